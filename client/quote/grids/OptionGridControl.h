@@ -143,6 +143,9 @@ class OptionGridControl : public GridControl,
   // Where the cell of a side (0 call, 1 put) in page row `row` under
   // on-screen column `column` lies; empty outside the laid columns.
   D2D_RECT_F OptionCellRect(int side, int row, int column) const;
+  // The text format and font size the cells of on-screen column `column`
+  // are drawn (and measured) with.
+  platform::gfx::TextFormat* CellFormat(int column, float* size) const;
   // The text of the underlying strip's value `slot` (0 last, 1 change, 2
   // change in per cent, 3-5 volumes, 6-9 prices), empty when not held.
   std::wstring UnderlyingStripText(int slot, std::uint32_t* colour = nullptr) const;
@@ -223,6 +226,7 @@ class OptionGridControl : public GridControl,
   void DrawLoginPrompt(D2dPainter& painter) override;
 
  private:
+  platform::gfx::TextFormat* CellFormatIn(const PaintContext& paint, int column, float* size) const;
   // Page building, the lock held by the caller.
   void BuildColumns(int width) override;
   void BuildOptionRows(int height, std::set<std::string>& added, std::set<std::string>& removed,

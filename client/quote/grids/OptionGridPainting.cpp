@@ -369,14 +369,23 @@ void OptionGridControl::DrawOptionCell(D2dPainter& painter, const D2D_RECT_F& re
   std::uint32_t colour = 0;
   const std::wstring text = OptionCellText(side, row, column, &colour);
   painter.FillRect(rect, side == 0 ? callRowColour_[row] : putRowColour_[row]);
-  const bool name = f == 121 || f == 124;
-  platform::gfx::TextFormat* format =
-      name ? (paint_.switches.useAltFonts ? paint_.fonts.nameAlt : paint_.fonts.name)
-           : (paint_.switches.useAltFonts ? paint_.fonts.numberAlt : paint_.fonts.number);
-  const float size = static_cast<float>(paint_.rowHeight * 3 / 5 + (f == 124 ? 0 : 1));
+  float size = 0;
+  platform::gfx::TextFormat* format = CellFormatIn(paint_, column, &size);
   // A text wider than its room keeps its end in view.
   painter.DrawText(text, format, Inner(rect), AlignFlags(columns_[column].Flag, side == 0) | 4 | 16, colour, false,
                    false, size);
+}
+
+platform::gfx::TextFormat* OptionGridControl::CellFormatIn(const PaintContext& paint, int column, float* size) const {
+  const int f = column >= 0 && column < columnCount_ ? columns_[column].FieldId & 0x7F : 0;
+  const bool name = f == 121 || f == 124;
+  if (size) *size = static_cast<float>(paint.rowHeight * 3 / 5 + (f == 124 ? 0 : 1));
+  return name ? (paint.switches.useAltFonts ? paint.fonts.nameAlt : paint.fonts.name)
+              : (paint.switches.useAltFonts ? paint.fonts.numberAlt : paint.fonts.number);
+}
+
+platform::gfx::TextFormat* OptionGridControl::CellFormat(int column, float* size) const {
+  return CellFormatIn(MakePaintContext(), column, size);
 }
 
 // ---- Strike column ------------------------------------------------------------------
@@ -671,14 +680,13 @@ void OptionGridControl::DrawLoginPrompt(D2dPainter& painter) {
 void OptionGridControl::AutoFitColumns() {
   if (!plate_) return;
   const PaintContext paint = MakePaintContext();
-  const float size = static_cast<float>(paint.rowHeight * 3 / 5 + 1);
   const int rowCount = static_cast<int>(StrikeRows().size());
   for (int k = 0; k < columnCount_; ++k) {
     D2D_SIZE_F measured{};
     MeasureText(HeaderText(k), paint.fonts.header, measured);
     float widest = measured.width;
-    const int f = columns_[k].FieldId & 0x7F;
-    platform::gfx::TextFormat* format = f == 121 || f == 124 ? paint.fonts.name : paint.fonts.number;
+    float size = 0;
+    platform::gfx::TextFormat* format = CellFormatIn(paint, k, &size);
     for (int i = 0; i < rowCount; ++i)
       for (int side = 0; side < 2; ++side) {
         D2D_SIZE_F text{};

@@ -29,6 +29,7 @@
 #include "RelayIds.h"
 #include "TestForms.h"
 #include "korvane/ClientLinkRefData.h"
+#include "platform/Codepage.h"
 #include "platform/Process.h"
 #include "platform/WinTypes.h"
 
@@ -466,6 +467,147 @@ TEST_F(OptionGridTest, MoneynessColoursAndTheAtTheMoneyMark) {
   grid_->ToggleOptionLayout();
   EXPECT_EQ(grid_->AtmMarkRow(), RowOf("3000"));
   vorntest::BackBuffer(form_)->SavePng(vorntest::InstallDir() + "/quoteboard-option-grid.png");
+}
+
+// The shipped texts of the plug-in in language column `column` (1 Simplified
+// Chinese, 3 English) by number.
+std::map<int, std::wstring> ShippedBoardTexts(int column) {
+  std::ifstream in(std::string(KORVANE_DIST) + "/config/LangPack/LangPack.QuoteBoard.txt", std::ios::binary);
+  const std::string bytes((std::istreambuf_iterator<char>(in)), {});
+  std::wstring all;
+  for (std::size_t i = 2; i + 1 < bytes.size(); i += 2)
+    all += static_cast<wchar_t>(std::uint8_t(bytes[i]) | std::uint8_t(bytes[i + 1]) << 8);
+  std::map<int, std::wstring> out;
+  std::wistringstream lines(all);
+  for (std::wstring line; std::getline(lines, line);) {
+    if (line.size() < 3 || line[0] != L'"') continue;
+    std::vector<std::wstring> values;
+    for (std::size_t at = 0; (at = line.find(L'"', at)) != std::wstring::npos;) {
+      const std::size_t end = line.find(L'"', at + 1);
+      if (end == std::wstring::npos) break;
+      values.push_back(line.substr(at + 1, end - at - 1));
+      at = end + 1;
+    }
+    if (static_cast<int>(values.size()) > column) out[std::stoi(values[0])] = values[static_cast<std::size_t>(column)];
+  }
+  return out;
+}
+
+// A trader's T-quote: the shipped column catalogue and texts, sugar options
+// with their real names and codes and values as wide as a busy day gives
+// them, in both languages and both skins. Every title and every cell's text
+// fits the room its cell gives it (the cell less 8 pixels on each side),
+// measured with the format and size it is drawn with.
+TEST_F(OptionGridTest, ShippedColumnsHoldTheirTextsInBothLanguagesAndSkins) {
+  struct Case {
+    const char* name;
+    const wchar_t* lang;
+    int langId, textColumn, skin;
+    const char* namePrefix;  // the option's display name before the strike (GBK)
+    const char* codePrefix;
+  } cases[] = {
+      {"Chinese, light", L"CHS", 2052, 1, 0, "白糖期权701", "SR701"},
+      {"Chinese, dark", L"CHS", 2052, 1, 1, "白糖期权701", "SR701"},
+      {"English, light", L"ENU", 1033, 3, 0, "sugar option JAN7", "SR JAN7"},
+      {"English, dark", L"ENU", 1033, 3, 1, "sugar option JAN7", "SR JAN7"},
+  };
+  const std::vector<int> strikes = {6400, 6500, 6600, 6700, 6800, 6900};
+  const char* series = "ZCE|O|SR|701";
+  AddSeries(series, "ZCE|F|SR|701", strikes);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    lang_.langName = c.lang;
+    lang_.langId = c.langId;
+    lang_.texts = ShippedBoardTexts(c.textColumn);
+    ASSERT_FALSE(lang_.texts.empty());
+    shell_.skinId = c.skin;
+    auto& skin = quoteboard::QuoteSkinConfig::Instance();
+    skin.SetDefaults();
+    skin.ApplyActive();
+    std::filesystem::copy_file(std::string(KORVANE_SOURCE_DIR) + "/config/QuoteFrames/QuoteFrames.QuoteField." +
+                                   platform::FromWide(c.lang, platform::kCodePageUtf8) + ".pub",
+                               ConfigFile(std::string("QuoteField.") + platform::FromWide(c.lang, platform::kCodePageUtf8) +
+                                          ".pub"),
+                               std::filesystem::copy_options::overwrite_existing);
+    quoteboard::PlateManager::Instance().ReadDefaultColumns();
+    plate_.ColumnCount = 0;
+    plate_.LoadQuoteFields(false);
+    ASSERT_GT(plate_.ColumnCount, 15);
+    for (int s : strikes)
+      for (const char side : {'C', 'P'}) {
+        const std::string number = std::string(series) + side + std::to_string(s);
+        link_.SetContractTexts(number, std::string(c.namePrefix) + side + std::to_string(s),
+                               std::string(c.codePrefix) + side + std::to_string(s));
+      }
+    // Wide enough for every catalogue column on both sides.
+    MakeGrid(3300, 300);
+    grid_->SetOptionTarget(series);
+    ShowOnForm(3300, 300);
+    ASSERT_EQ(grid_->StrikeRows().size(), strikes.size());
+    const std::string key = grid_->pageKey();
+    std::vector<korvane::TGridCell> call(korvane::kGridCells), put(korvane::kGridCells);
+    for (int i = 0; i < static_cast<int>(strikes.size()); ++i) {
+      const auto tag = static_cast<std::uint32_t>(grid_->StrikeRows()[static_cast<std::size_t>(i)].rowTag);
+      for (int j = 0; j < static_cast<int>(grid_->PageColumns().size()); ++j) {
+        const int f = grid_->PageColumns()[static_cast<std::size_t>(j)].FieldId;
+        const double value = f == 113 || f == 110 ? -37.04
+                             : f == 112          ? -1234.5
+                             : f == 11 || f == 12 ? 12345678
+                             : f == 114          ? -1234567
+                             : f == 18 || f == 20 ? 12345
+                             : f == 27           ? 98765432109.0
+                             : f == 125          ? 145959500
+                                                 : 12345.5;
+        korvane::TGridCell cell = OptCell(tag, f, value);
+        if (quoteboard::QuoteFieldKind(f) == 2 || quoteboard::QuoteFieldKind(f) == 4) {
+          const auto whole = static_cast<std::int64_t>(value);
+          std::memcpy(cell.Bytes + korvane::kGridCellValue, &whole, sizeof(whole));
+        }
+        call[static_cast<std::size_t>(i * quoteboard::kPageColumns + j)] = cell;
+        put[static_cast<std::size_t>(i * quoteboard::kPageColumns + j)] = cell;
+      }
+    }
+    link_.PushGridCells(key, call.data(), korvane::kGridCells, false);
+    link_.PushQuote([&](korvane::IQuoteDataCenterSpi* spi) {
+      spi->OnOptionCells(key.c_str(), put.data(), korvane::kGridCells, false);
+    });
+    Pump();
+    grid_->Redraw();
+    Pump();
+    const int shown = static_cast<int>(grid_->PageColumns().size());
+    ASSERT_GT(shown, 15);
+    int checked = 0;
+    for (int j = 0; j < shown; ++j) {
+      const std::wstring title = grid_->HeaderText(j);
+      SCOPED_TRACE(platform::FromWide(title, platform::kCodePageUtf8));
+      const D2D_RECT_F cell = grid_->OptionCellRect(1, 0, j);
+      const float room = cell.right - cell.left - 16;
+      D2D_SIZE_F measured{};
+      quoteboard::MeasureText(title, quoteboard::CurrentGridFonts().header, measured);
+      EXPECT_LE(measured.width, room) << "title";
+      float size = 0;
+      platform::gfx::TextFormat* format = grid_->CellFormat(j, &size);
+      std::wstring widestText;
+      float widest = 0;
+      for (int side = 0; side < 2; ++side)
+        for (int i = 0; i < static_cast<int>(strikes.size()); ++i) {
+          const std::wstring text = grid_->OptionCellText(side, i, j);
+          D2D_SIZE_F m{};
+          quoteboard::MeasureText(text, format, m, size);
+          if (m.width > widest) widest = m.width, widestText = text;
+          ++checked;
+        }
+      EXPECT_LE(widest, room) << platform::FromWide(widestText, platform::kCodePageUtf8);
+    }
+    EXPECT_GT(checked, 0);
+    vorntest::BackBuffer(form_)->SavePng(vorntest::InstallDir() + "/quoteboard-option-texts-" +
+                                         platform::FromWide(c.lang, platform::kCodePageUtf8) +
+                                         (c.skin ? "-dark.png" : "-light.png"));
+    form_->Close();
+    form_ = nullptr;
+    grid_ = nullptr;  // deleted with its form
+    Pump();
+  }
 }
 
 TEST_F(OptionGridTest, AtTheMoneyMarkUsesTheUnderlyingsPrecisionAndSkipsTheEdgeRow) {
