@@ -63,9 +63,9 @@ def svg(contours):
 
 T = {}
 # 0 horizontal line with its handle
-T[0] = seg(80,500,920,500) + rect(430,430,570,570)
+T[0] = seg(60,500,940,500,100) + rect(400,400,600,600)
 # 1 vertical line with its handle
-T[1] = seg(500,80,500,920) + rect(430,430,570,570)
+T[1] = seg(500,60,500,940,100) + rect(400,400,600,600)
 # 2 straight line across, two points on it
 T[2] = seg(80,920,920,80) + disc(360,640,80) + disc(640,360,80)
 # 3 segment between two end points
