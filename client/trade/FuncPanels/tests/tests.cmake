@@ -20,6 +20,7 @@ korvane_test(funcpanels_tests LABELS FuncPanels
     tests/TickStatisticsTest.cpp
     tests/ReviewTrainingTest.cpp
     tests/ChartDialogsTest.cpp
+    tests/DrawToolGlyphsTest.cpp
     ${CMAKE_SOURCE_DIR}/gui/base/tests/TestForms.cpp
   LIBS funcpanels_core funcpanels_fake macrokeys_fake mainshell_core VornCtrl VornLib ${CMAKE_DL_LIBS}
   DEPENDS FuncPanels korvane_iconfont)
