@@ -17,6 +17,7 @@
 
 #include "BoardContext.h"
 #include "BoardFixture.h"
+#include "D2dPainter.h"
 #include "FakeAutoOrder.h"
 #include "GridFrameRecorders.h"
 #include "GridSkin.h"
