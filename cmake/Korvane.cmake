@@ -191,7 +191,7 @@ function(korvane_program name)
 endfunction()
 
 # Compile settings of the test programs. They are most of the debug build's
-# compile time: they gain nothing from optimisation, and the undefined-
+# compile time: they gain nothing from optimisation (-O0 in any build type), and the undefined-
 # behaviour checks stay on the code under test (libraries and plug-ins keep
 # both sanitizers) rather than on the test bodies, where they cost a third of
 # each file's compile time. Every test program shares one precompiled header
@@ -199,9 +199,9 @@ endfunction()
 function(korvane_test_flags target)
   korvane_common(${target})
   target_include_directories(${target} PRIVATE ${CMAKE_SOURCE_DIR}/tests/support)
-  if(CMAKE_BUILD_TYPE STREQUAL "Debug")
-    target_compile_options(${target} PRIVATE -O0)
-  endif()
+  # In every build type: the window tests without AddressSanitizer build
+  # on the optimised start configuration, whose product code they test.
+  target_compile_options(${target} PRIVATE -O0)
   if(KORVANE_SANITIZE)
     target_compile_options(${target} PRIVATE -fno-sanitize=undefined)
   endif()
