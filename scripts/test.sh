@@ -16,6 +16,8 @@
 #   scripts/test.sh [phase...]   runs only the phases named (and no others:
 #                                a test phase then uses the build folder as
 #                                it stands).
+# KORVANE_CI_CTEST_ARGS: more ctest arguments for every test phase (e.g.
+# "-R Suite\." to run some tests of each phase while working on them).
 set -euo pipefail
 export TZ=Asia/Shanghai  # every process runs on China time, as the exchanges do
 top=$(cd "$(dirname "$0")/.." && pwd)
@@ -56,7 +58,8 @@ declare -A phase_secs=() phase_result=()
 ct() {
   local out
   out=$(mktemp "$logs/$CI_PHASE/ctest.XXXXXX")
-  ctest "$@" 2>&1 | tee "$out"
+  # shellcheck disable=SC2086
+  ctest "$@" ${KORVANE_CI_CTEST_ARGS:-} 2>&1 | tee "$out"
 }
 
 # with_xvfb <command...>: runs the command (a function too) with DISPLAY on an
