@@ -90,7 +90,7 @@ tests_run() {
 slowest_tests() {
   local dir="$logs/$1" lines total top
   lines=$(cat "$dir"/ctest.* 2>/dev/null |
-    sed -n 's/^ *[0-9][0-9]*\/[0-9][0-9]* Test *#[0-9][0-9]*: \([^ ]*\) \.*[^0-9]* \([0-9.][0-9.]*\) sec$/\2 \1/p' |
+    sed -n 's/^ *[0-9][0-9]*\/[0-9][0-9]* Test *#[0-9][0-9]*: \([^ ]*\) .* \([0-9.][0-9.]*\) sec$/\2 \1/p' |
     sort -rn) || true
   total=$(printf '%s\n' "$lines" | grep -c . || true)
   ((total > 0)) || return 0
