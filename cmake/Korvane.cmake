@@ -28,6 +28,14 @@ endif()
 function(korvane_common target)
   target_include_directories(${target} PRIVATE ${CMAKE_SOURCE_DIR}/include ${CMAKE_SOURCE_DIR}/platform/include)
   target_compile_options(${target} PRIVATE -Wall -Wextra -Wno-unused-parameter)
+  # __FILE__ (GoogleTest's messages, assert's) names a file relative to the
+  # tree, not by the folder it was checked out or built in: the same sources
+  # in another worktree or build folder then compile to the same objects, and
+  # ccache hands them over (cmake/KorvaneCcache.cmake). The build folder's
+  # own files (generated sources) are mapped first where it lies inside the
+  # tree: the last of the maps that match is the one used.
+  target_compile_options(${target} PRIVATE "-fmacro-prefix-map=${CMAKE_SOURCE_DIR}/="
+    "-fmacro-prefix-map=${CMAKE_BINARY_DIR}/=")
   if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
     # Narrow literals are GBK bytes at run time, as the system's own texts are.
     # GB18030 gives the same bytes for every GBK character and can also encode
