@@ -8,16 +8,20 @@
 #               a clean folder
 #   plain       every window test program without AddressSanitizer, on that
 #               same build (its product objects are reused)
-#   tsan        the threaded deliverables' tests under ThreadSanitizer
-#   fuzz        each libFuzzer target over its kept corpus
-# The run ends with a table of the phases (wall seconds, tests run, result),
-# also when a phase failed; it exits non-zero when any did. A phase whose
-# build failed takes the phases on that build with it; the others still run.
-#   scripts/test.sh [phase...]   runs only the phases named (and no others:
-#                                a test phase then uses the build folder as
-#                                it stands).
+#   tsan_build, tsan_tests   the threaded deliverables' tests under
+#               ThreadSanitizer
+#   fuzz_build, fuzz_tests   each libFuzzer target over its kept corpus
+# dist, tsan_build and fuzz_build run in the background at the lowest CPU
+# priority while the AddressSanitizer phases run, on the cores those leave
+# idle. The run ends with a table of the phases (wall seconds, tests run,
+# how each ran, result), also when a phase failed; it exits non-zero when any
+# did. A failed build takes the test phases on it with it; the others still
+# run. Each test phase lists its slowest 5% of tests.
+#   scripts/test.sh [phase...]   runs only the phases named, in the
+#                                foreground, in that order (a test phase then
+#                                uses its build folder as it stands).
 # KORVANE_CI_CTEST_ARGS: more ctest arguments for every test phase (e.g.
-# "-R Suite\." to run some tests of each phase while working on them).
+# "-R Suite\\." to run some tests of each phase while working on them).
 set -euo pipefail
 export TZ=Asia/Shanghai  # every process runs on China time, as the exchanges do
 top=$(cd "$(dirname "$0")/.." && pwd)
@@ -50,8 +54,11 @@ export SDL_VIDEODRIVER=${SDL_VIDEODRIVER:-offscreen}
 export SDL_AUDIODRIVER=${SDL_AUDIODRIVER:-dummy}
 
 # ---- Phase bookkeeping -------------------------------------------------------
+# Each phase leaves its outcome in $logs/<phase>/: result, secs, how it ran,
+# and its ctest outputs; the table at the end is read from there (the
+# background builds record theirs the same way).
 phase_order=()
-declare -A phase_secs=() phase_result=()
+run_start=$SECONDS
 
 # ctest with its output kept for the phase's count of tests run and for its
 # slowest tests (each call its own file: the X11 shards run at once).
@@ -78,56 +85,57 @@ with_xvfb() {
 
 # Tests run in a phase: the sum of ctest's "out of N" closing lines.
 tests_run() {
-  local dir="$logs/$1" n=0 m
-  [[ -d "$dir" ]] || { echo 0; return; }
-  for m in $(cat "$dir"/ctest.* 2>/dev/null | sed -n 's/.*tests failed out of \([0-9][0-9]*\).*/\1/p'); do
-    n=$((n + m))
-  done
-  echo "$n"
+  { cat "$logs/$1"/ctest.* 2>/dev/null || true; } | awk '/tests failed out of/{n += $NF} END{print n + 0}'
 }
 
 # The slowest 5% of a phase's tests, from ctest's per-test times.
 slowest_tests() {
-  local dir="$logs/$1" lines total top
-  lines=$(cat "$dir"/ctest.* 2>/dev/null |
+  { cat "$logs/$1"/ctest.* 2>/dev/null || true; } |
     sed -n 's/^ *[0-9][0-9]*\/[0-9][0-9]* Test *#[0-9][0-9]*: \([^ ]*\) .* \([0-9.][0-9.]*\) sec$/\2 \1/p' |
-    sort -rn) || true
-  total=$(printf '%s\n' "$lines" | grep -c . || true)
-  ((total > 0)) || return 0
-  top=$(((total + 19) / 20))
-  echo "---- $1: the slowest $top of $total tests (5%), seconds ----"
-  printf '%s\n' "$lines" | head -n "$top" | awk '{printf "%9.2f  %s\n", $1, $2}'
+    sort -rn | awk -v phase="$1" '{t[NR] = $1; n[NR] = $2}
+      END {
+        if (NR == 0) exit
+        top = int((NR + 19) / 20)
+        printf "---- %s: the slowest %d of %d tests (5%%), seconds ----\n", phase, top, NR
+        for (i = 1; i <= top; i++) printf "%9.2f  %s\n", t[i], n[i]
+      }'
 }
 
+phase_get() { cat "$logs/$1/$2" 2>/dev/null || true; }
+
 print_table() {
-  local name total=0 tests all=0
+  local name tests all=0 result
   echo
-  echo "==== CI phases ($jobs cores) ===="
-  printf '%-12s %9s %7s  %s\n' phase "wall s" tests result
+  echo "==== CI phases ($jobs cores; background phases build at the lowest CPU priority beside the others) ===="
+  printf '%-12s %9s %7s  %-11s %s\n' phase "wall s" tests ran result
   for name in "${phase_order[@]}"; do
     tests=$(tests_run "$name")
     all=$((all + tests))
-    total=$((total + ${phase_secs[$name]:-0}))
-    printf '%-12s %9s %7s  %s\n' "$name" "${phase_secs[$name]:-0}" "$tests" "${phase_result[$name]}"
+    result=$(phase_get "$name" result)
+    printf '%-12s %9s %7s  %-11s %s\n' "$name" "$(phase_get "$name" secs)" "$tests" \
+      "$(phase_get "$name" how)" "${result:-interrupted}"
   done
-  printf '%-12s %9s %7s\n' total "$total" "$all"
+  printf '%-12s %9s %7s  (wall clock of the whole run)\n' total "$((SECONDS - run_start))" "$all"
 }
 
+bg_pid=""
 finish() {
-  local rc=$?
-  # A phase cut short (an interrupt, a failed step outside the phases).
-  local name
-  for name in "${phase_order[@]}"; do
-    [[ -n "${phase_result[$name]:-}" ]] || phase_result[$name]="interrupted"
-  done
+  local rc=$? name failed=()
+  set +e
+  if [[ -n "$bg_pid" ]] && kill -0 "$bg_pid" 2>/dev/null; then
+    kill "$bg_pid" 2>/dev/null || true
+    [[ -f "$logs/background.out" ]] && cat "$logs/background.out"
+  fi
   print_table
-  local failed=()
   for name in "${phase_order[@]}"; do
-    [[ "${phase_result[$name]}" == passed ]] || failed+=("$name")
+    [[ "$(phase_get "$name" result)" == passed ]] || failed+=("$name")
   done
   if ((${#failed[@]})); then
     echo "CI failed: ${failed[*]}" >&2
     exit 1
+  fi
+  if ((rc != 0)); then
+    echo "CI stopped outside its phases (exit $rc)" >&2
   fi
   exit "$rc"
 }
@@ -138,23 +146,58 @@ trap finish EXIT
 run_phase() {
   local name=$1 fn=$2 need rc=0 start
   shift 2
-  phase_order+=("$name")
+  rm -rf "${logs:?}/$name" && mkdir -p "$logs/$name"
+  echo "${CI_HOW:-foreground}" >"$logs/$name/how"
   for need in "$@"; do
-    if [[ -n "${phase_result[$need]:-}" && "${phase_result[$need]}" != passed ]]; then
-      phase_result[$name]="not run ($need did not pass)"
-      phase_secs[$name]=0
+    if [[ "$(phase_get "$need" result)" != passed ]]; then
+      echo "not run ($need did not pass)" >"$logs/$name/result"
+      echo 0 >"$logs/$name/secs"
       return 0
     fi
   done
-  rm -rf "${logs:?}/$name" && mkdir -p "$logs/$name"
   echo "==== phase $name ===="
   start=$SECONDS
   CI_PHASE=$name "$fn" &
   wait $! || rc=$?
-  phase_secs[$name]=$((SECONDS - start))
-  if ((rc == 0)); then phase_result[$name]=passed; else phase_result[$name]="FAILED (exit $rc)"; fi
+  echo $((SECONDS - start)) >"$logs/$name/secs"
+  if ((rc == 0)); then echo passed; else echo "FAILED (exit $rc)"; fi >"$logs/$name/result"
   slowest_tests "$name"
-  echo "==== phase $name: ${phase_result[$name]} in ${phase_secs[$name]} s ===="
+  echo "==== phase $name: $(phase_get "$name" result) in $(phase_get "$name" secs) s ===="
+}
+
+# start_background <phase>...: the build phases named, one after the other,
+# in a shell of their own at the lowest CPU priority: they take the cores
+# the test phases leave idle (waiting on their processes and windows) and
+# give them back at once. Their output goes to the log when awaited.
+start_background() {
+  local name
+  for name in "$@"; do
+    phase_order+=("$name")
+    rm -rf "${logs:?}/$name" && mkdir -p "$logs/$name"
+    echo background >"$logs/$name/how"
+  done
+  echo "==== background phases: $* ===="
+  (
+    renice -n 19 -p "$BASHPID" >/dev/null
+    for name in "$@"; do CI_HOW=background run_phase "$name" "phase_$name"; done
+  ) >"$logs/background.out" 2>&1 &
+  bg_pid=$!
+}
+
+# await_background <phase>: until that background phase has ended.
+await_background() {
+  local name=$1
+  echo "==== waiting for the background phase $name ===="
+  while [[ -z "$(phase_get "$name" result)" ]] && kill -0 "$bg_pid" 2>/dev/null; do sleep 2; done
+  if [[ -z "$(phase_get "$name" result)" ]]; then
+    wait "$bg_pid" || true
+  fi
+}
+
+# foreground <phase> [phase it needs...]
+foreground() {
+  phase_order+=("$1")
+  run_phase "$1" "phase_$1" "${@:2}"
 }
 
 # ---- The phases ----------------------------------------------------------------
@@ -289,33 +332,50 @@ tsan_tests+=";tradeledger_tests"
 # answer, the position dialog's watch records, the positions summary: four
 # cases; the others carry race_skip).
 tsan_tests+=";tradeviews_tests"
-phase_tsan() {
+phase_tsan_build() {
   cmake -S "$top" -B "$tsan" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKORVANE_TSAN=ON -DKORVANE_SANITIZE=OFF \
     -DKORVANE_FUZZ=OFF -DKORVANE_BENCH=OFF "-DKORVANE_TSAN_TESTS=$tsan_tests" -DCMAKE_CXX_FLAGS_DEBUG="$debug_flags" \
     "$linker"
   cmake --build "$tsan" -j "$jobs" --target ${tsan_tests//;/ }
+}
+phase_tsan_tests() {
   TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 suppressions=$top/scripts/tsan.supp" \
     ct --test-dir "$tsan" -j "$jobs" -LE race_skip --output-on-failure --no-tests=error
 }
 # ---- end of the race detector ------------------------------------------------
 
 # The fuzz targets and what they link, nothing else (no tests).
-phase_fuzz() {
+phase_fuzz_build() {
   CC=clang-14 CXX=clang++-14 cmake -S "$top" -B "$fuzz" -G Ninja -DCMAKE_BUILD_TYPE=Debug \
     -DKORVANE_FUZZ=ON -DKORVANE_TESTS=OFF -DKORVANE_BENCH=OFF "$linker"
   cmake --build "$fuzz" -j "$jobs" --target korvane_fuzzers
+}
+phase_fuzz_tests() {
   ct --test-dir "$fuzz" -L fuzz --output-on-failure --no-tests=error
 }
 
-all_phases=(deps asan_build asan_tests x11 dist plain tsan fuzz)
-declare -A phase_needs=([asan_tests]=asan_build [x11]=asan_build [plain]=dist)
+all_phases=(deps asan_build asan_tests x11 dist plain tsan_build tsan_tests fuzz_build fuzz_tests)
 mkdir -p "$logs"
-selected=("$@")
-((${#selected[@]})) || selected=("${all_phases[@]}")
-for name in "${selected[@]}"; do
-  declare -F "phase_$name" >/dev/null || { echo "no phase $name (phases: ${all_phases[*]})" >&2; exit 2; }
-done
-for name in "${selected[@]}"; do
-  # shellcheck disable=SC2086
-  run_phase "$name" "phase_$name" ${phase_needs[$name]:-}
-done
+if (($#)); then
+  # The phases named, one after the other, in the foreground.
+  for name in "$@"; do
+    declare -F "phase_$name" >/dev/null || { echo "no phase $name (phases: ${all_phases[*]})" >&2; exit 2; }
+  done
+  for name in "$@"; do foreground "$name"; done
+  exit 0
+fi
+foreground deps
+# The builds of the start configuration, the race detector and the fuzz
+# targets take the cores the AddressSanitizer tests and the X11 pass leave
+# idle; each test phase waits for its build.
+start_background dist tsan_build fuzz_build
+foreground asan_build
+foreground asan_tests asan_build
+foreground x11 asan_build
+await_background dist
+foreground plain dist
+await_background tsan_build
+foreground tsan_tests tsan_build
+await_background fuzz_build
+cat "$logs/background.out"
+foreground fuzz_tests fuzz_build
