@@ -15,6 +15,8 @@
 #                     header"), and a header precompiled during this build is
 #                     newer than the compiles that include it (include_file_
 #                     mtime, include_file_ctime).
+# The test programs' compiles name their own build folder (KORVANE_DIST and
+# the others, cmake/Korvane.cmake): those are compiled again in each folder.
 # CCACHE_DISABLE=1 in the environment still turns ccache off (CI measures
 # its compiles without it). A launcher given on the command line is kept.
 option(KORVANE_CCACHE "Compile through ccache when it is installed" ON)
