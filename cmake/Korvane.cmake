@@ -28,6 +28,14 @@ endif()
 function(korvane_common target)
   target_include_directories(${target} PRIVATE ${CMAKE_SOURCE_DIR}/include ${CMAKE_SOURCE_DIR}/platform/include)
   target_compile_options(${target} PRIVATE -Wall -Wextra -Wno-unused-parameter)
+  # __FILE__ (GoogleTest's messages, assert's) names a file relative to the
+  # tree, not by the folder it was checked out or built in: the same sources
+  # in another worktree or build folder then compile to the same objects, and
+  # ccache hands them over (cmake/KorvaneCcache.cmake). The build folder's
+  # own files (generated sources) are mapped first where it lies inside the
+  # tree: the last of the maps that match is the one used.
+  target_compile_options(${target} PRIVATE "-fmacro-prefix-map=${CMAKE_SOURCE_DIR}/="
+    "-fmacro-prefix-map=${CMAKE_BINARY_DIR}/=")
   if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
     # Narrow literals are GBK bytes at run time, as the system's own texts are.
     # GB18030 gives the same bytes for every GBK character and can also encode
@@ -191,7 +199,7 @@ function(korvane_program name)
 endfunction()
 
 # Compile settings of the test programs. They are most of the debug build's
-# compile time: they gain nothing from optimisation, and the undefined-
+# compile time: they gain nothing from optimisation (-O0 in any build type), and the undefined-
 # behaviour checks stay on the code under test (libraries and plug-ins keep
 # both sanitizers) rather than on the test bodies, where they cost a third of
 # each file's compile time. Every test program shares one precompiled header
@@ -199,9 +207,9 @@ endfunction()
 function(korvane_test_flags target)
   korvane_common(${target})
   target_include_directories(${target} PRIVATE ${CMAKE_SOURCE_DIR}/tests/support)
-  if(CMAKE_BUILD_TYPE STREQUAL "Debug")
-    target_compile_options(${target} PRIVATE -O0)
-  endif()
+  # In every build type: the window tests without AddressSanitizer build
+  # on the optimised start configuration, whose product code they test.
+  target_compile_options(${target} PRIVATE -O0)
   if(KORVANE_SANITIZE)
     target_compile_options(${target} PRIVATE -fno-sanitize=undefined)
   endif()

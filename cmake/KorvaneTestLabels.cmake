@@ -26,4 +26,12 @@ foreach(korvane_line IN LISTS korvane_lines)
     endif()
   endforeach()
   set_tests_properties("${korvane_test}" PROPERTIES LABELS "${korvane_test_labels}")
+  # The whole-chain cases run longest and spend most of it waiting on their
+  # processes: started first, they overlap the short cases instead of ending
+  # a parallel run with idle cores. (Where CTest has measured times of its
+  # own from an earlier run in the folder, those count as well.)
+  list(FIND korvane_test_labels "e2e" korvane_e2e_at)
+  if(NOT korvane_e2e_at EQUAL -1)
+    set_tests_properties("${korvane_test}" PROPERTIES COST 1000)
+  endif()
 endforeach()

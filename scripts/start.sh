@@ -5,8 +5,8 @@ set -euo pipefail
 export TZ=Asia/Shanghai  # the exchanges' times are China times, on any machine
 top=$(cd "$(dirname "$0")/.." && pwd)
 "$top/scripts/install-deps.sh"
-cmake -S "$top" -B "$top/build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKORVANE_TESTS=OFF -DKORVANE_SANITIZE=OFF -DKORVANE_FUZZ=OFF
-cmake --build "$top/build"
+# The product alone (no tests, no benchmarks): the configuration CI builds too.
+"$top/scripts/build-dist.sh" "$top/build"
 dist="$top/build/dist"
 pids=()
 cleanup() { for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done; }

@@ -1,86 +1,294 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds everything with AddressSanitizer and
-# UndefinedBehaviorSanitizer, runs every test (window tests under Xvfb),
-# then builds the fuzz targets with clang/libFuzzer and runs each over its
-# kept corpus.
+# Installs what is missing, then runs every check CI makes, phase by phase:
+#   deps        the Debian packages of scripts/packages.txt
+#   asan_build  everything with AddressSanitizer and UndefinedBehaviorSanitizer
+#   asan_tests  every test on that build (window tests on SDL's offscreen driver)
+#   x11         the window tests that need a real X server, on Xvfb
+#   dist        the README's start configuration (scripts/build-dist.sh) from
+#               a clean folder
+#   plain       every window test program without AddressSanitizer, on that
+#               same build (its product objects are reused)
+#   tsan_build, tsan_tests   the threaded deliverables' tests under
+#               ThreadSanitizer
+#   fuzz_build, fuzz_tests   each libFuzzer target over its kept corpus
+# dist, tsan_build and fuzz_build run in the background at the lowest CPU
+# priority while the AddressSanitizer phases run, on the cores those leave
+# idle. The run ends with a table of the phases (wall seconds, tests run,
+# how each ran, result), also when a phase failed; it exits non-zero when any
+# did. A failed build takes the test phases on it with it; the others still
+# run. Each test phase lists its slowest 5% of tests.
+#   scripts/test.sh [phase...]   runs only the phases named, in the
+#                                foreground, in that order (a test phase then
+#                                uses its build folder as it stands).
+# KORVANE_CI_CTEST_ARGS: more ctest arguments for every test phase (e.g.
+# "-R Suite\\." to run some tests of each phase while working on them).
 set -euo pipefail
 export TZ=Asia/Shanghai  # every process runs on China time, as the exchanges do
 top=$(cd "$(dirname "$0")/.." && pwd)
-jobs=$(nproc)
-"$top/scripts/install-deps.sh"
+jobs=${KORVANE_CI_JOBS:-$(nproc)}
 
 # -Og: a third less compile time than -O1 for the code under test, at close to
 # its speed; line tables only. Test programs themselves build with -O0.
 debug_flags="-Og -g1"
+# The sanitizer builds link with mold (a fraction of the default linker's
+# time on the large test programs); a compiler that refuses it links as
+# before, with one line in its configure log (cmake/KorvaneLinker.cmake).
+linker=-DKORVANE_LINKER=mold
 build="$top/build-test"
-cmake -S "$top" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKORVANE_SANITIZE=ON -DKORVANE_BENCH=OFF \
-  -DCMAKE_CXX_FLAGS_DEBUG="$debug_flags"
-cmake --build "$build" -j "$jobs"
+dist="$top/build-dist"
+tsan="$top/build-tsan"
+fuzz="$top/build-fuzz"
+logs="$top/build-ci-logs"
+
 # intercept_tls_get_addr=0: this GCC's leak checker records dynamic TLS blocks
 # of dlopen'd plug-ins from a wrong base on this glibc and its exit-time scan
 # then dies reading them ("Tracer caught signal 11"). The blocks are heap
 # chunks reachable from each thread's static TLS, so the leak check still
 # sees what they hold.
-export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=0:intercept_tls_get_addr=0}
+# detect_stack_use_after_return=1: a local handed out (as a control's owner,
+# a callback's target) and used after its function returned is reported
+# where it is used, instead of writing into whatever the stack holds then.
+export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=0:intercept_tls_get_addr=0:detect_stack_use_after_return=1}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 export SDL_VIDEODRIVER=${SDL_VIDEODRIVER:-offscreen}
 export SDL_AUDIODRIVER=${SDL_AUDIODRIVER:-dummy}
-# Half as many tests again as cores: the whole-chain tests spend much of their
-# time waiting on their processes and the exchange, and a third slot per two
-# cores keeps the cores busy meanwhile (about a half of one core sat idle).
-xvfb-run -a -s "-screen 0 1920x1080x24" \
-  ctest --test-dir "$build" -j "$((jobs + jobs / 2))" --output-on-failure --no-tests=error
 
-# GUI: the window layer's, the toolkit's, the main window's and the login
-# windows' tests once more on a real X server with SDL's x11 driver
-# (screenshot tests run there too); the other plug-ins' window tests draw
-# through the same toolkit and run offscreen above, and so do the whole-chain
-# tests, whose windows are the main window's. Each shard has its own Xvfb,
-# so that no test's windows take the desktop focus from another's.
-gui_x11_shard() {
-  local shard=$1 fifo xpid disp rc=0
+# ---- Phase bookkeeping -------------------------------------------------------
+# Each phase leaves its outcome in $logs/<phase>/: result, secs, how it ran,
+# and its ctest outputs; the table at the end is read from there (the
+# background builds record theirs the same way).
+phase_order=()
+run_start=$SECONDS
+
+# ctest with its output kept for the phase's count of tests run and for its
+# slowest tests (each call its own file: the X11 shards run at once).
+ct() {
+  local out
+  out=$(mktemp "$logs/$CI_PHASE/ctest.XXXXXX")
+  # shellcheck disable=SC2086
+  ctest "$@" ${KORVANE_CI_CTEST_ARGS:-} 2>&1 | tee "$out"
+}
+
+# with_xvfb <command...>: runs the command (a function too) with DISPLAY on an
+# Xvfb of its own, which ends with it.
+with_xvfb() {
+  local fifo xpid disp rc=0
   fifo=$(mktemp -u) && mkfifo "$fifo"
   Xvfb -displayfd 5 -screen 0 1920x1080x24 -nolisten tcp 5>"$fifo" 2>/dev/null &
   xpid=$!
   read -r disp <"$fifo"
   rm -f "$fifo"
-  DISPLAY=":$disp" SDL_VIDEODRIVER=x11 ctest --test-dir "$build" -L 'VornLib|VornCtrl|platform_window|MainShell|LoginDesk' -LE e2e \
-    -I "$shard,,$jobs" --output-on-failure --no-tests=ignore || rc=$?
+  DISPLAY=":$disp" "$@" || rc=$?
   kill "$xpid" && wait "$xpid" 2>/dev/null || true
   return $rc
 }
-gui_pids=()
-for shard in $(seq 1 "$jobs"); do gui_x11_shard "$shard" & gui_pids+=($!); done
-gui_rc=0
-for pid in "${gui_pids[@]}"; do wait "$pid" || gui_rc=1; done
-[ "$gui_rc" -eq 0 ] || { echo "GUI tests on X11 failed" >&2; exit 1; }
+
+# Tests run in a phase: the sum of ctest's "out of N" closing lines.
+tests_run() {
+  { cat "$logs/$1"/ctest.* 2>/dev/null || true; } | awk '/tests failed out of/{n += $NF} END{print n + 0}'
+}
+
+# The slowest 5% of a phase's tests, from ctest's per-test times.
+slowest_tests() {
+  { cat "$logs/$1"/ctest.* 2>/dev/null || true; } |
+    sed -n 's/^ *[0-9][0-9]*\/[0-9][0-9]* Test *#[0-9][0-9]*: \([^ ]*\) .* \([0-9.][0-9.]*\) sec$/\2 \1/p' |
+    sort -rn | awk -v phase="$1" '{t[NR] = $1; n[NR] = $2}
+      END {
+        if (NR == 0) exit
+        top = int((NR + 19) / 20)
+        printf "---- %s: the slowest %d of %d tests (5%%), seconds ----\n", phase, top, NR
+        for (i = 1; i <= top; i++) printf "%9.2f  %s\n", t[i], n[i]
+      }'
+}
+
+phase_get() { cat "$logs/$1/$2" 2>/dev/null || true; }
+
+print_table() {
+  local name tests all=0 result
+  echo
+  echo "==== CI phases ($jobs cores; background phases build at the lowest CPU priority beside the others) ===="
+  printf '%-12s %9s %7s  %-11s %s\n' phase "wall s" tests ran result
+  for name in "${phase_order[@]}"; do
+    tests=$(tests_run "$name")
+    all=$((all + tests))
+    result=$(phase_get "$name" result)
+    printf '%-12s %9s %7s  %-11s %s\n' "$name" "$(phase_get "$name" secs)" "$tests" \
+      "$(phase_get "$name" how)" "${result:-interrupted}"
+  done
+  printf '%-12s %9s %7s  (wall clock of the whole run)\n' total "$((SECONDS - run_start))" "$all"
+}
+
+bg_pid=""
+finish() {
+  local rc=$? name failed=()
+  set +e
+  if [[ -n "$bg_pid" ]] && kill -0 "$bg_pid" 2>/dev/null; then
+    kill "$bg_pid" 2>/dev/null || true
+    [[ -f "$logs/background.out" ]] && cat "$logs/background.out"
+  fi
+  print_table
+  for name in "${phase_order[@]}"; do
+    [[ "$(phase_get "$name" result)" == passed ]] || failed+=("$name")
+  done
+  if ((${#failed[@]})); then
+    echo "CI failed: ${failed[*]}" >&2
+    exit 1
+  fi
+  if ((rc != 0)); then
+    echo "CI stopped outside its phases (exit $rc)" >&2
+  fi
+  exit "$rc"
+}
+trap finish EXIT
+
+# run_phase <name> <function> [phase it needs...]: runs the function in a
+# shell of its own (errexit in force within it) and records the outcome.
+run_phase() {
+  local name=$1 fn=$2 need rc=0 start
+  shift 2
+  rm -rf "${logs:?}/$name" && mkdir -p "$logs/$name"
+  echo "${CI_HOW:-foreground}" >"$logs/$name/how"
+  for need in "$@"; do
+    if [[ "$(phase_get "$need" result)" != passed ]]; then
+      echo "not run ($need did not pass)" >"$logs/$name/result"
+      echo 0 >"$logs/$name/secs"
+      return 0
+    fi
+  done
+  echo "==== phase $name ===="
+  start=$SECONDS
+  CI_PHASE=$name "$fn" &
+  wait $! || rc=$?
+  echo $((SECONDS - start)) >"$logs/$name/secs"
+  if ((rc == 0)); then echo passed; else echo "FAILED (exit $rc)"; fi >"$logs/$name/result"
+  slowest_tests "$name"
+  echo "==== phase $name: $(phase_get "$name" result) in $(phase_get "$name" secs) s ===="
+}
+
+# start_background <phase>...: the build phases named, one after the other,
+# in a shell of their own at the lowest CPU priority: they take the cores
+# the test phases leave idle (waiting on their processes and windows) and
+# give them back at once. Their output goes to the log when awaited.
+start_background() {
+  local name
+  for name in "$@"; do
+    phase_order+=("$name")
+    rm -rf "${logs:?}/$name" && mkdir -p "$logs/$name"
+    echo background >"$logs/$name/how"
+  done
+  echo "==== background phases: $* ===="
+  (
+    renice -n 19 -p "$BASHPID" >/dev/null
+    for name in "$@"; do CI_HOW=background run_phase "$name" "phase_$name"; done
+  ) >"$logs/background.out" 2>&1 &
+  bg_pid=$!
+}
+
+# await_background <phase>: until that background phase has ended.
+await_background() {
+  local name=$1
+  echo "==== waiting for the background phase $name ===="
+  while [[ -z "$(phase_get "$name" result)" ]] && kill -0 "$bg_pid" 2>/dev/null; do sleep 2; done
+  if [[ -z "$(phase_get "$name" result)" ]]; then
+    wait "$bg_pid" || true
+  fi
+}
+
+# foreground <phase> [phase it needs...]
+foreground() {
+  phase_order+=("$1")
+  run_phase "$1" "phase_$1" "${@:2}"
+}
+
+# ---- The phases ----------------------------------------------------------------
+phase_deps() {
+  "$top/scripts/install-deps.sh"
+}
+
+phase_asan_build() {
+  cmake -S "$top" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKORVANE_SANITIZE=ON -DKORVANE_BENCH=OFF \
+    -DCMAKE_CXX_FLAGS_DEBUG="$debug_flags" "$linker"
+  cmake --build "$build" -j "$jobs"
+}
+
+phase_asan_tests() {
+  # Half as many tests again as cores: the whole-chain tests spend much of
+  # their time waiting on their processes and the exchange, and a third slot
+  # per two cores keeps the cores busy meanwhile (about a half of one core
+  # sat idle).
+  with_xvfb ct --test-dir "$build" -j "$((jobs + jobs / 2))" --output-on-failure --no-tests=error
+}
+
+# GUI on a real X server with SDL's x11 driver, for what only a real X server
+# does: the desktop's keyboard focus between top-level windows, the pointer,
+# window placement and moves by the window manager's rules, and screenshots
+# read back from the server. That is every test of the window layer
+# (platform_window), of the window library (VornLib) and of the toolkit
+# (VornCtrl), and of the plug-ins the top-level windows of:
+#   LoginDesk: WindowOpening (placement over the main window, the keyboard
+#     focus given back to it), LoginWindowCases (a drag that moves the
+#     window), ModalTest (centring on the main form, a minimised main form
+#     restored first), PickerForms (the row under the pointer, hiding when
+#     another window is activated);
+#   MainShell: ClientHost (the client program's own windows: splitter drags,
+#     plain keys between forms, the program without a display).
+# Their other cases draw into their form's own buffer through the same
+# toolkit and run offscreen in asan_tests (and again in plain), as do the
+# other plug-ins' window tests and the whole-chain tests. Each shard has its
+# own Xvfb, so that no test's windows take the desktop focus from another's.
+x11_plugin_suites='^(WindowOpening|LoginWindowCases|ModalTest|PickerForms|ClientHost)\.'
+gui_x11_shard() {
+  local shard=$1 rc=0
+  SDL_VIDEODRIVER=x11 ct --test-dir "$build" -L 'VornLib|VornCtrl|platform_window' -LE e2e \
+    -I "$shard,,$jobs" --output-on-failure --no-tests=ignore || rc=$?
+  SDL_VIDEODRIVER=x11 ct --test-dir "$build" -L 'MainShell|LoginDesk' -LE e2e \
+    -R "$x11_plugin_suites" -I "$shard,,$jobs" --output-on-failure --no-tests=ignore || rc=$?
+  return $rc
+}
+phase_x11() {
+  local pids=() pid rc=0 shard
+  for shard in $(seq 1 "$jobs"); do with_xvfb gui_x11_shard "$shard" & pids+=($!); done
+  for pid in "${pids[@]}"; do wait "$pid" || rc=1; done
+  ((rc == 0)) || { echo "GUI tests on X11 failed" >&2; return 1; }
+}
+
+# The README's start command builds this (scripts/build-dist.sh): built here
+# from a clean folder, so that it cannot break unseen.
+phase_dist() {
+  rm -rf "$dist"
+  KORVANE_JOBS=$jobs "$top/scripts/build-dist.sh" "$dist"
+  local need
+  for need in "simfront" "server/ServiceHost" "korvane v9.5"; do
+    [[ -x "$dist/dist/$need" ]] || { echo "the start configuration staged no dist/$need" >&2; return 1; }
+  done
+}
 
 # ---- Window tests without AddressSanitizer ------------------------------------
 # AddressSanitizer's quarantine keeps a freed address from being reused for a
 # while; here it is reused at once, as on the user's machine, so deferred work
 # or a table that named an object by its address would reach the next object
-# made there. A build of its own that defines and builds only the window,
-# control and main-window test programs (and what they load).
-plain="$top/build-plain"
-plain_start=$SECONDS
-plain_tests="vornlib_tests;vornctrl_tests;client_host_tests"
-cmake -S "$top" -B "$plain" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKORVANE_SANITIZE=OFF -DKORVANE_FUZZ=OFF \
-  -DKORVANE_BENCH=OFF "-DKORVANE_ONLY_TESTS=$plain_tests" -DCMAKE_CXX_FLAGS_DEBUG="$debug_flags"
-cmake --build "$plain" -j "$jobs" --target ${plain_tests//;/ }
-xvfb-run -a -s "-screen 0 1920x1080x24" \
-  ctest --test-dir "$plain" -j "$jobs" --output-on-failure --no-tests=error
-echo "window tests without AddressSanitizer, build and run: $((SECONDS - plain_start)) s"
+# made there. Every window test program (the window library, the toolkit,
+# the control kit, the main window and each client plug-in with windows),
+# built on the start configuration's folder: the product's objects are the
+# very ones the user runs (optimised, no sanitizer) and are reused as they
+# are; only the test programs and their fakes compile here.
+plain_tests="vornlib_tests;vornctrl_tests;controlkit_tests;client_host_tests;mainshell_core_tests;mainshell_api_tests"
+plain_tests+=";quoteboard_tests;quoteframes_tests;clicktrader_tests;tradeviews_tests;logindesk_tests;funcpanels_tests"
+phase_plain() {
+  cmake -S "$top" -B "$dist" -DKORVANE_TESTS=ON -DKORVANE_BENCH=OFF "-DKORVANE_ONLY_TESTS=$plain_tests"
+  cmake --build "$dist" -j "$jobs" --target ${plain_tests//;/ }
+  with_xvfb ct --test-dir "$dist" -j "$jobs" --output-on-failure --no-tests=error
+}
 # ---- end of the window tests without AddressSanitizer -------------------------
 
 # ---- Race detector ---------------------------------------------------------
 # ThreadSanitizer over the threaded deliverables (the runtime, ServiceHost,
 # ClientLink, simfront, the trade hub under a real ServiceHost, MarketFeed's
 # links and quotes): a build of its own that defines and builds only the test
-# programs listed here (process-level tests first of all), so it stays quick.
-# A reported race fails the test that met it. scripts/tsan.supp holds the
-# documented suppressions, each limited to named functions.
-tsan="$top/build-tsan"
-tsan_start=$SECONDS
+# programs listed here (process-level tests first of all) and what they
+# link and start, so it stays quick. A reported race fails the test that met
+# it. scripts/tsan.supp holds the documented suppressions, each limited to
+# named functions.
 tsan_tests="TThread_tests;MemQueue_tests;LogService_tests"
 tsan_tests+=";servicehost_unit_tests;servicehost_pipe_tests;servicehost_process_tests;servicehost_quote_tests"
 tsan_tests+=";servicehost_trade_tests;clientlink_process_tests;clientlink_endtoend_tests;simfront_tests"
@@ -127,16 +335,50 @@ tsan_tests+=";tradeledger_tests"
 # answer, the position dialog's watch records, the positions summary: four
 # cases; the others carry race_skip).
 tsan_tests+=";tradeviews_tests"
-cmake -S "$top" -B "$tsan" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKORVANE_TSAN=ON -DKORVANE_SANITIZE=OFF \
-  -DKORVANE_FUZZ=OFF -DKORVANE_BENCH=OFF "-DKORVANE_TSAN_TESTS=$tsan_tests" -DCMAKE_CXX_FLAGS_DEBUG="$debug_flags"
-cmake --build "$tsan" -j "$jobs" --target ${tsan_tests//;/ }
-TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 suppressions=$top/scripts/tsan.supp" \
-  ctest --test-dir "$tsan" -j "$jobs" -LE race_skip --output-on-failure --no-tests=error
-echo "race-detector build and run: $((SECONDS - tsan_start)) s"
+phase_tsan_build() {
+  cmake -S "$top" -B "$tsan" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKORVANE_TSAN=ON -DKORVANE_SANITIZE=OFF \
+    -DKORVANE_FUZZ=OFF -DKORVANE_BENCH=OFF "-DKORVANE_TSAN_TESTS=$tsan_tests" -DCMAKE_CXX_FLAGS_DEBUG="$debug_flags" \
+    "$linker"
+  cmake --build "$tsan" -j "$jobs" --target ${tsan_tests//;/ }
+}
+phase_tsan_tests() {
+  TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 suppressions=$top/scripts/tsan.supp" \
+    ct --test-dir "$tsan" -j "$jobs" -LE race_skip --output-on-failure --no-tests=error
+}
 # ---- end of the race detector ------------------------------------------------
 
-fuzz="$top/build-fuzz"
-CC=clang-14 CXX=clang++-14 cmake -S "$top" -B "$fuzz" -G Ninja -DCMAKE_BUILD_TYPE=Debug \
-  -DKORVANE_FUZZ=ON -DKORVANE_TESTS=OFF -DKORVANE_BENCH=OFF
-cmake --build "$fuzz" -j "$jobs" --target korvane_fuzzers
-ctest --test-dir "$fuzz" -L fuzz --output-on-failure --no-tests=ignore
+# The fuzz targets and what they link, nothing else (no tests).
+phase_fuzz_build() {
+  CC=clang-14 CXX=clang++-14 cmake -S "$top" -B "$fuzz" -G Ninja -DCMAKE_BUILD_TYPE=Debug \
+    -DKORVANE_FUZZ=ON -DKORVANE_TESTS=OFF -DKORVANE_BENCH=OFF "$linker"
+  cmake --build "$fuzz" -j "$jobs" --target korvane_fuzzers
+}
+phase_fuzz_tests() {
+  ct --test-dir "$fuzz" -L fuzz --output-on-failure --no-tests=error
+}
+
+all_phases=(deps asan_build asan_tests x11 dist plain tsan_build tsan_tests fuzz_build fuzz_tests)
+mkdir -p "$logs"
+if (($#)); then
+  # The phases named, one after the other, in the foreground.
+  for name in "$@"; do
+    declare -F "phase_$name" >/dev/null || { echo "no phase $name (phases: ${all_phases[*]})" >&2; exit 2; }
+  done
+  for name in "$@"; do foreground "$name"; done
+  exit 0
+fi
+foreground deps
+# The builds of the start configuration, the race detector and the fuzz
+# targets take the cores the AddressSanitizer tests and the X11 pass leave
+# idle; each test phase waits for its build.
+start_background dist tsan_build fuzz_build
+foreground asan_build
+foreground asan_tests asan_build
+foreground x11 asan_build
+await_background dist
+foreground plain dist
+await_background tsan_build
+foreground tsan_tests tsan_build
+await_background fuzz_build
+cat "$logs/background.out"
+foreground fuzz_tests fuzz_build

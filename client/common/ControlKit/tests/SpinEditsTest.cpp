@@ -64,3 +64,41 @@ TEST_F(SpinEditsTest, ArrowsStepTheEditOrReachTheOwner) {
 }
 
 }  // namespace
+
+// A view that is the owner of the fraction edit it holds, as the order
+// views are: the edit tells it when the focus has left both parts.
+class FractOwnerPanel final : public VCPanel {
+ public:
+  explicit FractOwnerPanel(int* told) : told_(told) {
+    fract = new TFractEdit();
+    fract->SetPos(0, 0);
+    AddChild(fract);
+    fract->SetSize(120, 24);
+    fract->Owner = this;
+    fract->OnChanged = [](void* owner, TFractEdit*) { ++*static_cast<FractOwnerPanel*>(owner)->told_; };
+  }
+  TFractEdit* fract = nullptr;
+
+ private:
+  int* told_;
+};
+
+// The edit goes with its owner and says nothing while it goes: neither the
+// owner's going nor the form losing the desktop focus afterwards reaches the
+// owner through the part that had the focus (under AddressSanitizer a call
+// would land on the freed view).
+TEST_F(SpinEditsTest, AFractionEditGoesWithItsOwnerAndTellsItNothingOnTheWay) {
+  int told = 0;
+  auto* view = new FractOwnerPanel(&told);
+  view->SetPos(10, 10);
+  form->AddInline(view);
+  view->SetSize(200, 40);
+  view->fract->IntPart->SetFocus();
+  vorntest::RunUntilIdle();
+  ASSERT_EQ(form->GetFocusCtrl(), view->fract->IntPart);
+  delete view;  // it leaves the form itself
+  EXPECT_EQ(form->GetFocusCtrl(), nullptr);
+  form->DoKillFocus();
+  vorntest::RunUntilIdle();
+  EXPECT_EQ(told, 0);
+}

@@ -27,6 +27,10 @@ using korvane::kit::TNumberEdit;
 
 void NoteCode(void* owner, TEdit*, int code) { static_cast<std::vector<int>*>(owner)->push_back(code); }
 
+struct FractSeen {
+  int calls = 0;
+};
+
 class KitBuildTest : public ControlsTest {
  protected:
   TNumberEdit* NumberAt(int x, int y) {
@@ -38,7 +42,11 @@ class KitBuildTest : public ControlsTest {
     edit->OnNotify = &NoteCode;
     return edit;
   }
+  // Owners outlive their controls, as a view does: the teardown still runs
+  // the loop, where the form losing the desktop focus tells the focused
+  // control, and the control its owner.
   std::vector<int> notes;
+  FractSeen seen;
 };
 
 TEST_F(KitBuildTest, NumberEditTakesOnlyWhatItsRuleAllows) {
@@ -161,10 +169,6 @@ TEST_F(KitBuildTest, APasteIntoANumberBoxIsCheckedWhole) {
   }
 }
 
-struct FractSeen {
-  int calls = 0;
-};
-
 TEST_F(KitBuildTest, FractionEditHidesItsNumeratorAndTellsOnceFocusLeftAllParts) {
   TFractEdit* fract = tradeviews::NewTvFractEdit(false);
   fract->SetPos(10, 10);
@@ -173,7 +177,6 @@ TEST_F(KitBuildTest, FractionEditHidesItsNumeratorAndTellsOnceFocusLeftAllParts)
   fract->SetFontSize(13);
   fract->SetDenominator(8);
   TNumberEdit* other = NumberAt(10, 60);
-  FractSeen seen;
   fract->Owner = &seen;
   fract->OnChanged = [](void* owner, TFractEdit*) { ++static_cast<FractSeen*>(owner)->calls; };
 
