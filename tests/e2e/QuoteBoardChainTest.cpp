@@ -183,9 +183,11 @@ std::string LinkValue(const std::string& line, const std::string& key) {
 }
 
 // The grid sits alone on a form of the probe: field 4's column is the
-// fourth after the 15-pixel mark column (catalogue widths 40, 150, 100), 112's
-// the fifth; the first row starts below the 28-pixel header.
-constexpr int kLastX = 340, kChangeX = 420, kHeaderY = 14, kFirstRowY = 31;
+// fourth after the 15-pixel mark column (catalogue widths 44, 170, 110, then
+// 80 for field 4), 112's the fifth; the first row starts below the 28-pixel
+// header. Each x is the middle of its column.
+constexpr int kLastX = 15 + 44 + 170 + 110 + 40, kChangeX = 15 + 44 + 170 + 110 + 80 + 38, kHeaderY = 14,
+              kFirstRowY = 31;
 
 // simfront's own listing of the installation's fixed instruments, by the
 // quote key the client knows a contract by.
