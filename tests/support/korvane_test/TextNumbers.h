@@ -53,7 +53,7 @@ struct IdRange {
 // Its numbers are `ids` (in the call's terms: relative to its section when
 // it names one) and/or the integers of field `field` of each element of
 // array `table` in the same file, or "File.cpp:table" in another (-1: every
-// integer of the array), or "=name" for the literals assigned to variable
+// integer of the array; several tables separated by ','), or "=name" for the literals assigned to variable
 // `name` in the calling function (0 and below meaning "none"). With
 // neither, the number is passed on from a lookup function's own callers.
 // A call whose section is computed is listed once per section it can name,
@@ -609,21 +609,31 @@ inline TextScan ScanTextNumbers(const std::vector<ScannedSource>& sources, const
             if (assigned.empty()) scan.unread.push_back(where + "  (no number assigned to " + name + ")");
             for (int id : assigned) scan.uses.push_back({base + id, where + " via " + name});
           } else if (!c.table.empty()) {
-            // "File.cpp:name" names a table of another source file.
-            const std::string* text = &s.text;
-            std::string array = c.table;
-            size_t where_at = at;
-            if (const size_t colon = c.table.find(':'); colon != std::string::npos) {
-              array = c.table.substr(colon + 1);
-              text = nullptr;
-              where_at = std::string::npos;
-              for (const ScannedSource& other : sources)
-                if (other.name == c.table.substr(0, colon)) text = &other.text;
+            // "File.cpp:name" names a table of another source file; several
+            // tables of one call (a helper handed one of them) are separated
+            // by ','.
+            std::vector<std::string> tables;
+            for (size_t from = 0; from <= c.table.size();) {
+              const size_t comma = std::min(c.table.find(',', from), c.table.size());
+              tables.push_back(c.table.substr(from, comma - from));
+              from = comma + 1;
             }
-            auto init = text ? ArrayInitializer(*text, array, where_at) : std::nullopt;
-            const std::vector<int> fromTable = init ? ArrayIntegers(*init, c.field) : std::vector<int>{};
-            if (fromTable.empty()) scan.unread.push_back(where + "  (table " + c.table + " not found or empty)");
-            for (int id : fromTable) scan.uses.push_back({base + id, where + " via " + c.table});
+            for (const std::string& table : tables) {
+              const std::string* text = &s.text;
+              std::string array = table;
+              size_t where_at = at;
+              if (const size_t colon = table.find(':'); colon != std::string::npos) {
+                array = table.substr(colon + 1);
+                text = nullptr;
+                where_at = std::string::npos;
+                for (const ScannedSource& other : sources)
+                  if (other.name == table.substr(0, colon)) text = &other.text;
+              }
+              auto init = text ? ArrayInitializer(*text, array, where_at) : std::nullopt;
+              const std::vector<int> fromTable = init ? ArrayIntegers(*init, c.field) : std::vector<int>{};
+              if (fromTable.empty()) scan.unread.push_back(where + "  (table " + table + " not found or empty)");
+              for (int id : fromTable) scan.uses.push_back({base + id, where + " via " + table});
+            }
           }
           if (c.section.empty()) break;
         }

@@ -46,3 +46,8 @@ korvane_plugin(TradeViewsChain OUTPUT_NAME TradeViews DEST ${CMAKE_CURRENT_BINAR
     tests/chain/ChainColumns.cpp
   LIBS tradeviews_core korvane_controlkit korvane_clientcommon VornCtrl VornLib korvane_platform)
 add_dependencies(TradeViewsChain korvane_iconfont)
+
+# Every text number the code asks LangPack for is in the shipped file: the
+# sources are read at test time, the file from the staged installation.
+korvane_test(tradeviews_text_numbers_tests LABELS TradeViews LangPack
+  SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/tests/texts/TextNumbersTest.cpp LIBS korvane_langpack_core)
