@@ -150,6 +150,32 @@ class ClickOrderWindowChain : public e2e::Chain {
     }
     return selected;
   }
+  // Selects the row "<contract> <direct> <lots>" of the window's positions
+  // list (its tab `slot`) once the list has taken the fills that made it: a
+  // fill's refresh changes the row's lots first, then what of them may be
+  // closed, and may move the selection meanwhile. So the row is clicked once
+  // the list shows all its lots closable, and the selection is read back
+  // with the list unchanged since; a list that moved is clicked again. The
+  // last selection ("rows <rows>" when the row never showed).
+  std::string SelectRefreshedRow(const std::string& slot, const std::string& contract, char direct, int lots) {
+    const std::string n = std::to_string(lots);
+    const std::string row = " " + contract + ":" + direct + ":" + n + ":" + n + " ";
+    const std::string want = contract + " " + direct + " " + n;
+    auto listed = [&] { return Ask("tv holdtabrows " + slot + " 0", "tv ").substr(3) + " "; };
+    std::string selected;
+    for (int attempt = 0; attempt < 10; ++attempt) {
+      std::string rows = listed();
+      for (int i = 0; i < 100 && rows.find(row) == std::string::npos; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        rows = listed();
+      }
+      if (rows.find(row) == std::string::npos) return "rows " + rows;
+      selected = SelectRow(want);
+      if (selected != "ct window hold selected " + want) return selected;
+      if (listed() == rows && Ask("ct window hold selected", "ct window ") == selected) return selected;
+    }
+    return selected;
+  }
   // The position page's answer to "hold state" once its tab is `tab` (a
   // quarter second at most after a click, a click beside the tabs reports
   // nothing): the last answer.
@@ -247,7 +273,8 @@ TEST_F(ClickOrderWindowChain, ThePositionPageClosesHalfThenAllOfTheSelectedPosit
   ASSERT_EQ(SimfrontLots(sign, copper, 'B'), 2) << Recent();
   const int meal = SimfrontLots(sign, "DCE|F|M|2309", 'S');
 
-  ASSERT_EQ(SelectRow(copper + " B 2"), "ct window hold selected " + copper + " B 2") << Recent() << inst.Logs();
+  ASSERT_EQ(SelectRefreshedRow(tab, copper, 'B', 2), "ct window hold selected " + copper + " B 2")
+      << Recent() << inst.Logs();
   const int before = Requests("10001", "ReqOrderInsert");
   ASSERT_GE(before, 0);
   EXPECT_EQ(Ask("ct window hold press 1", "ct window "), "ct window hold pressed");
@@ -262,7 +289,7 @@ TEST_F(ClickOrderWindowChain, ThePositionPageClosesHalfThenAllOfTheSelectedPosit
   ASSERT_EQ(WaitLots(sign, copper, 'B', 2), 2) << Recent() << inst.Logs();
   const int split = Requests("10001", "ReqOrderInsert");
   ASSERT_GE(split, before + 2);
-  ASSERT_EQ(SelectRow(copper + " B 2"), "ct window hold selected " + copper + " B 2") << Recent();
+  ASSERT_EQ(SelectRefreshedRow(tab, copper, 'B', 2), "ct window hold selected " + copper + " B 2") << Recent();
   EXPECT_EQ(Ask("ct window hold press 2", "ct window "), "ct window hold pressed");
   EXPECT_EQ(WaitLots(sign, copper, 'B', 0), 0) << Recent() << inst.Logs();
   EXPECT_EQ(Requests("10001", "ReqOrderInsert"), split + 2);
@@ -284,15 +311,18 @@ TEST_F(ClickOrderWindowChain, ThePositionPageClosesAThirdThenAllOfAThreeLotPosit
   const std::string sent = Ask("lk order 10001 " + sign + " " + meal + " 1 BO 0 3", "lk order ");
   ASSERT_EQ(sent.rfind("lk order 0 seq ", 0), 0u) << sent;
   ASSERT_EQ(WaitLots(sign, meal, 'B', 3), 3) << Recent() << inst.Logs();
+  const std::string tab = WindowHoldTab();
+  ASSERT_FALSE(tab.empty()) << Recent();
 
-  ASSERT_EQ(SelectRow(meal + " B 3"), "ct window hold selected " + meal + " B 3") << Recent() << inst.Logs();
+  ASSERT_EQ(SelectRefreshedRow(tab, meal, 'B', 3), "ct window hold selected " + meal + " B 3")
+      << Recent() << inst.Logs();
   const int before = Requests("10001", "ReqOrderInsert");
   ASSERT_GE(before, 0);
   EXPECT_EQ(Ask("ct window hold press 0", "ct window "), "ct window hold pressed");
   EXPECT_EQ(WaitLots(sign, meal, 'B', 2), 2) << Recent() << inst.Logs();
   EXPECT_EQ(Requests("10001", "ReqOrderInsert"), before + 1);
 
-  ASSERT_EQ(SelectRow(meal + " B 2"), "ct window hold selected " + meal + " B 2") << Recent();
+  ASSERT_EQ(SelectRefreshedRow(tab, meal, 'B', 2), "ct window hold selected " + meal + " B 2") << Recent();
   EXPECT_EQ(Ask("ct window hold press 2", "ct window "), "ct window hold pressed");
   EXPECT_EQ(WaitLots(sign, meal, 'B', 0), 0) << Recent() << inst.Logs();
   EXPECT_EQ(Requests("10001", "ReqOrderInsert"), before + 2);

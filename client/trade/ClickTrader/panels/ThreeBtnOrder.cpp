@@ -735,8 +735,9 @@ void ThreeBtnOrder::LayoutControls(float x, float y, float width, float height) 
   quantityCaption_->SetSize(39, 25);
   quantity_->SetPos(209, 0);
   quantity_->SetSize(97, 25);
-  notices_->SetPos(x + 10, static_cast<float>(priceGridTop_ + 44));
-  notices_->SetSize(std::max(width - 27, 0.0f), std::max(height - priceGridTop_ - 86, 0.0f));
+  const int gridTop = priceGridTop_ + lowerRows_;
+  notices_->SetPos(x + 10, static_cast<float>(gridTop + 44));
+  notices_->SetSize(std::max(width - 27, 0.0f), std::max(height - gridTop - 86, 0.0f));
   optionsArea_ = {x + 9, y + 66, x + 314, y + 96};
   buttonPanel_->SetPos(x + 9, y + 91);
   buttonPanel_->SetSize(310, 50);
@@ -773,14 +774,14 @@ void ThreeBtnOrder::LayoutControls(float x, float y, float width, float height) 
 }
 
 void ThreeBtnOrder::LayoutButtonAreas(float y) {
-  const float e = static_cast<float>(priceGridTop_ + 3);
+  const int gridTop = priceGridTop_ + lowerRows_;
+  const float e = static_cast<float>(gridTop + 3);
   for (int i = 0; i < 3; ++i) {
     const float g = static_cast<float>(gridLeft_ + 30 + 105 * i);
     cells_[i][0] = {g + 2, e, g + 71, e + 15};
     cells_[i][1] = {g + 2, e + 17, g + 71, e + 32};
   }
-  titleArea_ = {static_cast<float>(gridLeft_), static_cast<float>(priceGridTop_ - 15), 330,
-                static_cast<float>(priceGridTop_)};
+  titleArea_ = {static_cast<float>(gridLeft_), static_cast<float>(gridTop - 15), 330, static_cast<float>(gridTop)};
   searchArea_ = {167, y + 2, 185, y + 20};
   lockArea_ = {185, y + 2, 203, y + 20};
   marginArea_ = {203, y + 2, 221, y + 20};
@@ -811,6 +812,13 @@ void ThreeBtnOrder::FitRows() {
 }
 
 D2D_RECT_F ThreeBtnOrder::QuoteCell(int column, bool top) const { return cells_[column][top ? 0 : 1]; }
+
+D2D_RECT_F ThreeBtnOrder::FigureStrip() const {
+  float bw = 0, bh = 0;
+  buy_->GetSize(bw, bh);
+  const float top = static_cast<float>(buttonRowTop_ + lowerRows_);
+  return {9, top, 9 + (TwoButtons() ? 2 * bw + 25 : 3 * bw + 2), top + 20};
+}
 
 korvane::kit::TOrderButton* ThreeBtnOrder::Button(OrderButton which) const {
   return which == OrderButton::Buy ? buy_ : which == OrderButton::Sell ? sell_ : close_;
@@ -846,10 +854,11 @@ void ThreeBtnOrder::MsgDraw(void* renderTarget) {
   auction_->SetPos(optionsArea_.left + summaryWidth + 5 + 70 + 5, optionsArea_.top);
 
   // Quote box: captions, then ask/bid, quantities, last.
-  const float e = static_cast<float>(priceGridTop_ + 3);
+  const int gridTop = priceGridTop_ + lowerRows_;
+  const float e = static_cast<float>(gridTop + 3);
   // Only a quote box that fits whole is drawn: a short panel (the
   // self-defined window's) leaves it out rather than showing it cut.
-  const bool quoteFits = priceGridTop_ + kQuoteHeight <= h;
+  const bool quoteFits = gridTop + kQuoteHeight <= h;
   const int captions[3][2] = {{78, 80}, {79, 81}, {82, 83}};
   std::wstring captionTexts[6];
   for (int i = 0; i < 6; ++i) captionTexts[i] = PanelText(captions[i / 2][i % 2]);
@@ -885,7 +894,7 @@ void ThreeBtnOrder::MsgDraw(void* renderTarget) {
   float bw = 0, bh = 0;
   buy_->GetSize(bw, bh);
   // Right under the buttons, above the view buttons.
-  const float strip = static_cast<float>(buttonRowTop_ + (stockRow ? bandHeight_ : 0));
+  const float strip = static_cast<float>(buttonRowTop_ + lowerRows_);
   auto figure = [&](std::uint32_t value, float left) {
     if (value == 0) return;
     const std::wstring text = L"<=" + std::to_wstring(value);

@@ -113,7 +113,17 @@ class ThreeBtnOrder : public VCBaseCtrl, public VCCallback, public TClickOrderCo
   korvane::kit::TCheck* AuctionBox() const { return auction_; }
   D2D_RECT_F TitleArea() const { return titleArea_; }
   D2D_RECT_F SearchArea() const { return searchArea_; }
+  D2D_RECT_F LockArea() const { return lockArea_; }
   D2D_RECT_F MarginArea() const { return marginArea_; }
+  // The limit marks beside the limit-up and limit-down labels.
+  D2D_RECT_F UpMarkArea() const { return upMarkArea_; }
+  D2D_RECT_F DownMarkArea() const { return downMarkArea_; }
+  D2D_RECT_F OptionsArea() const { return optionsArea_; }
+  // The strip under the order buttons that holds their largest quantities.
+  D2D_RECT_F FigureStrip() const;
+  korvane::kit::TLabel* LimitUpLabel() const { return limitUp_; }
+  korvane::kit::TLabel* LimitDownLabel() const { return limitDown_; }
+  korvane::kit::TEdit* OptionsBox() const { return optionsBox_; }
 
   // Key navigation: Tab and the arrows move between the listed boxes.
   void AddNavControl(VCBaseCtrl* control);
@@ -229,6 +239,10 @@ class ThreeBtnOrder : public VCBaseCtrl, public VCCallback, public TClickOrderCo
   int buttonRowTop_ = 151;
   int gridLeft_ = 10;
   int bandHeight_ = 30;
+  // How far the rows under the order buttons (their figures, the title,
+  // the quote box, the message list) sit below where the grid tops put
+  // them: a variant that lowers its buttons lowers them by as much.
+  int lowerRows_ = 0;
   D2D_RECT_F lockArea_{}, searchArea_{}, marginArea_{}, upMarkArea_{}, downMarkArea_{}, titleArea_{}, optionsArea_{},
       arrowArea_{};
   D2D_RECT_F cells_[3][2] = {};

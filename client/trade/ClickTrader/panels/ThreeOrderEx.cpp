@@ -191,16 +191,35 @@ void ThreeOrderEx::FillKindFields(korvane::TOrderInsertReq& request) {
 
 // ---- Layout and drawing ------------------------------------------------------------
 
-bool ThreeOrderEx::TallRow() const { return orderKind == 2 || orderKind == 4 || stockRow; }
+bool ThreeOrderEx::StockRowShown() const { return stockRow && orderKind == 0; }
+
+bool ThreeOrderEx::TallRow() const { return orderKind == 2 || orderKind == 4 || StockRowShown(); }
+
+float ThreeOrderEx::RowsDrop() const {
+  if (orderKind == 2 || orderKind == 4) return static_cast<float>(secondRow_);
+  // The stock row's trigger row takes the band the raised contract row
+  // leaves; a panel without a band makes room as the tall kinds do.
+  if (StockRowShown()) return static_cast<float>(bandHeight_ > 0 ? bandHeight_ : secondRow_);
+  return 0;
+}
 
 void ThreeOrderEx::Layout() {
+  lowerRows_ = 0;
   if (orderKind == 0 && !stockRow) {
+    // Out of the stock row (another contract or price type): its trigger
+    // row goes with it.
+    for (VCBaseCtrl* c : {static_cast<VCBaseCtrl*>(triggerCaption_), static_cast<VCBaseCtrl*>(triggerSpin_),
+                          static_cast<VCBaseCtrl*>(triggerFract_)})
+      if (c != nullptr) c->Hide();
     ThreeBtnOrder::Layout();
     return;
   }
   float w = 0, h = 0;
   GetSize(w, h);
   const float y = static_cast<float>(bandHeight_ + 10);
+  // At kind 0 the grid tops are the plain panel's: the stock row's figures,
+  // title, quote box and message list follow its lowered buttons.
+  if (StockRowShown()) lowerRows_ = bandHeight_ + static_cast<int>(RowsDrop());
   LayoutControls(0, y, w, h);
   LayoutSecondRow();
   LayoutButtonAreas(y);
@@ -210,12 +229,20 @@ void ThreeOrderEx::Layout() {
 
 void ThreeOrderEx::LayoutControls(float x, float y, float width, float height) {
   ThreeBtnOrder::LayoutControls(x, y, width, height);
-  triggerCaption_->SetText(ExText(stockRow ? 315 : 135).c_str());
-  if (stockRow) {
-    contractCaption_->SetPos(x + 10, y - bandHeight_);
-    contractBox_->SetPos(x + 50, y - bandHeight_);
+  triggerCaption_->SetText(ExText(StockRowShown() ? 315 : 135).c_str());
+  if (StockRowShown()) {
+    // The whole contract row goes up into the band: caption, box and the
+    // two limit labels (their marks, the search and lock glyphs follow in
+    // LayoutButtonAreas).
+    const float up = static_cast<float>(bandHeight_);
+    for (VLCtrl* c : {static_cast<VLCtrl*>(contractCaption_), static_cast<VLCtrl*>(contractBox_),
+                      static_cast<VLCtrl*>(limitUp_), static_cast<VLCtrl*>(limitDown_)}) {
+      float cx = 0, cy = 0;
+      c->GetPos(cx, cy);
+      c->SetPos(cx, cy - up);
+    }
   }
-  const float down = (TallRow() ? static_cast<float>(secondRow_) : 0) + (stockRow ? bandHeight_ : 0);
+  const float down = RowsDrop();
   pricePanel_->SetSize(310, TallRow() ? 60 : 25);
   auto lower = [down](VLCtrl* c) {
     float cx = 0, cy = 0;
@@ -232,7 +259,7 @@ void ThreeOrderEx::LayoutControls(float x, float y, float width, float height) {
     c->SetPos(43, 34);
     c->SetSize(117, 25);
   }
-  const float top = static_cast<float>(priceGridTop_ + (stockRow ? bandHeight_ : 0) + 44);
+  const float top = static_cast<float>(priceGridTop_ + lowerRows_ + 44);
   notices_->SetPos(x + 10, top);
   notices_->SetSize(std::max(width - 27, 0.0f), std::max(height - top - 42, 0.0f));
   LayoutCompactNotices(x, width, height);
@@ -281,6 +308,13 @@ void ThreeOrderEx::LayoutSecondRow() {
 
 void ThreeOrderEx::LayoutButtonAreas(float y) {
   ThreeBtnOrder::LayoutButtonAreas(y);
+  if (StockRowShown()) {
+    const float up = static_cast<float>(bandHeight_);
+    for (D2D_RECT_F* area : {&searchArea_, &lockArea_, &marginArea_, &upMarkArea_, &downMarkArea_}) {
+      area->top -= up;
+      area->bottom -= up;
+    }
+  }
   if (orderKind != 0) band_ = {static_cast<float>(gridLeft_), 0, 316, static_cast<float>(bandHeight_)};
 }
 

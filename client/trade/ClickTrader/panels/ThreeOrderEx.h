@@ -50,7 +50,12 @@ class ThreeOrderEx : public ThreeBtnOrder {
   void FillKindFields(korvane::TOrderInsertReq& request) override;
 
  private:
+  // A stock contract at the market price type on a plain order: the trigger
+  // row of its protection price under the price row.
+  bool StockRowShown() const;
   bool TallRow() const;
+  // How far the rows from the order buttons down move for the second row.
+  float RowsDrop() const;
   void LayoutSecondRow();
   // The last price into the main price box (kind 3) or the trigger box.
   void PrefillPrice(bool trigger);

@@ -509,6 +509,11 @@ TEST_F(ClickPanelInputTest, CompactModeHidesTheViewAndToolButtons) {
   mainForm_->Show();
   Pump();
   vorntest::BackBuffer(mainForm_)->SavePng(vorntest::InstallDir() + "/click-panel.png");
+  // The header's search and lock glyphs are the icon font's, not boxes.
+  for (const D2D_RECT_F& area : {panel_->SearchArea(), panel_->LockArea()}) {
+    const GlyphInk ink = InkOfGlyph(mainForm_, OnForm(panel_, area), clicktrader::PageTheme(clicktrader::PageBack));
+    EXPECT_TRUE(ink.Real()) << "pixels " << ink.pixels << (ink.boxed ? " boxed" : "");
+  }
   // Every view button lies inside its panel, the last one too.
   float pw = 0, ph = 0;
   static_cast<VCBaseCtrl*>(panel_->ViewButton(0)->GetParentCtrl())->GetSize(pw, ph);

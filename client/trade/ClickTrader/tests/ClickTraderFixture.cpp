@@ -1,5 +1,6 @@
 #include "ClickTraderFixture.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -21,6 +22,33 @@ namespace fs = std::filesystem;
 void Pump() {
   vorntest::RunUntilIdle();
   vorntest::RunUntilIdle();
+}
+
+GlyphInk InkOfGlyph(VLForm* form, const D2D_RECT_F& rect, const D3DCOLORVALUE& back) {
+  GlyphInk ink;
+  int left = 1 << 30, right = -1, top = 1 << 30, bottom = -1;
+  auto inked = [&](int x, int y) { return !vorntest::ColorNear(vorntest::Pixel(form, x, y), back, 40); };
+  for (int y = int(rect.top); y < int(rect.bottom); ++y)
+    for (int x = int(rect.left); x < int(rect.right); ++x)
+      if (inked(x, y)) {
+        ++ink.pixels;
+        left = std::min(left, x), right = std::max(right, x), top = std::min(top, y), bottom = std::max(bottom, y);
+      }
+  if (ink.pixels == 0 || bottom - top < 5) return ink;
+  const int height = bottom - top + 1;
+  int leftColumn = 0, rightColumn = 0;
+  for (int y = top; y <= bottom; ++y) {
+    leftColumn += inked(left, y) ? 1 : 0;
+    rightColumn += inked(right, y) ? 1 : 0;
+  }
+  ink.boxed = leftColumn * 10 >= height * 8 && rightColumn * 10 >= height * 8;
+  return ink;
+}
+
+D2D_RECT_F OnForm(VLCtrl* owner, const D2D_RECT_F& local) {
+  float x = 0, y = 0;
+  owner->GetFormPos(x, y);
+  return {x + local.left, y + local.top, x + local.right, y + local.bottom};
 }
 
 RecordingSink::~RecordingSink() {
@@ -59,6 +87,10 @@ void ClickTraderTest::SetUp() {
   fs::remove_all(folder_);
   fs::create_directories(folder_ + "/config");
   fs::create_directories(folder_ + "/log");
+  // Each case's installation holds the built icon font, so that drawn
+  // panels and windows show their glyphs as the shipped installation does.
+  std::error_code ignored;
+  fs::copy_file(CLICKTRADER_ICON_FONT, folder_ + "/config/iconfont.ttf", ignored);
   clicktrader::SetProgramFolder(folder_);
   clicktrader::ResetForTest();
   mainForm_ = new VLForm(nullptr);

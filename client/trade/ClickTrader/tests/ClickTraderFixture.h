@@ -163,6 +163,20 @@ class ClickTraderTest : public ::testing::Test {
 
 void Pump();
 
+// What is drawn of an icon glyph in a rectangle of a form (form pixels):
+// the pixels that differ from the back colour, and whether they make the
+// box a text engine draws for a code point no font holds (an outline whose
+// left and right columns are inked most of the way down). Empty when the
+// glyph was not drawn at all (no icon font).
+struct GlyphInk {
+  int pixels = 0;
+  bool boxed = false;
+  bool Real() const { return pixels >= 12 && !boxed; }
+};
+GlyphInk InkOfGlyph(VLForm* form, const D2D_RECT_F& rect, const D3DCOLORVALUE& back);
+// The rectangle of a control or panel area in form pixels.
+D2D_RECT_F OnForm(VLCtrl* owner, const D2D_RECT_F& local);
+
 // The insert request an order the fake ClientLink recorded carries.
 inline korvane::TOrderInsertExReq SentInsertEx(const fakes::FakeClientLink::SentOrder& order) {
   korvane::TOrderInsertExReq r;

@@ -2,6 +2,7 @@
 // that hosts them: the request bytes their sends put through ClientLink,
 // their layouts and boxes, the horizontal panel's title, and the page's
 // account chooser with the "FilterUser" record it hands to its link group.
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -245,6 +246,169 @@ TEST_F(ExtPanelsTest, AnEmptyTriggerBoxTakesTheLastPriceOnFocus) {
   panel->PriceSpin()->SetText(L"");
   panel->SetKind(3, ExtText(133));
   EXPECT_EQ(ExtTextOf(panel->PriceSpin()->Edit), L"3080");
+}
+
+// A stock at the market price type on a plain order: the contract row goes
+// up into the band with its limit labels, marks and glyphs; the trigger row
+// of the protection price sits under the price row; the order buttons, their
+// figures, the view row, the title, the quote box and the message list keep
+// clear of it and of one another, as drawn with the shipped texts. Another
+// price type takes it all back to the plain panel's places.
+class StockRowTest : public ExtPanelsTest {
+ protected:
+  void SetUp() override {
+    ExtPanelsTest::SetUp();
+    link_.AddExchange("SSE", "Shanghai");
+    link_.AddCommodity("SSE|T|A", 'T', "A shares");
+    link_.AddGroupMember("SIM", "SSE", "SSE|T|A");
+    link_.SetCommodityTerms("SSE|T|A", 2, 0.01, 1.0f, 1.0, 1);
+    link_.AddContract("SSE|T|A|600000");
+    link_.SetContractTexts("SSE|T|A|600000", "600000", "600000");
+  }
+  struct Placed {
+    std::string name;
+    D2D_RECT_F rect;  // panel pixels
+  };
+  static D2D_RECT_F Local(ThreeOrderEx* panel, VLCtrl* c) {
+    float px = 0, py = 0, x = 0, y = 0, w = 0, h = 0;
+    panel->GetFormPos(px, py);
+    c->GetFormPos(x, y);
+    c->GetSize(w, h);
+    return {x - px, y - py, x - px + w, y - py + h};
+  }
+  static bool Shown(VLCtrl* c) {
+    for (VLCtrl* p = c; p != nullptr; p = p->GetParentCtrl())
+      if (!p->IsShow()) return false;
+    return true;
+  }
+  // Every control and drawn area the trader sees, where it lies.
+  static std::vector<Placed> Layout(ThreeOrderEx* panel) {
+    std::vector<Placed> out;
+    auto control = [&](const char* name, VLCtrl* c) {
+      if (c != nullptr && Shown(c)) out.push_back({name, Local(panel, c)});
+    };
+    control("contract caption", panel->ContractCaption());
+    control("contract box", panel->ContractBox());
+    control("limit-up label", panel->LimitUpLabel());
+    control("limit-down label", panel->LimitDownLabel());
+    control("price caption", panel->PriceCaption());
+    control("price box", panel->PriceSpin());
+    control("quantity caption", panel->QuantityCaption());
+    control("quantity box", panel->QuantityBox());
+    control("trigger caption", panel->TriggerCaption());
+    control("trigger box", panel->TriggerSpin());
+    control("options box", panel->OptionsBox());
+    control("auction box", panel->AuctionBox());
+    control("buy", panel->Button(clicktrader::OrderButton::Buy));
+    control("sell", panel->Button(clicktrader::OrderButton::Sell));
+    control("close", panel->Button(clicktrader::OrderButton::Close));
+    control("view row", panel->ViewButton(0)->GetParentCtrl());
+    control("tool row", panel->ToolButton(0)->GetParentCtrl());
+    control("message list", panel->NoticeList());
+    out.push_back({"search glyph", panel->SearchArea()});
+    out.push_back({"lock glyph", panel->LockArea()});
+    out.push_back({"limit-up mark", panel->UpMarkArea()});
+    out.push_back({"limit-down mark", panel->DownMarkArea()});
+    out.push_back({"button figures", panel->FigureStrip()});
+    out.push_back({"title", panel->TitleArea()});
+    for (int column = 0; column < 3; ++column) {
+      // The column's captions left of its cells, both rows.
+      const D2D_RECT_F top = panel->QuoteCell(column, true), bottom = panel->QuoteCell(column, false);
+      out.push_back({"quote column " + std::to_string(column), {top.left - 32, top.top, top.right, bottom.bottom}});
+    }
+    return out;
+  }
+  static bool Overlap(const D2D_RECT_F& a, const D2D_RECT_F& b) {
+    return std::min(a.right, b.right) > std::max(a.left, b.left) &&
+           std::min(a.bottom, b.bottom) > std::max(a.top, b.top);
+  }
+  static void ExpectApart(const std::vector<Placed>& placed) {
+    for (std::size_t i = 0; i < placed.size(); ++i)
+      for (std::size_t j = i + 1; j < placed.size(); ++j) {
+        const D2D_RECT_F &a = placed[i].rect, &b = placed[j].rect;
+        EXPECT_FALSE(Overlap(a, b)) << placed[i].name << " (" << a.left << "," << a.top << ")-(" << a.right << ","
+                                    << a.bottom << ") covers " << placed[j].name << " (" << b.left << "," << b.top
+                                    << ")-(" << b.right << "," << b.bottom << ")";
+      }
+  }
+  static D2D_RECT_F Find(const std::vector<Placed>& placed, const std::string& name) {
+    for (const Placed& p : placed)
+      if (p.name == name) return p.rect;
+    ADD_FAILURE() << name << " not shown";
+    return {};
+  }
+  // The stock's quote as ClientLink pushes it, the market price type chosen.
+  ThreeOrderEx* StockPanel(float x) {
+    auto* panel = Place(new ThreeOrderEx(clicktrader::kClientOrderWindow), 344, 480);
+    panel->SetPos(x, 0);
+    panel->SetUser(&account_);
+    panel->SetContract("SSE|T|A|600000", false);
+    Push(panel, "SSE|T|A|600000", 10.5);
+    panel->SetKind(0, lang_.texts[TMouseLang::TextNumber("SelfDefine", 116)]);
+    panel->PriceSpin()->SetText(L"");
+    panel->SetPriceType(4);
+    return panel;
+  }
+};
+
+TEST_F(StockRowTest, TheStockRowKeepsEveryControlApartAndItsContractRowTogether) {
+  UseShippedTexts(0);
+  ThreeOrderEx* panel = StockPanel(0);
+  ASSERT_TRUE(panel->stockRow);
+  // The stock at a limit price beside it, for the places a plain order keeps.
+  ThreeOrderEx* plain = StockPanel(360);
+  plain->SetPriceType(0);
+  ASSERT_FALSE(plain->stockRow);
+  mainForm_->SetSize(720, 500);
+  mainForm_->Show();
+  Pump();
+  mainForm_->Redraw();
+  Pump();
+  vorntest::BackBuffer(mainForm_)->SavePng(vorntest::InstallDir() + "/order-panel-stock-row.png");
+
+  EXPECT_TRUE(panel->TriggerCaption()->IsShow());
+  EXPECT_TRUE(panel->TriggerSpin()->IsShow());
+  const std::vector<Placed> placed = Layout(panel);
+  ExpectApart(placed);
+  // The contract row: caption, box, limit labels and marks, search and lock
+  // glyphs share the contract box's row, where the plain panel has it.
+  const D2D_RECT_F box = Find(placed, "contract box");
+  EXPECT_EQ(box.top, Find(Layout(plain), "contract box").top);
+  for (const char* name : {"contract caption", "limit-up label", "limit-down label", "search glyph", "lock glyph",
+                           "limit-up mark", "limit-down mark"}) {
+    const D2D_RECT_F r = Find(placed, name);
+    EXPECT_GE(r.top, box.top - 4) << name;
+    EXPECT_LE(r.bottom, box.bottom + 3) << name;
+  }
+  // Down the panel in order: the trigger row, the buttons, their figures,
+  // the view row, the title, the quote box, the message list.
+  const std::vector<std::string> column = {"trigger box", "buy", "button figures", "view row", "title",
+                                           "quote column 0", "message list"};
+  for (std::size_t i = 1; i < column.size(); ++i)
+    EXPECT_GE(Find(placed, column[i]).top, Find(placed, column[i - 1]).bottom) << column[i];
+  // The order buttons' figures are drawn under the buttons: right below them.
+  EXPECT_EQ(Find(placed, "button figures").top, Find(placed, "buy").bottom);
+  // The search and lock glyphs are drawn, as glyphs of the icon font.
+  const D3DCOLORVALUE back = clicktrader::PageTheme(clicktrader::PageBack);
+  for (const D2D_RECT_F& area : {panel->SearchArea(), panel->LockArea()}) {
+    const GlyphInk ink = InkOfGlyph(mainForm_, OnForm(panel, area), back);
+    EXPECT_TRUE(ink.Real()) << "pixels " << ink.pixels << (ink.boxed ? " boxed" : "");
+  }
+
+  // A limit price type: the plain panel's places again, without the trigger row.
+  panel->SetPriceType(0);
+  ASSERT_FALSE(panel->stockRow);
+  EXPECT_FALSE(panel->TriggerCaption()->IsShow());
+  EXPECT_FALSE(panel->TriggerSpin()->IsShow());
+  mainForm_->Redraw();  // the drawing places the options box after its summary
+  Pump();
+  const std::vector<Placed> back0 = Layout(panel), plain0 = Layout(plain);
+  ASSERT_EQ(back0.size(), plain0.size());
+  for (std::size_t i = 0; i < back0.size(); ++i) {
+    EXPECT_EQ(back0[i].name, plain0[i].name);
+    EXPECT_EQ(back0[i].rect.top, plain0[i].rect.top) << back0[i].name;
+    EXPECT_EQ(back0[i].rect.left, plain0[i].rect.left) << back0[i].name;
+  }
 }
 
 // ---- Horizontal panel ------------------------------------------------------------------

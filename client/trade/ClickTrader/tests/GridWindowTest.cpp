@@ -50,15 +50,8 @@ class ScriptedStrategy final : public clicktrader::TStrategyClient {
 
 class GridWindowTest : public ClickTraderTest {
  protected:
-  // The installation's icon font, for the cases that look at the glyphs.
-  virtual bool WithIconFont() const { return false; }
   void SetUp() override {
     ClickTraderTest::SetUp();
-    if (WithIconFont()) {
-      std::filesystem::create_directories(folder_ + "/config");
-      std::filesystem::copy_file(CLICKTRADER_ICON_FONT, folder_ + "/config/iconfont.ttf",
-                                 std::filesystem::copy_options::overwrite_existing);
-    }
     Start();
     shell_.mainForm = mainForm_;
     AddUser("10001");
@@ -510,10 +503,7 @@ TEST_F(GridWindowTest, PushedDataReachesTheLadderAndThePositionLineWhole) {
   EXPECT_EQ(data.back().data, 'O');
 }
 
-class GridWindowPictureTest : public GridWindowTest {
- protected:
-  bool WithIconFont() const override { return true; }
-};
+class GridWindowPictureTest : public GridWindowTest {};
 
 TEST_F(GridWindowPictureTest, TheDrawnWindowShowsItsGlyphsAndPositionLine) {
   TGridOrderClient* client = Open();

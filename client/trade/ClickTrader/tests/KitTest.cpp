@@ -87,6 +87,7 @@ TEST_F(KitTest, TheIconFontComesFromTheInstallationOnlyAndItsAbsenceIsLoggedOnce
     for (std::string line; std::getline(in, line);) n += line.find("iconfont.ttf") != std::string::npos;
     return n;
   };
+  std::filesystem::remove(folder_ + "/config/iconfont.ttf");  // the fixture's installation holds it
   Start();
   EXPECT_EQ(iconLines(), 1);
   EXPECT_FALSE(korvane::kit::GetMouseIconFont()->IconFile);

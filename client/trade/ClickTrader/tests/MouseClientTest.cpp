@@ -821,6 +821,13 @@ TEST_F(MouseClientTest, TheDrawnWindowShowsTreePanelAndList) {
   auto* form = dynamic_cast<VLForm*>(window_);
   ASSERT_NE(form, nullptr);
   vorntest::BackBuffer(form)->SavePng(vorntest::InstallDir() + "/click-order-window.png");
+  // The order panel's search and lock glyphs are the icon font's, not boxes.
+  clicktrader::ThreeOrderEx* panel = client->OrderPanel();
+  ASSERT_TRUE(panel->IsVisible());
+  for (const D2D_RECT_F& area : {panel->SearchArea(), panel->LockArea()}) {
+    const GlyphInk ink = InkOfGlyph(form, OnForm(panel, area), clicktrader::PageTheme(clicktrader::PageBack));
+    EXPECT_TRUE(ink.Real()) << "pixels " << ink.pixels << (ink.boxed ? " boxed" : "");
+  }
   // The divider right of the tree is drawn in the frame colour.
   float cx = 0, cy = 0;
   client->GetFormPos(cx, cy);

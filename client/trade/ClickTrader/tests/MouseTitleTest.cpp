@@ -48,8 +48,6 @@ class MouseTitleTest : public ClickTraderTest {
  protected:
   void SetUp() override {
     ClickTraderTest::SetUp();
-    // The glyphs are drawn with the installation's icon font.
-    std::filesystem::copy_file(std::string(KORVANE_DIST) + "/config/iconfont.ttf", folder_ + "/config/iconfont.ttf");
     Start();
     link_.SetUser("10001", "S1", true);
     link_.SetUser("10002", "S2", true);
