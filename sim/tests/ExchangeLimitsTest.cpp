@@ -153,7 +153,10 @@ TEST_P(ExchangeLimitsTest, RefusesWhatTheExchangeRefusesAndTakesTheRest) {
   // order beyond the far limit would have crossed the book at once), and
   // there is no working order to cancel.
   EXPECT_EQ(Word(front_->Control("funds 10001"), "frozen"), Word(funds, "frozen"));
-  EXPECT_EQ(front_->Control("position 10001 " + std::string(k.instrument)), position);
+  // The position's lots and margin (its profit moves with the market).
+  const std::string after = front_->Control("position 10001 " + std::string(k.instrument));
+  EXPECT_EQ(Word(after, "long"), Word(position, "long")) << after;
+  EXPECT_EQ(Word(after, "margin"), Word(position, "margin")) << after;
   EXPECT_EQ(client_->spi.log.Count("OnRtnTrade"), 0);
   CThostFtdcInputOrderActionField a{};
   sim::CopyText(a.BrokerID, "9999");
