@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -44,6 +45,18 @@ class Chain : public ::testing::Test {
   std::string Ask(const std::string& command, const std::string& answer) {
     inst.Send(command);
     return inst.Line(answer);
+  }
+  // Asks until `done` holds for the answer (a push or the UI loop is on its
+  // way), every 100 ms for about `tenths` tenths of a second; the last answer.
+  std::string AskUntil(const std::string& command, const std::string& answer,
+                       const std::function<bool(const std::string&)>& done, int tenths = 200) {
+    std::string line;
+    for (int i = 0; i < tenths; ++i) {
+      if (i > 0) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+      line = Ask(command, answer);
+      if (done(line)) break;
+    }
+    return line;
   }
   // The probe's last lines, for failure messages.
   std::string Recent() {

@@ -70,16 +70,6 @@ class CleanLogsChain : public e2e::Chain {
  protected:
   static void SetUpTestSuite() { StartSuite(&ShippedStart); }
 
-  std::string AskUntil(const std::string& command, const std::string& answer,
-                       const std::function<bool(const std::string&)>& done) {
-    std::string line;
-    for (int i = 0; i < 200; ++i) {
-      line = Ask(command, answer);
-      if (done(line)) break;
-      std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    }
-    return line;
-  }
   // The login window's password typed and its login button pressed (the
   // edit at (159, 236) of the window, the button at (159, 334)); true once
   // 10001's login is ready and the main window shows.

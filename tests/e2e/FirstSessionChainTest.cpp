@@ -112,17 +112,6 @@ class FirstSessionChain : public e2e::Chain {
  protected:
   static void SetUpTestSuite() { StartSuite(&ShippedStart); }
 
-  // Asks until `done` holds for the answer (about 20 s at most); the last answer.
-  std::string AskUntil(const std::string& command, const std::string& answer,
-                       const std::function<bool(const std::string&)>& done) {
-    std::string line;
-    for (int i = 0; i < 200; ++i) {
-      line = Ask(command, answer);
-      if (done(line)) break;
-      std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    }
-    return line;
-  }
 
   // The login window's read-out once it holds `part`.
   std::string LoginWindow(const std::string& part) {

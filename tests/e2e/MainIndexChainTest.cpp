@@ -90,18 +90,6 @@ std::time_t StampTime(unsigned long long stamp) {
 
 class MainIndexChain : public e2e::Chain {
  protected:
-  // Asks until `done` holds for the answer (the push is on its way), about
-  // twenty seconds at most; the last answer.
-  std::string AskUntil(const std::string& command, const std::string& answer,
-                       const std::function<bool(const std::string&)>& done) {
-    std::string line;
-    for (int i = 0; i < 200; ++i) {
-      line = Ask(command, answer);
-      if (done(line)) break;
-      std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    }
-    return line;
-  }
 
   // A chart of the main-index row from QuoteBoard's factory: its number.
   int MakeChart(const std::string& arguments) {

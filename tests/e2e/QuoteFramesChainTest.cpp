@@ -67,18 +67,6 @@ class FramePictureOnFailure {
 
 class QuoteFramesChainTest : public QuoteFramesChain {
  protected:
-  // Asks `command` until `done` holds for the answer (the UI loop gets to
-  // it on its own time), at most about ten seconds; the last answer.
-  template <class Done>
-  std::string AskUntil(const std::string& command, const std::string& answer, Done done) {
-    std::string line;
-    for (int i = 0; i < 200; ++i) {
-      line = Ask(command, answer);
-      if (done(line)) break;
-      std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    return line;
-  }
 
   // Every process ends and starts again; back once ClientLink's base data
   // and QuoteBoard's plates are.

@@ -27,17 +27,6 @@ void UseRefusalChainBuilds(e2e::Installation& inst) {
 class RefusalChain : public e2e::Chain {
  protected:
   static void SetUpTestSuite() { StartSuite(&UseRefusalChainBuilds); }
-  // The probe's answer to `command` once `done` holds for it (20 s at most).
-  template <class Done>
-  std::string AskUntil(const std::string& command, const std::string& answer, Done done) {
-    std::string line;
-    for (int i = 0; i < 200; ++i) {
-      if (i > 0) std::this_thread::sleep_for(std::chrono::milliseconds(100));
-      line = Ask(command, answer);
-      if (done(line)) break;
-    }
-    return line;
-  }
 };
 
 TEST_F(RefusalChain, TheBrokersReasonForARefusedClickOrderShowsInTheOrderListAndTheMessageList) {
