@@ -696,6 +696,16 @@ inline std::vector<std::string> MissingTexts(const ShippedTexts& texts, const st
   return missing;
 }
 
+// A section's first number from a table of them (nothing for a section the
+// table does not hold).
+inline std::function<std::optional<int>(const std::string&)> SectionBasesFrom(std::map<std::string, int> bases) {
+  return [bases = std::move(bases)](const std::string& section) -> std::optional<int> {
+    auto found = bases.find(section);
+    if (found == bases.end()) return std::nullopt;
+    return found->second;
+  };
+}
+
 // A plug-in's texts: its section (the file is LangPack.<section>.txt), the
 // shipped file in the source tree, its source folders and how it asks.
 struct PluginTexts {

@@ -47,12 +47,7 @@ korvane_test::PluginTexts ClickTraderTexts() {
   p.lookups.push_back({"ButtonText", 0, -1, false, "OrderButton"});
   p.lookups.push_back({"SpdText", 0, -1, false, "SpdType"});
   p.computed = Computed();
-  const std::map<std::string, int> bases = SectionBases();
-  p.sectionBase = [bases](const std::string& section) -> std::optional<int> {
-    auto found = bases.find(section);
-    if (found == bases.end()) return std::nullopt;
-    return found->second;
-  };
+  p.sectionBase = korvane_test::SectionBasesFrom(SectionBases());
   return p;
 }
 

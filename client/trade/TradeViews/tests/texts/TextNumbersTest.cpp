@@ -192,12 +192,7 @@ korvane_test::PluginTexts TradeViewsTexts() {
     p.lookups.push_back({helper, 1, -1, false, "SelfDefine"});
   p.lookups.push_back({"LegColumnTitle", 0, -1, false, "SpreadSub"});
   p.computed = Computed();
-  const std::map<std::string, int> bases = SectionBases();
-  p.sectionBase = [bases](const std::string& section) -> std::optional<int> {
-    auto found = bases.find(section);
-    if (found == bases.end()) return std::nullopt;
-    return found->second;
-  };
+  p.sectionBase = korvane_test::SectionBasesFrom(SectionBases());
   return p;
 }
 
@@ -261,8 +256,9 @@ std::vector<korvane_test::ComputedTexts> Computed() {
       {"HoldMenu.cpp", "price_, zeroText", {}, "the dialogs' zero-quantity texts", "kQuantityZeroText", -1},
       {"MatchInfo.cpp", "title", {}, "the fill views' titles", "=title"},
       {"ModifyDialogs.cpp", "l.text", {}, "the dialog's labels", "labels", 0},
-      {"SpdSubDetail.cpp", "SpdSubDetailTraits<Parent>::kTitle", {{229, 229}, {271, 271}, {344, 344}},
-       "the detail panels' titles"},
+      // The opener's title text, else the kind's own (the strategy view
+      // opens with 335).
+      {"SpdSubDetail.cpp", "text", {{229, 229}, {271, 271}, {335, 335}, {344, 344}}, "the detail panels' titles"},
       {"SpreadPicker.cpp", "s.text", {}, "the kind suffixes", "kSuffixes", 1},
       {"StrategicInfo.cpp", "number", {{145, 145}}, "the strategy order states", "kStates", 1},
       {"TradeParamPages.cpp", "94 + r.Value1", {{94, 98}}, "the price-seek modes 0-4"},
