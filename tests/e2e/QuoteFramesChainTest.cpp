@@ -119,9 +119,10 @@ TEST_F(QuoteFramesChainTest, PageOneShowsTheGridAndPanelAndTabsComeWithThePlates
   EXPECT_EQ(StateValue(state, "view"), "grid") << state;
   // Plate classes 1, 2, 3, 7, 8 and 10: every one with a tab caption.
   EXPECT_EQ(StateValue(state, "tabs"), "1,2,3,7,8") << state;
-  // No stored record: the user's plates, with the panel beside the grid.
-  EXPECT_EQ(StateValue(state, "tab"), "1") << state;
-  EXPECT_EQ(Mark(state), "\xE8\x87\xAA\xE9\x80\x89") << state;  // the watch-list caption, UTF-8
+  // The default workspace's record: the futures' main-index plate, with the
+  // panel beside the grid.
+  EXPECT_EQ(StateValue(state, "tab"), "2") << state;
+  EXPECT_EQ(Mark(state), "\xE6\x9C\x9F\xE8\xB4\xA7") << state;  // the futures caption, UTF-8
   EXPECT_EQ(StateValue(state, "panel"), "1") << state;
   EXPECT_EQ(StateValue(state, "group"), "1") << state;
 }
