@@ -92,7 +92,7 @@ std::vector<FrameEntry> Workspace::DefaultFrames(int page) {
     FrameEntry f;
     f.className = L"QuoteFrames";
     f.group = page;
-    f.record = "X{$contractid$:$SHFE|Z|CU|MAIN$,$gridtype$:2,$panel$:10320,$plateno$:$MAININDEX$}";
+    f.record = "{$contractid$:$SHFE|Z|CU|MAIN$,$gridtype$:2,$panel$:10320,$plateno$:$MAININDEX$}";
     frames.push_back(std::move(f));
     return frames;
   }
