@@ -128,11 +128,30 @@ Shell::Shell() {
   statusBar_.SetBgColor(Rgb(0x2B2F3A));
   pageArea_.SetBgColor(Rgb(0x181A20));
   ticker_.SetSize(1, 1);
-  form_->SetPos(40, 40);
-  form_->SetSize(1280, 800);
+  PlaceMainForm();
   // Pages by default; the workspace's own list replaces them at the first turn.
   pages_ = Workspace::Defaults().pages;
   Rebuild();
+}
+
+// A trading terminal fills its screen: the main window takes the primary
+// monitor's work area when that has room for 1280 x 800 DIPs, else it opens
+// at that size.
+void Shell::PlaceMainForm() {
+  constexpr unsigned kWidth = 1280, kHeight = 800;
+  const std::vector<platform::window::MonitorInfo> monitors = platform::window::GetMonitors();
+  const double scale = ComGetDPIMulti(1) > 0 ? ComGetDPIMulti(1) : 1.0;
+  if (!monitors.empty()) {
+    const RECT& work = monitors.front().work;
+    const unsigned w = unsigned((work.right - work.left) / scale), h = unsigned((work.bottom - work.top) / scale);
+    if (w >= kWidth && h >= kHeight) {
+      form_->SetPos(int(work.left / scale), int(work.top / scale));
+      form_->SetSize(w, h);
+      return;
+    }
+  }
+  form_->SetPos(40, 40);
+  form_->SetSize(kWidth, kHeight);
 }
 
 void Shell::FirstTurn() {
@@ -238,6 +257,7 @@ char Shell::CloseRequested() {
   if (closed_) return 0;
   bus_.Send(0, nullptr, "MainShell", "QuitNotice", "");
   SaveNow();
+  SaveOptions(nullptr);
   closed_ = true;
   if (link_ != nullptr && startSink_ != nullptr)
     link_->UnregisterSpi(korvane::kSpiClientEvent, static_cast<korvane::IClientEventSpi*>(startSink_.get()));

@@ -294,6 +294,7 @@ class Shell final : public korvane::IMainShellApi, public VCCallback {
   }
   void RaiseEvent(int event, int64_t a = 0, int64_t b = 0);
   void SetSkin(int skin);
+  void PlaceMainForm();
   void MakePageFrames(int page);
   Frame* MakeFrame(const FrameClass& cls, int group, const FrameEntry* entry);
   void OpenClass(const std::wstring& name);

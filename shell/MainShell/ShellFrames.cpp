@@ -169,10 +169,15 @@ void Shell::MakePageFrames(int page) {
     }
   }
   if (anySaved) return;
+  const std::vector<FrameEntry> defaults = Workspace::DefaultFrames(page);
+  auto hasDefault = [&](const std::wstring& name) {
+    return std::any_of(defaults.begin(), defaults.end(), [&](const FrameEntry& e) { return e.className == name; });
+  };
+  // A class of this page with a default entry is made once, from that entry.
   for (const FrameClass& c : std::vector<FrameClass>(classes_)) {
-    if (c.page == page) MakeFrame(c, page, nullptr);
+    if (c.page == page && !hasDefault(c.name)) MakeFrame(c, page, nullptr);
   }
-  for (const FrameEntry& e : Workspace::DefaultFrames(page)) {
+  for (const FrameEntry& e : defaults) {
     const FrameClass* cls = ClassNamed(e.className);
     if (cls == nullptr) {
       log_.Info("default frame %s of page %d waits for its class", Narrow(e.className).c_str(), page);
@@ -363,7 +368,11 @@ bool Shell::RegisterFrameClass(int page, int classId, const wchar_t* className, 
       anySaved = true;
       MakeFrame(cls, e.group, &e);
     }
-    if (!anySaved && pagesMade_.count(page) != 0) MakeFrame(cls, page, nullptr);
+    const std::vector<FrameEntry> ownDefaults = Workspace::DefaultFrames(page);
+    const bool hasDefault = std::any_of(ownDefaults.begin(), ownDefaults.end(),
+                                        [&](const FrameEntry& e) { return e.className == cls.name; });
+    // A class with a default entry on its page gets its frame from the loop below.
+    if (!anySaved && !hasDefault && pagesMade_.count(page) != 0) MakeFrame(cls, page, nullptr);
     // A default frame of a page made before its class came, unless the
     // page's frames are the saved workspace's.
     for (int made : pagesMade_) {

@@ -159,6 +159,8 @@ void Shell::SaveOptions(void*) {
     platform::ProfileWriteString(optionsPath_, "Options", std::to_string(key), std::to_string(value).c_str());
   }
   platform::ProfileWriteString(optionsPath_, "MainShell", "skin", std::to_string(skin_).c_str());
+  // The setting in force is written too, so the file shows the trader where it is.
+  platform::ProfileWriteString(optionsPath_, "MainShell", "StartLogin", startLoginWanted_ ? "1" : "0");
 }
 
 void Shell::SetSkin(int skin) {

@@ -44,8 +44,16 @@ std::vector<MenuItem> Shell::MenuItems(int menu) const {
   std::vector<MenuItem> items;
   auto separator = [&] { items.push_back(Item(menu, 0, L"-", nullptr, kActionSeparator)); };
   if (menu == kWindowMenu) {
+    auto captionOf = [](const FrameClass& c) { return c.caption.empty() ? c.name : c.caption; };
     for (const FrameClass& c : classes_) {
-      MenuItem m = Item(menu, 0, c.caption.empty() ? c.name : c.caption, nullptr, kActionOpenClass);
+      // Two plug-ins may give their windows one caption (期权: the option
+      // quotes and the option positions): such a caption is followed by the
+      // class's own name, so that each item says which window it opens.
+      std::wstring caption = captionOf(c);
+      const auto same = std::count_if(classes_.begin(), classes_.end(),
+                                      [&](const FrameClass& o) { return captionOf(o) == captionOf(c); });
+      if (same > 1 && caption != c.name) caption += L" (" + c.name + L")";
+      MenuItem m = Item(menu, 0, caption, nullptr, kActionOpenClass);
       m.name = c.name;
       items.push_back(m);
     }
@@ -150,6 +158,7 @@ void Shell::OnPopupCommand(void* sender, unsigned id) {
       return;
     case kActionOption3:
       SetOption(3, GetOption(3) == 0 ? 1 : 0);
+      SaveOptions(nullptr);
       return;
     case kActionSeparator:
       return;

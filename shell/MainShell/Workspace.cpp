@@ -82,11 +82,27 @@ Workspace Workspace::Defaults() {
 
 std::vector<FrameEntry> Workspace::DefaultFrames(int page) {
   std::vector<FrameEntry> frames;
+  if (page == 1) {
+    // The quote frame opens on the futures tab's main-index plate (class 2,
+    // plate "MAININDEX") with the quote panel beside the grid: one level of
+    // the book, 320 wide. A frame keeps its panel only with a contract in
+    // its record: copper's main index, the plate's first row, which the grid
+    // selects and hands to the panel once the plate is shown. The record is
+    // the frame's own JSON form, every double quote written as '$'.
+    FrameEntry f;
+    f.className = L"QuoteFrames";
+    f.group = page;
+    f.record = "{$contractid$:$SHFE|Z|CU|MAIN$,$gridtype$:2,$panel$:10320,$plateno$:$MAININDEX$}";
+    frames.push_back(std::move(f));
+    return frames;
+  }
   if (page != 2) return frames;
-  // Positions and fills are the taller: their side tabs stand one above
-  // the other.
-  for (const auto& [name, share] : {std::pair{L"PendInfo", 120}, {L"OrderInfo", 120}, {L"HoldTab", 175},
-                                    {L"MatchTab", 150}, {L"MultiFund", 100}}) {
+  // The heights the frames take on a 1920 x 1080 screen (the main window
+  // fills its work area): the working orders and all orders show five rows
+  // each below their title, header and foot; positions keep room for their
+  // sum row and summary line, fills and funds a few rows.
+  for (const auto& [name, share] : {std::pair{L"PendInfo", 245}, {L"OrderInfo", 245}, {L"HoldTab", 190},
+                                    {L"MatchTab", 170}, {L"MultiFund", 108}}) {
     FrameEntry f;
     f.className = name;
     f.group = page;

@@ -35,10 +35,11 @@ struct Workspace {
 
   static Workspace Defaults();
   // The frames the shipped workspace places on a page the user never made,
-  // beside the classes registered for that page: page 2 holds the trade
-  // views of the logged-in accounts (working orders, orders, positions,
-  // fills, funds). The
-  // click-order window is no frame: it opens as a window of its own.
+  // beside the classes registered for that page (a class listed here is made
+  // from its entry instead): page 1's quote frame opens on the main-index
+  // plate with the panel beside it; page 2 holds the trade views of the
+  // logged-in accounts (working orders, orders, positions, fills, funds).
+  // The click-order window is no frame: it opens as a window of its own.
   static std::vector<FrameEntry> DefaultFrames(int page);
   std::string Serialise() const;
   // false when the text is not a workspace (nothing of it is taken).

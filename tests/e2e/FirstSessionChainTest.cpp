@@ -32,6 +32,7 @@
 #include <iostream>
 #include <iterator>
 #include <map>
+#include <memory>
 #include <set>
 #include <sstream>
 #include <string>
@@ -40,6 +41,7 @@
 
 #include "Chain.h"
 #include "Instruments.h"
+#include "platform/gfx/Gfx.h"
 
 namespace firstsession {
 
@@ -650,7 +652,13 @@ TEST_F(FirstSessionChain, LogInWatchTheMarketCancelAnOrderAndComeBackToTheSameWo
   // The tool bar's grid button (GRID, "报价" in UTF-8): the chart gives the frame back to the grid.
   inst.Send("open \xE6\x8A\xA5\xE4\xBB\xB7");
   AskUntil("qf state", "qf state", [](const std::string& l) { return Value(l, "view") == "grid"; });
-  inst.Send("click 63 764");
+  // The plate tabs lie 36 above the window's foot (the window fills a
+  // screen of 1920 x 1080 on a display, else it is 800 high).
+  const std::string sized = (fs::current_path() / "first-session-size.png").string();
+  ASSERT_EQ(Ask("qf png " + sized, "qf png"), "qf png 1");
+  const std::unique_ptr<platform::gfx::Bitmap> window = platform::gfx::Bitmap::FromPngFile(sized);
+  ASSERT_NE(window, nullptr);
+  inst.Send("click 63 " + std::to_string(window->Height() - 36));
   const std::string mainIndex =
       AskUntil("qf row", "qf row", [](const std::string& l) { return Value(l, "plate") == "MAININDEX"; });
   ASSERT_EQ(Value(mainIndex, "plate"), "MAININDEX") << mainIndex;

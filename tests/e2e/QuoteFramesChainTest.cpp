@@ -109,9 +109,10 @@ TEST_F(QuoteFramesChainTest, PageOneShowsTheGridAndPanelAndTabsComeWithThePlates
   // tab (8) shows only once [News] BaseAddress names an address, and the
   // shipped settings name none.
   EXPECT_EQ(StateValue(state, "tabs"), "1,2,3,7") << state;
-  // No stored record: the user's plates, with the panel beside the grid.
-  EXPECT_EQ(StateValue(state, "tab"), "1") << state;
-  EXPECT_EQ(Mark(state), "\xE8\x87\xAA\xE9\x80\x89") << state;  // the watch-list caption, UTF-8
+  // The default workspace's record: the futures' main-index plate, with the
+  // panel beside the grid.
+  EXPECT_EQ(StateValue(state, "tab"), "2") << state;
+  EXPECT_EQ(Mark(state), "\xE6\x9C\x9F\xE8\xB4\xA7") << state;  // the futures caption, UTF-8
   EXPECT_EQ(StateValue(state, "panel"), "1") << state;
   EXPECT_EQ(StateValue(state, "group"), "1") << state;
 }

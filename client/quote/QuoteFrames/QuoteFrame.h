@@ -154,6 +154,10 @@ class QuoteFrame final : public VLCtrlZone, public VLCtrl, public QuoteFrameSPI,
   // its plates (class 0: none waiting): chosen and opened once the plates
   // give the tabs.
   int recordTab_ = 0;
+  // The record's class and plate when its tab was there but QuoteBoard had no
+  // plate to open yet: opened once the plates come (0: none waits).
+  int pendingGroup_ = 0;
+  std::string pendingPlate_;
   std::string recordPlate_;
 };
 

@@ -109,6 +109,10 @@ bool QuoteFrame::LoadLayout(void* handle) {
     recordTab_ = tabs_->currentGroup() == *r.gridtype ? 0 : *r.gridtype;
     recordPlate_ = recordTab_ ? *r.plateno : std::string();
     g->PlateCommand(*r.gridtype, r.plateno->c_str(), nullptr);
+    char bound[21] = {};
+    g->GetPlateKey(bound);
+    pendingGroup_ = recordTab_ == 0 && bound[0] == '\0' ? *r.gridtype : 0;
+    pendingPlate_ = pendingGroup_ != 0 ? *r.plateno : std::string();
     grid_.RedrawGrid();
   }
   // 3. The main chart's configuration.
@@ -330,6 +334,21 @@ void QuoteFrame::OnSwitchPlate() {
   // A record loaded before the plates existed named a plate the grid could
   // not open then: open it now that its class has a tab.
   korvane::QGridCtrlApi* g = grid_.grid();
+  // The record's tab was there before its plate: the grid is asked again,
+  // unless the user chose another tab meanwhile.
+  if (pendingGroup_ != 0 && g) {
+    char bound[21] = {};
+    g->GetPlateKey(bound);
+    if (bound[0] == '\0' && tabs_->currentGroup() == pendingGroup_) {
+      g->PlateCommand(pendingGroup_, pendingPlate_.c_str(), nullptr);
+      g->GetPlateKey(bound);
+      grid_.RedrawGrid();
+    }
+    if (bound[0] != '\0' || tabs_->currentGroup() != pendingGroup_) {
+      pendingGroup_ = 0;
+      pendingPlate_.clear();
+    }
+  }
   if (waiting != 0 && tabs_->currentGroup() == waiting && g) {
     // A chart that fills the frame keeps the record's contract: the row
     // follows the chart, the plate's first row never replaces it.

@@ -411,6 +411,30 @@ TEST_F(QuoteFrameTest, TabsBuiltBeforeThePlatesFillOnSwitchPlateKeepingTheChoice
   EXPECT_EQ(frame_->tabs().currentGroup(), 3);
 }
 
+// The shipped workspace's record comes while QuoteBoard already lists its
+// plate classes (the tabs) but has loaded no plate: the grid could open
+// nothing and drew no header at all. Once the plates come it opens the
+// record's plate, once.
+TEST_F(QuoteFrameTest, TheRecordsPlateOpensWhenItCameBeforeThePlatesWithItsTab) {
+  board_.plateIds = {1, 2, 3};
+  board_.platesPending = true;
+  StartWithRows();
+  const std::string record = "{$gridtype$:2,$plateno$:$MAININDEX$}";
+  OpenQuoteFrame(1, &record);
+  EXPECT_EQ(frame_->tabs().currentGroup(), 2);
+  ASSERT_FALSE(board_.grids.empty());
+  fakes::FakeGrid* grid = board_.grids.back();
+  EXPECT_TRUE(grid->plateKey.empty()) << "no plate to open yet";
+  board_.platesPending = false;
+  board_.ClearCalls();
+  shell_.bus.Send(1, nullptr, "QuoteFrames", "Switch_Plate", "");
+  EXPECT_EQ(board_.CallsOf("grid.PlateCommand 2 MAININDEX -").size(), 1u);
+  EXPECT_EQ(grid->plateKey, "MAININDEX");
+  board_.ClearCalls();
+  shell_.bus.Send(1, nullptr, "QuoteFrames", "Switch_Plate", "");
+  EXPECT_FALSE(board_.Called("grid.PlateCommand")) << "only once";
+}
+
 // After a restart MainShell gives the record back before QuoteBoard has its
 // plates: the record's class is chosen and its plate opened once the tabs
 // come, and saved as it was meanwhile; a class the plates no longer have is

@@ -70,7 +70,7 @@ void FakeGrid::PlateCommand(int command, const char* key, const char* commodity)
   board_->Record("grid.PlateCommand " + std::to_string(command) + " " + Text(key) + " " + Text(commodity));
   plateClass = command;
   // As QuoteBoard's grid: before the plates are loaded there is none to open.
-  if (board_->plateIds.empty()) return;
+  if (board_->plateIds.empty() || board_->platesPending) return;
   plateKey = key ? key : "CLASS" + std::to_string(command);
 }
 

@@ -266,6 +266,9 @@ class FakeQuoteBoard final : public korvane::IQuoteBoardFactoryApi {
   // The controls made, in order; a grid or panel leaves its list when its
   // control tree ends it, a chart when FreeChartCtrl gives it back.
   std::vector<FakeGrid*> grids;
+  // The plate classes are known (tabs) but no plate is loaded yet: a grid's
+  // PlateCommand binds nothing.
+  bool platesPending = false;
   std::vector<FakePanel*> panels;
   std::vector<FakeChart*> charts;
   std::vector<FakeStrategy*> strategies;

@@ -1,0 +1,188 @@
+// What a trader sees first on the installation as shipped, in pictures of
+// the main window: page 1 of the default workspace opens on the futures
+// tab's main-index plate with its first row in the panel; the self-selected
+// list, empty at first, draws its column headers over its zebra rows; on a
+// 1920 x 1080 screen page 2 gives the working orders and all orders room for
+// five rows each. The main window's options file is there after the session.
+//
+// On a display (DISPLAY set, as the test command's Xvfb screen) the client
+// draws through SDL's x11 driver, so that the main window fills that screen.
+#include <gtest/gtest.h>
+
+#include <stdlib.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <memory>
+#include <set>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "Chain.h"
+#include "platform/gfx/Gfx.h"
+
+namespace firstscreen {
+
+namespace fs = std::filesystem;
+using platform::gfx::Bitmap;
+
+void ShippedStart(e2e::Installation& inst) {
+  fs::remove(inst.root() / "config/MainShell/Options.ini");
+  ::setenv("KORVANE_PROBE_PLAIN", "1", 1);
+  if (const char* display = std::getenv("DISPLAY"); display != nullptr && *display != '\0')
+    ::setenv("SDL_VIDEODRIVER", "x11", 1);
+  inst.UsePluginBuild("TradeViews", TRADEVIEWS_CHAIN_PLUGIN);
+}
+
+std::string Value(const std::string& line, const std::string& key) {
+  std::istringstream in(line);
+  for (std::string word; in >> word;)
+    if (word.rfind(key + "=", 0) == 0) return word.substr(key.size() + 1);
+  return "?";
+}
+
+std::vector<std::string> SplitOn(const std::string& text, char separator) {
+  std::vector<std::string> out;
+  std::istringstream in(text);
+  for (std::string item; std::getline(in, item, separator);) out.push_back(item);
+  return out;
+}
+
+unsigned Rgb(const Bitmap& b, int x, int y) { return b.PixelAt(x, y) & 0xFFFFFF; }
+bool Light(unsigned rgb) { return (rgb >> 16 & 255) > 0xD0 && (rgb >> 8 & 255) > 0xD0 && (rgb & 255) > 0xD0; }
+bool Dark(unsigned rgb) { return (rgb >> 16 & 255) < 0x90 && (rgb >> 8 & 255) < 0x90 && (rgb & 255) < 0x90; }
+
+// The main window's bars above the page: caption, menu bar, tool bar.
+constexpr int kPageTop = 30 + 24 + 28;
+constexpr int kTabWidth = 27;  // the quote frame's plate-class tabs at its left
+constexpr int kHeaderHeight = 28;
+
+class FirstScreenChain : public e2e::Chain {
+ protected:
+  static void SetUpTestSuite() { StartSuite(&ShippedStart); }
+
+  // The main window as drawn now, kept beside the test's output.
+  std::unique_ptr<Bitmap> Picture(const std::string& name) {
+    const char* folder = std::getenv("KORVANE_SCREENSHOTS");
+    const fs::path path = fs::path(folder != nullptr && *folder != '\0' ? folder : fs::current_path().string()) /
+                          ("firstscreen-" + name + ".png");
+    EXPECT_EQ(Ask("qf png " + path.string(), "qf png"), "qf png 1");
+    std::cerr << "picture: " << path.string() << "\n";
+    return Bitmap::FromPngFile(path.string());
+  }
+  void LogIn() {
+    const std::string window = AskUntil("ld window", "ld window",
+                                        [](const std::string& l) { return l.find("open panel 0") != std::string::npos; });
+    ASSERT_NE(window.find("open panel 0"), std::string::npos) << Recent();
+    EXPECT_EQ(Ask("ld click 259 253", "ld click"), "ld click sent");
+    EXPECT_EQ(Ask("ld text sim123456", "ld text"), "ld text sent");
+    EXPECT_EQ(Ask("ld click 327 349", "ld click"), "ld click sent");
+    EXPECT_EQ(AskUntil("mainstate", "mainstate",
+                       [](const std::string& l) { return l.rfind("mainstate shown 1", 0) == 0; }),
+              "mainstate shown 1 page 1");
+  }
+  // The order list of a page-2 frame class as an order slot.
+  std::string OrderSlot(const std::string& frameClass) {
+    const std::string made = AskUntil("tv orderframe 2 " + frameClass, "tv ",
+                                      [](const std::string& l) { return l != "tv none" && l.size() > 3; });
+    return SplitOn(made.substr(3), ' ')[0];
+  }
+};
+
+// The header row of the grid drawn over the picture's row y, from x0 to x1:
+// titles are dark strokes on the light header.
+int DarkPixels(const Bitmap& b, int x0, int x1, int y0, int y1) {
+  int dark = 0;
+  for (int y = y0; y < y1; ++y)
+    for (int x = x0; x < x1; ++x) dark += Dark(Rgb(b, x, y)) ? 1 : 0;
+  return dark;
+}
+
+TEST_F(FirstScreenChain, TheFirstPageTheEmptySelfListAndPageTwoAsATraderSeesThem) {
+  ASSERT_NO_FATAL_FAILURE(LogIn());
+
+  // ---- Page 1: the main-index plate, its first row selected and in the panel.
+  const std::string row = AskUntil("qf row", "qf row", [](const std::string& l) {
+    return Value(l, "plate") == "MAININDEX" && Value(l, "panel") != "-" && l.rfind("qf row - ", 0) != 0;
+  });
+  ASSERT_EQ(Value(row, "plate"), "MAININDEX") << row << "\n" << Recent();
+  const std::vector<std::string> rows = SplitOn(Ask("qf rows", "qf rows").substr(8), ',');
+  ASSERT_FALSE(rows.empty());
+  EXPECT_EQ(row.rfind("qf row " + rows[0] + " ", 0), 0u) << "the first row is the one selected: " << row;
+  EXPECT_EQ(Value(row, "panel"), rows[0]) << row;
+  EXPECT_EQ(Value(Ask("qf state", "qf state"), "view"), "grid");
+  const std::string price = AskUntil("qf cell 0 4", "qf cell",
+                                     [](const std::string& l) { return l.size() > 8 && std::atof(l.c_str() + 8) > 0; });
+  EXPECT_GT(std::atof(price.c_str() + 8), 0) << price;
+  std::unique_ptr<Bitmap> page1 = Picture("page1");
+  ASSERT_NE(page1, nullptr);
+  const int width = page1->Width(), height = page1->Height();
+  // The grid's header carries its titles; its first row shows its name and
+  // prices in dark text on a light row.
+  EXPECT_GT(DarkPixels(*page1, kTabWidth + 2, width / 2, kPageTop + 4, kPageTop + kHeaderHeight - 4), 50);
+  EXPECT_GT(DarkPixels(*page1, kTabWidth + 2, width / 2, kPageTop + kHeaderHeight + 4, kPageTop + kHeaderHeight + 20), 50);
+  // The panel at the right shows the row's figures.
+  EXPECT_GT(DarkPixels(*page1, width - 300, width - 10, kPageTop + 4, kPageTop + 200), 200);
+
+  // ---- The self-selected tab: an empty list with its headers over zebra rows.
+  inst.Send("click 13 " + std::to_string(kPageTop + 45));
+  const std::string self = AskUntil("qf row", "qf row", [](const std::string& l) { return Value(l, "plate") == "SELF"; });
+  ASSERT_EQ(Value(self, "plate"), "SELF") << self;
+  EXPECT_EQ(Ask("qf rows", "qf rows"), "qf rows ") << "nothing chosen yet";
+  std::unique_ptr<Bitmap> empty = Picture("self");
+  ASSERT_NE(empty, nullptr);
+  EXPECT_GT(DarkPixels(*empty, kTabWidth + 2, width / 2, kPageTop + 4, kPageTop + kHeaderHeight - 4), 50)
+      << "the column titles";
+  std::set<unsigned> bands;
+  for (int y = kPageTop + kHeaderHeight + 2; y < height / 2; ++y) {
+    const unsigned rgb = Rgb(*empty, width / 3, y);
+    EXPECT_TRUE(Light(rgb)) << "row band at y " << y << " is " << std::hex << rgb;
+    if (!Light(rgb)) break;
+    bands.insert(rgb);
+  }
+  EXPECT_GE(bands.size(), 2u) << "odd and even rows";
+
+  // ---- Page 2: five rows' room in the working orders and in all orders.
+  inst.Send("open \xE9\xA1\xB5\xE9\x9D\xA2 2");  // "页面 2"
+  ASSERT_EQ(AskUntil("mainstate", "mainstate", [](const std::string& l) { return l == "mainstate shown 1 page 2"; }),
+            "mainstate shown 1 page 2");
+  const std::string working = OrderSlot("PendInfo"), all = OrderSlot("OrderInfo");
+  std::unique_ptr<Bitmap> page2 = Picture("page2");
+  ASSERT_NE(page2, nullptr);
+  if (height < 1000) GTEST_SKIP() << "the main window is " << width << " x " << height
+                                  << ": five rows' room is for a 1920 x 1080 screen (run under its display)";
+  for (const std::string& slot : {working, all}) {
+    SCOPED_TRACE(slot);
+    int lastY = 0;
+    for (int r = 1; r <= 5; ++r) {
+      // The spot of the row's contract cell once the page's layout has settled.
+      const std::string spot = AskUntil("tv orderspot " + slot + " " + std::to_string(r), "tv ",
+                                        [](const std::string& l) { return l.rfind("tv spot ", 0) == 0; });
+      ASSERT_EQ(spot.rfind("tv spot ", 0), 0u) << "row " << r << ": " << spot;
+      const std::vector<std::string> xy = SplitOn(spot.substr(8), ' ');
+      ASSERT_EQ(xy.size(), 2u) << spot;
+      const int x = std::atoi(xy[0].c_str()), y = std::atoi(xy[1].c_str());
+      EXPECT_GT(y, lastY);
+      lastY = y;
+      // An empty row of the list in the picture: the grid's light rows,
+      // neither the frame's foot nor the page between the frames.
+      EXPECT_TRUE(Light(Rgb(*page2, x, y))) << "row " << r << " at " << x << "," << y << " is " << std::hex
+                                            << Rgb(*page2, x, y);
+    }
+  }
+
+  // ---- The options file is written once the main window is closed.
+  inst.Stop();
+  std::ifstream options(inst.root() / "config/MainShell/Options.ini");
+  const std::string text(std::istreambuf_iterator<char>(options), {});
+  EXPECT_NE(text.find("StartLogin=1"), std::string::npos) << text;
+  EXPECT_NE(text.find("skin=0"), std::string::npos) << text;
+}
+
+}  // namespace firstscreen
