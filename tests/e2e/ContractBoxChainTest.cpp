@@ -179,7 +179,11 @@ TEST_F(ContractBoxChain, AnUnknownCodeSendsNothingToSimfrontAndAKnownOneAfterItT
   ASSERT_GE(nextLots, 0);
   OneLot();
   ASSERT_EQ(Ask("ct window order buy", "ct window "), "ct window order pressed");
-  EXPECT_GE(WaitRequests("ReqOrderInsert", inserts + 1, windows), inserts + 1) << Recent();
+  // Without the order: the panel as the click left it and ClickTrader's log
+  // tell a click that never reached the button from one the panel dropped.
+  EXPECT_GE(WaitRequests("ReqOrderInsert", inserts + 1, windows), inserts + 1)
+      << "windows before " << windows << ", the panel now: " << Ask("ct window order state", "ct window ") << "\n"
+      << Recent() << TraderLog();
   EXPECT_EQ(WaitLongLots("cu2310", nextLots + 1), nextLots + 1) << "the known code's buy filled at simfront";
   EXPECT_EQ(Requests("ReqOrderInsert"), inserts + 1) << "the click on the unknown code sent nothing";
   EXPECT_EQ(LongLots("cu2309"), copperLots) << "no copper 2309 bought for it";
