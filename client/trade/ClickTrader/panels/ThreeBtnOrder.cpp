@@ -593,7 +593,12 @@ void ThreeBtnOrder::SetPriceValue(double price) {
 // ---- Events ------------------------------------------------------------------------------
 
 void ThreeBtnOrder::OnOrderClick(void* sender, unsigned short, int, int) {
-  if (!ConfirmTypedContract()) return;
+  if (!ConfirmTypedContract()) {
+    // The click took the box's edited text first and it named another
+    // contract (or none): this click sends nothing.
+    LogLine("order click took the typed contract %s first: nothing sent", contract.empty() ? "-" : contract.c_str());
+    return;
+  }
   SyncInputs();
   const OrderButton which = sender == buy_ ? OrderButton::Buy : sender == sell_ ? OrderButton::Sell : OrderButton::Close;
   OnOrderButton(which, GetOwnerForm());
