@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -102,6 +103,13 @@ class ServiceHostProcess : public ::testing::Test {
     return path;
   }
   int HostPid() const { return host->pid(); }
+  // Sends SIGSEGV to ServiceHost's main thread. A signal for the whole process
+  // goes to any thread, and just after the connect the server is still
+  // starting its threads: under ThreadSanitizer a thread that has unblocked
+  // signals but not yet entered the runtime dies inside the runtime's own
+  // signal handler, before the crash handler runs. The main thread has long
+  // been running, and the crash handler serves every thread alike.
+  void CrashHost() { ASSERT_EQ(::syscall(SYS_tgkill, HostPid(), HostPid(), SIGSEGV), 0); }
 
   std::string pipes, root, serverFolder;
   uint32_t pid = 0;
@@ -364,7 +372,7 @@ TEST_F(ServiceHostProcess, ACrashWithDumpsOnKeepsOneDump) {
   fs::create_directories(serverFolder + "/dmp");
   std::ofstream(serverFolder + "/dmp/20000101000000ServiceHost.dmp") << "old";
   StartAndConnect();
-  ASSERT_EQ(::kill(HostPid(), SIGSEGV), 0);
+  CrashHost();
   ASSERT_TRUE(host->Wait(kWaitMs));
   EXPECT_EQ(host->ExitCode(), 128 + SIGSEGV);
   auto dumps = test::ListFolder(serverFolder + "/dmp");
@@ -375,7 +383,7 @@ TEST_F(ServiceHostProcess, ACrashWithDumpsOnKeepsOneDump) {
 
 TEST_F(ServiceHostProcess, WithoutTheDumpSwitchNoDumpIsWritten) {
   StartAndConnect();
-  ASSERT_EQ(::kill(HostPid(), SIGSEGV), 0);
+  CrashHost();
   ASSERT_TRUE(host->Wait(kWaitMs));
   EXPECT_FALSE(fs::exists(serverFolder + "/dmp"));
 }
