@@ -83,8 +83,10 @@ class FirstScreenChain : public e2e::Chain {
     EXPECT_EQ(Ask("ld click 259 253", "ld click"), "ld click sent");
     EXPECT_EQ(Ask("ld text sim123456", "ld text"), "ld text sent");
     EXPECT_EQ(Ask("ld click 327 349", "ld click"), "ld click sent");
+    // The login's start-up queries go a second apart and the whole chain
+    // runs under the sanitizers: the installation's own minute for it.
     EXPECT_EQ(AskUntil("mainstate", "mainstate",
-                       [](const std::string& l) { return l.rfind("mainstate shown 1", 0) == 0; }),
+                       [](const std::string& l) { return l.rfind("mainstate shown 1", 0) == 0; }, 600),
               "mainstate shown 1 page 1");
   }
   // The order list of a page-2 frame class as an order slot.
