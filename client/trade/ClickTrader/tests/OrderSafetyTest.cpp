@@ -93,6 +93,19 @@ class OrderSafetyTest : public ClickTraderTest {
     Pump();
     return panel;
   }
+  // A buy clicked at 3500 on the ready panel: true when exactly one insert
+  // went out; its answer's record is that insert echoed with `flags`.
+  bool ClickBuyAt3500(ThreeBtnOrder* panel, std::uint32_t flags, size_t* before, TOrderInsertExReq* echoed) {
+    panel->PriceSpin()->SetText(L"3500");
+    panel->RefreshButtonPrices();
+    *before = link_.SentOrders().size();
+    panel->Button(OrderButton::Buy)->DoMsgClick(0, 5, 5);
+    const auto sent = link_.SentOrders();
+    if (sent.size() != *before + 1) return false;
+    *echoed = SentInsertEx(sent.back());
+    echoed->SendFlags = flags;
+    return true;
+  }
   korvane::TContractData Data(ThreeBtnOrder* panel, const char* contract) const {
     korvane::TContractData d{};
     std::strncpy(d.Key.Tag, panel->Tag().c_str(), sizeof d.Key.Tag - 1);
@@ -158,15 +171,10 @@ TEST_F(OrderSafetyTest, AnAnswerThatWouldAskPlacesNothingWithoutAMessageBox) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     SetBlock0(65, c.echoedFlags & 0x20 ? 1 : 0, 1);
-    panel->PriceSpin()->SetText(L"3500");
-    panel->RefreshButtonPrices();
-    const size_t before = link_.SentOrders().size();
-    panel->Button(OrderButton::Buy)->DoMsgClick(0, 5, 5);
-    auto sent = link_.SentOrders();
-    ASSERT_EQ(sent.size(), before + 1);
-    TOrderInsertExReq echoed = SentInsertEx(sent.back());
-    echoed.SendFlags = c.echoedFlags;
-    Answer(sent.back().requestId, echoed, c.result, "above the limit, ");
+    size_t before = 0;
+    TOrderInsertExReq echoed{};
+    ASSERT_TRUE(ClickBuyAt3500(panel, c.echoedFlags, &before, &echoed));
+    Answer(link_.SentOrders().back().requestId, echoed, c.result, "above the limit, ");
     EXPECT_EQ(link_.SentOrders().size(), before + 1);
     EXPECT_EQ(LogLines(c.logged), 1);
     EXPECT_EQ(panel->ReplyBox().PendingCount(), 0u);
@@ -189,17 +197,12 @@ TEST_F(OrderSafetyTest, APassedCheckIsResentWithoutCheckOrConfirmation) {
   ThreeBtnOrder* panel = Ready(page, &single_, "DCE|F|M|2309", 3499, 3501);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.echoedFlags);
-    panel->PriceSpin()->SetText(L"3500");
-    panel->RefreshButtonPrices();
-    const size_t before = link_.SentOrders().size();
-    panel->Button(OrderButton::Buy)->DoMsgClick(0, 5, 5);
-    auto sent = link_.SentOrders();
-    ASSERT_EQ(sent.size(), before + 1);
-    TOrderInsertExReq echoed = SentInsertEx(sent.back());
-    echoed.SendFlags = c.echoedFlags;
+    size_t before = 0;
+    TOrderInsertExReq echoed{};
+    ASSERT_TRUE(ClickBuyAt3500(panel, c.echoedFlags, &before, &echoed));
     panels_.ScriptBoxAnswer(c.boxAnswer);
-    Answer(sent.back().requestId, echoed, 0);
-    sent = link_.SentOrders();
+    Answer(link_.SentOrders().back().requestId, echoed, 0);
+    auto sent = link_.SentOrders();
     ASSERT_EQ(sent.size(), before + 2);
     EXPECT_EQ(SentInsertEx(sent.back()).SendFlags, 0u);
     // The placement's own answer is never sent again.
