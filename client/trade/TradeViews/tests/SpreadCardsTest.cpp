@@ -4,10 +4,11 @@
 // held order, follow and repair hand the row over MainShell's board), the
 // bar's layout in English and the finished view's widths.
 #include <algorithm>
-#include <atomic>
+#include <condition_variable>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -171,23 +172,53 @@ TEST_F(SpreadCardsTest, ScrolledCardsShrinkWhileCountsArrive) {
     for (int i = 0; i < 6; ++i) vorntest::MouseWheel(mainForm_, int(gx + gw / 2), int(gy + gh / 2), -3);
     Pump();
     ASSERT_GT(view->Grid()->ScrollRow, 0);
-    std::atomic<bool> stop{false};
+    // The reader pushes in bursts the test hands it: a burst runs while the
+    // UI thread takes the server's answer and rebuilds the cards, and no
+    // push notice of an earlier burst waits in the queue to ask again ahead
+    // of that answer (its request would make the answer an old one).
+    std::mutex gate;
+    std::condition_variable turn;
+    int burst = 0;
+    bool stop = false;
     const std::string table = view->TableName();
     std::thread reader([&] {
       PushedValues one({"2"});
-      while (!stop)
-        link_.PushTradeViews([&](korvane::ITradeViewsSpi* spi) { spi->OnTableChanged(table.c_str(), 0, &one.rows); });
+      std::unique_lock<std::mutex> guard(gate);
+      for (;;) {
+        turn.wait(guard, [&] { return stop || burst > 0; });
+        if (stop) return;
+        while (burst > 0) {
+          guard.unlock();
+          link_.PushTradeViews([&](korvane::ITradeViewsSpi* spi) { spi->OnTableChanged(table.c_str(), 0, &one.rows); });
+          guard.lock();
+          --burst;
+        }
+        turn.notify_all();
+      }
     });
     // The server's answer from the scrolled top row: the table holds one
-    // order now, no rows from there. The cards shrink and scroll back (a
-    // push notice's request may overtake an answer: answered again).
-    for (int i = 0; i < 500 && view->Grid()->ScrollRow != 0; ++i) {
+    // order now, no rows from there. The cards shrink and scroll back.
+    for (int i = 0; i < 20 && view->Grid()->ScrollRow != 0; ++i) {
+      {
+        std::unique_lock<std::mutex> guard(gate);
+        turn.wait(guard, [&] { return burst == 0; });
+      }
+      Pump();
       const std::int32_t top = view->GetTopRow();
       GetDataView().RequestTable(table.c_str(), false);
       Deliver(table, top, {}, 1);
+      {
+        std::lock_guard<std::mutex> guard(gate);
+        burst = 200;
+      }
+      turn.notify_all();
       Pump();
     }
-    stop = true;
+    {
+      std::lock_guard<std::mutex> guard(gate);
+      stop = true;
+    }
+    turn.notify_all();
     reader.join();
     Pump();
     // The view asks from the top now; that answer brings the card.
