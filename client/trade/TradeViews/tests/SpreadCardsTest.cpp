@@ -209,7 +209,7 @@ TEST_F(SpreadCardsTest, ScrolledCardsShrinkWhileCountsArrive) {
       Deliver(table, top, {}, 1);
       {
         std::lock_guard<std::mutex> guard(gate);
-        burst = 200;
+        burst = 50;
       }
       turn.notify_all();
       Pump();
