@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "CheckedFormat.h"
 #include "NameDecoder.h"
 
 class ILangPack;
@@ -31,6 +32,10 @@ void SetLangPack(ILangPack* lang);
 // Text `number` of AutoOrder's section in the current language; the empty
 // text, never null, without LangPack or without that text.
 const wchar_t* GetLangText(unsigned number);
+// A text used as a format is filled only where its conversions match the
+// arguments given (a language file may hold anything).
+using korvane::common::FormatChecked;
+using korvane::common::FormatCheckedTo;
 
 using korvane::common::DecodeName;
 // The contract's display name (ClientLink's commodity name and contract
