@@ -145,13 +145,11 @@ void ReadFileLines(const char* path, void* context, LineCallback callback, int m
     while (pos < have) {
       char* line = buffer + pos;
       const int length = static_cast<int>(have - pos);
-      if (!std::memchr(line, '\n', static_cast<std::size_t>(length))) break;
-      int next = -1;
+      const char* lf = static_cast<const char*>(std::memchr(line, '\n', static_cast<std::size_t>(length)));
+      if (!lf) break;
+      int next = static_cast<int>(lf - line) + 1;
       if (skipping) {
-        next = static_cast<int>(static_cast<const char*>(std::memchr(line, '\n', static_cast<std::size_t>(length))) -
-                                line) +
-               1;
-        skipping = false;
+        skipping = false;  // the end of the skipped line
       } else {
         const int count = SplitCsvLine(line, length, offsets, kMaxCsvFields, &next);
         if (count >= minimumFields) callback(context, line, offsets, count, userValue);
