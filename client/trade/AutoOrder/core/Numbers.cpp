@@ -12,6 +12,7 @@
 
 #include "MatchPattern.h"
 #include "Texts.h"
+#include "korvane/VornApi.h"
 
 namespace autoorder {
 namespace {

@@ -5,7 +5,9 @@
 #pragma once
 #include <string>
 
-#include "korvane/VornApi.h"
+namespace korvane {
+struct TCommodityCore;  // korvane/VornApi.h
+}
 
 namespace autoorder {
 

@@ -8,6 +8,7 @@
 #include <limits>
 
 #include "Numbers.h"
+#include "korvane/VornApi.h"
 
 namespace {
 
