@@ -274,6 +274,8 @@ phase_dist() {
 # are; only the test programs and their fakes compile here.
 plain_tests="vornlib_tests;vornctrl_tests;controlkit_tests;client_host_tests;mainshell_core_tests;mainshell_api_tests"
 plain_tests+=";quoteboard_tests;quoteframes_tests;clicktrader_tests;tradeviews_tests;logindesk_tests;funcpanels_tests"
+# AutoOrder: its one test program, which its windows' cases join.
+plain_tests+=";autoorder_tests"
 phase_plain() {
   cmake -S "$top" -B "$dist" -DKORVANE_TESTS=ON -DKORVANE_BENCH=OFF "-DKORVANE_ONLY_TESTS=$plain_tests"
   cmake --build "$dist" -j "$jobs" --target ${plain_tests//;/ }
@@ -335,6 +337,10 @@ tsan_tests+=";tradeledger_tests"
 # answer, the position dialog's watch records, the positions summary: four
 # cases; the others carry race_skip).
 tsan_tests+=";tradeviews_tests"
+# AutoOrder: its thread base, a worker stopped and joined by its destructor
+# while its Run polls the stop flag (three cases; the others carry
+# race_skip).
+tsan_tests+=";autoorder_tests"
 phase_tsan_build() {
   cmake -S "$top" -B "$tsan" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKORVANE_TSAN=ON -DKORVANE_SANITIZE=OFF \
     -DKORVANE_FUZZ=OFF -DKORVANE_BENCH=OFF "-DKORVANE_TSAN_TESTS=$tsan_tests" -DCMAKE_CXX_FLAGS_DEBUG="$debug_flags" \

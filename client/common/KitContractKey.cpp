@@ -38,6 +38,8 @@ std::string Field(const char (&field)[N]) {
 
 std::vector<std::string> SplitByBar(std::string_view text) { return SplitAt<char>(text, '|'); }
 
+std::vector<std::string> SplitAtChar(std::string_view text, char separator) { return SplitAt<char>(text, separator); }
+
 std::vector<std::wstring> SplitLines(std::wstring_view text) { return SplitAt<wchar_t>(text, L'\n'); }
 
 bool SplitOptionText(std::string_view text, char (&contract)[11], char& flag, char (&strike)[11]) {

@@ -23,6 +23,8 @@ static_assert(sizeof(TCommodityKey) == 23);
 
 // Parts between '|': "A||B|" gives A, "", B; an empty text no parts.
 std::vector<std::string> SplitByBar(std::string_view text);
+// The same rule at any separator.
+std::vector<std::string> SplitAtChar(std::string_view text, char separator);
 // The same at line feeds.
 std::vector<std::wstring> SplitLines(std::wstring_view text);
 // false, outputs untouched, when the text holds neither 'C' nor 'P'.

@@ -1,0 +1,167 @@
+// AutoOrder's texts: numbers looked up through LangPack's own tables over the
+// installation's language files, the names ClientLink hands out, the text
+// conversions, and the splitting of name=value texts.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "FakeClientLink.h"
+#include "LangTable.h"
+#include "Texts.h"
+#include "korvane/LangPackApi.h"
+
+namespace {
+
+// LangPack's object over its real tables, as the plug-in hands it out.
+class TableLangPack final : public ILangPack {
+ public:
+  explicit TableLangPack(const runtime::LangTable& table) : table_(table) {}
+  bool SetModule(const wchar_t* section) override {
+    base_ = table_.SectionBase(section);
+    return base_ != -1;
+  }
+  int GetLangId() override { return table_.languageId(); }
+  int GetLangType() override { return table_.languageType(); }
+  const wchar_t* GetLangName() override { return table_.languageName(); }
+  const wchar_t* GetString(int id, int type) override { return table_.Text(base_, id, type); }
+  int LangIdToType(int id) override { return id == 1028 ? 1 : id == 1033 ? 2 : 0; }
+  int LangTypeToId(int type) override { return type == 1 ? 1028 : type == 2 ? 1033 : 2052; }
+
+ private:
+  const runtime::LangTable& table_;
+  int base_ = -1;
+};
+
+// Leaves no LangPack behind for the next case.
+class AutoOrderLangText : public ::testing::Test {
+ protected:
+  void TearDown() override { autoorder::SetLangPack(nullptr); }
+};
+
+TEST_F(AutoOrderLangText, WithoutLangPackEveryTextIsEmptyNeverNull) {
+  autoorder::SetLangPack(nullptr);
+  for (unsigned n : {0u, 96u, 100u, 113u, 5000u, 4000000000u}) {
+    const wchar_t* text = autoorder::GetLangText(n);
+    ASSERT_NE(text, nullptr) << n;
+    EXPECT_STREQ(text, L"") << n;
+  }
+}
+
+TEST_F(AutoOrderLangText, TheInstallationsTextsInEachLanguage) {
+  const std::string folder = std::string(KORVANE_DIST) + "/config/LangPack";
+  ASSERT_TRUE(std::filesystem::exists(folder + "/LangPack.AutoOrder.txt"));
+  std::wstring seen[3][3];
+  const int ids[3] = {2052, 1028, 1033};
+  const unsigned numbers[3] = {96, 100, 113};
+  for (int l = 0; l < 3; ++l) {
+    runtime::LangTable table;
+    table.SetLanguage(ids[l]);
+    table.Load(folder);
+    TableLangPack lang(table);
+    autoorder::SetLangPack(&lang);
+    for (int t = 0; t < 3; ++t) {
+      seen[l][t] = autoorder::GetLangText(numbers[t]);
+      EXPECT_FALSE(seen[l][t].empty()) << "text " << numbers[t] << " in " << ids[l];
+    }
+    EXPECT_STREQ(autoorder::GetLangText(97), L"") << "a number the file does not hold";
+    autoorder::SetLangPack(nullptr);
+  }
+  for (int t = 0; t < 3; ++t) {
+    EXPECT_NE(seen[0][t], seen[2][t]) << "text " << numbers[t] << ": Chinese and English alike";
+    for (wchar_t c : seen[2][t]) EXPECT_LT(c, 0x80) << "English text " << numbers[t];
+    bool chinese = false;
+    for (wchar_t c : seen[0][t]) chinese |= c >= 0x4E00 && c <= 0x9FFF;
+    EXPECT_TRUE(chinese) << "text " << numbers[t] << " in 2052";
+  }
+  EXPECT_NE(seen[0][0], seen[1][0]) << "text 96 alike in simplified and traditional characters";
+}
+
+TEST_F(AutoOrderLangText, ALangPackWithoutTheSectionGivesEmptyTexts) {
+  runtime::LangTable table;  // nothing loaded: no AutoOrder section
+  TableLangPack lang(table);
+  autoorder::SetLangPack(&lang);
+  ASSERT_NE(autoorder::GetLangText(100), nullptr);
+  EXPECT_STREQ(autoorder::GetLangText(100), L"");
+}
+
+TEST(AutoOrderContractNames, ClientLinksGbkNamesAreShownInTheirCharacters) {
+  fakes::FakeClientLink link;
+  link.SetContractTexts("ZCE|F|SR|105", "白糖105", "SR105");  // narrow literals are GBK bytes
+  bool found = false;
+  EXPECT_EQ(autoorder::ContractDisplayName(link.Api(), "ZCE|F|SR|105", &found), L"\u767D\u7CD6" L"105");
+  EXPECT_TRUE(found);
+  EXPECT_EQ(autoorder::ContractShortCode(link.Api(), "ZCE|F|SR|105", &found), L"SR105");
+  EXPECT_TRUE(found);
+  EXPECT_EQ(autoorder::ContractDisplayName(link.Api(), "ZCE|F|SR|109", &found), L"");
+  EXPECT_FALSE(found);
+  EXPECT_EQ(autoorder::ContractDisplayName(nullptr, "ZCE|F|SR|105", &found), L"");
+  EXPECT_FALSE(found);
+  EXPECT_EQ(autoorder::ContractShortCode(link.Api(), nullptr), L"");
+  EXPECT_EQ(autoorder::DecodeName("\xB0\xD7\xCC\xC7", 2), L"\u767D") << "read within its field";
+}
+
+TEST(AutoOrderConversions, GbkUtf8AndWellFormedUtf8) {
+  const std::wstring chinese = L"\u767D\u7CD6";
+  EXPECT_EQ(autoorder::WStringToGbk(chinese), "\xB0\xD7\xCC\xC7");
+  EXPECT_EQ(autoorder::GbkToWString("\xB0\xD7\xCC\xC7"), chinese);
+  EXPECT_EQ(autoorder::GbkToWStringN("\xB0\xD7\xCC\xC7", 1), chinese);
+  EXPECT_EQ(autoorder::WStringToGbk(std::wstring(1, wchar_t(0x1F600))), "?") << "no GBK form";
+  const std::wstring face(1, wchar_t(0x1F600));
+  EXPECT_EQ(autoorder::Utf8ToWString(autoorder::WStringToUtf8(face)), face);
+  EXPECT_EQ(autoorder::WStringToUtf8(face), "\xF0\x9F\x98\x80");
+  struct Case {
+    const char* text;
+    bool valid;
+  } cases[] = {
+      {"", true},
+      {"abc", true},
+      {"\xE4\xB8\xAD", true},
+      {"\xF0\x9F\x98\x80", true},
+      {"\xF8\x88\x80\x80\x80", true},  // five-byte form, by the lead-byte rule
+      {"\xFC\x84\x80\x80\x80\x80", true},
+      {"\x80", false},
+      {"a\xBF", false},
+      {"\xE4\xB8", false},  // ends inside its sequence
+      {"\xC3\x28", false},
+      {"\xB0\xD7\xCC\xC7", false},  // GBK
+  };
+  for (const Case& c : cases) EXPECT_EQ(autoorder::IsUtf8(c.text), c.valid) << c.text;
+}
+
+TEST(AutoOrderTrim, BlanksAtBothEnds) {
+  struct Case {
+    std::string text, trimmed;
+  } cases[] = {{"   ", "   "}, {"", ""}, {"  A B  ", "A B"}, {"A", "A"}, {"\tA ", "\tA"}};
+  for (const Case& c : cases) {
+    std::string t = c.text;
+    autoorder::TrimSpaces(t);
+    EXPECT_EQ(t, c.trimmed) << "'" << c.text << "'";
+  }
+}
+
+TEST(AutoOrderPairs, ItemsAndPairs) {
+  using autoorder::TextPairs;
+  struct Case {
+    std::string text;
+    TextPairs pairs;
+  } cases[] = {
+      {"abc", {{"abc", "abc"}}},
+      {"", {{"", ""}}},
+      {"a=1", {{"a", "1"}}},
+      {"a=1;b;c=3", {{"a", "1"}, {"c", "3"}}},
+      {"contractid=ZCE|F|SR|105;direct=B;", {{"contractid", "ZCE|F|SR|105"}, {"direct", "B"}}},
+      {"k=v=w;;x=", {{"k", "v=w"}, {"x", ""}}},
+      {";", {}},
+  };
+  for (const Case& c : cases) {
+    TextPairs out = {{"old", "pair"}};
+    EXPECT_TRUE(autoorder::SplitPairs(c.text, ';', '=', out));
+    EXPECT_EQ(out, c.pairs) << "'" << c.text << "'";
+    TextPairs same;
+    EXPECT_TRUE(autoorder::SplitKeyValues(c.text, ';', same));
+    EXPECT_EQ(same, c.pairs);
+  }
+}
+
+}  // namespace
