@@ -67,7 +67,10 @@ class CdlgDlg {
   // ---- State the view shows -------------------------------------------------
   const std::wstring& BoxText(int id) const;
   bool IsEnabled(int id) const;
+  // The control the dialog last gave the focus to, and a count of such
+  // moves (the view moves the focus only when the count changed).
   int FocusId() const { return focus_; }
+  unsigned FocusMoves() const { return focusMoves_; }
   int Model() const { return model_; }
   int RunKind() const { return runKind_; }
   int DaysUnit() const { return daysUnit_; }
@@ -110,7 +113,10 @@ class CdlgDlg {
   std::wstring RangeMessage(double minimum, double maximum) const;
   void Put(int id, const std::wstring& text);
   void Enable(int id, bool enabled);
-  void Focus(int id) { focus_ = id; }
+  void Focus(int id) {
+    focus_ = id;
+    ++focusMoves_;
+  }
   void StoreBoxValue(int id, const std::wstring& text);
   bool ExchangeDays();
   PricingInput BuildInput() const;
@@ -127,6 +133,7 @@ class CdlgDlg {
   std::vector<std::string> args_;
   std::map<int, Box> boxes_;
   int focus_ = kIdUnderlying;
+  unsigned focusMoves_ = 0;
   // Values as the boxes last gave them.
   double underlying_ = 600, strike_ = 600, ratePercent_ = 3, volatilityPercent_ = 20;
   double callMarket_ = 10, putMarket_ = 10, tolerance_ = 1e-5, dividend_ = 0;

@@ -51,9 +51,9 @@ const std::vector<ControlSpec> kControls = {
     {kIdAdvanced, ControlKind::Link, 560, Row(12) + 4, 72, kH, L"Advanced", L"高级", L"高級"},
     {kIdSeparator, ControlKind::Static, 16, Row(13) + 2, 608, 8, nullptr, nullptr, nullptr},
     // The advanced row, hidden in the compact size.
-    {kIdSteps, ControlKind::Edit, 110, Row(13) + 16, 80, kH, L"Calc Step", L"计算步长", L"計算步長"},
-    {kIdTolerance, ControlKind::Edit, 320, Row(13) + 16, 80, kH, L"Permissible Error", L"允许误差", L"允許誤差"},
-    {kIdMaxIterations, ControlKind::Edit, 540, Row(13) + 16, 80, kH, L"Max Iterations", L"最大迭代次数",
+    {kIdSteps, ControlKind::Edit, 130, Row(13) + 16, 80, kH, L"Calc Step", L"计算步长", L"計算步長"},
+    {kIdTolerance, ControlKind::Edit, 350, Row(13) + 16, 80, kH, L"Permissible Error", L"允许误差", L"允許誤差"},
+    {kIdMaxIterations, ControlKind::Edit, 560, Row(13) + 16, 64, kH, L"Max Iterations", L"最大迭代次数",
      L"最大迭代次數"},
 };
 

@@ -76,6 +76,6 @@ std::wstring HeadingText(Heading heading, std::uint16_t language);
 
 // The dialog's full client size, and the compact height: the separator's top.
 inline constexpr float kDialogWidth = 640;
-inline constexpr float kDialogHeight = 430;
+inline constexpr float kDialogHeight = 460;
 
 }  // namespace optiondesk
