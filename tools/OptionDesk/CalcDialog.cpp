@@ -308,6 +308,14 @@ void CdlgDlg::OnModelChange(int item) {
   Notify();
 }
 
+void CdlgDlg::OnListChoice(int id, int item) {
+  const int count = int(ListItems(id).size());
+  if (item < 0 || item >= count) return;
+  if (id == kIdContractType) contractType_ = item;
+  if (id == kIdDividendPeriod) dividendPeriod_ = item;
+  Notify();
+}
+
 void CdlgDlg::OnAdvanced() {
   compact_ = !compact_;
   Notify();

@@ -60,6 +60,8 @@ class CdlgDlg {
   void OnDateCloseUp(int id, std::time_t picked);
   void OnDaysUnitChange(int unit);  // 0 day, 1 year
   void OnModelChange(int item);
+  // Contract type and dividend period: shown and kept, read by no computation.
+  void OnListChoice(int id, int item);
   void OnAdvanced();
   void OnCalculate();
   void OnCalculateImplied();

@@ -17,6 +17,7 @@ namespace {
 
 constexpr unsigned kMsgFocus = 1100;     // put the dialog's focus on its control
 constexpr unsigned kMsgLeave = 1102;     // a box lost the focus (p1: its id)
+constexpr unsigned kMsgLists = 1103;     // a list's choice may have changed
 
 constexpr D3DCOLORVALUE kBack{0.96f, 0.96f, 0.97f, 1};
 constexpr D3DCOLORVALUE kWhite{1, 1, 1, 1};
@@ -203,6 +204,7 @@ void CalcForm::Build() {
         for (unsigned i = 0; i < items.size(); ++i) box->InsertString(i, items[i].c_str());
         box->SetListSize(spec.w, 24.0f * float(items.size()) + 2);
         box->SetOnHideDown(static_cast<VCCallback*>(this), static_cast<VCOnHideDown>(&CalcForm::ListClosed));
+        box->SetOnKeyDown(static_cast<VCCallback*>(this), static_cast<VCOnKeyDown>(&CalcForm::ListKeyDown));
         ctrl = box;
         break;
       }
@@ -367,6 +369,10 @@ void CalcForm::OnUserMsg(unsigned int id, uint64_t p1, uint64_t) {
     box == kIdDays ? dialog_.OnLeaveDays() : dialog_.OnLeaveBox(box);
     return;
   }
+  if (id == kMsgLists) {
+    ReadLists();
+    return;
+  }
   if (id == kMsgFocus) {
     changePosted_ = false;
     Sync();
@@ -420,15 +426,23 @@ void CalcForm::CheckClick(void* sender, unsigned short, int, int) {
   dialog_.OnValidDays(static_cast<VCCheckBox*>(Control(kIdValidDays))->GetChecked() != 0);
 }
 
-void CalcForm::ListClosed(void* sender, VLCtrl*, char cancelled) {
-  if (cancelled) return;
-  const int id = IdOf(sender);
-  auto* box = static_cast<VCComboBox*>(Control(id));
-  wchar_t buffer[260] = {};
-  box->GetText(buffer, 260);
-  const int item = box->FindIndex(buffer);
-  if (id == kIdModel) dialog_.OnModelChange(item);
-  if (id == kIdDaysUnit) dialog_.OnDaysUnitChange(item);
+// A list's choice changes by a pick in its drop-down or by a key in the box;
+// either way the box shows it only after the event, so it is read then.
+void CalcForm::ListClosed(void*, VLCtrl*, char) { PostUserMsg(kMsgLists, 0, 0); }
+
+void CalcForm::ListKeyDown(void*, unsigned char&, unsigned int&) { PostUserMsg(kMsgLists, 0, 0); }
+
+void CalcForm::ReadLists() {
+  for (int id : {kIdModel, kIdDaysUnit, kIdContractType, kIdDividendPeriod}) {
+    auto* box = static_cast<VCComboBox*>(Control(id));
+    wchar_t buffer[260] = {};
+    box->GetText(buffer, 260);
+    const int item = box->FindIndex(buffer);
+    if (item < 0 || item == dialog_.ListSelection(id)) continue;
+    if (id == kIdModel) dialog_.OnModelChange(item);
+    if (id == kIdDaysUnit) dialog_.OnDaysUnitChange(item);
+    if (id == kIdContractType || id == kIdDividendPeriod) dialog_.OnListChoice(id, item);
+  }
 }
 
 void CalcForm::LinkClick(void*, unsigned short, int, int) { dialog_.OnAdvanced(); }

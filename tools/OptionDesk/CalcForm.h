@@ -62,6 +62,8 @@ class CalcForm : public VLForm, public VCCallback {
   void ButtonClick(void* sender, unsigned short keys, int x, int y);
   void CheckClick(void* sender, unsigned short keys, int x, int y);
   void ListClosed(void* sender, VLCtrl* ctrl, char cancelled);
+  void ListKeyDown(void* sender, unsigned char& vkey, unsigned int& flags);
+  void ReadLists();
   void LinkClick(void* sender, unsigned short keys, int x, int y);
   void CloseClick(void* sender, unsigned short keys, int x, int y);
   void CaptionDown(void* sender, unsigned short keys, int x, int y);

@@ -12,7 +12,9 @@
 #include "TestForms.h"
 #include "Texts.h"
 #include "platform/Codepage.h"
+#include "korvane/vorn/VCDropDown.h"
 #include "korvane/vorn/VCEdit.h"
+#include "korvane/vorn/VCListCtrl.h"
 
 namespace optiondesk {
 namespace {
@@ -137,6 +139,29 @@ TEST_F(CalcFormTest, TypingLeavingAndCalculating) {
   vorntest::KeyDown(form_, 0x08);
   Pump();
   EXPECT_EQ(Shown(kIdCallPrice), price);
+}
+
+// A pick in the model list's drop-down: the dialog prices with the model shown.
+TEST_F(CalcFormTest, TheModelListChoosesTheModelPriced) {
+  Open({});
+  EXPECT_EQ(Shown(kIdModel), L"American BAW");
+  Click(kIdModel);
+  auto* box = static_cast<VCComboBox*>(form_->Control(kIdModel));
+  ASSERT_TRUE(box->IsDown());
+  VLCtrl* list = box->GetList();
+  float lx = 0, ly = 0, lw = 0, lh = 0;
+  ASSERT_TRUE(list->GetFormPos(lx, ly));
+  list->GetSize(lw, lh);
+  VLForm* listForm = list->GetOwnerForm();
+  const int x = int(lx + lw / 2), y = int(ly + lh * 3 / 4);  // the second of two rows
+  vorntest::MouseMove(listForm, x, y);
+  vorntest::MouseDown(listForm, x, y);
+  vorntest::MouseUp(listForm, x, y);
+  Pump();
+  EXPECT_EQ(Shown(kIdModel), L"European Black-Scholes");
+  EXPECT_EQ(dialog_->Model(), 1);
+  Click(kIdCalculate);
+  EXPECT_EQ(Shown(kIdCallPrice), L"38.9180");
 }
 
 TEST_F(CalcFormTest, AdvancedTogglesTheHeightAtTheSeparator) {
