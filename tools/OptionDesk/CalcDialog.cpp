@@ -49,7 +49,7 @@ bool ReadNumber(const std::wstring& text, double* value) {
 
 CdlgDlg::CdlgDlg(std::vector<std::string> args, std::time_t now)
     : args_(std::move(args)), now_(now), begin_(now), expiry_(now + 252 * kSecondsPerDay), dividendDate_(now) {
-  for (const ControlSpec& c : DialogControls()) boxes_[c.id];
+  for (const ControlEntry& c : DialogControls()) boxes_[c.id];
 }
 
 std::wstring CdlgDlg::DateText(std::time_t t) {

@@ -90,9 +90,9 @@ VCLabel* CalcForm::MakeLabel(const std::wstring& text, float x, float y, float w
   return label;
 }
 
-VCEdit* CalcForm::MakeEdit(const ControlSpec& spec, bool readOnly) {
-  VCEdit* edit = spec.kind == ControlKind::DatePicker ? new korvane::kit::TCalEdit(this, 0, 0) : new VCEdit();
-  Place(edit, spec.x, spec.y + kCaptionHeight, spec.w, spec.h);
+VCEdit* CalcForm::MakeEdit(const ControlEntry& entry, bool readOnly) {
+  VCEdit* edit = entry.kind == ControlKind::DatePicker ? new korvane::kit::TCalEdit(this, 0, 0) : new VCEdit();
+  Place(edit, entry.x, entry.y + kCaptionHeight, entry.w, entry.h);
   edit->SetFont(kFont, kFontSize, DWRITE_FONT_WEIGHT_NORMAL);
   edit->SetTextColor(kText, VC_STATUS_ALL);
   edit->SetTextColor(kGrey, VC_STATUS_DISABLE);
@@ -171,15 +171,15 @@ void CalcForm::Build() {
   close_->SetFont(kFont, 18, DWRITE_FONT_WEIGHT_NORMAL);
   close_->SetOnClick(static_cast<VCCallback*>(this), static_cast<VCOnMouse>(&CalcForm::CloseClick));
 
-  for (const ControlSpec& spec : DialogControls()) {
+  for (const ControlEntry& entry : DialogControls()) {
     VCBaseCtrl* ctrl = nullptr;
-    const std::wstring label = Localized(spec.english, spec.simplified, spec.traditional, language);
-    const bool advanced = spec.id == kIdSteps || spec.id == kIdTolerance || spec.id == kIdMaxIterations;
-    switch (spec.kind) {
+    const std::wstring label = Localized(entry.english, entry.simplified, entry.traditional, language);
+    const bool advanced = entry.id == kIdSteps || entry.id == kIdTolerance || entry.id == kIdMaxIterations;
+    switch (entry.kind) {
       case ControlKind::Edit:
       case ControlKind::DatePicker: {
-        VCEdit* edit = MakeEdit(spec, IsResult(spec.id));
-        if (spec.kind == ControlKind::DatePicker) {
+        VCEdit* edit = MakeEdit(entry, IsResult(entry.id));
+        if (entry.kind == ControlKind::DatePicker) {
           auto* date = static_cast<korvane::kit::TCalEdit*>(edit);
           date->Owner = this;
           date->OnPick = &CalcForm::DatePicked;
@@ -189,7 +189,7 @@ void CalcForm::Build() {
       }
       case ControlKind::DropDown: {
         auto* box = new VCComboBox();
-        Place(box, spec.x, spec.y + kCaptionHeight, spec.w, spec.h);
+        Place(box, entry.x, entry.y + kCaptionHeight, entry.w, entry.h);
         box->SetFont(kFont, kFontSize, DWRITE_FONT_WEIGHT_NORMAL);
         box->SetTextColor(kText, VC_STATUS_ALL);
         box->SetTextColor(kGrey, VC_STATUS_DISABLE);
@@ -200,9 +200,9 @@ void CalcForm::Build() {
         box->ShowButton();
         box->SetBtnBackColor(kWhite, VC_STATUS_ALL);
         box->SetBtnForeColor(kGrey, VC_STATUS_ALL);
-        const std::vector<std::wstring> items = dialog_.ListItems(spec.id);
+        const std::vector<std::wstring> items = dialog_.ListItems(entry.id);
         for (unsigned i = 0; i < items.size(); ++i) box->InsertString(i, items[i].c_str());
-        box->SetListSize(spec.w, 24.0f * float(items.size()) + 2);
+        box->SetListSize(entry.w, 24.0f * float(items.size()) + 2);
         box->SetOnHideDown(static_cast<VCCallback*>(this), static_cast<VCOnHideDown>(&CalcForm::ListClosed));
         box->SetOnKeyDown(static_cast<VCCallback*>(this), static_cast<VCOnKeyDown>(&CalcForm::ListKeyDown));
         ctrl = box;
@@ -210,7 +210,7 @@ void CalcForm::Build() {
       }
       case ControlKind::CheckBox: {
         auto* check = new VCCheckBox();
-        Place(check, spec.x, spec.y + kCaptionHeight, spec.w, spec.h);
+        Place(check, entry.x, entry.y + kCaptionHeight, entry.w, entry.h);
         check->SetFont(kFont, kFontSize, DWRITE_FONT_WEIGHT_NORMAL);
         check->SetTextColor(kText, VC_STATUS_ALL);
         check->SetBackColor(kBack, VC_STATUS_ALL);
@@ -222,7 +222,7 @@ void CalcForm::Build() {
       }
       case ControlKind::Button: {
         auto* button = new VCButton();
-        Place(button, spec.x, spec.y + kCaptionHeight, spec.w, spec.h);
+        Place(button, entry.x, entry.y + kCaptionHeight, entry.w, entry.h);
         button->SetFont(kFont, kFontSize, DWRITE_FONT_WEIGHT_BOLD);
         button->SetTextColor(kWhite, VC_STATUS_ALL);
         button->SetBackColor(kAccent, VC_STATUS_ALL);
@@ -233,7 +233,7 @@ void CalcForm::Build() {
         break;
       }
       case ControlKind::Link: {
-        VCLabel* link = MakeLabel(label, spec.x, spec.y + kCaptionHeight, spec.w, spec.h);
+        VCLabel* link = MakeLabel(label, entry.x, entry.y + kCaptionHeight, entry.w, entry.h);
         link->SetTextColor(kLink, VC_STATUS_ALL);
         link->SetHAlign(VC_H_ALIGN_RIGHT);
         link->SetNotify(1);
@@ -242,20 +242,20 @@ void CalcForm::Build() {
         break;
       }
       case ControlKind::Static: {
-        VCLabel* line = MakeLabel(std::wstring(150, L'-'), spec.x, spec.y + kCaptionHeight - 4, spec.w, 14);
+        VCLabel* line = MakeLabel(std::wstring(150, L'-'), entry.x, entry.y + kCaptionHeight - 4, entry.w, 14);
         line->SetTextColor(kFrame, VC_STATUS_ALL);
         line->SetWordWarp(0);
         ctrl = line;
         break;
       }
     }
-    controls_[spec.id] = ctrl;
-    ids_[ctrl] = spec.id;
+    controls_[entry.id] = ctrl;
+    ids_[ctrl] = entry.id;
     // The label left of a box; the advanced row's labels sit just before theirs.
-    if (spec.kind == ControlKind::Edit || spec.kind == ControlKind::DatePicker || spec.kind == ControlKind::DropDown) {
+    if (entry.kind == ControlKind::Edit || entry.kind == ControlKind::DatePicker || entry.kind == ControlKind::DropDown) {
       if (!label.empty()) {
-        const float lx = advanced ? spec.x - 114 : 16;
-        VCLabel* l = MakeLabel(label, lx, spec.y + kCaptionHeight, advanced ? 110 : 130, spec.h);
+        const float lx = advanced ? entry.x - 114 : 16;
+        VCLabel* l = MakeLabel(label, lx, entry.y + kCaptionHeight, advanced ? 110 : 130, entry.h);
         if (advanced) advanced_.push_back(l);
       }
     }
@@ -306,26 +306,26 @@ int CalcForm::IdOf(const void* sender) const {
 void CalcForm::Sync() {
   syncing_ = true;
   for (const auto& [id, ctrl] : controls_) {
-    const ControlSpec* spec = FindControl(id);
-    if (spec == nullptr) continue;
-    if (spec->kind == ControlKind::Edit || spec->kind == ControlKind::DatePicker) {
+    const ControlEntry* entry = FindControl(id);
+    if (entry == nullptr) continue;
+    if (entry->kind == ControlKind::Edit || entry->kind == ControlKind::DatePicker) {
       auto* edit = static_cast<VCEdit*>(ctrl);
       wchar_t buffer[512] = {};
       edit->GetText(buffer, 512);
       if (dialog_.BoxText(id) != buffer) edit->SetText(dialog_.BoxText(id).c_str());
       edit->SetEnabled(dialog_.IsEnabled(id) ? 1 : 0);
-    } else if (spec->kind == ControlKind::DropDown) {
+    } else if (entry->kind == ControlKind::DropDown) {
       auto* box = static_cast<VCComboBox*>(ctrl);
       const std::vector<std::wstring> items = dialog_.ListItems(id);
       const int sel = dialog_.ListSelection(id);
       if (sel >= 0 && sel < int(items.size())) box->SetText(items[sel].c_str());
       box->SetEnabled(dialog_.IsEnabled(id) ? 1 : 0);
-    } else if (spec->kind == ControlKind::CheckBox) {
+    } else if (entry->kind == ControlKind::CheckBox) {
       static_cast<VCCheckBox*>(ctrl)->SetChecked(dialog_.ValidDaysChecked() ? 1 : 0);
     }
   }
   for (VCBaseCtrl* c : advanced_) dialog_.Compact() ? c->Hide() : c->Show();
-  const ControlSpec* separator = FindControl(kIdSeparator);
+  const ControlEntry* separator = FindControl(kIdSeparator);
   const float height = dialog_.Compact() ? separator->y + kCaptionHeight : kDialogHeight + kCaptionHeight;
   SetSize(unsigned(kDialogWidth), unsigned(height));
   syncing_ = false;
@@ -412,7 +412,7 @@ void CalcForm::ButtonClick(void* sender, unsigned short, int, int) {
     const int from = IdOf(focus);
     if (from != 0 && !IsResult(from)) {
       wchar_t buffer[512] = {};
-      if (const ControlSpec* spec = FindControl(from); spec && spec->kind == ControlKind::Edit) {
+      if (const ControlEntry* entry = FindControl(from); entry && entry->kind == ControlKind::Edit) {
         static_cast<VCEdit*>(focus)->GetText(buffer, 512);
         dialog_.SetBoxText(from, buffer);
       }

@@ -48,7 +48,7 @@ class CalcForm : public VLForm, public VCCallback {
  private:
   void Build();
   void Place(VLCtrl* ctrl, float x, float y, float w, float h);
-  VCEdit* MakeEdit(const ControlSpec& spec, bool readOnly);
+  VCEdit* MakeEdit(const ControlEntry& entry, bool readOnly);
   VCLabel* MakeLabel(const std::wstring& text, float x, float y, float w, float h, bool bold = false);
   int IdOf(const void* sender) const;
   void ApplyFocus();

@@ -11,7 +11,7 @@ constexpr float kCallX = 460, kPutX = 550, kResultW = 82;
 
 float Row(int i) { return kTop + kRow * float(i); }
 
-const std::vector<ControlSpec> kControls = {
+const std::vector<ControlEntry> kControls = {
     {kIdContractType, ControlKind::DropDown, kBoxX, Row(0), kBoxW, kH, L"Contract Type", L"合约类型", L"合約類型"},
     {kIdModel, ControlKind::DropDown, kBoxX, Row(1), kBoxW, kH, L"Calc Model", L"计算模型", L"計算模型"},
     {kIdUnderlying, ControlKind::Edit, kBoxX, Row(2), kBoxW, kH, L"Underlying Price", L"标的物价格", L"標的物價格"},
@@ -59,10 +59,10 @@ const std::vector<ControlSpec> kControls = {
 
 }  // namespace
 
-const std::vector<ControlSpec>& DialogControls() { return kControls; }
+const std::vector<ControlEntry>& DialogControls() { return kControls; }
 
-const ControlSpec* FindControl(int id) {
-  for (const ControlSpec& c : kControls)
+const ControlEntry* FindControl(int id) {
+  for (const ControlEntry& c : kControls)
     if (c.id == id) return &c;
   return nullptr;
 }
@@ -76,7 +76,7 @@ std::wstring Localized(const wchar_t* english, const wchar_t* simplified, const 
 std::wstring ControlLabel(int id, std::uint16_t language) {
   if (id == kIdCallMarket || id == kIdPutMarket) return HeadingText(Heading::OptionPrice, language);
   if (id == kIdCallImplied || id == kIdPutImplied) return HeadingText(Heading::ImpliedVolatility, language);
-  const ControlSpec* c = FindControl(id);
+  const ControlEntry* c = FindControl(id);
   return c ? Localized(c->english, c->simplified, c->traditional, language) : L"";
 }
 

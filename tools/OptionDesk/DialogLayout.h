@@ -51,7 +51,7 @@ enum class ControlKind { Edit, DropDown, DatePicker, CheckBox, Button, Link, Sta
 
 // One control of the template: its box and, where it has one, its label
 // (a static text left of the box, or the control's own caption).
-struct ControlSpec {
+struct ControlEntry {
   int id;
   ControlKind kind;
   float x, y, w, h;
@@ -60,8 +60,8 @@ struct ControlSpec {
   const wchar_t* traditional;
 };
 
-const std::vector<ControlSpec>& DialogControls();
-const ControlSpec* FindControl(int id);
+const std::vector<ControlEntry>& DialogControls();
+const ControlEntry* FindControl(int id);
 
 // A text of the template in a language (1033, 2052, 1028; English otherwise).
 std::wstring Localized(const wchar_t* english, const wchar_t* simplified, const wchar_t* traditional,

@@ -173,7 +173,7 @@ TEST_F(CalcFormTest, AdvancedTogglesTheHeightAtTheSeparator) {
   form_->GetSize(w, full);
   EXPECT_GT(full, compact);
   EXPECT_TRUE(form_->Control(kIdSteps)->IsShow());
-  const ControlSpec* separator = FindControl(kIdSeparator);
+  const ControlEntry* separator = FindControl(kIdSeparator);
   EXPECT_EQ(compact, unsigned(separator->y + CalcForm::kCaptionHeight));
   Click(kIdAdvanced);
   form_->GetSize(w, full);
