@@ -199,7 +199,7 @@ void CalcForm::Build() {
         box->SetReadOnly(1);
         box->ShowButton();
         box->SetBtnBackColor(kWhite, VC_STATUS_ALL);
-        box->SetBtnForeColor(kGrey, VC_STATUS_ALL);
+        box->SetBtnForeColor(kText, VC_STATUS_ALL);
         const std::vector<std::wstring> items = dialog_.ListItems(entry.id);
         for (unsigned i = 0; i < items.size(); ++i) box->InsertString(i, items[i].c_str());
         box->SetListSize(entry.w, 24.0f * float(items.size()) + 2);
