@@ -244,8 +244,9 @@ bool CdlgDlg::ParseCommandLine() {
 
   const auto refuse = [&](int entry, bool range, double minimum, double maximum) {
     const std::string given = entry < count ? args_[entry] : std::string();
-    const std::wstring shown = given.empty() ? LoadText(kTextEmpty) : Wide(given);
-    wchar_t buffer[1024];
+    // A long entry is cut to fit the message (the log keeps it whole).
+    const std::wstring shown = given.empty() ? LoadText(kTextEmpty) : Wide(given).substr(0, 200);
+    wchar_t buffer[1024] = {};
     std::swprintf(buffer, 1024, LoadText(kTextStartArgument).c_str(), entry, EntryName(entry).c_str(), shown.c_str());
     std::wstring message = buffer;
     if (range) message += L"\n" + RangeMessage(minimum, maximum);

@@ -112,6 +112,15 @@ TEST_F(CommandLine, ARefusedEntryIsNamedAndNothingIsComputed) {
   EXPECT_EQ(d.BoxText(kIdSteps), L"50");
 }
 
+TEST_F(CommandLine, AVeryLongEntryIsCutInTheMessage) {
+  const std::string longText(5000, '7');
+  CdlgDlg& d = Open(GridEntries(longText + "x", "10", "10", "1033"));
+  ASSERT_EQ(d.Messages().size(), 1u);
+  EXPECT_EQ(d.Messages()[0],
+            L"Start argument 5 (Excute) is missing or not valid: " + std::wstring(200, L'7'));
+  EXPECT_NE(d.StartLog().find(longText + "x"), std::string::npos);
+}
+
 TEST_F(CommandLine, IterationsOfFifteenAndAHundredPass) {
   for (const char* n : {"15", "100"}) {
     CdlgDlg& d = Open({"F", "1", "1", "600", "600", "252", "3", "20", "50", "10", "10", n, "0.00001", "1033"});
