@@ -258,7 +258,7 @@ phase_dist() {
   rm -rf "$dist"
   KORVANE_JOBS=$jobs "$top/scripts/build-dist.sh" "$dist"
   local need
-  for need in "simfront" "server/ServiceHost" "korvane v9.5"; do
+  for need in "simfront" "server/ServiceHost" "korvane v9.5" "OptionDesk"; do
     [[ -x "$dist/dist/$need" ]] || { echo "the start configuration staged no dist/$need" >&2; return 1; }
   done
 }
@@ -268,7 +268,8 @@ phase_dist() {
 # while; here it is reused at once, as on the user's machine, so deferred work
 # or a table that named an object by its address would reach the next object
 # made there. Every window test program (the window library, the toolkit,
-# the control kit, the main window and each client plug-in with windows),
+# the control kit, the main window, each client plug-in with windows and
+# OptionDesk),
 # built on the start configuration's folder: the product's objects are the
 # very ones the user runs (optimised, no sanitizer) and are reused as they
 # are; only the test programs and their fakes compile here.
@@ -276,6 +277,9 @@ plain_tests="vornlib_tests;vornctrl_tests;controlkit_tests;client_host_tests;mai
 plain_tests+=";quoteboard_tests;quoteframes_tests;clicktrader_tests;tradeviews_tests;logindesk_tests;funcpanels_tests"
 # AutoOrder: its one test program, which its windows' cases join.
 plain_tests+=";autoorder_tests"
+# OptionDesk: its form driven in process, and the program started as the
+# quote board starts it.
+plain_tests+=";optiondesk_form_tests;optiondesk_program_tests"
 phase_plain() {
   cmake -S "$top" -B "$dist" -DKORVANE_TESTS=ON -DKORVANE_BENCH=OFF "-DKORVANE_ONLY_TESTS=$plain_tests"
   cmake --build "$dist" -j "$jobs" --target ${plain_tests//;/ }

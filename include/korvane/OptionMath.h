@@ -60,8 +60,17 @@ double NormPdf(double x);
 double GbsPrice(double S, double X, char type, double q, double r, double sigma, double T);
 
 // Early-exercise boundary by Newton's method; phi is +1 for a call, -1 for a put.
+// Ends after maxSteps steps at most (none when maxSteps <= 0: the seed).
 double CriticalPrice(double phi, double q, double T, double sigma, double r, double X, double tolerance,
-                     double seed);
+                     double seed, int maxSteps = kCriticalPriceMaxSteps);
+
+// The quadratic approximation's exponent lambda = (phi * F + 1 - beta) / 2
+// (Barone-Adesi-Whaley's q2 for a call, q1 for a put).
+double QuadraticLambda(double phi, double q, double r, double sigma, double T);
+
+// -e^(rT) * Theta_E(S*) / r: the European theta at the boundary S*, scaled as
+// the Ju-Zhong correction's c term needs it (carry b = r - q).
+double ScaledEuropeanTheta(double q, double r, double sigma, double T, double phi, double Sstar, double X);
 
 // The Ju-Zhong correction chi at S and its first and second derivatives in S.
 struct ChiTermsResult {

@@ -466,7 +466,7 @@ bool Save(const std::string& file, const Document& doc, bool /*existed*/) {
 }
 
 // Folder holding the file (the link target's folder for a link).
-std::string FolderOf(const std::string& file) {
+std::string ContainingFolder(const std::string& file) {
   std::string path = file;
   if (char* real = realpath(file.c_str(), nullptr)) {
     path = real;
@@ -485,7 +485,7 @@ std::string FolderOf(const std::string& file) {
 class FolderWriteLock {
  public:
   explicit FolderWriteLock(const std::string& file)
-      : fd_(open(FolderOf(file).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)) {
+      : fd_(open(ContainingFolder(file).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)) {
     if (fd_ < 0) return;  // a missing folder: the write fails on its own
     while (flock(fd_, LOCK_EX) != 0 && errno == EINTR) {
     }

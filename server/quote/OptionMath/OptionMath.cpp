@@ -151,13 +151,13 @@ double GbsPrice(double S, double X, char type, double q, double r, double sigma,
 }
 
 double CriticalPrice(double phi, double q, double T, double sigma, double r, double X, double tolerance,
-                     double seed) {
+                     double seed, int maxSteps) {
   if (tolerance >= 1) return seed;
   const char type = phi > 0 ? 'C' : 'P';
   const double lambda = Quadratic(phi, q, r, sigma, T).lambda;
   const double discountQ = std::exp(-q * T);
   double s = seed, slope = 1;
-  for (int steps = 0; std::fabs(slope) > tolerance && steps < kCriticalPriceMaxSteps && s > 0;) {
+  for (int steps = 0; std::fabs(slope) > tolerance && steps < maxSteps && s > 0;) {
     ++steps;
     const double d1 = D1(s, X, q, r, sigma, T);
     const double v = GbsPrice(s, X, type, q, r, sigma, T);
@@ -170,6 +170,18 @@ double CriticalPrice(double phi, double q, double T, double sigma, double r, dou
   return s;
 }
 
+double QuadraticLambda(double phi, double q, double r, double sigma, double T) {
+  return Quadratic(phi, q, r, sigma, T).lambda;
+}
+
+double ScaledEuropeanTheta(double q, double r, double sigma, double T, double phi, double Sstar, double X) {
+  const double d1 = D1(Sstar, X, q, r, sigma, T);
+  const double E = std::exp((r - q) * T);
+  const double sqrtT = std::sqrt(T);
+  return Sstar * NormPdf(d1) * sigma * E / (2 * r * sqrtT) - phi * q * Sstar * NormCdf(phi * d1) * E / r +
+         phi * X * NormCdf(phi * (d1 - sigma * sqrtT));
+}
+
 ChiTermsResult ChiTerms(double S, double Sstar, double X, double q, double r, double sigma, double T, double hA,
                         double phi) {
   const QuadraticTerms t = Quadratic(phi, q, r, sigma, T);
@@ -177,11 +189,7 @@ ChiTermsResult ChiTerms(double S, double Sstar, double X, double q, double r, do
   const double D = 2 * t.lambda + t.beta - 1;
   const double K = (1 - t.h) * t.alpha / D;
   const double bChi = K * lambdaH / 2;
-  const double d1 = D1(Sstar, X, q, r, sigma, T);
-  const double E = std::exp((r - q) * T);
-  const double sqrtT = std::sqrt(T);
-  const double dVdh = Sstar * NormPdf(d1) * sigma * E / (2 * r * sqrtT) -
-                      phi * q * Sstar * NormCdf(phi * d1) * E / r + phi * X * NormCdf(phi * (d1 - sigma * sqrtT));
+  const double dVdh = ScaledEuropeanTheta(q, r, sigma, T, phi, Sstar, X);
   const double cChi = -K * (dVdh / hA + 1 / t.h + lambdaH / D);
   const double L = std::log(S / Sstar);
   ChiTermsResult c;

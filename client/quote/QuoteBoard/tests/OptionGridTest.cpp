@@ -6,6 +6,7 @@
 // OptionDesk's start through a stand-in program.
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
@@ -1220,6 +1221,90 @@ TEST_F(OptionGridTest, PushesFromClientLinksThreadMeetSwitchesAndTeardown) {
   pusher.join();
   Pump();
   EXPECT_NE(second, nullptr);
+}
+
+// ---- The real OptionDesk ------------------------------------------------------------
+
+// The installed calculator staged in the grid's test installation (its
+// linked libraries beside it): the entries it got, as its start log in its
+// own folder tells them.
+class OptionGridWithOptionDesk : public OptionGridTest {
+ protected:
+  void SetUp() override {
+    OptionGridTest::SetUp();
+    namespace fs = std::filesystem;
+    const fs::path dist = KORVANE_DIST;
+    fs::copy_file(dist / "OptionDesk", fs::path(folder_) / "OptionDesk", fs::copy_options::overwrite_existing);
+    for (const char* lib : {"libVornLib.so", "libVornCtrl.so"})
+      if (!fs::exists(fs::path(folder_) / lib)) fs::create_symlink(dist / lib, fs::path(folder_) / lib);
+    std::error_code ec;
+    fs::remove(fs::path(folder_) / "log" / "OptionDesk.log", ec);
+  }
+  void TearDown() override {
+    EndOptionDesk();
+    OptionGridTest::TearDown();
+  }
+  void EndOptionDesk() {
+    if (grid_ != nullptr && grid_->optionDesk() != nullptr && grid_->optionDesk()->IsRunning()) {
+      grid_->optionDesk()->Terminate();
+      grid_->optionDesk()->Wait(10000);
+    }
+    std::error_code ec;
+    std::filesystem::remove(folder_ + "/log/OptionDesk.log", ec);
+  }
+  // The start's log line once the program wrote it; empty if it ended first.
+  std::string StartLine() {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (std::chrono::steady_clock::now() < deadline) {
+      std::ifstream in(folder_ + "/log/OptionDesk.log");
+      std::string line;
+      if (std::getline(in, line) && !in.fail()) return line;
+      if (grid_->optionDesk() == nullptr || !grid_->optionDesk()->IsRunning()) break;
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return {};
+  }
+};
+
+TEST_F(OptionGridWithOptionDesk, StartsComputedOnTheSelectedStrikeAlsoWithoutTrades) {
+  link_.SetCommodityTerms("ZCE|F|SR", 3, 0.001, 1, 10);
+  link_.SetCommodityTerms("ZCE|O|SR", 0, 1, 1, 10);
+  MakeGrid(800, 400);
+  grid_->SetSelectedRow(2);
+  std::vector<korvane::TOptionRow> rows(6);
+  rows[2].Fields[0] = HeldField(42);
+  PushRows(rows);
+  grid_->OpenOptionDesk();
+  ASSERT_NE(grid_->optionDesk(), nullptr);
+  std::string line = StartLine();
+  EXPECT_NE(line.find("OptionDesk started with 14 entries: [1] \"F\" [2] \"1\" [3] \"1\" [4] \"0.001\" "
+                      "[5] \"3000\" [6] \"30\" [7] \"3\" [8] \"20\" [9] \"50\" [10] \"42\" [11] \"10\" "
+                      "[12] \"35\" [13] \"0.000010\" [14] \"2052\"; all entries taken"),
+            std::string::npos)
+      << line;
+  EXPECT_TRUE(grid_->optionDesk()->IsRunning());
+  EndOptionDesk();
+
+  // No trade on the strike: last price and second price both 0.
+  rows[2].Fields[0] = HeldField(0);
+  rows[2].Fields[1] = HeldField(0);
+  PushRows(rows);
+  grid_->OpenOptionDesk();
+  line = StartLine();
+  EXPECT_NE(line.find("entry 10 reads as 0"), std::string::npos) << line;
+  EXPECT_NE(line.find("all entries taken"), std::string::npos) << line;
+}
+
+TEST_F(OptionGridWithOptionDesk, WithoutASelectedRowTheStrikeIsRefused) {
+  link_.SetCommodityTerms("ZCE|F|SR", 3, 0.001, 1, 10);
+  MakeGrid(800, 400);
+  grid_->SetSelectedRow(-1);
+  grid_->OpenOptionDesk();
+  ASSERT_NE(grid_->optionDesk(), nullptr);
+  const std::string line = StartLine();
+  EXPECT_NE(line.find("[5] \"\""), std::string::npos) << line;
+  EXPECT_NE(line.find("; refused entry 5 \"\""), std::string::npos) << line;
+  EXPECT_TRUE(grid_->optionDesk()->IsRunning());  // its message box waits for the user
 }
 
 }  // namespace

@@ -11,6 +11,7 @@ korvane_stub_header(QUOTEBOARD_TEST_STUBS MainShellStubs.h korvane/MainShellApi.
 file(GLOB quoteboard_test_sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tests/*Test.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/tests/chart/*Test.cpp)
 korvane_test(quoteboard_tests LABELS QuoteBoard
+  SUITE_LABELS OptionGridWithOptionDesk=OptionDesk
   SOURCES ${quoteboard_test_sources} ${CMAKE_CURRENT_SOURCE_DIR}/tests/BoardFixture.cpp
           ${CMAKE_SOURCE_DIR}/gui/base/tests/TestForms.cpp ${QUOTEBOARD_TEST_STUBS}
           $<TARGET_OBJECTS:quoteboard_objects> $<TARGET_OBJECTS:QuoteGrids>

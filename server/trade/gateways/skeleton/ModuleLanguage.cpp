@@ -1,9 +1,8 @@
 #include "ModuleLanguage.h"
 
 #include <atomic>
-#include <cstdlib>
-#include <cstring>
 
+#include "platform/Locale.h"
 #include "platform/TraditionalChinese.h"
 
 namespace gateway {
@@ -12,21 +11,9 @@ namespace {
 std::atomic<uint16_t> g_language{1033};
 }
 
-uint16_t language_from_locale(const char* locale) {
-  if (locale == nullptr || std::strncmp(locale, "zh", 2) != 0 || (locale[2] != 0 && locale[2] != '_' &&
-                                                                  locale[2] != '.' && locale[2] != '@'))
-    return 1033;
-  if (std::strncmp(locale, "zh_CN", 5) == 0 || std::strncmp(locale, "zh_SG", 5) == 0) return 2052;
-  return 1028;
-}
+uint16_t language_from_locale(const char* locale) { return platform::LanguageFromLocale(locale); }
 
-uint16_t system_language() {
-  for (const char* name : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
-    const char* value = std::getenv(name);
-    if (value != nullptr && *value != 0) return language_from_locale(value);
-  }
-  return 1033;
-}
+uint16_t system_language() { return platform::SystemLanguage(); }
 
 uint16_t fix_module_language(uint16_t loaderLanguage) {
   uint16_t language = loaderLanguage != 0 ? loaderLanguage : system_language();

@@ -6,10 +6,10 @@
 
 namespace gateway {
 
-// From a locale name such as "zh_CN.UTF-8": zh_CN and zh_SG 2052, any other
-// zh 1028, everything else (also none) 1033.
+// The platform's locale rule (platform/Locale.h), shared with OptionDesk:
+// zh_CN and zh_SG 2052, any other zh 1028, everything else 1033.
 uint16_t language_from_locale(const char* locale);
-// The language derived from the environment: LC_ALL, LC_MESSAGES, LANG.
+// From the environment: LC_ALL, LC_MESSAGES, LANG.
 uint16_t system_language();
 // OnPluginLoad: the loader's id when non-zero, else the system's.
 uint16_t fix_module_language(uint16_t loaderLanguage);
