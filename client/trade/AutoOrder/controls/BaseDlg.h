@@ -43,8 +43,6 @@ class TitleCtrlBase : public VLCtrl {
   D2D_RECT_F TextRect() const { return textCell_; }
   // Zero when the control has no close cell.
   D2D_RECT_F CloseRect() const { return closeCell_; }
-  bool IsDragging() const { return dragging_; }
-  bool IsCloseHot() const { return closeHot_; }
 
  protected:
   explicit TitleCtrlBase(wchar_t icon) : icon_(icon) {}

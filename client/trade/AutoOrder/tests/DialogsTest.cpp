@@ -193,8 +193,10 @@ TEST_F(AutoOrderDialogs, AModalDialogIsCentredDimsItsOwnerForTheRunAndEndsMinusO
     // does nothing.
     Press(dlg, kCloseX, kCloseY);
     EXPECT_TRUE(dlg->IsShow());
-    EXPECT_FALSE(dlg->GetTitleCtrl()->IsDragging());
     Move(dlg, 100, 100);
+    dlg->GetPos(x, y);
+    EXPECT_EQ(x, 420) << "no drag";
+    EXPECT_EQ(y, 240);
     Release(dlg, 100, 100);
     EXPECT_TRUE(dlg->IsShow());
     EXPECT_TRUE(dlg->IsModal());
@@ -289,11 +291,9 @@ TEST_F(AutoOrderDialogs, TheCloseGlyphIsOpaqueWhileHoveredAndHalfTransparentAfte
   vorntest::RunUntilIdle();
   const int titleRed = gfx::PixelR(Px(dlg, 300, 3));  // entry 2 under the glyph
   Move(dlg, kCloseX, kCloseY);
-  EXPECT_TRUE(dlg->GetTitleCtrl()->IsCloseHot());
   const int hot = MaxRed(dlg, 360 - 26, 0, 360 - 12, 30);
   Shot(dlg, "hot");
   Move(dlg, 200, 15);
-  EXPECT_FALSE(dlg->GetTitleCtrl()->IsCloseHot());
   const int cold = MaxRed(dlg, 360 - 26, 0, 360 - 12, 30);
   EXPECT_GT(hot, 245) << "alpha 1.0";
   EXPECT_NEAR(cold, (255 + titleRed) / 2, 12) << "alpha 0.5";
@@ -301,7 +301,6 @@ TEST_F(AutoOrderDialogs, TheCloseGlyphIsOpaqueWhileHoveredAndHalfTransparentAfte
   EXPECT_GT(MaxRed(dlg, 360 - 26, 0, 360 - 12, 30), 245);
   vorntest::MouseLeaveWindow(dlg);
   vorntest::RunUntilIdle();
-  EXPECT_FALSE(dlg->GetTitleCtrl()->IsCloseHot());
   EXPECT_NEAR(MaxRed(dlg, 360 - 26, 0, 360 - 12, 30), cold, 2);
   delete dlg;
 }
@@ -336,16 +335,28 @@ TEST_F(AutoOrderDialogs, OnlyAPlainLeftPressInsideTheTitleBarOffTheCloseCellDrag
       vorntest::RunUntilIdle();
     }
     Press(dlg, c.x, c.y);
-    EXPECT_EQ(dlg->GetTitleCtrl()->IsDragging(), c.drags) << c.what;
-    // Off the close cell: a release over it would close the dialog.
-    Release(dlg, c.x, c.y == kCloseY && c.x == kCloseX ? 100 : c.y);
+    // A drag moves the window with the pointer (positions relative to it).
+    Move(dlg, c.x + 7, c.y + 5);
+    int x = 0, y = 0;
+    dlg->GetPos(x, y);
+    EXPECT_EQ(x, c.drags ? 427 : 420) << c.what;
+    EXPECT_EQ(y, c.drags ? 245 : 240) << c.what;
+    // Where the pointer is: on the grabbed point of a dragged window (never
+    // inside the close cell here: a release there would close the dialog).
+    if (c.drags) {
+      Release(dlg, c.x, c.y);
+    } else {
+      Release(dlg, c.x + 7, c.y + 5);
+    }
     if (c.held == VK_RBUTTON) {
       Release(dlg, c.x, c.y, 2);
     } else if (c.held) {
       vorntest::KeyUp(dlg, c.held);
       vorntest::RunUntilIdle();
     }
-    EXPECT_FALSE(dlg->GetTitleCtrl()->IsDragging()) << c.what;
+    Move(dlg, c.x + 20, c.y + 20);
+    dlg->GetPos(x, y);
+    EXPECT_EQ(x, c.drags ? 427 : 420) << c.what << ": the release ended the drag";
     EXPECT_TRUE(dlg->IsShow()) << c.what;
     dlg->SetPos(420, 240);
   }
@@ -362,7 +373,6 @@ TEST_F(AutoOrderDialogs, ADragKeepsTheGrabbedPointUnderThePointerAndARightReleas
   dlg->ShowDlg();
   vorntest::RunUntilIdle();
   Press(dlg, 100, 15);
-  ASSERT_TRUE(dlg->GetTitleCtrl()->IsDragging());
   // The pointer 30 right and 20 down of where it grabbed (window-relative
   // positions: the window follows, so the grabbed point is under it again).
   Move(dlg, 130, 35);
@@ -379,13 +389,11 @@ TEST_F(AutoOrderDialogs, ADragKeepsTheGrabbedPointUnderThePointerAndARightReleas
   vorntest::RunUntilIdle();
   vorntest::MouseUp(dlg, 100, 15, 2);
   vorntest::RunUntilIdle();
-  EXPECT_TRUE(dlg->GetTitleCtrl()->IsDragging());
   Move(dlg, 110, 15);
   dlg->GetPos(x, y);
   EXPECT_EQ(x, 450);
   EXPECT_EQ(y, 255);
   Release(dlg, 100, 15);
-  EXPECT_FALSE(dlg->GetTitleCtrl()->IsDragging());
   Move(dlg, 150, 40);
   dlg->GetPos(x, y);
   EXPECT_EQ(x, 450) << "no drag after the left release";
@@ -416,7 +424,7 @@ TEST_F(AutoOrderDialogs, APopupWithCloseHiddenHasNoGlyphAndNeverClosesFromItsTit
   EXPECT_EQ(cell.right - cell.left, 0);
   EXPECT_EQ(CountNear(pop, 360 - 26, 0, 360 - 12, 30, ThemeColors::Color(2), 4), 14 * 30) << "no glyph ink";
   Move(pop, kCloseX, kCloseY);
-  EXPECT_FALSE(pop->GetTitleCtrl()->IsCloseHot());
+  EXPECT_EQ(CountNear(pop, 360 - 26, 0, 360 - 12, 30, ThemeColors::Color(2), 4), 14 * 30) << "nothing hovered";
   Press(pop, kCloseX, kCloseY);
   Release(pop, kCloseX, kCloseY);
   EXPECT_TRUE(pop->IsShow());
@@ -475,7 +483,6 @@ TEST_F(AutoOrderDialogs, TheSpreadOptionsPopupHidesAndSavesOnAPressOutsideAndIsN
   // A press inside captures (no drag), so the next press reaches it
   // wherever it falls.
   Press(spread, 100, 15);
-  EXPECT_FALSE(spread->GetTitleCtrl()->IsDragging());
   Move(spread, 160, 60);
   int x = 0, y = 0;
   spread->GetPos(x, y);
