@@ -36,8 +36,8 @@ class ModalDimCtrl : public VLCtrl {
 // on the same owner finds the outer run's dimming and leaves it in place.
 class OwnerDim {
  public:
-  explicit OwnerDim(VLForm* owner) : owner_(owner) {
-    VLCtrl* layer = owner_->GetPopup();
+  explicit OwnerDim(VLForm* owner) : owner_(owner), layer_(owner->GetPopup()), layerSerial_(VL_CtrlSerial(layer_)) {
+    VLCtrl* layer = layer_;
     wasShown_ = layer->IsShow() != 0;
     owner_->GetPopupBgColor(colour_);
     VLCtrl* children[16];
@@ -61,7 +61,9 @@ class OwnerDim {
     owner_->Redraw();
   }
   ~OwnerDim() {
-    VLCtrl* layer = owner_->GetPopup();
+    // An owner deleted during the run took its layer (and the dim) with it.
+    if (VL_CtrlSerial(layer_) != layerSerial_) return;
+    VLCtrl* layer = layer_;
     if (added_ && owner_->DelPopup(added_)) delete added_;
     owner_->SetPopupBgColor(colour_);
     if (wasShown_) {
@@ -76,6 +78,8 @@ class OwnerDim {
 
  private:
   VLForm* owner_;
+  VLCtrl* layer_;
+  std::uint64_t layerSerial_;
   bool wasShown_ = false;
   D3DCOLORVALUE colour_{};
   ModalDimCtrl* added_ = nullptr;
@@ -191,8 +195,6 @@ void BaseDlgCtrl::CloseFromGlyph() {
   form->SetModalResult(-1);
   form->Close();  // hides now; the form is deleted when the request comes round
 }
-
-void BasePopDlgCtrl::Layout() { TitleCtrlBase::Layout(); }
 
 platform::gfx::TextFormat* BasePopDlgCtrl::TitleFont() const {
   return titleFont_ ? titleFont_ : ThemeTextFormats::Get(6);

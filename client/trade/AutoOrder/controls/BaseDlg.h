@@ -102,7 +102,6 @@ class BasePopDlgCtrl : public TitleCtrlBase {
   bool IsCloseHidden() const { return closeHidden_; }
   void SetWhiteTitle(bool white) { whiteTitle_ = white; }
   void SetIconShown(bool shown) { iconShown_ = shown; }
-  void Layout() override;
 
  protected:
   int TitleHeight() const override { return titleHeight_; }

@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "IconFont.h"
+#include "Utilities.h"
 #include "platform/gfx/Gfx.h"
 
 namespace autoorder {
@@ -47,12 +48,13 @@ gfx::TextFormat* ThemeTextFormats::CreateIconFormat(float size) {
 }
 
 void ThemeTextFormats::Build() {
-  LoadIconFontCollection();
-  Build(std::wstring());
+  wchar_t folder[4096] = {};
+  ExeDirW(folder, std::size(folder));
+  Build(folder);
 }
 
 void ThemeTextFormats::Build(const std::wstring& installDir) {
-  if (!installDir.empty()) LoadIconFontCollection(installDir);
+  LoadIconFontCollection(installDir);
   gfx::TextFormat* made[kCount];
   for (int i = 0; i < kCount; ++i)
     made[i] = i < kFirstIcon ? CreateTextFormat(kSpecs[i].size, kSpecs[i].weight) : CreateIconFormat(kSpecs[i].size);

@@ -105,7 +105,7 @@ class AutoOrderDialogs : public ::testing::Test {
     vorntest::RunUntilIdle();
   }
   void TearDown() override {
-    if (HasFailure()) Shot(owner, "owner-failed");
+    if (HasFailure() && owner) Shot(owner, "owner-failed");
     delete stepper;
     delete owner;
     vorntest::RunUntilIdle();
@@ -251,6 +251,19 @@ TEST_F(AutoOrderDialogs, AModalRunInsideAnotherOnTheSameOwnerLeavesTheOuterDimIn
   EXPECT_TRUE(dimmedAfterInner) << "the outer run's dim stays";
   EXPECT_TRUE(OwnerPlain()) << "as before once the outer run ends: " << vorntest::Describe(Px(owner, 30, 30));
   EXPECT_FALSE(owner->GetPopup()->IsShow());
+  vorntest::RunUntilIdle();
+}
+
+TEST_F(AutoOrderDialogs, AnOwnerDeletedDuringTheRunIsNotTouchedAfterIt) {
+  auto* dlg = new BaseDlg(owner, true);
+  stepper->Then([&] {
+    delete owner;
+    owner = nullptr;
+    vorntest::MouseMove(dlg, kCloseX, kCloseY);
+    vorntest::MouseDown(dlg, kCloseX, kCloseY);
+    vorntest::MouseUp(dlg, kCloseX, kCloseY);
+  });
+  EXPECT_EQ(dlg->ShowDlg(), -1);
   vorntest::RunUntilIdle();
 }
 

@@ -5,12 +5,15 @@
 
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <unistd.h>
 #include <vector>
 
 #include "FreshProcess.h"
 #include "IconFont.h"
+#include "Log.h"
 #include "ThemeColors.h"
 #include "ThemeTextFormats.h"
 #include "platform/gfx/Gfx.h"
@@ -263,7 +266,12 @@ TEST(AutoOrderIconFont, WithoutTheFileTheIconFormatsExistAndAGlyphDraws) {
     int failures = 0;
     const std::string empty = std::filesystem::temp_directory_path() / ("autoorder-nofont-" + std::to_string(getpid()));
     std::filesystem::create_directories(empty + "/config");
+    std::filesystem::create_directories(empty + "/log");
+    autoorder::AutoOrderLog().SetFolder(empty);
     ThemeTextFormats::Build(std::wstring(empty.begin(), empty.end()));
+    std::ifstream log(empty + "/log/AutoOrder.log");
+    const std::string line((std::istreambuf_iterator<char>(log)), std::istreambuf_iterator<char>());
+    AO_CHECK(failures, line.find("config/iconfont.ttf could not be loaded") != std::string::npos);
     AO_CHECK(failures, !autoorder::LoadIconFontCollection(L"" KORVANE_DIST));
     for (int i = ThemeTextFormats::kFirstIcon; i < ThemeTextFormats::kCount; ++i) {
       AO_CHECK(failures, ThemeTextFormats::Get(i) != nullptr);
