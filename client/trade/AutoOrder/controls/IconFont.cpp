@@ -33,6 +33,4 @@ bool LoadIconFontCollection(const std::wstring& installDir) {
   return ok;
 }
 
-bool IconFontLoadAttempted() { return g_loaded >= 0; }
-
 }  // namespace autoorder

@@ -18,7 +18,5 @@ bool LoadIconFontCollection();
 // The same with the installation folder given (the first call of either
 // decides).
 bool LoadIconFontCollection(const std::wstring& installDir);
-// Whether a first load has run yet.
-bool IconFontLoadAttempted();
 
 }  // namespace autoorder

@@ -247,9 +247,8 @@ TEST(AutoOrderTextFormats, ASecondBuildReplacesTheFirstSet) {
 TEST(AutoOrderIconFont, TheFontIsLoadedOncePerProcessOverTwoBuilds) {
   aotest::ExpectInFreshProcess([] {
     int failures = 0;
-    AO_CHECK(failures, !autoorder::IconFontLoadAttempted());
+    AO_CHECK(failures, gfx::ResolveFontFamily(L"iconfont", L"\xE64B") != "iconfont");
     ThemeTextFormats::Build(L"" KORVANE_DIST);
-    AO_CHECK(failures, autoorder::IconFontLoadAttempted());
     AO_CHECK(failures, gfx::ResolveFontFamily(L"iconfont", L"\xE64B") == "iconfont");
     const int ink = GlyphInk(ThemeTextFormats::Get(12), autoorder::kGlyphClose);
     AO_CHECK(failures, ink > 10);
