@@ -271,7 +271,7 @@ TEST_F(AutoOrderDialogs, FrameTitleBarBodyAndTitleInkInSkinsZeroAndOne) {
   for (int skin : {0, 1}) {
     UseSkin(skin);
     auto* dlg = new BaseDlg(owner, false);
-    dlg->SetTitle(L"Cloud stop-loss");
+    dlg->SetTitle(skin == 0 ? L"Cloud stop-loss" : L"云端止损单");
     dlg->GetTitleCtrl()->SetBgColor(autoorder::MakeColorF(0x336699));
     EXPECT_EQ(dlg->ShowDlg(), 0) << "modeless: 0 at once";
     vorntest::RunUntilIdle();
