@@ -12,11 +12,11 @@ namespace {
 
 namespace gfx = platform::gfx;
 
-struct FormatSpec {
+struct FormatRow {
   float size;
   DWRITE_FONT_WEIGHT weight;
 };
-constexpr FormatSpec kSpecs[ThemeTextFormats::kCount] = {
+constexpr FormatRow kRows[ThemeTextFormats::kCount] = {
     {9, DWRITE_FONT_WEIGHT_NORMAL},  {11, DWRITE_FONT_WEIGHT_NORMAL},    {12, DWRITE_FONT_WEIGHT_NORMAL},
     {12, DWRITE_FONT_WEIGHT_SEMI_BOLD}, {13, DWRITE_FONT_WEIGHT_NORMAL}, {13, DWRITE_FONT_WEIGHT_SEMI_BOLD},
     {14, DWRITE_FONT_WEIGHT_NORMAL}, {14, DWRITE_FONT_WEIGHT_SEMI_BOLD}, {15, DWRITE_FONT_WEIGHT_NORMAL},
@@ -57,7 +57,7 @@ void ThemeTextFormats::Build(const std::wstring& installDir) {
   LoadIconFontCollection(installDir);
   gfx::TextFormat* made[kCount];
   for (int i = 0; i < kCount; ++i)
-    made[i] = i < kFirstIcon ? CreateTextFormat(kSpecs[i].size, kSpecs[i].weight) : CreateIconFormat(kSpecs[i].size);
+    made[i] = i < kFirstIcon ? CreateTextFormat(kRows[i].size, kRows[i].weight) : CreateIconFormat(kRows[i].size);
   for (int i = 0; i < kCount; ++i) {
     delete g_formats[i];
     g_formats[i] = made[i];
