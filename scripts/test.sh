@@ -231,17 +231,19 @@ phase_asan_tests() {
 #     restored first), PickerForms (the row under the pointer, hiding when
 #     another window is activated);
 #   MainShell: ClientHost (the client program's own windows: splitter drags,
-#     plain keys between forms, the program without a display).
+#     plain keys between forms, the program without a display);
+#   AutoOrder: AutoOrderDialogs (the dialog bases: centring on the owner,
+#     its dimming through modal runs, title-bar drags that move the window).
 # Their other cases draw into their form's own buffer through the same
 # toolkit and run offscreen in asan_tests (and again in plain), as do the
 # other plug-ins' window tests and the whole-chain tests. Each shard has its
 # own Xvfb, so that no test's windows take the desktop focus from another's.
-x11_plugin_suites='^(WindowOpening|LoginWindowCases|ModalTest|PickerForms|ClientHost)\.'
+x11_plugin_suites='^(WindowOpening|LoginWindowCases|ModalTest|PickerForms|ClientHost|AutoOrderDialogs)\.'
 gui_x11_shard() {
   local shard=$1 rc=0
   SDL_VIDEODRIVER=x11 ct --test-dir "$build" -L 'VornLib|VornCtrl|platform_window' -LE e2e \
     -I "$shard,,$jobs" --output-on-failure --no-tests=ignore || rc=$?
-  SDL_VIDEODRIVER=x11 ct --test-dir "$build" -L 'MainShell|LoginDesk' -LE e2e \
+  SDL_VIDEODRIVER=x11 ct --test-dir "$build" -L 'MainShell|LoginDesk|AutoOrder' -LE e2e \
     -R "$x11_plugin_suites" -I "$shard,,$jobs" --output-on-failure --no-tests=ignore || rc=$?
   return $rc
 }
