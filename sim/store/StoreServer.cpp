@@ -102,7 +102,7 @@ class Handler : public Poco::Net::HTTPRequestHandler {
     const StoreServer::Answer a = store_.Serve(request.getMethod(), raw, request.get("Range", ""),
                                                request.get("X-Korvane-Date", ""), request.get("Authorization", ""));
     response.set("X-Request-Id", store_.NextRequestId());
-    response.setStatus(Poco::Net::HTTPResponse::HTTPStatus(a.status));
+    response.setStatusAndReason(Poco::Net::HTTPResponse::HTTPStatus(a.status));
     if (!a.contentRange.empty()) response.set("Content-Range", a.contentRange);
     if (a.cutAfter >= 0) response.setKeepAlive(false);
     if (request.getMethod() == "HEAD") {
