@@ -109,4 +109,20 @@ TEST_F(ProgramTest, TextsOfTheLocaleAndTheDefaultPackage) {
   EXPECT_NE(install.Logs().find("package 000231"), std::string::npos);
 }
 
+// The built installation as shipped: its simstore (own root and key pair,
+// on a port of the test's) and its UpdateFetcher settings agree, and a fresh
+// installation is up to date.
+TEST(EmbeddedDefault, AFreshInstallationIsUpToDateOnTheShippedStore) {
+  uftest::StoreProcess store(true);
+  ASSERT_TRUE(store.Start());
+  const std::string pri = uftest::ReadFile(std::string(KORVANE_DIST) + "/config/UpdateFetcher.pri");
+  EXPECT_NE(pri.find("Endpoint=http://127.0.0.1:41220"), std::string::npos);
+  EXPECT_EQ(pri.find("AccessKey=\n"), std::string::npos) << "the build gave the installation a key";
+  auto install = uftest::Installation::Shipped(store.Endpoint());
+  EXPECT_EQ(install->Run({"local", "backup"}), 0);
+  EXPECT_NE(install->Logs().find("The local is the Latest Version"), std::string::npos) << install->Logs();
+  EXPECT_EQ(install->Run({"quant"}), 0) << install->Logs();
+  EXPECT_EQ(store.Command("requests"), "OK HEAD:200 GET:206 HEAD:200 GET:206");
+}
+
 }  // namespace

@@ -63,6 +63,8 @@ StoreProcess::StoreProcess() : dir_(MakeTempDir("store")), root_(dir_ + "/object
                                         "\nAccessKey=" + kAccessKey + "\n");
 }
 
+StoreProcess::StoreProcess(bool shipped) : StoreProcess() { shipped_ = shipped; }
+
 StoreProcess::~StoreProcess() {
   Stop();
   RemoveTree(dir_);
@@ -78,6 +80,7 @@ bool StoreProcess::Start() {
   const std::string program = std::string(KORVANE_DIST) + "/simstore";
   const std::string root = root_, ini = dir_ + "/simstore.ini";
   std::vector<std::string> args = {program, "--root", root, "--port", "0", "--config", ini};
+  if (shipped_) args = {program, "--port", "0"};
   std::vector<char*> argv;
   for (std::string& a : args) argv.push_back(a.data());
   argv.push_back(nullptr);
@@ -167,6 +170,15 @@ Installation::Installation(const std::string& endpoint, const std::string& updat
                                                    "\nAccessKey=" + kAccessKey + "\n");
   ::chmod((dir + "/config/UpdateFetcher.pri").c_str(), 0600);
   WriteFile(dir + "/update.ini", updateIni);
+}
+
+std::unique_ptr<Installation> Installation::Shipped(const std::string& endpoint) {
+  auto install = std::make_unique<Installation>(endpoint, ReadFile(std::string(KORVANE_DIST) + "/update.ini"));
+  std::string pri = ReadFile(std::string(KORVANE_DIST) + "/config/UpdateFetcher.pri");
+  const size_t at = pri.find("Endpoint=");
+  if (at != std::string::npos) pri.replace(at, pri.find('\n', at) - at, "Endpoint=" + endpoint);
+  WriteFile(install->dir + "/config/UpdateFetcher.pri", pri);
+  return install;
 }
 
 Installation::~Installation() {

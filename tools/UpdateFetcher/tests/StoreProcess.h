@@ -3,6 +3,7 @@
 // input. Also a test installation (the program copied into a temporary
 // folder, as the updater finds its installation from its own path).
 #pragma once
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -21,6 +22,8 @@ inline constexpr const char* kBucket = "korvane-1250000000";
 class StoreProcess {
  public:
   StoreProcess();  // root <dir>/objects, key pair <dir>/simstore.ini
+  // shipped: the installation's own root and key pair (dist/config/simstore).
+  explicit StoreProcess(bool shipped);
   ~StoreProcess();
   bool Start();
   void Stop();
@@ -35,6 +38,7 @@ class StoreProcess {
  private:
   std::string ReadLine(int timeoutMs);
   std::string dir_, root_;
+  bool shipped_ = false;
   int pid_ = -1, in_ = -1, out_ = -1, port_ = 0;
   std::string buffered_;
 };
@@ -48,6 +52,11 @@ std::string RawRequest(int port, const std::string& request);
 struct Installation {
   std::string dir, cache;
   explicit Installation(const std::string& endpoint, const std::string& updateIni);
+  // A copy of the built installation's program, store settings (with its
+  // key pair; the endpoint made `endpoint`) and update.ini.
+  static std::unique_ptr<Installation> Shipped(const std::string& endpoint);
+  Installation(const Installation&) = delete;
+  Installation& operator=(const Installation&) = delete;
   ~Installation();
   // Runs the program with args under env additions; its exit code.
   int Run(const std::vector<std::string>& args, const std::vector<std::string>& env = {}) const;
