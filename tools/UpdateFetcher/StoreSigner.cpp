@@ -35,7 +35,7 @@ std::string SignRequest(std::string_view accessId, std::string_view accessKey, s
 std::string StoreDate(std::time_t when) {
   std::tm t{};
   gmtime_r(&when, &t);
-  char buf[32];
+  char buf[64];
   std::snprintf(buf, sizeof buf, "%04d%02d%02dT%02d%02d%02dZ", t.tm_year + 1900, t.tm_mon + 1, t.tm_mday, t.tm_hour,
                 t.tm_min, t.tm_sec);
   return buf;

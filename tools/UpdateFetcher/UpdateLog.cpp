@@ -32,7 +32,7 @@ void UpdateLog::Line(std::string_view text) {
   gettimeofday(&now, nullptr);
   std::tm t{};
   localtime_r(&now.tv_sec, &t);
-  char stamp[32];
+  char stamp[64];
   std::snprintf(stamp, sizeof stamp, "[%02d:%02d:%02d %03d]\t\t", t.tm_hour, t.tm_min, t.tm_sec,
                 int(now.tv_usec / 1000));
   std::string line = stamp;

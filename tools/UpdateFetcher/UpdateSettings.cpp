@@ -70,7 +70,7 @@ bool UpdateSettings::Build(const std::string& programDir, std::string* why) {
   gettimeofday(&now, nullptr);
   std::tm t{};
   localtime_r(&now.tv_sec, &t);
-  char stamp[40];
+  char stamp[96];
   std::snprintf(stamp, sizeof stamp, "%04d%02d%02d%02d%02d%02d%03d", t.tm_year + 1900, t.tm_mon + 1, t.tm_mday,
                 t.tm_hour, t.tm_min, t.tm_sec, int(now.tv_usec / 1000));
   const std::string parent = base + "/korvane/UpdateFetcher";
