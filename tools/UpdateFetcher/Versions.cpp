@@ -41,6 +41,7 @@ std::string ReadDigest(const std::string& file, const std::string& key) {
 }  // namespace
 
 bool WellFormedVersion(const std::string& text, int parts) {
+  if (text.size() > kVersionChars) return false;  // never cut to fit: cut text could read as another version
   const std::vector<std::string> split = Split(text);
   if (int(split.size()) != parts) return false;
   for (const std::string& part : split) {
@@ -73,14 +74,14 @@ bool QuantVersionDue(const std::string& local, const std::string& published, boo
 void ReadLocalVersions(const std::string& programDir, UpdateContext* ctx) {
   const std::string file = programDir + "/update.ini";
   ctx->LocalCfgStamp = ReadStamp(file, "cfgstamp");
-  ctx->LocalFixVersion = platform::ProfileGetString(file, "version", "cur", "").substr(0, 20);
-  ctx->LocalQuantVersion = platform::ProfileGetString(file, "version", "quant", "").substr(0, 20);
+  ctx->LocalFixVersion = platform::ProfileGetString(file, "version", "cur", "");
+  ctx->LocalQuantVersion = platform::ProfileGetString(file, "version", "quant", "");
 }
 
 int CheckVersions(const std::string& summaryFile, const std::string& package, UpdateContext* ctx) {
   ctx->PublishedCfgStamp = ReadStamp(summaryFile, "cfgstamp");
-  ctx->PublishedFixVersion = platform::ProfileGetString(summaryFile, "fixstamp", package, "").substr(0, 20);
-  ctx->PublishedQuantVersion = platform::ProfileGetString(summaryFile, "quant", package, "").substr(0, 20);
+  ctx->PublishedFixVersion = platform::ProfileGetString(summaryFile, "fixstamp", package, "");
+  ctx->PublishedQuantVersion = platform::ProfileGetString(summaryFile, "quant", package, "");
   ctx->ConfigDue = ctx->LocalCfgStamp < ctx->PublishedCfgStamp;
   bool fixOk = false, quantOk = false;
   ctx->FixDue = FixVersionDue(ctx->LocalFixVersion, ctx->PublishedFixVersion, &fixOk);

@@ -1,6 +1,7 @@
 // The version check: the installation's update.ini against the store's
 // summary.ini, and the update context one run keeps.
 #pragma once
+#include <cstddef>
 #include <string>
 
 namespace updatefetcher {
@@ -21,7 +22,10 @@ struct UpdateContext {
   std::string ConfigSha256, FixSha256, QuantSha256;
 };
 
-// True when text is `parts` numbers of 1 to 9 digits joined by '.'.
+// A version text holds at most 20 characters.
+inline constexpr size_t kVersionChars = 20;
+// True when text is `parts` numbers of 1 to 9 digits joined by '.', in at
+// most kVersionChars characters.
 bool WellFormedVersion(const std::string& text, int parts);
 // A published fix version that is not well formed (four parts) is never due
 // (*published_ok false); a local one that is not is always due.

@@ -25,6 +25,8 @@ TEST(VersionCheck, TheComparisonTable) {
       {"9.5.1.0", "9.5.1", true, false, false},    {"9.5.1.0", "9.5.1.x", true, false, false},
       {"9.5.1.0", "../../x", true, false, false},  {"9.5.1.0", "", true, false, false},
       {"9.5.1.0", "9.5.1.1234567890", true, false, false},
+      {"9.5.1.0", "12345678.1234567.1.1/../../x", true, false, false},  // its first 20 characters read as a version
+      {"9.5.1.0", "12345678.1234567.1.1", true, true, true},
       {"3.7", "3.9", false, false, true},          {"3.7", "4.0", false, true, true},
       {"3.7", "4", false, false, false},           {"", "4.0", false, true, true},
       {"3.7", "4.0/../x", false, false, false},
