@@ -23,6 +23,18 @@ if [[ -x "$dist/simfront" ]]; then
   fi
   echo "$ready"
 fi
+if [[ -x "$dist/simstore" ]]; then
+  # The update store UpdateFetcher's shipped settings name.
+  echo "Starting simstore"
+  # (A second coproc beside simfront's would warn: a process substitution.)
+  exec {simstore_out}< <(cd "$dist" && exec ./simstore)
+  pids+=($!)
+  if read -r -t 30 ready <&"$simstore_out"; then
+    echo "$ready"
+  else
+    echo "simstore did not report ready (is port 41220 taken?); updates find nothing due" >&2
+  fi
+fi
 if [[ -x "$dist/server/ServiceHost" ]]; then
   echo "Starting ServiceHost (it waits for a client on its management pipe)"
   (cd "$dist/server" && exec ./ServiceHost) & pids+=($!)

@@ -134,13 +134,22 @@ void CalcForm::Place(VLCtrl* ctrl, float x, float y, float w, float h) {
     if (x < r.x || y < r.y || x >= r.x + r.w || y >= r.y + r.h) continue;
     if (!r.ctrl->AddChild(ctrl)) break;
     ctrl->SetPos(x - r.x, y - r.y);
-    ctrl->SetSize(w, h);
+    Resize(ctrl, w, h);
     return;
   }
   std::fprintf(stderr, "OptionDesk: no room for a control at %.0f, %.0f\n", x, y);
   AddInline(ctrl);
   ctrl->SetPos(x, y);
-  ctrl->SetSize(w, h);
+  Resize(ctrl, w, h);
+}
+
+// A control lays out its parts (a drop-down its button) only when sized as a
+// control; the plain tree node's size would leave them at nothing.
+void CalcForm::Resize(VLCtrl* ctrl, float w, float h) {
+  if (auto* control = dynamic_cast<VCBaseCtrl*>(ctrl))
+    control->SetSize(w, h);
+  else
+    ctrl->SetSize(w, h);
 }
 
 void CalcForm::Build() {
@@ -183,6 +192,8 @@ void CalcForm::Build() {
           auto* date = static_cast<korvane::kit::TCalEdit*>(edit);
           date->Owner = this;
           date->OnPick = &CalcForm::DatePicked;
+          // A calendar closed without a day picked is a close-up too.
+          date->Calendar->OnDeactivate = &CalcForm::CalendarClosed;
         }
         ctrl = edit;
         break;
@@ -475,6 +486,14 @@ void CalcForm::DatePicked(void* owner, korvane::kit::TCalEdit* edit) {
   edit->GetText(buffer, 64);
   const std::time_t before = id == kIdBeginDate ? form->dialog_.BeginTime() : form->dialog_.ExpiryTime();
   if (id == kIdBeginDate || id == kIdExpiryDate) form->dialog_.OnDateCloseUp(id, PickedTime(buffer, before));
+}
+
+// The edit's own reaction to its calendar hiding (the edit loses the focus the
+// calendar held), then the close-up with the date the edit still shows.
+void CalcForm::CalendarClosed(void* owner, korvane::kit::TCalendar*) {
+  auto* edit = static_cast<korvane::kit::TCalEdit*>(owner);
+  edit->DoMsgKillFocus();
+  if (edit->Owner != nullptr) DatePicked(edit->Owner, edit);
 }
 
 }  // namespace optiondesk

@@ -48,6 +48,7 @@ class CalcForm : public VLForm, public VCCallback {
  private:
   void Build();
   void Place(VLCtrl* ctrl, float x, float y, float w, float h);
+  static void Resize(VLCtrl* ctrl, float w, float h);
   VCEdit* MakeEdit(const ControlEntry& entry, bool readOnly);
   VCLabel* MakeLabel(const std::wstring& text, float x, float y, float w, float h, bool bold = false);
   int IdOf(const void* sender) const;
@@ -70,6 +71,7 @@ class CalcForm : public VLForm, public VCCallback {
   void CaptionMove(void* sender, unsigned short keys, int x, int y);
   void CaptionUp(void* sender, unsigned short keys, int x, int y);
   static void DatePicked(void* owner, korvane::kit::TCalEdit* edit);
+  static void CalendarClosed(void* owner, korvane::kit::TCalendar* calendar);
 
   CdlgDlg& dialog_;
   std::map<int, VCBaseCtrl*> controls_;  // by template id; owned by the form's control tree

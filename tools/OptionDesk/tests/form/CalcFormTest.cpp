@@ -12,6 +12,7 @@
 #include "TestForms.h"
 #include "Texts.h"
 #include "platform/Codepage.h"
+#include "platform/gfx/Gfx.h"
 #include "korvane/vorn/VCDropDown.h"
 #include "korvane/vorn/VCEdit.h"
 #include "korvane/vorn/VCListCtrl.h"
@@ -192,6 +193,56 @@ TEST_F(CalcFormTest, ScreenshotsInTheThreeLanguages) {
     Pump();
     form_ = nullptr;
   }
+}
+
+// Each drop-down shows its arrow: a patch of dark pixels at the right end of
+// the box, where its button sits, on the drawn form.
+TEST_F(CalcFormTest, TheDropDownsShowTheirArrows) {
+  Open({});
+  for (int id : {kIdModel, kIdDaysUnit, kIdContractType, kIdDividendPeriod}) {
+    auto* box = static_cast<VCComboBox*>(form_->Control(id));
+    ASSERT_TRUE(box->IsShowButton()) << id;
+    float x = 0, y = 0, w = 0, h = 0;
+    box->GetFormPos(x, y);
+    box->GetSize(w, h);
+    int dark = 0;
+    for (int py = int(y) + 2; py < int(y + h) - 2; ++py)
+      for (int px = int(x + w) - 24; px < int(x + w) - 2; ++px) {
+        const uint32_t p = vorntest::Pixel(form_, px, py);
+        if (platform::gfx::PixelR(p) < 160 && platform::gfx::PixelG(p) < 160 && platform::gfx::PixelB(p) < 160) ++dark;
+      }
+    EXPECT_GE(dark, 4) << "no arrow drawn in box " << id << " (box " << x << "," << y << " " << w << "x" << h << ")";
+  }
+}
+
+// A calendar closed without a day picked is a close-up: the days box is
+// worked out again from the dates and shown as after a pick ("%0.2f" years,
+// where the unit change showed four decimals).
+TEST_F(CalcFormTest, ClosingTheCalendarWithoutAPickIsACloseUp) {
+  Open({});
+  Click(kIdValidDays);
+  dialog_->OnDaysUnitChange(1);
+  Pump();
+  EXPECT_EQ(Shown(kIdDays), L"0.6904");
+  Click(kIdValidDays);
+  ASSERT_FALSE(static_cast<VCCheckBox*>(form_->Control(kIdValidDays))->GetChecked());
+  auto* expiry = static_cast<korvane::kit::TCalEdit*>(form_->Control(kIdExpiryDate));
+  float fx = 0, fy = 0;
+  ASSERT_TRUE(expiry->GetFormPos(fx, fy));
+  const int x = int(fx + (expiry->IconRect.left + expiry->IconRect.right) / 2);
+  const int y = int(fy + (expiry->IconRect.top + expiry->IconRect.bottom) / 2);
+  vorntest::MouseMove(form_, x, y);
+  vorntest::MouseDown(form_, x, y);
+  vorntest::MouseUp(form_, x, y);
+  Pump();
+  ASSERT_TRUE(expiry->Calendar->Shown);
+  const std::wstring date = Shown(kIdExpiryDate);
+  expiry->Calendar->Calendar->KillFocus();
+  Pump();
+  EXPECT_FALSE(expiry->Calendar->Shown);
+  EXPECT_EQ(Shown(kIdExpiryDate), date);
+  EXPECT_EQ(Shown(kIdDays), L"0.69");
+  EXPECT_TRUE(boxes_.empty());
 }
 
 }  // namespace

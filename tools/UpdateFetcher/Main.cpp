@@ -1,0 +1,98 @@
+// UpdateFetcher: from the command line to the chosen mode.
+//   (none)                    nothing, exit 0
+//   <any> restore <name>      put back a backup (checked before the modes)
+//   local [backup]            version check; a due update is run
+//   quant [backup]            version check without a window: exit 2 when a
+//                             fix or quant package update is due
+// One copy per installation: a second one exits 0 at once.
+#include <string>
+#include <vector>
+
+#include "Downloads.h"
+#include "StoreClient.h"
+#include "UpdateLog.h"
+#include "UpdateSettings.h"
+#include "UpdateText.h"
+#include "Versions.h"
+#include "platform/Process.h"
+#include "platform/Sync.h"
+
+namespace updatefetcher {
+namespace {
+
+// The version check of the local and quant modes: the bits of CheckVersions,
+// 0 when the store cannot be reached or gives no summary.ini.
+int VersionCheck(UpdateSettings& settings, UpdateContext& ctx) {
+  ReadLocalVersions(settings.ProgramDir, &ctx);
+  StoreAccount account{&settings.AccessId, &settings.AccessKey, settings.Region, settings.Bucket};
+  StoreClient store(settings.Endpoint, account);
+  if (!store.Usable()) {
+    Log("the update store is unreachable: " + store.Unusable());
+    return 0;
+  }
+  Downloads downloads(store, ctx, nullptr);
+  if (!downloads.DownloadSummary(settings.WorkDir)) {
+    Log(UpdateTextUtf8(kTextUpdateListFailed, settings.LangId));
+    return 0;
+  }
+  return CheckVersions(settings.WorkDir + "/summary.ini", settings.Package, &ctx);
+}
+
+int Run(const std::vector<std::string>& args) {
+  if (args.size() < 2) return 0;
+
+  const std::string exe = platform::ProcessExecutable(platform::CurrentProcessId());
+  bool held = false;
+  std::string error;
+  auto lock = platform::InstanceLock::Acquire("UpdateFetcher:" + exe, &held, &error);
+  if (lock == nullptr) {
+    if (!held) std::fprintf(stderr, "UpdateFetcher: no single-instance lock: %s\n", error.c_str());
+    return 0;
+  }
+
+  UpdateSettings settings;
+  if (!settings.Build(RunningProgramDir(), &error)) {
+    std::fprintf(stderr, "UpdateFetcher: %s\n", error.c_str());
+    return 0;
+  }
+  UpdateContext ctx;
+
+  if (args.size() >= 4 && args[2] == "restore" && !args[3].empty()) {
+    UpdateLog::Instance().Open(settings.WorkDir);
+    ctx.RestoreName = args[3];
+    Log(UpdateTextUtf8(kTextRestoring, settings.LangId));
+    // The install, backup and restore steps are not part of this program yet.
+    Log("restore of backup \"" + Printable(ctx.RestoreName) + "\" requested: restoring is not available yet");
+    return 0;
+  }
+
+  const std::string& mode = args[1];
+  if (mode != "local" && mode != "quant") return 0;
+  settings.BackupRequested = args.size() >= 3 && args[2] == "backup";
+  UpdateLog::Instance().Open(settings.WorkDir);
+  Log("UpdateFetcher " + mode + (settings.BackupRequested ? " backup" : "") + ", package " +
+      Printable(settings.Package));
+  const int due = VersionCheck(settings, ctx);
+  settings.WipeKey();
+  if (due == 0) {
+    Log(UpdateTextUtf8(kTextLatestVersion, settings.LangId));
+    return 0;
+  }
+  std::string what;
+  for (auto [flag, name] : {std::pair{ctx.ConfigDue, "config"}, {ctx.FixDue, "fix"}, {ctx.QuantDue, "quant"}})
+    if (flag) what += (what.empty() ? "" : "/") + std::string(name);
+  // Installing is not part of this program yet: what is due is logged.
+  Log("update due: " + what);
+  if (mode == "quant") return (due & 2) != 0 ? 2 : 0;
+  return 0;
+}
+
+}  // namespace
+}  // namespace updatefetcher
+
+int main(int argc, char** argv) {
+  std::vector<std::string> args(argv, argv + argc);
+  const int code = updatefetcher::Run(args);
+  updatefetcher::UpdateLog::Instance().Close();
+  return code;
+}

@@ -1,0 +1,31 @@
+# cmake -DDIST=<dist> -DKEYS=<file> -DUPDATE_INI=<file> -P StageInstall.cmake
+# After config/ is staged: gives UpdateFetcher.pri and simstore.ini the
+# build's access pair where they hold none (one random pair per build
+# folder, kept in KEYS, mode 0600), and a first update.ini to a new
+# installation (an existing one is the installation's own and stays).
+if(NOT EXISTS ${KEYS})
+  find_program(OPENSSL openssl REQUIRED)
+  execute_process(COMMAND ${OPENSSL} rand -hex 10 OUTPUT_VARIABLE id OUTPUT_STRIP_TRAILING_WHITESPACE RESULT_VARIABLE rc1)
+  execute_process(COMMAND ${OPENSSL} rand -hex 32 OUTPUT_VARIABLE key OUTPUT_STRIP_TRAILING_WHITESPACE RESULT_VARIABLE rc2)
+  if(NOT rc1 EQUAL 0 OR NOT rc2 EQUAL 0 OR id STREQUAL "" OR key STREQUAL "")
+    message(FATAL_ERROR "no random access pair from openssl")
+  endif()
+  file(WRITE ${KEYS}.new "KV${id}\n${key}\n")
+  file(CHMOD ${KEYS}.new FILE_PERMISSIONS OWNER_READ OWNER_WRITE)
+  file(RENAME ${KEYS}.new ${KEYS})
+endif()
+file(STRINGS ${KEYS} pair)
+list(GET pair 0 id)
+list(GET pair 1 key)
+foreach(ini ${DIST}/config/UpdateFetcher.pri ${DIST}/config/simstore/simstore.ini)
+  if(EXISTS ${ini})
+    file(READ ${ini} text)
+    string(REGEX REPLACE "\nAccessId=[ \t]*(\r?)\n" "\nAccessId=${id}\\1\n" text "${text}")
+    string(REGEX REPLACE "\nAccessKey=[ \t]*(\r?)\n" "\nAccessKey=${key}\\1\n" text "${text}")
+    file(WRITE ${ini} "${text}")
+    file(CHMOD ${ini} FILE_PERMISSIONS OWNER_READ OWNER_WRITE)
+  endif()
+endforeach()
+if(NOT EXISTS ${DIST}/update.ini)
+  file(COPY_FILE ${UPDATE_INI} ${DIST}/update.ini)
+endif()
