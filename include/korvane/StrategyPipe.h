@@ -79,8 +79,8 @@ enum : std::uint16_t {
 constexpr std::uint16_t kQuantLinkProtocolVer = 1;
 constexpr std::uint16_t kStrategyHostProtocolVer = 0;
 // Every frame is built in a zeroed buffer of this size; Length stays below it.
-constexpr std::size_t kFrameBufferSize = 32768;
-constexpr std::uint32_t kMaxFrameLength = 32767;
+constexpr std::size_t kStrategyFrameBufferSize = 32768;
+constexpr std::uint32_t kMaxStrategyFrameLength = 32767;
 
 // The pipe names: QuantLink's process id first, the strategy id second.
 // QuantLink creates and reads QuantEngine; StrategyHost creates and reads

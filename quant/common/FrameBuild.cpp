@@ -27,7 +27,7 @@ void FrameBuilder::Begin(std::uint16_t protocolId, std::uint32_t requestId, std:
 }
 
 std::uint8_t* FrameBuilder::Extend(std::size_t size) {
-  if (size > kMaxFrameLength - length_) return nullptr;
+  if (size > kMaxStrategyFrameLength - length_) return nullptr;
   std::uint8_t* at = buffer_ + length_;
   length_ += static_cast<std::uint32_t>(size);
   if (length_ > dirty_) dirty_ = length_;
@@ -51,7 +51,7 @@ int SendRecordList(FrameBuilder& builder, std::uint16_t protocolId, std::uint32_
                    const FrameSink& sink) {
   if (perFrame == 0 || recordSize == 0 || recordSize > 0xFFFF) return -1;
   // A frame never passes 32,767 bytes, whatever the caller asked for.
-  std::size_t fits = (kMaxFrameLength - sizeof(FrameHead)) / recordSize;
+  std::size_t fits = (kMaxStrategyFrameLength - sizeof(FrameHead)) / recordSize;
   if (perFrame > fits) perFrame = fits;
   if (count == 0) {
     if (!sendEmpty) return 0;

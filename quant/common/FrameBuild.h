@@ -35,9 +35,9 @@ class FrameBuilder {
   std::uint32_t SenderId() const { return senderId_; }
 
  private:
-  alignas(8) std::uint8_t buffer_[kFrameBufferSize];
+  alignas(8) std::uint8_t buffer_[kStrategyFrameBufferSize];
   std::uint32_t length_ = 0;
-  std::uint32_t dirty_ = kFrameBufferSize;  // bytes that may be non-zero
+  std::uint32_t dirty_ = kStrategyFrameBufferSize;  // bytes that may be non-zero
   const std::uint16_t protocolVer_;
   const std::uint32_t senderId_;
 };

@@ -63,7 +63,7 @@ std::uint16_t CatalogueFieldSize(std::uint16_t id) {
 }
 
 std::uint32_t FrameLength(const FrameHead& head) {
-  if (head.Length < kHead || head.Length > kMaxFrameLength) return 0;
+  if (head.Length < kHead || head.Length > kMaxStrategyFrameLength) return 0;
   return head.Length;
 }
 

@@ -229,15 +229,17 @@ TEST_F(StrategyPipeTest, CloseTwiceCallsOnClosedOnce) {
   EXPECT_EQ(unchecked.Create(pipe_ + "x"), -1);
 }
 
-// Fills the send queue towards a peer that reads nothing: the writer sits in
-// a write that cannot finish and m_Current has no room for another frame.
+// Fills the send queue towards a peer that reads nothing, until the writer
+// sits in a write that cannot finish and m_Current has no room for another
+// frame: a frame that finds no room for a whole second (a writer still
+// making progress would swap buffers within that).
 int FillQueue(WritePipeClient& writer, FrameBuilder& b, std::uint32_t& seq) {
   int sent = 0;
   for (;;) {
     b.Begin(StrategyMsg::EZQU_TRD_LogRecordNotice, seq, 523, 1);
     b.Extend(32000);
     b.Finish();
-    if (!writer.TrySend(b.Finish(), b.Length(), 0)) return sent;
+    if (!writer.TrySend(b.Finish(), b.Length(), 0) && !writer.TrySend(b.Finish(), b.Length(), 1000)) return sent;
     ++seq;
     ++sent;
   }
@@ -313,14 +315,17 @@ TEST_F(StrategyPipeTest, APeerThatStopsReadingEndsTheWriterAfterTenSeconds) {
   ASSERT_EQ(writer.Connect(pipe_), 0);
   FrameBuilder b(FrameSide::QuantLink, static_cast<std::uint32_t>(getpid()));
   std::uint32_t seq = 0;
+  // The last write progress lies after this moment: the writer gives up no
+  // earlier than ten seconds after it.
+  auto filling = Clock::now();
   FillQueue(writer, b, seq);
-  auto filled = Clock::now();
   b.Begin(StrategyMsg::EZQU_TRD_LogRecordNotice, seq, 523, 1);
   b.Extend(32000);
   std::vector<std::uint8_t> frame(b.Finish(), b.Finish() + b.Length());
   auto sending = std::async(std::launch::async, [&] { writer.Send(frame.data(), frame.size()); });
   ASSERT_TRUE(owner.WaitFor([&] { return owner.closed >= 1; }, 40000));
-  EXPECT_GE(MsSince(filled), 9000);
+  EXPECT_GE(MsSince(filling), 9900);
+  EXPECT_LT(MsSince(filling), 30000);
   // The blocked Send returns, and later ones drop their frame at once.
   ASSERT_EQ(sending.wait_for(std::chrono::seconds(10)), std::future_status::ready);
   EXPECT_TRUE(writer.WriterEnded());
@@ -406,6 +411,28 @@ TEST_F(StrategyPipeTest, OnlyTheStartedProcessWithItsTokenIsServed) {
   EXPECT_NE(text.find("wrong process"), std::string::npos) << text;
   for (const char* f : {"/test.log", "/real.log", "/forger.log", "/other.log"})
     EXPECT_EQ(ReadFile(dir_ + f).find(hex), std::string::npos) << f;
+}
+
+TEST_F(StrategyPipeTest, APeerSilentForFiveSecondsIsDroppedAndTheNextServed) {
+  platform::Process* real = Spawn({"hello", pipe_, "12", "wait"}, token_);
+  ASSERT_TRUE(real);
+  FrameOwner owner;
+  ReadPipeClient reader(&owner);
+  reader.SetPeerCheck(token_, 12, real->pid());
+  ASSERT_EQ(reader.Create(pipe_), 0);
+  auto t0 = Clock::now();
+  platform::Process* silent = Spawn({"silent", pipe_, "12"}, token_);
+  ASSERT_TRUE(silent);
+  ASSERT_TRUE(silent->Wait(30000));
+  EXPECT_EQ(silent->ExitCode(), 3);
+  EXPECT_GE(MsSince(t0), 4900);
+  EXPECT_EQ(reader.RefusedPeers(), 1);
+  EXPECT_TRUE(reader.IsOpen());
+  go_->Set();
+  ASSERT_TRUE(owner.WaitFor([&] { return !owner.frames.empty(); }, 20000));
+  EXPECT_EQ(owner.Frames()[0].RequestId, 77u);
+  reader.Close();
+  EXPECT_TRUE(real->Wait(20000));
 }
 
 }  // namespace

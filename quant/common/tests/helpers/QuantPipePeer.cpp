@@ -14,6 +14,8 @@
 //   hello [wait]              raw: (QP_GO first with "wait") the hello and
 //                             one 29-byte frame; exits 3 when the reader
 //                             closes the connection
+//   silent                    raw: connects and says nothing; exits 3 when
+//                             the reader closes the connection
 //   stall                     raw server: accepts one client, reads nothing
 //                             until QP_GO, then drains to the end
 #include <cstdio>
@@ -143,6 +145,15 @@ int main(int argc, char** argv) {
     while (conn->Read(&c, 1) > 0) {
     }
     return 3;  // the reader closed the connection
+  }
+  if (mode == "silent") {
+    std::string error;
+    auto conn = platform::ConnectPipe(pipe, 5000, &error);
+    if (!conn) return 4;
+    char c;
+    while (conn->Read(&c, 1) > 0) {
+    }
+    return 3;
   }
   if (mode == "stall") {
     // After QP_GO: drains, skips the hello, checks that the frames' RequestId
