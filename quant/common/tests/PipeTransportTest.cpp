@@ -96,6 +96,8 @@ class FrameOwner : public PipeClient::TNotify, public SplitOwner {
   // OnData's answer when set: the bytes it claims (0 for an owner that has
   // stopped using data).
   int fixedAnswer = -1;
+  bool checkBodies = false;
+  std::atomic<int> badBodies{0};
 
   void OnConnected() override { ++connected; }
   void OnClosed() override {
@@ -116,6 +118,12 @@ class FrameOwner : public PipeClient::TNotify, public SplitOwner {
   void OnMessage(const std::uint8_t* frame, std::uint32_t length) override {
     FrameHead h;
     std::memcpy(&h, frame, sizeof h);
+    if (checkBodies && h.ProtocolId == StrategyMsg::EZQU_TRD_LogRecordNotice) {
+      // Every body byte is the frame's sequence number: a frame moved by
+      // the buffer's compaction arrives as it was sent.
+      for (std::uint32_t i = 25; i < length; ++i)
+        if (frame[i] != (h.RequestId & 0xFF)) ++badBodies;
+    }
     std::lock_guard<std::mutex> lock(mutex_);
     frames.push_back(h);
     cv_.notify_all();
@@ -192,6 +200,28 @@ TEST_F(StrategyPipeTest, TwoSendingThreadsKeepTheirOrderNeverInterleaved) {
   EXPECT_EQ(frames.back().ProtocolId, StrategyMsg::StrategyStateNotice);
   EXPECT_TRUE(peer->Wait(20000));
   EXPECT_TRUE(owner.WaitFor([&] { return owner.closed == 1; }, 20000));
+}
+
+// 250 frames of 32 KiB (8 MB): reads end inside frames, the kept tails
+// move to the front once 1.5 MiB are used, and every frame comes out whole.
+TEST_F(StrategyPipeTest, LargeFramesSurviveTheBuffersCompaction) {
+  FrameOwner owner;
+  owner.checkBodies = true;
+  ReadPipeClient reader(&owner);
+  reader.SetPeerCheck(token_, 13, 0);
+  ASSERT_EQ(reader.Create(pipe_), 0);
+  platform::Process* peer = Spawn({"big", pipe_, "13", "250"}, token_);
+  ASSERT_TRUE(peer);
+  reader.SetExpectedPid(peer->pid());
+  ASSERT_TRUE(owner.WaitFor([&] { return owner.frames.size() >= 251; }, 60000)) << owner.Frames().size();
+  go_->Set();
+  auto frames = owner.Frames();
+  for (std::uint32_t i = 0; i < 250; ++i) {
+    ASSERT_EQ(frames[i].RequestId, i);
+    ASSERT_EQ(frames[i].Length, 32025u);
+  }
+  EXPECT_EQ(owner.badBodies.load(), 0);
+  EXPECT_TRUE(peer->Wait(20000));
 }
 
 TEST_F(StrategyPipeTest, AnOwnerThatUsesNothingIsReadTo3MiBThenThePipeCloses) {

@@ -7,6 +7,10 @@
 //   frames <threads> <count>  a WritePipeClient; each thread sends <count>
 //                             frames (RequestId = sequence, ErrorCode =
 //                             thread), then one 533; waits for QP_GO
+//   big <count>               a WritePipeClient sending <count> frames of
+//                             32,025 bytes (RequestId = sequence, every body
+//                             byte = sequence & 0xFF), then one 533; waits
+//                             for QP_GO
 //   flood                     a WritePipeClient sending 32 KiB frames until
 //                             its writer ends
 //   split                     raw: the hello, 10 bytes of a 29-byte frame,
@@ -105,6 +109,27 @@ int main(int argc, char** argv) {
     }
     for (std::thread& s : senders) s.join();
     FrameBuilder b(FrameSide::StrategyHost, static_cast<std::uint32_t>(getpid()));
+    StrategyStateRecord st{id, '3', 'C'};
+    b.Begin(StrategyMsg::StrategyStateNotice, 0, sizeof st, 1);
+    b.Append(&st, sizeof st);
+    writer.Send(b.Finish(), b.Length());
+    WaitGo();
+    writer.Close();
+    return 0;
+  }
+  if (mode == "big") {
+    if (argc < 5) return 2;
+    int count = std::atoi(argv[4]);
+    NoOwner owner;
+    WritePipeClient writer(&owner);
+    writer.SetHello(token, id);
+    if (writer.Connect(pipe) != 0) return 4;
+    FrameBuilder b(FrameSide::StrategyHost, static_cast<std::uint32_t>(getpid()));
+    for (int i = 0; i < count; ++i) {
+      b.Begin(StrategyMsg::EZQU_TRD_LogRecordNotice, static_cast<std::uint32_t>(i), 523, 1);
+      std::memset(b.Extend(32000), i & 0xFF, 32000);
+      writer.Send(b.Finish(), b.Length());
+    }
     StrategyStateRecord st{id, '3', 'C'};
     b.Begin(StrategyMsg::StrategyStateNotice, 0, sizeof st, 1);
     b.Append(&st, sizeof st);
