@@ -181,6 +181,9 @@ enum : std::uint32_t {
   kTriggerUnderlying = 0x400,
 };
 
+// The configuration of one strategy: QuantDesk fills it, QuantLink keeps and
+// sends it, StrategyHost edits it while the script's initialize runs. The
+// account, sign and contract texts are GBK, the parameters' texts UTF-8.
 struct StrategyConfig {
   std::uint32_t TriggerWay;
   std::int32_t TimeInterVal;  // ms, a multiple of 100

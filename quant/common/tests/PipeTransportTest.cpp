@@ -282,6 +282,30 @@ void SendMarker(WritePipeClient& writer, FrameBuilder& b) {
   writer.Send(b.Finish(), b.Length());
 }
 
+// Ends whose owner never closed them are woken and joined by their
+// destructors, wherever their threads wait, without calling into the owner
+// (which may be going away itself).
+TEST_F(StrategyPipeTest, DestructorsWakeAndJoinTheirThreads) {
+  FrameOwner owner;
+  platform::Process* peer = Spawn({"stall", pipe_, "14"}, token_);
+  ASSERT_TRUE(peer);
+  auto t0 = Clock::now();
+  {
+    ReadPipeClient reader(&owner);  // its thread waits for a client
+    reader.SetPeerCheck(token_, 14, 1);
+    ASSERT_EQ(reader.Create(pipe_ + "r"), 0);
+    WritePipeClient writer(&owner);  // its thread sits in a write the peer never takes
+    writer.SetHello(token_, 14);
+    ASSERT_EQ(writer.Connect(pipe_), 0);
+    FrameBuilder b(FrameSide::QuantLink, static_cast<std::uint32_t>(getpid()));
+    std::uint32_t seq = 0;
+    FillQueue(writer, b, seq);
+    t0 = Clock::now();
+  }
+  EXPECT_LT(MsSince(t0), 3000);
+  EXPECT_EQ(owner.closed, 0);
+}
+
 TEST_F(StrategyPipeTest, AFrameLargerThanTheRoomLeftWaitsForTheSwap) {
   std::string peerLog = dir_ + "/peer.log";
   platform::Process* peer = Spawn({"stall", pipe_, "6"}, token_, {"QP_STDERR=" + peerLog});
