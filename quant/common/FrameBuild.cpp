@@ -52,6 +52,7 @@ int SendRecordList(FrameBuilder& builder, std::uint16_t protocolId, std::uint32_
   if (perFrame == 0 || recordSize == 0 || recordSize > 0xFFFF) return -1;
   // A frame never passes 32,767 bytes, whatever the caller asked for.
   std::size_t fits = (kMaxStrategyFrameLength - sizeof(FrameHead)) / recordSize;
+  if (fits == 0) return -1;
   if (perFrame > fits) perFrame = fits;
   if (count == 0) {
     if (!sendEmpty) return 0;

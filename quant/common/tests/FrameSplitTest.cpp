@@ -231,6 +231,9 @@ TEST(FrameListCutting, ChainOnAllButTheLastFrameOfTheList) {
   std::vector<LiveOrderRecord> orders(100);
   SendRecordList(b, StrategyMsg::OrderPush, 0, orders.data(), 534, 100, 100, true, false, sink);
   for (const Sent& s : sent) EXPECT_LE(25u + 534u * s.count, 32767u);
+  // A record that can never fit a frame sends nothing.
+  std::vector<std::uint8_t> huge(40000);
+  EXPECT_EQ(SendRecordList(b, StrategyMsg::OrderPush, 0, huge.data(), 40000, 1, 1, true, true, sink), -1);
 }
 
 }  // namespace
