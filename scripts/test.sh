@@ -347,6 +347,10 @@ tsan_tests+=";tradeviews_tests"
 # while its Run polls the stop flag (three cases; the others carry
 # race_skip).
 tsan_tests+=";autoorder_tests"
+# The strategy pipe: reader and writer threads against a second process,
+# senders on several threads, the send queue's swap and the event queue's
+# three buffers (its record and text cases carry race_skip).
+tsan_tests+=";quantpipe_tests"
 phase_tsan_build() {
   cmake -S "$top" -B "$tsan" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKORVANE_TSAN=ON -DKORVANE_SANITIZE=OFF \
     -DKORVANE_FUZZ=OFF -DKORVANE_BENCH=OFF "-DKORVANE_TSAN_TESTS=$tsan_tests" -DCMAKE_CXX_FLAGS_DEBUG="$debug_flags" \

@@ -10,18 +10,18 @@
 #include <cstdint>
 
 #include "korvane/QuoteBoardApi.h"
+#include "korvane/StrategyPipe.h"
 #include "korvane/VornApi.h"
 
 namespace korvane {
 
-// Records of other QuantLink parts, handed through by pointer only.
+// Records of other QuantLink parts, handed through by pointer only
+// (StrategyConfig and OptimizeResult are the strategy pipe's).
 struct StrategyInfo;          // 306 bytes; its first 162 are a StrategyStatus
-struct StrategyConfig;
 struct OptimizeRequest;
 struct PositionSummary;
 struct PositionSyncSettings;
 struct QuantLogRecord;        // 523 bytes
-struct OptimizeResult;
 
 #pragma pack(push, 1)
 // The last reported status of a strategy.

@@ -119,12 +119,32 @@ std::vector<std::string> SplitCommandLine(const std::string& text) {
 // ---- Process ----
 
 std::unique_ptr<Process> Process::Spawn(const std::string& program, const std::vector<std::string>& args,
-                                        const std::string& workDir, std::string* error) {
+                                        const std::string& workDir, std::string* error,
+                                        const std::vector<std::string>& extraEnv) {
   ReapOrphans();
   std::vector<char*> argv;
   argv.push_back(const_cast<char*>(program.c_str()));
   for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
   argv.push_back(nullptr);
+
+  // The child's environment: ours, less the names extraEnv sets, then extraEnv.
+  char** envp = environ;
+  std::vector<char*> env;
+  if (!extraEnv.empty()) {
+    auto sameName = [](const char* entry, const std::string& extra) {
+      size_t eq = extra.find('=');
+      size_t len = eq == std::string::npos ? extra.size() : eq;
+      return std::strncmp(entry, extra.c_str(), len) == 0 && entry[len] == '=';
+    };
+    for (char** e = environ; e && *e; ++e) {
+      bool replaced = false;
+      for (const std::string& x : extraEnv) replaced = replaced || sameName(*e, x);
+      if (!replaced) env.push_back(*e);
+    }
+    for (const std::string& x : extraEnv) env.push_back(const_cast<char*>(x.c_str()));
+    env.push_back(nullptr);
+    envp = env.data();
+  }
 
   posix_spawnattr_t attr;
   posix_spawnattr_init(&attr);
@@ -141,8 +161,8 @@ std::unique_ptr<Process> Process::Spawn(const std::string& program, const std::v
 
   pid_t pid = -1;
   int rc = program.find('/') != std::string::npos
-               ? posix_spawn(&pid, program.c_str(), &actions, &attr, argv.data(), environ)
-               : posix_spawnp(&pid, program.c_str(), &actions, &attr, argv.data(), environ);
+               ? posix_spawn(&pid, program.c_str(), &actions, &attr, argv.data(), envp)
+               : posix_spawnp(&pid, program.c_str(), &actions, &attr, argv.data(), envp);
   posix_spawn_file_actions_destroy(&actions);
   posix_spawnattr_destroy(&attr);
   if (rc != 0) {

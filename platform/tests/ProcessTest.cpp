@@ -94,6 +94,27 @@ TEST_F(ProcessTest, ArgumentsArriveUnsplitAndUninterpreted) {
   EXPECT_FALSE(std::filesystem::exists(dir_ + "/pwned"));
 }
 
+// Extra environment entries reach the child, replace an entry of the same
+// name, leave the rest of ours, and stay off its command line.
+TEST_F(ProcessTest, ExtraEnvironmentEntries) {
+  setenv("KORVANE_SPAWN_KEEP", "kept", 1);
+  setenv("KORVANE_SPAWN_SWAP", "old", 1);
+  const std::string out = dir_ + "/env";
+  std::string error;
+  auto p = Process::Spawn("/bin/sh",
+                          {"-c", "printf '%s|%s|%s' \"$KORVANE_SPAWN_KEEP\" \"$KORVANE_SPAWN_SWAP\" \"$KORVANE_SPAWN_NEW\" > \"$1\"; "
+                                 "tr '\\0' ' ' < /proc/$$/cmdline >> \"$1\"",
+                           "sh", out},
+                          "", &error, {"KORVANE_SPAWN_SWAP=new", "KORVANE_SPAWN_NEW=a b=c"});
+  ASSERT_TRUE(p) << error;
+  ASSERT_TRUE(p->Wait(kInfinite));
+  unsetenv("KORVANE_SPAWN_KEEP");
+  unsetenv("KORVANE_SPAWN_SWAP");
+  std::string text = korvane_test::ReadFileBytes(out);
+  EXPECT_EQ(text.substr(0, text.find("/bin/sh")), "kept|new|a b=c");
+  EXPECT_EQ(text.find("a b=c", 10), std::string::npos) << text;
+}
+
 TEST_F(ProcessTest, WorkingFolderAndProgramOnPath) {
   const std::string folder = dir_ + "/work dir";
   std::filesystem::create_directory(folder);

@@ -36,9 +36,12 @@ class Process {
   // argv[1..]; argv[0] is the program. Signal dispositions and mask are reset
   // to defaults in the child; descriptors are not inherited (all ours are
   // close-on-exec). workDir, when not empty, is the child's working folder.
-  // nullptr with *error when it cannot start.
+  // nullptr with *error when it cannot start. extraEnv holds "NAME=value"
+  // entries added to the child's copy of our environment (one replaces an
+  // entry of the same name); they never appear on its command line.
   static std::unique_ptr<Process> Spawn(const std::string& program, const std::vector<std::string>& args,
-                                        const std::string& workDir = "", std::string* error = nullptr);
+                                        const std::string& workDir = "", std::string* error = nullptr,
+                                        const std::vector<std::string>& extraEnv = {});
   // Opens an existing process by id; nullptr when it does not exist.
   static std::unique_ptr<Process> Open(int pid);
   ~Process();
