@@ -73,7 +73,9 @@ void TLoginPart::OnTradeCurrencies(const TFrame& frame) {
     if (question == currencyQuestions_.end()) return;
     sign = question->second;
     currencyQuestions_.erase(question);
-    if (CurrencyQuestionOpenLocked(sign)) return;
+    auto due = readyAnswersDue_.find(sign);
+    if (due != readyAnswersDue_.end() && due->second == frame.Sequence()) readyAnswersDue_.erase(due);
+    if (FundsWaitLocked(sign)) return;
     auto waiting = fundCurrenciesWaiting_.find(sign);
     if (waiting == fundCurrenciesWaiting_.end()) return;
     ask = CurrenciesToAskLocked(sign, waiting->second);
@@ -104,12 +106,26 @@ bool TLoginPart::CurrencyQuestionOpenLocked(std::string_view sign) const {
   return false;
 }
 
-int TLoginPart::AskCurrencies(const char* sign21) {
+bool TLoginPart::FundsWaitLocked(std::string_view sign) const {
+  return readyAnswersDue_.find(sign) != readyAnswersDue_.end() || CurrencyQuestionOpenLocked(sign);
+}
+
+void TLoginPart::HoldFundsUntilReadyAnswer(const korvane::TLoginInfo& login, bool readyNotice) {
+  if (login.IsReady != 0 && !readyNotice) return;
+  const std::string sign(Field(login.Sign));
+  if (sign.empty()) return;
+  std::lock_guard<std::mutex> lock(core_.AccountLock());
+  readyAnswersDue_[sign] = 0;  // a question asked before this record is not the one awaited
+}
+
+int TLoginPart::AskCurrencies(const char* sign21, bool forReady) {
   // The id is noted before the frame leaves: the answer may come first.
   const std::uint32_t sequence = core_.NextSequence();
   {
     std::lock_guard<std::mutex> lock(core_.AccountLock());
-    currencyQuestions_[sequence] = std::string(sign21, strnlen(sign21, 21));
+    const std::string sign(sign21, strnlen(sign21, 21));
+    currencyQuestions_[sequence] = sign;
+    if (forReady) readyAnswersDue_[sign] = sequence;
   }
   return core_.Send({.kind = 'T', .id = 0x3160, .pipe = 5, .body = sign21, .bodySize = 21,
                      .recordSize = 21, .recordCount = 1, .sequence = sequence});
@@ -121,7 +137,7 @@ void TLoginPart::OnFundCurrency(std::string_view sign, std::string_view currency
   {
     std::lock_guard<std::mutex> lock(core_.AccountLock());
     const std::string key(sign);
-    if (CurrencyQuestionOpenLocked(key)) {
+    if (FundsWaitLocked(key)) {
       fundCurrenciesWaiting_[key].emplace(currency);
       return;
     }

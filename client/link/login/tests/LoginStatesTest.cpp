@@ -296,6 +296,66 @@ TEST_F(CurrencyQuestions, FundsBeforeTheCurrencyAnswerWaitForIt) {
   EXPECT_EQ(FramesSent(), (std::vector<std::uint16_t>{}));
 }
 
+// Funds answers come on the trade answers' pipe and login states on the
+// notice pipe, each read by a thread of its own: a funds record may be read
+// while its sign's login is known but not ready, or while the ready state
+// is handled, before that state's currency question has left (its
+// subscribers, which ask for funds, are told first). Neither judges the
+// list that has not come: nothing is asked or logged until the ready
+// state's answer is in; then a currency it lists asks nothing and one it
+// lacks is asked for once.
+TEST_F(CurrencyQuestions, FundsReadBeforeTheReadyStatesCurrencyAnswerWaitForIt) {
+  struct Case {
+    const char* name;
+    std::uint16_t knownBy;  // the not-ready login record before the ready state; 0: none
+    bool duringReadyNotice;  // the funds read while the ready state's subscribers are told
+  };
+  const Case cases[] = {
+      {"a not-ready login state, then funds", 0x3006, false},
+      {"a not-ready login from the login answer, then funds", 0x3005, false},
+      {"funds while the ready state's subscribers are told", 0, true},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string user = "u" + std::to_string(++n), sign = "race" + std::to_string(n);
+    auto funds = [&] {
+      // Read by the answer pipe's reader.
+      for (const char* currency : {"CNY", "USD"})
+        Deliver(TradeFrame(0x3021, std::vector<korvane::TMoneyData>{Money(sign.c_str(), currency)}), 5);
+    };
+    if (c.knownBy != 0) {
+      Deliver(TradeFrame(c.knownBy, std::vector<korvane::TLoginInfo>{LoginRecord(user.c_str(), sign.c_str(), 2, false)}));
+      funds();
+      EXPECT_EQ(FramesSent(), (std::vector<std::uint16_t>{}));
+    }
+    if (c.duringReadyNotice)
+      recorder.onNotice = [&](const korvane::TLoginInfo& login) {
+        if (login.LoginState == 8) funds();
+      };
+    Deliver(TradeFrame(0x3006, std::vector<korvane::TLoginInfo>{LoginRecord(user.c_str(), sign.c_str(), 8, true)}));
+    recorder.onNotice = nullptr;
+    std::vector<std::uint16_t> ids;
+    const Bytes asked = SentFrame(0x3160, &ids);
+    EXPECT_EQ(ids, (std::vector<std::uint16_t>{0x3150, 0x3152, 0x3160, 0x3170, 0x3010})) << "only the ready state's";
+    EXPECT_EQ(Log().find("资金币种 " + sign), std::string::npos) << Log();
+
+    Answer(asked, {Row(sign.c_str(), "CNY")});
+    std::vector<Bytes> again;
+    EXPECT_EQ(FramesSent(&again), (std::vector<std::uint16_t>{0x3160}));
+    ASSERT_EQ(again.size(), 1u);
+    EXPECT_EQ(At(test::BodyOf(again[0]).data(), 0, 21), sign);
+    const std::string log = Log();
+    EXPECT_EQ(log.find("资金币种 " + sign + " CNY"), std::string::npos) << log;
+    EXPECT_EQ(test::Occurrences(log, "资金币种 " + sign + " USD 不在币种列表中"), 1u) << log;
+    // Judged from now on as they come.
+    Answer(again[0], {Row(sign.c_str(), "USD")});
+    Deliver(TradeFrame(0x3021, std::vector<korvane::TMoneyData>{Money(sign.c_str(), "EUR")}), 5);
+    EXPECT_EQ(FramesSent(), (std::vector<std::uint16_t>{0x3160}));
+    EXPECT_EQ(test::Occurrences(Log(), "资金币种 " + sign + " EUR 不在币种列表中"), 1u);
+  }
+}
+
 TEST_F(ReadyLogin, UserInformationSetsUsersAndAccountThenAsksForBankAccounts) {
   Deliver(TradeFrame(0x3005, std::vector<korvane::TLoginInfo>{LoginRecord("L1", "s1", 2, true)}));
   // Two frames: the notices come once, after the last.
