@@ -71,9 +71,11 @@ class TLoginPart final : public TLinkPart {
 
   // A funds record of `currency` for the login `sign` arrived (on a reader
   // thread). The server may have learnt the currency after it answered
-  // the ready login's currency question (the funds answers that carry it
-  // come after readiness): a currency not in list B asks that question
-  // again, once per currency until the next ready state. List B is not
+  // the ready login's currency question (the gateways report a login's
+  // currencies with its funds, after readiness): a currency not in list B
+  // asks that question again, once per currency until the next ready
+  // state, and only when that answer still lacks it is the currency
+  // logged as missing from the list. List B is not
   // judged while the sign's currency question is unanswered, nor while a
   // login of the sign is known whose ready state's currency answer is not
   // in yet (funds answers come on the answer pipe, login states on the
@@ -167,13 +169,18 @@ class TLoginPart final : public TLinkPart {
   // funds wait for the ready state's currency answer. Takes the account
   // lock (never inside the login lock).
   void HoldFundsUntilReadyAnswer(const korvane::TLoginInfo& login, bool readyNotice);
+  // request id of a currency question asked again -> the funds currencies
+  // its answer must list
+  std::map<std::uint32_t, TTextSet> currencyRechecks_;
   // Asks for the sign's currencies (0x3160); account lock not held. The
   // question of a ready state (`forReady`) is the one its sign's funds
-  // wait for.
-  int AskCurrencies(const char* sign21, bool forReady = false);
+  // wait for; one asked again names the currencies its answer must list.
+  int AskCurrencies(const char* sign21, bool forReady = false, const TTextSet* rechecks = nullptr);
+  // One question again for funds currencies list B lacks, with a log line.
+  void AskCurrenciesAgain(const char* sign21, const TTextSet& currencies);
   // The currencies of `waiting` that list B of `sign` lacks and that were
   // not asked for again yet (marked asked). Account lock held.
-  std::vector<std::string> CurrenciesToAskLocked(const std::string& sign, const TTextSet& waiting);
+  TTextSet CurrenciesToAskLocked(const std::string& sign, const TTextSet& waiting);
   std::map<std::string, std::map<std::string, TCodeEntry, std::less<>>, std::less<>> listC_;
 
   std::mutex billMutex_;  // guards the bill being assembled
