@@ -74,13 +74,13 @@ class TLoginPart final : public TLinkPart {
   // the ready login's currency question (the gateways report a login's
   // currencies with its funds, after readiness): a currency not in list B
   // asks that question again, once per currency until the next ready
-  // state, and only when that answer still lacks it is the currency
-  // logged as missing from the list. List B is not
-  // judged while the sign's currency question is unanswered, nor while a
-  // login of the sign is known whose ready state's currency answer is not
-  // in yet (funds answers come on the answer pipe, login states on the
-  // notice pipe: either may be read first): such a funds record waits for
-  // that answer's last frame. A sign without any login asks at once.
+  // state, and only when that answer still lacks it is the currency logged
+  // as missing from the list. List B is not judged while the sign's
+  // currency question is unanswered, nor while a login of the sign is known
+  // whose ready state's currency answer is not in yet (funds answers come
+  // on the answer pipe, login states on the notice pipe: either may be
+  // read first): such a funds record waits for that answer's last frame.
+  // A sign without any login asks at once.
   void OnFundCurrency(std::string_view sign, std::string_view currency);
 
  private:
