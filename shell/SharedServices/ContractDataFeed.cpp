@@ -1,6 +1,7 @@
 #include "ContractDataFeed.h"
 
 #include <cstring>
+#include <utility>
 #include <vector>
 
 namespace standin {
@@ -79,11 +80,20 @@ void ContractDataFeed::Watch(const std::string& contract, bool on) {
   else feed->UnsubscribeQuote(keys, 1, this);
 }
 
+void ContractDataFeed::Offer(std::uint64_t ticket, const korvane::TContractData& record) {
+  std::lock_guard<std::mutex> lock(pushMutex_);
+  std::uint64_t& last = pushed_[Field(record.Key.Tag, sizeof record.Key.Tag)];
+  if (ticket <= last) return;  // read before the record the tag has: out of date
+  last = ticket;
+  push_(record);
+}
+
 void ContractDataFeed::Subscribe(const korvane::TContractDataKey& key) {
   const std::string tag = Field(key.Tag, sizeof key.Tag);
   const std::string contract = Field(key.ContractNo, sizeof key.ContractNo);
   std::string dropped;
   bool first = false;
+  std::uint64_t ticket = 0;
   {
     std::lock_guard<std::mutex> lock(mutex_);
     const auto old = subs_.find(tag);
@@ -98,11 +108,13 @@ void ContractDataFeed::Subscribe(const korvane::TContractDataKey& key) {
       first = ++watched_[contract] == 1;
     }
     subs_[tag] = key;
+    ticket = TicketLocked();
   }
-  // MarketFeed is called without our lock: it may call back at once.
+  // MarketFeed is called without our lock: it may call back at once, and a
+  // first quote may reach OnQuote while the record below is read.
   Watch(dropped, false);
   Watch(first ? contract : std::string(), true);
-  push_(Current(key));
+  Offer(ticket, Current(key));
 }
 
 void ContractDataFeed::Unsubscribe(const std::string& tag) {
@@ -129,25 +141,25 @@ std::size_t ContractDataFeed::Count() const {
 void ContractDataFeed::OnQuote(const korvane::TContract* contract, const korvane::TQuoteChange*) {
   if (contract == nullptr) return;
   const std::string code = Field(contract->ContractNo, sizeof contract->ContractNo);
-  std::vector<korvane::TContractDataKey> keys;
+  std::vector<std::pair<korvane::TContractDataKey, std::uint64_t>> keys;
   {
     std::lock_guard<std::mutex> lock(mutex_);
     for (const auto& [tag, key] : subs_)
-      if (Field(key.ContractNo, sizeof key.ContractNo) == code) keys.push_back(key);
+      if (Field(key.ContractNo, sizeof key.ContractNo) == code) keys.emplace_back(key, TicketLocked());
   }
-  for (const korvane::TContractDataKey& key : keys)
-    push_(Build(key, contract->Snapshot, contract->Bid, contract->Ask, PositionsOf(key)));
+  for (const auto& [key, ticket] : keys)
+    Offer(ticket, Build(key, contract->Snapshot, contract->Bid, contract->Ask, PositionsOf(key)));
 }
 
 void ContractDataFeed::OnPositionChange(const std::string& user, const std::string& contract) {
-  std::vector<korvane::TContractDataKey> keys;
+  std::vector<std::pair<korvane::TContractDataKey, std::uint64_t>> keys;
   {
     std::lock_guard<std::mutex> lock(mutex_);
     for (const auto& [tag, key] : subs_)
       if (Field(key.UserNo, sizeof key.UserNo) == user && Field(key.ContractNo, sizeof key.ContractNo) == contract)
-        keys.push_back(key);
+        keys.emplace_back(key, TicketLocked());
   }
-  for (const korvane::TContractDataKey& key : keys) push_(Current(key));
+  for (const auto& [key, ticket] : keys) Offer(ticket, Current(key));
 }
 
 }  // namespace standin

@@ -4,7 +4,12 @@
 // of its user in that contract, with a TContractData built from MarketFeed's
 // snapshot and depth and, with a user, the hub's long and short totals. The
 // records go out through `push`, which the stand-in runs on its pump.
+// Records are built on several threads (the subscriber's, MarketFeed's, the
+// pump's); a tag never gets a record read from the feed before the one it
+// was last pushed: the first quote of a contract just subscribed may come
+// while its subscription's own record is being read without it.
 #pragma once
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <mutex>
@@ -50,13 +55,20 @@ class ContractDataFeed : public korvane::IVQuoteDataSpi {
   korvane::TContractData Current(const korvane::TContractDataKey& key);
   void Watch(const std::string& contract, bool on);
   PositionFigures PositionsOf(const korvane::TContractDataKey& key) const;
+  // A ticket taken before a record's figures are read: it orders the records.
+  std::uint64_t TicketLocked() { return ++tickets_; }
+  // Pushes the record unless the tag was pushed one of a later ticket.
+  void Offer(std::uint64_t ticket, const korvane::TContractData& record);
 
   FeedSource feed_;
   PositionSource positions_;
   Push push_;
-  mutable std::mutex mutex_;  // guards subs_ and watched_
+  mutable std::mutex mutex_;  // guards subs_, watched_ and tickets_
   std::map<std::string, korvane::TContractDataKey> subs_;  // by tag
   std::map<std::string, int> watched_;                    // contract -> subscriptions
+  std::uint64_t tickets_ = 0;
+  std::mutex pushMutex_;  // guards pushed_ and keeps each tag's pushes in ticket order
+  std::map<std::string, std::uint64_t> pushed_;  // tag -> ticket of its last record pushed (a few tags a session)
 };
 
 }  // namespace standin

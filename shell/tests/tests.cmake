@@ -37,6 +37,13 @@ shell_standin_test(accessgateway_tests LABELS AccessGateway
 shell_standin_test(sharedservices_tests LABELS SharedServices
   SOURCES tests/SharedServicesTest.cpp DEPENDS AccessGateway SharedServices)
 
+# The contract data records on their own, against a MarketFeed driven step by step.
+korvane_test(sharedservices_feed_tests LABELS SharedServices
+  SOURCES tests/ContractDataFeedTest.cpp SharedServices/ContractDataFeed.cpp ${SHELL_FAKE_STUBS}
+  LIBS pthread)
+target_include_directories(sharedservices_feed_tests PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/SharedServices
+  ${CMAKE_CURRENT_BINARY_DIR}/generated)
+
 korvane_test(accessgateway_plugin_tests LABELS AccessGateway
   SOURCES tests/AccessGatewayPluginTest.cpp ${CMAKE_SOURCE_DIR}/server/host/tests/TestSupport.cpp
   LIBS servicehost_core ${CMAKE_DL_LIBS}

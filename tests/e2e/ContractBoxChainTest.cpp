@@ -78,10 +78,12 @@ class ClickWindowChain : public e2e::Chain {
                                        [](const std::string& l) { return e2e::Field(l, "user") == "10001"; });
     ASSERT_EQ(e2e::Field(panel, "user"), "10001") << panel << "\n" << Recent();
   }
-  // The panel once it trades `contract` with a price on its buy button.
+  // The panel once it trades `contract` with a price on its buy button: the
+  // contract's quote has reached it (before that the button reads "-", or
+  // "0" while the panel's record of the contract carries no quote yet).
   std::string PanelTrading(const std::string& contract) {
     return AskUntil("ct window order state", "ct window ", [&](const std::string& l) {
-      return e2e::Field(l, "contract") == contract && e2e::Field(l, "buy") != "-";
+      return e2e::Field(l, "contract") == contract && std::atof(e2e::Field(l, "buy").c_str()) > 0;
     });
   }
   // One lot in the quantity box.
@@ -145,6 +147,7 @@ TEST_F(ContractBoxChain, AnUnknownCodeSendsNothingToSimfrontAndAKnownOneAfterItT
   ASSERT_EQ(Ask("ct window order type cu2309", "ct window "), "ct window order typed");
   const std::string copper = PanelTrading("SHFE|F|CU|2309");
   ASSERT_EQ(e2e::Field(copper, "contract"), "SHFE|F|CU|2309") << copper << "\n" << Recent() << TraderLog();
+  ASSERT_GT(std::atof(e2e::Field(copper, "buy").c_str()), 0) << "no quote on the buy button: " << copper;
   const int copperLots = LongLots("cu2309");
   ASSERT_GE(copperLots, 0);
   OneLot();
@@ -175,6 +178,7 @@ TEST_F(ContractBoxChain, AnUnknownCodeSendsNothingToSimfrontAndAKnownOneAfterItT
   ASSERT_EQ(Ask("ct window order type cu2310", "ct window "), "ct window order typed");
   const std::string next = PanelTrading("SHFE|F|CU|2310");
   ASSERT_EQ(e2e::Field(next, "contract"), "SHFE|F|CU|2310") << next << "\n" << Recent() << TraderLog();
+  ASSERT_GT(std::atof(e2e::Field(next, "buy").c_str()), 0) << "no quote on the buy button: " << next;
   const int nextLots = LongLots("cu2310");
   ASSERT_GE(nextLots, 0);
   OneLot();
@@ -196,6 +200,7 @@ TEST_F(TitleFundsChain, TheTitleShowsSimfrontsEquityMarginAndFeeAfterABuy) {
   ASSERT_EQ(Ask("ct window order type cu2309", "ct window "), "ct window order typed");
   const std::string copper = PanelTrading("SHFE|F|CU|2309");
   ASSERT_EQ(e2e::Field(copper, "contract"), "SHFE|F|CU|2309") << copper << "\n" << Recent();
+  ASSERT_GT(std::atof(e2e::Field(copper, "buy").c_str()), 0) << "no quote on the buy button: " << copper;
   const std::string before = inst.Control("funds 10001");
   ASSERT_EQ(before.rfind("OK ", 0), 0u) << before;
   // The line at login: simfront's figures before the buy.

@@ -71,11 +71,16 @@ class TLoginPart final : public TLinkPart {
 
   // A funds record of `currency` for the login `sign` arrived (on a reader
   // thread). The server may have learnt the currency after it answered
-  // the ready login's currency question (the funds answers that carry it
-  // come after readiness): a currency not in list B asks that question
-  // again, once per currency until the next ready state. While the sign's
-  // currency question is unanswered list B is not judged: a funds record
-  // that comes first waits for the answer's last frame.
+  // the ready login's currency question (the gateways report a login's
+  // currencies with its funds, after readiness): a currency not in list B
+  // asks that question again, once per currency until the next ready
+  // state, and only when that answer still lacks it is the currency logged
+  // as missing from the list. List B is not judged while the sign's
+  // currency question is unanswered, nor while a login of the sign is known
+  // whose ready state's currency answer is not in yet (funds answers come
+  // on the answer pipe, login states on the notice pipe: either may be
+  // read first): such a funds record waits for that answer's last frame.
+  // A sign without any login asks at once.
   void OnFundCurrency(std::string_view sign, std::string_view currency);
 
  private:
@@ -96,8 +101,9 @@ class TLoginPart final : public TLinkPart {
   void OnLoginStateNtf(const TFrame& frame);
   void OnUserInfoRsp(const TFrame& frame);
   // Publishes a copy of the record (and new copies of the user records
-  // that pointed to the previous one) and returns it.
-  const korvane::TLoginInfo* StoreLogin(const std::uint8_t* record);
+  // that pointed to the previous one) and returns it. `notice`: the record
+  // is a login-state push (a ready one asks its currencies next).
+  const korvane::TLoginInfo* StoreLogin(const std::uint8_t* record, bool notice = false);
   // Publishes `record` under key in table unless it equals the current
   // copy; returns the current copy. Login lock held.
   template <class T>
@@ -148,14 +154,33 @@ class TLoginPart final : public TLinkPart {
   std::map<std::string, TTextSet, std::less<>> listB_;
   std::map<std::string, TTextSet, std::less<>> currenciesAskedAgain_;  // sign -> currencies asked for after ready
   std::map<std::uint32_t, std::string> currencyQuestions_;  // request id of an unanswered 0x3160 -> sign
-  // sign -> funds currencies that came while its currency question was open
+  // sign -> funds currencies that came while its list could not be judged
   std::map<std::string, TTextSet, std::less<>> fundCurrenciesWaiting_;
+  // sign -> the request id of the currency question its latest ready state
+  // asked, 0 before it is asked: a login of the sign is known (not ready
+  // yet, or its ready state being handled) and that answer is not in.
+  std::map<std::string, std::uint32_t, std::less<>> readyAnswersDue_;
   bool CurrencyQuestionOpenLocked(std::string_view sign) const;
-  // Asks for the sign's currencies (0x3160); account lock not held.
-  int AskCurrencies(const char* sign21);
+  // True while the sign's funds currencies wait: its currency question is
+  // open or its ready state's answer is due. Account lock held.
+  bool FundsWaitLocked(std::string_view sign) const;
+  // A login record about to be stored: one that is not ready, or a ready
+  // state about to ask its currencies (`readyNotice`), makes its sign's
+  // funds wait for the ready state's currency answer. Takes the account
+  // lock (never inside the login lock).
+  void HoldFundsUntilReadyAnswer(const korvane::TLoginInfo& login, bool readyNotice);
+  // request id of a currency question asked again -> the funds currencies
+  // its answer must list
+  std::map<std::uint32_t, TTextSet> currencyRechecks_;
+  // Asks for the sign's currencies (0x3160); account lock not held. The
+  // question of a ready state (`forReady`) is the one its sign's funds
+  // wait for; one asked again names the currencies its answer must list.
+  int AskCurrencies(const char* sign21, bool forReady = false, const TTextSet* rechecks = nullptr);
+  // One question again for funds currencies list B lacks, with a log line.
+  void AskCurrenciesAgain(const char* sign21, const TTextSet& currencies);
   // The currencies of `waiting` that list B of `sign` lacks and that were
   // not asked for again yet (marked asked). Account lock held.
-  std::vector<std::string> CurrenciesToAskLocked(const std::string& sign, const TTextSet& waiting);
+  TTextSet CurrenciesToAskLocked(const std::string& sign, const TTextSet& waiting);
   std::map<std::string, std::map<std::string, TCodeEntry, std::less<>>, std::less<>> listC_;
 
   std::mutex billMutex_;  // guards the bill being assembled

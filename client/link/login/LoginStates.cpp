@@ -37,10 +37,13 @@ std::string UserSignKey(std::string_view user, std::string_view sign) {
 
 }  // namespace
 
-const korvane::TLoginInfo* TLoginPart::StoreLogin(const std::uint8_t* record) {
+const korvane::TLoginInfo* TLoginPart::StoreLogin(const std::uint8_t* record, bool notice) {
   korvane::TLoginInfo login;
   std::memcpy(&login, record, sizeof login);
   TerminateLoginTexts(login);
+  // Before the record is published: a funds answer read on the other pipe
+  // from now on finds the sign's funds waiting.
+  HoldFundsUntilReadyAnswer(login, notice && login.LoginState == kLoginStateReady);
   std::lock_guard<std::mutex> lock(loginMutex_);
   const std::string key = UserSignKey(Field(login.UserNo), Field(login.Sign));
   auto previous = logins_.find(key);
@@ -83,7 +86,7 @@ void TLoginPart::OnLoginStateNtf(const TFrame& frame) {
   for (std::uint32_t i = 0; i < frame.RecordCount(); ++i) {
     // The stored entry is written only on this (the trade) reader thread,
     // so it stays as it is while the subscribers read it.
-    const korvane::TLoginInfo* login = StoreLogin(frame.Record(i));
+    const korvane::TLoginInfo* login = StoreLogin(frame.Record(i), true);
     const std::uint8_t state = login->LoginState;
     core_.LogFormat("登录状态 %s %d %d", login->UserNo, state, login->IsReady ? 1 : 0);
     core_.Notify<korvane::IClientTradeSpi>(korvane::kSpiClientTrade,
@@ -116,7 +119,7 @@ void TLoginPart::OnLoginReady(const korvane::TLoginInfo& login) {
     std::lock_guard<std::mutex> lock(core_.AccountLock());
     currenciesAskedAgain_.erase(std::string(Field(sign)));
   }
-  AskCurrencies(sign);
+  AskCurrencies(sign, true);
   SendTrade(0x3170, sign, sizeof sign);
   korvane::TUserSignReq key{};
   PutText(key.UserNo, Field(login.UserNo));

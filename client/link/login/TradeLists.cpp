@@ -58,7 +58,8 @@ void TLoginPart::OnTrade3153(const TFrame& frame) {
 void TLoginPart::OnTradeCurrencies(const TFrame& frame) {
   if (!RecordsFit(frame, sizeof(korvane::TCurrencyRow))) return;
   std::string sign;
-  std::vector<std::string> ask;
+  TTextSet ask;
+  std::vector<std::string> missing;
   {
     std::lock_guard<std::mutex> lock(core_.AccountLock());
     for (std::uint32_t i = 0; i < frame.RecordCount(); ++i) {
@@ -73,27 +74,43 @@ void TLoginPart::OnTradeCurrencies(const TFrame& frame) {
     if (question == currencyQuestions_.end()) return;
     sign = question->second;
     currencyQuestions_.erase(question);
-    if (CurrencyQuestionOpenLocked(sign)) return;
+    // A question asked again after funds of these currencies came is
+    // answered from what the server knew after them: one it still lacks is
+    // a fault.
+    if (auto recheck = currencyRechecks_.find(frame.Sequence()); recheck != currencyRechecks_.end()) {
+      const auto known = listB_.find(sign);
+      for (const std::string& currency : recheck->second)
+        if (known == listB_.end() || known->second.count(currency) == 0) missing.push_back(currency);
+      currencyRechecks_.erase(recheck);
+    }
+    auto due = readyAnswersDue_.find(sign);
+    if (due != readyAnswersDue_.end() && due->second == frame.Sequence()) readyAnswersDue_.erase(due);
     auto waiting = fundCurrenciesWaiting_.find(sign);
-    if (waiting == fundCurrenciesWaiting_.end()) return;
-    ask = CurrenciesToAskLocked(sign, waiting->second);
-    fundCurrenciesWaiting_.erase(waiting);
+    if (!FundsWaitLocked(sign) && waiting != fundCurrenciesWaiting_.end()) {
+      ask = CurrenciesToAskLocked(sign, waiting->second);
+      fundCurrenciesWaiting_.erase(waiting);
+    }
   }
   char key[21] = {};
   PutText(key, sign);
-  for (const std::string& currency : ask) {
-    core_.LogFormat("资金币种 %s %s 不在币种列表中,重新查询", key, currency.c_str());
-    AskCurrencies(key);
-  }
+  for (const std::string& currency : missing) core_.LogFormat("资金币种 %s %s 不在币种列表中", key, currency.c_str());
+  if (!ask.empty()) AskCurrenciesAgain(key, ask);
 }
 
-std::vector<std::string> TLoginPart::CurrenciesToAskLocked(const std::string& sign, const TTextSet& waiting) {
-  std::vector<std::string> ask;
+void TLoginPart::AskCurrenciesAgain(const char* sign21, const TTextSet& currencies) {
+  std::string named;
+  for (const std::string& currency : currencies) named += (named.empty() ? "" : ",") + currency;
+  core_.LogFormat("资金币种 %s %s 未列出,重新查询币种", sign21, named.c_str());
+  AskCurrencies(sign21, false, &currencies);
+}
+
+TLoginPart::TTextSet TLoginPart::CurrenciesToAskLocked(const std::string& sign, const TTextSet& waiting) {
+  TTextSet ask;
   auto known = listB_.find(sign);
   auto& asked = currenciesAskedAgain_[sign];
   for (const std::string& currency : waiting) {
     if (known != listB_.end() && known->second.count(currency) != 0) continue;
-    if (asked.emplace(currency).second) ask.push_back(currency);
+    if (asked.emplace(currency).second) ask.insert(currency);
   }
   return ask;
 }
@@ -104,12 +121,27 @@ bool TLoginPart::CurrencyQuestionOpenLocked(std::string_view sign) const {
   return false;
 }
 
-int TLoginPart::AskCurrencies(const char* sign21) {
+bool TLoginPart::FundsWaitLocked(std::string_view sign) const {
+  return readyAnswersDue_.find(sign) != readyAnswersDue_.end() || CurrencyQuestionOpenLocked(sign);
+}
+
+void TLoginPart::HoldFundsUntilReadyAnswer(const korvane::TLoginInfo& login, bool readyNotice) {
+  if (login.IsReady != 0 && !readyNotice) return;
+  const std::string sign(Field(login.Sign));
+  if (sign.empty()) return;
+  std::lock_guard<std::mutex> lock(core_.AccountLock());
+  readyAnswersDue_[sign] = 0;  // a question asked before this record is not the one awaited
+}
+
+int TLoginPart::AskCurrencies(const char* sign21, bool forReady, const TTextSet* rechecks) {
   // The id is noted before the frame leaves: the answer may come first.
   const std::uint32_t sequence = core_.NextSequence();
   {
     std::lock_guard<std::mutex> lock(core_.AccountLock());
-    currencyQuestions_[sequence] = std::string(sign21, strnlen(sign21, 21));
+    const std::string sign(sign21, strnlen(sign21, 21));
+    currencyQuestions_[sequence] = sign;
+    if (forReady) readyAnswersDue_[sign] = sequence;
+    if (rechecks) currencyRechecks_[sequence] = *rechecks;
   }
   return core_.Send({.kind = 'T', .id = 0x3160, .pipe = 5, .body = sign21, .bodySize = 21,
                      .recordSize = 21, .recordCount = 1, .sequence = sequence});
@@ -117,11 +149,11 @@ int TLoginPart::AskCurrencies(const char* sign21) {
 
 void TLoginPart::OnFundCurrency(std::string_view sign, std::string_view currency) {
   if (sign.empty() || currency.empty()) return;
-  std::vector<std::string> ask;
+  TTextSet ask;
   {
     std::lock_guard<std::mutex> lock(core_.AccountLock());
     const std::string key(sign);
-    if (CurrencyQuestionOpenLocked(key)) {
+    if (FundsWaitLocked(key)) {
       fundCurrenciesWaiting_[key].emplace(currency);
       return;
     }
@@ -130,8 +162,7 @@ void TLoginPart::OnFundCurrency(std::string_view sign, std::string_view currency
   if (ask.empty()) return;
   char key[21] = {};
   PutText(key, sign);
-  core_.LogFormat("资金币种 %s %s 不在币种列表中,重新查询", key, std::string(currency).c_str());
-  AskCurrencies(key);
+  AskCurrenciesAgain(key, ask);
 }
 
 // A code keeps the first entry it was given.

@@ -187,10 +187,12 @@ TEST_F(ReadyLogin, StateEightAsksForListsAndUsersListAOnlyOnce) {
 }
 
 // The server answers a ready login's currency question from what its trade
-// hub knows then; the funds answers that bring a currency come after
-// readiness. A funds record of a currency the list lacks asks again, once
-// per currency until the next ready state; a listed currency asks nothing.
-// The list is judged only once the question's answer is in: a funds record
+// hub knows then; the gateways report a login's currency with its funds,
+// after readiness, so the first answer may lack it. A funds record of a
+// currency the list lacks asks again, once per currency until the next
+// ready state; a listed currency asks nothing. Only an answer asked for
+// after the funds that still lacks the currency logs it as missing. The
+// list is judged only once the question's answer is in: a funds record
 // that comes while it is open waits for its last frame.
 class CurrencyQuestions : public ReadyLogin {
  protected:
@@ -234,7 +236,7 @@ TEST_F(CurrencyQuestions, AFundsRecordOfAnUnlistedCurrencyAsksForTheCurrenciesAg
 
   Push(0x3022, "sign1", "CNY");  // listed: nothing
   Push(0x3022, "sign1", "USD");  // asks
-  Push(0x3021, "sign1", "USD");  // asked already
+  Push(0x3021, "sign1", "USD");  // waits for that answer, then asked already
   Push(0x3022, "", "EUR");       // no sign: nothing
   std::vector<Bytes> frames;
   EXPECT_EQ(FramesSent(&frames), (std::vector<std::uint16_t>{0x3160}));
@@ -242,10 +244,11 @@ TEST_F(CurrencyQuestions, AFundsRecordOfAnUnlistedCurrencyAsksForTheCurrenciesAg
   EXPECT_EQ(test::BodyOf(frames[0]).size(), 21u);
   EXPECT_EQ(At(test::BodyOf(frames[0]).data(), 0, 21), "sign1");
   EXPECT_EQ(test::HeaderOf(frames[0]).Channel, 5u);
-  EXPECT_EQ(test::Occurrences(Log(), "资金币种 sign1 USD 不在币种列表中"), 1u);
+  EXPECT_EQ(test::Occurrences(Log(), "资金币种 sign1 USD 未列出,重新查询币种"), 1u);
 
-  // The answer lists it: no more questions for it; another login's
-  // currency asks for that login.
+  // The answer lists it (the server had learnt it after its first answer):
+  // no fault, no more questions for it; another login's currency asks for
+  // that login.
   Answer(frames[0], {Row("sign1", "USD")});
   Push(0x3022, "sign1", "USD");
   Push(0x3021, "sign2", "USD");
@@ -253,15 +256,19 @@ TEST_F(CurrencyQuestions, AFundsRecordOfAnUnlistedCurrencyAsksForTheCurrenciesAg
   EXPECT_EQ(FramesSent(&frames), (std::vector<std::uint16_t>{0x3160}));
   ASSERT_EQ(frames.size(), 1u);
   EXPECT_EQ(At(test::BodyOf(frames[0]).data(), 0, 21), "sign2");
+  EXPECT_EQ(Log().find("不在币种列表中"), std::string::npos) << Log();
 
-  // A currency the server still does not list is asked for again after
-  // the login's next ready state (once its question is answered), not before.
+  // An answer asked for after the funds that still lacks the currency is
+  // the fault, logged once; the currency is asked for again after the
+  // login's next ready state (once its question is answered), not before.
   Push(0x3022, "sign1", "EUR");
   Push(0x3022, "sign1", "EUR");
   const Bytes eur = SentFrame(0x3160, &ids);
   EXPECT_EQ(ids, (std::vector<std::uint16_t>{0x3160}));
   Answer(eur, {Row("sign1", "CNY")});
   EXPECT_EQ(FramesSent(), (std::vector<std::uint16_t>{}));
+  EXPECT_EQ(test::Occurrences(Log(), "不在币种列表中"), 1u) << Log();
+  EXPECT_EQ(test::Occurrences(Log(), "资金币种 sign1 EUR 不在币种列表中"), 1u) << Log();
   Deliver(TradeFrame(0x3006, std::vector<korvane::TLoginInfo>{LoginRecord("u1", "sign1", 8, true)}));
   const Bytes again = SentFrame(0x3160, &ids);
   EXPECT_EQ(ids, (std::vector<std::uint16_t>{0x3160, 0x3170, 0x3010}));
@@ -289,11 +296,75 @@ TEST_F(CurrencyQuestions, FundsBeforeTheCurrencyAnswerWaitForIt) {
   EXPECT_EQ(FramesSent(&frames), (std::vector<std::uint16_t>{0x3160}));
   const std::string log = Log();
   EXPECT_EQ(log.find("资金币种 sign1 CNY"), std::string::npos) << log;
-  EXPECT_EQ(test::Occurrences(log, "资金币种 sign1 USD 不在币种列表中"), 1u);
-  // Its own answer closes it; the currency was asked for already.
+  EXPECT_EQ(test::Occurrences(log, "资金币种 sign1 USD 未列出,重新查询币种"), 1u);
+  EXPECT_EQ(log.find("不在币种列表中"), std::string::npos) << log;
+  // Its own answer closes it, still without USD: missing; the currency was
+  // asked for already.
   Answer(frames[0], {Row("sign1", "CNY")});
   Push(0x3021, "sign1", "USD");
   EXPECT_EQ(FramesSent(), (std::vector<std::uint16_t>{}));
+  EXPECT_EQ(test::Occurrences(Log(), "资金币种 sign1 USD 不在币种列表中"), 1u) << Log();
+}
+
+// Funds answers come on the trade answers' pipe and login states on the
+// notice pipe, each read by a thread of its own: a funds record may be read
+// while its sign's login is known but not ready, or while the ready state
+// is handled, before that state's currency question has left (its
+// subscribers, which ask for funds, are told first). Neither judges the
+// list that has not come: nothing is asked or logged until the ready
+// state's answer is in; then a currency it lists asks nothing and one it
+// lacks is asked for once.
+TEST_F(CurrencyQuestions, FundsReadBeforeTheReadyStatesCurrencyAnswerWaitForIt) {
+  struct Case {
+    const char* name;
+    std::uint16_t knownBy;  // the not-ready login record before the ready state; 0: none
+    bool duringReadyNotice;  // the funds read while the ready state's subscribers are told
+  };
+  const Case cases[] = {
+      {"a not-ready login state, then funds", 0x3006, false},
+      {"a not-ready login from the login answer, then funds", 0x3005, false},
+      {"funds while the ready state's subscribers are told", 0, true},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string user = "u" + std::to_string(++n), sign = "race" + std::to_string(n);
+    auto funds = [&] {
+      // Read by the answer pipe's reader.
+      for (const char* currency : {"CNY", "USD"})
+        Deliver(TradeFrame(0x3021, std::vector<korvane::TMoneyData>{Money(sign.c_str(), currency)}), 5);
+    };
+    if (c.knownBy != 0) {
+      Deliver(TradeFrame(c.knownBy, std::vector<korvane::TLoginInfo>{LoginRecord(user.c_str(), sign.c_str(), 2, false)}));
+      funds();
+      EXPECT_EQ(FramesSent(), (std::vector<std::uint16_t>{}));
+    }
+    if (c.duringReadyNotice)
+      recorder.onNotice = [&](const korvane::TLoginInfo& login) {
+        if (login.LoginState == 8) funds();
+      };
+    Deliver(TradeFrame(0x3006, std::vector<korvane::TLoginInfo>{LoginRecord(user.c_str(), sign.c_str(), 8, true)}));
+    recorder.onNotice = nullptr;
+    std::vector<std::uint16_t> ids;
+    const Bytes asked = SentFrame(0x3160, &ids);
+    EXPECT_EQ(ids, (std::vector<std::uint16_t>{0x3150, 0x3152, 0x3160, 0x3170, 0x3010})) << "only the ready state's";
+    EXPECT_EQ(Log().find("资金币种 " + sign), std::string::npos) << Log();
+
+    Answer(asked, {Row(sign.c_str(), "CNY")});
+    std::vector<Bytes> again;
+    EXPECT_EQ(FramesSent(&again), (std::vector<std::uint16_t>{0x3160}));
+    ASSERT_EQ(again.size(), 1u);
+    EXPECT_EQ(At(test::BodyOf(again[0]).data(), 0, 21), sign);
+    const std::string log = Log();
+    EXPECT_EQ(log.find("资金币种 " + sign + " CNY"), std::string::npos) << log;
+    EXPECT_EQ(test::Occurrences(log, "资金币种 " + sign + " USD 未列出,重新查询币种"), 1u) << log;
+    // Judged from now on as they come.
+    Answer(again[0], {Row(sign.c_str(), "USD")});
+    Deliver(TradeFrame(0x3021, std::vector<korvane::TMoneyData>{Money(sign.c_str(), "EUR")}), 5);
+    EXPECT_EQ(FramesSent(), (std::vector<std::uint16_t>{0x3160}));
+    EXPECT_EQ(test::Occurrences(Log(), "资金币种 " + sign + " EUR 未列出,重新查询币种"), 1u);
+    EXPECT_EQ(Log().find("资金币种 " + sign + " USD 不在"), std::string::npos) << Log();
+  }
 }
 
 TEST_F(ReadyLogin, UserInformationSetsUsersAndAccountThenAsksForBankAccounts) {

@@ -7,6 +7,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -50,9 +51,15 @@ class TradeRecorder : public korvane::IClientTradeSpi, public korvane::ISwtTrade
   void OnLoginStateNotice(const korvane::TLoginInfo* login) override {
     Add("notice " + At(login, 0, 21) + " " + std::to_string(login->LoginState) + " " +
         std::to_string(I32At(login, 209)));
-    std::lock_guard<std::mutex> lock(mutex_);
-    noticed_.push_back(login);
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      noticed_.push_back(login);
+    }
+    if (onNotice) onNotice(*login);
   }
+  // Run inside each login-state notice, after it is recorded (on the
+  // thread that delivers it).
+  std::function<void(const korvane::TLoginInfo&)> onNotice;
   void OnUserInfoUpdate() override { Add("userinfo"); }
   void OnError(const void* body) override { Add("error " + At(body, 0, 21) + " " + std::to_string(I32At(body, 64))); }
   void OnChangePassword(const void* body) override {
@@ -179,8 +186,10 @@ class LinkFixture {
     link = std::make_unique<TDataManagerApi>(TLinkOptions{.clientFolder = install.root});
     recorder.Subscribe(*link);
   }
-  void Deliver(const Bytes& frame) {
-    const int taken = link->Core().OnRecvData(frame.data(), static_cast<std::uint32_t>(frame.size()), 4, 0);
+  // Into the intake as reply pipe `pipe` gives it (4: the trade notices; 5:
+  // the trade answers).
+  void Deliver(const Bytes& frame, std::uint32_t pipe = 4) {
+    const int taken = link->Core().OnRecvData(frame.data(), static_cast<std::uint32_t>(frame.size()), pipe, 0);
     if (taken != static_cast<int>(frame.size())) throw std::runtime_error("frame not taken");
   }
   std::string Log() const { return test::DataLogText(install.root); }

@@ -114,6 +114,10 @@ void KLineContract::OnKLineSnapshot(const char* key, const void* record) {
   std::memcpy(&snapshot_, record, sizeof(snapshot_));
   // The day block reaches the chart's time axis at FeedChart, on the UI thread.
   if (historyFromPending_ && chart_.chartKind == 'K') scrollOffset_ = snapshot_.Current;
+  // The snapshot comes on the quote pipe, its bars on the history pipe, each
+  // read by its own thread: it may come after the paint of its bars, and
+  // then only a paint of its own shows its newest minute and prices.
+  RedrawChart();
 }
 
 void KLineContract::OnPageItems(const char* key, const void* items, std::uint32_t n) {

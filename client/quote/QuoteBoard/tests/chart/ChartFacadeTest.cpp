@@ -697,6 +697,52 @@ TEST_F(ChartTest, TimeSharingTakesTheSnapshotsDaysWithTheirTradingMinutes) {
   EXPECT_EQ(chart->GetPeriodKind(), 'D');  // the saved period came back
 }
 
+// ServiceHost sends a page's bars on the history pipe and its snapshot on
+// the quote pipe; ClientLink reads each on its own thread, so the snapshot
+// of a trade may come after the chart painted that trade's bars. The
+// snapshot alone then redraws the chart: its time axis ends at the newest
+// real minute the snapshot names, with no further bars to wait for.
+TEST_F(ChartTest, ASnapshotReadAfterItsBarsWerePaintedMovesTheNewestMinute) {
+  QChartControl* chart = Make();
+  chart->SetContract(cu_, 'D', 1, 'K', false, true, false, 1);
+  ASSERT_FALSE(chart->SwitchToTimeSharing());
+  VLForm* form = new VLForm(nullptr);
+  form->SetSize(660.0f, 400.0f);
+  form->AddInline(chart->GetCtrl());
+  form->Show();
+  Pump();
+  const std::string key = Key(chart);
+  // The day's minutes, those still to come filled in by the server.
+  std::vector<CltHisQuoteData> minutes(10);
+  for (std::size_t i = 0; i < minutes.size(); ++i) {
+    minutes[i].Index = std::uint32_t(i);
+    minutes[i].TradeDate = 20230601;
+    minutes[i].DateTimeStamp = 20230601ULL * 1000000000ULL + (90100 + 100 * i) * 1000ULL;
+    minutes[i].Close = 68000;
+  }
+  korvane::TChartSnapshot snapshot{};
+  snapshot.TradingDays[0] = 20230601;
+  snapshot.Current = 0;  // no real minute yet
+  PushBars(key, minutes);
+  link_.PushQuote([&](korvane::IQuoteDataCenterSpi* s) { s->OnKLineSnapshot(key.c_str(), &snapshot); });
+  Pump();
+  ASSERT_EQ(chart->chart()->axis().lastBar, 0);
+
+  // A trade in the sixth minute: its bars are painted before its snapshot is read.
+  minutes[5].Close = 68120;
+  PushBars(key, minutes, true);
+  Pump();
+  EXPECT_EQ(chart->chart()->axis().lastBar, 0) << "the snapshot is not in yet";
+  snapshot.Current = 5;
+  link_.PushQuote([&](korvane::IQuoteDataCenterSpi* s) { s->OnKLineSnapshot(key.c_str(), &snapshot); });
+  Pump();
+  EXPECT_EQ(chart->chart()->axis().lastBar, 5);
+  EXPECT_EQ(chart->chart()->mainSeries()->bars().GetAt(5).Close, 68120);
+  EndCtrl(chart);
+  delete form;
+  Pump();
+}
+
 // ---- Review training ---------------------------------------------------------------
 
 TEST_F(ChartTest, ReviewHidesTheNewestBarsAndResetsOnATabChange) {
