@@ -19,6 +19,7 @@
 #include "ChartGlobals.h"
 #include "ChartSpiStubs.h"
 #include "DrawToolsHolder.h"
+#include "DrawToolsHolderTestAccess.h"
 #include "EditorResponseWatcher.h"
 #include "FakeAutoOrder.h"
 #include "FakeFuncPanels.h"
@@ -90,7 +91,7 @@ class InputTest : public BoardTest {
     }
     delete form_;
     Pump();
-    quoteboard::DrawToolsHolder::ResetForTest();
+    quoteboard::DrawToolsHolderTestAccess::Reset();
     quoteboard::nToolBarTool = -1;
     quoteboard::Charts() = quoteboard::ChartGlobals{};
     quoteboard::ResetQuoteSettingsForTest();
@@ -285,7 +286,7 @@ TEST_F(InputTest, LeavingTheChartKeepsOnlyAToolEighteenPen) {
       {true, 5, 18, false},   {true, 18, -1, false}, {true, 18, 5, true},    {true, -1, 18, false},
   };
   for (const auto& r : rows) {
-    quoteboard::DrawToolsHolder::ResetForTest();
+    quoteboard::DrawToolsHolderTestAccess::Reset();
     if (r.holder) quoteboard::ShowDrawTools();
     palette->tool = r.paletteTool;
     quoteboard::nToolBarTool = r.toolBarTool;

@@ -19,6 +19,7 @@
 #include "ChartGlobals.h"
 #include "ChartSpiStubs.h"
 #include "DrawToolsHolder.h"
+#include "DrawToolsHolderTestAccess.h"
 #include "EditorResponseWatcher.h"
 #include "KLineControl.h"
 #include "KLineDealTimer.h"
@@ -168,7 +169,7 @@ class ChartMenusTest : public BoardTest {
     }
     delete form_;
     Pump();
-    quoteboard::DrawToolsHolder::ResetForTest();
+    quoteboard::DrawToolsHolderTestAccess::Reset();
     quoteboard::nToolBarTool = -1;
     quoteboard::Charts() = quoteboard::ChartGlobals{};
     quoteboard::ResetQuoteSettingsForTest();

@@ -24,6 +24,7 @@
 #include "ChartSkin.h"
 #include "ChartSpiStubs.h"
 #include "DrawToolsHolder.h"
+#include "DrawToolsHolderTestAccess.h"
 #include "FakeAutoOrder.h"
 #include "FakeFuncPanels.h"
 #include "HisTLineFrm.h"
@@ -118,7 +119,7 @@ class TradeLinesTest : public BoardTest {
       factory_->FreeChartCtrl(c);
     }
     Pump();
-    quoteboard::DrawToolsHolder::ResetForTest();
+    quoteboard::DrawToolsHolderTestAccess::Reset();
     quoteboard::Charts() = quoteboard::ChartGlobals{};
     quoteboard::ResetQuoteSettingsForTest();
     BoardTest::TearDown();
