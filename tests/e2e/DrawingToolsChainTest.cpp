@@ -1,0 +1,213 @@
+// A trader's drawing tools on the installation as shipped, by mouse input
+// alone: a row of the main-index plate opens its chart, the tool bar's
+// 1-minute button makes it a K-line chart, 画线工具 opens the chooser of the
+// tool bar's drawing tools, the segment is ticked and confirmed; its button
+// then shows on the main window, a click on it and two clicks on the chart
+// draw a segment, which the drawings file keeps and the chart shows again
+// after the client is started anew.
+//
+// On a display (DISPLAY set, as the test command's Xvfb screen) the client
+// draws through SDL's x11 driver, so that the main window fills that screen.
+#include <gtest/gtest.h>
+
+#include <stdlib.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "Chain.h"
+#include "platform/gfx/Gfx.h"
+
+namespace drawingtools {
+
+namespace fs = std::filesystem;
+using platform::gfx::Bitmap;
+
+void ShippedStart(e2e::Installation& inst) {
+  // As shipped: the login window first.
+  fs::remove(inst.root() / "config/MainShell/Options.ini");
+  ::setenv("KORVANE_PROBE_PLAIN", "1", 1);
+  if (const char* display = std::getenv("DISPLAY"); display != nullptr && *display != '\0')
+    ::setenv("SDL_VIDEODRIVER", "x11", 1);
+}
+
+std::vector<int> Numbers(const std::string& text) {
+  std::istringstream in(text);
+  std::vector<int> out;
+  for (std::string word; in >> word;) {
+    if (!word.empty() && (std::isdigit(static_cast<unsigned char>(word[0])) || word[0] == '-'))
+      out.push_back(std::atoi(word.c_str()));
+  }
+  return out;
+}
+
+unsigned Rgb(const Bitmap& b, int x, int y) { return b.PixelAt(x, y) & 0xFFFFFF; }
+
+struct Point {
+  int x, y;
+};
+
+// The colours within two pixels of the segment's points from a fifth to
+// four fifths of its length (its ends lie under the cursor's marks), each
+// with the number of sample points it is seen at.
+std::map<unsigned, int> ColoursAlong(const Bitmap& b, Point a, Point c) {
+  std::map<unsigned, int> seen;
+  constexpr int kSamples = 40;
+  for (int i = kSamples / 5; i <= kSamples * 4 / 5; ++i) {
+    const int x = a.x + (c.x - a.x) * i / kSamples, y = a.y + (c.y - a.y) * i / kSamples;
+    std::map<unsigned, bool> here;
+    for (int dy = -2; dy <= 2; ++dy)
+      for (int dx = -2; dx <= 2; ++dx) here[Rgb(b, x + dx, y + dy)] = true;
+    for (const auto& [rgb, _] : here) ++seen[rgb];
+  }
+  return seen;
+}
+
+// How many pixels of the plot band hold `rgb`.
+int PixelsOf(const Bitmap& b, unsigned rgb, int x0, int x1, int y0, int y1) {
+  int n = 0;
+  for (int y = y0; y < y1; ++y)
+    for (int x = x0; x < x1; ++x) n += Rgb(b, x, y) == rgb ? 1 : 0;
+  return n;
+}
+
+class DrawingToolsChain : public e2e::Chain {
+ protected:
+  static void SetUpTestSuite() { StartSuite(&ShippedStart); }
+
+  // The main window as drawn now, kept beside the test's output.
+  std::unique_ptr<Bitmap> Picture(const std::string& name) {
+    const char* folder = std::getenv("KORVANE_SCREENSHOTS");
+    const fs::path path = fs::path(folder != nullptr && *folder != '\0' ? folder : fs::current_path().string()) /
+                          ("drawingtools-" + name + ".png");
+    EXPECT_EQ(Ask("qf png " + path.string(), "qf png"), "qf png 1");
+    std::cerr << "picture: " << path.string() << "\n";
+    return Bitmap::FromPngFile(path.string());
+  }
+  // The window that has the keyboard (the chooser), kept beside the output.
+  void WindowPicture(const std::string& name) {
+    const char* folder = std::getenv("KORVANE_SCREENSHOTS");
+    const fs::path path = fs::path(folder != nullptr && *folder != '\0' ? folder : fs::current_path().string()) /
+                          ("drawingtools-" + name + ".png");
+    EXPECT_EQ(Ask("winpng " + path.string(), "winpng"), "winpng 1");
+    std::cerr << "picture: " << path.string() << "\n";
+  }
+  void LogIn() {
+    const std::string window = AskUntil("ld window", "ld window",
+                                        [](const std::string& l) { return l.find("open panel 0") != std::string::npos; });
+    ASSERT_NE(window.find("open panel 0"), std::string::npos) << Recent();
+    EXPECT_EQ(Ask("ld click 259 253", "ld click"), "ld click sent");
+    EXPECT_EQ(Ask("ld text sim123456", "ld text"), "ld text sent");
+    EXPECT_EQ(Ask("ld click 327 349", "ld click"), "ld click sent");
+    // The login's start-up queries go a second apart and the whole chain
+    // runs under the sanitizers: the installation's own minute for it.
+    EXPECT_EQ(AskUntil("mainstate", "mainstate",
+                       [](const std::string& l) { return l.rfind("mainstate shown 1", 0) == 0; }, 600),
+              "mainstate shown 1 page 1");
+  }
+  // The tool button whose caption ends with `caption`, as the main window
+  // shows it: its rectangle, or empty when it is hidden or missing.
+  std::vector<int> ShownButton(const std::string& caption) {
+    const std::string answer = Ask("button " + caption, "button ");
+    if (answer.rfind("button shown ", 0) != 0) return {};
+    return Numbers(answer.substr(13));
+  }
+  // A left click in the middle of that button.
+  void ClickButton(const std::string& caption) {
+    const std::vector<int> r = ShownButton(caption);
+    ASSERT_EQ(r.size(), 4u) << caption << ": " << Ask("button " + caption, "button ") << "\n" << Recent();
+    inst.Send("click " + std::to_string(r[0] + r[2] / 2) + " " + std::to_string(r[1] + r[3] / 2));
+  }
+};
+
+// The chooser's list: three columns of cells 186 x 30 from (13, 42) of its
+// window, the tools in the tool bar's order; its OK button's middle.
+constexpr int kSegmentCellX = 13 + 186 + 93, kSegmentCellY = 42 + 30 + 15;  // the fifth tool: 线段
+constexpr int kOkX = 435, kOkY = 400;
+
+TEST_F(DrawingToolsChain, ASegmentPickedOnTheToolBarIsDrawnKeptAndShownAfterARestart) {
+  ASSERT_NO_FATAL_FAILURE(LogIn());
+  const std::string segment = "\xE7\xBA\xBF\xE6\xAE\xB5";  // "线段"
+  ASSERT_TRUE(ShownButton(segment).empty()) << "no drawing tool is on the shipped tool bar";
+
+  // ---- The main-index plate's first row opens its chart; 1分钟 makes it a K-line chart.
+  std::unique_ptr<Bitmap> grid = Picture("grid");
+  ASSERT_NE(grid, nullptr);
+  const int width = grid->Width(), height = grid->Height();
+  inst.Send("dblclick 200 " + std::to_string(30 + 24 + 28 + 28 + 10));
+  ASSERT_EQ(inst.Line("dblclick"), "dblclick sent");
+  ASSERT_NO_FATAL_FAILURE(ClickButton("1\xE5\x88\x86\xE9\x92\x9F"));  // "1分钟"
+
+  // ---- 画线工具 opens the chooser; the segment is ticked and confirmed.
+  ASSERT_NO_FATAL_FAILURE(ClickButton("\xE7\x94\xBB\xE7\xBA\xBF\xE5\xB7\xA5\xE5\x85\xB7"));  // "画线工具"
+  EXPECT_EQ(Ask("winclick " + std::to_string(kSegmentCellX) + " " + std::to_string(kSegmentCellY), "winclick"),
+            "winclick sent");
+  WindowPicture("chooser");
+  EXPECT_EQ(Ask("winclick " + std::to_string(kOkX) + " " + std::to_string(kOkY), "winclick"), "winclick sent");
+  EXPECT_EQ(Windows(0), 0) << "the chooser closes";
+
+  // ---- The segment's button is on the main window, not behind ».
+  std::vector<int> button;
+  for (int i = 0; i < 50 && button.empty(); ++i) {
+    if (i > 0) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    button = ShownButton(segment);
+  }
+  std::unique_ptr<Bitmap> withTool = Picture("toolbar");
+  ASSERT_EQ(button.size(), 4u) << Ask("buttons", "buttons") << "\n" << Recent();
+  EXPECT_LE(button[0] + button[2], width);
+
+  // ---- Its button, then two clicks on the chart: a segment from a to c.
+  const Point a{width / 4, height * 2 / 5}, c{width / 2, height * 3 / 5};
+  std::unique_ptr<Bitmap> before = Picture("before");
+  ASSERT_NE(before, nullptr);
+  ASSERT_NO_FATAL_FAILURE(ClickButton(segment));
+  inst.Send("click " + std::to_string(a.x) + " " + std::to_string(a.y));
+  inst.Send("click " + std::to_string(c.x) + " " + std::to_string(c.y));
+  inst.Send("click " + std::to_string(width * 3 / 5) + " " + std::to_string(height / 2));  // away from it
+  std::unique_ptr<Bitmap> drawn = Picture("drawn");
+  ASSERT_NE(drawn, nullptr);
+  // The pen's colour: along the segment now, at few of its points before.
+  const std::map<unsigned, int> was = ColoursAlong(*before, a, c), now = ColoursAlong(*drawn, a, c);
+  unsigned pen = 0;
+  int best = 0;
+  for (const auto& [rgb, n] : now) {
+    const auto it = was.find(rgb);
+    const int before_n = it == was.end() ? 0 : it->second;
+    if (n - before_n > best) best = n - before_n, pen = rgb;
+  }
+  EXPECT_GE(best, 20) << "a line along the segment's points (of 25)";
+  const int plotPixels = PixelsOf(*drawn, pen, 0, width, height / 5, height * 4 / 5);
+  EXPECT_GT(plotPixels, (c.x - a.x) / 2) << std::hex << pen;
+
+  // ---- The drawings file keeps it.
+  inst.Stop();
+  std::ifstream file(inst.root() / "config/QuoteFrames/QuoteFrames.DrawObject.pri");
+  const std::string text(std::istreambuf_iterator<char>(file), {});
+  EXPECT_NE(text.find("_1_M_K"), std::string::npos) << "the 1-minute K-line chart's key: " << text;
+
+  // ---- Shown again after the client starts anew.
+  std::string why;
+  ASSERT_TRUE(inst.Start(&why)) << why;
+  ASSERT_TRUE(inst.WaitFor("lk state 10", inst.RunStart())) << inst.Logs();
+  ASSERT_NO_FATAL_FAILURE(LogIn());
+  std::unique_ptr<Bitmap> again;
+  int againPixels = 0;
+  for (int i = 0; i < 30 && againPixels <= (c.x - a.x) / 2; ++i) {
+    if (i > 0) std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    again = Picture("restarted");
+    ASSERT_NE(again, nullptr);
+    againPixels = PixelsOf(*again, pen, 0, width, height / 5, height * 4 / 5);
+  }
+  EXPECT_GT(againPixels, (c.x - a.x) / 2) << "drawn: " << plotPixels << " pixels of " << std::hex << pen;
+}
+
+}  // namespace drawingtools
