@@ -1,10 +1,12 @@
 // A trader's drawing tools on the installation as shipped, by mouse input
 // alone: a row of the main-index plate opens its chart, the tool bar's
 // 1-minute button makes it a K-line chart, 画线工具 opens the chooser of the
-// tool bar's drawing tools, the segment is ticked and confirmed; its button
-// then shows on the main window, a click on it and two clicks on the chart
-// draw a segment, which the drawings file keeps and the chart shows again
-// after the client is started anew.
+// tool bar's drawing tools, the first twelve tools are ticked and
+// confirmed; each shows as a button of its own name on the main window
+// (more than the main tool bar has room for beside its own buttons), a
+// click on 线段 and two clicks on the chart draw a segment, which the
+// drawings file keeps; after the client is started anew the buttons are
+// there again and the chart shows the segment.
 //
 // On a display (DISPLAY set, as the test command's Xvfb screen) the client
 // draws through SDL's x11 driver, so that the main window fills that screen.
@@ -80,6 +82,27 @@ int PixelsOf(const Bitmap& b, unsigned rgb, int x0, int x1, int y0, int y1) {
   return n;
 }
 
+// The chooser's list: three columns of cells 186 x 30 from (13, 42) of its
+// window, the tools in the tool bar's order; its OK button's middle.
+constexpr int kCellX = 13 + 93, kCellY = 42 + 15, kCellW = 186, kCellH = 30;
+constexpr int kOkX = 435, kOkY = 400;
+// The chooser's first twelve tools, in its order, as their buttons name
+// them (after the glyph and a blank).
+const char* const kFirstTools[] = {
+    "\xE6\xB0\xB4\xE5\xB9\xB3\xE7\xBA\xBF",              // 水平线
+    "\xE5\x9E\x82\xE7\x9B\xB4\xE7\xBA\xBF",              // 垂直线
+    "\xE7\x9B\xB4\xE7\xBA\xBF",                          // 直线
+    "\xE5\xB0\x84\xE7\xBA\xBF",                          // 射线
+    "\xE7\xBA\xBF\xE6\xAE\xB5",                          // 线段
+    "\xE7\xAE\xAD\xE5\xA4\xB4",                          // 箭头
+    "\xE5\xB9\xB3\xE8\xA1\x8C\xE9\x80\x9A\xE9\x81\x93",  // 平行通道
+    "\xE6\x8A\x98\xE7\xBA\xBF",                          // 折线
+    "\xE4\xB8\x89\xE8\xA7\x92\xE5\xBD\xA2",              // 三角形
+    "\xE7\x9F\xA9\xE5\xBD\xA2",                          // 矩形
+    "\xE6\xAD\xA3\xE5\xBC\xA6\xE7\xBA\xBF",              // 正弦线
+    "\xE9\xBB\x84\xE9\x87\x91\xE5\x88\x86\xE5\x89\xB2",  // 黄金分割
+};
+
 class DrawingToolsChain : public e2e::Chain {
  protected:
   static void SetUpTestSuite() { StartSuite(&ShippedStart); }
@@ -121,6 +144,21 @@ class DrawingToolsChain : public e2e::Chain {
     if (answer.rfind("button shown ", 0) != 0) return {};
     return Numbers(answer.substr(13));
   }
+  // Every one of kFirstTools as a shown button, inside the window's width,
+  // once the tool bar was built again (it is rebuilt from a posted message).
+  void ExpectToolButtons(int width) {
+    std::vector<int> last;
+    for (int i = 0; i < 50 && last.empty(); ++i) {
+      if (i > 0) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+      last = ShownButton(std::string(" ") + kFirstTools[std::size(kFirstTools) - 1]);
+    }
+    for (const char* tool : kFirstTools) {
+      const std::vector<int> r = ShownButton(std::string(" ") + tool);
+      ASSERT_EQ(r.size(), 4u) << tool << ": " << Ask("button  " + std::string(tool), "button ") << "\n"
+                              << Ask("buttons", "buttons");
+      EXPECT_LE(r[0] + r[2], width) << tool;
+    }
+  }
   // A left click in the middle of that button.
   void ClickButton(const std::string& caption) {
     const std::vector<int> r = ShownButton(caption);
@@ -129,15 +167,12 @@ class DrawingToolsChain : public e2e::Chain {
   }
 };
 
-// The chooser's list: three columns of cells 186 x 30 from (13, 42) of its
-// window, the tools in the tool bar's order; its OK button's middle.
-constexpr int kSegmentCellX = 13 + 186 + 93, kSegmentCellY = 42 + 30 + 15;  // the fifth tool: 线段
-constexpr int kOkX = 435, kOkY = 400;
 
 TEST_F(DrawingToolsChain, ASegmentPickedOnTheToolBarIsDrawnKeptAndShownAfterARestart) {
   ASSERT_NO_FATAL_FAILURE(LogIn());
-  const std::string segment = "\xE7\xBA\xBF\xE6\xAE\xB5";  // "线段"
-  ASSERT_TRUE(ShownButton(segment).empty()) << "no drawing tool is on the shipped tool bar";
+  const std::string segment = std::string(" ") + kFirstTools[4];  // 线段
+  for (const char* tool : kFirstTools)
+    ASSERT_TRUE(ShownButton(std::string(" ") + tool).empty()) << tool << ": no drawing tool on the shipped tool bar";
 
   // ---- The main-index plate's first row opens its chart; 1分钟 makes it a K-line chart.
   std::unique_ptr<Bitmap> grid = Picture("grid");
@@ -147,23 +182,19 @@ TEST_F(DrawingToolsChain, ASegmentPickedOnTheToolBarIsDrawnKeptAndShownAfterARes
   ASSERT_EQ(inst.Line("dblclick"), "dblclick sent");
   ASSERT_NO_FATAL_FAILURE(ClickButton("1\xE5\x88\x86\xE9\x92\x9F"));  // "1分钟"
 
-  // ---- 画线工具 opens the chooser; the segment is ticked and confirmed.
+  // ---- 画线工具 opens the chooser; twelve tools are ticked and confirmed.
   ASSERT_NO_FATAL_FAILURE(ClickButton("\xE7\x94\xBB\xE7\xBA\xBF\xE5\xB7\xA5\xE5\x85\xB7"));  // "画线工具"
-  EXPECT_EQ(Ask("winclick " + std::to_string(kSegmentCellX) + " " + std::to_string(kSegmentCellY), "winclick"),
-            "winclick sent");
+  for (int i = 0; i < static_cast<int>(std::size(kFirstTools)); ++i) {
+    const int x = kCellX + i % 3 * kCellW, y = kCellY + i / 3 * kCellH;
+    EXPECT_EQ(Ask("winclick " + std::to_string(x) + " " + std::to_string(y), "winclick"), "winclick sent") << i;
+  }
   WindowPicture("chooser");
   EXPECT_EQ(Ask("winclick " + std::to_string(kOkX) + " " + std::to_string(kOkY), "winclick"), "winclick sent");
   EXPECT_EQ(Windows(0), 0) << "the chooser closes";
 
-  // ---- The segment's button is on the main window, not behind ».
-  std::vector<int> button;
-  for (int i = 0; i < 50 && button.empty(); ++i) {
-    if (i > 0) std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    button = ShownButton(segment);
-  }
-  std::unique_ptr<Bitmap> withTool = Picture("toolbar");
-  ASSERT_EQ(button.size(), 4u) << Ask("buttons", "buttons") << "\n" << Recent();
-  EXPECT_LE(button[0] + button[2], width);
+  // ---- Each ticked tool's button is on the main window, none behind ».
+  ASSERT_NO_FATAL_FAILURE(ExpectToolButtons(width));
+  Picture("toolbar");
 
   // ---- Its button, then two clicks on the chart: a segment from a to c.
   const Point a{width / 4, height * 2 / 5}, c{width / 2, height * 3 / 5};
@@ -199,6 +230,7 @@ TEST_F(DrawingToolsChain, ASegmentPickedOnTheToolBarIsDrawnKeptAndShownAfterARes
   ASSERT_TRUE(inst.Start(&why)) << why;
   ASSERT_TRUE(inst.WaitFor("lk state 10", inst.RunStart())) << inst.Logs();
   ASSERT_NO_FATAL_FAILURE(LogIn());
+  ASSERT_NO_FATAL_FAILURE(ExpectToolButtons(width));
   std::unique_ptr<Bitmap> again;
   int againPixels = 0;
   for (int i = 0; i < 30 && againPixels <= (c.x - a.x) / 2; ++i) {
