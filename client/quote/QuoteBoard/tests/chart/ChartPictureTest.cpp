@@ -492,6 +492,68 @@ TEST_F(PaneTest, TimeSharingRangeAndEmptyLines) {
   EXPECT_EQ(quoteboard::ExtremeWindow(0, 100, 10), 10);  // ratio 10
 }
 
+// The last price's tag is written above its row at the plot's right edge
+// and the newest candle is drawn left of it: neither reaches the edge, where
+// the chart ends against its neighbour (the quote panel, the window's edge)
+// and the tag's last digit was cut.
+TEST_F(PictureTest, ThePriceTagAndTheNewestCandleStayInsideThePlot) {
+  Settings([](korvane::TBaseQuoteCfg& b) { b.bShowKLinePrice = 1; });
+  const struct {
+    const char* name;
+    int width, zoom;
+  } rows[] = {
+      {"wide bars in a narrow chart", 400, 23},
+      {"the default bars", 660, 5},
+      {"middle bars", 660, 12},
+  };
+  const std::uint32_t marker = quoteboard::ChartColour(ChartRole::kPriceMarker);
+  const std::uint32_t back = quoteboard::ChartColour(ChartRole::kChartBack);
+  auto distance = [](std::uint32_t a, std::uint32_t b) {
+    int d = 0;
+    for (int shift : {0, 8, 16}) d += std::abs(int(a >> shift & 255) - int(b >> shift & 255));
+    return d;
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.name);
+    QChartControl* chart = Make(false, r.width, 400);
+    chart->SetContract(cu_, 'D', 1, 'K', false, true, false, 1);
+    KLineControl* c = chart->chart();
+    c->axis().zoomLevel = r.zoom;
+    std::vector<CltHisQuoteData> bars = Daily(60);
+    bars.back().High = 68080;
+    bars.back().Close = 68070;
+    Push(chart, bars);
+    korvane::TChartSnapshot snapshot{};
+    snapshot.Last.Set = 1;
+    const double last = 68075;
+    std::memcpy(snapshot.Last.Value, &last, 8);
+    Snapshot(chart, snapshot);
+    Paint(chart);
+    if (std::getenv("QUOTEBOARD_TEST_PICTURES"))
+      target_->SavePng(folder_ + "/../price-tag-" + std::to_string(r.width) + "-" + std::to_string(r.zoom) + ".png");
+    const int right = static_cast<int>(c->plotRect().right);
+    ASSERT_EQ(right, r.width) << "the plot reaches the control's right edge";
+    const int y = PriceY(c, last);
+    // The tag's text: the pixels nearer the marker's colour than the
+    // background's in the rows above the price (the marker line below).
+    int tagRight = -1;
+    for (int row = y - 18; row < y - 1; ++row)
+      for (int x = right - 80; x < right; ++x) {
+        const std::uint32_t p = At(x, row);
+        if (distance(p, marker) < distance(p, back)) tagRight = std::max(tagRight, x);
+      }
+    EXPECT_GT(tagRight, right - 60) << "the tag is written at the right edge";
+    EXPECT_LE(tagRight, right - 3) << "the tag's text keeps off the plot's edge";
+    // The newest candle: its body's colour on its close's row.
+    const std::uint32_t up = quoteboard::ChartColour(ChartRole::kCandleUp);
+    int candleRight = -1;
+    for (int x = BarX(c, 59); x < right; ++x)
+      if (At(x, PriceY(c, 68030)) == up) candleRight = x;
+    EXPECT_GE(candleRight, BarX(c, 59)) << "the newest candle is drawn";
+    EXPECT_LT(candleRight, right - 1);
+  }
+}
+
 TEST_F(PictureTest, CandlesFlatByTheTickAndLineBreakReversal) {
   link_.SetCommodityTerms("SHFE|F|CU", 3, 0.01, 1, 5, 1);
   QChartControl* chart = Make();
