@@ -370,7 +370,6 @@ class KLineControl : public QBaseCtrl,
   int AreaCount() const { return static_cast<int>(vArea_.size()); }
   ChartArea* Area(int i) const { return i >= 0 && i < AreaCount() ? vArea_[static_cast<std::size_t>(i)].get() : nullptr; }
   int selectedArea() const { return layout_.nSelectedArea; }
-  void SetSelectedArea(int i) { layout_.nSelectedArea = i; }
   void ToggleReverse();
   bool reverse() const { return options_.bReverse; }
   void ApplyReverse();
@@ -387,24 +386,6 @@ class KLineControl : public QBaseCtrl,
   const D2D_RECT_F& historyShade() const { return layout_.rcHistoryShade; }
   bool showYAxis() const { return options_.bShowYAxis; }
   bool showXAxis() const { return options_.bShowXAxis; }
-  void SetShowAxes(bool values, bool times) {
-    options_.bShowYAxis = values;
-    options_.bShowXAxis = times;
-  }
-  void SetCross(bool shown, int x, int y) {
-    input_.crossShown = shown;
-    input_.nCrossX = x;
-    input_.nCrossY = y;
-  }
-  void SetPlotButtonDown(bool down) { input_.bPlotButtonDown = down; }
-  void SetMeasureAnchor(float x, float y) {
-    input_.fMeasureX = x;
-    input_.fMeasureY = y;
-  }
-  void SetMousePos(float x, float y) {
-    input_.fMouseX = x;
-    input_.fMouseY = y;
-  }
   void SetCrossValues(const std::wstring& value, const std::wstring& value2) {
     paint_.szCrossValue = value.substr(0, 50);
     paint_.szCrossValue2 = value2.substr(0, 50);
@@ -413,9 +394,6 @@ class KLineControl : public QBaseCtrl,
   const std::wstring& crossValue() const { return paint_.szCrossValue; }
   const std::wstring& crossValue2() const { return paint_.szCrossValue2; }
   void AddHoverItem(const HoverItem& item) { paint_.vHoverItems.push_back(item); }
-  void SetHoverItem(int index) { paint_.nHoverItem = index; }
-  // The tip box of the hovered mark (a painting step, open for tests).
-  void PaintHoverBox(D2dPainter& painter) { DrawHoverBox(painter); }
   // The box the hover tip was last drawn in (empty when none).
   const D2D_RECT_F& hoverBox() const { return paint_.rcHoverBox; }
   int style() const { return options_.KStyle; }
@@ -424,8 +402,6 @@ class KLineControl : public QBaseCtrl,
   // chart menu's command 256).
   void ToggleDisplayGaps();
   int overlayType() const { return options_.nOverlayType; }
-  void SetOverlayType(std::uint8_t type) { options_.nOverlayType = type; }
-  void SetAxisDragDelta(int pixels) { input_.nAxisDragDelta = pixels; }
   int axisDragDelta() const { return input_.nAxisDragDelta; }
   // Paints into an image target (tests, the benchmark): the same steps as OnDraw.
   void PaintTo(platform::gfx::RenderTarget* target, bool full);
@@ -454,11 +430,13 @@ class KLineControl : public QBaseCtrl,
   void DrawHoverBox(D2dPainter& painter);
   void LayoutPanes();
 
-  std::vector<std::unique_ptr<ChartArea>> vArea_;
-
-  QChartControl* pChart_;
+  // ---- The parts the control owns (the drawing layer, menus, timer and
+  // watchers follow with their code), in the order they are made; the
+  // destructor lets go of the panes, the series and the review itself. ----
+  std::vector<std::unique_ptr<ChartArea>> vArea_;  // pane 0 the main pane
+  QChartControl* pChart_;                         // the facade, null once it is gone
   BarAxis axis_;
-  std::map<std::int32_t, std::unique_ptr<CCandleSeries>> mapSeries_;
+  std::map<std::int32_t, std::unique_ptr<CCandleSeries>> mapSeries_;  // id 0 the main series
   CCandleSeries* mainSeries_ = nullptr;
   bool bQuant_;
   bool bHisTLine_ = false;
@@ -521,14 +499,12 @@ class KLineControl : public QBaseCtrl,
   int splitterDrag() const { return layout_.nSplitterDrag; }
   bool dragged() const { return input_.bDragged; }
   std::int64_t countdownTicks() const { return data_.nCountdownTicks.load(); }
-  void SetLinkage(bool on) { options_.bLinkage = on; }
   bool linkTipShown() const { return input_.pTip != nullptr; }
   int linkTipText() const { return input_.nTipText; }
   int hoverItem() const { return paint_.nHoverItem; }
   // A running review that does not scroll freely refuses offsets that
   // would show its hidden bars.
   bool ReviewAllowsOffset(int offset) const;
-  void SetAllowTimeSharing(bool allow) { options_.bAllowTimeSharing = allow; }
 
  private:
   bool ShiftHeld() const;
@@ -608,9 +584,6 @@ class KLineControl : public QBaseCtrl,
   bool IsReviewRunning() const { return ReviewRunning(); }
   bool IsReviewSecondFlag() const;
   int IconChoice();
-  // After a jump to the newest bar: the next bars put the cross-hair on
-  // the last price.
-  void SetCrossToPricePending() { input_.bCrossToPricePending = true; }
   bool placeCursorAtPrice() const { return input_.bPlaceCursorAtPrice; }
 
   // ---- Helpers kept for the chart's life ----

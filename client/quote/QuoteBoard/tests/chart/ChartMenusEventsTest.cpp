@@ -22,6 +22,7 @@
 #include "DrawToolsHolderTestAccess.h"
 #include "EditorResponseWatcher.h"
 #include "KLineControl.h"
+#include "KLineControlTestAccess.h"
 #include "KLineDealTimer.h"
 #include "MsgRelay.h"
 #include "PlateInfo.h"
@@ -333,7 +334,7 @@ TEST_F(ChartMenusTest, TheMainMenuFollowsTheChartKindAndTheOwner) {
 
 TEST_F(ChartMenusTest, HotKeysAndTicksFollowTheChartsSwitches) {
   QChartControl* chart = Make(cu_, 'D', 1, 'K');
-  chart->chart()->SetShowAxes(true, false);
+  quoteboard::KLineControlTestAccess::SetShowAxes(*chart->chart(), true, false);
   quoteboard::Charts().displayGaps = true;
   VCMenu* menu = MainMenu(chart);
   const std::vector<std::pair<unsigned, int>> hot = {{27, 625}, {241, 624}, {113, 45}, {114, 46}};
@@ -616,7 +617,7 @@ TEST_F(ChartMenusTest, BarsArrivingPlaceTheCrossHairAtThePriceOnlyWhileShown) {
   auto recording = std::make_unique<RecordingLayer>();
   const int& refreshes = recording->refreshes;
   control->SetDrawLayer(std::move(recording));
-  control->SetCrossToPricePending();
+  quoteboard::KLineControlTestAccess::SetCrossToPricePending(*control);
   int before = refreshes;
   control->OnMsg(quoteboard::kMsgChartContract, &latest);
   EXPECT_FALSE(control->placeCursorAtPrice()) << "hidden: nothing";

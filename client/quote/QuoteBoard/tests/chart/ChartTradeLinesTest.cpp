@@ -801,7 +801,7 @@ class HistoryWindowTest : public TradeLinesTest {
   }
   // Enter with the cross-hair on the bar `back` bars before the newest.
   std::int32_t EnterOn(KLineControl* chart, int back) {
-    chart->SetCross(false, 0, 0);
+    quoteboard::KLineControlTestAccess::SetCross(*chart, false, 0, 0);
     chart->OnKeyDown(VK_LEFT, 0, 0);
     for (int i = 0; i < back; ++i) chart->OnKeyDown(VK_LEFT, 0, 0);
     const std::int32_t date = static_cast<std::int32_t>(chart->axis().BarAt(chart->axis().cursorBar).TradeDate);

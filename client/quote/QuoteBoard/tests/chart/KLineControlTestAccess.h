@@ -26,6 +26,39 @@ struct KLineControlTestAccess {
     chart.range_.bZoomBox = zoomBox;
     chart.range_.bRangeStat = rangeStat;
   }
+  // The axes shown or not, as the layout text's switches set them.
+  static void SetShowAxes(KLineControl& chart, bool values, bool times) {
+    chart.options_.bShowYAxis = values;
+    chart.options_.bShowXAxis = times;
+  }
+  // The cross-hair as the mouse or the keys leave it.
+  static void SetCross(KLineControl& chart, bool shown, int x, int y) {
+    chart.input_.crossShown = shown;
+    chart.input_.nCrossX = x;
+    chart.input_.nCrossY = y;
+  }
+  // A press held in the plot, with the measuring line's anchor.
+  static void SetPlotButtonDown(KLineControl& chart, bool down) { chart.input_.bPlotButtonDown = down; }
+  static void SetMeasureAnchor(KLineControl& chart, float x, float y) {
+    chart.input_.fMeasureX = x;
+    chart.input_.fMeasureY = y;
+  }
+  // The pointer's last place and the mark under it, where the tip opens.
+  static void SetMousePos(KLineControl& chart, float x, float y) {
+    chart.input_.fMouseX = x;
+    chart.input_.fMouseY = y;
+  }
+  static void SetHoverItem(KLineControl& chart, int index) { chart.paint_.nHoverItem = index; }
+  // The tip box of the hovered mark alone (a painting step).
+  static void PaintHoverBox(KLineControl& chart, D2dPainter& painter) { chart.DrawHoverBox(painter); }
+  // A drag of the main value axis by `pixels`.
+  static void SetAxisDragDelta(KLineControl& chart, int pixels) { chart.input_.nAxisDragDelta = pixels; }
+  static void SetLinkage(KLineControl& chart, bool on) { chart.options_.bLinkage = on; }
+  static void SetAllowTimeSharing(KLineControl& chart, bool allow) { chart.options_.bAllowTimeSharing = allow; }
+  static void SetSelectedArea(KLineControl& chart, int i) { chart.layout_.nSelectedArea = i; }
+  // As after a jump to the newest bar: the next bars put the cross-hair on
+  // the last price.
+  static void SetCrossToPricePending(KLineControl& chart) { chart.input_.bCrossToPricePending = true; }
 };
 
 }  // namespace quoteboard
