@@ -204,20 +204,25 @@ TEST_F(DrawingToolsChain, ASegmentPickedOnTheToolBarIsDrawnKeptAndShownAfterARes
   inst.Send("click " + std::to_string(a.x) + " " + std::to_string(a.y));
   inst.Send("click " + std::to_string(c.x) + " " + std::to_string(c.y));
   inst.Send("click " + std::to_string(width * 3 / 5) + " " + std::to_string(height / 2));  // away from it
-  std::unique_ptr<Bitmap> drawn = Picture("drawn");
-  ASSERT_NE(drawn, nullptr);
-  // The pen's colour: along the segment now, at few of its points before.
-  const std::map<unsigned, int> was = ColoursAlong(*before, a, c), now = ColoursAlong(*drawn, a, c);
+  // The pen's colour: along the segment now, at few of its points before
+  // (the window is presented a moment after the clicks: a few pictures).
+  const std::map<unsigned, int> was = ColoursAlong(*before, a, c);
   unsigned pen = 0;
   int best = 0;
-  for (const auto& [rgb, n] : now) {
-    const auto it = was.find(rgb);
-    const int before_n = it == was.end() ? 0 : it->second;
-    if (n - before_n > best) best = n - before_n, pen = rgb;
+  for (int i = 0; i < 10 && best < 20; ++i) {
+    if (i > 0) std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    std::unique_ptr<Bitmap> drawn = Picture("drawn");
+    ASSERT_NE(drawn, nullptr);
+    for (const auto& [rgb, n] : ColoursAlong(*drawn, a, c)) {
+      const auto it = was.find(rgb);
+      const int before_n = it == was.end() ? 0 : it->second;
+      if (n - before_n > best) best = n - before_n, pen = rgb;
+    }
   }
   EXPECT_GE(best, 20) << "a line along the segment's points (of 25)";
-  const int plotPixels = PixelsOf(*drawn, pen, 0, width, height / 5, height * 4 / 5);
-  EXPECT_GT(plotPixels, (c.x - a.x) / 2) << std::hex << pen;
+  // Around the segment: the pen's pixels, none there before the drawing.
+  const auto around = [&](const Bitmap& b) { return PixelsOf(b, pen, a.x - 60, c.x + 60, a.y - 60, c.y + 60); };
+  EXPECT_LT(around(*before), 20) << std::hex << pen;
 
   // ---- The drawings file keeps it.
   inst.Stop();
@@ -231,15 +236,16 @@ TEST_F(DrawingToolsChain, ASegmentPickedOnTheToolBarIsDrawnKeptAndShownAfterARes
   ASSERT_TRUE(inst.WaitFor("lk state 10", inst.RunStart())) << inst.Logs();
   ASSERT_NO_FATAL_FAILURE(LogIn());
   ASSERT_NO_FATAL_FAILURE(ExpectToolButtons(width));
-  std::unique_ptr<Bitmap> again;
+  // The chart comes back with the frame; its bars and range may have moved
+  // a little meanwhile, so the segment is looked for around its place.
   int againPixels = 0;
   for (int i = 0; i < 30 && againPixels <= (c.x - a.x) / 2; ++i) {
     if (i > 0) std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    again = Picture("restarted");
+    std::unique_ptr<Bitmap> again = Picture("restarted");
     ASSERT_NE(again, nullptr);
-    againPixels = PixelsOf(*again, pen, 0, width, height / 5, height * 4 / 5);
+    againPixels = around(*again);
   }
-  EXPECT_GT(againPixels, (c.x - a.x) / 2) << "drawn: " << plotPixels << " pixels of " << std::hex << pen;
+  EXPECT_GT(againPixels, (c.x - a.x) / 2) << "pixels of " << std::hex << pen << " around the segment";
 }
 
 }  // namespace drawingtools
