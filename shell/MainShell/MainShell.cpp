@@ -117,7 +117,8 @@ Shell::Shell() {
   form_->SetFormStyle(0);
   form_->SetCaption(L"korvane v9.5");
   form_->SetInlineBgColor(Rgb(0x20232A));
-  for (Box* box : {&caption_, &menuBar_, &toolbar0_, &toolbar1_, &pageArea_, &statusBar_}) form_->AddInline(box);
+  for (Box* box : {&caption_, &menuBar_, &toolbar0_, &toolbar1_, &drawbar_, &pageArea_, &statusBar_})
+    form_->AddInline(box);
   form_->AddInline(&ticker_);
   caption_.AddChild(&tabs_);
   caption_.AddChild(&header_);
@@ -125,6 +126,7 @@ Shell::Shell() {
   menuBar_.SetBgColor(Rgb(0x30343F));
   toolbar0_.SetBgColor(Rgb(0x353A46));
   toolbar1_.SetBgColor(Rgb(0x3A3F4C));
+  drawbar_.SetBgColor(Rgb(0x353A46));
   statusBar_.SetBgColor(Rgb(0x2B2F3A));
   pageArea_.SetBgColor(Rgb(0x181A20));
   ticker_.SetSize(1, 1);

@@ -105,6 +105,9 @@ inline MenuItem Item(int menu, int id, std::wstring caption, korvane::MenuCallba
   return m;
 }
 
+// The command of the drawing-tool buttons QuoteBoard puts on tool bar 0.
+inline constexpr const char* kDrawToolsCommand = "DrawTools";
+
 struct ToolButton {
   int id;
   std::wstring caption;
@@ -344,15 +347,19 @@ class Shell final : public korvane::IMainShellApi, public VCCallback {
   std::string optionsPath_;
 
   ShellForm* form_ = nullptr;
-  Box caption_, tabs_, header_, menuBar_, toolbar0_, toolbar1_, pageArea_, statusBar_;
+  // drawbar_: the drawing-tool buttons of tool bar 0 (command "DrawTools"),
+  // a row of their own under it while there is one.
+  Box caption_, tabs_, header_, menuBar_, toolbar0_, toolbar1_, drawbar_, pageArea_, statusBar_;
   Ticker ticker_{this};
   std::vector<std::unique_ptr<VCButton>> buttons_;   // current buttons of our bars
   std::vector<std::unique_ptr<VCButton>> retired_;   // replaced buttons, freed on the next rebuild
   std::vector<std::unique_ptr<Box>> strips_, retiredStrips_;
   std::map<VCButton*, int> buttonPage_, buttonMenu_, buttonCaption_;
   std::map<VCButton*, std::pair<int, int>> buttonTool_;  // bar, id
-  std::vector<VCButton*> toolOrder_[2];                   // each bar's buttons in bar order
-  VCButton* overflow_[2] = {nullptr, nullptr};            // opens the buttons that do not fit
+  // Each row's buttons in bar order: 0 and 1 the tool bars, 2 the drawing row
+  // (bar 0's drawing tools).
+  std::vector<VCButton*> toolOrder_[3];
+  VCButton* overflow_[3] = {nullptr, nullptr, nullptr};  // opens a row's buttons that do not fit
   std::unique_ptr<VCMenu> popup_;                  // the menu open or last open
   std::vector<std::unique_ptr<VCMenu>> retiredMenus_;  // freed on the next rebuild, never inside their command
   std::vector<MenuItem> popupItems_;               // the open menu's items, by menu id - 1
@@ -405,7 +412,7 @@ constexpr int kViewMenu = 101;
 constexpr int kMenuNumbers[] = {1, 3, 5, 9, kWindowMenu, kViewMenu};
 constexpr int kActionClose = 1, kActionOpenClass = 2, kActionSkin = 3, kActionOption3 = 4, kActionSeparator = 5,
               kActionTool = 6;
-constexpr int kOverflowMenu = 200;  // 200 + bar: the buttons a bar has no room for
+constexpr int kOverflowMenu = 200;  // 200 + row: the buttons a row has no room for
 constexpr float kOverflowWidth = 28;
 
 // Texts of the section "MainShell" of the language files.

@@ -14,6 +14,9 @@ void Shell::Layout() {
   // Tool bar 1 belongs to page 2; without a button of its own it would only
   // be an empty strip above the page.
   const bool bar1 = active_ == 2 && !bars_[1].empty();
+  // The drawing tools the trader put on tool bar 0 get a row of their own,
+  // so that none is pushed behind the main row's overflow button.
+  const bool drawRow = !toolOrder_[2].empty();
   float y = 0;
   caption_.SetPos(0, y);
   caption_.SetSize(width, kCaptionHeight);
@@ -24,6 +27,14 @@ void Shell::Layout() {
   toolbar0_.SetPos(0, y);
   toolbar0_.SetSize(width, kToolbarHeight);
   y += kToolbarHeight;
+  if (drawRow) {
+    drawbar_.Show();
+    drawbar_.SetPos(0, y);
+    drawbar_.SetSize(width, kToolbarHeight);
+    y += kToolbarHeight;
+  } else {
+    drawbar_.Hide();
+  }
   if (bar1) {
     toolbar1_.Show();
     toolbar1_.SetPos(0, y);
@@ -37,8 +48,7 @@ void Shell::Layout() {
   pageArea_.SetSize(width, pageHeight);
   statusBar_.SetPos(0, height - kStatusHeight);
   statusBar_.SetSize(width, kStatusHeight);
-  LayoutToolbar(0, width);
-  LayoutToolbar(1, width);
+  for (int row = 0; row < 3; ++row) LayoutToolbar(row, width);
   // Minimise and close at the right end of the menu bar.
   for (auto& [button, code] : buttonCaption_) button->SetPos(width - float(3 - code) * 32.f, 0);
 
@@ -202,11 +212,11 @@ void Shell::Rebuild() {
   buttonMenu_.clear();
   buttonCaption_.clear();
   buttonTool_.clear();
-  for (int bar = 0; bar < 2; ++bar) {
-    toolOrder_[bar].clear();
-    overflow_[bar] = nullptr;
+  for (int row = 0; row < 3; ++row) {
+    toolOrder_[row].clear();
+    overflow_[row] = nullptr;
   }
-  for (Box* box : {&tabs_, &menuBar_, &toolbar0_, &toolbar1_}) ClearBox(box);
+  for (Box* box : {&tabs_, &menuBar_, &toolbar0_, &toolbar1_, &drawbar_}) ClearBox(box);
   for (auto& s : retiredStrips_) ClearBox(s.get());
 
   const std::wstring pageText = Text(kTextPage, L"Page %d");
@@ -247,12 +257,15 @@ void Shell::Rebuild() {
     }
     ++code;
   }
-  // Tool bars in strips of at most 16 buttons.
-  for (int bar = 0; bar < 2; ++bar) {
-    Box* target = bar == 0 ? &toolbar0_ : &toolbar1_;
+  // Tool bars in strips of at most 16 buttons; bar 0's drawing tools in
+  // the drawing row.
+  for (int row = 0; row < 3; ++row) {
+    const int bar = row == 1 ? 1 : 0;
+    Box* target = row == 0 ? &toolbar0_ : row == 1 ? &toolbar1_ : &drawbar_;
     Box* strip = nullptr;
     float x = 0, sx = 0;
     for (const ToolButton& t : bars_[bar]) {
+      if (bar == 0 && (t.command == kDrawToolsCommand) != (row == 2)) continue;
       if (strip == nullptr || strip->GetChildCtrls(nullptr, 16) >= 16) {
         if (strip != nullptr) {
           strip->SetSize(sx, kToolbarHeight);
@@ -266,7 +279,7 @@ void Shell::Rebuild() {
       }
       if (VCButton* b = NewButton(strip, ToolText(t), static_cast<VCOnMouse>(&Shell::OnToolClick))) {
         buttonTool_[b] = {bar, t.id};
-        toolOrder_[bar].push_back(b);
+        toolOrder_[row].push_back(b);
         b->SetPos(sx, 2);
         float w, h;
         b->GetSize(w, h);
@@ -277,7 +290,7 @@ void Shell::Rebuild() {
     // The buttons that do not fit the form's width open from this one.
     if (VCButton* b = NewButton(target, L"\u00BB", static_cast<VCOnMouse>(&Shell::OnOverflowClick))) {
       buttonTool_.erase(b);
-      overflow_[bar] = b;
+      overflow_[row] = b;
       b->SetSize(kOverflowWidth, kToolbarHeight - 4);
       b->Hide();
     }
@@ -303,7 +316,7 @@ std::wstring Shell::ToolText(const ToolButton& t) const {
   return text.empty() ? L"?" : text;
 }
 
-// Shows the buttons of a bar that fit beside the overflow button, hides the
+// Shows the buttons of a row that fit beside the overflow button, hides the
 // rest; the overflow button shows only when some are hidden.
 void Shell::LayoutToolbar(int bar, float width) {
   std::vector<std::pair<VCButton*, float>> rights;  // button, its right edge in the bar
@@ -336,9 +349,10 @@ void Shell::LayoutToolbar(int bar, float width) {
 }
 
 void Shell::OnOverflowClick(void* sender, unsigned short, int, int) {
-  const int bar = sender == overflow_[1] ? 1 : 0;
+  const int row = sender == overflow_[1] ? 1 : sender == overflow_[2] ? 2 : 0;
+  const int bar = row == 1 ? 1 : 0;
   std::vector<MenuItem> items;
-  for (VCButton* b : toolOrder_[bar]) {
+  for (VCButton* b : toolOrder_[row]) {
     if (b->IsShow()) continue;
     auto it = buttonTool_.find(b);
     if (it == buttonTool_.end()) continue;
@@ -346,7 +360,7 @@ void Shell::OnOverflowClick(void* sender, unsigned short, int, int) {
       if (t.id == it->second.second) items.push_back(Item(bar, t.id, ToolText(t), nullptr, kActionTool));
     }
   }
-  ShowItems(kOverflowMenu + bar, std::move(items), static_cast<VCButton*>(sender));
+  ShowItems(kOverflowMenu + row, std::move(items), static_cast<VCButton*>(sender));
 }
 
 // ---- Tool bars -------------------------------------------------------------------

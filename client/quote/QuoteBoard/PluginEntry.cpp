@@ -160,6 +160,9 @@ void StartBoard(TModuleLoaderApi* loader) {
   if (c.mainShell) {
     c.mainShell->AddFrameEventSink(&g_frameEvent);
     c.mainShell->RegisterHotKey(0, 0, 0, 0x7B, 1, OnHotKey);
+    // The drawing tools the trader put on the tool bar in an earlier
+    // session (the chooser's confirmation saves them), back on it.
+    PlateManager::Instance().LoadToolsBar();
   }
   g_started = true;
 }

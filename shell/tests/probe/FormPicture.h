@@ -34,3 +34,27 @@ inline bool SaveFormPng(VLForm* form, const std::string& path) {
   picture->EndDraw();
   return picture->SavePng(path);
 }
+
+// A shown window as presented (a dialog's own window), saved to a PNG file.
+inline bool SaveWindowPng(platform::window::Window* window, const std::string& path) {
+  namespace gfx = platform::gfx;
+  if (window == nullptr) return false;
+  const SIZE size = window->GetSize();
+  const int pw = static_cast<int>(size.cx), ph = static_cast<int>(size.cy);
+  if (pw <= 0 || ph <= 0) return false;
+  auto picture = gfx::RenderTarget::CreateImageTarget(pw, ph, 96, 96);
+  picture->BeginDraw();
+  picture->Clear({0, 0, 0, 1});
+  for (int y = 0; y < ph; ++y) {
+    for (int x = 0; x < pw;) {
+      const std::uint32_t p = window->ReadPresentedPixel(x, y);
+      int end = x + 1;
+      while (end < pw && window->ReadPresentedPixel(end, y) == p) ++end;
+      const D3DCOLORVALUE colour{gfx::PixelR(p) / 255.f, gfx::PixelG(p) / 255.f, gfx::PixelB(p) / 255.f, 1.f};
+      picture->FillRectangle({float(x), float(y), float(end), float(y + 1)}, gfx::SolidBrush(colour));
+      x = end;
+    }
+  }
+  picture->EndDraw();
+  return picture->SavePng(path);
+}

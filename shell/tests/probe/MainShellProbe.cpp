@@ -594,6 +594,67 @@ void Run(const std::string& line) {
     }
     Inject(platform::window::InputEvent::Kind::KeyDown, VK_RETURN, nullptr, menu);
     Inject(platform::window::InputEvent::Kind::KeyUp, VK_RETURN, nullptr, menu);
+  } else if (cmd == "button") {
+    // "button <text>": the main form's first button whose text ends with
+    // <text> (a tool button's glyph comes before its caption), as the
+    // control tree has it: "button shown <x> <y> <w> <h>" in DIPs of the
+    // form, "button hidden" when it is not shown (behind the overflow
+    // button), "button none".
+    const std::string text = line.size() > 7 ? line.substr(7) : "";
+    for (VCButton* b : Buttons()) {
+      const std::string caption = ButtonText(b);
+      if (text.empty() || caption.size() < text.size() ||
+          caption.compare(caption.size() - text.size(), text.size(), text) != 0)
+        continue;
+      float x = 0, y = 0, w = 0, h = 0;
+      if (!b->IsVisible() || !b->GetFormPos(x, y)) {
+        Say("button hidden");
+        return;
+      }
+      b->GetSize(w, h);
+      Say("button shown " + std::to_string(int(x)) + " " + std::to_string(int(y)) + " " + std::to_string(int(w)) +
+          " " + std::to_string(int(h)));
+      return;
+    }
+    Say("button none");
+  } else if (cmd == "winclick" || cmd == "winpng") {
+    // "winclick <x> <y>": a left click at (x, y) in DIPs of the window that
+    // has the keyboard when that is not the main form (a dialog just
+    // opened: its window may still be on its way, up to two seconds of
+    // ticks): "winclick sent" or "winclick none". "winpng <path>": that
+    // window as presented, saved as a PNG ("winpng 1", "winpng 0").
+    static int waited = 0;
+    platform::window::Window* main = g_shell->GetMainForm()->GetHwnd();
+    platform::window::Window* focus = platform::window::GetFocusWindow();
+    const bool ready = focus != nullptr && focus != main && focus->IsVisible();
+    if (!ready && ++waited < 100) {
+      g_pending.insert(0, line + "\n");
+      return;
+    }
+    waited = 0;
+    if (cmd == "winpng") {
+      const std::string path = line.size() > 7 ? line.substr(7) : "";
+      Say(std::string("winpng ") + (ready && SaveWindowPng(focus, path) ? "1" : "0"));
+      return;
+    }
+    if (!ready) {
+      Say("winclick none");
+      return;
+    }
+    int x = 0, y = 0;
+    std::sscanf(line.c_str(), "%*s %d %d", &x, &y);
+    const double scale = ComGetDPIMulti(1) > 0 ? ComGetDPIMulti(1) : 1.0;
+    for (auto kind : {platform::window::InputEvent::Kind::MouseMove, platform::window::InputEvent::Kind::MouseDown,
+                      platform::window::InputEvent::Kind::MouseUp}) {
+      platform::window::InputEvent e;
+      e.kind = kind;
+      e.window = focus;
+      e.x = int(x * scale);
+      e.y = int(y * scale);
+      e.button = 1;
+      platform::window::InjectEvent(e);
+    }
+    Say("winclick sent");
   } else if (cmd == "mark") {
     Say("mark");
   } else if (cmd == "shown" || cmd == "shown3") {

@@ -78,7 +78,10 @@ void ChartArea::DrawPriceMarker(D2dPainter& painter, bool isTimeSharing) {
     }
   } else if (last.present && Inside(rcDraw, y)) {
     const int c = settings.cLastPriceLineType;
-    const D2D_RECT_F above{rcDraw.left, y - 18, R, y};
+    // The text keeps a few pixels off the right edge: the plot ends there
+    // against its neighbour, and a digit drawn up to it reads as cut.
+    constexpr float kTagInset = 4;
+    const D2D_RECT_F above{rcDraw.left, y - 18, R - kTagInset, y};
     if ((c == 0 && kline) || c == 2) {
       if (settings.bShowKLinePrice) ChartText(painter, price, ChartFont::kSmall, above, 2 | 8, ChartRole::kPriceMarker);
       painter.DrawLine(D2D_POINT_2F{R - 30, y}, D2D_POINT_2F{R, y}, marker);

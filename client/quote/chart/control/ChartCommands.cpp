@@ -105,7 +105,7 @@ void KLineControl::OnMenuCommand(int menu, int id) {
   } else if (id >= 104 && id <= 107) {
     if (mainSeries_) {
       mainSeries_->style = id - 104;
-      KStyle_ = id - 104;
+      options_.KStyle = id - 104;
       RedrawLater();
     }
   } else if (id >= 109 && id <= 111) {
@@ -161,7 +161,7 @@ void KLineControl::OnMenuCommand(int menu, int id) {
         notify = false;
         break;
       case 121:
-        bLinkage_ = !bLinkage_;
+        options_.bLinkage = !options_.bLinkage;
         RedrawLater();
         break;
       case 123:
@@ -182,20 +182,20 @@ void KLineControl::OnMenuCommand(int menu, int id) {
       case 204: DeleteAllDrawings(); break;
       case 205: LaunchEditor(nullptr); break;
       case 213:
-        bZoomBox_ = bRangeStat_ = true;
-        bRangeShown_ = false;
+        range_.bZoomBox = range_.bRangeStat = true;
+        range_.bRangeShown = false;
         break;
       case 221: pChart_->PickHistoryDate(); break;
       case 222: PickOverlayContract(); break;
       case 223: ShowCommodityInfo(); break;
       case 227: ToggleReverse(); break;
       case 228:
-        bShowXAxis_ = !bShowXAxis_;
+        options_.bShowXAxis = !options_.bShowXAxis;
         OnResized();
         RedrawLater();
         break;
       case 229:
-        bShowYAxis_ = !bShowYAxis_;
+        options_.bShowYAxis = !options_.bShowYAxis;
         OnResized();
         RedrawLater();
         break;
@@ -214,15 +214,15 @@ void KLineControl::OnMenuCommand(int menu, int id) {
       case 234: OpenShapeManager(); break;
       case 235: ToggleLogAxis(); break;
       case 236:
-        bCursorSync_ = !bCursorSync_;
-        if (owner && pChart_->IsMultiChart()) owner->SetCursorSyncAll(bCursorSync_);
+        options_.bCursorSync = !options_.bCursorSync;
+        if (owner && pChart_->IsMultiChart()) owner->SetCursorSyncAll(options_.bCursorSync);
         break;
       case 239: EditSkin(); break;
       case 237:
       case 238:
-        bZoomBox_ = id == 237;
-        bRangeStat_ = id == 238;
-        bPlotButtonDown_ = bRangeShown_ = bRangeMenuPending_ = false;
+        range_.bZoomBox = id == 237;
+        range_.bRangeStat = id == 238;
+        input_.bPlotButtonDown = range_.bRangeShown = range_.bRangeMenuPending = false;
         FinishRangeSelection();
         notify = id != 237;  // the zoom box tells the owner itself
         break;
@@ -234,20 +234,20 @@ void KLineControl::OnMenuCommand(int menu, int id) {
           char contract[101] = {};
           const std::string code = ChartContractId();
           std::memcpy(contract, code.data(), std::min<std::size_t>(code.size(), 100));
-          autoOrder->RemovePriceAlert(contract, fAlertPrice_);
+          autoOrder->RemovePriceAlert(contract, trade_.fAlertPrice);
         }
-        nTradeLineMode_ = 0;
-        fAlertPrice_ = 0;
-        crossShown_ = false;
+        trade_.nTradeLineMode = 0;
+        trade_.fAlertPrice = 0;
+        input_.crossShown = false;
         ComSetCursor(0);
         RedrawLater();
         break;
       }
       case 244: JumpToDate(); break;
       case 245: JumpToNewest(); break;
-      case 247: ToggleStatusFlag(bShowDrawings_, 475); break;
-      case 248: ToggleStatusFlag(bShowConditionLines_, 476); break;
-      case 249: ToggleStatusFlag(bShowMainIndicators_, 489); break;
+      case 247: ToggleStatusFlag(drawings_.bShowDrawings, 475); break;
+      case 248: ToggleStatusFlag(trade_.bShowConditionLines, 476); break;
+      case 249: ToggleStatusFlag(options_.bShowMainIndicators, 489); break;
       case 250: CancelConditionLine(); break;
       case 251: CancelStopLine(); break;
       case 252: EditOrderPrice(); break;
@@ -278,7 +278,7 @@ void KLineControl::OnRightButton(int x, int y) {
     drawLayer_->OnRightClick(static_cast<float>(x), static_cast<float>(y));
     return;
   }
-  if (nTradeLineMode_ != 0) {
+  if (trade_.nTradeLineMode != 0) {
     EndTradeLineDrawing();
     return;
   }
@@ -288,14 +288,14 @@ void KLineControl::OnRightButton(int x, int y) {
   char line = 0;
   int row = y;
   for (int r = y - 2; r <= y + 2 && !line; ++r) {
-    if (r < 0 || r >= tradeRows_.rows) continue;
+    if (r < 0 || r >= trade_.tradeRows.rows) continue;
     row = r;
-    if (tradeRows_.AlertAt(r)) {
+    if (trade_.tradeRows.AlertAt(r)) {
       line = 'A';
-    } else if (std::any_of(lines_.conditions.begin(), lines_.conditions.end(),
+    } else if (std::any_of(trade_.lines.conditions.begin(), trade_.lines.conditions.end(),
                            [r](const ConditionLine& l) { return l.y == r && l.y > 0; })) {
       line = 'C';
-    } else if (std::any_of(lines_.stops.begin(), lines_.stops.end(),
+    } else if (std::any_of(trade_.lines.stops.begin(), trade_.lines.stops.end(),
                            [r](const StopLine& l) { return l.y == r && l.y > 0; })) {
       line = 'S';
     }
@@ -306,10 +306,10 @@ void KLineControl::OnRightButton(int x, int y) {
       ShowShapeMenu();
     } else if (line) {
       if (line == 'A') {
-        const auto at = tradeRows_.alertRows.find(row);
-        fAlertPrice_ = at != tradeRows_.alertRows.end() ? at->second : ValueAtRow(y);
+        const auto at = trade_.tradeRows.alertRows.find(row);
+        trade_.fAlertPrice = at != trade_.tradeRows.alertRows.end() ? at->second : ValueAtRow(y);
       }
-      nDragLineY_ = y;
+      trade_.nDragLineY = y;
       BuildTradeLineMenu(line);
     } else {
       ShowContextMenu();
@@ -317,7 +317,7 @@ void KLineControl::OnRightButton(int x, int y) {
     for (int i = 0; i < AreaCount(); ++i) {
       const D2D_RECT_F& r = vArea_[static_cast<std::size_t>(i)]->rcPane;
       if (x >= r.left && x < r.right && y >= r.top && y < r.bottom) {
-        nSelectedArea_ = i;
+        layout_.nSelectedArea = i;
         RedrawLater();
         break;
       }
@@ -336,41 +336,41 @@ bool KLineControl::SetTradeLineMode(const char* letter, const char* text) {
   const char* params = text ? text : "";
   switch (letter[0]) {
     case 'A':
-      if (nTradeLineMode_ == 3) {
-        nTradeLineMode_ = 0;
-        fAlertPrice_ = 0;
+      if (trade_.nTradeLineMode == 3) {
+        trade_.nTradeLineMode = 0;
+        trade_.fAlertPrice = 0;
         ComSetCursor(0);
       } else {
-        nTradeLineMode_ = 3;
-        crossShown_ = false;
+        trade_.nTradeLineMode = 3;
+        input_.crossShown = false;
         ComSetCursor(8);
-        nDragLineY_ = 0;
+        trade_.nDragLineY = 0;
         if (const ChartArea* main = Area(0)) {
           const D2D_RECT_F& r = main->rcPane;
-          if (fMouseX_ >= r.left && fMouseX_ < r.right && fMouseY_ >= r.top && fMouseY_ < r.bottom)
-            nDragLineY_ = static_cast<int>(fMouseY_);
+          if (input_.fMouseX >= r.left && input_.fMouseX < r.right && input_.fMouseY >= r.top && input_.fMouseY < r.bottom)
+            trade_.nDragLineY = static_cast<int>(input_.fMouseY);
         }
       }
       RedrawLater();
       return false;
     case 'B':
       if (std::strstr(params, "user=")) {
-        CopyLineModeItem(params, "user=", szLineUser_);
-        CopyLineModeItem(params, "sign=", szLineSign_);
+        CopyLineModeItem(params, "user=", trade_.szLineUser);
+        CopyLineModeItem(params, "sign=", trade_.szLineSign);
       } else {
-        std::memset(szLineUser_, 0, sizeof(szLineUser_));
-        std::memset(szLineSign_, 0, sizeof(szLineSign_));
+        std::memset(trade_.szLineUser, 0, sizeof(trade_.szLineUser));
+        std::memset(trade_.szLineSign, 0, sizeof(trade_.szLineSign));
       }
-      nTradeLineMode_ = 1;
-      crossShown_ = false;
+      trade_.nTradeLineMode = 1;
+      input_.crossShown = false;
       return true;
     case 'D':
-      nTradeLineMode_ = 2;
-      crossShown_ = false;
+      trade_.nTradeLineMode = 2;
+      input_.crossShown = false;
       return true;
     case 'E':
-      nTradeLineMode_ = 0;
-      fAlertPrice_ = 0;
+      trade_.nTradeLineMode = 0;
+      trade_.fAlertPrice = 0;
       RedrawLater();
       return true;
     default:
@@ -381,8 +381,8 @@ bool KLineControl::SetTradeLineMode(const char* letter, const char* text) {
 // Leaves a trade-line mode: no line pending, the plain cursor, and
 // AutoOrder told that line drawing ended.
 void KLineControl::EndTradeLineDrawing() {
-  nTradeLineMode_ = 0;
-  fAlertPrice_ = 0;
+  trade_.nTradeLineMode = 0;
+  trade_.fAlertPrice = 0;
   ComSetCursor(0);
   RedrawLater();
   if (korvane::IAutoOrderAPI* autoOrder = ChartAutoOrder()) autoOrder->EndLineDrawing();
@@ -390,9 +390,9 @@ void KLineControl::EndTradeLineDrawing() {
 
 // Ends a shown range selection: the cross-hair comes back.
 void KLineControl::EndRangeSelection() {
-  bZoomBox_ = bRangeStat_ = bRangeShown_ = false;
-  crossShown_ = true;
-  bRangeMenuPending_ = false;
+  range_.bZoomBox = range_.bRangeStat = range_.bRangeShown = false;
+  input_.crossShown = true;
+  range_.bRangeMenuPending = false;
   RedrawLater();
 }
 
@@ -426,9 +426,9 @@ void KLineControl::LaunchEditor(const wchar_t* indicator) {
 // ---- Timer, showing, configuration ------------------------------------------------------
 
 void KLineControl::OnTimer() {
-  if (!bCountdown_.load()) return;
-  if (nCountdownBase_.load() == 0) {
-    const std::int64_t ticks = nCountdownTicks_.load();
+  if (!data_.bCountdown.load()) return;
+  if (data_.nCountdownBase.load() == 0) {
+    const std::int64_t ticks = data_.nCountdownTicks.load();
     const std::uint64_t clock = static_cast<std::uint64_t>(ticks / 3600 * 10000 + ticks / 60 % 60 * 100 + ticks % 60);
     const std::uint64_t t = clock * 1000 + axis_.LastVisibleTime() % kCommandDateUnit;
     if (!axis_.IsTradingTime(static_cast<std::uint32_t>(t))) {
@@ -437,10 +437,10 @@ void KLineControl::OnTimer() {
     }
     const char kind = AxisPeriodKind();
     const std::int64_t value = AxisPeriodValue();
-    nCountdownBase_.store(kind == 'M' ? value * 60 : value);
+    data_.nCountdownBase.store(kind == 'M' ? value * 60 : value);
   }
-  if (nCountdownBase_.load() != 0) nCountdownBase_.fetch_sub(1);
-  nCountdownTicks_.fetch_add(1);
+  if (data_.nCountdownBase.load() != 0) data_.nCountdownBase.fetch_sub(1);
+  data_.nCountdownTicks.fetch_add(1);
   if (IsVisible() && pChart_) pChart_->RecalcIndicators(true);
   RedrawLater();
 }

@@ -91,7 +91,7 @@ void KLineControl::ShowPointDialog(int h) {
   }
   const std::wstring title = FormatLangText(414, {period.c_str()});
   dialog->SetTitle(title.c_str());
-  nPointDialogIndex_ = h;
+  drawings_.nPointDialogIndex = h;
   if (korvane::ControlPointRecord* record = dialog->GetRecord())
     FillBarInfo(*record, drawLayer_->GetSelectedPoint(h));
   dialog->SetCallback(this, &KLineControl::OnBarInfoRequest);
@@ -122,7 +122,7 @@ void KLineControl::ApplyPointEdit(int index, korvane::ControlPointRecord* record
   point.Tm = time;
   point.X = axis_.TimeToIndex(time, nullptr, exactDay);
   point.Y = RecordValue(*record);
-  drawLayer_->SetSelectedPoint(nPointDialogIndex_, point);
+  drawLayer_->SetSelectedPoint(drawings_.nPointDialogIndex, point);
   FillBarInfo(*record, point);
   RedrawLater();
 }

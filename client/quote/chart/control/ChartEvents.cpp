@@ -26,9 +26,9 @@ void KLineControl::OnMsg(unsigned id, const void* data) {
       if (!IsVisible()) return;
       const std::uint8_t flag = data ? *static_cast<const std::uint8_t*>(data) : 0;
       pChart_->RecalcIndicators(flag != 0);
-      if (flag == 0 && bCrossToPricePending_) {
-        bCrossToPricePending_ = false;
-        bPlaceCursorAtPrice_ = true;
+      if (flag == 0 && input_.bCrossToPricePending) {
+        input_.bCrossToPricePending = false;
+        input_.bPlaceCursorAtPrice = true;
       }
       drawLayer_->MarkAllDirty();
       RedrawLater();
@@ -93,8 +93,8 @@ std::uint64_t KLineControl::LastVisibleTime() const { return axis_.LastVisibleTi
 CCandleSeries* KLineControl::MainAreaSeries() const { return vArea_.empty() ? nullptr : mainSeries_; }
 
 void KLineControl::GetCross(int* x, int* y) const {
-  if (x) *x = nCrossX_;
-  if (y) *y = nCrossY_;
+  if (x) *x = input_.nCrossX;
+  if (y) *y = input_.nCrossY;
 }
 
 bool KLineControl::LastVisibleBar(void* out96) const {

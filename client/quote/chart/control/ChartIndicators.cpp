@@ -203,7 +203,7 @@ void KLineControl::ApplyIndicatorParams(int key, const korvane::IndicatorParamSe
 }
 
 void KLineControl::RemoveAreaIndicators() {
-  ChartArea* pane = Area(nSelectedArea_);
+  ChartArea* pane = Area(layout_.nSelectedArea);
   if (!pane) return;
   std::vector<int> keys;
   pane->CollectIndicatorKeys(keys);

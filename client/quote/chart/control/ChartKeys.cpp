@@ -85,11 +85,11 @@ void KLineControl::OnKeyDown(uint64_t vkey, uint64_t lParam, char sys) {
       EnterKey();
       return;
     case VK_CONTROL:
-      if (PenActive() && Area(0) && fMouseX_ >= rcPlot_.left && fMouseX_ < rcPlot_.right && fMouseY_ >= rcPlot_.top &&
-          fMouseY_ < rcPlot_.bottom) {
-        SnapToBar(fMouseX_, fMouseY_);
-        nCrossX_ = static_cast<int>(fMouseX_);
-        nCrossY_ = static_cast<int>(fMouseY_);
+      if (PenActive() && Area(0) && input_.fMouseX >= layout_.rcPlot.left && input_.fMouseX < layout_.rcPlot.right && input_.fMouseY >= layout_.rcPlot.top &&
+          input_.fMouseY < layout_.rcPlot.bottom) {
+        SnapToBar(input_.fMouseX, input_.fMouseY);
+        input_.nCrossX = static_cast<int>(input_.fMouseX);
+        input_.nCrossY = static_cast<int>(input_.fMouseY);
         RedrawLater();
       }
       return;
@@ -180,23 +180,23 @@ void KLineControl::OnKeyDown(uint64_t vkey, uint64_t lParam, char sys) {
     return;
   }
   if (key == 'O' && ctrl) {
-    ToggleStatusFlag(bShowConditionLines_, 476);
+    ToggleStatusFlag(trade_.bShowConditionLines, 476);
     return;
   }
   if (key == 'R' && axis_.kind != 'D' && (ctrl || alt)) {
     if (ctrl)
       ToggleReverse();
     else
-      ToggleStatusFlag(bShowMainIndicators_, 489);
+      ToggleStatusFlag(options_.bShowMainIndicators, 489);
     return;
   }
   if (key == 'T' && alt) {
-    ToggleStatusFlag(bShowDrawings_, 475);
+    ToggleStatusFlag(drawings_.bShowDrawings, 475);
     return;
   }
   if (key == 'X' && (alt || ctrl)) {
     if (alt) {
-      bShowXAxis_ = !bShowXAxis_;
+      options_.bShowXAxis = !options_.bShowXAxis;
       OnResized();
       RedrawLater();
     } else if (pChart_ && pChart_->IsMultiChart()) {
@@ -207,7 +207,7 @@ void KLineControl::OnKeyDown(uint64_t vkey, uint64_t lParam, char sys) {
     return;
   }
   if (key == 'Y' && alt) {
-    bShowYAxis_ = !bShowYAxis_;
+    options_.bShowYAxis = !options_.bShowYAxis;
     OnResized();
     RedrawLater();
     return;
@@ -224,7 +224,7 @@ void KLineControl::EnterKey() {
     if (changed) RedrawLater();
     return;
   }
-  if (crossShown_ && AxisPeriodKind() == 'D') {
+  if (input_.crossShown && AxisPeriodKind() == 'D') {
     if (!mainSeries_ || axis_.cursorBar < 0 || axis_.cursorBar >= mainSeries_->bars().GetCount()) return;
     const std::uint64_t date = mainSeries_->bars().GetAt(static_cast<unsigned>(axis_.cursorBar)).DateTimeStamp /
                                kKeyDateUnit;
@@ -270,10 +270,10 @@ void KLineControl::AfterPaneChange() {
 }
 
 void KLineControl::ToggleLogAxis() {
-  bLogAxis_ = !bLogAxis_;
-  for (auto& pane : vArea_) pane->mainAxis.logarithmic = bLogAxis_;
+  options_.bLogAxis = !options_.bLogAxis;
+  for (auto& pane : vArea_) pane->mainAxis.logarithmic = options_.bLogAxis;
   if (ChartArea* pane = Area(0)) {
-    if (bLogAxis_)
+    if (options_.bLogAxis)
       pane->AddStatusText(419);
     else
       pane->RemoveStatusText(419);
@@ -294,7 +294,7 @@ void KLineControl::MoveCursorLeft() { StepCursor(true, CtrlHeld(), ShiftHeld(), 
 void KLineControl::MoveCursorRight() { StepCursor(false, CtrlHeld(), ShiftHeld(), AltHeld(0)); }
 
 void KLineControl::MovePointerToCross() {
-  int x = nCrossX_, y = nCrossY_;
+  int x = input_.nCrossX, y = input_.nCrossY;
   if (CtrlToScreenChecked(this, &x, &y)) ComSetCursorPos(x, y);
 }
 
@@ -303,7 +303,7 @@ void KLineControl::StepCursor(bool left, bool ctrl, bool shift, bool alt) {
   const bool timeSharing = axis_.kind == 'D';
   if (alt) {
     if (timeSharing) return;
-    nCrossX_ += left ? -1 : 1;
+    input_.nCrossX += left ? -1 : 1;
     MovePointerToCross();
     RedrawLater();
     return;
@@ -311,7 +311,7 @@ void KLineControl::StepCursor(bool left, bool ctrl, bool shift, bool alt) {
   if ((shift || ctrl) && timeSharing) return;
   const double w = axis_.BarWidth();
   bool scrolled = false;
-  if (!crossShown_) {
+  if (!input_.crossShown) {
     axis_.cursorBar = left ? axis_.lastBar : axis_.firstBar;
   } else {
     int step = 1;
@@ -346,13 +346,13 @@ void KLineControl::StepCursor(bool left, bool ctrl, bool shift, bool alt) {
     if (left) h = -h;
   }
   ChartArea& main = *Area(0);
-  nCrossX_ = static_cast<int>(main.rcDraw.left + axis_.BarsToPixels(offset) + h);
+  input_.nCrossX = static_cast<int>(main.rcDraw.left + axis_.BarsToPixels(offset) + h);
   const int count = mainSeries_->bars().GetCount();
   if (!shift && axis_.cursorBar >= 0 && axis_.cursorBar < count)
-    nCrossY_ = static_cast<int>(main.ValueToY(mainSeries_->bars().GetAt(static_cast<unsigned>(axis_.cursorBar)).Close,
+    input_.nCrossY = static_cast<int>(main.ValueToY(mainSeries_->bars().GetAt(static_cast<unsigned>(axis_.cursorBar)).Close,
                                               false));
-  bCrossFollowsMouse_ = false;
-  crossShown_ = true;
+  input_.bCrossFollowsMouse = false;
+  input_.crossShown = true;
   ComSetCursor(0);
   MovePointerToCross();
   ReportCursor();
@@ -364,15 +364,15 @@ void KLineControl::StepCursor(bool left, bool ctrl, bool shift, bool alt) {
 
 void KLineControl::ReportCursor() {
   ChartArea* main = Area(0);
-  if (!bCursorSync_ || !main || !mainSeries_ || !pChart_) return;
-  int bar = axis_.PixelsToBars(nCrossX_ - static_cast<int>(main->rcDraw.left));
+  if (!options_.bCursorSync || !main || !mainSeries_ || !pChart_) return;
+  int bar = axis_.PixelsToBars(input_.nCrossX - static_cast<int>(main->rcDraw.left));
   if (axis_.kind != 'D') bar += axis_.firstBar;
   if (bar < 0 || bar >= mainSeries_->bars().GetCount()) return;
   const korvane::CltHisQuoteData& b = mainSeries_->bars().GetAt(static_cast<unsigned>(bar));
-  const double value = main->YToValue(nCrossY_, false);
+  const double value = main->YToValue(input_.nCrossY, false);
   if (pChart_->IsMultiChart())
     if (korvane::QChartSpi* owner = Owner())
-      owner->BroadcastCursor(b.DateTimeStamp, static_cast<int>(b.TradeDate), value, crossShown_ ? 1 : 0);
+      owner->BroadcastCursor(b.DateTimeStamp, static_cast<int>(b.TradeDate), value, input_.crossShown ? 1 : 0);
 }
 
 void KLineControl::SnapToBar(float& x, float& y) {
@@ -404,7 +404,7 @@ bool KLineControl::ReviewAllowsOffset(int offset) const {
   // A running review that does not scroll freely (mode 0) keeps its hidden
   // bars hidden: only offsets above their count.
   if (!ReviewRunning() || review_->mode() != 0) return true;
-  return offset > reviewHidden_;
+  return offset > data_.reviewHidden;
 }
 
 void KLineControl::SetSessionDays(int days) {
@@ -450,20 +450,20 @@ void KLineControl::ZoomKeepCursor(bool out, bool fromInput, bool fromWheel) {
     return;
   }
   if (alt) {
-    nCrossY_ += out ? 1 : -1;
+    input_.nCrossY += out ? 1 : -1;
     MovePointerToCross();
     ReportCursor();
     RedrawLater();
     return;
   }
-  if (axis_.firstBar < 0 || (bPlaceCursorAtBar_ && crossShown_)) return;
+  if (axis_.firstBar < 0 || (input_.bPlaceCursorAtBar && input_.crossShown)) return;
   const int count = mainSeries_->bars().GetCount();
   if (axis_.cursorBar >= 0 && axis_.cursorBar < count)
-    nCursorTime_ = mainSeries_->bars().GetAt(static_cast<unsigned>(axis_.cursorBar)).DateTimeStamp;
-  if (crossShown_) {
+    input_.nCursorTime = mainSeries_->bars().GetAt(static_cast<unsigned>(axis_.cursorBar)).DateTimeStamp;
+  if (input_.crossShown) {
     const bool atEnd = out ? axis_.zoomLevel <= 0 : axis_.zoomLevel >= kZoomLevels - 1;
     if (atEnd) {
-      bPlaceCursorAtBar_ = true;
+      input_.bPlaceCursorAtBar = true;
     } else {
       const int c = axis_.cursorBar - axis_.firstBar;
       const int n = axis_.lastBar - axis_.firstBar + 1;
@@ -516,14 +516,14 @@ void KLineControl::ZoomKeepCursor(bool out, bool fromInput, bool fromWheel) {
         accepted = s > 0;
       }
       if (accepted) {
-        nCrossX_ = cNew * w + static_cast<int>(main->rcDraw.left) + w / 2;
+        input_.nCrossX = cNew * w + static_cast<int>(main->rcDraw.left) + w / 2;
         if (axis_.cursorBar >= 0 && axis_.cursorBar < count)
-          nCrossY_ = static_cast<int>(
+          input_.nCrossY = static_cast<int>(
               main->ValueToY(mainSeries_->bars().GetAt(static_cast<unsigned>(axis_.cursorBar)).Close, false));
         if (!ReviewAllowsOffset(s)) return;
         pChart_->SetScrollOffset(s);
       } else {
-        bPlaceCursorAtBar_ = true;
+        input_.bPlaceCursorAtBar = true;
       }
     }
   }
@@ -534,7 +534,7 @@ void KLineControl::ZoomKeepCursor(bool out, bool fromInput, bool fromWheel) {
     RedrawLater();
     SetFocus();
   }
-  if (crossShown_ && fromInput) MovePointerToCross();
+  if (input_.crossShown && fromInput) MovePointerToCross();
 }
 
 // ---- Wheel -------------------------------------------------------------------------------
@@ -572,9 +572,9 @@ void KLineControl::PlaceCross(int index) {
   ChartArea* main = Area(0);
   const double w = axis_.BarWidth();
   const double h = static_cast<int>(w / 2) != 0 ? w / 2 : -1;
-  const float left = main ? main->rcDraw.left : rcPlot_.left;
-  nCrossX_ = static_cast<int>(left + axis_.BarsToPixels(index) + h);
-  crossShown_ = true;
+  const float left = main ? main->rcDraw.left : layout_.rcPlot.left;
+  input_.nCrossX = static_cast<int>(left + axis_.BarsToPixels(index) + h);
+  input_.crossShown = true;
   MovePointerToCross();
 }
 
@@ -586,7 +586,7 @@ void KLineControl::JumpToDate() {
   dialog->SetTitle(Text(468));
   SYSTEMTIME chosen{};
   if (!dialog->ShowModal(&chosen)) return;
-  nRightDrag_ = 0;
+  input_.nRightDrag = 0;
   axis_.SetRightMargin(0);
   const std::uint64_t date = std::uint64_t(chosen.wYear) * 10000 + chosen.wMonth * 100 + chosen.wDay;
   bool exact = false;
@@ -606,14 +606,14 @@ void KLineControl::JumpToNewest() {
   pChart_->ReloadData();
   const int index = axis_.lastBar - axis_.firstBar;
   axis_.cursorBar = index;
-  bPlaceCursorAtPrice_ = true;
+  input_.bPlaceCursorAtPrice = true;
   PlaceCross(index);
   RedrawLater();
 }
 
 void KLineControl::EscapeKey() {
   if (!pChart_ || bQuant_) return;
-  if (bZoomBox_ && bRangeStat_ && bRangeShown_) {
+  if (range_.bZoomBox && range_.bRangeStat && range_.bRangeShown) {
     EndRangeSelection();
     return;
   }
@@ -628,7 +628,7 @@ void KLineControl::EscapeKey() {
     RedrawLater();
     return;
   }
-  if (nTradeLineMode_ != 0) {
+  if (trade_.nTradeLineMode != 0) {
     EndTradeLineDrawing();
     return;
   }
@@ -636,14 +636,14 @@ void KLineControl::EscapeKey() {
     pChart_->ToggleMaximize(5);
     return;
   }
-  if (crossShown_) {
+  if (input_.crossShown) {
     ComSetCursor(0);
-    crossShown_ = false;
+    input_.crossShown = false;
     ReportCursor();
     RedrawLater();
     return;
   }
-  if (axis_.kind != 'D' && bAllowTimeSharing_ && !pChart_->IsMultiChart()) {
+  if (axis_.kind != 'D' && options_.bAllowTimeSharing && !pChart_->IsMultiChart()) {
     const bool changed = pChart_->SwitchToTimeSharing();
     pChart_->ChartChanged(false);
     Layout();

@@ -32,40 +32,40 @@ void KLineControl::ResetShares() {
 void KLineControl::Layout() {
   float w = 0, h = 0;
   GetSize(w, h);
-  rcTitle_ = D2D_RECT_F{0, 0, w, 19};
-  if (h < 19) rcTitle_.bottom = 0;
-  const float titleBottom = rcTitle_.bottom;
-  const float y = bShowXAxis_ && h - 16 >= titleBottom ? h - 16 : h;
-  rcXAxis_ = D2D_RECT_F{0, y, w, h};
+  layout_.rcTitle = D2D_RECT_F{0, 0, w, 19};
+  if (h < 19) layout_.rcTitle.bottom = 0;
+  const float titleBottom = layout_.rcTitle.bottom;
+  const float y = options_.bShowXAxis && h - 16 >= titleBottom ? h - 16 : h;
+  layout_.rcXAxis = D2D_RECT_F{0, y, w, h};
   // Fractional prices need the widest labels, six decimals wider ones.
   const float A = axis_.denominator > 1 ? 100.0f : axis_.precision > 5 ? 70.0f : 60.0f;
   const bool both = axis_.kind == 'D';
   const bool right = both || QuoteSettings().Base.cKlineYAxis != 0;
   const bool left = both || !right;
-  const float L = bShowYAxis_ && left && w >= A ? A : 0;
-  const float R = bShowYAxis_ && right && w - A >= L ? w - A : w;
-  rcLeftAxis_ = D2D_RECT_F{0, titleBottom, L, y};
-  rcRightAxis_ = D2D_RECT_F{R, titleBottom, w, y};
-  rcPlot_ = D2D_RECT_F{L, titleBottom, R, y};
+  const float L = options_.bShowYAxis && left && w >= A ? A : 0;
+  const float R = options_.bShowYAxis && right && w - A >= L ? w - A : w;
+  layout_.rcLeftAxis = D2D_RECT_F{0, titleBottom, L, y};
+  layout_.rcRightAxis = D2D_RECT_F{R, titleBottom, w, y};
+  layout_.rcPlot = D2D_RECT_F{L, titleBottom, R, y};
   const float titleRow = std::max(titleBottom - 1, 0.0f);
-  rcLinkButton_ = D2D_RECT_F{0, 0, 0, titleRow};
-  if (pChart_ && pChart_->IsQuotePlateHost()) rcLinkButton_.right = std::min(w, 25.0f);
-  rcTitleText_ = D2D_RECT_F{rcLinkButton_.right, 0, std::min(w, rcLinkButton_.right + 450), titleRow};
-  rcPeriodBox_ = D2D_RECT_F{rcTitleText_.right, 0, rcTitleText_.right + 80, titleRow};
-  axis_.band[0] = rcPlot_.left;
+  layout_.rcLinkButton = D2D_RECT_F{0, 0, 0, titleRow};
+  if (pChart_ && pChart_->IsQuotePlateHost()) layout_.rcLinkButton.right = std::min(w, 25.0f);
+  layout_.rcTitleText = D2D_RECT_F{layout_.rcLinkButton.right, 0, std::min(w, layout_.rcLinkButton.right + 450), titleRow};
+  layout_.rcPeriodBox = D2D_RECT_F{layout_.rcTitleText.right, 0, layout_.rcTitleText.right + 80, titleRow};
+  axis_.band[0] = layout_.rcPlot.left;
   axis_.band[1] = y;
-  axis_.band[2] = rcPlot_.right;
+  axis_.band[2] = layout_.rcPlot.right;
   axis_.band[3] = h;
-  rcLeftAxisInner_ = rcLeftAxis_;
-  if (rcLeftAxis_.right - rcLeftAxis_.left > 1) rcLeftAxisInner_.right -= 1;
-  rcRightAxisInner_ = rcRightAxis_;
-  if (rcRightAxis_.right - rcRightAxis_.left > 1) rcRightAxisInner_.left += 1;
-  rcPlotCopy_ = rcPlot_;
+  layout_.rcLeftAxisInner = layout_.rcLeftAxis;
+  if (layout_.rcLeftAxis.right - layout_.rcLeftAxis.left > 1) layout_.rcLeftAxisInner.right -= 1;
+  layout_.rcRightAxisInner = layout_.rcRightAxis;
+  if (layout_.rcRightAxis.right - layout_.rcRightAxis.left > 1) layout_.rcRightAxisInner.left += 1;
+  layout_.rcPlotCopy = layout_.rcPlot;
   LayoutPanes();
 }
 
 void KLineControl::LayoutPanes() {
-  const int H = static_cast<int>(rcPlot_.bottom - rcPlot_.top);
+  const int H = static_cast<int>(layout_.rcPlot.bottom - layout_.rcPlot.top);
   if (vArea_.empty() || H == 0) return;
   const bool timeSharing = axis_.kind == 'D';
   float S = 0;
@@ -73,14 +73,14 @@ void KLineControl::LayoutPanes() {
     ChartArea& pane = *vArea_[i];
     if (!pane.visible) continue;
     const float height = static_cast<float>(std::max(18, static_cast<int>(H * pane.heightShare)));
-    const float top = rcPlot_.top + S;
-    pane.rcPane = D2D_RECT_F{rcPlot_.left, top, rcPlot_.right, top + height};
-    pane.rcLeftAxis = rcLeftAxisInner_;
-    pane.rcRightAxis = rcRightAxisInner_;
+    const float top = layout_.rcPlot.top + S;
+    pane.rcPane = D2D_RECT_F{layout_.rcPlot.left, top, layout_.rcPlot.right, top + height};
+    pane.rcLeftAxis = layout_.rcLeftAxisInner;
+    pane.rcRightAxis = layout_.rcRightAxisInner;
     pane.rcDraw = pane.rcPane;
     if (!(i == 0 && timeSharing) && height >= 18) pane.rcDraw.top += 18;
-    pane.rcButton = D2D_RECT_F{rcPlot_.left, top, rcPlot_.left + 18, top + 18};
-    pane.rcStrip = D2D_RECT_F{rcPlot_.left + 18, top, rcPlot_.right, top + 18};
+    pane.rcButton = D2D_RECT_F{layout_.rcPlot.left, top, layout_.rcPlot.left + 18, top + 18};
+    pane.rcStrip = D2D_RECT_F{layout_.rcPlot.left + 18, top, layout_.rcPlot.right, top + 18};
     if (i == 0 && !timeSharing) {
       if (pane.rcDraw.bottom - pane.rcDraw.top >= 18) pane.rcDraw.top += 18;
       if (pane.rcDraw.bottom - 18 > pane.rcDraw.top) pane.rcDraw.bottom -= 18;
@@ -113,9 +113,9 @@ void KLineControl::AddArea(bool announce, bool resetShares) {
 void KLineControl::RemoveArea() {
   if (AreaCount() < 2) return;
   int index = AreaCount() - 1;
-  if (nSelectedArea_ > 0 && nSelectedArea_ < AreaCount()) {
-    index = nSelectedArea_;
-    nSelectedArea_ = 0;
+  if (layout_.nSelectedArea > 0 && layout_.nSelectedArea < AreaCount()) {
+    index = layout_.nSelectedArea;
+    layout_.nSelectedArea = 0;
   }
   std::vector<int> keys;
   vArea_[static_cast<std::size_t>(index)]->CollectIndicatorKeys(keys);
@@ -132,14 +132,14 @@ void KLineControl::RemoveArea() {
 
 void KLineControl::ApplyReverse() {
   for (auto& pane : vArea_)
-    if (pane->mainSeries || !pane->seriesMap.empty()) pane->mainAxis.inverted = bReverse_ && axis_.kind != 'D';
+    if (pane->mainSeries || !pane->seriesMap.empty()) pane->mainAxis.inverted = options_.bReverse && axis_.kind != 'D';
 }
 
 void KLineControl::ToggleReverse() {
-  bReverse_ = !bReverse_;
+  options_.bReverse = !options_.bReverse;
   ApplyReverse();
   if (ChartArea* pane = Area(0)) {
-    if (bReverse_)
+    if (options_.bReverse)
       pane->AddStatusText(353);
     else
       pane->RemoveStatusText(353);
@@ -148,9 +148,9 @@ void KLineControl::ToggleReverse() {
 }
 
 void KLineControl::SetStrategyTitle(std::int32_t id, const char* utf8Name) {
-  nStrategyId_ = id;
-  std::memset(szStrategyName_, 0, sizeof(szStrategyName_));
-  if (utf8Name) std::strncpy(szStrategyName_, utf8Name, sizeof(szStrategyName_) - 1);
+  quant_.nStrategyId = id;
+  std::memset(quant_.szStrategyName, 0, sizeof(quant_.szStrategyName));
+  if (utf8Name) std::strncpy(quant_.szStrategyName, utf8Name, sizeof(quant_.szStrategyName) - 1);
 }
 
 void KLineControl::ToggleDisplayGaps() {
@@ -159,7 +159,7 @@ void KLineControl::ToggleDisplayGaps() {
 }
 
 void KLineControl::SetStyle(int style) {
-  KStyle_ = style;
+  options_.KStyle = style;
   for (auto& [id, series] : mapSeries_) series->style = style;
   RedrawLater();
 }

@@ -101,13 +101,13 @@ void KLineControl::ShowContextMenu() {
     }
   }
   AddChartItem(m, 104, 102);
-  if (multi) AddTicked(m, 420, 236, bCursorSync_, 4);
+  if (multi) AddTicked(m, 420, 236, options_.bCursorSync, 4);
   if (single) {
     if (kind == 'K' || kind == 'T') {
       AddChartItem(m, 138, 103);
       if (candles)
         if (VCMenu* styles = SubOfLast(m))
-          for (int i = 0; i < 4; ++i) AddTicked(styles, 139 + i, 104u + unsigned(i), KStyle_ == i, 1);
+          for (int i = 0; i < 4; ++i) AddTicked(styles, 139 + i, 104u + unsigned(i), options_.KStyle == i, 1);
     } else {
       AddChartItem(m, 143, 108);
       if (VCMenu* types = SubOfLast(m))
@@ -117,10 +117,10 @@ void KLineControl::ShowContextMenu() {
       AddChartItem(m, 352, 226);
       if (candles)
         if (VCMenu* axes = SubOfLast(m)) {
-          AddTicked(axes, 353, 227, bReverse_, 1, kCtrl | 'R');
-          AddTicked(axes, 354, 228, bShowXAxis_, 1, kAlt | 'X');
-          AddTicked(axes, 355, 229, bShowYAxis_, 1, kAlt | 'Y');
-          AddTicked(axes, 419, 235, bLogAxis_, 1, kAlt | 'L');
+          AddTicked(axes, 353, 227, options_.bReverse, 1, kCtrl | 'R');
+          AddTicked(axes, 354, 228, options_.bShowXAxis, 1, kAlt | 'X');
+          AddTicked(axes, 355, 229, options_.bShowYAxis, 1, kAlt | 'Y');
+          AddTicked(axes, 419, 235, options_.bLogAxis, 1, kAlt | 'L');
         }
     } else {
       AddChartItem(m, 310, 215);
@@ -164,7 +164,7 @@ void KLineControl::ShowContextMenu() {
       AddTicked(option, 247, 123, current == 0, 3);
       AddTicked(option, 248, 124, current == 1, 3);
     }
-    AddTicked(m, 245, 121, bLinkage_, 2);
+    AddTicked(m, 245, 121, options_.bLinkage, 2);
     AddChartSeparator(m);
     AddChartItem(m, 239, 115);
     if (VCMenu* layout = SubOfLast(m))
@@ -191,9 +191,9 @@ void KLineControl::ShowContextMenu() {
       AddChartItem(more, 468, 244, kCtrl | 0x24);
       AddChartItem(more, 469, 245, kCtrl | 0x23);
     }
-    AddTicked(more, 475, 247, !bShowDrawings_, 1, kAlt | 'T');
-    if (kind != 'D') AddTicked(more, 489, 249, !bShowMainIndicators_, 1, kAlt | 'R');
-    AddTicked(more, 476, 248, !bShowConditionLines_, 1, kCtrl | 'O');
+    AddTicked(more, 475, 247, !drawings_.bShowDrawings, 1, kAlt | 'T');
+    if (kind != 'D') AddTicked(more, 489, 249, !options_.bShowMainIndicators, 1, kAlt | 'R');
+    AddTicked(more, 476, 248, !trade_.bShowConditionLines, 1, kCtrl | 'O');
   }
 }
 
@@ -329,7 +329,7 @@ std::wstring KLineControl::IndicatorMenuName(int id) const {
 }
 
 void KLineControl::OpenAreaParamDialog() {
-  if (ChartArea* pane = Area(nSelectedArea_)) pane->OpenParamDialog();
+  if (ChartArea* pane = Area(layout_.nSelectedArea)) pane->OpenParamDialog();
 }
 
 void KLineControl::OnIndicatorMenuCommand(int id) {
@@ -348,14 +348,14 @@ void KLineControl::OnIndicatorMenuCommand(int id) {
     korvane::IIndexInfo* info = name.empty() ? nullptr : hub->FindIndex(name.c_str());
     if (info && multi) {
       if (owner) owner->ApplyIndicatorToAll(name.c_str());
-    } else if (info && nSelectedArea_ > 0 && nSelectedArea_ < AreaCount()) {
+    } else if (info && layout_.nSelectedArea > 0 && layout_.nSelectedArea < AreaCount()) {
       std::vector<int> keys;
-      vArea_[static_cast<std::size_t>(nSelectedArea_)]->CollectIndicatorKeys(keys);
+      vArea_[static_cast<std::size_t>(layout_.nSelectedArea)]->CollectIndicatorKeys(keys);
       if (!keys.empty()) {
         RemoveIndicatorEverywhere(keys.front());
         pChart_->RemoveIndicator(keys.front());
       }
-      pChart_->AddIndicator(nSelectedArea_, info, true);
+      pChart_->AddIndicator(layout_.nSelectedArea, info, true);
       ApplyReverse();
       RedrawLater();
       SetFocus();
@@ -365,7 +365,7 @@ void KLineControl::OnIndicatorMenuCommand(int id) {
     korvane::IIndexInfo* info = name.empty() ? nullptr : hub->FindIndex(name.c_str());
     if (info && multi) {
       if (owner) owner->ApplyIndicatorToAll(name.c_str());
-    } else if (info && nSelectedArea_ == 0) {
+    } else if (info && layout_.nSelectedArea == 0) {
       ChartArea* main = vArea_[0].get();
       const int key = main->FindIndicatorKey(name, false);
       if (key >= 0) {

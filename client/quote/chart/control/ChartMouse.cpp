@@ -45,7 +45,7 @@ void KLineControl::OnMouseDown(unsigned short keys, int x, int y) {
   }
   if (keys & 1) {
     PressLeft(x, y);
-  } else if ((keys & 2) && bZoomBox_ && bRangeStat_ && bRangeShown_) {
+  } else if ((keys & 2) && range_.bZoomBox && range_.bRangeStat && range_.bRangeShown) {
     EndRangeSelection();
   }
 }
@@ -57,40 +57,40 @@ std::string KLineControl::ChartContractId() const {
 
 void KLineControl::PressLeft(int x, int y) {
   if (!pChart_) return;
-  nSelectedArea_ = 0;
-  bDragged_ = false;
-  bPlotButtonDown_ = true;
-  bCrossOnRelease_ = false;
-  fMeasureX_ = static_cast<float>(x);
-  fMeasureY_ = static_cast<float>(y);
+  layout_.nSelectedArea = 0;
+  input_.bDragged = false;
+  input_.bPlotButtonDown = true;
+  input_.bCrossOnRelease = false;
+  input_.fMeasureX = static_cast<float>(x);
+  input_.fMeasureY = static_cast<float>(y);
   if (vArea_.empty()) return;
   const float fx = static_cast<float>(x), fy = static_cast<float>(y);
-  if (bZoomBox_ && bRangeStat_ && bRangeShown_) {
+  if (range_.bZoomBox && range_.bRangeStat && range_.bRangeShown) {
     EndRangeSelection();
     return;
   }
   // The trade lines' placement modes and picks come first.
   if (PressTradeLines(x, y)) {
-    bPlotButtonDown_ = false;
+    input_.bPlotButtonDown = false;
     return;
   }
-  if (!bHisTLine_ && axis_.kind != 'F' && MouseIn(rcPeriodBox_, fx, fy)) {
-    int sx = static_cast<int>(rcPeriodBox_.left), sy = static_cast<int>(rcPeriodBox_.bottom);
+  if (!bHisTLine_ && axis_.kind != 'F' && MouseIn(layout_.rcPeriodBox, fx, fy)) {
+    int sx = static_cast<int>(layout_.rcPeriodBox.left), sy = static_cast<int>(layout_.rcPeriodBox.bottom);
     if (CtrlToScreen(this, sx, sy)) ShowPeriodMenu(sx, sy);
-    bPlotButtonDown_ = false;
+    input_.bPlotButtonDown = false;
     return;
   }
-  if (axis_.kind != 'F' && MouseIn(rcLinkButton_, fx, fy)) {
-    bLinkage_ = !bLinkage_;
+  if (axis_.kind != 'F' && MouseIn(layout_.rcLinkButton, fx, fy)) {
+    options_.bLinkage = !options_.bLinkage;
     RedrawLater();
     pChart_->ChartChanged(false);
     return;
   }
-  if (crossShown_) return;
-  if (nSplitterDrag_ == -1) {
+  if (input_.crossShown) return;
+  if (layout_.nSplitterDrag == -1) {
     const int boundary = SplitterAt(x, y);
     if (boundary >= 0) {
-      nSplitterDrag_ = boundary;
+      layout_.nSplitterDrag = boundary;
       SetCapture();
       ComSetCursor(2);
       return;
@@ -104,13 +104,13 @@ void KLineControl::PressLeft(int x, int y) {
       if (drawLayer_->OnMouseDown(i, fx, fy))
         claimed = true;
       else if (i == 0)
-        bCrossOnRelease_ = true;
-      if (drawLayer_->GetPenType() == 18) bPlotButtonDown_ = false;
-      nSelectedArea_ = i;
-      if (MouseIn(pane.rcStrip, fx, fy)) bLegendHit_ = true;
+        input_.bCrossOnRelease = true;
+      if (drawLayer_->GetPenType() == 18) input_.bPlotButtonDown = false;
+      layout_.nSelectedArea = i;
+      if (MouseIn(pane.rcStrip, fx, fy)) input_.bLegendHit = true;
     }
   } else {
-    claimed = drawLayer_->OnMouseDown(nSelectedArea_, fx, fy);
+    claimed = drawLayer_->OnMouseDown(layout_.nSelectedArea, fx, fy);
   }
   ChartArea& main = *vArea_[0];
   if (!claimed && PaletteTool() == -1) {
@@ -118,28 +118,28 @@ void KLineControl::PressLeft(int x, int y) {
       RedrawLater();
     } else if (MouseIn(main.rcDraw, fx, fy)) {
       SetCapture();
-      nDragBaseOffset_ = pChart_->GetScrollOffset();
+      input_.nDragBaseOffset = pChart_->GetScrollOffset();
       int sx = x, sy = y;
       CtrlToScreenChecked(this, &sx, &sy);
-      nRangeBeginX_ = sx;
+      range_.nRangeBeginX = sx;
       const bool dragSelects = QuoteSettings().Base.cMouseDragOper == 1;
       if (dragSelects != CtrlHeld()) {
-        bZoomBox_ = bRangeStat_ = true;
-        nRangeBeginX_ = nRangeEndX_ = nDragLastX_ = x;
+        range_.bZoomBox = range_.bRangeStat = true;
+        range_.nRangeBeginX = range_.nRangeEndX = input_.nDragLastX = x;
       } else {
         ComSetCursor(1);
-        nDragLastX_ = x;
+        input_.nDragLastX = x;
       }
-      bDragArmed_ = true;
+      input_.bDragArmed = true;
       RedrawLater();
       return;
     }
   }
   if (axis_.kind != 'D' && (MouseIn(main.rcLeftAxis, fx, fy) || MouseIn(main.rcRightAxis, fx, fy))) {
     SetCapture();
-    bAxisDrag_ = true;
-    nAxisDragLastY_ = y;
-    if (!bZoomBox_ && !bRangeStat_) ComSetCursor(2);
+    input_.bAxisDrag = true;
+    input_.nAxisDragLastY = y;
+    if (!range_.bZoomBox && !range_.bRangeStat) ComSetCursor(2);
   }
   RedrawLater();
 }
@@ -169,53 +169,53 @@ void KLineControl::MoveDrag(unsigned short keys, int x, int y) {
   const float fx = static_cast<float>(x), fy = static_cast<float>(y);
   int sx = x, sy = y;
   CtrlToScreenChecked(this, &sx, &sy);
-  const bool common = !bLegendHit_ && bPlotButtonDown_ && !crossShown_ && nSplitterDrag_ == -1 &&
+  const bool common = !input_.bLegendHit && input_.bPlotButtonDown && !input_.crossShown && layout_.nSplitterDrag == -1 &&
                       (axis_.contract || axis_.spreadId[0]) && axis_.kind != 'D';
   const bool dragSelects = QuoteSettings().Base.cMouseDragOper == 1;
   const unsigned short buttons = keys & (1 | 2 | 8 | 0x10);
   const bool dragButtons = buttons == 1 || (dragSelects && buttons == (1 | 8));
-  if (common && !bAxisDrag_ && std::abs(sx - nRangeBeginX_) > 1 && !MouseIn(rcLinkButton_, fx, fy) &&
-      MouseIn(main.rcDraw, fx, fy) && bDragArmed_ && nTradeLineMode_ != 1 && dragButtons) {
+  if (common && !input_.bAxisDrag && std::abs(sx - range_.nRangeBeginX) > 1 && !MouseIn(layout_.rcLinkButton, fx, fy) &&
+      MouseIn(main.rcDraw, fx, fy) && input_.bDragArmed && trade_.nTradeLineMode != 1 && dragButtons) {
     ComSetCursor(1);
     const double w = axis_.BarWidth();
-    const double bars = w > 0 ? (sx - nRangeBeginX_) / w : 0;
+    const double bars = w > 0 ? (sx - range_.nRangeBeginX) / w : 0;
     const int d = static_cast<int>(bars > 0 ? std::ceil(bars) : std::floor(bars));
-    const int offset = std::max(nDragBaseOffset_ + d, 0);
+    const int offset = std::max(input_.nDragBaseOffset + d, 0);
     const int current = pChart_->GetScrollOffset();
-    if (nRightDrag_ < 1 && (offset != current || current != 0)) {
+    if (input_.nRightDrag < 1 && (offset != current || current != 0)) {
       if (ScrollAllowed(offset)) {
-        nDragLastX_ = x;
+        input_.nDragLastX = x;
         pChart_->SetScrollOffset(offset);
         // Its ticks reload the view at the offset the drag has reached.
         if (pDealTimer_->IsTimerKilled()) pDealTimer_->SetTimer(100);
-        bDragged_ = true;
+        input_.bDragged = true;
       }
       return;
     }
-    if (nRightDrag_ > axis_.rightMargin) {
-      nRightDrag_ = axis_.rightMargin;
+    if (input_.nRightDrag > axis_.rightMargin) {
+      input_.nRightDrag = axis_.rightMargin;
     } else {
-      nRightDrag_ += nDragLastX_ - x;
-      axis_.SetRightMargin(nRightDrag_);
-      nDragLastX_ = x;
+      input_.nRightDrag += input_.nDragLastX - x;
+      axis_.SetRightMargin(input_.nRightDrag);
+      input_.nDragLastX = x;
     }
-    bCrossOnRelease_ = false;
+    input_.bCrossOnRelease = false;
     drawLayer_->MarkAllDirty();
     RedrawLater();
     SetFocus();
     return;
   }
-  if (common && bAxisDrag_ && buttons == 1) {
+  if (common && input_.bAxisDrag && buttons == 1) {
     ComSetCursor(2);
-    const int t = nAxisDragDelta_, o = nAxisDragLastY_;
+    const int t = input_.nAxisDragDelta, o = input_.nAxisDragLastY;
     const bool back = (y > o && t < 0) || (y <= o && t >= 1);
     if (back && std::abs(t + y - o) < 10) {
-      bAxisDrag_ = false;
-      nAxisDragDelta_ = 0;
+      input_.bAxisDrag = false;
+      input_.nAxisDragDelta = 0;
     } else {
-      nAxisDragDelta_ = t + (y - o);
+      input_.nAxisDragDelta = t + (y - o);
     }
-    nAxisDragLastY_ = y;
+    input_.nAxisDragLastY = y;
     RedrawLater();
     SetFocus();
     return;
@@ -225,51 +225,51 @@ void KLineControl::MoveDrag(unsigned short keys, int x, int y) {
 
 void KLineControl::HoverAt(int x, int y) {
   const float fx = static_cast<float>(x), fy = static_cast<float>(y);
-  if (!MouseIn(rcLinkButton_, fx, fy)) {
+  if (!MouseIn(layout_.rcLinkButton, fx, fy)) {
     // Layouts, trade points and quant: the painted mark under the pointer,
     // the last drawn first.
     int hit = -1;
-    for (int i = static_cast<int>(vHoverItems_.size()) - 1; i >= 0 && hit < 0; --i)
-      if (MouseIn(vHoverItems_[static_cast<std::size_t>(i)].rect, fx, fy)) hit = i;
-    if (hit != nHoverItem_) {
-      nHoverItem_ = hit;
+    for (int i = static_cast<int>(paint_.vHoverItems.size()) - 1; i >= 0 && hit < 0; --i)
+      if (MouseIn(paint_.vHoverItems[static_cast<std::size_t>(i)].rect, fx, fy)) hit = i;
+    if (hit != paint_.nHoverItem) {
+      paint_.nHoverItem = hit;
       RedrawLater();
     }
     CloseLinkTip();
-  } else if (!pTip_) {
-    pTip_ = new QTipWindow();
-    nTipText_ = bLinkage_ ? 245 : 249;
-    int sx = static_cast<int>(rcLinkButton_.right), sy = static_cast<int>(rcLinkButton_.bottom);
+  } else if (!input_.pTip) {
+    input_.pTip = new QTipWindow();
+    input_.nTipText = options_.bLinkage ? 245 : 249;
+    int sx = static_cast<int>(layout_.rcLinkButton.right), sy = static_cast<int>(layout_.rcLinkButton.bottom);
     CtrlToScreen(this, sx, sy);
-    pTip_->ShowTip(sx, sy, Text(nTipText_));
+    input_.pTip->ShowTip(sx, sy, Text(input_.nTipText));
   }
-  nCrossY_ = y;
-  if (nSplitterDrag_ == -1) {
+  input_.nCrossY = y;
+  if (layout_.nSplitterDrag == -1) {
     ComSetCursor(SplitterAt(x, y) >= 0 ? 2 : 0);
     return;
   }
-  const ChartArea* upper = Area(nSplitterDrag_);
-  const ChartArea* lower = Area(nSplitterDrag_ + 1);
+  const ChartArea* upper = Area(layout_.nSplitterDrag);
+  const ChartArea* lower = Area(layout_.nSplitterDrag + 1);
   if (!upper) return;
   const float top = upper->rcPane.top + 18;
   const float bottom = (lower ? lower->rcDraw.bottom : upper->rcDraw.bottom) - 18;
-  nCrossY_ = static_cast<int>(std::clamp(static_cast<float>(y), top, std::max(top, bottom)));
+  input_.nCrossY = static_cast<int>(std::clamp(static_cast<float>(y), top, std::max(top, bottom)));
   RedrawLater();
 }
 
 void KLineControl::CloseLinkTip() {
-  if (!pTip_) return;
-  pTip_->Close();
-  pTip_ = nullptr;
+  if (!input_.pTip) return;
+  input_.pTip->Close();
+  input_.pTip = nullptr;
 }
 
 void KLineControl::OnMouseMove(unsigned short keys, int x, int y) {
   if (!pChart_) return;
-  fMouseX_ = static_cast<float>(x);
-  fMouseY_ = static_cast<float>(y);
-  const float fx = fMouseX_, fy = fMouseY_;
+  input_.fMouseX = static_cast<float>(x);
+  input_.fMouseY = static_cast<float>(y);
+  const float fx = input_.fMouseX, fy = input_.fMouseY;
   if (PenActive()) {
-    if (!MouseIn(rcPlotCopy_, fx, fy)) {
+    if (!MouseIn(layout_.rcPlotCopy, fx, fy)) {
       if (!drawLayer_->IsPlacing()) drawLayer_->CancelPen();
       RedrawLater();
       return;
@@ -285,43 +285,43 @@ void KLineControl::OnMouseMove(unsigned short keys, int x, int y) {
     }
     float px = fx, py = fy;
     if (CtrlHeld()) SnapToBar(px, py);
-    nCrossX_ = static_cast<int>(px);
-    nCrossY_ = static_cast<int>(py);
+    input_.nCrossX = static_cast<int>(px);
+    input_.nCrossY = static_cast<int>(py);
     RedrawLater();
     return;
   }
-  if (bZoomBox_ && bRangeStat_ && !bRangeShown_) {
-    if (std::abs(x - nRangeBeginX_) >= axis_.BarWidth() && MouseIn(rcPlotCopy_, fx, fy)) {
+  if (range_.bZoomBox && range_.bRangeStat && !range_.bRangeShown) {
+    if (std::abs(x - range_.nRangeBeginX) >= axis_.BarWidth() && MouseIn(layout_.rcPlotCopy, fx, fy)) {
       ComSetCursor(8);
-      nRangeEndX_ = nCrossX_ = x;
-      if (bPlotButtonDown_) bRangeMenuPending_ = true;
+      range_.nRangeEndX = input_.nCrossX = x;
+      if (input_.bPlotButtonDown) range_.bRangeMenuPending = true;
     }
     RedrawLater();
     return;
   }
   // A trade line being dragged, or a placement or cancel mode.
   if (MoveTradeLines(x, y)) return;
-  if (drawLayer_->OnMouseMove(nSelectedArea_, fx, fy) && !crossShown_) {
+  if (drawLayer_->OnMouseMove(layout_.nSelectedArea, fx, fy) && !input_.crossShown) {
     RedrawLater();
     return;
   }
-  if (crossShown_) {
-    if (!MouseIn(rcPlotCopy_, fx, fy)) {
-      crossShown_ = false;
-      bCrossFollowsMouse_ = false;
+  if (input_.crossShown) {
+    if (!MouseIn(layout_.rcPlotCopy, fx, fy)) {
+      input_.crossShown = false;
+      input_.bCrossFollowsMouse = false;
     } else {
-      nCrossX_ = x;
-      nCrossY_ = y;
-      bCrossFollowsMouse_ = true;
+      input_.nCrossX = x;
+      input_.nCrossY = y;
+      input_.bCrossFollowsMouse = true;
     }
     ComSetCursor(0);
     ReportCursor();
     RedrawLater();
     return;
   }
-  if (nSelectedArea_ != 0) {
-    if (!MouseInInclusive(rcPlotCopy_, fx, fy)) {
-      nSelectedArea_ = 0;
+  if (layout_.nSelectedArea != 0) {
+    if (!MouseInInclusive(layout_.rcPlotCopy, fx, fy)) {
+      layout_.nSelectedArea = 0;
       RedrawLater();
       return;
     }
@@ -330,8 +330,8 @@ void KLineControl::OnMouseMove(unsigned short keys, int x, int y) {
   }
   if (vArea_.empty()) return;
   // Over a line that can be picked: the hand.
-  if (!bPlotButtonDown_ && HoverTradeLine(x, y)) {
-    nCrossY_ = y;
+  if (!input_.bPlotButtonDown && HoverTradeLine(x, y)) {
+    input_.nCrossY = y;
     return;
   }
   MoveDrag(keys, x, y);
@@ -346,16 +346,16 @@ void KLineControl::OnMouseUp(unsigned short keys, int x, int y) {
 }
 
 void KLineControl::EndSplitterDrag() {
-  const int i = nSplitterDrag_;
-  nSplitterDrag_ = -1;
+  const int i = layout_.nSplitterDrag;
+  layout_.nSplitterDrag = -1;
   if (i < 0 || i >= AreaCount() - 1) return;
   ChartArea& upper = *vArea_[static_cast<std::size_t>(i)];
   ChartArea& lower = *vArea_[static_cast<std::size_t>(i + 1)];
-  const int H = static_cast<int>(rcPlot_.bottom - rcPlot_.top);
+  const int H = static_cast<int>(layout_.rcPlot.bottom - layout_.rcPlot.top);
   const double sum = upper.heightShare + lower.heightShare;
   const int span = static_cast<int>(upper.heightShare * H + lower.heightShare * H);
   if (span <= 0) return;
-  upper.heightShare = (nCrossY_ - upper.rcPane.top) * sum / span;
+  upper.heightShare = (input_.nCrossY - upper.rcPane.top) * sum / span;
   lower.heightShare = sum - upper.heightShare;
   Layout();
   if (pChart_) pChart_->ChartChanged(false);
@@ -373,42 +373,42 @@ void KLineControl::ReleaseLeft(int x, int y) {
     pDealTimer_->SetTimer(0);
     pDealTimer_->OnTimer();
   }
-  if (bZoomBox_ && bRangeStat_ && bRangeMenuPending_ && nRangeBeginX_ != nRangeEndX_) {
-    bRangeShown_ = true;
+  if (range_.bZoomBox && range_.bRangeStat && range_.bRangeMenuPending && range_.nRangeBeginX != range_.nRangeEndX) {
+    range_.bRangeShown = true;
     ShowRangeMenu(x, y);
     return;
   }
-  bRangeMenuPending_ = false;
-  bAxisDrag_ = bDragArmed_ = false;
+  range_.bRangeMenuPending = false;
+  input_.bAxisDrag = input_.bDragArmed = false;
   if (vArea_.empty()) return;
   bool redraw = true;
-  if (bZoomBox_ || bRangeStat_) {
-    bZoomBox_ = bRangeStat_ = false;
-    crossShown_ = true;
+  if (range_.bZoomBox || range_.bRangeStat) {
+    range_.bZoomBox = range_.bRangeStat = false;
+    input_.crossShown = true;
   } else if (ReleaseTradeLines(x, y)) {
-  } else if (crossShown_) {
-    crossShown_ = false;
+  } else if (input_.crossShown) {
+    input_.crossShown = false;
     ReportCursor();
     ComSetCursor(0);
-  } else if (nSplitterDrag_ != -1) {
+  } else if (layout_.nSplitterDrag != -1) {
     EndSplitterDrag();
-  } else if (!bDragged_ && MouseIn(rcPlotCopy_, fx, fy)) {
-    if (bLegendHit_) {
+  } else if (!input_.bDragged && MouseIn(layout_.rcPlotCopy, fx, fy)) {
+    if (input_.bLegendHit) {
       for (int i = 0; i < AreaCount(); ++i) {
         const ChartArea& pane = *vArea_[static_cast<std::size_t>(i)];
         if (!pane.visible || !MouseIn(pane.rcStrip, fx, fy) || (i == 0 && axis_.kind == 'D')) continue;
         // Indicators: the pane's indicator menu at its legend's left-bottom
         // corner; its commands act on this pane.
-        nSelectedArea_ = i;
+        layout_.nSelectedArea = i;
         int sx = static_cast<int>(pane.rcStrip.left), sy = static_cast<int>(pane.rcStrip.bottom);
         if (CtrlToScreen(this, sx, sy)) ShowIndicatorMenu(i == 0, sx, sy);
         break;
       }
-    } else if (bCrossOnRelease_) {
-      crossShown_ = true;
-      nCrossX_ = x;
-      nCrossY_ = y;
-      bCrossFollowsMouse_ = true;
+    } else if (input_.bCrossOnRelease) {
+      input_.crossShown = true;
+      input_.nCrossX = x;
+      input_.nCrossY = y;
+      input_.bCrossFollowsMouse = true;
       ReportCursor();
       ComSetCursor(0);
     } else {
@@ -416,24 +416,24 @@ void KLineControl::ReleaseLeft(int x, int y) {
     }
   }
   if (redraw) RedrawLater();
-  bCrossFollowsMouse_ = true;
-  bLegendHit_ = false;
-  bCrossOnRelease_ = false;
-  bPlotButtonDown_ = false;
-  nRangeBeginX_ = 0;
-  fMeasureX_ = fMeasureY_ = -1;
+  input_.bCrossFollowsMouse = true;
+  input_.bLegendHit = false;
+  input_.bCrossOnRelease = false;
+  input_.bPlotButtonDown = false;
+  range_.nRangeBeginX = 0;
+  input_.fMeasureX = input_.fMeasureY = -1;
 }
 
 void KLineControl::OnMouseDbClk(unsigned short keys, int x, int y) {
   if (!(keys & 1) || vArea_.empty()) return;
   const double mainShare = vArea_[0]->heightShare;
-  if (bAreaMaximised_) {
+  if (layout_.bAreaMaximised) {
     const double share = AreaCount() > 1 ? (1 - mainShare) / (AreaCount() - 1) : 0;
     for (int i = 1; i < AreaCount(); ++i) {
       vArea_[static_cast<std::size_t>(i)]->visible = true;
       vArea_[static_cast<std::size_t>(i)]->heightShare = share;
     }
-    bAreaMaximised_ = false;
+    layout_.bAreaMaximised = false;
     Layout();
     RedrawLater();
     SetFocus();
@@ -449,7 +449,7 @@ void KLineControl::OnMouseDbClk(unsigned short keys, int x, int y) {
       pane.visible = i == hit;
       if (i == hit) pane.heightShare = 1 - mainShare;
     }
-    bAreaMaximised_ = true;
+    layout_.bAreaMaximised = true;
     Layout();
     RedrawLater();
     SetFocus();
@@ -459,8 +459,8 @@ void KLineControl::OnMouseDbClk(unsigned short keys, int x, int y) {
 }
 
 void KLineControl::OnMouseLeave() {
-  if (crossShown_) {
-    crossShown_ = false;
+  if (input_.crossShown) {
+    input_.crossShown = false;
     ReportCursor();
     RedrawLater();
   }

@@ -11,9 +11,9 @@ std::vector<const korvane::TContractEntry*> KLineControl::CollectOverlayContract
   std::vector<const korvane::TContractEntry*> list;
   if (kind == 'D' || axis_.kind == 'D') {
     if (axis_.IsSpread()) return list;
-    auto it = mapOverlay_.find(axis_.Code());
-    if (it == mapOverlay_.end() || !it->second.contract) return list;
-    nOverlayType_ = it->second.type;
+    auto it = data_.mapOverlay.find(axis_.Code());
+    if (it == data_.mapOverlay.end() || !it->second.contract) return list;
+    options_.nOverlayType = it->second.type;
     list.push_back(it->second.contract);
     return list;
   }
@@ -28,16 +28,16 @@ void KLineControl::PickOverlayContract() {
   PickerResult result{};
   if (timeSharing) {
     const auto current = CollectOverlayContracts('D');
-    result.optionFlag = nOverlayType_;
+    result.optionFlag = options_.nOverlayType;
     result.contract = current.empty() ? nullptr : current.front();
   }
   ContractPicker picker(&result, GetOwnerForm(), timeSharing ? 1 : 0, 0);
   picker.Show();
   picker.DoModal();
   if (result.contract && (!timeSharing || picker.GetResultFlag())) {
-    nOverlayType_ = result.optionFlag;
+    options_.nOverlayType = result.optionFlag;
     pChart_->SetOverlayContract(result.contract, 0);
-    if (timeSharing) SetOverlayContract(nOverlayType_, result.contract);
+    if (timeSharing) SetOverlayContract(options_.nOverlayType, result.contract);
   } else if (timeSharing) {
     RemoveOverlayContract();
     pChart_->RemoveOverlays();

@@ -67,11 +67,11 @@ void KLineControl::PaintTo(platform::gfx::RenderTarget* target, bool full) {
 void KLineControl::Paint(D2dPainter& painter, bool full) {
   if (full) OnResized();
   if (pChart_) pChart_->FeedChart();
-  axis_.Relayout(bCrossFollowsMouse_);
-  vHoverItems_.clear();
+  axis_.Relayout(input_.bCrossFollowsMouse);
+  paint_.vHoverItems.clear();
   UpdateCrossTime();
   if (!painter.target()) {
-    bPainted_.store(1);
+    paint_.bPainted.store(1);
     return;
   }
   float w = 0, h = 0;
@@ -80,73 +80,73 @@ void KLineControl::Paint(D2dPainter& painter, bool full) {
   painter.FillRect(D2D_RECT_F{0, 0, w, h}, ChartColour(active ? ChartRole::kChartBackActive : ChartRole::kChartBack));
   const bool timeSharing = axis_.kind == 'D';
   if ((timeSharing && axis_.days > 1) || (bHisTLine_ && axis_.tradeDates[0] != 0))
-    painter.FillRect(rcHistoryShade_, ChartColour(ChartRole::kHistoryShade), 0.06f);
+    painter.FillRect(layout_.rcHistoryShade, ChartColour(ChartRole::kHistoryShade), 0.06f);
   DrawTitle(painter);
   const std::uint32_t frame = ChartColour(ChartRole::kChartFrame);
-  if (!Empty(rcXAxis_)) {
-    painter.DrawLine(Pt(rcPlot_.left, rcXAxis_.top + 0.5f), Pt(rcPlot_.right, rcXAxis_.top + 0.5f), frame);
-    if (bShowXAxis_) axis_.DrawTimeLabels(painter);
+  if (!Empty(layout_.rcXAxis)) {
+    painter.DrawLine(Pt(layout_.rcPlot.left, layout_.rcXAxis.top + 0.5f), Pt(layout_.rcPlot.right, layout_.rcXAxis.top + 0.5f), frame);
+    if (options_.bShowXAxis) axis_.DrawTimeLabels(painter);
   }
-  if (!Empty(rcLeftAxis_))
-    painter.DrawLine(Pt(rcLeftAxis_.right - 0.5f, rcLeftAxis_.top), Pt(rcLeftAxis_.right - 0.5f, rcLeftAxis_.bottom),
+  if (!Empty(layout_.rcLeftAxis))
+    painter.DrawLine(Pt(layout_.rcLeftAxis.right - 0.5f, layout_.rcLeftAxis.top), Pt(layout_.rcLeftAxis.right - 0.5f, layout_.rcLeftAxis.bottom),
                      frame);
-  if (!Empty(rcRightAxis_))
-    painter.DrawLine(Pt(rcRightAxis_.left + 0.5f, rcRightAxis_.top), Pt(rcRightAxis_.left + 0.5f, rcRightAxis_.bottom),
+  if (!Empty(layout_.rcRightAxis))
+    painter.DrawLine(Pt(layout_.rcRightAxis.left + 0.5f, layout_.rcRightAxis.top), Pt(layout_.rcRightAxis.left + 0.5f, layout_.rcRightAxis.bottom),
                      frame);
   DrawFrames(painter);
   DrawAreas(painter);
   DrawTradeLines(painter);
   DrawCrossHair(painter);
-  if (nSplitterDrag_ != -1)
-    painter.DrawDashDotLine(Pt(rcPlot_.left, float(nCrossY_)), Pt(rcPlot_.right, float(nCrossY_)),
+  if (layout_.nSplitterDrag != -1)
+    painter.DrawDashDotLine(Pt(layout_.rcPlot.left, float(input_.nCrossY)), Pt(layout_.rcPlot.right, float(input_.nCrossY)),
                             ChartColour(ChartRole::kCrossLine), 1);
   DrawRangeLines(painter);
   DrawDragLine(painter);
   if (!bHisTLine_ && active && axis_.kind != 'F')
-    painter.FillCornerTriangle(rcTitle_, ChartColour(ChartRole::kMark));
+    painter.FillCornerTriangle(layout_.rcTitle, ChartColour(ChartRole::kMark));
   if (!vArea_.empty() && axis_.kind != 'F') {
     vArea_[0]->DrawOverlayInfo(painter, timeSharing);
     vArea_[0]->DrawInfoPanel(painter, timeSharing);
   }
-  if ((bQuant_ && nHoverItem_ != -1) || ReviewRunning()) DrawHoverBox(painter);
-  bPainted_.store(1);
+  if ((bQuant_ && paint_.nHoverItem != -1) || ReviewRunning()) DrawHoverBox(painter);
+  paint_.bPainted.store(1);
 }
 
 void KLineControl::UpdateCrossTime() {
-  rcHistoryShade_ = rcPlotCopy_;
+  layout_.rcHistoryShade = layout_.rcPlotCopy;
   const bool timeSharing = axis_.kind == 'D';
   if (axis_.days > 1 && mainSeries_) {
     const int today = axis_.dayBarCounts[0];
-    rcHistoryShade_.right =
-        rcHistoryShade_.left + static_cast<float>(axis_.BarsToPixels(mainSeries_->bars().GetCount() - today));
+    layout_.rcHistoryShade.right =
+        layout_.rcHistoryShade.left + static_cast<float>(axis_.BarsToPixels(mainSeries_->bars().GetCount() - today));
   }
-  szCrossTime_.clear();
-  szCrossValue_.clear();
-  szCrossValue2_.clear();
-  if (!mainSeries_ || !(crossShown_ || bZoomBox_ || bRangeStat_ || drawLayer_->IsPenWaiting())) return;
+  paint_.szCrossTime.clear();
+  paint_.szCrossValue.clear();
+  paint_.szCrossValue2.clear();
+  if (!mainSeries_ || !(input_.crossShown || range_.bZoomBox || range_.bRangeStat || drawLayer_->IsPenWaiting())) return;
   const int count = mainSeries_->bars().GetCount();
-  if (bPlaceCursorAtBar_) {
+  if (input_.bPlaceCursorAtBar) {
     for (int i = axis_.firstBar; i < count; ++i) {
-      if (mainSeries_->bars().GetAt(static_cast<unsigned>(i)).DateTimeStamp < nCursorTime_) continue;
+      if (mainSeries_->bars().GetAt(static_cast<unsigned>(i)).DateTimeStamp < input_.nCursorTime) continue;
       axis_.cursorBar = i;
-      nCrossX_ = static_cast<int>(rcPlot_.left) + axis_.BarsToPixels(i - axis_.firstBar) +
+      input_.nCrossX = static_cast<int>(layout_.rcPlot.left) + axis_.BarsToPixels(i - axis_.firstBar) +
                  static_cast<int>(axis_.BarWidth()) / 2;
       if (ChartArea* pane = Area(0))
-        nCrossY_ = static_cast<int>(pane->ValueToY(mainSeries_->bars().GetAt(static_cast<unsigned>(i)).Close, false));
-      int x = nCrossX_, y = nCrossY_;
+        input_.nCrossY = static_cast<int>(pane->ValueToY(mainSeries_->bars().GetAt(static_cast<unsigned>(i)).Close, false));
+      int x = input_.nCrossX, y = input_.nCrossY;
       if (CtrlToScreenChecked(this, &x, &y)) ComSetCursorPos(x, y);
       break;
     }
-    bPlaceCursorAtBar_ = false;
-  } else if (bPlaceCursorAtPrice_) {
-    const SnapshotSlot last = SnapshotSlotAt(snapshot_, 0);
-    if (last.present && Area(0)) nCrossY_ = static_cast<int>(Area(0)->ValueToY(last.value, false));
-    bPlaceCursorAtPrice_ = false;
+    input_.bPlaceCursorAtBar = false;
+  } else if (input_.bPlaceCursorAtPrice) {
+    const SnapshotSlot last = SnapshotSlotAt(data_.snapshot, 0);
+    if (last.present && Area(0)) input_.nCrossY = static_cast<int>(Area(0)->ValueToY(last.value, false));
+    input_.bPlaceCursorAtPrice = false;
   }
   const int usable = timeSharing ? count : count - axis_.firstBar;
   if (usable <= 0) return;
-  if (bCrossFollowsMouse_)
-    axis_.cursorBar = axis_.PixelsToBars(nCrossX_ - static_cast<int>(rcPlot_.left)) + (timeSharing ? 0 : axis_.firstBar);
+  if (input_.bCrossFollowsMouse)
+    axis_.cursorBar = axis_.PixelsToBars(input_.nCrossX - static_cast<int>(layout_.rcPlot.left)) + (timeSharing ? 0 : axis_.firstBar);
   std::uint64_t stamp = 0;
   const char periodKind = AxisPeriodKind();
   if (axis_.cursorBar <= axis_.lastBar || timeSharing) {
@@ -161,11 +161,11 @@ void KLineControl::UpdateCrossTime() {
                              AxisNatural());
     if (stepped < asked) return;
   }
-  szCrossTime_ = CrossTimeText(stamp, periodKind);
+  paint_.szCrossTime = CrossTimeText(stamp, periodKind);
 }
 
 void KLineControl::DrawFrames(D2dPainter& painter) {
-  if (Empty(rcPlot_)) return;
+  if (Empty(layout_.rcPlot)) return;
   const bool timeSharing = axis_.kind == 'D';
   for (std::size_t i = 0; i < vArea_.size(); ++i) {
     const ChartArea& pane = *vArea_[i];
@@ -183,11 +183,11 @@ void KLineControl::DrawFrames(D2dPainter& painter) {
   if (!(QuoteSettings().Base.bShowKlineYAxis != 0 || timeSharing)) return;
   for (const AxisLabel& label : axis_.timeLabels) {
     if (!label.shown) break;
-    const float x = rcPlot_.left + static_cast<float>(label.pos) + 0.5f;
+    const float x = layout_.rcPlot.left + static_cast<float>(label.pos) + 0.5f;
     if (label.dashedLine)
-      painter.DrawDashDotLine(Pt(x, rcPlot_.top), Pt(x, rcPlot_.bottom), frame, 1);
+      painter.DrawDashDotLine(Pt(x, layout_.rcPlot.top), Pt(x, layout_.rcPlot.bottom), frame, 1);
     else
-      painter.DrawLine(Pt(x, rcPlot_.top), Pt(x, rcPlot_.bottom), frame);
+      painter.DrawLine(Pt(x, layout_.rcPlot.top), Pt(x, layout_.rcPlot.bottom), frame);
   }
 }
 
@@ -197,115 +197,115 @@ void KLineControl::DrawAreas(D2dPainter& painter) {
   for (std::size_t i = 0; i < vArea_.size(); ++i) {
     ChartArea& pane = *vArea_[i];
     const bool main = i == 0;
-    if (main && bRangeStat_ && bRangeShown_) {
+    if (main && range_.bRangeStat && range_.bRangeShown) {
       const D2D_RECT_F& d = pane.rcDraw;
-      const float a = static_cast<float>(nRangeBeginX_), b = static_cast<float>(nRangeEndX_);
+      const float a = static_cast<float>(range_.nRangeBeginX), b = static_cast<float>(range_.nRangeEndX);
       painter.FillRect(D2D_RECT_F{std::min(a, b), d.top, std::max(a, b), d.bottom}, ChartColour(ChartRole::kRangeFill));
       painter.DrawDashDotLine(Pt(a, d.top), Pt(a, d.bottom), 0xFDB927, 1);
       painter.DrawDashDotLine(Pt(b, d.top), Pt(b, d.bottom), 0xFDB927, 1);
     }
-    pane.UpdateScales(main, timeSharing, nAxisDragDelta_, nOverlayType_);
+    pane.UpdateScales(main, timeSharing, input_.nAxisDragDelta, options_.nOverlayType);
     pane.DrawValueLabels(painter, main);
-    pane.DrawSeries(painter, main, timeSharing, bShowMainIndicators_);
+    pane.DrawSeries(painter, main, timeSharing, options_.bShowMainIndicators);
     if (!(main && timeSharing)) pane.DrawIndicatorTitles(painter);
     pane.DrawStatusText(painter, main);
-    if (static_cast<int>(i) == nSelectedArea_ && i != 0)
+    if (static_cast<int>(i) == layout_.nSelectedArea && i != 0)
       painter.DrawRect(pane.rcPane, ChartColour(ChartRole::kSelectedArea));
   }
-  if (bShowDrawings_) drawLayer_->Draw(painter);
+  if (drawings_.bShowDrawings) drawLayer_->Draw(painter);
 }
 
 void KLineControl::DrawCrossHair(D2dPainter& painter) {
-  const bool shown = (crossShown_ && nTradeLineMode_ == 0 && IsFocus()) || drawLayer_->IsPenWaiting() ||
-                     (crossShown_ && bCursorSync_);
+  const bool shown = (input_.crossShown && trade_.nTradeLineMode == 0 && IsFocus()) || drawLayer_->IsPenWaiting() ||
+                     (input_.crossShown && options_.bCursorSync);
   if (!shown) return;
-  if (bPlotButtonDown_ && QuoteSettings().Base.bStartCrossLine) DrawMeasureBox(painter);
+  if (input_.bPlotButtonDown && QuoteSettings().Base.bStartCrossLine) DrawMeasureBox(painter);
   const korvane::TBaseQuoteCfg settings = QuoteSettings().Base;
-  painter.PushClip(rcPlotCopy_);
-  const float e = rcPlot_.left + static_cast<float>(axis_.BarsToPixels(axis_.lastBar - axis_.firstBar)) +
+  painter.PushClip(layout_.rcPlotCopy);
+  const float e = layout_.rcPlot.left + static_cast<float>(axis_.BarsToPixels(axis_.lastBar - axis_.firstBar)) +
                   static_cast<float>(axis_.BarWidth());
   const std::uint32_t cross = ChartColour(ChartRole::kCrossLine);
   const bool kline = axis_.kind == 'K';
-  const bool hollow = kline && settings.bCrossCursorHollow && KStyle_ == 0 && nCrossX_ < e;
-  const float cx = static_cast<float>(nCrossX_) + 0.5f, cy = static_cast<float>(nCrossY_) + 0.5f;
+  const bool hollow = kline && settings.bCrossCursorHollow && options_.KStyle == 0 && input_.nCrossX < e;
+  const float cx = static_cast<float>(input_.nCrossX) + 0.5f, cy = static_cast<float>(input_.nCrossY) + 0.5f;
   if (!hollow) {
-    painter.DrawLine(Pt(rcPlot_.left, cy), Pt(rcPlot_.right, cy), cross);
-    painter.DrawLine(Pt(cx, rcPlot_.top), Pt(cx, rcPlot_.bottom), cross);
+    painter.DrawLine(Pt(layout_.rcPlot.left, cy), Pt(layout_.rcPlot.right, cy), cross);
+    painter.DrawLine(Pt(cx, layout_.rcPlot.top), Pt(cx, layout_.rcPlot.bottom), cross);
   }
-  if (kline && !vArea_.empty() && nCrossX_ < e && mainSeries_)
-    mainSeries_->DrawCursorBar(painter, nCrossX_, nCrossY_, rcPlot_);
+  if (kline && !vArea_.empty() && input_.nCrossX < e && mainSeries_)
+    mainSeries_->DrawCursorBar(painter, input_.nCrossX, input_.nCrossY, layout_.rcPlot);
   painter.PopClip();
   const std::uint32_t back = ChartColour(ChartRole::kCrossLabelBack);
-  if (!szCrossTime_.empty() && !bZoomBox_ && !bRangeStat_) {
-    const float width = ChartMeasure(szCrossTime_, ChartFont::kSmall).width + 10;
-    D2D_RECT_F band = rcXAxis_;
-    if (!bShowXAxis_) band = D2D_RECT_F{rcXAxis_.left, rcXAxis_.top - 16, rcXAxis_.right, rcXAxis_.top};
-    float left = static_cast<float>(nCrossX_) - width / 2;
-    left = std::min(std::max(left, rcPlot_.left), rcPlot_.right - width);
+  if (!paint_.szCrossTime.empty() && !range_.bZoomBox && !range_.bRangeStat) {
+    const float width = ChartMeasure(paint_.szCrossTime, ChartFont::kSmall).width + 10;
+    D2D_RECT_F band = layout_.rcXAxis;
+    if (!options_.bShowXAxis) band = D2D_RECT_F{layout_.rcXAxis.left, layout_.rcXAxis.top - 16, layout_.rcXAxis.right, layout_.rcXAxis.top};
+    float left = static_cast<float>(input_.nCrossX) - width / 2;
+    left = std::min(std::max(left, layout_.rcPlot.left), layout_.rcPlot.right - width);
     const D2D_RECT_F r{left, band.top + 2, left + width, band.bottom};
     painter.FillRect(r, back);
     painter.DrawRect(r, cross);
-    ChartText(painter, szCrossTime_, ChartFont::kSmall, r, 1 | 4, ChartRole::kCrossLabelText);
+    ChartText(painter, paint_.szCrossTime, ChartFont::kSmall, r, 1 | 4, ChartRole::kCrossLabelText);
   }
-  if (szCrossValue_.empty()) return;
-  const bool inMain = vArea_.size() < 2 || vArea_[0]->rcDraw.bottom >= nCrossY_;
+  if (paint_.szCrossValue.empty()) return;
+  const bool inMain = vArea_.size() < 2 || vArea_[0]->rcDraw.bottom >= input_.nCrossY;
   const bool twoRows = axis_.kind == 'D' && inMain;
-  D2D_RECT_F box = rcRightAxis_;
-  if (!(bShowYAxis_ && axis_.kind == 'D')) {
-    const float width = ChartMeasure(szCrossValue_, ChartFont::kSmall).width + 5;
-    box = D2D_RECT_F{rcPlot_.right - width, 0, rcPlot_.right, 0};
+  D2D_RECT_F box = layout_.rcRightAxis;
+  if (!(options_.bShowYAxis && axis_.kind == 'D')) {
+    const float width = ChartMeasure(paint_.szCrossValue, ChartFont::kSmall).width + 5;
+    box = D2D_RECT_F{layout_.rcPlot.right - width, 0, layout_.rcPlot.right, 0};
   }
   const float height = twoRows ? 36.0f : 18.0f;
-  box.top = std::max(std::min(static_cast<float>(nCrossY_) - height / 2, rcPlot_.bottom - height), rcPlot_.top);
+  box.top = std::max(std::min(static_cast<float>(input_.nCrossY) - height / 2, layout_.rcPlot.bottom - height), layout_.rcPlot.top);
   box.bottom = box.top + height;
   painter.FillRect(box, back);
   painter.DrawRect(box, cross);
   if (twoRows) {
-    ChartText(painter, szCrossValue_, ChartFont::kSmall, D2D_RECT_F{box.left, box.top, box.right, box.top + 18}, 1 | 4,
+    ChartText(painter, paint_.szCrossValue, ChartFont::kSmall, D2D_RECT_F{box.left, box.top, box.right, box.top + 18}, 1 | 4,
               ChartRole::kCrossLabelText);
-    ChartText(painter, szCrossValue2_, ChartFont::kSmall, D2D_RECT_F{box.left, box.top + 18, box.right, box.bottom},
+    ChartText(painter, paint_.szCrossValue2, ChartFont::kSmall, D2D_RECT_F{box.left, box.top + 18, box.right, box.bottom},
               1 | 4, ChartRole::kCrossLabelText);
-  } else if (!szCrossValue2_.empty()) {
-    ChartText(painter, szCrossValue2_, ChartFont::kSmall, box, 1 | 4, ChartRole::kCrossLabelText);
-    const float width = ChartMeasure(szCrossValue_, ChartFont::kSmall).width + 5;
-    const D2D_RECT_F left{rcLeftAxis_.right - width, box.top, rcLeftAxis_.right, box.bottom};
+  } else if (!paint_.szCrossValue2.empty()) {
+    ChartText(painter, paint_.szCrossValue2, ChartFont::kSmall, box, 1 | 4, ChartRole::kCrossLabelText);
+    const float width = ChartMeasure(paint_.szCrossValue, ChartFont::kSmall).width + 5;
+    const D2D_RECT_F left{layout_.rcLeftAxis.right - width, box.top, layout_.rcLeftAxis.right, box.bottom};
     painter.FillRect(left, back);
     painter.DrawRect(left, cross);
-    ChartText(painter, szCrossValue_, ChartFont::kSmall, left, 1 | 4, ChartRole::kCrossLabelText);
+    ChartText(painter, paint_.szCrossValue, ChartFont::kSmall, left, 1 | 4, ChartRole::kCrossLabelText);
   } else {
-    ChartText(painter, szCrossValue_, ChartFont::kSmall, box, 1 | 4, ChartRole::kCrossLabelText);
+    ChartText(painter, paint_.szCrossValue, ChartFont::kSmall, box, 1 | 4, ChartRole::kCrossLabelText);
   }
 }
 
 void KLineControl::DrawMeasureBox(D2dPainter& painter) {
-  D2D_RECT_F box{float(nCrossX_) + 10, float(nCrossY_) + 10, float(nCrossX_) + 110, float(nCrossY_) + 43};
-  if (box.right >= rcPlot_.right) {
-    box.right = float(nCrossX_) - 10;
+  D2D_RECT_F box{float(input_.nCrossX) + 10, float(input_.nCrossY) + 10, float(input_.nCrossX) + 110, float(input_.nCrossY) + 43};
+  if (box.right >= layout_.rcPlot.right) {
+    box.right = float(input_.nCrossX) - 10;
     box.left = box.right - 100;
   }
-  if (box.bottom >= rcPlot_.bottom) {
-    box.bottom = rcPlot_.bottom;
+  if (box.bottom >= layout_.rcPlot.bottom) {
+    box.bottom = layout_.rcPlot.bottom;
     box.top = box.bottom - 33;
   }
-  if (box.left < rcPlot_.left) {
-    box.left = rcPlot_.left + 10;
+  if (box.left < layout_.rcPlot.left) {
+    box.left = layout_.rcPlot.left + 10;
     box.right = box.left + 100;
   }
-  if (box.top < rcPlot_.top) {
-    box.top = rcPlot_.top + 10;
+  if (box.top < layout_.rcPlot.top) {
+    box.top = layout_.rcPlot.top + 10;
     box.bottom = box.top + 33;
   }
-  if (fMeasureX_ > 0 && fMeasureY_ > 0)
-    painter.DrawDashDotLine(Pt(fMeasureX_, fMeasureY_), Pt(float(nCrossX_), float(nCrossY_)),
+  if (input_.fMeasureX > 0 && input_.fMeasureY > 0)
+    painter.DrawDashDotLine(Pt(input_.fMeasureX, input_.fMeasureY), Pt(float(input_.nCrossX), float(input_.nCrossY)),
                             ChartColour(ChartRole::kCrossLine), 1);
   painter.FillRect(box, ChartColour(ChartRole::kInfoBack));
   painter.DrawRect(box, ChartColour(ChartRole::kChartFrame));
   ChartArea* pane = Area(0);
   if (!pane || !mainSeries_) return;
   const auto barAt = [&](float x) {
-    return axis_.firstBar + axis_.PixelsToBars(static_cast<int>(x - rcPlot_.left));
+    return axis_.firstBar + axis_.PixelsToBars(static_cast<int>(x - layout_.rcPlot.left));
   };
-  int a = barAt(fMeasureX_), b = barAt(static_cast<float>(nCrossX_));
+  int a = barAt(input_.fMeasureX), b = barAt(static_cast<float>(input_.nCrossX));
   if (a > b) std::swap(a, b);
   const int n = b - a + 1;
   const auto days = [](std::uint32_t date) {
@@ -323,8 +323,8 @@ void KLineControl::DrawMeasureBox(D2dPainter& painter) {
   const int d = late < early ? 0 : 1 + days(late) - days(early);
   ChartText(painter, FormatLangText(441, {n, d}), ChartFont::kSmall,
             D2D_RECT_F{box.left + 3, box.top, box.right, box.top + 16}, 0, ChartRole::kLabelText);
-  const double at = pane->YToValue(nCrossY_, axis_.kind == 'D');
-  const double from = pane->YToValue(static_cast<int>(fMeasureY_), axis_.kind == 'D');
+  const double at = pane->YToValue(input_.nCrossY, axis_.kind == 'D');
+  const double from = pane->YToValue(static_cast<int>(input_.fMeasureY), axis_.kind == 'D');
   wchar_t percent[32] = L"";
   if (from != 0) std::swprintf(percent, 32, L"(%0.2f%%)", (at - from) / from * 100);
   ChartText(painter, pane->FormatPrice(at - from) + percent, ChartFont::kSmall,
@@ -332,29 +332,29 @@ void KLineControl::DrawMeasureBox(D2dPainter& painter) {
 }
 
 void KLineControl::DrawRangeLines(D2dPainter& painter) {
-  if (bRangeShown_) return;
-  if (!bZoomBox_ && !bRangeStat_ && !bRangeMenuPending_) return;
-  if (bZoomBox_ && bRangeStat_ && !bRangeMenuPending_) return;
+  if (range_.bRangeShown) return;
+  if (!range_.bZoomBox && !range_.bRangeStat && !range_.bRangeMenuPending) return;
+  if (range_.bZoomBox && range_.bRangeStat && !range_.bRangeMenuPending) return;
   const std::uint32_t colour = GetInvertedSkinColour();
-  if (bPlotButtonDown_)
-    painter.DrawDashDotLine(Pt(float(nRangeBeginX_), rcPlot_.top), Pt(float(nRangeBeginX_), rcPlot_.bottom), colour, 1);
-  painter.DrawLine(Pt(float(nRangeEndX_), rcPlot_.top), Pt(float(nRangeEndX_), rcPlot_.bottom), colour);
-  if (szCrossTime_.empty()) return;
-  const float width = ChartMeasure(szCrossTime_, ChartFont::kSmall).width + 10;
-  D2D_RECT_F band = bShowXAxis_ ? rcXAxis_ : D2D_RECT_F{rcXAxis_.left, rcXAxis_.top - 16, rcXAxis_.right, rcXAxis_.top};
-  float left = static_cast<float>(nCrossX_);
-  if (left + width > rcPlot_.right) left = rcPlot_.right - width;
+  if (input_.bPlotButtonDown)
+    painter.DrawDashDotLine(Pt(float(range_.nRangeBeginX), layout_.rcPlot.top), Pt(float(range_.nRangeBeginX), layout_.rcPlot.bottom), colour, 1);
+  painter.DrawLine(Pt(float(range_.nRangeEndX), layout_.rcPlot.top), Pt(float(range_.nRangeEndX), layout_.rcPlot.bottom), colour);
+  if (paint_.szCrossTime.empty()) return;
+  const float width = ChartMeasure(paint_.szCrossTime, ChartFont::kSmall).width + 10;
+  D2D_RECT_F band = options_.bShowXAxis ? layout_.rcXAxis : D2D_RECT_F{layout_.rcXAxis.left, layout_.rcXAxis.top - 16, layout_.rcXAxis.right, layout_.rcXAxis.top};
+  float left = static_cast<float>(input_.nCrossX);
+  if (left + width > layout_.rcPlot.right) left = layout_.rcPlot.right - width;
   const D2D_RECT_F r{left, band.top + 2, left + width, band.bottom};
   painter.FillRect(r, ChartColour(ChartRole::kCrossLabelBack));
   painter.DrawRect(r, ChartColour(ChartRole::kCrossLine));
-  ChartText(painter, szCrossTime_, ChartFont::kSmall, r, 1 | 4, ChartRole::kCrossLabelText);
+  ChartText(painter, paint_.szCrossTime, ChartFont::kSmall, r, 1 | 4, ChartRole::kCrossLabelText);
 }
 
 void KLineControl::DrawHoverBox(D2dPainter& painter) {
-  rcHoverBox_ = D2D_RECT_F{};
-  if (nHoverItem_ < 0 || nHoverItem_ >= static_cast<int>(vHoverItems_.size())) return;
+  paint_.rcHoverBox = D2D_RECT_F{};
+  if (paint_.nHoverItem < 0 || paint_.nHoverItem >= static_cast<int>(paint_.vHoverItems.size())) return;
   std::vector<std::wstring> rows;
-  for (const std::wstring& row : SplitWString(vHoverItems_[static_cast<std::size_t>(nHoverItem_)].text, L'#'))
+  for (const std::wstring& row : SplitWString(paint_.vHoverItems[static_cast<std::size_t>(paint_.nHoverItem)].text, L'#'))
     if (!row.empty()) rows.push_back(row);
   if (rows.empty()) return;
   float width = 0, height = 0;
@@ -366,14 +366,14 @@ void KLineControl::DrawHoverBox(D2dPainter& painter) {
     height += heights.back();
   }
   width += 20;
-  float x = fMouseX_, y = fMouseY_;
+  float x = input_.fMouseX, y = input_.fMouseY;
   float w = 0, h = 0;
   GetSize(w, h);
   if (y < 50) y += 20;
   if (y + height + 10 > h) y -= height;
   if (x + width > w) x -= width;
   const D2D_RECT_F box{x, y, x + width, y + height};
-  rcHoverBox_ = box;
+  paint_.rcHoverBox = box;
   painter.FillRect(box, ChartColour(ChartRole::kChartBack), 0.7f);
   painter.DrawRect(box, ChartColour(ChartRole::kTipFrame));
   float top = y;

@@ -27,7 +27,7 @@ void PutPointText(korvane::ControlPointRecord& record, std::size_t offset, const
 void KLineControl::StoreShapes() {
   char current[201] = {};
   GetShapeKey(current, sizeof current);
-  const std::string key = loadedShapeKey_.empty() ? std::string(current) : loadedShapeKey_;
+  const std::string key = drawings_.loadedShapeKey.empty() ? std::string(current) : drawings_.loadedShapeKey;
   if (key.empty()) return;
   ShapeList taken;
   drawLayer_->TakeShapes(taken);
@@ -44,7 +44,7 @@ void KLineControl::StoreShapes() {
   // A chart with nothing to hand back adds no key: a store that holds no
   // key writes no drawing file.
   if (taken.empty() && !mapKeyShapes.count(key)) {
-    loadedShapes_.clear();
+    drawings_.loadedShapes.clear();
     return;
   }
   ShapeList& stored = mapKeyShapes[key];
@@ -53,12 +53,12 @@ void KLineControl::StoreShapes() {
     if (shape && !shape->Deleted) merged.push_back(std::move(shape));
   std::unordered_set<const TShape*> kept, loaded;
   for (const ShapePtr& shape : merged) kept.insert(shape.get());
-  for (const ShapeWeak& weak : loadedShapes_)
+  for (const ShapeWeak& weak : drawings_.loadedShapes)
     if (const ShapePtr shape = weak.lock()) loaded.insert(shape.get());
   for (ShapePtr& shape : taken)
     if (!kept.count(shape.get()) && !loaded.count(shape.get())) merged.push_back(std::move(shape));
   stored = std::move(merged);
-  loadedShapes_.clear();
+  drawings_.loadedShapes.clear();
 }
 
 void KLineControl::LoadShapes() {
@@ -70,11 +70,11 @@ void KLineControl::LoadShapes() {
   // loses a shape drawn since the last store.
   StoreShapes();
   ShapeList list = ShapesToShow();
-  loadedShapes_.clear();
+  drawings_.loadedShapes.clear();
   for (const ShapePtr& shape : list)
-    if (!shape->CrossPeriod) loadedShapes_.push_back(shape);
+    if (!shape->CrossPeriod) drawings_.loadedShapes.push_back(shape);
   drawLayer_->SetShapes(list);
-  loadedShapeKey_ = key;
+  drawings_.loadedShapeKey = key;
 }
 
 ShapeList KLineControl::ShapesToShow() {

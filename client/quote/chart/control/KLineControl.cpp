@@ -114,13 +114,13 @@ void KLineControl::SetContractRecord(const korvane::TContractEntry* contract, ch
   if (ReviewRunning()) review_->CloseFrame();
   ShowHiddenLayersOnKindChange(kind);
   // A finished range selection belongs to the bars it was made on.
-  if (bZoomBox_ && bRangeStat_ && bRangeShown_) {
-    bZoomBox_ = bRangeStat_ = bRangeShown_ = false;
-    crossShown_ = false;
-    bRangeMenuPending_ = false;
+  if (range_.bZoomBox && range_.bRangeStat && range_.bRangeShown) {
+    range_.bZoomBox = range_.bRangeStat = range_.bRangeShown = false;
+    input_.crossShown = false;
+    range_.bRangeMenuPending = false;
   }
   ClearPriceSeries();
-  nNextSeriesId_ = 0;
+  data_.nNextSeriesId = 0;
   AddPriceSeries(contract, kind);
   if (axis_.kind == 'D') {
     axis_.firstBar = 0;
@@ -136,12 +136,12 @@ void KLineControl::SetContractText(const char* id, char kind) {
   ShowHiddenLayersOnKindChange(kind);
   ClearPriceSeries();
   auto series = MakePriceSeries(kind == 'D' || kind == 'T' ? kind : 'K');
-  nNextSeriesId_ = 0;
+  data_.nNextSeriesId = 0;
   axis_.SetSpreadContract(id);
   series->axis = &axis_;
   series->id = 0;
   series->host = this;
-  series->style = KStyle_;
+  series->style = options_.KStyle;
   series->code = id ? id : "";
   axis_.SetBarStore(&series->bars());
   if (kind != axis_.kind) {
@@ -151,8 +151,8 @@ void KLineControl::SetContractText(const char* id, char kind) {
   mainSeries_ = series.get();
   if (ChartArea* pane = Area(0)) pane->AddSeries(mainSeries_);
   mapSeries_[0] = std::move(series);
-  nNextSeriesId_ = 1;
-  nAxisDragDelta_ = 0;
+  data_.nNextSeriesId = 1;
+  input_.nAxisDragDelta = 0;
   ApplyReverse();
   Layout();
   SyncHolderState();
@@ -163,7 +163,7 @@ void KLineControl::SetContractText(const char* id, char kind) {
 // hidden.
 void KLineControl::ShowHiddenLayersOnKindChange(char kind) {
   if (kind == axis_.kind) return;
-  bShowDrawings_ = bShowConditionLines_ = bShowMainIndicators_ = true;
+  drawings_.bShowDrawings = trade_.bShowConditionLines = options_.bShowMainIndicators = true;
   if (ChartArea* pane = Area(0))
     for (int text : {475, 476, 489}) pane->RemoveStatusText(text);
 }
@@ -173,11 +173,11 @@ int KLineControl::AddPriceSeries(const korvane::TContractEntry* contract, char k
   for (const auto& [id, series] : mapSeries_)
     if (series && series->code == contract->ContractNo) return -1;
   auto series = MakePriceSeries(kind);
-  const std::int32_t id = nNextSeriesId_;
+  const std::int32_t id = data_.nNextSeriesId;
   series->axis = &axis_;
   series->id = id;
   series->host = this;
-  series->style = KStyle_;
+  series->style = options_.KStyle;
   series->code = contract->ContractNo;
   series->contract = contract;
   series->isOverlay = id > 0;
@@ -195,8 +195,8 @@ int KLineControl::AddPriceSeries(const korvane::TContractEntry* contract, char k
     }
     mainSeries_ = raw;
   }
-  ++nNextSeriesId_;
-  nAxisDragDelta_ = 0;
+  ++data_.nNextSeriesId;
+  input_.nAxisDragDelta = 0;
   ApplyReverse();
   return id;
 }
@@ -220,12 +220,12 @@ void KLineControl::ResetContract() {
   RemoveAllIndicators();
   ClearPriceSeries();
   ReleaseSeries();
-  nNextSeriesId_ = 0;
+  data_.nNextSeriesId = 0;
   axis_.contract = nullptr;
   axis_.isSpread = true;
   axis_.spreadId[0] = 0;
   axis_.SetBarStore(nullptr);
-  allBars_.clear();
+  data_.allBars.clear();
 }
 
 void KLineControl::FeedOverlayBars(const korvane::CltHisQuoteData* bars, int count, std::int32_t id) {
@@ -237,16 +237,16 @@ void KLineControl::SetOverlayContract(std::uint8_t type, const korvane::TContrac
   if (!contract) return;
   const std::string key = axis_.Code();
   if (key.empty()) return;
-  mapOverlay_[key] = OverlayEntry{type, contract};
+  data_.mapOverlay[key] = OverlayEntry{type, contract};
 }
 
-void KLineControl::RemoveOverlayContract() { mapOverlay_.erase(axis_.Code()); }
+void KLineControl::RemoveOverlayContract() { data_.mapOverlay.erase(axis_.Code()); }
 
 void KLineControl::RestoreOverlay() {
   if (axis_.kind != 'D') return;
-  auto it = mapOverlay_.find(axis_.Code());
-  if (it == mapOverlay_.end()) return;
-  nOverlayType_ = it->second.type;
+  auto it = data_.mapOverlay.find(axis_.Code());
+  if (it == data_.mapOverlay.end()) return;
+  options_.nOverlayType = it->second.type;
   if (pChart_) pChart_->SetOverlayContract(it->second.contract, 0);
 }
 
@@ -261,7 +261,7 @@ void KLineControl::SetHisTLine(bool flag) {
 // From the night session on the snapshot's trading date is the next day's,
 // ahead of the local date.
 std::int32_t KLineControl::TradingDate() const {
-  const std::int32_t date = static_cast<std::int32_t>(snapshot_.NewestBar.TradeDate);  // packed: read by value
+  const std::int32_t date = static_cast<std::int32_t>(data_.snapshot.NewestBar.TradeDate);  // packed: read by value
   return date != 0 ? date : LocalDate();
 }
 
@@ -302,8 +302,8 @@ void KLineControl::ShowSyncedCursor(std::uint64_t time, int date, double value, 
   bool exact = false;
   int index = axis_.TimeToIndex(t, &exact, false);
   if (!exact || index < 0) {
-    crossShown_ = true;
-    nCrossX_ = nCrossY_ = 0;
+    input_.crossShown = true;
+    input_.nCrossX = input_.nCrossY = 0;
     RedrawLater();
     return;
   }
@@ -312,15 +312,15 @@ void KLineControl::ShowSyncedCursor(std::uint64_t time, int date, double value, 
   // Bars narrower than two pixels put the cross-hair one pixel left of the
   // bar's edge instead of at its middle.
   const double half = axis_.BarWidth() / 2;
-  nCrossX_ = static_cast<int>(axis_.BarsToPixels(index) + main->rcDraw.left + (half < 1 ? -1 : half));
-  nCrossY_ = static_cast<int>(main->ValueToY(value, timeSharing));
-  bCrossFollowsMouse_ = true;
-  crossShown_ = shown != 0;
+  input_.nCrossX = static_cast<int>(axis_.BarsToPixels(index) + main->rcDraw.left + (half < 1 ? -1 : half));
+  input_.nCrossY = static_cast<int>(main->ValueToY(value, timeSharing));
+  input_.bCrossFollowsMouse = true;
+  input_.crossShown = shown != 0;
   RedrawLater();
 }
 
 void KLineControl::SetCursorSync(bool on) {
-  bCursorSync_ = on;
+  options_.bCursorSync = on;
   // The active chart tells the others where its cross-hair is at once.
   if (pChart_ && pChart_->IsActiveChart()) ReportCursor();
   RedrawLater();
@@ -348,16 +348,16 @@ void KLineControl::ScrollOlderByThird() {
 // ---- Data ---------------------------------------------------------------------------------
 
 void KLineControl::TakeFeed(HolderFeed&& feed) {
-  allBars_ = std::move(feed.bars);
+  data_.allBars = std::move(feed.bars);
   if (mainSeries_) {
-    const int shown = std::max(0, static_cast<int>(allBars_.size()) - reviewHidden_);
-    mainSeries_->SetBars(allBars_.data(), shown);
+    const int shown = std::max(0, static_cast<int>(data_.allBars.size()) - data_.reviewHidden);
+    mainSeries_->SetBars(data_.allBars.data(), shown);
   }
   for (auto& [id, bars] : feed.overlays) FeedOverlayBars(bars.data(), static_cast<int>(bars.size()), id);
-  snapshot_ = feed.snapshot;
-  ApplyDayBlock(snapshot_);
-  if (feed.linesChanged) lines_ = std::move(feed.lines);
-  if (bCountdownPending_.load()) RunCountdown();
+  data_.snapshot = feed.snapshot;
+  ApplyDayBlock(data_.snapshot);
+  if (feed.linesChanged) trade_.lines = std::move(feed.lines);
+  if (data_.bCountdownPending.load()) RunCountdown();
 }
 
 // Layouts, trade points and quant: the review's trades on the main pane.
@@ -374,32 +374,32 @@ void KLineControl::RemoveTradePoints() {
 }
 
 void KLineControl::SetCountdownPending(bool pending) {
-  bCountdownPending_.store(pending ? 1 : 0);
+  data_.bCountdownPending.store(pending ? 1 : 0);
   RedrawLater();
 }
 
 void KLineControl::RunCountdown() {
-  if (!bCountdownPending_.load()) return;
+  if (!data_.bCountdownPending.load()) return;
   std::uint64_t barEnd = 0, updateTime = 0;
-  std::memcpy(&barEnd, reinterpret_cast<const std::uint8_t*>(&snapshot_) + 90, 8);
-  const auto* update = reinterpret_cast<const std::uint8_t*>(&snapshot_) + 27;
+  std::memcpy(&barEnd, reinterpret_cast<const std::uint8_t*>(&data_.snapshot) + 90, 8);
+  const auto* update = reinterpret_cast<const std::uint8_t*>(&data_.snapshot) + 27;
   if (update[0] == 0) return;
   std::memcpy(&updateTime, update + 1, 8);
   if (barEnd % kDateUnit == 0 || barEnd / kDateUnit != updateTime / kDateUnit) return;
   if (SecondsOfDay(barEnd) < SecondsOfDay(updateTime)) return;
   const std::int64_t e = SecondsOfDay(barEnd) - SecondsOfDay(updateTime);
-  const std::int64_t base = nCountdownBase_.load();
-  if (base == 0 || base > e) nCountdownBase_.store(e);
-  nCountdownTicks_.store(0);
-  bCountdown_.store(1);
-  bCountdownPending_.store(0);
+  const std::int64_t base = data_.nCountdownBase.load();
+  if (base == 0 || base > e) data_.nCountdownBase.store(e);
+  data_.nCountdownTicks.store(0);
+  data_.bCountdown.store(1);
+  data_.bCountdownPending.store(0);
   if (IsTimerKilled()) SetTimer(1000);
 }
 
 void KLineControl::StopCountdown() {
-  bCountdown_.store(0);
-  nCountdownBase_.store(0);
-  nCountdownTicks_.store(0);
+  data_.bCountdown.store(0);
+  data_.nCountdownBase.store(0);
+  data_.nCountdownTicks.store(0);
   SetTimer(0);
 }
 
@@ -423,13 +423,13 @@ bool KLineControl::GetCursorBar(void* out96) {
 }
 
 // The review dialog starts at the trading date of the first loaded bar.
-std::uint32_t KLineControl::GetStartTime() { return allBars_.empty() ? 0 : allBars_.front().TradeDate; }
+std::uint32_t KLineControl::GetStartTime() { return data_.allBars.empty() ? 0 : data_.allBars.front().TradeDate; }
 
 void KLineControl::SetStartBar(int hiddenBars) {
-  const int total = static_cast<int>(allBars_.size());
-  reviewHidden_ = std::clamp(hiddenBars, 0, total);
-  if (mainSeries_) mainSeries_->SetBars(allBars_.data(), total - reviewHidden_);
-  const int shown = total - reviewHidden_;
+  const int total = static_cast<int>(data_.allBars.size());
+  data_.reviewHidden = std::clamp(hiddenBars, 0, total);
+  if (mainSeries_) mainSeries_->SetBars(data_.allBars.data(), total - data_.reviewHidden);
+  const int shown = total - data_.reviewHidden;
   if (axis_.cursorBar >= shown) axis_.cursorBar = shown > 0 ? shown - 1 : 0;
   RedrawLater();
 }
@@ -473,7 +473,7 @@ void KLineControl::SyncHolderState() {
   state.zoomLevel = axis_.zoomLevel;
   state.fittingBars = axis_.VisibleCapacity();
   state.days = axis_.days;
-  state.strategyId = nStrategyId_;  // Layouts, trade points and quant
+  state.strategyId = quant_.nStrategyId;  // Layouts, trade points and quant
   holder->SetChartState(state);
 }
 

@@ -67,6 +67,154 @@ class KLineControl : public QBaseCtrl,
   friend struct KLineControlTestAccess;
 
  public:
+  // The figures of a finished range selection.
+  struct RangeStatBlock {
+    char contract[101] = {};
+    char periodKind = 0;
+    int decimals = 0, denominator = 1;
+    int lo = 0, hi = 0, count = 0, firstBar = 0, lastBar = 0;
+    int rising = 0, falling = 0, flat = 0;
+    std::uint64_t firstTime = 0, lastTime = 0;
+    double open = 0, high = 0, low = 0, close = 0;
+    std::uint64_t volume = 0;
+    std::int64_t openInterestChange = 0;
+    double average = 0, changeRatio = 0, amplitudeRatio = 0, change = 0, amplitude = 0;
+  };
+ private:
+  // ---- The chart's state, by concern. Declared first, it outlives the
+  // parts below (panes, series, drawing layer, menus) while they end. ----
+
+  // Where the parts of the control lie: computed by Layout (the history
+  // shade by painting), and the pane boundaries being worked on.
+  struct LayoutState {
+    D2D_RECT_F rcTitle{}, rcLinkButton{}, rcTitleText{}, rcPeriodBox{}, rcXAxis{}, rcLeftAxis{}, rcLeftAxisInner{},
+        rcRightAxis{}, rcRightAxisInner{}, rcPlot{}, rcPlotCopy{}, rcHistoryShade{};
+    int nSelectedArea = 0;
+    int nSplitterDrag = -1;  // the pane boundary being dragged
+    bool bAreaMaximised = false;
+    // The indicators the last applied layout text named, pane by pane.
+    std::vector<std::vector<PaneIndicatorEntry>> appliedIndicators;
+  } layout_;
+
+  // How the chart is shown: the layout text's switches and the menu's toggles.
+  struct OptionState {
+    bool bReverse = false;
+    bool bShowYAxis = true;
+    bool bShowXAxis = true;
+    bool bLogAxis = false;
+    int KStyle = 0;  // the drawing style handed to every price series
+    std::uint8_t nOverlayType = 1;
+    bool bCursorSync = false;  // cursor moves reported to the facade's owner
+    bool bLinkage = false;
+    bool bShowMainIndicators = true;
+    bool bAllowTimeSharing = true;
+  } options_;
+
+  // What the data holder fed the chart, the overlays kept per contract and
+  // the bar countdown (the countdown and paint flags are read off the UI
+  // thread: atomic).
+  struct OverlayEntry {
+    std::uint8_t type;
+    const korvane::TContractEntry* contract;
+  };
+  struct DataState {
+    std::int32_t nNextSeriesId = 0;
+    std::map<std::string, OverlayEntry> mapOverlay;
+    korvane::TChartSnapshot snapshot{};
+    std::vector<korvane::CltHisQuoteData> allBars;  // the holder's bars, before the review's cut
+    int reviewHidden = 0;
+    std::atomic<std::uint8_t> bCountdown{0};
+    std::atomic<std::int64_t> nCountdownBase{0};
+    std::atomic<std::int64_t> nCountdownTicks{0};
+    std::atomic<std::uint8_t> bCountdownPending{0};
+  } data_;
+
+  // Keyboard and mouse: the cross-hair, drags of the plot and the value
+  // axis, the measuring anchor and the link button's tip.
+  struct InputState {
+    bool crossShown = false;
+    int nCrossX = 0, nCrossY = 0;
+    bool bCrossFollowsMouse = true;
+    bool bPlaceCursorAtBar = false, bPlaceCursorAtPrice = false;
+    std::uint64_t nCursorTime = 0;
+    bool bCrossOnRelease = false;
+    bool bCrossToPricePending = false;
+    bool bPlotButtonDown = false;
+    bool bDragged = false;
+    bool bLegendHit = false;
+    bool bDragArmed = false;
+    bool bAxisDrag = false;
+    int nDragBaseOffset = 0;
+    int nDragLastX = 0;
+    int nRightDrag = 0;
+    int nAxisDragLastY = 0;
+    int nAxisDragDelta = 0;  // handed to every pane's range computation
+    float fMouseX = -1, fMouseY = -1;
+    float fMeasureX = -1, fMeasureY = -1;
+    QTipWindow* pTip = nullptr;  // closes itself
+    int nTipText = 0;
+  } input_;
+
+  // The zoom box and range statistics.
+  struct RangeState {
+    bool bZoomBox = false;
+    bool bRangeStat = false;
+    bool bRangeShown = false;
+    bool bRangeMenuPending = false;
+    int nRangeBeginX = 0;
+    int nRangeEndX = 0;
+    RangeStatBlock rangeStat;
+    korvane::IntervalStatRecord intervalRecord{};
+  } range_;
+
+  // What painting leaves for the next steps and the tests: the cursor's
+  // texts, the marks' tip records and the painted flag.
+  struct PaintState {
+    std::wstring szCrossTime, szCrossValue, szCrossValue2;
+    std::vector<HoverItem> vHoverItems;
+    int nHoverItem = -1;
+    D2D_RECT_F rcHoverBox{};
+    std::atomic<std::uint8_t> bPainted{0};
+  } paint_;
+
+  // The drawn shapes: shown or not, and where the layer's own came from.
+  struct DrawingState {
+    bool bShowDrawings = true;
+    // The key the drawing layer's own shapes were loaded under (empty: none
+    // loaded yet); they go back there.
+    std::string loadedShapeKey;
+    // The store's shapes the layer was given at that load.
+    std::vector<ShapeWeak> loadedShapes;
+    int nPointDialogIndex = 0;  // the point the control-point dialog edits
+  } drawings_;
+
+  // Trade lines: the mode AutoOrder switched, the tables the holder hands
+  // over, the rows the last paint placed and a drag under way.
+  struct TradeLineState {
+    int nTradeLineMode = 0;
+    bool bShowConditionLines = true;
+    TradeLineTables lines;
+    TradeLineRows tradeRows;
+    int nDragLineY = 0;
+    std::uint32_t nDragConditionId = 0;
+    // Copies of the dragged lines: the holder may refill the tables meanwhile.
+    std::optional<StopLine> dragStop;
+    std::optional<PositionLine> dragPosition;
+    bool bAlertRowHit = false;
+    bool bPositionsOut = false, bStopsOut = false, bConditionsOut = false;
+    double fAlertPrice = 0;
+    char szLineUser[21] = {};
+    char szLineSign[21] = {};
+  } trade_;
+
+  // A quant chart's title and the panes its plots were given.
+  struct QuantState {
+    std::int32_t nStrategyId = 0;
+    char szStrategyName[51] = {};
+    std::map<char, int> mapAreaOfKey;  // the pane of each plot key
+  } quant_;
+
+ public:
   KLineControl(QChartControl* facade, bool quant);
   ~KLineControl() override;
   KLineControl(const KLineControl&) = delete;
@@ -104,7 +252,7 @@ class KLineControl : public QBaseCtrl,
   // ---- Cross-hair and scrolling ----
   void ShowSyncedCursor(std::uint64_t time, int date, double value, int shown);
   void SetCursorSync(bool on);
-  bool cursorSync() const { return bCursorSync_; }
+  bool cursorSync() const { return options_.bCursorSync; }
   void PageToNewer();
   void ScrollOlderByThird();
 
@@ -161,11 +309,6 @@ class KLineControl : public QBaseCtrl,
   }
 
  private:
-  // The key the drawing layer's own shapes were loaded under (empty: none
-  // loaded yet); they go back there.
-  std::string loadedShapeKey_;
-  // The store's shapes the layer was given at that load.
-  std::vector<ShapeWeak> loadedShapes_;
 
  public:
 
@@ -200,19 +343,19 @@ class KLineControl : public QBaseCtrl,
   bool hisTLine() const { return bHisTLine_; }
   BarAxis& axis() { return axis_; }
   CCandleSeries* mainSeries() const { return mainSeries_; }
-  const TradeLineTables& tradeLines() const { return lines_; }
-  const korvane::TChartSnapshot& snapshot() const { return snapshot_; }
-  int hiddenBars() const { return reviewHidden_; }
-  bool painted() const { return bPainted_.load(); }
-  bool countdownRunning() const { return bCountdown_.load() != 0; }
-  std::int64_t countdownBase() const { return nCountdownBase_.load(); }
-  bool crossShown() const { return crossShown_; }
-  int crossX() const { return nCrossX_; }
-  int crossY() const { return nCrossY_; }
-  std::int32_t strategyId() const { return nStrategyId_; }
+  const TradeLineTables& tradeLines() const { return trade_.lines; }
+  const korvane::TChartSnapshot& snapshot() const { return data_.snapshot; }
+  int hiddenBars() const { return data_.reviewHidden; }
+  bool painted() const { return paint_.bPainted.load(); }
+  bool countdownRunning() const { return data_.bCountdown.load() != 0; }
+  std::int64_t countdownBase() const { return data_.nCountdownBase.load(); }
+  bool crossShown() const { return input_.crossShown; }
+  int crossX() const { return input_.nCrossX; }
+  int crossY() const { return input_.nCrossY; }
+  std::int32_t strategyId() const { return quant_.nStrategyId; }
   // The quant chart's title: its strategy's name (UTF-8) and id.
   void SetStrategyTitle(std::int32_t id, const char* utf8Name);
-  bool linkage() const { return bLinkage_; }
+  bool linkage() const { return options_.bLinkage; }
   // Lays the plot out for the control's size (the painting's first step).
   void Layout();
 
@@ -226,69 +369,45 @@ class KLineControl : public QBaseCtrl,
   void ResetShares();
   int AreaCount() const { return static_cast<int>(vArea_.size()); }
   ChartArea* Area(int i) const { return i >= 0 && i < AreaCount() ? vArea_[static_cast<std::size_t>(i)].get() : nullptr; }
-  int selectedArea() const { return nSelectedArea_; }
-  void SetSelectedArea(int i) { nSelectedArea_ = i; }
+  int selectedArea() const { return layout_.nSelectedArea; }
   void ToggleReverse();
-  bool reverse() const { return bReverse_; }
+  bool reverse() const { return options_.bReverse; }
   void ApplyReverse();
 
   // ---- Picture state the panes and tests read or set ----
-  const D2D_RECT_F& titleRect() const { return rcTitle_; }
-  const D2D_RECT_F& linkButtonRect() const { return rcLinkButton_; }
-  const D2D_RECT_F& titleTextRect() const { return rcTitleText_; }
-  const D2D_RECT_F& periodBoxRect() const { return rcPeriodBox_; }
-  const D2D_RECT_F& timeAxisRect() const { return rcXAxis_; }
-  const D2D_RECT_F& leftAxisRect() const { return rcLeftAxis_; }
-  const D2D_RECT_F& rightAxisRect() const { return rcRightAxis_; }
-  const D2D_RECT_F& plotRect() const { return rcPlot_; }
-  const D2D_RECT_F& historyShade() const { return rcHistoryShade_; }
-  bool showYAxis() const { return bShowYAxis_; }
-  bool showXAxis() const { return bShowXAxis_; }
-  void SetShowAxes(bool values, bool times) {
-    bShowYAxis_ = values;
-    bShowXAxis_ = times;
-  }
-  void SetCross(bool shown, int x, int y) {
-    crossShown_ = shown;
-    nCrossX_ = x;
-    nCrossY_ = y;
-  }
-  void SetPlotButtonDown(bool down) { bPlotButtonDown_ = down; }
-  void SetMeasureAnchor(float x, float y) {
-    fMeasureX_ = x;
-    fMeasureY_ = y;
-  }
-  void SetMousePos(float x, float y) {
-    fMouseX_ = x;
-    fMouseY_ = y;
-  }
+  const D2D_RECT_F& titleRect() const { return layout_.rcTitle; }
+  const D2D_RECT_F& linkButtonRect() const { return layout_.rcLinkButton; }
+  const D2D_RECT_F& titleTextRect() const { return layout_.rcTitleText; }
+  const D2D_RECT_F& periodBoxRect() const { return layout_.rcPeriodBox; }
+  const D2D_RECT_F& timeAxisRect() const { return layout_.rcXAxis; }
+  const D2D_RECT_F& leftAxisRect() const { return layout_.rcLeftAxis; }
+  const D2D_RECT_F& rightAxisRect() const { return layout_.rcRightAxis; }
+  const D2D_RECT_F& plotRect() const { return layout_.rcPlot; }
+  const D2D_RECT_F& historyShade() const { return layout_.rcHistoryShade; }
+  bool showYAxis() const { return options_.bShowYAxis; }
+  bool showXAxis() const { return options_.bShowXAxis; }
   void SetCrossValues(const std::wstring& value, const std::wstring& value2) {
-    szCrossValue_ = value.substr(0, 50);
-    szCrossValue2_ = value2.substr(0, 50);
+    paint_.szCrossValue = value.substr(0, 50);
+    paint_.szCrossValue2 = value2.substr(0, 50);
   }
-  const std::wstring& crossTime() const { return szCrossTime_; }
-  const std::wstring& crossValue() const { return szCrossValue_; }
-  const std::wstring& crossValue2() const { return szCrossValue2_; }
-  void AddHoverItem(const HoverItem& item) { vHoverItems_.push_back(item); }
-  void SetHoverItem(int index) { nHoverItem_ = index; }
-  // The tip box of the hovered mark (a painting step, open for tests).
-  void PaintHoverBox(D2dPainter& painter) { DrawHoverBox(painter); }
+  const std::wstring& crossTime() const { return paint_.szCrossTime; }
+  const std::wstring& crossValue() const { return paint_.szCrossValue; }
+  const std::wstring& crossValue2() const { return paint_.szCrossValue2; }
+  void AddHoverItem(const HoverItem& item) { paint_.vHoverItems.push_back(item); }
   // The box the hover tip was last drawn in (empty when none).
-  const D2D_RECT_F& hoverBox() const { return rcHoverBox_; }
-  int style() const { return KStyle_; }
+  const D2D_RECT_F& hoverBox() const { return paint_.rcHoverBox; }
+  int style() const { return options_.KStyle; }
   void SetStyle(int style);
   // Price-gap marks of every candle chart of the plug-in on or off (the
   // chart menu's command 256).
   void ToggleDisplayGaps();
-  int overlayType() const { return nOverlayType_; }
-  void SetOverlayType(std::uint8_t type) { nOverlayType_ = type; }
-  void SetAxisDragDelta(int pixels) { nAxisDragDelta_ = pixels; }
-  int axisDragDelta() const { return nAxisDragDelta_; }
+  int overlayType() const { return options_.nOverlayType; }
+  int axisDragDelta() const { return input_.nAxisDragDelta; }
   // Paints into an image target (tests, the benchmark): the same steps as OnDraw.
   void PaintTo(platform::gfx::RenderTarget* target, bool full);
 
   // ---- PriceSeriesHost ----
-  const korvane::TChartSnapshot& SeriesSnapshot() const override { return snapshot_; }
+  const korvane::TChartSnapshot& SeriesSnapshot() const override { return data_.snapshot; }
   bool SeriesPastDay() const override { return bHisTLine_ && axis_.tradeDates[0] != 0; }
   bool SeriesHasMain() const override { return mainSeries_ != nullptr; }
 
@@ -311,69 +430,17 @@ class KLineControl : public QBaseCtrl,
   void DrawHoverBox(D2dPainter& painter);
   void LayoutPanes();
 
-  D2D_RECT_F rcTitle_{}, rcLinkButton_{}, rcTitleText_{}, rcPeriodBox_{}, rcXAxis_{}, rcLeftAxis_{},
-      rcLeftAxisInner_{}, rcRightAxis_{}, rcRightAxisInner_{}, rcPlot_{}, rcPlotCopy_{}, rcHistoryShade_{};
-  std::vector<std::unique_ptr<ChartArea>> vArea_;
-  int nSelectedArea_ = 0;
-  int nSplitterDrag_ = -1;
-  bool bPlotButtonDown_ = false;
-  bool bZoomBox_ = false;
-  bool bRangeStat_ = false;
-  bool bRangeShown_ = false;
-  bool bRangeMenuPending_ = false;
-  int nRangeBeginX_ = 0;
-  int nRangeEndX_ = 0;
-  bool bReverse_ = false;
-  bool bShowYAxis_ = true;
-  bool bShowXAxis_ = true;
-  bool bLogAxis_ = false;
-  bool bCrossFollowsMouse_ = true;
-  bool bPlaceCursorAtBar_ = false;
-  bool bPlaceCursorAtPrice_ = false;
-  std::uint64_t nCursorTime_ = 0;
-  int KStyle_ = 0;
-  int nTradeLineMode_ = 0;
-  int nAxisDragDelta_ = 0;
-  std::wstring szCrossTime_, szCrossValue_, szCrossValue2_;
-  std::vector<HoverItem> vHoverItems_;
-  int nHoverItem_ = -1;
-  float fMouseX_ = -1, fMouseY_ = -1;
-  float fMeasureX_ = -1, fMeasureY_ = -1;
-  D2D_RECT_F rcHoverBox_{};
-
-  QChartControl* pChart_;
+  // ---- The parts the control owns (the drawing layer, menus, timer and
+  // watchers follow with their code), in the order they are made; the
+  // destructor lets go of the panes, the series and the review itself. ----
+  std::vector<std::unique_ptr<ChartArea>> vArea_;  // pane 0 the main pane
+  QChartControl* pChart_;                         // the facade, null once it is gone
   BarAxis axis_;
-  std::map<std::int32_t, std::unique_ptr<CCandleSeries>> mapSeries_;
+  std::map<std::int32_t, std::unique_ptr<CCandleSeries>> mapSeries_;  // id 0 the main series
   CCandleSeries* mainSeries_ = nullptr;
-  std::int32_t nNextSeriesId_ = 0;
   bool bQuant_;
   bool bHisTLine_ = false;
-  bool bCursorSync_ = false;
-  bool bLinkage_ = false;
-  bool bShowDrawings_ = true;
-  bool bShowConditionLines_ = true;
-  bool bShowMainIndicators_ = true;
-  std::int32_t nStrategyId_ = 0;
-  char szStrategyName_[51] = {};
-  bool crossShown_ = false;
-  int nCrossX_ = 0;
-  int nCrossY_ = 0;
-  struct OverlayEntry {
-    std::uint8_t type;
-    const korvane::TContractEntry* contract;
-  };
-  std::map<std::string, OverlayEntry> mapOverlay_;
-  std::uint8_t nOverlayType_ = 1;
-  korvane::TChartSnapshot snapshot_{};
-  TradeLineTables lines_;
-  std::vector<korvane::CltHisQuoteData> allBars_;  // the holder's bars, before the review's cut
-  int reviewHidden_ = 0;
   std::unique_ptr<ReviewTrainingCtrl> review_;
-  std::atomic<std::uint8_t> bCountdown_{0};
-  std::atomic<std::int64_t> nCountdownBase_{0};
-  std::atomic<std::int64_t> nCountdownTicks_{0};
-  std::atomic<std::uint8_t> bCountdownPending_{0};
-  std::atomic<std::uint8_t> bPainted_{0};
 
   // Keys, wheel, mouse and commands (ChartKeys.cpp, ChartMouse.cpp,
   // ChartCommands.cpp). The toolkit's callbacks are public so that the
@@ -419,27 +486,25 @@ class KLineControl : public QBaseCtrl,
   int SplitterAt(int x, int y) const;
   IChartDrawLayer& drawLayer() { return *drawLayer_; }
   void SetDrawLayer(std::unique_ptr<IChartDrawLayer> layer);
-  int tradeLineMode() const { return nTradeLineMode_; }
-  const char* lineUser() const { return szLineUser_; }
-  const char* lineSign() const { return szLineSign_; }
-  double alertPrice() const { return fAlertPrice_; }
-  bool logAxis() const { return bLogAxis_; }
-  bool crossFollowsMouse() const { return bCrossFollowsMouse_; }
-  bool placeCursorPending() const { return bPlaceCursorAtBar_; }
-  bool rangeSelecting() const { return bZoomBox_ && bRangeStat_; }
-  bool rangeDone() const { return bRangeShown_; }
-  bool areaMaximised() const { return bAreaMaximised_; }
-  int splitterDrag() const { return nSplitterDrag_; }
-  bool dragged() const { return bDragged_; }
-  std::int64_t countdownTicks() const { return nCountdownTicks_.load(); }
-  void SetLinkage(bool on) { bLinkage_ = on; }
-  bool linkTipShown() const { return pTip_ != nullptr; }
-  int linkTipText() const { return nTipText_; }
-  int hoverItem() const { return nHoverItem_; }
+  int tradeLineMode() const { return trade_.nTradeLineMode; }
+  const char* lineUser() const { return trade_.szLineUser; }
+  const char* lineSign() const { return trade_.szLineSign; }
+  double alertPrice() const { return trade_.fAlertPrice; }
+  bool logAxis() const { return options_.bLogAxis; }
+  bool crossFollowsMouse() const { return input_.bCrossFollowsMouse; }
+  bool placeCursorPending() const { return input_.bPlaceCursorAtBar; }
+  bool rangeSelecting() const { return range_.bZoomBox && range_.bRangeStat; }
+  bool rangeDone() const { return range_.bRangeShown; }
+  bool areaMaximised() const { return layout_.bAreaMaximised; }
+  int splitterDrag() const { return layout_.nSplitterDrag; }
+  bool dragged() const { return input_.bDragged; }
+  std::int64_t countdownTicks() const { return data_.nCountdownTicks.load(); }
+  bool linkTipShown() const { return input_.pTip != nullptr; }
+  int linkTipText() const { return input_.nTipText; }
+  int hoverItem() const { return paint_.nHoverItem; }
   // A running review that does not scroll freely refuses offsets that
   // would show its hidden bars.
   bool ReviewAllowsOffset(int offset) const;
-  void SetAllowTimeSharing(bool allow) { bAllowTimeSharing_ = allow; }
 
  private:
   bool ShiftHeld() const;
@@ -473,23 +538,6 @@ class KLineControl : public QBaseCtrl,
   std::string ChartContractId() const;
 
   std::unique_ptr<IChartDrawLayer> drawLayer_;  // the chart's DrawLayer, made with the chart
-  bool bDragged_ = false;
-  bool bCrossOnRelease_ = false;
-  bool bLegendHit_ = false;
-  bool bDragArmed_ = false;
-  bool bAxisDrag_ = false;
-  bool bAreaMaximised_ = false;
-  bool bAllowTimeSharing_ = true;
-  int nDragBaseOffset_ = 0;
-  int nDragLastX_ = 0;
-  int nRightDrag_ = 0;
-  int nAxisDragLastY_ = 0;
-  int nDragLineY_ = 0;
-  double fAlertPrice_ = 0;
-  char szLineUser_[21] = {};
-  char szLineSign_[21] = {};
-  QTipWindow* pTip_ = nullptr;  // closes itself
-  int nTipText_ = 0;
   ChartConfigListener configListener_{this};
   // Menus, events and draw tools
  public:
@@ -536,10 +584,7 @@ class KLineControl : public QBaseCtrl,
   bool IsReviewRunning() const { return ReviewRunning(); }
   bool IsReviewSecondFlag() const;
   int IconChoice();
-  // After a jump to the newest bar: the next bars put the cross-hair on
-  // the last price.
-  void SetCrossToPricePending() { bCrossToPricePending_ = true; }
-  bool placeCursorAtPrice() const { return bPlaceCursorAtPrice_; }
+  bool placeCursorAtPrice() const { return input_.bPlaceCursorAtPrice; }
 
   // ---- Helpers kept for the chart's life ----
   KLineDealTimer* dealTimer() const { return pDealTimer_; }
@@ -552,7 +597,6 @@ class KLineControl : public QBaseCtrl,
   std::unique_ptr<PeriodMenuReceiver> periodReceiver_;
   KLineDealTimer* pDealTimer_ = nullptr;  // a child control: the toolkit deletes it with the chart
   std::unique_ptr<EditorResponseWatcher> editorWatch_;
-  bool bCrossToPricePending_ = false;
 
   // Indicators (ChartIndicators.cpp, IndicatorMenu.cpp)
  public:
@@ -620,7 +664,7 @@ class KLineControl : public QBaseCtrl,
   void DeleteAllDrawings();
   // The control-point dialog of point h of the chosen shape.
   void ShowPointDialog(int h);
-  int pointDialogIndex() const { return nPointDialogIndex_; }
+  int pointDialogIndex() const { return drawings_.nPointDialogIndex; }
   void EditToolDefaults();
   // The tool bar's drawing tool, taken only while the chart is shown.
   void SetToolBarTool(int tool);
@@ -628,7 +672,6 @@ class KLineControl : public QBaseCtrl,
   void NotifyLayoutChanged();
 
  private:
-  int nPointDialogIndex_ = 0;  // the point the control-point dialog edits
 
   // Layouts, trade points and quant
  public:
@@ -641,15 +684,15 @@ class KLineControl : public QBaseCtrl,
   void ApplyLayoutText(const char* text, unsigned length);
   // The indicators the last applied layout named, pane by pane (what was
   // handed to the facade).
-  const std::vector<std::vector<PaneIndicatorEntry>>& appliedIndicators() const { return appliedIndicators_; }
-  std::size_t overlayCount() const { return mapOverlay_.size(); }
+  const std::vector<std::vector<PaneIndicatorEntry>>& appliedIndicators() const { return layout_.appliedIndicators; }
+  std::size_t overlayCount() const { return data_.mapOverlay.size(); }
   // The price series of an id (0 the main one), null when none.
   const CCandleSeries* PriceSeries(std::int32_t id) const {
     auto it = mapSeries_.find(id);
     return it == mapSeries_.end() ? nullptr : it->second.get();
   }
   std::size_t priceSeriesCount() const { return mapSeries_.size(); }
-  bool hasOverlayFor(const std::string& mainContract) const { return mapOverlay_.count(mainContract) != 0; }
+  bool hasOverlayFor(const std::string& mainContract) const { return data_.mapOverlay.count(mainContract) != 0; }
 
   // ---- Quant strategies (QuantStrategy.cpp) ----
   void SetQuantContract(std::int32_t strategyId, const char* contract, char periodKind, int periodValue, bool announce);
@@ -679,7 +722,7 @@ class KLineControl : public QBaseCtrl,
   // The pane a quant plot key was given (-1: none yet).
   int PaneOfKey(char key) const;
   bool mainPriceMarker() const { return !vArea_.empty() && vArea_[0]->showPriceMarker; }
-  const std::vector<HoverItem>& hoverItems() const { return vHoverItems_; }
+  const std::vector<HoverItem>& hoverItems() const { return paint_.vHoverItems; }
 
  private:
   // The quant messages of the relay (2026-2029, 2047, 2050); false for
@@ -687,8 +730,6 @@ class KLineControl : public QBaseCtrl,
   bool OnQuantMessage(unsigned id, const void* data);
   struct FrameSink;
   std::unique_ptr<FrameSink> frameSink_;  // registered with MainShell for its life
-  std::map<char, int> mapAreaOfKey_;
-  std::vector<std::vector<PaneIndicatorEntry>> appliedIndicators_;
 
   // Trade lines (TradeLinePaint.cpp, TradeLineInput.cpp) and range
   // statistics (RangeStat.cpp)
@@ -711,37 +752,25 @@ class KLineControl : public QBaseCtrl,
   void FillLineOrderRecord(char (&out)[200]) const;
   // The 180-byte request of a dragged position line at `newPrice`.
   void FillPositionLineRecord(const PositionLine& line, double newPrice, char (&out)[180]) const;
-  const TradeLineRows& tradeRows() const { return tradeRows_; }
-  int dragLineY() const { return nDragLineY_; }
-  std::uint32_t dragConditionId() const { return nDragConditionId_; }
-  bool draggingStop() const { return dragStop_.has_value(); }
-  bool draggingPosition() const { return dragPosition_.has_value(); }
-  bool alertRowHit() const { return bAlertRowHit_; }
+  const TradeLineRows& tradeRows() const { return trade_.tradeRows; }
+  int dragLineY() const { return trade_.nDragLineY; }
+  std::uint32_t dragConditionId() const { return trade_.nDragConditionId; }
+  bool draggingStop() const { return trade_.dragStop.has_value(); }
+  bool draggingPosition() const { return trade_.dragPosition.has_value(); }
+  bool alertRowHit() const { return trade_.bAlertRowHit; }
   // The hints the last paint raised: lines above or below the shown range.
-  bool positionsOutOfRange() const { return bPositionsOut_; }
-  bool stopsOutOfRange() const { return bStopsOut_; }
-  bool conditionsOutOfRange() const { return bConditionsOut_; }
+  bool positionsOutOfRange() const { return trade_.bPositionsOut; }
+  bool stopsOutOfRange() const { return trade_.bStopsOut; }
+  bool conditionsOutOfRange() const { return trade_.bConditionsOut; }
 
   // ---- Range statistics and the zoom box ----
   void FinishRangeSelection();
   bool ComputeRangeStat(int a, int b);
-  struct RangeStatBlock {
-    char contract[101] = {};
-    char periodKind = 0;
-    int decimals = 0, denominator = 1;
-    int lo = 0, hi = 0, count = 0, firstBar = 0, lastBar = 0;
-    int rising = 0, falling = 0, flat = 0;
-    std::uint64_t firstTime = 0, lastTime = 0;
-    double open = 0, high = 0, low = 0, close = 0;
-    std::uint64_t volume = 0;
-    std::int64_t openInterestChange = 0;
-    double average = 0, changeRatio = 0, amplitudeRatio = 0, change = 0, amplitude = 0;
-  };
-  const RangeStatBlock& rangeStat() const { return rangeStat_; }
+  const RangeStatBlock& rangeStat() const { return range_.rangeStat; }
   void FillIntervalRecord(korvane::IntervalStatRecord& out) const;
   static void OnRangeStatChanged(void* owner, korvane::IIntervalStatistics* dialog, int first, int last);
-  int rangeBeginX() const { return nRangeBeginX_; }
-  int rangeEndX() const { return nRangeEndX_; }
+  int rangeBeginX() const { return range_.nRangeBeginX; }
+  int rangeEndX() const { return range_.nRangeEndX; }
 
  private:
   void DrawTradeLines(D2dPainter& painter);
@@ -762,15 +791,6 @@ class KLineControl : public QBaseCtrl,
   double RequestReference(bool withSettlement, bool* found) const;
   int BarAtX(int x) const;
 
-  TradeLineRows tradeRows_;
-  std::uint32_t nDragConditionId_ = 0;
-  // Copies of the dragged lines: the holder may refill the tables meanwhile.
-  std::optional<StopLine> dragStop_;
-  std::optional<PositionLine> dragPosition_;
-  bool bAlertRowHit_ = false;
-  bool bPositionsOut_ = false, bStopsOut_ = false, bConditionsOut_ = false;
-  RangeStatBlock rangeStat_;
-  korvane::IntervalStatRecord intervalRecord_{};
 };
 
 }  // namespace quoteboard

@@ -80,16 +80,16 @@ void KLineControl::GetLayoutText(char* out, int size) {
     while (list.size() < i + 1) list.push_back(nullptr);
     vArea_[i]->WritePaneRecord(list[i]);
   }
-  doc["KStyle"] = KStyle_;
+  doc["KStyle"] = options_.KStyle;
   doc["TLineType"] = vArea_.empty() ? 1 : Charts().tLineType;
-  doc["bLinkage"] = bLinkage_;
-  doc["bReverse"] = bReverse_;
-  doc["bShowYAxis"] = bShowYAxis_;
-  doc["bShowXAxis"] = bShowXAxis_;
-  doc["bLogAxis"] = bLogAxis_;
+  doc["bLinkage"] = options_.bLinkage;
+  doc["bReverse"] = options_.bReverse;
+  doc["bShowYAxis"] = options_.bShowYAxis;
+  doc["bShowXAxis"] = options_.bShowXAxis;
+  doc["bLogAxis"] = options_.bLogAxis;
   doc["nKShaps"] = axis_.zoomLevel;
-  doc["nTLineSubK"] = mapOverlay_.size();
-  for (const auto& [mainContract, entry] : mapOverlay_) {
+  doc["nTLineSubK"] = data_.mapOverlay.size();
+  for (const auto& [mainContract, entry] : data_.mapOverlay) {
     json& list = doc["mTLineSubK"];
     if (!list.is_array()) list = json::array();
     const char* sub = entry.contract ? entry.contract->ContractNo : "";
@@ -118,7 +118,7 @@ void KLineControl::ApplyLayoutText(const char* text, unsigned length) {
     Log("chart layout: the text is not a JSON object; nothing applied");
     return;
   }
-  appliedIndicators_.clear();
+  layout_.appliedIndicators.clear();
   double v = 0;
 
   // Panes and their indicators.
@@ -134,9 +134,9 @@ void KLineControl::ApplyLayoutText(const char* text, unsigned length) {
           Log("chart layout: pane %zu and those after it do not fit the chart; skipped", i);
           break;
         }
-        appliedIndicators_.push_back(vArea_[i]->ReadPaneRecord(list[i], static_cast<int>(i)));
+        layout_.appliedIndicators.push_back(vArea_[i]->ReadPaneRecord(list[i], static_cast<int>(i)));
         if (pChart_)
-          for (const PaneIndicatorEntry& e : appliedIndicators_.back())
+          for (const PaneIndicatorEntry& e : layout_.appliedIndicators.back())
             pChart_->AddIndicatorWithParams(static_cast<int>(i), e.name.c_str(), e.paramCount, e.params, true);
       }
     }
@@ -156,16 +156,16 @@ void KLineControl::ApplyLayoutText(const char* text, unsigned length) {
     else
       Log("chart layout: \"TLineType\" %d is not an axis type; skipped", type);
   }
-  LayoutFlag(doc, "bLinkage", bLinkage_);
-  if (LayoutFlag(doc, "bReverse", bReverse_)) ApplyReverse();
-  LayoutFlag(doc, "bShowYAxis", bShowYAxis_);
-  LayoutFlag(doc, "bShowXAxis", bShowXAxis_);
-  if (LayoutFlag(doc, "bLogAxis", bLogAxis_)) {
+  LayoutFlag(doc, "bLinkage", options_.bLinkage);
+  if (LayoutFlag(doc, "bReverse", options_.bReverse)) ApplyReverse();
+  LayoutFlag(doc, "bShowYAxis", options_.bShowYAxis);
+  LayoutFlag(doc, "bShowXAxis", options_.bShowXAxis);
+  if (LayoutFlag(doc, "bLogAxis", options_.bLogAxis)) {
     for (std::size_t i = 0; i < vArea_.size(); ++i)
-      vArea_[i]->mainAxis.logarithmic = axis_.kind != 'D' && i == 0 && bLogAxis_;
+      vArea_[i]->mainAxis.logarithmic = axis_.kind != 'D' && i == 0 && options_.bLogAxis;
     if (ChartArea* pane = Area(0)) {
       pane->RemoveStatusText(419);
-      if (axis_.kind != 'D' && bLogAxis_) pane->AddStatusText(419);
+      if (axis_.kind != 'D' && options_.bLogAxis) pane->AddStatusText(419);
     }
   }
   // "nPenWidth" and "nPenCol" are accepted and not used.
@@ -214,7 +214,7 @@ void KLineControl::ApplyLayoutText(const char* text, unsigned length) {
         Log("chart layout: overlay %zu has a \"SubCno\" that is not a string; skipped", i);
         continue;
       }
-      nOverlayType_ = static_cast<std::uint8_t>(LayoutInt(type));
+      options_.nOverlayType = static_cast<std::uint8_t>(LayoutInt(type));
       if (e.contains("MainCno") && pChart_ && pChart_->IsMultiChart()) {
         if (!e["MainCno"].is_string() || e["MainCno"].get_ref<const std::string&>() != ChartContractId()) continue;
       }
@@ -224,7 +224,7 @@ void KLineControl::ApplyLayoutText(const char* text, unsigned length) {
       if (std::strncmp(found->ContractNo, sub.c_str(), 100) != 0) continue;
       if (!axis_.contract || axis_.kind != 'D') continue;
       if (pChart_) pChart_->SetOverlayContract(found, 0);
-      SetOverlayContract(nOverlayType_, found);
+      SetOverlayContract(options_.nOverlayType, found);
     }
   }
   Layout();

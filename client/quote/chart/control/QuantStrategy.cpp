@@ -34,7 +34,7 @@ constexpr std::uint32_t kQuantDefPage = 1024;
 void KLineControl::SetQuantContract(std::int32_t strategyId, const char* contract, char periodKind, int periodValue,
                                     bool announce) {
   if (!bQuant_ || !pChart_) return;
-  nStrategyId_ = strategyId;
+  quant_.nStrategyId = strategyId;
   SyncHolderState();
   korvane::IClientLink* link = Context().clientLink;
   const korvane::TContractEntry* found = nullptr;
@@ -63,21 +63,21 @@ void KLineControl::ShowStrategy(const korvane::StrategyStatus& status) {
   n = std::min(quant->GetSignalDefs(status.StrategyId, 0, defs.data(), kQuantDefPage), kQuantDefPage);
   for (std::uint32_t i = 0; i < n; ++i) AddQuantTradePoints(defs[i]);
   if (RefreshIfContract(contract.c_str(), status.PeriodKind)) {
-    bPainted_.store(0);
+    paint_.bPainted.store(0);
     RedrawLater();
   }
 }
 
 void KLineControl::ShowStrategyById(std::int32_t id) {
-  if (id == nStrategyId_) return;
+  if (id == quant_.nStrategyId) return;
   RemoveAllIndicators();
   for (auto& pane : vArea_) pane->ClearTradePoints();
-  mapAreaOfKey_.clear();
+  quant_.mapAreaOfKey.clear();
   korvane::IQuantApi* quant = QuantLink();
   korvane::StrategyStatus status{};
   if (!quant || quant->GetStrategyStatuses(static_cast<std::uint32_t>(id), &status, 1, false) < 1 ||
       status.StrategyId != static_cast<std::uint32_t>(id)) {
-    nStrategyId_ = id;
+    quant_.nStrategyId = id;
     SyncHolderState();
     return;
   }
@@ -98,7 +98,7 @@ bool KLineControl::FeedQuantSignals(const char* contract, bool flag) {
   const int skip = std::max(pChart_->GetScrollOffset(), 0);
   const int count = holder ? holder->HeldBarCount() : 0;
   for (auto& pane : vArea_)
-    pane->FeedQuantSignals(static_cast<std::uint32_t>(nStrategyId_), flag, fromBar, skip, count);
+    pane->FeedQuantSignals(static_cast<std::uint32_t>(quant_.nStrategyId), flag, fromBar, skip, count);
   return true;
 }
 
@@ -109,19 +109,19 @@ bool KLineControl::RefreshQuantData(const char* contract) {
 }
 
 int KLineControl::PaneOfKey(char key) const {
-  auto it = mapAreaOfKey_.find(key);
-  return it == mapAreaOfKey_.end() ? -1 : it->second;
+  auto it = quant_.mapAreaOfKey.find(key);
+  return it == quant_.mapAreaOfKey.end() ? -1 : it->second;
 }
 
 void KLineControl::AddQuantPlot(const korvane::QuantPlotRecord& plot) {
   int pane = 0;
   if (plot.MainPane != '0') {
-    auto it = mapAreaOfKey_.find(plot.PaneKey);
-    if (it != mapAreaOfKey_.end()) {
+    auto it = quant_.mapAreaOfKey.find(plot.PaneKey);
+    if (it != quant_.mapAreaOfKey.end()) {
       pane = it->second;
     } else {
       pane = AreaCount();
-      mapAreaOfKey_[plot.PaneKey] = pane;
+      quant_.mapAreaOfKey[plot.PaneKey] = pane;
       AddArea(false, true);
     }
   }
@@ -143,7 +143,7 @@ void KLineControl::ScrollToStrategyStart(bool fromNewest) {
   korvane::IQuantApi* quant = QuantLink();
   if (!bQuant_ || !pChart_ || !quant) return;
   if (fromNewest) pChart_->SetScrollOffset(0);
-  const std::int64_t count = quant->GetBarCount(static_cast<std::uint32_t>(nStrategyId_));
+  const std::int64_t count = quant->GetBarCount(static_cast<std::uint32_t>(quant_.nStrategyId));
   const std::int64_t offset = count + axis_.firstBar - axis_.lastBar - 1;
   if (offset <= 0) return;
   pChart_->SetScrollOffset(static_cast<int>(std::min<std::int64_t>(offset, 0x7FFFFFFF)));
@@ -162,7 +162,7 @@ void KLineControl::ShowMenuStrategy(int id) {
   const auto strategy = static_cast<std::uint32_t>(std::wcstoul(text, nullptr, 10));
   RemoveAllIndicators();
   for (auto& pane : vArea_) pane->ClearTradePoints();
-  mapAreaOfKey_.clear();
+  quant_.mapAreaOfKey.clear();
   korvane::StrategyStatus status{};
   if (quant->GetStrategyStatuses(strategy, &status, 1, false) >= 1 && status.StrategyId == strategy)
     ShowStrategy(status);
@@ -175,7 +175,7 @@ bool KLineControl::OnQuantMessage(unsigned id, const void* data) {
       if (!bQuant_ || !data) return true;
       korvane::QuantEventHead head;
       std::memcpy(&head, data, sizeof head);
-      if (static_cast<std::int32_t>(head.Status.StrategyId) != nStrategyId_) return true;
+      if (static_cast<std::int32_t>(head.Status.StrategyId) != quant_.nStrategyId) return true;
       const std::string contract = HeadContract(head);
       const bool changed = id == kMsgQuantEvent1 ? RefreshIfContract(contract.c_str(), head.Status.PeriodKind)
                                                  : RefreshQuantData(contract.c_str());
@@ -189,7 +189,7 @@ bool KLineControl::OnQuantMessage(unsigned id, const void* data) {
       korvane::QuantPlotRecord plot;
       std::memcpy(&strategy, data, 4);
       std::memcpy(&plot, static_cast<const unsigned char*>(data) + 4, sizeof plot);
-      if (strategy != nStrategyId_) return true;
+      if (strategy != quant_.nStrategyId) return true;
       if (id == kMsgQuantPlot)
         AddQuantPlot(plot);
       else
@@ -200,7 +200,7 @@ bool KLineControl::OnQuantMessage(unsigned id, const void* data) {
       if (!bQuant_ || !data) return true;
       korvane::QuantEventHead head;
       std::memcpy(&head, data, sizeof head);
-      if (static_cast<std::int32_t>(head.Status.StrategyId) != nStrategyId_) return true;
+      if (static_cast<std::int32_t>(head.Status.StrategyId) != quant_.nStrategyId) return true;
       if (korvane::IMainShellApi* shell = Context().mainShell)
         if (VLForm* main = shell->GetMainForm()) main->ShowTop(2, nullptr);
       // The strategy is shown again. Its pane keys stay mapped, so its plots

@@ -17,14 +17,14 @@
 namespace quoteboard {
 
 int KLineControl::BarAtX(int x) const {
-  return axis_.firstBar + axis_.PixelsToBars(x - static_cast<int>(rcPlot_.left));
+  return axis_.firstBar + axis_.PixelsToBars(x - static_cast<int>(layout_.rcPlot.left));
 }
 
 void KLineControl::FinishRangeSelection() {
   ChartArea* main = Area(0);
-  if (bZoomBox_) {
-    const int c = BarAtX(nRangeBeginX_), e = BarAtX(nRangeEndX_);
-    bZoomBox_ = false;
+  if (range_.bZoomBox) {
+    const int c = BarAtX(range_.nRangeBeginX), e = BarAtX(range_.nRangeEndX);
+    range_.bZoomBox = false;
     if (c != e && pChart_ && main) {
       const int available =
           std::max(0, static_cast<int>(main->rcDraw.right - main->rcDraw.left) - axis_.RightGap());
@@ -45,30 +45,30 @@ void KLineControl::FinishRangeSelection() {
     }
     if (pChart_) pChart_->ChartChanged(false);
     RedrawLater();
-  } else if (bRangeStat_) {
+  } else if (range_.bRangeStat) {
     korvane::IFuncFactory* panels = Context().funcPanels;
-    if (ComputeRangeStat(BarAtX(nRangeBeginX_), BarAtX(nRangeEndX_)) && panels) {
+    if (ComputeRangeStat(BarAtX(range_.nRangeBeginX), BarAtX(range_.nRangeEndX)) && panels) {
       if (korvane::IIntervalStatistics* dialog = panels->CreateIntervalStatistics(GetOwnerForm())) {
         wchar_t name[101] = {};
-        if (!GetContractNameW(rangeStat_.contract, name) || !name[0])
-          Utf8ToWideBuf(rangeStat_.contract, name, 101);
+        if (!GetContractNameW(range_.rangeStat.contract, name) || !name[0])
+          Utf8ToWideBuf(range_.rangeStat.contract, name, 101);
         const std::wstring title = (std::wstring(name) + L" " + Text(309)).substr(0, 120);
-        FillIntervalRecord(intervalRecord_);
+        FillIntervalRecord(range_.intervalRecord);
         dialog->SetTitle(title.c_str());
         dialog->SetCallback(this, &KLineControl::OnRangeStatChanged);
-        dialog->ShowModal(&intervalRecord_);
+        dialog->ShowModal(&range_.intervalRecord);
       }
     }
-    bRangeStat_ = false;
-    bRangeShown_ = false;
+    range_.bRangeStat = false;
+    range_.bRangeShown = false;
     RedrawLater();
   }
-  nRangeBeginX_ = 0;
+  range_.nRangeBeginX = 0;
 }
 
 bool KLineControl::ComputeRangeStat(int a, int b) {
   if (!pChart_) return false;
-  RangeStatBlock& s = rangeStat_;
+  RangeStatBlock& s = range_.rangeStat;
   s = RangeStatBlock{};
   const std::string code = ChartContractId();
   std::memcpy(s.contract, code.data(), std::min<std::size_t>(code.size(), 100));
@@ -118,12 +118,12 @@ bool KLineControl::ComputeRangeStat(int a, int b) {
   s.changeRatio = s.open != 0 ? s.change / s.open : 0;
   s.amplitudeRatio = s.open != 0 ? s.amplitude / s.open : 0;
   const ChartArea* main = Area(0);
-  const float left = main ? main->rcDraw.left : rcPlot_.left;
+  const float left = main ? main->rcDraw.left : layout_.rcPlot.left;
   const double half = axis_.BarWidth() / 2;
-  nRangeEndX_ = static_cast<int>(left + axis_.BarsToPixels(s.hi - axis_.firstBar) + half);
-  nRangeBeginX_ = static_cast<int>(left + axis_.BarsToPixels(s.lo - axis_.firstBar) + half);
-  if (nRangeBeginX_ < nRangeEndX_) {
-    bRangeShown_ = true;
+  range_.nRangeEndX = static_cast<int>(left + axis_.BarsToPixels(s.hi - axis_.firstBar) + half);
+  range_.nRangeBeginX = static_cast<int>(left + axis_.BarsToPixels(s.lo - axis_.firstBar) + half);
+  if (range_.nRangeBeginX < range_.nRangeEndX) {
+    range_.bRangeShown = true;
     RedrawLater();
     return true;
   }
@@ -131,7 +131,7 @@ bool KLineControl::ComputeRangeStat(int a, int b) {
 }
 
 void KLineControl::FillIntervalRecord(korvane::IntervalStatRecord& out) const {
-  const RangeStatBlock& s = rangeStat_;
+  const RangeStatBlock& s = range_.rangeStat;
   std::memset(&out, 0, sizeof out);
   // The record is packed: its text fields are written by offset.
   const auto price = [&](double v, std::size_t offset) {

@@ -47,7 +47,7 @@ bool SameLineField(const std::uint8_t* field, const char* text) {
 
 KLineControl::LinePick KLineControl::PickLines(int x, int y, bool press) const {
   LinePick pick;
-  if (y < 0 || y >= tradeRows_.rows) return pick;
+  if (y < 0 || y >= trade_.tradeRows.rows) return pick;
   const ChartArea* main = Area(0);
   const auto inRect = [&](const D2D_RECT_F& r) { return x >= r.left && x < r.right && y >= r.top && y < r.bottom; };
   const bool onAxis = main && (inRect(main->rcLeftAxis) || inRect(main->rcRightAxis));
@@ -57,28 +57,28 @@ KLineControl::LinePick KLineControl::PickLines(int x, int y, bool press) const {
   const bool rights = link && (link->GetFunctionRights() & kLineRights) != 0;
   const bool showPositions = QuoteSettings().Base.bShowPosLine != 0;
   if (!press) {
-    pick.condition = tradeRows_.Owner(kRowCondition, y);
-    if (autoOrder && rights && showPositions) pick.position = tradeRows_.Owner(kRowPosition, y);
-    if (autoOrder && rights) pick.stop = tradeRows_.Owner(kRowStop, y);
-    pick.alert = tradeRows_.AlertAt(y);
+    pick.condition = trade_.tradeRows.Owner(kRowCondition, y);
+    if (autoOrder && rights && showPositions) pick.position = trade_.tradeRows.Owner(kRowPosition, y);
+    if (autoOrder && rights) pick.stop = trade_.tradeRows.Owner(kRowStop, y);
+    pick.alert = trade_.tradeRows.AlertAt(y);
     return pick;
   }
-  const int wc = tradeRows_.Weight(kRowCondition, y), wp = tradeRows_.Weight(kRowPosition, y);
-  const int ws = tradeRows_.Weight(kRowStop, y), wa = tradeRows_.Weight(kRowAlert, y);
+  const int wc = trade_.tradeRows.Weight(kRowCondition, y), wp = trade_.tradeRows.Weight(kRowPosition, y);
+  const int ws = trade_.tradeRows.Weight(kRowStop, y), wa = trade_.tradeRows.Weight(kRowAlert, y);
   const bool free = !placing && !onAxis;
-  if (free && wc >= std::max({wa, wp, ws})) pick.condition = tradeRows_.Owner(kRowCondition, y);
-  if (nTradeLineMode_ == 0 && !dragStop_ && !dragPosition_ && free && wa >= std::max({wp, wc, ws}))
-    pick.alert = tradeRows_.AlertAt(y);
-  const bool others = nTradeLineMode_ == 0 && !pick.alert && autoOrder && rights && free;
-  if (others && wp >= std::max({wa, wc, ws}) && showPositions) pick.position = tradeRows_.Owner(kRowPosition, y);
-  if (others && ws >= std::max({wa, wc, wp})) pick.stop = tradeRows_.Owner(kRowStop, y);
+  if (free && wc >= std::max({wa, wp, ws})) pick.condition = trade_.tradeRows.Owner(kRowCondition, y);
+  if (trade_.nTradeLineMode == 0 && !trade_.dragStop && !trade_.dragPosition && free && wa >= std::max({wp, wc, ws}))
+    pick.alert = trade_.tradeRows.AlertAt(y);
+  const bool others = trade_.nTradeLineMode == 0 && !pick.alert && autoOrder && rights && free;
+  if (others && wp >= std::max({wa, wc, ws}) && showPositions) pick.position = trade_.tradeRows.Owner(kRowPosition, y);
+  if (others && ws >= std::max({wa, wc, wp})) pick.stop = trade_.tradeRows.Owner(kRowStop, y);
   return pick;
 }
 
 double KLineControl::RequestReference(bool withSettlement, bool* found) const {
-  const SnapshotSlot last = SnapshotSlotAt(snapshot_, offsetof(korvane::TChartSnapshot, Last));
-  const SnapshotSlot close = SnapshotSlotAt(snapshot_, offsetof(korvane::TChartSnapshot, PreClose));
-  const SnapshotSlot settle = SnapshotSlotAt(snapshot_, offsetof(korvane::TChartSnapshot, PreSettle));
+  const SnapshotSlot last = SnapshotSlotAt(data_.snapshot, offsetof(korvane::TChartSnapshot, Last));
+  const SnapshotSlot close = SnapshotSlotAt(data_.snapshot, offsetof(korvane::TChartSnapshot, PreClose));
+  const SnapshotSlot settle = SnapshotSlotAt(data_.snapshot, offsetof(korvane::TChartSnapshot, PreSettle));
   if (found) *found = true;
   if (last.present) return last.value;
   if (close.present) return close.value;
@@ -91,18 +91,18 @@ void KLineControl::FillLineOrderRecord(char (&out)[200]) const {
   std::memset(out, 0, sizeof out);
   const std::string code = ChartContractId();
   std::memcpy(out, code.data(), std::min<std::size_t>(code.size(), 100));
-  PutLineField(out, 104, ValueAtRow(nDragLineY_));
+  PutLineField(out, 104, ValueAtRow(trade_.nDragLineY));
   PutLineField(out, 112, RequestReference(true, nullptr));
-  const SnapshotSlot bid = SnapshotSlotAt(snapshot_, 187), ask = SnapshotSlotAt(snapshot_, 196);
+  const SnapshotSlot bid = SnapshotSlotAt(data_.snapshot, 187), ask = SnapshotSlotAt(data_.snapshot, 196);
   PutLineField(out, 120, bid.present ? bid.value : 0.0);
   PutLineField(out, 128, ask.present ? ask.value : 0.0);
-  std::memcpy(out + 136, szLineUser_, sizeof szLineUser_);
-  std::memcpy(out + 157, szLineSign_, sizeof szLineSign_);
+  std::memcpy(out + 136, trade_.szLineUser, sizeof trade_.szLineUser);
+  std::memcpy(out + 157, trade_.szLineSign, sizeof trade_.szLineSign);
   // The positions of that user and sign only: today's ('T') and earlier
   // ('B') ones, each long then short.
   std::int32_t totals[4] = {};
-  for (const PositionLine& line : lines_.positions) {
-    if (!SameLineField(line.data, szLineUser_) || !SameLineField(line.data + 21, szLineSign_)) continue;
+  for (const PositionLine& line : trade_.lines.positions) {
+    if (!SameLineField(line.data, trade_.szLineUser) || !SameLineField(line.data + 21, trade_.szLineSign)) continue;
     const int side = line.direction == 'B' ? 0 : 1;
     if (line.kind == 'T') totals[side] += static_cast<std::int32_t>(line.quantity);
     if (line.kind == 'B') totals[2 + side] += static_cast<std::int32_t>(line.quantity);
@@ -147,8 +147,8 @@ bool KLineControl::PressTradeLines(int x, int y) {
   korvane::IAutoOrderAPI* autoOrder = LineAutoOrder();
   korvane::IClientLink* link = Context().clientLink;
   const bool spreadLike = axis_.IsSpread();
-  bAlertRowHit_ = false;
-  if (nTradeLineMode_ == 1 && InMainPane(x, y)) {
+  trade_.bAlertRowHit = false;
+  if (trade_.nTradeLineMode == 1 && InMainPane(x, y)) {
     if (autoOrder) {
       char record[200];
       FillLineOrderRecord(record);
@@ -158,25 +158,25 @@ bool KLineControl::PressTradeLines(int x, int y) {
     if (autoOrder) autoOrder->EndLineDrawing();
     return true;
   }
-  if (nTradeLineMode_ == 3) {
+  if (trade_.nTradeLineMode == 3) {
     if (!InMainPane(x, y)) return true;
     if (autoOrder) {
       char contract[101];
       LineContractText(ChartContractId(), contract);
-      autoOrder->AddPriceAlert(contract, ValueAtRow(nDragLineY_), RequestReference(true, nullptr), GetOwnerForm());
+      autoOrder->AddPriceAlert(contract, ValueAtRow(trade_.nDragLineY), RequestReference(true, nullptr), GetOwnerForm());
     }
-    nTradeLineMode_ = 0;
-    fAlertPrice_ = 0;
+    trade_.nTradeLineMode = 0;
+    trade_.fAlertPrice = 0;
     ComSetCursor(0);
     RedrawLater();
     return true;
   }
-  if (nTradeLineMode_ == 2 && y >= 0 && y < tradeRows_.rows) {
+  if (trade_.nTradeLineMode == 2 && y >= 0 && y < trade_.tradeRows.rows) {
     // Click-to-cancel: one click cancels, no question asked (the mode was
     // chosen for that); a click beside every order ends the mode.
-    const int i = tradeRows_.Owner(kRowCondition, y);
-    const ConditionLine* line = i >= 0 && i < static_cast<int>(lines_.conditions.size())
-                                    ? &lines_.conditions[static_cast<std::size_t>(i)]
+    const int i = trade_.tradeRows.Owner(kRowCondition, y);
+    const ConditionLine* line = i >= 0 && i < static_cast<int>(trade_.lines.conditions.size())
+                                    ? &trade_.lines.conditions[static_cast<std::size_t>(i)]
                                     : nullptr;
     if (line && autoOrder && (line->movable || spreadLike)) {
       std::uint32_t orderNo = static_cast<std::uint32_t>(line->orderNo);
@@ -189,7 +189,7 @@ bool KLineControl::PressTradeLines(int x, int y) {
         }
       }
     } else {
-      nTradeLineMode_ = 0;
+      trade_.nTradeLineMode = 0;
       ComSetCursor(0);
       RedrawLater();
       if (autoOrder) autoOrder->EndLineDrawing();
@@ -199,45 +199,45 @@ bool KLineControl::PressTradeLines(int x, int y) {
   const LinePick pick = PickLines(x, y, true);
   const bool busy = drawLayer_->IsBusy();
   if (busy) return false;
-  if (nTradeLineMode_ == 0 && !pick.alert && pick.condition >= 0 &&
-      pick.condition < static_cast<int>(lines_.conditions.size())) {
-    const ConditionLine& line = lines_.conditions[static_cast<std::size_t>(pick.condition)];
+  if (trade_.nTradeLineMode == 0 && !pick.alert && pick.condition >= 0 &&
+      pick.condition < static_cast<int>(trade_.lines.conditions.size())) {
+    const ConditionLine& line = trade_.lines.conditions[static_cast<std::size_t>(pick.condition)];
     if (line.movable || spreadLike) {
       if (!autoOrder) return true;
       ComSetCursor(6);
       SuspendLine(static_cast<std::uint32_t>(line.orderNo), spreadLike);
-      nDragConditionId_ = static_cast<std::uint32_t>(line.orderNo);
-      nDragLineY_ = line.y;
+      trade_.nDragConditionId = static_cast<std::uint32_t>(line.orderNo);
+      trade_.nDragLineY = line.y;
       SetCapture();
       return true;
     }
   }
-  if (!pick.alert && pick.stop >= 0 && pick.stop < static_cast<int>(lines_.stops.size())) {
+  if (!pick.alert && pick.stop >= 0 && pick.stop < static_cast<int>(trade_.lines.stops.size())) {
     if (!autoOrder) return true;
-    const StopLine& line = lines_.stops[static_cast<std::size_t>(pick.stop)];
+    const StopLine& line = trade_.lines.stops[static_cast<std::size_t>(pick.stop)];
     ComSetCursor(6);
     if (link) link->SuspendOrder(line.orderNo);
-    dragStop_ = line;
-    nDragLineY_ = line.y;
+    trade_.dragStop = line;
+    trade_.nDragLineY = line.y;
     SetCapture();
     return true;
   }
   if (pick.alert) {
     ComSetCursor(6);
-    bAlertRowHit_ = true;
-    const auto at = tradeRows_.alertRows.find(y);
-    fAlertPrice_ = at != tradeRows_.alertRows.end() ? at->second : ValueAtRow(y);
-    nDragLineY_ = y;
+    trade_.bAlertRowHit = true;
+    const auto at = trade_.tradeRows.alertRows.find(y);
+    trade_.fAlertPrice = at != trade_.tradeRows.alertRows.end() ? at->second : ValueAtRow(y);
+    trade_.nDragLineY = y;
     SetCapture();
     RedrawLater();
     return true;
   }
-  if (pick.position >= 0 && pick.position < static_cast<int>(lines_.positions.size())) {
+  if (pick.position >= 0 && pick.position < static_cast<int>(trade_.lines.positions.size())) {
     if (!autoOrder) return true;
-    const PositionLine& line = lines_.positions[static_cast<std::size_t>(pick.position)];
+    const PositionLine& line = trade_.lines.positions[static_cast<std::size_t>(pick.position)];
     ComSetCursor(6);
-    dragPosition_ = line;
-    nDragLineY_ = line.y;
+    trade_.dragPosition = line;
+    trade_.nDragLineY = line.y;
     SetCapture();
     RedrawLater();
     return true;
@@ -246,20 +246,20 @@ bool KLineControl::PressTradeLines(int x, int y) {
 }
 
 bool KLineControl::MoveTradeLines(int x, int y) {
-  if (nTradeLineMode_ == 1 || nTradeLineMode_ == 3) {
+  if (trade_.nTradeLineMode == 1 || trade_.nTradeLineMode == 3) {
     ComSetCursor(8);
-    nDragLineY_ = InMainPane(x, y) ? y : 0;
+    trade_.nDragLineY = InMainPane(x, y) ? y : 0;
     RedrawLater();
     return true;
   }
-  if (nTradeLineMode_ == 2) {
+  if (trade_.nTradeLineMode == 2) {
     ComSetCursor(9);
     return true;
   }
   const bool showPositions = QuoteSettings().Base.bShowPosLine != 0;
-  if (nDragConditionId_ != 0 || dragStop_ || bAlertRowHit_ || (dragPosition_ && showPositions)) {
+  if (trade_.nDragConditionId != 0 || trade_.dragStop || trade_.bAlertRowHit || (trade_.dragPosition && showPositions)) {
     ComSetCursor(6);
-    nDragLineY_ = InMainPane(x, y) ? y : 0;
+    trade_.nDragLineY = InMainPane(x, y) ? y : 0;
     RedrawLater();
     return true;
   }
@@ -269,8 +269,8 @@ bool KLineControl::MoveTradeLines(int x, int y) {
 bool KLineControl::HoverTradeLine(int x, int y) {
   const LinePick pick = PickLines(x, y, false);
   bool over = pick.alert || pick.position >= 0 || pick.stop >= 0;
-  if (pick.condition >= 0 && pick.condition < static_cast<int>(lines_.conditions.size()))
-    over = over || lines_.conditions[static_cast<std::size_t>(pick.condition)].movable || axis_.IsSpread();
+  if (pick.condition >= 0 && pick.condition < static_cast<int>(trade_.lines.conditions.size()))
+    over = over || trade_.lines.conditions[static_cast<std::size_t>(pick.condition)].movable || axis_.IsSpread();
   if (!over) return false;
   ComSetCursor(5);
   return true;
@@ -278,38 +278,38 @@ bool KLineControl::HoverTradeLine(int x, int y) {
 
 bool KLineControl::ReleaseTradeLines(int x, int y) {
   korvane::IAutoOrderAPI* autoOrder = LineAutoOrder();
-  const bool inPlot = x >= rcPlotCopy_.left && x < rcPlotCopy_.right && y >= rcPlotCopy_.top && y < rcPlotCopy_.bottom;
-  const double price = ValueAtRow(nDragLineY_);
-  const bool unchanged = nDragLineY_ == 0 || !inPlot;
-  if (nDragConditionId_ != 0) {
+  const bool inPlot = x >= layout_.rcPlotCopy.left && x < layout_.rcPlotCopy.right && y >= layout_.rcPlotCopy.top && y < layout_.rcPlotCopy.bottom;
+  const double price = ValueAtRow(trade_.nDragLineY);
+  const bool unchanged = trade_.nDragLineY == 0 || !inPlot;
+  if (trade_.nDragConditionId != 0) {
     std::int32_t quantity = 0;
-    for (const ConditionLine& line : lines_.conditions)
-      if (static_cast<std::uint32_t>(line.orderNo) == nDragConditionId_) quantity = line.quantity;
-    ModifyTradeLinePrice(nDragConditionId_, price, true, unchanged, quantity);
-    nDragLineY_ = 0;
-    nDragConditionId_ = 0;
-  } else if (bAlertRowHit_) {
-    if (nDragLineY_ != 0 && autoOrder) {
+    for (const ConditionLine& line : trade_.lines.conditions)
+      if (static_cast<std::uint32_t>(line.orderNo) == trade_.nDragConditionId) quantity = line.quantity;
+    ModifyTradeLinePrice(trade_.nDragConditionId, price, true, unchanged, quantity);
+    trade_.nDragLineY = 0;
+    trade_.nDragConditionId = 0;
+  } else if (trade_.bAlertRowHit) {
+    if (trade_.nDragLineY != 0 && autoOrder) {
       char contract[101];
       LineContractText(ChartContractId(), contract);
-      autoOrder->MovePriceAlert(contract, fAlertPrice_, price, RequestReference(true, nullptr), GetOwnerForm());
+      autoOrder->MovePriceAlert(contract, trade_.fAlertPrice, price, RequestReference(true, nullptr), GetOwnerForm());
     }
-    fAlertPrice_ = 0;
-    bAlertRowHit_ = false;
-    nDragLineY_ = 0;
-  } else if (dragStop_) {
-    const StopLine stop = *dragStop_;
-    dragStop_.reset();
+    trade_.fAlertPrice = 0;
+    trade_.bAlertRowHit = false;
+    trade_.nDragLineY = 0;
+  } else if (trade_.dragStop) {
+    const StopLine stop = *trade_.dragStop;
+    trade_.dragStop.reset();
     ModifyTradeLinePrice(stop.orderNo, price, false, unchanged, static_cast<std::int32_t>(stop.quantity));
-    nDragLineY_ = 0;
-  } else if (dragPosition_) {
-    if (inPlot && autoOrder && nDragLineY_ != 0) {
+    trade_.nDragLineY = 0;
+  } else if (trade_.dragPosition) {
+    if (inPlot && autoOrder && trade_.nDragLineY != 0) {
       char record[180];
-      FillPositionLineRecord(*dragPosition_, price, record);
+      FillPositionLineRecord(*trade_.dragPosition, price, record);
       autoOrder->LineOrderOp(record, 0, 0);
     }
-    dragPosition_.reset();
-    nDragLineY_ = 0;
+    trade_.dragPosition.reset();
+    trade_.nDragLineY = 0;
   } else {
     return false;
   }
@@ -360,9 +360,9 @@ void KLineControl::ModifyTradeLinePrice(std::uint32_t orderNo, double newPrice, 
 
 void KLineControl::CancelConditionLine() {
   korvane::IClientLink* link = Context().clientLink;
-  const int i = tradeRows_.Owner(kRowCondition, nDragLineY_);
-  if (i >= 0 && i < static_cast<int>(lines_.conditions.size()) && LineAutoOrder() && link) {
-    const ConditionLine& line = lines_.conditions[static_cast<std::size_t>(i)];
+  const int i = trade_.tradeRows.Owner(kRowCondition, trade_.nDragLineY);
+  if (i >= 0 && i < static_cast<int>(trade_.lines.conditions.size()) && LineAutoOrder() && link) {
+    const ConditionLine& line = trade_.lines.conditions[static_cast<std::size_t>(i)];
     if (line.movable || axis_.IsSpread()) {
       std::uint32_t orderNo = static_cast<std::uint32_t>(line.orderNo);
       if (axis_.IsSpread()) {
@@ -373,18 +373,18 @@ void KLineControl::CancelConditionLine() {
       }
     }
   }
-  nDragLineY_ = 0;
+  trade_.nDragLineY = 0;
   RedrawLater();
 }
 
 void KLineControl::CancelStopLine() {
   korvane::IClientLink* link = Context().clientLink;
-  const int i = tradeRows_.Owner(kRowStop, nDragLineY_);
-  if (i >= 0 && i < static_cast<int>(lines_.stops.size()) && LineAutoOrder() && link) {
+  const int i = trade_.tradeRows.Owner(kRowStop, trade_.nDragLineY);
+  if (i >= 0 && i < static_cast<int>(trade_.lines.stops.size()) && LineAutoOrder() && link) {
     std::uint32_t request = 0;
-    link->CancelOrder(lines_.stops[static_cast<std::size_t>(i)].orderNo, &request);
+    link->CancelOrder(trade_.lines.stops[static_cast<std::size_t>(i)].orderNo, &request);
   }
-  nDragLineY_ = 0;
+  trade_.nDragLineY = 0;
   RedrawLater();
 }
 
@@ -404,19 +404,19 @@ void KLineControl::EditOrderPrice() {
   korvane::IModifyPrice* dialog = panels ? panels->CreateModifyPrice(GetOwnerForm()) : nullptr;
   korvane::IAutoOrderAPI* autoOrder = LineAutoOrder();
   if (!dialog || !autoOrder) return;
-  const int i = tradeRows_.Owner(kRowCondition, nDragLineY_);
-  if (i < 0 || i >= static_cast<int>(lines_.conditions.size())) return;
-  const ConditionLine line = lines_.conditions[static_cast<std::size_t>(i)];
+  const int i = trade_.tradeRows.Owner(kRowCondition, trade_.nDragLineY);
+  if (i < 0 || i >= static_cast<int>(trade_.lines.conditions.size())) return;
+  const ConditionLine line = trade_.lines.conditions[static_cast<std::size_t>(i)];
   const bool spreadLike = axis_.IsSpread();
   if (!line.movable && !spreadLike) return;
   const std::uint32_t orderNo = static_cast<std::uint32_t>(line.orderNo);
   SuspendLine(orderNo, spreadLike);
-  nDragConditionId_ = orderNo;
-  nDragLineY_ = 0;
+  trade_.nDragConditionId = orderNo;
+  trade_.nDragLineY = 0;
   if (RunPriceDialog(dialog, line.price, line.quantity)) {
     ResumeLine(orderNo, spreadLike);
     autoOrder->EndLineDrawing();
-    nDragConditionId_ = 0;
+    trade_.nDragConditionId = 0;
     RedrawLater();
   }
 }
@@ -427,16 +427,16 @@ void KLineControl::EditStopPrice() {
   korvane::IAutoOrderAPI* autoOrder = LineAutoOrder();
   korvane::IClientLink* link = Context().clientLink;
   if (!dialog || !autoOrder || !link) return;
-  const int i = tradeRows_.Owner(kRowStop, nDragLineY_);
-  if (i < 0 || i >= static_cast<int>(lines_.stops.size())) return;
-  const StopLine line = lines_.stops[static_cast<std::size_t>(i)];
+  const int i = trade_.tradeRows.Owner(kRowStop, trade_.nDragLineY);
+  if (i < 0 || i >= static_cast<int>(trade_.lines.stops.size())) return;
+  const StopLine line = trade_.lines.stops[static_cast<std::size_t>(i)];
   link->SuspendOrder(line.orderNo);
-  dragStop_ = line;
-  nDragLineY_ = 0;
+  trade_.dragStop = line;
+  trade_.nDragLineY = 0;
   if (RunPriceDialog(dialog, line.price, line.quantity)) {
     link->ResumeOrder(line.orderNo);
     autoOrder->EndLineDrawing();
-    dragStop_.reset();
+    trade_.dragStop.reset();
     RedrawLater();
   }
 }
@@ -447,15 +447,15 @@ void KLineControl::OnPriceDialogDone(void* owner, void* dialog) {
   if (!chart || !prices) return;
   const double price = prices->GetPrice();
   const std::int32_t quantity = static_cast<std::int32_t>(prices->GetQuantity());
-  if (chart->nDragConditionId_ != 0) {
-    chart->ModifyTradeLinePrice(chart->nDragConditionId_, price, true, false, quantity);
-    chart->nDragLineY_ = 0;
-    chart->nDragConditionId_ = 0;
-  } else if (chart->dragStop_) {
-    const std::uint32_t orderNo = chart->dragStop_->orderNo;
-    chart->dragStop_.reset();
+  if (chart->trade_.nDragConditionId != 0) {
+    chart->ModifyTradeLinePrice(chart->trade_.nDragConditionId, price, true, false, quantity);
+    chart->trade_.nDragLineY = 0;
+    chart->trade_.nDragConditionId = 0;
+  } else if (chart->trade_.dragStop) {
+    const std::uint32_t orderNo = chart->trade_.dragStop->orderNo;
+    chart->trade_.dragStop.reset();
     chart->ModifyTradeLinePrice(orderNo, price, false, false, quantity);
-    chart->nDragLineY_ = 0;
+    chart->trade_.nDragLineY = 0;
   }
   chart->RedrawLater();
 }

@@ -72,10 +72,10 @@ double KLineControl::ValueAtRow(int y) const {
 
 void KLineControl::DrawTradeLines(D2dPainter& painter) {
   korvane::IAutoOrderAPI* autoOrder = static_cast<korvane::IAutoOrderAPI*>(Context().autoOrder);
-  bPositionsOut_ = bStopsOut_ = bConditionsOut_ = false;
+  trade_.bPositionsOut = trade_.bStopsOut = trade_.bConditionsOut = false;
   float cw = 0, ch = 0;
   GetSize(cw, ch);
-  tradeRows_.Reset(static_cast<int>(ch));
+  trade_.tradeRows.Reset(static_cast<int>(ch));
   ChartArea* main = Area(0);
   if (!autoOrder || (!axis_.contract && !axis_.spreadId[0]) || axis_.kind == 'F' || !main) return;
   if (main->mainAxis.Empty()) return;
@@ -90,22 +90,22 @@ void KLineControl::DrawTradeLines(D2dPainter& painter) {
   };
   const auto inPane = [&](int y) { return y >= draw.top && y <= draw.bottom; };
 
-  for (std::size_t i = 0; i < lines_.positions.size(); ++i) {
-    PositionLine& line = lines_.positions[i];
+  for (std::size_t i = 0; i < trade_.lines.positions.size(); ++i) {
+    PositionLine& line = trade_.lines.positions[i];
     line.y = yOf(line.price);
-    tradeRows_.Place(kRowPosition, static_cast<int>(i), line.y, inPane(line.y));
+    trade_.tradeRows.Place(kRowPosition, static_cast<int>(i), line.y, inPane(line.y));
   }
-  for (std::size_t i = 0; i < lines_.stops.size(); ++i) {
-    StopLine& line = lines_.stops[i];
+  for (std::size_t i = 0; i < trade_.lines.stops.size(); ++i) {
+    StopLine& line = trade_.lines.stops[i];
     line.y = yOf(line.price);
-    tradeRows_.Place(kRowStop, static_cast<int>(i), line.y, inPane(line.y));
-    if (line.positionIndex >= 0 && line.positionIndex < static_cast<int>(lines_.positions.size()))
-      line.positionY = lines_.positions[static_cast<std::size_t>(line.positionIndex)].y;
+    trade_.tradeRows.Place(kRowStop, static_cast<int>(i), line.y, inPane(line.y));
+    if (line.positionIndex >= 0 && line.positionIndex < static_cast<int>(trade_.lines.positions.size()))
+      line.positionY = trade_.lines.positions[static_cast<std::size_t>(line.positionIndex)].y;
   }
-  for (std::size_t i = 0; i < lines_.conditions.size(); ++i) {
-    ConditionLine& line = lines_.conditions[i];
+  for (std::size_t i = 0; i < trade_.lines.conditions.size(); ++i) {
+    ConditionLine& line = trade_.lines.conditions[i];
     line.y = yOf(line.price);
-    tradeRows_.Place(kRowCondition, static_cast<int>(i), line.y, inPane(line.y));
+    trade_.tradeRows.Place(kRowCondition, static_cast<int>(i), line.y, inPane(line.y));
   }
   if (bQuant_) return;
 
@@ -139,9 +139,9 @@ void KLineControl::DrawTradeLines(D2dPainter& painter) {
   const int labelAlign = right ? 4 : (2 | 4);
 
   if (settings.bShowPosLine) {
-    for (const PositionLine& line : lines_.positions) {
+    for (const PositionLine& line : trade_.lines.positions) {
       if (line.y <= 0) {
-        bPositionsOut_ = true;
+        trade_.bPositionsOut = true;
         continue;
       }
       const float y = static_cast<float>(line.y);
@@ -159,9 +159,9 @@ void KLineControl::DrawTradeLines(D2dPainter& painter) {
                0, 0.5f, true);
     }
     const double multiplier = LineContractMultiplier(axis_.contract);
-    for (const StopLine& line : lines_.stops) {
+    for (const StopLine& line : trade_.lines.stops) {
       if (line.y <= 0) {
-        bStopsOut_ = true;
+        trade_.bStopsOut = true;
         continue;
       }
       const float y = static_cast<float>(line.y);
@@ -174,18 +174,18 @@ void KLineControl::DrawTradeLines(D2dPainter& painter) {
                 ChartRole::kLabelText, c);
       ChartText(painter, LineFixed2((line.price - line.positionPrice) * line.quantity * multiplier), ChartFont::kNote,
                 D2D_RECT_F{column.left, y, column.right, y + 18}, 2 | 4, ChartRole::kLabelText, c);
-      const bool dragged = dragStop_ && dragStop_->orderNo == line.orderNo && dragStop_->side == line.side &&
-                           nDragLineY_ != 0;
+      const bool dragged = trade_.dragStop && trade_.dragStop->orderNo == line.orderNo && trade_.dragStop->side == line.side &&
+                           trade_.nDragLineY != 0;
       drawLine(y, axis_.PriceText(line.price), c, dash, 1, !dragged);
     }
   }
 
-  if (bShowConditionLines_) {
+  if (trade_.bShowConditionLines) {
     const bool spreadLike = axis_.IsSpread();
-    for (const ConditionLine& line : lines_.conditions) {
+    for (const ConditionLine& line : trade_.lines.conditions) {
       if (!(settings.bShowParLine || line.movable || spreadLike)) continue;
       if (line.y <= 0) {
-        bConditionsOut_ = true;
+        trade_.bConditionsOut = true;
         continue;
       }
       const float y = static_cast<float>(line.y);
@@ -204,8 +204,8 @@ void KLineControl::DrawTradeLines(D2dPainter& painter) {
       if (line.selected) c = LineColourOf(LineColour::kSelected);
       ChartText(painter, label, ChartFont::kNote, D2D_RECT_F{column.left, y - 9, column.right, y + 9}, labelAlign,
                 ChartRole::kLabelText, c);
-      const bool dragged = nDragConditionId_ != 0 && static_cast<std::uint32_t>(line.orderNo) == nDragConditionId_ &&
-                           nDragLineY_ != 0;
+      const bool dragged = trade_.nDragConditionId != 0 && static_cast<std::uint32_t>(line.orderNo) == trade_.nDragConditionId &&
+                           trade_.nDragLineY != 0;
       drawLine(y, axis_.PriceText(line.price), c, dash, 1, !dragged);
     }
   }
@@ -215,7 +215,7 @@ void KLineControl::DrawTradeLines(D2dPainter& painter) {
     korvane::TPriceAlert alert{};
     const std::string code = ChartContractId();
     if (autoOrder->GetPriceAlert(code.c_str(), &alert) != 0) {
-      if (!bShowDrawings_) {
+      if (!drawings_.bShowDrawings) {
         hints = false;
       } else {
         const std::uint32_t c = alert.Enabled ? LineColourOf(LineColour::kAlert) : ChartColour(ChartRole::kCrossLine);
@@ -228,7 +228,7 @@ void KLineControl::DrawTradeLines(D2dPainter& painter) {
           if (price == korvane::kAlertUnsetPrice) continue;
           const int iy = static_cast<int>(main->ValueToY(price, timeSharing));
           if (!inPane(iy)) continue;
-          tradeRows_.Place(kRowAlert, 0, iy, true, price);
+          trade_.tradeRows.Place(kRowAlert, 0, iy, true, price);
           const float y = static_cast<float>(iy), ly = y + 0.5f;
           const std::wstring label = Text(451);
           const float textWidth = ChartMeasure(label, ChartFont::kNote).width;
@@ -248,29 +248,29 @@ void KLineControl::DrawTradeLines(D2dPainter& painter) {
     }
   }
   if (!hints) return;
-  if (bPositionsOut_)
+  if (trade_.bPositionsOut)
     ChartText(painter, Text(317), ChartFont::kNote, D2D_RECT_F{draw.left, draw.top, draw.right, draw.bottom - 30}, 4,
               ChartRole::kLabelText);
-  if (bStopsOut_)
+  if (trade_.bStopsOut)
     ChartText(painter, Text(318), ChartFont::kNote, D2D_RECT_F{draw.left, draw.top, draw.right, draw.bottom + 30}, 4,
               ChartRole::kLabelText);
-  if (bConditionsOut_) ChartText(painter, Text(155), ChartFont::kNote, draw, 4, ChartRole::kLabelText);
+  if (trade_.bConditionsOut) ChartText(painter, Text(155), ChartFont::kNote, draw, 4, ChartRole::kLabelText);
 }
 
 void KLineControl::DrawDragLine(D2dPainter& painter) {
   ChartArea* main = Area(0);
   if (!main) return;
-  const bool dragging = nDragConditionId_ != 0 || dragStop_ || dragPosition_ || bAlertRowHit_;
-  if (!(nTradeLineMode_ == 1 || nTradeLineMode_ == 3 || dragging)) return;
+  const bool dragging = trade_.nDragConditionId != 0 || trade_.dragStop || trade_.dragPosition || trade_.bAlertRowHit;
+  if (!(trade_.nTradeLineMode == 1 || trade_.nTradeLineMode == 3 || dragging)) return;
   const D2D_RECT_F& pane = main->rcPane;
-  if (!(nDragLineY_ >= pane.top && nDragLineY_ < pane.bottom)) return;
+  if (!(trade_.nDragLineY >= pane.top && trade_.nDragLineY < pane.bottom)) return;
   std::uint32_t c = ChartColour(ChartRole::kCrossLine);
-  for (const ConditionLine& line : lines_.conditions)
-    if (line.selected && nDragConditionId_ != 0 && static_cast<std::uint32_t>(line.orderNo) == nDragConditionId_)
+  for (const ConditionLine& line : trade_.lines.conditions)
+    if (line.selected && trade_.nDragConditionId != 0 && static_cast<std::uint32_t>(line.orderNo) == trade_.nDragConditionId)
       c = LineColourOf(LineColour::kSelected);
-  const float y = static_cast<float>(nDragLineY_);
+  const float y = static_cast<float>(trade_.nDragLineY);
   painter.DrawDashDotLine(LinePt(pane.left, y + 0.5f), LinePt(pane.right, y + 0.5f), c, 1);
-  const double value = ValueAtRow(nDragLineY_);
+  const double value = ValueAtRow(trade_.nDragLineY);
   const std::wstring text = axis_.PriceText(value);
   D2D_RECT_F box = main->rcRightAxis;
   if (box.right - box.left <= 0) {
@@ -284,25 +284,25 @@ void KLineControl::DrawDragLine(D2dPainter& painter) {
     box.top = pane.top;
     box.bottom = pane.top + 18;
   }
-  if (dragStop_ || dragPosition_) {
+  if (trade_.dragStop || trade_.dragPosition) {
     const float xm = (box.left + box.right) / 2;
     const std::uint32_t cross = ChartColour(ChartRole::kCrossLine);
     float B = 0;
     double C = 0;
-    if (dragStop_) {
-      B = static_cast<float>(dragStop_->positionY);
-      for (const StopLine& s : lines_.stops)
-        if (s.orderNo == dragStop_->orderNo && s.side == dragStop_->side) B = static_cast<float>(s.positionY);
-      C = value - dragStop_->positionPrice;
+    if (trade_.dragStop) {
+      B = static_cast<float>(trade_.dragStop->positionY);
+      for (const StopLine& s : trade_.lines.stops)
+        if (s.orderNo == trade_.dragStop->orderNo && s.side == trade_.dragStop->side) B = static_cast<float>(s.positionY);
+      C = value - trade_.dragStop->positionPrice;
     } else {
-      B = static_cast<float>(dragPosition_->y);
-      C = value - dragPosition_->price;
+      B = static_cast<float>(trade_.dragPosition->y);
+      C = value - trade_.dragPosition->price;
     }
     painter.DrawDashDotLine(LinePt(xm, y), LinePt(xm, B), cross, 1);
-    if (dragStop_) {
+    if (trade_.dragStop) {
       // The other stop price of the same order, 20 pixels to the left.
-      for (const StopLine& other : lines_.stops) {
-        if (other.orderNo != dragStop_->orderNo || other.side == dragStop_->side) continue;
+      for (const StopLine& other : trade_.lines.stops) {
+        if (other.orderNo != trade_.dragStop->orderNo || other.side == trade_.dragStop->side) continue;
         painter.DrawDashDotLine(LinePt(xm - 20, static_cast<float>(other.y)), LinePt(xm - 20, B), cross, 1);
         break;
       }

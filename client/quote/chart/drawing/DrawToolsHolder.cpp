@@ -13,22 +13,20 @@ namespace {
 // The drawing colour is the skin's entry 30 (palette slot 118 here).
 constexpr int kDrawColourSlot = 118;
 
-std::unique_ptr<DrawToolsHolder>& HolderSlot() {
+}  // namespace
+
+std::unique_ptr<DrawToolsHolder>& DrawToolsHolder::Slot() {
   static std::unique_ptr<DrawToolsHolder> holder;
   return holder;
 }
 
-}  // namespace
-
 DrawToolsHolder& DrawToolsHolder::Instance() {
-  auto& slot = HolderSlot();
+  auto& slot = Slot();
   if (!slot) slot.reset(new DrawToolsHolder());
   return *slot;
 }
 
-DrawToolsHolder* DrawToolsHolder::Existing() { return HolderSlot().get(); }
-
-void DrawToolsHolder::ResetForTest() { HolderSlot().reset(); }
+DrawToolsHolder* DrawToolsHolder::Existing() { return Slot().get(); }
 
 korvane::IDrawTools* DrawToolsHolder::Palette() const {
   korvane::IFuncFactory* panels = Context().funcPanels;

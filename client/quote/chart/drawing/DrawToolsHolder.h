@@ -5,6 +5,7 @@
 // in the palette, the skin takes it and is saved. Created on first use and
 // kept for the plug-in's life; UI thread.
 #pragma once
+#include <memory>
 
 namespace korvane {
 class IDrawTools;
@@ -13,12 +14,14 @@ class IDrawTools;
 namespace quoteboard {
 
 class DrawToolsHolder {
+  // Defined by the tests alone: each case starts without a holder.
+  friend struct DrawToolsHolderTestAccess;
+
  public:
   // The holder, made when missing.
   static DrawToolsHolder& Instance();
   // The holder when it was made, else null.
   static DrawToolsHolder* Existing();
-  static void ResetForTest();
 
   // Gets the palette for MainShell's main form, registers for its changes
   // and shows it, or hides it when shown.
@@ -36,6 +39,8 @@ class DrawToolsHolder {
 
  private:
   DrawToolsHolder() = default;
+  // The process-wide holder (empty until the first use).
+  static std::unique_ptr<DrawToolsHolder>& Slot();
   // The palette, when FuncPanels says it exists.
   korvane::IDrawTools* Palette() const;
   korvane::IDrawTools* dialog_ = nullptr;

@@ -26,6 +26,7 @@
 #include "D2dPainter.h"
 #include "DrawLayer.h"
 #include "DrawToolsHolder.h"
+#include "DrawToolsHolderTestAccess.h"
 #include "FakeFuncPanels.h"
 #include "GridUtils.h"
 #include "KLineControl.h"
@@ -82,7 +83,7 @@ class DrawingTest : public BoardTest {
     Pump();
     quoteboard::mapKeyShapes.clear();
     quoteboard::LineRatios() = quoteboard::LineRatioMaps{};
-    quoteboard::DrawToolsHolder::ResetForTest();
+    quoteboard::DrawToolsHolderTestAccess::Reset();
     quoteboard::nToolBarTool = -1;
     quoteboard::Charts() = quoteboard::ChartGlobals{};
     quoteboard::ResetQuoteSettingsForTest();

@@ -24,6 +24,7 @@
 #include "IndicatorParamStore.h"
 #include "IndicatorSeries.h"
 #include "KLineControl.h"
+#include "KLineControlTestAccess.h"
 #include "QuoteBoardFactory.h"
 #include "QuoteSettings.h"
 #include "RelayIds.h"
@@ -418,7 +419,7 @@ TEST_F(IndicatorTest, ThePaneAnIndicatorGoesTo) {
   EXPECT_EQ(chart->ResolveIndicatorPane(2, false), 2);
   EXPECT_EQ(chart->ResolveIndicatorPane(7, false), -1);
   EXPECT_EQ(chart->ResolveIndicatorPane(-1, false), 3);  // the last pane
-  c->SetSelectedArea(2);
+  quoteboard::KLineControlTestAccess::SetSelectedArea(*c, 2);
   EXPECT_EQ(chart->ResolveIndicatorPane(0, false), 2);
 }
 
@@ -584,7 +585,7 @@ TEST_F(IndicatorTest, TheMainPaneHoldsFiveIndicatorsAtMost) {
   for (int i = 0; i < 5; ++i) chart->AddIndicatorWithParams(0, L"MA", 0, nullptr, false);
   c->ShowIndicatorMenu(true, 0, 0);
   ASSERT_EQ(c->IndicatorMenuName(1001), L"BOLL");
-  c->SetSelectedArea(0);
+  quoteboard::KLineControlTestAccess::SetSelectedArea(*c, 0);
   c->OnIndicatorMenuCommand(1001);
   EXPECT_EQ(c->Area(0)->IndicatorCount(), 5);
   EXPECT_EQ(panels_.BoxTexts(), (std::vector<std::wstring>{L"#424"}));
@@ -617,7 +618,7 @@ TEST_F(IndicatorTest, TheIndicatorMenusListTheCatalogueByGroup) {
   // A sub-pane choice replaces the selected pane's indicator.
   c->AddArea(false, true);
   chart->AddIndicatorWithParams(1, L"VOL", 0, nullptr, false);
-  c->SetSelectedArea(1);
+  quoteboard::KLineControlTestAccess::SetSelectedArea(*c, 1);
   c->OnIndicatorMenuCommand(2001);
   EXPECT_EQ(Groups(c, 1), (std::vector<std::wstring>{L"MACD 12 26 9"}));
   c->OnIndicatorMenuCommand(211);
@@ -643,12 +644,12 @@ TEST_F(IndicatorTest, HistoryTimeSharingChartsShowTheIndicatorLastChosenOnOne) {
   // Chosen on a live chart: kept to that chart.
   QChartControl* live = Make();
   live->chart()->AddArea(false, true);
-  live->chart()->SetSelectedArea(1);
+  quoteboard::KLineControlTestAccess::SetSelectedArea(*live->chart(), 1);
   live->chart()->ShowIndicatorMenu(false, 0, 0);
   live->chart()->OnIndicatorMenuCommand(2002);  // KDJ
   EXPECT_EQ(quoteboard::Charts().hisTLineIndex, L"VOL");
   // Chosen on the history chart: every history chart shows it.
-  c->SetSelectedArea(1);
+  quoteboard::KLineControlTestAccess::SetSelectedArea(*c, 1);
   c->ShowIndicatorMenu(false, 0, 0);
   c->OnIndicatorMenuCommand(2001);  // MACD
   EXPECT_EQ(quoteboard::Charts().hisTLineIndex, L"MACD");
@@ -673,7 +674,7 @@ TEST_F(IndicatorTest, ConfirmedParametersReachTheObjectTheStoreAndTheNextChart) 
   Push(chart, Bars(30));
   const int key = chart->AddIndicatorWithParams(0, L"MA", 3, std::vector<float>{5, 10, 20}.data(), true);
   dialog->whileShown = [](fakes::FakeModifyParam& d) { d.Confirm({6, 12, 24}); };
-  c->SetSelectedArea(0);
+  quoteboard::KLineControlTestAccess::SetSelectedArea(*c, 0);
   c->OnIndicatorMenuCommand(209);
   EXPECT_EQ(dialog->shown, 1);
   // The title shows the name; the stray conversion stays text.
@@ -706,7 +707,7 @@ TEST_F(IndicatorTest, TheEditorsSaveReloadsParametersCatalogueAndIndicators) {
   // Every chart rebuilds its groups; an open parameter dialog is refilled.
   fakes::FakeModifyParam* dialog = panels_.OfferModifyParam();
   dialog->whileShown = [c](fakes::FakeModifyParam&) { c->OnMsg(quoteboard::kMsgEditorAll, nullptr); };
-  c->SetSelectedArea(0);
+  quoteboard::KLineControlTestAccess::SetSelectedArea(*c, 0);
   c->OnIndicatorMenuCommand(209);
   EXPECT_EQ(dialog->paramsSet, 2);
   EXPECT_EQ(Groups(c, 0), (std::vector<std::wstring>{L"MA 5"}));

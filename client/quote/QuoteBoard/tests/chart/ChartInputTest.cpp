@@ -19,6 +19,7 @@
 #include "ChartGlobals.h"
 #include "ChartSpiStubs.h"
 #include "DrawToolsHolder.h"
+#include "DrawToolsHolderTestAccess.h"
 #include "EditorResponseWatcher.h"
 #include "FakeAutoOrder.h"
 #include "FakeFuncPanels.h"
@@ -90,7 +91,7 @@ class InputTest : public BoardTest {
     }
     delete form_;
     Pump();
-    quoteboard::DrawToolsHolder::ResetForTest();
+    quoteboard::DrawToolsHolderTestAccess::Reset();
     quoteboard::nToolBarTool = -1;
     quoteboard::Charts() = quoteboard::ChartGlobals{};
     quoteboard::ResetQuoteSettingsForTest();
@@ -215,7 +216,7 @@ TEST_F(InputTest, EscapeTakesOneRuleAtATime) {
   KLineControl* chart = Daily(40);
   QChartControl* facade = chart->facade();
   // A trade-line mode first: it ends and AutoOrder hears of it.
-  chart->SetCross(true, 100, 100);
+  quoteboard::KLineControlTestAccess::SetCross(*chart, true, 100, 100);
   quoteboard::KLineControlTestAccess::SetTradeLineMode(*chart, 1);
   chart->OnKeyDown(VK_ESCAPE, 0, 0);
   EXPECT_EQ(chart->tradeLineMode(), 0);
@@ -232,14 +233,14 @@ TEST_F(InputTest, EscapeTakesOneRuleAtATime) {
   EXPECT_EQ(spi_.changed, std::vector<bool>{false});
   // A chart that may not: the owner is told Enter was pressed.
   KLineControl* fixed = Daily(40);
-  fixed->SetAllowTimeSharing(false);
+  quoteboard::KLineControlTestAccess::SetAllowTimeSharing(*fixed, false);
   shell_.sent.clear();
   fixed->OnKeyDown(VK_ESCAPE, 0, 0);
   EXPECT_EQ(fixed->chartKind(), 'K');
   EXPECT_EQ(Bus("FreshStrategyGraph").size(), 1u);
   // A quant chart ignores Escape.
   KLineControl* quant = Daily(40, true);
-  quant->SetCross(true, 100, 100);
+  quoteboard::KLineControlTestAccess::SetCross(*quant, true, 100, 100);
   quant->OnKeyDown(VK_ESCAPE, 0, 0);
   EXPECT_TRUE(quant->crossShown());
   (void)facade;
@@ -253,7 +254,7 @@ TEST_F(InputTest, EscapeTakesAPendingPenBeforeTheCrossHair) {
   quoteboard::ShowDrawTools();
   palette->tool = 7;
   quoteboard::nToolBarTool = 5;
-  chart->SetCross(true, 100, 100);
+  quoteboard::KLineControlTestAccess::SetCross(*chart, true, 100, 100);
   const struct {
     int paletteTool, toolBarTool, penAfter;
     bool crossShown;
@@ -285,7 +286,7 @@ TEST_F(InputTest, LeavingTheChartKeepsOnlyAToolEighteenPen) {
       {true, 5, 18, false},   {true, 18, -1, false}, {true, 18, 5, true},    {true, -1, 18, false},
   };
   for (const auto& r : rows) {
-    quoteboard::DrawToolsHolder::ResetForTest();
+    quoteboard::DrawToolsHolderTestAccess::Reset();
     if (r.holder) quoteboard::ShowDrawTools();
     palette->tool = r.paletteTool;
     quoteboard::nToolBarTool = r.toolBarTool;
@@ -442,7 +443,7 @@ TEST_F(InputTest, TheLinkButtonsTipSaysWhetherTheChartIsLinked) {
   chart->PaintTo(nullptr, true);
   ASSERT_GT(chart->linkButtonRect().right, 0);
   for (bool linked : {false, true}) {
-    chart->SetLinkage(linked);
+    quoteboard::KLineControlTestAccess::SetLinkage(*chart, linked);
     chart->OnMouseMove(0, 10, 8);
     EXPECT_TRUE(chart->linkTipShown());
     EXPECT_EQ(chart->linkTipText(), linked ? 245 : 249);
@@ -472,7 +473,7 @@ TEST_F(InputTest, CursorStepsAndScrollsAtTheEdge) {
   EXPECT_FALSE(chart->crossFollowsMouse());
   const int w = static_cast<int>(axis.BarWidth());
   EXPECT_EQ(chart->crossX(), MainLeft(chart) + axis.BarsToPixels(axis.lastBar - axis.firstBar) + w / 2);
-  chart->SetCross(false, 0, 0);
+  quoteboard::KLineControlTestAccess::SetCross(*chart, false, 0, 0);
   chart->OnKeyDown(VK_RIGHT, 0, 0);
   EXPECT_EQ(axis.cursorBar, axis.firstBar);
   EXPECT_EQ(facade->GetScrollOffset(), 0);
@@ -501,7 +502,7 @@ TEST_F(InputTest, TimeSharingCursorIgnoresModifiers) {
   chart->axis().firstBar = 0;
   chart->axis().lastBar = 30;
   for (unsigned modifier : {VK_CONTROL, VK_SHIFT, VK_MENU}) {
-    chart->SetCross(false, 0, 0);
+    quoteboard::KLineControlTestAccess::SetCross(*chart, false, 0, 0);
     Hold(modifier, true);
     chart->OnKeyDown(VK_LEFT, 0, 0);
     Hold(modifier, false);
@@ -755,7 +756,7 @@ TEST_F(InputTest, DragSelectsOrScrollsByTheSetting) {
     EXPECT_EQ(chart->facade()->GetScrollOffset() > 0, !r.selects) << int(r.dragSelects) << r.ctrl;
     if (r.selects) chart->OnKeyDown(VK_ESCAPE, 0, 0);  // a finished range goes, the cross-hair shows
     EXPECT_FALSE(chart->rangeDone());
-    chart->SetCross(false, 0, 0);
+    quoteboard::KLineControlTestAccess::SetCross(*chart, false, 0, 0);
   }
 }
 
@@ -926,7 +927,7 @@ TEST_F(InputTest, AValueAxisDragShiftsTheRangeUntilItComesBackNearZero) {
   // A time-sharing chart has no axis drag.
   chart->facade()->SwitchToTimeSharing();
   chart->PaintTo(nullptr, true);
-  chart->SetAxisDragDelta(0);
+  quoteboard::KLineControlTestAccess::SetAxisDragDelta(*chart, 0);
   chart->OnMouseDown(1, x, y0);
   chart->OnMouseMove(1, x, y0 + 30);
   chart->OnMouseUp(1, x, y0 + 30);

@@ -19,8 +19,10 @@
 #include "ChartGlobals.h"
 #include "ChartSpiStubs.h"
 #include "DrawToolsHolder.h"
+#include "DrawToolsHolderTestAccess.h"
 #include "EditorResponseWatcher.h"
 #include "KLineControl.h"
+#include "KLineControlTestAccess.h"
 #include "KLineDealTimer.h"
 #include "MsgRelay.h"
 #include "PlateInfo.h"
@@ -168,7 +170,7 @@ class ChartMenusTest : public BoardTest {
     }
     delete form_;
     Pump();
-    quoteboard::DrawToolsHolder::ResetForTest();
+    quoteboard::DrawToolsHolderTestAccess::Reset();
     quoteboard::nToolBarTool = -1;
     quoteboard::Charts() = quoteboard::ChartGlobals{};
     quoteboard::ResetQuoteSettingsForTest();
@@ -332,7 +334,7 @@ TEST_F(ChartMenusTest, TheMainMenuFollowsTheChartKindAndTheOwner) {
 
 TEST_F(ChartMenusTest, HotKeysAndTicksFollowTheChartsSwitches) {
   QChartControl* chart = Make(cu_, 'D', 1, 'K');
-  chart->chart()->SetShowAxes(true, false);
+  quoteboard::KLineControlTestAccess::SetShowAxes(*chart->chart(), true, false);
   quoteboard::Charts().displayGaps = true;
   VCMenu* menu = MainMenu(chart);
   const std::vector<std::pair<unsigned, int>> hot = {{27, 625}, {241, 624}, {113, 45}, {114, 46}};
@@ -615,7 +617,7 @@ TEST_F(ChartMenusTest, BarsArrivingPlaceTheCrossHairAtThePriceOnlyWhileShown) {
   auto recording = std::make_unique<RecordingLayer>();
   const int& refreshes = recording->refreshes;
   control->SetDrawLayer(std::move(recording));
-  control->SetCrossToPricePending();
+  quoteboard::KLineControlTestAccess::SetCrossToPricePending(*control);
   int before = refreshes;
   control->OnMsg(quoteboard::kMsgChartContract, &latest);
   EXPECT_FALSE(control->placeCursorAtPrice()) << "hidden: nothing";

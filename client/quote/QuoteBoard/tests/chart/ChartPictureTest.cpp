@@ -18,6 +18,7 @@
 #include "ChartSkin.h"
 #include "D2dPainter.h"
 #include "KLineControl.h"
+#include "KLineControlTestAccess.h"
 #include "PriceSeries.h"
 #include "QuoteBoardFactory.h"
 #include "QuoteSettings.h"
@@ -258,7 +259,7 @@ TEST_F(PictureTest, LayoutRectanglesFollowSizeAxesAndKind) {
     link_.SetCommodityTerms("SHFE|F|CU", r.precision, 10, 1, 5, r.denominator);
     Settings([&](korvane::TBaseQuoteCfg& b) { b.cKlineYAxis = r.rightSetting ? 1 : 0; });
     QChartControl* chart = Make(false, r.w, r.h);
-    chart->chart()->SetShowAxes(true, r.showX);
+    quoteboard::KLineControlTestAccess::SetShowAxes(*chart->chart(), true, r.showX);
     chart->SetContract(cu_, r.kind == 'D' ? 'M' : 'D', 1, r.kind, false, true, false, r.kind == 'D' ? 0 : 1);
     KLineControl* c = chart->chart();
     c->Layout();
@@ -296,7 +297,7 @@ TEST_F(PictureTest, PaneSharesAndTheSeventhPane) {
 
   // Pane 3 of 5 selected and removed: four panes, shares reset, selection 0.
   while (c->AreaCount() > 5) c->RemoveArea();
-  c->SetSelectedArea(3);
+  quoteboard::KLineControlTestAccess::SetSelectedArea(*c, 3);
   ChartArea* fourth = c->Area(4);
   c->RemoveArea();
   ASSERT_EQ(c->AreaCount(), 4);
@@ -492,6 +493,68 @@ TEST_F(PaneTest, TimeSharingRangeAndEmptyLines) {
   EXPECT_EQ(quoteboard::ExtremeWindow(0, 100, 10), 10);  // ratio 10
 }
 
+// The last price's tag is written above its row at the plot's right edge
+// and the newest candle is drawn left of it: neither reaches the edge, where
+// the chart ends against its neighbour (the quote panel, the window's edge)
+// and the tag's last digit was cut.
+TEST_F(PictureTest, ThePriceTagAndTheNewestCandleStayInsideThePlot) {
+  Settings([](korvane::TBaseQuoteCfg& b) { b.bShowKLinePrice = 1; });
+  const struct {
+    const char* name;
+    int width, zoom;
+  } rows[] = {
+      {"wide bars in a narrow chart", 400, 23},
+      {"the default bars", 660, 5},
+      {"middle bars", 660, 12},
+  };
+  const std::uint32_t marker = quoteboard::ChartColour(ChartRole::kPriceMarker);
+  const std::uint32_t back = quoteboard::ChartColour(ChartRole::kChartBack);
+  auto distance = [](std::uint32_t a, std::uint32_t b) {
+    int d = 0;
+    for (int shift : {0, 8, 16}) d += std::abs(int(a >> shift & 255) - int(b >> shift & 255));
+    return d;
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.name);
+    QChartControl* chart = Make(false, r.width, 400);
+    chart->SetContract(cu_, 'D', 1, 'K', false, true, false, 1);
+    KLineControl* c = chart->chart();
+    c->axis().zoomLevel = r.zoom;
+    std::vector<CltHisQuoteData> bars = Daily(60);
+    bars.back().High = 68080;
+    bars.back().Close = 68070;
+    Push(chart, bars);
+    korvane::TChartSnapshot snapshot{};
+    snapshot.Last.Set = 1;
+    const double last = 68075;
+    std::memcpy(snapshot.Last.Value, &last, 8);
+    Snapshot(chart, snapshot);
+    Paint(chart);
+    if (std::getenv("QUOTEBOARD_TEST_PICTURES"))
+      target_->SavePng(folder_ + "/../price-tag-" + std::to_string(r.width) + "-" + std::to_string(r.zoom) + ".png");
+    const int right = static_cast<int>(c->plotRect().right);
+    ASSERT_EQ(right, r.width) << "the plot reaches the control's right edge";
+    const int y = PriceY(c, last);
+    // The tag's text: the pixels nearer the marker's colour than the
+    // background's in the rows above the price (the marker line below).
+    int tagRight = -1;
+    for (int row = y - 18; row < y - 1; ++row)
+      for (int x = right - 80; x < right; ++x) {
+        const std::uint32_t p = At(x, row);
+        if (distance(p, marker) < distance(p, back)) tagRight = std::max(tagRight, x);
+      }
+    EXPECT_GT(tagRight, right - 60) << "the tag is written at the right edge";
+    EXPECT_LE(tagRight, right - 3) << "the tag's text keeps off the plot's edge";
+    // The newest candle: its body's colour on its close's row.
+    const std::uint32_t up = quoteboard::ChartColour(ChartRole::kCandleUp);
+    int candleRight = -1;
+    for (int x = BarX(c, 59); x < right; ++x)
+      if (At(x, PriceY(c, 68030)) == up) candleRight = x;
+    EXPECT_GE(candleRight, BarX(c, 59)) << "the newest candle is drawn";
+    EXPECT_LT(candleRight, right - 1);
+  }
+}
+
 TEST_F(PictureTest, CandlesFlatByTheTickAndLineBreakReversal) {
   link_.SetCommodityTerms("SHFE|F|CU", 3, 0.01, 1, 5, 1);
   QChartControl* chart = Make();
@@ -601,7 +664,7 @@ TEST_F(PictureTest, CursorTimeTexts) {
     Push(chart, {Bar(0, r.stamp, 68000, 68100, 67900, 68050)});
     chart->SetCursorSync(1);
     Paint(chart);  // lays the bar out
-    c->SetCross(true, BarX(c, 0), 100);
+    quoteboard::KLineControlTestAccess::SetCross(*c, true, BarX(c, 0), 100);
     Paint(chart);
     EXPECT_EQ(c->crossTime(), r.text) << r.name;
     EXPECT_NE(Find(r.text), nullptr) << r.name;
@@ -663,7 +726,7 @@ TEST_F(PictureTest, SyncedCursorSitsAtTheReportedValueInTheOtherChart) {
     KLineControl* lead = leading->chart();
     KLineControl* follow = following->chart();
     const int y = PriceY(lead, 68020);
-    lead->SetCross(true, BarX(lead, 12), y);
+    quoteboard::KLineControlTestAccess::SetCross(*lead, true, BarX(lead, 12), y);
     // Turning the synchronisation on in the active chart reports its cursor.
     leading->SetCursorSync(1);
     ASSERT_EQ(frame.broadcasts, 1);
@@ -706,7 +769,7 @@ TEST_F(PictureTest, CursorPastTheNewestBarShowsTheProjectedTime) {
   Push(chart, {Bar(0, 20230601ULL * kDay + 100000000, 1, 2, 1, 2), Bar(1, 20230601ULL * kDay + 100500000, 1, 2, 1, 2)});
   chart->SetCursorSync(1);
   Paint(chart);
-  c->SetCross(true, BarX(c, 1) + 2 * static_cast<int>(c->axis().BarWidth()), 100);
+  quoteboard::KLineControlTestAccess::SetCross(*c, true, BarX(c, 1) + 2 * static_cast<int>(c->axis().BarWidth()), 100);
   Paint(chart);
   EXPECT_EQ(c->crossTime().substr(0, 19), L"2023/06/01 10:15:00");
   allowed = 1;
@@ -747,9 +810,9 @@ TEST_F(PictureTest, MeasuringBoxCountsBarsAndDays) {
   chart->SetCursorSync(1);
   Paint(chart);
   const int x = BarX(c, 10);
-  c->SetCross(true, x, 150);
-  c->SetMeasureAnchor(static_cast<float>(x), 150);
-  c->SetPlotButtonDown(true);
+  quoteboard::KLineControlTestAccess::SetCross(*c, true, x, 150);
+  quoteboard::KLineControlTestAccess::SetMeasureAnchor(*c, static_cast<float>(x), 150);
+  quoteboard::KLineControlTestAccess::SetPlotButtonDown(*c, true);
   Paint(chart);
   EXPECT_NE(Find(L"1 bars 1 days"), nullptr);
   // A translation whose conversions differ is shown as it stands, then the values.
@@ -785,7 +848,7 @@ TEST_F(PictureTest, TimeSharingValueLabelHasTwoRowsAndEarlierDaysAreShaded) {
   // Two of three days shaded.
   const D2D_RECT_F shade = c->historyShade();
   EXPECT_EQ(shade.right - shade.left, c->axis().BarsToPixels(200));
-  c->SetCross(true, 300, 120);
+  quoteboard::KLineControlTestAccess::SetCross(*c, true, 300, 120);
   Paint(chart);
   ASSERT_FALSE(c->crossValue2().empty());
   const int label = static_cast<int>(ChartRole::kCrossLabelText);
@@ -873,9 +936,9 @@ TEST_F(PictureTest, HoverBoxNearTheCornerOpensUpAndLeft) {
   target_->BeginDraw();
   quoteboard::D2dPainter painter(target_.get());
   c->AddHoverItem({L"Buy#Price 68000#Qty 2"});
-  c->SetHoverItem(0);
-  c->SetMousePos(650, 395);
-  c->PaintHoverBox(painter);
+  quoteboard::KLineControlTestAccess::SetHoverItem(*c, 0);
+  quoteboard::KLineControlTestAccess::SetMousePos(*c, 650, 395);
+  quoteboard::KLineControlTestAccess::PaintHoverBox(*c, painter);
   target_->EndDraw();
   const D2D_RECT_F box = c->hoverBox();
   EXPECT_LE(box.right, 650);
@@ -902,7 +965,7 @@ TEST_F(PictureTest, PaneTextsCountdownInfoPanelOverlayAndStatus) {
   c->FeedOverlayBars(other.data(), 1, 1);
   chart->SetCursorSync(1);
   Paint(chart);
-  c->SetCross(true, BarX(c, 0), 150);
+  quoteboard::KLineControlTestAccess::SetCross(*c, true, BarX(c, 0), 150);
   Paint(chart);
   EXPECT_NE(Find(L"+30"), nullptr);
   EXPECT_FALSE(AnyContains(L"#327"));

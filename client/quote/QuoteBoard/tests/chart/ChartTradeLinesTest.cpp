@@ -24,6 +24,7 @@
 #include "ChartSkin.h"
 #include "ChartSpiStubs.h"
 #include "DrawToolsHolder.h"
+#include "DrawToolsHolderTestAccess.h"
 #include "FakeAutoOrder.h"
 #include "FakeFuncPanels.h"
 #include "HisTLineFrm.h"
@@ -118,7 +119,7 @@ class TradeLinesTest : public BoardTest {
       factory_->FreeChartCtrl(c);
     }
     Pump();
-    quoteboard::DrawToolsHolder::ResetForTest();
+    quoteboard::DrawToolsHolderTestAccess::Reset();
     quoteboard::Charts() = quoteboard::ChartGlobals{};
     quoteboard::ResetQuoteSettingsForTest();
     BoardTest::TearDown();
@@ -800,7 +801,7 @@ class HistoryWindowTest : public TradeLinesTest {
   }
   // Enter with the cross-hair on the bar `back` bars before the newest.
   std::int32_t EnterOn(KLineControl* chart, int back) {
-    chart->SetCross(false, 0, 0);
+    quoteboard::KLineControlTestAccess::SetCross(*chart, false, 0, 0);
     chart->OnKeyDown(VK_LEFT, 0, 0);
     for (int i = 0; i < back; ++i) chart->OnKeyDown(VK_LEFT, 0, 0);
     const std::int32_t date = static_cast<std::int32_t>(chart->axis().BarAt(chart->axis().cursorBar).TradeDate);

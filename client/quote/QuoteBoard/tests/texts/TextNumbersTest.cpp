@@ -31,3 +31,27 @@ korvane_test::PluginTexts QuoteBoardTexts() {
 }  // namespace
 
 KORVANE_TEXT_NUMBER_TESTS(QuoteBoardTexts, QuoteBoardTexts)
+
+// The tool bar's drawing-tool buttons are captioned with text 376 + tool
+// type, while FuncPanels' chooser, where the trader ticks them, names each
+// tool with its text 1500 + tool type: in each language both name the same
+// tool, so the button of the ticked 线段 reads 线段.
+TEST(QuoteBoardTexts, ToolBarDrawingToolCaptionsNameTheChoosersTools) {
+  const korvane_test::PluginTexts board = QuoteBoardTexts();
+  const std::string panels = "client/trade/FuncPanels/config/LangPack.FuncPanels.txt";
+  const korvane_test::ShippedTexts captions(board.StagedFile(KORVANE_DIST),
+                                            std::string(KORVANE_SOURCE_DIR) + "/" + board.sourceFile,
+                                            std::string(KORVANE_TEST_BINARY_DIR) + "/QuoteBoardToolCaptions");
+  const korvane_test::ShippedTexts chooser(std::string(KORVANE_DIST) + "/config/LangPack/LangPack.FuncPanels.txt",
+                                           std::string(KORVANE_SOURCE_DIR) + "/" + panels,
+                                           std::string(KORVANE_TEST_BINARY_DIR) + "/FuncPanelsToolNames");
+  ASSERT_TRUE(captions.loaded()) << captions.file();
+  ASSERT_TRUE(chooser.loaded()) << chooser.file();
+  for (int type = 0; type <= 33; ++type) {
+    for (int language = 0; language < 3; ++language) {
+      EXPECT_FALSE(captions.Text(376 + type, language).empty()) << "tool " << type << ", language " << language;
+      EXPECT_TRUE(captions.Text(376 + type, language) == chooser.Text(1500 + type, language))
+          << "tool " << type << ", language " << language;
+    }
+  }
+}
