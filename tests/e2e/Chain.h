@@ -28,8 +28,12 @@ class Chain : public ::testing::Test {
  protected:
   static void SetUpTestSuite() { StartSuite(nullptr); }
   // The suite's installation, set up by `configure` (when given) before it starts.
-  static void StartSuite(void (*configure)(Installation&)) {
+  // The quote plug-ins and LoginDesk run in their chain builds, whose
+  // read-outs the probe's commands take, unless the suite runs the
+  // installation's own files (`shipped`).
+  static void StartSuite(void (*configure)(Installation&), bool shipped = false) {
     g_inst = std::make_unique<Installation>();
+    if (!shipped) g_inst->UseReadoutBuilds();
     if (configure != nullptr) configure(*g_inst);
     g_ticks = 0;
     g_startError.clear();

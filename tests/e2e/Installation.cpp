@@ -146,6 +146,14 @@ void Installation::UsePluginBuild(const std::string& name, const fs::path& build
   fs::copy_file(build, plugin);
 }
 
+void Installation::UseReadoutBuilds() {
+#if defined(QUOTEBOARD_CHAIN_PLUGIN) && defined(QUOTEFRAMES_CHAIN_PLUGIN) && defined(LOGINDESK_CHAIN_PLUGIN)
+  UsePluginBuild("QuoteBoard", QUOTEBOARD_CHAIN_PLUGIN);
+  UsePluginBuild("QuoteFrames", QUOTEFRAMES_CHAIN_PLUGIN);
+  UsePluginBuild("LoginDesk", LOGINDESK_CHAIN_PLUGIN);
+#endif
+}
+
 bool Installation::Start(std::string* why) {
   // What the processes before this start wrote and nobody read yet is
   // theirs: into the record ahead of this run's first line.
@@ -214,6 +222,9 @@ void Installation::Stop() {
     // Closing the main window ends the client; ClientLink's logout then ends
     // ServiceHost.
     Send("quit");
+    const std::vector<std::string> said = Until("quitting", std::chrono::seconds(10));
+    closedByControl_ = !said.empty() && said.back() == "quitting control";
+    closeAnswer_ = said.empty() ? std::string("no answer") : said.back();
     clientEndedItself_ = client_->Wait(60000);
     if (!clientEndedItself_) client_->Terminate();
     client_.reset();

@@ -28,3 +28,12 @@ korvane_test(quoteframes_text_numbers_tests LABELS QuoteFrames LangPack
 # reader thread while the UI thread opens multi-period views.
 korvane_race_cases(quoteframes_tests
   MultiViewTest.SettingsBlocksFromClientLinksThreadWhileViewsOpen)
+
+# The whole-chain tests' QuoteFrames: the plug-in's own objects with the
+# read-outs a probe finds the frames' controls through (tests/chain), built
+# under the shipped name into a folder of its own, never into dist/.
+korvane_plugin(QuoteFramesChain OUTPUT_NAME QuoteFrames DEST ${CMAKE_CURRENT_BINARY_DIR}/chain/QuoteFrames
+  SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/PluginEntry.cpp ${CMAKE_CURRENT_SOURCE_DIR}/tests/chain/Readout.cpp
+    $<TARGET_OBJECTS:quoteframes_objects>
+  LIBS ${quoteframes_libs})
+target_include_directories(QuoteFramesChain PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
