@@ -231,11 +231,15 @@ phase_asan_tests() {
 #     restored first), PickerForms (the row under the pointer, hiding when
 #     another window is activated);
 #   MainShell: ClientHost (the client program's own windows: splitter drags,
-#     plain keys between forms, the program without a display).
+#     plain keys between forms, the program without a display);
+# and every whole-chain case (e2e): the client program with the shipped
+# plug-ins as a trader runs it, its login window, main window and pop-ups
+# top-level windows of a real X server.
 # Their other cases draw into their form's own buffer through the same
 # toolkit and run offscreen in asan_tests (and again in plain), as do the
-# other plug-ins' window tests and the whole-chain tests. Each shard has its
-# own Xvfb, so that no test's windows take the desktop focus from another's.
+# other plug-ins' window tests. Each shard has its own Xvfb and runs its
+# tests one at a time, so that no test's windows take the desktop focus
+# from another's.
 x11_plugin_suites='^(WindowOpening|LoginWindowCases|ModalTest|PickerForms|ClientHost)\.'
 gui_x11_shard() {
   local shard=$1 rc=0
@@ -243,6 +247,7 @@ gui_x11_shard() {
     -I "$shard,,$jobs" --output-on-failure --no-tests=ignore || rc=$?
   SDL_VIDEODRIVER=x11 ct --test-dir "$build" -L 'MainShell|LoginDesk' -LE e2e \
     -R "$x11_plugin_suites" -I "$shard,,$jobs" --output-on-failure --no-tests=ignore || rc=$?
+  SDL_VIDEODRIVER=x11 ct --test-dir "$build" -L e2e -I "$shard,,$jobs" --output-on-failure --no-tests=ignore || rc=$?
   return $rc
 }
 phase_x11() {
