@@ -16,6 +16,7 @@
 #include <korvane/VornLib.h>
 
 #include "FormPicture.h"
+#include "PlateTabs.h"
 #include "PluginEntryPoint.h"
 #include "ProbeInput.h"
 #include "platform/window/Window.h"
@@ -292,15 +293,6 @@ void PressOnMainWindow(unsigned vkey) {
 // Only the toolkit's control tree, the published grid interface and the
 // presented pixels are read, so this works on the shipped plug-ins too.
 
-// Every control below `ctrl`, depth first.
-void CollectCtrls(VLCtrl* ctrl, std::vector<VLCtrl*>& out) {
-  if (ctrl == nullptr) return;
-  out.push_back(ctrl);
-  VLCtrl* kids[256];
-  const int n = ctrl->GetChildCtrls(kids, 256);
-  for (int i = 0; i < n && i < 256; ++i) CollectCtrls(kids[i], out);
-}
-
 // The first quote grid shown on the main window (top to bottom, left to
 // right): a control of the window's tree that is a QuoteBoard grid.
 korvane::QGridCtrlApi* ShownGrid(VLForm* form) {
@@ -315,61 +307,6 @@ korvane::QGridCtrlApi* ShownGrid(VLForm* form) {
     if (best == nullptr || y < bestY || (y == bestY && x < bestX)) best = grid, bestX = x, bestY = y;
   }
   return best;
-}
-
-// The plate tabs' row of a grid's plate bar, in form coordinates: the bar
-// is the grid's child along its foot, one tab row high (25) or two (the
-// plates' row is then the lower one). False without one.
-bool PlateRow(korvane::QGridCtrlApi* grid, float& left, float& top, float& width, float& height) {
-  VLCtrl* ctrl = grid ? grid->GetCtrl() : nullptr;
-  float gx = 0, gy = 0, gw = 0, gh = 0;
-  if (ctrl == nullptr || !ctrl->GetFormPos(gx, gy)) return false;
-  ctrl->GetSize(gw, gh);
-  VLCtrl* kids[64];
-  const int n = ctrl->GetChildCtrls(kids, 64);
-  for (int i = 0; i < n && i < 64; ++i) {
-    float x = 0, y = 0, w = 0, h = 0;
-    if (!kids[i]->IsVisible() || !kids[i]->GetFormPos(x, y)) continue;
-    kids[i]->GetSize(w, h);
-    if ((h != 25 && h != 50) || std::abs((y + h) - (gy + gh)) > 1 || w < gw / 2) continue;
-    left = x, top = y + h - 25, width = w, height = 25;
-    return true;
-  }
-  return false;
-}
-
-// The tabs a trader sees on that row: the runs of drawn text (or of a
-// marked tab's colour) across the row's middle band, apart from the row's
-// own background, split where a gap of 8 or more DIPs opens. Their centres
-// from left to right, in form coordinates.
-std::vector<int> TabCentres(VLForm* form, float left, float top, float width, float height) {
-  std::vector<int> centres;
-  platform::window::Window* window = form ? form->GetHwnd() : nullptr;
-  if (window == nullptr) return centres;
-  const double scale = ComGetDPIMulti(1) > 0 ? ComGetDPIMulti(1) : 1.0;
-  const int y0 = int((top + height / 2 - 5) * scale), y1 = int((top + height / 2 + 5) * scale);
-  const int x0 = int(left * scale), x1 = int((left + width) * scale);
-  // The row's background: the colour most of the band's pixels have.
-  std::map<std::uint32_t, int> counts;
-  for (int x = x0; x < x1; x += 2) counts[window->ReadPresentedPixel(x, y0)]++;
-  std::uint32_t back = 0;
-  int most = -1;
-  for (const auto& [colour, count] : counts)
-    if (count > most) back = colour, most = count;
-  int start = -1, last = -1;
-  const int gap = int(8 * scale);
-  for (int x = x0; x <= x1; ++x) {
-    bool ink = false;
-    for (int y = y0; x < x1 && y <= y1 && !ink; ++y) ink = window->ReadPresentedPixel(x, y) != back;
-    if (ink) {
-      if (start < 0) start = x;
-      last = x;
-    } else if (start >= 0 && (x - last >= gap || x == x1)) {
-      if (last - start >= int(6 * scale)) centres.push_back(int((start + last) / 2 / scale));
-      start = -1;
-    }
-  }
-  return centres;
 }
 
 }  // namespace
@@ -503,35 +440,15 @@ bool QuoteFramesProbeRun(const std::string& line) {
   } else if (verb == "platetab") {
     // "qf platetab <key>": the plate chosen by clicks on the tabs of the
     // first shown grid's plate bar, one tab a command, left to right, as a
-    // trader looks for it: "qf platetab 1 <key>" once the grid shows that
-    // plate, "qf platetab clicked <n>" after a click on the n-th tab, "qf
-    // platetab 0 <shown key>" when no tab of the row gave it (or no grid).
-    static std::string wanted;
-    static std::size_t next = 0;
+    // trader looks for it (PlateTabs.h): "qf platetab 1 <key>" once the grid
+    // shows that plate, "qf platetab clicked <n>" after a click on the n-th
+    // tab, "qf platetab 0 <shown key> tabs <n>" when no tab gave it.
+    static PlateTabSearch search;
     std::string key;
     in >> key;
-    if (key != wanted) wanted = key, next = 0;
     korvane::IMainShellApi* shell = Shell();
     VLForm* form = shell ? shell->GetMainForm() : nullptr;
-    korvane::QGridCtrlApi* shown = ShownGrid(form);
-    char plate[21] = "-";
-    if (shown) shown->GetPlateKey(plate);
-    plate[20] = 0;
-    float left = 0, top = 0, width = 0, height = 0;
-    const std::vector<int> tabs =
-        shown && PlateRow(shown, left, top, width, height) ? TabCentres(form, left, top, width, height)
-                                                           : std::vector<int>{};
-    if (shown && key == plate) {
-      wanted.clear();
-      Say("qf platetab 1 " + key);
-    } else if (next >= tabs.size()) {
-      wanted.clear();
-      Say(std::string("qf platetab 0 ") + (plate[0] ? plate : "-") + " tabs " + std::to_string(tabs.size()));
-    } else {
-      ClickOnMainWindow(tabs[next], int(top + height / 2));
-      ++next;
-      Say("qf platetab clicked " + std::to_string(next));
-    }
+    Say("qf platetab " + search.Step(form, ShownGrid(form), key, [](int x, int y) { ClickOnMainWindow(x, y); }));
   } else if (verb == "png") {
     std::string path;
     in >> path;
