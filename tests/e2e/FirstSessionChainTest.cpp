@@ -146,14 +146,6 @@ class FirstSessionChain : public e2e::Chain {
     }
   }
 
-  // The plate `key` chosen by clicks on the plate tabs at the grid's foot,
-  // one tab after the other as a trader looks for it: the probe's last answer.
-  std::string ChoosePlate(const std::string& key) {
-    return AskUntil("qf platetab " + key, "qf platetab", [](const std::string& l) {
-      return l.rfind("qf platetab 1 ", 0) == 0 || l.rfind("qf platetab 0 ", 0) == 0;
-    });
-  }
-
   // The main window's read-out once it is shown.
   std::string ShownMainWindow() {
     return AskUntil("mainstate", "mainstate", [](const std::string& l) { return l.rfind("mainstate shown 1", 0) == 0; });
