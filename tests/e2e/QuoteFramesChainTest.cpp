@@ -259,10 +259,8 @@ TEST_F(QuoteFramesStoredChainTest, PanelSpreadAndOptionFramesFollowTheirSourcesA
   // The quote frame's grid moves a row: its group hears it and the panel
   // frame of group 1 shows that contract. (The stored layout opens the
   // frame on its self-selected class: the SHFE tab lies behind the futures
-  // class tab, which the probe does not find yet; a trade view's
-  // "PosContract" turns the frame there.)
-  ASSERT_EQ(Ask("qf pos 1 SHFE|F|CU|2309", "qf pos"), "qf pos");
-  AskUntil("qf row", "qf row", [](const std::string& l) { return Selected(l) == "SHFE|F|CU|2309"; });
+  // class tab.)
+  ASSERT_NO_FATAL_FAILURE(PickCopper());
   const std::vector<std::string> rows = Codes(Ask("qf rows", "qf rows").substr(std::string("qf rows ").size()));
   const auto at = std::find(rows.begin(), rows.end(), "SHFE|F|CU|2309");
   ASSERT_TRUE(at != rows.end() && at + 1 != rows.end()) << Recent();

@@ -442,7 +442,8 @@ bool QuoteFramesProbeRun(const std::string& line) {
     // first shown grid's plate bar, one tab a command, left to right, as a
     // trader looks for it (PlateTabs.h): "qf platetab 1 <key>" once the grid
     // shows that plate, "qf platetab clicked <n>" after a click on the n-th
-    // tab, "qf platetab 0 <shown key> tabs <n>" when no tab gave it.
+    // tab, "qf platetab class <n>" after one on the n-th plate-class tab,
+    // "qf platetab 0 ..." when no tab gave it.
     static PlateTabSearch search;
     std::string key;
     in >> key;

@@ -40,8 +40,10 @@ bool QuoteFramesProbeRun(const std::string& line);
 // row at the foot of the first quote grid the main window shows, found in
 // the window's control tree and by the text the row shows, until the grid
 // shows plate <key> (the grid's own GetPlateKey): "qf platetab clicked <n>"
-// after the n-th tab's click, "qf platetab 1 <key>" once it shows, "qf
-// platetab 0 <key shown> tabs <n>" when no tab gave it. It reads nothing
+// after the n-th tab's click, "qf platetab class <n>" after a click on the
+// n-th plate-class tab beside the grid once the class shown did not hold
+// it, "qf platetab 1 <key>" once it shows, "qf platetab 0 <key shown> tabs
+// <n> classes <n>" when no tab gave it. It reads nothing
 // through a read-out, so it chooses plates on the shipped plug-ins as well;
 // "qf userplates": QuoteBoard reads the user's plates from their row files
 // again, as after the self-plate editor ("qf userplates <rows they hold>",
