@@ -143,7 +143,11 @@ void Installation::UsePluginBuild(const std::string& name, const fs::path& build
   // A plug-in the installation does not ship (a fake of one) gets its folder.
   fs::create_directories(plugin.parent_path());
   fs::remove(plugin);
-  fs::copy_file(build, plugin);
+  // A link where the file system allows one, as the shipped files are: the
+  // clients of parallel suites then share the library's pages.
+  std::error_code error;
+  fs::create_hard_link(build, plugin, error);
+  if (error) fs::copy_file(build, plugin);
 }
 
 void Installation::UseReadoutBuilds() {

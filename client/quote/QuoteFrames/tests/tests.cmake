@@ -11,14 +11,15 @@ korvane_test(quoteframes_tests LABELS QuoteFrames
           $<TARGET_OBJECTS:quoteframes_objects>
   LIBS quoteboard_fake clientlink_fake funcpanels_fake mainshell_core korvane_clientcommon VornCtrl VornLib
        korvane_platform pthread
-  # The installed case runs the client program with the plug-in and the
+  # The installed case runs the client program with the plug-in's chain
+  # build (its read-outs answer the probe's "qf" commands) and the
   # QuoteBoard fake as QuoteBoard.so.
-  DEPENDS QuoteFrames QuoteBoardFakePlugin KorvaneClient ModuleLoader MainShell MainShellProbe LangPack VornLib VornCtrl)
+  DEPENDS QuoteFramesChain QuoteBoardFakePlugin KorvaneClient ModuleLoader MainShell MainShellProbe LangPack VornLib VornCtrl)
 target_include_directories(quoteframes_tests PRIVATE ${CMAKE_CURRENT_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR}/tests
   ${CMAKE_CURRENT_BINARY_DIR}/generated ${CMAKE_SOURCE_DIR}/gui/base ${CMAKE_SOURCE_DIR}/gui/base/tests
   ${CMAKE_SOURCE_DIR}/shell/MainShell ${CMAKE_SOURCE_DIR}/shell/tests)
 target_compile_definitions(quoteframes_tests PRIVATE PROBE_PLUGIN="$<TARGET_FILE:MainShellProbe>"
-  QUOTEFRAMES_PLUGIN="$<TARGET_FILE:QuoteFrames>" FAKE_QUOTEBOARD_PLUGIN="$<TARGET_FILE:QuoteBoardFakePlugin>")
+  QUOTEFRAMES_PLUGIN="$<TARGET_FILE:QuoteFramesChain>" FAKE_QUOTEBOARD_PLUGIN="$<TARGET_FILE:QuoteBoardFakePlugin>")
 
 # Every text number the code asks LangPack for is in the shipped file: the
 # sources are read at test time, the file from the staged installation.
