@@ -140,6 +140,12 @@ function(korvane_plugin name)
   # Static libraries linked in (the platform layer) stay private to the
   # plug-in: another plug-in's or the program's copy must never replace them.
   target_link_options(${name} PRIVATE -Wl,--no-undefined -Wl,--exclude-libs,ALL)
+  # A plug-in of the installation exports the plug-in ABI and nothing else
+  # (read-outs for tests live in builds of their own, staged elsewhere).
+  if(NOT P_DEST)
+    target_link_options(${name} PRIVATE -Wl,--version-script=${CMAKE_SOURCE_DIR}/cmake/PluginExports.map)
+    set_property(TARGET ${name} APPEND PROPERTY LINK_DEPENDS ${CMAKE_SOURCE_DIR}/cmake/PluginExports.map)
+  endif()
   if(P_LIBS)
     target_link_libraries(${name} PRIVATE ${P_LIBS})
   endif()

@@ -11,6 +11,7 @@
 #include <fstream>
 #include <functional>
 #include <memory>
+#include <set>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -20,6 +21,18 @@
 
 namespace e2e {
 
+// The suites that still read QuoteBoard, QuoteFrames or LoginDesk through
+// the read-outs of those plug-ins' chain builds (the probe's "qb", "qf" and
+// "ld" read-outs): they run those builds in place of the shipped files.
+// Every other suite runs the installation's own plug-in files (apart from
+// TradeViews' and ClickTrader's chain builds where a suite puts them in
+// place itself); a suite leaves this list once its probe commands read
+// through published interfaces, the control tree and the drawn pixels only.
+inline const std::set<std::string> kReadOutSuites = {
+    "ChartLayoutChain", "CleanLogsChain", "FirstScreenChain", "FirstSessionChain", "LoginDeskChain",
+    "LoginWindowChain", "PasswordChain", "MainIndexChain", "QuoteBoardChain", "QuoteBoardExchangeHoursChain",
+    "QuoteFramesChainTest", "QuoteFramesLinkedChainTest", "QuoteFramesStoredChainTest"};
+
 inline std::unique_ptr<Installation> g_inst;
 inline int g_ticks = 0;  // walk steps simfront has made on the test's command
 inline std::string g_startError;
@@ -28,8 +41,12 @@ class Chain : public ::testing::Test {
  protected:
   static void SetUpTestSuite() { StartSuite(nullptr); }
   // The suite's installation, set up by `configure` (when given) before it starts.
+  // The suites of kReadOutSuites run the chain builds of QuoteBoard,
+  // QuoteFrames and LoginDesk; every other suite the installation's own.
   static void StartSuite(void (*configure)(Installation&)) {
     g_inst = std::make_unique<Installation>();
+    const ::testing::TestSuite* suite = ::testing::UnitTest::GetInstance()->current_test_suite();
+    if (suite != nullptr && kReadOutSuites.count(suite->name()) > 0) g_inst->UseReadoutBuilds();
     if (configure != nullptr) configure(*g_inst);
     g_ticks = 0;
     g_startError.clear();
@@ -57,6 +74,14 @@ class Chain : public ::testing::Test {
       if (done(line)) break;
     }
     return line;
+  }
+  // The plate `key` chosen on the main window's first quote grid by clicks
+  // on the plate tabs at its foot, one tab after the other as a trader looks
+  // for it: the probe's last answer ("qf platetab 1 <key>" once shown).
+  std::string ChoosePlate(const std::string& key) {
+    return AskUntil("qf platetab " + key, "qf platetab", [](const std::string& l) {
+      return l.rfind("qf platetab 1 ", 0) == 0 || l.rfind("qf platetab 0 ", 0) == 0;
+    });
   }
   // The probe's last lines, for failure messages.
   std::string Recent() {

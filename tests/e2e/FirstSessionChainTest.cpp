@@ -2,7 +2,8 @@
 // it: the login window comes before the main window, with simfront's site
 // and account 10001 filled in; the password typed and the login button
 // pressed log the account in and open the default workspace on page 1. The
-// quote frame lists simfront's futures of the chosen plate at simfront's
+// quote frame lists simfront's futures of the plate whose tab is clicked
+// (SHFE) at simfront's
 // prices, a click on a row shows it in the panel and a double click in the
 // chart, whose bars are simfront's history; page 2 holds the account's
 // views: the space bar brings the click-order window, copper typed into its
@@ -11,7 +12,7 @@
 // positions tab, simfront's margin and fee in the funds view), a typed
 // price far below the market (the day's lower limit) makes a resting buy, and a double click on it
 // in the working orders cancels it. Closing the main
-// window ends the client, and the next start brings the pages, the plate
+// window by its close control ends the client, and the next start brings the pages, the plate
 // and the chart's contract back. Input goes in as a user gives it: pointer
 // and keys through the toolkit's input path.
 //
@@ -41,7 +42,6 @@
 
 #include "Chain.h"
 #include "Instruments.h"
-#include "platform/gfx/Gfx.h"
 
 namespace firstsession {
 
@@ -323,10 +323,11 @@ TEST_F(FirstSessionChain, LogInWatchTheMarketCancelAnOrderAndComeBackToTheSameWo
   ASSERT_TRUE(inst.WaitFor("rx0 QuoteFrames Switch_Plate []")) << Recent();
   EXPECT_EQ(Value(Ask("qf state", "qf state"), "view"), "grid");
 
-  // ---- The futures tab's SHFE plate lists exactly simfront's SHFE futures.
-  ASSERT_EQ(Ask("qf pos 1 SHFE|F|CU|2309", "qf pos"), "qf pos");
+  // ---- The futures tab's SHFE plate, chosen by a click on its tab at the
+  // grid's foot, lists exactly simfront's SHFE futures.
+  ASSERT_EQ(ChoosePlate("SHFE"), "qf platetab 1 SHFE") << Recent();
   const std::string row = AskUntil("qf row", "qf row", [](const std::string& l) {
-    return Value(l, "plate") == "SHFE" && Value(l, "panel") == "SHFE|F|CU|2309";
+    return Value(l, "plate") == "SHFE" && Value(l, "panel").rfind("SHFE|F|", 0) == 0;
   });
   ASSERT_EQ(Value(row, "plate"), "SHFE") << Recent();
   std::set<std::string> futures;
@@ -613,9 +614,11 @@ TEST_F(FirstSessionChain, LogInWatchTheMarketCancelAnOrderAndComeBackToTheSameWo
   for (int column : {2, 3, 4}) EXPECT_EQ(sumRowCell(column), "") << "column " << column << " of the sum row";
   EXPECT_EQ(sumRowCell(6), std::to_string(fillsBefore + 1)) << "the sum row's lots";
 
-  // ---- Page 1 again, then the main window closed: the client ends.
+  // ---- Page 1 again, then the main window closed by its close control:
+  // the client ends.
   ASSERT_EQ(ClickPageTab(1), "mainstate shown 1 page 1");
   inst.Stop();
+  EXPECT_TRUE(inst.ClosedByControl()) << inst.CloseAnswer();
   EXPECT_TRUE(inst.ClientEndedItself()) << "closing the main window ends the client";
   std::ifstream saved(inst.root() / "config/MainShell/Workspace.dat");
   const std::string workspace(std::istreambuf_iterator<char>(saved), {});
@@ -652,13 +655,7 @@ TEST_F(FirstSessionChain, LogInWatchTheMarketCancelAnOrderAndComeBackToTheSameWo
   // The tool bar's grid button (GRID, "报价" in UTF-8): the chart gives the frame back to the grid.
   inst.Send("open \xE6\x8A\xA5\xE4\xBB\xB7");
   AskUntil("qf state", "qf state", [](const std::string& l) { return Value(l, "view") == "grid"; });
-  // The plate tabs lie 36 above the window's foot (the window fills a
-  // screen of 1920 x 1080 on a display, else it is 800 high).
-  const std::string sized = (fs::current_path() / "first-session-size.png").string();
-  ASSERT_EQ(Ask("qf png " + sized, "qf png"), "qf png 1");
-  const std::unique_ptr<platform::gfx::Bitmap> window = platform::gfx::Bitmap::FromPngFile(sized);
-  ASSERT_NE(window, nullptr);
-  inst.Send("click 63 " + std::to_string(window->Height() - 36));
+  ASSERT_EQ(ChoosePlate("MAININDEX"), "qf platetab 1 MAININDEX") << Recent();
   const std::string mainIndex =
       AskUntil("qf row", "qf row", [](const std::string& l) { return Value(l, "plate") == "MAININDEX"; });
   ASSERT_EQ(Value(mainIndex, "plate"), "MAININDEX") << mainIndex;

@@ -143,7 +143,19 @@ void Installation::UsePluginBuild(const std::string& name, const fs::path& build
   // A plug-in the installation does not ship (a fake of one) gets its folder.
   fs::create_directories(plugin.parent_path());
   fs::remove(plugin);
-  fs::copy_file(build, plugin);
+  // A link where the file system allows one, as the shipped files are: the
+  // clients of parallel suites then share the library's pages.
+  std::error_code error;
+  fs::create_hard_link(build, plugin, error);
+  if (error) fs::copy_file(build, plugin);
+}
+
+void Installation::UseReadoutBuilds() {
+#if defined(QUOTEBOARD_CHAIN_PLUGIN) && defined(QUOTEFRAMES_CHAIN_PLUGIN) && defined(LOGINDESK_CHAIN_PLUGIN)
+  UsePluginBuild("QuoteBoard", QUOTEBOARD_CHAIN_PLUGIN);
+  UsePluginBuild("QuoteFrames", QUOTEFRAMES_CHAIN_PLUGIN);
+  UsePluginBuild("LoginDesk", LOGINDESK_CHAIN_PLUGIN);
+#endif
 }
 
 bool Installation::Start(std::string* why) {
@@ -214,6 +226,9 @@ void Installation::Stop() {
     // Closing the main window ends the client; ClientLink's logout then ends
     // ServiceHost.
     Send("quit");
+    const std::vector<std::string> said = Until("quitting", std::chrono::seconds(10));
+    closedByControl_ = !said.empty() && said.back() == "quitting control";
+    closeAnswer_ = said.empty() ? std::string("no answer") : said.back();
     clientEndedItself_ = client_->Wait(60000);
     if (!clientEndedItself_) client_->Terminate();
     client_.reset();

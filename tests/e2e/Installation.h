@@ -42,11 +42,22 @@ class Installation {
   // Puts a test build of the client plug-in `name` (a file of the build
   // tree) in place of the shipped plugins/<name>/<name>.so, for the next Start.
   void UsePluginBuild(const std::string& name, const std::filesystem::path& build);
-  // Ends the client through its main window, then ServiceHost and simfront.
+  // Puts the chain tests' builds of QuoteBoard, QuoteFrames and LoginDesk
+  // (the shipped code plus the read-outs the probe's quote and "ld"
+  // commands call) in place of the shipped files, for the next Start.
+  void UseReadoutBuilds();
+  // Ends the client by closing its main window through the window's close
+  // control (directly while a modal window holds the input: ClosedByControl),
+  // then ServiceHost and simfront.
   void Stop();
   // Whether the client the last Stop ended closed by itself (not killed
   // after the wait).
   bool ClientEndedItself() const { return clientEndedItself_; }
+  // Whether the last Stop closed the main window through its close control
+  // (a click on the title row's "X"), as a trader does; else the probe's
+  // answer, which says why it closed the form directly.
+  bool ClosedByControl() const { return closedByControl_; }
+  const std::string& CloseAnswer() const { return closeAnswer_; }
   // Ends ServiceHost alone (the client and simfront stay), as when the
   // server process dies under a running client.
   void StopHost();
@@ -99,6 +110,8 @@ class Installation {
   std::vector<std::string> seen_;
   std::size_t runStart_ = 0;
   bool clientEndedItself_ = false;
+  bool closedByControl_ = false;
+  std::string closeAnswer_;
 };
 
 }  // namespace e2e

@@ -1060,7 +1060,11 @@ TEST_F(QuoteBoardChain, TheHotSpotPlateRanksSimfrontsFundFlowsAndNamesEachBarAft
     ASSERT_EQ(inst.Control("tick"), "OK");
     ++g_ticks;
   }
-  ASSERT_EQ(Ask("qb hotspot", "qb hotspot"), "qb hotspot 1") << Recent();
+  // The plate opened by a click on its tab among the grid's plate tabs.
+  const std::string opened = AskUntil("qb hotspot", "qb hotspot", [](const std::string& l) {
+    return l.rfind("qb hotspot 1 ", 0) == 0 || l.rfind("qb hotspot 0 ", 0) == 0 || l == "qb hotspot none";
+  });
+  ASSERT_EQ(opened, "qb hotspot 1 HOTSPOT") << Recent();
   // The ranking arrives, then the page's quotes: ask until every panel
   // row and every ranked row holds its amount.
   std::string panels;

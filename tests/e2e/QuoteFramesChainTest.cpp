@@ -19,7 +19,24 @@
 
 namespace {
 
-using QuoteFramesChain = e2e::Chain;
+class QuoteFramesChain : public e2e::Chain {
+ protected:
+  // Copper 2309 picked as a trader picks it: the SHFE plate's tab clicked
+  // at the grid's foot, then copper's row.
+  void PickCopper() {
+    ASSERT_EQ(ChoosePlate("SHFE"), "qf platetab 1 SHFE") << Recent();
+    std::vector<std::string> rows;
+    std::istringstream in(Ask("qf rows", "qf rows").substr(std::string("qf rows ").size()));
+    for (std::string item; std::getline(in, item, ',');) rows.push_back(item);
+    const auto at = std::find(rows.begin(), rows.end(), "SHFE|F|CU|2309");
+    ASSERT_NE(at, rows.end()) << Recent();
+    ASSERT_EQ(Ask("qf rowclick " + std::to_string(at - rows.begin()), "qf rowclick"), "qf rowclick 1");
+    const std::string row = AskUntil("qf row", "qf row", [](const std::string& l) {
+      return l.rfind("qf row SHFE|F|CU|2309 ", 0) == 0;
+    });
+    ASSERT_EQ(row.rfind("qf row SHFE|F|CU|2309 ", 0), 0u) << row << "\n" << Recent();
+  }
+};
 
 // The value of `key=` in a "qf state" or "qf row" line.
 std::string StateValue(const std::string& line, const std::string& key) {
@@ -188,8 +205,7 @@ TEST_F(QuoteFramesChainTest, AFiveMinutePeriodOpensTheRowsChartAndBothComeBackAf
   ASSERT_EQ(Ask("page 1", "page"), "page 1");
   ASSERT_TRUE(inst.WaitFor("rx0 QuoteFrames Switch_Plate []")) << Recent();
   StateWithTabs();
-  ASSERT_EQ(Ask("qf pos 1 SHFE|F|CU|2309", "qf pos"), "qf pos");
-  AskUntil("qf row", "qf row", [](const std::string& l) { return Selected(l) == "SHFE|F|CU|2309"; });
+  ASSERT_NO_FATAL_FAILURE(PickCopper());
 
   // What a custom 5-minute period button sends to the active group.
   ASSERT_EQ(Ask("qf send 1 TOOLBAR_SENDER KLINE m5", "qf send"), "qf send");
@@ -241,9 +257,10 @@ TEST_F(QuoteFramesStoredChainTest, PanelSpreadAndOptionFramesFollowTheirSourcesA
   ASSERT_EQ(Ask("qf of PanelFrame 0 live", "qf of"), "qf of 1") << Recent();
 
   // The quote frame's grid moves a row: its group hears it and the panel
-  // frame of group 1 shows that contract.
-  ASSERT_EQ(Ask("qf pos 1 SHFE|F|CU|2309", "qf pos"), "qf pos");
-  AskUntil("qf row", "qf row", [](const std::string& l) { return Selected(l) == "SHFE|F|CU|2309"; });
+  // frame of group 1 shows that contract. (The stored layout opens the
+  // frame on its self-selected class: the SHFE tab lies behind the futures
+  // class tab.)
+  ASSERT_NO_FATAL_FAILURE(PickCopper());
   const std::vector<std::string> rows = Codes(Ask("qf rows", "qf rows").substr(std::string("qf rows ").size()));
   const auto at = std::find(rows.begin(), rows.end(), "SHFE|F|CU|2309");
   ASSERT_TRUE(at != rows.end() && at + 1 != rows.end()) << Recent();

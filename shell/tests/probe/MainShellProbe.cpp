@@ -702,8 +702,25 @@ void Run(const std::string& line) {
     Inject(platform::window::InputEvent::Kind::KeyUp, vkey, nullptr, focus);
     Say("box sent");
   } else if (cmd == "quit") {
-    Say("quitting");
-    g_shell->GetMainForm()->Close();
+    // The main window closed as a trader closes it: a click on the close
+    // control at the right of its title row ("X"), found in the form's
+    // control tree. While another window holds the input (a modal dialog, a
+    // message box) or the form is hidden, no click reaches it: the form is
+    // then closed directly and the answer says so.
+    VLForm* main = g_shell->GetMainForm();
+    platform::window::Window* focus = platform::window::GetFocusWindow();
+    const bool modal = focus != nullptr && focus != main->GetHwnd() && focus->IsVisible() &&
+                       platform::window::ActivatesWhenShown(focus->GetKind());
+    for (VCButton* b : Buttons()) {
+      float x = 0, y = 0, w = 0, h = 0;
+      if (modal || !main->IsShow() || ButtonText(b) != "X" || !b->IsVisible() || !b->GetFormPos(x, y)) continue;
+      b->GetSize(w, h);
+      Say("quitting control");
+      Click(int(x + w / 2), int(y + h / 2));
+      return;
+    }
+    Say(std::string("quitting direct ") + (modal ? "modal" : !main->IsShow() ? "hidden" : "nocontrol"));
+    main->Close();
   } else {
     Say("unknown " + line);
   }

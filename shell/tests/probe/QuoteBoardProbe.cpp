@@ -34,7 +34,10 @@
 // tick0=<price>/<volume> outer=<text> inner=<text>"); "qb panelpng <path>"
 // as "qb gridpng".
 // The hot-spot plate in a grid facade of its own on a form of 1340 x 760:
-// "qb hotspot" opens it ("qb hotspot 1", "0" without the plate, "none"
+// "qb hotspot" opens the futures' SHFE plate on it first ("qb hotspot
+// opened"), then clicks its plate tabs one a command, left to right, until
+// it shows the hot-spot plate ("qb hotspot clicked <n>", "qb hotspot 1
+// HOTSPOT", "qb hotspot 0 <key> tabs <n>" when no tab gave it; "none"
 // without a facade); "qb hotspotpanels" what its panels and ranked rows
 // show ("qb hotspotpanels rows=<n> markets=<contract>:<amount>,...
 // pairs=<commodity key>:<amount>,... bars=<name>:<amount>,...
@@ -157,6 +160,7 @@
 
 #include "FormPicture.h"
 #include "PluginEntryPoint.h"
+#include "PlateTabs.h"
 #include "ProbeInput.h"
 #include "platform/gfx/Gfx.h"
 #include "platform/window/Window.h"
@@ -887,9 +891,23 @@ bool QuoteBoardProbeRun(const std::string& line) {
       g_hot->SetRect(0, 0, 1340, 760);
       g_hotForm->Show();
     }
-    using Fn = int (*)(korvane::QGridCtrlApi*, const char*);
-    auto fn = reinterpret_cast<Fn>(PluginEntryPoint(g_hot, "QuoteBoardGridOpenPlate"));
-    Say("qb hotspot " + std::to_string(fn ? fn(g_hot, "HOTSPOT") : -1));
+    // The form opens on the futures' SHFE plate, as a frame hands its grid
+    // a plate; the trader then clicks the hot-spot tab among the plate tabs
+    // (PlateTabs.h), one tab a command.
+    char plate[21] = {};
+    g_hot->GetPlateKey(plate);
+    if (plate[0] == '\0') {
+      g_hot->PlateCommand(2, "SHFE", "");
+      g_hot->GetCtrl()->Redraw();
+      Say("qb hotspot opened");
+      return true;
+    }
+    static PlateTabSearch search;
+    Say("qb hotspot " + search.Step(g_hotForm, g_hot, "HOTSPOT", [](int x, int y) {
+      for (auto kind : {platform::window::InputEvent::Kind::MouseMove, platform::window::InputEvent::Kind::MouseDown,
+                        platform::window::InputEvent::Kind::MouseUp})
+        InjectInput(g_hotForm, kind, x, y);
+    }));
   } else if (verb == "hotspotpanels") {
     Say("qb hotspotpanels " + Readout(g_hot, "QuoteBoardHotSpotPanels"));
   } else if (verb == "hotspotorder") {

@@ -1,7 +1,10 @@
 #include "QuoteFramesProbe.h"
 
+#include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <map>
 #include <set>
 #include <sstream>
 #include <vector>
@@ -13,6 +16,7 @@
 #include <korvane/VornLib.h>
 
 #include "FormPicture.h"
+#include "PlateTabs.h"
 #include "PluginEntryPoint.h"
 #include "ProbeInput.h"
 #include "platform/window/Window.h"
@@ -285,6 +289,26 @@ void PressOnMainWindow(unsigned vkey) {
   platform::window::InjectEvent(e);
 }
 
+// ---- Plates chosen as a trader chooses them: by a click on the plate's tab.
+// Only the toolkit's control tree, the published grid interface and the
+// presented pixels are read, so this works on the shipped plug-ins too.
+
+// The first quote grid shown on the main window (top to bottom, left to
+// right): a control of the window's tree that is a QuoteBoard grid.
+korvane::QGridCtrlApi* ShownGrid(VLForm* form) {
+  std::vector<VLCtrl*> all;
+  CollectCtrls(form ? form->GetInline() : nullptr, all);
+  korvane::QGridCtrlApi* best = nullptr;
+  float bestX = 0, bestY = 0;
+  for (VLCtrl* c : all) {
+    auto* grid = dynamic_cast<korvane::QGridCtrlApi*>(c);
+    float x = 0, y = 0;
+    if (grid == nullptr || !c->IsVisible() || !c->GetFormPos(x, y)) continue;
+    if (best == nullptr || y < bestY || (y == bestY && x < bestX)) best = grid, bestX = x, bestY = y;
+  }
+  return best;
+}
+
 }  // namespace
 
 void QuoteFramesProbeAttach(TModuleLoaderApi* loader, void (*say)(const std::string&)) {
@@ -413,6 +437,19 @@ bool QuoteFramesProbeRun(const std::string& line) {
     Say("qf chartbars " +
         (fn && fn(parts.chart, count, text.data(), static_cast<int>(text.size())) >= 0 ? std::string(text.data())
                                                                                          : std::string("none")));
+  } else if (verb == "platetab") {
+    // "qf platetab <key>": the plate chosen by clicks on the tabs of the
+    // first shown grid's plate bar, one tab a command, left to right, as a
+    // trader looks for it (PlateTabs.h): "qf platetab 1 <key>" once the grid
+    // shows that plate, "qf platetab clicked <n>" after a click on the n-th
+    // tab, "qf platetab class <n>" after one on the n-th plate-class tab,
+    // "qf platetab 0 ..." when no tab gave it.
+    static PlateTabSearch search;
+    std::string key;
+    in >> key;
+    korvane::IMainShellApi* shell = Shell();
+    VLForm* form = shell ? shell->GetMainForm() : nullptr;
+    Say("qf platetab " + search.Step(form, ShownGrid(form), key, [](int x, int y) { ClickOnMainWindow(x, y); }));
   } else if (verb == "png") {
     std::string path;
     in >> path;

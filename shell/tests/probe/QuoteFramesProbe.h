@@ -36,6 +36,15 @@ bool QuoteFramesProbeRun(const std::string& line);
 // bus from no window ("qf send");
 // "qf pos <group> <contract>": a trade view's "PosContract" for that
 // contract sent to the group, as TradeViews sends it ("qf pos");
+// "qf platetab <key>": a click on the next tab (left to right) of the plate
+// row at the foot of the first quote grid the main window shows, found in
+// the window's control tree and by the text the row shows, until the grid
+// shows plate <key> (the grid's own GetPlateKey): "qf platetab clicked <n>"
+// after the n-th tab's click, "qf platetab class <n>" after a click on the
+// n-th plate-class tab beside the grid once the class shown did not hold
+// it, "qf platetab 1 <key>" once it shows, "qf platetab 0 <key shown> tabs
+// <n> classes <n>" when no tab gave it. It reads nothing
+// through a read-out, so it chooses plates on the shipped plug-ins as well;
 // "qf userplates": QuoteBoard reads the user's plates from their row files
 // again, as after the self-plate editor ("qf userplates <rows they hold>",
 // -1 before the plates exist); "qf pagerows": how many rows of the frame's

@@ -56,3 +56,18 @@ korvane_race_cases(quoteboard_tests
 # sources are read at test time, the file from the staged installation.
 korvane_test(quoteboard_text_numbers_tests LABELS QuoteBoard LangPack
   SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/tests/texts/TextNumbersTest.cpp LIBS korvane_langpack_core)
+
+# The whole-chain tests' QuoteBoard: the plug-in's own objects with the
+# read-outs and actions a probe takes the controls through (tests/chain),
+# built under the shipped name into a folder of its own, never into dist/.
+korvane_plugin(QuoteBoardChain OUTPUT_NAME QuoteBoard DEST ${CMAKE_CURRENT_BINARY_DIR}/chain/QuoteBoard
+  SOURCES tests/chain/Readout.cpp tests/chain/PickerReadout.cpp tests/chain/ChartActions.cpp
+    tests/chain/GridActions.cpp
+    $<TARGET_OBJECTS:quoteboard_objects> $<TARGET_OBJECTS:QuoteGrids> $<TARGET_OBJECTS:QuotePanels>
+    $<TARGET_OBJECTS:QuoteCharts>
+  LIBS ${quoteboard_libs})
+add_dependencies(QuoteBoardChain korvane_iconfont)
+target_include_directories(QuoteBoardChain PRIVATE ${CMAKE_CURRENT_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR}/../grids
+  ${CMAKE_CURRENT_SOURCE_DIR}/../strategy ${CMAKE_CURRENT_SOURCE_DIR}/../panels
+  $<TARGET_PROPERTY:QuoteCharts,INTERFACE_INCLUDE_DIRECTORIES>)
+target_link_libraries(QuoteBoardChain PRIVATE korvane_clientcommon)

@@ -1,5 +1,6 @@
 // QuoteFrames in a real client program: korvane v9.5 with MainShell, LangPack,
-// the probe, QuoteFrames.so and the QuoteBoard fake installed as
+// the probe, QuoteFrames' chain build (the shipped code with the read-outs
+// the probe's "qf" commands call) and the QuoteBoard fake installed as
 // QuoteBoard.so. The quote frame's record goes through MainShell's workspace
 // file across restarts of the program, as a user's does.
 #include <gtest/gtest.h>

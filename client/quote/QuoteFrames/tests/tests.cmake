@@ -11,14 +11,15 @@ korvane_test(quoteframes_tests LABELS QuoteFrames
           $<TARGET_OBJECTS:quoteframes_objects>
   LIBS quoteboard_fake clientlink_fake funcpanels_fake mainshell_core korvane_clientcommon VornCtrl VornLib
        korvane_platform pthread
-  # The installed case runs the client program with the plug-in and the
+  # The installed case runs the client program with the plug-in's chain
+  # build (its read-outs answer the probe's "qf" commands) and the
   # QuoteBoard fake as QuoteBoard.so.
-  DEPENDS QuoteFrames QuoteBoardFakePlugin KorvaneClient ModuleLoader MainShell MainShellProbe LangPack VornLib VornCtrl)
+  DEPENDS QuoteFramesChain QuoteBoardFakePlugin KorvaneClient ModuleLoader MainShell MainShellProbe LangPack VornLib VornCtrl)
 target_include_directories(quoteframes_tests PRIVATE ${CMAKE_CURRENT_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR}/tests
   ${CMAKE_CURRENT_BINARY_DIR}/generated ${CMAKE_SOURCE_DIR}/gui/base ${CMAKE_SOURCE_DIR}/gui/base/tests
   ${CMAKE_SOURCE_DIR}/shell/MainShell ${CMAKE_SOURCE_DIR}/shell/tests)
 target_compile_definitions(quoteframes_tests PRIVATE PROBE_PLUGIN="$<TARGET_FILE:MainShellProbe>"
-  QUOTEFRAMES_PLUGIN="$<TARGET_FILE:QuoteFrames>" FAKE_QUOTEBOARD_PLUGIN="$<TARGET_FILE:QuoteBoardFakePlugin>")
+  QUOTEFRAMES_PLUGIN="$<TARGET_FILE:QuoteFramesChain>" FAKE_QUOTEBOARD_PLUGIN="$<TARGET_FILE:QuoteBoardFakePlugin>")
 
 # Every text number the code asks LangPack for is in the shipped file: the
 # sources are read at test time, the file from the staged installation.
@@ -28,3 +29,12 @@ korvane_test(quoteframes_text_numbers_tests LABELS QuoteFrames LangPack
 # reader thread while the UI thread opens multi-period views.
 korvane_race_cases(quoteframes_tests
   MultiViewTest.SettingsBlocksFromClientLinksThreadWhileViewsOpen)
+
+# The whole-chain tests' QuoteFrames: the plug-in's own objects with the
+# read-outs a probe finds the frames' controls through (tests/chain), built
+# under the shipped name into a folder of its own, never into dist/.
+korvane_plugin(QuoteFramesChain OUTPUT_NAME QuoteFrames DEST ${CMAKE_CURRENT_BINARY_DIR}/chain/QuoteFrames
+  SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/PluginEntry.cpp ${CMAKE_CURRENT_SOURCE_DIR}/tests/chain/Readout.cpp
+    $<TARGET_OBJECTS:quoteframes_objects>
+  LIBS ${quoteframes_libs})
+target_include_directories(QuoteFramesChain PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})

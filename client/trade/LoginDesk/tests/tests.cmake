@@ -37,3 +37,11 @@ korvane_race_cases(logindesk_tests
 # sources are read at test time, the file from the staged installation.
 korvane_test(logindesk_text_numbers_tests LABELS LoginDesk LangPack
   SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/tests/texts/TextNumbersTest.cpp LIBS korvane_langpack_core)
+
+# The whole-chain tests' LoginDesk: the plug-in's own entry points and core
+# with the read-outs a probe reads the windows through (tests/chain), built
+# under the shipped name into a folder of its own, never into dist/.
+korvane_plugin(LoginDeskChain OUTPUT_NAME LoginDesk DEST ${CMAKE_CURRENT_BINARY_DIR}/chain/LoginDesk
+  SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/entry/PluginEntry.cpp ${CMAKE_CURRENT_SOURCE_DIR}/tests/chain/Readout.cpp
+  LIBS logindesk_core korvane_controlkit korvane_icu VornLib korvane_platform)
+add_dependencies(LoginDeskChain korvane_iconfont)
