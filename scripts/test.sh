@@ -233,12 +233,15 @@ phase_asan_tests() {
 #   MainShell: ClientHost (the client program's own windows: splitter drags,
 #     plain keys between forms, the program without a display);
 #   AutoOrder: AutoOrderDialogs (the dialog bases: centring on the owner,
-#     its dimming through modal runs, title-bar drags that move the window).
+#     its dimming through modal runs, title-bar drags that move the window),
+#     AutoOrderControls and AutoOrderLists (the CF controls under the
+#     pointer, a drop-down list's own top-level window placed by the room
+#     on the real screen).
 # Their other cases draw into their form's own buffer through the same
 # toolkit and run offscreen in asan_tests (and again in plain), as do the
 # other plug-ins' window tests and the whole-chain tests. Each shard has its
 # own Xvfb, so that no test's windows take the desktop focus from another's.
-x11_plugin_suites='^(WindowOpening|LoginWindowCases|ModalTest|PickerForms|ClientHost|AutoOrderDialogs)\.'
+x11_plugin_suites='^(WindowOpening|LoginWindowCases|ModalTest|PickerForms|ClientHost|AutoOrderDialogs|AutoOrderControls|AutoOrderLists)\.'
 gui_x11_shard() {
   local shard=$1 rc=0
   SDL_VIDEODRIVER=x11 ct --test-dir "$build" -L 'VornLib|VornCtrl|platform_window' -LE e2e \
