@@ -23,7 +23,7 @@ void CFButton::OnClickEvent(void* sender, unsigned short keys, int x, int y) {
   if (receiver_) receiver_->OnButtonClick(static_cast<VLCtrl*>(static_cast<VCBaseCtrl*>(sender)), keys, x, y);
 }
 
-CFIconButton::CFIconButton() : glyphColour_(MakeColorF(0x000000, 1.0f)), glyphFormat_(ThemeTextFormats::Get(12)) {}
+CFIconButton::CFIconButton() : glyphColour_(MakeColorF(0x000000, 1.0f)) {}
 
 CFIconButton::~CFIconButton() = default;
 
@@ -34,7 +34,9 @@ void CFIconButton::MsgDraw(void* renderTarget) {
   float w = 0, h = 0;
   GetSize(w, h);
   const wchar_t text[2] = {wchar_t(glyph_), 0};
-  D2dPainter(renderTarget).DrawText(text, 1, glyphFormat_, MakeRectF(0, 0, w, h), 0x09, glyphColour_, false);
+  // The shared set is looked up at each draw: a rebuilt set frees the old.
+  platform::gfx::TextFormat* format = glyphFormat_ ? glyphFormat_ : ThemeTextFormats::Get(12);
+  D2dPainter(renderTarget).DrawText(text, 1, format, MakeRectF(0, 0, w, h), 0x09, glyphColour_, false);
 }
 
 }  // namespace autoorder

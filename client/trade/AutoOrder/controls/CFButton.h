@@ -48,7 +48,8 @@ class CFIconButton : public VCButton {
   // 0 draws no glyph.
   void SetIcon(std::uint16_t glyph) { glyph_ = glyph; }
   void SetIconColor(const D3DCOLORVALUE& colour) { glyphColour_ = colour; }
-  // Not owned; another icon-font size of the shared formats.
+  // Not owned; another icon-font size of the shared formats. Null (the
+  // default) draws with ThemeTextFormats index 12 as it is at the draw.
   void SetIconFont(platform::gfx::TextFormat* format) { glyphFormat_ = format; }
 
  protected:
@@ -57,7 +58,7 @@ class CFIconButton : public VCButton {
  private:
   std::uint16_t glyph_ = 0;
   D3DCOLORVALUE glyphColour_;
-  platform::gfx::TextFormat* glyphFormat_;
+  platform::gfx::TextFormat* glyphFormat_ = nullptr;
 };
 
 }  // namespace autoorder

@@ -28,10 +28,9 @@ class CFCheckBoxCtrl : public VCCheckBox {
   }
   void SetTextOffset(int offset) { textOffset_ = offset; }
 
+ protected:
   // The box as drawn (already shrunk) for a control h high.
   D2D_RECT_F BoxRect(float h) const;
-
- protected:
   void MsgDraw(void* renderTarget) override;
   void MsgClick(unsigned short keys, int x, int y) override;
   void MsgDBClick(unsigned short keys, int x, int y) override;

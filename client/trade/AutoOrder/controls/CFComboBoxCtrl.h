@@ -45,19 +45,12 @@ class CFComboBoxBase : public VCBaseCtrl, public CFMenuFormSpi {
   // Selection -1 and the free text shown (no redraw).
   void SetText(const wchar_t* text);
   void ResetContent();
-  int GetCount() const { return ItemCount(); }
-
-  D2D_RECT_F GetTextRect() const { return textRect_; }
-  D2D_RECT_F GetArrowRect() const { return arrowRect_; }
-  D3DCOLORVALUE GetBkColor() const { return back_; }
-  D3DCOLORVALUE GetFrameColor() const { return frame_; }
-  D3DCOLORVALUE GetTextColor() const { return text_; }
-  D3DCOLORVALUE GetArrowBkColor() const { return arrowBack_; }
-  // The list while it is open, else null.
-  CFMenuForm* GetOpenMenu() const;
 
  protected:
   CFComboBoxBase(int id, ComboBoxSpi* receiver);
+
+  // The list while it is open, else null.
+  CFMenuForm* GetOpenMenu() const;
 
   virtual int ItemCount() const = 0;
   virtual const std::wstring& ItemText(int index) const = 0;

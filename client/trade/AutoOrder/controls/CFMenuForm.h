@@ -47,12 +47,12 @@ class CFMenuCtrl : public VLCtrl {
   void SetItemWidth(int width) { itemWidth_ = width; }
   void SetItemHeight(int height) { itemHeight_ = height; }
   void SetShowCheck(bool show) { showCheck_ = show; }
-  int GetItemCount() const { return int(items_.size()); }
-  const CFMenuItem* GetItem(int index) const;
   // Null makes every later release report to nobody.
   void SetReceiver(CFMenuFormSpi* receiver) { receiver_ = receiver; }
 
  protected:
+  // Item n as placed; null outside the items.
+  const CFMenuItem* GetItem(int index) const;
   void OnDraw(void* renderTarget, char full) override;
   void OnMouseMove(unsigned short keys, int x, int y) override;
   void OnMouseDown(unsigned short keys, int x, int y) override {}

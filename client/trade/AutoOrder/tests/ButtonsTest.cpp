@@ -31,6 +31,7 @@ const D3DCOLORVALUE kRed = MakeColorF(0xFF0000), kBlue = MakeColorF(0x0000FF), k
 class CountedCheckBox : public CFCheckBoxCtrl, public VCCallback {
  public:
   CountedCheckBox() { SetOnClick(static_cast<VCCallback*>(this), static_cast<VCOnMouse>(&CountedCheckBox::Clicked)); }
+  using CFCheckBoxCtrl::BoxRect;
   int draws = 0;
   std::vector<bool> seenByHandler;
   // The click or the double-click reaction as the toolkit calls it.

@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include "CFCheckBoxCtrl.h"
-#include "CFComboBoxCtrl.h"
 #include "ControlThemes.h"
 #include "ControlsForm.h"
 #include "Palette.h"
@@ -13,8 +12,8 @@
 namespace autoorder_themes_test {
 
 using autoorder::CFCheckBoxCtrl;
-using autoorder::CFComboBoxCtrl;
 using autoorder::MakeColorF;
+using autoorder_controls_test::Combo;
 using autoorder::ThemeColors;
 using autoorder_controls_test::ControlsForm;
 
@@ -43,20 +42,15 @@ TEST_F(AutoOrderThemes, ComboBoxesTakeTheEditBackgroundFrameAndTextOfTheSkin) {
                {0, MakeColorF(0xFFFFFF), ThemeColors::Color(10), ThemeColors::Color(9)}};
   for (const auto& c : cases) {
     Skin(c.skin);
-    CFComboBoxCtrl a(1, nullptr), b(2, nullptr);
-    CFComboBoxCtrl* list[] = {&a, nullptr, &b};
+    Combo a(1, nullptr), b(2, nullptr);
+    autoorder::CFComboBoxCtrl* list[] = {&a, nullptr, &b};
     autoorder::ApplyComboBoxTheme(list, 3);
-    for (CFComboBoxCtrl* combo : {&a, &b}) {
-      EXPECT_TRUE(Same(combo->GetBkColor(), c.back)) << "skin " << c.skin;
-      EXPECT_TRUE(Same(combo->GetArrowBkColor(), c.back)) << "skin " << c.skin;
-      EXPECT_TRUE(Same(combo->GetTextColor(), c.text)) << "skin " << c.skin;
-      EXPECT_EQ(combo->GetTextColor().a, 1.0f);
-    }
-    if (c.skin == 0) {
-      EXPECT_TRUE(Same(a.GetFrameColor(), ThemeColors::Color(10)));
-      EXPECT_TRUE(Same(a.GetTextColor(), MakeColorF(0x282828))) << "entry 9";
-    } else {
-      EXPECT_TRUE(Same(a.GetFrameColor(), c.frame));
+    for (Combo* combo : {&a, &b}) {
+      EXPECT_TRUE(Same(combo->Back(), c.back)) << "skin " << c.skin;
+      EXPECT_TRUE(Same(combo->ArrowBack(), c.back)) << "skin " << c.skin;
+      EXPECT_TRUE(Same(combo->Text(), c.text)) << "skin " << c.skin;
+      EXPECT_TRUE(Same(combo->Frame(), c.frame)) << "skin " << c.skin;
+      EXPECT_EQ(combo->Text().a, 1.0f);
     }
   }
   autoorder::ApplyComboBoxTheme(nullptr, 4);

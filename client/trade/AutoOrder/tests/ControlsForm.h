@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <string>
 
+#include "CFComboBoxCtrl.h"
 #include "TestForms.h"
 #include "ThemeColors.h"
 #include "ThemeTextFormats.h"
@@ -31,6 +32,24 @@ inline void UseSkin(int skin) {
   FixedSkin source(skin);
   autoorder::ThemeColors::Rebuild(&source);
 }
+
+// The lists with what the cases read of their state.
+template <class List>
+class ReadList : public List {
+ public:
+  using List::List;
+  using autoorder::CFComboBoxBase::GetOpenMenu;
+  int Count() const { return this->ItemCount(); }
+  bool Hovered() const { return this->hover_ != 0; }
+  D2D_RECT_F TextRect() const { return this->textRect_; }
+  D2D_RECT_F ArrowRect() const { return this->arrowRect_; }
+  D3DCOLORVALUE Back() const { return this->back_; }
+  D3DCOLORVALUE Frame() const { return this->frame_; }
+  D3DCOLORVALUE Text() const { return this->text_; }
+  D3DCOLORVALUE ArrowBack() const { return this->arrowBack_; }
+};
+using Combo = ReadList<autoorder::CFComboBoxCtrl>;
+using ComboEx = ReadList<autoorder::CFComboBoxExCtrl>;
 
 // Bounds of matching pixels; left > right when none.
 struct Box {

@@ -16,13 +16,13 @@
 
 namespace autoorder_lists_test {
 
-using autoorder::CFComboBoxCtrl;
-using autoorder::CFComboBoxExCtrl;
 using autoorder::CFMenuForm;
 using autoorder::CFMenuItem;
 using autoorder::MakeColorF;
 using autoorder::ThemeColors;
 using autoorder_controls_test::Box;
+using autoorder_controls_test::Combo;
+using autoorder_controls_test::ComboEx;
 using autoorder_controls_test::ControlsForm;
 
 const D3DCOLORVALUE kRed = MakeColorF(0xFF0000), kBlue = MakeColorF(0x0000FF), kGreen = MakeColorF(0x00C000);
@@ -45,14 +45,13 @@ class Journal : public autoorder::ComboBoxSpi, public autoorder::CFMenuFormSpi {
 
 // A combo that writes each draw into a journal: the selection shown and
 // whether its frame is the hover frame.
-class JournalCombo : public CFComboBoxCtrl {
+class JournalCombo : public Combo {
  public:
-  JournalCombo(int id, Journal* journal) : CFComboBoxCtrl(id, journal), journal_(journal) {}
-  bool Hovered() const { return hover_ != 0; }
+  JournalCombo(int id, Journal* journal) : Combo(id, journal), journal_(journal) {}
 
  protected:
   void OnDraw(void* target, char full) override {
-    CFComboBoxCtrl::OnDraw(target, full);
+    Combo::OnDraw(target, full);
     if (journal_ && target)
       journal_->lines.push_back("draw " + std::to_string(GetCurSel()) + (hover_ ? " hover" : " plain"));
   }
@@ -61,17 +60,24 @@ class JournalCombo : public CFComboBoxCtrl {
   Journal* journal_;
 };
 
+// A list control on its own, with its items read back.
+class ItemsMenu : public autoorder::CFMenuCtrl {
+ public:
+  using CFMenuCtrl::CFMenuCtrl;
+  using CFMenuCtrl::GetItem;
+};
+
 class AutoOrderLists : public ControlsForm {
  protected:
-  template <class Combo = CFComboBoxCtrl>
-  Combo* AddCombo(int x, int y, Journal* journal, int id = 7) {
-    auto* combo = new Combo(id, journal);
+  template <class List = Combo>
+  List* AddCombo(int x, int y, Journal* journal, int id = 7) {
+    auto* combo = new List(id, journal);
     combo->SetPos(float(x), float(y));
     combo->SetSize(100u, 24u);
     form->AddInline(combo);
     return combo;
   }
-  static void Fill(CFComboBoxCtrl* combo, int n) {
+  static void Fill(Combo* combo, int n) {
     for (int i = 0; i < n; ++i) combo->AddItem((L"IF24" + std::to_wstring(i)).c_str());
   }
   // The lowest screen row on a display at x.
@@ -87,8 +93,8 @@ class AutoOrderLists : public ControlsForm {
 
 TEST_F(AutoOrderLists, TheBoxRectanglesAndTheArrowTriangle) {
   Journal journal;
-  CFComboBoxCtrl* combo = AddCombo(50, 40, &journal);
-  const D2D_RECT_F text = combo->GetTextRect(), arrow = combo->GetArrowRect();
+  Combo* combo = AddCombo(50, 40, &journal);
+  const D2D_RECT_F text = combo->TextRect(), arrow = combo->ArrowRect();
   EXPECT_EQ(text.left, 10);
   EXPECT_EQ(text.top, 1);
   EXPECT_EQ(text.right, 76);
@@ -121,7 +127,7 @@ TEST_F(AutoOrderLists, TheBoxRectanglesAndTheArrowTriangle) {
 
 TEST_F(AutoOrderLists, OnlyALeftPressAndReleaseInsideTheTextOrArrowAreaOpensTheList) {
   Journal journal;
-  CFComboBoxCtrl* combo = AddCombo(50, 40, &journal);
+  Combo* combo = AddCombo(50, 40, &journal);
   Fill(combo, 3);
   vorntest::RunUntilIdle();
   const struct {
@@ -158,7 +164,7 @@ TEST_F(AutoOrderLists, OnlyALeftPressAndReleaseInsideTheTextOrArrowAreaOpensTheL
 
 TEST_F(AutoOrderLists, SelectionSearchFreeTextAndItemOperations) {
   Journal journal;
-  CFComboBoxCtrl combo(3, &journal);
+  Combo combo(3, &journal);
   combo.AddItem(L"IF2406");
   combo.AddItem(L"IF2409");
   EXPECT_EQ(combo.GetCurSel(), 0) << "the first item shows without a notice";
@@ -190,18 +196,18 @@ TEST_F(AutoOrderLists, SelectionSearchFreeTextAndItemOperations) {
 
   combo.AddItem(L"IF2412");
   combo.DeleteItem(-1);
-  EXPECT_EQ(combo.GetCount(), 2);
+  EXPECT_EQ(combo.Count(), 2);
   combo.AddItem(L"IF2412");
   combo.AddItem(L"IF2503", 1);
-  EXPECT_EQ(combo.GetCount(), 3) << "an index in range replaces";
+  EXPECT_EQ(combo.Count(), 3) << "an index in range replaces";
   combo.SetCurSel(1);
   EXPECT_EQ(combo.GetCurText(), L"IF2503");
   combo.AddItem(L"IF2506", 7);
-  EXPECT_EQ(combo.GetCount(), 4) << "past the end appends";
+  EXPECT_EQ(combo.Count(), 4) << "past the end appends";
   combo.DeleteItem(9);
-  EXPECT_EQ(combo.GetCount(), 4);
+  EXPECT_EQ(combo.Count(), 4);
   combo.DeleteItem(0);
-  EXPECT_EQ(combo.GetCount(), 3);
+  EXPECT_EQ(combo.Count(), 3);
   EXPECT_EQ(combo.GetCurSel(), 1) << "the selection is kept as it is";
   EXPECT_EQ(combo.GetCurText(), L"IF2412");
   combo.SetCurSel(2);
@@ -210,13 +216,13 @@ TEST_F(AutoOrderLists, SelectionSearchFreeTextAndItemOperations) {
   EXPECT_EQ(combo.GetCurText(), L"") << "a selection past the end reads as none";
   combo.ResetContent();
   EXPECT_EQ(combo.GetCurSel(), 0);
-  EXPECT_EQ(combo.GetCount(), 0);
+  EXPECT_EQ(combo.Count(), 0);
   combo.DeleteItem(-1);
   EXPECT_EQ(combo.SelectByText(L"", true), -1) << "nothing to match";
 
   // The Ex list: any index taken and notified; readers test the range.
   journal.lines.clear();
-  CFComboBoxExCtrl ex(4, &journal);
+  ComboEx ex(4, &journal);
   int a = 1, b = 2;
   ex.AddItem(L"ICBC 6222", &a);
   ex.AddItem(L"BOC 6217", &b);
@@ -234,13 +240,13 @@ TEST_F(AutoOrderLists, SelectionSearchFreeTextAndItemOperations) {
   EXPECT_EQ(ex.GetCurSel(), 1);
   EXPECT_EQ(journal.lines, (std::vector<std::string>{"sel 4 1"}));
   ex.AddItem(L"CCB 6227", &a, 0);
-  EXPECT_EQ(ex.GetCount(), 2);
+  EXPECT_EQ(ex.Count(), 2);
   EXPECT_EQ(ex.SelectByText(L"CCB"), 0);
 }
 
 TEST_F(AutoOrderLists, TheExBoxShowsTheFreeTextForMinusOneAndNothingForAnotherInvalidIndex) {
   Journal journal;
-  auto* ex = new CFComboBoxExCtrl(4, &journal);
+  auto* ex = new ComboEx(4, &journal);
   ex->SetPos(50, 40);
   ex->SetSize(160u, 24u);
   ex->SetTextColor(kRed);
@@ -265,26 +271,36 @@ TEST_F(AutoOrderLists, TheExBoxShowsTheFreeTextForMinusOneAndNothingForAnotherIn
 
 TEST_F(AutoOrderLists, TheMenuLaysItemsInColumnsOfTenAndCutsTextsToFifty) {
   Journal journal;
+  ItemsMenu items(&journal);
   auto* menu = new CFMenuForm(&journal, form);
-  for (int i = 0; i < 12; ++i) menu->AddItem(i, (L"IF24" + std::to_wstring(i)).c_str(), 0, false);
-  autoorder::CFMenuCtrl* ctrl = menu->GetMenuCtrl();
+  for (int i = 0; i < 12; ++i) {
+    items.AddItem(i, (L"IF24" + std::to_wstring(i)).c_str(), 0, false);
+    menu->AddItem(i, (L"IF24" + std::to_wstring(i)).c_str(), 0, false);
+  }
   int w = 0, h = 0;
-  ctrl->GetMenuSize(w, h);
+  items.GetMenuSize(w, h);
   EXPECT_EQ(w, 320);
   EXPECT_EQ(h, 250);
-  EXPECT_EQ(ctrl->GetItem(9)->x, 0);
-  EXPECT_EQ(ctrl->GetItem(9)->y, 225);
-  EXPECT_EQ(ctrl->GetItem(10)->x, 160);
-  EXPECT_EQ(ctrl->GetItem(10)->y, 0);
-  EXPECT_EQ(ctrl->GetItem(11)->x, 160);
-  EXPECT_EQ(ctrl->GetItem(11)->y, 25);
+  EXPECT_EQ(items.GetItem(9)->x, 0);
+  EXPECT_EQ(items.GetItem(9)->y, 225);
+  EXPECT_EQ(items.GetItem(10)->x, 160);
+  EXPECT_EQ(items.GetItem(10)->y, 0);
+  EXPECT_EQ(items.GetItem(11)->x, 160);
+  EXPECT_EQ(items.GetItem(11)->y, 25);
   const std::wstring sixty(60, L'8');
+  items.AddItem(12, sixty.c_str(), 0, false);
   menu->AddItem(12, sixty.c_str(), 0, false);
-  EXPECT_EQ(std::wstring(ctrl->GetItem(12)->text), sixty.substr(0, 50));
-  auto* empty = new CFMenuForm(&journal, form);
-  empty->GetMenuCtrl()->GetMenuSize(w, h);
+  EXPECT_EQ(std::wstring(items.GetItem(12)->text), sixty.substr(0, 50));
+  EXPECT_EQ(items.GetItem(13), nullptr);
+  ItemsMenu empty(&journal);
+  empty.GetMenuSize(w, h);
   EXPECT_EQ(w, 0);
   EXPECT_EQ(h, 0);
+  // A later item width places the items added after it.
+  items.SetItemWidth(100);
+  items.AddItem(13, L"IF2506", 0, false);
+  EXPECT_EQ(items.GetItem(13)->x, 100);
+  EXPECT_EQ(items.GetItem(13)->y, 75);
   const struct {
     int placement, x, y;
   } placements[] = {{0, 500 - 320, 300 - 250}, {1, 500 - 320, 300}, {2, 500, 300 - 250}, {3, 500, 299}, {9, 500, 299}};
@@ -301,7 +317,6 @@ TEST_F(AutoOrderLists, TheMenuLaysItemsInColumnsOfTenAndCutsTextsToFifty) {
   EXPECT_EQ(fw, 320u);
   EXPECT_EQ(fh, 250u);
   Shot(menu, "columns");
-  delete empty;
   delete menu;
 }
 
@@ -322,7 +337,7 @@ TEST_F(AutoOrderLists, TheListOpensBelowAboveOrBelowAgainByTheRoomOnTheDisplay) 
     Journal journal;
     form->SetPos(kFormX, c.comboTop - 20);
     vorntest::RunUntilIdle();
-    CFComboBoxCtrl* combo = AddCombo(20, 20, &journal);
+    Combo* combo = AddCombo(20, 20, &journal);
     Fill(combo, c.items);
     vorntest::RunUntilIdle();
     int fx = 0, fy = 0;
@@ -362,7 +377,6 @@ TEST_F(AutoOrderLists, OneChoiceClosesTheListNotifiesRedrawsTheTextThenDropsTheH
   // The pointer over item 2 (y 50..75), hover drawn, then released.
   vorntest::MouseMove(menu, 40, 60);
   vorntest::RunUntilIdle();
-  EXPECT_EQ(menu->GetMenuCtrl()->GetItem(2)->hover, 1);
   EXPECT_GT(Count(menu, 0, 50, 160, 75, ThemeColors::Color(18), 4), 2000) << "the hover fill";
   Shot(menu, "hover");
   journal.lines.clear();
@@ -447,33 +461,56 @@ TEST_F(AutoOrderLists, TheTickColumnShowsTheCheckedItemsTick) {
 }
 
 TEST_F(AutoOrderLists, AComboDeletedWhileItsListIsOpenLeavesTheListReportingToNobody) {
-  for (bool ex : {false, true}) {
+  // Each list kind, deleted by itself or with its whole form.
+  for (const int how : {0, 1, 2, 3}) {
+    const bool ex = how % 2 == 1, withForm = how >= 2;
     Journal journal;
-    autoorder::CFComboBoxBase* combo = nullptr;
+    VLForm* owner = form;
+    if (withForm) {
+      owner = new VLForm(nullptr);
+      owner->SetPos(kFormX, kFormY + 420);
+      owner->SetSize(300, 120);
+      owner->Show();
+      vorntest::RunUntilIdle();
+    }
+    VLCtrl* combo = nullptr;
+    CFMenuForm* menu = nullptr;
+    auto open = [&](auto* c) {
+      c->SetPos(50, 40);
+      c->SetSize(100u, 24u);
+      owner->AddInline(c);
+      vorntest::RunUntilIdle();
+      Click(owner, 90, 52);
+      menu = c->GetOpenMenu();
+      combo = c;
+    };
     if (ex) {
-      auto* c = AddCombo<CFComboBoxExCtrl>(50, 40, &journal);
+      auto* c = new ComboEx(5, &journal);
       c->AddItem(L"ICBC", nullptr);
       c->AddItem(L"BOC", nullptr);
-      combo = c;
+      open(c);
     } else {
-      auto* c = AddCombo(50, 40, &journal);
+      auto* c = new Combo(5, &journal);
       Fill(c, 2);
-      combo = c;
+      open(c);
     }
-    vorntest::RunUntilIdle();
-    Click(form, 90, 52);
-    CFMenuForm* menu = combo->GetOpenMenu();
-    ASSERT_NE(menu, nullptr) << ex;
+    ASSERT_NE(menu, nullptr) << how;
     autoorder::CFMenuCtrl* ctrl = menu->GetMenuCtrl();
-    form->DelInline(combo);
-    delete combo;
+    if (withForm) {
+      delete owner;
+    } else {
+      owner->DelInline(combo);
+      delete combo;
+    }
     // The release that would have chosen, then a click anywhere.
-    vorntest::MouseMove(menu, 40, 10);
-    vorntest::MouseUp(menu, 40, 10);
+    if (VL_CtrlSerial(ctrl) != 0) {
+      vorntest::MouseMove(menu, 40, 10);
+      vorntest::MouseUp(menu, 40, 10);
+    }
     Click(form, 300, 300);
     vorntest::RunUntilIdle();
-    EXPECT_TRUE(journal.lines.empty()) << ex;
-    EXPECT_EQ(VL_CtrlSerial(ctrl), 0u) << ex << ": the list closed and deleted itself";
+    EXPECT_TRUE(journal.lines.empty()) << how;
+    EXPECT_EQ(VL_CtrlSerial(ctrl), 0u) << how << ": the list closed and deleted itself";
   }
 }
 
