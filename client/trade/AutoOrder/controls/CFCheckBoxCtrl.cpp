@@ -8,7 +8,7 @@
 namespace autoorder {
 
 namespace {
-constexpr std::uint32_t kDisabledFill = 0xC8C8C8;
+constexpr std::uint32_t kCheckBoxDisabledFill = 0xC8C8C8;
 }
 
 CFCheckBoxCtrl::CFCheckBoxCtrl()
@@ -45,9 +45,9 @@ void CFCheckBoxCtrl::MsgDraw(void* renderTarget) {
       painter.FillEllipse(ring, box_);
     }
   } else if (checked) {
-    painter.DrawCheckBox(box, enabled ? ThemeColors::Color(20) : MakeColorF(kDisabledFill), ThemeColors::Color(19));
+    painter.DrawCheckBox(box, enabled ? ThemeColors::Color(20) : MakeColorF(kCheckBoxDisabledFill), ThemeColors::Color(19));
   } else {
-    painter.FillRect(box, enabled ? back_ : MakeColorF(kDisabledFill));
+    painter.FillRect(box, enabled ? back_ : MakeColorF(kCheckBoxDisabledFill));
     painter.DrawRect(box, box_, 1);
     if (enabled && fillSet_) painter.FillRect(box, fill_);
   }
