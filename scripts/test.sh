@@ -233,7 +233,10 @@ phase_asan_tests() {
 #   MainShell: ClientHost (the client program's own windows: splitter drags,
 #     plain keys between forms, the program without a display);
 #   AutoOrder: AutoOrderDialogs (the dialog bases: centring on the owner,
-#     its dimming through modal runs, title-bar drags that move the window);
+#     its dimming through modal runs, title-bar drags that move the window),
+#     AutoOrderControls and AutoOrderLists (the CF controls under the
+#     pointer, a drop-down list's own top-level window placed by the room
+#     on the real screen);
 # and every whole-chain case (e2e): the client program with the shipped
 # plug-ins as a trader runs it, its login window, main window and pop-ups
 # top-level windows of a real X server.
@@ -242,7 +245,7 @@ phase_asan_tests() {
 # other plug-ins' window tests. Each shard has its own Xvfb and runs its
 # tests one at a time, so that no test's windows take the desktop focus
 # from another's.
-x11_plugin_suites='^(WindowOpening|LoginWindowCases|ModalTest|PickerForms|ClientHost|AutoOrderDialogs)\.'
+x11_plugin_suites='^(WindowOpening|LoginWindowCases|ModalTest|PickerForms|ClientHost|AutoOrderDialogs|AutoOrderControls|AutoOrderLists)\.'
 # Left out on x11 until they pass there: the click-order window shown from
 # its menu command does not take the keyboard on a real X server, so the
 # contract typed into its box goes elsewhere (they pass offscreen).

@@ -1,0 +1,19 @@
+// The theme routines of the check boxes and drop-down lists: each gives
+// every control of a list its colours from the window palette (P0 text, P1
+// background, P2 frame, P4 edit background) and the theme colours, as a
+// window builds or re-themes itself after the palette was rebuilt. Null
+// entries are skipped. UI thread only; the owner redraws.
+#pragma once
+
+namespace autoorder {
+
+class CFCheckBoxCtrl;
+class CFComboBoxCtrl;
+
+// Text P0, background P1, the fill of an unchecked enabled box entry 21
+// (a checked box keeps entries 20 and 19).
+void ApplyCheckBoxTheme(CFCheckBoxCtrl* const* list, int count);
+// Background P4, frame P2, text P0, arrow background P4.
+void ApplyComboBoxTheme(CFComboBoxCtrl* const* list, int count);
+
+}  // namespace autoorder

@@ -1,0 +1,85 @@
+// The check boxes' and drop-down lists' theme routines over the palette
+// built from the skin: the colours each control takes in the dark skin 2
+// and in the light skin 0, and an unchecked check box drawn in the fill
+// they give it while a checked one keeps its own colours.
+#include <gtest/gtest.h>
+
+#include "CFCheckBoxCtrl.h"
+#include "ControlThemes.h"
+#include "ControlsForm.h"
+#include "Palette.h"
+
+namespace autoorder_themes_test {
+
+using autoorder::CFCheckBoxCtrl;
+using autoorder::MakeColorF;
+using autoorder_controls_test::Combo;
+using autoorder::ThemeColors;
+using autoorder_controls_test::ControlsForm;
+
+bool Same(const D3DCOLORVALUE& a, const D3DCOLORVALUE& b) {
+  return a.r == b.r && a.g == b.g && a.b == b.b && a.a == b.a;
+}
+
+class AutoOrderThemes : public ControlsForm {
+ protected:
+  void TearDown() override {
+    autoorder_controls_test::UseSkin(0);
+    autoorder::BuildPalette();
+    ControlsForm::TearDown();
+  }
+  static void Skin(int skin) {
+    autoorder_controls_test::UseSkin(skin);
+    autoorder::BuildPalette();
+  }
+};
+
+TEST_F(AutoOrderThemes, ComboBoxesTakeTheEditBackgroundFrameAndTextOfTheSkin) {
+  const struct {
+    int skin;
+    D3DCOLORVALUE back, frame, text;
+  } cases[] = {{2, MakeColorF(0x000000), MakeColorF(0x363636), MakeColorF(0xE6E6E6)},
+               {0, MakeColorF(0xFFFFFF), ThemeColors::Color(10), ThemeColors::Color(9)}};
+  for (const auto& c : cases) {
+    Skin(c.skin);
+    Combo a(1, nullptr), b(2, nullptr);
+    autoorder::CFComboBoxCtrl* list[] = {&a, nullptr, &b};
+    autoorder::ApplyComboBoxTheme(list, 3);
+    for (Combo* combo : {&a, &b}) {
+      EXPECT_TRUE(Same(combo->Back(), c.back)) << "skin " << c.skin;
+      EXPECT_TRUE(Same(combo->ArrowBack(), c.back)) << "skin " << c.skin;
+      EXPECT_TRUE(Same(combo->Text(), c.text)) << "skin " << c.skin;
+      EXPECT_TRUE(Same(combo->Frame(), c.frame)) << "skin " << c.skin;
+      EXPECT_EQ(combo->Text().a, 1.0f);
+    }
+  }
+  autoorder::ApplyComboBoxTheme(nullptr, 4);
+}
+
+TEST_F(AutoOrderThemes, CheckBoxesTakeTextAndBackAndFillAnUncheckedBoxInEntryTwentyOne) {
+  Skin(2);
+  auto* unchecked = new CFCheckBoxCtrl();
+  auto* checked = new CFCheckBoxCtrl();
+  int y = 20;
+  for (CFCheckBoxCtrl* box : {unchecked, checked}) {
+    box->SetPos(20, float(y));
+    box->SetSize(200, 20);
+    box->SetText(L"止损开仓");
+    form->AddInline(box);
+    y += 40;
+  }
+  checked->SetChecked(1);
+  CFCheckBoxCtrl* list[] = {unchecked, checked};
+  autoorder::ApplyCheckBoxTheme(list, 2);
+  form->Redraw();
+  Shot(form, "skin2");
+  const D3DCOLORVALUE back = MakeColorF(0x000000), fill = ThemeColors::Color(21);
+  // Box (3, 5, 15, 17) in each; the back of the control elsewhere.
+  EXPECT_TRUE(Near(form, 20 + 150, 20 + 2, back)) << "P1";
+  EXPECT_TRUE(Near(form, 20 + 9, 20 + 11, fill)) << vorntest::Describe(Px(form, 29, 31));
+  EXPECT_TRUE(Near(form, 20 + 5, 60 + 7, ThemeColors::Color(20), 3)) << "checked: entry 20";
+  EXPECT_GT(Count(form, 20 + 3, 60 + 5, 20 + 15, 60 + 17, ThemeColors::Color(19), 40), 4) << "the tick in 19";
+  EXPECT_GT(Count(form, 20 + 21, 20, 20 + 200, 40, MakeColorF(0xE6E6E6), 60), 10) << "the caption in P0";
+}
+
+}  // namespace autoorder_themes_test
