@@ -29,7 +29,7 @@ namespace e2e {
 // place itself); a suite leaves this list once its probe commands read
 // through published interfaces, the control tree and the drawn pixels only.
 inline const std::set<std::string> kReadOutSuites = {
-    "ChartLayoutChain", "CleanLogsChain", "FirstScreenChain", "FirstSessionChain", "LoginDeskChain",
+    "ChartLayoutChain", "CleanLogsChain", "DrawingToolsChain", "FirstScreenChain", "FirstSessionChain", "LoginDeskChain",
     "LoginWindowChain", "PasswordChain", "MainIndexChain", "QuoteBoardChain", "QuoteBoardExchangeHoursChain",
     "QuoteFramesChainTest", "QuoteFramesLinkedChainTest", "QuoteFramesStoredChainTest"};
 
