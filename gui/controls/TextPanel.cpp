@@ -81,6 +81,11 @@ void VCPanel::UpdateTxtLayout() {
   if (p->format->GetParagraphAlignment() == gfx::ParagraphAlignment::Near && metrics.height > h) {
     // Room to scroll until the last line stands at the top of the page.
     p->layout->SetMaxHeight(std::max(metrics.height + h - lineHeight, h));
+  } else if (p->format->GetParagraphAlignment() == gfx::ParagraphAlignment::Center && metrics.lineCount == 1) {
+    // One centred line stays centred on the page even when the font's line
+    // is taller than the page: its glyphs sit in the line's middle and show
+    // whole, where a line pinned to the page's top would lose their feet.
+    p->layout->SetMaxHeight(h);
   } else {
     p->layout->SetMaxHeight(std::max(metrics.height, h));
   }

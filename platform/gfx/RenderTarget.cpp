@@ -40,8 +40,15 @@ void NoteTextRun(cairo_t* cr, PangoLayout* pl, double x, double y, std::wstring_
   constexpr double kSlack = 1.0;
   const bool cut = l < cl - kSlack || r > cr2 + kSlack || t < ct - kSlack || b > cb + kSlack;
   if (!visible || (!cut && !ellipsized)) return;
-  auto f = [](double v) { return static_cast<float>(v); };
-  watched.push_back({std::wstring(text), {f(l), f(t), f(r), f(b)}, {f(cl), f(ct), f(cr2), f(cb)}, ellipsized});
+  // Reported in the target's pixels (the caller's transform and the DPI
+  // applied), so runs of different controls compare.
+  auto device = [cr](double x0, double y0, double x1, double y1) {
+    cairo_user_to_device(cr, &x0, &y0);
+    cairo_user_to_device(cr, &x1, &y1);
+    return D2D_RECT_F{static_cast<float>(std::min(x0, x1)), static_cast<float>(std::min(y0, y1)),
+                      static_cast<float>(std::max(x0, x1)), static_cast<float>(std::max(y0, y1))};
+  };
+  watched.push_back({std::wstring(text), device(l, t, r, b), device(cl, ct, cr2, cb), ellipsized});
 }
 }  // namespace
 

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "Internals.h"
+#include "platform/Codepage.h"
 
 namespace window = platform::window;
 
@@ -83,6 +84,25 @@ void Prepare() {
 }
 
 const std::string& InstallDir() { return g_install; }
+
+std::vector<platform::gfx::CutTextRun> CutTextsOfFullDraw(VLForm* form) {
+  RunUntilIdle();
+  platform::gfx::StartTextRunWatch();
+  form->Redraw();  // the whole form, now
+  return platform::gfx::StopTextRunWatch();
+}
+
+std::string DescribeCutTexts(const std::vector<platform::gfx::CutTextRun>& runs) {
+  std::string out;
+  char where[160];
+  for (const platform::gfx::CutTextRun& r : runs) {
+    std::snprintf(where, sizeof where, "  ink (%.1f, %.1f)-(%.1f, %.1f) in (%.1f, %.1f)-(%.1f, %.1f)%s\n", r.ink.left,
+                  r.ink.top, r.ink.right, r.ink.bottom, r.shown.left, r.shown.top, r.shown.right, r.shown.bottom,
+                  r.ellipsized ? " ellipsized" : "");
+    out += "\"" + platform::FromWide(r.text, platform::kCodePageUtf8) + "\"" + where;
+  }
+  return out;
+}
 VLForm* KeepAliveForm() { return g_keepAlive; }
 
 void RunUntilIdle() {

@@ -1001,6 +1001,7 @@ TEST_F(SelfOrderTest, BothPagesDrawnWithTheShippedTextsFitTheirPlaces) {
   self->GetCtrl()->SetPos(0, 240);
   self->SetZoneSize(360, 230);
   auto* panel = static_cast<THorzOrder*>(horz->Panel());
+  link_.SetContractTexts("DCE|F|M|2309", "m2309", "m2309");  // ClientLink's display code
   panel->SetContract("DCE|F|M|2309", false);
   Push(panel, "DCE|F|M|2309", 3050, 3, 1);
   self->Panel()->SetContract("DCE|F|M|2309", false);
@@ -1019,6 +1020,18 @@ TEST_F(SelfOrderTest, BothPagesDrawnWithTheShippedTextsFitTheirPlaces) {
   mainForm_->Show();
   Pump();
   vorntest::BackBuffer(mainForm_)->SavePng(vorntest::InstallDir() + "/self-order-pages.png");
+  // No text of the two pages is drawn cut off: the red side and offset words
+  // in their 28-pixel boxes (SimSun 20 draws with a taller line than the
+  // box's inside), the captions, the contract code, the title.
+  {
+    std::vector<platform::gfx::CutTextRun> cut;
+    for (const platform::gfx::CutTextRun& run : vorntest::CutTextsOfFullDraw(mainForm_))
+      // The pages, not the extended kinds; the expand arrow's square reaches
+      // past the panel's right edge where the panel's layout puts it.
+      if ((run.ink.left < 360 || run.ink.top < 230) && !(run.text.size() == 1 && run.ink.left >= 344 - 22))
+        cut.push_back(run);
+    EXPECT_TRUE(cut.empty()) << vorntest::DescribeCutTexts(cut);
+  }
   // The second row sits inside the price panel, clear of the order buttons.
   for (ThreeOrderEx* ex : kinds) {
     float qx = 0, qy = 0, qw = 0, qh = 0;

@@ -15,7 +15,7 @@ namespace platform::gfx {
 
 struct CutTextRun {
   std::wstring text;   // the whole text the caller drew
-  D2D_RECT_F ink{};    // where its glyphs would be, in DIPs of the target
+  D2D_RECT_F ink{};    // where its glyphs would be, in pixels of the target
   D2D_RECT_F shown{};  // the part of the target it could show in (clip ∩ box)
   bool ellipsized = false;
 };
