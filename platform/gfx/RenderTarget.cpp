@@ -21,10 +21,10 @@ std::mutex watchLock;
 bool watching = false;
 std::vector<CutTextRun> watched;
 
-// Records a run whose glyphs reach more than a pixel past what it may show
-// in (cr's clip, already narrowed to the layout box for a clipped draw), or
-// that Pango shortened. Runs that show nothing at all (scrolled away) are
-// not cut texts.
+// Records a drawn run: cut when its glyphs reach more than a pixel past what
+// it may show in (cr's clip, already narrowed to the layout box for a
+// clipped draw), or when Pango shortened it. Runs that show nothing at all
+// (scrolled away) are not recorded.
 void NoteTextRun(cairo_t* cr, PangoLayout* pl, double x, double y, std::wstring_view text) {
   std::lock_guard<std::mutex> lock(watchLock);
   if (!watching) return;
@@ -39,7 +39,7 @@ void NoteTextRun(cairo_t* cr, PangoLayout* pl, double x, double y, std::wstring_
   const bool visible = r > cl && l < cr2 && b > ct && t < cb;
   constexpr double kSlack = 1.0;
   const bool cut = l < cl - kSlack || r > cr2 + kSlack || t < ct - kSlack || b > cb + kSlack;
-  if (!visible || (!cut && !ellipsized)) return;
+  if (!visible) return;
   // Reported in the target's pixels (the caller's transform and the DPI
   // applied), so runs of different controls compare.
   auto device = [cr](double x0, double y0, double x1, double y1) {
@@ -48,7 +48,7 @@ void NoteTextRun(cairo_t* cr, PangoLayout* pl, double x, double y, std::wstring_
     return D2D_RECT_F{static_cast<float>(std::min(x0, x1)), static_cast<float>(std::min(y0, y1)),
                       static_cast<float>(std::max(x0, x1)), static_cast<float>(std::max(y0, y1))};
   };
-  watched.push_back({std::wstring(text), device(l, t, r, b), device(cl, ct, cr2, cb), ellipsized});
+  watched.push_back({std::wstring(text), device(l, t, r, b), device(cl, ct, cr2, cb), ellipsized, cut || ellipsized});
 }
 }  // namespace
 
@@ -58,10 +58,14 @@ void StartTextRunWatch() {
   watched.clear();
 }
 
-std::vector<CutTextRun> StopTextRunWatch() {
+std::vector<CutTextRun> StopTextRunWatch(bool everyRun) {
   std::lock_guard<std::mutex> lock(watchLock);
   watching = false;
-  return std::move(watched);
+  std::vector<CutTextRun> out;
+  for (CutTextRun& run : watched)
+    if (everyRun || run.cut) out.push_back(std::move(run));
+  watched.clear();
+  return out;
 }
 
 bool TextRunWatchActive() {

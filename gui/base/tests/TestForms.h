@@ -50,6 +50,11 @@ std::string Describe(uint32_t argb);
 // Draws the whole form now and answers the text runs that were drawn cut
 // off (the drawing layer's watch, see TextRunWatch.h).
 std::vector<platform::gfx::CutTextRun> CutTextsOfFullDraw(VLForm* form);
+// Every text run of a whole-form draw that showed at least in part.
+std::vector<platform::gfx::CutTextRun> TextRunsOfFullDraw(VLForm* form);
+// The pairs of runs whose glyphs lie over each other by more than `slack`
+// pixels each way (a label run into its value), described one pair a line.
+std::string OverlappingTextRuns(const std::vector<platform::gfx::CutTextRun>& runs, float slack = 1);
 // The runs one per line, UTF-8, with where their ink lay and what could show.
 std::string DescribeCutTexts(const std::vector<platform::gfx::CutTextRun>& runs);
 

@@ -378,6 +378,21 @@ TEST(TextRunWatchTest, RecordsRunsCutByClipsBoxesAndEllipses) {
   EXPECT_GT(cut[0].ink.right, cut[0].shown.right + 1);
   EXPECT_FLOAT_EQ(cut[1].shown.right, 40);
   EXPECT_TRUE(cut[2].ellipsized);
+  // Every run that showed, when asked: the cut ones flagged, the one
+  // scrolled away still left out.
+  StartTextRunWatch();
+  t->BeginDraw();
+  t->DrawText(L"fits 成交量", format, {0, 0, 200, 30}, black);
+  t->PushAxisAlignedClip({0, 40, 30, 70});
+  t->DrawText(L"37.04% cut", format, {0, 40, 200, 70}, black);
+  t->DrawText(L"away", format, {100, 40, 200, 70}, black);
+  t->PopAxisAlignedClip();
+  ASSERT_EQ(t->EndDraw(), 0);
+  const std::vector<CutTextRun> every = StopTextRunWatch(true);
+  ASSERT_EQ(every.size(), 2u);
+  EXPECT_EQ(every[0].text, L"fits 成交量");
+  EXPECT_FALSE(every[0].cut);
+  EXPECT_TRUE(every[1].cut);
   // Nothing is recorded once the watch stopped.
   t->BeginDraw();
   t->PushAxisAlignedClip({0, 0, 10, 10});

@@ -18,13 +18,16 @@ struct CutTextRun {
   D2D_RECT_F ink{};    // where its glyphs would be, in pixels of the target
   D2D_RECT_F shown{};  // the part of the target it could show in (clip ∩ box)
   bool ellipsized = false;
+  bool cut = false;  // glyphs past what could show, or ellipsized
 };
 
 // Starts recording on every render target of the process (the calling thread
 // draws; one watch at a time). Drawing before the call is not seen.
 void StartTextRunWatch();
-// Stops recording and hands back what was cut since StartTextRunWatch.
-std::vector<CutTextRun> StopTextRunWatch();
+// Stops recording and hands back the runs drawn cut off since
+// StartTextRunWatch (with `everyRun`, every run that showed at least in
+// part, cut or not, so a test can also see runs drawn over each other).
+std::vector<CutTextRun> StopTextRunWatch(bool everyRun = false);
 // True while a watch records.
 bool TextRunWatchActive();
 
