@@ -1066,6 +1066,48 @@ TEST_F(SelfOrderTest, BothPagesDrawnWithTheShippedTextsFitTheirPlaces) {
   }
 }
 
+// The horizontal order page as a trader sees it in each language and skin:
+// the captions, the contract code, the red and green side and offset words
+// (SimSun 20 in 28-pixel boxes), the price box and the title all show whole.
+TEST_F(SelfOrderTest, TheHorizontalPageShowsEveryTextWholeInEachLanguageAndSkin) {
+  link_.SetContractTexts("DCE|F|M|2309", "m2309", "m2309");
+  struct Case {
+    const char* name;
+    int type, skin;
+  } cases[] = {{"Chinese, light", 0, 0}, {"Chinese, dark", 0, 1}, {"English, light", 2, 0}, {"English, dark", 2, 1}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    UseShippedTexts(c.type);
+    UseSkin(c.skin);
+    auto* horz = Open(clicktrader::kClientHorzOrder);
+    horz->GetCtrl()->SetPos(0, 0);
+    auto* panel = static_cast<THorzOrder*>(horz->Panel());
+    panel->SetContract("DCE|F|M|2309", false);
+    Push(panel, "DCE|F|M|2309", 3050, 3, 1);
+    // Both words of each box: the side and offset words alternate on a double click.
+    for (int shown = 0; shown < 2; ++shown) {
+      mainForm_->SetSize(700, 260);
+      mainForm_->Show();
+      Pump();
+      const auto cut = vorntest::CutTextsOfFullDraw(mainForm_);
+      EXPECT_TRUE(cut.empty()) << vorntest::DescribeCutTexts(cut);
+      vorntest::BackBuffer(mainForm_)->SavePng(vorntest::InstallDir() + "/horizontal-page-" + std::to_string(c.type) +
+                                               "-" + std::to_string(c.skin) + "-" + std::to_string(shown) + ".png");
+      clicktrader::LinkCommand command;
+      command.contract = "DCE|F|M|2309";
+      command.direction = shown == 0 ? 'S' : 'B';
+      command.offset = shown == 0 ? 'C' : 'O';
+      command.price = "3050";
+      panel->ApplyCommand(command);
+    }
+    mainForm_->DelInline(horz->GetCtrl());
+    delete horz;
+    Pump();
+  }
+  UseShippedTexts(0);
+  UseSkin(0);
+}
+
 // The horizontal page's send button and the risk page's save button were
 // one text: each reads its own word now, in every language.
 TEST_F(SelfOrderTest, TheHorizontalSendButtonReadsSendNotTheRiskPagesSave) {
