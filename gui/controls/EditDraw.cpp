@@ -230,7 +230,9 @@ void VCEdit::MsgDraw(void* renderTarget) {
   if (GetText(nullptr, 0) == 0 && !IsFocus() && !e->tipText.IsEmpty()) {
     if (e->tipLayout) target->DrawTextLayout(origin, *e->tipLayout, tipBrush);
   } else if (layout && GetTextBrush()) {
-    target->DrawTextLayout(origin, *layout, *GetTextBrush(), gfx::kDrawTextClip);
+    // The page's clip bounds the text (the layout's box may sit higher than
+    // the page, for a centred line taller than it).
+    target->DrawTextLayout(origin, *layout, *GetTextBrush());
     if (e->length != 0) {
       int64_t a = e->anchor, c = a + e->length;
       uint32_t lo = uint32_t(std::max<int64_t>(0, std::min(a, c)));

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <memory>
 #include <string_view>
+#include <vector>
 
 #include "VCString.h"
 #include "korvane/vorn/VCTextPanel.h"
@@ -81,6 +82,22 @@ void VCPanel::UpdateTxtLayout() {
   if (p->format->GetParagraphAlignment() == gfx::ParagraphAlignment::Near && metrics.height > h) {
     // Room to scroll until the last line stands at the top of the page.
     p->layout->SetMaxHeight(std::max(metrics.height + h - lineHeight, h));
+  } else if (p->format->GetParagraphAlignment() == gfx::ParagraphAlignment::Center && metrics.lineCount == 1 &&
+             metrics.height > h) {
+    // One centred line whose font line is taller than the page (the CJK
+    // faces standing in for SimSun carry far more room above and below
+    // their glyphs than SimSun's own line of one em): the band its glyphs
+    // take - 0.88 em above the baseline (CJK tops) to 0.24 em below (Latin
+    // descenders) - is centred on the page, so the glyphs show whole, where
+    // a line pinned to the page's top would lose their feet.
+    std::vector<gfx::LineMetrics> lines;
+    p->layout->GetLineMetrics(lines);
+    const float size = p->format->GetFontSize();
+    const float baseline = lines.empty() ? metrics.height * 0.8f : lines[0].baseline;
+    const float lineTop = h / 2 + (0.88f - 0.24f) / 2 * size - baseline;
+    // The layout centres its line in its box: a box of 2 × top + line height
+    // puts the line's top there.
+    p->layout->SetMaxHeight(std::max(0.0f, 2 * lineTop + metrics.height));
   } else {
     p->layout->SetMaxHeight(std::max(metrics.height, h));
   }
@@ -258,7 +275,9 @@ void VCPanel::MsgDraw(void* renderTarget) {
   float dx, dy;
   CalcLayoutPos(dx, dy);
   if (panel_->layout && GetTextBrush())
-    target->DrawTextLayout({x + dx, y + dy}, *panel_->layout, *GetTextBrush(), gfx::kDrawTextClip);
+    // The page's clip bounds the text (the layout's box may sit higher than
+    // the page, for a centred line taller than it).
+    target->DrawTextLayout({x + dx, y + dy}, *panel_->layout, *GetTextBrush());
   target->PopAxisAlignedClip();
 }
 

@@ -7,8 +7,72 @@
 #include <cmath>
 
 #include "GfxInternal.h"
+#ifdef KORVANE_TEXT_RUN_WATCH
+#include <mutex>
+
+#include "platform/gfx/TextRunWatch.h"
+#endif
 
 namespace platform::gfx {
+
+#ifdef KORVANE_TEXT_RUN_WATCH
+namespace {
+std::mutex watchLock;
+bool watching = false;
+std::vector<CutTextRun> watched;
+
+// Records a drawn run: cut when its glyphs reach more than a pixel past what
+// it may show in (cr's clip, already narrowed to the layout box for a
+// clipped draw), or when Pango shortened it. Runs that show nothing at all
+// (scrolled away) are not recorded.
+void NoteTextRun(cairo_t* cr, PangoLayout* pl, double x, double y, std::wstring_view text) {
+  std::lock_guard<std::mutex> lock(watchLock);
+  if (!watching) return;
+  PangoRectangle ink, logical;
+  pango_layout_get_extents(pl, &ink, &logical);
+  if (ink.width <= 0 || ink.height <= 0) return;
+  const double l = x + PangoToDip(ink.x), t = y + PangoToDip(ink.y);
+  const double r = l + PangoToDip(ink.width), b = t + PangoToDip(ink.height);
+  double cl, ct, cr2, cb;
+  cairo_clip_extents(cr, &cl, &ct, &cr2, &cb);
+  const bool ellipsized = pango_layout_is_ellipsized(pl);
+  const bool visible = r > cl && l < cr2 && b > ct && t < cb;
+  constexpr double kSlack = 1.0;
+  const bool cut = l < cl - kSlack || r > cr2 + kSlack || t < ct - kSlack || b > cb + kSlack;
+  if (!visible) return;
+  // Reported in the target's pixels (the caller's transform and the DPI
+  // applied), so runs of different controls compare.
+  auto device = [cr](double x0, double y0, double x1, double y1) {
+    cairo_user_to_device(cr, &x0, &y0);
+    cairo_user_to_device(cr, &x1, &y1);
+    return D2D_RECT_F{static_cast<float>(std::min(x0, x1)), static_cast<float>(std::min(y0, y1)),
+                      static_cast<float>(std::max(x0, x1)), static_cast<float>(std::max(y0, y1))};
+  };
+  watched.push_back({std::wstring(text), device(l, t, r, b), device(cl, ct, cr2, cb), ellipsized, cut || ellipsized});
+}
+}  // namespace
+
+void StartTextRunWatch() {
+  std::lock_guard<std::mutex> lock(watchLock);
+  watching = true;
+  watched.clear();
+}
+
+std::vector<CutTextRun> StopTextRunWatch(bool everyRun) {
+  std::lock_guard<std::mutex> lock(watchLock);
+  watching = false;
+  std::vector<CutTextRun> out;
+  for (CutTextRun& run : watched)
+    if (everyRun || run.cut) out.push_back(std::move(run));
+  watched.clear();
+  return out;
+}
+
+bool TextRunWatchActive() {
+  std::lock_guard<std::mutex> lock(watchLock);
+  return watching;
+}
+#endif
 
 struct RenderTarget::Impl {
   enum class Push { Clip, Layer };
@@ -462,6 +526,9 @@ void RenderTarget::DrawTextLayout(D2D_POINT_2F origin, const TextLayout& layout,
   cairo_new_path(d.cr);
   cairo_move_to(d.cr, origin.x + li.dx, origin.y + li.dy);
   d.Source(brush);
+#ifdef KORVANE_TEXT_RUN_WATCH
+  NoteTextRun(d.cr, pl, origin.x + li.dx, origin.y + li.dy, li.text);
+#endif
   pango_cairo_show_layout(d.cr, pl);
   cairo_restore(d.cr);
 }

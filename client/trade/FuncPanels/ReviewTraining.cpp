@@ -6,6 +6,7 @@
 #include <cwchar>
 
 #include "TickStatistics.h"
+#include "korvane/MainShellApi.h"
 #include "platform/gfx/Gfx.h"
 
 namespace funcpanels {
@@ -147,7 +148,7 @@ void ReviewTraining::SetProfit(double profit) {
   wchar_t text[96];
   const std::wstring label = Text(408, L"Profit: ");
   std::swprintf(text, 96, L"%ls%.2f", label.c_str(), profit);
-  form_->SetProfitText(text);
+  form_->SetProfitText(text, profit);
 }
 
 void ReviewTraining::AddOrder(const void* row54) {
@@ -356,9 +357,18 @@ void ReviewForm::SetStatus(const std::wstring& text) {
   statusLabel_->Redraw();
 }
 
-void ReviewForm::SetProfitText(const std::wstring& text) {
+void ReviewForm::SetProfitText(const std::wstring& text, double value) {
   profit_ = text;
   profitLabel_->SetText(text.c_str());
+  // A profit shows in the rise colour, a loss in the fall colour (exchanged
+  // when the trader swapped them in the View menu, MainShell's option 3), a
+  // zero in the plain text colour; what shows is what the text rounds to.
+  const Palette& p = Colours();
+  korvane::IMainShellApi* shell = Ctx().shell;
+  const bool swapped = shell != nullptr && shell->GetOption(3) == 1;
+  const double shown = std::round(value * 100) / 100;
+  const D3DCOLORVALUE colour = shown > 0 ? (swapped ? p.sell : p.buy) : shown < 0 ? (swapped ? p.buy : p.sell) : p.text;
+  profitLabel_->SetTextColor(colour, VC_STATUS_ALL);
   profitLabel_->Redraw();
 }
 

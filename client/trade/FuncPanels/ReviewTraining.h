@@ -82,7 +82,8 @@ class ReviewForm : public DialogForm {
   void SetSpeed(int index);
   void SetTradeKind(int kind);
   void SetStatus(const std::wstring& text);
-  void SetProfitText(const std::wstring& text);
+  // The running profit's text, coloured by the value's sign.
+  void SetProfitText(const std::wstring& text, double value);
   void SetContract(const std::wstring& name);
   void SetSeekText(const std::wstring& text);
   void ShowDate();
@@ -98,6 +99,7 @@ class ReviewForm : public DialogForm {
   VCButton* KindButton(int kind) { return kinds_[kind == 2 ? 1 : 0]; }
   VCButton* OrderButton(int i) { return orders_[i]; }
   VCButton* StatButton() { return stat_; }
+  VCLabel* ProfitLabel() { return profitLabel_; }
   VCButton* DateButton() { return dateSet_; }
   VCButton* ApplyButton() { return apply_; }
   VCEdit* DateField() { return date_; }

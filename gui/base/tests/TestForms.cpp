@@ -4,6 +4,7 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -11,6 +12,7 @@
 #include <vector>
 
 #include "Internals.h"
+#include "platform/Codepage.h"
 
 namespace window = platform::window;
 
@@ -83,6 +85,45 @@ void Prepare() {
 }
 
 const std::string& InstallDir() { return g_install; }
+
+std::vector<platform::gfx::CutTextRun> CutTextsOfFullDraw(VLForm* form) {
+  RunUntilIdle();
+  platform::gfx::StartTextRunWatch();
+  form->Redraw();  // the whole form, now
+  return platform::gfx::StopTextRunWatch();
+}
+
+std::vector<platform::gfx::CutTextRun> TextRunsOfFullDraw(VLForm* form) {
+  RunUntilIdle();
+  platform::gfx::StartTextRunWatch();
+  form->Redraw();
+  return platform::gfx::StopTextRunWatch(true);
+}
+
+std::string OverlappingTextRuns(const std::vector<platform::gfx::CutTextRun>& runs, float slack) {
+  std::string out;
+  for (std::size_t i = 0; i < runs.size(); ++i)
+    for (std::size_t j = i + 1; j < runs.size(); ++j) {
+      const D2D_RECT_F& a = runs[i].ink;
+      const D2D_RECT_F& b = runs[j].ink;
+      const float w = std::min(a.right, b.right) - std::max(a.left, b.left);
+      const float h = std::min(a.bottom, b.bottom) - std::max(a.top, b.top);
+      if (w > slack && h > slack) out += DescribeCutTexts({runs[i]}) + "  over " + DescribeCutTexts({runs[j]});
+    }
+  return out;
+}
+
+std::string DescribeCutTexts(const std::vector<platform::gfx::CutTextRun>& runs) {
+  std::string out;
+  char where[160];
+  for (const platform::gfx::CutTextRun& r : runs) {
+    std::snprintf(where, sizeof where, "  ink (%.1f, %.1f)-(%.1f, %.1f) in (%.1f, %.1f)-(%.1f, %.1f)%s\n", r.ink.left,
+                  r.ink.top, r.ink.right, r.ink.bottom, r.shown.left, r.shown.top, r.shown.right, r.shown.bottom,
+                  r.ellipsized ? " ellipsized" : "");
+    out += "\"" + platform::FromWide(r.text, platform::kCodePageUtf8) + "\"" + where;
+  }
+  return out;
+}
 VLForm* KeepAliveForm() { return g_keepAlive; }
 
 void RunUntilIdle() {

@@ -5,9 +5,11 @@
 #pragma once
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "korvane/VornLib.h"
 #include "platform/gfx/Gfx.h"
+#include "platform/gfx/TextRunWatch.h"
 #include "platform/window/Window.h"
 
 namespace vorntest {
@@ -44,6 +46,17 @@ platform::gfx::RenderTarget* BackBuffer(VLForm* form);
 // Colour channels 0..255 equal to a colour within tol.
 bool ColorNear(uint32_t argb, const D3DCOLORVALUE& c, int tol = 2);
 std::string Describe(uint32_t argb);
+
+// Draws the whole form now and answers the text runs that were drawn cut
+// off (the drawing layer's watch, see TextRunWatch.h).
+std::vector<platform::gfx::CutTextRun> CutTextsOfFullDraw(VLForm* form);
+// Every text run of a whole-form draw that showed at least in part.
+std::vector<platform::gfx::CutTextRun> TextRunsOfFullDraw(VLForm* form);
+// The pairs of runs whose glyphs lie over each other by more than `slack`
+// pixels each way (a label run into its value), described one pair a line.
+std::string OverlappingTextRuns(const std::vector<platform::gfx::CutTextRun>& runs, float slack = 1);
+// The runs one per line, UTF-8, with where their ink lay and what could show.
+std::string DescribeCutTexts(const std::vector<platform::gfx::CutTextRun>& runs);
 
 // A plain control that fills itself with its background colour and counts
 // what reaches it.

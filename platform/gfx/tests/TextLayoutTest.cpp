@@ -8,6 +8,7 @@
 
 #include "platform/gfx/Gfx.h"
 #include "platform/gfx/TextInk.h"
+#include "platform/gfx/TextRunWatch.h"
 
 namespace platform::gfx {
 namespace {
@@ -343,6 +344,63 @@ TEST(TextDrawTest, LayoutMadeOnAnotherThreadDrawsHere) {
   t->DrawTextLayout({0, 0}, *layout, SolidBrush({0, 0, 0, 1}));
   ASSERT_EQ(t->EndDraw(), 0);
   EXPECT_GT(InkPixels(*t), 30);
+}
+
+// The tests' build records text drawn cut off: by a clip, by its own box when
+// drawn clipped, by an ellipsis; a run that fits, or that lies wholly outside
+// the clip (scrolled away), is not recorded.
+TEST(TextRunWatchTest, RecordsRunsCutByClipsBoxesAndEllipses) {
+  auto t = RenderTarget::CreateImageTarget(400, 200);
+  const TextFormat format = Format(L"微软雅黑", 16);
+  TextFormat trimmed = Format(L"微软雅黑", 16);
+  trimmed.SetTrimming(Trimming{TrimmingGranularity::Character, true});
+  TextFormat oneLine = Format(L"微软雅黑", 16);
+  oneLine.SetWordWrapping(WordWrapping::NoWrap);
+  const SolidBrush black({0, 0, 0, 1});
+  StartTextRunWatch();
+  EXPECT_TRUE(TextRunWatchActive());
+  t->BeginDraw();
+  t->DrawText(L"fits 成交量", format, {0, 0, 200, 30}, black);
+  t->PushAxisAlignedClip({0, 40, 30, 70});
+  t->DrawText(L"37.04% cut", format, {0, 40, 200, 70}, black);  // cut by the clip
+  t->DrawText(L"away", format, {100, 40, 200, 70}, black);       // wholly outside it
+  t->PopAxisAlignedClip();
+  t->DrawText(L"浮动盈亏 in a box", format, {0, 80, 40, 110}, black, kDrawTextClip);  // cut by its box
+  t->DrawText(L"浮动盈亏 overhangs", oneLine, {0, 120, 40, 150}, black);  // not clipped: shows whole
+  t->DrawText(L"shortened with an ellipsis", trimmed, {0, 160, 60, 190}, black);
+  ASSERT_EQ(t->EndDraw(), 0);
+  const std::vector<CutTextRun> cut = StopTextRunWatch();
+  EXPECT_FALSE(TextRunWatchActive());
+  std::vector<std::wstring> texts;
+  for (const CutTextRun& run : cut) texts.push_back(run.text);
+  EXPECT_EQ(texts, (std::vector<std::wstring>{L"37.04% cut", L"浮动盈亏 in a box", L"shortened with an ellipsis"}));
+  ASSERT_EQ(cut.size(), 3u);
+  EXPECT_GT(cut[0].ink.right, cut[0].shown.right + 1);
+  EXPECT_FLOAT_EQ(cut[1].shown.right, 40);
+  EXPECT_TRUE(cut[2].ellipsized);
+  // Every run that showed, when asked: the cut ones flagged, the one
+  // scrolled away still left out.
+  StartTextRunWatch();
+  t->BeginDraw();
+  t->DrawText(L"fits 成交量", format, {0, 0, 200, 30}, black);
+  t->PushAxisAlignedClip({0, 40, 30, 70});
+  t->DrawText(L"37.04% cut", format, {0, 40, 200, 70}, black);
+  t->DrawText(L"away", format, {100, 40, 200, 70}, black);
+  t->PopAxisAlignedClip();
+  ASSERT_EQ(t->EndDraw(), 0);
+  const std::vector<CutTextRun> every = StopTextRunWatch(true);
+  ASSERT_EQ(every.size(), 2u);
+  EXPECT_EQ(every[0].text, L"fits 成交量");
+  EXPECT_FALSE(every[0].cut);
+  EXPECT_TRUE(every[1].cut);
+  // Nothing is recorded once the watch stopped.
+  t->BeginDraw();
+  t->PushAxisAlignedClip({0, 0, 10, 10});
+  t->DrawText(L"unwatched", format, {0, 0, 200, 30}, black);
+  t->PopAxisAlignedClip();
+  ASSERT_EQ(t->EndDraw(), 0);
+  StartTextRunWatch();
+  EXPECT_TRUE(StopTextRunWatch().empty());
 }
 
 }  // namespace

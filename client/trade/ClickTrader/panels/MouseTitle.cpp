@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <cwctype>
 
 #include "CoverSet.h"
 #include "Factories.h"
@@ -439,25 +440,25 @@ void TMouseTitle::Layout() {
   fundRect_ = {left, 2, std::max(left, right), h};
 }
 
-// The fund line lists every item the trader keeps (fifteen by default),
-// longer than the bar at SimSun 15 in either language: it takes the
-// largest of the title's sizes that holds it on one line, else the small
-// size on two lines split at an item's blank, one over the other in the
-// bar. Only a line too long even for that is cut at the right end.
+// The fund line is one line in the title's own size (SimSun 15). It lists
+// the items the trader keeps, in their order; when they do not all fit, the
+// line ends after the last item that shows whole (the items and their order
+// are chosen with the right click's fund-summary window), never inside one.
 TMouseTitle::FundFit TMouseTitle::FitFundLine(const std::wstring& text, float width) {
-  korvane::kit::MouseIconFont* font = korvane::kit::GetMouseIconFont();
-  auto fits = [&](const std::wstring& part, platform::gfx::TextFormat* format) {
-    return korvane::kit::MeasureText(part.c_str(), format).width <= width;
+  platform::gfx::TextFormat* format = korvane::kit::GetMouseIconFont()->Text15;
+  auto fits = [&](std::size_t length) {
+    return korvane::kit::MeasureText(text.substr(0, length).c_str(), format).width <= width;
   };
-  for (platform::gfx::TextFormat* format : {font->Text15, font->Text13, font->Text11})
-    if (format != nullptr && fits(text, format)) return {format, 0};
-  // The longest first line that ends at a blank; the rest goes below.
-  std::size_t split = 0;
+  if (format == nullptr || fits(text.size())) return {format, text.size()};
+  // An item ends where a blank follows its value (names may hold blanks).
+  std::size_t length = 0;
   for (std::size_t blank = text.find(L' '); blank != std::wstring::npos; blank = text.find(L' ', blank + 1)) {
-    if (!fits(text.substr(0, blank), font->Text11)) break;
-    split = blank + 1;
+    const wchar_t before = blank > 0 ? text[blank - 1] : L' ';
+    if (!(std::iswdigit(before) || before == L'%')) continue;
+    if (!fits(blank)) break;
+    length = blank;
   }
-  return {font->Text11, split};
+  return {format, length};
 }
 
 void TMouseTitle::MsgDraw(void* renderTarget) {
@@ -478,16 +479,8 @@ void TMouseTitle::MsgDraw(void* renderTarget) {
   const std::wstring fund = FundText();
   if (!fund.empty()) {
     const FundFit fit = FitFundLine(fund, fundRect_.right - fundRect_.left);
-    painter.untrimmed = false;
-    if (fit.split == 0) {
-      painter.DrawText(fund.c_str(), fundRect_, white, fit.format, 0, 2);
-    } else {
-      const float middle = h / 2;
-      painter.DrawText(fund.substr(0, fit.split).c_str(), {fundRect_.left, 0, fundRect_.right, middle}, white,
-                       fit.format, 0, 2);
-      painter.DrawText(fund.substr(fit.split).c_str(), {fundRect_.left, middle, fundRect_.right, h}, white,
-                       fit.format, 0, 2);
-    }
+    painter.untrimmed = false;  // one line
+    if (fit.length > 0) painter.DrawText(fund.substr(0, fit.length).c_str(), fundRect_, white, fit.format, 0, 2);
     painter.untrimmed = true;
   }
   if (font->IconFile)

@@ -79,10 +79,11 @@ class TMouseTitle final : public TClient, public korvane::ITradeViewsSpi {
   D2D_RECT_F CompactRect() const { return compactRect_; }
   D2D_RECT_F FundRect() const { return fundRect_; }
   // How a fund line of this text is laid in a rectangle of that width: the
-  // text size, and where a second line starts (0: one line).
+  // title's text size, one line, and how much of the text is drawn (whole
+  // items only; the whole text when it fits).
   struct FundFit {
     platform::gfx::TextFormat* format = nullptr;
-    std::size_t split = 0;
+    std::size_t length = 0;
   };
   static FundFit FitFundLine(const std::wstring& text, float width);
 

@@ -1001,6 +1001,7 @@ TEST_F(SelfOrderTest, BothPagesDrawnWithTheShippedTextsFitTheirPlaces) {
   self->GetCtrl()->SetPos(0, 240);
   self->SetZoneSize(360, 230);
   auto* panel = static_cast<THorzOrder*>(horz->Panel());
+  link_.SetContractTexts("DCE|F|M|2309", "m2309", "m2309");  // ClientLink's display code
   panel->SetContract("DCE|F|M|2309", false);
   Push(panel, "DCE|F|M|2309", 3050, 3, 1);
   self->Panel()->SetContract("DCE|F|M|2309", false);
@@ -1019,6 +1020,18 @@ TEST_F(SelfOrderTest, BothPagesDrawnWithTheShippedTextsFitTheirPlaces) {
   mainForm_->Show();
   Pump();
   vorntest::BackBuffer(mainForm_)->SavePng(vorntest::InstallDir() + "/self-order-pages.png");
+  // No text of the two pages is drawn cut off: the red side and offset words
+  // in their 28-pixel boxes (SimSun 20 draws with a taller line than the
+  // box's inside), the captions, the contract code, the title.
+  {
+    std::vector<platform::gfx::CutTextRun> cut;
+    for (const platform::gfx::CutTextRun& run : vorntest::CutTextsOfFullDraw(mainForm_))
+      // The pages, not the extended kinds; the expand arrow's square reaches
+      // past the panel's right edge where the panel's layout puts it.
+      if ((run.ink.left < 360 || run.ink.top < 230) && !(run.text.size() == 1 && run.ink.left >= 344 - 22))
+        cut.push_back(run);
+    EXPECT_TRUE(cut.empty()) << vorntest::DescribeCutTexts(cut);
+  }
   // The second row sits inside the price panel, clear of the order buttons.
   for (ThreeOrderEx* ex : kinds) {
     float qx = 0, qy = 0, qw = 0, qh = 0;
@@ -1051,6 +1064,48 @@ TEST_F(SelfOrderTest, BothPagesDrawnWithTheShippedTextsFitTheirPlaces) {
                                                   korvane::kit::GetMouseIconFont()->Text15).width);
     EXPECT_LE(cy + ch, 26);
   }
+}
+
+// The horizontal order page as a trader sees it in each language and skin:
+// the captions, the contract code, the red and green side and offset words
+// (SimSun 20 in 28-pixel boxes), the price box and the title all show whole.
+TEST_F(SelfOrderTest, TheHorizontalPageShowsEveryTextWholeInEachLanguageAndSkin) {
+  link_.SetContractTexts("DCE|F|M|2309", "m2309", "m2309");
+  struct Case {
+    const char* name;
+    int type, skin;
+  } cases[] = {{"Chinese, light", 0, 0}, {"Chinese, dark", 0, 1}, {"English, light", 2, 0}, {"English, dark", 2, 1}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    UseShippedTexts(c.type);
+    UseSkin(c.skin);
+    auto* horz = Open(clicktrader::kClientHorzOrder);
+    horz->GetCtrl()->SetPos(0, 0);
+    auto* panel = static_cast<THorzOrder*>(horz->Panel());
+    panel->SetContract("DCE|F|M|2309", false);
+    Push(panel, "DCE|F|M|2309", 3050, 3, 1);
+    // Both words of each box: the side and offset words alternate on a double click.
+    for (int shown = 0; shown < 2; ++shown) {
+      mainForm_->SetSize(700, 260);
+      mainForm_->Show();
+      Pump();
+      const auto cut = vorntest::CutTextsOfFullDraw(mainForm_);
+      EXPECT_TRUE(cut.empty()) << vorntest::DescribeCutTexts(cut);
+      vorntest::BackBuffer(mainForm_)->SavePng(vorntest::InstallDir() + "/horizontal-page-" + std::to_string(c.type) +
+                                               "-" + std::to_string(c.skin) + "-" + std::to_string(shown) + ".png");
+      clicktrader::LinkCommand command;
+      command.contract = "DCE|F|M|2309";
+      command.direction = shown == 0 ? 'S' : 'B';
+      command.offset = shown == 0 ? 'C' : 'O';
+      command.price = "3050";
+      panel->ApplyCommand(command);
+    }
+    mainForm_->DelInline(horz->GetCtrl());
+    delete horz;
+    Pump();
+  }
+  UseShippedTexts(0);
+  UseSkin(0);
 }
 
 // The horizontal page's send button and the risk page's save button were

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstring>
+#include <cwctype>
 #include <filesystem>
 #include <memory>
 #include <functional>
@@ -524,10 +525,12 @@ TEST_F(MouseTitleTest, TheBarIsDrawnWithItsGlyphsAndTheFundLine) {
   clicktrader::GetMouseConfig().layout.compact = false;
 }
 
-// The fund line of every item (the default) in either language is read
-// whole: the largest size that holds it on one line, else two lines of the
-// small size inside the bar.
-TEST_F(MouseTitleTest, TheDefaultFundLineIsReadWholeInBothLanguages) {
+// The fund line of every item (the default) in either language at the
+// click-order window's default width: one line in the title's own size,
+// SimSun 15, in the bar's middle; what it shows are whole items from the
+// first on (the last that fits ends the line), no text run is drawn cut,
+// and a line that fits is drawn whole.
+TEST_F(MouseTitleTest, TheDefaultFundLineShowsWholeItemsInTheTitleSizeInBothLanguages) {
   const std::wstring chinese =
       L"\x6743\x76ca:2000182.99 \x53ef\x7528:1882972.99 \x624b\x7eed\x8d39:17.01 \x51c0\x76c8\x4e8f:-17.01 "
       L"\x6536\x76ca\x7387:0.00% \x6d6e\x52a8\x76c8\x4e8f:7600.00 \x9010\x7b14\x6d6e\x76c8:7600.00 "
@@ -538,41 +541,55 @@ TEST_F(MouseTitleTest, TheDefaultFundLineIsReadWholeInBothLanguages) {
       L"Equity:2000182.99 Available:1882972.99 Fee:17.01 Net profit:-17.01 Return:0.00% Float profit:7600.00 "
       L"Float by trade:7600.00 Close profit:0.00 Close by trade:0.00 Margin:117210.00 Frozen margin:0.00 "
       L"Frozen fee:0.00 Risk:5.86% Cash in:0.00 Cash out:0.00 ";
+  platform::gfx::TextFormat* title15 = korvane::kit::GetMouseIconFont()->Text15;
   for (const std::wstring& line : {chinese, english}) {
     // The click-order window's default width.
+    platform::gfx::StartTextRunWatch();
     const DrawnTitle d =
         DrawFundLine(line, line == chinese ? "mouse-title-long.png" : "mouse-title-long-en.png", 1110);
+    const std::vector<platform::gfx::CutTextRun> cut = platform::gfx::StopTextRunWatch();
     ASSERT_NE(d.form, nullptr);
+    EXPECT_TRUE(cut.empty()) << vorntest::DescribeCutTexts(cut) << d.shot;
     float w = 0, h = 0;
     d.title->GetSize(w, h);
     const D2D_RECT_F fund = d.title->FundRect();
     const float room = fund.right - fund.left;
     const TMouseTitle::FundFit fit = TMouseTitle::FitFundLine(line, room);
-    ASSERT_NE(fit.format, nullptr);
-    // Each line holds its part whole, the second starting at an item.
-    EXPECT_LE(korvane::kit::MeasureText(line.substr(0, fit.split == 0 ? line.size() : fit.split).c_str(), fit.format)
-                  .width, room) << d.shot;
-    EXPECT_LE(korvane::kit::MeasureText(line.substr(fit.split).c_str(), fit.format).width, room) << d.shot;
-    if (fit.split != 0) EXPECT_EQ(line[fit.split - 1], L' ');
-    // What is drawn ends before the rectangle's right end and stays in the bar.
+    EXPECT_EQ(fit.format, title15);
+    // Several items show, each whole: the line ends after an item's value.
+    ASSERT_GT(fit.length, 0u);
+    EXPECT_LT(fit.length, line.size());
+    EXPECT_EQ(line[fit.length], L' ');
+    EXPECT_TRUE(std::iswdigit(line[fit.length - 1]) || line[fit.length - 1] == L'%');
+    EXPECT_GE(std::count(line.begin(), line.begin() + long(fit.length), L':'), 4) << d.shot;
+    EXPECT_LE(korvane::kit::MeasureText(line.substr(0, fit.length).c_str(), title15).width, room);
+    // ... and the next item would not have fitted.
+    const std::size_t next = line.find(L':', fit.length);
+    ASSERT_NE(next, std::wstring::npos);
+    EXPECT_GT(korvane::kit::MeasureText(line.substr(0, line.find(L' ', next)).c_str(), title15).width, room);
+    // One line: its white lies about the bar's middle, within the bar.
     const D3DCOLORVALUE white = clicktrader::Theme(clicktrader::WhiteColor);
-    int rightmost = -1, lowest = -1;
+    int top = -1, bottom = -1;
     for (int y = 0; y < int(h); ++y)
       for (int x = int(fund.left); x < int(fund.right); ++x)
         if (vorntest::ColorNear(vorntest::Pixel(d.form, int(d.fx) + x, int(d.fy) + y), white, 60)) {
-          rightmost = std::max(rightmost, x);
-          lowest = std::max(lowest, y);
+          if (top < 0) top = y;
+          bottom = y;
         }
-    ASSERT_GE(rightmost, 0) << d.shot;
-    EXPECT_LT(rightmost, int(fund.right) - 2) << "not cut at the right end " << d.shot;
+    ASSERT_GE(top, 0) << d.shot;
+    EXPECT_LE(bottom - top, 18) << "one line " << d.shot;
+    EXPECT_NEAR((top + bottom) / 2.0, h / 2.0, 4) << d.shot;
   }
 }
 
-// Short lines keep the title's own size on one line.
-TEST_F(MouseTitleTest, AShortFundLineKeepsTheTitleSize) {
-  const TMouseTitle::FundFit fit = TMouseTitle::FitFundLine(L"Equity:1000.00 ", 600);
+// Short lines are drawn whole in the title's size.
+TEST_F(MouseTitleTest, AShortFundLineIsDrawnWhole) {
+  const std::wstring line = L"Equity:1000.00 ";
+  const TMouseTitle::FundFit fit = TMouseTitle::FitFundLine(line, 600);
   EXPECT_EQ(fit.format, korvane::kit::GetMouseIconFont()->Text15);
-  EXPECT_EQ(fit.split, 0u);
+  EXPECT_EQ(fit.length, line.size());
+  // A room for no item draws none rather than a part of one.
+  EXPECT_EQ(TMouseTitle::FitFundLine(line, 20).length, 0u);
 }
 
 TEST_F(MouseTitleTest, DraggingMovesTheWindowOnlyWithinTheVirtualScreen) {

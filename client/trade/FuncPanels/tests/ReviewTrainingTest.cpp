@@ -7,6 +7,7 @@
 
 #include "Factory.h"
 #include "Harness.h"
+#include "MainShellFakeStubs.h"
 #include "ReviewTraining.h"
 
 namespace {
@@ -98,6 +99,65 @@ TEST_F(ReviewTrainingTest, EachControlRaisesItsEventWithTheValuesTheOwnerReads) 
   EXPECT_EQ(events.read[12].front(), 0);
   EXPECT_EQ(events.read[11], (std::vector<double>{50}));
   fptest::Shot(f, "review-training");
+}
+
+// A MainShell that answers its option 3 (rise and fall colours exchanged).
+class SwapShell final : public korvane::stubs::IMainShellApiStub {
+ public:
+  int swap = 0;
+  int GetOption(int id) override { return id == 3 ? swap : 0; }
+};
+
+// The running profit as a trader reads it: a gain in the rise colour, a loss
+// in the fall colour, exchanged when the View menu exchanged them, and a
+// zero (also a value that shows as 0.00) in the plain text colour, as drawn
+// on the dialog in each skin.
+TEST_F(ReviewTrainingTest, TheProfitShowsInTheRiseFallOrPlainColour) {
+  korvane::IReviewTrainingDlg* d = funcpanels::Factory()->CreateReviewTraining(nullptr, 1);
+  d->Show();
+  vorntest::RunUntilIdle();
+  funcpanels::ReviewForm* f = ReviewTraining::Instance().Form();
+  ASSERT_NE(f, nullptr);
+  SwapShell shell;
+  funcpanels::Ctx().shell = &shell;
+  const funcpanels::Palette& p = funcpanels::Colours();
+  struct Case {
+    double profit;
+    int swap;
+    D3DCOLORVALUE want;
+  } cases[] = {{1250.5, 0, p.buy}, {-12.5, 0, p.sell}, {0, 0, p.text},      {-0.001, 0, p.text},
+               {1250.5, 1, p.sell}, {-12.5, 1, p.buy}, {0, 1, p.text}};
+  float lx = 0, ly = 0, lw = 0, lh = 0;
+  fptest::FormPos(f->ProfitLabel(), lx, ly);
+  f->ProfitLabel()->GetSize(lw, lh);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.profit << " swap " << c.swap);
+    shell.swap = c.swap;
+    d->SetProfit(c.profit);
+    f->Redraw();
+    // The label's most saturated text pixels carry its colour.
+    int matching = 0, inked = 0;
+    for (int y = int(ly); y < int(ly + lh); ++y)
+      for (int x = int(lx); x < int(lx + lw); ++x) {
+        const std::uint32_t px = vorntest::Pixel(f, x, y);
+        if (vorntest::ColorNear(px, p.window, 24)) continue;
+        ++inked;
+        if (vorntest::ColorNear(px, c.want, 40)) ++matching;
+      }
+    EXPECT_GT(inked, 20);
+    EXPECT_GT(matching, 10) << "of " << inked;
+    for (const D3DCOLORVALUE other : {p.buy, p.sell, p.text}) {
+      if (other.r == c.want.r && other.g == c.want.g && other.b == c.want.b) continue;
+      int wrong = 0;
+      for (int y = int(ly); y < int(ly + lh); ++y)
+        for (int x = int(lx); x < int(lx + lw); ++x) wrong += vorntest::ColorNear(vorntest::Pixel(f, x, y), other, 40);
+      EXPECT_EQ(wrong, 0);
+    }
+  }
+  fptest::Shot(f, "review-training-profit");
+  funcpanels::Ctx().shell = nullptr;
+  d->Close();
+  vorntest::RunUntilIdle();
 }
 
 TEST_F(ReviewTrainingTest, OperationsShowTheirValues) {

@@ -101,21 +101,39 @@ void TabButton::MsgDraw(void* renderTarget) {
       painter.DrawText(tab.text, {r.left - e / 2, r.top, r.left + e, r.bottom}, text, format, 2, 2);
       target->SetTransform(saved);
     } else if (format != nullptr) {
-      // A Chinese text stands one character a line down the narrow tab
-      // (a text with Latin letters stays on its line).
-      std::wstring column = tab.text;
-      if (std::all_of(column.begin(), column.end(), [](wchar_t c) { return c > 0x7F; })) {
-        column.clear();
-        for (const wchar_t* c = tab.text; *c != L'\0'; ++c) {
-          if (!column.empty()) column += L'\n';
-          column += *c;
+      // A Chinese text stands one character a line down the narrow tab (a
+      // text with Latin letters stays on its line). The characters are
+      // stacked at the font's line pitch while the tab has room for it,
+      // closer (down to the font size, where CJK glyphs still stand apart)
+      // in a short tab, so the word stays inside its own tab.
+      const std::wstring textOfTab = tab.text;
+      const bool stacked = !textOfTab.empty() &&
+                           std::all_of(textOfTab.begin(), textOfTab.end(), [](wchar_t c) { return c > 0x7F; });
+      if (!stacked) {
+        gfx::TextLayout layout(textOfTab, *format, r.right - r.left, r.bottom - r.top);
+        layout.SetWordWrapping(gfx::WordWrapping::NoWrap);
+        layout.SetTextAlignment(gfx::TextAlignment::Center);
+        layout.SetParagraphAlignment(gfx::ParagraphAlignment::Center);
+        target->DrawTextLayout({r.left, r.top}, layout, gfx::SolidBrush(text), gfx::kDrawTextClip);
+      } else {
+        const float n = static_cast<float>(textOfTab.size());
+        gfx::TextMetrics line{};
+        gfx::TextLayout probe(textOfTab.substr(0, 1), *format, r.right - r.left, 1000);
+        probe.GetMetrics(line);
+        const float room = std::max(0.0f, r.bottom - r.top - 2) / n;
+        const float pitch = std::min(line.height, std::max(format->GetFontSize(), room));
+        float y = (r.top + r.bottom) / 2 - pitch * n / 2;
+        for (wchar_t c : textOfTab) {
+          gfx::TextLayout layout(std::wstring(1, c), *format, r.right - r.left, pitch);
+          layout.SetWordWrapping(gfx::WordWrapping::NoWrap);
+          layout.SetTextAlignment(gfx::TextAlignment::Center);
+          layout.SetParagraphAlignment(gfx::ParagraphAlignment::Center);
+          target->PushAxisAlignedClip({r.left, r.top, r.right, r.bottom});
+          target->DrawTextLayout({r.left, y}, layout, gfx::SolidBrush(text));
+          target->PopAxisAlignedClip();
+          y += pitch;
         }
       }
-      gfx::TextLayout layout(column, *format, r.right - r.left, r.bottom - r.top);
-      layout.SetWordWrapping(gfx::WordWrapping::NoWrap);
-      layout.SetTextAlignment(gfx::TextAlignment::Center);
-      layout.SetParagraphAlignment(gfx::ParagraphAlignment::Center);
-      target->DrawTextLayout({r.left, r.top}, layout, gfx::SolidBrush(text));
     }
     ++i;
   }

@@ -109,6 +109,40 @@ TEST_F(TabsAndMenusTest, VerticalTabsTurnTheirTextForEnglishOnly) {
   tradeviews::GetDisplayGlobals().languageId = 2052;
 }
 
+// The side tabs of the positions and fills lists (汇总/明细/组合 and
+// 明细/小计/汇总, their words standing one character a line down the 25-pixel
+// strip): from the shortest tab the word can stand in at the font's size
+// (two 13-pixel characters) up to roomy ones, every character is drawn whole
+// inside its own tab, none cut by the strip's end or spilling into the next
+// tab; the characters stay in order down the tab.
+TEST_F(TabsAndMenusTest, StackedSideTabWordsStayWholeInsideTheirTabs) {
+  const std::vector<std::vector<std::wstring>> strips = {{L"汇总", L"明细", L"组合"}, {L"明细", L"小计", L"汇总"}};
+  const D3DCOLORVALUE black{0, 0, 0, 1};
+  float x = 20;
+  for (const auto& words : strips)
+    for (float tab : {28.0f, 30.0f, 34.0f, 40.0f, 60.0f}) {
+      TabButton* strip = Strip(1, x, 20, 25, tab * float(words.size()));
+      for (int i = 0; i < int(words.size()); ++i) strip->AddTab(i, words[std::size_t(i)].c_str(), nullptr);
+      strip->SetTextColor(black, VC_STATUS_ALL);
+      x += 40;
+    }
+  const auto cut = vorntest::CutTextsOfFullDraw(form);
+  EXPECT_TRUE(cut.empty()) << vorntest::DescribeCutTexts(cut);
+  // Each tab's ink lies inside it, two characters high (not one squeezed line).
+  x = 20;
+  for (const auto& words : strips)
+    for (float tab : {28.0f, 30.0f, 34.0f, 40.0f, 60.0f}) {
+      SCOPED_TRACE(tab);
+      for (int i = 0; i < int(words.size()); ++i) {
+        const int top = int(20 + tab * float(i)), bottom = int(20 + tab * float(i + 1));
+        const D2D_RECT_F ink = InkOf(black, int(x) + 2, top + 1, int(x) + 25, bottom - 1);
+        ASSERT_GE(ink.right, ink.left) << "tab " << i << " shows its word";
+        EXPECT_GT(ink.bottom - ink.top, 20) << "two characters one under the other";
+      }
+      x += 40;
+    }
+}
+
 struct MenuSeen {
   std::vector<int> ids;
 };
