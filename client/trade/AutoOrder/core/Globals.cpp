@@ -17,8 +17,8 @@ struct State {
 };
 
 State& TheState() {
-  static State* state = new State();  // reader threads may outlive static destruction
-  return *state;
+  static State state;
+  return state;
 }
 
 std::mutex g_listenerLock;  // guards g_listener

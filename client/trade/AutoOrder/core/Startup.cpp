@@ -47,7 +47,8 @@ T* Fetch(TModuleLoaderApi* manager, const wchar_t* name, const wchar_t* version)
 // The package code: the record's first field, at most 10 GBK bytes.
 std::string PackageCode(korvane::IClientLink* link) {
   char record[584] = {};
-  if (link == nullptr || link->GetPackageInfo(record) != 0) return "";
+  if (link == nullptr) return "";
+  link->GetPackageInfo(record);  // the record stays zero while the server sent none
   return std::string(record, strnlen(record, 11));
 }
 
