@@ -340,6 +340,9 @@ void Run(const std::string& line) {
     g_shell->SetOption(5, n);
     g_shell->SetOption(3, 9);
     Say("option5 " + std::to_string(g_shell->GetOption(5)) + " option3 " + std::to_string(g_shell->GetOption(3)));
+  } else if (cmd == "update") {
+    g_shell->SetOption(4, n);
+    Say("update option " + std::to_string(g_shell->GetOption(4)));
   } else if (cmd == "saveoptions") {
     g_shell->SaveOptions(nullptr);
     Say("options saved");

@@ -23,4 +23,8 @@ target_include_directories(autoorder_tests PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/t
 korvane_race_cases(autoorder_tests
   AutoOrderThread.StartTwiceStartsNothingNewEvenAfterTheThreadEnded
   AutoOrderThread.StopThenStartOnARunningThreadClearsTheFlagOnly
-  AutoOrderThread.DestroyingAStartedThreadStopsAndJoinsIt)
+  AutoOrderThread.DestroyingAStartedThreadStopsAndJoinsIt
+  # ClientLink's reader thread against the UI thread's reads and windows.
+  AutoOrderPlugin.ConfigurationBlocksFromTheReaderThread
+  AutoOrderPlugin.RightsChangesReachTheWindowsOnTheUiThread
+  AutoOrderPlugin.LoginStatesAndUserInformation)
