@@ -7,6 +7,8 @@
 #include "ThemeColors.h"
 #include "korvane/FuncPanelsApi.h"
 #include "korvane/MainShellApi.h"
+#include "korvane/vorn/VCEdit.h"
+#include "korvane/vorn/VCSpinEdit.h"
 
 namespace autoorder {
 
@@ -38,6 +40,30 @@ D3DCOLORVALUE GetTextColor(D3DCOLORVALUE& out) { return out = g_palette[kPalette
 D3DCOLORVALUE GetBkColor(D3DCOLORVALUE& out) { return out = g_palette[kPaletteBack]; }
 D3DCOLORVALUE GetFrameColor(D3DCOLORVALUE& out) { return out = g_palette[kPaletteFrame]; }
 D3DCOLORVALUE GetHoverFrameColor(D3DCOLORVALUE& out) { return out = g_palette[kPaletteHoverFrame]; }
+
+void ApplyEditTheme(VCEdit* const* edits, int count) {
+  if (edits == nullptr) return;
+  for (int i = 0; i < count; ++i) {
+    VCEdit* edit = edits[i];
+    if (edit == nullptr) continue;
+    edit->SetFrameColor(g_palette[kPaletteFrame], VC_STATUS_ALL);
+    edit->SetFrameColor(g_palette[kPaletteHoverFrame], VC_STATUS_HOVER);
+    edit->SetBackColor(g_palette[kPaletteEditBack], VC_STATUS_ALL);
+    edit->SetTextColor(g_palette[kPaletteText], VC_STATUS_ALL);
+  }
+}
+
+void ApplySpinEditTheme(VCSpinEdit* const* edits, int count) {
+  if (edits == nullptr) return;
+  for (int i = 0; i < count; ++i) {
+    VCSpinEdit* edit = edits[i];
+    if (edit == nullptr) continue;
+    VCEdit* base = edit;
+    ApplyEditTheme(&base, 1);
+    edit->SetBtnBackColor(g_palette[kPaletteEditBack], VC_STATUS_ALL);
+    edit->SetBtnForeColor(g_palette[kPaletteText], VC_STATUS_ALL);
+  }
+}
 
 std::wstring DirectText(char direct) {
   switch (direct) {

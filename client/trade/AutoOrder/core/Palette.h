@@ -7,6 +7,8 @@
 #include "platform/WinTypes.h"
 
 class VLForm;
+class VCEdit;
+class VCSpinEdit;
 
 namespace autoorder {
 
@@ -19,6 +21,12 @@ D3DCOLORVALUE GetTextColor(D3DCOLORVALUE& out);
 D3DCOLORVALUE GetBkColor(D3DCOLORVALUE& out);
 D3DCOLORVALUE GetFrameColor(D3DCOLORVALUE& out);
 D3DCOLORVALUE GetHoverFrameColor(D3DCOLORVALUE& out);
+
+// Edit fields: frame P2, hover frame P3, background P4, text P0; spin
+// edits also their buttons' background P4 and arrows P0. Null entries are
+// skipped.
+void ApplyEditTheme(VCEdit* const* edits, int count);
+void ApplySpinEditTheme(VCSpinEdit* const* edits, int count);
 
 std::wstring DirectText(char direct);
 std::wstring OffsetText(char offset);

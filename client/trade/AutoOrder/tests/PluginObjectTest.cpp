@@ -13,6 +13,7 @@
 #include "PluginFixture.h"
 #include "ThemeColors.h"
 #include "korvane/PipeRecords.h"
+#include "korvane/vorn/VCSpinEdit.h"
 #include "platform/Profile.h"
 
 namespace {
@@ -631,6 +632,24 @@ TEST_F(AutoOrderPlugin, PaletteAndDisplayTexts) {
     GetTextColor(text);
     EXPECT_EQ(text.a, 1.0f);
   }
+  // The edit appliers over the last palette (skin 0): white fields, the
+  // hover frame apart from the others.
+  VCSpinEdit spin;
+  VCSpinEdit* spins[] = {&spin, nullptr};
+  ApplySpinEditTheme(spins, 2);
+  D3DCOLORVALUE c{};
+  spin.GetBackColor(c, VC_STATUS_DISABLE);
+  EXPECT_EQ(c.r + c.g + c.b, 3.0f);
+  spin.GetFrameColor(c, VC_STATUS_HOVER);
+  EXPECT_EQ(c.r, PaletteColor(kPaletteHoverFrame).r);
+  spin.GetFrameColor(c, VC_STATUS_NORMAL);
+  EXPECT_EQ(c.r, PaletteColor(kPaletteFrame).r);
+  spin.GetTextColor(c, VC_STATUS_DOWN);
+  EXPECT_EQ(c.g, PaletteColor(kPaletteText).g);
+  spin.GetBtnForeColor(c, VC_STATUS_HOVER);
+  EXPECT_EQ(c.b, PaletteColor(kPaletteText).b);
+  spin.GetBtnBackColor(c, VC_STATUS_NORMAL);
+  EXPECT_EQ(c.r + c.g + c.b, 3.0f);
   Start();
   EXPECT_EQ(PriceModeText(0, 0), L"#7");
   w->lang.texts[911] = L" +%d";
