@@ -58,24 +58,53 @@ class IOptionLegListener {
   ~IOptionLegListener() = default;
 };
 
-// Slot order is the plug-in interface.
+// Slot order is the plug-in interface. "Trade login checked": MainShell's
+// CheckTradeLogin is asked first and a refusal ends the call with the
+// failure value given. "Right 0x2": without it a message box says so and
+// the call ends with the value given. A null record is never read.
 class IAutoOrderAPI {
  public:
+  // Null userNo, or a user ClientLink does not list: nothing. The windows get
+  // a TAutoOrderUser (an empty name shows the user number).
   virtual void SetCurrentUser(const char* userNo, const char* sign) = 0;                          // 0
   // Empty or unchanged texts are ignored.
   virtual void SetCurrentContract(const char* contractId) = 0;                                    // 1
+  // The line order window's first show, then shown <-> hidden; without
+  // right 0x1 a message box. Nothing without the window.
   virtual void ToggleLineOrderWin() = 0;                                                          // 2
+  // 0 when the line order window left line drawing; 1 without the window.
   virtual int EndLineDrawing() = 0;                                                               // 3
+  // record200: the line order's 200 bytes. kind 0 inserts, 2 modifies
+  // (spread charts), any other kind nothing (-1). Trade login checked (-1);
+  // -1 without the window or while a line-order call runs.
   virtual int InsertLineOrder(const char* record200, int kind, int ignored) = 0;                  // 4
+  // The line order window's order operation on the record; -1 as slot 4.
   virtual int LineOrderOp(const void* record, int a, int b) = 0;                                  // 5
+  // record184: a TStopLossOpenRecord. Right 0x2 (0); trade login checked (0);
+  // 0 without the window, or for a contract ClientLink does not list or a
+  // combination (a message box); 1 when the window shows the record.
   virtual int ShowStopLossOpenWin(const char* record184) = 0;                                     // 6
+  // Shows the condition order window (a shown one stays). Right 0x2; trade
+  // login checked; nothing without the window.
   virtual void ShowConditionOrderWin() = 0;                                                       // 7
+  // order: a TOrderData held on the server. Right 0x2 (the box's answer);
+  // trade login checked (0); an unlisted contract 0 (a message box).
+  // Condition orders ('D', 'J', 'X'): the modify dialog's result (-1:
+  // ResumeOrder's); server stops: the cloud stop-loss window's (0); other
+  // kinds 0.
   virtual int ModifyServerOrder(const void* order) = 0;                                           // 8
+  // Opens or closes the bank transfer dialog.
   virtual void ToggleBankTransferWin() = 0;                                                       // 9
   // spreadDefinition may be null; mode 0 QuoteBoard, 1 TradeViews and ClickTrader.
+  // The dialog's result; 0 without the dialog.
   virtual int ShowSpreadConfigWin(const char* spreadDefinition, int mode) = 0;                    // 10
+  // record: a TPositionData. Trade login checked (0); right 0x2 (0, the
+  // window freed unshown); the modal window's result; 0 without it.
   virtual int ShowTimedOrderWin(const void* record) = 0;                                          // 11
+  // record: the cloud stop-loss window's record, shown modeless. Right 0x2
+  // (0); trade login checked (0); 0.
   virtual int ShowCloudStopLossWin(const void* record, int mode) = 0;                             // 12
+  // The price alert window's price lines: false (13-15) and 0 (16) without it.
   virtual bool AddPriceAlert(const char* contractId, double price, double currentPrice, VLForm* owner) = 0;  // 13
   virtual bool RemovePriceAlert(const char* contractId, double price) = 0;                        // 14
   virtual bool MovePriceAlert(const char* contractId, double oldPrice, double newPrice, double currentPrice,
@@ -84,7 +113,7 @@ class IAutoOrderAPI {
   // Null removes the listener. 0.
   virtual int SetOptionListener(IOptionLegListener* listener) = 0;                                // 17
   // The option order panel's positions: their count, and up to capacity
-  // of them copied out (the number copied).
+  // of them copied out (the number copied); 0 without the panel.
   virtual int GetOptionLegCount() = 0;                                                            // 18
   virtual int GetOptionLegs(TOptionLegPosition* out, int capacity) = 0;                           // 19
 

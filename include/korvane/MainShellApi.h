@@ -21,6 +21,7 @@ enum : int {
   kFrameEventSkin = 1,          // the skin changed (GetSkinId)
   kFrameEventPage = 2,          // the page shown changed
   kFrameEventOption = 3,        // display option 3 changed (rise/fall colours)
+  kFrameEventUpdate = 4,        // once every plug-in started, and when option 4 (the update command) changes
   kFrameEventSkinReload = 6,    // skin settings are to be read again
   kFrameEventMinimised = 7,     // the main form was minimised
 };

@@ -187,6 +187,8 @@ void Shell::FirstTurn() {
   MakePageFrames(active_);
   Rebuild();  // not inside a click: the old buttons may go now
   RaiseEvent(korvane::kFrameEventPage, active_);
+  // The loader started every plug-in before this first turn of the loop.
+  RaiseEvent(korvane::kFrameEventUpdate);
   if (loader_ != nullptr) {
     link_ = static_cast<korvane::IClientLink*>(
         loader_->CreatePluginApi(korvane::kClientLinkName, korvane::kClientLinkVersion));

@@ -152,6 +152,7 @@ void Shell::SetOption(int key, int value) {
   const int old = GetOption(key);
   options_[key] = value;
   if (key == 3 && old != value) RaiseEvent(korvane::kFrameEventOption);
+  if (key == 4 && old != value) RaiseEvent(korvane::kFrameEventUpdate);
 }
 
 void Shell::SaveOptions(void*) {

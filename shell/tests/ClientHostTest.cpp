@@ -221,6 +221,27 @@ TEST(ClientHost, OptionsLayoutsAndEventsAcrossARestart) {
   }
 }
 
+// Frame event 4 comes once every plug-in has started (the first turn of the
+// loop) and again only when option 4, the update command's, changes.
+TEST(ClientHost, TheUpdateEventComesAfterTheStartAndWhenOption4Changes) {
+  Installation inst;
+  auto host = inst.Start();
+  ASSERT_NE(host, nullptr);
+  auto lines = inst.Until("event 4 ");
+  ASSERT_FALSE(lines.empty());
+  EXPECT_EQ(lines.back(), "event 4 0");
+  inst.Send("update 0");  // unchanged: no event
+  lines = inst.Until("update option");
+  EXPECT_EQ(CountPrefix(lines, "event 4 "), 0);
+  inst.Send("update 1");
+  lines = inst.Until("update option");
+  EXPECT_EQ(CountPrefix(lines, "event 4 "), 1);
+  inst.Send("update 1");
+  lines = inst.Until("update option");
+  EXPECT_EQ(CountPrefix(lines, "event 4 "), 0);
+  EXPECT_TRUE(Quit(inst, *host));
+}
+
 // ShowPage refuses pages below 1. The Window menu opens a class of a fixed
 // page on that page. A page whose last frame was closed stays empty after a
 // restart: its defaults do not come back.

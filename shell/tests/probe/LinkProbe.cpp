@@ -519,6 +519,10 @@ bool LinkProbeRun(const std::string& line) {
   if (word != "lk") return false;
   if (g_link == nullptr) {
     Say("lk none");
+  } else if (verb == "rights") {
+    std::ostringstream text;
+    text << "lk rights " << std::hex << g_link->GetFunctionRights();
+    Say(text.str());
   } else if (verb == "exchanges") {
     Exchanges();
   } else if (verb == "contracts") {

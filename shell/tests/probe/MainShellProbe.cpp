@@ -9,8 +9,9 @@
 // (FuncPanelsProbe.cpp), "ct ..." commands through ClickTrader
 // (ClickTraderProbe.cpp), "ld ..." commands through LoginDesk
 // (LoginDeskProbe.cpp), "qf ..." commands about QuoteFrames' quote frame
-// (QuoteFramesProbe.cpp) and "tv ..." commands through the chain tests'
-// TradeViews (TradeViewsProbe.cpp).
+// (QuoteFramesProbe.cpp), "tv ..." commands through the chain tests'
+// TradeViews (TradeViewsProbe.cpp) and "ao ..." commands through the chain
+// tests' AutoOrder (AutoOrderProbe.cpp).
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -35,6 +36,7 @@
 #include "LoginDeskProbe.h"
 #include "QuoteBoardProbe.h"
 #include "QuoteFramesProbe.h"
+#include "AutoOrderProbe.h"
 #include "TradeViewsProbe.h"
 #include "platform/Process.h"
 #include "platform/gfx/Gfx.h"
@@ -340,6 +342,9 @@ void Run(const std::string& line) {
     g_shell->SetOption(5, n);
     g_shell->SetOption(3, 9);
     Say("option5 " + std::to_string(g_shell->GetOption(5)) + " option3 " + std::to_string(g_shell->GetOption(3)));
+  } else if (cmd == "update") {
+    g_shell->SetOption(4, n);
+    Say("update option " + std::to_string(g_shell->GetOption(4)));
   } else if (cmd == "saveoptions") {
     g_shell->SaveOptions(nullptr);
     Say("options saved");
@@ -677,6 +682,7 @@ void Run(const std::string& line) {
   } else if (FuncPanelsProbeRun(line)) {
   } else if (ClickTraderProbeRun(line)) {
   } else if (LoginDeskProbeRun(line)) {
+  } else if (AutoOrderProbeRun(line)) {
   } else if (TradeViewsProbeRun(line)) {
   } else if (cmd == "box") {
     // A plug-in's message box: "box" counts the windows shown besides the
@@ -795,6 +801,7 @@ KORVANE_EXPORT int OnPluginInit(TModuleLoaderApi* loader) {
   ClickTraderProbeAttach(loader, Say);
   LoginDeskProbeAttach(loader, Say);
   TradeViewsProbeAttach(Say);
+  AutoOrderProbeAttach(Say);
   g_poller = new Poller();
   g_shell->GetMainForm()->AddMark(g_poller);
   g_poller->SetTimer(20);

@@ -307,6 +307,10 @@ class FakeClientLink::Api_ final : public korvane::stubs::IClientLinkStub {
     std::lock_guard<std::mutex> guard(lock);
     return rights;
   }
+  int GetMode() override {
+    std::lock_guard<std::mutex> guard(lock);
+    return mode;
+  }
   int GetConfigBlock(std::uint8_t type, void* out) override {
     std::lock_guard<std::mutex> guard(lock);
     auto found = blocks.find(type);
@@ -1028,6 +1032,7 @@ class FakeClientLink::Api_ final : public korvane::stubs::IClientLinkStub {
   std::vector<korvane::TSiteInfo> addresses;
   std::vector<FakeClientLink::TradeCall> tradeCalls;
   std::uint32_t rights = 0;
+  int mode = 0;
   std::string packageNo;
   std::map<std::uint8_t, std::vector<std::uint8_t>> blocks;
   std::map<std::uint8_t, std::pair<std::size_t, std::vector<std::string>>> lists;
@@ -1382,6 +1387,11 @@ void FakeClientLink::SetUserLogin(const std::string& user, const std::string& si
 void FakeClientLink::SetPackageNo(const std::string& gbk) {
   std::lock_guard<std::mutex> guard(api_->lock);
   api_->packageNo = gbk;
+}
+
+void FakeClientLink::SetMode(int mode) {
+  std::lock_guard<std::mutex> guard(api_->lock);
+  api_->mode = mode;
 }
 
 void FakeClientLink::SetFunctionRights(std::uint32_t rights) {

@@ -161,6 +161,8 @@ class FakeClientLink {
   // The same with the whole login record given (its user and sign replaced).
   void SetUserLogin(const std::string& user, const std::string& sign, const korvane::TLoginInfo& login);
   void SetFunctionRights(std::uint32_t rights);
+  // GetMode's answer: 0 (the full client) until set.
+  void SetMode(int mode);
   // The package code GetPackageInfo hands out (GBK, at most 10 bytes).
   void SetPackageNo(const std::string& gbk);
   // GetConfigBlock answers the bytes given (zeros for a type never set).

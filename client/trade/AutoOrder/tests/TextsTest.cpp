@@ -64,7 +64,7 @@ TEST_F(AutoOrderLangText, TheInstallationsTextsInEachLanguage) {
       seen[l][t] = autoorder::GetLangText(numbers[t]);
       EXPECT_FALSE(seen[l][t].empty()) << "text " << numbers[t] << " in " << ids[l];
     }
-    EXPECT_STREQ(autoorder::GetLangText(97), L"") << "a number the file does not hold";
+    EXPECT_STREQ(autoorder::GetLangText(98), L"") << "a number the file does not hold";
     autoorder::SetLangPack(nullptr);
   }
   for (int t = 0; t < 3; ++t) {
@@ -75,6 +75,26 @@ TEST_F(AutoOrderLangText, TheInstallationsTextsInEachLanguage) {
     EXPECT_TRUE(chinese) << "text " << numbers[t] << " in 2052";
   }
   EXPECT_NE(seen[0][0], seen[1][0]) << "text 96 alike in simplified and traditional characters";
+}
+
+// The texts the plug-in object shows (captions, titles, refusals, order
+// attributes) are in the shipped file in every language.
+TEST_F(AutoOrderLangText, ThePluginObjectsTextsAreShippedInEachLanguage) {
+  const std::string folder = std::string(KORVANE_DIST) + "/config/LangPack";
+  const unsigned numbers[] = {0,   5,   6,   7,   8,   22,  23,  24,   25,   26,   27,   28,   29,   30,  31,
+                              43,  44,  72,  96,  97,  99,  100, 113,  160,  170,  241,  428,  500,  700, 902,
+                              911, 1000, 1001, 1601, 1605, 1701, 1702, 1703, 1704, 1705, 1706, 1713, 1714, 1870, 2038};
+  for (int id : {2052, 1028, 1033}) {
+    runtime::LangTable table;
+    table.SetLanguage(id);
+    table.Load(folder);
+    TableLangPack lang(table);
+    autoorder::SetLangPack(&lang);
+    for (unsigned n : numbers) EXPECT_STRNE(autoorder::GetLangText(n), L"") << "text " << n << " in " << id;
+    // Text 911 takes the tick count as its one integer.
+    EXPECT_TRUE(korvane::common::FormatMatchesExactly(autoorder::GetLangText(911), {3})) << id;
+    autoorder::SetLangPack(nullptr);
+  }
 }
 
 TEST_F(AutoOrderLangText, ALangPackWithoutTheSectionGivesEmptyTexts) {

@@ -3,20 +3,41 @@
 # language files, and the toolkit's test forms for the windows drawn (on
 # SDL's offscreen driver, and on Xvfb in CI's x11 phase) with the
 # installation's icon font.
+# The plug-in object's cases run its real start-up over a loader double,
+# with a recording shell and ClickTrader (generated stubs) and FuncPanels'
+# shared fake.
+include(${CMAKE_SOURCE_DIR}/shell/StubHeader.cmake)
+include(${CMAKE_SOURCE_DIR}/client/trade/FuncPanels/tests/fakes/fakes.cmake)
+korvane_stub_header(AUTOORDER_TEST_STUBS AutoOrderTestStubs.h korvane/MainShellApi.h:IMainShellApi
+  korvane/ClickTraderApi.h:IClickTraderParam)
 file(GLOB autoorder_test_sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tests/*.cpp)
 # The theme routines' cases come with the window palette they read.
 if(NOT EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/core/Palette.cpp)
   list(FILTER autoorder_test_sources EXCLUDE REGEX "/ControlThemesTest\\.cpp$")
 endif()
 korvane_test(autoorder_tests LABELS AutoOrder
-  SOURCES ${autoorder_test_sources} ${CMAKE_SOURCE_DIR}/gui/base/tests/TestForms.cpp
-  LIBS autoorder_base clientlink_fake korvane_langpack_core korvane_controlkit korvane_clientcommon korvane_thread
+  SOURCES ${autoorder_test_sources} ${CMAKE_SOURCE_DIR}/gui/base/tests/TestForms.cpp ${AUTOORDER_TEST_STUBS}
+  LIBS autoorder_base clientlink_fake funcpanels_fake korvane_langpack_core korvane_controlkit korvane_clientcommon korvane_thread
        korvane_sound VornCtrl VornLib korvane_platform pthread
-  DEPENDS korvane_iconfont)
-target_include_directories(autoorder_tests PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/tests ${CMAKE_SOURCE_DIR}/gui/base
+  DEPENDS korvane_iconfont AutoOrder)
+target_include_directories(autoorder_tests PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/tests ${CMAKE_CURRENT_BINARY_DIR}/generated
+  ${CMAKE_SOURCE_DIR}/gui/base
   ${CMAKE_SOURCE_DIR}/gui/base/tests)
 # The race detector: the thread cases (the others carry race_skip).
 korvane_race_cases(autoorder_tests
   AutoOrderThread.StartTwiceStartsNothingNewEvenAfterTheThreadEnded
   AutoOrderThread.StopThenStartOnARunningThreadClearsTheFlagOnly
-  AutoOrderThread.DestroyingAStartedThreadStopsAndJoinsIt)
+  AutoOrderThread.DestroyingAStartedThreadStopsAndJoinsIt
+  # ClientLink's reader thread against the UI thread's reads and windows.
+  AutoOrderPlugin.ConfigurationBlocksFromTheReaderThread
+  AutoOrderPlugin.RightsChangesReachTheWindowsOnTheUiThread
+  AutoOrderPlugin.LoginStatesAndUserInformation)
+
+# The whole-chain tests' AutoOrder: the plug-in's exports and core with the
+# probe's read-out and control entry point (core/Readout.cpp), built under
+# the shipped name into a folder of its own, never into dist/.
+korvane_plugin(AutoOrderChain OUTPUT_NAME AutoOrder DEST ${CMAKE_CURRENT_BINARY_DIR}/chain/AutoOrder
+  SOURCES core/PluginEntry.cpp core/Readout.cpp
+  LIBS autoorder_base korvane_controlkit korvane_clientcommon korvane_thread korvane_sound VornCtrl VornLib
+       korvane_platform)
+add_dependencies(AutoOrderChain korvane_iconfont)

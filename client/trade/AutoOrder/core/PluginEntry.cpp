@@ -1,0 +1,23 @@
+// AutoOrder's five exports.
+#include "AutoOrder.h"
+#include "Startup.h"
+#include "korvane/PluginApi.h"
+
+KORVANE_EXPORT int OnPluginLoad(int languageId) {
+  autoorder::OnPluginLoadDo(languageId);
+  return 0;
+}
+
+KORVANE_EXPORT int OnPluginInit(TModuleLoaderApi* manager) {
+  autoorder::StartAutoOrder(manager);
+  return 0;
+}
+
+KORVANE_EXPORT int OnPluginFree() {
+  autoorder::StopAutoOrder();
+  return 0;
+}
+
+KORVANE_EXPORT void* CreatePluginApi(const wchar_t*) { return autoorder::AutoOrderApi(); }
+
+KORVANE_EXPORT void FreePluginApi(void*) {}
