@@ -237,6 +237,10 @@ void CStrategy::Shutdown() {
     write_->Close();
   }
   SetStopped();
+  // The ends' threads wake on the close; a reader still inside a script
+  // call is not waited for past its time.
+  if (read_) read_->StopAndJoin(2000);
+  if (write_) write_->StopAndJoin(2000);
 }
 
 void CStrategy::SetStopped() {
@@ -336,6 +340,10 @@ void CStrategy::RunLogThread() {
   }
 }
 
+void CStrategy::ReleaseThreads() {
+  if (logThread_.joinable()) logThread_.detach();
+}
+
 CStrategy& Engine() { return *g_engine; }
 
 void InitStrategyGlobals(IStrategyApi& api, IScriptSupport& support) {
@@ -371,6 +379,7 @@ int StrategyHostMain(int argc, char** argv, IStrategyApi& api, IScriptSupport& s
   }
   // No static destructor may run under a thread still inside the script.
   Engine().Shutdown();
+  Engine().ReleaseThreads();
   std::fflush(stdout);
   std::fflush(stderr);
   _exit(code);

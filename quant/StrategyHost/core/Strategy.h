@@ -177,6 +177,8 @@ class CStrategy : public quant::PipeClient::TNotify, public quant::SplitOwner {
   // The log thread's body: the log queue to the strategy's log file.
   void RunLogThread();
   bool StartLogThread();
+  // The process's end: its threads are let go without waiting for them.
+  void ReleaseThreads();
 
  private:
   IStrategyApi& api_;

@@ -73,6 +73,31 @@ TEST(StrategyHostProcess, ClosingEitherPipeEndsItWithZero) {
   }
 }
 
+TEST(StrategyHostProcess, AWrongProtocolVersionOrLengthEndsIt) {
+  // A frame written as StrategyHost writes them (ProtocolVer 0), and a head
+  // whose Length is below a head's.
+  for (int kind = 0; kind < 2; ++kind) {
+    SCOPED_TRACE(kind);
+    Installation inst;
+    QuantLinkEnd ql(520 + kind);
+    ASSERT_TRUE(ql.Spawn(inst.program, inst.Scenario("MA.py", "[I]\n"), 2));
+    ASSERT_TRUE(ql.WaitConnected(kWait));
+    // QuantLink's own frames are taken.
+    ASSERT_TRUE(ql.SendConfig(DefaultStrategyConfig()));
+    FrameHead h{};
+    h.ProtocolVer = kind == 0 ? 0 : kQuantLinkProtocolVer;
+    h.ProtocolId = StrategyMsg::ControlCommand;
+    h.Length = kind == 0 ? 26 : 10;
+    h.FieldSize = 1;
+    h.FieldCount = 1;
+    std::uint8_t frame[26] = {};
+    std::memcpy(frame, &h, sizeof h);
+    frame[25] = 'R';
+    ASSERT_TRUE(ql.SendRaw(frame, sizeof frame));
+    EXPECT_EQ(ql.WaitExit(kWait), 0);
+  }
+}
+
 TEST(StrategyHostProcess, ProcessIdZeroEndsRightAfterStartUp) {
   Installation inst;
   QuantLinkEnd ql(513, 0);
