@@ -364,6 +364,10 @@ tsan_tests+=";autoorder_tests"
 # senders on several threads, the send queue's swap and the event queue's
 # three buffers (its record and text cases carry race_skip).
 tsan_tests+=";quantpipe_tests"
+# StrategyHost's core: the stop from two threads and from exit_callback, the
+# log thread, the pipe ends closing, and the test host process against
+# QuantLink's end (nine cases; the others carry race_skip).
+tsan_tests+=";strategyhost_tests"
 phase_tsan_build() {
   cmake -S "$top" -B "$tsan" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKORVANE_TSAN=ON -DKORVANE_SANITIZE=OFF \
     -DKORVANE_FUZZ=OFF -DKORVANE_BENCH=OFF "-DKORVANE_TSAN_TESTS=$tsan_tests" -DCMAKE_CXX_FLAGS_DEBUG="$debug_flags" \

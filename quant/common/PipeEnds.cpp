@@ -393,6 +393,22 @@ bool WritePipeClient::WriterEnded() const {
   return ended_;
 }
 
+// The reader of a strategy pipe never writes: a readable end means it
+// closed (bytes it sent anyway are dropped).
+bool WritePipeClient::PeerGone(platform::PipeConnection* conn) {
+  if (!conn || !conn->WaitReadable(0)) return false;
+  std::uint8_t dropped[256];
+  return conn->Read(dropped, sizeof dropped) <= 0;
+}
+
+bool WritePipeClient::WaitDrained(int waitMs) {
+  std::unique_lock<std::mutex> lock(queueMutex_);
+  if (!m_Connected) return current_->used == 0 && !writing_;
+  spaceReady_.wait_for(lock, std::chrono::milliseconds(waitMs),
+                       [&] { return ended_ || (current_->used == 0 && !writing_); });
+  return !ended_ && current_->used == 0 && !writing_;
+}
+
 void WritePipeClient::Run() {
   platform::PipeConnection* conn;
   {
@@ -404,16 +420,36 @@ void WritePipeClient::Run() {
     std::size_t n;
     {
       std::unique_lock<std::mutex> lock(queueMutex_);
-      dataReady_.wait(lock, [&] { return IsStopped() || current_->used > 0; });
+      // While idle, look every 100 ms whether the reader has gone: a pipe
+      // whose peer closed ends here too, not only at the next write.
+      while (!dataReady_.wait_for(lock, std::chrono::milliseconds(kIdleCheckMs),
+                                  [&] { return IsStopped() || current_->used > 0; })) {
+        lock.unlock();
+        bool gone = PeerGone(conn);
+        lock.lock();
+        if (gone) {
+          ended_ = true;
+          spaceReady_.notify_all();
+          lock.unlock();
+          Close();
+          return;
+        }
+      }
       if (IsStopped()) break;
       batch = current_;
       current_ = spare_;
       spare_ = batch;
       n = batch->used;
       batch->used = 0;  // the bytes stay; nobody appends here until the next swap
+      writing_ = true;
       spaceReady_.notify_all();
     }
     bool ok = m_Connected && m_Mode == 2 && conn && conn->WriteAll(batch->data.get(), n, kStallTimeoutMs);
+    {
+      std::lock_guard<std::mutex> lock(queueMutex_);
+      writing_ = false;
+      spaceReady_.notify_all();
+    }
     if (!ok) {
       int err = errno;
       if (!IsStopped()) {

@@ -135,6 +135,7 @@ class WritePipeClient : public PipeClient {
   static constexpr std::size_t kQueueBlock = 10485760;   // 10 MiB
   static constexpr std::size_t kBufferCapacity = 5242809;
   static constexpr int kStallTimeoutMs = 10000;
+  static constexpr int kIdleCheckMs = 100;
 
   explicit WritePipeClient(TNotify* notify);
   ~WritePipeClient() override;
@@ -154,6 +155,9 @@ class WritePipeClient : public PipeClient {
   bool TrySend(const void* bytes, std::size_t length, int waitMs);
   // True once the writer thread has given up (failed or stalled write).
   bool WriterEnded() const;
+  // Waits at most waitMs until every queued byte has been written (true),
+  // or the writer has ended (false).
+  bool WaitDrained(int waitMs);
 
   void Run() override;
 
@@ -166,6 +170,7 @@ class WritePipeClient : public PipeClient {
     std::size_t used = 0;
   };
   bool AppendLocked(const void* bytes, std::size_t length);
+  static bool PeerGone(platform::PipeConnection* conn);
 
   std::uint8_t token_[16] = {};
   std::uint32_t strategyId_ = 0;
@@ -177,6 +182,7 @@ class WritePipeClient : public PipeClient {
   Buffer* current_;
   Buffer* spare_;
   bool ended_ = false;
+  bool writing_ = false;  // a batch is being written outside the lock
 };
 
 }  // namespace korvane::quant

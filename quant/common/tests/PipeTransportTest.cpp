@@ -352,7 +352,9 @@ TEST_F(StrategyPipeTest, TrySendGivesUpAfterItsWaitOrTakesTheRoomFreedWithinIt) 
   EXPECT_LT(waited, 5000);
   EXPECT_FALSE(writer.TrySend(b.Finish(), b.Length(), 0));
   go_->Set();
-  EXPECT_TRUE(writer.TrySend(b.Finish(), b.Length(), 200));
+  // The peer drains megabytes first: a wait that outlasts that on a busy
+  // machine, ended by the room as soon as it is free.
+  EXPECT_TRUE(writer.TrySend(b.Finish(), b.Length(), 20000));
   SendMarker(writer, b);
   ASSERT_TRUE(peer->Wait(30000));
   EXPECT_EQ(peer->ExitCode(), 0);

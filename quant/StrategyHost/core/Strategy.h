@@ -1,0 +1,226 @@
+// StrategyHost's engine: the one CStrategy of the process, its start-up from
+// QuantLink's command line, the 100 ms main loop, the senders of the records
+// QuantLink shows, the log thread and the run log file. The dispatcher and
+// the data stores that the later parts of the engine add live here too.
+#pragma once
+#include <atomic>
+#include <cstdint>
+#include <ctime>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <set>
+#include <string>
+#include <string_view>
+#include <thread>
+#include <utility>
+#include <vector>
+
+#include "EventQueue.h"
+#include "FrameSplit.h"
+#include "PipeEnds.h"
+#include "ScriptApi.h"
+#include "korvane/StrategyPipe.h"
+
+namespace platform {
+class Process;
+}
+
+namespace korvane::strategyhost {
+
+// Kinds of the strategy queue's and the log queue's records.
+enum : std::uint32_t {
+  kEventSetTime = 7,
+  kEventPeriod = 8,
+  kEventLogLine = 12,
+};
+
+// The command line as QuantLink writes it, split into its pairs: text up to
+// each ';' holding an '=' is one pair (name before the first '=', value
+// after it); without any ';' the whole text is one pair.
+std::vector<std::pair<std::string, std::string>> SplitCommandLine(std::string_view text);
+
+struct StartArgs {
+  std::uint32_t ParentPid = 0;
+  std::uint32_t StrategyId = 0;
+  std::uint32_t Language = 0;  // 0 Simplified, 1 Traditional Chinese, 2 English
+  std::string ModulePath;      // '\' turned into '/'
+  std::string Name;            // UTF-8, at most 50 bytes
+};
+// False with fewer than four pairs. The pairs count by position; only a
+// ModulePath that itself holds ';' or '=' is found by its name: the whole
+// text from "ModulePath=" to the last ";LanguageIndex=".
+bool ParseStartArgs(std::string_view text, StartArgs* out);
+
+// The longest prefix of UTF-8 text of at most maxBytes bytes that ends at a
+// character boundary; of GBK text, the same at a GBK character.
+std::string_view CutUtf8(std::string_view text, std::size_t maxBytes);
+std::string_view CutGbk(std::string_view text, std::size_t maxBytes);
+
+// The timer part of the main loop, one call per 100 ms tick with the local
+// time of the tick: the periodic trigger, the set times and the position
+// flush every fifth tick.
+class MainLoopTicker {
+ public:
+  void Tick(CStrategy& engine, const std::tm& now);
+
+ private:
+  int flush_ = 5;
+  std::uint32_t lastFired_ = 0;
+  int lastDay_ = 0;
+  std::int32_t interval_ = -1;
+  std::int32_t ticksLeft_ = 0;
+};
+
+class CStrategy : public quant::PipeClient::TNotify, public quant::SplitOwner {
+ public:
+  CStrategy(IStrategyApi& api, IScriptSupport& support);
+  ~CStrategy();
+  CStrategy(const CStrategy&) = delete;
+  CStrategy& operator=(const CStrategy&) = delete;
+
+  // ---- Start-up and main loop ----
+  // The start token handed over in the environment; before Start.
+  void SetToken(const std::uint8_t token[16]);
+  bool Start(std::string_view commandLine);
+  void RunMainLoop();
+  // The pipe ends closed (OnClosed once each) and the stop flag set.
+  void Shutdown();
+
+  // ---- PipeClient::TNotify ----
+  void OnConnected() override;
+  void OnClosed() override;
+  int OnData(const std::uint8_t* bytes, int count) override;
+  void OnMessage(const std::uint8_t* frame, std::uint32_t length) override;
+
+  // ---- SplitOwner ----
+  bool IsStopping() override { return Stopped(); }
+  bool ChecksProtocolVer() override { return true; }
+  void OnProtocolVerError() override;
+  void OnFrame(const std::uint8_t* frame, std::uint32_t length) override { OnMessage(frame, length); }
+
+  // ---- Stopping ----
+  // The strategy's stop routine, run once: exit_callback, control state '3',
+  // StrategyStateNotice, 500 ms, stop flag. A call while one is under way or
+  // after the flag returns at once.
+  void StopOnce();
+  bool Stopped() const { return stop_.load(); }
+  void SetStopped();
+  char ControlState() const { return state_.load(); }
+  void SetControlState(char state) { state_.store(state); }
+  char RunPhase() const { return phase_.load(); }
+  void SetRunPhase(char phase) { phase_.store(phase); }
+  void SendStrategyState();
+
+  // ---- Records to QuantLink ----
+  // -1 when the batch rule drops the line, else 0.
+  int SendLogRecord(char level, std::string_view utf8, int userLevel = 1);
+  int WriteLog(std::wstring_view text, char level, int userLevel = 1);
+  void QueueLogLine(std::string_view utf8);
+  void SendAlert(char kind, std::string_view utf8);
+  // Bars from `first` to the end, in frames of at most 340 (Chain 1 on all
+  // but the last), then BarsDone.
+  void SendStrategyBars(const std::vector<BarEntry>& bars, std::size_t first);
+  void SendStrategyBar(const BarEntry& bar);
+  void SendBarsDone();
+  void SendPlotItem(PlotDefinition definition, const StrategyPlotPoint& point);
+  void SendSignalSeries();
+  void SendTradeMark(const TradeMarkBody& mark);
+  // A whole frame to the QuantEngine pipe under the batch rule; dropped
+  // when the write end is not open.
+  void SendFrame(const std::uint8_t* frame, std::uint32_t length);
+  int LogLevel() const { return logLevel_.load(); }
+  void SetLogLevel(int level) { logLevel_.store(level); }
+
+  // ---- Run log ----
+  // One line "[yyyy-mm-dd hh:mm:ss] text" in <program folder>/../log/Zudev/
+  // <strategy id>-<pid>.txt; the text is GBK (as narrow literals are);
+  // nothing once the stop flag is set.
+  void WriteRunLog(std::string_view gbk);
+  std::string RunLogPath();
+  // The folder of the program file (ExecutableFolder at construction).
+  void SetProgramFolder(std::string folder) { programFolder_ = std::move(folder); }
+
+  // ---- Language texts ----
+  std::uint32_t Language() const { return args_.Language; }
+  // The text of the chosen language (Simplified, Traditional, English).
+  const wchar_t* Text(const wchar_t* zh, const wchar_t* tw, const wchar_t* en) const;
+
+  // ---- Shared state ----
+  const StartArgs& Args() const { return args_; }
+  void SetArgs(const StartArgs& args) { args_ = args; }
+  std::uint32_t OwnPid() const { return ownPid_; }
+  // The data lock of the stores and the records built from them.
+  std::recursive_mutex& DataLock() { return dataLock_; }
+  // The request counter order requests and position lists share.
+  std::uint32_t NextRequestId() { return requestCounter_.fetch_add(1) + 1; }
+  // The working configuration; the trigger settings the main loop reads are
+  // mirrored in atomics (SetTriggers).
+  StrategyConfig& Config() { return config_; }
+  bool BatchMode() const { return batch_.load(); }
+  void SetBatchMode(bool on) { batch_.store(on); }
+  void SetTriggers(std::uint32_t triggerWay, std::int32_t interval, const std::uint32_t* times, std::uint32_t count);
+  std::uint32_t TriggerWay() const { return triggerWay_.load(); }
+  std::int32_t TimeInterVal() const { return timeInterVal_.load(); }
+  std::uint32_t TimeCount() const { return timeCount_.load(); }
+  std::uint32_t TimeValue(std::uint32_t i) const { return timeValue_[i].load(); }
+  quant::EventQueue& StrategyQueue() { return *strategyQueue_; }
+  quant::EventQueue& LogQueue() { return *logQueue_; }
+  IStrategyApi& Api() { return api_; }
+  IScriptSupport& Support() { return support_; }
+  // The strategy positions' flush of the main loop (every fifth tick).
+  void FlushStrategyPositions();
+  int PositionFlushes() const { return flushes_.load(); }
+  quant::WritePipeClient& WriteEnd() { return *write_; }
+  quant::ReadPipeClient& ReadEnd() { return *read_; }
+
+  // The log thread's body: the log queue to the strategy's log file.
+  void RunLogThread();
+  bool StartLogThread();
+  // The process's end: its threads are let go without waiting for them.
+  void ReleaseThreads();
+
+ private:
+  IStrategyApi& api_;
+  IScriptSupport& support_;
+  StartArgs args_;
+  const std::uint32_t ownPid_;
+  std::uint8_t token_[16] = {};
+  std::atomic<bool> stop_{false};
+  std::atomic<bool> stopUnderway_{false};
+  std::atomic<char> state_{'0'};
+  std::atomic<char> phase_{'P'};
+  std::atomic<bool> announced_{false};
+  std::atomic<bool> batch_{false};
+  std::atomic<int> logLevel_{1};
+  std::atomic<std::uint32_t> triggerWay_{0};
+  std::atomic<std::int32_t> timeInterVal_{0};
+  std::atomic<std::uint32_t> timeCount_{0};
+  std::atomic<std::uint32_t> timeValue_[10] = {};
+  std::atomic<std::uint32_t> requestCounter_{0};
+  std::atomic<int> flushes_{0};
+  std::atomic<bool> unhandledLogged_{false};
+  StrategyConfig config_;
+  std::recursive_mutex dataLock_;
+  std::unique_ptr<quant::EventQueue> strategyQueue_;
+  std::unique_ptr<quant::EventQueue> logQueue_;
+  std::unique_ptr<quant::WritePipeClient> write_;
+  std::unique_ptr<quant::ReadPipeClient> read_;
+  std::unique_ptr<platform::Process> parent_;
+  int connectResult_ = -1;
+  std::thread logThread_;
+  std::mutex plotMutex_;
+  std::set<std::string> plotNames_;
+  std::mutex runLogMutex_;
+  std::string runLogPath_;
+  std::string programFolder_;
+};
+
+// The process's engine, built by InitStrategyGlobals before the start-up.
+CStrategy& Engine();
+void InitStrategyGlobals(IStrategyApi& api, IScriptSupport& support);
+void DestroyStrategyGlobals();
+bool StartStrategyHost(std::string_view commandLine);
+void RunMainLoop();
+
+}  // namespace korvane::strategyhost

@@ -1,0 +1,80 @@
+// The test script host's interpreter: a scenario file in place of a Python
+// strategy. Sections [I] (initialize), one per trigger letter ([K], [H],
+// [C] ...), [hisover] and [exit] each list core operations by name with
+// literal arguments, one a line:
+//   SendLogRecord <level> <user level> <text>   QueueLogLine <text>
+//   SendAlert <kind> <text>                     SetLogLevel <n>
+//   SendStrategyBars <count> <first>            SendStrategyBar
+//   SendBarsDone                                SendSignalSeries
+//   SendPlotItem <name> <style> <bar index> <value>
+//   SendStrategyState                           WriteRunLog <text>
+//   StopOnce
+//   fail (OnEvent returns false)  raise <text> (RaiseError)  sleep <ms>
+// and the section's own rules: "once" (only its first call runs) and
+// "every <n>" (every n-th call runs). Every entry-point call and every
+// operation's result is one line of <scenario>.trace.
+#pragma once
+#include <atomic>
+#include <map>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "ScriptApi.h"
+
+namespace korvane::strategyhost {
+
+class ScriptedStrategyApi : public IStrategyApi {
+ public:
+  // engine: null for the process's own (Engine()).
+  explicit ScriptedStrategyApi(CStrategy* engine = nullptr) : engine_(engine) {}
+
+  void Init(const std::wstring& modulePath) override;
+  void Run() override;
+  bool OnEvent(const TriggerRecord& trigger) override;
+  void OnHisOver(const TriggerRecord& trigger) override;
+  void OnExit(const TriggerRecord& trigger) override;
+  int RaiseError(const std::u16string& text) override;
+
+  bool Loaded() const { return loaded_.load(); }
+  std::string TracePath() const { return tracePath_; }
+  std::string ScenarioPath() const { return path_; }
+  // The last RaiseError text (UTF-8).
+  std::string RaisedText();
+
+ private:
+  struct Section {
+    std::vector<std::string> lines;
+    bool once = false;
+    int every = 1;
+    int calls = 0;
+  };
+  CStrategy& Engine();
+  void Trace(const std::string& line);
+  // Runs a section; false when it said "fail" or raised.
+  bool RunSection(const std::string& name);
+  bool RunOp(const std::string& line);
+
+  CStrategy* engine_;
+  std::string path_;
+  std::string tracePath_;
+  std::atomic<bool> loaded_{false};
+  std::mutex mutex_;  // guards sections_ (their counters) and raised_
+  std::map<std::string, Section> sections_;
+  std::string raised_;
+  std::mutex traceMutex_;
+};
+
+// The test host's strategy log: lines appended to <scenario>.strategylog.
+class TestScriptSupport : public IScriptSupport {
+ public:
+  void UpdatePyBarLists(CStrategy& engine, const BarEntry& bar) override;
+  void ReleasePyBarLists() override;
+  void StrategyLogOpen() override;
+  void StrategyLogWrite(const char* gbkLine) override;
+
+ private:
+  std::string path_;
+};
+
+}  // namespace korvane::strategyhost
