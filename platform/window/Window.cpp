@@ -319,7 +319,11 @@ void Window::Enable(bool enabled) {
 bool Window::IsEnabled() const { return impl_->enabled; }
 
 void Window::SetFocus() {
-  if (!impl_->enabled) return;
+  // A hidden window cannot hold the keyboard: taking it would leave the
+  // window the user types into (a modal login window over a main window
+  // still held back) without its keys. The toolkit keeps the control it
+  // meant for when the window is shown; showing one that activates focuses it.
+  if (!impl_->enabled || !impl_->visible) return;
   ChangeFocus(this);
   // Pop-ups never take the desktop's focus; keys reach them through ours.
   if (impl_->visible && ActivatesWhenShown(impl_->kind)) Raise();

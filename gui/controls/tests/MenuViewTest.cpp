@@ -346,9 +346,16 @@ TEST_F(MenuViewTest, FocusLeavingClosesEveryLevel) {
   Key(FormOf(menu), VK_END);
   Key(FormOf(menu), VK_RIGHT);
   ASSERT_NE(sub->GetView(), nullptr);
-  // Another window takes the focus, as a click outside the menus does.
-  vorntest::KeepAliveForm()->GetHwnd()->SetFocus();
-  ASSERT_TRUE(vorntest::RunUntil(HasNoView, menu, 3000));
+  // Another window takes the focus, as a click outside the menus does (a
+  // shown one: a hidden window never holds the keyboard).
+  auto* other = new VLForm(nullptr);
+  other->SetPos(600, 400);
+  other->SetSize(80, 60);
+  other->Show();
+  other->GetHwnd()->SetFocus();
+  const bool closed = vorntest::RunUntil(HasNoView, menu, 3000);
+  other->Close();
+  ASSERT_TRUE(closed);
   EXPECT_EQ(sub->GetView(), nullptr);
   EXPECT_TRUE(topCmds.got.empty());
 }

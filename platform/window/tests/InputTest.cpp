@@ -290,6 +290,38 @@ TEST_F(InputTest, KeysGoToTheFocusWindowAndDisabledWindowsHearNothing) {
   EXPECT_EQ(msgs[0].wParam, SC_CLOSE);
 }
 
+// A window that is not shown (a main window held back behind a modal login
+// window, a form built before it appears) asking for the focus leaves the
+// keyboard with the shown window it is on: what the user types there keeps
+// arriving there. Shown, that window takes the focus as usual.
+TEST_F(InputTest, AHiddenWindowAskingForTheFocusLeavesTheTypingWindowItsKeys) {
+  Window* hidden = Make(50, 50, 200, 150);
+  ASSERT_TRUE(w_->HasFocus());
+  Drain();
+  Text(L"sim");
+  hidden->SetFocus();  // between two characters the user typed
+  Text(L"123");
+  auto msgs = Drain();
+  EXPECT_TRUE(w_->HasFocus());
+  EXPECT_EQ(Count(msgs, WM_KILLFOCUS, w_), 0);
+  EXPECT_EQ(Count(msgs, WM_SETFOCUS, hidden), 0);
+  std::wstring typed;
+  for (const Message& m : Only(msgs, {WM_CHAR})) {
+    EXPECT_EQ(m.window, w_);
+    typed += static_cast<wchar_t>(m.wParam);
+  }
+  EXPECT_EQ(typed, L"sim123");
+
+  hidden->Show(SW_SHOW);
+  msgs = Drain();
+  EXPECT_TRUE(hidden->HasFocus());
+  EXPECT_EQ(Count(msgs, WM_KILLFOCUS, w_), 1);
+  EXPECT_EQ(Count(msgs, WM_SETFOCUS, hidden), 1);
+  hidden->Show(SW_HIDE);
+  w_->SetFocus();
+  Drain();
+}
+
 TEST_F(InputTest, InjectionFromAnotherThreadWakesTheWait) {
   std::thread injector([this] {
     InputEvent e;

@@ -153,6 +153,49 @@ TEST_F(WindowOpening, ClosingTheWindowGivesTheKeyboardFocusBackToTheMainForm) {
   }
 }
 
+// At start the main window is held back while the login window runs over
+// it, and plug-ins still build it: a grid there focusing itself when its
+// data comes (QuoteBoard's plate) must not take the keys from the login
+// window. The trader clicks the password field, types, a control of the
+// hidden main window asks for the focus between the keys, and Enter sends
+// the login with the whole password.
+TEST_F(WindowOpening, AControlOfTheHeldBackMainWindowTakesNoKeysFromTheLoginWindow) {
+  ASSERT_TRUE(Start());
+  Catalogue();
+  GetLoginAccountList().Clear();
+  Account(L"10001");
+  mainForm_->Hide();
+  auto* grid = new VCPanel();
+  mainForm_->AddInline(grid);
+  grid->SetUseFocus(1);
+  grid->SetSize(100, 100);
+  std::wstring typed;
+  bool loginHadFocus = false;
+  logindesk::TLoginDesk::SetOpenedHookForTest([&](TLoginDesk* window) {
+    Pump();
+    logindesk::SinglePanel* single = window->Single();
+    ClickMiddle(single->PasswordEdit);
+    vorntest::TypeText(window, L"sim1");
+    grid->SetFocus();
+    vorntest::TypeText(window, L"23456");
+    Pump();
+    loginHadFocus = window->GetHwnd()->HasFocus();
+    typed = EditTextOf(single->PasswordEdit);
+    Key(window, 13);
+    if (GetLoginLogic().LoginWindow() != nullptr) {
+      SaveIfFailed(window, "window");
+      window->CloseLogin();
+    }
+  });
+  ASSERT_TRUE(logindesk::ShowLoginWindow(0));
+  logindesk::TLoginDesk::SetOpenedHookForTest(nullptr);
+  Pump();
+  EXPECT_TRUE(loginHadFocus) << "the login window keeps the keys";
+  EXPECT_EQ(typed, L"sim123456");
+  EXPECT_EQ(LoginUsers(), std::vector<std::string>{"10001"});
+  mainForm_->Show();
+}
+
 class LoginWindowCases : public LoginWindowTest {
  protected:
   void SetUp() override {
