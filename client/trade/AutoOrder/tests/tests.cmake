@@ -19,4 +19,5 @@ target_include_directories(autoorder_tests PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/t
 korvane_race_cases(autoorder_tests
   AutoOrderThread.StartTwiceStartsNothingNewEvenAfterTheThreadEnded
   AutoOrderThread.StopThenStartOnARunningThreadClearsTheFlagOnly
-  AutoOrderThread.DestroyingAStartedThreadStopsAndJoinsIt)
+  AutoOrderThread.DestroyingAStartedThreadStopsAndJoinsIt
+  AutoOrderGridRace.CellsWrittenFromASecondThreadWhileTheUIThreadDrawsAndSorts)
