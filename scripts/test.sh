@@ -242,9 +242,9 @@ phase_asan_tests() {
 # other plug-ins' window tests and the whole-chain tests. Each shard has its
 # own Xvfb, so that no test's windows take the desktop focus from another's.
 x11_plugin_suites='^(WindowOpening|LoginWindowCases|ModalTest|PickerForms|ClientHost|AutoOrderDialogs|AutoOrderControls|AutoOrderLists)\.'
-# AutoOrder's tip (its own top-most form), edits and grids (typed and
-# clicked through the real window path).
-x11_plugin_suites="${x11_plugin_suites%')\.'}|AutoOrderTip|AutoOrderEdits|AutoOrderGrid)\."
+# AutoOrder's tip (its own top-most form), edits, grids, fraction and spin
+# edits (typed, clicked and focused through the real window path).
+x11_plugin_suites="${x11_plugin_suites%')\.'}|AutoOrderTip|AutoOrderEdits|AutoOrderGrid|AutoOrderFract|AutoOrderSpin)\."
 gui_x11_shard() {
   local shard=$1 rc=0
   SDL_VIDEODRIVER=x11 ct --test-dir "$build" -L 'VornLib|VornCtrl|platform_window' -LE e2e \
