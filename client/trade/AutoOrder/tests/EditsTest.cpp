@@ -95,7 +95,9 @@ TEST_F(AutoOrderEdits, InputModesFilterTypedCharactersAndOnlyAcceptedOnesNotify)
     vorntest::RunUntilIdle();
     EXPECT_EQ(TextOf(edit), c.result) << c.what;
     EXPECT_EQ(listener.texts, c.notices) << c.what;
-    if (!listener.texts.empty()) EXPECT_EQ(listener.lastSender, edit) << c.what;
+    if (!listener.texts.empty()) {
+      EXPECT_EQ(listener.lastSender, edit) << c.what;
+    }
     form->DelInline(edit);
     delete edit;
   }
