@@ -250,6 +250,9 @@ x11_plugin_suites='^(WindowOpening|LoginWindowCases|ModalTest|PickerForms|Client
 # its menu command does not take the keyboard on a real X server, so the
 # contract typed into its box goes elsewhere (they pass offscreen).
 x11_chain_left_out='^(ContractBoxChain|TitleFundsChain)\.'
+# AutoOrder's tip (its own top-most form), edits, grids, fraction and spin
+# edits (typed, clicked and focused through the real window path).
+x11_plugin_suites="${x11_plugin_suites%')\.'}|AutoOrderTip|AutoOrderEdits|AutoOrderGrid|AutoOrderFract|AutoOrderSpin)\."
 gui_x11_shard() {
   local shard=$1 rc=0
   SDL_VIDEODRIVER=x11 ct --test-dir "$build" -L 'VornLib|VornCtrl|platform_window' -LE e2e \

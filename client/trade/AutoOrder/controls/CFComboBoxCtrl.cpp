@@ -45,8 +45,12 @@ void CFComboBoxBase::ResetContent() {
   RedrawLater();
 }
 
-void CFComboBoxBase::Notify(int index) {
-  if (receiver_) receiver_->OnSelChange(id_, index);
+bool CFComboBoxBase::Notify(int index) {
+  if (receiver_ == nullptr) return true;
+  // The owner may delete the combo in its answer: the serial tells.
+  const std::uint64_t serial = VL_CtrlSerial(this);
+  receiver_->OnSelChange(id_, index);
+  return VL_CtrlSerial(this) == serial;
 }
 
 bool CFComboBoxBase::InClickArea(int x, int y) const {
@@ -112,7 +116,7 @@ void CFComboBoxBase::OpenList() {
 void CFComboBoxBase::OnMenuSelect(const CFMenuItem* item) {
   if (item == nullptr) return;
   selection_ = item->id;
-  Notify(selection_);
+  if (!Notify(selection_)) return;  // deleted by its owner: touch nothing
   Redraw();
 }
 

@@ -5,7 +5,9 @@
 // texts; CFComboBoxExCtrl holds texts with a pointer-sized value each,
 // which it hands back and never frees. A combo deleted while its list is
 // open closes the list first, and the list then reports to nobody. Setters
-// store and do not redraw. UI thread only.
+// store and do not redraw. An owner may delete the combo inside its own
+// OnSelChange: the combo touches nothing of itself afterwards. UI thread
+// only.
 #pragma once
 #include <cstdint>
 #include <string>
@@ -56,7 +58,9 @@ class CFComboBoxBase : public VCBaseCtrl, public CFMenuFormSpi {
   virtual const std::wstring& ItemText(int index) const = 0;
   virtual void ClearItems() = 0;
   bool ValidIndex(int index) const { return index >= 0 && index < ItemCount(); }
-  void Notify(int index);
+  // False when the owner deleted the combo in OnSelChange: the caller
+  // returns at once and touches no member.
+  bool Notify(int index);
   // The list built from the current items and shown under (or over) the box.
   void OpenList();
   bool InClickArea(int x, int y) const;

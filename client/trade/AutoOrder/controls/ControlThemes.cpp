@@ -2,6 +2,8 @@
 
 #include "CFCheckBoxCtrl.h"
 #include "CFComboBoxCtrl.h"
+#include "CFFractEdit.h"
+#include "CFSpinDouEditCtrl.h"
 #include "Palette.h"
 #include "ThemeColors.h"
 
@@ -27,6 +29,31 @@ void ApplyComboBoxTheme(CFComboBoxCtrl* const* list, int count) {
     combo->SetFrameColor(PaletteColor(kPaletteFrame));
     combo->SetTextColor(PaletteColor(kPaletteText));
     combo->SetArrowBkColor(PaletteColor(kPaletteEditBack));
+  }
+}
+
+void ApplySpinDouEditTheme(CFSpinDouEditCtrl* const* list, int count) {
+  if (list == nullptr) return;
+  for (int i = 0; i < count; ++i) {
+    CFSpinDouEditCtrl* edit = list[i];
+    if (edit == nullptr) continue;
+    VCEdit* base = edit;
+    ApplyEditTheme(&base, 1);
+    edit->SetSpinBackColor(PaletteColor(kPaletteEditBack), VC_STATUS_ALL);
+    edit->SetSpinForeColor(PaletteColor(kPaletteText), VC_STATUS_ALL);
+  }
+}
+
+void ApplyFractEditTheme(CFFractEdit* const* list, int count) {
+  if (list == nullptr) return;
+  for (int i = 0; i < count; ++i) {
+    CFFractEdit* edit = list[i];
+    if (edit == nullptr) continue;
+    edit->SetFrameColor(PaletteColor(kPaletteFrame), VC_STATUS_NORMAL);
+    edit->SetFrameColor(PaletteColor(kPaletteHoverFrame), VC_STATUS_HOVER);
+    edit->SetBackColor(PaletteColor(kPaletteEditBack), VC_STATUS_ALL);
+    edit->SetTextColor(PaletteColor(kPaletteText), VC_STATUS_ALL);
+    edit->SyncColors();
   }
 }
 

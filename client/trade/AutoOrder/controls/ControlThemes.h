@@ -1,4 +1,5 @@
-// The theme routines of the check boxes and drop-down lists: each gives
+// The theme routines of the check boxes, drop-down lists, spin edits and
+// fraction edits: each gives
 // every control of a list its colours from the window palette (P0 text, P1
 // background, P2 frame, P4 edit background) and the theme colours, as a
 // window builds or re-themes itself after the palette was rebuilt. Null
@@ -9,11 +10,19 @@ namespace autoorder {
 
 class CFCheckBoxCtrl;
 class CFComboBoxCtrl;
+class CFFractEdit;
+class CFSpinDouEditCtrl;
 
 // Text P0, background P1, the fill of an unchecked enabled box entry 21
 // (a checked box keeps entries 20 and 19).
 void ApplyCheckBoxTheme(CFCheckBoxCtrl* const* list, int count);
 // Background P4, frame P2, text P0, arrow background P4.
 void ApplyComboBoxTheme(CFComboBoxCtrl* const* list, int count);
+// As the edits' theme (frame P2, hover frame P3, background P4, text P0),
+// and the spin button's background P4 and arrows P0.
+void ApplySpinDouEditTheme(CFSpinDouEditCtrl* const* list, int count);
+// Frame P2 (normal) and P3 (hover), background P4, text P0; then the two
+// fields take the panel's colours (CFFractEdit::SyncColors).
+void ApplyFractEditTheme(CFFractEdit* const* list, int count);
 
 }  // namespace autoorder

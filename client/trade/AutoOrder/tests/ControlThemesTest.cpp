@@ -1,10 +1,13 @@
 // The check boxes' and drop-down lists' theme routines over the palette
 // built from the skin: the colours each control takes in the dark skin 2
 // and in the light skin 0, and an unchecked check box drawn in the fill
-// they give it while a checked one keeps its own colours.
+// they give it while a checked one keeps its own colours; the spin and
+// fraction edits in the dark skin, the fraction edit's fields included.
 #include <gtest/gtest.h>
 
 #include "CFCheckBoxCtrl.h"
+#include "CFFractEdit.h"
+#include "CFSpinDouEditCtrl.h"
 #include "ControlThemes.h"
 #include "ControlsForm.h"
 #include "Palette.h"
@@ -80,6 +83,57 @@ TEST_F(AutoOrderThemes, CheckBoxesTakeTextAndBackAndFillAnUncheckedBoxInEntryTwe
   EXPECT_TRUE(Near(form, 20 + 5, 60 + 7, ThemeColors::Color(20), 3)) << "checked: entry 20";
   EXPECT_GT(Count(form, 20 + 3, 60 + 5, 20 + 15, 60 + 17, ThemeColors::Color(19), 40), 4) << "the tick in 19";
   EXPECT_GT(Count(form, 20 + 21, 20, 20 + 200, 40, MakeColorF(0xE6E6E6), 60), 10) << "the caption in P0";
+}
+
+TEST_F(AutoOrderThemes, FractionAndSpinEditsTakeTheEditColoursOfTheDarkSkinFieldsAndSpinButtonIncluded) {
+  Skin(2);
+  const D3DCOLORVALUE p0 = MakeColorF(0xE6E6E6), p2 = MakeColorF(0x363636), p3 = MakeColorF(0x404353),
+                      p4 = MakeColorF(0x000000);
+  auto* fract = new autoorder::CFFractEdit(nullptr);
+  fract->SetPos(20, 20);
+  fract->SetSize(120, 26);
+  fract->SetDenominator(8);
+  form->AddInline(fract);
+  auto* spin = new autoorder::CFSpinDouEditCtrl(nullptr);
+  spin->SetPos(20, 80);
+  spin->SetSize(120, 26);
+  form->AddInline(spin);
+  autoorder::CFFractEdit* fracts[] = {nullptr, fract};
+  autoorder::ApplyFractEditTheme(fracts, 2);
+  autoorder::CFSpinDouEditCtrl* spins[] = {spin, nullptr};
+  autoorder::ApplySpinDouEditTheme(spins, 2);
+  autoorder::ApplyFractEditTheme(nullptr, 3);
+  autoorder::ApplySpinDouEditTheme(nullptr, 3);
+
+  D3DCOLORVALUE c{};
+  fract->GetFrameColor(c, VC_STATUS_NORMAL);
+  EXPECT_TRUE(Same(c, p2)) << "frame P2";
+  fract->GetFrameColor(c, VC_STATUS_HOVER);
+  EXPECT_TRUE(Same(c, p3)) << "hover frame P3";
+  for (VCPanel* ctrl : {static_cast<VCPanel*>(fract), static_cast<VCPanel*>(fract->IntegerField()),
+                        static_cast<VCPanel*>(fract->NumeratorField())}) {
+    ctrl->GetBackColor(c, VC_STATUS_NORMAL);
+    EXPECT_TRUE(Same(c, p4)) << "background P4";
+    ctrl->GetTextColor(c, VC_STATUS_NORMAL);
+    EXPECT_TRUE(Same(c, p0)) << "text P0";
+  }
+  fract->IntegerField()->GetFrameColor(c, VC_STATUS_NORMAL);
+  EXPECT_TRUE(Same(c, p4)) << "the fields show no frame of their own";
+
+  spin->GetFrameColor(c, VC_STATUS_NORMAL);
+  EXPECT_TRUE(Same(c, p2));
+  spin->GetBackColor(c, VC_STATUS_NORMAL);
+  EXPECT_TRUE(Same(c, p4));
+  spin->GetSpinBackColor(c, VC_STATUS_NORMAL);
+  EXPECT_TRUE(Same(c, p4)) << "spin button back P4";
+  spin->GetSpinForeColor(c, VC_STATUS_HOVER);
+  EXPECT_TRUE(Same(c, p0)) << "spin arrows P0";
+  fract->SetValue(12.375);
+  spin->SetText(L"3650.2", false);
+  form->Redraw();
+  vorntest::RunUntilIdle();
+  Shot(form, "edits-skin2");
+  EXPECT_GT(Count(form, 22, 22, 138, 44, p0, 60), 10) << "the fraction's texts in P0";
 }
 
 }  // namespace autoorder_themes_test

@@ -3,8 +3,8 @@
 // the operations' tables (selection, search, free text, items), the list's
 // columns and its placement by the room on the display (below, above, or
 // below again when neither fits), the order of what one choice does, the
-// releases that close without a choice, and a combo deleted while its list
-// is open.
+// releases that close without a choice, a combo deleted while its list
+// is open, and one its owner deletes in its OnSelChange.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -511,6 +511,59 @@ TEST_F(AutoOrderLists, AComboDeletedWhileItsListIsOpenLeavesTheListReportingToNo
     vorntest::RunUntilIdle();
     EXPECT_TRUE(journal.lines.empty()) << how;
     EXPECT_EQ(VL_CtrlSerial(ctrl), 0u) << how << ": the list closed and deleted itself";
+  }
+}
+
+// An owner that deletes the combo when it hears the choice.
+class DeletingOwner : public autoorder::ComboBoxSpi {
+ public:
+  VLForm* form = nullptr;
+  VLCtrl* combo = nullptr;
+  std::vector<std::string> lines;
+  void OnSelChange(int id, int index) override {
+    lines.push_back("sel " + std::to_string(id) + " " + std::to_string(index));
+    form->DelInline(combo);
+    delete combo;
+    combo = nullptr;
+  }
+};
+
+TEST_F(AutoOrderLists, AComboItsOwnerDeletesInOnSelChangeTouchesNothingAfterwards) {
+  // Each list kind: the choice notifies once, the combo is gone and the
+  // list closed itself (ASan reports any touch of the freed combo).
+  for (const bool ex : {false, true}) {
+    DeletingOwner owner;
+    owner.form = form;
+    autoorder::CFMenuForm* menu = nullptr;
+    auto open = [&](auto* c) {
+      owner.combo = c;
+      c->SetPos(50, 40);
+      c->SetSize(100u, 24u);
+      form->AddInline(c);
+      vorntest::RunUntilIdle();
+      Click(form, 90, 52);
+      menu = c->GetOpenMenu();
+    };
+    if (ex) {
+      auto* c = new ComboEx(9, &owner);
+      c->AddItem(L"ICBC", nullptr);
+      c->AddItem(L"BOC", nullptr);
+      open(c);
+    } else {
+      auto* c = new Combo(9, &owner);
+      Fill(c, 2);
+      open(c);
+    }
+    ASSERT_NE(menu, nullptr) << ex;
+    autoorder::CFMenuCtrl* ctrl = menu->GetMenuCtrl();
+    vorntest::MouseMove(menu, 40, 30);
+    vorntest::MouseUp(menu, 40, 30);
+    vorntest::RunUntilIdle();
+    EXPECT_EQ(owner.lines, std::vector<std::string>{"sel 9 1"}) << ex;
+    EXPECT_EQ(owner.combo, nullptr) << ex;
+    EXPECT_EQ(VL_CtrlSerial(ctrl), 0u) << ex << ": the list closed and deleted itself";
+    form->Redraw();
+    vorntest::RunUntilIdle();
   }
 }
 

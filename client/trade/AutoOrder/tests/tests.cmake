@@ -25,6 +25,7 @@ target_include_directories(autoorder_tests PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/t
   ${CMAKE_SOURCE_DIR}/gui/base/tests)
 # The race detector: the thread cases (the others carry race_skip).
 korvane_race_cases(autoorder_tests
+  AutoOrderGridRace.CellsWrittenFromASecondThreadWhileTheUIThreadDrawsAndSorts
   AutoOrderThread.StartTwiceStartsNothingNewEvenAfterTheThreadEnded
   AutoOrderThread.StopThenStartOnARunningThreadClearsTheFlagOnly
   AutoOrderThread.DestroyingAStartedThreadStopsAndJoinsIt
