@@ -20,6 +20,10 @@ set(KORVANE_TSAN_FLAGS -fsanitize=thread -fno-omit-frame-pointer)
 # AddressSanitizer, where a freed address is reused at once): when set, the
 # test programs not named are left out of the default build and of CTest.
 set(KORVANE_ONLY_TESTS "" CACHE STRING "When set, the only test programs a build defines")
+# A program CTest starts each test program's cases through (it gets the
+# program and its arguments); CI's AddressSanitizer build counts each case's
+# CPU time with scripts/cpu-time.sh.
+set(KORVANE_TEST_LAUNCHER "" CACHE STRING "Program that runs each test program's cases")
 if(KORVANE_TSAN AND KORVANE_SANITIZE)
   message(FATAL_ERROR "KORVANE_TSAN and KORVANE_SANITIZE exclude each other: use two build folders")
 endif()
@@ -322,6 +326,10 @@ function(korvane_test name)
     # programs): left out of the build and of CTest.
     set_target_properties(${name} PROPERTIES EXCLUDE_FROM_ALL ON)
     return()
+  endif()
+  if(KORVANE_TEST_LAUNCHER)
+    # Runs each case (and the listing of the cases) through the launcher.
+    set_target_properties(${name} PROPERTIES CROSSCOMPILING_EMULATOR "${KORVANE_TEST_LAUNCHER}")
   endif()
   if(NOT T_TIMEOUT)
     set(T_TIMEOUT 120)
