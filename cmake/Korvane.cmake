@@ -20,6 +20,10 @@ set(KORVANE_TSAN_FLAGS -fsanitize=thread -fno-omit-frame-pointer)
 # AddressSanitizer, where a freed address is reused at once): when set, the
 # test programs not named are left out of the default build and of CTest.
 set(KORVANE_ONLY_TESTS "" CACHE STRING "When set, the only test programs a build defines")
+# A program CTest starts each test program's cases through (it gets the
+# program and its arguments); CI's AddressSanitizer build counts each case's
+# CPU time with scripts/cpu-time.sh.
+set(KORVANE_TEST_LAUNCHER "" CACHE STRING "Program that runs each test program's cases")
 if(KORVANE_TSAN AND KORVANE_SANITIZE)
   message(FATAL_ERROR "KORVANE_TSAN and KORVANE_SANITIZE exclude each other: use two build folders")
 endif()
@@ -232,10 +236,61 @@ function(korvane_test_pch_target)
   add_executable(korvane_test_pch EXCLUDE_FROM_ALL ${CMAKE_SOURCE_DIR}/cmake/test_pch_main.cpp)
   korvane_test_flags(korvane_test_pch)
   target_precompile_headers(korvane_test_pch PRIVATE
-    <gtest/gtest.h> <gmock/gmock.h>
+    <gtest/gtest.h> <gmock/gmock.h> <korvane_test/TestPaths.h>
     <algorithm> <array> <atomic> <chrono> <condition_variable> <cstdint> <cstring>
     <filesystem> <fstream> <functional> <map> <memory> <mutex> <set> <sstream>
     <string> <thread> <unordered_map> <vector>)
+endfunction()
+
+# korvane_test_paths(<target> [FORCE_INCLUDE]): the target's definitions that
+# name a file or folder of this build or of the sources (NAME="<path>", also
+# NAME="$<TARGET_FILE:x>") are made run-time lookups relative to them
+# (NAME=::korvane_test::InBuild("<relative>"), InSource(...);
+# tests/support/korvane_test/TestPaths.h), so that its compile lines are the
+# same in every build folder and worktree and ccache reuses them. Such a
+# name is then a const char* rather than a string literal. Every test
+# program's are rewritten once the whole tree is configured (the folders'
+# own CMakeLists add theirs after korvane_test); a test-support library
+# calls it itself, with FORCE_INCLUDE as it has no precompiled header that
+# brings TestPaths.h.
+function(korvane_test_paths target)
+  cmake_parse_arguments(P "FORCE_INCLUDE" "" "" ${ARGN})
+  if(P_FORCE_INCLUDE)
+    target_include_directories(${target} PRIVATE ${CMAKE_SOURCE_DIR}/tests/support)
+    target_compile_options(${target} PRIVATE "SHELL:-include korvane_test/TestPaths.h")
+  endif()
+  # (A deferred call reads its arguments when it runs: the name goes in now.)
+  cmake_language(EVAL CODE "cmake_language(DEFER DIRECTORY [[${CMAKE_SOURCE_DIR}]] CALL _korvane_test_paths_now [[${target}]])")
+endfunction()
+function(_korvane_test_paths_now target)
+  get_target_property(defs ${target} COMPILE_DEFINITIONS)
+  if(NOT defs)
+    return()
+  endif()
+  set(out "")
+  foreach(def IN LISTS defs)
+    if(def MATCHES "^([A-Za-z_][A-Za-z0-9_]*)=\"(.*)\"$")
+      set(key "${CMAKE_MATCH_1}")
+      set(value "${CMAKE_MATCH_2}")
+      set(slash "")
+      if(value MATCHES "/$")
+        set(slash "/")
+      endif()
+      cmake_path(IS_PREFIX CMAKE_BINARY_DIR "${value}" NORMALIZE in_build)
+      cmake_path(IS_PREFIX CMAKE_SOURCE_DIR "${value}" NORMALIZE in_source)
+      if(value MATCHES "^\\$<TARGET_FILE:[^>]+>$")
+        set(def "${key}=::korvane_test::InBuild(\"$<PATH:RELATIVE_PATH,${value},${CMAKE_BINARY_DIR}>\")")
+      elseif(in_build)
+        file(RELATIVE_PATH rel "${CMAKE_BINARY_DIR}" "${value}")
+        set(def "${key}=::korvane_test::InBuild(\"${rel}${slash}\")")
+      elseif(in_source)
+        file(RELATIVE_PATH rel "${CMAKE_SOURCE_DIR}" "${value}")
+        set(def "${key}=::korvane_test::InSource(\"${rel}${slash}\")")
+      endif()
+    endif()
+    list(APPEND out "${def}")
+  endforeach()
+  set_property(TARGET ${target} PROPERTY COMPILE_DEFINITIONS "${out}")
 endfunction()
 
 # korvane_test(<name> LABELS l... [SUITE_LABELS <suite>=<l>[,<l>...] ...]
@@ -243,8 +298,10 @@ endfunction()
 # A GoogleTest program whose cases run as separate CTest tests carrying the
 # labels of the deliverables they test: LABELS on every case, and where the
 # program's suites test different deliverables, SUITE_LABELS adds a suite's
-# own to its cases. KORVANE_DIST is passed in so tests can copy or start
-# what the build staged.
+# own to its cases. KORVANE_DIST (the staged installation), KORVANE_SOURCE_DIR
+# and KORVANE_TEST_BINARY_DIR (the program's own build folder) are passed
+# in so tests can copy or start what the build staged, as run-time lookups
+# (korvane_test_paths).
 function(korvane_test name)
   if(NOT KORVANE_TESTS)
     return()
@@ -257,6 +314,7 @@ function(korvane_test name)
   target_compile_definitions(${name} PRIVATE
     KORVANE_DIST="${KORVANE_DIST}" KORVANE_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
     KORVANE_TEST_BINARY_DIR="${CMAKE_CURRENT_BINARY_DIR}")
+  korvane_test_paths(${name})
   target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gmock GTest::gtest_main)
   set_target_properties(${name} PROPERTIES ENABLE_EXPORTS ON)
   if(KORVANE_TEST_UNITY)
@@ -274,6 +332,10 @@ function(korvane_test name)
     # programs): left out of the build and of CTest.
     set_target_properties(${name} PROPERTIES EXCLUDE_FROM_ALL ON)
     return()
+  endif()
+  if(KORVANE_TEST_LAUNCHER)
+    # Runs each case (and the listing of the cases) through the launcher.
+    set_target_properties(${name} PROPERTIES CROSSCOMPILING_EMULATOR "${KORVANE_TEST_LAUNCHER}")
   endif()
   if(NOT T_TIMEOUT)
     set(T_TIMEOUT 120)

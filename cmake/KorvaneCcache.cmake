@@ -15,8 +15,9 @@
 #                     header"), and a header precompiled during this build is
 #                     newer than the compiles that include it (include_file_
 #                     mtime, include_file_ctime).
-# The test programs' compiles name their own build folder (KORVANE_DIST and
-# the others, cmake/Korvane.cmake): those are compiled again in each folder.
+# The test programs' compile lines name no folder: the paths they need
+# (KORVANE_DIST and the others) are looked up at run time
+# (korvane_test_paths in cmake/Korvane.cmake), so they are reused as well.
 # CCACHE_DISABLE=1 in the environment still turns ccache off (CI measures
 # its compiles without it). A launcher given on the command line is kept.
 option(KORVANE_CCACHE "Compile through ccache when it is installed" ON)

@@ -69,6 +69,31 @@ ct() {
   ctest "$@" ${KORVANE_CI_CTEST_ARGS:-} 2>&1 | tee "$out"
 }
 
+# The AddressSanitizer test phases leave reports unsymbolized (symbolize=0;
+# what is found and what fails stay the same): the leak check at each test
+# program's exit finds the blocks fontconfig keeps (suppressed by module,
+# platform/gfx/FontSetup.cpp), and matching each against the suppressions
+# symbolized its allocation stack, which first read the debug information
+# of the program and every library it loaded: about 0.3 CPU seconds and
+# more in wall time of every case that draws text, most of the phase's
+# CPU. The failed tests then run once more with symbolized reports, for
+# their output alone (their first result stands).
+unsymbolized() { ASAN_OPTIONS="$ASAN_OPTIONS:symbolize=0" "$@"; }
+# symbolized_reruns <build folder>: the phase's failed tests again (at most
+# 20), one after the other, with symbolized reports.
+symbolized_reruns() {
+  local names
+  names=$({ cat "$logs/$CI_PHASE"/ctest.* 2>/dev/null || true; } | awk '
+    /^The following tests FAILED:/ {on = 1; next}
+    on && /^[[:space:]]+[0-9]+ - / {sub(/^[[:space:]]+[0-9]+ - /, ""); sub(/ \([^()]*\)$/, ""); print; next}
+    {on = 0}' | sort -u | head -20 || true)
+  [[ -n "$names" ]] || return 0
+  echo "---- $CI_PHASE: the failed tests again, their reports symbolized (their first result stands) ----"
+  # Each name as a regular expression of itself.
+  names=$(printf '%s\n' "$names" | sed 's/[][\.*^$+?(){}|]/\\&/g' | paste -sd'|')
+  ctest --test-dir "$1" -R "^($names)\$" --output-on-failure || true
+}
+
 # with_xvfb <command...>: runs the command (a function too) with DISPLAY on an
 # Xvfb of its own, which ends with it.
 with_xvfb() {
@@ -99,6 +124,19 @@ slowest_tests() {
         printf "---- %s: the slowest %d of %d tests (5%%), seconds ----\n", phase, top, NR
         for (i = 1; i <= top; i++) printf "%9.2f  %s\n", t[i], n[i]
       }'
+}
+
+# The same by CPU time (user and system seconds of the case's program and
+# the processes it waited for), where the phase counted it (cpu.txt, from
+# scripts/cpu-time.sh): the cases a fixture that starts processes costs most.
+costliest_tests() {
+  [[ -s "$logs/$1/cpu.txt" ]] || return 0
+  sort -k1,1 -rn "$logs/$1/cpu.txt" | awk -v phase="$1" '{u[NR] = $1; s[NR] = $2; n[NR] = $3; all += $1 + $2}
+    END {
+      top = int((NR + 19) / 20)
+      printf "---- %s: the costliest %d of %d tests by CPU time (5%%; %.0f CPU s in all), user + system seconds ----\n", phase, top, NR, all
+      for (i = 1; i <= top; i++) printf "%9.2f %7.2f  %s\n", u[i], s[i], n[i]
+    }'
 }
 
 phase_get() { cat "$logs/$1/$2" 2>/dev/null || true; }
@@ -162,6 +200,7 @@ run_phase() {
   echo $((SECONDS - start)) >"$logs/$name/secs"
   if ((rc == 0)); then echo passed; else echo "FAILED (exit $rc)"; fi >"$logs/$name/result"
   slowest_tests "$name"
+  costliest_tests "$name"
   echo "==== phase $name: $(phase_get "$name" result) in $(phase_get "$name" secs) s ===="
 }
 
@@ -205,9 +244,11 @@ phase_deps() {
   "$top/scripts/install-deps.sh"
 }
 
+# Each case runs through scripts/cpu-time.sh, which counts its CPU time when
+# asked (asan_tests lists the costliest).
 phase_asan_build() {
   cmake -S "$top" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKORVANE_SANITIZE=ON -DKORVANE_BENCH=OFF \
-    -DCMAKE_CXX_FLAGS_DEBUG="$debug_flags" "$linker"
+    -DCMAKE_CXX_FLAGS_DEBUG="$debug_flags" "$linker" "-DKORVANE_TEST_LAUNCHER=$top/scripts/cpu-time.sh"
   cmake --build "$build" -j "$jobs"
 }
 
@@ -216,7 +257,11 @@ phase_asan_tests() {
   # their time waiting on their processes and the exchange, and a third slot
   # per two cores keeps the cores busy meanwhile (about a half of one core
   # sat idle).
-  with_xvfb ct --test-dir "$build" -j "$((jobs + jobs / 2))" --output-on-failure --no-tests=error
+  local rc=0
+  KORVANE_CPU_LOG="$logs/$CI_PHASE/cpu.txt" unsymbolized \
+    with_xvfb ct --test-dir "$build" -j "$((jobs + jobs / 2))" --output-on-failure --no-tests=error || rc=$?
+  ((rc == 0)) || with_xvfb symbolized_reruns "$build"
+  return $rc
 }
 
 # GUI on a real X server with SDL's x11 driver, for what only a real X server
@@ -265,9 +310,9 @@ gui_x11_shard() {
 }
 phase_x11() {
   local pids=() pid rc=0 shard
-  for shard in $(seq 1 "$jobs"); do with_xvfb gui_x11_shard "$shard" & pids+=($!); done
+  for shard in $(seq 1 "$jobs"); do unsymbolized with_xvfb gui_x11_shard "$shard" & pids+=($!); done
   for pid in "${pids[@]}"; do wait "$pid" || rc=1; done
-  ((rc == 0)) || { echo "GUI tests on X11 failed" >&2; return 1; }
+  ((rc == 0)) || { SDL_VIDEODRIVER=x11 with_xvfb symbolized_reruns "$build"; echo "GUI tests on X11 failed" >&2; return 1; }
 }
 
 # The README's start command builds this (scripts/build-dist.sh): built here

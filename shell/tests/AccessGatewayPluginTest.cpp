@@ -54,7 +54,7 @@ class AccessGatewayPlugin : public ::testing::Test {
     const fs::path plugin = fs::path(root) / "server/plugins/AccessGateway";
     fs::create_directories(plugin);
     fs::create_directories(fs::path(root) / "server/config/AccessGateway");
-    fs::copy_file(KORVANE_DIST "/server/plugins/AccessGateway/AccessGateway.so", plugin / "AccessGateway.so");
+    fs::copy_file(std::string(KORVANE_DIST) + "/server/plugins/AccessGateway/AccessGateway.so", plugin / "AccessGateway.so");
     std::ofstream(fs::path(root) / "server/config/AccessGateway/AccessGateway.pub") << kSettings;
     std::ofstream(fs::path(root) / "server/config/AccessGateway/QuoteAccounts.txt") << kTrader;
     library = ::dlopen((plugin / "AccessGateway.so").c_str(), RTLD_NOW | RTLD_LOCAL);
@@ -291,7 +291,7 @@ TEST_F(AccessGatewayLists, EachListKeepsItsUsableEntriesAndLogsTheRest) {
 }
 
 TEST_F(AccessGatewayLists, TheShippedSettingsHaveEmptyLists) {
-  std::ifstream shipped(KORVANE_DIST "/server/config/AccessGateway/AccessGateway.pub");
+  std::ifstream shipped(std::string(KORVANE_DIST) + "/server/config/AccessGateway/AccessGateway.pub");
   std::stringstream text;
   text << shipped.rdbuf();
   ASSERT_FALSE(text.str().empty());

@@ -287,7 +287,7 @@ TEST_F(QuoteBoardChain, AGridFromTheFactoryShowsSimfrontsContractsAndLinksThePic
   ASSERT_NE(::mkdtemp(flowFolder), nullptr);
   CtpMdLastPrice ctp;
   const std::string problem =
-      ctp.Start(KORVANE_DIST "/sim/thostmduserapi_se.so", inst.FrontPort(), std::string(flowFolder) + "/", "cu2309");
+      ctp.Start(std::string(KORVANE_DIST) + "/sim/thostmduserapi_se.so", inst.FrontPort(), std::string(flowFolder) + "/", "cu2309");
   struct RemoveFolder {
     const char* path;
     ~RemoveFolder() {
@@ -402,7 +402,7 @@ TEST_F(QuoteBoardChain, APanelFromTheFactoryShowsSimfrontsLastBookAndTicks) {
   ASSERT_NE(::mkdtemp(flowFolder), nullptr);
   CtpMdLastPrice ctp;
   const std::string problem =
-      ctp.Start(KORVANE_DIST "/sim/thostmduserapi_se.so", inst.FrontPort(), std::string(flowFolder) + "/", "cu2309");
+      ctp.Start(std::string(KORVANE_DIST) + "/sim/thostmduserapi_se.so", inst.FrontPort(), std::string(flowFolder) + "/", "cu2309");
   struct RemoveFolder {
     const char* path;
     ~RemoveFolder() {
@@ -1255,7 +1255,7 @@ TEST_F(QuoteBoardChain, TheOptionPlateShowsSimfrontsSeriesWithBothHalvesAndLinks
     }
   } removeFlow{flowFolder};
   CtpMdLastPrice ctp;
-  ASSERT_EQ(ctp.Start(KORVANE_DIST "/sim/thostmduserapi_se.so", inst.FrontPort(), std::string(flowFolder) + "/",
+  ASSERT_EQ(ctp.Start(std::string(KORVANE_DIST) + "/sim/thostmduserapi_se.so", inst.FrontPort(), std::string(flowFolder) + "/",
                       zce.instrumentOf.at(call).c_str()),
             "")
       << "the stand-in";
@@ -1546,9 +1546,9 @@ TEST_F(QuoteBoardChain, AUserSpreadShowsInEverySpreadGridFollowsItsLegsAndGoesWh
   const TempFolder flow;
   ASSERT_FALSE(flow.path().empty());
   CtpMdLastPrice first, second;
-  ASSERT_EQ(first.Start(KORVANE_DIST "/sim/thostmduserapi_se.so", inst.FrontPort(), flow.path() + "/a-", "cu2309"), "")
+  ASSERT_EQ(first.Start(std::string(KORVANE_DIST) + "/sim/thostmduserapi_se.so", inst.FrontPort(), flow.path() + "/a-", "cu2309"), "")
       << "the stand-in";
-  ASSERT_EQ(second.Start(KORVANE_DIST "/sim/thostmduserapi_se.so", inst.FrontPort(), flow.path() + "/b-", "cu2310"), "")
+  ASSERT_EQ(second.Start(std::string(KORVANE_DIST) + "/sim/thostmduserapi_se.so", inst.FrontPort(), flow.path() + "/b-", "cu2310"), "")
       << "the stand-in";
 
   const std::string key = "SHFE|F|CU|2309-SHFE|F|CU|2310";

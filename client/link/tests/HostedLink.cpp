@@ -10,8 +10,8 @@ namespace fs = std::filesystem;
 HostedLink::HostedLink(const std::string& fakeFolder, const std::map<std::string, std::string>& plugins,
                        const std::function<void(const std::string& serverFolder)>& prepare) {
   const std::string server = install_.ServerFolder();
-  fs::copy_file(KORVANE_DIST "/server/ServiceHost", server + "/ServiceHost");
-  fs::copy_file(KORVANE_DIST "/server/ServerModuleLoader.so", server + "/ServerModuleLoader.so");
+  fs::copy_file(std::string(KORVANE_DIST) + "/server/ServiceHost", server + "/ServiceHost");
+  fs::copy_file(std::string(KORVANE_DIST) + "/server/ServerModuleLoader.so", server + "/ServerModuleLoader.so");
   for (const char* name : {"MarketFeed", "AccessGateway", "TradeLedger", "QuoteHub", "SharedServices",
                            "SettingsStore", "PriceWatch", "NativeGateway"}) {
     const auto given = plugins.find(name);

@@ -39,7 +39,7 @@ class FakeLoader : public TModuleLoaderApi {
 };
 
 TEST(PluginEntry, ExportsGiveOneSingletonAndAskForLangPackAndLoginDesk) {
-  void* so = dlopen(KORVANE_DIST "/plugins/ClientLink/ClientLink.so", RTLD_NOW | RTLD_LOCAL);
+  void* so = dlopen((std::string(KORVANE_DIST) + "/plugins/ClientLink/ClientLink.so").c_str(), RTLD_NOW | RTLD_LOCAL);
   ASSERT_NE(so, nullptr) << dlerror();
   auto onLoad = reinterpret_cast<OnPluginLoadFn>(dlsym(so, "OnPluginLoad"));
   auto onInit = reinterpret_cast<OnPluginInitFn>(dlsym(so, "OnPluginInit"));

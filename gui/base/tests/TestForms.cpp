@@ -78,8 +78,8 @@ void Prepare() {
   g_install = tmpl;
   g_installOwner = getpid();
   std::atexit(RemoveInstallAtExit);
-  std::system(("mkdir -p '" + g_install + "/config' '" + g_install + "/log' && cp '" KORVANE_SOURCE_DIR
-               "/config/fonts.conf' '" + g_install + "/config/' 2>/dev/null").c_str());
+  std::system(("mkdir -p '" + g_install + "/config' '" + g_install + "/log' && cp '" +
+               std::string(KORVANE_SOURCE_DIR) + "/config/fonts.conf' '" + g_install + "/config/' 2>/dev/null").c_str());
   vorn::SetInstallFolder(g_install);
   g_keepAlive = new SentinelForm();
 }

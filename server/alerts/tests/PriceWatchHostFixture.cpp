@@ -46,9 +46,9 @@ void PriceWatchHost::SetUp() {
   // The shipped files PriceWatch reads.
   fs::create_directories(serverFolder + "/config/PriceWatch");
   fs::create_directories(serverFolder + "/config/SharedServices");
-  fs::copy_file(KORVANE_DIST "/server/config/PriceWatch/PriceAlert.Address.pub",
+  fs::copy_file(std::string(KORVANE_DIST) + "/server/config/PriceWatch/PriceAlert.Address.pub",
                 serverFolder + "/config/PriceWatch/PriceAlert.Address.pub");
-  fs::copy_file(KORVANE_DIST "/server/config/SharedServices/Blocked.wav",
+  fs::copy_file(std::string(KORVANE_DIST) + "/server/config/SharedServices/Blocked.wav",
                 serverFolder + "/config/SharedServices/Blocked.wav");
 }
 

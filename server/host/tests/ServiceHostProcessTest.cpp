@@ -202,7 +202,7 @@ TEST_F(ServiceHostProcess, AMissingPluginGives950004AndTheSessionGoesOn) {
 
 TEST_F(ServiceHostProcess, TheStandInsCompleteTheBinding) {
   InstallFakes({"MarketFeed", "TradeLedger", "QuoteHub", "SettingsStore", "PriceWatch", "NativeGateway"});
-  InstallPlugins(KORVANE_DIST "/server/plugins", {"AccessGateway", "SharedServices"});
+  InstallPlugins(std::string(KORVANE_DIST) + "/server/plugins", {"AccessGateway", "SharedServices"});
   StartAndConnect();
   ReplyPipe reply(serverFolder, pid, 1);
   SendFrame(AccessFrame(1, 1));

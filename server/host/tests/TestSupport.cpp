@@ -88,7 +88,7 @@ std::string InstallServer(const std::string& root) {
   const std::string serverFolder = root + "/server";
   fs::create_directories(serverFolder + "/plugins");
   fs::create_directories(root + "/config");
-  const std::string dist = KORVANE_DIST "/server/";
+  const std::string dist = std::string(KORVANE_DIST) + "/server/";
   fs::copy_file(dist + "ServiceHost", serverFolder + "/ServiceHost");
   fs::copy_file(dist + "ServerModuleLoader.so", serverFolder + "/ServerModuleLoader.so");
   return serverFolder;

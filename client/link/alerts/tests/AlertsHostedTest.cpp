@@ -54,8 +54,8 @@ class AlertsHosted : public ::testing::Test {
   }
 
   test::HostedLink hosted{SERVICEHOST_FAKE_PLUGINS,
-                          {{"PriceWatch", ALERTS_FAKE_PLUGINS "/PriceWatch/PriceWatch.so"},
-                           {"SharedServices", ALERTS_FAKE_PLUGINS "/SharedServices/SharedServices.so"}}};
+                          {{"PriceWatch", std::string(ALERTS_FAKE_PLUGINS) + "/PriceWatch/PriceWatch.so"},
+                           {"SharedServices", std::string(ALERTS_FAKE_PLUGINS) + "/SharedServices/SharedServices.so"}}};
   TDataManagerApi& link = hosted.Link();
   test::RecordingAlertSpi alerts;
   test::RecordingUISpi ui;

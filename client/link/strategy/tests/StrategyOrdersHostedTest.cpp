@@ -79,7 +79,7 @@ class StrategyOrdersHosted : public ::testing::Test {
     hosted = std::make_unique<test::HostedLink>(
         SERVICEHOST_FAKE_PLUGINS,
         std::map<std::string, std::string>{
-            {"SharedServices", STRATEGY_FAKE_PLUGINS "/SharedServices/SharedServices.so"}});
+            {"SharedServices", std::string(STRATEGY_FAKE_PLUGINS) + "/SharedServices/SharedServices.so"}});
     std::string why;
     ASSERT_TRUE(hosted->Connect(&why)) << why;
     link = &hosted->Link();

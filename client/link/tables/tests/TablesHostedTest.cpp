@@ -24,8 +24,8 @@ class TablesHosted : public ::testing::Test {
   void SetUp() override {
     host = std::make_unique<test::HostedLink>(
         SERVICEHOST_FAKE_PLUGINS,
-        std::map<std::string, std::string>{{"TradeLedger", TABLES_FAKE_PLUGINS "/TradeLedger/TradeLedger.so"},
-                                           {"SettingsStore", TABLES_FAKE_PLUGINS "/SettingsStore/SettingsStore.so"}});
+        std::map<std::string, std::string>{{"TradeLedger", std::string(TABLES_FAKE_PLUGINS) + "/TradeLedger/TradeLedger.so"},
+                                           {"SettingsStore", std::string(TABLES_FAKE_PLUGINS) + "/SettingsStore/SettingsStore.so"}});
     link().RegisterSpi(korvane::kSpiTradeViews, static_cast<korvane::ITradeViewsSpi*>(&spi));
     link().RegisterSpi(korvane::kSpiConfig, static_cast<korvane::IConfigSpi*>(&spi));
     std::string why;

@@ -56,7 +56,7 @@ void SuppressFakeFeedOrderInTheServer() {
   const char* current = std::getenv("TSAN_OPTIONS");
   std::string options = current ? current : "";
   if (options.find("suppressions=") != std::string::npos) return;
-  options += " suppressions=" E2E_TSAN_SUPPRESSIONS;
+  options += " suppressions=" + std::string(E2E_TSAN_SUPPRESSIONS);
   ::setenv("TSAN_OPTIONS", options.c_str(), 1);
 #endif
 }

@@ -252,7 +252,7 @@ class QuoteLoginEndToEnd : public ::testing::Test {
     ASSERT_TRUE(feed.ConnectReady(&why)) << why;
   }
   TraceFile gateway;  // before the link: the server starts with it set
-  test::FeedLink feed{{{"AccessGateway", E2E_QUOTE_FAKES "/AccessGateway/AccessGateway.so"}}};
+  test::FeedLink feed{{{"AccessGateway", std::string(E2E_QUOTE_FAKES) + "/AccessGateway/AccessGateway.so"}}};
 };
 
 TEST_F(QuoteLoginEndToEnd, TheLoggedInLinkIsHandedToAccessGateway) {

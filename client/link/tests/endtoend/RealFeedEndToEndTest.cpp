@@ -151,7 +151,7 @@ TEST_F(RealFeedEndToEnd, PushedLastPricesEqualTheCtpStandInsAtEachStep) {
   char flowTemplate[] = "/tmp/clientlink-ctpflow-XXXXXX";
   ASSERT_NE(::mkdtemp(flowTemplate), nullptr);
   CtpMdLastPrice ctp;
-  const std::string problem = ctp.Start(KORVANE_DIST "/sim/thostmduserapi_se.so", feed_.Sim().frontPort(),
+  const std::string problem = ctp.Start(std::string(KORVANE_DIST) + "/sim/thostmduserapi_se.so", feed_.Sim().frontPort(),
                                         std::string(flowTemplate) + "/", "cu2309");
   auto release = [&] {
     ctp.Stop();
@@ -186,7 +186,7 @@ TEST_F(RealFeedEndToEnd, PushedLastPricesEqualTheCtpStandInsAtEachStep) {
 // MarketFeed logs on again and renews its contract list, and the client
 // lists the month the new day brings (copper's June 2024) and quotes it.
 TEST(RealFeedNewDay, AfterTheRollTheClientListsTheNewMonthAndQuotesIt) {
-  test::RealFeedLink feed("[Market]\nInstruments=" KORVANE_DIST "/config/simfront/instruments.csv\nTickMs=200\n",
+  test::RealFeedLink feed("[Market]\nInstruments=" + std::string(KORVANE_DIST) + "/config/simfront/instruments.csv\nTickMs=200\n",
                           {"--trading-day", "", "--start-time", "20230615235000"});
   std::string why;
   ASSERT_TRUE(feed.Start(&why)) << why;

@@ -50,9 +50,9 @@ bool RealFeedLink::Start(std::string* why) {
                                            {"SharedServices", Plugin("SharedServices")}},
         [access](const std::string& server) {
           fs::create_directories(server + "/config/AccessGateway");
-          fs::copy_file(KORVANE_DIST "/server/config/VornApi.Default.pub", server + "/config/VornApi.Default.pub",
+          fs::copy_file(std::string(KORVANE_DIST) + "/server/config/VornApi.Default.pub", server + "/config/VornApi.Default.pub",
                         fs::copy_options::overwrite_existing);
-          fs::copy(KORVANE_DIST "/server/config/BaseData", server + "/config/BaseData",
+          fs::copy(std::string(KORVANE_DIST) + "/server/config/BaseData", server + "/config/BaseData",
                    fs::copy_options::recursive | fs::copy_options::overwrite_existing);
           std::ofstream(server + "/config/AccessGateway/AccessGateway.pub")
               << "[Access]\nPackages=000105\n" << access;

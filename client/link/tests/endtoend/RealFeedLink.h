@@ -15,11 +15,12 @@ namespace clientlink::test {
 
 class RealFeedLink {
  public:
-  static constexpr const char* kFixedMarket =
-      "[Market]\nInstruments=" KORVANE_DIST "/config/simfront/instruments-fixed.csv\nTickMs=86400000\n";
+  static std::string FixedMarket() {
+    return "[Market]\nInstruments=" + std::string(KORVANE_DIST) + "/config/simfront/instruments-fixed.csv\nTickMs=86400000\n";
+  }
   // marketSettings: simfront's [Market] section (by default the fixed test
   // instruments, stepped by hand); simfrontArgs: more of its arguments.
-  explicit RealFeedLink(std::string marketSettings = kFixedMarket, std::vector<std::string> simfrontArgs = {});
+  explicit RealFeedLink(std::string marketSettings = FixedMarket(), std::vector<std::string> simfrontArgs = {});
   ~RealFeedLink();
   RealFeedLink(const RealFeedLink&) = delete;
   RealFeedLink& operator=(const RealFeedLink&) = delete;

@@ -51,7 +51,7 @@ void TradeHost::Start(const char* product) {
   install(ledgerFrom, "TradeLedger");
   for (const char* name : {"SettingsStore", "PriceWatch", "SharedServices"}) install(TRADE_FAKE_PLUGINS, name);
   for (const char* name : {"MarketFeed", "QuoteHub"}) install(SERVICEHOST_FAKE_PLUGINS, name);
-  install(KORVANE_DIST "/server/plugins", "AccessGateway");
+  install(std::string(KORVANE_DIST) + "/server/plugins", "AccessGateway");
 
   answers = std::make_unique<ReplyPipe>(serverFolder, pid, kAnswerChannel);
   notices = std::make_unique<ReplyPipe>(serverFolder, pid, kTradeChannel);

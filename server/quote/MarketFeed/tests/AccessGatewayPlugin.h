@@ -16,7 +16,7 @@ namespace mftest {
 // plug-in cannot be loaded or gives no API.
 inline void LoadAccessGateway(const std::string& server, void** library, korvane::IAccessGateway** access) {
   std::filesystem::create_directories(server + "/plugins/AccessGateway");
-  std::filesystem::copy_file(KORVANE_DIST "/server/plugins/AccessGateway/AccessGateway.so",
+  std::filesystem::copy_file(std::string(KORVANE_DIST) + "/server/plugins/AccessGateway/AccessGateway.so",
                              server + "/plugins/AccessGateway/AccessGateway.so");
   *library = ::dlopen((server + "/plugins/AccessGateway/AccessGateway.so").c_str(), RTLD_NOW | RTLD_LOCAL);
   ASSERT_NE(*library, nullptr) << ::dlerror();

@@ -81,12 +81,12 @@ class BaseQuote : public ::testing::Test {
     server_ = root_ + "/server";
     std::filesystem::create_directories(server_ + "/config/BaseData");
     std::ofstream(server_ + "/config/VornApi.Default.pub") << "[VornApi]\npasswordoffset=17\n" << FeedSettings();
-    for (const auto& f : std::filesystem::directory_iterator(KORVANE_DIST "/server/config/BaseData"))
+    for (const auto& f : std::filesystem::directory_iterator(std::string(KORVANE_DIST) + "/server/config/BaseData"))
       if (f.path().filename().string().rfind("TalloAccessApi.", 0) == 0 &&
           f.path().filename() != "TalloAccessApi.TOptionExpireDate.pub")
         std::filesystem::copy_file(f.path(), server_ + "/config/BaseData/" + f.path().filename().string());
     sim_ = std::make_unique<mftest::SimQuoteServer>(root_, 1000);
-    sim_->SetExtraSettings("[Market]\nInstruments=" KORVANE_DIST "/config/simfront/instruments-fixed.csv\nTickMs=50\n" +
+    sim_->SetExtraSettings("[Market]\nInstruments=" + std::string(KORVANE_DIST) + "/config/simfront/instruments-fixed.csv\nTickMs=50\n" +
                            MarketSettings());
     std::string error;
     ASSERT_TRUE(sim_->Start(&error)) << error;

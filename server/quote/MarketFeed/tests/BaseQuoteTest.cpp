@@ -243,7 +243,7 @@ class ExchangeHours : public BaseQuote {
  protected:
   // The generated listing: its products carry their exchanges' hours.
   std::string MarketSettings() override {
-    return "Sessions=exchange\nInstruments=" KORVANE_DIST "/config/simfront/instruments.csv\n";
+    return "Sessions=exchange\nInstruments=" + std::string(KORVANE_DIST) + "/config/simfront/instruments.csv\n";
   }
 };
 
@@ -303,7 +303,7 @@ TEST_F(ExchangeHours, EachProductKeepsItsOwnHours) {
 class StockCodeSaving : public BaseQuote {
  protected:
   std::string MarketSettings() override {
-    return "Instruments=" KORVANE_DIST "/config/simfront/instruments.csv\n";
+    return "Instruments=" + std::string(KORVANE_DIST) + "/config/simfront/instruments.csv\n";
   }
   std::string FeedSettings() override { return "savestockcode=1\n"; }
 };

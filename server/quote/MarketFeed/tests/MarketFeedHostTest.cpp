@@ -55,14 +55,14 @@ class MarketFeedHost : public servicehost::quotetest::QuoteHost {
     QuoteHost::SetUp();
     fs::create_directories(root + "/sim");
     sim = std::make_unique<mftest::SimQuoteServer>(root + "/sim", 1000, idleDropMs);
-    sim->SetExtraSettings("[Market]\nInstruments=" KORVANE_DIST "/config/simfront/instruments-fixed.csv\nTickMs=" +
+    sim->SetExtraSettings("[Market]\nInstruments=" + std::string(KORVANE_DIST) + "/config/simfront/instruments-fixed.csv\nTickMs=" +
                           std::to_string(tickMs) + "\n" + extraSim);
     std::string error;
     ASSERT_TRUE(sim->Start(&error)) << error;
     BeforeHost();
     fs::create_directories(serverFolder + "/config/AccessGateway");
-    fs::copy_file(KORVANE_DIST "/server/config/VornApi.Default.pub", serverFolder + "/config/VornApi.Default.pub");
-    fs::copy(KORVANE_DIST "/server/config/BaseData", serverFolder + "/config/BaseData",
+    fs::copy_file(std::string(KORVANE_DIST) + "/server/config/VornApi.Default.pub", serverFolder + "/config/VornApi.Default.pub");
+    fs::copy(std::string(KORVANE_DIST) + "/server/config/BaseData", serverFolder + "/config/BaseData",
              fs::copy_options::recursive | fs::copy_options::overwrite_existing);
     std::ofstream(serverFolder + "/config/AccessGateway/AccessGateway.pub")
         << "[Access]\nPackages=000105\n"
@@ -306,7 +306,7 @@ TEST_F(ManualMarket, PushedLastPricesEqualTheCtpStandInsAtEachStep) {
   const std::string flow = root + "/ctpflow/";
   fs::create_directories(flow);
   CtpMdLastPrice ctp;
-  const std::string problem = ctp.Start(KORVANE_DIST "/sim/thostmduserapi_se.so", sim->frontPort(), flow, "cu2309");
+  const std::string problem = ctp.Start(std::string(KORVANE_DIST) + "/sim/thostmduserapi_se.so", sim->frontPort(), flow, "cu2309");
   ASSERT_EQ(problem, "") << "the stand-in";
 
   // After each step both sides settle on one last price.

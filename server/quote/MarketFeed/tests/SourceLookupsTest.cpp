@@ -388,7 +388,7 @@ TEST_F(SourceLookups, EveryMinuteOfTheClockSessionTradesIncludingMidnight) {
 class SourceExchangeHours : public SourceLookups {
  protected:
   std::string MarketSettings() override {
-    return "Sessions=exchange\nInstruments=" KORVANE_DIST "/config/simfront/instruments.csv\n";
+    return "Sessions=exchange\nInstruments=" + std::string(KORVANE_DIST) + "/config/simfront/instruments.csv\n";
   }
 };
 

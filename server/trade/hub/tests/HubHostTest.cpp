@@ -50,7 +50,7 @@ class HubHost : public ::testing::Test {
     install(ledgerFrom, "TradeLedger");
     for (const char* name : {"SettingsStore", "PriceWatch", "SharedServices"}) install(TRADE_FAKE_PLUGINS, name);
     for (const char* name : {"MarketFeed", "QuoteHub"}) install(SERVICEHOST_FAKE_PLUGINS, name);
-    for (const char* name : {"AccessGateway", "LogServer", "NativeGateway"}) install(KORVANE_DIST "/server/plugins", name);
+    for (const char* name : {"AccessGateway", "LogServer", "NativeGateway"}) install(std::string(KORVANE_DIST) + "/server/plugins", name);
     for (const char* name : {"CtpTestGateway", "DolveGateway"}) install(FAKE_GATEWAYS, name);
     fs::create_directories(server + "/config/AccessGateway");
     std::ofstream(server + "/config/AccessGateway/AccessGateway.pub")
@@ -472,7 +472,7 @@ TEST_F(HubLists, CloseBankAccountAndBankTransferListsCarryTheAdaptersRecords) {
 
 class HubLedger : public HubLists {
  protected:
-  HubLedger() { ledgerFrom = KORVANE_DIST "/server/plugins"; }
+  HubLedger() { ledgerFrom = std::string(KORVANE_DIST) + "/server/plugins"; }
   void OpenTable(const char* name, std::uint8_t kind) {
     std::vector<std::uint8_t> body(32, 0);
     body[0] = kind;

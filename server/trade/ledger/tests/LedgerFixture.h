@@ -86,7 +86,7 @@ class Ledger : public ::testing::Test {
   std::string folder;
   std::string tracePath;
   // SharedServices: the stand-in, unless a test takes ServiceHost's fake.
-  std::string sharedPath = KORVANE_DIST "/server/plugins/SharedServices/SharedServices.so";
+  std::string sharedPath = std::string(KORVANE_DIST) + "/server/plugins/SharedServices/SharedServices.so";
 
  private:
   std::string pipeFolder_;

@@ -17,7 +17,7 @@ using namespace korvane;
 class LedgerHost : public TradeHost {
  protected:
   void StartWithLedger() {
-    ledgerFrom = KORVANE_DIST "/server/plugins";
+    ledgerFrom = std::string(KORVANE_DIST) + "/server/plugins";
     Env("FAKE_HUB_CONTROL", "\\\\.\\Pipe\\" + root + "\\HubControl");
     Start();
     std::string error;
@@ -117,9 +117,9 @@ TEST_F(LedgerHost, AHubSpreadPositionReachesTheClientAsItsRow) {
 // export that the client asks for through ServiceHost.
 TEST_F(LedgerHost, AnExportThroughTheHostCarriesTheStandInsColumnTitles) {
   namespace fs = std::filesystem;
-  test::InstallPlugin(serverFolder, KORVANE_DIST "/server/plugins", "ServerLangPack");
+  test::InstallPlugin(serverFolder, std::string(KORVANE_DIST) + "/server/plugins", "ServerLangPack");
   fs::create_directories(serverFolder + "/config/ServerLangPack");
-  for (const auto& entry : fs::directory_iterator(KORVANE_DIST "/server/config/ServerLangPack")) {
+  for (const auto& entry : fs::directory_iterator(std::string(KORVANE_DIST) + "/server/config/ServerLangPack")) {
     fs::copy_file(entry.path(), serverFolder + "/config/ServerLangPack/" + entry.path().filename().string());
   }
   StartWithLedger();

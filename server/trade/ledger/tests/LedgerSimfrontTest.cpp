@@ -171,7 +171,7 @@ class Chain {
     std::map<std::string, std::string> plugins;
     for (const char* name : {"MarketFeed", "AccessGateway", "TradeLedger", "QuoteHub", "SharedServices",
                              "SettingsStore", "PriceWatch", "NativeGateway"}) {
-      plugins[name] = std::string(KORVANE_DIST "/server/plugins/") + name + "/" + name + ".so";
+      plugins[name] = (std::string(KORVANE_DIST) + "/server/plugins/") + name + "/" + name + ".so";
     }
     try {
       hosted = std::make_unique<clientlink::test::HostedLink>("", plugins, [&](const std::string& server) {
@@ -198,11 +198,11 @@ class Chain {
   // prices that move only when asked.
   void StartSimfront(const fs::path& server, std::string* why) {
     const fs::path root = server.parent_path();
-    CopyServer(KORVANE_DIST "/server", server);
+    CopyServer(std::string(KORVANE_DIST) + "/server", server);
     fs::create_directories(root / "config/simfront");
     for (const char* file : {"simfront.ini", "instruments-fixed.csv"})
-      fs::copy_file(fs::path(KORVANE_DIST "/config/simfront") / file, root / "config/simfront" / file);
-    std::vector<std::string> args = {KORVANE_DIST "/simfront",
+      fs::copy_file(fs::path(std::string(KORVANE_DIST) + "/config/simfront") / file, root / "config/simfront" / file);
+    std::vector<std::string> args = {std::string(KORVANE_DIST) + "/simfront",
                                      "--settings", (root / "config/simfront/simfront.ini").string(),
                                      "--data", (root / "log/simfront").string(),
                                      "--instruments", (root / "config/simfront/instruments-fixed.csv").string(),

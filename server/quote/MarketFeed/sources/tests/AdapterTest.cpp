@@ -249,7 +249,7 @@ TEST_F(AdapterTest, CurrencyFilesKeepTheRateFileAndDefaultTheRest) {
 }
 
 TEST_F(AdapterTest, ShippedNameFilesNameSimfrontProducts) {
-  fs::copy(SOURCES_CONFIG_DIR "/BaseData", folder_ / "config" / "BaseData", fs::copy_options::overwrite_existing | fs::copy_options::recursive);
+  fs::copy(std::string(SOURCES_CONFIG_DIR) + "/BaseData", folder_ / "config" / "BaseData", fs::copy_options::overwrite_existing | fs::copy_options::recursive);
   Make(2);
   auto cu = Commodity("SHFE|F|cu");
   adapter_->AddCommodity(&cu);

@@ -66,7 +66,7 @@ class Com2Test : public ::testing::Test {
     folder_ = fs::temp_directory_path() / ("com2-" + std::to_string(::getpid()) + "-" +
                                            ::testing::UnitTest::GetInstance()->current_test_info()->name());
     fs::create_directories(folder_ / "config");
-    fs::copy_file(KORVANE_SOURCE_DIR "/server/quote/MarketFeed/config/VornApi.Default.pub",
+    fs::copy_file(std::string(KORVANE_SOURCE_DIR) + "/server/quote/MarketFeed/config/VornApi.Default.pub",
                   folder_ / "config" / "VornApi.Default.pub", fs::copy_options::overwrite_existing);
     server_ = std::make_unique<com2test::Com2TestServer>((folder_ / "config" / "VornApi.Default.pub").string());
   }

@@ -66,14 +66,14 @@ class GatewayHost : public ::testing::Test {
     for (const char* name : {"MarketFeed", "QuoteHub"})
       servicehost::test::InstallPlugin(server, SERVICEHOST_FAKE_PLUGINS, name);
     for (const char* name : {"AccessGateway", "LogServer", "NativeGateway"})
-      servicehost::test::InstallPlugin(server, KORVANE_DIST "/server/plugins", name);
+      servicehost::test::InstallPlugin(server, std::string(KORVANE_DIST) + "/server/plugins", name);
     // The gateways with their broker library stand-ins.
     for (const char* gateway : {"CtpEtfGateway", "CtpV6Gateway"})
-      fs::copy(std::string(KORVANE_DIST "/server/plugins/") + gateway, server + "/plugins/" + gateway,
+      fs::copy((std::string(KORVANE_DIST) + "/server/plugins/") + gateway, server + "/plugins/" + gateway,
                fs::copy_options::recursive | fs::copy_options::overwrite_existing);
     // The shipped sites, every one pointed at this simfront.
     fs::create_directories(server + "/config/AccessGateway");
-    std::ifstream shipped(KORVANE_SOURCE_DIR "/shell/config/AccessGateway/AccessGateway.pub", std::ios::binary);
+    std::ifstream shipped(std::string(KORVANE_SOURCE_DIR) + "/shell/config/AccessGateway/AccessGateway.pub", std::ios::binary);
     std::stringstream sites;
     sites << shipped.rdbuf();
     ASSERT_NE(sites.str().find("[Site.1]"), std::string::npos);
