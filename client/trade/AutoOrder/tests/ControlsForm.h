@@ -12,6 +12,7 @@
 
 #include "CFComboBoxCtrl.h"
 #include "TestForms.h"
+#include "Texts.h"
 #include "ThemeColors.h"
 #include "ThemeTextFormats.h"
 #include "platform/gfx/Gfx.h"
@@ -63,7 +64,7 @@ class ControlsForm : public ::testing::Test {
 
   void SetUp() override {
     vorntest::Prepare();
-    if (autoorder::ThemeTextFormats::Get(12) == nullptr) autoorder::ThemeTextFormats::Build(L"" KORVANE_DIST);
+    if (autoorder::ThemeTextFormats::Get(12) == nullptr) autoorder::ThemeTextFormats::Build(autoorder::Utf8ToWString(KORVANE_DIST));
     UseSkin(0);
     form = new VLForm(nullptr);
     form->SetPos(kFormX, kFormY);
@@ -80,7 +81,7 @@ class ControlsForm : public ::testing::Test {
   }
 
   static void Shot(VLForm* f, const std::string& tag) {
-    const std::string dir = KORVANE_TEST_BINARY_DIR "/shots";
+    const std::string dir = std::string(KORVANE_TEST_BINARY_DIR) + "/shots";
     std::filesystem::create_directories(dir);
     const std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
     f->Redraw();

@@ -18,6 +18,7 @@
 #include "IconFont.h"
 #include "TestForms.h"
 #include "ThemeColors.h"
+#include "Texts.h"
 #include "ThemeTextFormats.h"
 #include "platform/gfx/Gfx.h"
 
@@ -94,7 +95,7 @@ class AutoOrderDialogs : public ::testing::Test {
  protected:
   void SetUp() override {
     vorntest::Prepare();
-    if (autoorder::ThemeTextFormats::Get(12) == nullptr) autoorder::ThemeTextFormats::Build(L"" KORVANE_DIST);
+    if (autoorder::ThemeTextFormats::Get(12) == nullptr) autoorder::ThemeTextFormats::Build(autoorder::Utf8ToWString(KORVANE_DIST));
     UseSkin(0);
     owner = new VLForm(nullptr);
     owner->SetPos(100, 50);
@@ -113,7 +114,7 @@ class AutoOrderDialogs : public ::testing::Test {
 
   // shots/<case>-<tag>.png beside the test program.
   static void Shot(VLForm* form, const std::string& tag) {
-    const std::string dir = KORVANE_TEST_BINARY_DIR "/shots";
+    const std::string dir = std::string(KORVANE_TEST_BINARY_DIR) + "/shots";
     std::filesystem::create_directories(dir);
     const std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
     form->Redraw();

@@ -11,6 +11,7 @@
 
 #include "D2dPainter.h"
 #include "ThemeColors.h"
+#include "Texts.h"
 #include "ThemeTextFormats.h"
 #include "platform/gfx/Gfx.h"
 
@@ -26,7 +27,7 @@ constexpr D3DCOLORVALUE kWhite{1, 1, 1, 1};
 class AutoOrderPainter : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (ThemeTextFormats::Get(4) == nullptr) ThemeTextFormats::Build(L"" KORVANE_DIST);
+    if (ThemeTextFormats::Get(4) == nullptr) ThemeTextFormats::Build(autoorder::Utf8ToWString(KORVANE_DIST));
     target = gfx::RenderTarget::CreateImageTarget(240, 120);
     ASSERT_NE(target, nullptr);
     target->BeginDraw();

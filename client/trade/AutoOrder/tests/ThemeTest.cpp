@@ -15,6 +15,7 @@
 #include "IconFont.h"
 #include "Log.h"
 #include "ThemeColors.h"
+#include "Texts.h"
 #include "ThemeTextFormats.h"
 #include "platform/gfx/Gfx.h"
 
@@ -198,7 +199,7 @@ int GlyphInk(gfx::TextFormat* format, wchar_t glyph) {
 }
 
 TEST(AutoOrderTextFormats, TheFifteenFormatsAsTheirTableGivesThem) {
-  ThemeTextFormats::Build(L"" KORVANE_DIST);
+  ThemeTextFormats::Build(autoorder::Utf8ToWString(KORVANE_DIST));
   const struct {
     float size;
     int weight;
@@ -235,9 +236,9 @@ TEST(AutoOrderTextFormats, TheFifteenFormatsAsTheirTableGivesThem) {
 // A second Build makes a new set and frees the first (the leak checker
 // would report the first set otherwise); the new set draws.
 TEST(AutoOrderTextFormats, ASecondBuildReplacesTheFirstSet) {
-  ThemeTextFormats::Build(L"" KORVANE_DIST);
+  ThemeTextFormats::Build(autoorder::Utf8ToWString(KORVANE_DIST));
   gfx::TextFormat* first = ThemeTextFormats::Get(4);
-  ThemeTextFormats::Build(L"" KORVANE_DIST);
+  ThemeTextFormats::Build(autoorder::Utf8ToWString(KORVANE_DIST));
   EXPECT_NE(ThemeTextFormats::Get(4), first);
   EXPECT_GT(GlyphInk(ThemeTextFormats::Get(4), L'W'), 10);
   autoorder::InitThemeFonts(2052);
@@ -248,7 +249,7 @@ TEST(AutoOrderIconFont, TheFontIsLoadedOncePerProcessOverTwoBuilds) {
   aotest::ExpectInFreshProcess([] {
     int failures = 0;
     AO_CHECK(failures, gfx::ResolveFontFamily(L"iconfont", L"\xE64B") != "iconfont");
-    ThemeTextFormats::Build(L"" KORVANE_DIST);
+    ThemeTextFormats::Build(autoorder::Utf8ToWString(KORVANE_DIST));
     AO_CHECK(failures, gfx::ResolveFontFamily(L"iconfont", L"\xE64B") == "iconfont");
     const int ink = GlyphInk(ThemeTextFormats::Get(12), autoorder::kGlyphClose);
     AO_CHECK(failures, ink > 10);
@@ -271,7 +272,7 @@ TEST(AutoOrderIconFont, WithoutTheFileTheIconFormatsExistAndAGlyphDraws) {
     std::ifstream log(empty + "/log/AutoOrder.log");
     const std::string line((std::istreambuf_iterator<char>(log)), std::istreambuf_iterator<char>());
     AO_CHECK(failures, line.find("config/iconfont.ttf could not be loaded") != std::string::npos);
-    AO_CHECK(failures, !autoorder::LoadIconFontCollection(L"" KORVANE_DIST));
+    AO_CHECK(failures, !autoorder::LoadIconFontCollection(autoorder::Utf8ToWString(KORVANE_DIST)));
     for (int i = ThemeTextFormats::kFirstIcon; i < ThemeTextFormats::kCount; ++i) {
       AO_CHECK(failures, ThemeTextFormats::Get(i) != nullptr);
       if (ThemeTextFormats::Get(i)) GlyphInk(ThemeTextFormats::Get(i), autoorder::kGlyphDialogIcon);
