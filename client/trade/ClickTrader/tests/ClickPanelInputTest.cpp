@@ -463,6 +463,8 @@ TEST_F(ClickPanelInputTest, TabMovesAmongTheShownNavigationBoxesAndTheArrowsStep
     panel_->AddNavControl(c);
   unsigned char tab = 0x09;
   unsigned int flags = 0;
+  // The keyboard goes only to a shown window.
+  mainForm_->Show();
   contractBox->SetFocus();
   contractBox->DoMsgKeyDown(tab, flags);
   EXPECT_TRUE(price->IsFocus());
