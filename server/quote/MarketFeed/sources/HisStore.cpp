@@ -415,10 +415,13 @@ void THisStore::OnKLinePageEndLocked(std::int32_t requestId, char kind, std::vec
   }
   if (sends.empty()) {
     // Live quotes leave a series alone while it waits for its answer: the
-    // newest day bar, and the ticks the answer ends before (a trade quoted
-    // meanwhile; the quote's volume past the answer's newest tick becomes one
-    // tick, as the next live quote would make it), are taken from the snapshot.
-    if ((kind == 'D' || kind == 'T') && hooks_.snapshot) {
+    // newest day bar, the ticks and the minute bar the answer ends before (a
+    // trade quoted meanwhile; the quote's volume past the answer's newest tick
+    // or minute becomes one tick or goes into its minute, as the next live
+    // quote would make it) are taken from the snapshot. The answer and the
+    // quotes come on two links, so the quote of a trade the answer was made
+    // before may well be read first.
+    if ((kind == 'D' || kind == 'T' || kind == 'M') && hooks_.snapshot) {
       korvane::TQuoteSnapshot snap{};
       std::uint64_t volume = 0, position = 0, stamp = 0;
       double last = 0;
@@ -428,6 +431,8 @@ void THisStore::OnKLinePageEndLocked(std::int32_t requestId, char kind, std::vec
           SnapshotQty(snap, korvane::kFieldUpdateTime, &stamp) && IsValidDate(static_cast<std::uint32_t>(stamp / kDateScale))) {
         int placement = 0;
         const korvane::TTimeSlot* bucket = FindMinuteBucket(stamp, e.tmpl, &placement);
+        // Outside the sessions a live quote makes no minute bar either.
+        if (bucket != nullptr && kind == 'M' && volume > 0) UpdateMinuteBar(e, volume, stamp, snap, *bucket);
         if (bucket == nullptr && e.tmpl != nullptr && e.tmpl->MinuteCount > 0)
           bucket = &e.tmpl->Minutes[e.tmpl->MinuteCount - 1];
         if (bucket != nullptr && kind == 'D') UpdateDayBar(e, volume, stamp, snap, *bucket, true);

@@ -180,6 +180,37 @@ TEST(HisUpdatesNight, MinuteBarAt2359IsDatedMidnightOfTheNextDay) {
   EXPECT_EQ(+e.minutes.bars[0].TradeDate, 20240306u);  // night of Tuesday trades for Wednesday
 }
 
+// simfront's clock mode trades one 00:00-24:00 session: a quote at any hour,
+// after midnight too, falls in its own minute of the calendar day, the bar
+// stamped at that minute's end.
+TEST(HisUpdatesClock, AQuoteAtAnyHourFallsInItsMinuteOfTheDay) {
+  auto t = MakeTemplate({{0, kEndOfDay}});
+  ASSERT_EQ(t->MinuteCount, 1440);
+  struct Case {
+    std::uint32_t at;  // hhmmss on Wednesday 2026-12-30
+    std::uint32_t index;
+    std::uint64_t stamp;
+  } cases[] = {{30, 0, At(20261230, 100)},           {12210, 82, At(20261230, 12300)},
+               {22959, 149, At(20261230, 23000)},    {90001, 540, At(20261230, 90100)},
+               {150030, 900, At(20261230, 150100)}, {235930, 1439, At(20261231, 0)}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.at);
+    TKLineEntry e;
+    e.key = "SHFE|Z|CU|MAIN";
+    e.tmpl = t.get();
+    for (char k : {'T', 'D', 'M', 'B'}) e.Series(k)->requestId = -1;
+    int placement = 0;
+    const auto* b = FindMinuteBucket(At(20261230, c.at), t.get(), &placement);
+    ASSERT_NE(b, nullptr);
+    EXPECT_EQ(placement, 0);
+    UpdateMinuteBar(e, 3, At(20261230, c.at), Snap().Price(korvane::kFieldLast, 68010).s, *b);
+    ASSERT_EQ(e.minutes.bars.size(), 1u);
+    EXPECT_EQ(+e.minutes.bars[0].Index, c.index);
+    EXPECT_EQ(+e.minutes.bars[0].DateTimeStamp, c.stamp);
+    EXPECT_EQ(+e.minutes.bars[0].TradeDate, 20261230u);
+  }
+}
+
 // ---- Aggregation ----
 
 CltHisQuoteData MinuteBar(std::uint32_t date, std::uint32_t index, const korvane::TTimeTemplate& t, double close,

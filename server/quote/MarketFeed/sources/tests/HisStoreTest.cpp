@@ -376,6 +376,50 @@ TEST_F(HisStoreTest, TickRequestEndTakesTheTradeQuotedWhileItWaited) {
   }
 }
 
+// The same for the minute series a time-sharing chart reads: the trade
+// quoted while its request waited is the newest minute once the answer
+// ends, after the older days the answer holds; no minute is made up before
+// the day's first trade nor for a quote outside the sessions.
+TEST_F(HisStoreTest, MinuteRequestEndTakesTheTradeQuotedWhileItWaited) {
+  struct Case {
+    const char* key;
+    int answered;  // minute bars of 2024-03-01 in the answer
+    std::uint64_t volume, stamp;
+    std::int32_t bars;
+  } cases[] = {{kCopper, 0, 5, At(20240304, 100010), 1},
+               {"SHFE|F|CU|2406", 2, 5, At(20240304, 100010), 3},
+               {"DCE|F|A|2405", 2, 0, At(20240304, 100010), 2},
+               {"DCE|F|B|2405", 2, 5, At(20240304, 120010), 2}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.key) + " answered " + std::to_string(c.answered));
+    nextIndex_ = 225;
+    snapshot_ = Traded(c.volume, 70010, c.stamp);
+    Recorder r;
+    std::int32_t id = 0;
+    ASSERT_EQ(store_.Subscribe(c.key, 'M', 0, 10, foreign_, &r, &id, false), 1);
+    store_.OnQuote(c.key, c.stamp, c.volume, *snapshot_);
+    EXPECT_EQ(store_.SeriesSize(c.key, 'M'), 0u);  // waiting: left alone
+    const char* answerKey = c.key == kCopper ? "cu2405" : c.key;
+    if (c.answered > 0) {
+      AnswerMinutes(id, answerKey, 'M', c.answered);
+      EndPage(id, answerKey, 'M');  // fewer than wanted: asked for more
+      EXPECT_EQ(store_.SeriesSize(c.key, 'M'), std::size_t(c.answered));
+    }
+    EndPage(id, answerKey, 'M');  // nothing more
+    CltHisQuoteData out[4];
+    ASSERT_EQ(store_.GetHisQuote(c.key, 'M', 1, 0, out, 4, false), c.bars);
+    if (c.bars == c.answered) {
+      EXPECT_EQ(+out[0].TradeDate, 20240301u);
+      continue;
+    }
+    EXPECT_EQ(+out[0].TradeDate, 20240304u);
+    EXPECT_EQ(+out[0].DateTimeStamp, At(20240304, 100100));  // stamped at its minute's end
+    EXPECT_DOUBLE_EQ(+out[0].Close, 70010);
+    EXPECT_EQ(+out[0].TotalQty, 5u);
+    EXPECT_EQ(+out[0].Qty, 5u);
+  }
+}
+
 TEST_F(HisStoreTest, SpreadsSubscribeTheirLegsAndComposeBars) {
   THisStore::Spread spread;
   spread.key = "SPD|S|CU|2405-2406";
