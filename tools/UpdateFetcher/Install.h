@@ -1,0 +1,80 @@
+// Changing the installation so that it is never left half done: every file an
+// install or a restore replaces or deletes is first moved into
+// <ProgramDir>/.update-undo/files/, a new file is written beside its target
+// (<name>.update-new) and renamed over it, and a path that had no old file is
+// first recorded (fsync'd) in .update-undo/added. A failed step puts the undo
+// folder back; a commit renames it .update-done and removes it; a start after
+// a crash puts a leftover undo folder back. Live data (tools::IsLiveData) is
+// never touched.
+#include <string>
+
+#include "TreeWalker.h"
+
+#pragma once
+
+namespace updatefetcher {
+
+inline constexpr const char* kUndoFolder = ".update-undo";
+inline constexpr const char* kDoneFolder = ".update-done";
+inline constexpr const char* kNewSuffix = ".update-new";
+inline constexpr const char* kSelfName = "UpdateFetcher";
+
+class InstallJournal {
+ public:
+  explicit InstallJournal(std::string programDir) : dir_(std::move(programDir)) {}
+  ~InstallJournal();
+  InstallJournal(const InstallJournal&) = delete;
+  InstallJournal& operator=(const InstallJournal&) = delete;
+
+  // Makes the undo folder; false when one is left over or it cannot be made.
+  bool Begin();
+  // Puts src (a file or a link) at rel, keeping the old file in the journal.
+  bool Replace(const std::string& rel, const std::string& src, tools::TreeEntry::Kind kind);
+  // Makes the folder rel (recorded when new).
+  bool AddFolder(const std::string& rel);
+  // Moves rel (file, link or folder) into the journal.
+  bool Remove(const std::string& rel);
+  bool Commit();
+  // Puts the installation back as it was before Begin.
+  bool Rollback();
+  tools::TreeReport& Report() { return report_; }
+
+ private:
+  bool Record(const std::string& rel);
+  bool Keep(const std::string& rel);
+  std::string dir_;
+  std::string undo_;
+  int addedFd_ = -1;
+  bool open_ = false;
+  tools::TreeReport report_;
+};
+
+// Puts a leftover undo folder back (logged) and removes a leftover
+// .update-done and ../ZurazUruvev.part. True when the installation is whole.
+bool RecoverInstallation(const std::string& programDir);
+
+// Every file of the tree src installed over programDir through the journal;
+// src's own log/ (the run's log, copied on its own) left out, and src's
+// UpdateFetcher too when keepSelf; any other live-data path refused. The
+// caller commits or rolls back.
+bool InstallTree(InstallJournal& journal, const std::string& src, bool keepSelf = false);
+
+// The backup store beside the program folder, made 0700.
+std::string BackupStore(const std::string& programDir);
+
+// A copy of programDir, live data left out, into
+// ../ZurazUruvev.part/<name>, renamed ZurazUruvev/<name> when whole; the name
+// is <version>_YYYYmmddHHMMSS of the local time through SafeFileName. A
+// failed copy is deleted and logged. The name taken is in *name.
+bool TakeBackup(const std::string& programDir, const std::string& version, std::string* name = nullptr);
+
+// A backup's name is one entry: no '/', not "." nor "..", not empty.
+bool ValidBackupName(const std::string& name);
+
+// Restores the backup: every entry but UpdateFetcher and the live data is
+// moved out and the backup's tree is installed, all through the journal; on
+// any failure the installation is put back. False also for a bad or missing
+// name, with nothing changed.
+bool RestoreBackup(const std::string& programDir, const std::string& name);
+
+}  // namespace updatefetcher
