@@ -6,11 +6,11 @@
 // folder back; a commit renames it .update-done and removes it; a start after
 // a crash puts a leftover undo folder back. Live data (tools::IsLiveData) is
 // never touched.
+#pragma once
+#include <functional>
 #include <string>
 
 #include "TreeWalker.h"
-
-#pragma once
 
 namespace updatefetcher {
 
@@ -76,5 +76,25 @@ bool ValidBackupName(const std::string& name);
 // any failure the installation is put back. False also for a bad or missing
 // name, with nothing changed.
 bool RestoreBackup(const std::string& programDir, const std::string& name);
+
+}  // namespace updatefetcher
+
+namespace updatefetcher {
+
+// The answer to "the file cannot be made" during an extraction.
+enum class ExtractAnswer { kAbort, kRetry, kIgnore };
+using ExtractQuestion = std::function<ExtractAnswer(const std::string& entryName)>;
+
+// A package's entry name as a path inside the target: '\\' made '/'; false
+// for an absolute name, a drive letter, a ".." step, an empty name or one in
+// the live data or the undo folders.
+bool SafeEntryName(const std::string& raw, std::string& rel);
+
+// Unpacks the zip file into target: every entry's name checked first (and a
+// link entry refused), so a bad one fails the extraction before anything is
+// written. Folders 0755; a file made on Unix gets its mode & 0755, any other
+// 0644; each file's times are the entry's (local time). When a file cannot be
+// made, ask decides (no ask: Abort). Any read, write or CRC error fails it.
+bool ExtractZip(const std::string& zipFile, const std::string& target, const ExtractQuestion& ask = nullptr);
 
 }  // namespace updatefetcher
