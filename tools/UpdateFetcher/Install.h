@@ -98,3 +98,29 @@ bool SafeEntryName(const std::string& raw, std::string& rel);
 bool ExtractZip(const std::string& zipFile, const std::string& target, const ExtractQuestion& ask = nullptr);
 
 }  // namespace updatefetcher
+
+namespace updatefetcher {
+
+inline constexpr const char* kClientName = "korvane v9.5";
+
+// The run's result over the installation, through the journal: every file of
+// workDir but its log/ and update.ini, then update.ini last, so a failed
+// copy never claims the new version. On any failure the installation is put
+// back and "复制文件失败 <path>" logged. The run's log is copied to
+// <programDir>/log/tvupdate.log either way by CopyRunLog.
+bool InstallWorkDir(const std::string& workDir, const std::string& programDir);
+
+// <workDir>/log/tvupdate.log to <programDir>/log/tvupdate.log, replacing an
+// older copy (written beside it and renamed).
+bool CopyRunLog(const std::string& workDir, const std::string& programDir);
+
+// Ends the user's processes whose executable is exactly
+// <programDir>/korvane v9.5: SIGTERM, up to 5,000 ms on each one's pidfd,
+// then SIGKILL and a wait. Other processes of that name are left alone.
+void StopClient(const std::string& programDir);
+
+// Starts <programDir>/korvane v9.5 with the one argument "end", working
+// folder programDir, in a session of its own; false when it cannot start.
+bool StartClient(const std::string& programDir);
+
+}  // namespace updatefetcher

@@ -4,11 +4,18 @@
 //   local [backup]            version check; a due update is run
 //   quant [backup]            version check without a window: exit 2 when a
 //                             fix or quant package update is due
+//   recover                   only the recovery below
+// Every start with an argument first puts back an install or restore that
+// was interrupted (a leftover .update-undo), under the instance lock.
 // One copy per installation: a second one exits 0 at once.
 #include <string>
 #include <vector>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include "Downloads.h"
+#include "Install.h"
 #include "StoreClient.h"
 #include "UpdateLog.h"
 #include "UpdateSettings.h"
@@ -57,12 +64,24 @@ int Run(const std::vector<std::string>& args) {
   }
   UpdateContext ctx;
 
+  if (!RecoverInstallation(settings.ProgramDir))
+    std::fprintf(stderr, "UpdateFetcher: the interrupted install could not be put back whole\n");
+  if (args[1] == "recover") return 0;
+
   if (args.size() >= 4 && args[2] == "restore" && !args[3].empty()) {
     UpdateLog::Instance().Open(settings.WorkDir);
     ctx.RestoreName = args[3];
     Log(UpdateTextUtf8(kTextRestoring, settings.LangId));
-    // The install, backup and restore steps are not part of this program yet.
-    Log("restore of backup \"" + Printable(ctx.RestoreName) + "\" requested: restoring is not available yet");
+    Log("restore of backup \"" + Printable(ctx.RestoreName) + "\" requested");
+    // Without the progress window for now: the steps of its worker in turn.
+    struct stat st;
+    std::string backup = BackupStore(settings.ProgramDir) + "/" + ctx.RestoreName;
+    if (!ValidBackupName(ctx.RestoreName) || ::lstat(backup.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
+      Log(Printable("还原失败: no backup \"" + ctx.RestoreName + "\""));
+      return 0;
+    }
+    StopClient(settings.ProgramDir);
+    if (RestoreBackup(settings.ProgramDir, ctx.RestoreName)) StartClient(settings.ProgramDir);
     return 0;
   }
 
@@ -91,6 +110,9 @@ int Run(const std::vector<std::string>& args) {
 }  // namespace updatefetcher
 
 int main(int argc, char** argv) {
+  // A session of its own: no signal to the client's terminal or process
+  // group ends it in the middle of a copy.
+  ::setsid();
   std::vector<std::string> args(argv, argv + argc);
   const int code = updatefetcher::Run(args);
   updatefetcher::UpdateLog::Instance().Close();

@@ -287,3 +287,32 @@ TEST_F(InstallTest, KilledRestoreIsRecovered) {
 }
 
 }  // namespace
+
+namespace {
+
+// The final copy of a work folder: update.ini goes last, so a copy failing
+// midway (a file where the installation has a folder, after plugins/ is
+// replaced) leaves the
+// old version claimed and the tree as it was; the run's log is copied alone.
+TEST_F(InstallTest, FinalCopyClaimsTheVersionLast) {
+  std::string work = root_ + "/work";
+  Put(work + "/log/tvupdate.log", "[09:30:00 000]\t\t更新成功\r\n");
+  Put(work + "/plugins/a.so", "plugin a2", 0755);
+  Put(work + "/update.ini", "[version]\ncur=9.5.1.1\n");
+  Put(work + "/zz", "a file");
+  Put(dir_ + "/zz/inner", "a folder's file");
+  const auto before = Hash(dir_);
+  EXPECT_FALSE(updatefetcher::InstallWorkDir(work, dir_));
+  EXPECT_EQ(Hash(dir_), before);
+  EXPECT_TRUE(updatefetcher::CopyRunLog(work, dir_));
+  EXPECT_EQ(uftest::ReadFile(dir_ + "/log/tvupdate.log"), "[09:30:00 000]\t\t更新成功\r\n");
+  EXPECT_EQ(uftest::ReadFile(dir_ + "/log/client.log"), "old log");
+
+  fs::remove(work + "/zz");
+  ASSERT_TRUE(updatefetcher::InstallWorkDir(work, dir_));
+  EXPECT_EQ(uftest::ReadFile(dir_ + "/update.ini"), "[version]\ncur=9.5.1.1\n");
+  EXPECT_EQ(uftest::ReadFile(dir_ + "/plugins/a.so"), "plugin a2");
+  EXPECT_EQ(uftest::ReadFile(dir_ + "/log/client.log"), "old log") << "the work folder's log/ is no install";
+}
+
+}  // namespace
