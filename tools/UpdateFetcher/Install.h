@@ -124,3 +124,37 @@ void StopClient(const std::string& programDir);
 bool StartClient(const std::string& programDir);
 
 }  // namespace updatefetcher
+
+namespace updatefetcher {
+
+struct UpdateContext;
+struct UpdateSettings;
+class StoreClient;
+
+// Where the sequences report: the progress window's messages (progress,
+// status text, finished, failed, restore failed).
+class UpdateSink {
+ public:
+  virtual ~UpdateSink() = default;
+  virtual void Progress(int value) = 0;
+  virtual void Status(int text) = 0;
+  virtual void Finished() = 0;
+  virtual void Failed() = 0;
+  virtual void RestoreFailed() = 0;
+  // The Abort/Retry/Ignore question of an extraction.
+  virtual ExtractAnswer CannotOverwrite(const std::string& entry) = 0;
+};
+
+// Owner write bit on every file of the folder but the live data, logged.
+void ClearReadOnly(const std::string& folder);
+
+// The whole update: client stopped, backup when requested (a failed one
+// fails the update before any download), downloads, extraction into the
+// work folder, update.ini there, then the journaled final copy. 1 on
+// success, 0 on failure (reported to the sink, which copies the log).
+int RunFullUpdate(UpdateSettings& settings, UpdateContext& ctx, StoreClient& store, UpdateSink& sink);
+
+// The configuration alone, silently; the client keeps running.
+bool RunConfigUpdate(UpdateSettings& settings, UpdateContext& ctx, StoreClient& store);
+
+}  // namespace updatefetcher

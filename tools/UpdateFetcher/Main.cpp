@@ -29,10 +29,29 @@ namespace {
 
 // The version check of the local and quant modes: the bits of CheckVersions,
 // 0 when the store cannot be reached or gives no summary.ini.
-int VersionCheck(UpdateSettings& settings, UpdateContext& ctx) {
+// Until the progress window runs the update, its reactions without a
+// window: a failure copies the run's log, the end starts the client.
+class LoggingSink : public UpdateSink {
+ public:
+  explicit LoggingSink(const UpdateSettings& settings) : settings_(settings) {}
+  void Progress(int) override {}
+  void Status(int) override {}
+  void Finished() override { StartClient(settings_.ProgramDir); }
+  void Failed() override {
+    UpdateLog::Instance().Close();
+    CopyRunLog(settings_.WorkDir, settings_.ProgramDir);
+    tools::TreeReport report;
+    tools::RemoveTree(settings_.WorkDir, report);
+  }
+  void RestoreFailed() override {}
+  ExtractAnswer CannotOverwrite(const std::string&) override { return ExtractAnswer::kAbort; }
+
+ private:
+  const UpdateSettings& settings_;
+};
+
+int VersionCheck(UpdateSettings& settings, UpdateContext& ctx, StoreClient& store) {
   ReadLocalVersions(settings.ProgramDir, &ctx);
-  StoreAccount account{&settings.AccessId, &settings.AccessKey, settings.Region, settings.Bucket};
-  StoreClient store(settings.Endpoint, account);
   if (!store.Usable()) {
     Log("the update store is unreachable: " + store.Unusable());
     return 0;
@@ -91,8 +110,9 @@ int Run(const std::vector<std::string>& args) {
   UpdateLog::Instance().Open(settings.WorkDir);
   Log("UpdateFetcher " + mode + (settings.BackupRequested ? " backup" : "") + ", package " +
       Printable(settings.Package));
-  const int due = VersionCheck(settings, ctx);
-  settings.WipeKey();
+  StoreAccount account{&settings.AccessId, &settings.AccessKey, settings.Region, settings.Bucket};
+  StoreClient store(settings.Endpoint, account);
+  const int due = VersionCheck(settings, ctx, store);
   if (due == 0) {
     Log(UpdateTextUtf8(kTextLatestVersion, settings.LangId));
     return 0;
@@ -100,9 +120,16 @@ int Run(const std::vector<std::string>& args) {
   std::string what;
   for (auto [flag, name] : {std::pair{ctx.ConfigDue, "config"}, {ctx.FixDue, "fix"}, {ctx.QuantDue, "quant"}})
     if (flag) what += (what.empty() ? "" : "/") + std::string(name);
-  // Installing is not part of this program yet: what is due is logged.
   Log("update due: " + what);
-  if (mode == "quant") return (due & 2) != 0 ? 2 : 0;
+  if (mode == "quant" || (due & 2) == 0) {
+    // The configuration alone, silently; the client keeps running.
+    if (ctx.ConfigDue && !RunConfigUpdate(settings, ctx, store)) Log("下载配置文件失败");
+    settings.WipeKey();
+    return mode == "quant" && (due & 2) != 0 ? 2 : 0;
+  }
+  LoggingSink sink(settings);
+  RunFullUpdate(settings, ctx, store, sink);
+  settings.WipeKey();
   return 0;
 }
 
