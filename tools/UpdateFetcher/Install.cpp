@@ -89,6 +89,10 @@ bool InstallJournal::Begin() {
 }
 
 bool InstallJournal::Record(const std::string& rel) {
+  if (rel.find('\n') != std::string::npos) {  // one line per path in the journal
+    report_.Fail(rel, "a name with a line break");
+    return false;
+  }
   std::string line = rel + "\n";
   if (addedFd_ < 0 || ::write(addedFd_, line.data(), line.size()) != static_cast<ssize_t>(line.size()) ||
       ::fsync(addedFd_) != 0) {

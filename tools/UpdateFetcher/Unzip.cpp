@@ -111,6 +111,8 @@ bool SafeEntryName(const std::string& raw, std::string& rel) {
   if (rel.empty() || rel.front() == '/' || (rel.size() >= 2 && rel[1] == ':') ||
       rel.find('\0') != std::string::npos)
     return false;
+  for (unsigned char c : rel)
+    if (c < 0x20 || c == 0x7f) return false;  // control bytes: no name of the installation's
   while (!rel.empty() && rel.back() == '/') rel.pop_back();
   if (rel.empty()) return false;
   size_t start = 0;

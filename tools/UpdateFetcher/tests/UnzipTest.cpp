@@ -78,7 +78,8 @@ TEST_F(UnzipTest, NamesLeavingTheTargetFailBeforeAnythingIsWritten) {
   } cases[] = {{{"../evil", "x"}},          {{"..\\evil", "x"}},        {{"/abs", "x"}},
                {{"C:\\x", "x"}},            {{"a/../../x", "x"}},       {{"log/x", "x"}},
                {{"log", "x"}},              {{".update-undo/x", "x"}},  {{"server\\log\\x", "x"}},
-               {{"link", "/etc", 3, 0120777}}, {{"", "x"}},             {{"a//b", "x"}}};
+               {{"link", "/etc", 3, 0120777}}, {{"", "x"}},             {{"a//b", "x"}},
+               {{"a\nb", "x"}}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.bad.name);
     MakeZip(root_ + "/bad.zip", {{"first.txt", "written first"}, c.bad, {"last.txt", "x"}});
