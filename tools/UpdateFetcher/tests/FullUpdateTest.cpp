@@ -9,6 +9,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <thread>
 
 #include <gtest/gtest.h>
 
@@ -147,6 +148,45 @@ TEST_F(FullUpdateTest, ADigestMismatchInstallsNothing) {
     if (e.is_regular_file()) after[e.path()] = uftest::ReadFile(e.path());
   EXPECT_EQ(after, before);
   EXPECT_NE(uftest::ReadFile(settings_.WorkDir + "/log/tvupdate.log").find("下载运行库失败"), std::string::npos);
+}
+
+}  // namespace
+
+namespace {
+
+// The program in local mode on the installation: the update runs and the
+// client is started again with "end" in the program folder.
+TEST_F(FullUpdateTest, TheProgramUpdatesAndRestartsTheClient) {
+  Publish(uftest::Sha256Hex(fix_));
+  {
+    uftest::Installation install(store_.Endpoint(), "");
+    fs::copy_file(install.dir + "/UpdateFetcher", dir_ + "/UpdateFetcher");
+    fs::create_directories(dir_ + "/config");
+    fs::copy_file(install.dir + "/config/UpdateFetcher.pri", dir_ + "/config/UpdateFetcher.pri");
+  }
+  const std::string record = root_ + "/standin.txt";
+  pid_t pid = ::fork();
+  if (pid == 0) {
+    ::setenv("KORVANE_STANDIN_LOG", record.c_str(), 1);
+    ::setenv("XDG_CACHE_HOME", (root_ + "/cache").c_str(), 1);
+    std::string exe = dir_ + "/UpdateFetcher";
+    ::execl(exe.c_str(), "UpdateFetcher", "local", nullptr);
+    ::_exit(127);
+  }
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  EXPECT_EQ(uftest::ReadFile(dir_ + "/plugins/a.so"), "plugin 2") << uftest::ReadFile(dir_ + "/log/tvupdate.log");
+  EXPECT_NE(uftest::ReadFile(dir_ + "/update.ini").find("9.5.1.2"), std::string::npos);
+  EXPECT_FALSE(fs::exists(root_ + "/ZurazUruvev")) << "no backup asked";
+  // The started client writes its line once it runs.
+  std::string line;
+  for (int i = 0; i < 20000 && line.empty(); ++i) {
+    line = uftest::ReadFile(record);
+    if (line.empty()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  EXPECT_NE(line.find("cwd=" + fs::canonical(dir_).string() + " args=end"), std::string::npos) << line;
+  if (!line.empty()) ::kill(std::stoi(line.substr(4)), SIGKILL);
 }
 
 }  // namespace
