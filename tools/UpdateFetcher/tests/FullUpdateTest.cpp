@@ -190,3 +190,35 @@ TEST_F(FullUpdateTest, TheProgramUpdatesAndRestartsTheClient) {
 }
 
 }  // namespace
+
+namespace {
+
+// Packages whose digest matches but whose entries would leave the program's
+// own files: the update fails and the installation stays as it was.
+TEST_F(FullUpdateTest, BadEntriesFailTheUpdateAndChangeNothing) {
+  std::map<std::string, std::string> before;
+  for (const auto& e : fs::recursive_directory_iterator(dir_))
+    if (e.is_regular_file()) before[e.path()] = uftest::ReadFile(e.path());
+  for (const char* bad : {"../evil", "..\\evil", "/abs", "log/x", ".update-undo/x", "server/log/x"}) {
+    SCOPED_TRACE(bad);
+    fs::remove(root_ + "/bad.zip");
+    std::string package = PackageOf(root_ + "/bad.zip", {{"plugins/a.so", "plugin 2"}, {bad, "evil"}});
+    store_.Put("9.5quant/fix/9.5.1.2.zip", package);
+    Publish(uftest::Sha256Hex(package));
+    fs::create_directories(settings_.WorkDir);
+    ctx_ = updatefetcher::UpdateContext();
+    RecordingSink sink;
+    EXPECT_EQ(Run(sink), 0);
+    EXPECT_TRUE(sink.failed);
+    std::map<std::string, std::string> after;
+    for (const auto& e : fs::recursive_directory_iterator(dir_))
+      if (e.is_regular_file()) after[e.path()] = uftest::ReadFile(e.path());
+    EXPECT_EQ(after, before);
+    EXPECT_FALSE(fs::exists(root_ + "/evil"));
+    EXPECT_FALSE(fs::exists(settings_.WorkDir + "/plugins")) << "nothing extracted";
+    EXPECT_NE(uftest::ReadFile(settings_.WorkDir + "/log/tvupdate.log").find("安装运行库失败"), std::string::npos);
+    fs::remove_all(settings_.WorkDir + "/summary.ini");
+  }
+}
+
+}  // namespace
