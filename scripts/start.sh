@@ -43,8 +43,25 @@ if [[ -x "$dist/korvane v9.5" ]]; then
   # The client asks ServiceHost for access once a second for 30 seconds, so
   # it may start while ServiceHost is still coming up. Closing its main
   # window ends the session: the trap then stops the server side.
+  if [[ -e "$dist/.update-undo" && -x "$dist/UpdateFetcher" ]]; then
+    # An update or restore was interrupted: put the installation back first.
+    echo "Recovering an interrupted update"
+    "$dist/UpdateFetcher" recover || true
+  fi
   echo "Starting the client"
-  (cd "$dist" && "./korvane v9.5")
+  (cd "$dist" && "./korvane v9.5") || true
+  # An update restarts the client in a session of its own: the server side
+  # stays while a client or an UpdateFetcher of this installation runs.
+  installation_busy() {
+    local exe p real
+    real=$(readlink -f "$dist")
+    for p in /proc/[0-9]*; do
+      exe=$(readlink "$p/exe" 2>/dev/null) || continue
+      [[ "$exe" == "$real/korvane v9.5" || "$exe" == "$real/UpdateFetcher" ]] && return 0
+    done
+    return 1
+  }
+  while installation_busy; do sleep 1; done
 elif (( ${#pids[@]} > 0 )); then
   wait -n "${pids[@]}"
 else

@@ -1,0 +1,224 @@
+// The whole update against simstore on a test installation beside its own
+// ZurazUruvev, with a running stand-in client and a writer on the live data:
+// backup first, packages installed only after their digest, the version
+// claimed, the log copied; a bad digest changes nothing.
+#include <minizip/zip.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <thread>
+
+#include <gtest/gtest.h>
+
+#include "Downloads.h"
+#include "Install.h"
+#include "StoreProcess.h"
+#include "UpdateLog.h"
+#include "UpdateSettings.h"
+#include "Versions.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string PackageOf(const std::string& path, const std::vector<std::pair<std::string, std::string>>& files) {
+  zipFile zip = zipOpen64(path.c_str(), APPEND_STATUS_CREATE);
+  for (const auto& [name, bytes] : files) {
+    zip_fileinfo info{};
+    info.external_fa = 0100755UL << 16;
+    zipOpenNewFileInZip4_64(zip, name.c_str(), &info, nullptr, 0, nullptr, 0, nullptr, Z_DEFLATED, 6, 0, -MAX_WBITS,
+                            DEF_MEM_LEVEL, Z_DEFAULT_STRATEGY, nullptr, 0, 3 << 8 | 20, 0, 0);
+    zipWriteInFileInZip(zip, bytes.data(), static_cast<unsigned>(bytes.size()));
+    zipCloseFileInZip(zip);
+  }
+  zipClose(zip, nullptr);
+  return uftest::ReadFile(path);
+}
+
+struct RecordingSink : updatefetcher::UpdateSink {
+  std::vector<int> progress, status;
+  bool finished = false, failed = false;
+  void Progress(int v) override { progress.push_back(v); }
+  void Status(int t) override { status.push_back(t); }
+  void Finished() override { finished = true; }
+  void Failed() override { failed = true; }
+  void RestoreFailed() override {}
+  updatefetcher::ExtractAnswer CannotOverwrite(const std::string&) override { return updatefetcher::ExtractAnswer::kAbort; }
+};
+
+class FullUpdateTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(store_.Start());
+    root_ = uftest::MakeTempDir("full");
+    dir_ = root_ + "/korvane";
+    fs::create_directories(dir_ + "/plugins");
+    fs::create_directories(dir_ + "/log");
+    uftest::WriteFile(dir_ + "/update.ini", "[cfgstamp]\ntime=1\n[version]\ncur=9.5.1.0\nquant=1.0\n");
+    uftest::WriteFile(dir_ + "/plugins/a.so", "plugin 1");
+    uftest::WriteFile(dir_ + "/log/flow.bin", "live");
+    fs::copy_file(std::string(KORVANE_TEST_BINARY_DIR) + "/updatefetcher_standin", dir_ + "/korvane v9.5");
+    fix_ = PackageOf(root_ + "/fix.zip", {{"plugins/a.so", "plugin 2"}, {"bin/run.sh", "#!/bin/sh\nexit 7\n"}});
+    config_ = PackageOf(root_ + "/config.zip", {{"config/extra.ini", "[x]\n"}});
+    store_.Put("9.5quant/fix/9.5.1.2.zip", fix_);
+    store_.Put("9.5quant/config.zip", config_);
+    settings_.ProgramDir = dir_;
+    settings_.WorkDir = root_ + "/work";
+    settings_.Package = "000105";
+    fs::create_directories(settings_.WorkDir);
+    ASSERT_TRUE(updatefetcher::UpdateLog::Instance().Open(settings_.WorkDir));
+  }
+  void TearDown() override {
+    updatefetcher::UpdateLog::Instance().Close();
+    if (client_ > 0) {
+      ::kill(client_, SIGKILL);
+      ::waitpid(client_, nullptr, 0);
+    }
+    fs::remove_all(root_);
+  }
+  void Publish(const std::string& fixSha) {
+    store_.Put("9.5quant/summary.ini", "[cfgstamp]\ntime=2\n[fixstamp]\n000105=9.5.1.2\n[quant]\n000105=1.0\n[sha256]\n"
+                                       "fix/9.5.1.2.zip=" + fixSha + "\nconfig.zip=" + uftest::Sha256Hex(config_) + "\n");
+  }
+  int Run(RecordingSink& sink) {
+    std::string id = uftest::kAccessId, key = uftest::kAccessKey;
+    updatefetcher::StoreClient store(store_.Endpoint(), {&id, &key, "accelerate", uftest::kBucket});
+    updatefetcher::ReadLocalVersions(dir_, &ctx_);
+    updatefetcher::Downloads downloads(store, ctx_, nullptr);
+    if (!downloads.DownloadSummary(settings_.WorkDir)) return -1;
+    if (updatefetcher::CheckVersions(settings_.WorkDir + "/summary.ini", "000105", &ctx_) == 0) return -2;
+    return updatefetcher::RunFullUpdate(settings_, ctx_, store, sink);
+  }
+  uftest::StoreProcess store_;
+  std::string root_, dir_, fix_, config_;
+  updatefetcher::UpdateSettings settings_;
+  updatefetcher::UpdateContext ctx_;
+  pid_t client_ = -1;
+};
+
+TEST_F(FullUpdateTest, FixDueWithBackup) {
+  Publish(uftest::Sha256Hex(fix_));
+  client_ = ::fork();
+  if (client_ == 0) {
+    std::string exe = dir_ + "/korvane v9.5";
+    ::execl(exe.c_str(), exe.c_str(), nullptr);
+    ::_exit(127);
+  }
+  settings_.BackupRequested = true;
+  RecordingSink sink;
+  ASSERT_EQ(Run(sink), 1) << uftest::ReadFile(dir_ + "/log/tvupdate.log");
+  ::waitpid(client_, nullptr, WNOHANG);  // StopClient may have reaped it already
+  EXPECT_NE(::kill(client_, 0), 0) << "the client was ended";
+  client_ = -1;
+  EXPECT_TRUE(sink.finished);
+  EXPECT_FALSE(sink.failed);
+  ASSERT_FALSE(sink.progress.empty());
+  EXPECT_TRUE(std::is_sorted(sink.progress.begin(), sink.progress.end()));
+  std::vector<fs::path> backups;
+  for (const auto& e : fs::directory_iterator(root_ + "/ZurazUruvev")) backups.push_back(e.path());
+  ASSERT_EQ(backups.size(), 1u);
+  EXPECT_EQ(backups[0].filename().string().rfind("9.5.1.0_", 0), 0u);
+  EXPECT_EQ(uftest::ReadFile(backups[0].string() + "/plugins/a.so"), "plugin 1") << "the old tree";
+  EXPECT_FALSE(fs::exists(backups[0] / "log"));
+  EXPECT_EQ(uftest::ReadFile(dir_ + "/plugins/a.so"), "plugin 2");
+  EXPECT_EQ(uftest::ReadFile(dir_ + "/config/extra.ini"), "[x]\n");
+  EXPECT_EQ(WEXITSTATUS(std::system(("'" + dir_ + "/bin/run.sh'").c_str())), 7) << "an executable entry runs";
+  EXPECT_NE(uftest::ReadFile(dir_ + "/update.ini").find("9.5.1.2"), std::string::npos);
+  EXPECT_EQ(uftest::ReadFile(dir_ + "/log/flow.bin"), "live");
+  std::string log = uftest::ReadFile(dir_ + "/log/tvupdate.log");
+  EXPECT_NE(log.find("]\t\t更新成功\r\n"), std::string::npos) << log;
+  EXPECT_EQ(log.find(uftest::kAccessKey), std::string::npos);
+  EXPECT_FALSE(fs::exists(settings_.WorkDir));
+}
+
+TEST_F(FullUpdateTest, ADigestMismatchInstallsNothing) {
+  Publish(std::string(64, 'a'));
+  std::map<std::string, std::string> before;
+  for (const auto& e : fs::recursive_directory_iterator(dir_))
+    if (e.is_regular_file()) before[e.path()] = uftest::ReadFile(e.path());
+  RecordingSink sink;
+  EXPECT_EQ(Run(sink), 0);
+  EXPECT_TRUE(sink.failed);
+  EXPECT_FALSE(sink.finished);
+  std::map<std::string, std::string> after;
+  for (const auto& e : fs::recursive_directory_iterator(dir_))
+    if (e.is_regular_file()) after[e.path()] = uftest::ReadFile(e.path());
+  EXPECT_EQ(after, before);
+  EXPECT_NE(uftest::ReadFile(settings_.WorkDir + "/log/tvupdate.log").find("下载运行库失败"), std::string::npos);
+}
+
+}  // namespace
+
+namespace {
+
+// The program in local mode on the installation: the update runs and the
+// client is started again with "end" in the program folder.
+TEST_F(FullUpdateTest, TheProgramUpdatesAndRestartsTheClient) {
+  Publish(uftest::Sha256Hex(fix_));
+  {
+    uftest::Installation install(store_.Endpoint(), "");
+    fs::copy_file(install.dir + "/UpdateFetcher", dir_ + "/UpdateFetcher");
+    fs::create_directories(dir_ + "/config");
+    fs::copy_file(install.dir + "/config/UpdateFetcher.pri", dir_ + "/config/UpdateFetcher.pri");
+  }
+  const std::string record = root_ + "/standin.txt";
+  pid_t pid = ::fork();
+  if (pid == 0) {
+    ::setenv("KORVANE_STANDIN_LOG", record.c_str(), 1);
+    ::setenv("XDG_CACHE_HOME", (root_ + "/cache").c_str(), 1);
+    std::string exe = dir_ + "/UpdateFetcher";
+    ::execl(exe.c_str(), "UpdateFetcher", "local", nullptr);
+    ::_exit(127);
+  }
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  EXPECT_EQ(uftest::ReadFile(dir_ + "/plugins/a.so"), "plugin 2") << uftest::ReadFile(dir_ + "/log/tvupdate.log");
+  EXPECT_NE(uftest::ReadFile(dir_ + "/update.ini").find("9.5.1.2"), std::string::npos);
+  EXPECT_FALSE(fs::exists(root_ + "/ZurazUruvev")) << "no backup asked";
+  // The started client writes its line once it runs.
+  std::string line;
+  for (int i = 0; i < 20000 && line.empty(); ++i) {
+    line = uftest::ReadFile(record);
+    if (line.empty()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  EXPECT_NE(line.find("cwd=" + fs::canonical(dir_).string() + " args=end"), std::string::npos) << line;
+  if (!line.empty()) ::kill(std::stoi(line.substr(4)), SIGKILL);
+}
+
+}  // namespace
+
+namespace {
+
+// Packages whose digest matches but whose entries would leave the program's
+// own files: the update fails and the installation stays as it was.
+TEST_F(FullUpdateTest, BadEntriesFailTheUpdateAndChangeNothing) {
+  std::map<std::string, std::string> before;
+  for (const auto& e : fs::recursive_directory_iterator(dir_))
+    if (e.is_regular_file()) before[e.path()] = uftest::ReadFile(e.path());
+  for (const char* bad : {"../evil", "..\\evil", "/abs", "log/x", ".update-undo/x", "server/log/x"}) {
+    SCOPED_TRACE(bad);
+    fs::remove(root_ + "/bad.zip");
+    std::string package = PackageOf(root_ + "/bad.zip", {{"plugins/a.so", "plugin 2"}, {bad, "evil"}});
+    store_.Put("9.5quant/fix/9.5.1.2.zip", package);
+    Publish(uftest::Sha256Hex(package));
+    fs::create_directories(settings_.WorkDir);
+    ctx_ = updatefetcher::UpdateContext();
+    RecordingSink sink;
+    EXPECT_EQ(Run(sink), 0);
+    EXPECT_TRUE(sink.failed);
+    std::map<std::string, std::string> after;
+    for (const auto& e : fs::recursive_directory_iterator(dir_))
+      if (e.is_regular_file()) after[e.path()] = uftest::ReadFile(e.path());
+    EXPECT_EQ(after, before);
+    EXPECT_FALSE(fs::exists(root_ + "/evil"));
+    EXPECT_FALSE(fs::exists(settings_.WorkDir + "/plugins")) << "nothing extracted";
+    EXPECT_NE(uftest::ReadFile(settings_.WorkDir + "/log/tvupdate.log").find("安装运行库失败"), std::string::npos);
+    fs::remove_all(settings_.WorkDir + "/summary.ini");
+  }
+}
+
+}  // namespace
