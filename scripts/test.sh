@@ -364,6 +364,8 @@ tsan_tests+=";autoorder_tests"
 # senders on several threads, the send queue's swap and the event queue's
 # three buffers (its record and text cases carry race_skip).
 tsan_tests+=";quantpipe_tests"
+# The X-One stand-in: its link thread against a front on a thread of the test.
+tsan_tests+=";xone_standin_tests"
 phase_tsan_build() {
   cmake -S "$top" -B "$tsan" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKORVANE_TSAN=ON -DKORVANE_SANITIZE=OFF \
     -DKORVANE_FUZZ=OFF -DKORVANE_BENCH=OFF "-DKORVANE_TSAN_TESTS=$tsan_tests" -DCMAKE_CXX_FLAGS_DEBUG="$debug_flags" \

@@ -90,7 +90,7 @@ TEST(XOneWire, EveryGoldenFrameOfTheDocRoundTrips) {
 TEST(XOneWire, AnswerWithInformationRoundTrips) {
   CThostFtdcRspInfoField info{};
   info.ErrorID = 2049;
-  std::strcpy(info.ErrorMsg, "XOne:无数据");
+  std::strcpy(info.ErrorMsg, "XOne:\xe6\x97\xa0\xe6\x95\xb0\xe6\x8d\xae");
   CThostFtdcQryCancelAutoExecOptionField q{};
   std::strcpy(q.ExchangeID, "DCE");
   uint16_t msg = static_cast<uint16_t>(xone::Msg::ReqQryCancelAutoExecOption);
@@ -107,7 +107,7 @@ TEST(XOneWire, AnswerWithInformationRoundTrips) {
     EXPECT_EQ(f.requestId, 77);
     EXPECT_TRUE(f.isLast && f.hasInfo);
     EXPECT_EQ(f.info.ErrorID, 2049);
-    EXPECT_STREQ(f.info.ErrorMsg, "XOne:无数据");
+    EXPECT_STREQ(f.info.ErrorMsg, "XOne:\xe6\x97\xa0\xe6\x95\xb0\xe6\x8d\xae");
     EXPECT_EQ(xone::Encode(f.msg, f.requestId, f.isLast, &f.info, f.record.data(), f.record.size()), bytes);
   }, &error)) << error;
   EXPECT_EQ(seen, 1);
@@ -215,7 +215,7 @@ class TinyFront {
           ::send(c, ready.data(), ready.size(), MSG_NOSIGNAL);
         } else if (f.msg == static_cast<uint16_t>(xone::Msg::ReqUserLogin)) {
           CThostFtdcRspInfoField info{};
-          std::strcpy(info.ErrorMsg, "XOne:成功");
+          std::strcpy(info.ErrorMsg, "XOne:\xe6\x88\x90\xe5\x8a\x9f");
           CThostFtdcRspUserLoginField r{};
           std::strcpy(r.TradingDay, "20230601");
           r.FrontID = 3;
@@ -303,7 +303,7 @@ TEST(XOneStandin, RefusedFirstFrontThenTheSecondAndALogin) {
     std::unique_lock<std::mutex> g(spi.lock);
     ASSERT_TRUE(spi.cv.wait_for(g, std::chrono::seconds(20), [&] { return spi.loggedIn; }));
     EXPECT_EQ(spi.loginError, 0);
-    EXPECT_EQ(spi.loginText, "XOne:成功");
+    EXPECT_EQ(spi.loginText, "XOne:\xe6\x88\x90\xe5\x8a\x9f");
     EXPECT_EQ(spi.day, "20230601");
   }
   std::vector<xone::Frame> frames = front.WaitFrames(2);
