@@ -16,6 +16,8 @@
 #include <string>
 
 #include "SimFrontProcess.h"
+#include "TraderClient.h"
+#include "ctp/CtpTraderApi.h"
 #include "xone/XOneTraderApi.h"
 
 namespace XOneTradePlatform {
@@ -92,6 +94,9 @@ class Spi : public CThostFtdcTraderSpi {
   }
   void OnRspOrderInsert(CThostFtdcInputOrderField*, CThostFtdcRspInfoField* i, int, bool last) override {
     Add(Make("OnRspOrderInsert", i, last));
+  }
+  void OnRtnTrade(CThostFtdcTradeField* t) override {
+    Add({"OnRtnTrade", 0, "", true, std::string(t->InstrumentID) + "/" + std::to_string(t->Volume)});
   }
   void OnRtnOrder(CThostFtdcOrderField* o) override {
     Add({"OnRtnOrder", 0, o->StatusMsg, true, std::string(o->ExchangeID) + "/" + o->OrderRef});
@@ -255,6 +260,52 @@ TEST_F(XOneFrontTest, ARefusalCarriesTheExchangesNumberAndAnXOneUtf8Text) {
   EXPECT_EQ(e.text.rfind("XOne:", 0), 0u) << e.text;
   // 结算结果未确认 in UTF-8
   EXPECT_EQ(e.text.substr(5), "\xe7\xbb\x93\xe7\xae\x97\xe7\xbb\x93\xe6\x9e\x9c\xe6\x9c\xaa\xe7\xa1\xae\xe8\xae\xa4");
+}
+
+// One market: an X-One buy crosses a CTP session's resting sell, and both
+// sessions hear of their fill.
+TEST_F(XOneFrontTest, AnXOneBuyCrossingACtpSessionsRestingSellFillsBoth) {
+  simtest::TraderClient ctp("thosttraderapi_ctv6", CTP_TRADER_FACTORY_SYMBOL);
+  ASSERT_TRUE(ctp.Connect(front_.FrontAddress()));
+  ::CThostFtdcReqAuthenticateField auth{};
+  std::strcpy(auth.BrokerID, "9999");
+  std::strcpy(auth.UserID, "10002");
+  std::strcpy(auth.AuthCode, "0000000000000000");
+  std::strcpy(auth.AppID, "client_korvane_9.5");
+  ASSERT_EQ(ctp.api->ReqAuthenticate(&auth, 900), 0);
+  ASSERT_TRUE(ctp.spi.log.Next("OnRspAuthenticate", nullptr));
+  ASSERT_EQ(ctp.Login("10002").errorId, 0);
+  ctp.Confirm("10002");
+  ::CThostFtdcInputOrderField sell = simtest::MakeOrder("10002", "cu2309", '1', '0', 68000, 1, 7);
+  ASSERT_EQ(ctp.api->ReqOrderInsert(&sell, 901), 0);
+  ASSERT_TRUE(ctp.spi.log.Next("OnRtnOrder", nullptr));
+
+  Spi& spi = NewSpi();
+  CThostFtdcTraderApi* api = Open(&spi, XOneAddress());
+  Login(api, &spi);
+  Event e;
+  CThostFtdcSettlementInfoConfirmField c{};
+  std::strcpy(c.BrokerID, "9999");
+  std::strcpy(c.InvestorID, "10001");
+  ASSERT_EQ(api->ReqSettlementInfoConfirm(&c, 2), 0);
+  ASSERT_TRUE(spi.Next("OnRspSettlementInfoConfirm", &e));
+  CThostFtdcInputOrderField buy{};
+  std::strcpy(buy.BrokerID, "9999");
+  std::strcpy(buy.InvestorID, "10001");
+  std::strcpy(buy.InstrumentID, "cu2309");
+  std::strcpy(buy.OrderRef, "000000000044");
+  buy.OrderPriceType = '2';
+  buy.Direction = '0';
+  buy.CombOffsetFlag[0] = '0';
+  buy.CombHedgeFlag[0] = '1';
+  buy.LimitPrice = 68000;
+  buy.VolumeTotalOriginal = 1;
+  buy.TimeCondition = '3';
+  buy.VolumeCondition = '1';
+  ASSERT_EQ(api->ReqOrderInsert(&buy, 3), 0);
+  ASSERT_TRUE(spi.Next("OnRtnTrade", &e));
+  EXPECT_EQ(e.detail, "cu2309/1");
+  ASSERT_TRUE(ctp.spi.log.Next("OnRtnTrade", nullptr)) << "the CTP session's sell filled too";
 }
 
 TEST_F(XOneFrontTest, TheNameServerGivesTheXOneFront) {
