@@ -416,6 +416,8 @@ tsan_tests+=";quantpipe_tests"
 # log thread, the pipe ends closing, and the test host process against
 # QuantLink's end (nine cases; the others carry race_skip).
 tsan_tests+=";strategyhost_tests"
+# The X-One stand-in: its link thread against a front on a thread of the test.
+tsan_tests+=";xone_standin_tests"
 phase_tsan_build() {
   cmake -S "$top" -B "$tsan" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKORVANE_TSAN=ON -DKORVANE_SANITIZE=OFF \
     -DKORVANE_FUZZ=OFF -DKORVANE_BENCH=OFF "-DKORVANE_TSAN_TESTS=$tsan_tests" -DCMAKE_CXX_FLAGS_DEBUG="$debug_flags" \

@@ -259,7 +259,7 @@ void Exchange::Housekeeping() {
     r.EnterReason = '1';
     for (auto& [sid, s] : sessions_) {  // each front hears of its own exchanges' products
       if (s->loggedIn && s->kind != sim::SessionKind::MarketData && ForSession(*s, FieldText(r.ExchangeID)))
-        s->conn->Send(Msg::OnRtnInstrumentStatus, 0, true, nullptr, &r, sizeof r);
+        s->sink->Send(Msg::OnRtnInstrumentStatus, 0, true, nullptr, &r, sizeof r);
     }
   }
 }
@@ -267,7 +267,7 @@ void Exchange::Housekeeping() {
 void Exchange::RollDay(int day) {
   {
     std::lock_guard<std::mutex> g(lock_);
-    for (auto& [id, s] : sessions_) s->conn->Close();
+    for (auto& [id, s] : sessions_) s->sink->Close();
     std::string error;
     std::string previous = tradingDay_;
     if (!BeginDay(day, &error)) {
@@ -354,13 +354,13 @@ void Exchange::Stop() {
   if (ticker_.joinable()) ticker_.join();
   if (loader_.joinable()) loader_.join();
   std::lock_guard<std::mutex> g(lock_);
-  for (auto& [id, s] : sessions_) s->conn->Close();
+  for (auto& [id, s] : sessions_) s->sink->Close();
 }
 
-std::shared_ptr<Session> Exchange::AddSession(std::shared_ptr<sim::Connection> conn, const sim::HelloRecord& hello,
+std::shared_ptr<Session> Exchange::AddSession(std::shared_ptr<SessionSink> sink, const sim::HelloRecord& hello,
                                               const std::string& peer) {
   auto s = std::make_shared<Session>();
-  s->conn = std::move(conn);
+  s->sink = std::move(sink);
   s->kind = static_cast<sim::SessionKind>(hello.kind);
   s->privateResume = hello.privateResume;
   s->peer = peer;
@@ -403,7 +403,7 @@ bool Exchange::ForSession(const Session& s, const std::string& exchangeId) {
 }
 
 void Exchange::AnswerEmpty(Session& s, Msg msg, int requestId, const CThostFtdcRspInfoField* rsp) {
-  s.conn->Send(msg, requestId, true, rsp, nullptr, 0);
+  s.sink->Send(msg, requestId, true, rsp, nullptr, 0);
 }
 
 template <class T>
@@ -420,13 +420,13 @@ void Exchange::AnswerList(Session& s, Msg msg, int requestId, const std::vector<
 void Exchange::ToUser(const std::string& userId, Msg msg, const void* rec, uint32_t size) {
   for (auto& [id, s] : sessions_) {
     if (s->loggedIn && s->userId == userId && s->kind != sim::SessionKind::MarketData)
-      s->conn->Send(msg, 0, true, nullptr, rec, size);
+      s->sink->Send(msg, 0, true, nullptr, rec, size);
   }
 }
 
 void Exchange::ToTraders(Msg msg, const void* rec, uint32_t size) {
   for (auto& [id, s] : sessions_) {
-    if (s->loggedIn && s->kind != sim::SessionKind::MarketData) s->conn->Send(msg, 0, true, nullptr, rec, size);
+    if (s->loggedIn && s->kind != sim::SessionKind::MarketData) s->sink->Send(msg, 0, true, nullptr, rec, size);
   }
 }
 
@@ -471,7 +471,7 @@ void Exchange::Handle(Session& s, const Frame& f) {
   }
   if (!s.loggedIn) {
     CThostFtdcRspInfoField e = Error(kErrNotLoggedIn);
-    s.conn->Send(Msg::OnRspError, f.requestId, true, &e, nullptr, 0);
+    s.sink->Send(Msg::OnRspError, f.requestId, true, &e, nullptr, 0);
     return;
   }
   CountRequest(s.userId, f.msg);
@@ -604,7 +604,7 @@ void Exchange::PushLoginFlows(Session& s) {
                     offsetof(CThostFtdcCombActionField, InvestorID) == 11 && offsetof(CThostFtdcLockField, InvestorID) == 11);
       const char* investor = reinterpret_cast<const char*>(r.bytes.data()) + 11;
       if (std::string(investor, strnlen(investor, 13)) != s.userId) continue;
-      s.conn->Send(static_cast<Msg>(r.kind), 0, true, nullptr, r.bytes.data(), static_cast<uint32_t>(r.bytes.size()));
+      s.sink->Send(static_cast<Msg>(r.kind), 0, true, nullptr, r.bytes.data(), static_cast<uint32_t>(r.bytes.size()));
     }
   }
   std::set<std::string> products;
@@ -837,7 +837,7 @@ void Exchange::OnQuery(Session& s, const Frame& f) {
         if (it != faults_.rspErrorAtLogin.end()) {
           CThostFtdcRspInfoField e = Error(it->second);
           faults_.rspErrorAtLogin.erase(it);
-          s.conn->Send(Msg::OnRspError, f.requestId, true, &e, nullptr, 0);
+          s.sink->Send(Msg::OnRspError, f.requestId, true, &e, nullptr, 0);
           return;
         }
       }
@@ -1207,7 +1207,7 @@ void Exchange::OnQuery(Session& s, const Frame& f) {
     }
     default: {
       CThostFtdcRspInfoField e = Error(27);
-      s.conn->Send(Msg::OnRspError, f.requestId, true, &e, nullptr, 0);
+      s.sink->Send(Msg::OnRspError, f.requestId, true, &e, nullptr, 0);
       return;
     }
   }
@@ -1535,7 +1535,7 @@ void Exchange::StepLoad(int count) {
     for (Session* s : md) {
       if (!s->subscriptions.count(id)) continue;
       if (!built) d = Depth(m, &now), built = true;
-      s->conn->Send(Msg::OnRtnDepthMarketData, 0, true, nullptr, &d, sizeof d, false);
+      s->sink->Send(Msg::OnRtnDepthMarketData, 0, true, nullptr, &d, sizeof d, false);
     }
     if (listening) {
       if (!built) d = Depth(m, &now);
@@ -1543,7 +1543,7 @@ void Exchange::StepLoad(int count) {
       updates.back().second.lastVolume = m.lastVolume;
     }
   }
-  for (Session* s : md) s->conn->Flush();
+  for (Session* s : md) s->sink->Flush();
   g.unlock();
   Notify(updates);
 }
@@ -1580,7 +1580,7 @@ std::string Exchange::Control(const std::string& command) {
     int dropped = 0;
     for (auto& [id, s] : sessions_) {
       if (user == "*" || s->userId == user) {
-        s->conn->Close();
+        s->sink->Close();
         ++dropped;
       }
     }
@@ -1620,7 +1620,7 @@ std::string Exchange::Control(const std::string& command) {
     int told = 0;
     for (auto& [id, s] : sessions_) {
       if (user == "*" || s->userId == user) {
-        s->conn->SendRecord(Msg::FailRequests, 0, true, nullptr, &r);
+        s->sink->SendRecord(Msg::FailRequests, 0, true, nullptr, &r);
         ++told;
       }
     }

@@ -26,9 +26,44 @@
 
 namespace simfront {
 
+// Where the exchange's answers and pushes to one session go: the CTP
+// front's own connection, or a front of another API that turns the CTP
+// records into its own. Its calls may come from any thread, under the
+// exchange's lock: a sink never calls back into the exchange.
+class SessionSink {
+ public:
+  virtual ~SessionSink() = default;
+  // false when the session is closed or its peer cannot keep up.
+  virtual bool Send(sim::Msg msg, int32_t requestId, bool isLast, const CThostFtdcRspInfoField* rsp, const void* record,
+                    uint32_t recordSize, bool wake = true) = 0;
+  virtual void Flush() = 0;
+  virtual void Close() = 0;
+  virtual bool IsClosed() const = 0;
+  template <class T>
+  bool SendRecord(sim::Msg msg, int32_t requestId, bool isLast, const CThostFtdcRspInfoField* rsp, const T* record) {
+    return Send(msg, requestId, isLast, rsp, record, record ? sizeof(T) : 0);
+  }
+};
+
+// The CTP front's sink: the session's own wire connection.
+class ConnectionSink final : public SessionSink {
+ public:
+  explicit ConnectionSink(std::shared_ptr<sim::Connection> conn) : conn_(std::move(conn)) {}
+  bool Send(sim::Msg msg, int32_t requestId, bool isLast, const CThostFtdcRspInfoField* rsp, const void* record,
+            uint32_t recordSize, bool wake = true) override {
+    return conn_->Send(msg, requestId, isLast, rsp, record, recordSize, wake);
+  }
+  void Flush() override { conn_->Flush(); }
+  void Close() override { conn_->Close(); }
+  bool IsClosed() const override { return conn_->IsClosed(); }
+
+ private:
+  std::shared_ptr<sim::Connection> conn_;
+};
+
 struct Session {
   uint64_t id = 0;
-  std::shared_ptr<sim::Connection> conn;
+  std::shared_ptr<SessionSink> sink;
   sim::SessionKind kind = sim::SessionKind::FuturesTrader;
   int privateResume = 0;
   std::string peer;
@@ -94,7 +129,7 @@ class Exchange : public MarketSource {
   int AddListener(PriceListener* listener) override;
   void RemoveListener(int id) override;
 
-  std::shared_ptr<Session> AddSession(std::shared_ptr<sim::Connection> conn, const sim::HelloRecord& hello,
+  std::shared_ptr<Session> AddSession(std::shared_ptr<SessionSink> sink, const sim::HelloRecord& hello,
                                       const std::string& peer);
   void RemoveSession(uint64_t id);
   void Handle(Session& session, const sim::Frame& frame);
@@ -138,7 +173,7 @@ class Exchange : public MarketSource {
   // Sessions and answers.
   template <class T>
   void Answer(Session& s, sim::Msg msg, int requestId, bool last, const CThostFtdcRspInfoField* rsp, const T* rec) {
-    s.conn->SendRecord(msg, requestId, last, rsp, rec);
+    s.sink->SendRecord(msg, requestId, last, rsp, rec);
   }
   static bool ForSession(const Session& s, const std::string& exchangeId);
   void AnswerEmpty(Session& s, sim::Msg msg, int requestId, const CThostFtdcRspInfoField* rsp);

@@ -196,7 +196,7 @@ void FrontServer::Serve(int fd, Role role, std::string peer) {
             conn->Send(sim::Msg::FrontReady, 0, true, nullptr, nullptr, 0);
             return;
           }
-          session = exchange_.AddSession(conn, hello, peer);
+          session = exchange_.AddSession(std::make_shared<ConnectionSink>(conn), hello, peer);
           Log("session " + std::to_string(session->sessionId) + " from " + peer + " (" + sim::FieldText(hello.build) +
               (ssl ? ", TLS)" : ")"));
           // The fault "no front-connected in time" holds the greeting back.

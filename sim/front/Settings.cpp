@@ -119,6 +119,9 @@ bool LoadSettings(const std::string& path, SimSettings* s, std::string* error) {
       else if (key == "nameserverport") ok = ToInt(value, &s->nameServerPort);
       else if (key == "controlport") ok = ToInt(value, &s->controlPort);
       else if (key == "frontid") ok = ToInt(value, &s->frontId);
+    } else if (sec == "xone") {
+      if (key == "port") ok = ToInt(value, &s->xonePort);
+      else if (key == "nameserverport") ok = ToInt(value, &s->xoneNameServerPort);
     } else if (sec == "market") {
       int n = 0;
       if (key == "instruments") s->instrumentsFile = value;

@@ -53,6 +53,9 @@ struct SimSettings {
   int tlsPort = 41206;
   int nameServerPort = 41207;
   int controlPort = 41208;
+  // The X-One front and its name server ([XOne] Port, NameServerPort).
+  int xonePort = 41215;
+  int xoneNameServerPort = 41216;
   int frontId = 1;
   std::string instrumentsFile;  // relative paths are taken from the settings file's folder
   uint64_t seed = 20230601;

@@ -15,6 +15,9 @@ struct Ports {
   int control = 0;
   int quote = 0;    // the quote source's quote server
   int history = 0;  // and its history server
+  int xone = 0;     // the X-One front, its name server and TLS port (0: off)
+  int xoneNameServer = 0;
+  int xoneTls = 0;
   std::string cert;
 };
 

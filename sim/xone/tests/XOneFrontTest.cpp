@@ -1,0 +1,334 @@
+// The stand-in driven as XOneGateway drives it, against simfront's X-One
+// front on the one market (fixed list, trading day 20230601): login and the
+// first steps of the chain, an order's acceptance before its first push,
+// the name server, and a malformed frame dropping the peer.
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <condition_variable>
+#include <cstring>
+#include <deque>
+#include <mutex>
+#include <string>
+
+#include "SimFrontProcess.h"
+#include "TraderClient.h"
+#include "ctp/CtpTraderApi.h"
+#include "xone/XOneTraderApi.h"
+
+namespace XOneTradePlatform {
+namespace {
+
+struct Event {
+  std::string name;
+  int error = 0;  // -1: no information
+  std::string text;
+  bool last = false;
+  std::string detail;
+};
+
+class Spi : public CThostFtdcTraderSpi {
+ public:
+  void Add(Event e) {
+    std::lock_guard<std::mutex> g(lock_);
+    events_.push_back(std::move(e));
+    cv_.notify_all();
+  }
+  // The next event of that name (earlier ones of other names are skipped).
+  bool Next(const std::string& name, Event* out, int ms = 20000) {
+    std::unique_lock<std::mutex> g(lock_);
+    auto found = [&] {
+      for (size_t i = 0; i < events_.size(); ++i)
+        if (events_[i].name == name) return true;
+      return false;
+    };
+    if (!cv_.wait_for(g, std::chrono::milliseconds(ms), found)) return false;
+    while (events_.front().name != name) events_.pop_front();
+    *out = events_.front();
+    events_.pop_front();
+    return true;
+  }
+  // Names in arrival order so far.
+  std::vector<std::string> Names() {
+    std::lock_guard<std::mutex> g(lock_);
+    std::vector<std::string> n;
+    for (auto& e : events_) n.push_back(e.name);
+    return n;
+  }
+  static Event Make(const char* name, CThostFtdcRspInfoField* info, bool last, std::string detail = "") {
+    Event e;
+    e.name = name;
+    e.error = info ? info->ErrorID : -1;
+    e.text = info ? info->ErrorMsg : "";
+    e.last = last;
+    e.detail = std::move(detail);
+    return e;
+  }
+
+  void OnFrontConnected() override { Add({"OnFrontConnected"}); }
+  void OnRspUserLogin(CThostFtdcRspUserLoginField* r, CThostFtdcRspInfoField* i, int, bool last) override {
+    Add(Make("OnRspUserLogin", i, last, r ? std::string(r->TradingDay) + "/" + std::to_string(r->FrontID) : ""));
+  }
+  void OnRspQrySettlementInfoConfirm(CThostFtdcSettlementInfoConfirmField*, CThostFtdcRspInfoField* i, int,
+                                     bool last) override {
+    Add(Make("OnRspQrySettlementInfoConfirm", i, last));
+  }
+  void OnRspSettlementInfoConfirm(CThostFtdcSettlementInfoConfirmField*, CThostFtdcRspInfoField* i, int,
+                                  bool last) override {
+    Add(Make("OnRspSettlementInfoConfirm", i, last));
+  }
+  void OnRspQryInvestor(CThostFtdcInvestorField* r, CThostFtdcRspInfoField* i, int, bool last) override {
+    Add(Make("OnRspQryInvestor", i, last, r ? r->InvestorID : ""));
+  }
+  void OnRspQryCancelAutoExecOption(CThostFtdcCancelAutoExecOptionField* r, CThostFtdcRspInfoField* i, int,
+                                    bool last) override {
+    Add(Make("OnRspQryCancelAutoExecOption", i, last, r ? "record" : ""));
+  }
+  void OnRspQryInvestorPositionDetail(CThostFtdcInvestorPositionDetailField* r, CThostFtdcRspInfoField* i, int,
+                                      bool last) override {
+    Add(Make("OnRspQryInvestorPositionDetail", i, last, r ? std::string(r->InstrumentID) + "/" + r->OpenDate : ""));
+  }
+  void OnRspOrderInsert(CThostFtdcInputOrderField*, CThostFtdcRspInfoField* i, int, bool last) override {
+    Add(Make("OnRspOrderInsert", i, last));
+  }
+  void OnRtnTrade(CThostFtdcTradeField* t) override {
+    Add({"OnRtnTrade", 0, "", true, std::string(t->InstrumentID) + "/" + std::to_string(t->Volume)});
+  }
+  void OnRtnOrder(CThostFtdcOrderField* o) override {
+    Add({"OnRtnOrder", 0, o->StatusMsg, true, std::string(o->ExchangeID) + "/" + o->OrderRef});
+  }
+
+ private:
+  std::mutex lock_;  // guards events_
+  std::condition_variable cv_;
+  std::deque<Event> events_;
+};
+
+class XOneFrontTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string error;
+    ASSERT_TRUE(front_.Start(&error)) << error;
+    ASSERT_NE(front_.ports().xone, 0);
+    dir_ = simtest::MakeTempDir();
+  }
+  void TearDown() override {
+    for (CThostFtdcTraderApi* a : apis_) {
+      a->RegisterSpi(nullptr);
+      a->Release();
+    }
+    simtest::RemoveTree(dir_);
+  }
+  CThostFtdcTraderApi* Open(Spi* spi, const std::string& front, bool nameServer = false) {
+    CThostFtdcTraderApi* api = CThostFtdcTraderApi::CreateFtdcTraderApi((dir_ + "/xonegateway10001_9999").c_str());
+    apis_.push_back(api);
+    api->RegisterSpi(spi);
+    api->SubscribePrivateTopic(THOST_TERT_RESTART);
+    api->SubscribePublicTopic(THOST_TERT_RESTART);
+    std::string text = front;
+    if (nameServer) {
+      CThostFtdcFensUserInfoField u{};
+      std::strcpy(u.BrokerID, "9999");
+      std::strcpy(u.UserID, "10001");
+      u.LoginMode = '0';
+      api->RegisterFensUserInfo(&u);
+      api->RegisterNameServer(text.data());
+    } else {
+      api->RegisterFront(text.data());
+    }
+    api->Init();
+    return api;
+  }
+  void Login(CThostFtdcTraderApi* api, Spi* spi) {
+    Event e;
+    ASSERT_TRUE(spi->Next("OnFrontConnected", &e));
+    CThostFtdcReqUserLoginField r{};
+    std::strcpy(r.BrokerID, "9999");
+    std::strcpy(r.UserID, "10001");
+    std::strcpy(r.Password, "sim123456");
+    std::strcpy(r.UserProductInfo, "hlxhfqyu_lilhlwv_6.5");
+    ASSERT_EQ(api->ReqUserLogin(&r, 1), 0);
+    ASSERT_TRUE(spi->Next("OnRspUserLogin", &e));
+    ASSERT_TRUE(e.error <= 0) << e.error << " " << e.text;
+    EXPECT_EQ(e.detail.substr(0, 8), "20230601");
+  }
+  std::string XOneAddress() const { return "tcp://127.0.0.1:" + std::to_string(front_.ports().xone); }
+
+  Spi& NewSpi() { return spis_.emplace_back(); }
+
+  simtest::SimFrontProcess front_;
+  std::string dir_;
+  std::deque<Spi> spis_;  // outlive the API objects, released in TearDown
+  std::vector<CThostFtdcTraderApi*> apis_;
+};
+
+TEST_F(XOneFrontTest, LoginAndTheChainInOrder) {
+  Spi& spi = NewSpi();
+  CThostFtdcTraderApi* api = Open(&spi, XOneAddress());
+  Login(api, &spi);
+  Event e;
+  CThostFtdcQrySettlementInfoConfirmField c{};
+  std::strcpy(c.BrokerID, "9999");
+  std::strcpy(c.InvestorID, "10001");
+  ASSERT_EQ(api->ReqQrySettlementInfoConfirm(&c, 2), 0);
+  ASSERT_TRUE(spi.Next("OnRspQrySettlementInfoConfirm", &e));
+  EXPECT_TRUE(e.last);
+  CThostFtdcQryInvestorField q{};
+  std::strcpy(q.BrokerID, "9999");
+  std::strcpy(q.InvestorID, "10001");
+  ASSERT_EQ(api->ReqQryInvestor(&q, 3), 0);
+  ASSERT_TRUE(spi.Next("OnRspQryInvestor", &e));
+  EXPECT_EQ(e.detail, "10001");
+  CThostFtdcQryCancelAutoExecOptionField x{};
+  std::strcpy(x.ExchangeID, "DCE");
+  ASSERT_EQ(api->ReqQryCancelAutoExecOption(&x, 4), 0);
+  ASSERT_TRUE(spi.Next("OnRspQryCancelAutoExecOption", &e));
+  EXPECT_EQ(e.error, -1) << "the empty reply carries no information";
+  EXPECT_TRUE(e.last);
+  EXPECT_EQ(e.detail, "");
+  CThostFtdcQryInvestorPositionDetailField d{};
+  std::strcpy(d.BrokerID, "9999");
+  std::strcpy(d.InvestorID, "10001");
+  ASSERT_EQ(api->ReqQryInvestorPositionDetail(&d, 5), 0);
+  bool sawEarlier = false;
+  do {
+    ASSERT_TRUE(spi.Next("OnRspQryInvestorPositionDetail", &e));
+    if (e.detail.rfind("cu2309/20230530", 0) == 0) sawEarlier = true;
+  } while (!e.last);
+  EXPECT_TRUE(sawEarlier);
+}
+
+TEST_F(XOneFrontTest, AnOrderIsAcceptedBeforeItsFirstPush) {
+  Spi& spi = NewSpi();
+  CThostFtdcTraderApi* api = Open(&spi, XOneAddress());
+  Login(api, &spi);
+  CThostFtdcInputOrderField o{};
+  std::strcpy(o.BrokerID, "9999");
+  std::strcpy(o.InvestorID, "10001");
+  std::strcpy(o.UserID, "10001");
+  std::strcpy(o.InstrumentID, "cu2309");
+  std::strcpy(o.OrderRef, "000000000042");
+  o.OrderPriceType = '2';
+  o.Direction = '0';
+  o.CombOffsetFlag[0] = '0';
+  o.CombHedgeFlag[0] = '1';
+  o.LimitPrice = 68000;
+  o.VolumeTotalOriginal = 1;
+  o.TimeCondition = '3';
+  o.VolumeCondition = '1';
+  o.ContingentCondition = '1';
+  o.ForceCloseReason = '0';
+  Event e;
+  CThostFtdcSettlementInfoConfirmField c{};
+  std::strcpy(c.BrokerID, "9999");
+  std::strcpy(c.InvestorID, "10001");
+  ASSERT_EQ(api->ReqSettlementInfoConfirm(&c, 41), 0);
+  ASSERT_TRUE(spi.Next("OnRspSettlementInfoConfirm", &e));
+  ASSERT_EQ(api->ReqOrderInsert(&o, 42), 0);
+  ASSERT_TRUE(spi.Next("OnRspOrderInsert", &e));
+  EXPECT_EQ(e.error, 0);
+  EXPECT_EQ(e.text, "XOne:\xe6\x88\x90\xe5\x8a\x9f");
+  ASSERT_TRUE(spi.Next("OnRtnOrder", &e)) << "the push follows its acceptance";
+  EXPECT_EQ(e.detail, "SHFE/000000000042");
+}
+
+TEST_F(XOneFrontTest, ARefusalCarriesTheExchangesNumberAndAnXOneUtf8Text) {
+  Spi& spi = NewSpi();
+  CThostFtdcTraderApi* api = Open(&spi, XOneAddress());
+  Login(api, &spi);
+  CThostFtdcInputOrderField o{};
+  std::strcpy(o.BrokerID, "9999");
+  std::strcpy(o.InvestorID, "10001");
+  std::strcpy(o.InstrumentID, "cu2309");
+  std::strcpy(o.OrderRef, "000000000043");
+  o.OrderPriceType = '2';
+  o.Direction = '0';
+  o.CombOffsetFlag[0] = '0';
+  o.CombHedgeFlag[0] = '1';
+  o.LimitPrice = 68000;
+  o.VolumeTotalOriginal = 1;
+  o.TimeCondition = '3';
+  o.VolumeCondition = '1';
+  ASSERT_EQ(api->ReqOrderInsert(&o, 43), 0);  // settlement not confirmed today
+  Event e;
+  ASSERT_TRUE(spi.Next("OnRspOrderInsert", &e));
+  EXPECT_EQ(e.error, 42);
+  EXPECT_EQ(e.text.rfind("XOne:", 0), 0u) << e.text;
+  // 结算结果未确认 in UTF-8
+  EXPECT_EQ(e.text.substr(5), "\xe7\xbb\x93\xe7\xae\x97\xe7\xbb\x93\xe6\x9e\x9c\xe6\x9c\xaa\xe7\xa1\xae\xe8\xae\xa4");
+}
+
+// One market: an X-One buy crosses a CTP session's resting sell, and both
+// sessions hear of their fill.
+TEST_F(XOneFrontTest, AnXOneBuyCrossingACtpSessionsRestingSellFillsBoth) {
+  simtest::TraderClient ctp("thosttraderapi_ctv6", CTP_TRADER_FACTORY_SYMBOL);
+  ASSERT_TRUE(ctp.Connect(front_.FrontAddress()));
+  ::CThostFtdcReqAuthenticateField auth{};
+  std::strcpy(auth.BrokerID, "9999");
+  std::strcpy(auth.UserID, "10002");
+  std::strcpy(auth.AuthCode, "0000000000000000");
+  std::strcpy(auth.AppID, "client_korvane_9.5");
+  ASSERT_EQ(ctp.api->ReqAuthenticate(&auth, 900), 0);
+  ASSERT_TRUE(ctp.spi.log.Next("OnRspAuthenticate", nullptr));
+  ASSERT_EQ(ctp.Login("10002").errorId, 0);
+  ctp.Confirm("10002");
+  ::CThostFtdcInputOrderField sell = simtest::MakeOrder("10002", "cu2309", '1', '0', 68000, 1, 7);
+  ASSERT_EQ(ctp.api->ReqOrderInsert(&sell, 901), 0);
+  ASSERT_TRUE(ctp.spi.log.Next("OnRtnOrder", nullptr));
+
+  Spi& spi = NewSpi();
+  CThostFtdcTraderApi* api = Open(&spi, XOneAddress());
+  Login(api, &spi);
+  Event e;
+  CThostFtdcSettlementInfoConfirmField c{};
+  std::strcpy(c.BrokerID, "9999");
+  std::strcpy(c.InvestorID, "10001");
+  ASSERT_EQ(api->ReqSettlementInfoConfirm(&c, 2), 0);
+  ASSERT_TRUE(spi.Next("OnRspSettlementInfoConfirm", &e));
+  CThostFtdcInputOrderField buy{};
+  std::strcpy(buy.BrokerID, "9999");
+  std::strcpy(buy.InvestorID, "10001");
+  std::strcpy(buy.InstrumentID, "cu2309");
+  std::strcpy(buy.OrderRef, "000000000044");
+  buy.OrderPriceType = '2';
+  buy.Direction = '0';
+  buy.CombOffsetFlag[0] = '0';
+  buy.CombHedgeFlag[0] = '1';
+  buy.LimitPrice = 68000;
+  buy.VolumeTotalOriginal = 1;
+  buy.TimeCondition = '3';
+  buy.VolumeCondition = '1';
+  ASSERT_EQ(api->ReqOrderInsert(&buy, 3), 0);
+  ASSERT_TRUE(spi.Next("OnRtnTrade", &e));
+  EXPECT_EQ(e.detail, "cu2309/1");
+  ASSERT_TRUE(ctp.spi.log.Next("OnRtnTrade", nullptr)) << "the CTP session's sell filled too";
+}
+
+TEST_F(XOneFrontTest, TheNameServerGivesTheXOneFront) {
+  Spi& spi = NewSpi();
+  CThostFtdcTraderApi* api = Open(&spi, "tcp://127.0.0.1:" + std::to_string(front_.ports().xoneNameServer), true);
+  Login(api, &spi);
+}
+
+TEST_F(XOneFrontTest, AFrameOver64KiBDropsThePeer) {
+  int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in a{};
+  a.sin_family = AF_INET;
+  a.sin_port = htons(static_cast<uint16_t>(front_.ports().xone));
+  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  ASSERT_EQ(::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
+  uint8_t frame[12] = {0x00, 0x00, 0x01, 0x00, 0x01, 0x00, 0x02, 0x00};  // 65536 bytes follow
+  ASSERT_EQ(::send(fd, frame, sizeof frame, MSG_NOSIGNAL), 12);
+  timeval tv{20, 0};
+  setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
+  char b;
+  EXPECT_EQ(::recv(fd, &b, 1, 0), 0) << "the front closes the connection";
+  ::close(fd);
+}
+
+}  // namespace
+}  // namespace XOneTradePlatform
