@@ -36,6 +36,17 @@ std::string FieldText(const void* record, std::size_t offset, std::size_t size) 
   return std::string(p, strnlen(p, size));
 }
 
+// A condition-kind window: its first show places it, a later one brings it
+// back only when it is hidden (a shown one stays as it is).
+void ShowConditionWindow(ConditionRole* window, bool& firstShow) {
+  if (firstShow) {
+    firstShow = false;
+    window->ShowWin();
+  } else if (!window->IsShown()) {
+    window->ToggleShow();
+  }
+}
+
 }  // namespace
 
 AutoOrder& TheAutoOrder() {
@@ -164,12 +175,7 @@ int AutoOrder::ShowStopLossOpenWin(const char* record184) {
     ShowRefusal(1870);
     return 0;
   }
-  if (stopLossFirstShow_) {
-    stopLossFirstShow_ = false;
-    window->ShowWin();
-  } else if (!window->IsShown()) {
-    window->ToggleShow();
-  }
+  ShowConditionWindow(window, stopLossFirstShow_);
   window->SetOrderData(record);
   return 1;
 }
@@ -182,12 +188,7 @@ void AutoOrder::ShowConditionOrderWin() {
     return;
   }
   if (!TradeLoginChecked()) return;
-  if (conditionFirstShow_) {
-    conditionFirstShow_ = false;
-    window->ShowWin();
-  } else if (!window->IsShown()) {
-    window->ToggleShow();
-  }
+  ShowConditionWindow(window, conditionFirstShow_);
 }
 
 int AutoOrder::ModifyServerOrder(const void* order) {
