@@ -1,6 +1,8 @@
 #include "FrameSplit.h"
 
 #include <cstring>
+#include <exception>
+#include <string>
 
 #include "DebugPrint.h"
 
@@ -121,6 +123,23 @@ const char* CheckFrame(const std::uint8_t* frame, std::uint32_t length) {
   }
 }
 
+namespace {
+
+// One frame to its owner: a handler that throws loses that frame only (it
+// is reported as dropped); the reader thread and the frames after it go on.
+void Deliver(SplitOwner& owner, const FrameHead& head, const std::uint8_t* frame, std::uint32_t length) {
+  try {
+    owner.OnFrame(frame, length);
+  } catch (const std::exception& e) {
+    const std::string why = std::string("its handler failed: ") + e.what();
+    owner.OnBadFrame(head, why.c_str());
+  } catch (...) {
+    owner.OnBadFrame(head, "its handler failed");
+  }
+}
+
+}  // namespace
+
 int SplitFrames(const std::uint8_t* bytes, int n, SplitOwner& owner) {
   if (!bytes || n <= 0) return 0;
   std::uint32_t used = 0;
@@ -143,7 +162,7 @@ int SplitFrames(const std::uint8_t* bytes, int n, SplitOwner& owner) {
     if (const char* why = CheckFrame(frame, length))
       owner.OnBadFrame(h, why);
     else
-      owner.OnFrame(frame, length);
+      Deliver(owner, h, frame, length);
     used += length;
   }
   return static_cast<int>(used);

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -93,6 +94,24 @@ TEST_P(FrameSplitBothOwners, TwoWholeFramesInOrderAndAThirdKept) {
   RecordingOwner tail(GetParam());
   EXPECT_EQ(SplitFrames(c.data(), 24, tail), 0);
   EXPECT_TRUE(tail.ids.empty());
+}
+
+// A frame whose handler throws is reported as dropped; the frames after it
+// in the same read still reach the owner.
+TEST_P(FrameSplitBothOwners, AFrameWhoseHandlerThrowsIsDroppedAndTheNextHandled) {
+  struct ThrowingOwner : RecordingOwner {
+    using RecordingOwner::RecordingOwner;
+    void OnFrame(const std::uint8_t* frame, std::uint32_t length) override {
+      RecordingOwner::OnFrame(frame, length);
+      if (ids.size() == 1) throw std::runtime_error("a broken record");
+    }
+  } owner(GetParam());
+  auto a = Frame(StrategyMsg::ControlCommand, 1, 1, {'R'});
+  auto b = Frame(StrategyMsg::ServerState, 23, 1, std::vector<std::uint8_t>(23, 0));
+  auto bytes = Concat({a, b});
+  EXPECT_EQ(SplitFrames(bytes.data(), static_cast<int>(bytes.size()), owner), static_cast<int>(bytes.size()));
+  EXPECT_EQ(owner.ids, (std::vector<std::uint16_t>{16, 48}));
+  EXPECT_EQ(owner.dropped, (std::vector<std::uint16_t>{16}));
 }
 
 TEST_P(FrameSplitBothOwners, ListEndsAndEmptyPrefixedBodies) {
