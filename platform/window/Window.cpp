@@ -226,6 +226,32 @@ void Window::SetTitle(std::wstring_view title) {
   SDL_SetWindowTitle(impl_->sdl, platform::FromWide(title, platform::kCodePageUtf8).c_str());
 }
 
+namespace {
+void ApplyIcon(const Window::Impl& d) {
+  if (d.icon.empty()) return;
+  // SDL copies the pixels into the desktop's property; the surface only
+  // borrows our buffer for the call.
+  SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint32_t*>(d.icon.data()), d.iconWidth,
+                                                            d.iconHeight, 32, d.iconWidth * 4, SDL_PIXELFORMAT_ARGB8888);
+  if (!surface) return;
+  SDL_SetWindowIcon(d.sdl, surface);
+  SDL_FreeSurface(surface);
+}
+}  // namespace
+
+bool Window::SetIcon(const uint32_t* argb, size_t count, int width, int height) {
+  if (!argb || width <= 0 || height <= 0 || width > 1024 || height > 1024) return false;
+  if (count < size_t(width) * size_t(height)) return false;
+  Impl& d = *impl_;
+  d.icon.assign(argb, argb + size_t(width) * size_t(height));
+  d.iconWidth = width;
+  d.iconHeight = height;
+  ApplyIcon(d);
+  return true;
+}
+
+SIZE Window::IconSize() const { return {impl_->iconWidth, impl_->iconHeight}; }
+
 void Window::SetTopmost(bool topmost) {
   impl_->topmost = topmost;
   SDL_SetWindowAlwaysOnTop(impl_->sdl, topmost ? SDL_TRUE : SDL_FALSE);
@@ -251,6 +277,7 @@ void Window::SetKind(WindowKind kind) {
   // The new desktop window needs the hints again, and the windows this one
   // owns must name it as their owner.
   ApplyDesktopHints(this);
+  ApplyIcon(d);
   for (Window* w : c.windows)
     if (w->impl().owner == this) ApplyDesktopHints(w);
   if (d.visible) {

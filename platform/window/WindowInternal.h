@@ -33,6 +33,8 @@ struct Window::Impl {
   bool trackLeave = false;
   bool mouseInside = false;
   bool topmost = false;
+  std::vector<uint32_t> icon;  // 0xAARRGGBB rows, iconWidth x iconHeight; empty: none set
+  int iconWidth = 0, iconHeight = 0;
 };
 
 struct Timer {

@@ -2,11 +2,13 @@
 
 #include <cstdio>
 #include <ctime>
+#include <vector>
 
 #include "MsgBox.h"
 #include "ScreenRects.h"
 #include "Texts.h"
 #include "platform/gfx/Gfx.h"
+#include "platform/window/Window.h"
 
 namespace optiondesk {
 
@@ -69,6 +71,14 @@ CalcForm::CalcForm(CdlgDlg& dialog) : VLForm(nullptr), dialog_(dialog) {
   SetInlineBgColor(kBack);
   SetCaption(HeadingText(Heading::Caption, InterfaceLanguage()).c_str());
   Build();
+  // The same picture names the form on the task bar and in the window switcher.
+  if (icon_ && GetHwnd()) {
+    std::vector<std::uint32_t> pixels;
+    pixels.reserve(std::size_t(icon_->Width()) * std::size_t(icon_->Height()));
+    for (int y = 0; y < icon_->Height(); ++y)
+      for (int x = 0; x < icon_->Width(); ++x) pixels.push_back(icon_->PixelAt(x, y));
+    GetHwnd()->SetIcon(pixels.data(), pixels.size(), icon_->Width(), icon_->Height());
+  }
   // Each change is shown once the event that made it has been handled.
   dialog_.Changed = [this] {
     if (syncing_ || changePosted_) return;

@@ -7,6 +7,7 @@
 #include <stdlib.h>
 
 #include <string>
+#include <vector>
 
 #include "WindowFixture.h"
 #include "platform/window/Window.h"
@@ -228,6 +229,62 @@ TEST_F(X11Desktop, AnOwnedWindowNamesItsOwnerAsTransientForThroughARemakeAndLose
 
   windows_.erase(windows_.begin());  // the owner goes
   EXPECT_EQ(TransientFor(xOwned), 0u);
+}
+
+// The picture a task bar shows: _NET_WM_ICON holds width, height and the
+// pixels as 0xAARRGGBB, and a window made again for another kind keeps it.
+TEST_F(X11Desktop, TheIconIsTheWindowsNetWmIconAndSurvivesARemake) {
+  Window* w = Make(L"iconed", 0, 0, 120, 80);
+  ::Window xw = Find("iconed");
+  ASSERT_NE(xw, 0u);
+  auto icon = [&](::Window on) {
+    XSync(x_, False);
+    std::vector<unsigned long> out;
+    Atom name = XInternAtom(x_, "_NET_WM_ICON", False);
+    Atom type = 0;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    if (XGetWindowProperty(x_, on, name, 0, 1 << 16, False, XA_CARDINAL, &type, &format, &count, &after, &data) ==
+            Success &&
+        data) {
+      // Xlib hands 32-bit items as longs, sign-extended.
+      const long* items = reinterpret_cast<const long*>(data);
+      for (unsigned long i = 0; i < count; ++i) out.push_back(static_cast<unsigned long>(items[i]) & 0xFFFFFFFFul);
+      XFree(data);
+    }
+    return out;
+  };
+  EXPECT_TRUE(icon(xw).empty()) << "no picture before one is set";
+
+  // 3 x 2: opaque red, half-transparent green, clear, blue, white, black.
+  const uint32_t pixels[] = {0xFFFF0000, 0x8000FF00, 0x00000000, 0xFF0000FF, 0xFFFFFFFF, 0xFF000000};
+  EXPECT_FALSE(w->SetIcon(pixels, 5, 3, 2)) << "fewer pixels than the sides ask for";
+  EXPECT_FALSE(w->SetIcon(pixels, 6, 0, 2));
+  EXPECT_FALSE(w->SetIcon(nullptr, 6, 3, 2));
+  EXPECT_TRUE(icon(xw).empty()) << "a refused picture sets nothing";
+  ASSERT_TRUE(w->SetIcon(pixels, 6, 3, 2));
+  const std::vector<unsigned long> expected = {3, 2, 0xFFFF0000, 0x8000FF00, 0x00000000,
+                                               0xFF0000FF, 0xFFFFFFFF, 0xFF000000};
+  std::vector<unsigned long> got = icon(xw);
+  // A zero-alpha pixel may come back with any colour: compare alpha only there.
+  ASSERT_EQ(got.size(), expected.size());
+  for (size_t i = 0; i < got.size(); ++i) {
+    if (i >= 2 && (expected[i] >> 24) == 0)
+      EXPECT_EQ(got[i] >> 24, 0u) << i;
+    else if (i >= 2 && (expected[i] >> 24) != 0xFF)
+      EXPECT_EQ(got[i] >> 24, expected[i] >> 24) << i;
+    else
+      EXPECT_EQ(got[i], expected[i]) << i;
+  }
+
+  w->SetKind(WindowKind::Tool);
+  ::Window remade = Find("iconed");
+  ASSERT_NE(remade, 0u);
+  std::vector<unsigned long> again = icon(remade);
+  ASSERT_EQ(again.size(), expected.size()) << "the remade window lost its picture";
+  EXPECT_EQ(again[0], 3u);
+  EXPECT_EQ(again[2], 0xFFFF0000u);
 }
 
 // Without a window manager nobody keeps the transient window up: raising

@@ -7,6 +7,7 @@
 // runs on the UI thread (the one that called Startup) unless marked
 // "any thread". SDL stays behind this header.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -161,6 +162,13 @@ class Window {
   // "korvane-tooltip") and, when it has an owner, the owner as its
   // transient-for window, so a window manager keeps it above the owner.
   void SetTitle(std::wstring_view title);
+  // The picture the desktop shows for the window (task bar, window switcher;
+  // _NET_WM_ICON on X): width x height pixels, rows top first, each pixel
+  // 0xAARRGGBB with straight alpha. Kept through SetKind. An empty or
+  // mis-sized picture (fewer than width * height pixels, a side of 0 or over
+  // 1024) removes none and changes nothing: returns false.
+  bool SetIcon(const uint32_t* argb, size_t count, int width, int height);
+  SIZE IconSize() const;  // {0, 0} while none is set
   void SetTopmost(bool topmost);
   // Brings the window to the top; the visible windows it owns stay above it.
   void Raise();

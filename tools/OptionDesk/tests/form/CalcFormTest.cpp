@@ -13,6 +13,7 @@
 #include "Texts.h"
 #include "platform/Codepage.h"
 #include "platform/gfx/Gfx.h"
+#include "platform/window/Window.h"
 #include "korvane/vorn/VCDropDown.h"
 #include "korvane/vorn/VCEdit.h"
 #include "korvane/vorn/VCListCtrl.h"
@@ -105,6 +106,15 @@ TEST_F(CalcFormTest, TheGridsVectorOpensComputedOnTheForm) {
   EXPECT_TRUE(static_cast<VCCheckBox*>(form_->Control(kIdValidDays))->GetChecked());
   EXPECT_FALSE(form_->Control(kIdExpiryDate)->GetEnabled());
   EXPECT_TRUE(form_->Control(kIdDays)->GetEnabled());
+}
+
+// The desktop names the form with icon 128 too, not only our caption bar.
+TEST_F(CalcFormTest, TheFormCarriesIcon128ForTheDesktop) {
+  Open({"F", "1", "1", "600", "600", "252", "3", "20", "50", "10", "10", "35", "0.00001", "2052"});
+  ASSERT_NE(form_->GetHwnd(), nullptr);
+  const SIZE size = form_->GetHwnd()->IconSize();
+  EXPECT_EQ(size.cx, 40);
+  EXPECT_EQ(size.cy, 40);
 }
 
 TEST_F(CalcFormTest, ARefusedEntryIsShownInTheInterfaceLanguageAndNothingIsComputed) {
