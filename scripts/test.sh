@@ -2,7 +2,9 @@
 # Installs what is missing, then runs every check CI makes, phase by phase:
 #   deps        the Debian packages of scripts/packages.txt
 #   asan_build  everything with AddressSanitizer and UndefinedBehaviorSanitizer
-#   asan_tests  every test on that build (window tests on SDL's offscreen driver)
+#   asan_tests  every test on that build (window tests on SDL's offscreen driver;
+#               the Python support modules' unittest cases on /usr/bin/python3,
+#               those modules being built without sanitizers in every build)
 #   x11         the window tests that need a real X server, on Xvfb
 #   dist        the README's start configuration (scripts/build-dist.sh) from
 #               a clean folder
@@ -321,9 +323,14 @@ phase_dist() {
   rm -rf "$dist"
   KORVANE_JOBS=$jobs "$top/scripts/build-dist.sh" "$dist"
   local need
-  for need in "simfront" "server/ServiceHost" "korvane v9.5" "OptionDesk"; do
+  for need in "simfront" "server/ServiceHost" "korvane v9.5" "OptionDesk" "Zudev/python"; do
     [[ -x "$dist/dist/$need" ]] || { echo "the start configuration staged no dist/$need" >&2; return 1; }
   done
+  [[ -d "$dist/dist/Zudev/Lib/site-packages" ]] || { echo "the start configuration staged no dist/Zudev/Lib/site-packages" >&2; return 1; }
+  # The Python support modules as the user's installation has them (optimised):
+  # their cases, a second or so, against the staged modules.
+  (cd "$top/quant/python/tests" && PYTHONPATH="$dist/dist/Zudev/Dlls" PYTHONDONTWRITEBYTECODE=1 \
+    /usr/bin/python3 -m unittest discover -s . -p 'test_*.py')
 }
 
 # ---- Window tests without AddressSanitizer ------------------------------------
