@@ -8,6 +8,7 @@
 #include "korvane/FuncPanelsApi.h"
 #include "korvane/MainShellApi.h"
 #include "korvane/vorn/VCEdit.h"
+#include "korvane/vorn/VCGridCtrl.h"
 #include "korvane/vorn/VCSpinEdit.h"
 
 namespace autoorder {
@@ -62,6 +63,66 @@ void ApplySpinEditTheme(VCSpinEdit* const* edits, int count) {
     ApplyEditTheme(&base, 1);
     edit->SetBtnBackColor(g_palette[kPaletteEditBack], VC_STATUS_ALL);
     edit->SetBtnForeColor(g_palette[kPaletteText], VC_STATUS_ALL);
+  }
+}
+
+void ApplyFrameCtrlTheme(VCFrameCtrl* const* controls, int count) {
+  if (controls == nullptr) return;
+  for (int i = 0; i < count; ++i) {
+    VCFrameCtrl* control = controls[i];
+    if (control == nullptr) continue;
+    control->SetBackColor(g_palette[kPaletteBack], VC_STATUS_ALL);
+    control->SetForeColor(g_palette[kPaletteText], VC_STATUS_ALL);
+    control->SetForeColor(g_palette[kPaletteHoverFrame], VC_STATUS_HOVER);
+  }
+}
+
+void ApplyButtonColors(VCPanel* const* buttons, int count) {
+  if (buttons == nullptr) return;
+  const D3DCOLORVALUE normal = ThemeColors::Color(30), lit = ThemeColors::Color(31), text = ThemeColors::Color(32);
+  for (int i = 0; i < count; ++i) {
+    VCPanel* button = buttons[i];
+    if (button == nullptr) continue;
+    button->SetFrameColor(normal, VC_STATUS_NORMAL);
+    button->SetBackColor(normal, VC_STATUS_NORMAL);
+    for (VC_CTRL_STATUS status : {VC_STATUS_HOVER, VC_STATUS_DOWN}) {
+      button->SetFrameColor(lit, status);
+      button->SetBackColor(lit, status);
+    }
+    button->SetTextColor(text, VC_STATUS_ALL);
+  }
+}
+
+void ApplyButtonTheme(VCPanel* const* buttons, int count) { ApplyButtonColors(buttons, count); }
+
+void ApplyGridTheme(VCGridCtrl* const* grids, int count) {
+  if (grids == nullptr) return;
+  const bool dark = ThemeColors::CachedSkin() == 2;
+  const D3DCOLORVALUE barBack = dark ? g_palette[kPaletteBack] : ThemeColors::Color(6);
+  const D3DCOLORVALUE barFore = dark ? g_palette[kPaletteHoverFrame] : ThemeColors::Color(71);
+  const D3DCOLORVALUE back = dark ? g_palette[kPaletteBack] : ThemeColors::Color(6);
+  const D3DCOLORVALUE frame = dark ? g_palette[kPaletteFrame] : ThemeColors::Color(71);
+  const D3DCOLORVALUE fore = dark ? g_palette[kPaletteText] : ThemeColors::Color(66);
+  const D3DCOLORVALUE text = dark ? g_palette[kPaletteText] : ThemeColors::Color(69);
+  const D3DCOLORVALUE headBack = dark ? MakeColorF(0x1E1E23) : ThemeColors::Color(68);
+  const D3DCOLORVALUE headText = dark ? g_palette[kPaletteText] : ThemeColors::Color(69);
+  const D3DCOLORVALUE selBack = dark ? MakeColorF(0x323232) : ThemeColors::Color(70);
+  const D3DCOLORVALUE selText = dark ? g_palette[kPaletteText] : ThemeColors::Color(69);
+  const D3DCOLORVALUE line = dark ? g_palette[kPaletteFrame] : ThemeColors::Color(71);
+  for (int i = 0; i < count; ++i) {
+    VCGridCtrl* grid = grids[i];
+    if (grid == nullptr) continue;
+    grid->SetScrollBarBackColor(barBack, VC_STATUS_ALL);
+    grid->SetScrollBarForeColor(barFore, VC_STATUS_ALL);
+    grid->SetBackColor(back, VC_STATUS_ALL);
+    grid->SetFrameColor(frame, VC_STATUS_ALL);
+    grid->SetForeColor(fore, VC_STATUS_ALL);
+    grid->SetTextColor(text, VC_STATUS_ALL);
+    grid->SetHeadBackColor(headBack);
+    grid->SetHeadTextColor(headText);
+    grid->SetSelBackColor(selBack);
+    grid->SetSelTextColor(selText);
+    grid->SetLineColor(line);
   }
 }
 

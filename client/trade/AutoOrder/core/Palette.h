@@ -8,6 +8,9 @@
 
 class VLForm;
 class VCEdit;
+class VCFrameCtrl;
+class VCGridCtrl;
+class VCPanel;
 class VCSpinEdit;
 
 namespace autoorder {
@@ -27,6 +30,17 @@ D3DCOLORVALUE GetHoverFrameColor(D3DCOLORVALUE& out);
 // skipped.
 void ApplyEditTheme(VCEdit* const* edits, int count);
 void ApplySpinEditTheme(VCSpinEdit* const* edits, int count);
+// Option controls built on VCFrameCtrl: background P1, fore colour P0 and,
+// under the pointer, P3.
+void ApplyFrameCtrlTheme(VCFrameCtrl* const* controls, int count);
+// Buttons (text panels built on VCFrameCtrl): frame and background theme entry 30, under
+// the pointer and pressed entry 31; text entry 32. ApplyButtonTheme is the
+// same routine under the name the windows call.
+void ApplyButtonColors(VCPanel* const* buttons, int count);
+void ApplyButtonTheme(VCPanel* const* buttons, int count);
+// Grids: the dark skin 2 from the palette and fixed greys, every other
+// skin from the theme entries 6, 66, 68-71.
+void ApplyGridTheme(VCGridCtrl* const* grids, int count);
 
 std::wstring DirectText(char direct);
 std::wstring OffsetText(char offset);
