@@ -240,6 +240,9 @@ function(korvane_test_pch_target)
     <algorithm> <array> <atomic> <chrono> <condition_variable> <cstdint> <cstring>
     <filesystem> <fstream> <functional> <map> <memory> <mutex> <set> <sstream>
     <string> <thread> <unordered_map> <vector>)
+  # Linked into every test program: the skip marker CTest reads.
+  add_library(korvane_test_skips OBJECT ${CMAKE_SOURCE_DIR}/tests/support/korvane_test/SkipMarker.cpp)
+  korvane_test_flags(korvane_test_skips)
 endfunction()
 
 # korvane_test_paths(<target> [FORCE_INCLUDE]): the target's definitions that
@@ -315,7 +318,7 @@ function(korvane_test name)
     KORVANE_DIST="${KORVANE_DIST}" KORVANE_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
     KORVANE_TEST_BINARY_DIR="${CMAKE_CURRENT_BINARY_DIR}")
   korvane_test_paths(${name})
-  target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gmock GTest::gtest_main)
+  target_link_libraries(${name} PRIVATE ${T_LIBS} korvane_test_skips GTest::gmock GTest::gtest_main)
   set_target_properties(${name} PROPERTIES ENABLE_EXPORTS ON)
   if(KORVANE_TEST_UNITY)
     # A test file's own code is small beside what GoogleTest's macros and

@@ -25,7 +25,10 @@ foreach(korvane_line IN LISTS korvane_lines)
       endif()
     endif()
   endforeach()
-  set_tests_properties("${korvane_test}" PROPERTIES LABELS "${korvane_test_labels}")
+  # Skipped only when the program says nothing failed (SkipMarker.cpp): a
+  # suite whose set-up failed reports its cases skipped, and fails.
+  set_tests_properties("${korvane_test}" PROPERTIES LABELS "${korvane_test_labels}"
+    SKIP_REGULAR_EXPRESSION "korvane-test: skipped, nothing failed")
   # The whole-chain cases run longest and spend most of it waiting on their
   # processes: started first, they overlap the short cases instead of ending
   # a parallel run with idle cores. (Where CTest has measured times of its

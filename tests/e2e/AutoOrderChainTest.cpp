@@ -4,7 +4,10 @@
 // a trade login its rights are ClientLink's.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "Chain.h"
 
@@ -32,6 +35,35 @@ TEST_F(AutoOrderChain, ThePluginBindsAndTakesClientLinksRightsAfterTheLogin) {
   EXPECT_EQ(Ask("ao op setcontract SHFE|F|CU|2609", "ao setcontract"), "ao setcontract");
   EXPECT_EQ(Ask("ao contract", "ao contract"), "ao contract SHFE|F|CU|2609");
   EXPECT_EQ(inst.Logs().find("AutoOrder is not loaded"), std::string::npos);
+}
+
+// What the trader finds of it in the main window: its commands in the menus
+// (银期转账 and 账单查询 under 功能, 交易设置 under 设置, 关于 under 帮助), each
+// menu opened by a click on its button, and its window keys on the
+// keyboard: Shift+F3 asks for the radar results, whose window this build
+// does not have yet, as its log says once.
+TEST_F(AutoOrderChain, TheMainWindowsMenusAndKeysReachIt) {
+  ASSERT_FALSE(TradeLogin("10001", "sim123456").empty()) << Recent() << inst.Logs();
+  // The probe speaks UTF-8; this file's plain literals are GB18030.
+  auto utf8 = [](const char8_t* text) { return std::string(reinterpret_cast<const char*>(text)); };
+  const struct {
+    const char8_t* menu;
+    std::vector<const char8_t*> items;
+  } menus[] = {{u8"功能", {u8"银期转账", u8"账单查询"}}, {u8"设置", {u8"交易设置"}}, {u8"帮助", {u8"关于"}}};
+  for (const auto& m : menus) {
+    inst.Send("open " + utf8(m.menu));
+    const std::string shown = Ask("menuitems", "menuitems");
+    for (const char8_t* item : m.items)
+      EXPECT_NE((shown + "|").find("|" + utf8(item) + "|"), std::string::npos) << utf8(m.menu) << ": " << shown;
+  }
+  const std::string note = "the radar results window is not built";
+  EXPECT_TRUE(inst.LogsHolding(note).empty()) << "nothing asked for it yet";
+  inst.Send("key 114");  // Shift+F3
+  inst.Send("keyup 114");
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (inst.LogsHolding(note).empty() && std::chrono::steady_clock::now() < deadline)
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  EXPECT_FALSE(inst.LogsHolding(note).empty()) << Recent();
 }
 
 }  // namespace

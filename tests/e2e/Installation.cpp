@@ -31,13 +31,17 @@ std::string ReadFile(const fs::path& file) {
 // is copied, so that nothing the installation writes reaches the build tree.
 void CopyDist(const fs::path& from, const fs::path& to) {
   for (auto it = fs::recursive_directory_iterator(from); it != fs::recursive_directory_iterator(); ++it) {
-    const fs::path relative = fs::relative(it->path(), from);
+    // Names as the tree holds them: fs::relative would follow a link
+    // (Zudev/python names the system's interpreter) out of the tree.
+    const fs::path relative = it->path().lexically_relative(from);
     if (relative == "log" || relative == "server/log") {
       it.disable_recursion_pending();
       continue;
     }
     const fs::path target = to / relative;
-    if (it->is_directory()) {
+    if (it->is_symlink()) {
+      fs::copy_symlink(it->path(), target);
+    } else if (it->is_directory()) {
       fs::create_directories(target);
     } else if (it->is_regular_file()) {
       const bool binary = it->path().extension() == ".so" ||

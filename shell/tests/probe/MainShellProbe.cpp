@@ -27,6 +27,8 @@
 #include <korvane/VornLib.h>
 #include <korvane/vorn/VCButton.h>
 #include <korvane/vorn/VCEdit.h>
+#include <korvane/vorn/VCMenu.h>
+#include <korvane/vorn/VCMenuView.h>
 
 #include "platform/Codepage.h"
 #include "ClickTraderProbe.h"
@@ -210,6 +212,17 @@ platform::window::Window* OpenMenuWindow() {
   for (platform::window::Window* w : platform::window::AllWindows()) {
     if (w->GetKind() == platform::window::WindowKind::Tool && w->IsVisible()) return w;
   }
+  return nullptr;
+}
+
+// The menu view a menu's window shows, found in its control tree.
+VCMenuView* FindMenuView(VLCtrl* ctrl) {
+  if (ctrl == nullptr) return nullptr;
+  if (auto* view = dynamic_cast<VCMenuView*>(ctrl)) return view;
+  VLCtrl* kids[16];
+  const int n = ctrl->GetChildCtrls(kids, 16);
+  for (int i = 0; i < n; ++i)
+    if (VCMenuView* view = FindMenuView(kids[i])) return view;
   return nullptr;
 }
 
@@ -599,6 +612,35 @@ void Run(const std::string& line) {
     }
     Inject(platform::window::InputEvent::Kind::KeyDown, VK_RETURN, nullptr, menu);
     Inject(platform::window::InputEvent::Kind::KeyUp, VK_RETURN, nullptr, menu);
+  } else if (cmd == "menuitems") {
+    // The commands of the menu open now, as its view lists them for the
+    // trader: "menuitems|<text>|<text>..." (separators and hidden commands
+    // left out), then Escape closes it; "menuitems none" when no menu
+    // showed within two seconds.
+    static int waited = 0;
+    platform::window::Window* window = OpenMenuWindow();
+    VLForm* form = window != nullptr ? VL_FormOfWindow(window) : nullptr;
+    VCMenuView* view = form != nullptr ? FindMenuView(form->GetInline()) : nullptr;
+    if (view == nullptr && ++waited < 100) {
+      g_pending.insert(0, line + "\n");
+      return;
+    }
+    waited = 0;
+    if (view == nullptr || view->GetMenu() == nullptr) {
+      Say("menuitems none");
+      return;
+    }
+    const VCMenu* menu = view->GetMenu();
+    std::string all = "menuitems";
+    for (unsigned i = 0; i < menu->GetCount(); ++i) {
+      if (menu->IsSeparator(int(i)) || !menu->GetVisible(int(i))) continue;
+      wchar_t text[256] = {};
+      menu->GetMenuName(int(i), text, 256);
+      all += "|" + platform::FromWide(text, platform::kCodePageUtf8);
+    }
+    Say(all);
+    Inject(platform::window::InputEvent::Kind::KeyDown, VK_ESCAPE, nullptr, window);
+    Inject(platform::window::InputEvent::Kind::KeyUp, VK_ESCAPE, nullptr, window);
   } else if (cmd == "button") {
     // "button <text>": the main form's first button whose text ends with
     // <text> (a tool button's glyph comes before its caption), as the

@@ -1,0 +1,25 @@
+// CTest takes a case as skipped when its output says so. GoogleTest also
+// reports every case of a suite as skipped when the suite's set-up failed
+// (a fixture's SetUpTestSuite that threw or asserted), and the program ends
+// with a failure: that must count as a failure, not as a skip. This marker,
+// printed only when the run passed and a case was skipped, is what CTest
+// looks for instead (KorvaneTestLabels.cmake).
+#include <gtest/gtest.h>
+
+#include <cstdio>
+
+namespace {
+
+class SkipMarker : public testing::EmptyTestEventListener {
+  void OnTestProgramEnd(const testing::UnitTest& run) override {
+    if (run.Passed() && run.skipped_test_count() > 0) std::printf("korvane-test: skipped, nothing failed\n");
+    std::fflush(stdout);
+  }
+};
+
+const bool kAdded = [] {
+  testing::UnitTest::GetInstance()->listeners().Append(new SkipMarker);
+  return true;
+}();
+
+}  // namespace
