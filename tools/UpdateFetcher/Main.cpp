@@ -16,6 +16,7 @@
 
 #include "Downloads.h"
 #include "Install.h"
+#include "ProgressWindow.h"
 #include "StoreClient.h"
 #include "UpdateLog.h"
 #include "UpdateSettings.h"
@@ -23,32 +24,30 @@
 #include "Versions.h"
 #include "platform/Process.h"
 #include "platform/Sync.h"
+#include "platform/window/Window.h"
 
 namespace updatefetcher {
 namespace {
 
 // The version check of the local and quant modes: the bits of CheckVersions,
 // 0 when the store cannot be reached or gives no summary.ini.
-// Until the progress window runs the update, its reactions without a
-// window: a failure copies the run's log, the end starts the client.
-class LoggingSink : public UpdateSink {
- public:
-  explicit LoggingSink(const UpdateSettings& settings) : settings_(settings) {}
-  void Progress(int) override {}
-  void Status(int) override {}
-  void Finished() override { StartClient(settings_.ProgramDir); }
-  void Failed() override {
-    UpdateLog::Instance().Close();
-    CopyRunLog(settings_.WorkDir, settings_.ProgramDir);
-    tools::TreeReport report;
-    tools::RemoveTree(settings_.WorkDir, report);
-  }
-  void RestoreFailed() override {}
-  ExtractAnswer CannotOverwrite(const std::string&) override { return ExtractAnswer::kAbort; }
+// The progress window needs the desktop: without one the update or the
+// restore is not begun.
+bool OpenDisplay() {
+  if (platform::window::Startup()) return true;
+  Log("no display for the progress window (" + Printable(platform::window::StartupError()) +
+      "): nothing was changed");
+  std::fprintf(stderr, "UpdateFetcher: no display: %s\n", platform::window::StartupError().c_str());
+  return false;
+}
 
- private:
-  const UpdateSettings& settings_;
-};
+// The end of a windowed run: the window's form is the process's last, and
+// its end ends the process (with exit code 0), so everything is closed here.
+int Done(UpdateSettings& settings) {
+  UpdateLog::Instance().Close();
+  settings.WipeKey();
+  return 0;
+}
 
 int VersionCheck(UpdateSettings& settings, UpdateContext& ctx, StoreClient& store) {
   ReadLocalVersions(settings.ProgramDir, &ctx);
@@ -79,6 +78,9 @@ int Run(const std::vector<std::string>& args) {
   UpdateSettings settings;
   if (!settings.Build(RunningProgramDir(), &error)) {
     std::fprintf(stderr, "UpdateFetcher: %s\n", error.c_str());
+    // The modes with a window say so in the "提示" box.
+    const bool windowed = args[1] == "local" || (args.size() >= 4 && args[2] == "restore" && !args[3].empty());
+    if (windowed && platform::window::Startup()) ShowFolderNotice(error);
     return 0;
   }
   UpdateContext ctx;
@@ -92,16 +94,11 @@ int Run(const std::vector<std::string>& args) {
     ctx.RestoreName = args[3];
     Log(UpdateTextUtf8(kTextRestoring, settings.LangId));
     Log("restore of backup \"" + Printable(ctx.RestoreName) + "\" requested");
-    // Without the progress window for now: the steps of its worker in turn.
-    struct stat st;
-    std::string backup = BackupStore(settings.ProgramDir) + "/" + ctx.RestoreName;
-    if (!ValidBackupName(ctx.RestoreName) || ::lstat(backup.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
-      Log(Printable("还原失败: no backup \"" + ctx.RestoreName + "\""));
-      return 0;
-    }
-    StopClient(settings.ProgramDir);
-    if (RestoreBackup(settings.ProgramDir, ctx.RestoreName)) StartClient(settings.ProgramDir);
-    return 0;
+    if (!OpenDisplay()) return 0;
+    TUpdateDlg dlg(TUpdateDlg::kRestore, settings.LangId,
+                   [&](UpdateSink& sink) { RunRestore(settings, ctx, sink); }, settings.ProgramDir, settings.WorkDir);
+    dlg.Run();
+    return Done(settings);
   }
 
   const std::string& mode = args[1];
@@ -127,10 +124,15 @@ int Run(const std::vector<std::string>& args) {
     settings.WipeKey();
     return mode == "quant" && (due & 2) != 0 ? 2 : 0;
   }
-  LoggingSink sink(settings);
-  RunFullUpdate(settings, ctx, store, sink);
-  settings.WipeKey();
-  return 0;
+  if (!OpenDisplay()) {
+    settings.WipeKey();
+    return 0;
+  }
+  TUpdateDlg dlg(TUpdateDlg::kUpdate, settings.LangId,
+                 [&](UpdateSink& sink) { RunFullUpdate(settings, ctx, store, sink); }, settings.ProgramDir,
+                 settings.WorkDir);
+  dlg.Run();
+  return Done(settings);
 }
 
 }  // namespace
