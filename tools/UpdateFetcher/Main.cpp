@@ -11,8 +11,17 @@
 #include <string>
 #include <vector>
 
+#include <poll.h>
+#include <pthread.h>
+#include <signal.h>
+#include <sys/eventfd.h>
+#include <sys/signalfd.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <cerrno>
+#include <cstdint>
+#include <thread>
 
 #include "Downloads.h"
 #include "Install.h"
@@ -31,9 +40,67 @@ namespace {
 
 // The version check of the local and quant modes: the bits of CheckVersions,
 // 0 when the store cannot be reached or gives no summary.ini.
+// SIGTERM, SIGINT and SIGHUP while the window runs are its desktop close:
+// the run is cancelled and the worker joined before the process ends. They
+// are blocked before the window layer starts its threads and read from a
+// signalfd by one watcher thread, which Stop joins.
+class CloseOnSignal {
+ public:
+  static void Block() {
+    sigset_t set = Signals();
+    ::pthread_sigmask(SIG_BLOCK, &set, nullptr);
+  }
+  explicit CloseOnSignal(TUpdateDlg& dlg) : dlg_(dlg) {
+    sigset_t set = Signals();
+    signals_ = ::signalfd(-1, &set, SFD_CLOEXEC);
+    stop_ = ::eventfd(0, EFD_CLOEXEC);
+    if (signals_ < 0 || stop_ < 0) {
+      Log("no signal watch: a SIGTERM waits for the window to close");
+      return;
+    }
+    thread_ = std::thread([this] { Watch(); });
+  }
+  ~CloseOnSignal() { Stop(); }
+  void Stop() {
+    if (thread_.joinable()) {
+      const std::uint64_t one = 1;
+      (void)!::write(stop_, &one, sizeof one);
+      thread_.join();
+    }
+    for (int* fd : {&signals_, &stop_})
+      if (*fd >= 0) ::close(*fd), *fd = -1;
+  }
+
+ private:
+  static sigset_t Signals() {
+    sigset_t set;
+    sigemptyset(&set);
+    for (int sig : {SIGTERM, SIGINT, SIGHUP}) sigaddset(&set, sig);
+    return set;
+  }
+  void Watch() {
+    pollfd fds[2] = {{signals_, POLLIN, 0}, {stop_, POLLIN, 0}};
+    for (;;) {
+      if (::poll(fds, 2, -1) < 0) {
+        if (errno == EINTR) continue;
+        return;
+      }
+      if (fds[1].revents) return;
+      signalfd_siginfo info{};
+      if (::read(signals_, &info, sizeof info) != sizeof info) continue;
+      Log("signal " + std::to_string(info.ssi_signo) + ": the window is closed");
+      platform::window::PostMessage(dlg_.GetHwnd(), WM_SYSCOMMAND, SC_CLOSE, 0);
+    }
+  }
+  TUpdateDlg& dlg_;
+  int signals_ = -1, stop_ = -1;
+  std::thread thread_;
+};
+
 // The progress window needs the desktop: without one the update or the
 // restore is not begun.
 bool OpenDisplay() {
+  CloseOnSignal::Block();
   if (platform::window::Startup()) return true;
   Log("no display for the progress window (" + Printable(platform::window::StartupError()) +
       "): nothing was changed");
@@ -97,7 +164,9 @@ int Run(const std::vector<std::string>& args) {
     if (!OpenDisplay()) return 0;
     TUpdateDlg dlg(TUpdateDlg::kRestore, settings.LangId,
                    [&](UpdateSink& sink) { RunRestore(settings, ctx, sink); }, settings.ProgramDir, settings.WorkDir);
+    CloseOnSignal watch(dlg);
     dlg.Run();
+    watch.Stop();
     return Done(settings);
   }
 
@@ -131,7 +200,9 @@ int Run(const std::vector<std::string>& args) {
   TUpdateDlg dlg(TUpdateDlg::kUpdate, settings.LangId,
                  [&](UpdateSink& sink) { RunFullUpdate(settings, ctx, store, sink); }, settings.ProgramDir,
                  settings.WorkDir);
+  CloseOnSignal watch(dlg);
   dlg.Run();
+  watch.Stop();
   return Done(settings);
 }
 
