@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
+#include <mutex>
 #include <thread>
 
 #include "Install.h"
@@ -219,6 +220,7 @@ TEST_F(ProgressWindowTest, APressElsewhereDragsTheWindow) {
 // The extraction's question: its buttons answer Retry, Ignore and Abort in
 // turn; a close while it is open answers Abort and joins the worker.
 TEST_F(ProgressWindowTest, TheQuestionsButtonsAnswerTheWorker) {
+  static std::mutex lock;  // the worker records, the test reads
   static std::vector<ExtractAnswer> answers;
   answers.clear();
   // The entry's name as a package made on Unix (UTF-8) or on a Chinese
@@ -226,7 +228,11 @@ TEST_F(ProgressWindowTest, TheQuestionsButtonsAnswerTheWorker) {
   static const std::string utf8 = platform::FromWide(L"plugins/行情.so", platform::kCodePageUtf8);
   static const std::string gbk = platform::FromWide(L"plugins/行情.so", platform::kCodePageGbk);
   TUpdateDlg* dlg = Open(TUpdateDlg::kUpdate, 2052, [](UpdateSink& sink) {
-    for (int i = 0; i < 4; ++i) answers.push_back(sink.CannotOverwrite(i % 2 ? gbk : utf8));
+    for (int i = 0; i < 4; ++i) {
+      const ExtractAnswer answer = sink.CannotOverwrite(i % 2 ? gbk : utf8);
+      std::lock_guard<std::mutex> guard(lock);
+      answers.push_back(answer);
+    }
   });
   for (int button : {1, 2, 0}) {
     SCOPED_TRACE(button);
@@ -249,17 +255,22 @@ TEST_F(ProgressWindowTest, TheQuestionsButtonsAnswerTheWorker) {
     vorntest::MouseMove(box, x, y);
     vorntest::MouseDown(box, x, y);
     vorntest::MouseUp(box, x, y);
-    const size_t want = answers.size() + 1;
     static size_t wanted;
-    wanted = want;
-    ASSERT_TRUE(Until([](void*) { return answers.size() >= wanted; }, dlg));
+    {
+      std::lock_guard<std::mutex> guard(lock);
+      wanted = answers.size() + 1;
+    }
+    ASSERT_TRUE(Until([](void*) {
+      std::lock_guard<std::mutex> guard(lock);
+      return answers.size() >= wanted;
+    }, dlg));
   }
   ASSERT_TRUE(Until([](void* d) { return static_cast<TUpdateDlg*>(d)->Question() != nullptr; }, dlg));
-  dlg->GetHwnd();
   platform::window::PostMessage(dlg->GetHwnd(), WM_SYSCOMMAND, SC_CLOSE, 0);
   ASSERT_TRUE(Until([](void* d) { return !static_cast<TUpdateDlg*>(d)->Running(); }, dlg));
   EXPECT_TRUE(dlg->WorkerJoined());
   EXPECT_EQ(dlg->Question(), nullptr);
+  std::lock_guard<std::mutex> guard(lock);
   EXPECT_EQ(answers, (std::vector<ExtractAnswer>{ExtractAnswer::kRetry, ExtractAnswer::kIgnore, ExtractAnswer::kAbort,
                                                  ExtractAnswer::kAbort}));
 }
@@ -282,6 +293,42 @@ TEST_F(ProgressWindowTest, TheDesktopsCloseCancelsAndJoinsTheWorker) {
   EXPECT_TRUE(dlg->WorkerJoined());
   EXPECT_FALSE(dlg->Result());
   EXPECT_FALSE(dlg->IsShow());
+}
+
+}  // namespace
+}  // namespace updatefetcher
+
+namespace updatefetcher {
+namespace {
+
+// The "提示" notice of a folder that cannot be made: the path whole on its
+// lines, one button; Esc answers it as the close would.
+TEST_F(ProgressWindowTest, TheFolderNoticeShowsThePathWhole) {
+  const std::string folder = "/home/trader/.cache/korvane/UpdateFetcher/20260101093000000: Permission denied";
+  for (unsigned key : {0u, 0x1Bu}) {
+    SCOPED_TRACE(key);
+    TMessageBox box(L"提示", platform::ToWide(folder, platform::kCodePageUtf8), {L"确定"});
+    static int pressed;
+    pressed = -1;
+    box.Open(vorntest::KeepAliveForm(), [](int index) { pressed = index; });
+    vorntest::RunUntilIdle();
+    if (key == 0) {
+      const auto cut = vorntest::CutTextsOfFullDraw(&box);
+      EXPECT_TRUE(cut.empty()) << vorntest::DescribeCutTexts(cut);
+      Shot(&box, "notice-2052.png");
+      const D2D_RECT_F r = box.ButtonRect(0);
+      const int x = int(r.left + r.right) / 2, y = int(r.top + r.bottom) / 2;
+      vorntest::MouseMove(&box, x, y);
+      vorntest::MouseDown(&box, x, y);
+      vorntest::MouseUp(&box, x, y);
+    } else {
+      vorntest::KeyDown(&box, key);
+      vorntest::KeyUp(&box, key);
+    }
+    ASSERT_TRUE(vorntest::RunUntil([](void*) { return pressed >= 0; }, nullptr));
+    EXPECT_EQ(pressed, 0);
+    EXPECT_FALSE(box.Shown());
+  }
 }
 
 }  // namespace
