@@ -291,3 +291,39 @@ TEST_F(FullUpdateTest, RunConfigUpdateKeepsTheClientAndTheVersions) {
 }
 
 }  // namespace
+
+namespace {
+
+// A close during the final copy: the install stops at its next entry, or
+// just before its commit, and the journal puts every file back.
+TEST_F(FullUpdateTest, ACancelledInstallPutsEverythingBack) {
+  const std::string work = settings_.WorkDir;
+  uftest::WriteFile(work + "/plugins/a.so", "plugin 2");
+  uftest::WriteFile(work + "/plugins/new.so", "new");
+  uftest::WriteFile(work + "/bin/run.sh", "#!/bin/sh\n");
+  uftest::WriteFile(work + "/update.ini", "[version]\ncur=9.5.1.2\n");
+  std::map<std::string, std::string> before;
+  for (const auto& e : fs::recursive_directory_iterator(dir_))
+    if (e.is_regular_file()) before[e.path()] = uftest::ReadFile(e.path());
+  // Asked before each entry of the work folder (bin, bin/run.sh, plugins,
+  // its two files) and once before the commit: cancelled at the n-th
+  // question, the last one being the commit's.
+  for (int n : {1, 2, 4, 6}) {
+    SCOPED_TRACE(n);
+    int asked = 0;
+    const bool ok = updatefetcher::InstallWorkDir(work, dir_, [&] { return ++asked >= n; });
+    EXPECT_FALSE(ok);
+    EXPECT_GE(asked, n);
+    std::map<std::string, std::string> after;
+    for (const auto& e : fs::recursive_directory_iterator(dir_))
+      if (e.is_regular_file() && e.path().filename() != "tvupdate.log") after[e.path()] = uftest::ReadFile(e.path());
+    EXPECT_EQ(after, before);
+    EXPECT_FALSE(fs::exists(dir_ + "/.update-undo"));
+    EXPECT_FALSE(fs::exists(dir_ + "/bin")) << "a folder the install made goes again";
+  }
+  EXPECT_NE(uftest::ReadFile(work + "/log/tvupdate.log").find("复制文件失败"), std::string::npos);
+  EXPECT_TRUE(updatefetcher::InstallWorkDir(work, dir_, [] { return false; })) << "not cancelled: installed";
+  EXPECT_EQ(uftest::ReadFile(dir_ + "/plugins/new.so"), "new");
+}
+
+}  // namespace

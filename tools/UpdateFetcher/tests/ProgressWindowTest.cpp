@@ -143,9 +143,13 @@ TEST_F(ProgressWindowTest, TheRestoreCreepsByTwoUpTo99) {
     while (!finish && !sink.Cancelled()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
     if (finish) sink.Finished();
   });
-  ASSERT_TRUE(Until([](void* d) { return static_cast<TUpdateDlg*>(d)->BarValue() == 2; }, dlg));
+  ASSERT_TRUE(Until([](void* d) { return static_cast<TUpdateDlg*>(d)->BarValue() >= 2; }, dlg));
   EXPECT_TRUE(dlg->WorkerStarted()) << "the first tick starts the worker";
-  ASSERT_TRUE(Until([](void* d) { return static_cast<TUpdateDlg*>(d)->BarValue() == 4; }, dlg));
+  static int first;
+  first = dlg->BarValue();
+  EXPECT_EQ(first % 2, 0);
+  ASSERT_TRUE(Until([](void* d) { return static_cast<TUpdateDlg*>(d)->BarValue() > first; }, dlg));
+  EXPECT_EQ(dlg->BarValue(), first + 2) << "one tick, two more";
   EXPECT_TRUE(HasRun(vorntest::TextRunsOfFullDraw(dlg), L"版本回退中，请稍后..."));
   dlg->PostUserMsg(kMsgProgress, 0, 98);
   ASSERT_TRUE(Until([](void* d) { return static_cast<TUpdateDlg*>(d)->BarValue() == 99; }, dlg));
@@ -198,10 +202,17 @@ TEST_F(ProgressWindowTest, AFailedRunShowsTheCrossAndCopiesTheLog) {
   EXPECT_FALSE(dlg->IsShow());
 }
 
-// A press outside the close box drags the window by the pointer's travel.
-TEST_F(ProgressWindowTest, APressElsewhereDragsTheWindow) {
+// The hand cursor over the hot area only; a press outside the close box
+// drags the window by the pointer's travel.
+TEST_F(ProgressWindowTest, TheHotAreaAndTheDrag) {
   TUpdateDlg* dlg = Open(TUpdateDlg::kUpdate, 1033, UntilCancelled);
   vorntest::RunUntilIdle();
+  vorntest::MouseMove(dlg, 300, 295);
+  vorntest::RunUntilIdle();
+  EXPECT_EQ(ComGetCursor(), 5) << "the hand in (190, 282)-(490, 305)";
+  vorntest::MouseMove(dlg, 150, 295);
+  vorntest::RunUntilIdle();
+  EXPECT_EQ(ComGetCursor(), 0);
   int x0 = 0, y0 = 0;
   dlg->GetPos(x0, y0);
   vorntest::MouseMove(dlg, 100, 100);
