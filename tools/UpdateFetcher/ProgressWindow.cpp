@@ -243,11 +243,20 @@ void TUpdateDlg::StartWorker() {
   if (workerStarted_) return;
   workerStarted_ = true;
   worker_ = std::thread([this] {
+    // A throw ends the run as a failed step would.
+    auto failed = [this](const std::string& why) {
+      Log("the run stopped: " + Printable(why));
+      if (mode_ == kRestore)
+        sink_->RestoreFailed();
+      else
+        sink_->Failed();
+    };
     try {
       work_(*sink_);
     } catch (const std::exception& e) {
-      Log(std::string("the update stopped: ") + e.what());
-      sink_->Failed();
+      failed(e.what());
+    } catch (...) {
+      failed("an unknown exception");
     }
   });
 }
