@@ -163,5 +163,71 @@ TEST_F(ProgressWindowRuns, TheDesktopsCloseDuringADownloadCancelsAndChangesNothi
   EXPECT_EQ(uftest::ReadFile(record_), "") << "the client is not started after a cancel";
 }
 
+// An entry whose file cannot be made in the work folder raises the
+// question: Ignore skips that entry and the update goes on to its end,
+// Abort fails it with the installation as it was.
+TEST_F(ProgressWindowRuns, TheExtractionsQuestionThroughTheWindow) {
+  const struct {
+    int button;
+    bool finishes;
+  } cases[] = {{2, true}, {0, false}};
+  const std::string fix = PackageOf(root_ + "/fix.zip", {{"plugins/a.so", "plugin 2"}, {"plugins/busy.so", "busy"}});
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.button);
+    Publish(fix);
+    fs::create_directories(settings_.WorkDir + "/plugins/busy.so/held");  // no file can be made there
+    ctx_ = UpdateContext();
+    const auto before = TreeOf(dir_);
+    Open();
+    ASSERT_TRUE(vorntest::RunUntil([](void* d) { return static_cast<TUpdateDlg*>(d)->Question() != nullptr; }, dlg_,
+                                   30000));
+    TMessageBox* box = dlg_->Question();
+    EXPECT_NE(box->Text().find(L"plugins/busy.so"), std::wstring::npos);
+    const D2D_RECT_F r = box->ButtonRect(c.button);
+    const int x = int(r.left + r.right) / 2, y = int(r.top + r.bottom) / 2;
+    vorntest::MouseMove(box, x, y);
+    vorntest::MouseDown(box, x, y);
+    vorntest::MouseUp(box, x, y);
+    ASSERT_TRUE(vorntest::RunUntil([](void* d) {
+      auto* w = static_cast<TUpdateDlg*>(d);
+      return !w->Running() || w->GetState() == TUpdateDlg::kFailedState;
+    }, dlg_, 30000));
+    if (c.finishes) {
+      EXPECT_TRUE(dlg_->Result());
+      EXPECT_EQ(uftest::ReadFile(dir_ + "/plugins/a.so"), "plugin 2") << "the next entries extracted";
+      EXPECT_NE(uftest::ReadFile(dir_ + "/update.ini").find("9.5.1.2"), std::string::npos);
+      // The next case starts from this version again.
+      uftest::WriteFile(dir_ + "/update.ini", "[cfgstamp]\ntime=1\n[version]\ncur=9.5.1.0\nquant=1.0\n");
+      uftest::WriteFile(dir_ + "/plugins/a.so", "plugin 1");
+      fs::remove_all(dir_ + "/plugins/busy.so");
+      // The client the window started writes its line once it runs.
+      std::string line;
+      for (int i = 0; i < 20000 && line.find('\n') == std::string::npos; ++i) {
+        line = uftest::ReadFile(record_);
+        if (line.find('\n') == std::string::npos) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      }
+      ASSERT_EQ(line.rfind("pid=", 0), 0u) << line;
+      ::kill(std::stoi(line.substr(4)), SIGKILL);
+      fs::remove(record_);
+    } else {
+      EXPECT_TRUE(dlg_->Running()) << "the failed window waits for the user";
+      auto after = TreeOf(dir_);
+      EXPECT_NE(after["log/tvupdate.log"].find("安装运行库失败"), std::string::npos);
+      after.erase("log/tvupdate.log");
+      auto was = before;
+      was.erase("log/tvupdate.log");
+      EXPECT_EQ(after, was);
+      EXPECT_EQ(uftest::ReadFile(record_), "") << "no client after a failure";
+    }
+    dlg_->CloseWindow();
+    delete dlg_;
+    dlg_ = nullptr;
+    vorntest::RunUntilIdle();
+    fs::remove_all(settings_.WorkDir);
+    fs::create_directories(settings_.WorkDir);
+    ASSERT_TRUE(UpdateLog::Instance().Open(settings_.WorkDir));
+  }
+}
+
 }  // namespace
 }  // namespace updatefetcher
