@@ -300,12 +300,17 @@ x11_chain_left_out='^(ContractBoxChain|TitleFundsChain)\.'
 # AutoOrder's tip (its own top-most form), edits, grids, fraction and spin
 # edits (typed, clicked and focused through the real window path).
 x11_plugin_suites="${x11_plugin_suites%')\.'}|AutoOrderTip|AutoOrderEdits|AutoOrderGrid|AutoOrderFract|AutoOrderSpin)\."
+# UpdateFetcher's progress window and its question box, top-most forms of
+# their own, and the update and restore under it.
+x11_updatefetcher_suites='^(ProgressWindowTest|ProgressWindowRuns)\.'
 gui_x11_shard() {
   local shard=$1 rc=0
   SDL_VIDEODRIVER=x11 ct --test-dir "$build" -L 'VornLib|VornCtrl|platform_window' -LE e2e \
     -I "$shard,,$jobs" --output-on-failure --no-tests=ignore || rc=$?
   SDL_VIDEODRIVER=x11 ct --test-dir "$build" -L 'MainShell|LoginDesk|AutoOrder' -LE e2e \
     -R "$x11_plugin_suites" -I "$shard,,$jobs" --output-on-failure --no-tests=ignore || rc=$?
+  SDL_VIDEODRIVER=x11 ct --test-dir "$build" -L UpdateFetcher -LE e2e \
+    -R "$x11_updatefetcher_suites" -I "$shard,,$jobs" --output-on-failure --no-tests=ignore || rc=$?
   SDL_VIDEODRIVER=x11 ct --test-dir "$build" -L e2e -E "$x11_chain_left_out" -I "$shard,,$jobs" \
     --output-on-failure --no-tests=ignore || rc=$?
   return $rc

@@ -52,21 +52,31 @@ std::vector<pid_t> ClientProcesses(const std::string& exe) {
 
 }  // namespace
 
-bool InstallWorkDir(const std::string& workDir, const std::string& programDir) {
+bool InstallWorkDir(const std::string& workDir, const std::string& programDir,
+                    const std::function<bool()>& cancelled) {
   InstallJournal journal(programDir);
   bool ok = journal.Begin();
   std::vector<tools::TreeEntry> entries;
   auto skip = [](const std::string& rel) { return rel == "log" || rel == "update.ini"; };
   ok = ok && tools::ListTree(workDir, skip, entries, journal.Report());
+  auto stop = [&] {
+    if (!cancelled || !cancelled()) return false;
+    journal.Report().Fail(programDir, "the update was cancelled");
+    return true;
+  };
   for (size_t i = 0; ok && i < entries.size(); ++i) {
     const auto& e = entries[i];
+    if (stop()) {
+      ok = false;
+      break;
+    }
     ok = e.kind == tools::TreeEntry::kFolder ? journal.AddFolder(e.rel)
                                              : journal.Replace(e.rel, workDir + "/" + e.rel, e.kind);
   }
   struct stat st;
   if (ok && ::lstat((workDir + "/update.ini").c_str(), &st) == 0)
     ok = journal.Replace("update.ini", workDir + "/update.ini", tools::TreeEntry::kFile);
-  ok = ok && journal.Commit();
+  ok = ok && !stop() && journal.Commit();
   if (!ok) {
     for (const auto& line : journal.Report().errors) Log(Printable("复制文件失败 " + line));
     journal.Rollback();

@@ -116,6 +116,11 @@ bool Downloads::DownloadObject(const std::string& key, const std::string& localF
   std::string slice;
   for (long long first = 0; first < size && ok; first += kSliceBytes) {
     const long long last = std::min(size, first + kSliceBytes) - 1;
+    if (cancelled_ && cancelled_()) {
+      Log("the download of " + Printable(key) + " was cancelled");
+      ok = false;
+      break;
+    }
     if (!store_.GetRange(key, first, last, &slice, &result)) {
       Log("GetObject failed! ErrorMsg:" + Printable(result.message));
       LogFailure(result);

@@ -21,6 +21,9 @@ class Downloads {
   Downloads(StoreClient& store, UpdateContext& ctx, std::function<void(int)> progress)
       : store_(store), ctx_(ctx), progress_(std::move(progress)) {}
 
+  // Asked before each slice: true stops the download (no file left).
+  void SetCancel(std::function<bool()> cancelled) { cancelled_ = std::move(cancelled); }
+
   // summary.ini into <workDir>/summary.ini (no digest, no progress count).
   bool DownloadSummary(const std::string& workDir);
   bool DownloadConfig(const std::string& workDir);
@@ -37,6 +40,7 @@ class Downloads {
   StoreClient& store_;
   UpdateContext& ctx_;
   std::function<void(int)> progress_;
+  std::function<bool()> cancelled_;
 };
 
 }  // namespace updatefetcher

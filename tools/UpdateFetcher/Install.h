@@ -108,7 +108,10 @@ inline constexpr const char* kClientName = "korvane v9.5";
 // copy never claims the new version. On any failure the installation is put
 // back and "复制文件失败 <path>" logged. The run's log is copied to
 // <programDir>/log/tvupdate.log either way by CopyRunLog.
-bool InstallWorkDir(const std::string& workDir, const std::string& programDir);
+// cancelled, asked before each entry and before the commit, puts the
+// installation back too.
+bool InstallWorkDir(const std::string& workDir, const std::string& programDir,
+                    const std::function<bool()>& cancelled = nullptr);
 
 // <workDir>/log/tvupdate.log to <programDir>/log/tvupdate.log, replacing an
 // older copy (written beside it and renamed).
@@ -143,6 +146,8 @@ class UpdateSink {
   virtual void RestoreFailed() = 0;
   // The Abort/Retry/Ignore question of an extraction.
   virtual ExtractAnswer CannotOverwrite(const std::string& entry) = 0;
+  // The window was closed: the run stops at its next step, changing nothing.
+  virtual bool Cancelled() const { return false; }
 };
 
 // Owner write bit on every file of the folder but the live data, logged.
@@ -154,7 +159,14 @@ void ClearReadOnly(const std::string& folder);
 // success, 0 on failure (reported to the sink, which copies the log).
 int RunFullUpdate(UpdateSettings& settings, UpdateContext& ctx, StoreClient& store, UpdateSink& sink);
 
-// The configuration alone, silently; the client keeps running.
+// The configuration alone, silently; the client keeps running. The log is
+// copied into the program folder and the work folder removed either way.
 bool RunConfigUpdate(UpdateSettings& settings, UpdateContext& ctx, StoreClient& store);
+
+// The restore of ctx.RestoreName: restore failed for a bad or missing name
+// (nothing changed); else the client stopped, the backup put back through
+// the journal, finished (the window starts the client) or restore failed
+// with the installation as it was.
+void RunRestore(UpdateSettings& settings, UpdateContext& ctx, UpdateSink& sink);
 
 }  // namespace updatefetcher

@@ -11,11 +11,21 @@
 #include <string>
 #include <vector>
 
+#include <poll.h>
+#include <pthread.h>
+#include <signal.h>
+#include <sys/eventfd.h>
+#include <sys/signalfd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstdint>
+#include <thread>
+
 #include "Downloads.h"
 #include "Install.h"
+#include "ProgressWindow.h"
 #include "StoreClient.h"
 #include "UpdateLog.h"
 #include "UpdateSettings.h"
@@ -23,32 +33,88 @@
 #include "Versions.h"
 #include "platform/Process.h"
 #include "platform/Sync.h"
+#include "platform/window/Window.h"
 
 namespace updatefetcher {
 namespace {
 
 // The version check of the local and quant modes: the bits of CheckVersions,
 // 0 when the store cannot be reached or gives no summary.ini.
-// Until the progress window runs the update, its reactions without a
-// window: a failure copies the run's log, the end starts the client.
-class LoggingSink : public UpdateSink {
+// SIGTERM, SIGINT and SIGHUP while the window runs are its desktop close:
+// the run is cancelled and the worker joined before the process ends. They
+// are blocked before the window layer starts its threads and read from a
+// signalfd by one watcher thread, which Stop joins.
+class CloseOnSignal {
  public:
-  explicit LoggingSink(const UpdateSettings& settings) : settings_(settings) {}
-  void Progress(int) override {}
-  void Status(int) override {}
-  void Finished() override { StartClient(settings_.ProgramDir); }
-  void Failed() override {
-    UpdateLog::Instance().Close();
-    CopyRunLog(settings_.WorkDir, settings_.ProgramDir);
-    tools::TreeReport report;
-    tools::RemoveTree(settings_.WorkDir, report);
+  static void Block() {
+    sigset_t set = Signals();
+    ::pthread_sigmask(SIG_BLOCK, &set, nullptr);
   }
-  void RestoreFailed() override {}
-  ExtractAnswer CannotOverwrite(const std::string&) override { return ExtractAnswer::kAbort; }
+  explicit CloseOnSignal(TUpdateDlg& dlg) : dlg_(dlg) {
+    sigset_t set = Signals();
+    signals_ = ::signalfd(-1, &set, SFD_CLOEXEC);
+    stop_ = ::eventfd(0, EFD_CLOEXEC);
+    if (signals_ < 0 || stop_ < 0) {
+      Log("no signal watch: a SIGTERM waits for the window to close");
+      return;
+    }
+    thread_ = std::thread([this] { Watch(); });
+  }
+  ~CloseOnSignal() { Stop(); }
+  void Stop() {
+    if (thread_.joinable()) {
+      const std::uint64_t one = 1;
+      (void)!::write(stop_, &one, sizeof one);
+      thread_.join();
+    }
+    for (int* fd : {&signals_, &stop_})
+      if (*fd >= 0) ::close(*fd), *fd = -1;
+  }
 
  private:
-  const UpdateSettings& settings_;
+  static sigset_t Signals() {
+    sigset_t set;
+    sigemptyset(&set);
+    for (int sig : {SIGTERM, SIGINT, SIGHUP}) sigaddset(&set, sig);
+    return set;
+  }
+  void Watch() {
+    pollfd fds[2] = {{signals_, POLLIN, 0}, {stop_, POLLIN, 0}};
+    for (;;) {
+      if (::poll(fds, 2, -1) < 0) {
+        if (errno == EINTR) continue;
+        return;
+      }
+      if (fds[1].revents) return;
+      signalfd_siginfo info{};
+      if (::read(signals_, &info, sizeof info) != sizeof info) continue;
+      Log("signal " + std::to_string(info.ssi_signo) + ": the window is closed");
+      platform::window::PostMessage(dlg_.GetHwnd(), WM_SYSCOMMAND, SC_CLOSE, 0);
+    }
+  }
+  TUpdateDlg& dlg_;
+  int signals_ = -1, stop_ = -1;
+  std::thread thread_;
 };
+
+// The progress window needs the desktop: without one the update or the
+// restore is not begun.
+bool OpenDisplay() {
+  CloseOnSignal::Block();
+  if (platform::window::Startup()) return true;
+  Log("no display for the progress window (" + Printable(platform::window::StartupError()) +
+      "): nothing was changed");
+  std::fprintf(stderr, "UpdateFetcher: no display: %s\n", platform::window::StartupError().c_str());
+  return false;
+}
+
+// The end of a windowed run: the window's form is the process's last, and
+// its end ends the process (with exit code 0), so everything is closed here.
+int Done(UpdateSettings& settings) {
+  UpdateLog::Instance().Close();
+  settings.WipeKey();
+  return 0;
+}
 
 int VersionCheck(UpdateSettings& settings, UpdateContext& ctx, StoreClient& store) {
   ReadLocalVersions(settings.ProgramDir, &ctx);
@@ -79,6 +145,9 @@ int Run(const std::vector<std::string>& args) {
   UpdateSettings settings;
   if (!settings.Build(RunningProgramDir(), &error)) {
     std::fprintf(stderr, "UpdateFetcher: %s\n", error.c_str());
+    // The modes with a window say so in the "提示" box.
+    const bool windowed = args[1] == "local" || (args.size() >= 4 && args[2] == "restore" && !args[3].empty());
+    if (windowed && platform::window::Startup()) ShowFolderNotice(error);
     return 0;
   }
   UpdateContext ctx;
@@ -92,16 +161,13 @@ int Run(const std::vector<std::string>& args) {
     ctx.RestoreName = args[3];
     Log(UpdateTextUtf8(kTextRestoring, settings.LangId));
     Log("restore of backup \"" + Printable(ctx.RestoreName) + "\" requested");
-    // Without the progress window for now: the steps of its worker in turn.
-    struct stat st;
-    std::string backup = BackupStore(settings.ProgramDir) + "/" + ctx.RestoreName;
-    if (!ValidBackupName(ctx.RestoreName) || ::lstat(backup.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
-      Log(Printable("还原失败: no backup \"" + ctx.RestoreName + "\""));
-      return 0;
-    }
-    StopClient(settings.ProgramDir);
-    if (RestoreBackup(settings.ProgramDir, ctx.RestoreName)) StartClient(settings.ProgramDir);
-    return 0;
+    if (!OpenDisplay()) return 0;
+    TUpdateDlg dlg(TUpdateDlg::kRestore, settings.LangId,
+                   [&](UpdateSink& sink) { RunRestore(settings, ctx, sink); }, settings.ProgramDir, settings.WorkDir);
+    CloseOnSignal watch(dlg);
+    dlg.Run();
+    watch.Stop();
+    return Done(settings);
   }
 
   const std::string& mode = args[1];
@@ -127,10 +193,17 @@ int Run(const std::vector<std::string>& args) {
     settings.WipeKey();
     return mode == "quant" && (due & 2) != 0 ? 2 : 0;
   }
-  LoggingSink sink(settings);
-  RunFullUpdate(settings, ctx, store, sink);
-  settings.WipeKey();
-  return 0;
+  if (!OpenDisplay()) {
+    settings.WipeKey();
+    return 0;
+  }
+  TUpdateDlg dlg(TUpdateDlg::kUpdate, settings.LangId,
+                 [&](UpdateSink& sink) { RunFullUpdate(settings, ctx, store, sink); }, settings.ProgramDir,
+                 settings.WorkDir);
+  CloseOnSignal watch(dlg);
+  dlg.Run();
+  watch.Stop();
+  return Done(settings);
 }
 
 }  // namespace

@@ -48,6 +48,15 @@ int RunFullUpdate(UpdateSettings& settings, UpdateContext& ctx, StoreClient& sto
     sink.Failed();
     return 0;
   };
+  // A closed window stops the run between steps, before anything is
+  // installed (an install under way is put back by its journal).
+  auto cancelled = [&sink] { return sink.Cancelled(); };
+  auto stopped = [&] {
+    if (!sink.Cancelled()) return false;
+    Log("升级已取消");
+    sink.Failed();
+    return true;
+  };
   sink.Status(kTextClosingMain);
   StopClient(settings.ProgramDir);
   ClearReadOnly(settings.ProgramDir);
@@ -57,11 +66,14 @@ int RunFullUpdate(UpdateSettings& settings, UpdateContext& ctx, StoreClient& sto
     settings.BackupRequested = false;
   }
   Pause();
+  if (stopped()) return 0;
   sink.Status(kTextDownloadingFile);
   Downloads downloads(store, ctx, [&](int value) { sink.Progress(value); });
+  downloads.SetCancel(cancelled);
   if (ctx.ConfigDue && !downloads.DownloadConfig(work)) return fail("下载配置文件失败");
   if (ctx.FixDue && !downloads.DownloadFix(work)) return fail("下载运行库失败");
   if (ctx.QuantDue && !downloads.DownloadQuant(work)) return fail("下载Quant运行库失败");
+  if (stopped()) return 0;
   sink.Status(kTextUpgrading);
   auto ask = [&](const std::string& entry) { return sink.CannotOverwrite(entry); };
   auto extracted = [&] {
@@ -79,6 +91,7 @@ int RunFullUpdate(UpdateSettings& settings, UpdateContext& ctx, StoreClient& sto
   for (const auto& step : steps) {
     if (!step.due) continue;
     Pause();
+    if (stopped()) return 0;
     Log(step.log);
     // Only a package whose digest matched is here: Downloads renames it
     // into place after the check.
@@ -94,7 +107,8 @@ int RunFullUpdate(UpdateSettings& settings, UpdateContext& ctx, StoreClient& sto
   ctx.Progress += 5;
   sink.Progress(ctx.Progress);
   Log("更新成功");
-  if (!InstallWorkDir(work, settings.ProgramDir)) {
+  if (stopped()) return 0;
+  if (!InstallWorkDir(work, settings.ProgramDir, cancelled)) {
     sink.Failed();
     return 0;
   }
@@ -126,6 +140,22 @@ bool RunConfigUpdate(UpdateSettings& settings, UpdateContext& ctx, StoreClient& 
   tools::TreeReport report;
   tools::RemoveTree(work, report);
   return ok;
+}
+
+void RunRestore(UpdateSettings& settings, UpdateContext& ctx, UpdateSink& sink) {
+  struct stat st;
+  const std::string backup = BackupStore(settings.ProgramDir) + "/" + ctx.RestoreName;
+  if (!ValidBackupName(ctx.RestoreName) || ::lstat(backup.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
+    Log(Printable("还原失败: no backup \"" + ctx.RestoreName + "\""));
+    sink.RestoreFailed();
+    return;
+  }
+  StopClient(settings.ProgramDir);
+  if (!RestoreBackup(settings.ProgramDir, ctx.RestoreName)) {
+    sink.RestoreFailed();
+    return;
+  }
+  sink.Finished();
 }
 
 }  // namespace updatefetcher

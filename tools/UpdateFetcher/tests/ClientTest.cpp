@@ -87,9 +87,13 @@ class ClientTest : public ::testing::Test {
     for (int i = 0; i < 20000 && Records().size() < n; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
     ASSERT_GE(Records().size(), n);
   }
-  int RunProgram(const std::vector<std::string>& args) const {
+  // The program on the installation, its work folders under root_/cache;
+  // with closeWhen, its window is closed (SIGTERM, the desktop's close) once
+  // a run's log holds that text, as a failed window waits for the user.
+  int RunProgram(const std::vector<std::string>& args, const std::string& closeWhen = "") const {
     pid_t pid = ::fork();
     if (pid == 0) {
+      ::setenv("XDG_CACHE_HOME", (root_ + "/cache").c_str(), 1);
       std::vector<const char*> argv{"UpdateFetcher"};
       for (const auto& a : args) argv.push_back(a.c_str());
       argv.push_back(nullptr);
@@ -98,8 +102,24 @@ class ClientTest : public ::testing::Test {
       ::_exit(127);
     }
     int status = 0;
+    if (!closeWhen.empty()) {
+      for (int i = 0; i < 60000 && Logs().find(closeWhen) == std::string::npos; ++i) {
+        if (::waitpid(pid, &status, WNOHANG) == pid) return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      }
+      EXPECT_NE(Logs().find(closeWhen), std::string::npos) << Logs();
+      ::kill(pid, SIGTERM);
+    }
     ::waitpid(pid, &status, 0);
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  }
+  // Every run's log so far.
+  std::string Logs() const {
+    std::string all;
+    std::error_code ec;
+    for (const auto& e : fs::directory_iterator(root_ + "/cache/korvane/UpdateFetcher", ec))
+      all += uftest::ReadFile(e.path().string() + "/log/tvupdate.log");
+    return all;
   }
   std::string root_, dir_, record_;
   std::vector<pid_t> started_;
@@ -140,7 +160,9 @@ TEST_F(ClientTest, ProgramRestoresAndRestartsTheClient) {
   const auto before = TreeOf(dir_);
 
   for (const char* bad : {"../korvane", "missing", ".."}) {
-    EXPECT_EQ(RunProgram({"x", "restore", bad}), 0);
+    fs::remove_all(root_ + "/cache");
+    // The restore-failed window stays until it is closed.
+    EXPECT_EQ(RunProgram({"x", "restore", bad}, "还原失败"), 0);
     EXPECT_EQ(TreeOf(dir_), before) << bad;
     EXPECT_FALSE(Ended(client, 0)) << "a failed restore leaves the client running: " << bad;
   }

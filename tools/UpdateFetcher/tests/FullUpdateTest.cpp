@@ -222,3 +222,108 @@ TEST_F(FullUpdateTest, BadEntriesFailTheUpdateAndChangeNothing) {
 }
 
 }  // namespace
+
+namespace {
+
+// The configuration alone: the running client keeps its pid, the package's
+// files and the stamp change, the versions do not, the run's log is copied
+// and its work folder goes. A configuration whose digest does not match
+// changes nothing.
+TEST_F(FullUpdateTest, RunConfigUpdateKeepsTheClientAndTheVersions) {
+  uftest::WriteFile(dir_ + "/config/extra.ini", "[old]\n");
+  config_ = PackageOf(root_ + "/config2.zip", {{"config/extra.ini", "[x]\n"}, {"config/new.ini", "[n]\n"}});
+  store_.Put("9.5quant/config.zip", config_);
+  client_ = ::fork();
+  if (client_ == 0) {
+    std::string exe = dir_ + "/korvane v9.5";
+    ::execl(exe.c_str(), exe.c_str(), nullptr);
+    ::_exit(127);
+  }
+  std::string id = uftest::kAccessId, key = uftest::kAccessKey;
+  updatefetcher::StoreClient store(store_.Endpoint(), {&id, &key, "accelerate", uftest::kBucket});
+  struct Case {
+    const char* name;
+    bool goodDigest;
+  } cases[] = {{"a digest mismatch", false}, {"the configuration due", true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    store_.Put("9.5quant/summary.ini", std::string("[cfgstamp]\ntime=2\n[fixstamp]\n000105=9.5.1.0\n[quant]\n000105=1.0\n") +
+                                           "[sha256]\nconfig.zip=" +
+                                           (c.goodDigest ? uftest::Sha256Hex(config_) : std::string(64, 'b')) + "\n");
+    fs::create_directories(settings_.WorkDir);
+    ctx_ = updatefetcher::UpdateContext();
+    updatefetcher::ReadLocalVersions(dir_, &ctx_);
+    updatefetcher::Downloads downloads(store, ctx_, nullptr);
+    ASSERT_TRUE(downloads.DownloadSummary(settings_.WorkDir));
+    ASSERT_EQ(updatefetcher::CheckVersions(settings_.WorkDir + "/summary.ini", "000105", &ctx_), 1)
+        << "the configuration alone is due";
+    std::map<std::string, std::string> before;
+    for (const auto& e : fs::recursive_directory_iterator(dir_))
+      if (e.is_regular_file()) before[e.path()] = uftest::ReadFile(e.path());
+    const bool ok = updatefetcher::RunConfigUpdate(settings_, ctx_, store);
+    EXPECT_EQ(::kill(client_, 0), 0) << "the client keeps running";
+    EXPECT_EQ(::waitpid(client_, nullptr, WNOHANG), 0);
+    if (!c.goodDigest) {
+      EXPECT_FALSE(ok);
+      std::map<std::string, std::string> after;
+      for (const auto& e : fs::recursive_directory_iterator(dir_))
+        if (e.is_regular_file()) after[e.path()] = uftest::ReadFile(e.path());
+      EXPECT_EQ(after, before);
+      EXPECT_NE(uftest::ReadFile(settings_.WorkDir + "/log/tvupdate.log").find("config.zip"), std::string::npos);
+      fs::remove_all(settings_.WorkDir + "/summary.ini");
+      continue;
+    }
+    ASSERT_TRUE(ok) << uftest::ReadFile(dir_ + "/log/tvupdate.log");
+    EXPECT_EQ(uftest::ReadFile(dir_ + "/config/extra.ini"), "[x]\n");
+    EXPECT_EQ(uftest::ReadFile(dir_ + "/config/new.ini"), "[n]\n");
+    EXPECT_EQ(uftest::ReadFile(dir_ + "/plugins/a.so"), "plugin 1");
+    updatefetcher::UpdateContext now;
+    updatefetcher::ReadLocalVersions(dir_, &now);
+    EXPECT_EQ(now.LocalCfgStamp, 2);
+    EXPECT_EQ(now.LocalFixVersion, "9.5.1.0");
+    EXPECT_EQ(now.LocalQuantVersion, "1.0");
+    EXPECT_EQ(uftest::ReadFile(dir_ + "/log/flow.bin"), "live");
+    EXPECT_NE(uftest::ReadFile(dir_ + "/log/tvupdate.log").find("]\t\t"), std::string::npos) << "the run's log copied";
+    EXPECT_FALSE(fs::exists(settings_.WorkDir));
+    EXPECT_FALSE(fs::exists(dir_ + "/.update-undo"));
+    EXPECT_FALSE(fs::exists(dir_ + "/config/extra.ini.update-new"));
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// A close during the final copy: the install stops at its next entry, or
+// just before its commit, and the journal puts every file back.
+TEST_F(FullUpdateTest, ACancelledInstallPutsEverythingBack) {
+  const std::string work = settings_.WorkDir;
+  uftest::WriteFile(work + "/plugins/a.so", "plugin 2");
+  uftest::WriteFile(work + "/plugins/new.so", "new");
+  uftest::WriteFile(work + "/bin/run.sh", "#!/bin/sh\n");
+  uftest::WriteFile(work + "/update.ini", "[version]\ncur=9.5.1.2\n");
+  std::map<std::string, std::string> before;
+  for (const auto& e : fs::recursive_directory_iterator(dir_))
+    if (e.is_regular_file()) before[e.path()] = uftest::ReadFile(e.path());
+  // Asked before each entry of the work folder (bin, bin/run.sh, plugins,
+  // its two files) and once before the commit: cancelled at the n-th
+  // question, the last one being the commit's.
+  for (int n : {1, 2, 4, 6}) {
+    SCOPED_TRACE(n);
+    int asked = 0;
+    const bool ok = updatefetcher::InstallWorkDir(work, dir_, [&] { return ++asked >= n; });
+    EXPECT_FALSE(ok);
+    EXPECT_GE(asked, n);
+    std::map<std::string, std::string> after;
+    for (const auto& e : fs::recursive_directory_iterator(dir_))
+      if (e.is_regular_file() && e.path().filename() != "tvupdate.log") after[e.path()] = uftest::ReadFile(e.path());
+    EXPECT_EQ(after, before);
+    EXPECT_FALSE(fs::exists(dir_ + "/.update-undo"));
+    EXPECT_FALSE(fs::exists(dir_ + "/bin")) << "a folder the install made goes again";
+  }
+  EXPECT_NE(uftest::ReadFile(work + "/log/tvupdate.log").find("复制文件失败"), std::string::npos);
+  EXPECT_TRUE(updatefetcher::InstallWorkDir(work, dir_, [] { return false; })) << "not cancelled: installed";
+  EXPECT_EQ(uftest::ReadFile(dir_ + "/plugins/new.so"), "new");
+}
+
+}  // namespace

@@ -32,7 +32,7 @@ TEST_F(ProgramTest, TheCommandLineTable) {
   EXPECT_EQ(install.Run({}), 0);
   EXPECT_TRUE(install.WorkDirs().empty()) << "no argument: nothing at all";
   ASSERT_EQ(store_.Command("clear"), "OK");
-  EXPECT_EQ(install.Run({"x", "restore", "B1"}), 0);
+  EXPECT_EQ(install.RunClosing({"x", "restore", "B1"}, "还原失败"), 0) << "the restore-failed window closed";
   EXPECT_NE(install.Logs().find("restore of backup \"B1\" requested"), std::string::npos) << install.Logs();
   EXPECT_EQ(install.Run({"other"}), 0);
   EXPECT_EQ(install.Run({"x", "restore", ""}), 0);
@@ -49,7 +49,7 @@ TEST_F(ProgramTest, QuantModeExitCodes) {
   EXPECT_EQ(install.Run({"quant"}), 2) << install.Logs();
   EXPECT_NE(install.Logs().find("update due: fix"), std::string::npos) << install.Logs();
   EXPECT_EQ(install.Run({"quant", "backup"}), 2);
-  EXPECT_EQ(install.Run({"local"}), 0) << "local exits 0 whatever is due";
+  EXPECT_EQ(install.RunClosing({"local"}, "下载运行库失败"), 0) << "local exits 0 whatever is due";
   Publish("9.5.1.1", "1.0", 2);
   EXPECT_EQ(install.Run({"quant"}), 0) << "a configuration alone is no package update";
   EXPECT_NE(install.Logs().find("update due: config"), std::string::npos) << install.Logs();

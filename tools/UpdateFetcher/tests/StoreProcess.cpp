@@ -16,6 +16,7 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <thread>
 
 extern char** environ;
 
@@ -188,6 +189,20 @@ Installation::~Installation() {
 
 int Installation::Run(const std::vector<std::string>& args, const std::vector<std::string>& env) const {
   return Wait(Start(args, env));
+}
+
+int Installation::RunClosing(const std::vector<std::string>& args, const std::string& closeWhen,
+                             const std::vector<std::string>& env) const {
+  const int pid = Start(args, env);
+  if (pid <= 0) return -1;
+  auto logged = [&] { return (Logs() + ReadFile(dir + "/log/tvupdate.log")).find(closeWhen) != std::string::npos; };
+  int status = 0;
+  for (int i = 0; i < 60000 && !logged(); ++i) {
+    if (::waitpid(pid, &status, WNOHANG) == pid) return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  ::kill(pid, SIGTERM);
+  return Wait(pid);
 }
 
 int Installation::Wait(int pid) {

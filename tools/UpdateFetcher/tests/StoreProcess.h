@@ -60,6 +60,12 @@ struct Installation {
   ~Installation();
   // Runs the program with args under env additions; its exit code.
   int Run(const std::vector<std::string>& args, const std::vector<std::string>& env = {}) const;
+  // The same for a run whose window waits for the user (a failed update or
+  // restore): once a run's log, or the log a failed window copied into the
+  // installation, holds closeWhen, the window is closed with SIGTERM (the
+  // desktop's close).
+  int RunClosing(const std::vector<std::string>& args, const std::string& closeWhen,
+                 const std::vector<std::string>& env = {}) const;
   // The same without waiting: the process id, for Wait.
   int Start(const std::vector<std::string>& args, const std::vector<std::string>& env = {}) const;
   static int Wait(int pid);
