@@ -134,7 +134,8 @@ std::uint32_t TradeDateOf(const ContractRecord* c, std::uint64_t stamp) {
   const auto date = static_cast<std::uint32_t>(stamp / 1000000000ULL);
   if (!c) return date;
   const auto t = static_cast<std::uint32_t>(stamp % 1000000000ULL);
-  std::uint32_t points = std::min<std::uint32_t>(c->SessionCount, 16);
+  std::uint32_t points = c->SessionCount;
+  if (points > 16) points = 16;
   for (std::uint32_t s = 0; 2 * s + 1 < points; ++s) {
     std::uint32_t begin, end;
     char beginDay, endDay;
