@@ -363,10 +363,12 @@ bool CStrategy::SetHisData(const std::string& contract, char kind, std::int32_t 
       std::memcpy(reinterpret_cast<std::uint8_t*>(&b) + 44, &change, 4);
       b.Open = std::strtod(f[7].c_str(), nullptr);
       b.High = std::strtod(f[8].c_str(), nullptr);
-      const std::uint64_t buyQty = ParseU64(f[9]), sellQty = ParseU64(f[10]);
+      const std::uint64_t buyQty = ParseU64(f[9]);
       std::memcpy(reinterpret_cast<std::uint8_t*>(&b) + 64, &buyQty, 8);
-      std::memcpy(reinterpret_cast<std::uint8_t*>(&b) + 72, &sellQty, 8);
+      // A 10-field row ends with BuyQty.
       if (f.size() == 13) {
+        const std::uint64_t sellQty = ParseU64(f[10]);
+        std::memcpy(reinterpret_cast<std::uint8_t*>(&b) + 72, &sellQty, 8);
         const std::uint64_t inner = ParseU64(f[11]), outer = ParseU64(f[12]);
         std::memcpy(reinterpret_cast<std::uint8_t*>(&b) + 80, &inner, 8);
         std::memcpy(reinterpret_cast<std::uint8_t*>(&b) + 88, &outer, 8);
