@@ -60,8 +60,9 @@ TEST(StrategyHostHistory, ReplaysTheHistoryOnceItsContractHasArrived) {
   std::reverse(bars.begin(), bars.end());
   ASSERT_TRUE(rig.ql.SendBars(StrategyMsg::BarHistory, Series(kCu, 'M', 1), bars, 200));
   ASSERT_TRUE(rig.ql.WaitForLine("Historical data is ready!" + key, kHistoryWait));
-  ASSERT_TRUE(rig.Sync());
-  EXPECT_EQ(rig.ql.CountLines("phase=H"), 0u);  // no replay without the contract
+  // No replay without the contract: the readiness wait looks every 100 ms,
+  // so half a second holds several of its rounds.
+  EXPECT_FALSE(rig.ql.WaitForLine("phase=H", 500));
   ASSERT_TRUE(rig.ql.SendContracts({Contract(kCu, 10)}));
   ASSERT_TRUE(rig.ql.WaitForLine("phase=H", kHistoryWait));
   // Another history answer while the replay holds at bar 100: refused.
