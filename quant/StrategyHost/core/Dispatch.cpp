@@ -71,9 +71,9 @@ void CStrategy::OnConfig(const FrameHead& head, const std::uint8_t* body, std::u
     config_.ContValue[0].ContractNo[sizeof config_.ContValue[0].ContractNo - 1] = 0;
     defaultContract_ = config_.ContValue[0].ContractNo;
     for (std::uint32_t i = 0; i < config_.ContCount; ++i) {
-      BarSeriesSlot& slot = config_.ContValue[i];
-      slot.ContractNo[sizeof slot.ContractNo - 1] = 0;
-      if (i == 0) slot.IsTrigger = 1;
+      config_.ContValue[i].ContractNo[sizeof config_.ContValue[i].ContractNo - 1] = 0;
+      BarSeriesSlot slot = config_.ContValue[i];
+      if (i == 0) slot.IsTrigger = 1;  // the default series always triggers
       seriesSlots_.emplace(MakeKLineKey(slot), slot);
     }
   }

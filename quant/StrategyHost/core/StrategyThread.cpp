@@ -176,7 +176,6 @@ bool CStrategy::HandleEvent(std::uint32_t kind, const std::uint8_t* payload, std
       std::memcpy(&bar, payload, sizeof bar);
       if (!bar.Series) return true;
       AppendScriptBar(bar);
-      if (bar.Series) UpdateLastPrice(RecordText(bar.Series->ContractNo, sizeof bar.Series->ContractNo), &bar);
       if (MakeKLineKey(*bar.Series) == DefaultBarKey()) SendStrategyBar(bar);
       return true;
     }
@@ -185,8 +184,7 @@ bool CStrategy::HandleEvent(std::uint32_t kind, const std::uint8_t* payload, std
       const std::size_t size = kind == kEventConnection ? sizeof(ServerStateRecord) : sizeof(UnderlyingChangeRecord);
       if (length < size) return true;
       std::vector<std::uint8_t> copy(payload, payload + size);
-      TriggerRecord t = MakeTrigger(phase, kind == kEventConnection ? 'N' : 'U',
-                                    kind == kEventUnderlying ? reinterpret_cast<const char*>(copy.data()) : nullptr);
+      TriggerRecord t = MakeTrigger(phase, kind == kEventConnection ? 'N' : 'U', nullptr);
       t.Data = copy.data();
       api_.OnEvent(t);
       return true;

@@ -262,5 +262,33 @@ TEST(StrategyHostControl, AScriptThatCannotKeepUpWithSnapshotsIsStopped) {
   EXPECT_EQ(TraceLines(rig.Trace(), "OnEvent C S").size(), 1u);
 }
 
+TEST(StrategyHostEvents, UnderlyingChangesAndPeriodsReachTheScriptByTheirTriggers) {
+  for (std::uint32_t way : {0u, kTriggerUnderlying | kTriggerPeriod}) {
+    SCOPED_TRACE(way);
+    HostRig rig(1260 + (way ? 1 : 0));
+    ASSERT_TRUE(rig.Start("[C]\nonce\n"));
+    StrategyConfig c = QuoteOnly(way);
+    c.TimeInterVal = 200;
+    ASSERT_TRUE(rig.ql.SendConfig(c));
+    ASSERT_TRUE(rig.ql.WaitFor(StrategyMsg::BarsDone, kConfigWait, 1));
+    UnderlyingChangeRecord r;
+    std::memset(&r, 0, sizeof r);
+    std::strcpy(r.ContractNo, "SHFE|Z|CU|MAIN");
+    std::strcpy(r.OriginCont, "SHFE|F|CU|2308");
+    std::strcpy(r.NewCont, "SHFE|F|CU|2309");
+    ASSERT_TRUE(rig.ql.SendMessage(StrategyMsg::UnderlyingChange, &r, sizeof r, sizeof r, 1));
+    ASSERT_TRUE(rig.Sync());
+    if (way) {
+      ASSERT_TRUE(rig.WaitTrace("OnEvent C U", kConfigWait));
+      ASSERT_TRUE(rig.WaitTrace("OnEvent C C", kConfigWait));
+      EXPECT_NE(rig.Trace().find("OnEvent C U  - 0 0 0 data"), std::string::npos) << rig.Trace();
+    } else {
+      ASSERT_TRUE(rig.ql.SendControl('A'));
+      EXPECT_EQ(rig.ql.WaitExit(kConfigWait), 0);
+      EXPECT_TRUE(TraceLines(rig.Trace(), "OnEvent").empty()) << rig.Trace();
+    }
+  }
+}
+
 }  // namespace
 }  // namespace korvane::strategyhost
