@@ -138,7 +138,10 @@ TEST(StrategyHostCsv, SetHisDataReadsItsFileDuringInitialize) {
 TEST(StrategyBarAccessors, CopiesStayWholeWhileTheReplayAndPushesWrite) {
   EngineRig rig(1510);
   const std::string key = std::string(kDataCu) + "^M^1";
-  ASSERT_TRUE(rig.Start("[I]\n"));
+  // The script reads on the strategy thread as well.
+  const std::string reads = "GetQuoteSnapshot " + std::string(kDataCu) + "\nGetLastPrice " + kDataCu +
+                            "\nCopyScriptBars " + key + "\nGetLastBar " + key + "\nCurrentBarNumber 0\n";
+  ASSERT_TRUE(rig.Start("[S]\n" + reads + "[K]\n" + reads));
   ASSERT_TRUE(rig.ql.SendConfig(ConfigOf({Slot(kDataCu, 'M', 1)}, kTriggerBars | kTriggerSnapshot)));
   const std::uint64_t t0 = 20230901090000000ULL;
   ASSERT_TRUE(rig.ql.SendBars(StrategyMsg::BarHistory, Series(kDataCu, 'M', 1), MinuteBars(250, t0, 20230901), 200));
