@@ -270,8 +270,15 @@ int CStrategy::OnData(const std::uint8_t* bytes, int count) { return quant::Spli
 
 void CStrategy::OnProtocolVerError() {
   DebugPrint("StrategyHost: wrong protocol version, stopping");
-  SetControlState('3');
-  SetStopped();
+  // QuantLink learns why; the strategy ends through its stop routine
+  // (exit_callback on this reader thread).
+  SendLogRecord('E', "ProtocolVer Error!");
+  StopOnce();
+  if (!Stopped()) {
+    // A stop already under way on another thread: the flag all the same.
+    SetControlState('3');
+    SetStopped();
+  }
 }
 
 void CStrategy::StopOnce() {

@@ -80,7 +80,8 @@ TEST(StrategyHostProcess, AWrongProtocolVersionOrLengthEndsIt) {
     SCOPED_TRACE(kind);
     Installation inst;
     QuantLinkEnd ql(520 + kind);
-    ASSERT_TRUE(ql.Spawn(inst.program, inst.Scenario("MA.py", "[I]\n"), 2));
+    const std::string scenario = inst.Scenario("MA.py", "[exit]\nSendLogRecord U 1 exit ran\n");
+    ASSERT_TRUE(ql.Spawn(inst.program, scenario, 2));
     ASSERT_TRUE(ql.WaitConnected(kWait));
     // QuantLink's own frames are taken.
     ASSERT_TRUE(ql.SendConfig(DefaultStrategyConfig()));
@@ -95,6 +96,13 @@ TEST(StrategyHostProcess, AWrongProtocolVersionOrLengthEndsIt) {
     frame[25] = 'R';
     ASSERT_TRUE(ql.SendRaw(frame, sizeof frame));
     EXPECT_EQ(ql.WaitExit(kWait), 0);
+    if (kind == 0) {
+      // The wrong version is reported and the strategy stopped once.
+      EXPECT_EQ(ql.CountLines("ProtocolVer Error!"), 1u);
+      EXPECT_EQ(ql.CountLines("exit ran"), 1u);
+      ASSERT_FALSE(ql.FramesOf(StrategyMsg::StrategyStateNotice).empty());
+      EXPECT_NE(ql.FramesOf(StrategyMsg::StrategyStateNotice).back().Line.find("state=3"), std::string::npos);
+    }
   }
 }
 
