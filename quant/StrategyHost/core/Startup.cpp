@@ -294,6 +294,9 @@ void CStrategy::StopOnce() {
 }
 
 void CStrategy::SendStrategyState() {
+  // Threads reporting together send in the order they read the state: the
+  // last notice holds the state now.
+  std::lock_guard<std::mutex> lock(stateNoticeMutex_);
   quant::FrameBuilder b(quant::FrameSide::StrategyHost, ownPid_);
   StrategyStateRecord r{args_.StrategyId, ControlState(), RunPhase()};
   b.Begin(StrategyMsg::StrategyStateNotice, 0, sizeof r, 1);

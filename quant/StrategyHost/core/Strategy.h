@@ -351,6 +351,7 @@ class CStrategy : public quant::PipeClient::TNotify, public quant::SplitOwner {
   std::uint32_t lastOrderQty_ = 0;
   bool haveLastOrder_ = false;
   std::mutex plotMutex_;
+  std::mutex stateNoticeMutex_;
   std::set<std::string> plotNames_;
   std::mutex runLogMutex_;
   std::string runLogPath_;

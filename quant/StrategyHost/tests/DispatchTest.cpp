@@ -148,6 +148,8 @@ TEST(StrategyHostControl, EachLetterSetsItsStateAndIsAnswered) {
   std::size_t before = States(rig.ql).size();
   ASSERT_TRUE(rig.ql.SendControl('A'));
   EXPECT_EQ(rig.ql.WaitExit(kConfigWait), 0);
+  // Every frame it wrote has been read.
+  ASSERT_TRUE(rig.ql.WaitEngineEndClosed(kConfigWait));
   auto states = States(rig.ql);
   ASSERT_EQ(states.size(), before + 1);
   EXPECT_EQ(states.back().State, '3');
@@ -162,6 +164,8 @@ TEST(StrategyHostControl, PauseWhoseExitCallbackStopsEndsInStateThree) {
   std::size_t before = States(rig.ql).size();
   ASSERT_TRUE(rig.ql.SendControl('P'));
   EXPECT_EQ(rig.ql.WaitExit(kConfigWait), 0);
+  // Every frame it wrote has been read.
+  ASSERT_TRUE(rig.ql.WaitEngineEndClosed(kConfigWait));
   auto states = States(rig.ql);
   ASSERT_GT(states.size(), before);
   for (std::size_t i = before; i < states.size(); ++i) EXPECT_EQ(states[i].State, '3') << i;
@@ -188,6 +192,8 @@ TEST(StrategyHostControl, UnloadAndReloadAskQuantLinkAndEndTheProcess) {
     ASSERT_TRUE(rig.ql.WaitFor(id, kConfigWait));
     std::size_t states = States(rig.ql).size();
     EXPECT_EQ(rig.ql.WaitExit(kConfigWait), 0);
+    // Every frame it wrote has been read.
+    ASSERT_TRUE(rig.ql.WaitEngineEndClosed(kConfigWait));
     auto frame = rig.ql.FramesOf(id)[0];
     EXPECT_EQ(frame.Head.Length, 26u);
     EXPECT_EQ(frame.Head.FieldSize, 1u);
@@ -224,6 +230,8 @@ TEST(StrategyHostControl, ABufferAboveTheOverloadBoundEndsTheStrategy) {
       EXPECT_EQ(rig.ql.CountLines("too slow"), 0u);
     } else {
       EXPECT_EQ(rig.ql.WaitExit(kConfigWait), 0);
+      // Every frame it wrote has been read.
+      ASSERT_TRUE(rig.ql.WaitEngineEndClosed(kConfigWait));
       EXPECT_EQ(rig.ql.CountLines(
                     "The strategy execution is too slow to handle pending events. Please optimize the logic."),
                 1u);
@@ -255,6 +263,8 @@ TEST(StrategyHostControl, AScriptThatCannotKeepUpWithSnapshotsIsStopped) {
   ASSERT_TRUE(rig.Sync(60000));
   rig.Raise("go");
   EXPECT_EQ(rig.ql.WaitExit(60000), 0);
+  // Every frame it wrote has been read.
+  ASSERT_TRUE(rig.ql.WaitEngineEndClosed(60000));
   EXPECT_EQ(rig.ql.CountLines("The strategy execution is too slow"), 1u);
   EXPECT_EQ(rig.ql.CountLines("exit ran"), 1u);
   EXPECT_EQ(States(rig.ql).back().State, '3');
@@ -285,6 +295,8 @@ TEST(StrategyHostEvents, UnderlyingChangesAndPeriodsReachTheScriptByTheirTrigger
     } else {
       ASSERT_TRUE(rig.ql.SendControl('A'));
       EXPECT_EQ(rig.ql.WaitExit(kConfigWait), 0);
+      // Every frame it wrote has been read.
+      ASSERT_TRUE(rig.ql.WaitEngineEndClosed(kConfigWait));
       EXPECT_TRUE(TraceLines(rig.Trace(), "OnEvent").empty()) << rig.Trace();
     }
   }
