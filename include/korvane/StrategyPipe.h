@@ -297,8 +297,8 @@ struct ContractRecord {
   char CoverMode;  // 'T', 'C', 'N', 'U'
   char OptionStyle;
   std::uint32_t ExpiryDate;
-  std::uint32_t SessionCount;  // at most 16
-  SessionPoint Sessions[16];
+  std::uint32_t SessionCount;  // session points (two a trading session), at most 16
+  SessionPoint Sessions[16];  // StrategyHost reads the time of day at byte 2, the day letter at 11
 };
 static_assert(sizeof(ContractRecord) == 707);
 static_assert(offsetof(ContractRecord, RealContractNo) == 101 && offsetof(ContractRecord, UnderlyingNo) == 202 &&

@@ -47,11 +47,28 @@ static_assert(sizeof(BarEntry) == 109);
 static_assert(offsetof(BarEntry, IsDefaultSeries) == 96 && offsetof(BarEntry, Series) == 97 &&
               offsetof(BarEntry, SourceIndex) == 105);
 
+// A quote as StrategyHost keeps it and hands it to the script: the quote of
+// SnapshotAnswer/SnapshotPush with room for 128 changed field ids (more are
+// cut to the first 128), the depth merged with the implied quotes.
+constexpr std::uint32_t kMaxChangedFields = 128;
+struct QuoteRecord {
+  TContractQuoteHead Head;  // ChangeCount at 1,573
+  std::uint8_t ChangedFields[kMaxChangedFields];
+};
+static_assert(sizeof(QuoteRecord) == 1705);
+static_assert(offsetof(QuoteRecord, ChangedFields) == 1577);
+
 #pragma pack(pop)
 
 class CStrategy;
 
-// The strategy's callbacks, in this order.
+// The strategy's callbacks. Threads: Run on the pipe reader thread (the
+// script's initialize, with the operations only initialize may call);
+// OnEvent and OnHisOver on the strategy thread; OnExit on the reader thread
+// (control 'P', a wrong ProtocolVer), the strategy thread (overload, unload,
+// reload), the main thread (Init's failure) or whichever script thread calls
+// StopOnce. The core holds none of its locks across a call of IStrategyApi
+// or IScriptSupport.
 class IStrategyApi {
  public:
   // Starts the interpreter and loads the strategy file ('/' separators);

@@ -167,6 +167,7 @@ CStrategy::CStrategy(IStrategyApi& api, IScriptSupport& support)
       support_(support),
       ownPid_(static_cast<std::uint32_t>(getpid())),
       config_(DefaultStrategyConfig()),
+      receivedConfig_(DefaultStrategyConfig()),
       strategyQueue_(quant::EventQueue::Create(4)),
       logQueue_(quant::EventQueue::Create(1)),
       write_(std::make_unique<quant::WritePipeClient>(this)),
@@ -177,6 +178,7 @@ CStrategy::CStrategy(IStrategyApi& api, IScriptSupport& support)
 CStrategy::~CStrategy() {
   Shutdown();
   if (logThread_.joinable()) logThread_.join();
+  if (strategyThread_.joinable()) strategyThread_.join();
   read_.reset();
   write_.reset();
   std::memset(token_, 0, sizeof token_);
@@ -266,19 +268,17 @@ void CStrategy::OnClosed() {
 
 int CStrategy::OnData(const std::uint8_t* bytes, int count) { return quant::SplitFrames(bytes, count, *this); }
 
-void CStrategy::OnMessage(const std::uint8_t* frame, std::uint32_t length) {
-  (void)length;
-  FrameHead head;
-  std::memcpy(&head, frame, sizeof head);
-  // The dispatcher's messages are handled once it exists; until then each
-  // frame is dropped, reported once.
-  if (!unhandledLogged_.exchange(true)) DebugPrint("StrategyHost: no handler for message %u", head.ProtocolId);
-}
-
 void CStrategy::OnProtocolVerError() {
   DebugPrint("StrategyHost: wrong protocol version, stopping");
-  SetControlState('3');
-  SetStopped();
+  // QuantLink learns why; the strategy ends through its stop routine
+  // (exit_callback on this reader thread).
+  SendLogRecord('E', "ProtocolVer Error!");
+  StopOnce();
+  if (!Stopped()) {
+    // A stop already under way on another thread: the flag all the same.
+    SetControlState('3');
+    SetStopped();
+  }
 }
 
 void CStrategy::StopOnce() {
@@ -294,6 +294,9 @@ void CStrategy::StopOnce() {
 }
 
 void CStrategy::SendStrategyState() {
+  // Threads reporting together send in the order they read the state: the
+  // last notice holds the state now.
+  std::lock_guard<std::mutex> lock(stateNoticeMutex_);
   quant::FrameBuilder b(quant::FrameSide::StrategyHost, ownPid_);
   StrategyStateRecord r{args_.StrategyId, ControlState(), RunPhase()};
   b.Begin(StrategyMsg::StrategyStateNotice, 0, sizeof r, 1);
@@ -342,6 +345,7 @@ void CStrategy::RunLogThread() {
 
 void CStrategy::ReleaseThreads() {
   if (logThread_.joinable()) logThread_.detach();
+  if (strategyThread_.joinable()) strategyThread_.detach();
 }
 
 CStrategy& Engine() { return *g_engine; }

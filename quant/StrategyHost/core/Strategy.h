@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <ctime>
 #include <functional>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <set>
@@ -30,10 +31,40 @@ namespace korvane::strategyhost {
 
 // Kinds of the strategy queue's and the log queue's records.
 enum : std::uint32_t {
+  kEventBar = 0,
+  kEventSnapshot = 1,
+  kEventSnapshotUnchanged = 2,
+  kEventOrder = 3,
+  kEventFill = 4,
+  kEventPosition = 5,
+  kEventExchangeState = 6,
   kEventSetTime = 7,
   kEventPeriod = 8,
+  kEventHistoryOver = 9,
+  kEventStoredBar = 10,
+  kEventConnection = 11,
   kEventLogLine = 12,
+  kEventUnderlying = 14,
 };
+
+// A taken strategy-queue buffer larger than this means the script cannot
+// keep up.
+constexpr std::size_t kStrategyOverloadBytes = 3900000;
+// The most bar series (ContValue) and snapshot contracts (SubContNo).
+constexpr std::uint32_t kMaxBarSeries = 50;
+constexpr std::uint32_t kMaxSubContracts = 10;
+
+// "%s^%c^%d" of a series' contract, kind and period.
+std::string MakeKLineKey(const char* contract, char kind, std::int32_t period);
+std::string MakeKLineKey(const SeriesDesc& series);
+std::string MakeKLineKey(const BarSeriesSlot& slot);
+// True when bar a comes before bar b in the history pass.
+bool CompareReplayBars(const BarEntry& a, const BarEntry& b);
+// The trading date of a stamp by a contract's sessions (null: the stamp's
+// own date).
+std::uint32_t TradeDateOf(const ContractRecord* contract, std::uint64_t stamp);
+// Merges the implied bid (fields 21, 22) and ask (23, 24) into the depth.
+void MergeImpliedQuotes(QuoteRecord& quote, double priceTick);
 
 // The command line as QuantLink writes it, split into its pairs: text up to
 // each ';' holding an '=' is one pair (name before the first '=', value
@@ -174,6 +205,91 @@ class CStrategy : public quant::PipeClient::TNotify, public quant::SplitOwner {
   quant::WritePipeClient& WriteEnd() { return *write_; }
   quant::ReadPipeClient& ReadEnd() { return *read_; }
 
+  // ---- Dispatch ----
+  // The handlers of QuantLink's messages by id; later parts add theirs.
+  using MessageHandler = void (CStrategy::*)(const FrameHead& head, const std::uint8_t* body, std::uint32_t bodyLength);
+  struct DispatchEntry {
+    std::uint16_t Id;
+    const char* Name;
+    MessageHandler Handler;
+  };
+  static const std::vector<DispatchEntry>& DispatchTable();
+  void OnConfig(const FrameHead& head, const std::uint8_t* body, std::uint32_t bodyLength);
+  void OnControl(const FrameHead& head, const std::uint8_t* body, std::uint32_t bodyLength);
+  void OnContractFrame(const FrameHead& head, const std::uint8_t* body, std::uint32_t bodyLength);
+  void OnSnapshotFrame(const FrameHead& head, const std::uint8_t* body, std::uint32_t bodyLength);
+  void OnBarHistoryFrame(const FrameHead& head, const std::uint8_t* body, std::uint32_t bodyLength);
+  void OnBarPushFrame(const FrameHead& head, const std::uint8_t* body, std::uint32_t bodyLength);
+  void OnUnderlyingChangeFrame(const FrameHead& head, const std::uint8_t* body, std::uint32_t bodyLength);
+  // A notice in the chosen language at level 'Y' (or the given one).
+  void Notice(const wchar_t* zh, const wchar_t* tw, const wchar_t* en, char level = 'Y', int priority = 1);
+
+  // ---- Strategy thread ----
+  bool StartStrategyThread();
+  void RunStrategyThread();
+  // True once every configured series has its history and its contract.
+  bool DataReady();
+  void RunHistory();
+  // 0 when every bar was fed, -1 when stopped or the script failed.
+  int ReplayBars(const std::vector<BarEntry>& sorted);
+  // One taken buffer of the strategy queue; false when it ended the loop.
+  bool HandleEventBuffer(const quant::EventQueue::Batch& batch);
+  // One record; false when it was a skipped bar (no BarsDone).
+  bool HandleEvent(std::uint32_t kind, const std::uint8_t* payload, std::size_t length);
+  // The script's unload (4) or reload (5) request.
+  void RequestStrategyStop(int kind);
+  bool StrategyThreadStarted() const { return strategyThreadStarted_.load(); }
+
+  // ---- Deliveries and events ----
+  void PostBarEvent(const BarEntry& bar);
+  void PostSnapshotEvent(const QuoteRecord& quote);
+  // The bar into the script's list; with `deliver` the script's event. The
+  // script's result (true without a delivery).
+  bool DeliverBar(const BarEntry& bar, bool deliver);
+  void DeliverSnapshot(const QuoteRecord& quote);
+  void OnHistoryEnd();
+
+  // ---- Market data: series definitions (during initialize) ----
+  bool SetBarInterval(const BarSeriesSlot& slot);
+  bool SetHisData(const std::string& contract, char kind, std::int32_t period, const std::string& path,
+                  std::uint32_t dataMaxLen, bool trigger);
+  bool SubQuote(const std::vector<std::string>& contracts);
+
+  // ---- Market data: QuantLink's records ----
+  void OnContractData(const ContractRecord& record);
+  void OnSnapshot(const std::uint8_t* body, std::uint32_t bodyLength);
+  void OnBarHistory(const FrameHead& head, const std::uint8_t* body, std::uint32_t bodyLength);
+  void OnBarPush(const FrameHead& head, const std::uint8_t* body, std::uint32_t bodyLength);
+
+  // ---- Market data: look-ups (any thread) ----
+  // Records stay in place once stored (the first of a text stays).
+  const ContractRecord* FindContract(const std::string& contract);
+  std::string GetUnderlyingContract(const std::string& contract);
+  // A copy of the contract's (or its main contract's) snapshot; false when none.
+  bool GetQuoteSnapshot(const std::string& contract, QuoteRecord* out);
+  double GetLastPrice(const std::string& contract);
+  void UpdateLastPrice(const std::string& contract, const BarEntry* bar);
+  // A copy of the series' newest script bar; false when none.
+  bool GetLastBar(const std::string& key, BarEntry* out);
+  std::uint32_t CalcTradeDate(const std::string& contract, std::uint64_t stamp);
+  bool IsHisReady(const std::string& key);
+  // The newest strategy bar's index of the series (empty: the default
+  // series) minus offset, at least 1; 1 without the series.
+  std::int32_t CurrentBarNumber(std::int32_t offset, const std::string& key = {});
+  std::int32_t GetHisCount(const std::string& key);
+  // The key's script bars (oldest first) and history bars, copied under the
+  // data lock.
+  std::size_t CopyScriptBars(const std::string& key, std::vector<BarEntry>* out);
+  std::size_t CopyHisBars(const std::string& key, std::vector<BarEntry>* out);
+  // The entry into the interpreter's lists, then into the key's script bars;
+  // the stored entry.
+  BarEntry AppendScriptBar(const BarEntry& bar);
+  std::string DefaultContract();
+  std::string DefaultBarKey();
+  bool CsvHistory() const { return csvHistory_.load(); }
+  // The received configuration (as QuantLink sent it).
+  const StrategyConfig& ReceivedConfig() const { return receivedConfig_; }
+
   // The log thread's body: the log queue to the strategy's log file.
   void RunLogThread();
   bool StartLogThread();
@@ -199,8 +315,8 @@ class CStrategy : public quant::PipeClient::TNotify, public quant::SplitOwner {
   std::atomic<std::uint32_t> timeValue_[10] = {};
   std::atomic<std::uint32_t> requestCounter_{0};
   std::atomic<int> flushes_{0};
-  std::atomic<bool> unhandledLogged_{false};
   StrategyConfig config_;
+  StrategyConfig receivedConfig_;
   std::recursive_mutex dataLock_;
   std::unique_ptr<quant::EventQueue> strategyQueue_;
   std::unique_ptr<quant::EventQueue> logQueue_;
@@ -209,7 +325,33 @@ class CStrategy : public quant::PipeClient::TNotify, public quant::SplitOwner {
   std::unique_ptr<platform::Process> parent_;
   int connectResult_ = -1;
   std::thread logThread_;
+  std::thread strategyThread_;
+  std::atomic<bool> strategyThreadStarted_{false};
+  std::atomic<bool> configured_{false};
+  std::atomic<bool> csvHistory_{false};
+  // Market data; the tables below are guarded by dataLock_.
+  std::string defaultContract_;
+  char defaultKind_ = 0;
+  std::int32_t defaultPeriod_ = 0;
+  std::string defaultKey_;
+  std::map<std::string, ContractRecord> contracts_;
+  std::map<std::string, std::string> mainByUnderlying_;
+  std::map<std::string, QuoteRecord> snapshots_;
+  std::map<std::string, double> lastPrices_;
+  std::map<std::string, BarSeriesSlot> seriesSlots_;
+  std::map<std::string, SeriesDesc> seriesDescs_;  // never erased: bars point at the values
+  std::map<std::string, std::vector<BarEntry>> hisBars_;
+  std::map<std::string, std::vector<BarEntry>> liveBars_;
+  std::map<std::string, std::vector<BarEntry>> scriptBars_;
+  std::set<std::string> hisReady_;
+  std::map<std::string, std::int32_t> hisCounts_;
+  // The previous delivered order event (order id, state, fill quantity).
+  std::uint32_t lastOrderId_ = 0;
+  char lastOrderState_ = 0;
+  std::uint32_t lastOrderQty_ = 0;
+  bool haveLastOrder_ = false;
   std::mutex plotMutex_;
+  std::mutex stateNoticeMutex_;
   std::set<std::string> plotNames_;
   std::mutex runLogMutex_;
   std::string runLogPath_;

@@ -53,6 +53,8 @@ TEST(StrategyHostProcess, AnnouncesItselfAfterInitInTheChosenLanguage) {
     // QuantLink's end closing its strategy pipe ends the process with 0.
     ql.CloseStrategyEnd();
     EXPECT_EQ(ql.WaitExit(kWait), 0);
+    // Every frame it wrote has been read.
+    ASSERT_TRUE(ql.WaitEngineEndClosed(kWait));
     EXPECT_EQ(ql.FramesOf(StrategyMsg::StrategyStarted).size(), 1u);
   }
 }
@@ -70,6 +72,8 @@ TEST(StrategyHostProcess, ClosingEitherPipeEndsItWithZero) {
       ql.CloseStrategyEnd();
     }
     EXPECT_EQ(ql.WaitExit(kWait), 0);
+    // Every frame it wrote has been read.
+    ASSERT_TRUE(ql.WaitEngineEndClosed(kWait));
   }
 }
 
@@ -80,7 +84,8 @@ TEST(StrategyHostProcess, AWrongProtocolVersionOrLengthEndsIt) {
     SCOPED_TRACE(kind);
     Installation inst;
     QuantLinkEnd ql(520 + kind);
-    ASSERT_TRUE(ql.Spawn(inst.program, inst.Scenario("MA.py", "[I]\n"), 2));
+    const std::string scenario = inst.Scenario("MA.py", "[exit]\nSendLogRecord U 1 exit ran\n");
+    ASSERT_TRUE(ql.Spawn(inst.program, scenario, 2));
     ASSERT_TRUE(ql.WaitConnected(kWait));
     // QuantLink's own frames are taken.
     ASSERT_TRUE(ql.SendConfig(DefaultStrategyConfig()));
@@ -95,6 +100,15 @@ TEST(StrategyHostProcess, AWrongProtocolVersionOrLengthEndsIt) {
     frame[25] = 'R';
     ASSERT_TRUE(ql.SendRaw(frame, sizeof frame));
     EXPECT_EQ(ql.WaitExit(kWait), 0);
+    // Every frame it wrote has been read.
+    ASSERT_TRUE(ql.WaitEngineEndClosed(kWait));
+    if (kind == 0) {
+      // The wrong version is reported and the strategy stopped once.
+      EXPECT_EQ(ql.CountLines("ProtocolVer Error!"), 1u);
+      EXPECT_EQ(ql.CountLines("exit ran"), 1u);
+      ASSERT_FALSE(ql.FramesOf(StrategyMsg::StrategyStateNotice).empty());
+      EXPECT_NE(ql.FramesOf(StrategyMsg::StrategyStateNotice).back().Line.find("state=3"), std::string::npos);
+    }
   }
 }
 
@@ -104,6 +118,8 @@ TEST(StrategyHostProcess, ProcessIdZeroEndsRightAfterStartUp) {
   ASSERT_TRUE(ql.Spawn(inst.program, inst.Scenario("MA.py", "[I]\n"), 2));
   // Init ran (its line arrives), then the process ended without a main loop.
   EXPECT_EQ(ql.WaitExit(kWait), 0);
+  // Every frame it wrote has been read.
+  ASSERT_TRUE(ql.WaitEngineEndClosed(kWait));
   EXPECT_TRUE(ql.WaitFor(StrategyMsg::EZQU_TRD_LogRecordNotice, kWait));
 }
 
@@ -113,6 +129,8 @@ TEST(StrategyHostProcess, AMissingStrategyFileStopsTheStrategy) {
   const std::string missing = inst.root + "/Zudev/Strategy/Missing.py";
   ASSERT_TRUE(ql.Spawn(inst.program, missing, 2));
   EXPECT_EQ(ql.WaitExit(kWait), 0);
+  // Every frame it wrote has been read.
+  ASSERT_TRUE(ql.WaitEngineEndClosed(kWait));
   auto logs = ql.FramesOf(StrategyMsg::EZQU_TRD_LogRecordNotice);
   ASSERT_EQ(logs.size(), 1u);
   EXPECT_EQ(LogOf(logs[0]).Level, 'E');

@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
+#include <algorithm>
 #include <cstring>
 #include <fstream>
 #include <sstream>
@@ -118,10 +119,18 @@ void ScriptedStrategyApi::Run() {
 }
 
 bool ScriptedStrategyApi::OnEvent(const TriggerRecord& t) {
+  std::string data = t.Data ? "data" : "none";
+  if (t.Data && (t.TriggerLetter == 'H' || t.TriggerLetter == 'K')) {
+    const auto* bar = static_cast<const BarEntry*>(t.Data);
+    data += quant::FormatString(" index=%u close=%g qty=%llu", bar->Bar.Index, bar->Bar.Close,
+                                static_cast<unsigned long long>(bar->Bar.TotalQty));
+  } else if (t.Data && (t.TriggerLetter == 'S' || t.TriggerLetter == 'D')) {
+    data += quant::FormatString(" changed=%u", static_cast<const QuoteRecord*>(t.Data)->Head.ChangeCount);
+  }
   Trace(quant::FormatString("OnEvent %c %c %.*s %c %u %u %llu %s", t.RunPhase ? t.RunPhase : '-',
                             t.TriggerLetter ? t.TriggerLetter : '-', static_cast<int>(strnlen(t.ContractNo, 101)),
                             t.ContractNo, t.KLineType ? t.KLineType : '-', t.KLineSlice, t.TradeDate,
-                            static_cast<unsigned long long>(t.DateTimeStamp), t.Data ? "data" : "none"));
+                            static_cast<unsigned long long>(t.DateTimeStamp), data.c_str()));
   bool ok = RunSection(std::string(1, t.TriggerLetter));
   Trace(ok ? "OnEvent -> true" : "OnEvent -> false");
   return ok;
@@ -229,6 +238,101 @@ bool ScriptedStrategyApi::RunOp(const std::string& line) {
     e.WriteRunLog(platform::Utf8ToGbk(Literal(rest)));
   } else if (op == "StopOnce") {
     e.StopOnce();
+  } else if (op == "SetBarInterval") {
+    // <contract> <kind> <period> [start type] [end stamp] [trigger]
+    BarSeriesSlot slot;
+    std::memset(&slot, 0, sizeof slot);
+    quant::CopyText(slot.ContractNo, sizeof slot.ContractNo, Word(rest));
+    std::string kind = Word(rest);
+    slot.KLineType = kind.empty() ? 'M' : kind[0];
+    slot.KLineSlice = std::atoi(Word(rest).c_str());
+    std::string start = Word(rest);
+    slot.KLineStartType = start.empty() || start == "-" ? 'A' : start[0];
+    slot.KLineEndDate = std::strtoull(Word(rest).c_str(), nullptr, 10);
+    std::string trigger = Word(rest);
+    slot.IsTrigger = trigger.empty() ? 1 : static_cast<std::uint8_t>(std::atoi(trigger.c_str()));
+    slot.DataMaxLen = 2000;
+    result = e.SetBarInterval(slot) ? "true" : "false";
+  } else if (op == "SetHisData") {
+    // <contract> <kind> <period> <path> <max len> <trigger>
+    std::string contract = Word(rest);
+    std::string kind = Word(rest);
+    int period = std::atoi(Word(rest).c_str());
+    std::string path = Word(rest);
+    auto maxLen = static_cast<std::uint32_t>(std::atoi(Word(rest).c_str()));
+    bool trigger = std::atoi(Word(rest).c_str()) != 0;
+    result = e.SetHisData(contract, kind.empty() ? 'M' : kind[0], period, path, maxLen, trigger) ? "true" : "false";
+  } else if (op == "SubQuote") {
+    std::vector<std::string> contracts;
+    for (std::string w = Word(rest); !w.empty(); w = Word(rest)) contracts.push_back(w);
+    result = e.SubQuote(contracts) ? "true" : "false";
+  } else if (op == "GetHisCount") {
+    result = std::to_string(e.GetHisCount(Word(rest)));
+  } else if (op == "CopyHisBars" || op == "CopyScriptBars") {
+    std::vector<BarEntry> bars;
+    std::string key = Word(rest);
+    if (op == "CopyHisBars") {
+      e.CopyHisBars(key, &bars);
+    } else {
+      e.CopyScriptBars(key, &bars);
+    }
+    result = std::to_string(bars.size());
+    for (const BarEntry& b : bars) result += " " + std::to_string(b.Bar.Index);
+  } else if (op == "CurrentBarNumber") {
+    int offset = std::atoi(Word(rest).c_str());
+    result = std::to_string(e.CurrentBarNumber(offset, Word(rest)));
+  } else if (op == "GetLastPrice") {
+    result = quant::FormatString("%g", e.GetLastPrice(Word(rest)));
+  } else if (op == "GetLastBar") {
+    BarEntry b;
+    result = e.GetLastBar(Word(rest), &b) ? quant::FormatString("%u %g", b.Bar.Index, b.Bar.Close) : "none";
+  } else if (op == "CalcTradeDate") {
+    std::string contract = Word(rest);
+    result = std::to_string(e.CalcTradeDate(contract, std::strtoull(Word(rest).c_str(), nullptr, 10)));
+  } else if (op == "GetUnderlyingContract") {
+    result = e.GetUnderlyingContract(Word(rest));
+  } else if (op == "GetQuoteSnapshot") {
+    QuoteRecord q;
+    if (!e.GetQuoteSnapshot(Word(rest), &q)) {
+      result = "none";
+    } else {
+      result = "bid";
+      for (const TDepthLevel& l : q.Head.BidDepth.Levels) result += quant::FormatString(" %g:%llu", l.Price,
+                                                                     static_cast<unsigned long long>(l.Qty));
+      result += " ask";
+      for (const TDepthLevel& l : q.Head.AskDepth.Levels) result += quant::FormatString(" %g:%llu", l.Price,
+                                                                     static_cast<unsigned long long>(l.Qty));
+      result += " changed=" + std::to_string(q.Head.ChangeCount);
+      if (q.Head.ChangeCount) result += " lastid=" + std::to_string(q.ChangedFields[q.Head.ChangeCount - 1]);
+    }
+  } else if (op == "unload") {
+    e.RequestStrategyStop(StrategyMsg::UnloadRequest);
+  } else if (op == "reload") {
+    e.RequestStrategyStop(StrategyMsg::ReloadRequest);
+  } else if (op == "dump") {
+    const StrategyConfig& c = e.Config();
+    result = quant::FormatString("state=%c phase=%c cont=%u sub=%u default=%s key=%s trigger=%x interval=%d times=%u",
+                                 e.ControlState(), e.RunPhase() ? e.RunPhase() : '-', c.ContCount, c.SubContCount,
+                                 e.DefaultContract().c_str(), e.DefaultBarKey().c_str(), c.TriggerWay, c.TimeInterVal,
+                                 c.TimeCount);
+  } else if (op == "waitfile") {
+    // Holds the calling thread until the file exists (at most a minute).
+    std::string path = Word(rest);
+    for (int i = 0; i < 6000 && ::access(path.c_str(), F_OK) != 0; ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  } else if (op == "fillqueue") {
+    // Records of kind 13 (nothing to deliver) making up exactly <bytes>.
+    long long left = std::atoll(rest.c_str());
+    std::vector<std::uint8_t> payload(65529, 0);
+    int records = 0;
+    while (left >= 6) {
+      long long size = std::min<long long>(left, 65535);
+      if (left - size > 0 && left - size < 6) size -= 6;
+      e.StrategyQueue().Push(13, payload.data(), static_cast<std::size_t>(size - 6));
+      left -= size;
+      ++records;
+    }
+    result = std::to_string(records);
   } else {
     result = "unknown";
   }

@@ -8,7 +8,17 @@
 //   SendBarsDone                                SendSignalSeries
 //   SendPlotItem <name> <style> <bar index> <value>
 //   SendStrategyState                           WriteRunLog <text>
-//   StopOnce
+//   StopOnce                                    unload   reload
+//   SetBarInterval <contract> <kind> <period> [<start type>|- <end stamp> <trigger>]
+//   SetHisData <contract> <kind> <period> <path> <max len> <trigger>
+//   SubQuote <contract>...                      GetHisCount <key>
+//   CopyHisBars <key>   CopyScriptBars <key>    (count, then the indexes)
+//   CurrentBarNumber <offset> [<key>]           GetLastBar <key>
+//   GetLastPrice <contract>                     GetQuoteSnapshot <contract>
+//   CalcTradeDate <contract> <stamp>            GetUnderlyingContract <contract>
+//   dump (control state, run phase, series counts, defaults, triggers)
+//   waitfile <path> (holds the calling thread until the file exists)
+//   fillqueue <bytes> (strategy-queue records of kind 13, exactly <bytes>)
 //   fail (OnEvent returns false)  raise <text> (RaiseError)  sleep <ms>
 // and the section's own rules: "once" (only its first call runs) and
 // "every <n>" (every n-th call runs). Every entry-point call and every
