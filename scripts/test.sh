@@ -298,6 +298,10 @@ x11_chain_left_out='^(ContractBoxChain|TitleFundsChain)\.'
 # AutoOrder's tip (its own top-most form), edits, grids, fraction and spin
 # edits (typed, clicked and focused through the real window path).
 x11_plugin_suites="${x11_plugin_suites%')\.'}|AutoOrderTip|AutoOrderEdits|AutoOrderGrid|AutoOrderFract|AutoOrderSpin)\."
+# AutoOrder's labels and tab strips (hover and presses), time edits (typed
+# and stepped fields), the code edit's typed list on its own top-most form
+# and its chooser.
+x11_plugin_suites="${x11_plugin_suites%')\.'}|AutoOrderStaticTabs|AutoOrderTimeEdit|AutoOrderCodeEdit|AutoOrderChooser)\."
 gui_x11_shard() {
   local shard=$1 rc=0
   SDL_VIDEODRIVER=x11 ct --test-dir "$build" -L 'VornLib|VornCtrl|platform_window' -LE e2e \
