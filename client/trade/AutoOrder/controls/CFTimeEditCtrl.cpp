@@ -7,6 +7,7 @@
 #include "DateTime.h"
 #include "ThemeColors.h"
 #include "ThemeTextFormats.h"
+#include "platform/gfx/Gfx.h"
 
 namespace autoorder {
 
@@ -183,9 +184,14 @@ void CFTimeEditCtrl::MsgDraw(void* renderTarget) {
   const float fh = float(int(h - 2));
   D3DCOLORVALUE ink{};
   fields_[kYear]->GetTextColor(ink, VC_STATUS_NORMAL);
+  // A separator's slot (the field gap) is narrower than its glyph: drawn
+  // with the format's ellipsis trimming it would show as "…".
+  platform::gfx::TextFormat* format = ThemeTextFormats::Get(4);
+  if (format == nullptr) return;
+  const platform::gfx::Trimming trimming = format->GetTrimming();
+  format->SetTrimming(platform::gfx::Trimming{});
   auto separator = [&](const wchar_t* text, int from, int to) {
-    painter.DrawText(text, 1, ThemeTextFormats::Get(4), MakeRectF(float(from), 1, float(to), fh + 1), 9, ink,
-                     false);
+    painter.DrawText(text, 1, format, MakeRectF(float(from), 1, float(to), fh + 1), 9, ink, false);
   };
   if (date_) {
     const int a = time_ ? int((w - 7 * g - 10) / 6) : int((w - 4 * g - 10) / 3);
@@ -200,6 +206,7 @@ void CFTimeEditCtrl::MsgDraw(void* renderTarget) {
     separator(L":", a + g, a + 2 * g);
     separator(L":", 2 * a + 2 * g, 2 * a + 3 * g);
   }
+  format->SetTrimming(trimming);
 }
 
 void CFTimeEditCtrl::OnFieldChar(void* sender, wchar_t& ch) {
