@@ -233,7 +233,14 @@ void CFTimeEditCtrl::OnFieldKeyDown(void* sender, unsigned char& vkey, unsigned 
 }
 
 void CFTimeEditCtrl::OnFieldMouseMove(void*, unsigned short keys, int x, int y) { DoMsgMouseMove(keys, x, y); }
-void CFTimeEditCtrl::OnFieldMouseLeave(void*) { DoMsgMouseLeave(); }
+// The toolkit moves the pointer into the next control before the last one
+// hears its leave: a leave towards a sibling field keeps the panel hovered.
+void CFTimeEditCtrl::OnFieldMouseLeave(void* sender) {
+  const VLCtrl* entered = GetEnterCtrl();
+  for (CFEditCtrl* field : fields_)
+    if (static_cast<void*>(static_cast<VCBaseCtrl*>(field)) != sender && entered == field) return;
+  DoMsgMouseLeave();
+}
 void CFTimeEditCtrl::OnFieldKillFocus(void*) { DoMsgKillFocus(); }
 
 }  // namespace autoorder

@@ -337,4 +337,24 @@ TEST_F(AutoOrderTimeEdit, EveryFieldLosingTheFocusFiresThePanelsKillFocus) {
   EXPECT_NE(edit->GetField(F::kSecond)->IsFocus(), 0);
 }
 
+TEST_F(AutoOrderTimeEdit, ThePanelShowsItsHoverFrameWhileThePointerIsOverAnyField) {
+  CFTimeEditCtrl* edit = AddTimeEdit(true, true, 1);
+  const D3DCOLORVALUE normal = MakeColorF(0x3060FF), hover = MakeColorF(0xFF3030);
+  edit->SetFrameColor(normal, VC_STATUS_NORMAL);
+  edit->SetFrameColor(hover, VC_STATUS_HOVER);
+  Move(form, 600, 300);
+  form->Redraw();
+  EXPECT_TRUE(Near(form, 40 + 200, 40, normal)) << "the panel's top frame";
+  for (F f : {F::kYear, F::kMinute}) {
+    float x = 0, y = 0;
+    edit->GetField(f)->GetFormPos(x, y);
+    Move(form, int(x) + 10, int(y) + 10);
+    form->Redraw();
+    EXPECT_TRUE(Near(form, 40 + 200, 40, hover)) << "over field " << int(f);
+  }
+  Move(form, 600, 300);
+  form->Redraw();
+  EXPECT_TRUE(Near(form, 40 + 200, 40, normal)) << "the pointer gone";
+}
+
 }  // namespace autoorder_time_edit_test
