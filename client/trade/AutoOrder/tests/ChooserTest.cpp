@@ -183,13 +183,16 @@ TEST_F(AutoOrderChooser, ClicksShowAndReportWhatWasPicked) {
       chooser->Tab(node);
     else
       chooser->Press(node);
-    if (!c.tab && (c.rows.size() || c.choose != -2 || c.node == "ZCE" || c.node == "ZCE|O|SR"))
+    if (!c.tab && (c.rows.size() || c.choose != -2 || c.node == "ZCE" || c.node == "ZCE|O|SR")) {
       EXPECT_EQ(Rows(chooser), c.rows) << c.what;
+    }
     if (c.choose != -2) chooser->Choose(c.choose);
     EXPECT_EQ(TextOf(edit), c.shown) << c.what;
     EXPECT_EQ(Reported(), c.reported) << c.what;
     EXPECT_EQ(chooser->hidden, c.hidden) << c.what;
-    if (!owner.codes.empty()) EXPECT_EQ(owner.codes[0].first, 7) << c.what;
+    if (!owner.codes.empty()) {
+      EXPECT_EQ(owner.codes[0].first, 7) << c.what;
+    }
     form->DelInline(edit);
     delete edit;
   }

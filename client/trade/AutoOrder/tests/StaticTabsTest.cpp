@@ -41,8 +41,11 @@ class AutoOrderStaticTabs : public ControlsForm {
     int found = -1;
     for (int y = 58; y < 64; ++y) {
       const int n = Count(form, 40, y, 240, y + 1, colour, 8);
-      if (n == 200) found = found == -1 ? y : -2;
-      else EXPECT_LT(n, 20) << "row " << y << ": a partial line";
+      if (n == 200) {
+        found = found == -1 ? y : -2;
+      } else {
+        EXPECT_LT(n, 20) << "row " << y << ": a partial line";
+      }
     }
     return found < 0 ? -1 : found;
   }
@@ -88,14 +91,18 @@ TEST_F(AutoOrderStaticTabs, HyperlinkUnderlineAndHoverColoursWithTheHandCursor) 
     // may put a line on a whole coordinate one row up); nothing else there.
     const int row = LineRow(kInk);
     EXPECT_EQ(row >= 0, c.hyperlink) << c.what;
-    if (c.hyperlink) EXPECT_TRUE(row == 61 || row == 62) << c.what << ": row " << row;
+    if (c.hyperlink) {
+      EXPECT_TRUE(row == 61 || row == 62) << c.what << ": row " << row;
+    }
     EXPECT_GT(Count(form, 40, 40, 140, 60, kInk, 60), 0) << c.what << ": the text in the text colour";
 
     Move(form, 60, 50);
     form->Redraw();
     EXPECT_EQ(label->IsHovered(), c.hyperlink) << c.what;
     EXPECT_EQ(LineRow(kHover) >= 0, c.hoverLine) << c.what;
-    if (c.hoverLine) EXPECT_EQ(LineRow(kInk), -1) << c.what;
+    if (c.hoverLine) {
+      EXPECT_EQ(LineRow(kInk), -1) << c.what;
+    }
     EXPECT_EQ(Count(form, 40, 40, 140, 60, kHover, 60) > 0, c.hoverText) << c.what;
     EXPECT_EQ(Count(form, 40, 40, 140, 60, kInk, 60) > 0, !c.hoverText) << c.what;
     EXPECT_EQ(ComGetCursor() == 5, c.hoverText) << c.what << ": the hand cursor";

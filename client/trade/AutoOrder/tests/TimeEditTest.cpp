@@ -314,10 +314,11 @@ TEST_F(AutoOrderTimeEdit, TheThreeLayoutsAndTheirSeparators) {
       const int from = c.shown[i], to = c.shown[i + 1];
       const int gapLeft = 40 + int(c.left[i] + c.width[i]), gapRight = 40 + int(c.left[i + 1]);
       const int inkCount = Count(form, gapLeft, 41, gapRight, 63, ink, 90);
-      if (from == 2 && to == 3)
+      if (from == 2 && to == 3) {
         EXPECT_EQ(inkCount, 0) << c.what << ": nothing between day and hour";
-      else
+      } else {
         EXPECT_GT(inkCount, 0) << c.what << ": a separator after field " << from;
+      }
     }
     if (c.date && c.time) Shot(form, "layout");
     form->DelInline(edit);
