@@ -303,6 +303,10 @@ x11_plugin_suites="${x11_plugin_suites%')\.'}|AutoOrderTip|AutoOrderEdits|AutoOr
 # UpdateFetcher's progress window and its question box, top-most forms of
 # their own, and the update and restore under it.
 x11_updatefetcher_suites='^(ProgressWindowTest|ProgressWindowRuns)\.'
+# AutoOrder's labels and tab strips (hover and presses), time edits (typed
+# and stepped fields), the code edit's typed list on its own top-most form
+# and its chooser.
+x11_plugin_suites="${x11_plugin_suites%')\.'}|AutoOrderStaticTabs|AutoOrderTimeEdit|AutoOrderCodeEdit|AutoOrderChooser)\."
 gui_x11_shard() {
   local shard=$1 rc=0
   SDL_VIDEODRIVER=x11 ct --test-dir "$build" -L 'VornLib|VornCtrl|platform_window' -LE e2e \

@@ -123,6 +123,33 @@ class FakeClientLink::Api_ final : public korvane::stubs::IClientLinkStub {
       if (CommodityCode(c.get()).rfind(prefix, 0) == 0) list.push_back(c.get());
     return list;
   }
+  int GetExchangeCount() override {
+    std::lock_guard<std::mutex> guard(lock);
+    return static_cast<int>(exchanges.size());
+  }
+  // Every kind lists the same definitions (as GetSpreadDefs does).
+  int GetSpreadDefCount(char) override {
+    std::lock_guard<std::mutex> guard(lock);
+    return static_cast<int>(spreads.size());
+  }
+  // A listed contract of a type-'F' commodity whose MAIN key is set: 1 when
+  // the MAIN key stands for it, 0 for another contract; -1 otherwise.
+  int GetMainContract(const char* code, char* out101) override {
+    std::lock_guard<std::mutex> guard(lock);
+    const korvane::TContractEntry* c = ContractOf(code);
+    if (!c || !c->Commodity || c->Commodity->Core.CommodityType != 'F') return -1;
+    std::string key = CommodityCode(c->Commodity);
+    const std::size_t a = key.find('|'), b = key.find('|', a + 1);
+    if (a == std::string::npos || b == std::string::npos) return -1;
+    key = key.substr(0, a) + "|Z|" + key.substr(b + 1) + "|MAIN";
+    auto found = virtuals.find(key);
+    if (found == virtuals.end()) return -1;
+    if (out101) {
+      std::strncpy(out101, found->second.c_str(), 100);
+      out101[100] = 0;
+    }
+    return found->second == code ? 1 : 0;
+  }
   int GetExchanges(const char* from, const korvane::TExchangeEntry** out, int max, bool next) override {
     std::lock_guard<std::mutex> guard(lock);
     return Page(Raw(exchanges), from, next, out, max, ExchangeCode);
@@ -1200,6 +1227,11 @@ void FakeClientLink::SetMainContract(const std::string& commodity, const std::st
 void FakeClientLink::SetVirtual(const std::string& virtualKey, const std::string& realCode) {
   std::lock_guard<std::mutex> guard(api_->lock);
   api_->virtuals[virtualKey] = realCode;
+}
+
+void FakeClientLink::SetCoverMode(const std::string& commodity, char mode) {
+  std::lock_guard<std::mutex> guard(api_->lock);
+  if (korvane::TCommodityEntry* c = CommodityLocked(commodity)) c->Core.CoverMode = mode;
 }
 
 void FakeClientLink::SetCommodityFlags(const std::string& commodity, int flags) {

@@ -53,6 +53,8 @@ class FakeClientLink {
   void SetVirtual(const std::string& virtualKey, const std::string& realCode);
   void SetMainContract(const std::string& commodity, const std::string& contract);
   void SetCommodityFlags(const std::string& commodity, int flags);  // GetCommodityTypeMask
+  // A commodity's cover mode ('C', 'T', 'U', 'N'; zero until set).
+  void SetCoverMode(const std::string& commodity, char mode);
   // Commodities the login's real-time quote rights do not cover
   // (IsOutsideQuoteRights); SetSimulated is the same.
   void SetOutsideQuoteRights(const std::string& commodityKey);

@@ -2,8 +2,11 @@
 
 #include "CFCheckBoxCtrl.h"
 #include "CFComboBoxCtrl.h"
+#include "CFComboPopCode.h"
 #include "CFFractEdit.h"
 #include "CFSpinDouEditCtrl.h"
+#include "CFStaticCtrl.h"
+#include "CFTimeEditCtrl.h"
 #include "Palette.h"
 #include "ThemeColors.h"
 
@@ -54,6 +57,47 @@ void ApplyFractEditTheme(CFFractEdit* const* list, int count) {
     edit->SetBackColor(PaletteColor(kPaletteEditBack), VC_STATUS_ALL);
     edit->SetTextColor(PaletteColor(kPaletteText), VC_STATUS_ALL);
     edit->SyncColors();
+  }
+}
+
+void ApplyStaticTheme(CFStaticCtrl* const* list, int count) {
+  if (list == nullptr) return;
+  for (int i = 0; i < count; ++i) {
+    CFStaticCtrl* label = list[i];
+    if (label == nullptr) continue;
+    label->SetTextColor(PaletteColor(kPaletteText));
+    label->SetBkColor(PaletteColor(kPaletteBack));
+  }
+}
+
+void ApplyTimeEditTheme(CFTimeEditCtrl* const* list, int count) {
+  if (list == nullptr) return;
+  const D3DCOLORVALUE disabled = MakeColorF(ThemeColors::CachedSkin() == 2 ? 0x1E1E23 : 0xE6E6E6);
+  for (int i = 0; i < count; ++i) {
+    CFTimeEditCtrl* edit = list[i];
+    if (edit == nullptr) continue;
+    edit->SetFrameColor(PaletteColor(kPaletteFrame), VC_STATUS_NORMAL);
+    edit->SetFrameColor(PaletteColor(kPaletteHoverFrame), VC_STATUS_HOVER);
+    edit->SetBackColor(PaletteColor(kPaletteEditBack), VC_STATUS_ALL);
+    edit->SetTextColor(PaletteColor(kPaletteText), VC_STATUS_ALL);
+    edit->SetBkColor(PaletteColor(kPaletteEditBack), VC_STATUS_ALL);
+    edit->SetTextColor(PaletteColor(kPaletteText));
+    edit->SetBackColor(disabled, VC_STATUS_DISABLE);
+    edit->SetBkColor(disabled, VC_STATUS_DISABLE);
+  }
+}
+
+void ApplyCodeEditTheme(CFComboPopCode* const* list, int count) {
+  if (list == nullptr) return;
+  for (int i = 0; i < count; ++i) {
+    CFComboPopCode* edit = list[i];
+    if (edit == nullptr) continue;
+    edit->SetBackColor(PaletteColor(kPaletteEditBack), VC_STATUS_ALL);
+    edit->SetFrameColor(PaletteColor(kPaletteFrame), VC_STATUS_NORMAL);
+    edit->SetFrameColor(PaletteColor(kPaletteHoverFrame), VC_STATUS_HOVER);
+    edit->SetTextColor(PaletteColor(kPaletteText), VC_STATUS_ALL);
+    edit->SetListTextColor(PaletteColor(kPaletteText));
+    edit->SetListBkColor(PaletteColor(kPaletteEditBack));
   }
 }
 

@@ -6,8 +6,11 @@
 #include <gtest/gtest.h>
 
 #include "CFCheckBoxCtrl.h"
+#include "CFComboPopCode.h"
 #include "CFFractEdit.h"
 #include "CFSpinDouEditCtrl.h"
+#include "CFStaticCtrl.h"
+#include "CFTimeEditCtrl.h"
 #include "ControlThemes.h"
 #include "ControlsForm.h"
 #include "Palette.h"
@@ -18,6 +21,7 @@ using autoorder::CFCheckBoxCtrl;
 using autoorder::MakeColorF;
 using autoorder_controls_test::Combo;
 using autoorder::ThemeColors;
+using autoorder_controls_test::Box;
 using autoorder_controls_test::ControlsForm;
 
 bool Same(const D3DCOLORVALUE& a, const D3DCOLORVALUE& b) {
@@ -134,6 +138,102 @@ TEST_F(AutoOrderThemes, FractionAndSpinEditsTakeTheEditColoursOfTheDarkSkinField
   vorntest::RunUntilIdle();
   Shot(form, "edits-skin2");
   EXPECT_GT(Count(form, 22, 22, 138, 44, p0, 60), 10) << "the fraction's texts in P0";
+}
+
+TEST_F(AutoOrderThemes, LabelsTimeEditsAndCodeEditsInTheDarkAndLightSkins) {
+  const struct {
+    int skin;
+    D3DCOLORVALUE p0, p1, p2, p3, p4, disabled;
+  } cases[] = {
+      {2, MakeColorF(0xE6E6E6), MakeColorF(0x000000), MakeColorF(0x363636), MakeColorF(0x404353),
+       MakeColorF(0x000000), MakeColorF(0x1E1E23)},
+      {0, ThemeColors::Color(9), ThemeColors::Color(94), ThemeColors::Color(10), ThemeColors::Color(11),
+       MakeColorF(0xFFFFFF), MakeColorF(0xE6E6E6)},
+  };
+  for (const auto& k : cases) {
+    Skin(k.skin);
+    const std::string skin = "skin " + std::to_string(k.skin);
+    auto* label = new autoorder::CFStaticCtrl;
+    auto* time = new autoorder::CFTimeEditCtrl(false, true, 0);
+    auto* code = new autoorder::CFComboPopCode(1, nullptr, 0);
+    autoorder::CFStaticCtrl* labels[] = {nullptr, label};
+    autoorder::ApplyStaticTheme(labels, 2);
+    autoorder::CFTimeEditCtrl* times[] = {time, nullptr};
+    autoorder::ApplyTimeEditTheme(times, 2);
+    autoorder::CFComboPopCode* codes[] = {code};
+    autoorder::ApplyCodeEditTheme(codes, 1);
+    autoorder::ApplyStaticTheme(nullptr, 3);
+    autoorder::ApplyTimeEditTheme(nullptr, 3);
+    autoorder::ApplyCodeEditTheme(nullptr, 3);
+
+    EXPECT_TRUE(Same(label->TextColor(), k.p0)) << skin;
+    EXPECT_TRUE(Same(label->BkColor(), k.p1)) << skin;
+
+    D3DCOLORVALUE c{};
+    time->GetFrameColor(c, VC_STATUS_NORMAL);
+    EXPECT_TRUE(Same(c, k.p2)) << skin;
+    time->GetFrameColor(c, VC_STATUS_HOVER);
+    EXPECT_TRUE(Same(c, k.p3)) << skin;
+    time->GetBackColor(c, VC_STATUS_NORMAL);
+    EXPECT_TRUE(Same(c, k.p4)) << skin;
+    time->GetBackColor(c, VC_STATUS_DISABLE);
+    EXPECT_TRUE(Same(c, k.disabled)) << skin << ": the panel's disabled state";
+    for (int f = 0; f < autoorder::CFTimeEditCtrl::kFieldCount; ++f) {
+      autoorder::CFEditCtrl* field = time->GetField(autoorder::CFTimeEditCtrl::Field(f));
+      field->GetBackColor(c, VC_STATUS_NORMAL);
+      EXPECT_TRUE(Same(c, k.p4)) << skin << " field " << f;
+      field->GetTextColor(c, VC_STATUS_HOVER);
+      EXPECT_TRUE(Same(c, k.p0)) << skin << " field " << f;
+      field->GetBackColor(c, VC_STATUS_DISABLE);
+      EXPECT_TRUE(Same(c, k.disabled)) << skin << " field " << f << ": disabled";
+    }
+
+    code->GetBackColor(c, VC_STATUS_HOVER);
+    EXPECT_TRUE(Same(c, k.p4)) << skin;
+    code->GetFrameColor(c, VC_STATUS_NORMAL);
+    EXPECT_TRUE(Same(c, k.p2)) << skin;
+    code->GetFrameColor(c, VC_STATUS_HOVER);
+    EXPECT_TRUE(Same(c, k.p3)) << skin;
+    code->GetTextColor(c, VC_STATUS_DISABLE);
+    EXPECT_TRUE(Same(c, k.p0)) << skin;
+    EXPECT_TRUE(Same(code->ListBkColor(), k.p4)) << skin << ": the button";
+    EXPECT_TRUE(Same(code->ListTextColor(), k.p0)) << skin << ": the arrow";
+
+    if (k.skin == 2) {
+      // Drawn: the button in P4 with a P0 arrow at its middle, the greyed
+      // seconds field in the disabled colour.
+      form->SetInlineBgColor(MakeColorF(0x7F7F7F));
+      label->SetPos(20, 20);
+      label->SetSize(120, 24);
+      label->SetText(L"\u8BBE\u7F6E\u4EF7\u683C");
+      time->SetPos(20, 60);
+      time->SetSize(150, 24);
+      time->SetTimeValue(93000);
+      code->SetPos(20, 100);
+      code->SetSize(160, 24);
+      code->SetText(L"ZCE SR 105");
+      form->AddInline(label);
+      form->AddInline(time);
+      form->AddInline(code);
+      vorntest::RunUntilIdle();
+      form->Redraw();
+      Shot(form, "skin2");
+      // Button (136, 1, 159, 23) in the edit: centre (147, 12).
+      EXPECT_TRUE(Near(form, 20 + 140, 100 + 5, k.p4)) << "button fill";
+      Box arrow;
+      EXPECT_GT(Count(form, 20 + 137, 101, 20 + 159, 123, k.p0, 60, &arrow), 2) << "arrow";
+      EXPECT_NEAR((arrow.left + arrow.right) / 2.0, 20 + 147.5, 1.5) << "centred in the button";
+      EXPECT_LE(arrow.bottom - arrow.top, 4) << "a small triangle";
+      EXPECT_TRUE(Near(form, 20 + 120, 60 + 12, k.disabled)) << "the greyed seconds field";
+      EXPECT_GT(Count(form, 20, 20, 140, 44, k.p0, 80), 10) << "the label's text in P0";
+      form->DelInline(label);
+      form->DelInline(time);
+      form->DelInline(code);
+    }
+    delete label;
+    delete time;
+    delete code;
+  }
 }
 
 }  // namespace autoorder_themes_test

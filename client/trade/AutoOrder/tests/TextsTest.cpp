@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "FakeClientLink.h"
 #include "LangTable.h"
@@ -93,6 +94,28 @@ TEST_F(AutoOrderLangText, ThePluginObjectsTextsAreShippedInEachLanguage) {
     for (unsigned n : numbers) EXPECT_STRNE(autoorder::GetLangText(n), L"") << "text " << n << " in " << id;
     // Text 911 takes the tick count as its one integer.
     EXPECT_TRUE(korvane::common::FormatMatchesExactly(autoorder::GetLangText(911), {3})) << id;
+    autoorder::SetLangPack(nullptr);
+  }
+}
+
+// The code edit's chooser labels: the option, spread and self-defined
+// spread texts in every language, each distinct.
+TEST_F(AutoOrderLangText, TheCodeEditsChooserTextsAreShippedInEachLanguage) {
+  const std::string folder = std::string(KORVANE_DIST) + "/config/LangPack";
+  const unsigned numbers[] = {42, 1816, 1827, 1828, 1847};
+  for (int id : {2052, 1028, 1033}) {
+    runtime::LangTable table;
+    table.SetLanguage(id);
+    table.Load(folder);
+    TableLangPack lang(table);
+    autoorder::SetLangPack(&lang);
+    std::vector<std::wstring> seen;
+    for (unsigned n : numbers) {
+      seen.emplace_back(autoorder::GetLangText(n));
+      EXPECT_NE(seen.back(), L"") << "text " << n << " in " << id;
+    }
+    for (std::size_t i = 0; i < seen.size(); ++i)
+      for (std::size_t j = i + 1; j < seen.size(); ++j) EXPECT_NE(seen[i], seen[j]) << numbers[i] << " " << numbers[j];
     autoorder::SetLangPack(nullptr);
   }
 }

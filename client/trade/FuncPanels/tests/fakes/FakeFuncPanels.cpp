@@ -503,7 +503,7 @@ bool FakeTradeSelContract::GetSelectedParent(char* data, int size) {
 bool FakeTradeSelContract::GetSelectedRow(korvane::SelContractItem* out) {
   if (!out || selectedRow < 0 || selectedRow >= int(rows.size())) return false;
   const Row& row = rows[std::size_t(selectedRow)];
-  *out = FakeSelContract::Item(row.text, row.data, "", false);
+  *out = FakeSelContract::Item(row.text, row.data, row.mark, false);
   return true;
 }
 

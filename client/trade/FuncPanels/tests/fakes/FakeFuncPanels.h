@@ -220,7 +220,8 @@ class FakeReviewDlg final : public korvane::IReviewTrainingDlg {
 // shown. Press selects a node and raises event 0 as a press on the tree
 // does, Choose selects a row and raises 8, Tab raises 9; Fire raises any
 // event. A test may set `selectedData` instead of selecting a node: it
-// answers GetSelectedNode (level 2) while no node is selected. A
+// answers GetSelectedNode (level 2) while no node is selected; a chosen
+// row is handed out with its mark as its code, as the chooser does. A
 // callback's hide word is counted in `hidden`. UI thread only.
 class FakeTradeSelContract final : public korvane::ITradeSelContract {
  public:
