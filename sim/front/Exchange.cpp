@@ -358,8 +358,9 @@ void Exchange::Stop() {
 }
 
 std::shared_ptr<Session> Exchange::AddSession(std::shared_ptr<SessionSink> sink, const sim::HelloRecord& hello,
-                                              const std::string& peer) {
+                                              const std::string& peer, int frontId) {
   auto s = std::make_shared<Session>();
+  s->frontId = frontId;
   s->sink = std::move(sink);
   s->kind = static_cast<sim::SessionKind>(hello.kind);
   s->privateResume = hello.privateResume;
@@ -560,7 +561,7 @@ void Exchange::OnLogin(Session& s, const Frame& f) {
   CopyText(a.BrokerID, broker);
   CopyText(a.UserID, user);
   CopyText(a.SystemName, "simfront");
-  a.FrontID = settings_.frontId;
+  a.FrontID = FrontIdOf(s);
   a.SessionID = s.sessionId;
   CopyText(a.MaxOrderRef, "1");
   for (char* t : {a.SHFETime, a.DCETime, a.CZCETime, a.FFEXTime, a.INETime, a.GFEXTime}) {
@@ -771,7 +772,7 @@ void Exchange::OnMarketData(Session& s, const Frame& f) {
       CopyText(a.BrokerID, FieldText(in.BrokerID));
       CopyText(a.UserID, FieldText(in.UserID));
       CopyText(a.SystemName, "simfront");
-      a.FrontID = settings_.frontId;
+      a.FrontID = FrontIdOf(s);
       a.SessionID = s.sessionId;
       s.loggedIn = true;
       CThostFtdcRspInfoField e = Error(0);

@@ -13,6 +13,7 @@
 #include <cstring>
 #include <deque>
 #include <mutex>
+#include <set>
 #include <string>
 
 #include "SimFrontProcess.h"
@@ -23,14 +24,26 @@
 namespace XOneTradePlatform {
 namespace {
 
+const char* const kSuccess = "XOne:\xe6\x88\x90\xe5\x8a\x9f";  // XOne:成功
+
 struct Event {
   std::string name;
-  int error = 0;  // -1: no information
+  int error = -1;  // -1: no information
   std::string text;
   bool last = false;
-  std::string detail;
+  int requestId = 0;
+  std::vector<uint8_t> record;  // empty: none
+
+  template <class T>
+  T As() const {
+    T t{};
+    EXPECT_EQ(record.size(), sizeof t) << name;
+    if (record.size() == sizeof t) std::memcpy(static_cast<void*>(&t), record.data(), sizeof t);
+    return t;
+  }
 };
 
+// Records every callback of the tests' interest with its record's bytes.
 class Spi : public CThostFtdcTraderSpi {
  public:
   void Add(Event e) {
@@ -52,6 +65,16 @@ class Spi : public CThostFtdcTraderSpi {
     events_.pop_front();
     return true;
   }
+  // Every reply of one request up to its last.
+  bool Replies(const std::string& name, std::vector<Event>* out) {
+    out->clear();
+    Event e;
+    do {
+      if (!Next(name, &e)) return false;
+      out->push_back(e);
+    } while (!e.last);
+    return true;
+  }
   // Names in arrival order so far.
   std::vector<std::string> Names() {
     std::lock_guard<std::mutex> g(lock_);
@@ -59,47 +82,37 @@ class Spi : public CThostFtdcTraderSpi {
     for (auto& e : events_) n.push_back(e.name);
     return n;
   }
-  static Event Make(const char* name, CThostFtdcRspInfoField* info, bool last, std::string detail = "") {
+  template <class T>
+  static Event Make(const char* name, const T* record, CThostFtdcRspInfoField* info, int requestId, bool last) {
     Event e;
     e.name = name;
     e.error = info ? info->ErrorID : -1;
-    e.text = info ? info->ErrorMsg : "";
+    e.text = info ? std::string(info->ErrorMsg, strnlen(info->ErrorMsg, sizeof info->ErrorMsg)) : "";
     e.last = last;
-    e.detail = std::move(detail);
+    e.requestId = requestId;
+    if (record)
+      e.record.assign(reinterpret_cast<const uint8_t*>(record), reinterpret_cast<const uint8_t*>(record) + sizeof *record);
     return e;
   }
 
   void OnFrontConnected() override { Add({"OnFrontConnected"}); }
-  void OnRspUserLogin(CThostFtdcRspUserLoginField* r, CThostFtdcRspInfoField* i, int, bool last) override {
-    Add(Make("OnRspUserLogin", i, last, r ? std::string(r->TradingDay) + "/" + std::to_string(r->FrontID) : ""));
-  }
-  void OnRspQrySettlementInfoConfirm(CThostFtdcSettlementInfoConfirmField*, CThostFtdcRspInfoField* i, int,
-                                     bool last) override {
-    Add(Make("OnRspQrySettlementInfoConfirm", i, last));
-  }
-  void OnRspSettlementInfoConfirm(CThostFtdcSettlementInfoConfirmField*, CThostFtdcRspInfoField* i, int,
-                                  bool last) override {
-    Add(Make("OnRspSettlementInfoConfirm", i, last));
-  }
-  void OnRspQryInvestor(CThostFtdcInvestorField* r, CThostFtdcRspInfoField* i, int, bool last) override {
-    Add(Make("OnRspQryInvestor", i, last, r ? r->InvestorID : ""));
-  }
-  void OnRspQryCancelAutoExecOption(CThostFtdcCancelAutoExecOptionField* r, CThostFtdcRspInfoField* i, int,
-                                    bool last) override {
-    Add(Make("OnRspQryCancelAutoExecOption", i, last, r ? "record" : ""));
-  }
-  void OnRspQryInvestorPositionDetail(CThostFtdcInvestorPositionDetailField* r, CThostFtdcRspInfoField* i, int,
-                                      bool last) override {
-    Add(Make("OnRspQryInvestorPositionDetail", i, last, r ? std::string(r->InstrumentID) + "/" + r->OpenDate : ""));
-  }
-  void OnRspOrderInsert(CThostFtdcInputOrderField*, CThostFtdcRspInfoField* i, int, bool last) override {
-    Add(Make("OnRspOrderInsert", i, last));
-  }
-  void OnRtnTrade(CThostFtdcTradeField* t) override {
-    Add({"OnRtnTrade", 0, "", true, std::string(t->InstrumentID) + "/" + std::to_string(t->Volume)});
-  }
-  void OnRtnOrder(CThostFtdcOrderField* o) override {
-    Add({"OnRtnOrder", 0, o->StatusMsg, true, std::string(o->ExchangeID) + "/" + o->OrderRef});
+  void OnFrontDisconnected(int) override { Add({"OnFrontDisconnected"}); }
+#define XONE_REQ(name, record)
+#define XONE_REQNOID(name, record)
+#define XONE_RSP(name, record) \
+  void name(record* r, CThostFtdcRspInfoField* i, int id, bool last) override { Add(Make(#name, r, i, id, last)); }
+#define XONE_RTN(name, record) \
+  void name(record* r) override { Add(Make(#name, r, nullptr, 0, true)); }
+#define XONE_ERRRTN(name, record) \
+  void name(record* r, CThostFtdcRspInfoField* i) override { Add(Make(#name, r, i, 0, true)); }
+#include "xone/XOneMessages.def"
+#undef XONE_REQ
+#undef XONE_REQNOID
+#undef XONE_RSP
+#undef XONE_RTN
+#undef XONE_ERRRTN
+  void OnRspError(CThostFtdcRspInfoField* i, int id, bool last) override {
+    Add(Make<char>("OnRspError", nullptr, i, id, last));
   }
 
  private:
@@ -143,19 +156,39 @@ class XOneFrontTest : public ::testing::Test {
     api->Init();
     return api;
   }
-  void Login(CThostFtdcTraderApi* api, Spi* spi) {
+  // Logs in once connected; out receives the login answer.
+  void Login(CThostFtdcTraderApi* api, Spi* spi, CThostFtdcRspUserLoginField* out = nullptr,
+             const char* user = "10001") {
     Event e;
     ASSERT_TRUE(spi->Next("OnFrontConnected", &e));
     CThostFtdcReqUserLoginField r{};
     std::strcpy(r.BrokerID, "9999");
-    std::strcpy(r.UserID, "10001");
+    std::strcpy(r.UserID, user);
     std::strcpy(r.Password, "sim123456");
     std::strcpy(r.UserProductInfo, "hlxhfqyu_lilhlwv_6.5");
     ASSERT_EQ(api->ReqUserLogin(&r, 1), 0);
     ASSERT_TRUE(spi->Next("OnRspUserLogin", &e));
-    ASSERT_TRUE(e.error <= 0) << e.error << " " << e.text;
-    EXPECT_EQ(e.detail.substr(0, 8), "20230601");
+    ASSERT_EQ(e.error, 0) << e.text;
+    EXPECT_EQ(e.text, kSuccess);
+    EXPECT_STREQ(e.As<CThostFtdcRspUserLoginField>().TradingDay, "20230601");
+    if (out) *out = e.As<CThostFtdcRspUserLoginField>();
   }
+  // A CTP session of the same simfront, authenticated and logged in.
+  void CtpLogin(simtest::TraderClient& ctp, const char* user, simtest::Event* login = nullptr) {
+    ASSERT_TRUE(ctp.Connect(front_.FrontAddress()));
+    ::CThostFtdcReqAuthenticateField auth{};
+    std::strcpy(auth.BrokerID, "9999");
+    std::strcpy(auth.UserID, user);
+    std::strcpy(auth.AuthCode, "0000000000000000");
+    std::strcpy(auth.AppID, "client_korvane_9.5");
+    ASSERT_EQ(ctp.api->ReqAuthenticate(&auth, 900), 0);
+    ASSERT_TRUE(ctp.spi.log.Next("OnRspAuthenticate", nullptr));
+    simtest::Event e = ctp.Login(user);
+    ASSERT_EQ(e.errorId, 0);
+    if (login) *login = e;
+  }
+  // A control line to simfront; answers its reply.
+  std::string Control(const std::string& line) { return front_.Control(line); }
   std::string XOneAddress() const { return "tcp://127.0.0.1:" + std::to_string(front_.ports().xone); }
 
   Spi& NewSpi() { return spis_.emplace_back(); }
@@ -182,14 +215,14 @@ TEST_F(XOneFrontTest, LoginAndTheChainInOrder) {
   std::strcpy(q.InvestorID, "10001");
   ASSERT_EQ(api->ReqQryInvestor(&q, 3), 0);
   ASSERT_TRUE(spi.Next("OnRspQryInvestor", &e));
-  EXPECT_EQ(e.detail, "10001");
+  EXPECT_STREQ(e.As<CThostFtdcInvestorField>().InvestorID, "10001");
   CThostFtdcQryCancelAutoExecOptionField x{};
   std::strcpy(x.ExchangeID, "DCE");
   ASSERT_EQ(api->ReqQryCancelAutoExecOption(&x, 4), 0);
   ASSERT_TRUE(spi.Next("OnRspQryCancelAutoExecOption", &e));
   EXPECT_EQ(e.error, -1) << "the empty reply carries no information";
   EXPECT_TRUE(e.last);
-  EXPECT_EQ(e.detail, "");
+  EXPECT_TRUE(e.record.empty());
   CThostFtdcQryInvestorPositionDetailField d{};
   std::strcpy(d.BrokerID, "9999");
   std::strcpy(d.InvestorID, "10001");
@@ -197,7 +230,8 @@ TEST_F(XOneFrontTest, LoginAndTheChainInOrder) {
   bool sawEarlier = false;
   do {
     ASSERT_TRUE(spi.Next("OnRspQryInvestorPositionDetail", &e));
-    if (e.detail.rfind("cu2309/20230530", 0) == 0) sawEarlier = true;
+    auto r = e.As<CThostFtdcInvestorPositionDetailField>();
+    if (std::string(r.InstrumentID) == "cu2309" && std::string(r.OpenDate) == "20230530") sawEarlier = true;
   } while (!e.last);
   EXPECT_TRUE(sawEarlier);
 }
@@ -233,7 +267,8 @@ TEST_F(XOneFrontTest, AnOrderIsAcceptedBeforeItsFirstPush) {
   EXPECT_EQ(e.error, 0);
   EXPECT_EQ(e.text, "XOne:\xe6\x88\x90\xe5\x8a\x9f");
   ASSERT_TRUE(spi.Next("OnRtnOrder", &e)) << "the push follows its acceptance";
-  EXPECT_EQ(e.detail, "SHFE/000000000042");
+  EXPECT_STREQ(e.As<CThostFtdcOrderField>().ExchangeID, "SHFE");
+  EXPECT_STREQ(e.As<CThostFtdcOrderField>().OrderRef, "000000000042");
 }
 
 TEST_F(XOneFrontTest, ARefusalCarriesTheExchangesNumberAndAnXOneUtf8Text) {
@@ -266,15 +301,7 @@ TEST_F(XOneFrontTest, ARefusalCarriesTheExchangesNumberAndAnXOneUtf8Text) {
 // sessions hear of their fill.
 TEST_F(XOneFrontTest, AnXOneBuyCrossingACtpSessionsRestingSellFillsBoth) {
   simtest::TraderClient ctp("thosttraderapi_ctv6", CTP_TRADER_FACTORY_SYMBOL);
-  ASSERT_TRUE(ctp.Connect(front_.FrontAddress()));
-  ::CThostFtdcReqAuthenticateField auth{};
-  std::strcpy(auth.BrokerID, "9999");
-  std::strcpy(auth.UserID, "10002");
-  std::strcpy(auth.AuthCode, "0000000000000000");
-  std::strcpy(auth.AppID, "client_korvane_9.5");
-  ASSERT_EQ(ctp.api->ReqAuthenticate(&auth, 900), 0);
-  ASSERT_TRUE(ctp.spi.log.Next("OnRspAuthenticate", nullptr));
-  ASSERT_EQ(ctp.Login("10002").errorId, 0);
+  CtpLogin(ctp, "10002");
   ctp.Confirm("10002");
   ::CThostFtdcInputOrderField sell = simtest::MakeOrder("10002", "cu2309", '1', '0', 68000, 1, 7);
   ASSERT_EQ(ctp.api->ReqOrderInsert(&sell, 901), 0);
@@ -304,8 +331,39 @@ TEST_F(XOneFrontTest, AnXOneBuyCrossingACtpSessionsRestingSellFillsBoth) {
   buy.VolumeCondition = '1';
   ASSERT_EQ(api->ReqOrderInsert(&buy, 3), 0);
   ASSERT_TRUE(spi.Next("OnRtnTrade", &e));
-  EXPECT_EQ(e.detail, "cu2309/1");
+  EXPECT_STREQ(e.As<CThostFtdcTradeField>().InstrumentID, "cu2309");
+  EXPECT_EQ(e.As<CThostFtdcTradeField>().Volume, 1);
   ASSERT_TRUE(ctp.spi.log.Next("OnRtnTrade", nullptr)) << "the CTP session's sell filled too";
+}
+
+// Every address form reaches the X-One front (TLS verified against
+// simfront's certificate); each session has FrontID 3 and a session number
+// of its own, unique beside a CTP session's too.
+TEST_F(XOneFrontTest, EveryAddressFormLogsInWithFrontThreeAndSessionsUniqueAcrossFronts) {
+  ASSERT_NE(front_.ports().xoneTls, 0);
+  setenv("SIMFRONT_CA_FILE", front_.ports().cert.c_str(), 1);
+  struct Unset {
+    ~Unset() { unsetenv("SIMFRONT_CA_FILE"); }
+  } unset;
+  const std::string p = std::to_string(front_.ports().xone);
+  const std::vector<std::string> addresses = {"tcp://127.0.0.1:" + p, "tcp6://[::1]:" + p,
+                                              "ssl://127.0.0.1:" + std::to_string(front_.ports().xoneTls)};
+  std::set<int> sessions;
+  for (const std::string& address : addresses) {
+    SCOPED_TRACE(address);
+    Spi& spi = NewSpi();
+    CThostFtdcTraderApi* api = Open(&spi, address);
+    CThostFtdcRspUserLoginField login{};
+    Login(api, &spi, &login);
+    EXPECT_EQ(login.FrontID, 3);
+    EXPECT_TRUE(sessions.insert(login.SessionID).second) << login.SessionID;
+  }
+  simtest::TraderClient ctp("thosttraderapi_ctv6", CTP_TRADER_FACTORY_SYMBOL);
+  simtest::Event e;
+  CtpLogin(ctp, "10002", &e);
+  auto ctpLogin = e.As<::CThostFtdcRspUserLoginField>();
+  EXPECT_EQ(ctpLogin.FrontID, 1);
+  EXPECT_TRUE(sessions.insert(ctpLogin.SessionID).second) << ctpLogin.SessionID;
 }
 
 TEST_F(XOneFrontTest, TheNameServerGivesTheXOneFront) {
