@@ -1115,7 +1115,8 @@ void Exchange::OnQuery(Session& s, const Frame& f) {
       if (!f.RecordAs(&q) || TakeQueryError(s, f, Msg::OnRspQrySettlementInfo)) return;
       std::ostringstream text;
       text << "simfront settlement statement\ninvestor " << s.userId << " trading day "
-           << (q.TradingDay[0] ? FieldText(q.TradingDay) : tradingDay_) << "\n";
+           << (q.TradingDay[0] ? FieldText(q.TradingDay) : tradingDay_) << "\n"
+           << "name " << (acc.settings.name.empty() ? s.userId : acc.settings.name) << "\n";
       double fm, fc;
       Frozen(s.userId, &fm, &fc);
       CThostFtdcTradingAccountField funds = Funds(acc, *catalog_, prices, fm, fc, tradingDay_);

@@ -559,29 +559,29 @@ std::string XOneFront::Control(const std::string& line) {
   std::string cmd, a, b;
   in >> cmd >> a >> b;
   auto onOff = [&](bool* flag) {
-    if (a != "on" && a != "off") return std::string("error: ") + cmd + " on|off";
+    if (a != "on" && a != "off") return "ERR " + cmd + " on|off";
     std::lock_guard<std::mutex> g(state_->lock);
     *flag = a == "on";
-    return std::string("ok");
+    return std::string("OK");
   };
   if (cmd == "xone-login-code") {
     char* end = nullptr;
     long n = std::strtol(b.c_str(), &end, 10);
-    if (a.empty() || b.empty() || *end != '\0' || n < 0 || n > 99999) return "error: xone-login-code <user|*> <n>";
+    if (a.empty() || b.empty() || *end != '\0' || n < 0 || n > 99999) return "ERR xone-login-code <user|*> <n>";
     std::lock_guard<std::mutex> g(state_->lock);
     if (n == 0)
       state_->loginCodes.erase(a);
     else
       state_->loginCodes[a] = static_cast<int>(n);
-    return "ok";
+    return "OK";
   }
   if (cmd == "xone-rates-blank") return onOff(&state_->ratesBlank);
   if (cmd == "xone-serial-zero") return onOff(&state_->serialZero);
   if (cmd == "xone-fields") {
-    if (a.empty() || b.empty()) return "error: xone-fields <user> <ReqName>";
+    if (a.empty() || b.empty()) return "ERR xone-fields <user> <ReqName>";
     std::lock_guard<std::mutex> g(state_->lock);
     auto it = state_->fields.find(a + "^" + b);
-    return it == state_->fields.end() ? "none" : it->second;
+    return it == state_->fields.end() ? std::string("ERR no ") + b + " of " + a : "OK " + it->second;
   }
   return {};
 }

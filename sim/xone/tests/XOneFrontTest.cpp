@@ -12,6 +12,8 @@
 #include <condition_variable>
 #include <cstring>
 #include <deque>
+#include <fstream>
+#include <memory>
 #include <mutex>
 #include <set>
 #include <string>
@@ -25,6 +27,28 @@ namespace XOneTradePlatform {
 namespace {
 
 const char* const kSuccess = "XOne:\xe6\x88\x90\xe5\x8a\x9f";  // XOne:成功
+const char* const kNoData = "XOne:\xe6\x97\xa0\xe6\x95\xb0\xe6\x8d\xae";  // XOne:无数据
+
+// Whether the bytes are well-formed UTF-8 (no overlong forms, no surrogates).
+bool ValidUtf8(const std::string& s) {
+  size_t i = 0;
+  while (i < s.size()) {
+    auto c = static_cast<uint8_t>(s[i]);
+    size_t n = c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : (c >> 3) == 30 ? 4 : 0;
+    if (n == 0 || i + n > s.size()) return false;
+    uint32_t cp = n == 1 ? c : c & (0x7F >> n);
+    for (size_t k = 1; k < n; ++k) {
+      auto d = static_cast<uint8_t>(s[i + k]);
+      if ((d & 0xC0) != 0x80) return false;
+      cp = (cp << 6) | (d & 0x3F);
+    }
+    if ((n == 2 && cp < 0x80) || (n == 3 && cp < 0x800) || (n == 4 && cp < 0x10000) || cp > 0x10FFFF ||
+        (cp >= 0xD800 && cp <= 0xDFFF))
+      return false;
+    i += n;
+  }
+  return true;
+}
 
 struct Event {
   std::string name;
@@ -124,11 +148,14 @@ class Spi : public CThostFtdcTraderSpi {
 class XOneFrontTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::string error;
-    ASSERT_TRUE(front_.Start(&error)) << error;
-    ASSERT_NE(front_.ports().xone, 0);
     dir_ = simtest::MakeTempDir();
+    front_ = std::make_unique<simtest::SimFrontProcess>("", ExtraArgs());
+    std::string error;
+    ASSERT_TRUE(front_->Start(&error)) << error;
+    ASSERT_NE(front_->ports().xone, 0);
   }
+  // simfront's further arguments (files may be written into dir_).
+  virtual std::vector<std::string> ExtraArgs() { return {}; }
   void TearDown() override {
     for (CThostFtdcTraderApi* a : apis_) {
       a->RegisterSpi(nullptr);
@@ -175,7 +202,7 @@ class XOneFrontTest : public ::testing::Test {
   }
   // A CTP session of the same simfront, authenticated and logged in.
   void CtpLogin(simtest::TraderClient& ctp, const char* user, simtest::Event* login = nullptr) {
-    ASSERT_TRUE(ctp.Connect(front_.FrontAddress()));
+    ASSERT_TRUE(ctp.Connect(front_->FrontAddress()));
     ::CThostFtdcReqAuthenticateField auth{};
     std::strcpy(auth.BrokerID, "9999");
     std::strcpy(auth.UserID, user);
@@ -188,12 +215,25 @@ class XOneFrontTest : public ::testing::Test {
     if (login) *login = e;
   }
   // A control line to simfront; answers its reply.
-  std::string Control(const std::string& line) { return front_.Control(line); }
-  std::string XOneAddress() const { return "tcp://127.0.0.1:" + std::to_string(front_.ports().xone); }
+  std::string Control(const std::string& line) { return front_->Control(line); }
+  // Sends a login and answers its reply (after OnFrontConnected).
+  Event LoginReply(CThostFtdcTraderApi* api, Spi* spi, const char* user, const char* password = "sim123456") {
+    CThostFtdcReqUserLoginField r{};
+    std::strcpy(r.BrokerID, "9999");
+    std::strcpy(r.UserID, user);
+    std::strcpy(r.Password, password);
+    std::strcpy(r.UserProductInfo, "hlxhfqyu_lilhlwv_6.5");
+    Event e;
+    EXPECT_EQ(api->ReqUserLogin(&r, ++requestId_), 0);
+    EXPECT_TRUE(spi->Next("OnRspUserLogin", &e));
+    return e;
+  }
+  int requestId_ = 100;
+  std::string XOneAddress() const { return "tcp://127.0.0.1:" + std::to_string(front_->ports().xone); }
 
   Spi& NewSpi() { return spis_.emplace_back(); }
 
-  simtest::SimFrontProcess front_;
+  std::unique_ptr<simtest::SimFrontProcess> front_;
   std::string dir_;
   std::deque<Spi> spis_;  // outlive the API objects, released in TearDown
   std::vector<CThostFtdcTraderApi*> apis_;
@@ -340,14 +380,14 @@ TEST_F(XOneFrontTest, AnXOneBuyCrossingACtpSessionsRestingSellFillsBoth) {
 // simfront's certificate); each session has FrontID 3 and a session number
 // of its own, unique beside a CTP session's too.
 TEST_F(XOneFrontTest, EveryAddressFormLogsInWithFrontThreeAndSessionsUniqueAcrossFronts) {
-  ASSERT_NE(front_.ports().xoneTls, 0);
-  setenv("SIMFRONT_CA_FILE", front_.ports().cert.c_str(), 1);
+  ASSERT_NE(front_->ports().xoneTls, 0);
+  setenv("SIMFRONT_CA_FILE", front_->ports().cert.c_str(), 1);
   struct Unset {
     ~Unset() { unsetenv("SIMFRONT_CA_FILE"); }
   } unset;
-  const std::string p = std::to_string(front_.ports().xone);
+  const std::string p = std::to_string(front_->ports().xone);
   const std::vector<std::string> addresses = {"tcp://127.0.0.1:" + p, "tcp6://[::1]:" + p,
-                                              "ssl://127.0.0.1:" + std::to_string(front_.ports().xoneTls)};
+                                              "ssl://127.0.0.1:" + std::to_string(front_->ports().xoneTls)};
   std::set<int> sessions;
   for (const std::string& address : addresses) {
     SCOPED_TRACE(address);
@@ -368,7 +408,7 @@ TEST_F(XOneFrontTest, EveryAddressFormLogsInWithFrontThreeAndSessionsUniqueAcros
 
 TEST_F(XOneFrontTest, TheNameServerGivesTheXOneFront) {
   Spi& spi = NewSpi();
-  CThostFtdcTraderApi* api = Open(&spi, "tcp://127.0.0.1:" + std::to_string(front_.ports().xoneNameServer), true);
+  CThostFtdcTraderApi* api = Open(&spi, "tcp://127.0.0.1:" + std::to_string(front_->ports().xoneNameServer), true);
   Login(api, &spi);
 }
 
@@ -376,7 +416,7 @@ TEST_F(XOneFrontTest, AFrameOver64KiBDropsThePeer) {
   int fd = ::socket(AF_INET, SOCK_STREAM, 0);
   sockaddr_in a{};
   a.sin_family = AF_INET;
-  a.sin_port = htons(static_cast<uint16_t>(front_.ports().xone));
+  a.sin_port = htons(static_cast<uint16_t>(front_->ports().xone));
   a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
   ASSERT_EQ(::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
   uint8_t frame[12] = {0x00, 0x00, 0x01, 0x00, 0x01, 0x00, 0x02, 0x00};  // 65536 bytes follow
@@ -386,6 +426,226 @@ TEST_F(XOneFrontTest, AFrameOver64KiBDropsThePeer) {
   char b;
   EXPECT_EQ(::recv(fd, &b, 1, 0), 0) << "the front closes the connection";
   ::close(fd);
+}
+
+// The login answer as X-One gives it, for each way the exchange answers:
+// the success text, a login-message, a set login number, refusals passed
+// on, and the must-change numbers of X-One, after which a password change
+// is taken.
+TEST_F(XOneFrontTest, LoginAnswersCarryXOnesNumbersAndTexts) {
+  Spi& spi = NewSpi();
+  CThostFtdcTraderApi* api = Open(&spi, XOneAddress());
+  Event e;
+  ASSERT_TRUE(spi.Next("OnFrontConnected", &e));
+  struct Case {
+    std::vector<std::string> control;
+    int error;
+    std::string text;  // empty: not checked
+  };
+  const std::vector<Case> cases = {
+      {{}, 0, kSuccess},
+      // 欢迎登录 sent as the exchange's GBK, answered in UTF-8
+      {{"login-message 10001 \xbb\xb6\xd3\xad\xb5\xc7\xc2\xbc"}, 0, "\xe6\xac\xa2\xe8\xbf\x8e\xe7\x99\xbb\xe5\xbd\x95"},
+      {{"xone-login-code 10001 2087"}, 2087, kSuccess},
+      {{"xone-login-code * 3035"}, 3035, kSuccess},
+      {{"refuse-login 10001 77"}, 77, ""},
+      {{"refuse-login 10001 131"}, 25, ""},
+      {{"refuse-login 10001 141"}, 3032, ""},
+      {{"refuse-login 10001 140"}, 2080, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.control.empty() ? "plain" : c.control[0]);
+    ASSERT_EQ(Control("clear"), "OK");
+    ASSERT_EQ(Control("xone-login-code 10001 0"), "OK");
+    ASSERT_EQ(Control("xone-login-code * 0"), "OK");
+    for (const std::string& line : c.control) ASSERT_EQ(Control(line), "OK");
+    e = LoginReply(api, &spi, "10001");
+    EXPECT_EQ(e.error, c.error) << e.text;
+    if (!c.text.empty()) EXPECT_EQ(e.text, c.text);
+    EXPECT_TRUE(ValidUtf8(e.text)) << e.text;
+  }
+  // Still in the must-change state of the last case: the change is taken.
+  CThostFtdcUserPasswordUpdateField u{};
+  std::strcpy(u.BrokerID, "9999");
+  std::strcpy(u.UserID, "10001");
+  std::strcpy(u.OldPassword, "sim123456");
+  std::strcpy(u.NewPassword, "sim654321");
+  ASSERT_EQ(api->ReqUserPasswordUpdate(&u, 60), 0);
+  ASSERT_TRUE(spi.Next("OnRspUserPasswordUpdate", &e));
+  EXPECT_EQ(e.error, 0) << e.text;
+  EXPECT_EQ(Control("xone-login-code 10001 x"), "ERR xone-login-code <user|*> <n>");
+}
+
+// Queries without rows answer once, last, with 2049 and no record; the
+// settlement text comes in 500-byte UTF-8 pieces; fee rates come blank of
+// investor and contract while xone-rates-blank is on.
+TEST_F(XOneFrontTest, EmptyQueriesSettlementPiecesAndBlankRates) {
+  Spi& spi = NewSpi();
+  CThostFtdcTraderApi* api = Open(&spi, XOneAddress());
+  Login(api, &spi, nullptr, "10001");
+  std::vector<Event> replies;
+  CThostFtdcQrySettlementInfoConfirmField c{};
+  std::strcpy(c.BrokerID, "9999");
+  std::strcpy(c.InvestorID, "10001");
+  ASSERT_EQ(api->ReqQrySettlementInfoConfirm(&c, 2), 0);  // not confirmed today
+  ASSERT_TRUE(spi.Replies("OnRspQrySettlementInfoConfirm", &replies));
+  ASSERT_EQ(replies.size(), 1u);
+  EXPECT_EQ(replies[0].error, 2049);
+  EXPECT_EQ(replies[0].text, kNoData);
+  EXPECT_TRUE(replies[0].record.empty());
+  CThostFtdcQryTransferSerialField t{};
+  std::strcpy(t.BrokerID, "9999");
+  std::strcpy(t.AccountID, "10001");
+  ASSERT_EQ(api->ReqQryTransferSerial(&t, 3), 0);
+  ASSERT_TRUE(spi.Replies("OnRspQryTransferSerial", &replies));
+  ASSERT_EQ(replies.size(), 1u);
+  EXPECT_EQ(replies[0].error, 2049);
+  EXPECT_TRUE(replies[0].record.empty());
+
+  CThostFtdcQrySettlementInfoField q{};
+  std::strcpy(q.BrokerID, "9999");
+  std::strcpy(q.InvestorID, "10001");
+  ASSERT_EQ(api->ReqQrySettlementInfo(&q, 4), 0);
+  ASSERT_TRUE(spi.Replies("OnRspQrySettlementInfo", &replies));
+  std::string text;
+  for (const Event& r : replies) {
+    std::string piece = r.As<CThostFtdcSettlementInfoField>().Content;
+    EXPECT_LE(piece.size(), 500u);
+    EXPECT_TRUE(ValidUtf8(piece));
+    text += piece;
+  }
+  EXPECT_NE(text.find("investor 10001"), std::string::npos) << text;
+
+  CThostFtdcQryInstrumentCommissionRateField r{};
+  std::strcpy(r.BrokerID, "9999");
+  std::strcpy(r.InvestorID, "10001");
+  std::strcpy(r.InstrumentID, "cu2309");
+  for (bool blank : {false, true}) {
+    SCOPED_TRACE(blank);
+    ASSERT_EQ(Control(std::string("xone-rates-blank ") + (blank ? "on" : "off")), "OK");
+    ASSERT_EQ(api->ReqQryInstrumentCommissionRate(&r, blank ? 6 : 5), 0);
+    Event e;
+    ASSERT_TRUE(spi.Next("OnRspQryInstrumentCommissionRate", &e));
+    auto rate = e.As<CThostFtdcInstrumentCommissionRateField>();
+    EXPECT_EQ(std::string(rate.InvestorID), blank ? "" : "10001");
+    EXPECT_EQ(std::string(rate.InstrumentID), blank ? "" : "cu");
+    EXPECT_GT(rate.OpenRatioByMoney + rate.OpenRatioByVolume, 0);
+  }
+}
+
+// xone-fields shows the last decoded request of a user, passwords as ***.
+TEST_F(XOneFrontTest, XOneFieldsShowsTheLastDecodedRequest) {
+  Spi& spi = NewSpi();
+  CThostFtdcTraderApi* api = Open(&spi, XOneAddress());
+  Login(api, &spi);
+  EXPECT_EQ(Control("xone-fields 10001 ReqOrderInsert"), "ERR no ReqOrderInsert of 10001");
+  CThostFtdcInputOrderField o{};
+  std::strcpy(o.BrokerID, "9999");
+  std::strcpy(o.InvestorID, "10001");
+  std::strcpy(o.InstrumentID, "cu2309");
+  std::strcpy(o.OrderRef, "000000000051");
+  o.OrderPriceType = '2';
+  o.Direction = '1';
+  o.CombOffsetFlag[0] = '0';
+  o.CombHedgeFlag[0] = '1';
+  o.LimitPrice = 68010;
+  o.VolumeTotalOriginal = 3;
+  o.TimeCondition = '3';
+  o.VolumeCondition = '1';
+  ASSERT_EQ(api->ReqOrderInsert(&o, 51), 0);
+  Event e;
+  ASSERT_TRUE(spi.Next("OnRspOrderInsert", &e));
+  std::string insert = Control("xone-fields 10001 ReqOrderInsert");
+  for (const char* part : {"OK ReqOrderInsert ", " InstrumentID=cu2309 ", " OrderRef=000000000051 ", " Direction=1 ",
+                           " CombOffsetFlag=0 ", " LimitPrice=68010 ", " VolumeTotalOriginal=3 ", " TimeCondition=3 "})
+    EXPECT_NE(insert.find(part), std::string::npos) << part << " in " << insert;
+  std::string login = Control("xone-fields 10001 ReqUserLogin");
+  EXPECT_NE(login.find(" Password=*** "), std::string::npos) << login;
+  EXPECT_EQ(login.find("sim123456"), std::string::npos) << login;
+  EXPECT_NE(login.find(" UserProductInfo=hlxhfqyu_lilhlwv_6.5 "), std::string::npos) << login;
+}
+
+// An account of its own settings: a GBK name, an X-One AppID to check, and
+// enough positions that its settlement text needs several pieces.
+class XOneAccountTest : public XOneFrontTest {
+ protected:
+  std::vector<std::string> ExtraArgs() override {
+    std::string path = dir_ + "/simfront.ini";
+    std::ofstream ini(path, std::ios::binary);
+    ini << "[Account.30001]\nBrokerID=9999\nPassword=sim123456\n"
+        << "Name=\xc4\xa3\xc4\xe2\xbd\xbb\xd2\xd7\xd4\xb1\n"  // 模拟交易员 in GBK
+        << "AuthCode=1234567890123456\nAppID=client_korvane_9.5\nXOneAppID=hlxhfqyu_lilhlwv_6.5\n";
+    for (int i = 1; i <= 16; ++i) ini << "History" << i << "=cu@1,0," << i << ",6750" << i % 10 << ",-2\n";
+    ini << "[Account.30002]\nBrokerID=9999\nPassword=sim123456\nName=Plain\n";
+    return {"--settings", path};
+  }
+  Event Authenticate(CThostFtdcTraderApi* api, Spi* spi, const char* user, const char* appId) {
+    CThostFtdcReqAuthenticateField a{};
+    std::strcpy(a.BrokerID, "9999");
+    std::strcpy(a.UserID, user);
+    std::strcpy(a.AuthCode, "1234567890123456");
+    std::strcpy(a.AppID, appId);
+    EXPECT_EQ(api->ReqAuthenticate(&a, ++requestId_), 0);
+    Event e;
+    EXPECT_TRUE(spi->Next("OnRspAuthenticate", &e));
+    return e;
+  }
+};
+
+TEST_F(XOneAccountTest, TheXOneAppIdIsCheckedWhenSetAndAnyPassesWithout) {
+  Spi& spi = NewSpi();
+  CThostFtdcTraderApi* api = Open(&spi, XOneAddress());
+  Event e;
+  ASSERT_TRUE(spi.Next("OnFrontConnected", &e));
+  e = Authenticate(api, &spi, "30001", "client_korvane_9.5");  // the CTP AppID is not X-One's
+  EXPECT_EQ(e.error, 63);
+  EXPECT_TRUE(ValidUtf8(e.text));
+  EXPECT_NE(LoginReply(api, &spi, "30001").error, 0) << "not authenticated";
+  e = Authenticate(api, &spi, "30001", "hlxhfqyu_lilhlwv_6.5");
+  EXPECT_EQ(e.error, 0) << e.text;
+  e = LoginReply(api, &spi, "30001");
+  EXPECT_EQ(e.error, 0) << e.text;
+
+  Spi& other = NewSpi();
+  CThostFtdcTraderApi* plain = Open(&other, XOneAddress());
+  ASSERT_TRUE(other.Next("OnFrontConnected", &e));
+  e = Authenticate(plain, &other, "30002", "any_app_id");
+  EXPECT_EQ(e.error, 0) << e.text;
+}
+
+TEST_F(XOneAccountTest, AGbkNamedAccountsTextsArriveAsUtf8) {
+  Spi& spi = NewSpi();
+  CThostFtdcTraderApi* api = Open(&spi, XOneAddress());
+  Event e;
+  ASSERT_TRUE(spi.Next("OnFrontConnected", &e));
+  ASSERT_EQ(Authenticate(api, &spi, "30001", "hlxhfqyu_lilhlwv_6.5").error, 0);
+  ASSERT_EQ(LoginReply(api, &spi, "30001").error, 0);
+  const std::string name = "\xe6\xa8\xa1\xe6\x8b\x9f\xe4\xba\xa4\xe6\x98\x93\xe5\x91\x98";  // 模拟交易员
+  CThostFtdcQryInvestorField q{};
+  std::strcpy(q.BrokerID, "9999");
+  std::strcpy(q.InvestorID, "30001");
+  ASSERT_EQ(api->ReqQryInvestor(&q, 2), 0);
+  ASSERT_TRUE(spi.Next("OnRspQryInvestor", &e));
+  auto investor = e.As<CThostFtdcInvestorField>();
+  EXPECT_EQ(std::string(investor.InvestorName), name);
+  EXPECT_STREQ(investor.OpenDate, "20200101");
+
+  CThostFtdcQrySettlementInfoField s{};
+  std::strcpy(s.BrokerID, "9999");
+  std::strcpy(s.InvestorID, "30001");
+  ASSERT_EQ(api->ReqQrySettlementInfo(&s, 3), 0);
+  std::vector<Event> replies;
+  ASSERT_TRUE(spi.Replies("OnRspQrySettlementInfo", &replies));
+  EXPECT_GT(replies.size(), 1u) << "a text over 500 bytes comes in pieces";
+  std::string text;
+  for (const Event& r : replies) {
+    std::string piece = r.As<CThostFtdcSettlementInfoField>().Content;
+    EXPECT_LE(piece.size(), 500u);
+    EXPECT_TRUE(ValidUtf8(piece)) << "each piece ends at a whole character";
+    text += piece;
+  }
+  EXPECT_NE(text.find("name " + name), std::string::npos) << text;
+  EXPECT_GT(text.size(), 500u);
 }
 
 }  // namespace
