@@ -770,20 +770,37 @@ void Exchange::ApplyFlow(const FlowRecord& r) {
       }
       return;
     }
+    case Msg::OnRtnRepealFromBankToFutureByBank:
+    case Msg::OnRtnRepealFromFutureToBankByBank: {
+      // The bank takes back a transfer it started: its amount is undone and
+      // its serial no longer counts.
+      CThostFtdcRspRepealField t;
+      std::memcpy(&t, r.bytes.data(), sizeof t);
+      auto ai = accounts_.find(FieldText(t.AccountID));
+      if (ai == accounts_.end()) return;
+      bool in = msg == Msg::OnRtnRepealFromBankToFutureByBank;
+      (in ? ai->second.deposit : ai->second.withdraw) -= t.TradeAmount;
+      for (CThostFtdcTransferSerialField& sr : ai->second.transfers)
+        if (sr.FutureSerial == t.FutureRepealSerial) sr.AvailabilityFlag = '2';
+      return;
+    }
+    case Msg::OnRtnFromBankToFutureByBank:
+    case Msg::OnRtnFromFutureToBankByBank:
     case Msg::OnRtnFromBankToFutureByFuture:
     case Msg::OnRtnFromFutureToBankByFuture: {
       CThostFtdcRspTransferField t;
       std::memcpy(&t, r.bytes.data(), sizeof t);
       auto ai = accounts_.find(FieldText(t.AccountID));
       if (ai == accounts_.end()) return;
-      bool in = msg == Msg::OnRtnFromBankToFutureByFuture;
+      bool in = msg == Msg::OnRtnFromBankToFutureByFuture || msg == Msg::OnRtnFromBankToFutureByBank;
+      bool byBank = msg == Msg::OnRtnFromBankToFutureByBank || msg == Msg::OnRtnFromFutureToBankByBank;
       (in ? ai->second.deposit : ai->second.withdraw) += t.TradeAmount;
       CThostFtdcTransferSerialField sr{};
       sr.PlateSerial = t.FutureSerial;
       CopyText(sr.TradeDate, FieldText(t.TradeDate));
       CopyText(sr.TradingDay, FieldText(t.TradingDay));
       CopyText(sr.TradeTime, FieldText(t.TradeTime));
-      CopyText(sr.TradeCode, in ? "202001" : "202002");
+      CopyText(sr.TradeCode, byBank ? (in ? "102001" : "102002") : (in ? "202001" : "202002"));
       CopyText(sr.BankID, FieldText(t.BankID));
       CopyText(sr.BankBranchID, FieldText(t.BankBranchID));
       CopyText(sr.BankAccount, FieldText(t.BankAccount));

@@ -194,7 +194,9 @@ const std::map<std::string, std::vector<TextField>>& GbkTexts() {
 
 void GbkFieldToUtf8(std::vector<uint8_t>& r, const TextField& t) {
   if (t.at + t.width > r.size()) return;
-  std::string text = CutUtf8(GbkToUtf8(TextAt(r, t.at, t.width)), t.width - 1);
+  std::string text = GbkToUtf8(TextAt(r, t.at, t.width));
+  if (text.rfind("CTP:", 0) == 0) text = "XOne:" + text.substr(4);
+  text = CutUtf8(text, t.width - 1);
   std::memset(r.data() + t.at, 0, t.width);
   std::memcpy(r.data() + t.at, text.data(), text.size());
 }
@@ -322,6 +324,10 @@ struct XOneFront::State {
   bool ratesBlank = false;
   bool serialZero = false;
   std::map<std::string, std::string> fields;  // "user^ReqName" -> the last such request's fields
+  // The abandonments of automatic exercise (DCE), kept for the day: user ->
+  // the X-One records (CThostFtdcExecOrderField layout, X-One's size).
+  std::map<std::string, std::vector<std::vector<uint8_t>>> abandonments;
+  int nextAbandonment = 1;
 };
 
 namespace {
@@ -491,6 +497,7 @@ class XOneSink final : public SessionSink {
         if (texts != GbkTexts().end())
           for (const TextField& t : texts->second) GbkFieldToUtf8(f.record, t);
         Adjust(msg, name, f.record);
+        Combination(msg, f.record);
       }
     }
     return Write(xw::Write(f));
@@ -530,8 +537,28 @@ class XOneSink final : public SessionSink {
     }
   }
 
+  // A fill of a combination order's leg is a combination trade ('4'): the
+  // orders' contracts are kept from their returns, which come first.
+  void Combination(sim::Msg msg, std::vector<uint8_t>& r) {
+    if (msg == sim::Msg::OnRtnOrder) {
+      CThostFtdcOrderField o;
+      std::memcpy(&o, r.data(), sizeof o);
+      orderContracts_[std::string(o.ExchangeID, strnlen(o.ExchangeID, sizeof o.ExchangeID)) + "^" +
+                      std::string(o.OrderSysID, strnlen(o.OrderSysID, sizeof o.OrderSysID))] =
+          std::string(o.InstrumentID, strnlen(o.InstrumentID, sizeof o.InstrumentID));
+    } else if (msg == sim::Msg::OnRtnTrade) {
+      CThostFtdcTradeField t;
+      std::memcpy(&t, r.data(), sizeof t);
+      auto it = orderContracts_.find(std::string(t.ExchangeID, strnlen(t.ExchangeID, sizeof t.ExchangeID)) + "^" +
+                                     std::string(t.OrderSysID, strnlen(t.OrderSysID, sizeof t.OrderSysID)));
+      if (it != orderContracts_.end() && it->second != std::string(t.InstrumentID, strnlen(t.InstrumentID, sizeof t.InstrumentID)))
+        r[offsetof(CThostFtdcTradeField, TradeType)] = '4';
+    }
+  }
+
   std::shared_ptr<Stream> stream_;
   std::shared_ptr<XOneFront::State> state_;
+  std::map<std::string, std::string> orderContracts_;  // "exchange^sysid" -> contract (under the exchange's lock)
   std::mutex expectLock_;  // guards expect_, user_
   Expected expect_;
   std::string user_;
@@ -649,6 +676,101 @@ void XOneFront::AcceptLoop() {
   }
 }
 
+// The day's abandonments of the user, those of the asked exchange and
+// contract; none: one last reply without information.
+void XOneFront::QueryAbandonments(Session& session, SessionSink& sink, const xonewire::XFrame& f) {
+  auto& out = static_cast<XOneSink&>(sink);
+  std::string exchange = TextAt(f.record, 24, 9), instrument = TextAt(f.record, 33, 81);
+  std::vector<std::vector<uint8_t>> rows;
+  {
+    std::lock_guard<std::mutex> g(state_->lock);
+    for (const std::vector<uint8_t>& r : state_->abandonments[session.userId]) {
+      if (!exchange.empty() && TextAt(r, offsetof(CThostFtdcExecOrderField, ExchangeID), 9) != exchange) continue;
+      if (!instrument.empty() && TextAt(r, offsetof(CThostFtdcExecOrderField, InstrumentID), 81) != instrument)
+        continue;
+      rows.push_back(r);
+    }
+  }
+  uint16_t number = xw::NumberOf("OnRspQryCancelAutoExecOption");
+  if (rows.empty()) {
+    out.Write(xw::Write(xw::XFrame{number, xw::kLast, f.requestId, {}, {}}));
+    return;
+  }
+  for (size_t i = 0; i < rows.size(); ++i)
+    out.Write(xw::Write(xw::XFrame{number, static_cast<uint8_t>(i + 1 == rows.size() ? xw::kLast : 0), f.requestId,
+                                   Utf8Info(0, kSuccess), rows[i]}));
+}
+
+// An abandonment of automatic exercise: a DCE option of the listing; the
+// answer, then its return; kept for the day's queries.
+void XOneFront::Abandon(Session& session, SessionSink& sink, const xonewire::XFrame& f) {
+  auto& out = static_cast<XOneSink&>(sink);
+  CThostFtdcInputExecOrderField in;
+  if (f.record.size() < sizeof in) return;
+  std::memcpy(&in, f.record.data(), sizeof in);
+  std::string instrument(in.InstrumentID, strnlen(in.InstrumentID, sizeof in.InstrumentID));
+  std::shared_ptr<const InstrumentCatalog> listed = exchange_.Listed();
+  const InstrumentSpec* spec = listed->Find(instrument);
+  int error = 0;
+  std::string text;
+  if (spec == nullptr) {
+    error = 16;
+    text = "XOne:\xe6\x89\xbe\xe4\xb8\x8d\xe5\x88\xb0\xe5\x90\x88\xe7\xba\xa6";  // 找不到合约
+  } else if (!spec->isOption() || std::string(spec->record.ExchangeID) != "DCE" || in.Volume <= 0) {
+    error = 15;
+    text = "XOne:\xe6\x8a\xa5\xe5\x8d\x95\xe5\xad\x97\xe6\xae\xb5\xe6\x9c\x89\xe8\xaf\xaf";  // 报单字段有误
+  }
+  if (error != 0) {
+    out.Write(xw::Write(xw::XFrame{xw::NumberOf("OnRspCancelAutoExecOptionInsert"), xw::kLast, f.requestId,
+                                   Utf8Info(error, text), f.record}));
+    out.Write(xw::Write(xw::XFrame{xw::NumberOf("OnErrRtnCancelAutoExecOptionInsert"), xw::kLast, 0,
+                                   Utf8Info(error, text), f.record}));
+    return;
+  }
+  CThostFtdcExecOrderField r{};
+  std::memcpy(r.BrokerID, in.BrokerID, sizeof r.BrokerID);
+  Put(r.InvestorID, session.userId);
+  std::memcpy(r.InstrumentID, in.InstrumentID, sizeof r.InstrumentID);
+  std::memcpy(r.ExecOrderRef, in.ExecOrderRef, sizeof r.ExecOrderRef);
+  Put(r.UserID, session.userId);
+  r.Volume = in.Volume;
+  r.RequestID = f.requestId;
+  r.OffsetFlag = in.OffsetFlag;
+  r.HedgeFlag = in.HedgeFlag;
+  r.ActionType = '2';  // abandon
+  r.PosiDirection = in.PosiDirection;
+  r.ReservePositionFlag = in.ReservePositionFlag;
+  r.CloseFlag = in.CloseFlag;
+  Put(r.ExchangeID, "DCE");
+  Put(r.ParticipantID, session.brokerId);
+  Put(r.ClientID, session.userId);
+  Put(r.TraderID, "simfront");
+  r.OrderSubmitStatus = '3';
+  Put(r.TradingDay, exchange_.tradingDay());
+  Put(r.InsertDate, exchange_.tradingDay());
+  char now[16];
+  int t = exchange_.Clock().Local().hhmmss;
+  std::snprintf(now, sizeof now, "%02d:%02d:%02d", t / 10000, t / 100 % 100, t % 100);
+  Put(r.InsertTime, now);
+  r.ExecResult = 'n';  // not executed
+  r.FrontID = frontId_;
+  r.SessionID = session.sessionId;
+  Put(r.StatusMsg, "\xe5\xb7\xb2\xe6\x8f\x90\xe4\xba\xa4");  // 已提交
+  std::vector<uint8_t> record(static_cast<size_t>(xw::SizeOf(xw::NumberOf("OnRtnCancelAutoExecOption"))), 0);
+  {
+    std::lock_guard<std::mutex> g(state_->lock);
+    int seq = state_->nextAbandonment++;
+    Put(r.ExecOrderLocalID, std::to_string(seq));
+    Put(r.ExecOrderSysID, "CA" + std::to_string(seq));
+    r.BrokerExecOrderSeq = seq;
+    std::memcpy(record.data(), &r, sizeof r);
+    state_->abandonments[session.userId].push_back(record);
+  }
+  out.Write(xw::Write(xw::XFrame{xw::NumberOf("OnRspCancelAutoExecOptionInsert"), xw::kLast, f.requestId,
+                                 Utf8Info(0, kSuccess), f.record}));
+  out.Write(xw::Write(xw::XFrame{xw::NumberOf("OnRtnCancelAutoExecOption"), xw::kLast, 0, {}, std::move(record)}));
+}
+
 void XOneFront::Serve(int fd, int role, std::string peer) {
   bool nameServer = role == 2;
   SSL* ssl = nullptr;
@@ -719,9 +841,17 @@ void XOneFront::Serve(int fd, int role, std::string peer) {
             std::to_string(len) + " bytes");
         continue;
       }
-      if (name == "ReqQryCancelAutoExecOption") {
-        // No abandonments of automatic exercise are kept: one last reply.
-        sink->Write(xw::Write(xw::XFrame{xw::NumberOf("OnRspQryCancelAutoExecOption"), xw::kLast, f.requestId, {}, {}}));
+      if (name == "ReqQryCancelAutoExecOption" || name == "ReqCancelAutoExecOptionInsert") {
+        if (!session->loggedIn) {
+          sink->Write(xw::Write(xw::XFrame{xw::kRspError, xw::kLast, f.requestId,
+                                           Utf8Info(6, "XOne:\xe8\xbf\x98\xe6\xb2\xa1\xe6\x9c\x89\xe7\x99\xbb\xe5\xbd\x95"),
+                                           {}}));
+          continue;
+        }
+        if (name == "ReqQryCancelAutoExecOption")
+          QueryAbandonments(*session, *sink, f);
+        else
+          Abandon(*session, *sink, f);
         continue;
       }
       // The fields of the request as decoded, for xone-fields (passwords

@@ -17,6 +17,10 @@ typedef struct ssl_ctx_st SSL_CTX;
 
 namespace simfront {
 
+namespace xonewire {
+struct XFrame;
+}
+
 struct XOnePorts {
   int front = 0;
   int front6 = 0;
@@ -44,6 +48,8 @@ class XOneFront {
  private:
   void AcceptLoop();
   void Serve(int fd, int role, std::string peer);
+  void QueryAbandonments(Session& session, SessionSink& sink, const xonewire::XFrame& f);
+  void Abandon(Session& session, SessionSink& sink, const xonewire::XFrame& f);
 
  public:
   struct State;  // what control lines change, shared with the sessions' sinks

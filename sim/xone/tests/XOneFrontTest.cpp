@@ -16,6 +16,7 @@
 #include <memory>
 #include <mutex>
 #include <set>
+#include <vector>
 #include <string>
 
 #include "SimFrontProcess.h"
@@ -213,6 +214,25 @@ class XOneFrontTest : public ::testing::Test {
     simtest::Event e = ctp.Login(user);
     ASSERT_EQ(e.errorId, 0);
     if (login) *login = e;
+  }
+  // Confirms today's settlement (orders need it).
+  void Confirm(CThostFtdcTraderApi* api, Spi* spi, const char* user = "10001") {
+    CThostFtdcSettlementInfoConfirmField c{};
+    std::strcpy(c.BrokerID, "9999");
+    std::strcpy(c.InvestorID, user);
+    ASSERT_EQ(api->ReqSettlementInfoConfirm(&c, ++requestId_), 0);
+    Event e;
+    ASSERT_TRUE(spi->Next("OnRspSettlementInfoConfirm", &e));
+    ASSERT_EQ(e.error, 0) << e.text;
+  }
+  CThostFtdcTradingAccountField Funds(CThostFtdcTraderApi* api, Spi* spi, const char* user = "10001") {
+    CThostFtdcQryTradingAccountField q{};
+    std::strcpy(q.BrokerID, "9999");
+    std::strcpy(q.InvestorID, user);
+    EXPECT_EQ(api->ReqQryTradingAccount(&q, ++requestId_), 0);
+    Event e;
+    EXPECT_TRUE(spi->Next("OnRspQryTradingAccount", &e));
+    return e.As<CThostFtdcTradingAccountField>();
   }
   // A control line to simfront; answers its reply.
   std::string Control(const std::string& line) { return front_->Control(line); }
@@ -563,6 +583,274 @@ TEST_F(XOneFrontTest, XOneFieldsShowsTheLastDecodedRequest) {
   EXPECT_NE(login.find(" Password=*** "), std::string::npos) << login;
   EXPECT_EQ(login.find("sim123456"), std::string::npos) << login;
   EXPECT_NE(login.find(" UserProductInfo=hlxhfqyu_lilhlwv_6.5 "), std::string::npos) << login;
+}
+
+// An order on a CZCE contract: its pushes carry the order's identity and
+// state as X-One gives them; a modify ('3') and a cancel follow, each
+// answered, then pushed.
+TEST_F(XOneFrontTest, OrderPushesModifyAndCancelOfACzceContract) {
+  Spi& spi = NewSpi();
+  CThostFtdcTraderApi* api = Open(&spi, XOneAddress());
+  CThostFtdcRspUserLoginField login{};
+  Login(api, &spi, &login);
+  Confirm(api, &spi);
+  CThostFtdcInputOrderField o = simtest::MakeOrder("10001", "SR401", '0', '0', 6400, 2, 61);
+  ASSERT_EQ(api->ReqOrderInsert(&o, 61), 0);
+  Event e;
+  ASSERT_TRUE(spi.Next("OnRspOrderInsert", &e));
+  EXPECT_EQ(e.error, 0) << e.text;
+  CThostFtdcOrderField r{};
+  do {
+    ASSERT_TRUE(spi.Next("OnRtnOrder", &e));
+    r = e.As<CThostFtdcOrderField>();
+  } while (r.OrderStatus != '3');
+  EXPECT_STREQ(r.ExchangeID, "CZCE");
+  EXPECT_STREQ(r.InstrumentID, "SR401");
+  EXPECT_EQ(r.FrontID, 3);
+  EXPECT_EQ(r.SessionID, login.SessionID);
+  EXPECT_STREQ(r.OrderRef, "000000000061");
+  EXPECT_GT(std::atoi(r.OrderLocalID), 0) << r.OrderLocalID;
+  EXPECT_EQ(std::string(r.OrderLocalID).find_first_not_of("0123456789 "), std::string::npos) << r.OrderLocalID;
+  EXPECT_STRNE(r.TraderID, "");
+  EXPECT_STREQ(r.ParticipantID, "9999");
+  EXPECT_STRNE(r.OrderSysID, "");
+  EXPECT_STRNE(r.InsertTime, "");
+  EXPECT_EQ(r.VolumeTraded, 0);
+  EXPECT_EQ(r.TimeCondition, '3');
+  EXPECT_EQ(r.VolumeCondition, '1');
+  EXPECT_TRUE(ValidUtf8(r.StatusMsg)) << r.StatusMsg;
+
+  CThostFtdcInputOrderActionField a{};
+  std::strcpy(a.BrokerID, "9999");
+  std::strcpy(a.InvestorID, "10001");
+  std::strcpy(a.UserID, "10001");
+  std::strcpy(a.ExchangeID, r.ExchangeID);
+  std::strcpy(a.OrderSysID, r.OrderSysID);
+  std::strcpy(a.InstrumentID, "SR401");
+  a.ActionFlag = '3';
+  a.LimitPrice = 6390;
+  a.VolumeChange = 1;
+  ASSERT_EQ(api->ReqOrderAction(&a, 62), 0);
+  ASSERT_TRUE(spi.Next("OnRspOrderAction", &e));
+  EXPECT_EQ(e.error, 0) << e.text;
+  ASSERT_TRUE(spi.Next("OnRtnOrder", &e));
+  r = e.As<CThostFtdcOrderField>();
+  EXPECT_EQ(r.LimitPrice, 6390);
+  EXPECT_EQ(r.VolumeTotal, 1);
+  EXPECT_TRUE(ValidUtf8(r.StatusMsg)) << r.StatusMsg;
+
+  a.ActionFlag = '0';
+  ASSERT_EQ(api->ReqOrderAction(&a, 63), 0);
+  ASSERT_TRUE(spi.Next("OnRspOrderAction", &e));
+  EXPECT_EQ(e.error, 0) << e.text;
+  ASSERT_TRUE(spi.Next("OnRtnOrder", &e));
+  r = e.As<CThostFtdcOrderField>();
+  EXPECT_EQ(r.OrderStatus, '5');
+  EXPECT_STRNE(r.CancelTime, "");
+}
+
+// A refused order: the exchange's number with its X-One text, then the push
+// of status '4' whose StatusMsg says why.
+TEST_F(XOneFrontTest, AnUnknownContractIsRefusedWith16AndAStatusFourPush) {
+  Spi& spi = NewSpi();
+  CThostFtdcTraderApi* api = Open(&spi, XOneAddress());
+  Login(api, &spi);
+  Confirm(api, &spi);
+  CThostFtdcInputOrderField o = simtest::MakeOrder("10001", "zz9999", '0', '0', 100, 1, 64);
+  ASSERT_EQ(api->ReqOrderInsert(&o, 64), 0);
+  const std::string text = "XOne:\xe6\x89\xbe\xe4\xb8\x8d\xe5\x88\xb0\xe5\x90\x88\xe7\xba\xa6";  // XOne:找不到合约
+  Event e;
+  ASSERT_TRUE(spi.Next("OnRspOrderInsert", &e));
+  EXPECT_EQ(e.error, 16);
+  EXPECT_EQ(e.text, text);
+  ASSERT_TRUE(spi.Next("OnRtnOrder", &e));
+  auto r = e.As<CThostFtdcOrderField>();
+  EXPECT_EQ(r.OrderStatus, '4');
+  EXPECT_EQ(std::string(r.StatusMsg), text);
+}
+
+// The combination held from earlier days comes as its two legs, each with
+// the combination's trade id, its own trade id and the open date.
+TEST_F(XOneFrontTest, CombinationDetailsComeAsTwoLegs) {
+  Spi& spi = NewSpi();
+  CThostFtdcTraderApi* api = Open(&spi, XOneAddress());
+  Login(api, &spi);
+  CThostFtdcQryInvestorPositionCombineDetailField q{};
+  std::strcpy(q.BrokerID, "9999");
+  std::strcpy(q.InvestorID, "10001");
+  ASSERT_EQ(api->ReqQryInvestorPositionCombineDetail(&q, 2), 0);
+  std::vector<Event> replies;
+  ASSERT_TRUE(spi.Replies("OnRspQryInvestorPositionCombineDetail", &replies));
+  ASSERT_EQ(replies.size(), 2u);
+  auto leg0 = replies[0].As<CThostFtdcInvestorPositionCombineDetailField>();
+  auto leg1 = replies[1].As<CThostFtdcInvestorPositionCombineDetailField>();
+  EXPECT_STREQ(leg0.ComTradeID, leg1.ComTradeID);
+  EXPECT_STRNE(leg0.ComTradeID, "");
+  EXPECT_STRNE(leg0.TradeID, leg1.TradeID);
+  EXPECT_EQ(leg0.LegID, 0);
+  EXPECT_EQ(leg1.LegID, 1);
+  EXPECT_STREQ(leg0.InstrumentID, "a2305");
+  EXPECT_STREQ(leg1.InstrumentID, "a2309");
+  EXPECT_STREQ(leg0.CombInstrumentID, "SP a2305&a2309");
+  EXPECT_STREQ(leg0.OpenDate, "20230530");
+  EXPECT_STREQ(leg0.ExchangeID, "DCE");
+  EXPECT_NE(leg0.Direction, leg1.Direction);
+}
+
+// A second X-One session of the same user gets the day's order and fill
+// pushes after its login answer.
+TEST_F(XOneFrontTest, ASecondSessionGetsTheDaysPushesAfterItsLogin) {
+  Spi& first = NewSpi();
+  CThostFtdcTraderApi* api = Open(&first, XOneAddress());
+  Login(api, &first);
+  Confirm(api, &first);
+  CThostFtdcInputOrderField o = simtest::MakeOrder("10001", "cu2309", '0', '0', 69500, 1, 71);  // crosses the book
+  ASSERT_EQ(api->ReqOrderInsert(&o, 71), 0);
+  Event e;
+  ASSERT_TRUE(first.Next("OnRtnTrade", &e));
+  const std::string tradeId = e.As<CThostFtdcTradeField>().TradeID;
+  EXPECT_EQ(e.As<CThostFtdcTradeField>().TradeType, '0');
+
+  Spi& second = NewSpi();
+  CThostFtdcTraderApi* again = Open(&second, XOneAddress());
+  Login(again, &second);
+  ASSERT_TRUE(second.Next("OnRtnTrade", &e)) << "the day's fill is replayed";
+  auto t = e.As<CThostFtdcTradeField>();
+  EXPECT_EQ(std::string(t.TradeID), tradeId) << "a fill keeps its trade id";
+  EXPECT_STREQ(t.OrderRef, "000000000071");
+  EXPECT_STRNE(t.OrderLocalID, "");
+  EXPECT_STRNE(t.TraderID, "");
+  EXPECT_STREQ(t.TradeDate, "20230601");
+  EXPECT_EQ(t.Volume, 1);
+}
+
+// Transfers started here: the answer, then the push; FutureSerial 0 while
+// xone-serial-zero is on; transfers the bank starts and takes back
+// (bank-push) move the funds; the serials list both kinds.
+TEST_F(XOneFrontTest, BankTransfersAndBankPushes) {
+  Spi& spi = NewSpi();
+  CThostFtdcTraderApi* api = Open(&spi, XOneAddress());
+  Login(api, &spi);
+  const double before = Funds(api, &spi).Deposit;
+  CThostFtdcReqTransferField t{};
+  std::strcpy(t.TradeCode, "202001");
+  std::strcpy(t.BankID, "1");
+  std::strcpy(t.BrokerID, "9999");
+  std::strcpy(t.AccountID, "10001");
+  std::strcpy(t.Password, "fund-secret");
+  std::strcpy(t.BankPassWord, "bank-secret");
+  std::strcpy(t.CurrencyID, "CNY");
+  t.TradeAmount = 1000;
+  for (bool zero : {false, true}) {
+    SCOPED_TRACE(zero);
+    ASSERT_EQ(Control(std::string("xone-serial-zero ") + (zero ? "on" : "off")), "OK");
+    ASSERT_EQ(api->ReqFromBankToFutureByFuture(&t, zero ? 82 : 81), 0);
+    Event e;
+    ASSERT_TRUE(spi.Next("OnRspFromBankToFutureByFuture", &e));
+    EXPECT_EQ(e.error, 0) << e.text;
+    EXPECT_STREQ(e.As<CThostFtdcReqTransferField>().Password, "") << "no password comes back";
+    ASSERT_TRUE(spi.Next("OnRtnFromBankToFutureByFuture", &e));
+    auto r = e.As<CThostFtdcRspTransferField>();
+    EXPECT_EQ(r.TradeAmount, 1000);
+    if (zero)
+      EXPECT_EQ(r.FutureSerial, 0);
+    else
+      EXPECT_GT(r.FutureSerial, 0);
+  }
+  ASSERT_EQ(Control("xone-serial-zero off"), "OK");
+  std::string fields = Control("xone-fields 10001 ReqFromBankToFutureByFuture");
+  EXPECT_EQ(fields.find("secret"), std::string::npos) << fields;
+  EXPECT_NE(fields.find(" TradeAmount=1000 "), std::string::npos) << fields;
+
+  ASSERT_EQ(Control("bank-push 10001 in 500"), "OK");
+  Event e;
+  ASSERT_TRUE(spi.Next("OnRtnFromBankToFutureByBank", &e));
+  EXPECT_EQ(e.As<CThostFtdcRspTransferField>().TradeAmount, 500);
+  EXPECT_STREQ(e.As<CThostFtdcRspTransferField>().TradeCode, "102001");
+  EXPECT_DOUBLE_EQ(Funds(api, &spi).Deposit, before + 2500);
+  ASSERT_EQ(Control("bank-push 10001 in 500 repeal"), "OK");
+  ASSERT_TRUE(spi.Next("OnRtnRepealFromBankToFutureByBank", &e));
+  EXPECT_DOUBLE_EQ(Funds(api, &spi).Deposit, before + 2000);
+  EXPECT_EQ(Control("bank-push 10001 out 99999999999"), "ERR bank-push: more than the available funds");
+  EXPECT_EQ(Control("bank-push 10001 sideways 1"), "ERR bank-push <user> in|out <amount> [repeal]");
+
+  CThostFtdcQryTransferSerialField q{};
+  std::strcpy(q.BrokerID, "9999");
+  std::strcpy(q.AccountID, "10001");
+  ASSERT_EQ(api->ReqQryTransferSerial(&q, 83), 0);
+  std::vector<Event> replies;
+  ASSERT_TRUE(spi.Replies("OnRspQryTransferSerial", &replies));
+  std::multiset<std::string> codes;
+  for (const Event& r : replies) codes.insert(r.As<CThostFtdcTransferSerialField>().TradeCode);
+  EXPECT_EQ(codes.count("202001"), 2u);
+  EXPECT_EQ(codes.count("102001"), 1u);
+
+  CThostFtdcReqQueryAccountField b{};
+  std::strcpy(b.BrokerID, "9999");
+  std::strcpy(b.AccountID, "10001");
+  std::strcpy(b.BankID, "1");
+  ASSERT_EQ(api->ReqQueryBankAccountMoneyByFuture(&b, 84), 0);
+  ASSERT_TRUE(spi.Next("OnRspQueryBankAccountMoneyByFuture", &e));
+  EXPECT_EQ(e.error, 0);
+  ASSERT_TRUE(spi.Next("OnRtnQueryBankBalanceByFuture", &e));
+  EXPECT_GT(e.As<CThostFtdcNotifyQueryAccountField>().BankUseAmount, 0);
+}
+
+// DCE abandonments of automatic exercise are kept: the answer, the 508-byte
+// push, then the query lists it; an unknown contract is refused.
+TEST_F(XOneFrontTest, AbandonmentsOfAutomaticExerciseAreKept) {
+  Spi& spi = NewSpi();
+  CThostFtdcTraderApi* api = Open(&spi, XOneAddress());
+  Login(api, &spi);
+  CThostFtdcInputCancelAutoExecOptionField in{};
+  std::strcpy(in.BrokerID, "9999");
+  std::strcpy(in.InvestorID, "10001");
+  std::strcpy(in.InstrumentID, "m2309-C-3000");
+  std::strcpy(in.ExecOrderRef, "000000000091");
+  std::strcpy(in.ExchangeID, "DCE");
+  in.Volume = 1;
+  in.HedgeFlag = '1';
+  in.ActionType = '2';
+  ASSERT_EQ(api->ReqCancelAutoExecOptionInsert(&in, 91), 0);
+  Event e;
+  ASSERT_TRUE(spi.Next("OnRspCancelAutoExecOptionInsert", &e));
+  EXPECT_EQ(e.error, 0) << e.text;
+  ASSERT_TRUE(spi.Next("OnRtnCancelAutoExecOption", &e));
+  EXPECT_EQ(e.record.size(), 508u);
+  auto pushed = e.As<CThostFtdcCancelAutoExecOptionField>();
+  EXPECT_STREQ(pushed.InstrumentID, "m2309-C-3000");
+  EXPECT_EQ(pushed.FrontID, 3);
+
+  CThostFtdcQryCancelAutoExecOptionField q{};
+  std::strcpy(q.ExchangeID, "DCE");
+  ASSERT_EQ(api->ReqQryCancelAutoExecOption(&q, 92), 0);
+  std::vector<Event> replies;
+  ASSERT_TRUE(spi.Replies("OnRspQryCancelAutoExecOption", &replies));
+  ASSERT_EQ(replies.size(), 1u);
+  EXPECT_STREQ(replies[0].As<CThostFtdcCancelAutoExecOptionField>().ExecOrderSysID, pushed.ExecOrderSysID);
+
+  std::strcpy(in.InstrumentID, "zz9999");
+  ASSERT_EQ(api->ReqCancelAutoExecOptionInsert(&in, 93), 0);
+  ASSERT_TRUE(spi.Next("OnRspCancelAutoExecOptionInsert", &e));
+  EXPECT_EQ(e.error, 16);
+  ASSERT_TRUE(spi.Next("OnErrRtnCancelAutoExecOptionInsert", &e));
+  EXPECT_EQ(e.error, 16);
+}
+
+// The control port's pushes reach X-One sessions: a notice with its HTML,
+// an exchange state.
+TEST_F(XOneFrontTest, NoticeAndStatusPushes) {
+  Spi& spi = NewSpi();
+  CThostFtdcTraderApi* api = Open(&spi, XOneAddress());
+  Login(api, &spi);
+  ASSERT_EQ(Control("notice <b>closing early</b> today"), "OK");
+  Event e;
+  ASSERT_TRUE(spi.Next("OnRtnTradingNotice", &e));
+  EXPECT_STREQ(e.As<CThostFtdcTradingNoticeInfoField>().FieldContent, "<b>closing early</b> today");
+  ASSERT_EQ(Control("status CZCE SR 6"), "OK");
+  ASSERT_TRUE(spi.Next("OnRtnInstrumentStatus", &e));
+  EXPECT_STREQ(e.As<CThostFtdcInstrumentStatusField>().ExchangeID, "CZCE");
+  EXPECT_EQ(e.As<CThostFtdcInstrumentStatusField>().InstrumentStatus, '6');
 }
 
 // An account of its own settings: a GBK name, an X-One AppID to check, and
