@@ -13,6 +13,7 @@
 #include <cstring>
 #include <deque>
 #include <fstream>
+#include <iterator>
 #include <memory>
 #include <mutex>
 #include <set>
@@ -357,43 +358,67 @@ TEST_F(XOneFrontTest, ARefusalCarriesTheExchangesNumberAndAnXOneUtf8Text) {
   EXPECT_EQ(e.text.substr(5), "\xe7\xbb\x93\xe7\xae\x97\xe7\xbb\x93\xe6\x9e\x9c\xe6\x9c\xaa\xe7\xa1\xae\xe8\xae\xa4");
 }
 
-// One market: an X-One buy crosses a CTP session's resting sell, and both
-// sessions hear of their fill.
+// One market: an X-One buy crosses a CTP session's resting sell, on SHFE
+// copper and CZCE sugar; both sessions hear of their fill at the one price
+// and each account's funds move.
 TEST_F(XOneFrontTest, AnXOneBuyCrossingACtpSessionsRestingSellFillsBoth) {
   simtest::TraderClient ctp("thosttraderapi_ctv6", CTP_TRADER_FACTORY_SYMBOL);
   CtpLogin(ctp, "10002");
   ctp.Confirm("10002");
-  ::CThostFtdcInputOrderField sell = simtest::MakeOrder("10002", "cu2309", '1', '0', 68000, 1, 7);
-  ASSERT_EQ(ctp.api->ReqOrderInsert(&sell, 901), 0);
-  ASSERT_TRUE(ctp.spi.log.Next("OnRtnOrder", nullptr));
-
   Spi& spi = NewSpi();
   CThostFtdcTraderApi* api = Open(&spi, XOneAddress());
   Login(api, &spi);
-  Event e;
-  CThostFtdcSettlementInfoConfirmField c{};
-  std::strcpy(c.BrokerID, "9999");
-  std::strcpy(c.InvestorID, "10001");
-  ASSERT_EQ(api->ReqSettlementInfoConfirm(&c, 2), 0);
-  ASSERT_TRUE(spi.Next("OnRspSettlementInfoConfirm", &e));
-  CThostFtdcInputOrderField buy{};
-  std::strcpy(buy.BrokerID, "9999");
-  std::strcpy(buy.InvestorID, "10001");
-  std::strcpy(buy.InstrumentID, "cu2309");
-  std::strcpy(buy.OrderRef, "000000000044");
-  buy.OrderPriceType = '2';
-  buy.Direction = '0';
-  buy.CombOffsetFlag[0] = '0';
-  buy.CombHedgeFlag[0] = '1';
-  buy.LimitPrice = 68000;
-  buy.VolumeTotalOriginal = 1;
-  buy.TimeCondition = '3';
-  buy.VolumeCondition = '1';
-  ASSERT_EQ(api->ReqOrderInsert(&buy, 3), 0);
-  ASSERT_TRUE(spi.Next("OnRtnTrade", &e));
-  EXPECT_STREQ(e.As<CThostFtdcTradeField>().InstrumentID, "cu2309");
-  EXPECT_EQ(e.As<CThostFtdcTradeField>().Volume, 1);
-  ASSERT_TRUE(ctp.spi.log.Next("OnRtnTrade", nullptr)) << "the CTP session's sell filled too";
+  Confirm(api, &spi);
+  auto ctpFunds = [&] {
+    ::CThostFtdcQryTradingAccountField q{};
+    std::strcpy(q.BrokerID, "9999");
+    std::strcpy(q.InvestorID, "10002");
+    EXPECT_EQ(ctp.api->ReqQryTradingAccount(&q, ++ctp.requestId), 0);
+    simtest::Event e;
+    EXPECT_TRUE(ctp.spi.log.Next("OnRspQryTradingAccount", &e));
+    return e.As<::CThostFtdcTradingAccountField>();
+  };
+  struct Case {
+    const char* instrument;
+    const char* exchange;
+  };
+  int ref = 100;
+  for (const Case& c : {Case{"cu2309", "SHFE"}, Case{"SR401", "CZCE"}}) {
+    SCOPED_TRACE(c.instrument);
+    std::string last = Control(std::string("last ") + c.instrument);
+    ASSERT_EQ(last.rfind("OK ", 0), 0u) << last;
+    const double price = std::atof(last.c_str() + 3);
+    const auto xoneBefore = Funds(api, &spi);
+    const auto ctpBefore = ctpFunds();
+
+    ::CThostFtdcInputOrderField sell = simtest::MakeOrder("10002", c.instrument, '1', '0', price, 1, ++ref);
+    ASSERT_EQ(ctp.api->ReqOrderInsert(&sell, ++ctp.requestId), 0);
+    simtest::Event pushed;
+    do {
+      ASSERT_TRUE(ctp.spi.log.Next("OnRtnOrder", &pushed));
+    } while (pushed.As<::CThostFtdcOrderField>().OrderStatus != '3');
+    ASSERT_EQ(pushed.As<::CThostFtdcOrderField>().VolumeTraded, 0) << "the sell rests";
+
+    CThostFtdcInputOrderField buy = simtest::MakeOrder("10001", c.instrument, '0', '0', price, 1, ++ref);
+    ASSERT_EQ(api->ReqOrderInsert(&buy, ++requestId_), 0);
+    Event e;
+    ASSERT_TRUE(spi.Next("OnRtnTrade", &e));
+    auto t = e.As<CThostFtdcTradeField>();
+    EXPECT_STREQ(t.InstrumentID, c.instrument);
+    EXPECT_STREQ(t.ExchangeID, c.exchange);
+    EXPECT_EQ(t.Volume, 1);
+    EXPECT_EQ(t.Price, price);
+    simtest::Event ctpTrade;
+    ASSERT_TRUE(ctp.spi.log.Next("OnRtnTrade", &ctpTrade)) << "the CTP session's sell filled too";
+    EXPECT_EQ(ctpTrade.As<::CThostFtdcTradeField>().Price, price);
+
+    const auto xoneAfter = Funds(api, &spi);
+    const auto ctpAfter = ctpFunds();
+    EXPECT_GT(xoneAfter.Commission, xoneBefore.Commission);
+    EXPECT_GT(ctpAfter.Commission, ctpBefore.Commission);
+    EXPECT_GT(ctpAfter.CurrMargin, ctpBefore.CurrMargin);
+    EXPECT_GT(xoneAfter.CurrMargin, xoneBefore.CurrMargin);
+  }
 }
 
 // Every address form reaches the X-One front (TLS verified against
@@ -494,6 +519,13 @@ TEST_F(XOneFrontTest, LoginAnswersCarryXOnesNumbersAndTexts) {
   ASSERT_TRUE(spi.Next("OnRspUserPasswordUpdate", &e));
   EXPECT_EQ(e.error, 0) << e.text;
   EXPECT_EQ(Control("xone-login-code 10001 x"), "ERR xone-login-code <user|*> <n>");
+  // The library's log holds none of the passwords.
+  std::ifstream log(dir_ + "/xonegateway10001_9999.log");
+  ASSERT_TRUE(log.good());
+  std::string all((std::istreambuf_iterator<char>(log)), std::istreambuf_iterator<char>());
+  EXPECT_FALSE(all.empty());
+  EXPECT_EQ(all.find("sim123456"), std::string::npos);
+  EXPECT_EQ(all.find("sim654321"), std::string::npos);
 }
 
 // Queries without rows answer once, last, with 2049 and no record; the
@@ -722,6 +754,38 @@ TEST_F(XOneFrontTest, ASecondSessionGetsTheDaysPushesAfterItsLogin) {
   EXPECT_STRNE(t.TraderID, "");
   EXPECT_STREQ(t.TradeDate, "20230601");
   EXPECT_EQ(t.Volume, 1);
+}
+
+// A combination order fills by its legs: each leg's fill is a combination
+// trade ('4'), with its order's local id and trader.
+TEST_F(XOneFrontTest, ACombinationOrdersLegFillsAreCombinationTrades) {
+  Spi& spi = NewSpi();
+  CThostFtdcTraderApi* api = Open(&spi, XOneAddress());
+  Login(api, &spi);
+  Confirm(api, &spi);
+  std::string near = Control("last a2305"), far = Control("last a2309");
+  ASSERT_EQ(near.rfind("OK ", 0), 0u) << near;
+  ASSERT_EQ(far.rfind("OK ", 0), 0u) << far;
+  const double spread = std::atof(near.c_str() + 3) - std::atof(far.c_str() + 3);
+  CThostFtdcInputOrderField o = simtest::MakeOrder("10001", "SP a2305&a2309", '0', '0', spread + 5, 1, 75);
+  ASSERT_EQ(api->ReqOrderInsert(&o, 75), 0);
+  Event e;
+  CThostFtdcOrderField order{};
+  do {
+    ASSERT_TRUE(spi.Next("OnRtnOrder", &e));
+    order = e.As<CThostFtdcOrderField>();
+    ASSERT_NE(order.OrderStatus, '4') << order.StatusMsg;
+  } while (order.OrderStatus == 'a');
+  std::set<std::string> legs;
+  for (int i = 0; i < 2; ++i) {
+    ASSERT_TRUE(spi.Next("OnRtnTrade", &e));
+    auto t = e.As<CThostFtdcTradeField>();
+    legs.insert(t.InstrumentID);
+    EXPECT_EQ(t.TradeType, '4') << t.InstrumentID;
+    EXPECT_STREQ(t.OrderLocalID, order.OrderLocalID);
+    EXPECT_STREQ(t.TraderID, order.TraderID);
+  }
+  EXPECT_EQ(legs, (std::set<std::string>{"a2305", "a2309"}));
 }
 
 // Transfers started here: the answer, then the push; FutureSerial 0 while
