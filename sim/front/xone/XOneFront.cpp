@@ -12,7 +12,9 @@
 #include <cstdio>
 #include <cstring>
 #include <map>
+#include <set>
 #include <sstream>
+#include <thread>
 
 #include "Log.h"
 #include "Net.h"
@@ -551,14 +553,24 @@ class XOneSink final : public SessionSink {
       std::memcpy(&t, r.data(), sizeof t);
       auto it = orderContracts_.find(std::string(t.ExchangeID, strnlen(t.ExchangeID, sizeof t.ExchangeID)) + "^" +
                                      std::string(t.OrderSysID, strnlen(t.OrderSysID, sizeof t.OrderSysID)));
-      if (it != orderContracts_.end() && it->second != std::string(t.InstrumentID, strnlen(t.InstrumentID, sizeof t.InstrumentID)))
+      if (it != orderContracts_.end() &&
+          it->second != std::string(t.InstrumentID, strnlen(t.InstrumentID, sizeof t.InstrumentID))) {
         r[offsetof(CThostFtdcTradeField, TradeType)] = '4';
+        combinationTrades_.insert(std::string(t.TradeID, strnlen(t.TradeID, sizeof t.TradeID)));
+      }
+    } else if (msg == sim::Msg::OnRspQryInvestorPositionDetail) {
+      // Today's lots of a combination order's legs keep its trade type.
+      CThostFtdcInvestorPositionDetailField d;
+      std::memcpy(&d, r.data(), sizeof d);
+      if (combinationTrades_.count(std::string(d.TradeID, strnlen(d.TradeID, sizeof d.TradeID))))
+        r[offsetof(CThostFtdcInvestorPositionDetailField, TradeType)] = '4';
     }
   }
 
   std::shared_ptr<Stream> stream_;
   std::shared_ptr<XOneFront::State> state_;
   std::map<std::string, std::string> orderContracts_;  // "exchange^sysid" -> contract (under the exchange's lock)
+  std::set<std::string> combinationTrades_;             // trade ids of combination legs' fills (likewise)
   std::mutex expectLock_;  // guards expect_, user_
   Expected expect_;
   std::string user_;
@@ -814,6 +826,10 @@ void XOneFront::Serve(int fd, int role, std::string peer) {
           hello.publicResume = f.record[10];
           session = exchange_.AddSession(sink, hello, peer, frontId_);
           Log("X-One session " + std::to_string(session->sessionId));
+          // The fault "no front-connected in time" holds the greeting back.
+          auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(exchange_.NoConnectMs());
+          while (std::chrono::steady_clock::now() < until && !stopping_.load() && !sink->IsClosed())
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
           sink->Write(xw::Write(xw::XFrame{xw::kFrontReady, xw::kLast, 0, {}, {}}));
         }
         continue;
@@ -829,6 +845,7 @@ void XOneFront::Serve(int fd, int role, std::string peer) {
         sink->Close();
         break;
       }
+      if (int delay = exchange_.DelayMs(); delay > 0) std::this_thread::sleep_for(std::chrono::milliseconds(delay));
       std::string name = xw::NameOf(f.message);
       std::vector<uint8_t> ctp;
       sim::Msg msg = sim::Msg::End;

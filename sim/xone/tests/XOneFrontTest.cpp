@@ -19,6 +19,7 @@
 #include <set>
 #include <vector>
 #include <string>
+#include <thread>
 
 #include "SimFrontProcess.h"
 #include "TraderClient.h"
@@ -915,6 +916,96 @@ TEST_F(XOneFrontTest, NoticeAndStatusPushes) {
   ASSERT_TRUE(spi.Next("OnRtnInstrumentStatus", &e));
   EXPECT_STREQ(e.As<CThostFtdcInstrumentStatusField>().ExchangeID, "CZCE");
   EXPECT_EQ(e.As<CThostFtdcInstrumentStatusField>().InstrumentStatus, '6');
+}
+
+// The CTP front's faults reach X-One sessions too, each set by its control
+// line: refusals, query errors, the error at login, failing requests, a
+// dropped session (the library connects again), a late greeting, slow
+// answers.
+TEST_F(XOneFrontTest, TheFrontsFaultsApplyToXOneSessions) {
+  Spi& spi = NewSpi();
+  CThostFtdcTraderApi* api = Open(&spi, XOneAddress());
+  Event e;
+  ASSERT_TRUE(spi.Next("OnFrontConnected", &e));
+  ASSERT_EQ(Control("refuse-auth 10001 64"), "OK");
+  CThostFtdcReqAuthenticateField a{};
+  std::strcpy(a.BrokerID, "9999");
+  std::strcpy(a.UserID, "10001");
+  std::strcpy(a.AppID, "hlxhfqyu_lilhlwv_6.5");
+  ASSERT_EQ(api->ReqAuthenticate(&a, 2), 0);
+  ASSERT_TRUE(spi.Next("OnRspAuthenticate", &e));
+  EXPECT_EQ(e.error, 64);
+  EXPECT_EQ(e.text.rfind("XOne:", 0), 0u) << e.text;
+  ASSERT_EQ(Control("clear"), "OK");
+
+  ASSERT_EQ(Control("rsp-error-login 10001 77"), "OK");
+  ASSERT_EQ(LoginReply(api, &spi, "10001").error, 0);
+  CThostFtdcQrySettlementInfoConfirmField c{};  // the chain's first query
+  std::strcpy(c.BrokerID, "9999");
+  std::strcpy(c.InvestorID, "10001");
+  ASSERT_EQ(api->ReqQrySettlementInfoConfirm(&c, 3), 0);
+  ASSERT_TRUE(spi.Next("OnRspError", &e));
+  EXPECT_EQ(e.error, 77);
+  CThostFtdcQryInvestorField q{};
+  std::strcpy(q.BrokerID, "9999");
+  std::strcpy(q.InvestorID, "10001");
+
+  ASSERT_EQ(Control("query-error ReqQryInvestor 90"), "OK");
+  ASSERT_EQ(api->ReqQryInvestor(&q, 4), 0);
+  ASSERT_TRUE(spi.Next("OnRspQryInvestor", &e));
+  EXPECT_EQ(e.error, 90);
+  EXPECT_TRUE(e.last);
+  ASSERT_EQ(api->ReqQryInvestor(&q, 5), 0);  // once only
+  ASSERT_TRUE(spi.Next("OnRspQryInvestor", &e));
+  EXPECT_EQ(e.error, -1);
+  EXPECT_STREQ(e.As<CThostFtdcInvestorField>().InvestorID, "10001");
+
+  ASSERT_EQ(Control("req-fail 10001 2"), "OK sessions 1");
+  // The library takes the fault in the frames' order: once the answer of a
+  // request sent after it has come, it holds. Either way two requests fail.
+  int failed = 0;
+  if (api->ReqQryInvestor(&q, 6) == -1)
+    ++failed;
+  else
+    ASSERT_TRUE(spi.Next("OnRspQryInvestor", &e));
+  for (; failed < 2; ++failed) EXPECT_EQ(api->ReqQryInvestor(&q, 7), -1);
+  EXPECT_EQ(api->ReqQryInvestor(&q, 8), 0);
+  ASSERT_TRUE(spi.Next("OnRspQryInvestor", &e));
+
+  ASSERT_EQ(Control("no-connect 600"), "OK");
+  ASSERT_EQ(Control("drop 10001"), "OK dropped 1");
+  ASSERT_TRUE(spi.Next("OnFrontDisconnected", &e));
+  auto dropped = std::chrono::steady_clock::now();
+  ASSERT_TRUE(spi.Next("OnFrontConnected", &e)) << "the library connects again";
+  EXPECT_GE(std::chrono::steady_clock::now() - dropped, std::chrono::milliseconds(550));
+  ASSERT_EQ(Control("clear"), "OK");
+
+  ASSERT_EQ(LoginReply(api, &spi, "10001").error, 0);
+  ASSERT_EQ(Control("delay 400"), "OK");
+  auto asked = std::chrono::steady_clock::now();
+  ASSERT_EQ(api->ReqQryInvestor(&q, 9), 0);
+  ASSERT_TRUE(spi.Next("OnRspQryInvestor", &e));
+  EXPECT_GE(std::chrono::steady_clock::now() - asked, std::chrono::milliseconds(390));
+  ASSERT_EQ(Control("clear"), "OK");
+}
+
+// A request for quote: every trader hears the for-quote answer.
+TEST_F(XOneFrontTest, ARequestForQuoteIsAnsweredToTheTraders) {
+  Spi& spi = NewSpi();
+  CThostFtdcTraderApi* api = Open(&spi, XOneAddress());
+  Login(api, &spi);
+  CThostFtdcInputForQuoteField q{};
+  std::strcpy(q.BrokerID, "9999");
+  std::strcpy(q.InvestorID, "10001");
+  std::strcpy(q.UserID, "10001");
+  std::strcpy(q.InstrumentID, "m2309-C-3000");
+  std::strcpy(q.ForQuoteRef, "1");
+  std::strcpy(q.ExchangeID, "DCE");
+  ASSERT_EQ(api->ReqForQuoteInsert(&q, 2), 0);
+  Event e;
+  ASSERT_TRUE(spi.Next("OnRtnForQuoteRsp", &e));
+  EXPECT_EQ(e.record.size(), 138u);
+  EXPECT_STREQ(e.As<CThostFtdcForQuoteRspField>().InstrumentID, "m2309-C-3000");
 }
 
 // An account of its own settings: a GBK name, an X-One AppID to check, and
