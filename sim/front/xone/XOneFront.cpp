@@ -587,8 +587,7 @@ class XOneSink final : public SessionSink {
 
 XOneFront::XOneFront(Exchange& exchange, const SimSettings& settings, SSL_CTX* tls)
     : exchange_(exchange), frontId_(settings.xoneFrontId), tls_(tls), state_(std::make_shared<State>()) {
-  for (const auto& [user, account] : settings.accounts)
-    if (!account.xoneAppId.empty()) appIds_[user] = {account.xoneAppId, account.appId};
+  for (const auto& [user, account] : settings.accounts) appIds_[user] = {account.xoneAppId, account.appId};
 }
 
 XOneFront::~XOneFront() { Stop(); }
@@ -888,11 +887,12 @@ void XOneFront::Serve(int fd, int role, std::string peer) {
         Put(a.UserProductInfo, TextAt(f.record, 28, 21));
         Put(a.AuthCode, TextAt(f.record, 49, 33));
         Put(a.AppID, TextAt(f.record, 82, 31));
-        // An account's XOneAppID is checked here; the exchange then checks
-        // the rest as for CTP, with the account's CTP AppID.
+        // An account's XOneAppID is checked here (without one any AppID
+        // passes); the exchange then checks the rest as for CTP, given the
+        // account's CTP AppID.
         auto app = appIds_.find(TextAt(f.record, 11, 17));
         if (app != appIds_.end()) {
-          if (app->second.first != TextAt(f.record, 82, 31)) {
+          if (!app->second.first.empty() && app->second.first != TextAt(f.record, 82, 31)) {
             Log("X-One session " + std::to_string(session->sessionId) + ": AppID refused for " + user);
             xw::XFrame r{xw::NumberOf("OnRspAuthenticate"), xw::kLast, f.requestId,
                          Utf8Info(63, "XOne:\xe5\xae\xa2\xe6\x88\xb7\xe7\xab\xaf\xe8\xae\xa4\xe8\xaf\x81\xe5\xa4\xb1\xe8\xb4\xa5"),

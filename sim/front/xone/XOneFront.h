@@ -60,7 +60,7 @@ class XOneFront {
   const int frontId_;
   SSL_CTX* const tls_;
   std::shared_ptr<State> state_;
-  // user -> its XOneAppID and its CTP AppID (accounts with an XOneAppID)
+  // user -> its XOneAppID (empty: any passes) and its CTP AppID
   std::map<std::string, std::pair<std::string, std::string>> appIds_;
   int listeners_[4] = {-1, -1, -1, -1};  // front, front on ::1, name server, TLS
   int frontPort_ = 0;

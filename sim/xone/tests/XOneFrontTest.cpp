@@ -1019,7 +1019,8 @@ class XOneAccountTest : public XOneFrontTest {
         << "Name=\xc4\xa3\xc4\xe2\xbd\xbb\xd2\xd7\xd4\xb1\n"  // 模拟交易员 in GBK
         << "AuthCode=1234567890123456\nAppID=client_korvane_9.5\nXOneAppID=hlxhfqyu_lilhlwv_6.5\n";
     for (int i = 1; i <= 16; ++i) ini << "History" << i << "=cu@1,0," << i << ",6750" << i % 10 << ",-2\n";
-    ini << "[Account.30002]\nBrokerID=9999\nPassword=sim123456\nName=Plain\n";
+    ini << "[Account.30002]\nBrokerID=9999\nPassword=sim123456\nName=Plain\n"
+        << "AuthCode=1234567890123456\nAppID=client_korvane_9.5\n";
     return {"--settings", path};
   }
   Event Authenticate(CThostFtdcTraderApi* api, Spi* spi, const char* user, const char* appId) {
@@ -1052,8 +1053,9 @@ TEST_F(XOneAccountTest, TheXOneAppIdIsCheckedWhenSetAndAnyPassesWithout) {
   Spi& other = NewSpi();
   CThostFtdcTraderApi* plain = Open(&other, XOneAddress());
   ASSERT_TRUE(other.Next("OnFrontConnected", &e));
-  e = Authenticate(plain, &other, "30002", "any_app_id");
+  e = Authenticate(plain, &other, "30002", "any_app_id");  // its AppID is the CTP front's alone
   EXPECT_EQ(e.error, 0) << e.text;
+  EXPECT_EQ(LoginReply(plain, &other, "30002").error, 0);
 }
 
 TEST_F(XOneAccountTest, AGbkNamedAccountsTextsArriveAsUtf8) {
