@@ -518,6 +518,12 @@ class XOneSink final : public SessionSink {
     if (!closed_.exchange(true)) stream_->Shutdown();
   }
   bool IsClosed() const override { return closed_.load(); }
+  // After this no frame is written (the connection's descriptor may then be
+  // closed while another thread still holds the sink).
+  void Seal() {
+    Close();
+    std::lock_guard<std::mutex> g(writeLock_);
+  }
 
  private:
   // What the control lines change in a record.
@@ -963,6 +969,7 @@ void XOneFront::Serve(int fd, int role, std::string peer) {
   }
   sink->Close();
   if (session) exchange_.RemoveSession(session->id);
+  sink->Seal();
   std::lock_guard<std::mutex> g(workersLock_);
   open_.remove(fd);
   ::close(fd);

@@ -452,6 +452,31 @@ TEST_F(XOneFrontTest, EveryAddressFormLogsInWithFrontThreeAndSessionsUniqueAcros
   EXPECT_TRUE(sessions.insert(ctpLogin.SessionID).second) << ctpLogin.SessionID;
 }
 
+// A first front that refuses the connection: the library goes on to the
+// second, simfront's X-One front.
+TEST_F(XOneFrontTest, ARefusedFirstFrontThenTheSecond) {
+  int probe = ::socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in a{};
+  a.sin_family = AF_INET;
+  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  ASSERT_EQ(::bind(probe, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
+  socklen_t len = sizeof a;
+  ASSERT_EQ(::getsockname(probe, reinterpret_cast<sockaddr*>(&a), &len), 0);
+  const int closedPort = ntohs(a.sin_port);
+  ::close(probe);  // bound, never listening: nothing answers there now
+  Spi& spi = NewSpi();
+  CThostFtdcTraderApi* api = CThostFtdcTraderApi::CreateFtdcTraderApi((dir_ + "/xonegateway10001_9999").c_str());
+  apis_.push_back(api);
+  api->RegisterSpi(&spi);
+  std::string first = "tcp://127.0.0.1:" + std::to_string(closedPort), second = XOneAddress();
+  api->RegisterFront(first.data());
+  api->RegisterFront(second.data());
+  api->Init();
+  CThostFtdcRspUserLoginField login{};
+  Login(api, &spi, &login);
+  EXPECT_EQ(login.FrontID, 3);
+}
+
 TEST_F(XOneFrontTest, TheNameServerGivesTheXOneFront) {
   Spi& spi = NewSpi();
   CThostFtdcTraderApi* api = Open(&spi, "tcp://127.0.0.1:" + std::to_string(front_->ports().xoneNameServer), true);
