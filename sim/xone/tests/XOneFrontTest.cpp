@@ -12,7 +12,9 @@
 #include <condition_variable>
 #include <cstring>
 #include <deque>
+#include <algorithm>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <memory>
 #include <mutex>
@@ -88,6 +90,20 @@ class Spi : public CThostFtdcTraderSpi {
     };
     if (!cv_.wait_for(g, std::chrono::milliseconds(ms), found)) return false;
     while (events_.front().name != name) events_.pop_front();
+    *out = events_.front();
+    events_.pop_front();
+    return true;
+  }
+  // The next event of either name.
+  bool NextOf(const std::string& a, const std::string& b, Event* out, int ms = 20000) {
+    std::unique_lock<std::mutex> g(lock_);
+    auto found = [&] {
+      for (const Event& e : events_)
+        if (e.name == a || e.name == b) return true;
+      return false;
+    };
+    if (!cv_.wait_for(g, std::chrono::milliseconds(ms), found)) return false;
+    while (events_.front().name != a && events_.front().name != b) events_.pop_front();
     *out = events_.front();
     events_.pop_front();
     return true;
@@ -1012,6 +1028,98 @@ TEST_F(XOneFrontTest, TheFrontsFaultsApplyToXOneSessions) {
   ASSERT_TRUE(spi.Next("OnRspQryInvestor", &e));
   EXPECT_GE(std::chrono::steady_clock::now() - asked, std::chrono::milliseconds(390));
   ASSERT_EQ(Control("clear"), "OK");
+}
+
+// Exercise, quote, self-close and combination requests come back as the
+// exchange acknowledges them: each its push in X-One's record (a refusal
+// instead would show its X-One text).
+TEST_F(XOneFrontTest, OtherOrderRequestsComeBackAsTheExchangeAcknowledgesThem) {
+  Spi& spi = NewSpi();
+  CThostFtdcTraderApi* api = Open(&spi, XOneAddress());
+  Login(api, &spi);
+  Confirm(api, &spi);
+  struct Case {
+    const char* what;
+    std::function<int()> send;
+    const char* push;
+    const char* refusal;
+    size_t pushBytes;  // the X-One record's size
+  };
+  const std::vector<Case> cases = {
+      {"exercise",
+       [&] {
+         CThostFtdcInputExecOrderField r{};
+         std::strcpy(r.BrokerID, "9999");
+         std::strcpy(r.InvestorID, "10001");
+         std::strcpy(r.UserID, "10001");
+         std::strcpy(r.InstrumentID, "m2309-C-3000");
+         std::strcpy(r.ExecOrderRef, "1");
+         std::strcpy(r.ExchangeID, "DCE");
+         r.Volume = 1;
+         r.OffsetFlag = '1';
+         r.HedgeFlag = '1';
+         r.ActionType = '1';
+         r.PosiDirection = '2';
+         return api->ReqExecOrderInsert(&r, 11);
+       },
+       "OnRtnExecOrder", "OnRspExecOrderInsert", 680},
+      {"quote",
+       [&] {
+         CThostFtdcInputQuoteField r{};
+         std::strcpy(r.BrokerID, "9999");
+         std::strcpy(r.InvestorID, "10001");
+         std::strcpy(r.UserID, "10001");
+         std::strcpy(r.InstrumentID, "m2309-C-3000");
+         std::strcpy(r.QuoteRef, "2");
+         std::strcpy(r.ExchangeID, "DCE");
+         r.AskPrice = 900;
+         r.BidPrice = 700;
+         r.AskVolume = r.BidVolume = 1;
+         r.AskOffsetFlag = r.BidOffsetFlag = '0';
+         r.AskHedgeFlag = r.BidHedgeFlag = '1';
+         return api->ReqQuoteInsert(&r, 12);
+       },
+       "OnRtnQuote", "OnRspQuoteInsert", 808},
+      {"self-close",
+       [&] {
+         CThostFtdcInputOptionSelfCloseField r{};
+         std::strcpy(r.BrokerID, "9999");
+         std::strcpy(r.InvestorID, "10001");
+         std::strcpy(r.UserID, "10001");
+         std::strcpy(r.InstrumentID, "m2309-C-3000");
+         std::strcpy(r.OptionSelfCloseRef, "3");
+         std::strcpy(r.ExchangeID, "DCE");
+         r.Volume = 1;
+         r.HedgeFlag = '1';
+         r.OptSelfCloseFlag = '1';
+         return api->ReqOptionSelfCloseInsert(&r, 13);
+       },
+       "OnRtnOptionSelfClose", "OnRspOptionSelfCloseInsert", 676},
+      {"combination",
+       [&] {
+         CThostFtdcInputCombActionField r{};
+         std::strcpy(r.BrokerID, "9999");
+         std::strcpy(r.InvestorID, "10001");
+         std::strcpy(r.UserID, "10001");
+         std::strcpy(r.InstrumentID, "SP a2305&a2309");
+         std::strcpy(r.CombActionRef, "4");
+         std::strcpy(r.ExchangeID, "DCE");
+         r.Direction = '0';
+         r.Volume = 1;
+         r.CombDirection = '1';
+         r.HedgeFlag = '1';
+         return api->ReqCombActionInsert(&r, 14);
+       },
+       "OnRtnCombAction", "OnRspCombActionInsert", sizeof(CThostFtdcCombActionField)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_EQ(c.send(), 0);
+    Event e;
+    ASSERT_TRUE(spi.NextOf(c.push, c.refusal, &e));
+    EXPECT_EQ(e.name, c.push) << e.error << " " << e.text;
+    if (e.name == c.push) EXPECT_EQ(e.record.size(), c.pushBytes);
+  }
 }
 
 // A request for quote: every trader hears the for-quote answer.
