@@ -492,7 +492,11 @@ class XOneSink final : public SessionSink {
         PutAt(f.record, 49, 31, a->AppID);
         f.record[80] = static_cast<uint8_t>(a->AppType);
       } else {
-        if (size < static_cast<long>(recordSize)) return true;
+        if (size < static_cast<long>(recordSize)) {
+          if (unfit_.insert(name).second)
+            Log("X-One: " + name + " of " + std::to_string(recordSize) + " bytes has no X-One record; not sent");
+          return true;
+        }
         f.record.assign(static_cast<size_t>(size), 0);
         std::memcpy(f.record.data(), record, recordSize);
         auto texts = GbkTexts().find(name);
@@ -577,6 +581,7 @@ class XOneSink final : public SessionSink {
   std::shared_ptr<XOneFront::State> state_;
   std::map<std::string, std::string> orderContracts_;  // "exchange^sysid" -> contract (under the exchange's lock)
   std::set<std::string> combinationTrades_;             // trade ids of combination legs' fills (likewise)
+  std::set<std::string> unfit_;                         // messages logged as not fitting X-One's record
   std::mutex expectLock_;  // guards expect_, user_
   Expected expect_;
   std::string user_;
