@@ -277,10 +277,21 @@ class XOneFrontTest : public ::testing::Test {
   std::vector<CThostFtdcTraderApi*> apis_;
 };
 
+// The gateway's initialisation chain, each step on the answer of the one
+// before: confirmation query (none today: 2049), confirmation, investor,
+// the DCE abandonment query (one last reply without information), position
+// details, combination details, then the funds of the login's own account.
 TEST_F(XOneFrontTest, LoginAndTheChainInOrder) {
   Spi& spi = NewSpi();
   CThostFtdcTraderApi* api = Open(&spi, XOneAddress());
-  Login(api, &spi);
+  CThostFtdcRspUserLoginField login{};
+  Login(api, &spi, &login);
+  EXPECT_STREQ(login.BrokerID, "9999");
+  EXPECT_STREQ(login.UserID, "10001");
+  EXPECT_EQ(login.FrontID, 3);
+  EXPECT_GT(login.SessionID, 0);
+  for (const char* t : {login.LoginTime, login.SHFETime, login.DCETime, login.CZCETime, login.FFEXTime, login.INETime})
+    EXPECT_EQ(std::strlen(t), 8u) << t;
   Event e;
   CThostFtdcQrySettlementInfoConfirmField c{};
   std::strcpy(c.BrokerID, "9999");
@@ -288,15 +299,24 @@ TEST_F(XOneFrontTest, LoginAndTheChainInOrder) {
   ASSERT_EQ(api->ReqQrySettlementInfoConfirm(&c, 2), 0);
   ASSERT_TRUE(spi.Next("OnRspQrySettlementInfoConfirm", &e));
   EXPECT_TRUE(e.last);
+  EXPECT_EQ(e.error, 2049);
+  Confirm(api, &spi);
+  ASSERT_EQ(api->ReqQrySettlementInfoConfirm(&c, 3), 0);
+  ASSERT_TRUE(spi.Next("OnRspQrySettlementInfoConfirm", &e));
+  EXPECT_STREQ(e.As<CThostFtdcSettlementInfoConfirmField>().ConfirmDate, "20230601") << "confirmed today";
   CThostFtdcQryInvestorField q{};
   std::strcpy(q.BrokerID, "9999");
   std::strcpy(q.InvestorID, "10001");
-  ASSERT_EQ(api->ReqQryInvestor(&q, 3), 0);
+  ASSERT_EQ(api->ReqQryInvestor(&q, 4), 0);
   ASSERT_TRUE(spi.Next("OnRspQryInvestor", &e));
-  EXPECT_STREQ(e.As<CThostFtdcInvestorField>().InvestorID, "10001");
+  auto investor = e.As<CThostFtdcInvestorField>();
+  EXPECT_STREQ(investor.InvestorID, "10001");
+  for (const char* t : {investor.InvestorName, investor.Mobile, investor.Telephone, investor.IdentifiedCardNo,
+                        investor.Address, investor.OpenDate})
+    EXPECT_STRNE(t, "");
   CThostFtdcQryCancelAutoExecOptionField x{};
   std::strcpy(x.ExchangeID, "DCE");
-  ASSERT_EQ(api->ReqQryCancelAutoExecOption(&x, 4), 0);
+  ASSERT_EQ(api->ReqQryCancelAutoExecOption(&x, 5), 0);
   ASSERT_TRUE(spi.Next("OnRspQryCancelAutoExecOption", &e));
   EXPECT_EQ(e.error, -1) << "the empty reply carries no information";
   EXPECT_TRUE(e.last);
@@ -304,14 +324,37 @@ TEST_F(XOneFrontTest, LoginAndTheChainInOrder) {
   CThostFtdcQryInvestorPositionDetailField d{};
   std::strcpy(d.BrokerID, "9999");
   std::strcpy(d.InvestorID, "10001");
-  ASSERT_EQ(api->ReqQryInvestorPositionDetail(&d, 5), 0);
+  ASSERT_EQ(api->ReqQryInvestorPositionDetail(&d, 6), 0);
+  std::vector<Event> replies;
+  ASSERT_TRUE(spi.Replies("OnRspQryInvestorPositionDetail", &replies));
   bool sawEarlier = false;
-  do {
-    ASSERT_TRUE(spi.Next("OnRspQryInvestorPositionDetail", &e));
-    auto r = e.As<CThostFtdcInvestorPositionDetailField>();
-    if (std::string(r.InstrumentID) == "cu2309" && std::string(r.OpenDate) == "20230530") sawEarlier = true;
-  } while (!e.last);
+  for (const Event& r : replies) {
+    auto detail = r.As<CThostFtdcInvestorPositionDetailField>();
+    if (std::string(detail.InstrumentID) == "cu2309" && std::string(detail.OpenDate) == "20230530") {
+      sawEarlier = true;
+      EXPECT_EQ(detail.TradeType, '0');
+      EXPECT_STRNE(detail.TradeID, "");
+      EXPECT_GT(detail.Volume, 0);
+      EXPECT_GT(detail.Margin, 0);
+    }
+  }
   EXPECT_TRUE(sawEarlier);
+  CThostFtdcQryInvestorPositionCombineDetailField cd{};
+  std::strcpy(cd.BrokerID, "9999");
+  std::strcpy(cd.InvestorID, "10001");
+  ASSERT_EQ(api->ReqQryInvestorPositionCombineDetail(&cd, 7), 0);
+  ASSERT_TRUE(spi.Replies("OnRspQryInvestorPositionCombineDetail", &replies));
+  EXPECT_EQ(replies.size(), 2u);
+  CThostFtdcQryTradingAccountField f{};  // the login's own account: an empty account text
+  std::strcpy(f.BrokerID, "9999");
+  ASSERT_EQ(api->ReqQryTradingAccount(&f, 8), 0);
+  ASSERT_TRUE(spi.Next("OnRspQryTradingAccount", &e));
+  auto funds = e.As<CThostFtdcTradingAccountField>();
+  EXPECT_STREQ(funds.AccountID, "10001");
+  EXPECT_GT(funds.Balance, 0);
+  for (double v : {funds.Mortgage, funds.FundMortgageIn, funds.FundMortgageOut, funds.SpecProductMargin,
+                   funds.SpecProductCommission})
+    EXPECT_EQ(v, 0);
 }
 
 TEST_F(XOneFrontTest, AnOrderIsAcceptedBeforeItsFirstPush) {
@@ -625,6 +668,44 @@ TEST_F(XOneFrontTest, EmptyQueriesSettlementPiecesAndBlankRates) {
     EXPECT_EQ(std::string(rate.InstrumentID), blank ? "" : "cu");
     EXPECT_GT(rate.OpenRatioByMoney + rate.OpenRatioByVolume, 0);
   }
+}
+
+// The fee and price queries the gateway's follow-ups send: margin rates by
+// hedge flag, an option's trade cost, the depth with its pre-settlement price.
+TEST_F(XOneFrontTest, MarginTradeCostAndDepthQueries) {
+  Spi& spi = NewSpi();
+  CThostFtdcTraderApi* api = Open(&spi, XOneAddress());
+  Login(api, &spi);
+  Event e;
+  for (char hedge : {'1', '3'}) {
+    SCOPED_TRACE(hedge);
+    CThostFtdcQryInstrumentMarginRateField m{};
+    std::strcpy(m.BrokerID, "9999");
+    std::strcpy(m.InvestorID, "10001");
+    std::strcpy(m.InstrumentID, "cu2309");
+    m.HedgeFlag = hedge;
+    ASSERT_EQ(api->ReqQryInstrumentMarginRate(&m, ++requestId_), 0);
+    ASSERT_TRUE(spi.Next("OnRspQryInstrumentMarginRate", &e));
+    auto rate = e.As<CThostFtdcInstrumentMarginRateField>();
+    EXPECT_EQ(rate.HedgeFlag, hedge);
+    EXPECT_GT(rate.LongMarginRatioByMoney + rate.LongMarginRatioByVolume, 0);
+  }
+  CThostFtdcQryOptionInstrTradeCostField c{};
+  std::strcpy(c.BrokerID, "9999");
+  std::strcpy(c.InvestorID, "10001");
+  std::strcpy(c.InstrumentID, "m2309-C-3000");
+  c.HedgeFlag = '1';
+  ASSERT_EQ(api->ReqQryOptionInstrTradeCost(&c, ++requestId_), 0);
+  ASSERT_TRUE(spi.Next("OnRspQryOptionInstrTradeCost", &e));
+  auto cost = e.As<CThostFtdcOptionInstrTradeCostField>();
+  EXPECT_GT(cost.FixedMargin, 0);
+  EXPECT_GT(cost.MiniMargin, 0);
+  EXPECT_GT(cost.Royalty, 0);
+  CThostFtdcQryDepthMarketDataField d{};
+  std::strcpy(d.InstrumentID, "cu2309");
+  ASSERT_EQ(api->ReqQryDepthMarketData(&d, ++requestId_), 0);
+  ASSERT_TRUE(spi.Next("OnRspQryDepthMarketData", &e));
+  EXPECT_GT(e.As<CThostFtdcDepthMarketDataField>().PreSettlementPrice, 0);
 }
 
 // xone-fields shows the last decoded request of a user, passwords as ***.
