@@ -637,22 +637,35 @@ std::string XOneFront::Control(const std::string& line) {
 
 bool XOneFront::Start(const std::string& host, int port, int nameServerPort, int tlsPort, XOnePorts* bound,
                       std::string* error) {
+  // A port that cannot be had leaves none of the others open.
+  auto fail = [&] {
+    for (int& fd : listeners_) {
+      if (fd >= 0) ::close(fd);
+      fd = -1;
+    }
+    *bound = {};
+    return false;
+  };
   if (port >= 0) {
     listeners_[0] = sim::ListenTcp(host, port, &bound->front, error);
-    if (listeners_[0] < 0) return false;
+    if (listeners_[0] < 0) return fail();
     frontPort_ = bound->front;
     std::string e6;
     listeners_[1] = sim::ListenTcp("::1", bound->front, &bound->front6, &e6);
   }
   if (nameServerPort >= 0) {
     listeners_[2] = sim::ListenTcp(host, nameServerPort, &bound->nameServer, error);
-    if (listeners_[2] < 0) return false;
+    if (listeners_[2] < 0) return fail();
   }
   if (tlsPort >= 0 && tls_ != nullptr) {
     listeners_[3] = sim::ListenTcp(host, tlsPort, &bound->tls, error);
-    if (listeners_[3] < 0) return false;
+    if (listeners_[3] < 0) return fail();
   }
   wakeFd_ = ::eventfd(0, EFD_CLOEXEC);
+  if (wakeFd_ < 0) {
+    *error = "no eventfd";
+    return fail();
+  }
   acceptor_ = std::thread([this] { AcceptLoop(); });
   return true;
 }

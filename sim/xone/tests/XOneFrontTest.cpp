@@ -536,6 +536,20 @@ TEST_F(XOneFrontTest, ARefusedFirstFrontThenTheSecond) {
   EXPECT_EQ(login.FrontID, 3);
 }
 
+// A second simfront whose X-One port is taken runs on without its X-One
+// front: none of its X-One ports is open, its CTP front serves.
+TEST_F(XOneFrontTest, ATakenXOnePortLeavesTheXOneFrontOff) {
+  simtest::SimFrontProcess second("", {"--xone-port", std::to_string(front_->ports().xone)});
+  std::string error;
+  ASSERT_TRUE(second.Start(&error)) << error;
+  EXPECT_EQ(second.ports().xone, 0);
+  EXPECT_EQ(second.ports().xoneNameServer, 0);
+  EXPECT_EQ(second.ports().xoneTls, 0);
+  EXPECT_NE(second.ports().front, 0);
+  simtest::TraderClient ctp("thosttraderapi_ctv6", CTP_TRADER_FACTORY_SYMBOL);
+  ASSERT_TRUE(ctp.Connect(second.FrontAddress()));
+}
+
 TEST_F(XOneFrontTest, TheNameServerGivesTheXOneFront) {
   Spi& spi = NewSpi();
   CThostFtdcTraderApi* api = Open(&spi, "tcp://127.0.0.1:" + std::to_string(front_->ports().xoneNameServer), true);
