@@ -628,6 +628,7 @@ std::string XOneFront::Control(const std::string& line) {
   if (cmd == "xone-serial-zero") return onOff(&state_->serialZero);
   if (cmd == "xone-fields") {
     if (a.empty() || b.empty()) return "ERR xone-fields <user> <ReqName>";
+    if (!ShownRequests().count(b)) return "ERR xone-fields does not show " + b;
     std::lock_guard<std::mutex> g(state_->lock);
     auto it = state_->fields.find(a + "^" + b);
     return it == state_->fields.end() ? std::string("ERR no ") + b + " of " + a : "OK " + it->second;

@@ -752,6 +752,7 @@ TEST_F(XOneFrontTest, XOneFieldsShowsTheLastDecodedRequest) {
   EXPECT_NE(login.find(" Password=*** "), std::string::npos) << login;
   EXPECT_EQ(login.find("sim123456"), std::string::npos) << login;
   EXPECT_NE(login.find(" UserProductInfo=hlxhfqyu_lilhlwv_6.5 "), std::string::npos) << login;
+  EXPECT_EQ(Control("xone-fields 10001 ReqQryInvestor"), "ERR xone-fields does not show ReqQryInvestor");
 }
 
 // An order on a CZCE contract: its pushes carry the order's identity and
