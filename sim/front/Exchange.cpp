@@ -358,8 +358,9 @@ void Exchange::Stop() {
 }
 
 std::shared_ptr<Session> Exchange::AddSession(std::shared_ptr<SessionSink> sink, const sim::HelloRecord& hello,
-                                              const std::string& peer) {
+                                              const std::string& peer, int frontId) {
   auto s = std::make_shared<Session>();
+  s->frontId = frontId;
   s->sink = std::move(sink);
   s->kind = static_cast<sim::SessionKind>(hello.kind);
   s->privateResume = hello.privateResume;
@@ -560,7 +561,7 @@ void Exchange::OnLogin(Session& s, const Frame& f) {
   CopyText(a.BrokerID, broker);
   CopyText(a.UserID, user);
   CopyText(a.SystemName, "simfront");
-  a.FrontID = settings_.frontId;
+  a.FrontID = FrontIdOf(s);
   a.SessionID = s.sessionId;
   CopyText(a.MaxOrderRef, "1");
   for (char* t : {a.SHFETime, a.DCETime, a.CZCETime, a.FFEXTime, a.INETime, a.GFEXTime}) {
@@ -771,7 +772,7 @@ void Exchange::OnMarketData(Session& s, const Frame& f) {
       CopyText(a.BrokerID, FieldText(in.BrokerID));
       CopyText(a.UserID, FieldText(in.UserID));
       CopyText(a.SystemName, "simfront");
-      a.FrontID = settings_.frontId;
+      a.FrontID = FrontIdOf(s);
       a.SessionID = s.sessionId;
       s.loggedIn = true;
       CThostFtdcRspInfoField e = Error(0);
@@ -1114,7 +1115,8 @@ void Exchange::OnQuery(Session& s, const Frame& f) {
       if (!f.RecordAs(&q) || TakeQueryError(s, f, Msg::OnRspQrySettlementInfo)) return;
       std::ostringstream text;
       text << "simfront settlement statement\ninvestor " << s.userId << " trading day "
-           << (q.TradingDay[0] ? FieldText(q.TradingDay) : tradingDay_) << "\n";
+           << (q.TradingDay[0] ? FieldText(q.TradingDay) : tradingDay_) << "\n"
+           << "name " << (acc.settings.name.empty() ? s.userId : acc.settings.name) << "\n";
       double fm, fc;
       Frozen(s.userId, &fm, &fc);
       CThostFtdcTradingAccountField funds = Funds(acc, *catalog_, prices, fm, fc, tradingDay_);
@@ -1638,6 +1640,72 @@ std::string Exchange::Control(const std::string& command) {
   }
   if (verb == "clear") {
     faults_ = Faults{};
+    return "OK";
+  }
+  if (verb == "bank-push") {
+    // A transfer the bank starts (or its reversal): the account's funds
+    // move and its sessions hear of it.
+    const char* usage = "ERR bank-push <user> in|out <amount> [repeal]";
+    std::string way, amountText, repeal;
+    if (!whom(&user) || !(in >> way >> amountText) || (way != "in" && way != "out")) return usage;
+    in >> repeal;
+    char* end = nullptr;
+    double amount = std::strtod(amountText.c_str(), &end);
+    if (*end != '\0' || !std::isfinite(amount) || amount <= 0 || amount > 1e12 || (!repeal.empty() && repeal != "repeal"))
+      return usage;
+    auto ai = accounts_.find(user);
+    if (ai == accounts_.end()) return "ERR bank-push: no account " + user;
+    Account& acc = ai->second;
+    bool toFutures = way == "in";
+    bool isRepeal = repeal == "repeal";
+    // Money leaving the futures account must be there: an outgoing transfer,
+    // or the reversal of an incoming one.
+    if (toFutures == isRepeal) {
+      double fm, fc;
+      Frozen(user, &fm, &fc);
+      if (amount > Available(Funds(acc, *catalog_, PricesOf(acc), fm, fc, tradingDay_)))
+        return "ERR bank-push: more than the available funds";
+    }
+    auto fill = [&](auto& r) {
+      CopyText(r.TradeCode, toFutures ? "102001" : "102002");
+      CopyText(r.BankID, "1");
+      CopyText(r.BankBranchID, "0000");
+      CopyText(r.BrokerID, acc.settings.brokerId);
+      CopyText(r.TradeDate, tradingDay_);
+      CopyText(r.TradeTime, Now());
+      CopyText(r.BankSerial, std::to_string(acc.transfers.size() + 1));
+      CopyText(r.TradingDay, tradingDay_);
+      CopyText(r.CustomerName, acc.settings.name.empty() ? user : acc.settings.name);
+      CopyText(r.BankAccount, "6222000000000000");
+      CopyText(r.AccountID, user);
+      CopyText(r.UserID, user);
+      CopyText(r.CurrencyID, "CNY");
+      r.TradeAmount = amount;
+      r.FutureSerial = static_cast<int>(acc.transfers.size()) + 1;
+      r.TransferStatus = '0';
+    };
+    Msg msg;
+    std::vector<uint8_t> bytes;
+    if (isRepeal) {
+      CThostFtdcRspRepealField r{};
+      fill(r);
+      int last = 0;  // the latest such bank transfer still counting
+      for (const CThostFtdcTransferSerialField& sr : acc.transfers)
+        if (FieldText(sr.TradeCode) == FieldText(r.TradeCode) && sr.AvailabilityFlag == '1') last = sr.FutureSerial;
+      if (last == 0) return "ERR bank-push: no bank transfer to take back";
+      r.FutureRepealSerial = last;
+      r.BankRepealFlag = '1';
+      msg = toFutures ? Msg::OnRtnRepealFromBankToFutureByBank : Msg::OnRtnRepealFromFutureToBankByBank;
+      bytes.assign(reinterpret_cast<uint8_t*>(&r), reinterpret_cast<uint8_t*>(&r) + sizeof r);
+    } else {
+      CThostFtdcRspTransferField t{};
+      fill(t);
+      msg = toFutures ? Msg::OnRtnFromBankToFutureByBank : Msg::OnRtnFromFutureToBankByBank;
+      bytes.assign(reinterpret_cast<uint8_t*>(&t), reinterpret_cast<uint8_t*>(&t) + sizeof t);
+    }
+    flowFile_.Append(static_cast<uint16_t>(msg), bytes.data(), static_cast<uint32_t>(bytes.size()));
+    ApplyFlow({static_cast<uint16_t>(msg), bytes});
+    ToUser(user, msg, bytes.data(), static_cast<uint32_t>(bytes.size()));
     return "OK";
   }
   if (verb == "notice") {

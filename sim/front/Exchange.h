@@ -67,7 +67,8 @@ struct Session {
   sim::SessionKind kind = sim::SessionKind::FuturesTrader;
   int privateResume = 0;
   std::string peer;
-  int sessionId = 0;
+  int sessionId = 0;  // unique across every front's sessions
+  int frontId = 0;    // the session's front's FrontID; 0: the CTP front's (its settings)
   std::string brokerId;
   std::string userId;
   bool authenticated = false;
@@ -129,8 +130,9 @@ class Exchange : public MarketSource {
   int AddListener(PriceListener* listener) override;
   void RemoveListener(int id) override;
 
+  // frontId: the FrontID of the session's front (0: the CTP front's).
   std::shared_ptr<Session> AddSession(std::shared_ptr<SessionSink> sink, const sim::HelloRecord& hello,
-                                      const std::string& peer);
+                                      const std::string& peer, int frontId = 0);
   void RemoveSession(uint64_t id);
   void Handle(Session& session, const sim::Frame& frame);
   // The front address the name server gives out.
@@ -176,6 +178,7 @@ class Exchange : public MarketSource {
     s.sink->SendRecord(msg, requestId, last, rsp, rec);
   }
   static bool ForSession(const Session& s, const std::string& exchangeId);
+  int FrontIdOf(const Session& s) const { return s.frontId ? s.frontId : settings_.frontId; }
   void AnswerEmpty(Session& s, sim::Msg msg, int requestId, const CThostFtdcRspInfoField* rsp);
   template <class T>
   void AnswerList(Session& s, sim::Msg msg, int requestId, const std::vector<T>& records);

@@ -181,7 +181,7 @@ void Exchange::RefuseInsert(Session& s, const CThostFtdcInputOrderField& in, int
   r.VolumeTotal = in.VolumeTotalOriginal;
   CopyText(r.InsertDate, tradingDay_);
   CopyText(r.InsertTime, Now());
-  r.FrontID = settings_.frontId;
+  r.FrontID = FrontIdOf(s);
   r.SessionID = s.sessionId;
   CopyText(r.StatusMsg, FieldText(e.ErrorMsg));
   r.UserForceClose = in.UserForceClose;
@@ -220,11 +220,11 @@ void Exchange::OnOrderInsert(Session& s, const Frame& f) {
   if (in.OrderRef[0] == '\0') {
     int maxRef = 0;
     for (auto& [k, seq] : orderByRef_) {
-      if (k.rfind(RefKey(settings_.frontId, s.sessionId, ""), 0) == 0) maxRef = std::max(maxRef, std::atoi(k.c_str() + k.rfind('^') + 1));
+      if (k.rfind(RefKey(FrontIdOf(s), s.sessionId, ""), 0) == 0) maxRef = std::max(maxRef, std::atoi(k.c_str() + k.rfind('^') + 1));
     }
     CopyText(in.OrderRef, Number12(maxRef + 1));
   }
-  std::string refKey = RefKey(settings_.frontId, s.sessionId, FieldText(in.OrderRef));
+  std::string refKey = RefKey(FrontIdOf(s), s.sessionId, FieldText(in.OrderRef));
   if (orderByRef_.count(refKey)) return RefuseInsert(s, in, f.requestId, 22);
   double price = market ? m.last : in.LimitPrice;
   Market* legs[2] = {};
@@ -292,7 +292,7 @@ void Exchange::OnOrderInsert(Session& s, const Frame& f) {
   r.VolumeTotal = in.VolumeTotalOriginal;
   CopyText(r.InsertDate, tradingDay_);
   CopyText(r.InsertTime, Now());
-  r.FrontID = settings_.frontId;
+  r.FrontID = FrontIdOf(s);
   r.SessionID = s.sessionId;
   r.UserForceClose = in.UserForceClose;
   r.BrokerOrderSeq = seq;
@@ -515,7 +515,7 @@ void Exchange::OnOtherOrder(Session& s, const Frame& f) {
     CopyText(r.TradingDay, tradingDay_);
     CopyText(r.InsertDate, tradingDay_);
     CopyText(r.InsertTime, now);
-    r.FrontID = settings_.frontId;
+    r.FrontID = FrontIdOf(s);
     r.SessionID = s.sessionId;
     r.RequestID = f.requestId;
   };
@@ -612,7 +612,7 @@ void Exchange::OnOtherOrder(Session& s, const Frame& f) {
       CopyText(r.ActionLocalID, Number12(seq));
       r.ActionStatus = 'b';
       CopyText(r.TradingDay, tradingDay_);
-      r.FrontID = settings_.frontId;
+      r.FrontID = FrontIdOf(s);
       r.SessionID = s.sessionId;
       PublishOther(s.userId, Msg::OnRtnCombAction, &r, sizeof r);
       return;
@@ -770,20 +770,37 @@ void Exchange::ApplyFlow(const FlowRecord& r) {
       }
       return;
     }
+    case Msg::OnRtnRepealFromBankToFutureByBank:
+    case Msg::OnRtnRepealFromFutureToBankByBank: {
+      // The bank takes back a transfer it started: its amount is undone and
+      // its serial no longer counts.
+      CThostFtdcRspRepealField t;
+      std::memcpy(&t, r.bytes.data(), sizeof t);
+      auto ai = accounts_.find(FieldText(t.AccountID));
+      if (ai == accounts_.end()) return;
+      bool in = msg == Msg::OnRtnRepealFromBankToFutureByBank;
+      (in ? ai->second.deposit : ai->second.withdraw) -= t.TradeAmount;
+      for (CThostFtdcTransferSerialField& sr : ai->second.transfers)
+        if (sr.FutureSerial == t.FutureRepealSerial) sr.AvailabilityFlag = '2';
+      return;
+    }
+    case Msg::OnRtnFromBankToFutureByBank:
+    case Msg::OnRtnFromFutureToBankByBank:
     case Msg::OnRtnFromBankToFutureByFuture:
     case Msg::OnRtnFromFutureToBankByFuture: {
       CThostFtdcRspTransferField t;
       std::memcpy(&t, r.bytes.data(), sizeof t);
       auto ai = accounts_.find(FieldText(t.AccountID));
       if (ai == accounts_.end()) return;
-      bool in = msg == Msg::OnRtnFromBankToFutureByFuture;
+      bool in = msg == Msg::OnRtnFromBankToFutureByFuture || msg == Msg::OnRtnFromBankToFutureByBank;
+      bool byBank = msg == Msg::OnRtnFromBankToFutureByBank || msg == Msg::OnRtnFromFutureToBankByBank;
       (in ? ai->second.deposit : ai->second.withdraw) += t.TradeAmount;
       CThostFtdcTransferSerialField sr{};
       sr.PlateSerial = t.FutureSerial;
       CopyText(sr.TradeDate, FieldText(t.TradeDate));
       CopyText(sr.TradingDay, FieldText(t.TradingDay));
       CopyText(sr.TradeTime, FieldText(t.TradeTime));
-      CopyText(sr.TradeCode, in ? "202001" : "202002");
+      CopyText(sr.TradeCode, byBank ? (in ? "102001" : "102002") : (in ? "202001" : "202002"));
       CopyText(sr.BankID, FieldText(t.BankID));
       CopyText(sr.BankBranchID, FieldText(t.BankBranchID));
       CopyText(sr.BankAccount, FieldText(t.BankAccount));

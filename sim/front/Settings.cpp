@@ -122,6 +122,8 @@ bool LoadSettings(const std::string& path, SimSettings* s, std::string* error) {
     } else if (sec == "xone") {
       if (key == "port") ok = ToInt(value, &s->xonePort);
       else if (key == "nameserverport") ok = ToInt(value, &s->xoneNameServerPort);
+      else if (key == "tlsport") ok = ToInt(value, &s->xoneTlsPort);
+      else if (key == "frontid") ok = ToInt(value, &s->xoneFrontId) && s->xoneFrontId > 0;
     } else if (sec == "market") {
       int n = 0;
       if (key == "instruments") s->instrumentsFile = value;
@@ -156,6 +158,7 @@ bool LoadSettings(const std::string& path, SimSettings* s, std::string* error) {
       else if (key == "name") a.name = value;
       else if (key == "authcode") a.authCode = value;
       else if (key == "appid") a.appId = value;
+      else if (key == "xoneappid") a.xoneAppId = value;
       else if (key == "balance") ok = ToDouble(value, &a.balance);
       else if (key == "loginerror") ok = ToInt(value, &a.loginError);
       else if (key.rfind("history", 0) == 0) {

@@ -41,6 +41,7 @@ struct AccountSettings {
   std::string name;
   std::string authCode;  // empty: no authentication asked
   std::string appId;
+  std::string xoneAppId;  // empty: the X-One front takes any AppID
   double balance = 1000000.0;
   int loginError = 0;  // e.g. 140: the user must change the password first
   std::vector<HistoryPosition> history;
@@ -53,9 +54,12 @@ struct SimSettings {
   int tlsPort = 41206;
   int nameServerPort = 41207;
   int controlPort = 41208;
-  // The X-One front and its name server ([XOne] Port, NameServerPort).
+  // The X-One front and its name server ([XOne] Port, NameServerPort), its
+  // TLS port (TlsPort: off unless set) and FrontID.
   int xonePort = 41215;
   int xoneNameServerPort = 41216;
+  int xoneTlsPort = -1;
+  int xoneFrontId = 3;
   int frontId = 1;
   std::string instrumentsFile;  // relative paths are taken from the settings file's folder
   uint64_t seed = 20230601;

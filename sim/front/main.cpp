@@ -53,7 +53,7 @@ void Usage() {
                "                [--ns-port n] [--control-port n] [--trading-day YYYYMMDD] [--tick-ms n]\n"
                "                [--instruments file] [--server-config folder] [--sessions clock|exchange]\n"
                "                [--start-time YYYYMMDDhhmmss] [--load-contracts n] [--load-rate n]\n"
-               "                [--xone-port n] [--xone-ns-port n]\n"
+               "                [--xone-port n] [--xone-ns-port n] [--xone-tls-port n]\n"
                "  port 0 takes an ephemeral port; the bound ports are printed on standard output.\n"
                "  --trading-day pins the trading day; without it the day follows the clock.\n"
                "  --start-time (for tests) starts simfront's clock at that local time.\n");
@@ -81,7 +81,8 @@ int main(int argc, char** argv) {
   };
   Override port{"--port"}, tlsPort{"--tls-port"}, nsPort{"--ns-port"}, controlPort{"--control-port"},
       tickMs{"--tick-ms"}, loadContracts{"--load-contracts"}, loadRate{"--load-rate"}, quotePort{"--quote-port"},
-      historyPort{"--history-port"}, xonePort{"--xone-port"}, xoneNsPort{"--xone-ns-port"};
+      historyPort{"--history-port"}, xonePort{"--xone-port"}, xoneNsPort{"--xone-ns-port"},
+      xoneTlsPort{"--xone-tls-port"};
   std::string host, tradingDay, instruments, serverConfig, sessions, startTime;
   for (int i = 1; i < argc; ++i) {
     std::string a = argv[i];
@@ -108,7 +109,7 @@ int main(int argc, char** argv) {
     else if (a == "--load-rate") ok = NumberArg(v, 0, simfront::kMaxLoadRate, &loadRate.value);
     else {
       ok = false;
-      for (Override* o : {&port, &tlsPort, &nsPort, &controlPort, &quotePort, &historyPort, &xonePort, &xoneNsPort}) {
+      for (Override* o : {&port, &tlsPort, &nsPort, &controlPort, &quotePort, &historyPort, &xonePort, &xoneNsPort, &xoneTlsPort}) {
         if (a == o->name) ok = PortArg(v, &o->value);
       }
     }
@@ -136,6 +137,7 @@ int main(int argc, char** argv) {
   if (historyPort.value >= 0) settings.historyPort = historyPort.value;
   if (xonePort.value >= 0) settings.xonePort = xonePort.value;
   if (xoneNsPort.value >= 0) settings.xoneNameServerPort = xoneNsPort.value;
+  if (xoneTlsPort.value >= 0) settings.xoneTlsPort = xoneTlsPort.value;
   if (loadContracts.value >= 0) settings.loadContracts = loadContracts.value;
   if (loadRate.value >= 0) settings.loadRate = loadRate.value;
   if (!sessions.empty())
@@ -233,7 +235,11 @@ int main(int argc, char** argv) {
   // another simfront); the ports line then shows 0.
   if (!quotes.Start(&quoteBound, &historyBound, &error))
     simfront::Log("quote and history servers not started: " + error);
-  settings.extraControl = [&quotes](const std::string& line) { return quotes.Control(line); };
+  simfront::XOneFront xone(exchange, settings, tls);
+  settings.extraControl = [&quotes, &xone](const std::string& line) {
+    std::string answer = xone.Control(line);
+    return answer.empty() ? quotes.Control(line) : answer;
+  };
   simfront::FrontServer server(exchange, settings);
   simfront::BoundPorts ports;
   if (!server.Start(tls, &ports, &error)) {
@@ -241,18 +247,18 @@ int main(int argc, char** argv) {
     exchange.Stop();
     return 1;
   }
-  simfront::XOneFront xone(exchange);
   simfront::XOnePorts xonePorts;
   // As the quote servers: the CTP front runs on without it (its ports may be
   // taken by another simfront); the ports line then shows 0.
-  if (!xone.Start(settings.host, settings.xonePort, settings.xoneNameServerPort, &xonePorts, &error)) {
+  if (!xone.Start(settings.host, settings.xonePort, settings.xoneNameServerPort, settings.xoneTlsPort, &xonePorts,
+                  &error)) {
     simfront::Log("X-One front not started: " + error);
     xonePorts = {};
   }
   std::printf("simfront ports front=%d front6=%d tls=%d nameserver=%d control=%d quote=%d history=%d xone=%d xonens=%d "
-              "xonetls=0 cert=%s\n",
+              "xonetls=%d cert=%s\n",
               ports.front, ports.front6, ports.tls, ports.nameServer, ports.control, quoteBound, historyBound,
-              xonePorts.front, xonePorts.nameServer, certFile.c_str());
+              xonePorts.front, xonePorts.nameServer, xonePorts.tls, certFile.c_str());
   std::fflush(stdout);
   simfront::Log("ready: " + std::to_string(listed->instruments.size()) + " instruments, " +
                 std::to_string(settings.accounts.size()) + " accounts, trading day " + exchange.tradingDay() +

@@ -72,6 +72,7 @@ bool SimFrontProcess::Start(std::string* error) {
                                    "--control-port", "0",         "--quote-port",
                                    "0",           "--history-port", "0",
                                    "--xone-port", "0",            "--xone-ns-port", "0",
+                                   "--xone-tls-port", "0",
                                    "--tick-ms",
                                    "50",          "--trading-day", "20230601",
                                    "--instruments", std::string(KORVANE_DIST) + "/config/simfront/instruments-fixed.csv",

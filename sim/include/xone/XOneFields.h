@@ -140,6 +140,153 @@ struct CThostFtdcQryCancelAutoExecOptionField {
 struct CThostFtdcInvestorPositionDetailNoticeField : ::CThostFtdcInvestorPositionDetailField {};
 struct CThostFtdcInvestorPositionCombineDetailNoticeField : ::CThostFtdcInvestorPositionCombineDetailField {};
 
+// Records of the callbacks the X-One library has beyond the CTP front's
+// subset (its own layouts; simfront answers none of their requests).
+struct CThostFtdcRspUserAuthMethodField {
+  int UsableAuthMethod;
+};
+struct CThostFtdcRspGenUserCaptchaField {
+  char BrokerID[11];
+  char UserID[16];
+  int CaptchaInfoLen;
+  char CaptchaInfo[2561];
+};
+struct CThostFtdcRspGenUserTextField {
+  int UserTextSeq;
+};
+// A parked order: the order input, then its parking state.
+struct CThostFtdcParkedOrderField : ::CThostFtdcInputOrderField {
+  char ParkedOrderID[13];
+  char UserType;
+  char Status;
+  int ErrorID;
+  char ErrorMsg[81];
+};
+struct CThostFtdcParkedOrderActionField : ::CThostFtdcInputOrderActionField {
+  char ParkedOrderActionID[13];
+  char UserType;
+  char Status;
+  int ErrorID;
+  char ErrorMsg[81];
+};
+struct CThostFtdcQryMaxOrderVolumeField {
+  char BrokerID[11];
+  char InvestorID[13];
+  char InstrumentID[81];
+  char Direction;
+  char OffsetFlag;
+  char HedgeFlag;
+  int MaxVolume;
+  char ExchangeID[9];
+};
+struct CThostFtdcRemoveParkedOrderField {
+  char BrokerID[11];
+  char InvestorID[13];
+  char ParkedOrderID[13];
+};
+struct CThostFtdcRemoveParkedOrderActionField {
+  char BrokerID[11];
+  char InvestorID[13];
+  char ParkedOrderActionID[13];
+};
+struct CThostFtdcInputBatchOrderActionField {
+  char BrokerID[11];
+  char InvestorID[13];
+  int OrderActionRef;
+  int RequestID;
+  int FrontID;
+  int SessionID;
+  char ExchangeID[9];
+  char UserID[16];
+};
+struct CThostFtdcTradingCodeField {
+  char InvestorID[13];
+  char BrokerID[11];
+  char ExchangeID[9];
+  char ClientID[11];
+  char IsActive;
+  char ClientIDType;
+};
+struct CThostFtdcExchangeField {
+  char ExchangeID[9];
+  char ExchangeName[61];
+  char ExchangeProperty;
+};
+struct CThostFtdcTransferBankField {
+  char BankID[4];
+  char BankBrchID[5];
+  char BankName[101];
+  int IsActive;
+};
+struct CThostFtdcCFMMCTradingAccountKeyField {
+  char BrokerID[11];
+  char ParticipantID[11];
+  char AccountID[13];
+  int KeyID;
+  char CurrentKey[21];
+};
+struct CThostFtdcExchangeMarginRateField {
+  char BrokerID[11];
+  char InstrumentID[81];
+  char HedgeFlag;
+  double LongMarginRatioByMoney;
+  double LongMarginRatioByVolume;
+  double ShortMarginRatioByMoney;
+  double ShortMarginRatioByVolume;
+  char ExchangeID[9];
+};
+struct CThostFtdcExchangeRateField {
+  char BrokerID[11];
+  char FromCurrencyID[4];
+  double FromCurrencyUnit;
+  char ToCurrencyID[4];
+  double ExchangeRate;
+};
+struct CThostFtdcForQuoteField {
+  char BrokerID[11];
+  char InvestorID[13];
+  char InstrumentID[81];
+  char ForQuoteRef[13];
+  char UserID[16];
+  char ForQuoteLocalID[13];
+  char ExchangeID[9];
+  char ParticipantID[11];
+  char ClientID[11];
+  char TraderID[21];
+  int InstallID;
+  char InsertDate[9];
+  char InsertTime[9];
+  char ForQuoteStatus;
+  int FrontID;
+  int SessionID;
+  char StatusMsg[81];
+  char ActiveUserID[16];
+  int BrokerForQutoSeq;
+};
+struct CThostFtdcBulletinField {
+  char ExchangeID[9];
+  char TradingDay[9];
+  int BulletinID;
+  int SequenceNo;
+  char NewsType[3];
+  char NewsUrgency;
+  char SendTime[9];
+  char Abstract[81];
+  char ComeFrom[21];
+  char Content[501];
+  char URLLink[201];
+  char MarketID[31];
+};
+// A conditional order the broker could not place: the order, then why.
+struct CThostFtdcErrorConditionalOrderField : CThostFtdcOrderField {
+  int ErrorID;
+  char ErrorMsg[81];
+};
+// Refused actions carry their input record.
+struct CThostFtdcExecOrderActionField : ::CThostFtdcInputExecOrderActionField {};
+struct CThostFtdcQuoteActionField : ::CThostFtdcInputQuoteActionField {};
+struct CThostFtdcBatchOrderActionField : CThostFtdcInputBatchOrderActionField {};
+
 #pragma pack(pop)
 
 // Records with the CTP layout.

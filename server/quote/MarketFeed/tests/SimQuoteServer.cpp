@@ -39,7 +39,9 @@ bool SimQuoteServer::Start(std::string* error) {
                                    "--ns-port",       "0",
                                    "--control-port",  "0",
                                    "--quote-port",    "0",
-                                   "--history-port",  "0"};
+                                   "--history-port",  "0",
+                                   "--xone-port",     "0",
+                                   "--xone-ns-port",  "0"};
   args.insert(args.end(), extraArgs_.begin(), extraArgs_.end());
   std::string line;
   SimfrontPorts ports;
