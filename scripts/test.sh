@@ -301,8 +301,8 @@ x11_chain_left_out='^(ContractBoxChain|TitleFundsChain)\.'
 # edits (typed, clicked and focused through the real window path).
 x11_plugin_suites="${x11_plugin_suites%')\.'}|AutoOrderTip|AutoOrderEdits|AutoOrderGrid|AutoOrderFract|AutoOrderSpin)\."
 # UpdateFetcher's progress window and its question box, top-most forms of
-# their own, and the update and restore under it.
-x11_updatefetcher_suites='^(ProgressWindowTest|ProgressWindowRuns)\.'
+# their own, and the update and restore under it; QuantRemover's message.
+x11_tool_suites='^(ProgressWindowTest|ProgressWindowRuns|QuantRemoverMessage)\.'
 # AutoOrder's labels and tab strips (hover and presses), time edits (typed
 # and stepped fields), the code edit's typed list on its own top-most form
 # and its chooser.
@@ -313,8 +313,8 @@ gui_x11_shard() {
     -I "$shard,,$jobs" --output-on-failure --no-tests=ignore || rc=$?
   SDL_VIDEODRIVER=x11 ct --test-dir "$build" -L 'MainShell|LoginDesk|AutoOrder' -LE e2e \
     -R "$x11_plugin_suites" -I "$shard,,$jobs" --output-on-failure --no-tests=ignore || rc=$?
-  SDL_VIDEODRIVER=x11 ct --test-dir "$build" -L UpdateFetcher -LE e2e \
-    -R "$x11_updatefetcher_suites" -I "$shard,,$jobs" --output-on-failure --no-tests=ignore || rc=$?
+  SDL_VIDEODRIVER=x11 ct --test-dir "$build" -L 'UpdateFetcher|QuantRemover' -LE e2e \
+    -R "$x11_tool_suites" -I "$shard,,$jobs" --output-on-failure --no-tests=ignore || rc=$?
   SDL_VIDEODRIVER=x11 ct --test-dir "$build" -L e2e -E "$x11_chain_left_out" -I "$shard,,$jobs" \
     --output-on-failure --no-tests=ignore || rc=$?
   return $rc

@@ -205,7 +205,10 @@ bool CopyAt(int srcDir, int dstDir, const std::string& rel, const std::string& s
   return ok;
 }
 
-bool RemoveAt(int parent, const std::string& name, const std::string& shown, TreeReport& report) {
+// With `device` set, a folder of another file system (a mount point inside
+// the tree) is left whole and reported.
+bool RemoveAt(int parent, const std::string& name, const std::string& shown, TreeReport& report,
+              const dev_t* device = nullptr) {
   struct stat st;
   if (::fstatat(parent, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
     if (errno == ENOENT) return true;
@@ -219,6 +222,10 @@ bool RemoveAt(int parent, const std::string& name, const std::string& shown, Tre
     }
     return true;
   }
+  if (device != nullptr && st.st_dev != *device) {
+    report.Fail(shown, "another file system is mounted here: left as it is");
+    return false;
+  }
   bool ok = true;
   {
     Fd dir(OpenFolderAt(parent, name.c_str()));
@@ -227,7 +234,8 @@ bool RemoveAt(int parent, const std::string& name, const std::string& shown, Tre
       report.Fail(shown, "cannot list the folder: " + ErrorText());
       return false;
     }
-    for (const std::string& child : names) ok = RemoveAt(dir.get(), child, shown + "/" + child, report) && ok;
+    for (const std::string& child : names)
+      ok = RemoveAt(dir.get(), child, shown + "/" + child, report, device) && ok;
   }
   if (ok && ::unlinkat(parent, name.c_str(), AT_REMOVEDIR) != 0 && errno != ENOENT) {
     report.Fail(shown, "cannot delete the folder: " + ErrorText());
@@ -302,7 +310,9 @@ bool CopyTree(const std::string& src, const std::string& dst, const TreeSkip& sk
   return CopyAt(from.get(), to.get(), "", src, skip, report);
 }
 
-bool RemoveTree(const std::string& path, TreeReport& report) {
+namespace {
+
+bool RemoveTreeWithin(const std::string& path, TreeReport& report, bool oneDevice) {
   std::string parent, name;
   SplitPath(path, parent, name);
   Fd dir(::open(parent.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
@@ -311,7 +321,23 @@ bool RemoveTree(const std::string& path, TreeReport& report) {
     report.Fail(path, "cannot open its folder: " + ErrorText());
     return false;
   }
-  return RemoveAt(dir.get(), name, path, report);
+  if (!oneDevice) return RemoveAt(dir.get(), name, path, report);
+  struct stat st;
+  if (::fstatat(dir.get(), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
+    if (errno == ENOENT) return true;
+    report.Fail(path, "cannot read: " + ErrorText());
+    return false;
+  }
+  const dev_t device = st.st_dev;
+  return RemoveAt(dir.get(), name, path, report, &device);
+}
+
+}  // namespace
+
+bool RemoveTree(const std::string& path, TreeReport& report) { return RemoveTreeWithin(path, report, false); }
+
+bool RemoveTreeOnItsDevice(const std::string& path, TreeReport& report) {
+  return RemoveTreeWithin(path, report, true);
 }
 
 bool MakeFolders(const std::string& path, unsigned mode) {

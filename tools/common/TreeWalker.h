@@ -53,6 +53,10 @@ bool CopyTree(const std::string& src, const std::string& dst, const TreeSkip& sk
 // Removes path and, for a folder, everything in it; a link is removed as a
 // link. A missing path is no error.
 bool RemoveTree(const std::string& path, TreeReport& report);
+// The same, entering no other file system: a folder inside the tree on
+// which another one is mounted is left whole (its mount point with it) and
+// reported.
+bool RemoveTreeOnItsDevice(const std::string& path, TreeReport& report);
 
 // Creates the folder and its missing parents with the given mode.
 bool MakeFolders(const std::string& path, unsigned mode = 0755);
