@@ -71,7 +71,7 @@ bool SimFrontProcess::Start(std::string* error) {
                                    "0",           "--ns-port",    "0",
                                    "--control-port", "0",         "--quote-port",
                                    "0",           "--history-port", "0",
-                                   "--xone-port", "0",            "--xone-ns-port", "0",
+                                   "--xone-port", "0",            "--xone-ns-port", "0",            "--ufx-port", "0",
                                    "--tick-ms",
                                    "50",          "--trading-day", "20230601",
                                    "--instruments", std::string(KORVANE_DIST) + "/config/simfront/instruments-fixed.csv",
@@ -117,6 +117,7 @@ bool SimFrontProcess::Start(std::string* error) {
     if (k == "xone") ports_.xone = std::atoi(v.c_str());
     if (k == "xonens") ports_.xoneNameServer = std::atoi(v.c_str());
     if (k == "xonetls") ports_.xoneTls = std::atoi(v.c_str());
+    if (k == "ufx") ports_.ufx = std::atoi(v.c_str());
     if (k == "cert") ports_.cert = v;
   }
   if (ports_.front == 0 || ports_.control == 0) {
