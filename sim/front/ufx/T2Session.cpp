@@ -321,7 +321,9 @@ void T2Session::Handle(const sim::Frame& f) {
     return;
   }
   std::vector<ufx::Dataset> sets;
-  if (!in.content.empty() && !ufx::ReadPack(in.content.data(), in.content.size(), &sets, &why)) {
+  // A subscription carries its fields as the key information.
+  const std::vector<uint8_t>& packed = in.content.empty() ? in.key : in.content;
+  if (!packed.empty() && !ufx::ReadPack(packed.data(), packed.size(), &sets, &why)) {
     Log("T2 session from " + peer_ + ": request " + std::to_string(in.function) + " refused: " + why);
     Answer(handle, in.function, kUfxBadPack, kTextBadPack);
     return;

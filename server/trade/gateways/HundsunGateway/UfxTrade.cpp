@@ -873,10 +873,10 @@ int UfxTrade::LoginStep(int step, int) {
   if (status == korvane::kTipReady) {
     PostTask(7);
     PostTask(26);
-    NotBuilt("exchange status");
+    QryExchangeStatus();
     fundHoldOff_.store(0);
     timer_.Wake();
-    NotBuilt("settlement remarks");
+    QryRemarks();
     ReqTerminalInfo();
   }
   return 0;
@@ -1255,7 +1255,7 @@ void UfxTrade::OnTimer(gateway::BaseSleepThread*) {
   }
   const int bank = bankPollCountdown_.load();
   if (bank > 0) {
-    if (bank % 6 == 0) NotBuilt("bank transfer records");
+    if (bank % 6 == 0) QryTransferRecords(0, "");
     bankPollCountdown_.store(bank - 1);
   }
   if (combRefreshCountdown_.load() >= 1) {

@@ -121,6 +121,10 @@ class UfxTrade : public gateway::RawTradeApi,
   int Init(::TModuleLoaderApi* loader) override;
   // Own operations after Init: the terminal record and the subscriptions.
   virtual int ReqTerminalInfo();                          // 62
+  virtual int QryTransferRecords(int, const char*) { return NotBuilt("bank transfer records"); }  // 63
+  virtual int QryRemarks() { return NotBuilt("settlement remarks"); }                             // 64
+  virtual int QryExchangeStatus() { return NotBuilt("exchange status"); }                         // 65
+  virtual int QryExchangeTime() { return NotBuilt("exchange time"); }                             // 66
   virtual int Subscribe(int issueType, const char* text);    // 67
   virtual int Unsubscribe(int issueType, const char* text);  // 68
 

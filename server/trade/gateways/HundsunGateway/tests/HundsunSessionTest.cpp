@@ -13,6 +13,8 @@
 #include <cstring>
 #include <fstream>
 #include <memory>
+#include <thread>
+#include <chrono>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -30,6 +32,25 @@ namespace {
 
 using korvane::IRawTradeApi;
 using korvane::TLogin;
+
+// The adapter's own slots after Init, as the hub's other gateways lay them out.
+class UfxSlots : public korvane::IRawTradeApi {
+ public:
+  virtual int ReqTerminalInfo() = 0;                           // 62
+  virtual int QryTransferRecords(int, const char*) = 0;        // 63
+  virtual int QryRemarks() = 0;                                // 64
+  virtual int QryExchangeStatus() = 0;                         // 65
+  virtual int QryExchangeTime() = 0;                           // 66
+  virtual int Subscribe(int issueType, const char* text) = 0;  // 67
+  virtual int Unsubscribe(int issueType, const char* text) = 0;  // 68
+};
+
+int FieldCount(const std::string& answer) {
+  if (answer.rfind("OK", 0) != 0) return -1;
+  int n = 0;
+  for (char c : answer) n += c == '=';
+  return n;
+}
 
 class RecordingSpi : public korvane::stubs::IRawTradeSpiStub, public ctptest::EventLog {
  public:
@@ -196,6 +217,25 @@ TEST_F(HundsunSession, AnUnconfirmedAccountWithoutAuthCodeStopsAtTheSettlementSt
   EXPECT_NE(fields.find("op_entrust_way=5"), std::string::npos) << fields;
   EXPECT_NE(fields.find("password=***"), std::string::npos) << fields;
   EXPECT_EQ(fields.find("sim123456"), std::string::npos);
+
+  // The subscriptions' fields by issue type (the pack travels as the key).
+  auto* slots = reinterpret_cast<UfxSlots*>(adapter.get());
+  struct Case {
+    int issue;
+    bool subscribe;
+    int fields;
+  };
+  for (const Case& c : {Case{33101, true, 11}, Case{33105, true, 10}, Case{33110, true, 9}, Case{33117, false, 2}}) {
+    const std::string fn = c.subscribe ? "620001" : "620002";
+    const std::string before = front_->Control("request-count 10001 ufx:" + fn);
+    EXPECT_EQ(c.subscribe ? slots->Subscribe(c.issue, "") : slots->Unsubscribe(c.issue, ""), 0);
+    // Sent asynchronously: wait until the front has it.
+    for (int i = 0; i < 200 && front_->Control("request-count 10001 ufx:" + fn) == before; ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    const std::string got = front_->Control("ufx-fields 10001 " + fn);
+    EXPECT_EQ(FieldCount(got), c.fields) << c.issue << ": " << got;
+    EXPECT_NE(got.find("issue_type=" + std::to_string(c.issue)), std::string::npos) << got;
+  }
 }
 
 TEST_F(HundsunSession, LookThroughRegistrationAndTheAbnormalType) {
