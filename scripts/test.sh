@@ -384,6 +384,9 @@ tsan_tests+=";clientlink_login_hosted_tests"
 # that takes the access answer while the UI thread frees some (one case;
 # the others carry race_skip).
 tsan_tests+=";clientlink_hub_tests"
+# The T2 stand-in's close on its link thread, HundsunGateway's closes and
+# open/close rounds against the T2 callbacks, the pool and the timer.
+tsan_tests+=";ufx_front_tests;hundsun_session_tests"
 tsan_tests+=";nativegateway_host_tests;marketfeed_link_tests;marketfeed_quote_tests;marketfeed_tcp_tests"
 # QuoteBoard: the relay under posters on four threads while receivers come and go.
 tsan_tests+=";quoteboard_tests"

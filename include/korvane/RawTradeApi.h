@@ -240,7 +240,8 @@ struct TCertRequest {
 static_assert(sizeof(TCertRequest) == 269);
 
 // Record of type 39, GetSystemInfo: the adapter writes the terminal data at
-// the start, its length and 0 into the two numbers.
+// the start, its length, and into Value2 the character of the abnormal type
+// ('0' to '3'; '0' where the adapter has none). Nothing past the record.
 struct TSystemInfo {
   std::uint8_t Data[521];
   std::int32_t Length;

@@ -191,7 +191,7 @@ void FrontServer::Serve(int fd, Role role, std::string peer) {
             return;
           }
           if (hello.kind == static_cast<uint8_t>(sim::SessionKind::T2Quote)) {
-            t2 = std::make_unique<T2Session>(conn, exchange_, settings_.t2Sites);
+            t2 = std::make_unique<T2Session>(conn, exchange_, settings_, peer);
             Log("T2 session from " + peer);
             conn->Send(sim::Msg::FrontReady, 0, true, nullptr, nullptr, 0);
             return;

@@ -124,6 +124,9 @@ bool LoadSettings(const std::string& path, SimSettings* s, std::string* error) {
       else if (key == "nameserverport") ok = ToInt(value, &s->xoneNameServerPort);
       else if (key == "tlsport") ok = ToInt(value, &s->xoneTlsPort);
       else if (key == "frontid") ok = ToInt(value, &s->xoneFrontId) && s->xoneFrontId > 0;
+    } else if (sec == "ufx") {
+      if (key == "port") ok = ToInt(value, &s->ufxPort);
+      else if (key == "frontid") ok = ToInt(value, &s->ufxFrontId);
     } else if (sec == "market") {
       int n = 0;
       if (key == "instruments") s->instrumentsFile = value;
@@ -151,6 +154,7 @@ bool LoadSettings(const std::string& path, SimSettings* s, std::string* error) {
       else if (key == "accountfile") s->quoteAccountFile = value;
     } else if (sec == "t2") {
       if (key == "sites") s->t2Sites = value;
+      else if (key == "gmsites") s->t2GmSites = value;
     } else if (sec.rfind("account.", 0) == 0) {
       AccountSettings& a = s->accounts[section.substr(8)];
       if (key == "brokerid") a.brokerId = value;
@@ -161,6 +165,8 @@ bool LoadSettings(const std::string& path, SimSettings* s, std::string* error) {
       else if (key == "xoneappid") a.xoneAppId = value;
       else if (key == "balance") ok = ToDouble(value, &a.balance);
       else if (key == "loginerror") ok = ToInt(value, &a.loginError);
+      else if (key == "ufxcounter") ok = (value == "F" || value == "O") && (a.ufxCounter = value[0]);
+      else if (key == "passwordrisk") ok = ToInt(value, &a.passwordRisk) && a.passwordRisk >= 0 && a.passwordRisk <= 2;
       else if (key.rfind("history", 0) == 0) {
         HistoryPosition h;
         ok = ParseHistory(value, &h);

@@ -44,6 +44,8 @@ struct AccountSettings {
   std::string xoneAppId;  // empty: the X-One front takes any AppID
   double balance = 1000000.0;
   int loginError = 0;  // e.g. 140: the user must change the password first
+  char ufxCounter = 'F';  // the UFX counter of the account's T2 sessions: F futures, O stock options
+  int passwordRisk = 0;   // the UFX login's "password_risk_tips": 0 none, 1 initial, 2 old password
   std::vector<HistoryPosition> history;
   std::vector<CombinationPosition> combinations;
 };
@@ -60,6 +62,9 @@ struct SimSettings {
   int xoneNameServerPort = 41216;
   int xoneTlsPort = -1;
   int xoneFrontId = 3;
+  // The UFX (T2 trade) front ([Ufx] Port, FrontID).
+  int ufxPort = 41213;
+  int ufxFrontId = 4;
   int frontId = 1;
   std::string instrumentsFile;  // relative paths are taken from the settings file's folder
   uint64_t seed = 20230601;
@@ -82,6 +87,9 @@ struct SimSettings {
   // [T2]: the access-router sites the T2 stand-in's site query answers
   // ("host:port" texts separated by commas).
   std::string t2Sites;
+  // [T2] GmSites: the GM sites, "host:port|key server|check flag" texts
+  // separated by commas (the key server and flag may be left out).
+  std::string t2GmSites;
   // Answers control lines the exchange does not know (empty: not ours).
   std::function<std::string(const std::string&)> extraControl;
 };

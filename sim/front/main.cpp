@@ -18,6 +18,7 @@
 #include "DataFiles.h"
 #include "Exchange.h"
 #include "FrontServer.h"
+#include "ufx/UfxFront.h"
 #include "xone/XOneFront.h"
 #include "Log.h"
 #include "Net.h"
@@ -53,7 +54,7 @@ void Usage() {
                "                [--ns-port n] [--control-port n] [--trading-day YYYYMMDD] [--tick-ms n]\n"
                "                [--instruments file] [--server-config folder] [--sessions clock|exchange]\n"
                "                [--start-time YYYYMMDDhhmmss] [--load-contracts n] [--load-rate n]\n"
-               "                [--xone-port n] [--xone-ns-port n] [--xone-tls-port n]\n"
+               "                [--xone-port n] [--xone-ns-port n] [--xone-tls-port n] [--ufx-port n]\n"
                "  port 0 takes an ephemeral port; the bound ports are printed on standard output.\n"
                "  --trading-day pins the trading day; without it the day follows the clock.\n"
                "  --start-time (for tests) starts simfront's clock at that local time.\n");
@@ -82,7 +83,7 @@ int main(int argc, char** argv) {
   Override port{"--port"}, tlsPort{"--tls-port"}, nsPort{"--ns-port"}, controlPort{"--control-port"},
       tickMs{"--tick-ms"}, loadContracts{"--load-contracts"}, loadRate{"--load-rate"}, quotePort{"--quote-port"},
       historyPort{"--history-port"}, xonePort{"--xone-port"}, xoneNsPort{"--xone-ns-port"},
-      xoneTlsPort{"--xone-tls-port"};
+      xoneTlsPort{"--xone-tls-port"}, ufxPort{"--ufx-port"};
   std::string host, tradingDay, instruments, serverConfig, sessions, startTime;
   for (int i = 1; i < argc; ++i) {
     std::string a = argv[i];
@@ -109,7 +110,8 @@ int main(int argc, char** argv) {
     else if (a == "--load-rate") ok = NumberArg(v, 0, simfront::kMaxLoadRate, &loadRate.value);
     else {
       ok = false;
-      for (Override* o : {&port, &tlsPort, &nsPort, &controlPort, &quotePort, &historyPort, &xonePort, &xoneNsPort, &xoneTlsPort}) {
+      for (Override* o : {&port, &tlsPort, &nsPort, &controlPort, &quotePort, &historyPort, &xonePort, &xoneNsPort,
+                          &xoneTlsPort, &ufxPort}) {
         if (a == o->name) ok = PortArg(v, &o->value);
       }
     }
@@ -138,6 +140,7 @@ int main(int argc, char** argv) {
   if (xonePort.value >= 0) settings.xonePort = xonePort.value;
   if (xoneNsPort.value >= 0) settings.xoneNameServerPort = xoneNsPort.value;
   if (xoneTlsPort.value >= 0) settings.xoneTlsPort = xoneTlsPort.value;
+  if (ufxPort.value >= 0) settings.ufxPort = ufxPort.value;
   if (loadContracts.value >= 0) settings.loadContracts = loadContracts.value;
   if (loadRate.value >= 0) settings.loadRate = loadRate.value;
   if (!sessions.empty())
@@ -255,10 +258,16 @@ int main(int argc, char** argv) {
     simfront::Log("X-One front not started: " + error);
     xonePorts = {};
   }
+  simfront::UfxFront ufx(exchange, settings);
+  simfront::UfxPorts ufxPorts;
+  if (!ufx.Start(settings.host, settings.ufxPort, &ufxPorts, &error)) {
+    simfront::Log("UFX front not started: " + error);
+    ufxPorts = {};
+  }
   std::printf("simfront ports front=%d front6=%d tls=%d nameserver=%d control=%d quote=%d history=%d xone=%d xonens=%d "
-              "xonetls=%d cert=%s\n",
+              "xonetls=%d ufx=%d cert=%s\n",
               ports.front, ports.front6, ports.tls, ports.nameServer, ports.control, quoteBound, historyBound,
-              xonePorts.front, xonePorts.nameServer, xonePorts.tls, certFile.c_str());
+              xonePorts.front, xonePorts.nameServer, xonePorts.tls, ufxPorts.front, certFile.c_str());
   std::fflush(stdout);
   simfront::Log("ready: " + std::to_string(listed->instruments.size()) + " instruments, " +
                 std::to_string(settings.accounts.size()) + " accounts, trading day " + exchange.tradingDay() +
@@ -267,6 +276,7 @@ int main(int argc, char** argv) {
   int sig = 0;
   sigwait(&signals, &sig);
   simfront::Log("stopping on signal " + std::to_string(sig));
+  ufx.Stop();
   xone.Stop();
   server.Stop();
   quotes.Stop();

@@ -1,5 +1,7 @@
 #include "T2Pack.h"
 
+#include "Wire.h"
+
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -75,7 +77,7 @@ bool Unpack(const std::uint8_t* data, std::size_t n, std::vector<Dataset>* out) 
       d.types.push_back(static_cast<char>(type));
     }
     std::uint32_t rows = 0;
-    if (!r.Get(&rows) || (fields > 0 && rows > n / (4u * fields))) return false;
+    if (!r.Get(&rows) || (fields == 0 ? rows != 0 : rows > (r.n - r.at) / (4u * fields))) return false;
     for (std::uint32_t i = 0; i < rows; ++i) {
       std::vector<std::string> row;
       for (std::uint16_t f = 0; f < fields; ++f) {
@@ -169,13 +171,6 @@ const void* UnPacker::GetRaw(const char* name, int* length) {
   return v == nullptr ? nullptr : v->data();
 }
 
-BizMessage::BizMessage(const sim::T2Record& r)
-    : function_(r.function), packetType_(r.packetType), issueType_(r.issueType), errorNo_(r.errorNo),
-      returnCode_(r.returnCode), errorText_(r.errorText, ::strnlen(r.errorText, sizeof r.errorText)) {
-  content_.assign(r.content, r.content + std::min<std::size_t>(r.contentLength, sizeof r.content));
-  key_.assign(r.key, r.key + std::min<std::size_t>(r.keyLength, sizeof r.key));
-}
-
 void BizMessage::SetContent(const void* data, int length) {
   const auto* p = static_cast<const std::uint8_t*>(data);
   content_.assign(p, p + (length > 0 && p != nullptr ? length : 0));
@@ -193,19 +188,31 @@ const void* BizMessage::GetKeyInfo(int* length) {
   return key_.empty() ? nullptr : key_.data();
 }
 
-bool BizMessage::ToRecord(sim::T2Record* r) const {
-  std::memset(r, 0, sizeof *r);
-  if (content_.size() > sizeof r->content || key_.size() > sizeof r->key) return false;
-  r->function = function_;
-  r->packetType = packetType_;
-  r->issueType = issueType_;
-  r->errorNo = errorNo_;
-  r->returnCode = returnCode_;
-  std::strncpy(r->errorText, errorText_.c_str(), sizeof r->errorText - 1);
-  r->keyLength = static_cast<std::uint32_t>(key_.size());
-  if (!key_.empty()) std::memcpy(r->key, key_.data(), key_.size());
-  r->contentLength = static_cast<std::uint32_t>(content_.size());
-  if (!content_.empty()) std::memcpy(r->content, content_.data(), content_.size());
+std::vector<std::uint8_t> BizMessage::ToRecord() const {
+  std::vector<std::uint8_t> b;
+  const std::string text = errorText_.substr(0, sim::kT2MaxText);
+  if (content_.size() + key_.size() + text.size() + sim::kT2VariableMinimum + 64 > sim::kMaxT2FrameLength) return b;
+  for (std::int32_t v : {function_, packetType_, issueType_, errorNo_, returnCode_}) Put<std::int32_t>(&b, v);
+  Put<std::uint32_t>(&b, static_cast<std::uint32_t>(text.size()));
+  b.insert(b.end(), text.begin(), text.end());
+  Put<std::uint32_t>(&b, static_cast<std::uint32_t>(key_.size()));
+  b.insert(b.end(), key_.begin(), key_.end());
+  Put<std::uint32_t>(&b, static_cast<std::uint32_t>(content_.size()));
+  b.insert(b.end(), content_.begin(), content_.end());
+  return b;
+}
+
+bool BizMessage::FromRecord(const std::uint8_t* data, std::size_t n) {
+  Reader r{data, data == nullptr ? 0 : n};
+  std::uint32_t len = 0;
+  std::string text, key, content;
+  if (!r.Get(&function_) || !r.Get(&packetType_) || !r.Get(&issueType_) || !r.Get(&errorNo_) ||
+      !r.Get(&returnCode_) || !r.Get(&len) || len > sim::kT2MaxText || !r.Bytes(len, &text) || !r.Get(&len) ||
+      !r.Bytes(len, &key) || !r.Get(&len) || !r.Bytes(len, &content) || r.at != r.n)
+    return false;
+  errorText_ = std::move(text);
+  key_.assign(key.begin(), key.end());
+  content_.assign(content.begin(), content.end());
   return true;
 }
 

@@ -1,5 +1,5 @@
-// The T2 stand-in's packer, unpacker and business message, shared by the
-// stand-in library and simfront. A packed buffer is: u32 dataset count;
+// The T2 stand-in's packer, unpacker and business message (simfront keeps
+// its own reader and writer of the same bytes). A packed buffer is: u32 dataset count;
 // per dataset u16 field count, per field {u8 name length, name, u8 type,
 // i32 width, i32 scale}, u32 row count, then per row and field {u32 value
 // length, value bytes}. Every length is checked against the buffer.
@@ -71,7 +71,6 @@ class UnPacker final : public CWrapperUnPackerInterface {
 class BizMessage final : public CWrapperBizMessageInterface {
  public:
   BizMessage() = default;
-  explicit BizMessage(const sim::T2Record& r);
   void SetFunction(int f) override { function_ = f; }
   int GetFunction() override { return function_; }
   void SetPacketType(int t) override { packetType_ = t; }
@@ -93,8 +92,11 @@ class BizMessage final : public CWrapperBizMessageInterface {
     returnCode_ = code;
     errorText_ = text;
   }
-  // False when the content or key is too long for the wire.
-  bool ToRecord(sim::T2Record* r) const;
+  // The wire record of message T2Variable (sim/wire/T2Wire.h); empty when
+  // the message is too long for one frame.
+  std::vector<std::uint8_t> ToRecord() const;
+  // False unless the bytes are exactly one record.
+  bool FromRecord(const std::uint8_t* data, std::size_t n);
 
  private:
   int function_ = 0, packetType_ = 0, issueType_ = 0, errorNo_ = 0, returnCode_ = 0;

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <string>
 
+#include "T2Wire.h"
 #include "Wire.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -11,7 +12,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // Feed in two pieces to exercise partial frames.
   size_t half = size / 2;
   auto handler = [](const sim::Frame& f) {
-    if (f.record != nullptr && f.recordSize != sim::ExpectedRecordSize(f.msg)) __builtin_trap();
+    if (f.record != nullptr && f.recordSize != sim::ExpectedRecordSize(f.msg) &&
+        !(f.msg == sim::Msg::T2Variable && f.recordSize >= sim::kT2VariableMinimum))
+      __builtin_trap();
   };
   if (reader.Feed(data, half, handler, &error)) reader.Feed(data + half, size - half, handler, &error);
   return 0;

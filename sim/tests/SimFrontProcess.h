@@ -18,6 +18,7 @@ struct Ports {
   int xone = 0;     // the X-One front, its name server and TLS port (0: off)
   int xoneNameServer = 0;
   int xoneTls = 0;
+  int ufx = 0;  // the UFX (T2 trade) front (0: off)
   std::string cert;
 };
 

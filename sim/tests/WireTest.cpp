@@ -11,6 +11,7 @@
 #include "DayFlow.h"
 #include "Net.h"
 #include "SimFrontProcess.h"
+#include "T2Wire.h"
 #include "Wire.h"
 
 namespace sim {
@@ -288,7 +289,10 @@ TEST(Wire, RandomInputIsRefusedOrDeliveredWhole) {
     FrameReader reader;
     std::string error;
     reader.Feed(bytes.data(), bytes.size(), [&](const Frame& f) {
-      ASSERT_TRUE(f.record == nullptr || f.recordSize == ExpectedRecordSize(f.msg));
+      // A T2 business message has a size of its own (its lengths are read by
+      // the T2 session); every other record has its message's size.
+      ASSERT_TRUE(f.record == nullptr || f.recordSize == ExpectedRecordSize(f.msg) ||
+                  (f.msg == Msg::T2Variable && f.recordSize >= kT2VariableMinimum));
     }, &error);
   }
 }

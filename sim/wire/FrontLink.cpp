@@ -73,7 +73,7 @@ void FrontLink::Stop(std::function<void()> afterExit) {
   {
     std::lock_guard<std::mutex> g(stopLock_);
     stopping_ = true;
-    if (onLink) afterExit_ = std::move(afterExit);
+    if (onLink || thread_.joinable()) afterExit_ = std::move(afterExit);
   }
   stopCv_.notify_all();
   std::shared_ptr<Connection> c;
@@ -96,6 +96,21 @@ void FrontLink::Stop(std::function<void()> afterExit) {
     }
   }
   if (joining.joinable()) joining.join();
+}
+
+std::string FrontLink::LocalAddress() {
+  std::lock_guard<std::mutex> g(lock_);
+  return current_ ? current_->LocalAddress() : std::string();
+}
+
+void FrontLink::Hold() {
+  holding_.store(true);
+  std::shared_ptr<Connection> c;
+  {
+    std::lock_guard<std::mutex> g(lock_);
+    c = current_;
+  }
+  if (c) c->Close();
 }
 
 int FrontLink::Join() {
@@ -190,13 +205,19 @@ int FrontLink::ConnectOnce(std::string* error) {
   if (a.tls) {
     // The simulated front's certificate is checked when the test setup names
     // it (SIMFRONT_CA_FILE); otherwise the link is encrypted but unverified.
-    const char* ca = std::getenv("SIMFRONT_CA_FILE");
+    const char* ca = tlsCheck_ == 0 ? nullptr : std::getenv("SIMFRONT_CA_FILE");
+    if (tlsCheck_ == 1 && ca == nullptr) {
+      *error = "TLS peer of " + frontText + " must be verified and SIMFRONT_CA_FILE is not set";
+      ::close(fd);
+      return -1;
+    }
     SSL_CTX* ctx = MakeClientTlsContext(ca ? ca : "", error);
     if (ctx == nullptr) {
       ::close(fd);
       return -1;
     }
-    if (!ca) Log("TLS peer of " + frontText + " not verified: SIMFRONT_CA_FILE is not set");
+    if (!ca) Log("TLS peer of " + frontText + " not verified" +
+                 (tlsCheck_ == 0 ? std::string(": not asked for") : std::string(": SIMFRONT_CA_FILE is not set")));
     ssl = TlsConnect(ctx, fd, a.host, kConnectTimeoutMs, error);
     SSL_CTX_free(ctx);
     if (ssl == nullptr) {
@@ -227,6 +248,10 @@ void FrontLink::Run() {
       std::lock_guard<std::mutex> g(stopLock_);
       if (stopping_) break;
     }
+    if (holding_.load()) {
+      if (WaitStop(kRetryMs)) break;
+      continue;
+    }
     std::string error;
     if (ConnectOnce(&error) != 0) {
       Log("connect failed: " + error);
@@ -241,7 +266,7 @@ void FrontLink::Run() {
     }
     {
       std::lock_guard<std::mutex> g(stopLock_);
-      if (stopping_) conn->Close();
+      if (stopping_ || holding_.load()) conn->Close();
     }
     failRequests_.store(0);
     int reason = conn->Run(

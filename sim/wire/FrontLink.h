@@ -35,8 +35,17 @@ class FrontLink {
   void Start(Handlers handlers);
   // Ends the link and joins its thread. Called on the link's own thread (a
   // release from a callback) it only asks the thread to end; the thread then
-  // runs afterExit as its last act, which may destroy this object.
+  // runs afterExit as its last act, which may destroy this object. Called
+  // from another thread while the link runs, the link's thread runs
+  // afterExit as its last act before the join returns.
   void Stop(std::function<void()> afterExit = {});
+  // Ends the current connection and makes no new one until Stop; the
+  // thread stays for Stop to join. From any thread.
+  void Hold();
+  // TLS peer check: -1 (default) verified when SIMFRONT_CA_FILE names a
+  // certificate, 0 never verified, 1 always (no SIMFRONT_CA_FILE: the
+  // connect fails). Set before Start.
+  void SetTlsCheck(int mode) { tlsCheck_ = mode; }
   // Waits until the link's thread has ended.
   int Join();
   bool OnLinkThread() const { return std::this_thread::get_id() == threadId_.load(); }
@@ -45,6 +54,8 @@ class FrontLink {
   int Send(Msg msg, int32_t requestId, const void* record, uint32_t size);
 
   void Log(const std::string& line);
+  // The current connection's local address "ip:port" (empty when none).
+  std::string LocalAddress();
 
  private:
   void Run();
@@ -74,6 +85,8 @@ class FrontLink {
   bool finished_ = false;  // guarded by stopLock_
   std::function<void()> afterExit_;  // guarded by stopLock_
   std::atomic<int> endReason_{0};
+  std::atomic<bool> holding_{false};
+  int tlsCheck_ = -1;
   std::mutex logLock_;
 };
 

@@ -7,6 +7,8 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <arpa/inet.h>
+#include <netinet/in.h>
 #include <sys/socket.h>
 
 #include <korvane/StageStamps.h>
@@ -21,7 +23,7 @@ uint32_t ExpectedRecordSize(Msg msg) {
     case Msg::NameServerQuery: return sizeof(CThostFtdcFensUserInfoField);
     case Msg::NameServerAnswer: return sizeof(AddressRecord);
     case Msg::FailRequests: return sizeof(FailRequestsRecord);
-    case Msg::T2Message: return sizeof(T2Record);
+    case Msg::T2Message: return 0;  // retired
 #define CTP_REQ(name, record, builds) \
   case Msg::name: return sizeof(record);
 #define CTP_RSP CTP_REQ
@@ -45,6 +47,7 @@ const char* MsgName(Msg msg) {
     case Msg::FailRequests: return "FailRequests";
     case Msg::OnRspError: return "OnRspError";
     case Msg::T2Message: return "T2Message";
+    case Msg::T2Variable: return "T2Variable";
 #define CTP_REQ(name, record, builds) \
   case Msg::name: return #name;
 #define CTP_RSP CTP_REQ
@@ -84,7 +87,17 @@ bool FrameReader::Feed(const uint8_t* data, size_t size, const std::function<voi
   while (buffer_.size() - pos >= 4) {
     uint32_t length;
     std::memcpy(&length, buffer_.data() + pos, 4);
-    if (length < sizeof(FrameHeader) - 4 || length > kMaxFrameLength) {
+    if (length > kMaxFrameLength && length <= kMaxT2FrameLength) {
+      // Only a T2 business message may be longer: wait for its message id.
+      if (buffer_.size() - pos < 6) break;
+      uint16_t id;
+      std::memcpy(&id, buffer_.data() + pos + 4, 2);
+      if (id != static_cast<uint16_t>(Msg::T2Variable)) {
+        *error = "frame length " + std::to_string(length) + " out of range";
+        ok = false;
+        break;
+      }
+    } else if (length < sizeof(FrameHeader) - 4 || length > kMaxFrameLength) {
       *error = "frame length " + std::to_string(length) + " out of range";
       ok = false;
       break;
@@ -101,13 +114,14 @@ bool FrameReader::Feed(const uint8_t* data, size_t size, const std::function<voi
     bool hasRecord = (h.flags & kHasRecord) != 0;
     uint32_t expected = ExpectedRecordSize(f.msg);
     if (h.msg == 0 || h.msg >= static_cast<uint16_t>(Msg::End) ||
-        (h.msg > static_cast<uint16_t>(Msg::T2Message) && h.msg <= static_cast<uint16_t>(Msg::CtpBase))) {
+        (h.msg > static_cast<uint16_t>(Msg::T2Variable) && h.msg <= static_cast<uint16_t>(Msg::CtpBase))) {
       *error = "unknown message " + std::to_string(h.msg);
       ok = false;
       break;
     }
     if (static_cast<uint64_t>(sizeof h) - 4 + rspSize + h.recordSize != length ||
-        (hasRecord ? h.recordSize != expected : h.recordSize != 0)) {
+        (f.msg == Msg::T2Variable ? !hasRecord || h.recordSize < kT2VariableMinimum
+                                  : hasRecord ? h.recordSize != expected : h.recordSize != 0)) {
       *error = std::string("record size ") + std::to_string(h.recordSize) + " does not fit " + MsgName(f.msg);
       ok = false;
       break;
@@ -125,6 +139,26 @@ bool FrameReader::Feed(const uint8_t* data, size_t size, const std::function<voi
   buffer_.erase(buffer_.begin(), buffer_.begin() + static_cast<std::ptrdiff_t>(pos));
   if (!ok) buffer_.clear();
   return ok;
+}
+
+std::string Connection::LocalAddress() const {
+  sockaddr_storage a{};
+  socklen_t n = sizeof a;
+  if (::getsockname(fd_, reinterpret_cast<sockaddr*>(&a), &n) != 0) return {};
+  char host[INET6_ADDRSTRLEN] = "";
+  int port = 0;
+  if (a.ss_family == AF_INET) {
+    const auto* v4 = reinterpret_cast<const sockaddr_in*>(&a);
+    ::inet_ntop(AF_INET, &v4->sin_addr, host, sizeof host);
+    port = ntohs(v4->sin_port);
+  } else if (a.ss_family == AF_INET6) {
+    const auto* v6 = reinterpret_cast<const sockaddr_in6*>(&a);
+    ::inet_ntop(AF_INET6, &v6->sin6_addr, host, sizeof host);
+    port = ntohs(v6->sin6_port);
+  } else {
+    return {};
+  }
+  return std::string(host) + ":" + std::to_string(port);
 }
 
 Connection::Connection(int fd, SSL* ssl) : fd_(fd), ssl_(ssl), wakeFd_(eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC)) {}

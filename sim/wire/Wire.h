@@ -25,6 +25,7 @@ enum class Msg : uint16_t {
   FailRequests,      // front -> client, FailRequestsRecord (fault for tests)
   OnRspError,        // front -> client, RspInfo only
   T2Message,         // both ways, T2Record (the Hundsun T2 stand-in's sessions)
+  T2Variable,        // both ways, a T2 business message of variable size (T2Wire.h)
   CtpBase = 64,
 #define CTP_REQ(name, record, builds) name,
 #define CTP_RSP(name, record, builds) name,
@@ -78,6 +79,7 @@ constexpr uint8_t kHasRspInfo = 1;
 constexpr uint8_t kHasRecord = 2;
 constexpr uint8_t kIsLast = 4;
 constexpr uint32_t kMaxFrameLength = 64 * 1024;
+constexpr uint32_t kMaxT2FrameLength = 1024 * 1024;  // T2Variable only
 constexpr size_t kMaxQueuedBytes = 64 * 1024 * 1024;
 constexpr char kHelloMagic[8] = "KVSIM1";
 
@@ -148,6 +150,8 @@ class Connection {
   }
   void Close();
   bool IsClosed() const { return closed_.load(); }
+  // The socket's local address "ip:port" (empty when it has none).
+  std::string LocalAddress() const;
 
   // Runs until the peer goes away, a frame is malformed or Close() is
   // called; answers a disconnect reason (0 after Close()). error receives

@@ -96,6 +96,7 @@ class CWrapperBizMessageInterface {
 };
 
 class CWrapperCallbackInterface;
+class CWrapperYJGMParamInterface;
 
 class CWrapperConnectionInterface {
  public:
@@ -108,6 +109,29 @@ class CWrapperConnectionInterface {
   virtual int SendBizMsg(CWrapperBizMessageInterface* message, int async) = 0;
   virtual int GetLastError() = 0;
   virtual void Release() = 0;
+  // Create for a GM (national cryptography) front: the link is TLS, its peer
+  // verified when "safe"/"check_server_cert" is "1". 0 on success, -78 when
+  // the front asks for the GM parameters, -74 when the secured link fails
+  // (GetLastError then tells why).
+  virtual int CreateForGm(CWrapperCallbackInterface* callback) = 0;
+  // Applies the GM parameters (key server, user, password, PIN, company).
+  virtual int SetGmParam(CWrapperYJGMParamInterface* param) = 0;
+  // The three GM key operations: modify the key's PIN, and the actions 'D'
+  // and 'R', each with the GM parameters.
+  virtual int GmModifyPin(CWrapperYJGMParamInterface* param, const char* newPin) = 0;
+  virtual int GmKeyActionD(CWrapperYJGMParamInterface* param) = 0;
+  virtual int GmKeyActionR(CWrapperYJGMParamInterface* param) = 0;
+  // The last error's text: (code, 0, buffer, length): length holds the
+  // buffer's room and receives the bytes written (the text is always ended
+  // by a zero); answers the last error code.
+  virtual int GetLastErrorText(int code, int reserved, char* buffer, int* length) = 0;
+  // Connect test of one site: 0 when it answered within the time-out, with
+  // the time in ms and the site's score (1000 - ms, at least 1).
+  virtual int SpeedTest(const char* host, int port, int timeoutMs, int* ms, int* score) = 0;
+  // The connected socket's local address "ip:port" (empty when not
+  // connected) and the machine's hardware address, 12 hexadecimal digits.
+  virtual const char* GetLocalAddress() = 0;
+  virtual const char* GetHardwareAddress() = 0;
 
  protected:
   virtual ~CWrapperConnectionInterface() = default;
@@ -134,12 +158,27 @@ class CWrapperCallbackInterface : public IKnown {
                                 CWrapperBizMessageInterface* message) {}               // 17
 };
 
+// GM parameters for CreateForGm's fronts and the key operations.
+class CWrapperYJGMParamInterface {
+ public:
+  virtual void SetKeyServer(const char* address) = 0;
+  virtual void SetUser(const char* user) = 0;
+  virtual void SetPassword(const char* password) = 0;
+  virtual void SetPin(const char* pin) = 0;
+  virtual void SetCompany(const char* company) = 0;
+  virtual void Release() = 0;
+
+ protected:
+  virtual ~CWrapperYJGMParamInterface() = default;
+};
+
 // The library's factories (plain names).
 using NewWrapperConfigFn = CWrapperConfigInterface* (*)();
 using NewWrapperConnectionFn = CWrapperConnectionInterface* (*)(CWrapperConfigInterface* config);
 using NewWrapperPackerFn = CWrapperPackerInterface* (*)(int version);
 using NewWrapperUnPackerFn = CWrapperUnPackerInterface* (*)(const void* buffer, int length);
 using NewWrapperBizMessageFn = CWrapperBizMessageInterface* (*)();
+using NewWrapperYJGMParamFn = CWrapperYJGMParamInterface* (*)();
 
 extern "C" {
 CWrapperConfigInterface* NewWrapperConfig();
@@ -147,4 +186,5 @@ CWrapperConnectionInterface* NewWrapperConnection(CWrapperConfigInterface* confi
 CWrapperPackerInterface* NewWrapperPacker(int version);
 CWrapperUnPackerInterface* NewWrapperUnPacker(const void* buffer, int length);
 CWrapperBizMessageInterface* NewWrapperBizMessage();
+CWrapperYJGMParamInterface* NewWrapperYJGMParam();
 }

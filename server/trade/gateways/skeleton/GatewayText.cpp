@@ -125,12 +125,14 @@ std::string trimmed(std::string_view text) {
 
 void trim_text(std::string& text) { text = trimmed(text); }
 
-std::string right8(std::string_view text, size_t end) {
+std::string take_before(std::string_view text, size_t end, size_t count) {
   if (text.empty()) return {};
   if (end > text.size() - 1) end = text.size() - 1;
-  size_t begin = end >= 8 ? end - 8 : 0;
+  size_t begin = end >= count ? end - count : 0;
   return std::string(text.substr(begin, end - begin));
 }
+
+std::string right8(std::string_view text, size_t end) { return take_before(text, end, 8); }
 
 int digits_value(const char* text) {
   if (text == nullptr) return 0;

@@ -66,6 +66,9 @@ std::string trimmed(std::string_view text);
 // The 8 characters before position end (lowered to the last character);
 // fewer when the text is shorter.
 std::string right8(std::string_view text, size_t end);
+// The count characters before position end (lowered to the last character);
+// fewer when the text is shorter.
+std::string take_before(std::string_view text, size_t end, size_t count);
 // Every character multiplies by 10, a digit adds its value ("12 3" -> 1203).
 int digits_value(const char* text);
 // The part of an option code before its option letter, at most 50 characters.

@@ -125,28 +125,34 @@ class MachinePool {
   // False when the task was dropped: the pool is shut down, or a new worker
   // could not be started.
   bool AddTask(const Task& task) {
+    // The worker gets its task under the lock: a Shutdown that follows
+    // finds it running and waits for it, and never frees a worker that is
+    // about to be handed a task.
+    std::lock_guard<std::mutex> guard(lock_);
+    if (closed_) return false;
     TaskThread<Task>* worker = nullptr;
-    {
-      std::lock_guard<std::mutex> guard(lock_);
-      if (closed_) return false;
-      if (!idle_.empty()) {
-        worker = idle_.front();
-        idle_.pop_front();
-      } else if (static_cast<int>(workers_.size()) < maxWorkers_) {
-        auto made = std::make_unique<TaskThread<Task>>(this, pauseMs_);
-        try {
-          made->Start();
-        } catch (...) {
-          return false;
-        }
-        worker = made.get();
-        workers_.push_back(std::move(made));
+    if (!idle_.empty()) {
+      worker = idle_.front();
+      idle_.pop_front();
+    } else if (static_cast<int>(workers_.size()) < maxWorkers_) {
+      auto made = std::make_unique<TaskThread<Task>>(this, pauseMs_);
+      try {
+        made->Start();
+      } catch (...) {
+        return false;
       }
+      worker = made.get();
+      workers_.push_back(std::move(made));
     }
-    if (worker != nullptr)
+    if (worker != nullptr) {
       worker->Assign(task);
-    else
-      QueueTask(task);
+      return true;
+    }
+    if (dedupe_) {
+      if (pendingKinds_.count(static_cast<int64_t>(task.kind)) != 0) return true;
+      pendingKinds_.insert(static_cast<int64_t>(task.kind));
+    }
+    pending_.push_back(task);
     return true;
   }
 

@@ -1,0 +1,53 @@
+// The entry points of the HundsunGateway plug-in: the T2 SDK wrapper and the
+// terminal-information kit beside it, one UfxTrade per login. No exception
+// leaves an export.
+#include <cstdio>
+#include <string>
+
+#include "ModuleLanguage.h"
+#include "RawTradeApi.h"
+#include "UfxTrade.h"
+#include "korvane/PluginApi.h"
+#include "korvane/RawTradeApi.h"
+
+KORVANE_RAW_TRADE_ADAPTER();
+
+namespace {
+TModuleLoaderApi* g_loader = nullptr;
+}  // namespace
+
+KORVANE_EXPORT int OnPluginLoad(int languageId) {
+  return gateway::fix_module_language(static_cast<uint16_t>(languageId));
+}
+
+KORVANE_EXPORT int OnPluginInit(TModuleLoaderApi* loader) {
+  try {
+    g_loader = loader;
+    std::string program = gateway::program_dir_of_plugin(&g_loader);
+    if (!program.empty()) gateway::set_exe_dir(program);
+    std::string error;
+    if (!ufx::load_t2(gateway::exe_path("plugins/HundsunGateway/"), &error))
+      std::fprintf(stderr, "HundsunGateway: T2 SDK not loaded: %s\n", error.c_str());
+  } catch (...) {
+    std::fprintf(stderr, "HundsunGateway: load failed\n");
+  }
+  return 0;
+}
+
+KORVANE_EXPORT void* CreatePluginApi(const wchar_t*) {
+  try {
+    auto* adapter = new ufx::UfxTrade;
+    adapter->Init(g_loader);
+    return static_cast<korvane::IRawTradeApi*>(adapter);
+  } catch (...) {
+    return nullptr;  // the hub reports 953002
+  }
+}
+
+KORVANE_EXPORT void FreePluginApi(void* api) {
+  if (api == nullptr) return;
+  try {
+    delete static_cast<korvane::IRawTradeApi*>(api);
+  } catch (...) {
+  }
+}

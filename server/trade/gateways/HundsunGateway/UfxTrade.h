@@ -1,0 +1,244 @@
+// UfxTrade: the UFX adapter over the T2 SDK. One object per login: its T2
+// connections (the AR front that lists the sites, the main connection that
+// carries the login and the trading), the look-through login, the answer
+// dispatch, the query pool with its one worker and the one-second timer.
+//
+// Threads: the hub's (the IRawTradeApi operations), the T2 link thread of
+// each connection (its callbacks, the answers, the AR site choice), the
+// pool's worker (the queued requests) and the timer. The connection members
+// sit under connLock_ and are used through shared copies, so that no lock is
+// held while a connection closes (its OnClose comes on its link thread before
+// Close returns); the login record's texts and the session's texts sit under
+// dataLock_, the flags are atomics. Secrets are restored only into the pack
+// or key being set and wiped after.
+#pragma once
+#include <atomic>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "GatewayThreads.h"
+#include "RawTradeApi.h"
+#include "t2/HsFutuSystemInfo.h"
+#include "t2/t2sdkWrapper.h"
+
+namespace ufx {
+
+// The T2 wrapper's factories and the terminal-information kit, loaded once
+// from the plug-in's folder.
+struct T2Library {
+  NewWrapperConfigFn config = nullptr;
+  NewWrapperConnectionFn connection = nullptr;
+  NewWrapperPackerFn packer = nullptr;
+  NewWrapperUnPackerFn unpacker = nullptr;
+  NewWrapperBizMessageFn message = nullptr;
+  NewWrapperYJGMParamFn gmParam = nullptr;
+  HundsunGetSystemInfoFn systemInfo = nullptr;
+  HundsunEncryptFn encrypt = nullptr;
+  HundsunGetDetailErrorFn detailError = nullptr;
+  bool Ready() const { return config && connection && packer && unpacker && message; }
+};
+T2Library& t2();
+// Loads both libraries from folder (ending in '/'); false with the reason.
+bool load_t2(const std::string& folder, std::string* error);
+
+// The queued requests, one IUfxReq operation each (UfxTrade's own).
+class IUfxReq {
+ public:
+  virtual int ReqArType() = 0;                        // 0
+  virtual int ReopenAtArSite() = 0;                   // 1
+  virtual int ReqSession() = 0;                       // 2
+  virtual int ReqAppAuth() = 0;                       // 3
+  virtual int ReqSystemInfo() = 0;                    // 4
+  virtual int ReqClientLogin() = 0;                   // 5
+  virtual int CloseMainConnection(int reason) = 0;    // 6
+  virtual int ReqSettlementConfirm() = 0;             // 7
+  virtual int ReqClientInfo() = 0;                    // 8
+  virtual int Req338331() = 0;                        // 9
+  virtual int QryContracts() = 0;                     // 10
+  virtual int QryComboContracts() = 0;                // 11
+  virtual int QryBankAccounts() = 0;                  // 12
+  virtual int QryFeeRates(const char* text) = 0;      // 13
+  virtual int QryMarginRates(const char* text, char flag) = 0;  // 14
+  virtual int QryFunds() = 0;                         // 15
+  virtual int QryPositions(const char* text) = 0;     // 16
+  virtual int QryPreSettlePrices(const char* text) = 0;  // 17
+  virtual int QryOrders() = 0;                        // 18
+  virtual int QryFills() = 0;                         // 19
+  virtual int QryExercises() = 0;                     // 20
+  virtual int QryQuotes() = 0;                        // 21
+  virtual int QryOffsetApplies() = 0;                 // 22
+  virtual int QryCombPositions() = 0;                 // 23
+  virtual int QryCombOrders() = 0;                    // 24
+
+ protected:
+  ~IUfxReq() = default;
+};
+
+struct UfxQryTask {
+  IUfxReq* target = nullptr;
+  int32_t kind = 0;
+  char text[81] = {};
+  char flag = 'N';
+  // Runs the kind's operation; false for a kind that runs nothing.
+  bool Run();
+};
+
+// One access-router site of the AR front's answer.
+struct ArSite {
+  char arType = 0;
+  std::string safeLevel, commPassword, certFile, certPassword, sslVersion, name, address, host, keyServer, checkCert;
+  int port = 0;
+  bool IsGm() const { return sslVersion == "gergmssl" || sslVersion == "xasjgmssl"; }
+  bool Empty() const { return host.empty(); }
+};
+
+// A field of a request: name, type letter ('S', 'I', 'C'), width, value.
+struct Field {
+  std::string name;
+  char type;
+  int width;
+  std::string value;
+};
+using Fields = std::vector<Field>;
+
+class UfxTrade : public gateway::RawTradeApi,
+                 public gateway::IThreadTimer,
+                 public IUfxReq,
+                 public CWrapperCallbackInterface {
+ public:
+  UfxTrade();
+  ~UfxTrade() override;
+
+  // IRawTradeApi
+  int Open(const korvane::TLogin* login) override;
+  int Close(int reason) override;
+  int ModifyOrder(const korvane::TOrderModify*) override { return 0; }
+  int GetSystemInfo(korvane::TSystemInfo* info) override;
+  int CertRequest(korvane::TCertRequest* request) override;
+  int Init(::TModuleLoaderApi* loader) override;
+  // Own operations after Init: the terminal record and the subscriptions.
+  virtual int ReqTerminalInfo();                          // 62
+  virtual int QryTransferRecords(int, const char*) { return NotBuilt("bank transfer records"); }  // 63
+  virtual int QryRemarks() { return NotBuilt("settlement remarks"); }                             // 64
+  virtual int QryExchangeStatus() { return NotBuilt("exchange status"); }                         // 65
+  virtual int QryExchangeTime() { return NotBuilt("exchange time"); }                             // 66
+  virtual int Subscribe(int issueType, const char* text);    // 67
+  virtual int Unsubscribe(int issueType, const char* text);  // 68
+
+  // IUfxReq
+  int ReqArType() override;
+  int ReopenAtArSite() override;
+  int ReqSession() override;
+  int ReqAppAuth() override;
+  int ReqSystemInfo() override;
+  int ReqClientLogin() override;
+  int CloseMainConnection(int reason) override;
+  int ReqSettlementConfirm() override { return NotBuilt("settlement confirmation"); }
+  int ReqClientInfo() override { return NotBuilt("client information"); }
+  int Req338331() override { return NotBuilt("query 338331"); }
+  int QryContracts() override { return NotBuilt("contracts"); }
+  int QryComboContracts() override { return NotBuilt("combination contracts"); }
+  int QryBankAccounts() override { return NotBuilt("bank accounts"); }
+  int QryFeeRates(const char*) override { return NotBuilt("fee rates"); }
+  int QryMarginRates(const char*, char) override { return NotBuilt("margin rates"); }
+  int QryFunds() override { return NotBuilt("funds"); }
+  int QryPositions(const char*) override { return NotBuilt("position details"); }
+  int QryPreSettlePrices(const char*) override { return NotBuilt("settle prices"); }
+  int QryOrders() override { return NotBuilt("orders"); }
+  int QryFills() override { return NotBuilt("fills"); }
+  int QryExercises() override { return NotBuilt("exercises"); }
+  int QryQuotes() override { return NotBuilt("quotes"); }
+  int QryOffsetApplies() override { return NotBuilt("offset settings"); }
+  int QryCombPositions() override { return NotBuilt("combination positions"); }
+  int QryCombOrders() override { return NotBuilt("combination orders"); }
+
+  // CWrapperCallbackInterface (not reference-counted)
+  int QueryInterface(const char*, IKnown**) override { return 0; }
+  unsigned long AddRef() override { return 0; }
+  unsigned long Release() override { return 0; }
+  void OnRegister(CWrapperConnectionInterface* connection) override;
+  void OnClose(CWrapperConnectionInterface* connection) override;
+  void OnReceivedBizMsg(CWrapperConnectionInterface* connection, int handle,
+                        CWrapperBizMessageInterface* message) override;
+
+  // IThreadTimer
+  void OnTimer(gateway::BaseSleepThread* thread) override;
+
+  // The login chain's step table: posts the step's query and reports the new
+  // status; 1 for a refused step (2, 4, 11, above 16) or a missing hub record.
+  int LoginStep(int step, int error);
+  // The broker's text of a code in the plug-in's language (the error map),
+  // else the SDK's text shortened.
+  std::string LookupErrorText(int code, std::string_view text) const;
+  // One OnError of that kind; nothing for code 0.
+  void SendErrorEvent(int code, std::string_view text, int kind);
+  // Posts a task by the posting rule; false when it was not posted.
+  bool PostTask(int kind, const char* text = "", bool always = false);
+
+  // For tests of the receiving side.
+  const std::string& error_map_path() const { return errorMapPath_; }
+  char entrust_way() const { return entrustWay_.load(); }
+  const ArSite chosen_site() const;
+
+ private:
+  using Connection = std::shared_ptr<CWrapperConnectionInterface>;
+  using Config = std::shared_ptr<CWrapperConfigInterface>;
+  static Connection MakeConnection(CWrapperConfigInterface* config);
+  static Config MakeConfig();
+
+  int NotBuilt(const char* what);
+  int ConnectMain(const ArSite& site);
+  int SupplyGmParams(CWrapperConnectionInterface* connection);
+  int GmKeyAction(korvane::TCertRequest* request);
+  int SendOn(const Connection& connection, int function, const Fields& fields, int issueType);
+  int SendBizRequest(int function, const Fields& fields, int issueType = 0);
+  void ReportLogin(int error);
+  void ReleaseMain();
+  void OnSessionRsp(CWrapperUnPackerInterface* u, int error);
+  void OnAppAuthRsp(int error, const std::string& text, bool registration);
+  void OnLoginRsp(CWrapperUnPackerInterface* u, int error, const std::string& text);
+  void OnArSitesRsp(CWrapperUnPackerInterface* u, int error, const std::string& text);
+  bool ChooseGmArSite();
+  bool ProbeArSites();
+  void OnSettlementConfirmRsp(CWrapperUnPackerInterface* u, int error, const std::string& text);
+  void SendPasswordRiskNotice(char risk);
+  korvane::TLogin Snapshot() const;
+
+  std::string errorMapPath_;
+  std::string logDir_;
+
+  mutable std::mutex connLock_;  // guards arConn_, arConfig_, mainConn_, mainConfig_, chosen_, sites
+  Config arConfig_, mainConfig_;
+  Connection arConn_, mainConn_;
+  std::map<std::string, ArSite> plainSites_, gmSites_;
+  ArSite chosen_;
+
+  mutable std::mutex dataLock_;  // guards the texts below and login_'s texts
+  std::string userToken_, clientId_, sessionId_, stationText_, clientIp_, clientMac_;
+  korvane::TLogin prevLogin_{};
+  int initDate_ = 0;
+
+  std::atomic<char> entrustWay_{'7'};
+  std::atomic<bool> lookThrough_{false};
+  std::atomic<bool> connected_{false};
+  std::atomic<bool> loginFailed_{false};
+  std::atomic<bool> closingByUser_{false};
+  std::atomic<int> closeReason_{0};
+  std::atomic<int> sessionNo_{0};
+  std::atomic<int> noticeSeq_{0};
+  std::atomic<int> fundHoldOff_{0};
+  std::atomic<int> fundRefreshCountdown_{2};
+  std::atomic<int> bankPollCountdown_{0};
+  std::atomic<int> combRefreshCountdown_{2};
+  std::atomic<bool> combRefreshWanted_{false};
+  std::mutex notBuiltLock_;  // guards notBuilt_
+  std::map<std::string, bool> notBuilt_;
+
+  gateway::MachinePool<UfxQryTask> pool_{1, 0, false};
+  gateway::BaseSleepThread timer_;
+};
+
+}  // namespace ufx

@@ -1,0 +1,478 @@
+// HundsunGateway in a test installation (its folder with the T2 wrapper and
+// the terminal-information kit, the error maps), a hub fake and a log fake
+// as the loader gives them, against simfront's UFX front: the look-through
+// login, the counters' settlement flag, the AR and GM site choice, the GM key
+// action, the create faults, disconnects and many open/close rounds.
+#include <arpa/inet.h>
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <memory>
+#include <thread>
+#include <chrono>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "CtpTestEvents.h"
+#include "CtpTestLoader.h"
+#include "CtpTestPlugin.h"
+#include "GatewaySecrets.h"
+#include "GatewayText.h"
+#include "RawTradeSpiStubs.h"
+#include "SimFrontProcess.h"
+#include "korvane/LogApi.h"
+
+namespace {
+
+using korvane::IRawTradeApi;
+using korvane::TLogin;
+
+// The adapter's own slots after Init, as the hub's other gateways lay them out.
+class UfxSlots : public korvane::IRawTradeApi {
+ public:
+  virtual int ReqTerminalInfo() = 0;                           // 62
+  virtual int QryTransferRecords(int, const char*) = 0;        // 63
+  virtual int QryRemarks() = 0;                                // 64
+  virtual int QryExchangeStatus() = 0;                         // 65
+  virtual int QryExchangeTime() = 0;                           // 66
+  virtual int Subscribe(int issueType, const char* text) = 0;  // 67
+  virtual int Unsubscribe(int issueType, const char* text) = 0;  // 68
+};
+
+int FieldCount(const std::string& answer) {
+  if (answer.rfind("OK", 0) != 0) return -1;
+  int n = 0;
+  for (char c : answer) n += c == '=';
+  return n;
+}
+
+class RecordingSpi : public korvane::stubs::IRawTradeSpiStub, public ctptest::EventLog {
+ public:
+  void OnDisconnect(IRawTradeApi*, const TLogin*, int reason) override { add({"disconnect", reason}); }
+  void OnLogin(IRawTradeApi*, const TLogin* login, int error) override {
+    add({"login", error, 0, std::string(login->ErrorText)});
+  }
+  void OnInitProgress(IRawTradeApi*, const TLogin*, int, int status) override { add({"progress", status}); }
+  void OnError(IRawTradeApi*, const korvane::TErrorInfo* error) override {
+    add({"error", error->ErrorCode, error->Request, error->ErrorText});
+  }
+  void OnNotice(IRawTradeApi*, const korvane::TNotice* notice, int, char) override {
+    const std::int32_t length = notice->TextLength;
+    const char* body = reinterpret_cast<const char*>(notice) + sizeof(korvane::TNotice);
+    add({"notice", length, 0, std::string(body, length > 0 ? static_cast<size_t>(length) : 0u)});
+  }
+};
+
+// The log channel as LogServer would keep it: every line written.
+class LogFake : public ILogClient {
+ public:
+  TLog* OpenLog(const wchar_t*, bool, bool, bool) override { return reinterpret_cast<TLog*>(this); }
+  void WriteLog(TLog*, char, int, const char* data, int length) override {
+    std::lock_guard<std::mutex> g(lock);
+    lines.emplace_back(data, static_cast<size_t>(length));
+  }
+  std::vector<std::string> Lines() {
+    std::lock_guard<std::mutex> g(lock);
+    return lines;
+  }
+  std::mutex lock;
+  std::vector<std::string> lines;
+};
+
+class Loader : public TModuleLoaderApi {
+ public:
+  void* CreatePluginApi(const wchar_t* name, const wchar_t*) override {
+    if (std::wstring(name) == L"NativeGateway") return static_cast<korvane::ITradeApi*>(&hub);
+    if (std::wstring(name) == L"LogServer") return static_cast<ILogClient*>(&log);
+    return nullptr;
+  }
+  void FreePluginApi(const wchar_t*, void*) override {}
+  ctptest::TestHubApi<ctptest::HubOrderData> hub;
+  LogFake log;
+};
+
+int FreePort() {
+  const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in a{};
+  a.sin_family = AF_INET;
+  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  ::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
+  socklen_t len = sizeof a;
+  ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len);
+  ::close(fd);
+  return ntohs(a.sin_port);
+}
+
+// One plug-in for the whole program (it is loaded once, as a host would).
+ctptest::Plugin& ThePlugin(Loader& loader) {
+  static ctptest::Plugin plugin("HundsunGateway", &loader, "hundsungateway");
+  return plugin;
+}
+Loader& TheLoader() {
+  static Loader loader;
+  return loader;
+}
+
+class HundsunSession : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ::unsetenv("SIM_T2_CREATE_FAULTS");
+    ::unsetenv("SIM_HS_ABNORMAL");
+    folder_ = simtest::MakeTempDir();
+    std::string error;
+    for (int attempt = 0; attempt < 5; ++attempt) {
+      ufxPort_ = FreePort();
+      closedPort_ = FreePort();
+      std::ofstream(folder_ + "/simfront.ini")
+          << "[T2]\nSites=" << sites_ << "\nGmSites=" << gmSites_ << "\n"
+          << "[Account.10001]\nBrokerID=9999\nPassword=sim123456\nPasswordRisk=1\n"
+          << "[Account.10002]\nBrokerID=9999\nPassword=sim123456\nAuthCode=0000000000000000\n"
+          << "AppID=client_korvane_9.5\n";
+      Substitute();
+      front_ = std::make_unique<simtest::SimFrontProcess>(
+          "", std::vector<std::string>{"--settings", folder_ + "/simfront.ini", "--ufx-port", std::to_string(ufxPort_)});
+      if (front_->Start(&error)) break;
+      front_.reset();
+    }
+    ASSERT_TRUE(front_) << error;
+    plugin_ = &ThePlugin(TheLoader());
+    ASSERT_NE(plugin_->create, nullptr) << "HundsunGateway did not load";
+  }
+  void TearDown() override {
+    ::unsetenv("SIM_T2_CREATE_FAULTS");
+    ::unsetenv("SIM_HS_ABNORMAL");
+    ::unsetenv("SIMFRONT_CA_FILE");
+    front_.reset();
+    simtest::RemoveTree(folder_);
+  }
+  // Port names of the settings: LIVE the UFX port, CLOSED a port no one
+  // listens on, TLS simfront's TLS port (known once it runs: GM tests only).
+  void Substitute() {
+    std::ifstream in(folder_ + "/simfront.ini");
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    for (auto [name, value] : {std::pair<std::string, int>{"LIVE", ufxPort_}, {"CLOSED", closedPort_}})
+      for (size_t at; (at = text.find(name)) != std::string::npos;) text.replace(at, name.size(), std::to_string(value));
+    std::ofstream(folder_ + "/simfront.ini") << text;
+  }
+  TLogin Login(const char* user, char serverType = 't', int port = 0) {
+    TLogin l{};
+    gateway::copy_field(l.Sign, "ufx");
+    gateway::copy_field(l.Address, "127.0.0.1");
+    l.Port = static_cast<uint16_t>(port != 0 ? port : ufxPort_);
+    l.ServerType = serverType;
+    gateway::copy_field(l.UserNo, user);
+    gateway::scramble(l.Password, "sim123456");
+    gateway::copy_field(l.SiteAuth, "f_1_2_5");
+    l.OpenCount = 1;
+    if (std::strcmp(user, "10002") == 0) {
+      gateway::copy_field(l.AuthCode, "0000000000000000");
+      gateway::copy_field(l.AppId, "client_korvane_9.5");
+    }
+    // The hub's own record of the login, whose Status the adapter writes.
+    TheLoader().hub.data.login = l;
+    return l;
+  }
+  bool LoggedIn(RecordingSpi& spi, int* error) {
+    ctptest::Event e;
+    if (!spi.WaitFor("login", &e)) return false;
+    *error = e.code;
+    return true;
+  }
+
+  std::string sites_ = "127.0.0.1:LIVE";
+  std::string gmSites_;
+  std::string folder_;
+  int ufxPort_ = 0, closedPort_ = 0;
+  std::unique_ptr<simtest::SimFrontProcess> front_;
+  ctptest::Plugin* plugin_ = nullptr;
+};
+
+TEST_F(HundsunSession, AnUnconfirmedAccountWithoutAuthCodeStopsAtTheSettlementStep) {
+  RecordingSpi spi;
+  ctptest::Adapter adapter(*plugin_, spi);
+  TLogin l = Login("10001");
+  ASSERT_EQ(adapter->Open(&l), 0);
+  int error = -1;
+  ASSERT_TRUE(LoggedIn(spi, &error));
+  EXPECT_EQ(error, 0);
+  // No look-through session: straight to the client login.
+  EXPECT_EQ(front_->Control("request-count 10001 ufx:331481"), "OK 0");
+  EXPECT_EQ(front_->Control("request-count 10001 ufx:331100"), "OK 1");
+  // The password notice and the progress come before the login result.
+  std::vector<std::string> order;
+  for (const auto& e : spi.Everything()) order.push_back(e.kind + (e.kind == "progress" ? std::to_string(e.code) : ""));
+  ASSERT_GE(order.size(), 3u);
+  EXPECT_EQ(order[0], "notice");
+  EXPECT_EQ(order[1], "progress11");
+  EXPECT_EQ(order[2], "login");
+  EXPECT_EQ(spi.All("notice")[0].text, " 密码为初始密码,请及时修改");
+  EXPECT_EQ(TheLoader().hub.data.login.Status, 11);
+  const std::string fields = front_->Control("ufx-fields 10001 331100");
+  EXPECT_NE(fields.find("op_entrust_way=5"), std::string::npos) << fields;
+  EXPECT_NE(fields.find("password=***"), std::string::npos) << fields;
+  EXPECT_EQ(fields.find("sim123456"), std::string::npos);
+
+  // The subscriptions' fields by issue type (the pack travels as the key).
+  auto* slots = reinterpret_cast<UfxSlots*>(adapter.get());
+  struct Case {
+    int issue;
+    bool subscribe;
+    int fields;
+  };
+  for (const Case& c : {Case{33101, true, 11}, Case{33105, true, 10}, Case{33110, true, 9}, Case{33117, false, 2}}) {
+    const std::string fn = c.subscribe ? "620001" : "620002";
+    const std::string before = front_->Control("request-count 10001 ufx:" + fn);
+    EXPECT_EQ(c.subscribe ? slots->Subscribe(c.issue, "") : slots->Unsubscribe(c.issue, ""), 0);
+    // Sent asynchronously: wait until the front has it.
+    for (int i = 0; i < 200 && front_->Control("request-count 10001 ufx:" + fn) == before; ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    const std::string got = front_->Control("ufx-fields 10001 " + fn);
+    EXPECT_EQ(FieldCount(got), c.fields) << c.issue << ": " << got;
+    EXPECT_NE(got.find("issue_type=" + std::to_string(c.issue)), std::string::npos) << got;
+  }
+}
+
+TEST_F(HundsunSession, LookThroughRegistrationAndTheAbnormalType) {
+  ::setenv("SIM_HS_ABNORMAL", "2", 1);
+  {
+    RecordingSpi spi;
+    ctptest::Adapter adapter(*plugin_, spi);
+    TLogin l = Login("10002");
+    ASSERT_EQ(adapter->Open(&l), 0);
+    int error = -1;
+    ASSERT_TRUE(LoggedIn(spi, &error));
+    EXPECT_EQ(error, 0);
+    EXPECT_EQ(front_->Control("request-count 10002 ufx:331481"), "OK 1");
+    const std::string info = front_->Control("ufx-fields 10002 331482");
+    EXPECT_NE(info.find("app_abnormal_type=2"), std::string::npos) << info;
+    EXPECT_NE(info.find("app_id=client_korvane_9.5"), std::string::npos) << info;
+  }
+  RecordingSpi spi;
+  ctptest::Adapter adapter(*plugin_, spi);
+  TLogin l = Login("10002");
+  gateway::copy_field(l.AuthCode, "1111111111111111");
+  ASSERT_EQ(adapter->Open(&l), 0);
+  int error = -1;
+  ASSERT_TRUE(LoggedIn(spi, &error));
+  EXPECT_EQ(error, 63);
+}
+
+TEST_F(HundsunSession, ARefusedLoginAndDisconnects) {
+  {
+    ASSERT_EQ(front_->Control("refuse-login 10001 3"), "OK");
+    RecordingSpi spi;
+    ctptest::Adapter adapter(*plugin_, spi);
+    TLogin l = Login("10001");
+    adapter->Open(&l);
+    int error = -1;
+    ASSERT_TRUE(LoggedIn(spi, &error));
+    EXPECT_EQ(error, 3);
+    ASSERT_EQ(front_->Control("clear"), "OK");
+  }
+  RecordingSpi spi;
+  ctptest::Adapter adapter(*plugin_, spi);
+  TLogin l = Login("10001");
+  adapter->Open(&l);
+  int error = -1;
+  ASSERT_TRUE(LoggedIn(spi, &error));
+  ASSERT_EQ(error, 0);
+  // The front drops the session: reason 2.
+  const size_t mark = spi.Mark();
+  ASSERT_EQ(front_->Control("drop 10001").rfind("OK", 0), 0u);
+  ASSERT_TRUE(spi.WaitSince(mark, "disconnect", 1));
+  EXPECT_EQ(spi.Since(mark, "disconnect")[0].code, 2);
+  // Reopened and closed by the hub with reason 1: that reason; with 4: silent.
+  adapter->Open(&l);
+  ASSERT_TRUE(LoggedIn(spi, &error));
+  const size_t closing = spi.Mark();
+  EXPECT_EQ(adapter->Close(1), 0);
+  ASSERT_EQ(spi.Since(closing, "disconnect").size(), 1u);
+  EXPECT_EQ(spi.Since(closing, "disconnect")[0].code, 1);
+  adapter->Open(&l);
+  ASSERT_TRUE(LoggedIn(spi, &error));
+  const size_t silent = spi.Mark();
+  EXPECT_EQ(adapter->Close(4), 0);
+  EXPECT_TRUE(spi.Since(silent, "disconnect").empty());
+  // Slots this build does not implement answer -1.
+  EXPECT_EQ(adapter->Reserved4(), -1);
+  EXPECT_EQ(adapter->InsertOrder(nullptr, 1), -1);
+  plugin_->release(nullptr);
+}
+
+TEST_F(HundsunSession, CreateFaultsGiveTheirCodes) {
+  struct Case {
+    const char* script;
+    char gmMode;
+    int error;
+    const char* text;
+  };
+  for (const Case& c : {Case{"-78,0", 'A', 0, nullptr}, Case{"-78,-78", 'A', 953015, nullptr},
+                        Case{"-78", 'N', 953015, nullptr}, Case{"-74/-10013", 'N', 953017, nullptr},
+                        Case{"-74/-10021", 'N', 953017, nullptr},
+                        Case{"-9/0/\xd6\xa4\xca\xe9\xd2\xd1\xb5\xbd\xc6\xda", 'N', 953016, nullptr},
+                        Case{"-2/0/link detail", 'N', -2, ":link detail"}}) {
+    ::setenv("SIM_T2_CREATE_FAULTS", c.script, 1);
+    RecordingSpi spi;
+    ctptest::Adapter adapter(*plugin_, spi);
+    // The retried create is a GM one: TLS, to the front's TLS port.
+    TLogin l = Login("10001", 't', c.error == 0 ? front_->ports().tls : 0);
+    l.PswChange = c.gmMode;
+    adapter->Open(&l);
+    int error = -1;
+    ASSERT_TRUE(LoggedIn(spi, &error)) << c.script;
+    EXPECT_EQ(error, c.error) << c.script;
+    if (c.text != nullptr) {
+      const std::string text = spi.All("login")[0].text;
+      EXPECT_NE(text.find(c.text), std::string::npos) << text;
+      EXPECT_GT(text.find(':'), 0u) << text;  // the mapped text comes first
+      EXPECT_LE(text.size(), 200u);
+    }
+    ::unsetenv("SIM_T2_CREATE_FAULTS");
+  }
+}
+
+TEST_F(HundsunSession, GetSystemInfoFillsTheHubsRecordOnly) {
+  RecordingSpi spi;
+  ctptest::Adapter adapter(*plugin_, spi);
+  for (auto [env, type] : {std::pair<const char*, char>{"0", '0'}, {"3", '3'}, {"4", '0'}}) {
+    ::setenv("SIM_HS_ABNORMAL", env, 1);
+    struct {
+      korvane::TSystemInfo info;
+      unsigned char after[512];
+    } r;
+    std::memset(&r, 0x55, sizeof r);
+    ASSERT_EQ(adapter->GetSystemInfo(&r.info), 0);
+    EXPECT_EQ(r.info.Value2, type) << env;
+    EXPECT_GT(r.info.Length, 0);
+    EXPECT_LE(r.info.Length, 520);
+    for (unsigned char b : r.after) ASSERT_EQ(b, 0x55) << "written past the record";
+  }
+}
+
+TEST_F(HundsunSession, ManyOpenCloseFreeRoundsWithTheTimerAwake) {
+  for (int round = 0; round < 50; ++round) {
+    RecordingSpi spi;
+    ctptest::Adapter adapter(*plugin_, spi);
+    TLogin l = Login("10001");
+    adapter->Open(&l);
+    if (round % 5 == 0) {
+      int error = -1;
+      ASSERT_TRUE(LoggedIn(spi, &error));
+    }
+    if (round % 2 == 0) adapter->Close(4);
+    // The adapter goes with tasks queued and its timer running.
+  }
+}
+
+class HundsunSites : public HundsunSession {
+ protected:
+  void SetUp() override {
+    sites_ = "127.0.0.1:CLOSED,127.0.0.1:LIVE";
+    HundsunSession::SetUp();
+  }
+};
+
+TEST_F(HundsunSites, TheProbeReopensAtTheLiveSite) {
+  RecordingSpi spi;
+  ctptest::Adapter adapter(*plugin_, spi);
+  TLogin l = Login("10001", 'n');
+  adapter->Open(&l);
+  int error = -1;
+  ASSERT_TRUE(LoggedIn(spi, &error));
+  EXPECT_EQ(error, 0);
+  // The sites are probed in a random order: the closed one shows its
+  // failure when it came first, and a live site answering within 10 ms ends
+  // the probe at once.
+  const std::string closedLine = "127.0.0.1:" + std::to_string(closedPort_) + " \xc1\xac\xbd\xd3\xca\xa7\xb0\xdc";
+  const std::string liveLine = "(127.0.0.1:" + std::to_string(ufxPort_) + " ";
+  int failed = 0, timed = 0, liveMs = -1;
+  for (const std::string& line : TheLoader().log.Lines()) {
+    if (line.find(closedLine) != std::string::npos) ++failed;
+    const size_t at = line.find(liveLine);
+    if (at != std::string::npos) {
+      ++timed;
+      liveMs = std::atoi(line.c_str() + at + liveLine.size());
+    }
+  }
+  EXPECT_EQ(timed, 1);
+  EXPECT_TRUE(failed == 1 || (failed == 0 && liveMs >= 0 && liveMs <= 9)) << failed << " " << liveMs;
+  EXPECT_EQ(front_->Control("request-count 10001 ufx:331100"), "OK 1");
+}
+
+class HundsunNoSites : public HundsunSession {
+ protected:
+  void SetUp() override {
+    sites_ = "";
+    HundsunSession::SetUp();
+  }
+};
+
+TEST_F(HundsunNoSites, NoSiteIsAnErrorOfKindFiveAndTheArLinkStays) {
+  RecordingSpi spi;
+  ctptest::Adapter adapter(*plugin_, spi);
+  TLogin l = Login("10001", 'n');
+  adapter->Open(&l);
+  ctptest::Event e;
+  ASSERT_TRUE(spi.WaitFor("error", &e));
+  EXPECT_EQ(e.context, 5);
+  EXPECT_EQ(spi.Count("login"), 0);
+  EXPECT_EQ(spi.Count("disconnect"), 0);
+}
+
+class HundsunGmSites : public HundsunSession {
+ protected:
+  void SetUp() override {
+    // The TLS port is simfront's own: start once to learn it, then give it.
+    sites_ = "";
+    gmSites_ = "127.0.0.1:CLOSED|127.0.0.1:9|1";
+    HundsunSession::SetUp();
+    if (HasFatalFailure()) return;
+    tls_ = front_->ports().tls;
+    const std::string cert = front_->ports().cert;
+    std::ifstream in(folder_ + "/simfront.ini");
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::string gm = "GmSites=127.0.0.1:" + std::to_string(closedPort_) + "|127.0.0.1:9|1";
+    text.replace(text.find(gm), gm.size(), gm + ",127.0.0.1:" + std::to_string(tls_) + "|127.0.0.1:9|1");
+    front_.reset();
+    std::ofstream(folder_ + "/simfront.ini") << text;
+    front_ = std::make_unique<simtest::SimFrontProcess>(
+        "", std::vector<std::string>{"--settings", folder_ + "/simfront.ini", "--ufx-port", std::to_string(ufxPort_),
+                                     "--tls-port", std::to_string(tls_)});
+    std::string error;
+    ASSERT_TRUE(front_->Start(&error)) << error;
+    ::setenv("SIMFRONT_CA_FILE", front_->ports().cert.c_str(), 1);
+  }
+  int tls_ = 0;
+};
+
+TEST_F(HundsunGmSites, TheBestScoreIsChosenAndTheKeyActionReconnects) {
+  RecordingSpi spi;
+  ctptest::Adapter adapter(*plugin_, spi);
+  TLogin l = Login("10001", 'n');
+  gateway::scramble(l.OpenExtra, "oldpin");
+  adapter->Open(&l);
+  int error = -1;
+  ASSERT_TRUE(LoggedIn(spi, &error));
+  EXPECT_EQ(error, 0) << spi.All("login")[0].text;
+  // 'P' stores the new PIN scrambled and opens again.
+  korvane::TCertRequest request{};
+  gateway::copy_field(request.Sign, "ufx");
+  gateway::copy_field(request.UserNo, "10001");
+  gateway::copy_field(request.NewPin, "newpin");
+  request.Operation = 'P';
+  EXPECT_EQ(adapter->CertRequest(&request), 0);
+  ASSERT_TRUE(LoggedIn(spi, &error));
+  EXPECT_EQ(error, 0);
+  EXPECT_EQ(gateway::unscramble(adapter->GetLogin()->OpenExtra), "newpin");
+  EXPECT_EQ(front_->Control("request-count 10001 ufx:331100"), "OK 2");
+  request.Operation = 'X';
+  EXPECT_EQ(adapter->CertRequest(&request), -1);
+}
+
+}  // namespace

@@ -1,0 +1,89 @@
+// simfront's side of a T2 stand-in session, on the UFX front's port and on
+// the CTP front's port alike (greeting kind T2Quote).
+//
+// Quote functions: the access-router site query 338415 (the plain sites of
+// [T2] Sites and the GM sites of [T2] GmSites), single (620001 "futu_code",
+// issue 33100) and combination ("arbit_code", issue 33102) subscriptions and
+// their cancels (620002), pushes 620003 of the subscribed contracts from the
+// market's price states, and the front's own request 620000.
+//
+// Trade functions: a session becomes a session of the one Exchange at its
+// first request that names an account (its counter is that account's
+// UfxCounter). 331480 session, 331481 registration, 331482 terminal
+// information and 331100 client login run the look-through login; every
+// other trade function answers an error before the session's 331100.
+// Answers echo the request's send handle; an error answer carries the error
+// number and text in the message and as "error_no"/"error_info", a good one
+// "error_no" 0.
+#pragma once
+#include <memory>
+#include <mutex>
+#include <set>
+#include <string>
+
+#include "Exchange.h"
+#include "UfxCodec.h"
+#include "Wire.h"
+
+namespace simfront {
+
+class UfxSink;
+
+// One answer of the exchange to a request a T2 session handed it.
+struct Captured {
+  sim::Msg msg = sim::Msg::End;
+  bool hasRsp = false;
+  CThostFtdcRspInfoField rsp{};
+  std::vector<uint8_t> record;
+};
+
+class T2Session : public PriceListener {
+ public:
+  T2Session(std::shared_ptr<sim::Connection> connection, Exchange& exchange, const SimSettings& settings,
+            std::string peer);
+  ~T2Session() override;
+  T2Session(const T2Session&) = delete;
+  T2Session& operator=(const T2Session&) = delete;
+  void Handle(const sim::Frame& frame);
+  void OnPrices(const PriceUpdate* updates, size_t count) override;
+  // The answer to a control line, or empty when the line is not ours.
+  static std::string Control(const std::string& line);
+
+ private:
+  void Send(const ufx::Message& m, int32_t handle);
+  void Answer(int32_t handle, int function, int error, const std::string& text,
+              std::vector<std::vector<std::pair<std::string, std::string>>> rows = {});
+  void Push(const std::string& instrumentId, const PriceState& state);
+  void FrontRequest();
+  void SiteQuery(int32_t handle);
+  void Subscription(int32_t handle, const ufx::Message& in);
+  // Joins the exchange as the given account's session (once).
+  bool Join(const std::string& user);
+  void TradeFunction(int32_t handle, const ufx::Message& in, const ufx::Dataset& fields);
+  void SessionRequest(int32_t handle, const ufx::Dataset& fields);
+  void Registration(int32_t handle, const ufx::Dataset& fields);
+  void TerminalInformation(int32_t handle, const ufx::Dataset& fields);
+  void ClientLogin(int32_t handle, const ufx::Dataset& fields);
+  void ConfirmSettlement(int32_t handle);
+  bool SettlementConfirmed();
+  // Hands one CTP request to the exchange and takes back what it answers.
+  template <class T>
+  std::vector<Captured> Ask(sim::Msg msg, T& record);
+
+  std::shared_ptr<sim::Connection> connection_;
+  Exchange& exchange_;
+  const SimSettings& settings_;
+  std::string peer_;
+  std::shared_ptr<UfxSink> sink_;
+  std::shared_ptr<Session> session_;  // the exchange's, from the first account named
+  std::string user_;                  // that account
+  char counter_ = 'F';
+  std::string sessionIdText_;  // the look-through session id given by 331480
+  bool loggedIn_ = false;      // 331100 accepted
+  std::mutex mutex_;           // guards subscribed_, tradeIssues_
+  std::set<std::string> subscribed_;
+  std::set<int> tradeIssues_;
+  int listener_ = -1;
+};
+
+}  // namespace simfront

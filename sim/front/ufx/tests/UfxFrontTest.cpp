@@ -1,0 +1,432 @@
+// simfront's UFX front through the T2 stand-in library, as the Hundsun
+// gateways reach it: the look-through login functions, the counter's
+// settlement flag, the site query, the control commands, a broken message
+// and the stand-in's close and drop callbacks.
+#include <arpa/inet.h>
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <openssl/hmac.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <condition_variable>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <mutex>
+#include <thread>
+
+#include "SimFrontProcess.h"
+#include "UfxCodec.h"
+#include "Wire.h"
+#include "t2/t2sdkWrapper.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+using Fields = std::vector<std::pair<std::string, std::string>>;
+
+struct Library {
+  NewWrapperConfigFn config = nullptr;
+  NewWrapperConnectionFn connection = nullptr;
+  NewWrapperPackerFn packer = nullptr;
+  NewWrapperBizMessageFn message = nullptr;
+  bool Load(std::string* error) {
+    config = reinterpret_cast<NewWrapperConfigFn>(simtest::LoadStandIn("t2sdkWrapper", "NewWrapperConfig", error));
+    connection =
+        reinterpret_cast<NewWrapperConnectionFn>(simtest::LoadStandIn("t2sdkWrapper", "NewWrapperConnection", error));
+    packer = reinterpret_cast<NewWrapperPackerFn>(simtest::LoadStandIn("t2sdkWrapper", "NewWrapperPacker", error));
+    message =
+        reinterpret_cast<NewWrapperBizMessageFn>(simtest::LoadStandIn("t2sdkWrapper", "NewWrapperBizMessage", error));
+    return config && connection && packer && message;
+  }
+};
+
+struct Answer {
+  int handle = 0;
+  int function = 0;
+  int issue = 0;
+  int errorNo = 0;
+  std::string errorText;
+  std::vector<simfront::ufx::Dataset> sets;
+  std::string Field(const std::string& name) const { return sets.empty() ? "<none>" : sets[0].Text(0, name); }
+  bool Has(const std::string& name) const { return !sets.empty() && sets[0].Find(0, name) != nullptr; }
+};
+
+// One T2 connection of the stand-in with its callbacks.
+class Client : public CWrapperCallbackInterface {
+ public:
+  explicit Client(const Library& lib) : lib_(lib) {}
+  ~Client() override {
+    if (connection_) connection_->Release();
+    if (config_) config_->Release();
+  }
+  int QueryInterface(const char*, IKnown**) override { return 0; }
+  unsigned long AddRef() override { return 0; }
+  unsigned long Release() override { return 0; }
+
+  bool Connect(int port, bool gm = false, const char* checkCert = "0") {
+    config_ = lib_.config();
+    config_->SetString("t2sdk", "servers", ("127.0.0.1:" + std::to_string(port)).c_str());
+    config_->SetString("safe", "check_server_cert", checkCert);
+    connection_ = lib_.connection(config_);
+    return (gm ? connection_->CreateForGm(this) : connection_->Create(this)) == 0 && connection_->Connect(5000) == 0;
+  }
+  int Send(int function, const Fields& fields, int issue = 0) {
+    CWrapperPackerInterface* p = lib_.packer(2);
+    p->BeginPack();
+    for (const auto& f : fields) p->AddField(f.first.c_str(), 'S', 255, 4);
+    for (const auto& f : fields) p->AddStr(f.second.c_str());
+    p->EndPack();
+    CWrapperBizMessageInterface* m = lib_.message();
+    m->SetFunction(function);
+    m->SetPacketType(kT2Request);
+    if (issue != 0) {
+      m->SetIssueType(issue);
+      m->SetKeyInfo(p->GetPackBuf(), p->GetPackLen());
+    } else {
+      m->SetContent(p->GetPackBuf(), p->GetPackLen());
+    }
+    const int handle = connection_->SendBizMsg(m, 1);
+    m->Release();
+    p->Release();
+    return handle;
+  }
+  // Sends and waits for the answer carrying the same handle.
+  Answer Ask(int function, const Fields& fields, int issue = 0) {
+    const int handle = Send(function, fields, issue);
+    EXPECT_GT(handle, 0);
+    std::unique_lock<std::mutex> l(mutex_);
+    Answer a;
+    a.function = -1;
+    EXPECT_TRUE(cv_.wait_for(l, 20s, [&] {
+      for (auto it = answers_.begin(); it != answers_.end(); ++it)
+        if (it->handle == handle) {
+          a = *it;
+          answers_.erase(it);
+          return true;
+        }
+      return false;
+    })) << "no answer to " << function;
+    EXPECT_EQ(a.function, function);
+    return a;
+  }
+  bool WaitClosed() {
+    std::unique_lock<std::mutex> l(mutex_);
+    return cv_.wait_for(l, 20s, [&] { return closes_ > 0; });
+  }
+  void OnClose(CWrapperConnectionInterface*) override {
+    std::lock_guard<std::mutex> g(mutex_);
+    ++closes_;
+    closeThread_ = std::this_thread::get_id();
+    cv_.notify_all();
+  }
+  void OnReceivedBizMsg(CWrapperConnectionInterface*, int handle, CWrapperBizMessageInterface* m) override {
+    Answer a;
+    a.handle = handle;
+    a.function = m->GetFunction();
+    a.issue = m->GetIssueType();
+    a.errorNo = m->GetErrorNo();
+    a.errorText = m->GetErrorInfo();
+    int n = 0;
+    const void* c = m->GetContent(&n);
+    std::string why;
+    if (c != nullptr) simfront::ufx::ReadPack(static_cast<const uint8_t*>(c), static_cast<size_t>(n), &a.sets, &why);
+    callbackThread_ = std::this_thread::get_id();
+    if (closeInside_ && a.function == closeInside_) {
+      connection_->Close();
+      std::lock_guard<std::mutex> g(mutex_);
+      closedInsideReturned_ = true;
+    }
+    std::lock_guard<std::mutex> g(mutex_);
+    answers_.push_back(std::move(a));
+    cv_.notify_all();
+  }
+
+  CWrapperConnectionInterface* connection_ = nullptr;
+  int closeInside_ = 0;
+  std::mutex mutex_;
+  std::condition_variable cv_;
+  int closes_ = 0;
+  bool closedInsideReturned_ = false;
+  std::thread::id closeThread_, callbackThread_;
+
+ private:
+  const Library& lib_;
+  CWrapperConfigInterface* config_ = nullptr;
+  std::vector<Answer> answers_;
+};
+
+std::string Hmac(const std::string& key, const std::string& text) {
+  unsigned char mac[EVP_MAX_MD_SIZE];
+  unsigned int n = 0;
+  HMAC(EVP_sha256(), key.data(), static_cast<int>(key.size()), reinterpret_cast<const unsigned char*>(text.data()),
+       text.size(), mac, &n);
+  std::string out;
+  char two[3];
+  for (unsigned int i = 0; i < n; ++i) {
+    std::snprintf(two, sizeof two, "%02x", mac[i]);
+    out += two;
+  }
+  return out;
+}
+
+class UfxFront : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    folder_ = simtest::MakeTempDir();
+    const std::string ini = folder_ + "/simfront.ini";
+    std::ofstream(ini) << "[T2]\nSites=127.0.0.1:1,127.0.0.1:2\nGmSites=127.0.0.1:3|127.0.0.1:9|1,127.0.0.1:4\n"
+                       << "[Account.10001]\nBrokerID=9999\nPassword=sim123456\nPasswordRisk=1\n"
+                       << "[Account.10002]\nBrokerID=9999\nPassword=sim123456\nAuthCode=0000000000000000\n"
+                       << "AppID=client_korvane_9.5\n"
+                       << "[Account.20001]\nBrokerID=2001\nPassword=sim123456\nUfxCounter=O\n";
+    front_ = std::make_unique<simtest::SimFrontProcess>("", std::vector<std::string>{"--settings", ini});
+    std::string error;
+    ASSERT_TRUE(front_->Start(&error)) << error;
+    ASSERT_GT(front_->ports().ufx, 0);
+    ASSERT_TRUE(lib_.Load(&error)) << error;
+  }
+  void TearDown() override {
+    front_.reset();
+    simtest::RemoveTree(folder_);
+  }
+  std::unique_ptr<Client> Connect() {
+    auto c = std::make_unique<Client>(lib_);
+    EXPECT_TRUE(c->Connect(front_->ports().ufx));
+    return c;
+  }
+  static Fields Login(const std::string& user, const std::string& password = "sim123456") {
+    return {{"op_entrust_way", "7"}, {"op_station", "127.0.0.1:02005E000001"}, {"input_content", "1"},
+            {"account_content", user}, {"content_type", "0"}, {"password", password}};
+  }
+
+  std::string folder_;
+  std::unique_ptr<simtest::SimFrontProcess> front_;
+  Library lib_;
+};
+
+TEST_F(UfxFront, LookThroughLoginOfAnAccountWithAuthCode) {
+  auto c = Connect();
+  Answer s = c->Ask(331480, {{"fund_account", "10002"}, {"password", "sim123456"}, {"password_type", "2"}});
+  ASSERT_EQ(s.errorNo, 0);
+  const std::string id = s.Field("session_id");
+  ASSERT_FALSE(id.empty());
+  EXPECT_EQ(s.Field("error_no"), "0");
+
+  // A wrong AuthCode or AppID is refused with 63, in the message and the content.
+  for (const auto& [key, app] : {std::pair<std::string, std::string>{"1111111111111111", "client_korvane_9.5"},
+                                 {"0000000000000000", "other_app"}}) {
+    Answer bad = c->Ask(331481, {{"fund_account", "10002"}, {"app_id", app}, {"session_id", id},
+                                 {"encrypted_session_id", Hmac(key, id)}});
+    EXPECT_EQ(bad.errorNo, 63) << key << " " << app;
+    EXPECT_EQ(bad.Field("error_no"), "63");
+    EXPECT_FALSE(bad.errorText.empty());
+  }
+  // Before the client login the trade functions answer an error.
+  EXPECT_EQ(c->Ask(331851, {{"fund_account", "10002"}}).errorNo, 9001);
+
+  Answer auth = c->Ask(331481, {{"fund_account", "10002"}, {"app_id", "client_korvane_9.5"}, {"session_id", id},
+                                {"encrypted_session_id", Hmac("0000000000000000", id)}});
+  EXPECT_EQ(auth.errorNo, 0) << auth.errorText;
+  EXPECT_EQ(c->Ask(331482, {{"fund_account", "10002"}, {"session_id", id}, {"app_sys_info", ""}}).errorNo, 9002);
+  EXPECT_EQ(c->Ask(331482, {{"fund_account", "10002"}, {"session_id", id}, {"app_sys_info", "linux|terminal"},
+                            {"app_sys_info_integrity", "x"}, {"app_abnormal_type", "0"}})
+                .errorNo,
+            0);
+  Answer login = c->Ask(331100, Login("10002"));
+  ASSERT_EQ(login.errorNo, 0) << login.errorText;
+  EXPECT_EQ(login.Field("init_date"), "20230601");
+  EXPECT_EQ(login.Field("branch_no"), "1");
+  EXPECT_EQ(login.Field("fund_account"), "10002");
+  EXPECT_EQ(login.Field("client_id"), "10002");
+  EXPECT_FALSE(login.Field("user_token").empty());
+  EXPECT_GT(std::atoi(login.Field("session_no").c_str()), 0);
+  EXPECT_EQ(login.Field("password_risk_tips"), "0");
+  EXPECT_EQ(c->Ask(338401, {{"fund_account", "10002"}, {"client_os_type", "Linux 6"}}).errorNo, 0);
+  EXPECT_EQ(c->Ask(339999, {{"fund_account", "10002"}}).errorNo, 9003);
+}
+
+TEST_F(UfxFront, AnAccountWithoutAuthCodeLogsInAndTheCountersFlagTheSettlement) {
+  {
+    auto c = Connect();
+    Answer s = c->Ask(331480, {{"fund_account", "10001"}, {"password", "sim123456"}, {"password_type", "2"}});
+    EXPECT_EQ(s.errorNo, 0);
+    EXPECT_FALSE(s.Has("session_id"));
+    EXPECT_EQ(c->Ask(331100, Login("10001", "wrong")).errorNo, 3);
+    ASSERT_EQ(front_->Control("refuse-login 10001 3"), "OK");
+    EXPECT_EQ(c->Ask(331100, Login("10001")).errorNo, 3);
+    ASSERT_EQ(front_->Control("clear"), "OK");
+    Answer login = c->Ask(331100, Login("10001"));
+    ASSERT_EQ(login.errorNo, 0) << login.errorText;
+    EXPECT_EQ(login.Field("tabconfirm_flag"), "1");  // futures counter: unconfirmed
+    EXPECT_EQ(login.Field("password_risk_tips"), "1");
+    Answer confirm = c->Ask(331851, {{"fund_account", "10001"}});
+    EXPECT_EQ(confirm.errorNo, 0);
+    EXPECT_EQ(confirm.Field("bill_flag"), "1");
+  }
+  EXPECT_EQ(Connect()->Ask(331100, Login("10001")).Field("tabconfirm_flag"), "0");
+
+  // The option counter flags a confirmed settlement instead.
+  auto o = Connect();
+  EXPECT_EQ(o->Ask(331100, Login("20001")).Field("tabconfirm_flag"), "0");
+  EXPECT_EQ(o->Ask(331851, {{"fund_account", "20001"}}).errorNo, 0);
+  EXPECT_EQ(Connect()->Ask(331100, Login("20001")).Field("tabconfirm_flag"), "1");
+}
+
+TEST_F(UfxFront, ControlCommandsCountFaultAndShowTheRequests) {
+  auto c = Connect();
+  ASSERT_EQ(c->Ask(331100, Login("10001")).errorNo, 0);
+  ASSERT_EQ(c->Ask(331100, Login("10001")).errorNo, 0);
+  EXPECT_EQ(front_->Control("request-count 10001 ufx:331100"), "OK 2");
+  EXPECT_EQ(front_->Control("request-count 10001 ufx:331851"), "OK 0");
+  const std::string fields = front_->Control("ufx-fields 10001 331100");
+  EXPECT_NE(fields.find("account_content=10001"), std::string::npos) << fields;
+  EXPECT_NE(fields.find("password=***"), std::string::npos) << fields;
+  EXPECT_EQ(fields.find("sim123456"), std::string::npos) << fields;
+  EXPECT_EQ(front_->Control("ufx-fields 10001 331851").rfind("ERR", 0), 0u);
+
+  ASSERT_EQ(front_->Control("query-error ufx:331851 77 1"), "OK");
+  Answer failed = c->Ask(331851, {{"fund_account", "10001"}});
+  EXPECT_EQ(failed.errorNo, 77);
+  EXPECT_EQ(failed.Field("error_no"), "77");
+  EXPECT_EQ(c->Ask(331851, {{"fund_account", "10001"}}).errorNo, 0);
+  EXPECT_EQ(front_->Control("query-error ufx:x 1").rfind("ERR", 0), 0u);
+  // The exchange's own commands still work beside them.
+  EXPECT_EQ(front_->Control("request-count 10001 ReqUserLogin"), "OK 2");
+}
+
+TEST_F(UfxFront, SiteQueryListsThePlainAndTheGmSites) {
+  auto c = Connect();
+  Answer a = c->Ask(338415, {{"op_entrust_way", "7"}, {"fund_account", "10001"}, {"ar_type", "0"}});
+  ASSERT_EQ(a.errorNo, 0);
+  ASSERT_EQ(a.sets.size(), 1u);
+  const auto& d = a.sets[0];
+  ASSERT_EQ(d.rows.size(), 4u);
+  EXPECT_EQ(d.Text(0, "ar_server"), "127.0.0.1:1");
+  EXPECT_EQ(d.Text(0, "ssl_version"), "");
+  EXPECT_EQ(d.Text(2, "ar_server"), "127.0.0.1:3");
+  EXPECT_EQ(d.Text(2, "ssl_version"), "gergmssl");
+  EXPECT_EQ(d.Text(2, "sks_server"), "127.0.0.1:9");
+  EXPECT_EQ(d.Text(2, "check_server_cert"), "1");
+  EXPECT_EQ(d.Text(3, "check_server_cert"), "0");
+  EXPECT_NE(d.Text(2, "ar_name"), d.Text(3, "ar_name"));
+}
+
+TEST_F(UfxFront, ABrokenMessageDropsTheConnection) {
+  const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in a{};
+  a.sin_family = AF_INET;
+  a.sin_port = htons(static_cast<uint16_t>(front_->ports().ufx));
+  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  ASSERT_EQ(::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
+  sim::HelloRecord hello{};
+  std::memcpy(hello.magic, sim::kHelloMagic, sizeof hello.magic);
+  hello.kind = static_cast<uint8_t>(sim::SessionKind::T2Quote);
+  std::vector<uint8_t> out = sim::EncodeFrame(sim::Msg::Hello, 0, true, nullptr, &hello, sizeof hello);
+  // Lengths that claim more content than the record holds.
+  std::vector<uint8_t> bad(40, 0);
+  bad[36] = 200;
+  const auto frame = sim::EncodeFrame(sim::Msg::T2Variable, 1, true, nullptr, bad.data(), bad.size());
+  out.insert(out.end(), frame.begin(), frame.end());
+  ASSERT_EQ(::send(fd, out.data(), out.size(), MSG_NOSIGNAL), static_cast<ssize_t>(out.size()));
+  timeval tv{20, 0};
+  ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
+  uint8_t buf[256];
+  ssize_t n;
+  size_t total = 0;
+  while ((n = ::recv(fd, buf, sizeof buf, 0)) > 0) total += static_cast<size_t>(n);
+  EXPECT_EQ(n, 0) << "the front should close the connection";
+  EXPECT_EQ(total, sizeof(sim::FrameHeader));  // FrontReady, then nothing
+  ::close(fd);
+}
+
+TEST_F(UfxFront, CloseAndDropCallOnCloseOnTheLinkThread) {
+  // Close from another thread: OnClose came on the link thread before Close returned.
+  {
+    auto c = Connect();
+    ASSERT_EQ(c->Ask(331100, Login("10001")).errorNo, 0);
+    c->connection_->Close();
+    std::lock_guard<std::mutex> g(c->mutex_);
+    EXPECT_EQ(c->closes_, 1);
+    EXPECT_EQ(c->closeThread_, c->callbackThread_);
+    EXPECT_NE(c->closeThread_, std::this_thread::get_id());
+  }
+  // Close inside a callback: OnClose at once on the same thread.
+  {
+    auto c = Connect();
+    c->closeInside_ = 331100;
+    c->Send(331100, Login("10001"));
+    ASSERT_TRUE(c->WaitClosed());
+    std::lock_guard<std::mutex> g(c->mutex_);
+    EXPECT_EQ(c->closes_, 1);
+    EXPECT_EQ(c->closeThread_, c->callbackThread_);
+  }
+  // drop: the front closes the session and the stand-in reports it once.
+  auto c = Connect();
+  ASSERT_EQ(c->Ask(331100, Login("10001")).errorNo, 0);
+  ASSERT_EQ(front_->Control("drop 10001").rfind("OK", 0), 0u);
+  ASSERT_TRUE(c->WaitClosed());
+  c->connection_->Close();
+  std::lock_guard<std::mutex> g(c->mutex_);
+  EXPECT_EQ(c->closes_, 1);
+}
+
+TEST_F(UfxFront, StandInScriptsCreatesAndTestsSites) {
+  setenv("SIM_T2_CREATE_FAULTS", "-78,0,-74/-10013,-1/0/cert expired", 1);
+  struct Want {
+    int code, last;
+    std::string text;
+  };
+  for (const Want& w : {Want{-78, -78, ""}, Want{0, 0, ""}, Want{-74, -10013, ""}, Want{-1, -1, "cert expired"},
+                        Want{0, 0, ""}}) {
+    Client c(lib_);
+    CWrapperConfigInterface* config = lib_.config();
+    CWrapperConnectionInterface* conn = lib_.connection(config);
+    EXPECT_EQ(conn->CreateForGm(&c), w.code);
+    if (w.code != 0) {
+      EXPECT_EQ(conn->GetLastError(), w.last);
+      char text[16];
+      int length = sizeof text;
+      EXPECT_EQ(conn->GetLastErrorText(w.code, 0, text, &length), w.last);
+      EXPECT_EQ(std::string(text), w.text.substr(0, 15));
+    }
+    conn->Release();
+    config->Release();
+  }
+  unsetenv("SIM_T2_CREATE_FAULTS");
+
+  auto c = Connect();
+  int ms = -1, score = -1;
+  EXPECT_EQ(c->connection_->SpeedTest("127.0.0.1", front_->ports().ufx, 5000, &ms, &score), 0);
+  EXPECT_GE(ms, 0);
+  EXPECT_EQ(score, std::max(1, 1000 - ms));
+  EXPECT_NE(c->connection_->SpeedTest("127.0.0.1", 1, 1000, &ms, &score), 0);
+  EXPECT_EQ(std::string(c->connection_->GetLocalAddress()).rfind("127.0.0.1:", 0), 0u);
+  const std::string mac = c->connection_->GetHardwareAddress();
+  EXPECT_EQ(mac.size(), 12u);
+  EXPECT_EQ(mac.find_first_not_of("0123456789ABCDEF"), std::string::npos) << mac;
+}
+
+TEST_F(UfxFront, GmConnectionsAreTlsToTheTlsPortAndVerifiedWhenAsked) {
+  {
+    // Asked to verify without a certificate to verify against: no connection.
+    unsetenv("SIMFRONT_CA_FILE");
+    Client c(lib_);
+    EXPECT_FALSE(c.Connect(front_->ports().tls, true, "1"));
+  }
+  setenv("SIMFRONT_CA_FILE", front_->ports().cert.c_str(), 1);
+  for (const char* check : {"1", "0"}) {
+    auto c = std::make_unique<Client>(lib_);
+    ASSERT_TRUE(c->Connect(front_->ports().tls, true, check)) << check;
+    EXPECT_EQ(c->Ask(331100, Login("10001")).errorNo, 0) << check;
+  }
+  unsetenv("SIMFRONT_CA_FILE");
+}
+
+}  // namespace
