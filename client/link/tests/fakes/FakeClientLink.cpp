@@ -12,6 +12,7 @@
 #include "korvane/QuoteHubApi.h"
 #include "korvane/OptionMath.h"
 #include "korvane/PipeRecords.h"
+#include "korvane/VornApi.h"
 #include "korvane/TradeApi.h"
 
 namespace fakes {
@@ -989,9 +990,19 @@ class FakeClientLink::Api_ final : public korvane::stubs::IClientLinkStub {
   // GetPackageInfo: the package record with its code first; 0 while unset.
   int GetPackageInfo(void* out584) override {
     std::lock_guard<std::mutex> guard(lock);
-    if (!out584 || packageNo.empty()) return 0;
-    std::memset(out584, 0, 584);
-    std::memcpy(out584, packageNo.data(), std::min<std::size_t>(packageNo.size(), 10));
+    if (!out584 || (packageNo.empty() && packageSite.empty() && packageVersion.empty())) return 0;
+    auto* out = static_cast<char*>(out584);
+    std::memset(out, 0, 584);
+    std::memcpy(out, packageNo.data(), std::min<std::size_t>(packageNo.size(), 10));
+    std::memcpy(out + 62, packageSite.data(), std::min<std::size_t>(packageSite.size(), 200));
+    std::memcpy(out + 563, packageVersion.data(), std::min<std::size_t>(packageVersion.size(), 20));
+    return 1;
+  }
+  int GetQuoteServerAddress(korvane::TQuoteAddr* out, bool history) override {
+    std::lock_guard<std::mutex> guard(lock);
+    const auto it = quoteServers.find(history);
+    if (out == nullptr || it == quoteServers.end()) return 0;
+    *out = it->second;
     return 1;
   }
 
@@ -1060,7 +1071,8 @@ class FakeClientLink::Api_ final : public korvane::stubs::IClientLinkStub {
   std::vector<FakeClientLink::TradeCall> tradeCalls;
   std::uint32_t rights = 0;
   int mode = 0;
-  std::string packageNo;
+  std::string packageNo, packageSite, packageVersion;
+  std::map<bool, korvane::TQuoteAddr> quoteServers;
   std::map<std::uint8_t, std::vector<std::uint8_t>> blocks;
   std::map<std::uint8_t, std::pair<std::size_t, std::vector<std::string>>> lists;
   // Funds and settings pages: currencies by login sign.
@@ -1419,6 +1431,21 @@ void FakeClientLink::SetUserLogin(const std::string& user, const std::string& si
 void FakeClientLink::SetPackageNo(const std::string& gbk) {
   std::lock_guard<std::mutex> guard(api_->lock);
   api_->packageNo = gbk;
+}
+
+void FakeClientLink::SetPackageSite(const std::string& site) {
+  std::lock_guard<std::mutex> guard(api_->lock);
+  api_->packageSite = site;
+}
+
+void FakeClientLink::SetPackageVersion(const std::string& version) {
+  std::lock_guard<std::mutex> guard(api_->lock);
+  api_->packageVersion = version;
+}
+
+void FakeClientLink::SetQuoteServerAddress(bool history, const korvane::TQuoteAddr& address) {
+  std::lock_guard<std::mutex> guard(api_->lock);
+  api_->quoteServers[history] = address;
 }
 
 void FakeClientLink::SetMode(int mode) {

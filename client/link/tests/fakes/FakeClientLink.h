@@ -167,6 +167,15 @@ class FakeClientLink {
   void SetMode(int mode);
   // The package code GetPackageInfo hands out (GBK, at most 10 bytes).
   void SetPackageNo(const std::string& gbk);
+  // The web-site text (offset 62) and installed version (offset 563) of the
+  // package record; the record is handed out once a code or one of these is
+  // set.
+  void SetPackageSite(const std::string& site);
+  void SetPackageVersion(const std::string& version);
+  // GetQuoteServerAddress's answer for the real-time (false) or history
+  // (true) link: the whole record (logon user and password included, as
+  // ClientLink hands them); 0 and nothing written while unset.
+  void SetQuoteServerAddress(bool history, const korvane::TQuoteAddr& address);
   // GetConfigBlock answers the bytes given (zeros for a type never set).
   void SetConfigBlock(std::uint8_t type, const void* block, std::size_t size);
   // SetConfigBlock, SaveConfigList and DeleteConfigRows as ClientLink would

@@ -4,6 +4,7 @@
 
 #include "AutoOrder.h"
 #include "Globals.h"
+#include "Launchers.h"
 #include "Log.h"
 #include "Palette.h"
 #include "Texts.h"
@@ -21,8 +22,6 @@ VLForm* MainForm() {
   korvane::IMainShellApi* shell = GetServices().mainShell;
   return shell != nullptr ? shell->GetMainForm() : nullptr;
 }
-
-void LogNoContent(const char* what) { AutoOrderLog().Once(what, " has no content yet: nothing done"); }
 
 }  // namespace
 
@@ -185,12 +184,7 @@ int AutoOrder::OnFrameEvent(int event, int64_t, int64_t) {
     case 4:
       if (s.mainShell != nullptr && s.mainShell->GetOption(4) != 0) {
         s.mainShell->RemoveMenuCommand(181);
-        s.mainShell->AddMenuCommand(9, 181, 0, L"Update", L"Update",
-                                    [](int, void*, int64_t, int64_t) {
-                                      LogNoContent("the update command");
-                                      return false;
-                                    },
-                                    0);
+        s.mainShell->AddMenuCommand(9, 181, 0, L"Update", L"Update", &UpdateCommand, 0);
       }
       break;
     case 7:

@@ -1,10 +1,12 @@
 // AutoOrder's five exports.
+#include "AboutWin.h"
 #include "AutoOrder.h"
 #include "Startup.h"
 #include "korvane/PluginApi.h"
 
 KORVANE_EXPORT int OnPluginLoad(int languageId) {
   autoorder::OnPluginLoadDo(languageId);
+  autoorder::RegisterAboutWindow();
   return 0;
 }
 

@@ -7,6 +7,7 @@
 #include "AutoOrder.h"
 #include "Commands.h"
 #include "Globals.h"
+#include "Launchers.h"
 #include "Log.h"
 #include "Texts.h"
 #include "ThemeColors.h"
@@ -148,12 +149,7 @@ void WindowSetUp(int mode) {
   }
   const std::string package = PackageCode(s.clientLink);
   if (package == "000150" || package == "000149") {
-    s.mainShell->AddMenuCommand(5, 70, 0, L"RollBack", GetLangText(1605),
-                                [](int, void*, int64_t, int64_t) {
-                                  AutoOrderLog().Once("the roll-back command", " has no content yet: nothing done");
-                                  return false;
-                                },
-                                0);
+    s.mainShell->AddMenuCommand(5, 70, 0, L"RollBack", GetLangText(1605), &RollBackCommand, 0);
   }
   s.topMode = platform::ProfileGetInt(ProductSettingsFile(), "korvane", "topmode", 0) == 2;
   SetRights(s.clientLink->GetFunctionRights());
