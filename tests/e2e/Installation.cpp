@@ -256,7 +256,10 @@ bool Installation::Restart(std::string* why) {
 }
 
 std::string Installation::Control(const std::string& command) {
-  return mftest::SimfrontControl(control_, command, 10000);
+  // A walk step ("tick") moves every contract and pushes each to the
+  // clients: on a loaded machine it may take longer than a plain question,
+  // so the answer gets the chain's usual minute.
+  return mftest::SimfrontControl(control_, command, 60000);
 }
 
 void Installation::Send(const std::string& command) {
