@@ -48,7 +48,10 @@ cleanup() {
   for p in "${pids[@]}"; do running "$p" && kill -9 "$p" 2>/dev/null; done
   return 0
 }
-trap cleanup EXIT INT TERM
+trap cleanup EXIT
+# Asked to stop (Ctrl-C, a TERM): the server side ends and so does the command.
+trap 'exit 130' INT
+trap 'exit 143' TERM
 if [[ -x "$dist/simfront" ]]; then
   echo "Starting simfront"
   # simfront prints its ports once it is ready (its data files for the quote
