@@ -1,16 +1,57 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds the installation tree build/dist and
 # starts the system on the embedded default (simfront, ServiceHost, client).
+# Usage: scripts/start.sh [--build <folder>] [--no-build]
+#   --build <folder>  the build folder whose dist/ is built and started
+#                     (default: build/ of the source tree)
+#   --no-build        start <folder>/dist as it stands: no packages are
+#                     installed and nothing is built (an installation made
+#                     elsewhere, such as a test's own)
 set -euo pipefail
 export TZ=Asia/Shanghai  # the exchanges' times are China times, on any machine
 top=$(cd "$(dirname "$0")/.." && pwd)
-"$top/scripts/install-deps.sh"
-# The product alone (no tests, no benchmarks): the configuration CI builds too.
-"$top/scripts/build-dist.sh" "$top/build"
-dist="$top/build/dist"
+build="$top/build"
+make_it=1
+while (($#)); do
+  case "$1" in
+    --build)
+      [[ $# -ge 2 && -n "$2" ]] || { echo "start.sh: --build needs a folder" >&2; exit 2; }
+      build=$2
+      shift 2
+      ;;
+    --no-build) make_it=0; shift ;;
+    *) echo "start.sh: unknown option '$1' (usage: start.sh [--build <folder>] [--no-build])" >&2; exit 2 ;;
+  esac
+done
+if ((make_it)); then
+  "$top/scripts/install-deps.sh"
+  # The product alone (no tests, no benchmarks): the configuration CI builds too.
+  "$top/scripts/build-dist.sh" "$build"
+fi
+dist="$build/dist"
+[[ -d "$dist" ]] || { echo "start.sh: no installation in $dist" >&2; exit 1; }
 pids=()
-cleanup() { for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done; }
-trap cleanup EXIT INT TERM
+# Whether a process still runs (a child that ended but is not reaped yet
+# does not).
+running() { [[ -r /proc/$1/stat ]] && [[ $(sed 's/.*) //' "/proc/$1/stat" 2>/dev/null | cut -d' ' -f1) != Z ]]; }
+# The server side ends before the command does, so that a next start finds
+# its ports free: asked to stop, then ended after ten seconds.
+cleanup() {
+  local p n
+  for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done
+  for ((n = 0; n < 100; n++)); do
+    local alive=0
+    for p in "${pids[@]}"; do running "$p" && alive=1; done
+    ((alive)) || break
+    sleep 0.1
+  done
+  for p in "${pids[@]}"; do running "$p" && kill -9 "$p" 2>/dev/null; done
+  return 0
+}
+trap cleanup EXIT
+# Asked to stop (Ctrl-C, a TERM): the server side ends and so does the command.
+trap 'exit 130' INT
+trap 'exit 143' TERM
 if [[ -x "$dist/simfront" ]]; then
   echo "Starting simfront"
   # simfront prints its ports once it is ready (its data files for the quote

@@ -293,10 +293,6 @@ phase_asan_tests() {
 # tests one at a time, so that no test's windows take the desktop focus
 # from another's.
 x11_plugin_suites='^(WindowOpening|LoginWindowCases|ModalTest|PickerForms|ClientHost|AutoOrderDialogs|AutoOrderControls|AutoOrderLists)\.'
-# Left out on x11 until they pass there: the click-order window shown from
-# its menu command does not take the keyboard on a real X server, so the
-# contract typed into its box goes elsewhere (they pass offscreen).
-x11_chain_left_out='^(ContractBoxChain|TitleFundsChain)\.'
 # AutoOrder's tip (its own top-most form), edits, grids, fraction and spin
 # edits (typed, clicked and focused through the real window path).
 x11_plugin_suites="${x11_plugin_suites%')\.'}|AutoOrderTip|AutoOrderEdits|AutoOrderGrid|AutoOrderFract|AutoOrderSpin)\."
@@ -315,7 +311,7 @@ gui_x11_shard() {
     -R "$x11_plugin_suites" -I "$shard,,$jobs" --output-on-failure --no-tests=ignore || rc=$?
   SDL_VIDEODRIVER=x11 ct --test-dir "$build" -L 'UpdateFetcher|QuantRemover' -LE e2e \
     -R "$x11_tool_suites" -I "$shard,,$jobs" --output-on-failure --no-tests=ignore || rc=$?
-  SDL_VIDEODRIVER=x11 ct --test-dir "$build" -L e2e -E "$x11_chain_left_out" -I "$shard,,$jobs" \
+  SDL_VIDEODRIVER=x11 ct --test-dir "$build" -L e2e -I "$shard,,$jobs" \
     --output-on-failure --no-tests=ignore || rc=$?
   return $rc
 }

@@ -31,13 +31,17 @@ SDL_Window* MakeDesktopWindow(WindowKind kind, bool topmost, const std::wstring&
   return sdl;
 }
 
-// Shows a desktop window, asking the desktop not to activate it unless the
-// kind activates.
-void ShowDesktopWindow(SDL_Window* sdl, WindowKind kind) {
-  const bool quiet = !ActivatesWhenShown(kind);
-  if (quiet) SDL_SetHint(SDL_HINT_WINDOW_NO_ACTIVATION_WHEN_SHOWN, "1");
-  SDL_ShowWindow(sdl);
-  if (quiet) SDL_SetHint(SDL_HINT_WINDOW_NO_ACTIVATION_WHEN_SHOWN, "0");
+// Shows a desktop window, asking the desktop not to activate it unless it
+// is shown to be activated and its kind activates.
+void ShowDesktopWindow(SDL_Window* sdl, WindowKind kind, bool activate = true) {
+  const bool quiet = !activate || !ActivatesWhenShown(kind);
+  if (!quiet) {
+    SDL_ShowWindow(sdl);
+    return;
+  }
+  SDL_SetHint(SDL_HINT_WINDOW_NO_ACTIVATION_WHEN_SHOWN, "1");
+  ShowWithoutFocus(sdl);
+  SDL_SetHint(SDL_HINT_WINDOW_NO_ACTIVATION_WHEN_SHOWN, "0");
 }
 
 void PosChanged(Window* w) {
@@ -95,9 +99,12 @@ Window::~Window() {
 bool Window::Show(int command) {
   Impl& d = *impl_;
   const bool wasVisible = d.visible;
+  // Shown without activation, or minimised: the keyboard stays where it is.
+  const bool activating = command != SW_SHOWNA && command != SW_SHOWNOACTIVATE && command != SW_SHOWMINIMIZED &&
+                          command != SW_MINIMIZE;
   auto makeVisible = [&] {
     if (!d.visible) {
-      ShowDesktopWindow(d.sdl, d.kind);
+      ShowDesktopWindow(d.sdl, d.kind, activating);
       d.visible = true;
       StackOnTop(this);
       RaiseOwnedOnDesktop(this);

@@ -122,6 +122,9 @@ void ApplyDesktopHints(Window* w);
 // Restacks the visible windows a raised window owns above it, in their
 // present order.
 void RaiseOwnedOnDesktop(Window* owner);
+// Shows a desktop window that must not take the keyboard: the desktop's
+// input focus stays with the window that held it.
+void ShowWithoutFocus(SDL_Window* sdl);
 // Whether the desktop stacks another window above this one over any of its
 // pixels. False with `known` false where the desktop cannot say.
 bool DesktopCovers(const Window* w, bool& known);

@@ -4,7 +4,8 @@
 // window stays above its owner as Windows keeps it. Without a window manager
 // nobody honours the hint, so raising a window restacks its owned windows
 // above it here too. The desktop's own stacking answers whether a window is
-// covered. Only the x11 driver gets any of this.
+// covered. A window that must not take the keyboard leaves the X input focus
+// where it was when it is mapped. Only the x11 driver gets any of this.
 #include "WindowInternal.h"
 
 #ifdef KORVANE_HAVE_X11
@@ -133,6 +134,28 @@ void RaiseOwnedOnDesktop(Window* owner) {
   XFlush(o.display);
 }
 
+void ShowWithoutFocus(SDL_Window* sdl) {
+  XWin x;
+  if (!XOf(sdl, x)) {
+    SDL_ShowWindow(sdl);
+    return;
+  }
+  // Without a window manager SDL gives every window it maps the input focus
+  // (reverting to none): a pop-up shown over a form would take the keys from
+  // it and, once it went, leave them to nobody. The focus goes back where it
+  // was at once; a window manager never focuses such windows, and then
+  // nothing changes here.
+  ::Window before = 0;
+  int revert = RevertToParent;
+  XGetInputFocus(x.display, &before, &revert);
+  SDL_ShowWindow(sdl);
+  IgnoreXErrors trap(x.display);  // the window that had it may be gone
+  ::Window after = 0;
+  int afterRevert = 0;
+  XGetInputFocus(x.display, &after, &afterRevert);
+  if (after == x.window && before != x.window) XSetInputFocus(x.display, before, revert, CurrentTime);
+}
+
 bool DesktopCovers(const Window* w, bool& known) {
   known = false;
   XWin x;
@@ -168,6 +191,7 @@ bool DesktopCovers(const Window* w, bool& known) {
 #else
 
 void ApplyDesktopHints(Window*) {}
+void ShowWithoutFocus(SDL_Window* sdl) { SDL_ShowWindow(sdl); }
 void RaiseOwnedOnDesktop(Window*) {}
 bool DesktopCovers(const Window*, bool& known) {
   known = false;

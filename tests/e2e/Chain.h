@@ -58,11 +58,9 @@ class Chain : public ::testing::Test {
     // Base data first: OnStateChange(10) (it repeats after a reconnection).
     ASSERT_TRUE(inst.WaitFor("lk state 10")) << inst.Logs();
   }
-  // The probe's answer to one command.
-  std::string Ask(const std::string& command, const std::string& answer) {
-    inst.Send(command);
-    return inst.Line(answer);
-  }
+  // The probe's answer to one command: a line it said while running that
+  // command, never a late one of an earlier command.
+  std::string Ask(const std::string& command, const std::string& answer) { return inst.Ask(command, answer); }
   // Asks until `done` holds for the answer (a push or the UI loop is on its
   // way), every 100 ms for about `tenths` tenths of a second; the last answer.
   std::string AskUntil(const std::string& command, const std::string& answer,

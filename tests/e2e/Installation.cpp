@@ -261,7 +261,10 @@ bool Installation::Restart(std::string* why) {
 }
 
 std::string Installation::Control(const std::string& command) {
-  return mftest::SimfrontControl(control_, command, 10000);
+  // A walk step ("tick") moves every contract and pushes each to the
+  // clients: on a loaded machine it may take longer than a plain question,
+  // so the answer gets the chain's usual minute.
+  return mftest::SimfrontControl(control_, command, 60000);
 }
 
 void Installation::Send(const std::string& command) {
@@ -269,16 +272,37 @@ void Installation::Send(const std::string& command) {
   if (::write(in_, line.data(), line.size()) != ssize_t(line.size())) std::perror("probe command");
 }
 
-std::vector<std::string> Installation::Until(const std::string& prefix, std::chrono::milliseconds wait) {
+namespace {
+
+// "@<n> text": n and the text; 0 and the line as it is when untagged.
+std::uint64_t SplitTag(std::string& line) {
+  if (line.empty() || line[0] != '@') return 0;
+  const std::size_t space = line.find(' ');
+  if (space == std::string::npos || space == 1) return 0;
+  std::uint64_t tag = 0;
+  for (std::size_t i = 1; i < space; ++i) {
+    if (line[i] < '0' || line[i] > '9') return 0;
+    tag = tag * 10 + std::uint64_t(line[i] - '0');
+  }
+  line.erase(0, space + 1);
+  return tag;
+}
+
+}  // namespace
+
+std::vector<std::string> Installation::ReadUntil(
+    const std::function<bool(std::uint64_t, const std::string&)>& match, std::chrono::milliseconds wait) {
   std::vector<std::string> lines;
   const auto deadline = std::chrono::steady_clock::now() + wait;
   for (;;) {
     std::size_t nl;
     while ((nl = pending_.find('\n')) != std::string::npos) {
-      lines.push_back(pending_.substr(0, nl));
-      seen_.push_back(lines.back());
+      std::string line = pending_.substr(0, nl);
       pending_.erase(0, nl + 1);
-      if (lines.back().rfind(prefix, 0) == 0) return lines;
+      const std::uint64_t tag = SplitTag(line);
+      lines.push_back(line);
+      seen_.push_back(line);
+      if (match(tag, line)) return lines;
     }
     const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
     if (left.count() <= 0) return {};
@@ -288,6 +312,19 @@ std::vector<std::string> Installation::Until(const std::string& prefix, std::chr
     const ssize_t r = ::read(out_, buf, sizeof buf);
     if (r > 0) pending_.append(buf, std::size_t(r));
   }
+}
+
+std::vector<std::string> Installation::Until(const std::string& prefix, std::chrono::milliseconds wait) {
+  return ReadUntil([&](std::uint64_t, const std::string& line) { return line.rfind(prefix, 0) == 0; }, wait);
+}
+
+std::string Installation::Ask(const std::string& command, const std::string& prefix, std::chrono::milliseconds wait) {
+  const std::uint64_t tag = ++lastTag_;
+  Send("@" + std::to_string(tag) + " " + command);
+  const auto lines = ReadUntil(
+      [&](std::uint64_t lineTag, const std::string& line) { return lineTag == tag && line.rfind(prefix, 0) == 0; },
+      wait);
+  return lines.empty() ? std::string("(nothing)") : lines.back();
 }
 
 std::string Installation::Line(const std::string& prefix) {

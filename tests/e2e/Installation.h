@@ -6,7 +6,9 @@
 // line each, through two FIFOs.
 #pragma once
 #include <chrono>
+#include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -81,6 +83,13 @@ class Installation {
   std::vector<std::string> Until(const std::string& prefix,
                                  std::chrono::milliseconds wait = std::chrono::seconds(60));
   std::string Line(const std::string& prefix);
+  // Sends the command tagged with a number of its own and returns the first
+  // line starting with prefix that the probe said under that tag (from the
+  // command's start until the next command's), without the tag; "(nothing)"
+  // when none came within the wait. An answer of an earlier command that
+  // was never read (or came after its asker gave up) never stands in for it.
+  std::string Ask(const std::string& command, const std::string& prefix,
+                  std::chrono::milliseconds wait = std::chrono::seconds(60));
   // Waits for a line equal to `line` (or starting with it: prefix) among
   // those read from index `since` of Seen() on; they may have come before.
   bool WaitFor(const std::string& line, std::size_t since = 0, bool prefix = false,
@@ -106,8 +115,13 @@ class Installation {
   std::unique_ptr<platform::Process> host_, client_;
   int front_ = 0, control_ = 0, quote_ = 0, history_ = 0;
   int in_ = -1, out_ = -1;
+  // The lines read up to the first that `match` takes (its tag, its text
+  // without the tag); empty when none came within the wait.
+  std::vector<std::string> ReadUntil(const std::function<bool(std::uint64_t, const std::string&)>& match,
+                                     std::chrono::milliseconds wait);
   std::string pending_;
-  std::vector<std::string> seen_;
+  std::vector<std::string> seen_;  // without their tags
+  std::uint64_t lastTag_ = 0;
   std::size_t runStart_ = 0;
   bool clientEndedItself_ = false;
   bool closedByControl_ = false;

@@ -21,6 +21,18 @@ using e2e::ShippedSeed;
 using e2e::g_ticks;
 using QuoteChain = e2e::Chain;
 
+// Each answer belongs to its command: an earlier command's answer of the
+// same prefix that was never read (sent without waiting, or come after its
+// asker gave up) is not taken for the answer of the next one.
+TEST_F(QuoteChain, AnAnswerIsTakenOnlyFromItsOwnCommand) {
+  inst.Send("lk mark unread");
+  EXPECT_EQ(Ask("lk mark first", "lk mark"), "lk mark first");
+  EXPECT_EQ(inst.Ask("lk mark late", "lk mark", std::chrono::milliseconds(0)), "(nothing)") << "no time to answer";
+  EXPECT_EQ(Ask("lk mark second", "lk mark"), "lk mark second");
+  EXPECT_EQ(AskUntil("lk mark third", "lk mark", [](const std::string& l) { return l == "lk mark third"; }, 1),
+            "lk mark third");
+}
+
 TEST_F(QuoteChain, BaseDataOfTheEightExchangesReachesTheClient) {
   // CZCE is ZCE inside the system.
   const std::string exchanges = Ask("lk exchanges", "lk exchanges");

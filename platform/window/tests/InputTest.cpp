@@ -1,6 +1,7 @@
 // Synthetic input through the same translation as desktop input: virtual-key
 // codes, key-message bits, left/right modifiers, characters, input-method
 // composition, mouse buttons and wheel, capture, hover leave, focus routing.
+#include <algorithm>
 #include <thread>
 
 #include "WindowFixture.h"
@@ -320,6 +321,41 @@ TEST_F(InputTest, AHiddenWindowAskingForTheFocusLeavesTheTypingWindowItsKeys) {
   hidden->Show(SW_HIDE);
   w_->SetFocus();
   Drain();
+}
+
+// A window shown without taking the keyboard (a drop-down list or tip over
+// the form typed into, a form shown without activation) and gone again
+// leaves the typing window its keys: on an X server without a window
+// manager, mapping a window would hand it the desktop's input focus, and
+// once it went nobody would hold the keys.
+TEST_F(InputTest, AWindowShownWithoutTheKeyboardAndGoneLeavesTheTypingWindowItsKeys) {
+  struct Case {
+    const char* name;
+    WindowKind kind;
+  };
+  for (const Case& c : {Case{"drop-down", WindowKind::Popup}, Case{"tip", WindowKind::Tooltip},
+                        Case{"form shown without activation", WindowKind::TopLevel}}) {
+    SCOPED_TRACE(c.name);
+    ASSERT_TRUE(w_->HasFocus());
+    Window* quiet = Make(150, 150, 80, 60, c.kind, w_);
+    quiet->Show(SW_SHOWNA);
+    Drain();
+    EXPECT_TRUE(w_->HasFocus()) << "shown";
+    windows_.erase(std::find_if(windows_.begin(), windows_.end(), [&](const auto& p) { return p.get() == quiet; }));
+    // What the desktop said of its focus until now is read in (a round trip).
+    (void)w_->IsCovered();
+    Drain();
+    Text(L"cu2309");
+    std::wstring typed;
+    for (const Message& m : Only(Drain(), {WM_CHAR})) {
+      EXPECT_EQ(m.window, w_);
+      typed += static_cast<wchar_t>(m.wParam);
+    }
+    EXPECT_EQ(typed, L"cu2309");
+    EXPECT_TRUE(w_->HasFocus()) << "gone";
+    w_->SetFocus();
+    Drain();
+  }
 }
 
 TEST_F(InputTest, InjectionFromAnotherThreadWakesTheWait) {

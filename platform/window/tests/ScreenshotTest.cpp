@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <chrono>
 #include <string>
 
 #include "platform/gfx/Gfx.h"
@@ -81,14 +82,18 @@ TEST(ScreenshotTest, PresentedTargetReachesTheScreen) {
     target->FillRoundedRectangle({{10, 10, 50, 70}, 8, 8}, gfx::SolidBrush({0, 1, 0, 1}));
     ASSERT_EQ(target->EndDraw(), 0);
 
-    // Mapping is asynchronous: present on every paint until the screen shows it.
+    // Mapping is asynchronous: present on every paint until the screen shows
+    // it. Other programs' windows on the same display (the tests running
+    // beside this one) may come over it: it is raised again whenever one does.
     bool seen = false;
     Rgb left{}, right{}, green{};
-    for (int round = 0; round < 100 && !seen; ++round) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (!seen && std::chrono::steady_clock::now() < deadline) {
       WaitMessage(50);
       Message m;
       while (PeekMessage(m)) {
       }
+      if (w->IsCovered()) w->Raise();
       w->Present(*target);
       XSync(x, False);
       const POINT at = w->GetPos();

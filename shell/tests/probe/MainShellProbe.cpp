@@ -20,6 +20,7 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <mutex>
 #include <vector>
 
 #include <korvane/MainShellApi.h>
@@ -52,12 +53,35 @@ IMainShellApi* g_shell = nullptr;
 int g_language = 0;
 int g_in = -1, g_out = -1;
 std::string g_pending;
+// A command may come tagged, "@<n> <command>": every line said from its
+// start until the next command starts (its answers, also those a callback
+// of another thread says for it, and whatever a loop it runs says) carries
+// the tag, so the test matches each answer to its own command and never
+// takes the answer of an earlier one for it. A command run from a loop of
+// another hands the tag back when it ends.
+std::mutex g_tagLock;
+std::string g_tag;  // under g_tagLock
+int g_depth = 0;    // commands running (UI thread)
+
+std::string CurrentTag() {
+  std::lock_guard<std::mutex> lock(g_tagLock);
+  return g_tag;
+}
+
+std::string SwapTag(std::string tag) {
+  std::lock_guard<std::mutex> lock(g_tagLock);
+  std::swap(g_tag, tag);
+  return tag;
+}
 
 void Say(const std::string& line) {
   if (g_out < 0) return;
-  const std::string l = line + "\n";
+  const std::string l = CurrentTag() + line + "\n";
   if (::write(g_out, l.data(), l.size()) < 0) std::perror("probe write");
 }
+
+// The command runs again at the next tick, under its own tag.
+void Requeue(const std::string& line) { g_pending.insert(0, CurrentTag() + line + "\n"); }
 
 // The record the page-1 frame saves: "$", GBK and every printable byte.
 std::string Record(size_t size) {
@@ -507,7 +531,7 @@ void Run(const std::string& line) {
     // is 1. Once the form has the keyboard (at most two seconds of ticks).
     static int waited = 0;
     if (platform::window::GetFocusWindow() != g_other->GetHwnd() && ++waited < 100) {
-      g_pending.insert(0, line + "\n");
+      Requeue(line);
       return;
     }
     waited = 0;
@@ -596,7 +620,7 @@ void Run(const std::string& line) {
     platform::window::Window* menu = OpenMenuWindow();
     const bool ready = menu != nullptr && platform::window::GetFocusWindow() == menu;
     if (!ready && ++waited < 100) {
-      g_pending.insert(0, line + "\n");
+      Requeue(line);
       return;
     }
     waited = 0;
@@ -675,7 +699,7 @@ void Run(const std::string& line) {
     platform::window::Window* focus = platform::window::GetFocusWindow();
     const bool ready = focus != nullptr && focus != main && focus->IsVisible();
     if (!ready && ++waited < 100) {
-      g_pending.insert(0, line + "\n");
+      Requeue(line);
       return;
     }
     waited = 0;
@@ -712,7 +736,7 @@ void Run(const std::string& line) {
     static int waited = 0;
     const bool state = zone != nullptr && zone->fill_.IsShow();
     if (state != (n != 0) && ++waited < 100) {
-      g_pending.insert(0, line + "\n");
+      Requeue(line);
       return;
     }
     waited = 0;
@@ -787,9 +811,20 @@ class Poller : public VLCtrl {
     // One command a tick: injected input is taken before the next tick.
     size_t nl;
     if ((nl = g_pending.find('\n')) != std::string::npos) {
-      const std::string line = g_pending.substr(0, nl);
+      std::string line = g_pending.substr(0, nl);
       g_pending.erase(0, nl + 1);
+      std::string tag;
+      if (!line.empty() && line[0] == '@') {
+        const std::size_t space = line.find(' ');
+        tag = line.substr(0, space == std::string::npos ? line.size() : space + 1);
+        line.erase(0, tag.size());
+        if (space == std::string::npos) tag += ' ';
+      }
+      const std::string outer = SwapTag(tag);
+      ++g_depth;
       Run(line);
+      // Back in the loop of a command that still runs: its tag again.
+      if (--g_depth > 0) SwapTag(outer);
     }
   }
 };

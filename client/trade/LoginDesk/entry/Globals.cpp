@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 #include <mutex>
+#include <stdexcept>
+#include <string>
 
 #include "korvane/LangPackApi.h"
 #include "korvane/LogApi.h"
@@ -64,6 +66,15 @@ const CredentialSettings& GetCredentialSettings() {
     slot.values.investorHost = platform::ProfileGetString(file, "Investor", "Host", "");
     slot.values.webStore = platform::ProfileGetString(file, "Links", "WebStore", "");
     slot.values.startUser = platform::ProfileGetString(file, "Start", "User", "");
+    // A wait of its own for each answer, at least a second and at most an hour.
+    const std::string answer = platform::ProfileGetString(file, "Login", "AnswerSeconds", "60");
+    int seconds = 60;
+    try {
+      seconds = std::stoi(answer);
+    } catch (const std::exception&) {
+      seconds = 60;
+    }
+    slot.values.loginAnswerSeconds = seconds < 1 ? 1 : (seconds > 3600 ? 3600 : seconds);
     slot.loaded = true;
   }
   return slot.values;

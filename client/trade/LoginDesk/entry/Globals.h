@@ -60,6 +60,7 @@ struct CredentialSettings {
   std::string investorHost;   // [Investor] Host, empty: the investor page never opens
   std::string webStore;       // [Links] WebStore, the quote panel's link; empty: nothing opens
   std::string startUser;      // [Start] User, the account filled in while none is stored
+  int loginAnswerSeconds = 60;  // [Login] AnswerSeconds, a sent login's wait for each answer
 };
 const CredentialSettings& GetCredentialSettings();
 void ReloadSettingsForTest();

@@ -30,6 +30,12 @@ class TLoginTick final : public VLCtrl {
   void OnTimer() override { GetLoginLogic().OnTimer(); }
 };
 
+// The second timer control: checks the logins waiting for an answer.
+class TAnswerWatch final : public VLCtrl {
+ public:
+  void OnTimer() override { GetLoginLogic().OnAnswerWatch(); }
+};
+
 std::string GbkText(const std::wstring& text) { return platform::FromWide(text, platform::kCodePageGbk); }
 std::wstring WideOf(const std::string& gbk) { return platform::ToWide(gbk, platform::kCodePageGbk); }
 
@@ -110,6 +116,8 @@ void LoginLogic::ResetForTest() {
     queue_.clear();
   }
   loginWindow_ = nullptr;
+  waiting_.clear();
+  if (answerWatch_ != nullptr) answerWatch_->SetTimer(0);
   quoteReady_ = false;
   investorUrl_.clear();
   Wipe(investorQuery_);
@@ -196,7 +204,55 @@ int LoginLogic::SendTradeLogin(TLoginAccount* account, const wchar_t* newPasswor
   korvane::IClientLink* link = GetLoginGlobals().clientLink;
   const int result = link != nullptr ? link->TradeLogin(&info) : -1;
   Wipe(&info, sizeof info);
+  if (result < 0) {
+    // Nothing went out: no answer will come, so the login ends here.
+    WriteLogLineA("[SendTradeLogin] User=" + GbkText(account->user) + ": the login could not be sent (" +
+                  std::to_string(result) + ")\r\n");
+    FailLogin(account, Text(174));
+    return result;
+  }
+  WaitForAnswer(account);
   return result;
+}
+
+void LoginLogic::FailLogin(TLoginAccount* account, const std::wstring& message) {
+  StopWaiting(account);
+  account->message = message;
+  account->state = 1;
+  account->errorCode = -1;
+  NotifyAccountChanged(account);
+  NotifyLoginDone(account);
+}
+
+void LoginLogic::WaitForAnswer(const TLoginAccount* account) {
+  const auto wait = std::chrono::seconds(GetCredentialSettings().loginAnswerSeconds);
+  waiting_[account->serial] = std::chrono::steady_clock::now() + wait;
+  if (answerWatch_ == nullptr) {
+    answerWatch_ = new TAnswerWatch();
+    AddInline(answerWatch_);
+  }
+  if (answerWatch_->IsTimerKilled()) answerWatch_->SetTimer(250);
+}
+
+void LoginLogic::StopWaiting(const TLoginAccount* account) {
+  waiting_.erase(account->serial);
+  if (waiting_.empty() && answerWatch_ != nullptr) answerWatch_->SetTimer(0);
+}
+
+void LoginLogic::OnAnswerWatch() {
+  const auto now = std::chrono::steady_clock::now();
+  std::vector<std::uint64_t> late;
+  for (const auto& [serial, deadline] : waiting_)
+    if (deadline <= now) late.push_back(serial);
+  for (std::uint64_t serial : late) {
+    waiting_.erase(serial);
+    TLoginAccount* account = GetLoginAccountList().FindBySerial(serial);
+    if (account == nullptr || account->state == 2) continue;
+    WriteLogLineA("[LoginLogic] User=" + GbkText(account->user) + ": the server did not answer the login in " +
+                  std::to_string(GetCredentialSettings().loginAnswerSeconds) + " s\r\n");
+    FailLogin(account, Text(173));
+  }
+  if (waiting_.empty() && answerWatch_ != nullptr) answerWatch_->SetTimer(0);
 }
 
 void LoginLogic::NotifyAccountChanged(TLoginAccount* account) {
@@ -434,6 +490,17 @@ void LoginLogic::ApplyLoginState(const korvane::TLoginInfo& login) {
   account->errorCode = error;
   account->loginState = login.LoginState;
   const std::wstring user = account->user;
+  // The server answered: a login under way waits again for its next step;
+  // any other answer ends the wait (the login is done, refused, or waits
+  // for the trader: a password change, a verification, a certificate).
+  const int step = login.LoginState;
+  const bool progress = step != 2 && step != 8 && step != 10 && step != 11 && step != 12 && step != 13 &&
+                        step != 18 && error != 10040;
+  const bool underWay = (step == 2 && error == 0) || progress;
+  if (underWay && waiting_.count(account->serial) != 0)
+    WaitForAnswer(account);
+  else
+    StopWaiting(account);
   switch (login.LoginState) {
     case 2:
       if (error == 0)

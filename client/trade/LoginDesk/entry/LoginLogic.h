@@ -6,6 +6,7 @@
 // copy what they bring and post it to LoginLogic's hidden form; all the
 // work runs there, on the UI thread.
 #pragma once
+#include <chrono>
 #include <cstdint>
 #include <deque>
 #include <functional>
@@ -98,6 +99,11 @@ class LoginLogic final : public korvane::IAuthent, public VLForm {
   // the last answer; true when it came with an error record.
   bool TakePasswordResult(std::uint8_t (&record)[269], korvane::TLoginInfo* login);
   void OnTimer();
+  // The answer watch's tick: a sent login whose server has not answered
+  // within the wait (setting [Login] AnswerSeconds) fails with text 173.
+  void OnAnswerWatch();
+  // Sent trade logins still waiting for the server's next answer.
+  std::size_t WaitingLogins() const { return waiting_.size(); }
 
   // The login window (set while it is open).
   void SetLoginWindow(TLoginForm* window) { loginWindow_ = window; }
@@ -145,6 +151,13 @@ class LoginLogic final : public korvane::IAuthent, public VLForm {
   void ShowAccountError(int code, const korvane::TLoginInfo& login);
   void MarkAccountError(int code, const korvane::TLoginInfo& login);
   std::wstring SiteName(const TLoginAccount* account) const;
+  // An account's login ends without the server's word: failed with the
+  // message, the window told (a run goes on with its next account).
+  void FailLogin(TLoginAccount* account, const std::wstring& message);
+  // Starts (or starts again) the wait for the account's next answer; Stop
+  // ends it (the answer came, or the login is in the trader's hands).
+  void WaitForAnswer(const TLoginAccount* account);
+  void StopWaiting(const TLoginAccount* account);
 
   TLoginForm* loginWindow_ = nullptr;
   std::wstring investorUrl_;
@@ -155,6 +168,8 @@ class LoginLogic final : public korvane::IAuthent, public VLForm {
   bool quoteReady_ = false;
   int earlyLoads_ = 0;  // ready steps whose load ran before their notice
   VLCtrl* tick_ = nullptr;
+  VLCtrl* answerWatch_ = nullptr;  // ticks while a login waits for its answer
+  std::map<std::uint64_t, std::chrono::steady_clock::time_point> waiting_;  // by account serial
   std::function<int()> clock_;
 
   std::mutex queueLock_;  // guards queue_ and nextNotice_

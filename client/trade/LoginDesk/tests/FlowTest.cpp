@@ -188,6 +188,74 @@ TEST_F(FlowTest, AnEmptyUserOrNoSiteSendsNothing) {
   EXPECT_EQ(window.Count(logindesk::kMsgLoginDone), 1);
 }
 
+// A sent login waits for the server's answer only as long as the setting
+// says, each step starting the wait again; an answer that hands the login
+// to the trader (a password change) or ends it stops the wait; a login that
+// could not be sent fails at once with its own text.
+TEST_F(FlowTest, ALoginTheServerLeavesUnansweredFailsAfterTheWaitAndAnUnsentOneAtOnce) {
+  WriteFile("LoginDesk.Default.pub", "[Login]\nAnswerSeconds=1\n");
+  logindesk::ReloadSettingsForTest();
+  ASSERT_EQ(logindesk::GetCredentialSettings().loginAnswerSeconds, 1);
+  RecordingWindow& window = Window();
+  account_->typedPassword = logindesk::MaskWide(L"sim123456");
+  logindesk::LoginLogic& logic = GetLoginLogic();
+
+  struct Case {
+    const char* name;
+    std::vector<std::uint8_t> steps;  // the server's notices after the send
+    bool waits;                        // still waiting for an answer afterwards
+  };
+  const std::vector<Case> cases = {
+      {"never answered", {}, true},
+      {"answered, then silent in the middle of the set-up", {2, 4, 5}, true},
+      {"ready", {2, 4, 5, 6, 7, 8}, false},
+      {"asked for a new password", {11}, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    account_->state = 4;
+    account_->message.clear();
+    const int doneBefore = window.Count(logindesk::kMsgLoginDone);
+    ASSERT_GE(logic.SendTradeLogin(account_, nullptr, 'N'), 0);
+    EXPECT_EQ(logic.WaitingLogins(), 1u);
+    for (std::uint8_t step : c.steps) Notice(Login("10001", step, 0, "S1"));
+    EXPECT_EQ(logic.WaitingLogins(), c.waits ? 1u : 0u);
+    if (!c.waits) {
+      EXPECT_NE(account_->message, L"#173");
+      continue;
+    }
+    struct Wait {
+      RecordingWindow* window;
+      int before;
+    } wait{&window, doneBefore};
+    ASSERT_TRUE(vorntest::RunUntil(
+        [](void* arg) {
+          auto* w = static_cast<Wait*>(arg);
+          return w->window->Count(logindesk::kMsgLoginDone) > w->before;
+        },
+        &wait))
+        << "the login window would wait for good";
+    EXPECT_EQ(account_->state, 1);
+    EXPECT_EQ(account_->errorCode, -1);
+    EXPECT_EQ(account_->message, L"#173");
+    EXPECT_EQ(logic.WaitingLogins(), 0u);
+    EXPECT_TRUE(log_.Has(L"did not answer the login")) << "the log says why";
+  }
+
+  // The send itself fails (here: no ClientLink to take it): no wait, the
+  // run is told at once and the trader reads why.
+  korvane::IClientLink* link = logindesk::GetLoginGlobals().clientLink;
+  logindesk::GetLoginGlobals().clientLink = nullptr;
+  const int doneBefore = window.Count(logindesk::kMsgLoginDone);
+  account_->state = 4;
+  EXPECT_LT(logic.SendTradeLogin(account_, nullptr, 'N'), 0);
+  logindesk::GetLoginGlobals().clientLink = link;
+  EXPECT_EQ(logic.WaitingLogins(), 0u);
+  EXPECT_EQ(account_->state, 1);
+  EXPECT_EQ(account_->message, L"#174");
+  EXPECT_EQ(window.Count(logindesk::kMsgLoginDone), doneBefore + 1);
+}
+
 TEST_F(FlowTest, TimedLoginsGoOnTheirMinuteOnly) {
   int now = 85900;
   GetLoginLogic().SetClockForTest([&] { return now; });

@@ -446,5 +446,30 @@ TEST_F(LoginWindowCases, ALoginFromTheSinglePanelEndsItsRunAfterASilentLoginOfTh
   plain_ = nullptr;
 }
 
+// A login the server never answers: the window does not wait for good. When
+// the wait of the setting runs out the panel tells the trader, and its login
+// button takes a new try.
+TEST_F(LoginWindowCases, AnUnansweredLoginGivesTheButtonBackWithTheReason) {
+  WriteFile("LoginDesk.Default.pub", "[Login]\nAnswerSeconds=1\n");
+  logindesk::ReloadSettingsForTest();
+  Account(L"10001");
+  TLoginDesk* window = OpenPlain();
+  logindesk::SinglePanel* single = window->Single();
+  single->PasswordEdit->SetText(L"sim123456");
+  single->PasswordEdit->SetFocus();
+  Key(window, 13);
+  ASSERT_EQ(LoginUsers().size(), 1u);
+  EXPECT_FALSE(single->LoginButton->GetEnabled()) << "the login is under way";
+  ASSERT_TRUE(vorntest::RunUntil(
+      [](void* arg) { return static_cast<logindesk::SinglePanel*>(arg)->LoginButton->GetEnabled() != 0; }, single))
+      << "the window waits for good";
+  EXPECT_EQ(GetLoginLogic().LoginWindow(), window);
+  EXPECT_EQ(single->Account()->state, 1);
+  EXPECT_EQ(single->Account()->message, L"#173");
+  single->PasswordEdit->SetFocus();
+  Key(window, 13);
+  EXPECT_EQ(LoginUsers().size(), 2u) << "the trader can try again";
+}
+
 }  // namespace
 }  // namespace logintest

@@ -146,9 +146,20 @@ TEST(HundsunRules, SiteTestStopsAtTheFirstFastSite) {
   ::close(fdClosed);  // nothing listens there any more
   TVornApiHS::Site chosen;
   ASSERT_TRUE(source.ChooseSite({{"127.0.0.1", portClosed}, {"127.0.0.1", portA}, {"127.0.0.1", portB}}, &chosen));
-  EXPECT_EQ(chosen.port, portA);
-  ASSERT_EQ(owner.logs.size(), 2u);  // B was not tried
+  ASSERT_GE(owner.logs.size(), 2u);
   EXPECT_NE(owner.logs[0].find("连接失败"), std::string::npos);
+  // A answered in the time its line gives: under 10 ms (as a loopback
+  // connection nearly always does) B is not tried; a machine too busy to
+  // connect that fast tries B too and keeps the faster one.
+  const std::string& lineA = owner.logs[1];
+  const std::size_t space = lineA.rfind(' ');
+  ASSERT_NE(space, std::string::npos) << lineA;
+  const long msA = std::atol(lineA.c_str() + space + 1);
+  EXPECT_EQ(owner.logs.size(), msA < 10 ? 2u : 3u) << lineA;
+  if (msA < 10)
+    EXPECT_EQ(chosen.port, portA);
+  else
+    EXPECT_TRUE(chosen.port == portA || chosen.port == portB) << chosen.port;
   EXPECT_FALSE(source.ChooseSite({{"127.0.0.1", portClosed}, {"not-an-address", 80}}, &chosen));
   ::close(fdA);
   ::close(fdB);
