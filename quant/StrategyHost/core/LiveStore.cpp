@@ -57,13 +57,14 @@ std::string CStrategy::AccountOf(const std::string& account) { return account.em
 
 std::shared_ptr<LiveOrderRecord> CStrategy::StoreOrder(const LiveOrderRecord& record) {
   Lock lock(dataLock_);
-  std::shared_ptr<LiveOrderRecord>& slot = ordersById_[record.OrderId];
+  const std::uint32_t id = record.OrderId, session = record.SessionId;  // packed fields
+  std::shared_ptr<LiveOrderRecord>& slot = ordersById_[id];
   if (!slot) slot = std::make_shared<LiveOrderRecord>();
   *slot = record;
   const std::string orderNo = KV_FIELD(record, OrderNo);
   if (!orderNo.empty()) ordersByOrderNo_[orderNo] = slot;
-  if (record.SessionId != 0) {
-    auto it = localNoByRequest_.find(record.SessionId);
+  if (session != 0) {
+    auto it = localNoByRequest_.find(session);
     if (it != localNoByRequest_.end()) ordersByLocalNo_[it->second] = slot;
   }
   return slot;
@@ -199,8 +200,10 @@ bool CStrategy::FindAccountMoney(const std::string& account, StrategyMoneyRecord
 
 void CStrategy::BuildParamCombinations(const OptimizeRangeBody& body) {
   const OptimizeTask& task = body.Task;
-  const std::uint32_t params = std::min<std::uint32_t>(task.ParamCount, 30);
-  const std::uint32_t constraints = std::min<std::uint32_t>(task.ConstraintCount, 30);
+  const std::uint32_t paramCount = task.ParamCount, constraintCount = task.ConstraintCount;  // packed fields
+  const std::uint32_t first = body.First, count = body.Count;
+  const std::uint32_t params = std::min<std::uint32_t>(paramCount, 30);
+  const std::uint32_t constraints = std::min<std::uint32_t>(constraintCount, 30);
   constexpr double kMarker = std::numeric_limits<double>::max();
   std::vector<std::array<double, 30>> rows;
   std::uint32_t passed = 0;
@@ -228,11 +231,11 @@ void CStrategy::BuildParamCombinations(const OptimizeRangeBody& body) {
     // A negative or NaN step is read as 0: the start value only.
     const double step = task.Step[d] > 0 ? task.Step[d] : 0;
     const bool marker = task.Params[d].ValueType == 2 || task.Params[d].ValueType == 3;
-    for (double x = task.Start[d]; x <= task.End[d] && rows.size() < body.Count; x += step) {
+    for (double x = task.Start[d]; x <= task.End[d] && rows.size() < count; x += step) {
       v[d] = marker ? kMarker : x;
       if (d + 1 == params) {
         if (holds()) {
-          if (passed >= body.First) rows.push_back(v);
+          if (passed >= first) rows.push_back(v);
           ++passed;
         }
       } else {

@@ -102,7 +102,8 @@ std::uint64_t CStrategy::GetTradeSessionTime(const std::string& contract, std::u
     c = it->second;
   }
   // Points past the sixteen a record holds, or past its count, have no time.
-  const std::uint32_t count = std::min<std::uint32_t>(c.SessionCount, 16);
+  const std::uint32_t stored = c.SessionCount;  // packed field
+  const std::uint32_t count = std::min<std::uint32_t>(stored, 16);
   const std::uint64_t point = 2ULL * session + (end ? 1 : 0);
   if (point >= count) return 0;
   std::uint32_t d = date;
