@@ -312,13 +312,22 @@ void CStrategy::SendStrategyPositions(std::vector<TradePosition> list) {
     equity = sim_.Stats.Equity;
     available = sim_.Stats.Available;
   }
-  auto real = [&](const std::string& key, std::uint64_t* today, std::uint64_t* qty, double* price) {
+  // The account's real position of a side: today's quantity, the
+  // quantity and its price; zeros without one. The data lock is held.
+  struct Real {
+    std::uint64_t Today = 0, Qty = 0;
+    double Price = 0;
+  };
+  auto real = [&](const std::string& key) {
+    Real r;
     auto it = accountPositions_.find(key);
-    if (it == accountPositions_.end()) return;
+    if (it == accountPositions_.end()) return r;
     const StrategyPositionRecord& p = *it->second;
-    *today = p.PositionQty > p.PrePositionQty ? static_cast<std::uint64_t>(p.PositionQty - p.PrePositionQty) : 0;
-    *qty = static_cast<std::uint64_t>(p.PositionQty < 0 ? 0 : p.PositionQty);
-    *price = p.PositionPrice;
+    const std::int32_t qty = p.PositionQty, pre = p.PrePositionQty;
+    r.Today = qty > pre ? static_cast<std::uint64_t>(qty - pre) : 0;
+    r.Qty = qty < 0 ? 0 : static_cast<std::uint64_t>(qty);
+    r.Price = p.PositionPrice;
+    return r;
   };
   std::vector<StrategyPositionRow> rows;
   for (std::size_t at = 0; at < list.size(); at += 100) {
@@ -337,11 +346,18 @@ void CStrategy::SendStrategyPositions(std::vector<TradePosition> list) {
       row.FeeTotal = fees;
       row.Equity = equity;
       row.Available = available;
-      Lock lock(dataLock_);
-      real(quant::FormatString("%s^%s^B^T", user.c_str(), cont.c_str()), &row.RealLongTodayQty, &row.RealLongQty,
-           &row.RealLongPrice);
-      real(quant::FormatString("%s^%s^S^T", user.c_str(), cont.c_str()), &row.RealShortTodayQty, &row.RealShortQty,
-           &row.RealShortPrice);
+      Real longs, shorts;
+      {
+        Lock lock(dataLock_);
+        longs = real(quant::FormatString("%s^%s^B^T", user.c_str(), cont.c_str()));
+        shorts = real(quant::FormatString("%s^%s^S^T", user.c_str(), cont.c_str()));
+      }
+      row.RealLongTodayQty = longs.Today;
+      row.RealLongQty = longs.Qty;
+      row.RealLongPrice = longs.Price;
+      row.RealShortTodayQty = shorts.Today;
+      row.RealShortQty = shorts.Qty;
+      row.RealShortPrice = shorts.Price;
     }
     quant::FrameBuilder b(quant::FrameSide::StrategyHost, ownPid_);
     b.Begin(StrategyMsg::StrategyPositions, request, sizeof(StrategyPositionRow), static_cast<std::uint16_t>(n), 1);
