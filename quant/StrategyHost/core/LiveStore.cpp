@@ -120,7 +120,12 @@ void CStrategy::PostHeldEvent(std::uint32_t kind, std::shared_ptr<const void> re
     Lock lock(dataLock_);
     heldRecords_.emplace(address, std::move(record));
   }
-  strategyQueue_->Push(kind, &address, sizeof address);
+  // A queue closed at the stop takes nothing: nobody would release the hold.
+  if (!strategyQueue_->Push(kind, &address, sizeof address)) {
+    Lock lock(dataLock_);
+    auto it = heldRecords_.find(address);
+    if (it != heldRecords_.end()) heldRecords_.erase(it);
+  }
 }
 
 void CStrategy::PostOrderEvent(const std::shared_ptr<LiveOrderRecord>& record) {

@@ -233,8 +233,10 @@ TEST(StrategyHostTrade, SwitchUserMovesTheSimulatedAccountAndPublishesIt) {
                         "[N]\nUser\nTradePosition A001 SHFE|F|CU|2309 T\nTradePosition " + user +
                         " SHFE|F|CU|2309 T\nJournal\nFindOrderById 40\n"));
   StartWithAccount(rig, kTriggerConnection);
-  // The main loop publishes the changed positions once.
-  ASSERT_TRUE(rig.ql.WaitForLine("1120", kTradeWait));
+  // The main loop publishes the changed positions: a row frame and the
+  // closing frame.
+  ASSERT_TRUE(rig.ql.WaitForLine("first=A001 long=3", kTradeWait));
+  ASSERT_TRUE(rig.ql.WaitFor(StrategyMsg::StrategyPositions, kTradeWait, 2));
   ASSERT_TRUE(SendTradeRecords(rig, StrategyMsg::OrderAnswer, std::vector<LiveOrderRecord>{Order(40, '4', user.c_str(), kRecCu)}));
   SwitchUserRecord s;
   std::memcpy(s.UserNo, (user + "X").data(), sizeof s.UserNo);  // no NUL: 20 characters taken
