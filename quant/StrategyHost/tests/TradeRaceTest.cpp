@@ -24,6 +24,7 @@ TEST(TradeStoreRace, ReadersCopyWholeRecordsWhilePushesPurgesAndRenamesWrite) {
   engine.SetTriggers(kTriggerTrade, 0, nullptr, 0);
   constexpr int kRounds = 300;
   const char* cu = "SHFE|F|CU|2309";
+  engine.OnContractData(testing::Contract(cu));  // a known contract: the look-ups log nothing
   std::atomic<bool> torn{false};
 
   std::thread reader([&] {  // the dispatcher

@@ -50,8 +50,6 @@ std::string LastResult(const std::string& trace, const std::string& op) {
   return lines.empty() ? "(none)" : lines.back().substr(op.size() + 4);
 }
 
-std::size_t BarsDoneCount(HostRig& rig) { return rig.ql.FramesOf(StrategyMsg::BarsDone).size(); }
-
 // Starts after the account's trade connection record; the history-over
 // record has been answered.
 void StartWithAccount(HostRig& rig, std::uint32_t triggerWay) {
@@ -65,11 +63,25 @@ void StartWithAccount(HostRig& rig, std::uint32_t triggerWay) {
   ASSERT_TRUE(rig.ql.WaitFor(StrategyMsg::BarsDone, kTradeWait, 1));
 }
 
-// A quote link record: its connection event runs the scenario's [N].
+// Waits until the trace holds n lines starting with the prefix and every
+// script event has returned.
+bool WaitEvents(HostRig& rig, const std::string& prefix, std::size_t n) {
+  auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(kTradeWait);
+  while (true) {
+    const std::string t = rig.Trace();
+    const std::size_t all = TraceLines(t, "OnEvent ").size(), results = TraceLines(t, "OnEvent -> ").size();
+    if (TraceLines(t, prefix).size() >= n && all == 2 * results) return true;
+    if (std::chrono::steady_clock::now() > end) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+}
+
+// A quote link record: its connection event runs the scenario's [N]; back
+// once that has returned.
 void ProbeConnection(HostRig& rig) {
-  const std::size_t done = BarsDoneCount(rig);
+  const std::size_t probes = TraceLines(rig.Trace(), "OnEvent C N ").size();
   ASSERT_TRUE(SendTradeRecords(rig, StrategyMsg::ServerState, std::vector<ServerStateRecord>{ServerState('Q', 1, "")}));
-  ASSERT_TRUE(rig.ql.WaitFor(StrategyMsg::BarsDone, kTradeWait, done + 1));
+  ASSERT_TRUE(WaitEvents(rig, "OnEvent C N ", probes + 1));
 }
 
 TEST(StrategyHostTrade, RecordsAreStoredByTheirKeysAndPushesBecomeEvents) {
@@ -101,11 +113,9 @@ TEST(StrategyHostTrade, RecordsAreStoredByTheirKeysAndPushesBecomeEvents) {
   };
   std::size_t events = 0;
   for (const Push& p : pushes) {
-    const std::size_t done = BarsDoneCount(rig);
     ASSERT_TRUE(SendTradeRecords(rig, StrategyMsg::OrderPush, std::vector<LiveOrderRecord>{p.order}));
     if (p.event) {
-      ASSERT_TRUE(rig.ql.WaitFor(StrategyMsg::BarsDone, kTradeWait, done + 1));
-      ++events;
+      ASSERT_TRUE(WaitEvents(rig, "OnEvent C O ", ++events));
     } else {
       ProbeConnection(rig);
     }
@@ -149,9 +159,8 @@ TEST(StrategyHostTrade, RecordsAreStoredByTheirKeysAndPushesBecomeEvents) {
       {StrategyMsg::ExchangeStatePush, bytes(ExchangeState("SHFE", "", 'T')), "OnEvent C Z  - 0 0 0 data state=T"},
   };
   for (const Other& o : others) {
-    const std::size_t done = BarsDoneCount(rig);
     ASSERT_TRUE(rig.ql.SendMessage(o.id, o.record.data(), o.record.size(), static_cast<std::uint16_t>(o.record.size()), 1));
-    ASSERT_TRUE(rig.ql.WaitFor(StrategyMsg::BarsDone, kTradeWait, done + 1));
+    ASSERT_TRUE(WaitEvents(rig, o.line, 1)) << o.line;
     EXPECT_EQ(testing::CountLines(rig.Trace(), o.line), 1) << o.line << "\n" << rig.Trace();
   }
 
