@@ -136,14 +136,20 @@ namespace {
 
 std::u16string Utf16(const std::wstring& text) { return platform::WideToUtf16(text); }
 
+// The script error of an operation only initialize may call.
+void RaiseInitializeOnly(const CStrategy& e, IStrategyApi& api, const wchar_t* name) {
+  api.RaiseError(Utf16(quant::WFormat(
+      e.Text(L"请在初始化函数initialize中调用%ls,此处调用将无法生效！",
+             L"請在初始化函數initialize中調用%ls,此處調用將無法生效！",
+             L"Please call %ls in the initialization function initialize,The call here will not take effect!"),
+      name)));
+}
+
 }  // namespace
 
 bool CStrategy::SetTradeFee(const std::string& contract, char kind, int mode, double value) {
   if (RunPhase() != 'P') {
-    api_.RaiseError(Utf16(quant::WFormat(
-        Text(L"请在初始化函数initialize中调用%ls,此处调用将无法生效！", L"請在初始化函數initialize中調用%ls,此處調用將無法生效！",
-             L"Please call %ls in the initialization function initialize,The call here will not take effect!"),
-        L"SetTradeFee")));
+    RaiseInitializeOnly(*this, api_, L"SetTradeFee");
     return false;
   }
   const std::string real = GetUnderlyingContract(contract);
@@ -175,10 +181,7 @@ bool CStrategy::SetTradeFee(const std::string& contract, char kind, int mode, do
 
 bool CStrategy::SetTriggerType(int type, int value, std::vector<std::uint32_t> times) {
   if (RunPhase() != 'P' && type != 3) {
-    api_.RaiseError(Utf16(quant::WFormat(
-        Text(L"请在初始化函数initialize中调用%ls,此处调用将无法生效！", L"請在初始化函數initialize中調用%ls,此處調用將無法生效！",
-             L"Please call %ls in the initialization function initialize,The call here will not take effect!"),
-        L"SetTriggerType")));
+    RaiseInitializeOnly(*this, api_, L"SetTriggerType");
     return false;
   }
   std::uint32_t add = 0;
