@@ -243,6 +243,32 @@ TEST(TradeStore, TheAccountPurgeDropsOnlyThatAccount) {
   EXPECT_FALSE(e.TakeHeldRecord(address, &taken, sizeof taken));
 }
 
+TEST(TradeStore, TheStartWaitsForEveryAccountsTradeConnection) {
+  struct Case {
+    const char* name;
+    std::vector<const char*> accounts;
+    std::vector<ServerStateRecord> records;
+    char worker;
+    bool ready;
+  } cases[] = {
+      {"no account", {}, {}, 'N', true},
+      {"nothing reported", {"A001"}, {}, 'N', false},
+      {"the quote link only", {"A001"}, {ServerState('Q', 1, ""), ServerState('Q', 1, "A001")}, 'N', false},
+      {"a trade record in any state", {"A001"}, {ServerState('T', 2, "A001")}, 'N', true},
+      {"one of two", {"A001", "A002"}, {ServerState('T', 1, "A002")}, 'N', false},
+      {"both", {"A001", "A002"}, {ServerState('T', 1, "A002"), ServerState('T', 1, "A001")}, 'N', true},
+      {"an optimisation worker", {"A001"}, {}, 'Y', true},
+  };
+  for (const Case& c : cases) {
+    TradeEngine b;
+    std::memset(b.engine.Config().UserNo, 0, sizeof b.engine.Config().UserNo);
+    for (std::size_t i = 0; i < c.accounts.size(); ++i) std::strcpy(b.engine.Config().UserNo[i], c.accounts[i]);
+    b.engine.Config().BacktestWorker = c.worker;
+    for (const ServerStateRecord& r : c.records) b.engine.OnServerState(r);
+    EXPECT_EQ(b.engine.AccountsConnected(), c.ready) << c.name;
+  }
+}
+
 TEST(TradeCombinations, TheSliceOfThePassingCombinations) {
   auto body = std::make_unique<OptimizeRangeBody>();
   auto set = [&](std::uint32_t params, std::vector<std::array<double, 3>> ranges, std::uint32_t first,
