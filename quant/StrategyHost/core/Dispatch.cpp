@@ -17,10 +17,23 @@ const std::vector<CStrategy::DispatchEntry>& CStrategy::DispatchTable() {
       {StrategyMsg::ConfigRequest, "ConfigRequest", &CStrategy::OnConfig},
       {StrategyMsg::ControlCommand, "ControlCommand", &CStrategy::OnControl},
       {StrategyMsg::ContractData, "ContractData", &CStrategy::OnContractFrame},
+      {StrategyMsg::OptimizeRange, "OptimizeRange", &CStrategy::OnOptimizeRangeFrame},
+      {StrategyMsg::ServerState, "ServerState", &CStrategy::OnServerStateFrame},
+      {StrategyMsg::SwitchUser, "SwitchUser", &CStrategy::OnSwitchUserFrame},
       {StrategyMsg::SnapshotAnswer, "SnapshotAnswer", &CStrategy::OnSnapshotFrame},
       {StrategyMsg::SnapshotPush, "SnapshotPush", &CStrategy::OnSnapshotFrame},
       {StrategyMsg::BarHistory, "BarHistory", &CStrategy::OnBarHistoryFrame},
       {StrategyMsg::BarPush, "BarPush", &CStrategy::OnBarPushFrame},
+      {StrategyMsg::FundData, "FundData", &CStrategy::OnFundsFrame},
+      {StrategyMsg::OrderAnswer, "OrderAnswer", &CStrategy::OnOrderFrame},
+      {StrategyMsg::OrderPush, "OrderPush", &CStrategy::OnOrderFrame},
+      {StrategyMsg::FillAnswer, "FillAnswer", &CStrategy::OnFillFrame},
+      {StrategyMsg::FillPush, "FillPush", &CStrategy::OnFillFrame},
+      {StrategyMsg::PositionAnswer, "PositionAnswer", &CStrategy::OnPositionFrame},
+      {StrategyMsg::PositionPush, "PositionPush", &CStrategy::OnPositionFrame},
+      {StrategyMsg::ExchangeStateAnswer, "ExchangeStateAnswer", &CStrategy::OnExchangeStateFrame},
+      {StrategyMsg::ExchangeStatePush, "ExchangeStatePush", &CStrategy::OnExchangeStateFrame},
+      {StrategyMsg::AccountRate, "AccountRate", &CStrategy::OnCalcParamFrame},
       {StrategyMsg::UnderlyingChange, "UnderlyingChange", &CStrategy::OnUnderlyingChangeFrame},
   };
   return table;
@@ -79,7 +92,9 @@ void CStrategy::OnConfig(const FrameHead& head, const std::uint8_t* body, std::u
   }
   SetTriggers(config_.TriggerWay, config_.TimeInterVal, config_.TimeValue, config_.TimeCount);
   SetRunPhase('P');
-  // The simulated account's start and the opening limits join here.
+  // The opening limits' load joins the simulated account's start here and
+  // after initialize.
+  StartSimulatedAccount();
   api_.Run();
   std::uint32_t errorCode = 0;
   {
@@ -111,6 +126,7 @@ void CStrategy::OnConfig(const FrameHead& head, const std::uint8_t* body, std::u
     defaultPeriod_ = config_.ContCount > 0 ? config_.ContValue[0].KLineSlice : 0;
   }
   SetTriggers(config_.TriggerWay, config_.TimeInterVal, config_.TimeValue, config_.TimeCount);
+  StartSimulatedAccount();
   SetBatchMode(config_.BacktestWorker == 'Y');
   {
     quant::FrameBuilder b(quant::FrameSide::StrategyHost, ownPid_);

@@ -306,8 +306,7 @@ void CStrategy::SendStrategyState() {
 
 void CStrategy::FlushStrategyPositions() {
   flushes_.fetch_add(1);
-  // The strategy positions live in the trade data store, which reports
-  // them; without it there is nothing to flush.
+  PublishTradePositions();
 }
 
 const wchar_t* CStrategy::Text(const wchar_t* zh, const wchar_t* tw, const wchar_t* en) const {

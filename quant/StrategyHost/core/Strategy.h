@@ -3,8 +3,10 @@
 // QuantLink shows, the log thread and the run log file. The dispatcher and
 // the data stores that the later parts of the engine add live here too.
 #pragma once
+#include <array>
 #include <atomic>
 #include <cstdint>
+#include <cstring>
 #include <ctime>
 #include <functional>
 #include <map>
@@ -21,6 +23,7 @@
 #include "FrameSplit.h"
 #include "PipeEnds.h"
 #include "ScriptApi.h"
+#include "SimStore.h"
 #include "korvane/StrategyPipe.h"
 
 namespace platform {
@@ -53,6 +56,10 @@ constexpr std::size_t kStrategyOverloadBytes = 3900000;
 // The most bar series (ContValue) and snapshot contracts (SubContNo).
 constexpr std::uint32_t kMaxBarSeries = 50;
 constexpr std::uint32_t kMaxSubContracts = 10;
+
+// A fixed-width text field up to its NUL (the whole width without one).
+inline std::string FieldText(const char* field, std::size_t width) { return std::string(field, strnlen(field, width)); }
+#define KV_FIELD(r, f) ::korvane::strategyhost::FieldText((r).f, sizeof(r).f)
 
 // "%s^%c^%d" of a series' contract, kind and period.
 std::string MakeKLineKey(const char* contract, char kind, std::int32_t period);
@@ -249,11 +256,130 @@ class CStrategy : public quant::PipeClient::TNotify, public quant::SplitOwner {
   void DeliverSnapshot(const QuoteRecord& quote);
   void OnHistoryEnd();
 
+  // ---- Trade data store: QuantLink's account records ----
+  // Under the data lock; each returns the stored record (a record that
+  // arrives again replaces the stored one in place).
+  std::shared_ptr<LiveOrderRecord> StoreOrder(const LiveOrderRecord& record);
+  std::shared_ptr<StrategyFillRecord> StoreFill(const StrategyFillRecord& record);
+  std::shared_ptr<StrategyPositionRecord> StorePosition(const StrategyPositionRecord& record);
+  std::shared_ptr<ExchangeStateRecord> StoreExchangeState(const ExchangeStateRecord& record);
+  void StoreFunds(const StrategyMoneyRecord& record);
+  void StoreCalcParam(const StrategyCalcParamRecord& record);
+  // 'T' with event 2 purges the account first; a connection event in
+  // phase 'C' with TriggerWay 0x100.
+  void OnServerState(const ServerStateRecord& record);
+  // Events of kinds 3 to 6: the queue carries the stored record's address
+  // and the engine holds the record until the strategy thread takes the
+  // event, so neither a purge nor a replacement frees what it points to.
+  void PostOrderEvent(const std::shared_ptr<LiveOrderRecord>& record);
+  void PostHeldEvent(std::uint32_t kind, std::shared_ptr<const void> record, const void* address);
+  // The current content of a held event's record (size bytes into out) and
+  // the hold released; false when no hold of that address is left.
+  bool TakeHeldRecord(const void* address, void* out, std::size_t size);
+  std::size_t HeldRecords();
+  // The live order request's local order number of a request number.
+  void SetLocalOrderNo(std::uint32_t request, const std::string& localNo);
+  // Everything stored for the account (empty: the first UserNo).
+  void PurgeAccount(const std::string& account);
+  // Erases the account's orders from OrdersById; the caller holds the data
+  // lock and has taken them out of OrdersByOrderNo first.
+  void RemoveAccountOrders(const std::string& account);
+  // OptimizeRange: the worker's slice of the passing combinations.
+  void BuildParamCombinations(const OptimizeRangeBody& body);
+  std::vector<std::array<double, 30>> ParamCombinations();
+  // Every non-empty UserNo has its trade server's connection record.
+  bool AccountsConnected();
+  // The account text of a caller ("" for the first UserNo), the first
+  // UserNo and Sign.
+  std::string AccountOf(const std::string& account);
+  std::string FirstUserNo();
+  std::string FirstSign();
+  // The funds of the account in "CNY", else in "Base".
+  bool FindAccountMoney(const std::string& account, StrategyMoneyRecord* out);
+
+  // ---- Trade data store: look-ups (copies taken under the data lock) ----
+  bool FindAccountPosition(const std::string& account, const std::string& contract, char direct, char hedge,
+                           StrategyPositionRecord* out);
+  bool FindOrderById(std::uint32_t orderId, LiveOrderRecord* out);
+  bool FindOrderByOrderNo(const std::string& localNo, LiveOrderRecord* out);
+  std::string FindOrderNoById(std::uint32_t request);
+  // EventType of the connection record; 2 when none. 'Q' ignores the account.
+  std::uint8_t GetServerConnectState(char server, const std::string& account);
+  // Order ids of the live orders (-1 none); an empty contract matches any.
+  std::int32_t FirstOrderNoLive(const std::string& contract, const std::string& account);
+  std::int32_t NextOrderNoLive(std::uint32_t after, const std::string& contract, const std::string& account);
+  std::int32_t LastOrderNoLive(const std::string& contract, const std::string& account);
+  std::int32_t FirstQueueOrderNoLive(const std::string& contract, const std::string& account);
+  std::int32_t NextQueueOrderNoLive(std::uint32_t after, const std::string& contract, const std::string& account);
+  std::size_t AllOrderNoLive(const std::string& account, const std::string& contract, std::vector<std::uint32_t>* out);
+  std::size_t AllQueueOrderNoLive(const std::string& account, const std::string& contract,
+                                  std::vector<std::uint32_t>* out);
+  bool GetLatestFillTimeLive(const std::string& contract, const std::string& account, StrategyFillRecord* out);
+  // The simulated source: the fill journal and the back-test order copies.
+  std::int32_t FirstOrderNoHis(const std::string& contract, const std::string& account);
+  std::int32_t NextOrderNoHis(std::uint32_t n, const std::string& contract, const std::string& account);
+  std::int32_t GetLastOrderNoHis(const std::string& contract, const std::string& account);
+  std::size_t AllOrderNoHis(const std::string& contract, const std::string& account, std::vector<std::string>* out);
+  void StoreBacktestOrder(const std::string& localNo, const SignalFill& fill);
+  std::uint32_t CalcCanCoverQty(const std::string& account, const std::string& contract, char direct, char hedge);
+  double CalcAccountPositionProfit(const std::string& account, const std::string& contract, char direct, char hedge);
+  std::size_t GetAllPositionSymbols(std::set<std::string>* out);
+  bool GetCalcParam(const std::string& contract, const std::string& account, StrategyCalcParamRecord* out);
+
+  // ---- Simulated account ----
+  SimAccount& Sim() { return sim_; }
+  // Peak, lowest, initial funds, equity, available funds and the equity at
+  // the last round trip at the configuration's Balance.
+  void StartSimulatedAccount();
+  void ResetSimulatedAccount();
+  ContractCost GetContractCost(const std::string& contract);
+  void SetContractCost(const std::string& contract, const ContractCost* cost);
+  // A booking's store of a trade position (under the trade lock; marks the
+  // positions changed).
+  void StoreTradePosition(const TradePosition& position);
+  bool FindTradePosition(const std::string& account, const std::string& contract, char hedge, TradePosition* out);
+  void GetStrategyPosition(const std::string& account, const std::string& contract, char hedge,
+                           StrategyPosition* out);
+  void SumStrategyPositions(const std::string& contract, char hedge, StrategyPosition* out);
+  void SumStrategyMoney(const std::string& contract, StrategyPosition* out);
+  enum class StopKind { Loss, Profit, Floating };
+  StopPointEntry GetStopPointEntry(StopKind kind, const StopPointEntry& entry, const std::string& contract);
+  bool FindStopPointEntry(StopKind kind, const std::string& contract, StopPointEntry* out);
+  std::wstring FormatOrderLine(const SignalOrder& order);
+  // The "(real)" line of a live order or modify request.
+  void PrintRealOrder(const QuantOrderReq& request);
+  // The trade positions to QuantLink when one changed since the last time.
+  void PublishTradePositions();
+  // StrategyPositions (1120): rows of at most 100, then the closing frame.
+  void SendStrategyPositions(std::vector<TradePosition> list);
+  void RenameAccountInStore(const std::string& from, const std::string& to);
+
+  // ---- Exchange states, sessions, fees and triggers ----
+  // key null: the default contract's commodity (exchange with byExchange).
+  void GetExchangeState(ExchangeStateRecord* out, const char* key, bool byExchange);
+  void GetExchangeState(ExchangeStateRecord* out, const char* key, bool byExchange, std::time_t now);
+  std::uint64_t GetTradeSessionTime(const std::string& contract, std::uint32_t date, std::uint32_t session,
+                                    int end);
+  bool SetTradeFee(const std::string& contract, char kind, int mode, double value);
+  // The list of type 4's times is taken over.
+  bool SetTriggerType(int type, int value, std::vector<std::uint32_t> times);
+
   // ---- Market data: series definitions (during initialize) ----
   bool SetBarInterval(const BarSeriesSlot& slot);
   bool SetHisData(const std::string& contract, char kind, std::int32_t period, const std::string& path,
                   std::uint32_t dataMaxLen, bool trigger);
   bool SubQuote(const std::vector<std::string>& contracts);
+
+  // ---- Trade data store: QuantLink's frames ----
+  void OnOptimizeRangeFrame(const FrameHead& head, const std::uint8_t* body, std::uint32_t bodyLength);
+  void OnServerStateFrame(const FrameHead& head, const std::uint8_t* body, std::uint32_t bodyLength);
+  void OnSwitchUserFrame(const FrameHead& head, const std::uint8_t* body, std::uint32_t bodyLength);
+  void OnFundsFrame(const FrameHead& head, const std::uint8_t* body, std::uint32_t bodyLength);
+  void OnOrderFrame(const FrameHead& head, const std::uint8_t* body, std::uint32_t bodyLength);
+  void OnFillFrame(const FrameHead& head, const std::uint8_t* body, std::uint32_t bodyLength);
+  void OnPositionFrame(const FrameHead& head, const std::uint8_t* body, std::uint32_t bodyLength);
+  void OnExchangeStateFrame(const FrameHead& head, const std::uint8_t* body, std::uint32_t bodyLength);
+  void OnCalcParamFrame(const FrameHead& head, const std::uint8_t* body, std::uint32_t bodyLength);
 
   // ---- Market data: QuantLink's records ----
   void OnContractData(const ContractRecord& record);
@@ -350,6 +476,23 @@ class CStrategy : public quant::PipeClient::TNotify, public quant::SplitOwner {
   char lastOrderState_ = 0;
   std::uint32_t lastOrderQty_ = 0;
   bool haveLastOrder_ = false;
+  // The live account maps (guarded by dataLock_). OrdersByLocalNo and
+  // OrdersByOrderNo share the records of OrdersById.
+  std::map<std::uint32_t, std::string> localNoByRequest_;
+  std::map<std::string, std::shared_ptr<LiveOrderRecord>> ordersByLocalNo_;
+  std::map<std::uint32_t, std::shared_ptr<LiveOrderRecord>> ordersById_;
+  std::map<std::string, std::shared_ptr<LiveOrderRecord>> ordersByOrderNo_;
+  std::map<std::string, std::shared_ptr<StrategyFillRecord>> fillsByKey_;
+  std::map<std::string, std::shared_ptr<StrategyPositionRecord>> accountPositions_;
+  std::map<std::string, std::shared_ptr<ExchangeStateRecord>> exchangeStates_;
+  std::map<std::string, StrategyMoneyRecord> fundsByAccount_;
+  std::map<std::string, StrategyCalcParamRecord> calcParams_;
+  std::map<std::string, ServerStateRecord> connectStates_;
+  std::map<std::string, SignalFill> backtestOrders_;  // match arrays not copied
+  std::multimap<const void*, std::shared_ptr<const void>> heldRecords_;
+  std::vector<std::array<double, 30>> combinations_;
+  std::map<std::string, StopPointEntry> stopPoints_[3];
+  SimAccount sim_;
   std::mutex plotMutex_;
   std::mutex stateNoticeMutex_;
   std::set<std::string> plotNames_;

@@ -47,8 +47,7 @@ bool CStrategy::DataReady() {
     if (!hisReady_.count(MakeKLineKey(slot))) return false;
     if (!contracts_.count(RecordText(slot.ContractNo, sizeof slot.ContractNo))) return false;
   }
-  // The accounts' connection records join with the trade data store.
-  return true;
+  return AccountsConnected();
 }
 
 void CStrategy::RunStrategyThread() {
@@ -120,15 +119,13 @@ bool CStrategy::HandleEvent(std::uint32_t kind, const std::uint8_t* payload, std
       return true;
     }
     case kEventOrder: {
-      if (phase != 'C' || length < sizeof(void*)) return true;
-      const LiveOrderRecord* r;
+      // The event's record as it stands now; the hold is released in every
+      // phase.
+      if (length < sizeof(void*)) return true;
+      const void* r;
       std::memcpy(&r, payload, sizeof r);
-      if (!r) return true;
       LiveOrderRecord order;
-      {
-        Lock lock(dataLock_);
-        order = *r;
-      }
+      if (!TakeHeldRecord(r, &order, sizeof order) || phase != 'C') return true;
       if (haveLastOrder_ && order.OrderId == lastOrderId_ && order.OrderState == lastOrderState_ &&
           order.MatchQty == lastOrderQty_)
         return true;
@@ -137,26 +134,32 @@ bool CStrategy::HandleEvent(std::uint32_t kind, const std::uint8_t* payload, std
       lastOrderState_ = order.OrderState;
       lastOrderQty_ = order.MatchQty;
       TriggerRecord t = MakeTrigger(phase, 'O', order.Cont);
-      t.Data = r;
+      t.Data = &order;
       api_.OnEvent(t);
       return true;
     }
     case kEventFill:
     case kEventPosition:
     case kEventExchangeState: {
-      if (phase != 'C' || length < sizeof(void*)) return true;
-      const std::uint8_t* r;
+      if (length < sizeof(void*)) return true;
+      const void* r;
       std::memcpy(&r, payload, sizeof r);
-      if (!r) return true;
+      const std::size_t size = kind == kEventFill       ? sizeof(StrategyFillRecord)
+                               : kind == kEventPosition ? sizeof(StrategyPositionRecord)
+                                                        : sizeof(ExchangeStateRecord);
+      alignas(8) std::uint8_t record[sizeof(StrategyFillRecord)];
+      static_assert(sizeof(StrategyFillRecord) >= sizeof(StrategyPositionRecord) &&
+                    sizeof(StrategyFillRecord) >= sizeof(ExchangeStateRecord));
+      if (!TakeHeldRecord(r, record, size) || phase != 'C') return true;
       TriggerRecord t;
       if (kind == kEventFill) {
-        t = MakeTrigger(phase, 'M', reinterpret_cast<const char*>(r) + offsetof(StrategyFillRecord, Cont));
+        t = MakeTrigger(phase, 'M', reinterpret_cast<const char*>(record) + offsetof(StrategyFillRecord, Cont));
       } else if (kind == kEventPosition) {
-        t = MakeTrigger(phase, 'P', reinterpret_cast<const char*>(r) + offsetof(StrategyPositionRecord, Cont));
+        t = MakeTrigger(phase, 'P', reinterpret_cast<const char*>(record) + offsetof(StrategyPositionRecord, Cont));
       } else {
         t = MakeTrigger('C', 'Z', nullptr);
       }
-      t.Data = r;
+      t.Data = record;
       api_.OnEvent(t);
       return true;
     }

@@ -56,6 +56,19 @@ std::string Literal(const std::string& s) {
   return out;
 }
 
+// A text argument; "-" stands for the empty text.
+std::string Arg(std::string& s) {
+  std::string w = Word(s);
+  return w == "-" ? std::string() : w;
+}
+
+char Letter(std::string& s) {
+  std::string w = Word(s);
+  return w.empty() ? 0 : w[0];
+}
+
+std::string Text(const char* field, std::size_t width) { return std::string(field, strnlen(field, width)); }
+
 }  // namespace
 
 CStrategy& ScriptedStrategyApi::Engine() { return engine_ ? *engine_ : strategyhost::Engine(); }
@@ -124,6 +137,21 @@ bool ScriptedStrategyApi::OnEvent(const TriggerRecord& t) {
     const auto* bar = static_cast<const BarEntry*>(t.Data);
     data += quant::FormatString(" index=%u close=%g qty=%llu", bar->Bar.Index, bar->Bar.Close,
                                 static_cast<unsigned long long>(bar->Bar.TotalQty));
+  } else if (t.Data && t.TriggerLetter == 'O') {
+    const auto* o = static_cast<const LiveOrderRecord*>(t.Data);
+    data += quant::FormatString(" order=%u state=%c qty=%u", o->OrderId, o->OrderState ? o->OrderState : '-',
+                                o->MatchQty);
+  } else if (t.Data && t.TriggerLetter == 'N') {
+    const auto* r = static_cast<const ServerStateRecord*>(t.Data);
+    data += quant::FormatString(" server=%c event=%u user=%s", r->ServerType ? r->ServerType : '-', r->EventType,
+                                Text(r->UserNo, sizeof r->UserNo).c_str());
+  } else if (t.Data && t.TriggerLetter == 'M') {
+    data += " match=" + Text(static_cast<const StrategyFillRecord*>(t.Data)->MatchNo, 21);
+  } else if (t.Data && t.TriggerLetter == 'P') {
+    data += quant::FormatString(" qty=%d", static_cast<const StrategyPositionRecord*>(t.Data)->PositionQty);
+  } else if (t.Data && t.TriggerLetter == 'Z') {
+    const auto* r = static_cast<const ExchangeStateRecord*>(t.Data);
+    data += quant::FormatString(" state=%c", r->TradeState ? r->TradeState : '-');
   } else if (t.Data && (t.TriggerLetter == 'S' || t.TriggerLetter == 'D')) {
     data += quant::FormatString(" changed=%u", static_cast<const QuoteRecord*>(t.Data)->Head.ChangeCount);
   }
@@ -305,6 +333,138 @@ bool ScriptedStrategyApi::RunOp(const std::string& line) {
       result += " changed=" + std::to_string(q.Head.ChangeCount);
       if (q.Head.ChangeCount) result += " lastid=" + std::to_string(q.ChangedFields[q.Head.ChangeCount - 1]);
     }
+  } else if (op == "FindOrderById" || op == "FindOrderByOrderNo") {
+    LiveOrderRecord o;
+    std::string key = Word(rest);
+    bool found = op == "FindOrderById" ? e.FindOrderById(static_cast<std::uint32_t>(std::strtoul(key.c_str(), nullptr, 10)), &o)
+                                       : e.FindOrderByOrderNo(key, &o);
+    result = found ? quant::FormatString("%u %c %u %s", o.OrderId, o.OrderState ? o.OrderState : '-', o.MatchQty,
+                                         Text(o.Cont, sizeof o.Cont).c_str())
+                   : "none";
+  } else if (op == "FirstOrderNo" || op == "LastOrderNo" || op == "FirstQueueOrderNo") {
+    std::string c = Arg(rest), a = Arg(rest);
+    result = std::to_string(op == "FirstOrderNo"  ? e.FirstOrderNoLive(c, a)
+                            : op == "LastOrderNo" ? e.LastOrderNoLive(c, a)
+                                                  : e.FirstQueueOrderNoLive(c, a));
+  } else if (op == "NextOrderNo" || op == "NextQueueOrderNo") {
+    auto n = static_cast<std::uint32_t>(std::strtoul(Word(rest).c_str(), nullptr, 10));
+    std::string c = Arg(rest), a = Arg(rest);
+    result = std::to_string(op == "NextOrderNo" ? e.NextOrderNoLive(n, c, a) : e.NextQueueOrderNoLive(n, c, a));
+  } else if (op == "AllOrderNo" || op == "AllQueueOrderNo") {
+    std::string a = Arg(rest), c = Arg(rest);
+    std::vector<std::uint32_t> ids;
+    std::size_t n = op == "AllOrderNo" ? e.AllOrderNoLive(a, c, &ids) : e.AllQueueOrderNoLive(a, c, &ids);
+    result = std::to_string(n);
+    for (std::uint32_t id : ids) result += " " + std::to_string(id);
+  } else if (op == "FindAccountPosition") {
+    std::string a = Arg(rest), c = Arg(rest);
+    char d = Letter(rest), h = Letter(rest);
+    StrategyPositionRecord p;
+    result = e.FindAccountPosition(a, c, d, h, &p) ? std::to_string(p.PositionQty) : "none";
+  } else if (op == "CanCover" || op == "PositionProfit") {
+    std::string a = Arg(rest), c = Arg(rest);
+    char d = Letter(rest), h = Letter(rest);
+    result = op == "CanCover" ? std::to_string(e.CalcCanCoverQty(a, c, d, h))
+                              : quant::FormatString("%g", e.CalcAccountPositionProfit(a, c, d, h));
+  } else if (op == "ConnectState") {
+    char server = Letter(rest);
+    result = std::to_string(e.GetServerConnectState(server, Arg(rest)));
+  } else if (op == "PositionSymbols") {
+    std::set<std::string> symbols;
+    result = std::to_string(e.GetAllPositionSymbols(&symbols));
+    for (const std::string& sym : symbols) result += " " + sym;
+  } else if (op == "AccountMoney") {
+    StrategyMoneyRecord m;
+    result = e.FindAccountMoney(Arg(rest), &m)
+                 ? Text(m.CurrencyNo, sizeof m.CurrencyNo) + quant::FormatString(" %g", m.Available)
+                 : "none";
+  } else if (op == "LatestFill") {
+    std::string c = Arg(rest), a = Arg(rest);
+    StrategyFillRecord f;
+    result = e.GetLatestFillTimeLive(c, a, &f) ? Text(f.MatchNo, sizeof f.MatchNo) : "none";
+  } else if (op == "CalcParam") {
+    std::string c = Arg(rest), a = Arg(rest);
+    StrategyCalcParamRecord r;
+    result = e.GetCalcParam(c, a, &r) ? Text(r.ContractNo, sizeof r.ContractNo) : "none";
+  } else if (op == "SetTradeFee") {
+    std::string c = Arg(rest);
+    char kind = Letter(rest);
+    int mode = std::atoi(Word(rest).c_str());
+    double value = std::atof(Word(rest).c_str());
+    result = e.SetTradeFee(c, kind, mode, value) ? "true" : "false";
+  } else if (op == "ContractCost") {
+    ContractCost k = e.GetContractCost(Arg(rest));
+    result = quant::FormatString("open=%u:%g cover=%u:%g today=%u:%g margin=%u:%g size=%g tick=%g", k.OpenFeeMode,
+                                 k.OpenFeeValue, k.CoverFeeMode, k.CoverFeeValue, k.CoverTodayFeeMode,
+                                 k.CoverTodayFeeValue, k.MarginMode, k.MarginValue, k.ContractSize, k.PriceTick);
+  } else if (op == "SetTriggerType") {
+    int type = std::atoi(Word(rest).c_str());
+    int value = std::atoi(Word(rest).c_str());
+    std::vector<std::uint32_t> times;
+    for (std::string w = Word(rest); !w.empty(); w = Word(rest))
+      times.push_back(static_cast<std::uint32_t>(std::strtoul(w.c_str(), nullptr, 10)));
+    result = e.SetTriggerType(type, value, std::move(times)) ? "true" : "false";
+  } else if (op == "ExchangeState") {
+    std::string key = Word(rest);
+    bool byExchange = std::atoi(Word(rest).c_str()) != 0;
+    ExchangeStateRecord r;
+    e.GetExchangeState(&r, key == "-" ? nullptr : key.c_str(), byExchange);
+    result = quant::FormatString("%c %s", r.TradeState ? r.TradeState : 'N',
+                                 Text(r.ExchangeNo, sizeof r.ExchangeNo).c_str());
+  } else if (op == "TradeSessionTime") {
+    std::string c = Arg(rest);
+    auto date = static_cast<std::uint32_t>(std::strtoul(Word(rest).c_str(), nullptr, 10));
+    auto session = static_cast<std::uint32_t>(std::strtoul(Word(rest).c_str(), nullptr, 10));
+    int end = std::atoi(Word(rest).c_str());
+    result = std::to_string(e.GetTradeSessionTime(c, date, session, end));
+  } else if (op == "Combinations") {
+    auto rows = e.ParamCombinations();
+    result = std::to_string(rows.size());
+    for (const auto& row : rows) result += quant::FormatString(" (%.17g,%.17g)", row[0], row[1]);
+  } else if (op == "User") {
+    result = e.FirstUserNo() + " " + e.FirstSign();
+  } else if (op == "StoreTradePosition") {
+    // <account> <contract> <hedge> <long qty>: a booked position.
+    TradePosition p;
+    std::memset(&p, 0, sizeof p);
+    quant::CopyText(p.UserNo, sizeof p.UserNo, Arg(rest));
+    quant::CopyText(p.Cont, sizeof p.Cont, Arg(rest));
+    p.Hedge = Letter(rest);
+    p.LongQty = std::strtoull(Word(rest).c_str(), nullptr, 10);
+    e.StoreTradePosition(p);
+  } else if (op == "AppendJournalFill") {
+    // <account> <contract>: a booked opening fill.
+    SignalFill f;
+    std::memset(&f, 0, sizeof f);
+    quant::CopyText(f.Order.UserNo, sizeof f.Order.UserNo, Arg(rest));
+    quant::CopyText(f.Order.Cont, sizeof f.Order.Cont, Arg(rest));
+    std::lock_guard<std::recursive_mutex> lock(e.Sim().TradeLock);
+    f.Order.OrderId = static_cast<std::uint32_t>(e.Sim().Journal.size() + 1);
+    e.Sim().Journal.push_back(f);
+  } else if (op == "Journal") {
+    std::lock_guard<std::recursive_mutex> lock(e.Sim().TradeLock);
+    result = std::to_string(e.Sim().Journal.size());
+    for (const SignalFill& f : e.Sim().Journal) result += " " + Text(f.Order.UserNo, sizeof f.Order.UserNo);
+  } else if (op == "TradePosition") {
+    std::string a = Arg(rest), c = Arg(rest);
+    char h = Letter(rest);
+    TradePosition p;
+    result = e.FindTradePosition(a, c, h, &p) ? std::to_string(p.LongQty) : "none";
+  } else if (op == "PublishTradePositions") {
+    e.PublishTradePositions();
+  } else if (op == "SendStrategyPositions") {
+    // <count> synthetic positions A<i>, long quantity i.
+    std::vector<TradePosition> list(static_cast<std::size_t>(std::max(0, std::atoi(Word(rest).c_str()))));
+    for (std::size_t i = 0; i < list.size(); ++i) {
+      std::memset(&list[i], 0, sizeof list[i]);
+      quant::CopyText(list[i].UserNo, sizeof list[i].UserNo, "A" + std::to_string(i));
+      quant::CopyText(list[i].Cont, sizeof list[i].Cont, "SHFE|F|CU|2309");
+      list[i].Hedge = 'T';
+      list[i].LongQty = i;
+    }
+    e.SendStrategyPositions(std::move(list));
+  } else if (op == "HeldRecords") {
+    result = std::to_string(e.HeldRecords());
   } else if (op == "unload") {
     e.RequestStrategyStop(StrategyMsg::UnloadRequest);
   } else if (op == "reload") {

@@ -16,6 +16,21 @@
 //   CurrentBarNumber <offset> [<key>]           GetLastBar <key>
 //   GetLastPrice <contract>                     GetQuoteSnapshot <contract>
 //   CalcTradeDate <contract> <stamp>            GetUnderlyingContract <contract>
+//   FindOrderById <id>   FindOrderByOrderNo <local no>   ("id state qty contract")
+//   FirstOrderNo|LastOrderNo|FirstQueueOrderNo <contract> <account>
+//   NextOrderNo|NextQueueOrderNo <n> <contract> <account>
+//   AllOrderNo|AllQueueOrderNo <account> <contract>
+//   FindAccountPosition|CanCover|PositionProfit <account> <contract> <direct> <hedge>
+//   ConnectState <server> <account>   PositionSymbols   AccountMoney <account>
+//   LatestFill <contract> <account>   CalcParam <contract> <account>
+//   SetTradeFee <contract> <kind> <mode> <value>   ContractCost <contract>
+//   SetTriggerType <type> <value> [<time>...]      ExchangeState <key> <by exchange>
+//   TradeSessionTime <contract> <date> <session> <end>   Combinations   User
+//   StoreTradePosition <account> <contract> <hedge> <long qty>
+//   AppendJournalFill <account> <contract>   Journal   TradePosition <account> <contract> <hedge>
+//   PublishTradePositions   SendStrategyPositions <count>   HeldRecords
+//   (a "-" argument is the empty text; 'O', 'N', 'M', 'P' and 'Z' events
+//   trace their record's key fields)
 //   dump (control state, run phase, series counts, defaults, triggers)
 //   waitfile <path> (holds the calling thread until the file exists)
 //   fillqueue <bytes> (strategy-queue records of kind 13, exactly <bytes>)
