@@ -1,0 +1,331 @@
+// The real StrategyHost (the Python host) of an installation copy, started
+// by QuantLink's end, with small strategies written by the tests.
+#include <gtest/gtest.h>
+
+#include "PyHostRig.h"
+#include "platform/Codepage.h"
+#include "platform/Process.h"
+
+namespace korvane::strategyhost {
+namespace {
+
+using testing::Contract;
+using testing::ConfigOf;
+using testing::Joined;
+using testing::kPyWait;
+using testing::LogTexts;
+using testing::MinuteBars;
+using testing::PyInstallation;
+using testing::QuantLinkEnd;
+using testing::ReadFile;
+using testing::Series;
+using testing::Slot;
+using testing::U8;
+
+constexpr const char* kCu = "SHFE|F|CU|2309";
+constexpr std::uint64_t kT0 = 20230901090000000ULL;
+
+// A Python text literal of a path.
+std::string Lit(const std::string& s) {
+  std::string o = "'";
+  for (char c : s) {
+    if (c == '\\' || c == '\'') o += '\\';
+    o += c;
+  }
+  return o + "'";
+}
+
+int StateCount(QuantLinkEnd& ql, char state) {
+  int n = 0;
+  for (const auto& s : testing::States(ql)) n += s.State == state;
+  return n;
+}
+
+TEST(PyHostStartUp, StartsFromAChineseFolderWithItsModulesInEveryLanguage) {
+  struct Case {
+    int language;
+    const wchar_t* notice;
+  };
+  const Case cases[] = {{0, L"模块初始化完成！"}, {1, L"模塊初始化完成！"}, {2, L"InitModule Complete!"}};
+  std::uint32_t id = 3700;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.language);
+    PyInstallation inst;
+    const std::string out = inst.root + "/out.txt";
+    inst.Put(U8(L"Strategy/扩展函数/helper_ext.py"), "VALUE = 42\n");
+    // A fake zq_translate on PYTHONPATH: the isolated interpreter never
+    // sees it (it would fail the start-up with -4).
+    const std::string fake = inst.root + "/fake";
+    std::filesystem::create_directories(fake);
+    testing::WriteFile(fake + "/zq_translate.py", "raise ImportError('the fake zq_translate')\n");
+    const std::string strategy = inst.Put(U8(L"Strategy/中文策略/均线.py"),
+                                          "import os, sys\n"
+                                          "import numpy, zq_translate, helper_ext\n"
+                                          "with open(" + Lit(out) + ", 'w') as f:\n"
+                                          "    f.write('numpy=%r\\n' % (numpy.array([1, 2]).sum(),))\n"
+                                          "    f.write('translate=%r\\n' % ('/Zudev/Dlls/' in zq_translate.__file__,))\n"
+                                          "    f.write('ext=%r\\n' % (helper_ext.VALUE,))\n"
+                                          "    f.write('token=%r\\n' % (" + Lit(kStrategyTokenEnv) + " in os.environ,))\n"
+                                          "    f.write('path0=%r\\n' % (sys.path[0].endswith('" + U8(L"中文策略") + "'),))\n");
+    QuantLinkEnd ql(++id);
+    ASSERT_TRUE(ql.Spawn(inst.program, strategy, c.language, {"PYTHONPATH=" + fake}));
+    ASSERT_TRUE(ql.WaitConnected(kPyWait));
+    ASSERT_TRUE(ql.WaitForLine(platform::FromWide(c.notice, platform::kCodePageUtf8), kPyWait)) << Joined(LogTexts(ql));
+    EXPECT_EQ(ReadFile(out), "numpy=3\ntranslate=True\next=42\ntoken=False\npath0=True\n");
+    ql.CloseStrategyEnd();
+    EXPECT_EQ(ql.WaitExit(kPyWait), 0);
+  }
+}
+
+TEST(PyHostStartUp, TheModuleIsNamedUpToTheFirstDotOfTheFileName) {
+  struct Case {
+    const char* name;
+    std::string file;     // the module path below Zudev/
+    bool besideModule;    // Strategy/my.py (or noext.py) exists
+    const char* notice;
+  };
+  const Case cases[] = {
+      {"my.strat.py beside my.py", "Strategy/my.strat.py", true, "InitModule Complete!"},
+      {"my.strat.py alone", "Strategy/my.strat.py", false, "InitModule failed error: -8"},
+      {"no dot at all", "Strategy/noext", true, "InitModule Complete!"},
+  };
+  std::uint32_t id = 3710;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    PyInstallation inst;
+    const std::string out = inst.root + "/ran.txt";
+    const bool noext = c.file == "Strategy/noext";
+    const std::string path = inst.Put(c.file, "raise RuntimeError('the strategy file itself is never imported')\n");
+    if (c.besideModule)
+      inst.Put(noext ? "Strategy/noext.py" : "Strategy/my.py", "open(" + Lit(out) + ", 'w').write('ran')\n");
+    QuantLinkEnd ql(++id);
+    ASSERT_TRUE(ql.Spawn(inst.program, path, 2));
+    ASSERT_TRUE(ql.WaitForLine(c.notice, kPyWait)) << Joined(LogTexts(ql));
+    EXPECT_EQ(ReadFile(out), c.besideModule ? "ran" : "");
+    ql.CloseStrategyEnd();
+    EXPECT_EQ(ql.WaitExit(kPyWait), 0);
+  }
+}
+
+TEST(PyHostStartUp, APathWithoutAFolderFailsWithMinusOne) {
+  PyInstallation inst;
+  QuantLinkEnd ql(3720);
+  ASSERT_TRUE(ql.Spawn(inst.program, "my.py", 2));
+  EXPECT_EQ(ql.WaitExit(kPyWait), 0);
+  ASSERT_TRUE(ql.WaitEngineEndClosed(kPyWait));
+  EXPECT_EQ(ql.CountLines("InitModule failed error: -1"), 1u) << Joined(LogTexts(ql));
+  EXPECT_EQ(StateCount(ql, '3'), 1);
+}
+
+TEST(PyHostStartUp, ATopLevelErrorIsReportedWithItsTracebackAndEndsTheStrategy) {
+  PyInstallation inst;
+  const std::string path = inst.Put("Strategy/bad.py",
+                                    "def f():\n"
+                                    "    return 1 / 0\n"
+                                    "f()\n");
+  QuantLinkEnd ql(3730);
+  ASSERT_TRUE(ql.Spawn(inst.program, path, 2));
+  EXPECT_EQ(ql.WaitExit(kPyWait), 0);
+  ASSERT_TRUE(ql.WaitEngineEndClosed(kPyWait));
+  const std::vector<std::string> expected = {
+      "E ZeroDivisionError: division by zero",
+      "E File \"" + path + "\", line 3, in <module>",
+      "E File \"" + path + "\", line 2, in f",
+      "Y InitModule failed error: -8",
+  };
+  std::vector<std::string> logs = LogTexts(ql);
+  // The import machinery's own levels come first in the traceback.
+  std::vector<std::string> own;
+  for (const auto& l : logs) {
+    if (l.rfind("E File \"<frozen", 0) != 0) own.push_back(l);
+  }
+  EXPECT_EQ(own, expected) << Joined(logs);
+  auto states = testing::States(ql);
+  ASSERT_EQ(states.size(), 1u);
+  EXPECT_EQ(states[0].State, '3');
+}
+
+// A strategy of the installation run with a configuration of one minute
+// series of kCu; bars sent as history after it.
+struct PyRun {
+  explicit PyRun(std::uint32_t id) : ql(id) {}
+  bool Start(const std::string& script, std::vector<StrategyParam> params = {}, char kind = 'M', int slice = 1) {
+    strategy = inst.Put("Strategy/s.py", script);
+    if (!ql.Spawn(inst.program, strategy, 2) || !ql.WaitConnected(kPyWait)) return false;
+    if (!ql.WaitForLine("InitModule Complete!", kPyWait)) return false;
+    StrategyConfig c = ConfigOf({Slot(kCu, kind, slice)});
+    c.ParamCount = static_cast<std::uint32_t>(params.size());
+    for (std::size_t i = 0; i < params.size(); ++i) c.Param[i] = params[i];
+    return ql.SendConfig(c) && ql.WaitFor(StrategyMsg::ConfigAnswer, kPyWait);
+  }
+  // n bars of history, then the contract: the back-test runs.
+  bool History(std::size_t n, char kind = 'M', int slice = 1) {
+    return ql.SendBars(StrategyMsg::BarHistory, Series(kCu, kind, slice), MinuteBars(n, kT0, 20230901)) &&
+           ql.SendContracts({Contract(kCu, 1)});
+  }
+  std::string Out() { return ReadFile(inst.root + "/out.txt"); }
+  std::string OutPath() { return Lit(inst.root + "/out.txt"); }
+  PyInstallation inst;
+  QuantLinkEnd ql;
+  std::string strategy;
+};
+
+TEST(PyHostRun, ConfiguredParametersReachGParamsOverTheScriptsDefaults) {
+  PyRun run(3740);
+  std::vector<StrategyParam> params;
+  params.push_back(testing::IntParam("n", 5));
+  StrategyParam f{};
+  f.KeyType = 1;
+  std::snprintf(f.Key.Text, sizeof f.Key.Text, "f");
+  f.ValueType = 1;
+  f.Value.Double = 1.5;
+  params.push_back(f);
+  StrategyParam q{};
+  q.KeyType = 1;
+  std::snprintf(q.Key.Text, sizeof q.Key.Text, "q");
+  q.ValueType = 2;
+  std::snprintf(q.Value.Text, sizeof q.Value.Text, "a\"b'c");
+  params.push_back(q);
+  StrategyParam b{};
+  b.KeyType = 1;
+  std::snprintf(b.Key.Text, sizeof b.Key.Text, "b");
+  b.ValueType = 3;
+  b.Value.Bool = 1;
+  params.push_back(b);
+  StrategyParam seven{};
+  seven.KeyType = 0;
+  seven.Key.Int = 7;
+  seven.ValueType = 2;
+  std::snprintf(seven.Value.Text, sizeof seven.Value.Text, "%s", U8(L"七").c_str());
+  params.push_back(seven);
+  StrategyParam skipped = testing::IntParam("skip", 1);
+  skipped.ValueType = 4;
+  params.push_back(skipped);
+  StrategyParam gbk{};
+  gbk.KeyType = 1;
+  std::snprintf(gbk.Key.Text, sizeof gbk.Key.Text, "gbk");
+  gbk.ValueType = 2;
+  std::snprintf(gbk.Value.Text, sizeof gbk.Value.Text, "%s", platform::FromWide(L"均线").c_str());
+  params.push_back(gbk);
+  ASSERT_TRUE(run.Start("g_params['n'] = 20\n"
+                        "def initialize(context):\n"
+                        "    with open(" + run.OutPath() + ", 'w') as f:\n"
+                        "        for k in sorted(g_params, key=repr):\n"
+                        "            f.write('%r=%r\\n' % (k, g_params[k]))\n"
+                        "        f.write('%r %r %r %r %r\\n' % (context.strategyStatus(), context.triggerType(),\n"
+                        "                context.contractNo(), context.kLineType(), context.kLineSlice()))\n",
+                        params));
+  EXPECT_EQ(run.Out(),
+            "'b'=True\n'f'=1.5\n'gbk'='" + U8(L"均线") + "'\n'n'=5\n'q'='a\"b\\'c'\n7='" + U8(L"七") + "'\n"
+            "'P' 'I' 'SHFE|F|CU|2309' 'M' 1\n");
+  EXPECT_EQ(run.ql.CountLines(" E "), 0u) << Joined(LogTexts(run.ql));
+}
+
+TEST(PyHostEntries, TheFourEntriesRunInOrderWithTheirRecords) {
+  PyRun run(3750);
+  ASSERT_TRUE(run.Start("def w(t):\n"
+                        "    open(" + run.OutPath() + ", 'a').write(t + '\\n')\n"
+                        "def initialize(context):\n"
+                        "    w('initialize %r' % (context.triggerType(),))\n"
+                        "def handle_data(context):\n"
+                        "    d = context.triggerData()\n"
+                        "    w('handle_data %r %r %r %r %r %r' % (context.strategyStatus(), context.triggerType(),\n"
+                        "      context.contractNo(), context.tradeDate(), d['LastPrice'], sorted(d)))\n"
+                        "def hisover_callback(context):\n"
+                        "    w('hisover %r' % (context.triggerType(),))\n"
+                        "def exit_callback(context):\n"
+                        "    w('exit %r %r' % (context.triggerType(), context.triggerData()))\n"));
+  ASSERT_TRUE(run.History(2));
+  ASSERT_TRUE(run.ql.WaitForLine("phase=C", kPyWait)) << Joined(LogTexts(run.ql));
+  ASSERT_TRUE(run.ql.SendControl('P'));
+  ASSERT_TRUE(run.ql.WaitForLine("The exit_callback function is finished!", kPyWait));
+  const std::string bar =
+      "['ContractNo', 'DateTimeStamp', 'HighPrice', 'KLineQty', 'KLineSlice', 'KLineType', 'LastPrice', "
+      "'LowPrice', 'OpeningPrice', 'PositionQty', 'SettlePrice', 'TotalQty', 'TradeDate']";
+  EXPECT_EQ(run.Out(), "initialize 'I'\n"
+                       "handle_data 'H' 'H' 'SHFE|F|CU|2309' 20230901 100.0 " + bar + "\n"
+                       "handle_data 'H' 'H' 'SHFE|F|CU|2309' 20230901 101.0 " + bar + "\n"
+                       "hisover '\\x00'\n"
+                       "exit '\\x00' 'None'\n");
+  for (const char* name : {"hisover_callback", "exit_callback"}) {
+    EXPECT_EQ(run.ql.CountLines(std::string("The ") + name + " function starts executing!"), 1u);
+    EXPECT_EQ(run.ql.CountLines(std::string("The ") + name + " function is finished!"), 1u);
+  }
+  EXPECT_EQ(run.ql.CountLines(" E "), 0u) << Joined(LogTexts(run.ql));
+  EXPECT_EQ(run.ql.WaitExit(kPyWait), 0);
+}
+
+TEST(PyHostEntries, WithoutHandleDataTheBackTestEndsAtItsFirstBarQuietly) {
+  PyRun run(3760);
+  ASSERT_TRUE(run.Start("def initialize(context):\n"
+                        "    pass\n"));
+  ASSERT_TRUE(run.History(3));
+  ASSERT_TRUE(run.ql.WaitForLine("phase=C", kPyWait)) << Joined(LogTexts(run.ql));
+  EXPECT_EQ(run.ql.CountLines(" E "), 0u) << Joined(LogTexts(run.ql));
+  EXPECT_EQ(run.ql.CountLines("hisover_callback"), 0u);
+  ASSERT_TRUE(run.ql.SendControl('P'));
+  EXPECT_EQ(run.ql.WaitExit(kPyWait), 0);
+  EXPECT_EQ(run.ql.CountLines("exit_callback"), 0u);
+}
+
+TEST(PyHostEntries, ARaisingHisoverCallbackIsReportedAndItsNoticesBothWritten) {
+  PyRun run(3765);
+  ASSERT_TRUE(run.Start("def handle_data(context):\n"
+                        "    pass\n"
+                        "def hisover_callback(context):\n"
+                        "    raise ValueError('late')\n"));
+  ASSERT_TRUE(run.History(2));
+  EXPECT_EQ(run.ql.WaitExit(kPyWait), 0);
+  ASSERT_TRUE(run.ql.WaitEngineEndClosed(kPyWait));
+  EXPECT_EQ(run.ql.CountLines("The hisover_callback function starts executing!"), 1u);
+  EXPECT_EQ(run.ql.CountLines("The hisover_callback function is finished!"), 1u);
+  EXPECT_EQ(run.ql.CountLines(" E ValueError: late"), 1u) << Joined(LogTexts(run.ql));
+  EXPECT_GE(StateCount(run.ql, '3'), 1);
+}
+
+TEST(PyHostEntries, ARaisingExitCallbackAfterTheStopRunsTwiceAndEndsInStateThree) {
+  PyRun run(3770);
+  ASSERT_TRUE(run.Start("def exit_callback(context):\n"
+                        "    open(" + run.OutPath() + ", 'a').write('x')\n"
+                        "    raise RuntimeError('boom')\n"));
+  ASSERT_TRUE(run.ql.SendControl('P'));
+  EXPECT_EQ(run.ql.WaitExit(kPyWait), 0);
+  ASSERT_TRUE(run.ql.WaitEngineEndClosed(kPyWait));
+  EXPECT_EQ(run.Out(), "xx");
+  EXPECT_EQ(run.ql.CountLines(" E RuntimeError: boom"), 2u) << Joined(LogTexts(run.ql));
+  auto states = testing::States(run.ql);
+  ASSERT_FALSE(states.empty());
+  EXPECT_EQ(states.back().State, '3');
+  EXPECT_EQ(StateCount(run.ql, '2'), 0);
+}
+
+TEST(PyHostEntries, SysExitInHandleDataIsReportedLikeAnyException) {
+  PyRun run(3780);
+  ASSERT_TRUE(run.Start("import sys\n"
+                        "def handle_data(context):\n"
+                        "    sys.exit(3)\n"));
+  ASSERT_TRUE(run.History(2));
+  EXPECT_EQ(run.ql.WaitExit(kPyWait), 0);
+  ASSERT_TRUE(run.ql.WaitEngineEndClosed(kPyWait));
+  EXPECT_EQ(run.ql.CountLines(" E SystemExit: 3"), 1u) << Joined(LogTexts(run.ql));
+  auto states = testing::States(run.ql);
+  ASSERT_FALSE(states.empty());
+  EXPECT_EQ(states.back().State, '3');
+}
+
+TEST(PyHostEntries, AnErrorWhoseTextRaisesGivesNoLineButStillStops) {
+  PyRun run(3790);
+  ASSERT_TRUE(run.Start("class Odd(Exception):\n"
+                        "    def __str__(self):\n"
+                        "        raise TypeError('no text')\n"
+                        "def initialize(context):\n"
+                        "    raise Odd()\n"));
+  EXPECT_EQ(run.ql.WaitExit(kPyWait), 0);
+  ASSERT_TRUE(run.ql.WaitEngineEndClosed(kPyWait));
+  EXPECT_EQ(run.ql.CountLines("Odd"), 0u) << Joined(LogTexts(run.ql));
+  EXPECT_EQ(run.ql.CountLines("in initialize"), 1u) << Joined(LogTexts(run.ql));
+  EXPECT_GE(StateCount(run.ql, '3'), 1);
+}
+
+}  // namespace
+}  // namespace korvane::strategyhost
