@@ -35,6 +35,19 @@ std::string Lit(const std::string& s) {
   return o + "'";
 }
 
+// The log records "<level> <text>" equal to the line.
+std::size_t CountLogs(QuantLinkEnd& ql, const std::string& line) {
+  std::size_t n = 0;
+  for (const auto& l : LogTexts(ql)) n += l == line;
+  return n;
+}
+
+std::size_t ErrorCount(QuantLinkEnd& ql) {
+  std::size_t n = 0;
+  for (const auto& l : LogTexts(ql)) n += l[0] == 'E';
+  return n;
+}
+
 int StateCount(QuantLinkEnd& ql, char state) {
   int n = 0;
   for (const auto& s : testing::States(ql)) n += s.State == state;
@@ -102,6 +115,7 @@ TEST(PyHostStartUp, TheModuleIsNamedUpToTheFirstDotOfTheFileName) {
     ASSERT_TRUE(ql.Spawn(inst.program, path, 2));
     ASSERT_TRUE(ql.WaitForLine(c.notice, kPyWait)) << Joined(LogTexts(ql));
     EXPECT_EQ(ReadFile(out), c.besideModule ? "ran" : "");
+    if (c.besideModule) ASSERT_TRUE(ql.WaitConnected(kPyWait));
     ql.CloseStrategyEnd();
     EXPECT_EQ(ql.WaitExit(kPyWait), 0);
   }
@@ -164,6 +178,11 @@ struct PyRun {
            ql.SendContracts({Contract(kCu, 1)});
   }
   std::string Out() { return ReadFile(inst.root + "/out.txt"); }
+  // What was sent before has been handled by the reader ('P' included).
+  bool Sync() {
+    std::size_t n = ql.FramesOf(StrategyMsg::StrategyStateNotice).size();
+    return ql.SendControl('P') && ql.WaitFor(StrategyMsg::StrategyStateNotice, kPyWait, n + 1);
+  }
   std::string OutPath() { return Lit(inst.root + "/out.txt"); }
   PyInstallation inst;
   QuantLinkEnd ql;
@@ -218,7 +237,7 @@ TEST(PyHostRun, ConfiguredParametersReachGParamsOverTheScriptsDefaults) {
   EXPECT_EQ(run.Out(),
             "'b'=True\n'f'=1.5\n'gbk'='" + U8(L"均线") + "'\n'n'=5\n'q'='a\"b\\'c'\n7='" + U8(L"七") + "'\n"
             "'P' 'I' 'SHFE|F|CU|2309' 'M' 1\n");
-  EXPECT_EQ(run.ql.CountLines(" E "), 0u) << Joined(LogTexts(run.ql));
+  EXPECT_EQ(ErrorCount(run.ql), 0u) << Joined(LogTexts(run.ql));
 }
 
 TEST(PyHostEntries, TheFourEntriesRunInOrderWithTheirRecords) {
@@ -251,7 +270,9 @@ TEST(PyHostEntries, TheFourEntriesRunInOrderWithTheirRecords) {
     EXPECT_EQ(run.ql.CountLines(std::string("The ") + name + " function starts executing!"), 1u);
     EXPECT_EQ(run.ql.CountLines(std::string("The ") + name + " function is finished!"), 1u);
   }
-  EXPECT_EQ(run.ql.CountLines(" E "), 0u) << Joined(LogTexts(run.ql));
+  EXPECT_EQ(ErrorCount(run.ql), 0u) << Joined(LogTexts(run.ql));
+  EXPECT_TRUE(run.ql.WaitForLine("state=2", kPyWait));
+  run.ql.CloseStrategyEnd();
   EXPECT_EQ(run.ql.WaitExit(kPyWait), 0);
 }
 
@@ -261,11 +282,12 @@ TEST(PyHostEntries, WithoutHandleDataTheBackTestEndsAtItsFirstBarQuietly) {
                         "    pass\n"));
   ASSERT_TRUE(run.History(3));
   ASSERT_TRUE(run.ql.WaitForLine("phase=C", kPyWait)) << Joined(LogTexts(run.ql));
-  EXPECT_EQ(run.ql.CountLines(" E "), 0u) << Joined(LogTexts(run.ql));
+  EXPECT_EQ(ErrorCount(run.ql), 0u) << Joined(LogTexts(run.ql));
   EXPECT_EQ(run.ql.CountLines("hisover_callback"), 0u);
-  ASSERT_TRUE(run.ql.SendControl('P'));
-  EXPECT_EQ(run.ql.WaitExit(kPyWait), 0);
+  ASSERT_TRUE(run.Sync());
   EXPECT_EQ(run.ql.CountLines("exit_callback"), 0u);
+  run.ql.CloseStrategyEnd();
+  EXPECT_EQ(run.ql.WaitExit(kPyWait), 0);
 }
 
 TEST(PyHostEntries, ARaisingHisoverCallbackIsReportedAndItsNoticesBothWritten) {
@@ -279,7 +301,7 @@ TEST(PyHostEntries, ARaisingHisoverCallbackIsReportedAndItsNoticesBothWritten) {
   ASSERT_TRUE(run.ql.WaitEngineEndClosed(kPyWait));
   EXPECT_EQ(run.ql.CountLines("The hisover_callback function starts executing!"), 1u);
   EXPECT_EQ(run.ql.CountLines("The hisover_callback function is finished!"), 1u);
-  EXPECT_EQ(run.ql.CountLines(" E ValueError: late"), 1u) << Joined(LogTexts(run.ql));
+  EXPECT_EQ(CountLogs(run.ql, "E ValueError: late"), 1u) << Joined(LogTexts(run.ql));
   EXPECT_GE(StateCount(run.ql, '3'), 1);
 }
 
@@ -292,7 +314,7 @@ TEST(PyHostEntries, ARaisingExitCallbackAfterTheStopRunsTwiceAndEndsInStateThree
   EXPECT_EQ(run.ql.WaitExit(kPyWait), 0);
   ASSERT_TRUE(run.ql.WaitEngineEndClosed(kPyWait));
   EXPECT_EQ(run.Out(), "xx");
-  EXPECT_EQ(run.ql.CountLines(" E RuntimeError: boom"), 2u) << Joined(LogTexts(run.ql));
+  EXPECT_EQ(CountLogs(run.ql, "E RuntimeError: boom"), 2u) << Joined(LogTexts(run.ql));
   auto states = testing::States(run.ql);
   ASSERT_FALSE(states.empty());
   EXPECT_EQ(states.back().State, '3');
@@ -307,7 +329,7 @@ TEST(PyHostEntries, SysExitInHandleDataIsReportedLikeAnyException) {
   ASSERT_TRUE(run.History(2));
   EXPECT_EQ(run.ql.WaitExit(kPyWait), 0);
   ASSERT_TRUE(run.ql.WaitEngineEndClosed(kPyWait));
-  EXPECT_EQ(run.ql.CountLines(" E SystemExit: 3"), 1u) << Joined(LogTexts(run.ql));
+  EXPECT_EQ(CountLogs(run.ql, "E SystemExit: 3"), 1u) << Joined(LogTexts(run.ql));
   auto states = testing::States(run.ql);
   ASSERT_FALSE(states.empty());
   EXPECT_EQ(states.back().State, '3');
