@@ -240,6 +240,39 @@ TEST(PyHostRun, ConfiguredParametersReachGParamsOverTheScriptsDefaults) {
   EXPECT_EQ(ErrorCount(run.ql), 0u) << Joined(LogTexts(run.ql));
 }
 
+TEST(PyHostRun, ACompiledStrategyGetsItsOwnGParamsWithBoolsAsInts) {
+  PyInstallation inst;
+  const std::string so = std::filesystem::path(COMPILED_STRATEGY).filename().string();
+  std::filesystem::copy_file(COMPILED_STRATEGY, inst.root + "/Zudev/Strategy/" + so);
+  const std::string out = inst.root + "/out.txt";
+  QuantLinkEnd ql(3745);
+  ASSERT_TRUE(ql.Spawn(inst.program, inst.root + "/Zudev/Strategy/" + so, 2));
+  ASSERT_TRUE(ql.WaitConnected(kPyWait));
+  ASSERT_TRUE(ql.WaitForLine("InitModule Complete!", kPyWait)) << Joined(LogTexts(ql));
+  StrategyConfig c = ConfigOf({Slot(kCu, 'M', 1)});
+  StrategyParam path{};
+  path.KeyType = 1;
+  std::snprintf(path.Key.Text, sizeof path.Key.Text, "out");
+  path.ValueType = 2;
+  ASSERT_LT(out.size(), sizeof path.Value.Text);
+  std::snprintf(path.Value.Text, sizeof path.Value.Text, "%s", out.c_str());
+  StrategyParam b{};
+  b.KeyType = 1;
+  std::snprintf(b.Key.Text, sizeof b.Key.Text, "b");
+  b.ValueType = 3;
+  b.Value.Bool = 7;
+  c.Param[0] = path;
+  c.Param[1] = b;
+  c.Param[2] = testing::IntParam("n", 5);
+  c.ParamCount = 3;
+  ASSERT_TRUE(ql.SendConfig(c));
+  ASSERT_TRUE(ql.WaitFor(StrategyMsg::ConfigAnswer, kPyWait));
+  EXPECT_EQ(ReadFile(out), "'b'=1\n'n'=5\n'out'=" + Lit(out) + "\n'P' 'I'\n");
+  EXPECT_EQ(ErrorCount(ql), 0u) << Joined(LogTexts(ql));
+  ql.CloseStrategyEnd();
+  EXPECT_EQ(ql.WaitExit(kPyWait), 0);
+}
+
 TEST(PyHostEntries, TheFourEntriesRunInOrderWithTheirRecords) {
   PyRun run(3750);
   ASSERT_TRUE(run.Start("def w(t):\n"
