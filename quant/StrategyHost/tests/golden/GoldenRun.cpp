@@ -15,14 +15,21 @@
 //   config                                    sends it; waits for message 3
 //   contracts                                 the series' contract records
 //   bars <n>                                  n history bars of the first series
+//   quote [<changed field id> ...]           a quote of the first series' contract:
+//                                             LastPrice 100.5, TotalQty 250, three bid
+//                                             and three ask levels
 //   wait <text>                               a frame whose line holds the text
 //   waitcount <n> <text>                      n such frames
+//   waitout <n>                               the strategy has written n lines
 //   control <letter>                          ControlCommand (16)
 //   close                                     QuantLink closes its end; exit code 0
 //   ended                                     the strategy ends by itself; exit code 0
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
+#include <thread>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <regex>
@@ -138,6 +145,27 @@ TEST_P(GoldenRun, MatchesItsOutAndFrames) {
       const BarSeriesSlot& s = slots[0];
       ASSERT_TRUE(ql.SendBars(StrategyMsg::BarHistory, testing::Series(s.ContractNo, s.KLineType, s.KLineSlice),
                               testing::MinuteBars(n, 20230901090000000ULL, 20230901)));
+    } else if (cmd == "quote") {
+      ASSERT_FALSE(slots.empty());
+      TContractQuoteHead q;
+      std::memset(&q, 0, sizeof q);
+      std::memcpy(q.ContractNo, slots[0].ContractNo, sizeof q.ContractNo);
+      auto set = [&](int field, auto value) {
+        q.Snapshot.Fields[field].Set = 1;
+        std::memcpy(q.Snapshot.Fields[field].Value, &value, 8);
+      };
+      set(4, 100.5);
+      set(11, std::uint64_t{250});
+      set(124, std::uint64_t{1});  // Name: never in "Lv1Data"
+      set(kFieldUpdateTime, std::uint64_t{20230901093000500ULL});
+      for (int i = 0; i < 3; ++i) {
+        q.BidDepth.Levels[i] = {100.0 - i, static_cast<std::uint64_t>(i + 1)};
+        q.AskDepth.Levels[i] = {101.0 + i, static_cast<std::uint64_t>(10 + i)};
+      }
+      std::vector<std::uint8_t> changed;
+      for (int id; words >> id;) changed.push_back(static_cast<std::uint8_t>(id));
+      q.ChangeCount = static_cast<std::uint32_t>(changed.size());
+      ASSERT_TRUE(ql.SendSnapshot(q, changed));
     } else if (cmd == "wait") {
       std::string text;
       std::getline(words >> std::ws, text);
@@ -148,6 +176,17 @@ TEST_P(GoldenRun, MatchesItsOutAndFrames) {
       words >> n;
       std::getline(words >> std::ws, text);
       ASSERT_TRUE(ql.WaitForLine(text, testing::kPyWait, n)) << testing::Joined(testing::LogTexts(ql));
+    } else if (cmd == "waitout") {
+      std::size_t n = 0;
+      words >> n;
+      const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(testing::kPyWait);
+      auto lines = [&] {
+        const std::string text = ReadFile(out);
+        return static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n'));
+      };
+      while (lines() < n && std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      ASSERT_GE(lines(), n) << ReadFile(out) << testing::Joined(testing::LogTexts(ql));
     } else if (cmd == "control") {
       char letter = 0;
       words >> letter;

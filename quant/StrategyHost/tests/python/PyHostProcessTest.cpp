@@ -2,6 +2,9 @@
 // by QuantLink's end, with small strategies written by the tests.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <thread>
+
 #include "PyHostRig.h"
 #include "platform/Codepage.h"
 #include "platform/Process.h"
@@ -85,6 +88,19 @@ TEST(PyHostStartUp, StartsFromAChineseFolderWithItsModulesInEveryLanguage) {
     ASSERT_TRUE(ql.WaitConnected(kPyWait));
     ASSERT_TRUE(ql.WaitForLine(platform::FromWide(c.notice, platform::kCodePageUtf8), kPyWait)) << Joined(LogTexts(ql));
     EXPECT_EQ(ReadFile(out), "numpy=3\ntranslate=True\next=42\ntoken=False\npath0=True\n");
+    // The strategy log beside the installation's Zudev folder, in GBK.
+    const std::string notice = platform::FromWide(c.notice);
+    std::string logText;
+    auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(kPyWait);
+    while (logText.find(notice) == std::string::npos && std::chrono::steady_clock::now() < until) {
+      std::error_code ec;
+      for (const auto& e : std::filesystem::directory_iterator(inst.root + "/log/StrategyLog", ec)) {
+        EXPECT_NE(e.path().filename().string().find("_" + std::to_string(id) + "_"), std::string::npos);
+        logText = ReadFile(e.path().string());
+      }
+      if (logText.find(notice) == std::string::npos) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    EXPECT_NE(logText.find("] " + notice + "\n"), std::string::npos) << logText;
     ql.CloseStrategyEnd();
     EXPECT_EQ(ql.WaitExit(kPyWait), 0);
   }
