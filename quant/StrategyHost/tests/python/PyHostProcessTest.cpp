@@ -179,11 +179,12 @@ TEST(PyHostStartUp, ATopLevelErrorIsReportedWithItsTracebackAndEndsTheStrategy) 
 // series of kCu; bars sent as history after it.
 struct PyRun {
   explicit PyRun(std::uint32_t id) : ql(id) {}
-  bool Start(const std::string& script, std::vector<StrategyParam> params = {}, char kind = 'M', int slice = 1) {
+  bool Start(const std::string& script, std::vector<StrategyParam> params = {}, char kind = 'M', int slice = 1,
+             std::uint32_t triggerWay = kTriggerBars) {
     strategy = inst.Put("Strategy/s.py", script);
     if (!ql.Spawn(inst.program, strategy, 2) || !ql.WaitConnected(kPyWait)) return false;
     if (!ql.WaitForLine("InitModule Complete!", kPyWait)) return false;
-    StrategyConfig c = ConfigOf({Slot(kCu, kind, slice)});
+    StrategyConfig c = ConfigOf({Slot(kCu, kind, slice)}, triggerWay);
     c.ParamCount = static_cast<std::uint32_t>(params.size());
     for (std::size_t i = 0; i < params.size(); ++i) c.Param[i] = params[i];
     return ql.SendConfig(c) && ql.WaitFor(StrategyMsg::ConfigAnswer, kPyWait);
@@ -396,6 +397,51 @@ TEST(PyHostEntries, AnErrorWhoseTextRaisesGivesNoLineButStillStops) {
   EXPECT_EQ(run.ql.CountLines("Odd"), 0u) << Joined(LogTexts(run.ql));
   EXPECT_EQ(run.ql.CountLines("in initialize"), 1u) << Joined(LogTexts(run.ql));
   EXPECT_GE(StateCount(run.ql, '3'), 1);
+}
+
+}  // namespace
+}  // namespace korvane::strategyhost
+
+namespace korvane::strategyhost {
+namespace {
+
+// Where the host's threads meet: initialize on the reader thread, the
+// back-test and live bars on the strategy thread (each bar into the bar
+// series store first), quotes and the stop arriving on the reader thread
+// while handle_data runs.
+TEST(PyHostRace, BarsQuotesAndTheStopMeetTheScript) {
+  PyRun run(3800);
+  ASSERT_TRUE(run.Start("seen = []\n"
+                        "def initialize(context):\n"
+                        "    seen.append(context.triggerType())\n"
+                        "def handle_data(context):\n"
+                        "    d = context.triggerData()\n"
+                        "    seen.append(sorted(d) if isinstance(d, dict) else d)\n"
+                        "    del seen[:-100]\n"
+                        "def exit_callback(context):\n"
+                        "    open(" + run.OutPath() + ", 'w').write('exit %d' % (len(seen) > 0,))\n",
+                        {}, 'M', 1, kTriggerBars | kTriggerSnapshot | kTriggerSnapshotUnchanged));
+  ASSERT_TRUE(run.History(300));
+  // Live bars and quotes while the back-test runs.
+  auto live = MinuteBars(40, kT0 + 30000000ULL, 20230901);
+  for (std::size_t i = 0; i < live.size(); ++i) {
+    live[i].Index = static_cast<std::uint32_t>(301 + i);
+    ASSERT_TRUE(run.ql.SendBars(StrategyMsg::BarPush, Series(kCu, 'M', 1), {live[i]}));
+    TContractQuoteHead q;
+    std::memset(&q, 0, sizeof q);
+    std::snprintf(q.ContractNo, sizeof q.ContractNo, "%s", kCu);
+    q.BidDepth.Levels[0] = {100.0, i + 1};
+    ASSERT_TRUE(run.ql.SendSnapshot(q, {}));
+  }
+  ASSERT_TRUE(run.ql.WaitForLine("phase=C", kPyWait)) << Joined(LogTexts(run.ql));
+  ASSERT_TRUE(run.ql.SendControl('P'));
+  ASSERT_TRUE(run.ql.WaitForLine("state=2", kPyWait));
+  EXPECT_EQ(run.Out(), "exit 1");
+  // The stop came while the last quotes may still have been queued: no
+  // error either way.
+  EXPECT_EQ(ErrorCount(run.ql), 0u) << Joined(LogTexts(run.ql));
+  run.ql.CloseStrategyEnd();
+  EXPECT_EQ(run.ql.WaitExit(kPyWait), 0);
 }
 
 }  // namespace
