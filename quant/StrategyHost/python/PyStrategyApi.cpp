@@ -115,7 +115,7 @@ int PyStrategyApi::StartUp(const std::wstring& path) {
   const std::wstring moduleName =
       path.substr(slash + 1, nameEnd == std::wstring::npos ? std::wstring::npos : nameEnd - slash - 1);
   // 4-5: the program's folders.
-  const std::string program = ProgramFolder();
+  const std::string program = programFolder_.empty() ? ProgramFolder() : programFolder_;
   const std::wstring programW = platform::ToWide(program, platform::kCodePageUtf8);
   const std::wstring folders[] = {strategyFolder, programW + L"/Strategy/扩展函数", programW + L"/Dlls",
                                   programW + L"/Lib"};

@@ -44,6 +44,9 @@ class PyStrategyApi : public IStrategyApi {
   const std::wstring& Extension() const { return extension_; }
   CStrategy& Engine();
 
+  // The folder whose Strategy/扩展函数, Dlls and Lib the module path names
+  // (before Init; by default the running program's).
+  void SetProgramFolder(std::string folder) { programFolder_ = std::move(folder); }
   // The start-up steps; their code (0, or -1 ... -10).
   int StartUp(const std::wstring& modulePath);
 
@@ -56,6 +59,7 @@ class PyStrategyApi : public IStrategyApi {
   PyObject* context_ = nullptr;
   PyObject* module_ = nullptr;
   std::wstring extension_;
+  std::string programFolder_;
   bool interpreterStarted_ = false;
   std::atomic<bool> ready_{false};
 };
