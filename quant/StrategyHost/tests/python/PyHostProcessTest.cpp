@@ -82,12 +82,15 @@ TEST(PyHostStartUp, StartsFromAChineseFolderWithItsModulesInEveryLanguage) {
                                           "    f.write('translate=%r\\n' % ('/Zudev/Dlls/' in zq_translate.__file__,))\n"
                                           "    f.write('ext=%r\\n' % (helper_ext.VALUE,))\n"
                                           "    f.write('token=%r\\n' % (" + Lit(kStrategyTokenEnv) + " in os.environ,))\n"
-                                          "    f.write('path0=%r\\n' % (sys.path[0].endswith('" + U8(L"中文策略") + "'),))\n");
+                                          "    f.write('path0=%r\\n' % (sys.path[0].endswith('" + U8(L"中文策略") + "'),))\n"
+                                          "    import c_base_api as a, c_base_api as b, importlib, zq_base_api\n"
+                                          "    f.write('c_base_api=%r\\n' % ((a is b and importlib.import_module('c_base_api') is a, a.__doc__),))\n");
     QuantLinkEnd ql(++id);
     ASSERT_TRUE(ql.Spawn(inst.program, strategy, c.language, {"PYTHONPATH=" + fake}));
-    ASSERT_TRUE(ql.WaitConnected(kPyWait));
+    ASSERT_TRUE(ql.WaitConnected(kPyWait)) << Joined(LogTexts(ql));
     ASSERT_TRUE(ql.WaitForLine(platform::FromWide(c.notice, platform::kCodePageUtf8), kPyWait)) << Joined(LogTexts(ql));
-    EXPECT_EQ(ReadFile(out), "numpy=3\ntranslate=True\next=42\ntoken=False\npath0=True\n");
+    EXPECT_EQ(ReadFile(out), "numpy=3\ntranslate=True\next=42\ntoken=False\npath0=True\n"
+                             "c_base_api=(True, 'The Api module')\n");
     // The strategy log beside the installation's Zudev folder, in GBK.
     const std::string notice = platform::FromWide(c.notice);
     std::string logText;
