@@ -4,7 +4,7 @@
 // strategy's lines (written to the file g_params['golden_out'] names, one
 // "label=repr(value)" a line) must equal <name>.out, and the frames after
 // the configuration's answer (message 3; all of them without a
-// configuration), one decoded line each, must equal
+// configuration; StrategyStarted left out), one decoded line each, must equal
 // <name>.frames when that file exists (times shown as [time], the
 // installation's folder as <root>).
 //
@@ -206,7 +206,11 @@ TEST_P(GoldenRun, MatchesItsOutAndFrames) {
   if (std::filesystem::exists(base + ".frames")) {
     std::string frames;
     auto all = ql.Frames();
-    for (std::size_t i = firstFrame; i < all.size(); ++i) frames += Masked(all[i].Line, inst.root) + "\n";
+    for (std::size_t i = firstFrame; i < all.size(); ++i) {
+      // The hello of the writing end goes out whenever its connect ends.
+      if (all[i].Head.ProtocolId == StrategyMsg::StrategyStarted) continue;
+      frames += Masked(all[i].Line, inst.root) + "\n";
+    }
     EXPECT_EQ(frames, ReadFile(base + ".frames"));
   }
 }
