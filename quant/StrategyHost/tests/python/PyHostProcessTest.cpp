@@ -183,14 +183,15 @@ TEST(PyHostStartUp, ATopLevelErrorIsReportedWithItsTracebackAndEndsTheStrategy) 
 struct PyRun {
   explicit PyRun(std::uint32_t id) : ql(id) {}
   bool Start(const std::string& script, std::vector<StrategyParam> params = {}, char kind = 'M', int slice = 1,
-             std::uint32_t triggerWay = kTriggerBars) {
+             std::uint32_t triggerWay = kTriggerBars, bool waitAnswer = true) {
     strategy = inst.Put("Strategy/s.py", script);
     if (!ql.Spawn(inst.program, strategy, 2) || !ql.WaitConnected(kPyWait)) return false;
     if (!ql.WaitForLine("InitModule Complete!", kPyWait)) return false;
     StrategyConfig c = ConfigOf({Slot(kCu, kind, slice)}, triggerWay);
     c.ParamCount = static_cast<std::uint32_t>(params.size());
     for (std::size_t i = 0; i < params.size(); ++i) c.Param[i] = params[i];
-    return ql.SendConfig(c) && ql.WaitFor(StrategyMsg::ConfigAnswer, kPyWait);
+    // A strategy stopped inside initialize may end before the answer goes out.
+    return ql.SendConfig(c) && (!waitAnswer || ql.WaitFor(StrategyMsg::ConfigAnswer, kPyWait));
   }
   // n bars of history, then the contract: the back-test runs.
   bool History(std::size_t n, char kind = 'M', int slice = 1) {
@@ -394,7 +395,8 @@ TEST(PyHostEntries, AnErrorWhoseTextRaisesGivesNoLineButStillStops) {
                         "    def __str__(self):\n"
                         "        raise TypeError('no text')\n"
                         "def initialize(context):\n"
-                        "    raise Odd()\n"));
+                        "    raise Odd()\n",
+                        {}, 'M', 1, kTriggerBars, false));
   EXPECT_EQ(run.ql.WaitExit(kPyWait), 0);
   ASSERT_TRUE(run.ql.WaitEngineEndClosed(kPyWait));
   EXPECT_EQ(run.ql.CountLines("Odd"), 0u) << Joined(LogTexts(run.ql));
