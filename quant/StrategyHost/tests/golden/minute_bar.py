@@ -22,3 +22,5 @@ def hisover_callback(context):
 
 def exit_callback(context):
     out('exit', (context.triggerType(), context.kLineType(), context.triggerData()))
+    # What the host handed over: the int 0 for "no trigger data".
+    out('exit_data', (context._triggerType, context._kLineType, context._triggerData))
