@@ -436,18 +436,17 @@ bool PyStrategyApi::CallEntry(int index, const TriggerRecord& trigger, PyObject*
     }
   }
   PyErr_Clear();
-  bool called = false;
   if (context_ && source) {
     PyObject* r = PyObject_CallMethod(context_, "setCurTriggerSourceInfo", "O", source);
     Py_XDECREF(r);
   }
   Py_XDECREF(source);
+  // A context that refused the record is reported like the entry's own
+  // error; the entry is not called with an exception pending.
   if (!PyErr_Occurred()) {
     PyObject* r = PyObject_CallOneArg(entry, context_ ? context_ : Py_None);
     Py_XDECREF(r);
-    called = true;
   }
-  (void)called;
   Py_DECREF(entry);
   return !ReportPythonError();
 }
