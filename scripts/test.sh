@@ -433,6 +433,9 @@ tsan_tests+=";quantpipe_tests"
 # the trade store read while pushes, purges and renames write (fourteen
 # cases; the others carry race_skip).
 tsan_tests+=";strategyhost_tests"
+# The Python strategy host: bars, quotes and the stop meeting the script, and
+# a raising exit_callback (the others carry race_skip).
+tsan_tests+=";strategyhost_python_tests"
 # The X-One stand-in: its link thread against a front on a thread of the test.
 tsan_tests+=";xone_standin_tests"
 phase_tsan_build() {
