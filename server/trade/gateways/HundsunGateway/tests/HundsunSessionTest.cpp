@@ -97,6 +97,19 @@ class Loader : public TModuleLoaderApi {
   LogFake log;
 };
 
+// A port of 127.0.0.1 that stays closed while `fd` is open: bound but not
+// listening, so a connect is refused and no other program can take it.
+int ClosedPort(int* fd) {
+  *fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  sockaddr_in a{};
+  a.sin_family = AF_INET;
+  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  ::bind(*fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
+  socklen_t len = sizeof a;
+  ::getsockname(*fd, reinterpret_cast<sockaddr*>(&a), &len);
+  return ntohs(a.sin_port);
+}
+
 int FreePort() {
   const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
   sockaddr_in a{};
@@ -128,7 +141,8 @@ class HundsunSession : public ::testing::Test {
     std::string error;
     for (int attempt = 0; attempt < 5; ++attempt) {
       ufxPort_ = FreePort();
-      closedPort_ = FreePort();
+      if (closedFd_ >= 0) ::close(closedFd_);
+      closedPort_ = ClosedPort(&closedFd_);
       std::ofstream(folder_ + "/simfront.ini")
           << "[T2]\nSites=" << sites_ << "\nGmSites=" << gmSites_ << "\n"
           << "[Account.10001]\nBrokerID=9999\nPassword=sim123456\nPasswordRisk=1\n"
@@ -149,6 +163,8 @@ class HundsunSession : public ::testing::Test {
     ::unsetenv("SIM_HS_ABNORMAL");
     ::unsetenv("SIMFRONT_CA_FILE");
     front_.reset();
+    if (closedFd_ >= 0) ::close(closedFd_);
+    closedFd_ = -1;
     simtest::RemoveTree(folder_);
   }
   // Port names of the settings: LIVE the UFX port, CLOSED a port no one
@@ -189,6 +205,7 @@ class HundsunSession : public ::testing::Test {
   std::string gmSites_;
   std::string folder_;
   int ufxPort_ = 0, closedPort_ = 0;
+  int closedFd_ = -1;  // holds closedPort_ closed
   std::unique_ptr<simtest::SimFrontProcess> front_;
   ctptest::Plugin* plugin_ = nullptr;
 };
