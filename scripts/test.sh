@@ -2,8 +2,10 @@
 # Installs what is missing, then runs every check CI makes, phase by phase:
 #   deps        the Debian packages of scripts/packages.txt
 #   asan_build  everything with AddressSanitizer and UndefinedBehaviorSanitizer
-#   asan_tests  every test on that build (window tests on SDL's offscreen driver)
-#   x11         the window tests that need a real X server, on Xvfb
+#   asan_tests  every test on that build but the whole-chain cases (window
+#               tests on SDL's offscreen driver)
+#   x11         the window tests that need a real X server, and the whole-
+#               chain cases, on Xvfb
 #   dist        the README's start configuration (scripts/build-dist.sh) from
 #               a clean folder
 #   plain       every window test program without AddressSanitizer, on that
@@ -252,14 +254,21 @@ phase_asan_build() {
   cmake --build "$build" -j "$jobs"
 }
 
+# Half as many tests again as cores: many tests spend much of their time
+# waiting on their processes and the exchange, and a third slot per two
+# cores keeps the cores busy meanwhile (about a half of one core sat idle).
+test_slots=$((jobs + jobs / 2))
 phase_asan_tests() {
-  # Half as many tests again as cores: the whole-chain tests spend much of
-  # their time waiting on their processes and the exchange, and a third slot
-  # per two cores keeps the cores busy meanwhile (about a half of one core
-  # sat idle).
+  # Every test but the whole-chain cases (label e2e): those run once, on a
+  # real X server in the x11 phase, as a trader's desktop shows them (they
+  # were half of this phase's test time when they ran here too). The chain
+  # cases x11 leaves out run here, offscreen.
   local rc=0
   KORVANE_CPU_LOG="$logs/$CI_PHASE/cpu.txt" unsymbolized \
-    with_xvfb ct --test-dir "$build" -j "$((jobs + jobs / 2))" --output-on-failure --no-tests=error || rc=$?
+    with_xvfb ct --test-dir "$build" -j "$test_slots" -LE e2e --output-on-failure --no-tests=error || rc=$?
+  KORVANE_CPU_LOG="$logs/$CI_PHASE/cpu.txt" unsymbolized \
+    with_xvfb ct --test-dir "$build" -j "$test_slots" -L e2e -R "$x11_chain_left_out" --output-on-failure \
+    --no-tests=error || rc=$?
   ((rc == 0)) || with_xvfb symbolized_reruns "$build"
   return $rc
 }
@@ -284,12 +293,14 @@ phase_asan_tests() {
 #     on the real screen);
 # and every whole-chain case (e2e): the client program with the shipped
 # plug-ins as a trader runs it, its login window, main window and pop-ups
-# top-level windows of a real X server.
-# Their other cases draw into their form's own buffer through the same
-# toolkit and run offscreen in asan_tests (and again in plain), as do the
-# other plug-ins' window tests. Each shard has its own Xvfb and runs its
+# top-level windows of a real X server. The whole-chain cases run here
+# only (asan_tests leaves them out, but for those left out here).
+# The plug-ins' other cases draw into their form's own buffer through the
+# same toolkit and run offscreen in asan_tests (and again in plain), as do
+# the other plug-ins' window tests. Each shard has its own Xvfb and runs its
 # tests one at a time, so that no test's windows take the desktop focus
-# from another's.
+# from another's; half as many shards again as cores, as asan_tests has
+# slots, since a chain case mostly waits on its processes.
 x11_plugin_suites='^(WindowOpening|LoginWindowCases|ModalTest|PickerForms|ClientHost|AutoOrderDialogs|AutoOrderControls|AutoOrderLists)\.'
 # Left out on x11 until they pass there: the click-order window shown from
 # its menu command does not take the keyboard on a real X server, so the
@@ -301,16 +312,19 @@ x11_plugin_suites="${x11_plugin_suites%')\.'}|AutoOrderTip|AutoOrderEdits|AutoOr
 gui_x11_shard() {
   local shard=$1 rc=0
   SDL_VIDEODRIVER=x11 ct --test-dir "$build" -L 'VornLib|VornCtrl|platform_window' -LE e2e \
-    -I "$shard,,$jobs" --output-on-failure --no-tests=ignore || rc=$?
+    -I "$shard,,$test_slots" --output-on-failure --no-tests=ignore || rc=$?
   SDL_VIDEODRIVER=x11 ct --test-dir "$build" -L 'MainShell|LoginDesk|AutoOrder' -LE e2e \
-    -R "$x11_plugin_suites" -I "$shard,,$jobs" --output-on-failure --no-tests=ignore || rc=$?
-  SDL_VIDEODRIVER=x11 ct --test-dir "$build" -L e2e -E "$x11_chain_left_out" -I "$shard,,$jobs" \
+    -R "$x11_plugin_suites" -I "$shard,,$test_slots" --output-on-failure --no-tests=ignore || rc=$?
+  SDL_VIDEODRIVER=x11 ct --test-dir "$build" -L e2e -E "$x11_chain_left_out" -I "$shard,,$test_slots" \
     --output-on-failure --no-tests=ignore || rc=$?
   return $rc
 }
 phase_x11() {
   local pids=() pid rc=0 shard
-  for shard in $(seq 1 "$jobs"); do unsymbolized with_xvfb gui_x11_shard "$shard" & pids+=($!); done
+  for shard in $(seq 1 "$test_slots"); do
+    KORVANE_CPU_LOG="$logs/$CI_PHASE/cpu.txt" unsymbolized with_xvfb gui_x11_shard "$shard" &
+    pids+=($!)
+  done
   for pid in "${pids[@]}"; do wait "$pid" || rc=1; done
   ((rc == 0)) || { SDL_VIDEODRIVER=x11 with_xvfb symbolized_reruns "$build"; echo "GUI tests on X11 failed" >&2; return 1; }
 }
@@ -430,9 +444,12 @@ phase_tsan_tests() {
 }
 # ---- end of the race detector ------------------------------------------------
 
-# The fuzz targets and what they link, nothing else (no tests).
+# The fuzz targets and what they link, nothing else (no tests). Line tables
+# only (-g1), as the other sanitizer builds: a finding's report names its
+# functions and lines, at less compile time than full debug information.
 phase_fuzz_build() {
   CC=clang-14 CXX=clang++-14 cmake -S "$top" -B "$fuzz" -G Ninja -DCMAKE_BUILD_TYPE=Debug \
+    -DCMAKE_CXX_FLAGS_DEBUG="-O0 -g1" -DCMAKE_C_FLAGS_DEBUG="-O0 -g1" \
     -DKORVANE_FUZZ=ON -DKORVANE_TESTS=OFF -DKORVANE_BENCH=OFF "$linker"
   cmake --build "$fuzz" -j "$jobs" --target korvane_fuzzers
 }
