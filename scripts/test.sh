@@ -156,6 +156,7 @@ print_table() {
       "$(phase_get "$name" how)" "${result:-interrupted}"
   done
   printf '%-12s %9s %7s  (wall clock of the whole run)\n' total "$((SECONDS - run_start))" "$all"
+  echo "disk: $(du -sh "$top" 2>/dev/null | cut -f1) in $top at the end of the run"
 }
 
 bg_pid=""
@@ -467,6 +468,17 @@ if (($#)); then
   for name in "$@"; do foreground "$name"; done
   exit 0
 fi
+# In CI (CI=true) each build folder goes once the last phase on it has
+# ended (its size goes to the log first): the run then leaves the sources
+# and build-ci-logs, not the four build folders (about 8 GB). Elsewhere, and
+# with KORVANE_CI_KEEP_TREES=1, they stay for the next run to build on.
+drop_tree() {
+  local dir=$1
+  [[ "${CI:-}" == true && -z "${KORVANE_CI_KEEP_TREES:-}" && -d "$dir" ]] || return 0
+  echo "==== ${dir#"$top"/} ($(du -sh "$dir" | cut -f1)) is no longer needed: removed ===="
+  rm -rf "$dir"
+}
+
 foreground deps
 # The builds of the start configuration, the race detector and the fuzz
 # targets take the cores the AddressSanitizer tests and the X11 pass leave
@@ -475,10 +487,14 @@ start_background dist tsan_build fuzz_build
 foreground asan_build
 foreground asan_tests asan_build
 foreground x11 asan_build
+drop_tree "$build"
 await_background dist
 foreground plain dist
+drop_tree "$dist"
 await_background tsan_build
 foreground tsan_tests tsan_build
+drop_tree "$tsan"
 await_background fuzz_build
 cat "$logs/background.out"
 foreground fuzz_tests fuzz_build
+drop_tree "$fuzz"
