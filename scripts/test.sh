@@ -454,8 +454,9 @@ phase_fuzz_build() {
     -DKORVANE_FUZZ=ON -DKORVANE_TESTS=OFF -DKORVANE_BENCH=OFF "$linker"
   cmake --build "$fuzz" -j "$jobs" --target korvane_fuzzers
 }
+# Each target replays its corpus on one core: as many at once as cores.
 phase_fuzz_tests() {
-  ct --test-dir "$fuzz" -L fuzz --output-on-failure --no-tests=error
+  ct --test-dir "$fuzz" -j "$jobs" -L fuzz --output-on-failure --no-tests=error
 }
 
 all_phases=(deps asan_build asan_tests x11 dist plain tsan_build tsan_tests fuzz_build fuzz_tests)
