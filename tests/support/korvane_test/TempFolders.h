@@ -5,7 +5,10 @@
 // got to its clean-up (killed at a timeout, or ended by a sanitizer's report,
 // which exits without running destructors) leaves its folder behind; the
 // next folder made with the same prefix removes those of processes that have
-// ended (SweepLeftovers), so repeated runs do not fill the disk.
+// ended (SweepLeftovers), so repeated runs do not fill the disk. (A process
+// counts as ended when kill(pid, 0) finds no such process: the test runs
+// that share a temporary folder must share a process-id namespace, as the
+// runs on one machine do.)
 //
 // KORVANE_TEST_KEEP (set, not empty) keeps them all, for a look after a run.
 // <temp> is $TMPDIR, else /tmp.
