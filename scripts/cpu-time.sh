@@ -3,8 +3,8 @@
 # (KORVANE_TEST_LAUNCHER): runs the program as given. When KORVANE_CPU_LOG
 # names a file, a case's run adds a line to it: the CPU seconds (user and
 # system) the program and the processes it waited for took, then the case
-# (scripts/test.sh lists the costliest). Listing a program's cases is not
-# counted.
+# (scripts/test.sh lists the costliest of asan_tests and of x11). Listing a
+# program's cases is not counted.
 log=${KORVANE_CPU_LOG:-}
 case=""
 for arg in "$@"; do

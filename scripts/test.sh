@@ -2,10 +2,12 @@
 # Installs what is missing, then runs every check CI makes, phase by phase:
 #   deps        the Debian packages of scripts/packages.txt
 #   asan_build  everything with AddressSanitizer and UndefinedBehaviorSanitizer
-#   asan_tests  every test on that build (window tests on SDL's offscreen driver;
-#               the Python support modules' unittest cases on /usr/bin/python3,
-#               those modules being built without sanitizers in every build)
-#   x11         the window tests that need a real X server, on Xvfb
+#   asan_tests  every test on that build but the whole-chain cases (window
+#               tests on SDL's offscreen driver; the Python support modules'
+#               unittest cases on /usr/bin/python3, those modules being built
+#               without sanitizers in every build)
+#   x11         the window tests that need a real X server, and the whole-
+#               chain cases, on Xvfb
 #   dist        the README's start configuration (scripts/build-dist.sh) from
 #               a clean folder
 #   plain       every window test program without AddressSanitizer, on that
@@ -156,6 +158,7 @@ print_table() {
       "$(phase_get "$name" how)" "${result:-interrupted}"
   done
   printf '%-12s %9s %7s  (wall clock of the whole run)\n' total "$((SECONDS - run_start))" "$all"
+  echo "disk: $(du -sh "$top" 2>/dev/null | cut -f1) in $top at the end of the run"
 }
 
 bg_pid=""
@@ -254,14 +257,17 @@ phase_asan_build() {
   cmake --build "$build" -j "$jobs"
 }
 
+# Half as many tests again as cores: many tests spend much of their time
+# waiting on their processes and the exchange, and a third slot per two
+# cores keeps the cores busy meanwhile (about a half of one core sat idle).
+test_slots=$((jobs + jobs / 2))
 phase_asan_tests() {
-  # Half as many tests again as cores: the whole-chain tests spend much of
-  # their time waiting on their processes and the exchange, and a third slot
-  # per two cores keeps the cores busy meanwhile (about a half of one core
-  # sat idle).
+  # Every test but the whole-chain cases (label e2e): those run once, on a
+  # real X server in the x11 phase, as a trader's desktop shows them (they
+  # were half of this phase's test time when they ran here too).
   local rc=0
   KORVANE_CPU_LOG="$logs/$CI_PHASE/cpu.txt" unsymbolized \
-    with_xvfb ct --test-dir "$build" -j "$((jobs + jobs / 2))" --output-on-failure --no-tests=error || rc=$?
+    with_xvfb ct --test-dir "$build" -j "$test_slots" -LE e2e --output-on-failure --no-tests=error || rc=$?
   ((rc == 0)) || with_xvfb symbolized_reruns "$build"
   return $rc
 }
@@ -286,12 +292,14 @@ phase_asan_tests() {
 #     on the real screen);
 # and every whole-chain case (e2e): the client program with the shipped
 # plug-ins as a trader runs it, its login window, main window and pop-ups
-# top-level windows of a real X server.
-# Their other cases draw into their form's own buffer through the same
-# toolkit and run offscreen in asan_tests (and again in plain), as do the
-# other plug-ins' window tests. Each shard has its own Xvfb and runs its
+# top-level windows of a real X server. The whole-chain cases run here
+# only (asan_tests leaves them out, but for those left out here).
+# The plug-ins' other cases draw into their form's own buffer through the
+# same toolkit and run offscreen in asan_tests (and again in plain), as do
+# the other plug-ins' window tests. Each shard has its own Xvfb and runs its
 # tests one at a time, so that no test's windows take the desktop focus
-# from another's.
+# from another's; half as many shards again as cores, as asan_tests has
+# slots, since a chain case mostly waits on its processes.
 x11_plugin_suites='^(WindowOpening|LoginWindowCases|ModalTest|PickerForms|ClientHost|AutoOrderDialogs|AutoOrderControls|AutoOrderLists)\.'
 # AutoOrder's tip (its own top-most form), edits, grids, fraction and spin
 # edits (typed, clicked and focused through the real window path).
@@ -306,18 +314,21 @@ x11_plugin_suites="${x11_plugin_suites%')\.'}|AutoOrderStaticTabs|AutoOrderTimeE
 gui_x11_shard() {
   local shard=$1 rc=0
   SDL_VIDEODRIVER=x11 ct --test-dir "$build" -L 'VornLib|VornCtrl|platform_window' -LE e2e \
-    -I "$shard,,$jobs" --output-on-failure --no-tests=ignore || rc=$?
+    -I "$shard,,$test_slots" --output-on-failure --no-tests=ignore || rc=$?
   SDL_VIDEODRIVER=x11 ct --test-dir "$build" -L 'MainShell|LoginDesk|AutoOrder' -LE e2e \
-    -R "$x11_plugin_suites" -I "$shard,,$jobs" --output-on-failure --no-tests=ignore || rc=$?
+    -R "$x11_plugin_suites" -I "$shard,,$test_slots" --output-on-failure --no-tests=ignore || rc=$?
   SDL_VIDEODRIVER=x11 ct --test-dir "$build" -L 'UpdateFetcher|QuantRemover' -LE e2e \
-    -R "$x11_tool_suites" -I "$shard,,$jobs" --output-on-failure --no-tests=ignore || rc=$?
-  SDL_VIDEODRIVER=x11 ct --test-dir "$build" -L e2e -I "$shard,,$jobs" \
+    -R "$x11_tool_suites" -I "$shard,,$test_slots" --output-on-failure --no-tests=ignore || rc=$?
+  SDL_VIDEODRIVER=x11 ct --test-dir "$build" -L e2e -I "$shard,,$test_slots" \
     --output-on-failure --no-tests=ignore || rc=$?
   return $rc
 }
 phase_x11() {
   local pids=() pid rc=0 shard
-  for shard in $(seq 1 "$jobs"); do unsymbolized with_xvfb gui_x11_shard "$shard" & pids+=($!); done
+  for shard in $(seq 1 "$test_slots"); do
+    KORVANE_CPU_LOG="$logs/$CI_PHASE/cpu.txt" unsymbolized with_xvfb gui_x11_shard "$shard" &
+    pids+=($!)
+  done
   for pid in "${pids[@]}"; do wait "$pid" || rc=1; done
   ((rc == 0)) || { SDL_VIDEODRIVER=x11 with_xvfb symbolized_reruns "$build"; echo "GUI tests on X11 failed" >&2; return 1; }
 }
@@ -450,14 +461,18 @@ phase_tsan_tests() {
 }
 # ---- end of the race detector ------------------------------------------------
 
-# The fuzz targets and what they link, nothing else (no tests).
+# The fuzz targets and what they link, nothing else (no tests). Line tables
+# only (-g1), as the other sanitizer builds: a finding's report names its
+# functions and lines, at less compile time than full debug information.
 phase_fuzz_build() {
   CC=clang-14 CXX=clang++-14 cmake -S "$top" -B "$fuzz" -G Ninja -DCMAKE_BUILD_TYPE=Debug \
+    -DCMAKE_CXX_FLAGS_DEBUG="-O0 -g1" -DCMAKE_C_FLAGS_DEBUG="-O0 -g1" \
     -DKORVANE_FUZZ=ON -DKORVANE_TESTS=OFF -DKORVANE_BENCH=OFF "$linker"
   cmake --build "$fuzz" -j "$jobs" --target korvane_fuzzers
 }
+# Each target replays its corpus on one core: as many at once as cores.
 phase_fuzz_tests() {
-  ct --test-dir "$fuzz" -L fuzz --output-on-failure --no-tests=error
+  ct --test-dir "$fuzz" -j "$jobs" -L fuzz --output-on-failure --no-tests=error
 }
 
 all_phases=(deps asan_build asan_tests x11 dist plain tsan_build tsan_tests fuzz_build fuzz_tests)
@@ -470,6 +485,17 @@ if (($#)); then
   for name in "$@"; do foreground "$name"; done
   exit 0
 fi
+# In CI (CI=true) each build folder goes once the last phase on it has
+# ended (its size goes to the log first): the run then leaves the sources
+# and build-ci-logs, not the four build folders (about 8 GB). Elsewhere, and
+# with KORVANE_CI_KEEP_TREES=1, they stay for the next run to build on.
+drop_tree() {
+  local dir=$1
+  [[ "${CI:-}" == true && -z "${KORVANE_CI_KEEP_TREES:-}" && -d "$dir" ]] || return 0
+  echo "==== ${dir#"$top"/} ($(du -sh "$dir" | cut -f1)) is no longer needed: removed ===="
+  rm -rf "$dir"
+}
+
 foreground deps
 # The builds of the start configuration, the race detector and the fuzz
 # targets take the cores the AddressSanitizer tests and the X11 pass leave
@@ -478,10 +504,14 @@ start_background dist tsan_build fuzz_build
 foreground asan_build
 foreground asan_tests asan_build
 foreground x11 asan_build
+drop_tree "$build"
 await_background dist
 foreground plain dist
+drop_tree "$dist"
 await_background tsan_build
 foreground tsan_tests tsan_build
+drop_tree "$tsan"
 await_background fuzz_build
 cat "$logs/background.out"
 foreground fuzz_tests fuzz_build
+drop_tree "$fuzz"

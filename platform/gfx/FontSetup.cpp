@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdio>
+#include <cstring>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -46,16 +47,50 @@ std::string ExecutableDir() {
   return slash == std::string::npos ? std::string() : path.substr(0, slash);
 }
 
+// The source tree's config/fonts.conf, for a program run from the build
+// folder it was built in (tests, the staged installation): the nearest
+// folder above the program that holds CMakeCache.txt is that build folder,
+// and its CMAKE_HOME_DIRECTORY line names the sources. Looked up at run time
+// rather than compiled in, so that no compile line names a folder of this
+// checkout (another worktree's build of the same sources is then the same
+// compile). Empty when the program runs outside a build folder.
+std::string SourceTreeFontsConf(const std::string& programDir) {
+  std::string dir = programDir;
+  struct stat st {};
+  while (!dir.empty()) {
+    const std::string cache = dir + "/CMakeCache.txt";
+    if (stat(cache.c_str(), &st) == 0 && S_ISREG(st.st_mode)) {
+      std::FILE* file = std::fopen(cache.c_str(), "r");
+      if (!file) return {};
+      static const char kKey[] = "CMAKE_HOME_DIRECTORY:INTERNAL=";
+      std::string source;
+      char line[4096];
+      while (std::fgets(line, sizeof line, file)) {
+        if (std::strncmp(line, kKey, sizeof kKey - 1) != 0) continue;
+        source = line + sizeof kKey - 1;
+        while (!source.empty() && (source.back() == '\n' || source.back() == '\r')) source.pop_back();
+        break;
+      }
+      std::fclose(file);
+      return source.empty() ? std::string() : source + "/config/fonts.conf";
+    }
+    const size_t slash = dir.rfind('/');
+    if (slash == std::string::npos || slash == 0) break;
+    dir.resize(slash);
+  }
+  return {};
+}
+
 // The first of: the caller's file, <program folder>/config/fonts.conf, the
 // source tree's copy.
 std::string ChooseFontsConf(const std::string& requested) {
   if (IsFile(requested)) return requested;
   if (!requested.empty()) std::fprintf(stderr, "gfx: fonts.conf not found at %s\n", requested.c_str());
-  std::string beside = ExecutableDir() + "/config/fonts.conf";
+  const std::string programDir = ExecutableDir();
+  std::string beside = programDir + "/config/fonts.conf";
   if (IsFile(beside)) return beside;
-#ifdef KORVANE_FONTS_CONF_FALLBACK
-  if (IsFile(KORVANE_FONTS_CONF_FALLBACK)) return KORVANE_FONTS_CONF_FALLBACK;
-#endif
+  std::string fromSources = SourceTreeFontsConf(programDir);
+  if (IsFile(fromSources)) return fromSources;
   return {};
 }
 

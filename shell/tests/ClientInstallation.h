@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "korvane_test/TempFolders.h"
 #include "platform/Process.h"
 
 namespace clienttest {
@@ -28,9 +29,8 @@ class Installation {
  public:
   // In a folder of its own, or in `at` (made here, removed with it).
   explicit Installation(bool withMainShell = true, const fs::path& at = {}) {
-    char tmpl[] = "/tmp/korvane-client-XXXXXX";
     if (at.empty()) {
-      root_ = ::mkdtemp(tmpl);
+      root_ = korvane_test::MakeTempFolder("korvane-client");
     } else {
       fs::create_directories(at);
       root_ = at;

@@ -12,6 +12,7 @@
 #include <sstream>
 
 #include "SimfrontLaunch.h"
+#include "korvane_test/TempFolders.h"
 #include "platform/Codepage.h"
 
 namespace e2e {
@@ -116,8 +117,9 @@ std::vector<std::string> LogsHolding(const std::vector<fs::path>& places, const 
 }
 
 Installation::Installation() {
-  char tmpl[] = "/tmp/korvane-e2e-XXXXXX";
-  root_ = ::mkdtemp(tmpl);
+  // Named after this process: a run killed before its clean-up is swept
+  // by the next one.
+  root_ = korvane_test::MakeTempFolder("korvane-e2e");
   CopyDist(KORVANE_DIST, root_);
   fs::create_directories(root_ / "plugins/MainShellProbe");
   fs::copy_file(PROBE_PLUGIN, root_ / "plugins/MainShellProbe/MainShellProbe.so");

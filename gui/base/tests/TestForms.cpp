@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "Internals.h"
+#include "korvane_test/TempFolders.h"
 #include "platform/Codepage.h"
 
 namespace window = platform::window;
@@ -54,13 +55,12 @@ class SentinelForm : public VLForm {
 
 SentinelForm* Sentinel() { return static_cast<SentinelForm*>(g_keepAlive); }
 
-// At exit the process's installation folder goes, unless a test failed (its
-// pictures and logs are there) or KORVANE_TEST_KEEP is set; a forked child
-// leaves its parent's folder alone.
+// At exit the process's installation folder goes, also after a failed case,
+// unless KORVANE_TEST_KEEP is set (to look at a failed case's pictures and
+// logs); a forked child leaves its parent's folder alone.
 void RemoveInstallAtExit() {
   if (g_install.empty() || getpid() != g_installOwner) return;
-  const testing::UnitTest* unit = testing::UnitTest::GetInstance();
-  if (std::getenv("KORVANE_TEST_KEEP") || (unit && unit->Failed())) {
+  if (korvane_test::KeepTestFolders()) {
     std::fprintf(stderr, "test installation kept: %s\n", g_install.c_str());
     return;
   }
@@ -73,9 +73,7 @@ void RemoveInstallAtExit() {
 void Prepare() {
   if (g_keepAlive) return;
   setenv("SDL_VIDEODRIVER", "offscreen", 0);
-  char tmpl[] = "/tmp/vorntest-XXXXXX";
-  if (!mkdtemp(tmpl)) abort();
-  g_install = tmpl;
+  g_install = korvane_test::MakeTempFolder("vorntest");
   g_installOwner = getpid();
   std::atexit(RemoveInstallAtExit);
   std::system(("mkdir -p '" + g_install + "/config' '" + g_install + "/log' && cp '" +

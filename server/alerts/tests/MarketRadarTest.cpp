@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "MarketRadar.h"
+#include "korvane_test/TempFolders.h"
 
 namespace {
 
@@ -116,7 +117,8 @@ TEST_F(MarketRadarTest, ARefusedStartReportsTheLinksStateAndLeavesTheRadarStoppe
 }
 
 TEST(NoRadarLink, EveryStartIsRefusedWithMinusOneAndSaysWhy) {
-  const std::string file = ::testing::TempDir() + "/PriceAlert.Address.pub";
+  const korvane_test::TempFolder folder("market-radar");
+  const std::string file = folder.path() + "/PriceAlert.Address.pub";
   struct Case {
     const char* content;
     const char* why;

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "XOneWire.h"
+#include "korvane_test/TempFolders.h"
 #include "xone/XOneTraderApi.h"
 
 namespace XOneTradePlatform {
@@ -283,7 +284,8 @@ class LoggingSpi : public CThostFtdcTraderSpi {
 
 TEST(XOneStandin, RefusedFirstFrontThenTheSecondAndALogin) {
   TinyFront front;
-  std::string prefix = ::testing::TempDir() + "xonegateway_" + std::to_string(::getpid());
+  const korvane_test::TempFolder folder("xone-standin");  // the API's log goes with it
+  std::string prefix = folder.path() + "/xonegateway";
   CThostFtdcTraderApi* api = CThostFtdcTraderApi::CreateFtdcTraderApi(prefix.c_str());
   ASSERT_NE(api, nullptr);
   LoggingSpi spi;

@@ -5,6 +5,7 @@
 #include <mutex>
 
 #include "Panels.h"
+#include "korvane_test/TempFolders.h"
 #include "platform/gfx/Gfx.h"
 
 namespace fptest {
@@ -51,9 +52,9 @@ void OnLog(const std::string& line) {
 
 const std::string& TempDir() {
   static const std::string dir = [] {
-    auto d = std::filesystem::temp_directory_path() / ("funcpanels-test-" + std::to_string(getpid()));
-    std::filesystem::create_directories(d);
-    return d.string();
+    const std::string d = korvane_test::MakeTempFolder("funcpanels-test");
+    korvane_test::RemoveAtExit(d);
+    return d;
   }();
   return dir;
 }

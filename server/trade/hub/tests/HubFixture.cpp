@@ -97,9 +97,12 @@ void HubTest::Loader::FreePluginApi(const wchar_t* name, void* api) {
 void HubTest::SetUp() {
   // A folder of its own per run: a repeated test must not get back the
   // adapters dlopen still holds from the last run under the same path.
+  // A parameterised case's name holds '/': flattened, so that the folder is
+  // one level under the temporary folder and TearDown removes it whole.
   static int run = 0;
-  root = (fs::temp_directory_path() / ("korvane-hub-" + std::to_string(::getpid()) + "-" + std::to_string(++run) + "-" +
-                                        ::testing::UnitTest::GetInstance()->current_test_info()->name()))
+  std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+  std::replace(name.begin(), name.end(), '/', '_');
+  root = (fs::temp_directory_path() / ("korvane-hub-" + std::to_string(::getpid()) + "-" + std::to_string(++run) + "-" + name))
              .string();
   fs::remove_all(root);
   fs::create_directories(root + "/config/tradeapi");

@@ -19,6 +19,7 @@
 #include "QuoteAdapter.h"
 #include "SimFrontProcess.h"
 #include "korvane/TradeApi.h"
+#include "korvane_test/TempFolders.h"
 
 namespace marketfeed {
 namespace {
@@ -229,8 +230,8 @@ TEST(CtpSourceScripted, FrontTextOfTheAddressFamily) {
     RecordingOwner owner;
     ApiLog log;
     {
-      TVornApiCtp source(&owner, ::testing::TempDir(), 5000,
-                         [&](bool, const char*) { return new ScriptedMdApi(&log); });
+      const korvane_test::TempFolder folder("ctp-source");  // the API's flow folder goes with it
+      TVornApiCtp source(&owner, folder.path(), 5000, [&](bool, const char*) { return new ScriptedMdApi(&log); });
       korvane::TQuoteAddr addr{};
       std::strcpy(addr.CompanyNo, "0001");
       std::strcpy(addr.Ip, c.ip);
@@ -248,7 +249,8 @@ TEST(CtpSourceScripted, FrontTextOfTheAddressFamily) {
 TEST(CtpSourceScripted, SeventyCodesGoOutInBatchesOf32) {
   RecordingOwner owner;
   ApiLog log;
-  TVornApiCtp source(&owner, ::testing::TempDir(), 5000, [&](bool, const char*) { return new ScriptedMdApi(&log); });
+  const korvane_test::TempFolder folder("ctp-source");  // the API's flow folder goes with it
+  TVornApiCtp source(&owner, folder.path(), 5000, [&](bool, const char*) { return new ScriptedMdApi(&log); });
   korvane::TQuoteAddr addr{};
   std::strcpy(addr.CompanyNo, "0001");
   std::strcpy(addr.Ip, "127.0.0.1");
@@ -274,7 +276,8 @@ TEST(CtpSourceScripted, SeventyCodesGoOutInBatchesOf32) {
 TEST(CtpSourceScripted, NothingGoesOutBeforeTheFrontConnects) {
   RecordingOwner owner;
   ApiLog log;
-  TVornApiCtp source(&owner, ::testing::TempDir(), 5000, [&](bool, const char*) { return new ScriptedMdApi(&log); });
+  const korvane_test::TempFolder folder("ctp-source");  // the API's flow folder goes with it
+  TVornApiCtp source(&owner, folder.path(), 5000, [&](bool, const char*) { return new ScriptedMdApi(&log); });
   const char keys[1][101] = {"cu2309"};
   EXPECT_EQ(source.Subscribe(keys, 1), 0);
   std::lock_guard<std::mutex> l(log.mutex);
