@@ -1,6 +1,8 @@
 // Quote source 0 against simfront's quote and history servers over real
 // TCP, with the AccessGateway stand-in (loaded from a temporary
 // installation) handing out their addresses.
+#include <atomic>
+#include <memory>
 #include <thread>
 
 #include "QuoteLinkFixture.h"
@@ -43,11 +45,11 @@ TEST_F(QuoteLink, HistoryCallsBeforeTheLinksAreReadyAnswerNothing) {
 
 TEST_F(QuoteLink, AUserArrivingDuringTheLoadLogsOnAfterIt) {
   // The first (anonymous) logon answer: the user arrives while loading.
-  events_.onLogin = [this](const std::string& user, int error, char link) {
-    if (link == 'Q' && user.empty() && error == 0 && !api_->IsReady()) {
-      events_.onLogin = nullptr;
+  // Both links' threads call the handler: it stays as set, and logs on once.
+  auto asked = std::make_shared<std::atomic<bool>>(false);
+  events_.onLogin = [this, asked](const std::string& user, int error, char link) {
+    if (link == 'Q' && user.empty() && error == 0 && !api_->IsReady() && !asked->exchange(true))
       api_->Login("demo", "demo1234");
-    }
   };
   api_->Open(0, 0);
   ASSERT_TRUE(events_.WaitFor(LoginOf("demo", 0))) << events_.Dump();
