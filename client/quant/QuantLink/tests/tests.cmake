@@ -8,14 +8,20 @@ korvane_plugin(QuantLinkTest OUTPUT_NAME QuantLink DEST ${CMAKE_CURRENT_BINARY_D
   SOURCES engine/PluginEntry.cpp tests/hooks/TestHooks.cpp LIBS quantlink_base korvane_quantpipe korvane_platform)
 target_include_directories(QuantLinkTest PRIVATE ${KORVANE_PYTHON_INCLUDE})
 
+# A StrategyHost stand-in that records the frames QuantLink sends it.
+add_executable(quantlink_recording_host tests/helpers/RecordingHost.cpp)
+korvane_common(quantlink_recording_host)
+target_link_libraries(quantlink_recording_host PRIVATE korvane_quantpipe)
+
 file(GLOB quantlink_test_sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tests/*.cpp)
 korvane_test(quantlink_tests LABELS QuantLink
   SOURCES ${quantlink_test_sources}
   LIBS quantlink_base clientlink_fake korvane_quantpipe korvane_platform ${CMAKE_DL_LIBS} pthread
-  DEPENDS QuantLinkTest QuantLink strategyhost_testhost korvane_config)
+  DEPENDS QuantLinkTest QuantLink strategyhost_testhost quantlink_recording_host korvane_config)
 target_compile_definitions(quantlink_tests PRIVATE
   QUANTLINK_TEST_PLUGIN="$<TARGET_FILE:QuantLinkTest>"
-  STRATEGYHOST_TESTHOST="$<TARGET_FILE:strategyhost_testhost>")
+  STRATEGYHOST_TESTHOST="$<TARGET_FILE:strategyhost_testhost>"
+  QUANTLINK_RECORDING_HOST="$<TARGET_FILE:quantlink_recording_host>")
 target_include_directories(quantlink_tests PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/tests)
 # Under ThreadSanitizer: events streaming from a unit's reader thread while
 # the unit ends, and the stuck StrategyHost's stop.

@@ -367,6 +367,7 @@ void CStrategyUnit::CannotKeepUp() {
 }
 
 bool CStrategyUnit::FillSendQueue() {
+  if (!writer_->IsOpen()) return false;
   auto b = std::make_unique<quant::FrameBuilder>(quant::FrameSide::QuantLink, processId_);
   b->Begin(0x7FFF, 0, 1, 0);
   b->Extend(30000);
