@@ -4,7 +4,9 @@
 // listens to its events (IQuantSpi). Per-strategy operations answer 0 when
 // no strategy has the id. Events are delivered on the thread that raised
 // them, under QuantLink's callback lock: a receiver copies what it keeps and
-// never calls AddSpi or RemoveSpi from inside OnQuantNotify.
+// never calls AddSpi or RemoveSpi from inside OnQuantNotify. Besides the
+// plug-in ABI, QuantLink.so exports PyInit_c_base_api, the (empty) module
+// c_base_api that strategy files import while their parameters are read.
 #pragma once
 #include <cstddef>
 #include <cstdint>

@@ -128,20 +128,19 @@ TEST(QuantLinkPositions, TheLastStrategyGoneEmptiesTheTables) {
   EXPECT_FALSE(engine.HasStrategyAccount("A", "S"));
 }
 
-TEST(QuantLinkPositions, AStrategyDroppedWhileItsContractIsStillSubscribedLeavesTheRest) {
+TEST(QuantLinkPositions, AContractIsSubscribedWhileAnyStrategyUsesItsQuotesOrBars) {
   CQuantEngine engine;
-  StrategyInfo one = Info(1), two = Info(2);
-  PositionSummary s = Strategy("A", "S", "X", 'T', 2, 1);
-  engine.UpdateStrategyPosition(&one, &s);
-  PositionSummary t = Strategy("A", "S", "X", 'T', 1);
-  engine.UpdateStrategyPosition(&two, &t);
-  engine.AddQuoteSubscription("X", 2);
-  // A unit still lives (the table is not empty): a strategy of the test's.
-  // Without one the tables empty, so the drop is checked against the
-  // subscription alone here.
+  engine.AddQuoteSubscription("X", 1);
+  engine.AddBarSubscription("Y", 'M', 1, 1);
+  engine.AddBarSubscription("Y", 'M', 5, 2);
   EXPECT_TRUE(engine.IsContractSubscribed("X"));
-  engine.RemoveStrategySubscriptions(2);
+  EXPECT_TRUE(engine.IsContractSubscribed("Y"));
+  EXPECT_FALSE(engine.IsContractSubscribed("Z"));
+  engine.RemoveStrategySubscriptions(1);
   EXPECT_FALSE(engine.IsContractSubscribed("X"));
+  EXPECT_TRUE(engine.IsContractSubscribed("Y")) << "strategy 2 still has a series of it";
+  engine.RemoveStrategySubscriptions(2);
+  EXPECT_FALSE(engine.IsContractSubscribed("Y"));
 }
 
 TEST(QuantLinkPositions, EventTwelveFromStrategyReportsOnlyInRealTime) {

@@ -192,7 +192,7 @@ TEST_F(QuantLinkUnits, ARejectedConfigurationAbortsOnceAndEnds) {
 
 TEST_F(QuantLinkUnits, AKilledStrategyHostLeavesTheUnitEndedUntilStopped) {
   Load(HostProgram::TestHost);
-  const std::string module = Module("kill.py", "[I]\nSendLogRecord U 0 hello\n");
+  const std::string module = Module("kill.py", "[I]\nSendLogRecord U 5 hello\n");
   StrategyConfig config = Config();
   const std::uint32_t id = api->CreateStrategy(Wide(module).c_str(), &config);
   ASSERT_TRUE(spy.WaitFor([&](const Event& e) { return IsType(e, korvane::kQuantStatus, id); }));
@@ -212,7 +212,7 @@ TEST_F(QuantLinkUnits, AKilledStrategyHostLeavesTheUnitEndedUntilStopped) {
 
 TEST_F(QuantLinkUnits, StopWhileRunningReleasesAfterStateTwoAndTheHostEnds) {
   Load(HostProgram::TestHost);
-  const std::string module = Module("stop.py", "[I]\nSendLogRecord U 0 hello\n");
+  const std::string module = Module("stop.py", "[I]\nSendLogRecord U 5 hello\n");
   StrategyConfig config = Config();
   const std::uint32_t id = api->CreateStrategy(Wide(module).c_str(), &config);
   ASSERT_TRUE(spy.WaitFor([&](const Event& e) { return IsType(e, korvane::kQuantStatus, id); }));
@@ -229,7 +229,7 @@ TEST_F(QuantLinkUnits, StopWhileRunningReleasesAfterStateTwoAndTheHostEnds) {
 
 TEST_F(QuantLinkUnits, ReloadGivesANewIdWithTheLogsCopied) {
   Load(HostProgram::TestHost);
-  const std::string module = Module("re.py", "[I]\nSendLogRecord U 0 line-one\nSendLogRecord S 0 trade-one\n");
+  const std::string module = Module("re.py", "[I]\nSendLogRecord U 5 line-one\nSendLogRecord S 5 trade-one\n");
   StrategyConfig config = Config();
   const std::uint32_t id = api->CreateStrategy(Wide(module).c_str(), &config);
   ASSERT_TRUE(spy.WaitFor([&](const Event& e) { return IsType(e, korvane::kQuantStatus, id); }));
@@ -282,8 +282,8 @@ TEST_F(QuantLinkUnits, StateReportsSetStateAndPhaseAndRaiseSixAndTen) {
 TEST_F(QuantLinkUnits, TheMainListKeepsTheNewestThousandAndTradeLinesAll) {
   Load(HostProgram::TestHost);
   std::string scenario = "[I]\n";
-  for (int i = 0; i < 1001; ++i) scenario += "SendLogRecord U 0 u" + std::to_string(i) + "\n";
-  for (int i = 0; i < 1100; ++i) scenario += "SendLogRecord S 0 s" + std::to_string(i) + "\n";
+  for (int i = 0; i < 1001; ++i) scenario += "SendLogRecord U 5 u" + std::to_string(i) + "\n";
+  for (int i = 0; i < 1100; ++i) scenario += "SendLogRecord S 5 s" + std::to_string(i) + "\n";
   const std::string module = Module("logs.py", scenario);
   StrategyConfig config = Config();
   const std::uint32_t id = api->CreateStrategy(Wide(module).c_str(), &config);
@@ -327,18 +327,21 @@ TEST_F(QuantLinkUnits, AStuckStrategyHostStopsTheUnitWithinItsWait) {
 TEST_F(QuantLinkUnits, EventsStreamWhileTheUnitEnds) {
   Load(HostProgram::TestHost);
   std::string scenario = "[I]\n";
-  for (int i = 0; i < 300; ++i) scenario += "SendLogRecord U 0 line" + std::to_string(i) + "\nSendStrategyState\n";
+  for (int i = 0; i < 300; ++i) scenario += "SendLogRecord U 5 line" + std::to_string(i) + "\nSendStrategyState\n";
   const std::string module = Module("stream.py", scenario);
   StrategyConfig config = Config();
   const std::uint32_t id = api->CreateStrategy(Wide(module).c_str(), &config);
   ASSERT_TRUE(spy.WaitFor([&](const Event& e) { return IsType(e, korvane::kQuantLog, id); }));
+  ASSERT_TRUE(spy.WaitFor([&](const Event& e) { return IsType(e, korvane::kQuantStatus, id); }));
   std::thread reader([&] {
     korvane::StrategyInfo info{};
     for (int i = 0; i < 200 && api->GetStrategyInfo(id, &info); ++i) Logs(id);
   });
   api->OperateStrategy(id, 'A');
   reader.join();
-  ASSERT_TRUE(WaitUntil([&] { return State(id) == '3' || !api->HasStrategy(id); }));
+  ASSERT_TRUE(WaitUntil([&] { return State(id) == '3' || !api->HasStrategy(id); }))
+      << "state " << State(id) << " host " << HostPid(id) << " trace " << Lines(module + ".trace").size() << " "
+      << Lines(module + ".trace").back();
   api->OperateStrategy(id, 'P');
   EXPECT_TRUE(WaitUntil([&] { return !api->HasStrategy(id); }));
 }

@@ -368,15 +368,19 @@ void CStrategyUnit::CannotKeepUp() {
 
 bool CStrategyUnit::FillSendQueue() {
   if (!writer_->IsOpen()) return false;
-  auto b = std::make_unique<quant::FrameBuilder>(quant::FrameSide::QuantLink, processId_);
-  b->Begin(0x7FFF, 0, 1, 0);
-  b->Extend(30000);
-  const std::uint8_t* frame = b->Finish();
-  // Frames of 30 KB of an id StrategyHost ignores: until one no longer fits
-  // at once.
-  for (int i = 0; i < 100000; ++i)
-    if (!writer_->TrySend(frame, b->Length(), 0)) return true;
-  return false;
+  // Frames of an id StrategyHost ignores, 30 KB, then 1 KB, then of the
+  // size of a control frame: each size until it finds no room within 100 ms
+  // (the writer then stands on a full pipe and no gap is left).
+  for (std::size_t size : {std::size_t(30000), std::size_t(1000), std::size_t(1)}) {
+    auto b = std::make_unique<quant::FrameBuilder>(quant::FrameSide::QuantLink, processId_);
+    b->Begin(0x7FFF, 0, 1, 0);
+    b->Extend(size);
+    const std::uint8_t* frame = b->Finish();
+    int sent = 0;
+    while (sent < 1000000 && writer_->TrySend(frame, b->Length(), 100)) ++sent;
+    if (sent == 1000000) return false;
+  }
+  return true;
 }
 
 void CStrategyUnit::OnConfigAnswer(const FrameHead& head, const std::uint8_t* body, std::uint32_t size) {
