@@ -203,9 +203,9 @@ class IQuantSpi {
 // value (0, false) when no strategy has the id.
 class IQuantApi {
  public:
-  // 1 added; 0 for null or one already there.
+  // 1 (a receiver already there stays once); 0 for null.
   virtual int AddSpi(IQuantSpi* spi) = 0;                                                             // 0
-  // 1 removed; 0 for null or one not there.
+  // 1; 0 for null.
   virtual int RemoveSpi(IQuantSpi* spi) = 0;                                                          // 1
   // The strategy's bars, newest first, leaving out the `skip` newest; 0 unknown id.
   virtual std::uint32_t GetStrategyBars(std::uint32_t id, std::uint32_t skip, CltHisQuoteData* out,

@@ -128,13 +128,15 @@ void CQuantEngine::NotYetBuilt(int slot, const char* name) {
 int CQuantEngine::AddSpi(IQuantSpi* spi) {
   if (spi == nullptr) return 0;
   std::lock_guard<std::recursive_mutex> lock(callbackLock_);
-  return callbacks_.insert(spi).second ? 1 : 0;
+  callbacks_.insert(spi);
+  return 1;
 }
 
 int CQuantEngine::RemoveSpi(IQuantSpi* spi) {
   if (spi == nullptr) return 0;
   std::lock_guard<std::recursive_mutex> lock(callbackLock_);
-  return callbacks_.erase(spi) != 0 ? 1 : 0;
+  callbacks_.erase(spi);
+  return 1;
 }
 
 void CQuantEngine::NotifyAllSpi(const QuantEventHead* head, const void* data) {

@@ -3,6 +3,8 @@
 // test script host where the life cycle is.
 #include <signal.h>
 
+#include <cmath>
+
 #include "PluginFixture.h"
 
 namespace qltest {
@@ -41,7 +43,12 @@ TEST_F(QuantLinkEngine, OneServiceObjectAndItsReceivers) {
   EXPECT_EQ(create(nullptr), static_cast<void*>(api));
   EXPECT_EQ(api->AddSpi(nullptr), 0);
   EXPECT_EQ(api->RemoveSpi(nullptr), 0);
-  EXPECT_EQ(api->AddSpi(&spy), 0) << "already there";
+  EXPECT_EQ(api->AddSpi(&spy), 1) << "already there: kept once";
+  api->UpdateStrategyStatus(nullptr);
+  korvane::QuantEventHead head{};
+  head.EventType = 99;
+  api->NotifyAllSpi(&head, nullptr);
+  EXPECT_EQ(spy.Count([](const Event& e) { return e.type == 99; }), 1u);
   // Registered with ClientLink: the trade receiver in 8, the events in 0.
   EXPECT_EQ(link.Registered(8).size(), 1u);
   EXPECT_EQ(link.Registered(0).size(), 1u);
@@ -344,6 +351,41 @@ TEST_F(QuantLinkUnits, EventsStreamWhileTheUnitEnds) {
       << Lines(module + ".trace").back();
   api->OperateStrategy(id, 'P');
   EXPECT_TRUE(WaitUntil([&] { return !api->HasStrategy(id); }));
+}
+
+}  // namespace
+}  // namespace qltest
+
+namespace qltest {
+namespace {
+
+class QuantLinkChart : public QuantLinkPlugin {};
+
+TEST_F(QuantLinkChart, ChartDataOfARunningStrategyReadsNewestFirst) {
+  Load(HostProgram::TestHost);
+  const std::string module =
+      Module("chart.py", "[I]\nSendStrategyBars 3 0\nSendPlotItem ma 1 5 2.5\nSendPlotItem ma 1 3 7\nSendBarsDone\n");
+  korvane::StrategyConfig config = Config();
+  const std::uint32_t id = api->CreateStrategy(Wide(module).c_str(), &config);
+  ASSERT_TRUE(spy.WaitFor([&](const Event& e) { return IsType(e, korvane::kQuantBarsDone, id); }));
+  EXPECT_EQ(spy.Count([&](const Event& e) { return IsType(e, korvane::kQuantBars, id); }), 1u);
+  ASSERT_EQ(api->GetBarCount(id), 3u);
+  korvane::CltHisQuoteData bars[8]{};
+  ASSERT_EQ(api->GetStrategyBars(id, 0, bars, 8), 3u);
+  EXPECT_EQ(bars[0].Index, 3u);
+  EXPECT_EQ(bars[2].Index, 1u);
+  ASSERT_EQ(api->GetStrategyBars(id, 1, bars, 8), 2u);
+  EXPECT_EQ(bars[0].Index, 2u);
+  korvane::QuantPlotRecord defs[4]{};
+  ASSERT_EQ(api->GetPlotDefs(id, 0, defs, 4), 1u);
+  EXPECT_STREQ(defs[0].Name, "ma");
+  korvane::SeriesItem points[8]{};
+  ASSERT_EQ(api->GetPlotPoints(id, 0, "ma", 0, points, 8), 5u);
+  EXPECT_EQ(points[0].Value, 2.5) << "index 5, the newest";
+  EXPECT_EQ(points[2].Value, 7.0) << "index 3 overwritten";
+  EXPECT_TRUE(std::isnan(points[1].Value)) << "index 4 filled";
+  EXPECT_EQ(api->GetPlotPoints(id, 0, "none", 0, points, 8), 0u);
+  EXPECT_EQ(api->GetPlotPoints(id + 1, 0, "ma", 0, points, 8), 0u);
 }
 
 }  // namespace
