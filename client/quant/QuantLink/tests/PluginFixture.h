@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -45,7 +46,11 @@ class TestLangPack final : public ::ILangPack {
   int GetLangId() override { return type == 2 ? 1033 : type == 1 ? 1028 : 2052; }
   int GetLangType() override { return type; }
   const wchar_t* GetLangName() override { return L"ENU"; }
-  const wchar_t* GetString(int, int) override { return L""; }
+  std::map<int, std::wstring> texts;  // QuantLink's section; others empty
+  const wchar_t* GetString(int id, int) override {
+    auto found = texts.find(id);
+    return found == texts.end() ? L"" : found->second.c_str();
+  }
   int LangIdToType(int id) override { return id == 1028 ? 1 : id == 1033 ? 2 : 0; }
   int LangTypeToId(int t) override { return t == 1 ? 1028 : t == 2 ? 1033 : 2052; }
 };

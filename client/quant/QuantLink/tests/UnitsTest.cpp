@@ -177,7 +177,9 @@ TEST_F(QuantLinkUnits, StartedWithoutFieldsSendsNothing) {
 }
 
 TEST_F(QuantLinkUnits, ARejectedConfigurationAbortsOnceAndEnds) {
+  lang.texts[5] = L"Strategy %u turned its settings down";
   Load(HostProgram::Recording);
+  EXPECT_EQ(lang.section, L"QuantLink");
   const std::string module = Module("r.py", "reject=1\n");
   StrategyConfig config = Config();
   const std::uint32_t id = api->CreateStrategy(Wide(module).c_str(), &config);
@@ -188,7 +190,7 @@ TEST_F(QuantLinkUnits, ARejectedConfigurationAbortsOnceAndEnds) {
   EXPECT_EQ(controls[0], "16 1 41") << "'A'";
   bool rejected = false;
   for (const auto& r : Logs(id))
-    rejected |= r.Level == 'E' && std::string(r.Text) == "Strategy 1 rejected its settings and was stopped";
+    rejected |= r.Level == 'E' && std::string(r.Text) == "Strategy 1 turned its settings down";
   EXPECT_TRUE(rejected);
   EXPECT_TRUE(api->HasStrategy(id)) << "listed until stopped";
   api->OperateStrategy(id, 'P');
