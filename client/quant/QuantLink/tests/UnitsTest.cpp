@@ -134,7 +134,7 @@ TEST_F(QuantLinkUnits, TheArgumentEntryAndTheConfigurationSent) {
   std::strcpy(expected.Sign[0], "SIGN-LIVE");  // the logged-in user's sign; U2 keeps its own
   EXPECT_EQ(config2[0], "2 1 " + Hex(&expected, sizeof expected));
   // The quote link's state follows the accepted configuration.
-  EXPECT_EQ(FramesOf(Lines(module + ".recv"), 48).size(), 1u);
+  EXPECT_TRUE(WaitUntil([&] { return FramesOf(Lines(module + ".recv"), 48).size() == 1; }));
   korvane::StrategyInfo info{};
   ASSERT_TRUE(api->GetStrategyInfo(id, &info));
   EXPECT_STREQ(info.Status.Name, "ma");
@@ -378,13 +378,16 @@ TEST_F(QuantLinkChart, ChartDataOfARunningStrategyReadsNewestFirst) {
   EXPECT_EQ(bars[2].Index, 1u);
   ASSERT_EQ(api->GetStrategyBars(id, 1, bars, 8), 2u);
   EXPECT_EQ(bars[0].Index, 2u);
+  // The plot's frames come on their own way: waited for.
+  ASSERT_TRUE(spy.WaitFor([&](const Event& e) { return IsType(e, korvane::kQuantPlotDef, id); }));
   korvane::QuantPlotRecord defs[4]{};
   ASSERT_EQ(api->GetPlotDefs(id, 0, defs, 4), 1u);
   EXPECT_STREQ(defs[0].Name, "ma");
   korvane::SeriesItem points[8]{};
-  ASSERT_EQ(api->GetPlotPoints(id, 0, "ma", 0, points, 8), 5u);
+  ASSERT_TRUE(WaitUntil([&] {
+    return api->GetPlotPoints(id, 0, "ma", 0, points, 8) == 5 && points[2].Value == 7.0;
+  })) << "index 5 appended after fillers, index 3 overwritten";
   EXPECT_EQ(points[0].Value, 2.5) << "index 5, the newest";
-  EXPECT_EQ(points[2].Value, 7.0) << "index 3 overwritten";
   EXPECT_TRUE(std::isnan(points[1].Value)) << "index 4 filled";
   EXPECT_EQ(api->GetPlotPoints(id, 0, "none", 0, points, 8), 0u);
   EXPECT_EQ(api->GetPlotPoints(id + 1, 0, "ma", 0, points, 8), 0u);
