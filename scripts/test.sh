@@ -447,6 +447,11 @@ tsan_tests+=";strategyhost_tests"
 # The Python strategy host: bars, quotes and the stop meeting the script, and
 # a raising exit_callback (the others carry race_skip).
 tsan_tests+=";strategyhost_python_tests"
+# QuantLink: quant events streaming from a unit's reader thread while the
+# unit ends, a killed StrategyHost's unit released by 'P' from another
+# thread, and the stuck StrategyHost's stop (three cases; the others are
+# left out of that build).
+tsan_tests+=";quantlink_tests"
 # The X-One stand-in: its link thread against a front on a thread of the test.
 tsan_tests+=";xone_standin_tests"
 phase_tsan_build() {

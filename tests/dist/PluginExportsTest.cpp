@@ -24,6 +24,8 @@ namespace fs = std::filesystem;
 const std::set<std::string> kEntryPoints = {"OnPluginLoad", "OnPluginInit", "CreatePluginApi", "FreePluginApi",
                                             "OnPluginFree"};
 const std::set<std::string> kAdapterMark = {"KorvaneRawTradeAdapter"};
+// QuantLink's module of the strategies' interpreter (include/korvane/QuantLinkApi.h).
+const std::set<std::string> kQuantModule = {"PyInit_c_base_api"};
 
 // The names a shared library defines in its dynamic symbol table, empty with
 // `error` set when the file is no 64-bit little-endian ELF file or its
@@ -73,7 +75,9 @@ std::set<std::string> ExportedNames(const fs::path& file, std::string* error) {
 std::vector<std::string> Extras(const fs::path& file, std::string* error) {
   std::vector<std::string> extras;
   for (const std::string& name : ExportedNames(file, error))
-    if (kEntryPoints.count(name) == 0 && kAdapterMark.count(name) == 0) extras.push_back(name);
+    if (kEntryPoints.count(name) == 0 && kAdapterMark.count(name) == 0 &&
+        (kQuantModule.count(name) == 0 || file.filename() != "QuantLink.so"))
+      extras.push_back(name);
   return extras;
 }
 

@@ -165,6 +165,24 @@ class FakeClientLink::Api_ final : public korvane::stubs::IClientLinkStub {
     return Page(CommoditiesOf(exchange), from, next, out, max, CommodityCode);
   }
   // ---- Accounts ----
+  // The first account of that user whose login is there and logged in.
+  const void* GetUserRecord(const char* user) override {
+    std::lock_guard<std::mutex> guard(lock);
+    if (user == nullptr) return nullptr;
+    for (const auto& [key, copies] : users) {
+      const korvane::TUserRecord* record = copies.back().get();
+      if (std::strncmp(record->User, user, sizeof record->User) != 0 || record->Login == nullptr) continue;
+      if (reinterpret_cast<const std::uint8_t*>(record->Login)[202] != 0) return record;
+    }
+    return nullptr;
+  }
+  // The 1,024-byte block at the value's address, kept.
+  int BroadcastCommonUI(std::uint64_t value) override {
+    std::lock_guard<std::mutex> guard(lock);
+    if (value == 0) return -1;
+    commonUiBlocks.emplace_back(reinterpret_cast<const char*>(value), 1024);
+    return 0;
+  }
   int GetUsers(const char* user, const char* sign, const void** out, int max, bool next) override {
     std::lock_guard<std::mutex> guard(lock);
     if (out == nullptr || max <= 0) return 0;
@@ -1063,6 +1081,7 @@ class FakeClientLink::Api_ final : public korvane::stubs::IClientLinkStub {
   std::function<std::uint64_t(const std::string&, std::uint64_t)> tradingDayScript;
   // Every copy published per account; the last one is current.
   std::map<std::string, std::vector<std::unique_ptr<korvane::TUserRecord>>> users;
+  std::vector<std::string> commonUiBlocks;
   std::vector<std::unique_ptr<korvane::TLoginInfo>> logins;
   std::map<std::string, const korvane::TLoginInfo*> current;  // the last copy per user and sign
   std::vector<korvane::TCompanyInfo> companies;
@@ -1506,6 +1525,11 @@ void FakeClientLink::AddSpreadDef(const std::string& code, const std::string& le
   spreads.erase(std::remove_if(spreads.begin(), spreads.end(), [&](const auto& s) { return code == s->Code; }),
                 spreads.end());
   spreads.push_back(std::move(def));
+}
+
+std::vector<std::string> FakeClientLink::CommonUIBlocks() const {
+  std::lock_guard<std::mutex> guard(api_->lock);
+  return api_->commonUiBlocks;
 }
 
 std::vector<FakeClientLink::SentOrder> FakeClientLink::SentOrders() const {

@@ -211,6 +211,9 @@ class FakeClientLink {
     std::uint32_t requestId;
   };
   std::vector<SentOrder> SentOrders() const;
+  // BroadcastCommonUI's blocks (1,024 bytes each), in order. GetUserRecord
+  // gives the first account of a user whose login is logged in (SetUser).
+  std::vector<std::string> CommonUIBlocks() const;
   // The next `count` InsertOrderEx writes fail (-1, no id, nothing kept).
   void FailOrderWrites(int count);
   // Called inside InsertOrderEx, before it returns the id (an answer may

@@ -1,0 +1,190 @@
+// QuantLink's one service object: the strategy table and its ids, the
+// status table, the kept error logs of ended strategies, the quant-event
+// receivers, the subscription tables the strategy units share, the position
+// tables (positions/Tables.cpp) and the log pipeline. It is also the
+// plug-in's receiver of ClientLink's trade, quote and client events.
+//
+// Locks, in the order they may be taken: the strategy-table lock before a
+// unit's own locks and before the kept-log lock; the status lock before the
+// callback lock; the position lock before the subscription lock and before
+// the callback lock.
+#pragma once
+#include <atomic>
+#include <cstdint>
+#include <deque>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "korvane/ClientLinkApi.h"
+#include "korvane/LangPackApi.h"
+#include "korvane/PluginApi.h"
+#include "korvane/QuantLinkApi.h"
+
+namespace korvane::quantlink {
+
+class CStrategyUnit;
+class LogPipeline;
+
+class CQuantEngine final : public IQuantApi,
+                           public ISwtTradeSpi,
+                           public ISwtQuoteSpi,
+                           public IClientEventSpi {
+ public:
+  CQuantEngine();
+  ~CQuantEngine();
+  CQuantEngine(const CQuantEngine&) = delete;
+  CQuantEngine& operator=(const CQuantEngine&) = delete;
+
+  // ---- Plug-in life ----
+  // Fetches LangPack and ClientLink and registers the two callbacks; the
+  // second RegisterSpi's result (0 without ClientLink).
+  int Init(TModuleLoaderApi* loader);
+  // Unregisters the callbacks, ends every unit, joins every process thread,
+  // finalises the interpreter when one runs and stops the log (idempotent).
+  void Shutdown();
+
+  // Where <folder>/Zudev/StrategyHost and <folder>/log live: the host
+  // program's folder unless a test build sets another before Init.
+  void SetHostFolder(const std::string& folder);
+  const std::string& HostFolder() const { return hostFolder_; }
+
+  // ---- IQuantApi ----
+  int AddSpi(IQuantSpi* spi) override;
+  int RemoveSpi(IQuantSpi* spi) override;
+  std::uint32_t GetStrategyBars(std::uint32_t id, std::uint32_t skip, CltHisQuoteData* out,
+                                std::uint32_t max) override;
+  std::uint32_t GetPlotPoints(std::uint32_t id, char flag, const char* name, std::uint32_t skip, SeriesItem* out,
+                              std::int32_t max) override;
+  std::uint32_t GetTradeMarks(std::uint32_t id, char flag, const char* key, std::uint32_t barIndex, QuaSignalItem* out,
+                              std::int32_t max) override;
+  std::uint32_t GetPlotDefs(std::uint32_t id, std::uint32_t skip, QuantPlotRecord* out, std::uint32_t max) override;
+  std::uint32_t GetSignalDefs(std::uint32_t id, std::uint32_t skip, QuantPlotRecord* out, std::uint32_t max) override;
+  std::uint32_t GetStrategyStatusCount() override;
+  std::int32_t GetStrategyStatuses(std::uint32_t fromId, StrategyStatus* out, std::int32_t max, bool after) override;
+  std::uint32_t GetBarCount(std::uint32_t id) override;
+  std::uint32_t CreateStrategy(const wchar_t* modulePath, StrategyConfig* config) override;
+  int OperateStrategy(std::uint32_t id, char letter) override;
+  bool HasStrategy(std::uint32_t id) override;
+  bool GetStrategyInfo(std::uint32_t id, StrategyInfo* out) override;
+  std::uint32_t GetLogCount(std::uint32_t id, char list) override;
+  std::uint32_t GetLogs(std::uint32_t id, std::int32_t skip, QuantLogRecord* out, std::int32_t max,
+                        char list) override;
+  std::uint32_t GetPositionSummaryCount() override;
+  std::uint32_t GetPositionSummaries(std::int32_t skip, PositionSummary* out, std::int32_t max) override;
+  std::int32_t QueryReport(std::uint32_t id, char letter) override;
+  std::uint32_t ReloadStrategy(std::uint32_t id, StrategyConfig* config) override;
+  int SyncPositions(const PositionSyncSettings* settings, bool enabled) override;
+  std::int32_t SwitchAccount(std::uint32_t id, const char* userNo, const char* sign) override;
+  std::uint32_t LoadStrategyFile(const wchar_t* path, StrategyConfig* config) override;
+  int StartWorker(std::uint32_t id, OptimizeRequest* request) override;
+  void ControlOptimization(char letter) override;
+  std::uint32_t GetOptimizationProgress(std::uint32_t id) override;
+  std::uint32_t GetOptimizationResults(std::uint32_t id, std::int32_t skip, OptimizeResult* out,
+                                       std::int32_t max) override;
+  std::uint32_t CountCombinations(OptimizeRequest* request) override;
+  int ClearLogs(std::uint32_t id, char list) override;
+  std::int32_t GetQuantPath(wchar_t* out, std::int32_t size) override;
+  void NotifyAllSpi(const QuantEventHead* head, const void* data) override;
+  void UpdateStrategyStatus(const StrategyInfo* info) override;
+  std::int32_t ClientLinkPassThrough(const void* record) override;
+  void UpdateStrategyPosition(const StrategyInfo* info, const PositionSummary* summary) override;
+
+  // ---- ClientLink's client events ----
+  void OnStateChange(std::uint8_t step) override;
+
+  // ---- What the units use ----
+  IClientLink* Link() const { return link_; }
+  ILangPack* Lang() const { return lang_; }
+  // A text of QuantLink's section in the process's language ("" without LangPack).
+  std::wstring Text(int id) const;
+  int LanguageIndex() const;
+  // One line of QuantLink's log file.
+  void Log(const std::wstring& text);
+  // Raises a quant event of the given type with a status (null: zero head).
+  void Raise(std::int32_t type, const StrategyStatus* status, const void* data);
+  // The strategy-table lock (recursive: a reload creates a unit inside it).
+  std::recursive_mutex& TableLock() { return tableLock_; }
+  void InsertUnit(std::uint32_t id, CStrategyUnit* unit);
+  void RemoveUnit(std::uint32_t id, CStrategyUnit* unit);
+  // Keeps a unit's 'E' record after the unit has gone.
+  void KeepLog(std::uint32_t id, const QuantLogRecord& record);
+  // A unit's process thread, joined at Shutdown (or once it has ended).
+  void AdoptThread(std::uint32_t id, std::thread thread);
+  void ThreadEnded(std::uint32_t id);
+  std::uint8_t LastQuoteStep() const { return lastQuoteStep_.load(); }
+
+  // ---- Subscription tables (filled by the strategy data relays) ----
+  void AddQuoteSubscription(const std::string& contract, std::uint32_t id);
+  void AddBarSubscription(const std::string& contract, char kind, std::uint32_t period, std::uint32_t id);
+  // Removes the strategy from every subscription table.
+  void RemoveStrategySubscriptions(std::uint32_t id);
+  // True while some strategy subscribes the contract's quotes or bars, or
+  // one of its subscriptions depends on it. Takes the subscription lock.
+  bool IsContractSubscribed(const std::string& contract);
+
+  // ---- Position tables (positions/Tables.cpp) ----
+  // A ClientLink account position record (457 bytes).
+  void MergeAccountPosition(const void* record457);
+  void DropStrategyPositions(std::uint32_t id);
+  int AddStrategyAccount(const std::string& user, const std::string& sign, std::uint32_t id);
+  void RemoveStrategyAccounts(std::uint32_t id);
+  bool HasStrategyAccount(const std::string& user, const std::string& sign);
+
+  // ---- Test build only: the unit's queue filled (true when it was) ----
+  bool FillUnitQueue(std::uint32_t id);
+
+ private:
+  CStrategyUnit* FindUnit(std::uint32_t id);  // with the table lock held
+  std::uint32_t NextId();                     // with the table lock held
+  void NotYetBuilt(int slot, const char* name);
+  void ReapThreads();
+
+  std::recursive_mutex tableLock_;
+  std::map<std::uint32_t, CStrategyUnit*> units_;
+  std::uint32_t lastId_ = 0;
+
+  std::mutex subLock_;
+  std::map<std::string, std::set<std::uint32_t>> quoteSubs_;
+  std::map<std::string, std::set<std::uint32_t>> relatedSubs_;
+  std::map<std::string, std::map<char, std::map<std::uint32_t, std::set<std::uint32_t>>>> barSubs_;
+
+  std::recursive_mutex callbackLock_;
+  std::set<IQuantSpi*> callbacks_;
+
+  std::mutex statusLock_;
+  std::map<std::uint32_t, StrategyStatus> statuses_;
+
+  std::mutex positionLock_;
+  std::map<std::uint32_t, std::map<std::string, PositionSummary>> strategyPositions_;
+  std::map<std::string, PositionSummary> summaries_;
+  std::map<std::string, std::set<std::uint32_t>> strategyAccounts_;
+
+  std::atomic<std::uint8_t> lastQuoteStep_{0};
+
+  std::mutex keptLock_;
+  std::map<std::uint32_t, std::deque<QuantLogRecord>> keptLogs_;
+
+  std::mutex threadLock_;
+  std::map<std::uint32_t, std::thread> threads_;
+  std::set<std::uint32_t> endedThreads_;
+
+  std::mutex notYetLock_;
+  std::set<int> notYetLogged_;
+
+  std::string hostFolder_;
+  std::unique_ptr<LogPipeline> log_;
+  IClientLink* link_ = nullptr;
+  ILangPack* lang_ = nullptr;
+  bool registered_ = false;
+  std::atomic<bool> shutDown_{false};
+};
+
+// The plug-in's engine, built when the library is loaded.
+CQuantEngine& Engine();
+
+}  // namespace korvane::quantlink

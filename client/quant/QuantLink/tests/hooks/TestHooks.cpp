@@ -1,0 +1,10 @@
+// The test build's controls (never in the shipped plug-in): the folder the
+// engine finds Zudev/StrategyHost and log/ in, and a unit's send queue
+// filled to its end.
+#include "engine/QuantEngine.h"
+
+using korvane::quantlink::Engine;
+
+KORVANE_EXPORT void QuantLinkTestSetHostFolder(const char* folder) { Engine().SetHostFolder(folder); }
+
+KORVANE_EXPORT bool QuantLinkTestFillQueue(std::uint32_t id) { return Engine().FillUnitQueue(id); }

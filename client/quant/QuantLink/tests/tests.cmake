@@ -1,0 +1,31 @@
+# QuantLink's tests. The engine's and units' cases load the test build of
+# the plug-in (the shipped exports plus tests/hooks: the host folder and a
+# unit's queue filled) with the shared ClientLink fake into a test
+# installation of their own, whose Zudev/StrategyHost is StrategyHost's test
+# script host: real processes over real pipes. The position tables and the
+# log file are driven directly on quantlink_base.
+korvane_plugin(QuantLinkTest OUTPUT_NAME QuantLink DEST ${CMAKE_CURRENT_BINARY_DIR}/testbuild/QuantLink
+  SOURCES engine/PluginEntry.cpp tests/hooks/TestHooks.cpp LIBS quantlink_base korvane_quantpipe korvane_platform)
+target_include_directories(QuantLinkTest PRIVATE ${KORVANE_PYTHON_INCLUDE})
+
+# A StrategyHost stand-in that records the frames QuantLink sends it.
+add_executable(quantlink_recording_host tests/helpers/RecordingHost.cpp)
+korvane_common(quantlink_recording_host)
+target_link_libraries(quantlink_recording_host PRIVATE korvane_quantpipe)
+
+file(GLOB quantlink_test_sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tests/*.cpp)
+korvane_test(quantlink_tests LABELS QuantLink
+  SOURCES ${quantlink_test_sources}
+  LIBS quantlink_base clientlink_fake korvane_quantpipe korvane_platform ${CMAKE_DL_LIBS} pthread
+  DEPENDS QuantLinkTest QuantLink strategyhost_testhost quantlink_recording_host korvane_config)
+target_compile_definitions(quantlink_tests PRIVATE
+  QUANTLINK_TEST_PLUGIN="$<TARGET_FILE:QuantLinkTest>"
+  STRATEGYHOST_TESTHOST="$<TARGET_FILE:strategyhost_testhost>"
+  QUANTLINK_RECORDING_HOST="$<TARGET_FILE:quantlink_recording_host>")
+target_include_directories(quantlink_tests PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/tests)
+# Under ThreadSanitizer: events streaming from a unit's reader thread while
+# the unit ends, and the stuck StrategyHost's stop.
+korvane_race_cases(quantlink_tests
+  QuantLinkUnits.EventsStreamWhileTheUnitEnds
+  QuantLinkUnits.AStuckStrategyHostStopsTheUnitWithinItsWait
+  QuantLinkUnits.AKilledStrategyHostLeavesTheUnitEndedUntilStopped)

@@ -1,0 +1,165 @@
+// One live strategy: its StrategyHost process (started and watched by the
+// unit's process thread), the two strategy pipes to it, its configuration
+// and StrategyInfo, and the stores QuantDesk and the charts read (logs in
+// unit/Logs.cpp, chart data in unit/ChartData.cpp).
+//
+// Life: the engine constructs the unit under its strategy-table lock; the
+// unit enters the table and starts its process thread, which waits for the
+// process to end or the stop event. State '2' releases the unit at once;
+// any other end makes it state '3' ("StrategyHost.exe Exit!!!"), where it
+// stays listed until 'P' (SendControl) makes it '2'. The process thread
+// then takes the unit out of the table, closes and joins both pipe ends and
+// frees it.
+#pragma once
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "FrameSplit.h"
+#include "PipeEnds.h"
+#include "korvane/QuantLinkApi.h"
+#include "korvane/StrategyPipe.h"
+#include "platform/Sync.h"
+
+namespace platform {
+class Process;
+}
+
+namespace korvane::quantlink {
+
+class CQuantEngine;
+
+// swprintf into a text of at most 2,047 characters (the format itself when it fails).
+std::wstring FormatWide(const std::wstring& format, ...);
+
+class CStrategyUnit final : public quant::PipeClient::TNotify, public quant::SplitOwner {
+ public:
+  static constexpr int kSendWaitMs = 200;
+  static constexpr std::size_t kMainLogMax = 1000;
+
+  // Call with the engine's strategy-table lock held: the unit enters the
+  // table and starts its process thread.
+  CStrategyUnit(CQuantEngine& engine, const std::wstring& modulePath, std::uint32_t id, const StrategyConfig* config);
+  CStrategyUnit(const CStrategyUnit&) = delete;
+  CStrategyUnit& operator=(const CStrategyUnit&) = delete;
+
+  std::uint32_t Id() const { return id_; }
+  // Copies under the engine's table lock.
+  StrategyInfo GetInfo();
+  const StrategyConfig& GetConfig() const { return config_; }
+  std::wstring GetModulePath() const { return modulePath_; }
+
+  // 'P' while state '3': state '2' and the stop event, nothing sent;
+  // otherwise ControlCommand (16) with the letter.
+  void SendControl(char letter);
+  // Teardown: the unit is released whatever its state.
+  void EndNow();
+
+  // ---- Logs (unit/Logs.cpp) ----
+  void Log(char level, const std::wstring& text);
+  void AddLog(const QuantLogRecord& record);
+  std::uint32_t GetLogCount(char list);
+  std::uint32_t GetLogs(std::int32_t skip, QuantLogRecord* out, std::int32_t max, char list);
+  int ClearLogs(char list);
+  // The reload's copy: both lists of `from`, oldest first (from's log lock,
+  // then this one's).
+  void CopyLogsFrom(CStrategyUnit& from);
+
+  // ---- Chart data (unit/ChartData.cpp) ----
+  std::uint32_t GetBarCount();
+  std::uint32_t GetBars(std::uint32_t skip, CltHisQuoteData* out, std::uint32_t max);
+  std::uint32_t GetPlotPoints(const char* name, std::uint32_t skip, SeriesItem* out, std::int32_t max);
+  std::uint32_t GetTradeMarks(std::uint32_t barIndex, QuaSignalItem* out, std::int32_t max);
+  std::uint32_t GetPlotDefs(std::uint32_t skip, QuantPlotRecord* out, std::uint32_t max);
+  std::uint32_t GetSignalDefs(std::uint32_t skip, QuantPlotRecord* out, std::uint32_t max);
+
+  // Test build only: fills the writer's queue until a frame no longer fits.
+  bool FillSendQueue();
+
+ private:
+  ~CStrategyUnit();
+  // PipeClient::TNotify
+  void OnConnected() override {}
+  void OnClosed() override;
+  int OnData(const std::uint8_t* bytes, int count) override;
+  void OnMessage(const std::uint8_t* frame, std::uint32_t length) override;
+  // SplitOwner
+  bool IsStopping() override { return closing_.load(); }
+  bool ChecksProtocolVer() override { return false; }
+  void OnProtocolVerError() override {}
+  void OnFrame(const std::uint8_t* frame, std::uint32_t length) override { OnMessage(frame, length); }
+
+  void RunProcess();
+  void Release();
+  void OnStarted(const FrameHead& head);
+  void OnConfigAnswer(const FrameHead& head, const std::uint8_t* body, std::uint32_t size);
+  bool StartStrategy();
+  void OnUnload();
+  void OnReload();
+  void OnStateNotice(const std::uint8_t* body, std::uint32_t size);
+  void OnStoppedNotice(const std::uint8_t* body, std::uint32_t size);
+  void SendConfig();
+  // Every frame of the unit goes here: at most 200 ms for room, then once
+  // more; a second failure stops the unit.
+  bool SendFrame(const std::uint8_t* frame, std::uint32_t length);
+  void CannotKeepUp();
+  void SignalStop();
+  void SetState(char state);
+  char State();
+  void RaiseState();
+  void RaiseInfo();
+  void ClearChartData();
+  std::string TranslateSpread(const std::string& text, bool toClientLink);
+
+  // Chart messages (unit/ChartData.cpp).
+  void OnStrategyBars(const FrameHead& head, const std::uint8_t* body, std::uint32_t size, bool one);
+  void OnPlotDefinition(const std::uint8_t* body, std::uint32_t size, bool signal);
+  void OnPlotPoint(const std::uint8_t* body, std::uint32_t size);
+  void OnTradeMarks(const FrameHead& head, const std::uint8_t* body, std::uint32_t size);
+  void OnBarsDone();
+  void PadPlotsLocked();
+
+  CQuantEngine& engine_;
+  const std::uint32_t processId_;
+  const std::uint32_t id_;
+  std::uint8_t token_[16] = {};
+  std::unique_ptr<quant::ReadPipeClient> reader_;
+  std::unique_ptr<quant::WritePipeClient> writer_;
+  std::mutex writerLock_;  // the writer's connect against sends
+  StrategyConfig config_{};
+  StrategyInfo info_{};
+  bool infoPending_ = false;
+  std::wstring modulePath_;
+  std::map<std::string, std::string> spreadToLink_, spreadToHost_;
+  std::atomic<bool> closing_{false};
+  std::atomic<bool> readerFailed_{false};
+  std::string readerFailure_;
+  std::string mainContract_;
+
+  // The process thread's wait: the stop event, and in state '3' the
+  // release (state '2' or teardown) under stateLock_.
+  platform::Event stopEvent_{true, false};
+  std::mutex stateLock_;  // guards info_, infoPending_ and teardown_
+  std::condition_variable stateChanged_;
+  bool teardown_ = false;
+  std::unique_ptr<platform::Process> process_;
+
+  std::mutex chartLock_;
+  std::vector<CltHisQuoteData> bars_;
+  std::map<std::string, std::vector<SeriesItem>> plots_;
+  std::vector<QuaSignalItem> marks_;
+  std::mutex defLock_;
+  std::vector<QuantPlotRecord> plotDefs_, signalDefs_;
+
+  std::mutex logLock_;
+  std::deque<QuantLogRecord> mainLogs_, tradeLogs_;
+};
+
+}  // namespace korvane::quantlink
