@@ -1,10 +1,12 @@
 // AutoOrder's five exports.
 #include "AutoOrder.h"
+#include "PriceAlertWin.h"
 #include "Startup.h"
 #include "korvane/PluginApi.h"
 
 KORVANE_EXPORT int OnPluginLoad(int languageId) {
   autoorder::OnPluginLoadDo(languageId);
+  autoorder::RegisterPriceAlertWindow();
   return 0;
 }
 
