@@ -23,13 +23,13 @@ korvane::TPriceAlert NewPriceAlert(const char* contractNo) {
   korvane::TPriceAlert a;
   std::memset(&a, 0, sizeof a);
   if (contractNo != nullptr) std::strncpy(a.ContractNo, contractNo, sizeof a.ContractNo - 1);
-  for (double* d : {&a.UpperPrice1, &a.LowerPrice1, &a.UpperPrice2, &a.LowerPrice2, &a.RiseRatio, &a.FallRatio,
-                    &a.Field110Above, &a.Field110Below, &a.Field17Above, &a.Field17Below, &a.Field19Above,
-                    &a.Field19Below})
-    *d = korvane::kAlertUnsetPrice;
-  for (std::int32_t* i : {&a.LastVolume, &a.TotalVolume, &a.OpenIntAbove, &a.OpenIntBelow, &a.Field18Above,
-                          &a.Field20Above})
-    *i = korvane::kAlertUnsetInt;
+  // Fields of the packed record are written by value, never through pointers.
+  a.UpperPrice1 = a.LowerPrice1 = a.UpperPrice2 = a.LowerPrice2 = korvane::kAlertUnsetPrice;
+  a.RiseRatio = a.FallRatio = korvane::kAlertUnsetPrice;
+  a.Field110Above = a.Field110Below = a.Field17Above = a.Field17Below = korvane::kAlertUnsetPrice;
+  a.Field19Above = a.Field19Below = korvane::kAlertUnsetPrice;
+  a.LastVolume = a.TotalVolume = a.OpenIntAbove = a.OpenIntBelow = korvane::kAlertUnsetInt;
+  a.Field18Above = a.Field20Above = korvane::kAlertUnsetInt;
   a.Enabled = 1;
   return a;
 }

@@ -76,12 +76,25 @@ const FieldInfo kFields[kAlertFieldCount] = {
 // Group positions and sizes in the condition content panel.
 const float kGroups[4][4] = {{0, 0, 450, 70}, {0, 70, 450, 105}, {0, 175, 450, 105}, {0, 245, 450, 60}};
 
-double& DoubleAt(TPriceAlert& a, std::size_t offset) {
-  return *reinterpret_cast<double*>(reinterpret_cast<char*>(&a) + offset);
+// The packed record's fields by offset (unaligned: copied, never referenced).
+double GetD(const TPriceAlert& a, std::size_t offset) {
+  double v;
+  std::memcpy(&v, reinterpret_cast<const char*>(&a) + offset, sizeof v);
+  return v;
 }
-std::int32_t& IntAt(TPriceAlert& a, std::size_t offset) {
-  return *reinterpret_cast<std::int32_t*>(reinterpret_cast<char*>(&a) + offset);
+void SetD(TPriceAlert& a, std::size_t offset, double v) {
+  std::memcpy(reinterpret_cast<char*>(&a) + offset, &v, sizeof v);
 }
+std::int32_t GetI(const TPriceAlert& a, std::size_t offset) {
+  std::int32_t v;
+  std::memcpy(&v, reinterpret_cast<const char*>(&a) + offset, sizeof v);
+  return v;
+}
+void SetI(TPriceAlert& a, std::size_t offset, std::int32_t v) {
+  std::memcpy(reinterpret_cast<char*>(&a) + offset, &v, sizeof v);
+}
+constexpr std::size_t kLower1 = offsetof(TPriceAlert, LowerPrice1), kLower2 = offsetof(TPriceAlert, LowerPrice2);
+constexpr std::size_t kUpper1 = offsetof(TPriceAlert, UpperPrice1), kUpper2 = offsetof(TPriceAlert, UpperPrice2);
 
 std::wstring EditText(VCEdit* edit) {
   wchar_t buf[64] = {};
@@ -177,6 +190,7 @@ PriceAlertWin::PriceAlertWin(VLForm* owner, const std::string& folder)
   SetTitleIcon(kTitleGlyph, 0);
   Build();
   LoadSettings();
+  building_ = false;
   if (auto* shell = GetServices().mainShell) shell->SetLinkReceiver(static_cast<VLCtrlZone*>(this), 0, &LinkCallback);
   if (link_ != nullptr) {
     link_->RegisterSpi(korvane::kSpiPriceAlert, static_cast<korvane::IClientPriceAlertSpi*>(this));
@@ -747,7 +761,8 @@ void PriceAlertWin::OnEditWheel(void* sender, unsigned short, short delta) {
 // ---- Controls' events ----
 
 void PriceAlertWin::OnSelChange(int id, int) {
-  if (id == 1) SaveSettings();
+  // Not while the window sets its own list up from the settings.
+  if (id == 1 && !building_) SaveSettings();
 }
 
 void PriceAlertWin::OnCheckClick(void* sender, unsigned short, int, int) {
@@ -799,12 +814,12 @@ void PriceAlertWin::SaveAlert() {
       const int v = std::atoi(text.c_str());
       typed[f] = v;
       if (v == 0) return invalid.push_back(f);
-      IntAt(a, info.offset) = v;
+      SetI(a, info.offset, v);
     } else {
       const double v = std::atof(text.c_str());
       typed[f] = v;
       if (info.kind == Kind::kPrice && v == 0 && !spread) return invalid.push_back(f);
-      DoubleAt(a, info.offset) = v;
+      SetD(a, info.offset, v);
     }
     set[f] = true;
     conditions = true;
@@ -1007,9 +1022,9 @@ void PriceAlertWin::RefreshAlertList() {
       else {
         for (const FieldInfo& info : kFields) {
           if (info.column != id) continue;
-          if (info.kind == Kind::kPrice) dbl(DoubleAt(a, info.offset), "%g");
-          else if (info.kind == Kind::kRatio) dbl(DoubleAt(a, info.offset), "%.2lf");
-          else num(IntAt(a, info.offset));
+          if (info.kind == Kind::kPrice) dbl(GetD(a, info.offset), "%g");
+          else if (info.kind == Kind::kRatio) dbl(GetD(a, info.offset), "%.2lf");
+          else num(GetI(a, info.offset));
         }
       }
       if (cell.empty() && (id == 1 || id == 16)) cell = L"-";
@@ -1239,15 +1254,15 @@ bool PriceAlertWin::AddPriceAlert(const char* contractId, double price, double c
     Ask(owner, 1541, false);
     return false;
   }
-  double& first = currentPrice > price ? a.LowerPrice1 : a.UpperPrice1;
-  double& second = currentPrice > price ? a.LowerPrice2 : a.UpperPrice2;
-  if (first == kAlertUnsetPrice) {
-    first = price;
-  } else if (second == kAlertUnsetPrice) {
-    second = price;
+  const bool below = currentPrice > price;
+  const std::size_t first = below ? kLower1 : kUpper1, second = below ? kLower2 : kUpper2;
+  if (GetD(a, first) == kAlertUnsetPrice) {
+    SetD(a, first, price);
+  } else if (GetD(a, second) == kAlertUnsetPrice) {
+    SetD(a, second, price);
   } else {
-    if (Ask(owner, currentPrice > price ? 1543 : 1544, true) != korvane::kBoxFirst) return false;
-    second = price;
+    if (Ask(owner, below ? 1543 : 1544, true) != korvane::kBoxFirst) return false;
+    SetD(a, second, price);
   }
   if (!exists) {
     a.PlaySound = ui_.sound->GetChecked() != 0 ? 1 : 0;
@@ -1270,9 +1285,9 @@ bool PriceAlertWin::RemovePriceAlert(const char* contractId, double price) {
   TPriceAlert a;
   // A contract without an alert has nothing to remove: nothing is sent.
   if (!list_.Find(contractId, a)) return true;
-  for (double* d : {&a.LowerPrice2, &a.LowerPrice1, &a.UpperPrice2, &a.UpperPrice1}) {
-    if (*d != kAlertUnsetPrice && IsEqualDouble(*d, price, kEps)) {
-      *d = kAlertUnsetPrice;
+  for (std::size_t at : {kLower2, kLower1, kUpper2, kUpper1}) {
+    if (GetD(a, at) != kAlertUnsetPrice && IsEqualDouble(GetD(a, at), price, kEps)) {
+      SetD(a, at, kAlertUnsetPrice);
       break;
     }
   }
@@ -1295,10 +1310,10 @@ bool PriceAlertWin::MovePriceAlert(const char* contractId, double oldPrice, doub
     Ask(owner, 1541, false);
     return false;
   }
-  double* order[] = {&a.LowerPrice2, &a.LowerPrice1, &a.UpperPrice2, &a.UpperPrice1};
+  const std::size_t order[] = {kLower2, kLower1, kUpper2, kUpper1};
   int matched = -1;
   for (int i = 0; i < 4; ++i) {
-    if (*order[i] != kAlertUnsetPrice && IsEqualDouble(*order[i], oldPrice, kEps)) {
+    if (GetD(a, order[i]) != kAlertUnsetPrice && IsEqualDouble(GetD(a, order[i]), oldPrice, kEps)) {
       matched = i;
       break;
     }
@@ -1310,19 +1325,18 @@ bool PriceAlertWin::MovePriceAlert(const char* contractId, double oldPrice, doub
   const bool lower = matched < 2;
   const bool crossed = lower ? newPrice >= currentPrice : newPrice <= currentPrice;
   if (crossed) {
-    double& first = lower ? a.UpperPrice1 : a.LowerPrice1;
-    double& second = lower ? a.UpperPrice2 : a.LowerPrice2;
-    if (first == kAlertUnsetPrice) {
-      first = newPrice;
-    } else if (second == kAlertUnsetPrice) {
-      second = newPrice;
+    const std::size_t first = lower ? kUpper1 : kLower1, second = lower ? kUpper2 : kLower2;
+    if (GetD(a, first) == kAlertUnsetPrice) {
+      SetD(a, first, newPrice);
+    } else if (GetD(a, second) == kAlertUnsetPrice) {
+      SetD(a, second, newPrice);
     } else {
       if (Ask(owner, lower ? 1544 : 1543, true) != korvane::kBoxFirst) return false;
-      second = newPrice;
+      SetD(a, second, newPrice);
     }
-    *order[matched] = kAlertUnsetPrice;
+    SetD(a, order[matched], kAlertUnsetPrice);
   } else {
-    *order[matched] = newPrice;
+    SetD(a, order[matched], newPrice);
   }
   if (a.RepeatCount == 0) a.RepeatCount = 1;
   if (link_ != nullptr) link_->PriceAlertAdd(&a);

@@ -211,7 +211,7 @@ class PriceAlertWin : public BasePopDlg,
   std::string settingsPath_, soundPath_;
   bool simple_ = false;
   bool colorRemark_ = true;
-  bool linked_ = false;
+  bool building_ = true;
   std::mutex queueLock_;
   std::deque<Queued> queue_;
   std::mutex referenceLock_;
