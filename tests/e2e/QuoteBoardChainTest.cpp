@@ -493,11 +493,10 @@ class QuoteBoardExchangeHoursChain : public ChartChain {
   static void SetUpTestSuite() {
     StartSuite([](e2e::Installation& inst) {
       inst.SetSimfrontOptions({"--sessions", "exchange", "--start-time", "20230601100000"});
-#ifdef AUTOORDER_FAKE_PLUGIN
-      // AutoOrder's stand-in, with a price alert of copper at the listed
-      // reference price for the charts' trade lines.
-      inst.UsePluginBuild("AutoOrder", AUTOORDER_FAKE_PLUGIN);
-      std::ofstream(inst.root() / "config" / "AutoOrderFake.alerts") << "SHFE|F|CU|2309 68000\n";
+#ifdef AUTOORDER_CHAIN_PLUGIN
+      // AutoOrder with its probe commands: the charts' trade lines show the
+      // price alerts it keeps with PriceWatch.
+      inst.UsePluginBuild("AutoOrder", AUTOORDER_CHAIN_PLUGIN);
 #endif
     });
   }
@@ -673,14 +672,21 @@ TEST_F(QuoteBoardExchangeHoursChain, EnterOnTheDayBeforeShowsItsMinutesInTheHist
       << "every minute held is laid out: " << window;
 }
 
-// AutoOrder's price alert of copper at 68000 is drawn on the daily chart's
-// main pane at the row of that price: the row the alert owns (weight 9)
-// lies where the pane's range puts 68000.
+// A price alert of copper at 68000 placed through AutoOrder (below a market
+// of 69000: its first lower price) comes back from PriceWatch into
+// AutoOrder's alert list and is drawn on the daily chart's main pane at the
+// row of that price: the row the alert owns (weight 9) lies where the pane's
+// range puts 68000.
 TEST_F(QuoteBoardExchangeHoursChain, APriceAlertOfAutoOrderIsDrawnAtItsPrice) {
-#ifndef AUTOORDER_FAKE_PLUGIN
-  GTEST_SKIP() << "the AutoOrder fake is not built";
+#ifndef AUTOORDER_CHAIN_PLUGIN
+  GTEST_SKIP() << "AutoOrder's chain build is not built";
 #endif
   ASSERT_TRUE(WaitForLog(inst, "plate class 10:")) << BoardLog(inst);
+  ASSERT_EQ(Ask("ao op alert SHFE|F|CU|2309 68000 69000", "ao alert"), "ao alert 1") << Recent();
+  const std::string listed = AskUntil("ao alert grid alerts", "ao alert grid",
+                                      [](const std::string& l) { return l.rfind("ao alert grid 1 ", 0) == 0; });
+  ASSERT_EQ(listed.rfind("ao alert grid 1 1|", 0), 0u) << listed << Recent();
+  EXPECT_NE(listed.find("|-|68000|"), std::string::npos) << "LowerPrice1 in its column: " << listed;
   const int index = MakeChart("SHFE|F|CU|2309 D 1 K 5");
   ASSERT_GE(index, 0) << Recent();
   const std::string state = ChartStateWhen(index, [](const std::string& s) {
