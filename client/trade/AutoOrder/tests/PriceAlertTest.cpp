@@ -457,6 +457,9 @@ TEST_F(AlertWindow, TheCheckCellAsksTheServerAndWaits) {
   // Repeat "1" selects item 1 and is written at once.
   EXPECT_EQ(win->Ui().repeat->GetCurSel(), 1);
   EXPECT_EQ(platform::ProfileGetInt(Settings(), "PriceAlert", "bAlertContinue", 0), 1);
+  Messages({Message(u"CU2605 above", u"CU2605 last 72010 >= 72000", u"12-29 10:00:00 000"),
+            Message(u"CU2605 below", u"CU2605 last 69990 <= 70000", u"12-29 10:01:00 000")});
+  Shot(win, "loaded");
 }
 
 TEST_F(AlertWindow, TwoContractsOfOneNameAreToldApart) {
