@@ -296,7 +296,7 @@ void PriceAlertWin::Build() {
       label(group, 0, x + 175, y, 40, kLeft)->SetText(L"%");
     }
   }
-  ui_.content->SetOnMouseWheel(self, static_cast<VCOnMouseWheel>(&PriceAlertWin::OnEditWheel));
+  ui_.content->SetOnMouseWheel(self, static_cast<VCOnMouseWheel>(&PriceAlertWin::OnContentWheel));
 
   // Options panel.
   panels_[5] = new CFStaticCtrl();
@@ -756,6 +756,22 @@ void PriceAlertWin::OnEditWheel(void* sender, unsigned short, short delta) {
   if (v < -9999999.99 || v > 9999999.99) return;
   edit->SetText(PriceText(v, precision_).c_str());
   OnEditChange(static_cast<VCBaseCtrl*>(edit), EditText(edit).c_str());
+}
+
+// The wheel over the condition area outside its edits scrolls it a row at a
+// time; the bar's drag calls this with delta 0 after moving the panel.
+void PriceAlertWin::OnContentWheel(void*, unsigned short, short delta) {
+  if (delta == 0) return;
+  float x = 0, y = 0, w = 0, h = 0, viewW = 0, viewH = 0;
+  ui_.content->GetPos(x, y);
+  ui_.content->GetSize(w, h);
+  ui_.scroll->GetSize(viewW, viewH);
+  const float lowest = std::min(0.0f, viewH - h);
+  float top = y + (delta > 0 ? 35.0f : -35.0f);
+  top = std::max(lowest, std::min(0.0f, top));
+  ui_.content->SetPos(0, top);
+  ui_.scroll->SetPos(-top);
+  ui_.scroll->RedrawLater();
 }
 
 // ---- Controls' events ----

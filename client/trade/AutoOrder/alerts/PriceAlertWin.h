@@ -140,6 +140,7 @@ class PriceAlertWin : public BasePopDlg,
   // The window's own handlers, reached by its controls.
   void OnEditWheel(void* sender, unsigned short keys, short delta);
   void OnEditFocus(void* sender);
+  void OnContentWheel(void* sender, unsigned short keys, short delta);
   void OnContractKillFocus(void* sender);
   void OnTextButton(void* sender, unsigned short keys, int x, int y);
   void OnCheckClick(void* sender, unsigned short keys, int x, int y);

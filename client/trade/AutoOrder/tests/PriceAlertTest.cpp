@@ -404,6 +404,38 @@ TEST_F(AlertWindow, PercentagesAndWheelSteps) {
   }
 }
 
+// The condition area: four groups in a view of 175 over 305; the wheel
+// outside the edits scrolls a row at a time up to the last group, the bar's
+// thumb following; dragging the thumb moves the panel by whole rows.
+TEST_F(AlertWindow, TheConditionAreaScrolls) {
+  Make();
+  ShowWin();
+  autoorder::CFStaticCtrl* content = win->Ui().content;
+  autoorder::ConfigBaseScrollCtrl* bar = win->Ui().scroll;
+  auto top = [&] {
+    float x = 0, y = 0;
+    content->GetPos(x, y);
+    return y;
+  };
+  EXPECT_EQ(bar->Thumb().top, 0);
+  EXPECT_NEAR(bar->Thumb().bottom, 175.0 * 175 / 305, 0.01);
+  for (int i = 0; i < 6; ++i) win->OnContentWheel(content, 0, -120);
+  EXPECT_EQ(top(), 175 - 305) << "stops at the last group";
+  EXPECT_EQ(bar->Position(), 305 - 175);
+  Shot(win, "scrolled");
+  win->OnContentWheel(content, 0, 120);
+  EXPECT_EQ(top(), 175 - 305 + 35);
+  for (int i = 0; i < 6; ++i) win->OnContentWheel(content, 0, 120);
+  EXPECT_EQ(top(), 0);
+  EXPECT_EQ(bar->Position(), 0);
+  // A drag of the thumb: 40 pixels down is 40 / 175 of 305, in rows of 35.
+  bar->DoMsgMouseDown(1, 455, 10);
+  bar->DoMsgMouseMove(1, 455, 50);
+  bar->DoMsgMouseUp(1, 455, 50);
+  EXPECT_EQ(top(), -35 * int((40.0 / 175 * 305 + 17) / 35));
+  EXPECT_FALSE(bar->Dragging());
+}
+
 TEST_F(AlertWindow, RiseMessagesTakeTheRiseColourWhileColouring) {
   Make();
   ShowWin();
