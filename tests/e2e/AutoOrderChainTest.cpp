@@ -99,11 +99,11 @@ TEST_F(AutoOrderChain, APriceAlertSavedInItsWindowComesBackAndFires) {
   ASSERT_EQ(listed.rfind("ao alert grid 1 1|", 0), 0u) << listed << Recent() << inst.Logs();
   EXPECT_NE(listed.find("|" + upper + "|-|"), std::string::npos) << "UpperPrice1 in its column: " << listed;
   // The server keeps it in its own files.
-  bool kept = false;
+  bool stored = false;
   std::error_code ec;
   for (const auto& entry : std::filesystem::recursive_directory_iterator(inst.root() / "server/config/PriceWatch", ec))
-    kept = kept || (entry.is_regular_file() && entry.file_size() > 0);
-  EXPECT_TRUE(kept) << "server/config/PriceWatch holds the alert";
+    stored = stored || (entry.is_regular_file() && entry.file_size() > 0);
+  EXPECT_TRUE(stored) << "server/config/PriceWatch holds the alert";
 
   EXPECT_EQ(Ask("ao hide price-alert", "ao shown"), "ao shown 0");
   std::string messages;
@@ -121,6 +121,17 @@ TEST_F(AutoOrderChain, APriceAlertSavedInItsWindowComesBackAndFires) {
                      [](const std::string& l) { return l.rfind("ao alert shown 1", 0) == 0; }),
             "ao alert shown 1 1040x575")
       << "the message showed the window";
+
+  // The client keeps neither: after a restart both lists come back from
+  // PriceWatch with the first ready state.
+  std::string why;
+  ASSERT_TRUE(inst.Restart(&why)) << why;
+  const std::string again = AskUntil("ao alert grid alerts", "ao alert grid",
+                                     [](const std::string& l) { return l.rfind("ao alert grid 1 ", 0) == 0; });
+  EXPECT_EQ(again.rfind("ao alert grid 1 ", 0), 0u) << again << Recent() << inst.Logs();
+  const std::string kept = AskUntil("ao alert grid messages", "ao alert grid",
+                                    [](const std::string& l) { return l.rfind("ao alert grid 1 ", 0) == 0; });
+  EXPECT_EQ(kept.rfind("ao alert grid 1 ", 0), 0u) << kept;
 }
 
 }  // namespace
