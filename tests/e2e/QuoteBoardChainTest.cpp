@@ -703,6 +703,27 @@ TEST_F(QuoteBoardExchangeHoursChain, APriceAlertOfAutoOrderIsDrawnAtItsPrice) {
   const int row = std::atoi(alerts.c_str());
   EXPECT_NEAR(row, expected, 1.5) << alerts << " " << pane;
   EXPECT_NE(alerts.find(":68000"), std::string::npos) << alerts;
+
+  // Dragged 30 rows down, the line moves the alert's lower price on the
+  // server: the echo brings the new price into AutoOrder's list.
+  const std::string n = std::to_string(index);
+  for (const auto& [what, y] : std::vector<std::pair<std::string, int>>{
+           {"move", row + 3}, {"down", row + 3}, {"move", row + 15}, {"move", row + 30}, {"up", row + 30}})
+    ASSERT_EQ(Ask("qb chartmouse " + n + " " + what + " 300 " + std::to_string(y), "qb chartmouse"),
+              "qb chartmouse 1");
+  const std::string moved = AskUntil("ao alert grid alerts", "ao alert grid", [](const std::string& l) {
+    return l.rfind("ao alert grid 1 ", 0) == 0 && l.find("|-|68000|") == std::string::npos;
+  });
+  std::vector<std::string> cells;
+  for (std::size_t at = 0, next; at != std::string::npos; at = next == std::string::npos ? next : next + 1) {
+    next = moved.find('|', at);
+    cells.push_back(moved.substr(at, next == std::string::npos ? next : next - at));
+  }
+  ASSERT_GE(cells.size(), 5u) << moved;
+  // The check mark, the name, the time, then UpperPrice1 and LowerPrice1.
+  EXPECT_EQ(cells[3], "-") << moved;
+  EXPECT_LT(std::atof(cells[4].c_str()), 68000) << moved << Recent();
+  EXPECT_GT(std::atof(cells[4].c_str()), 60000) << moved;
 }
 
 // One shape of "qb chartdraw": its kind, the pieces its last paint
