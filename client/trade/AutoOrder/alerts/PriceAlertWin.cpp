@@ -233,11 +233,10 @@ void PriceAlertWin::LoadColumnConfig() {
     seen[id] = true;
     pairs.emplace_back(int(id), int(width));
   }
-  for (int n = int(pairs.size()); n <= 24; ++n) {
-    if (seen[n]) continue;
-    pairs.emplace_back(n, 80);
-  }
-  if (pairs.size() != 25) return;
+  // A shorter list (one written before columns 17-24 existed) gains the
+  // columns it lacks at width 80, in id order.
+  for (int n = 1; n <= 24; ++n)
+    if (!seen[n]) pairs.emplace_back(n, 80);
   columnList_ = pairs;
 }
 

@@ -68,7 +68,6 @@ class PriceAlertWin : public BasePopDlg,
   bool IsShown() override { return IsShow() != 0; }
   void Hide() override { HideDlg(); }
   void Post(unsigned id) override { PostUserMsg(id, 0, 0); }
-  void Release() override { Close(); }
   bool AddPriceAlert(const char* contractId, double price, double currentPrice, VLForm* owner) override;
   bool RemovePriceAlert(const char* contractId, double price) override;
   bool MovePriceAlert(const char* contractId, double oldPrice, double newPrice, double currentPrice,

@@ -13,10 +13,10 @@ using autoorder::AlertField;
 using korvane::kAlertUnsetInt;
 using korvane::kAlertUnsetPrice;
 
-using AlertRecords = PriceAlertFixture;
-using AlertWindow = PriceAlertFixture;
+using AutoOrderAlertRecords = PriceAlertFixture;
+using AutoOrderAlertWindow = PriceAlertFixture;
 
-TEST_F(AlertRecords, AddPriceAlertSendsTheWholeRecord) {
+TEST_F(AutoOrderAlertRecords, AddPriceAlertSendsTheWholeRecord) {
   Make();
   ASSERT_TRUE(win->AddPriceAlert(kCopper, 72000, 71000, form));
   const std::vector<std::string> sent = Requests("PriceAlertAdd");
@@ -43,7 +43,7 @@ TEST_F(AlertRecords, AddPriceAlertSendsTheWholeRecord) {
   for (std::size_t i = 0; i < 351; ++i) EXPECT_EQ(int(std::uint8_t(masked[i])), int(std::uint8_t(expected[i]))) << "byte " << i;
 }
 
-TEST_F(AlertRecords, AnEchoForAListedContractReplacesItsRecordInPlace) {
+TEST_F(AutoOrderAlertRecords, AnEchoForAListedContractReplacesItsRecordInPlace) {
   Make();
   TPriceAlert copper = Alert(kCopper), gold = Alert(kGold);
   copper.UpperPrice1 = 72000;
@@ -67,7 +67,7 @@ TEST_F(AlertRecords, AnEchoForAListedContractReplacesItsRecordInPlace) {
 }
 
 // The placing rules of AddPriceAlert, one case a row.
-TEST_F(AlertRecords, AddPriceAlertPlacesRoundsAndRefuses) {
+TEST_F(AutoOrderAlertRecords, AddPriceAlertPlacesRoundsAndRefuses) {
   link.AddCommodity("DCE|S|SP", "SP", 0);
   link.SetCoverMode("DCE|S|SP", 'C');
   link.AddContract("DCE|S|SP|2605");
@@ -118,7 +118,7 @@ TEST_F(AlertRecords, AddPriceAlertPlacesRoundsAndRefuses) {
   EXPECT_EQ(Added()[0].UpperPrice1, kAlertUnsetPrice);
 }
 
-TEST_F(AlertRecords, MovingALineAcrossTheMarketAndRemovingLines) {
+TEST_F(AutoOrderAlertRecords, MovingALineAcrossTheMarketAndRemovingLines) {
   Make();
   TPriceAlert a = Alert(kCopper);
   a.LowerPrice1 = 70000;
@@ -153,7 +153,7 @@ TEST_F(AlertRecords, MovingALineAcrossTheMarketAndRemovingLines) {
   EXPECT_TRUE(link.AlertCalls().empty());
 }
 
-TEST_F(AlertRecords, AddKeepsAnExistingAlertAndSendsRepeatCountZeroAsOne) {
+TEST_F(AutoOrderAlertRecords, AddKeepsAnExistingAlertAndSendsRepeatCountZeroAsOne) {
   Make();
   TPriceAlert a = Alert(kCopper);
   a.UpperPrice1 = 72000;
@@ -168,7 +168,7 @@ TEST_F(AlertRecords, AddKeepsAnExistingAlertAndSendsRepeatCountZeroAsOne) {
   EXPECT_EQ(Added()[0].LowerPrice1, 70000);
 }
 
-TEST_F(AlertRecords, GetPriceAlertCopiesOnlyAListedContract) {
+TEST_F(AutoOrderAlertRecords, GetPriceAlertCopiesOnlyAListedContract) {
   Make();
   TPriceAlert a = Alert(kCopper);
   a.UpperPrice1 = 72000;
@@ -181,7 +181,7 @@ TEST_F(AlertRecords, GetPriceAlertCopiesOnlyAListedContract) {
   EXPECT_EQ(std::memcmp(&out, &a, sizeof a), 0);
 }
 
-TEST_F(AlertRecords, MessagesShowTheWindowOnlyAfterTheFirstAlertList) {
+TEST_F(AutoOrderAlertRecords, MessagesShowTheWindowOnlyAfterTheFirstAlertList) {
   Make();
   Messages({Message(u"CU2605 above", u"last >= 72000", u"12-29 10:00:00 000")});
   EXPECT_FALSE(win->IsShown());
@@ -203,7 +203,7 @@ TEST_F(AlertRecords, MessagesShowTheWindowOnlyAfterTheFirstAlertList) {
   EXPECT_EQ(win->Ui().messages->GetRowCount(), 0);
 }
 
-TEST_F(AlertRecords, TheFirstReadyStateQueriesOnce) {
+TEST_F(AutoOrderAlertRecords, TheFirstReadyStateQueriesOnce) {
   Make();
   link.PushState(korvane::kStateReady);
   link.PushState(korvane::kStateReady);
@@ -214,7 +214,7 @@ TEST_F(AlertRecords, TheFirstReadyStateQueriesOnce) {
 
 // The reader thread pushes lists and messages while the UI thread works
 // the grids; the race detector watches this case.
-TEST_F(AlertRecords, CallbacksFromTheReaderThreadWhileTheWindowDraws) {
+TEST_F(AutoOrderAlertRecords, CallbacksFromTheReaderThreadWhileTheWindowDraws) {
   Make();
   ShowWin();
   Echo({});
@@ -238,7 +238,7 @@ TEST_F(AlertRecords, CallbacksFromTheReaderThreadWhileTheWindowDraws) {
 
 // ---- The window ----
 
-TEST_F(AlertWindow, TheFirstRunWithoutSettings) {
+TEST_F(AutoOrderAlertWindow, TheFirstRunWithoutSettings) {
   Make();
   ShowWin();
   unsigned w = 0, h = 0;
@@ -263,7 +263,7 @@ TEST_F(AlertWindow, TheFirstRunWithoutSettings) {
   Shot(win, "simple");
 }
 
-TEST_F(AlertWindow, TheStoredColumnList) {
+TEST_F(AutoOrderAlertWindow, TheStoredColumnList) {
   struct Case {
     const char* name;
     std::string listId;
@@ -302,7 +302,7 @@ TEST_F(AlertWindow, TheStoredColumnList) {
   }
 }
 
-TEST_F(AlertWindow, MovedColumnsAreSavedAndRestoredInOrder) {
+TEST_F(AutoOrderAlertWindow, MovedColumnsAreSavedAndRestoredInOrder) {
   Make();
   // The trader drags column 5 before column 2.
   VC_COLUMN_INFO info{};
@@ -318,7 +318,7 @@ TEST_F(AlertWindow, MovedColumnsAreSavedAndRestoredInOrder) {
   EXPECT_EQ(win->Columns()[2].first, 5);
 }
 
-TEST_F(AlertWindow, SavingChecksTheEdits) {
+TEST_F(AutoOrderAlertWindow, SavingChecksTheEdits) {
   link.AddSpreadDef("SPD|S|CU2605&CU2606");
   link.SetContractTexts("SPD|S|CU2605&CU2606", "CU spread", "CU2605&CU2606");
   Make();
@@ -360,7 +360,7 @@ TEST_F(AlertWindow, SavingChecksTheEdits) {
   EXPECT_EQ(Added()[0].UpperPrice1, 0);
 }
 
-TEST_F(AlertWindow, PercentagesAndWheelSteps) {
+TEST_F(AutoOrderAlertWindow, PercentagesAndWheelSteps) {
   Make();
   ShowWin();
   Choose(kCopper);
@@ -407,7 +407,7 @@ TEST_F(AlertWindow, PercentagesAndWheelSteps) {
 // The condition area: four groups in a view of 175 over 305; the wheel
 // outside the edits scrolls a row at a time up to the last group, the bar's
 // thumb following; dragging the thumb moves the panel by whole rows.
-TEST_F(AlertWindow, TheConditionAreaScrolls) {
+TEST_F(AutoOrderAlertWindow, TheConditionAreaScrolls) {
   Make();
   ShowWin();
   autoorder::CFStaticCtrl* content = win->Ui().content;
@@ -436,7 +436,7 @@ TEST_F(AlertWindow, TheConditionAreaScrolls) {
   EXPECT_FALSE(bar->Dragging());
 }
 
-TEST_F(AlertWindow, RiseMessagesTakeTheRiseColourWhileColouring) {
+TEST_F(AutoOrderAlertWindow, RiseMessagesTakeTheRiseColourWhileColouring) {
   Make();
   ShowWin();
   Messages({Message(u"CU2605 above", u"last >= 72000", u"12-29 10:00:00 000")});
@@ -467,7 +467,7 @@ TEST_F(AlertWindow, RiseMessagesTakeTheRiseColourWhileColouring) {
   EXPECT_EQ(platform::ProfileGetInt(Settings(), "PriceAlert", "bColorRemark", 1), 0);
 }
 
-TEST_F(AlertWindow, TheCheckCellAsksTheServerAndWaits) {
+TEST_F(AutoOrderAlertWindow, TheCheckCellAsksTheServerAndWaits) {
   Make();
   ShowWin();
   TPriceAlert a = Alert(kCopper);
@@ -494,7 +494,7 @@ TEST_F(AlertWindow, TheCheckCellAsksTheServerAndWaits) {
   Shot(win, "loaded");
 }
 
-TEST_F(AlertWindow, TwoContractsOfOneNameAreToldApart) {
+TEST_F(AutoOrderAlertWindow, TwoContractsOfOneNameAreToldApart) {
   link.AddContract("SHFE|F|CU|2607");
   link.SetContractTexts("SHFE|F|CU|2607", "\xcd\xad 2605", "CU2605");  // the same shown name
   Make();
@@ -510,7 +510,7 @@ TEST_F(AlertWindow, TwoContractsOfOneNameAreToldApart) {
   EXPECT_EQ(Requests("PriceAlertDel"), (std::vector<std::string>{"SHFE|F|CU|2607"}));
 }
 
-TEST_F(AlertWindow, ThePriceAlertCommandToggles) {
+TEST_F(AutoOrderAlertWindow, ThePriceAlertCommandToggles) {
   Make();
   win->OnLinkCommand("QuoteFrames", "PriceAlert", "contractid=SHFE|F|CU|2605");
   vorntest::RunUntilIdle();
@@ -525,7 +525,7 @@ TEST_F(AlertWindow, ThePriceAlertCommandToggles) {
   EXPECT_FALSE(win->IsShown()) << "only the quote frames' commands count";
 }
 
-TEST_F(AlertWindow, TheChosenSoundIsWrittenForPriceWatch) {
+TEST_F(AutoOrderAlertWindow, TheChosenSoundIsWrittenForPriceWatch) {
   Make();
   funcs.ScriptPath(L"/tmp/sounds/ding.wav");
   win->BrowseSound();

@@ -34,8 +34,8 @@ korvane_race_cases(autoorder_tests
   AutoOrderPlugin.RightsChangesReachTheWindowsOnTheUiThread
   AutoOrderPlugin.LoginStatesAndUserInformation
   # The price alert callbacks against the window's grids.
-  AlertRecords.CallbacksFromTheReaderThreadWhileTheWindowDraws
-  AlertRecords.MessagesShowTheWindowOnlyAfterTheFirstAlertList)
+  AutoOrderAlertRecords.CallbacksFromTheReaderThreadWhileTheWindowDraws
+  AutoOrderAlertRecords.MessagesShowTheWindowOnlyAfterTheFirstAlertList)
 
 # The whole-chain tests' AutoOrder: the plug-in's exports and core with the
 # probe's read-out and control entry point (core/Readout.cpp), built under
