@@ -726,6 +726,38 @@ TEST_F(QuoteBoardExchangeHoursChain, APriceAlertOfAutoOrderIsDrawnAtItsPrice) {
   EXPECT_GT(std::atof(cells[4].c_str()), 60000) << moved;
 }
 
+// The quote grid's "PriceAlert" command (its menu item 32) opens AutoOrder's
+// price alert window on the grid's chosen contract; a second one hides it.
+TEST_F(QuoteBoardExchangeHoursChain, TheGridsPriceAlertCommandOpensTheWindowOnItsContract) {
+#ifndef AUTOORDER_CHAIN_PLUGIN
+  GTEST_SKIP() << "AutoOrder's chain build is not built";
+#endif
+  ASSERT_TRUE(WaitForLog(inst, "plate class 10:")) << BoardLog(inst);
+  std::vector<std::string> rows = GridCodes(Ask("qb grid 2 SHFE", "qb grid "));
+  for (int i = 0; i < 50 && rows.empty(); ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    rows = GridCodes(Ask("qb gridrows", "qb gridrows"));
+  }
+  ASSERT_EQ(Ask("qb gridselect SHFE|F|CU|2309", "qb gridselect"), "qb gridselect 1") << Recent();
+  ASSERT_EQ(Ask("ao alert shown", "ao alert shown").rfind("ao alert shown 0", 0), 0u);
+  ASSERT_EQ(Ask("qb gridmenu 32", "qb gridmenu"), "qb gridmenu 1");
+  EXPECT_EQ(AskUntil("ao alert shown", "ao alert shown",
+                     [](const std::string& l) { return l.rfind("ao alert shown 1", 0) == 0; })
+                .rfind("ao alert shown 1", 0),
+            0u)
+      << Recent();
+  EXPECT_EQ(AskUntil("ao alert contract", "ao alert contract",
+                     [](const std::string& l) { return l.rfind("ao alert contract SHFE|F|CU|2309|", 0) == 0; })
+                .rfind("ao alert contract SHFE|F|CU|2309|", 0),
+            0u)
+      << Recent();
+  ASSERT_EQ(Ask("qb gridmenu 32", "qb gridmenu"), "qb gridmenu 1");
+  EXPECT_EQ(AskUntil("ao alert shown", "ao alert shown",
+                     [](const std::string& l) { return l.rfind("ao alert shown 0", 0) == 0; })
+                .rfind("ao alert shown 0", 0),
+            0u);
+}
+
 // One shape of "qb chartdraw": its kind, the pieces its last paint
 // recorded, and per griper its bar (from the data's first), time and value.
 struct DrawnShape {
