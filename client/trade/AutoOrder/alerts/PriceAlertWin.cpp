@@ -941,12 +941,24 @@ void PriceAlertWin::OnGridClick(VLCtrl* grid, bool inHead, int row, int column, 
     if (row >= ui_.messages->GetRowCount()) return;
     wchar_t key[201] = {};
     if (!ui_.messages->GetCellText(row, 0, key, 201)) return;
-    std::wstring name = key;
-    const std::size_t blank = name.find(L' ');
-    if (blank == std::wstring::npos) return;
-    name.resize(blank);
+    // The key is the contract's shown name, a blank and the condition; the
+    // name itself may hold blanks ("铜 2605"), so the row whose name the key
+    // begins with (followed by a blank) is the one, not the key's first word.
+    const std::wstring text = key;
+    if (text.find(L' ') == std::wstring::npos) return;
     ui_.alerts->ClearSelect();
-    const int found = ui_.alerts->FindRow(name.c_str());
+    int found = -1;
+    std::size_t longest = 0;
+    for (int r = 0; r < ui_.alerts->GetRowCount(); ++r) {
+      wchar_t cell[101] = {};
+      if (!ui_.alerts->GetCellText(r, 0, cell, 101) || cell[0] == 0) continue;
+      const std::wstring name = cell;
+      if (text.size() > name.size() && text.compare(0, name.size(), name) == 0 && text[name.size()] == L' ' &&
+          name.size() > longest) {
+        found = r;
+        longest = name.size();
+      }
+    }
     if (found >= 0) {
       ui_.alerts->SelectCell(found, 0);
       ui_.alerts->SetScrollPos(1, unsigned(found * 24), 1);

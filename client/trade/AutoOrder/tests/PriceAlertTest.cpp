@@ -510,6 +510,32 @@ TEST_F(AutoOrderAlertWindow, TwoContractsOfOneNameAreToldApart) {
   EXPECT_EQ(Requests("PriceAlertDel"), (std::vector<std::string>{"SHFE|F|CU|2607"}));
 }
 
+// A click on a message selects the alert row its key names (the key up to
+// its first blank); focus on an empty price edit fills in the reference
+// price in the contract's precision.
+TEST_F(AutoOrderAlertWindow, AMessageClickFindsItsAlertAndFocusFillsTheReference) {
+  Make();
+  ShowWin();
+  TPriceAlert copper = Alert(kCopper), gold = Alert(kGold);
+  copper.UpperPrice1 = 72000;
+  gold.UpperPrice1 = 500;
+  Echo({copper, gold});
+  ASSERT_EQ(Cell(win->Ui().alerts, 1, 0), L"\u9ec4\u91d1 2606");
+  Messages({Message(u"\u9ec4\u91d1 2606 above", u"last >= 500", u"12-29 10:00:00 000")});
+  static_cast<autoorder::IGridCtrlSpi*>(win)->OnGridClick(win->Ui().messages, false, 0, 1, 0);
+  EXPECT_EQ(win->Ui().alerts->IsSelected(1, 0), 1);
+  EXPECT_EQ(win->Ui().alerts->IsSelected(0, 0), 0);
+
+  Choose(kGold);
+  Reference(kGold, 512.5);
+  VCEdit* edit = Edit(AlertField::kLowerPrice1);
+  win->OnEditFocus(static_cast<VCBaseCtrl*>(edit));
+  EXPECT_EQ(EditOf(edit), L"512.50") << "gold's precision 2";
+  edit->SetText(L"600");
+  win->OnEditFocus(static_cast<VCBaseCtrl*>(edit));
+  EXPECT_EQ(EditOf(edit), L"600") << "a filled edit keeps its text";
+}
+
 TEST_F(AutoOrderAlertWindow, ThePriceAlertCommandToggles) {
   Make();
   win->OnLinkCommand("QuoteFrames", "PriceAlert", "contractid=SHFE|F|CU|2605");
