@@ -75,6 +75,8 @@ TEST_F(AutoOrderChain, TheMainWindowsMenusAndKeysReachIt) {
 // quotes that follow fire the alert, whose message comes to the top of the
 // message list and shows the window again.
 TEST_F(AutoOrderChain, APriceAlertSavedInItsWindowComesBackAndFires) {
+  // The contracts are listed once ClientLink is ready.
+  ASSERT_TRUE(inst.WaitFor("lk state 10", 0)) << Recent() << inst.Logs();
   ASSERT_EQ(AskUntil("ao alert shown", "ao alert shown", [](const std::string& l) { return !l.empty(); }).rfind(
                 "ao alert shown 0", 0),
             0u)
@@ -86,8 +88,10 @@ TEST_F(AutoOrderChain, APriceAlertSavedInItsWindowComesBackAndFires) {
             "ao alert shown 1 1040x575")
       << Recent();
   const std::string copper = "SHFE|F|CU|2309";
-  EXPECT_EQ(Ask("ao alert choose " + copper, "ao alert contract").rfind("ao alert contract " + copper + "|", 0), 0u)
-      << Recent();
+  // Chosen: its id and the code it shows (a save without them would ask).
+  const std::string chosen = Ask("ao alert choose " + copper, "ao alert contract");
+  ASSERT_EQ(chosen.rfind("ao alert contract " + copper + "|", 0), 0u) << chosen << Recent();
+  ASSERT_GT(chosen.size(), std::string("ao alert contract " + copper + "|").size()) << chosen;
   simfront::PriceWalk walk(e2e::ShippedSeed(inst), "cu2309", 6800);
   for (int i = 0; i < e2e::g_ticks; ++i) walk.Step();
   const double last = e2e::g_ticks == 0 ? 68000 : double(walk.price()) * 10;
