@@ -311,6 +311,8 @@ x11_tool_suites='^(ProgressWindowTest|ProgressWindowRuns|QuantRemoverMessage)\.'
 # and stepped fields), the code edit's typed list on its own top-most form
 # and its chooser.
 x11_plugin_suites="${x11_plugin_suites%')\.'}|AutoOrderStaticTabs|AutoOrderTimeEdit|AutoOrderCodeEdit|AutoOrderChooser)\."
+# AutoOrder's price alert window (its own pop-up form beside the owner).
+x11_plugin_suites="${x11_plugin_suites%')\.'}|AutoOrderAlertRecords|AutoOrderAlertWindow)\."
 gui_x11_shard() {
   local shard=$1 rc=0
   SDL_VIDEODRIVER=x11 ct --test-dir "$build" -L 'VornLib|VornCtrl|platform_window' -LE e2e \

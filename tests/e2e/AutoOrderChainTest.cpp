@@ -5,11 +5,13 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <filesystem>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "Chain.h"
+#include "PriceWalk.h"
 
 namespace {
 
@@ -64,6 +66,76 @@ TEST_F(AutoOrderChain, TheMainWindowsMenusAndKeysReachIt) {
   while (inst.LogsHolding(note).empty() && std::chrono::steady_clock::now() < deadline)
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
   EXPECT_FALSE(inst.LogsHolding(note).empty()) << Recent();
+}
+
+// The price alert window as the trader uses it: Shift+F2 opens it, copper
+// chosen in its contract edit, its first upper price set just below
+// simfront's last price and saved: PriceWatch's echo fills the alert list
+// and the server keeps the alert in its files; the window hidden, the
+// quotes that follow fire the alert, whose message comes to the top of the
+// message list and shows the window again.
+TEST_F(AutoOrderChain, APriceAlertSavedInItsWindowComesBackAndFires) {
+  // The contracts are listed once ClientLink is ready.
+  ASSERT_TRUE(inst.WaitFor("lk state 10", 0)) << Recent() << inst.Logs();
+  ASSERT_EQ(AskUntil("ao alert shown", "ao alert shown", [](const std::string& l) { return !l.empty(); }).rfind(
+                "ao alert shown 0", 0),
+            0u)
+      << Recent();
+  inst.Send("key 113");  // Shift+F2
+  inst.Send("keyup 113");
+  EXPECT_EQ(AskUntil("ao alert shown", "ao alert shown",
+                     [](const std::string& l) { return l.rfind("ao alert shown 1", 0) == 0; }),
+            "ao alert shown 1 1040x575")
+      << Recent();
+  const std::string copper = "SHFE|F|CU|2309";
+  // Chosen: its id and the code it shows (a save without them would ask).
+  const std::string chosen = Ask("ao alert choose " + copper, "ao alert contract");
+  ASSERT_EQ(chosen.rfind("ao alert contract " + copper + "|", 0), 0u) << chosen << Recent();
+  ASSERT_GT(chosen.size(), std::string("ao alert contract " + copper + "|").size()) << chosen;
+  simfront::PriceWalk walk(e2e::ShippedSeed(inst), "cu2309", 6800);
+  for (int i = 0; i < e2e::g_ticks; ++i) walk.Step();
+  const double last = e2e::g_ticks == 0 ? 68000 : double(walk.price()) * 10;
+  const std::string upper = e2e::PriceText(last - 10);
+  EXPECT_EQ(Ask("ao alert type 0 " + upper, "ao alert typed"), "ao alert typed " + upper);
+  EXPECT_EQ(Ask("ao alert press save", "ao alert pressed"), "ao alert pressed save");
+  const std::string listed = AskUntil("ao alert grid alerts", "ao alert grid",
+                                      [](const std::string& l) { return l.rfind("ao alert grid 1 ", 0) == 0; });
+  ASSERT_EQ(listed.rfind("ao alert grid 1 1|", 0), 0u) << listed << Recent() << inst.Logs();
+  EXPECT_NE(listed.find("|" + upper + "|-|"), std::string::npos) << "UpperPrice1 in its column: " << listed;
+  // The server keeps it in its own files.
+  bool stored = false;
+  std::error_code ec;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(inst.root() / "server/config/PriceWatch", ec))
+    stored = stored || (entry.is_regular_file() && entry.file_size() > 0);
+  EXPECT_TRUE(stored) << "server/config/PriceWatch holds the alert";
+
+  EXPECT_EQ(Ask("ao hide price-alert", "ao shown"), "ao shown 0");
+  std::string messages;
+  for (int i = 0; i < 30; ++i) {
+    ASSERT_EQ(inst.Control("tick"), "OK");
+    ++e2e::g_ticks;
+    messages = AskUntil("ao alert grid messages", "ao alert grid", [](const std::string&) { return true; });
+    if (messages.rfind("ao alert grid 0", 0) != 0) break;
+  }
+  messages = AskUntil("ao alert grid messages", "ao alert grid",
+                      [](const std::string& l) { return l.rfind("ao alert grid 1 ", 0) == 0; });
+  ASSERT_EQ(messages.rfind("ao alert grid 1 ", 0), 0u) << messages << Recent() << inst.Logs();
+  EXPECT_NE(messages.find(">="), std::string::npos) << messages;
+  EXPECT_EQ(AskUntil("ao alert shown", "ao alert shown",
+                     [](const std::string& l) { return l.rfind("ao alert shown 1", 0) == 0; }),
+            "ao alert shown 1 1040x575")
+      << "the message showed the window";
+
+  // The client keeps neither: after a restart both lists come back from
+  // PriceWatch with the first ready state.
+  std::string why;
+  ASSERT_TRUE(inst.Restart(&why)) << why;
+  const std::string again = AskUntil("ao alert grid alerts", "ao alert grid",
+                                     [](const std::string& l) { return l.rfind("ao alert grid 1 ", 0) == 0; });
+  EXPECT_EQ(again.rfind("ao alert grid 1 ", 0), 0u) << again << Recent() << inst.Logs();
+  const std::string kept = AskUntil("ao alert grid messages", "ao alert grid",
+                                    [](const std::string& l) { return l.rfind("ao alert grid 1 ", 0) == 0; });
+  EXPECT_EQ(kept.rfind("ao alert grid 1 ", 0), 0u) << kept;
 }
 
 }  // namespace

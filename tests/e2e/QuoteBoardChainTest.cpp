@@ -493,11 +493,10 @@ class QuoteBoardExchangeHoursChain : public ChartChain {
   static void SetUpTestSuite() {
     StartSuite([](e2e::Installation& inst) {
       inst.SetSimfrontOptions({"--sessions", "exchange", "--start-time", "20230601100000"});
-#ifdef AUTOORDER_FAKE_PLUGIN
-      // AutoOrder's stand-in, with a price alert of copper at the listed
-      // reference price for the charts' trade lines.
-      inst.UsePluginBuild("AutoOrder", AUTOORDER_FAKE_PLUGIN);
-      std::ofstream(inst.root() / "config" / "AutoOrderFake.alerts") << "SHFE|F|CU|2309 68000\n";
+#ifdef AUTOORDER_CHAIN_PLUGIN
+      // AutoOrder with its probe commands: the charts' trade lines show the
+      // price alerts it keeps with PriceWatch.
+      inst.UsePluginBuild("AutoOrder", AUTOORDER_CHAIN_PLUGIN);
 #endif
     });
   }
@@ -673,14 +672,21 @@ TEST_F(QuoteBoardExchangeHoursChain, EnterOnTheDayBeforeShowsItsMinutesInTheHist
       << "every minute held is laid out: " << window;
 }
 
-// AutoOrder's price alert of copper at 68000 is drawn on the daily chart's
-// main pane at the row of that price: the row the alert owns (weight 9)
-// lies where the pane's range puts 68000.
+// A price alert of copper at 68000 placed through AutoOrder (below a market
+// of 69000: its first lower price) comes back from PriceWatch into
+// AutoOrder's alert list and is drawn on the daily chart's main pane at the
+// row of that price: the row the alert owns (weight 9) lies where the pane's
+// range puts 68000.
 TEST_F(QuoteBoardExchangeHoursChain, APriceAlertOfAutoOrderIsDrawnAtItsPrice) {
-#ifndef AUTOORDER_FAKE_PLUGIN
-  GTEST_SKIP() << "the AutoOrder fake is not built";
+#ifndef AUTOORDER_CHAIN_PLUGIN
+  GTEST_SKIP() << "AutoOrder's chain build is not built";
 #endif
   ASSERT_TRUE(WaitForLog(inst, "plate class 10:")) << BoardLog(inst);
+  ASSERT_EQ(Ask("ao op alert SHFE|F|CU|2309 68000 69000", "ao alert"), "ao alert 1") << Recent();
+  const std::string listed = AskUntil("ao alert grid alerts", "ao alert grid",
+                                      [](const std::string& l) { return l.rfind("ao alert grid 1 ", 0) == 0; });
+  ASSERT_EQ(listed.rfind("ao alert grid 1 1|", 0), 0u) << listed << Recent();
+  EXPECT_NE(listed.find("|-|68000|"), std::string::npos) << "LowerPrice1 in its column: " << listed;
   const int index = MakeChart("SHFE|F|CU|2309 D 1 K 5");
   ASSERT_GE(index, 0) << Recent();
   const std::string state = ChartStateWhen(index, [](const std::string& s) {
@@ -697,6 +703,59 @@ TEST_F(QuoteBoardExchangeHoursChain, APriceAlertOfAutoOrderIsDrawnAtItsPrice) {
   const int row = std::atoi(alerts.c_str());
   EXPECT_NEAR(row, expected, 1.5) << alerts << " " << pane;
   EXPECT_NE(alerts.find(":68000"), std::string::npos) << alerts;
+
+  // Dragged 30 rows down, the line moves the alert's lower price on the
+  // server: the echo brings the new price into AutoOrder's list.
+  const std::string n = std::to_string(index);
+  for (const auto& [what, y] : std::vector<std::pair<std::string, int>>{
+           {"move", row + 3}, {"down", row + 3}, {"move", row + 15}, {"move", row + 30}, {"up", row + 30}})
+    ASSERT_EQ(Ask("qb chartmouse " + n + " " + what + " 300 " + std::to_string(y), "qb chartmouse"),
+              "qb chartmouse 1");
+  const std::string moved = AskUntil("ao alert grid alerts", "ao alert grid", [](const std::string& l) {
+    return l.rfind("ao alert grid 1 ", 0) == 0 && l.find("|-|68000|") == std::string::npos;
+  });
+  std::vector<std::string> cells;
+  for (std::size_t at = 0, next; at != std::string::npos; at = next == std::string::npos ? next : next + 1) {
+    next = moved.find('|', at);
+    cells.push_back(moved.substr(at, next == std::string::npos ? next : next - at));
+  }
+  ASSERT_GE(cells.size(), 5u) << moved;
+  // The check mark, the name, the time, then UpperPrice1 and LowerPrice1.
+  EXPECT_EQ(cells[3], "-") << moved;
+  EXPECT_LT(std::atof(cells[4].c_str()), 68000) << moved << Recent();
+  EXPECT_GT(std::atof(cells[4].c_str()), 60000) << moved;
+}
+
+// The quote grid's "PriceAlert" command (its menu item 32) opens AutoOrder's
+// price alert window on the grid's chosen contract; a second one hides it.
+TEST_F(QuoteBoardExchangeHoursChain, TheGridsPriceAlertCommandOpensTheWindowOnItsContract) {
+#ifndef AUTOORDER_CHAIN_PLUGIN
+  GTEST_SKIP() << "AutoOrder's chain build is not built";
+#endif
+  ASSERT_TRUE(WaitForLog(inst, "plate class 10:")) << BoardLog(inst);
+  std::vector<std::string> rows = GridCodes(Ask("qb grid 2 SHFE", "qb grid "));
+  for (int i = 0; i < 50 && rows.empty(); ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    rows = GridCodes(Ask("qb gridrows", "qb gridrows"));
+  }
+  ASSERT_EQ(Ask("qb gridselect SHFE|F|CU|2309", "qb gridselect"), "qb gridselect 1") << Recent();
+  ASSERT_EQ(Ask("ao alert shown", "ao alert shown").rfind("ao alert shown 0", 0), 0u);
+  ASSERT_EQ(Ask("qb gridmenu 32", "qb gridmenu"), "qb gridmenu 1");
+  EXPECT_EQ(AskUntil("ao alert shown", "ao alert shown",
+                     [](const std::string& l) { return l.rfind("ao alert shown 1", 0) == 0; })
+                .rfind("ao alert shown 1", 0),
+            0u)
+      << Recent();
+  EXPECT_EQ(AskUntil("ao alert contract", "ao alert contract",
+                     [](const std::string& l) { return l.rfind("ao alert contract SHFE|F|CU|2309|", 0) == 0; })
+                .rfind("ao alert contract SHFE|F|CU|2309|", 0),
+            0u)
+      << Recent();
+  ASSERT_EQ(Ask("qb gridmenu 32", "qb gridmenu"), "qb gridmenu 1");
+  EXPECT_EQ(AskUntil("ao alert shown", "ao alert shown",
+                     [](const std::string& l) { return l.rfind("ao alert shown 0", 0) == 0; })
+                .rfind("ao alert shown 0", 0),
+            0u);
 }
 
 // One shape of "qb chartdraw": its kind, the pieces its last paint

@@ -1047,6 +1047,30 @@ class FakeClientLink::Api_ final : public korvane::stubs::IClientLinkStub {
     if (requestId != nullptr) *requestId = ++lastQueryId;
     return 0;
   }
+  int PriceAlertAdd(const void* alert351) override { return Alert("PriceAlertAdd", alert351, 351); }
+  int PriceAlertDel(const char* key) override { return Alert("PriceAlertDel", key, key ? strnlen(key, 101) : 0); }
+  int PriceAlertQry() override { return Alert("PriceAlertQry", nullptr, 0); }
+  int QryAlertMessages() override { return Alert("QryAlertMessages", nullptr, 0); }
+  int DeleteAlertMessages(const wchar_t* key) override {
+    std::string utf8;
+    for (const wchar_t* p = key; p && *p; ++p) {
+      const std::uint32_t c = std::uint32_t(*p);
+      if (c < 0x80) utf8 += char(c);
+      else if (c < 0x800) utf8 += char(0xC0 | (c >> 6)), utf8 += char(0x80 | (c & 0x3F));
+      else if (c < 0x10000) utf8 += char(0xE0 | (c >> 12)), utf8 += char(0x80 | ((c >> 6) & 0x3F)), utf8 += char(0x80 | (c & 0x3F));
+      else utf8 += char(0xF0 | (c >> 18)), utf8 += char(0x80 | ((c >> 12) & 0x3F)), utf8 += char(0x80 | ((c >> 6) & 0x3F)), utf8 += char(0x80 | (c & 0x3F));
+    }
+    return Alert("DeleteAlertMessages", utf8.data(), utf8.size());
+  }
+  int SendPriceAlert5A20(const char* key) override {
+    return Alert("SendPriceAlert5A20", key, key ? strnlen(key, 101) : 0);
+  }
+  int Alert(const char* name, const void* bytes, std::size_t size) {
+    std::lock_guard<std::mutex> guard(lock);
+    alertCalls.push_back({name, bytes ? std::string(static_cast<const char*>(bytes), size) : std::string()});
+    return 0;
+  }
+  std::vector<FakeClientLink::AlertCall> alertCalls;
   std::vector<korvane::TSpreadConfig> spreadConfigs;
   std::vector<std::string> orderCalls;
   std::uint32_t lastQueryId = 99;
@@ -1761,6 +1785,23 @@ std::vector<std::string> FakeClientLink::OrderCalls() const {
 void FakeClientLink::ClearOrderCalls() {
   std::lock_guard<std::mutex> guard(api_->lock);
   api_->orderCalls.clear();
+}
+
+std::vector<FakeClientLink::AlertCall> FakeClientLink::AlertCalls() const {
+  std::lock_guard<std::mutex> guard(api_->lock);
+  return api_->alertCalls;
+}
+
+void FakeClientLink::ClearAlertCalls() {
+  std::lock_guard<std::mutex> guard(api_->lock);
+  api_->alertCalls.clear();
+}
+
+void FakeClientLink::PushPriceAlert(const std::function<void(korvane::IClientPriceAlertSpi*)>& fn) {
+  const std::vector<void*> sinks = Registered(korvane::kSpiPriceAlert);
+  PushFromThread([&] {
+    for (void* s : sinks) fn(static_cast<korvane::IClientPriceAlertSpi*>(s));
+  });
 }
 
 void FakeClientLink::PushSwtTrade(const std::function<void(korvane::ISwtTradeSpi*)>& fn) {

@@ -312,6 +312,17 @@ class FakeClientLink {
   std::vector<std::string> OrderCalls() const;
   void ClearOrderCalls();
   // fn on every category-8 object, from the push thread, waited for.
+  // The price-alert requests in order: "PriceAlertAdd" (the 351-byte
+  // record), "PriceAlertDel" (the key), "PriceAlertQry", "QryAlertMessages",
+  // "DeleteAlertMessages" (the key in UTF-8), "SendPriceAlert5A20" (the key).
+  struct AlertCall {
+    std::string name;
+    std::string bytes;
+  };
+  std::vector<AlertCall> AlertCalls() const;
+  void ClearAlertCalls();
+  // fn on every category-6 (price alert) object, from the push thread.
+  void PushPriceAlert(const std::function<void(korvane::IClientPriceAlertSpi*)>& fn);
   void PushSwtTrade(const std::function<void(korvane::ISwtTradeSpi*)>& fn);
 
  private:

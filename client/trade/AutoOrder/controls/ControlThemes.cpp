@@ -1,5 +1,7 @@
 #include "ControlThemes.h"
 
+#include "ConfigBaseScrollCtrl.h"
+
 #include "CFCheckBoxCtrl.h"
 #include "CFComboBoxCtrl.h"
 #include "CFComboPopCode.h"
@@ -98,6 +100,18 @@ void ApplyCodeEditTheme(CFComboPopCode* const* list, int count) {
     edit->SetTextColor(PaletteColor(kPaletteText), VC_STATUS_ALL);
     edit->SetListTextColor(PaletteColor(kPaletteText));
     edit->SetListBkColor(PaletteColor(kPaletteEditBack));
+  }
+}
+
+void ApplyScrollBarTheme(ConfigBaseScrollCtrl* const* list, int count) {
+  const bool dark = ThemeColors::CachedSkin() == 2;
+  const D3DCOLORVALUE bar = dark ? MakeColorF(0x141414) : ThemeColors::Color(6);
+  const D3DCOLORVALUE thumb = dark ? MakeColorF(0x404353) : ThemeColors::Color(71);
+  for (int i = 0; list != nullptr && i < count; ++i) {
+    if (list[i] == nullptr) continue;
+    list[i]->SetBarColor(bar);
+    list[i]->SetThumbColor(thumb);
+    list[i]->RedrawLater();
   }
 }
 

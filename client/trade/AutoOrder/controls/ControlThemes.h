@@ -11,6 +11,7 @@ namespace autoorder {
 class CFCheckBoxCtrl;
 class CFComboBoxCtrl;
 class CFComboPopCode;
+class ConfigBaseScrollCtrl;
 class CFFractEdit;
 class CFSpinDouEditCtrl;
 class CFStaticCtrl;
@@ -36,5 +37,8 @@ void ApplyTimeEditTheme(CFTimeEditCtrl* const* list, int count);
 // Background P4, frame P2 (normal) and P3 (hover), text P0; the drop-down
 // button's background P4 and arrow P0.
 void ApplyCodeEditTheme(CFComboPopCode* const* list, int count);
+// Bar 0x141414 and thumb 0x404353 in skin 2; bar entry 6 and thumb entry 71
+// otherwise.
+void ApplyScrollBarTheme(ConfigBaseScrollCtrl* const* list, int count);
 
 }  // namespace autoorder

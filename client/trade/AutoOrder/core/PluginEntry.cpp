@@ -1,12 +1,14 @@
 // AutoOrder's five exports.
 #include "AboutWin.h"
 #include "AutoOrder.h"
+#include "PriceAlertWin.h"
 #include "Startup.h"
 #include "korvane/PluginApi.h"
 
 KORVANE_EXPORT int OnPluginLoad(int languageId) {
   autoorder::OnPluginLoadDo(languageId);
   autoorder::RegisterAboutWindow();
+  autoorder::RegisterPriceAlertWindow();
   return 0;
 }
 

@@ -13,7 +13,18 @@
 //   "op condition"            ShowConditionOrderWin: "condition"
 //   "op setcontract <id>"     "setcontract"
 //   "op legs"                 "legs <GetOptionLegCount>"
-//   "op alert <contract> <price>"   "alert <AddPriceAlert 0|1>"
+//   "op alert <contract> <price> [<current>]"   "alert <AddPriceAlert 0|1>" (current: the price)
+//   "alert shown"             "alert shown <0|1> <width>x<height>"
+//   "alert contract"          "alert contract <id>|<display text, UTF-8>"
+//   "alert choose <code>"     the contract edit's choice: "alert contract ..."
+//   "alert type <edit> <text>"     the edit focused and the text typed (UTF-8):
+//                             "alert typed <the edit's text>"; edits: the field
+//                             numbers 0-17 in the save's order, remark, sound
+//   "alert press <button>"    save, delete, deleteall, removemsg, removeallmsg,
+//                             play, browse, color, sound: "alert pressed <button>"
+//   "alert grid <alerts|messages>"  "alert grid <n> <row>;<row>..." with the
+//                             cells of a row joined by "|", the check mark first
+//                             for the alert list ("1"/"0")
 //   "op spread"               "spread <ShowSpreadConfigWin(null, 0)>"
 //   "command <id>"            "command <handled 0|1>"
 #include <cstring>
@@ -21,6 +32,7 @@
 #include <string>
 
 #include "AutoOrder.h"
+#include "PriceAlertWin.h"
 #include "Commands.h"
 #include "Globals.h"
 #include "Texts.h"
@@ -53,6 +65,94 @@ int Answer(const std::string& text, char* out, int size) {
   std::strncpy(out, text.c_str(), std::size_t(size) - 1);
   out[size - 1] = 0;
   return 0;
+}
+
+std::string AlertContract(PriceAlertWin* win) {
+  return "alert contract " + win->ContractId() + "|" + win->DisplayText();
+}
+
+std::string EditText(VCEdit* edit) {
+  wchar_t buf[1025] = {};
+  edit->GetText(buf, 1025);
+  return WStringToUtf8(buf);
+}
+
+// The price alert window's part of the probe.
+int AlertCommand(std::istringstream& in, char* out, int size) {
+  auto* win = dynamic_cast<PriceAlertWin*>(SlotOf(Window::kPriceAlert));
+  if (win == nullptr) return -1;
+  const PriceAlertWin::Controls& ui = win->Ui();
+  std::string what;
+  in >> what;
+  if (what == "shown") {
+    unsigned w = 0, h = 0;
+    win->GetSize(w, h);
+    return Answer("alert shown " + std::string(win->IsShown() ? "1 " : "0 ") + std::to_string(w) + "x" +
+                      std::to_string(h),
+                  out, size);
+  }
+  if (what == "contract") return Answer(AlertContract(win), out, size);
+  if (what == "choose") {
+    std::string code;
+    in >> code;
+    static_cast<CFComboPopCodeSpi*>(win)->OnCodeSelected(1, Utf8ToWString(code));
+    return Answer(AlertContract(win), out, size);
+  }
+  if (what == "type") {
+    std::string edit, text;
+    in >> edit;
+    std::getline(in >> std::ws, text);
+    VCEdit* target = edit == "remark" ? ui.remark : edit == "sound" ? static_cast<VCEdit*>(ui.soundFile) : nullptr;
+    if (target == nullptr) {
+      const int f = std::atoi(edit.c_str());
+      if (f < 0 || f >= kAlertFieldCount || (f == 0 && edit != "0")) return -1;
+      target = ui.edits[f];
+    }
+    target->SetFocus();
+    target->SelectAll();
+    VLForm* form = win;
+    for (wchar_t c : Utf8ToWString(text)) form->DoChar(std::uint64_t(c), 0, 0);
+    return Answer("alert typed " + EditText(target), out, size);
+  }
+  if (what == "press") {
+    std::string button;
+    in >> button;
+    if (button == "save") win->SaveAlert();
+    else if (button == "delete") win->DeleteSelectedAlerts();
+    else if (button == "deleteall") win->DeleteAllAlerts();
+    else if (button == "removemsg") win->RemoveSelectedMessages();
+    else if (button == "removeallmsg") win->RemoveAllMessages();
+    else if (button == "play") win->PlayAlertSound();
+    else if (button == "browse") win->BrowseSound();
+    else if (button == "color" || button == "sound") {
+      CFCheckBoxCtrl* box = button == "color" ? ui.colorRemark : ui.sound;
+      box->SetChecked(box->GetChecked() != 0 ? 0 : 1);
+      win->OnCheckClick(static_cast<VCBaseCtrl*>(box), 0, 0, 0);
+    } else {
+      return -1;
+    }
+    return Answer("alert pressed " + button, out, size);
+  }
+  if (what == "grid") {
+    std::string which;
+    in >> which;
+    CFGridCtrl* grid = which == "alerts" ? ui.alerts : which == "messages" ? ui.messages : nullptr;
+    if (grid == nullptr) return -1;
+    std::string rows;
+    const int columns = which == "alerts" ? 25 : 3;
+    for (int r = 0; r < grid->GetRowCount(); ++r) {
+      std::string line = which == "alerts" ? std::to_string(int(grid->GetCellFlag(r, 0))) : "";
+      for (int c = 0; c < columns; ++c) {
+        wchar_t cell[101] = {};
+        grid->GetCellText(r, c, cell, 101);
+        if (!line.empty() || c > 0) line += "|";
+        line += WStringToUtf8(cell);
+      }
+      rows += (r > 0 ? ";" : "") + line;
+    }
+    return Answer("alert grid " + std::to_string(grid->GetRowCount()) + " " + rows, out, size);
+  }
+  return -1;
 }
 
 }  // namespace
@@ -94,6 +194,7 @@ KORVANE_EXPORT int AutoOrderChainDrive(const char* command, char* out, int size)
     if (verb == "hide") window->Hide();
     return Answer(std::string("shown ") + (window->IsShown() ? "1" : "0"), out, size);
   }
+  if (verb == "alert") return AlertCommand(in, out, size);
   if (verb == "command") {
     int id = 0;
     in >> id;
@@ -116,8 +217,10 @@ KORVANE_EXPORT int AutoOrderChainDrive(const char* command, char* out, int size)
       std::string contract;
       double price = 0;
       in >> contract >> price;
-      return Answer("alert " + std::to_string(ao.AddPriceAlert(contract.c_str(), price, price, nullptr) ? 1 : 0), out,
-                    size);
+      double current = price;
+      if (!(in >> current)) current = price;
+      return Answer("alert " + std::to_string(ao.AddPriceAlert(contract.c_str(), price, current, nullptr) ? 1 : 0),
+                    out, size);
     }
     if (op == "spread") return Answer("spread " + std::to_string(ao.ShowSpreadConfigWin(nullptr, 0)), out, size);
   }

@@ -32,7 +32,10 @@ korvane_race_cases(autoorder_tests
   # ClientLink's reader thread against the UI thread's reads and windows.
   AutoOrderPlugin.ConfigurationBlocksFromTheReaderThread
   AutoOrderPlugin.RightsChangesReachTheWindowsOnTheUiThread
-  AutoOrderPlugin.LoginStatesAndUserInformation)
+  AutoOrderPlugin.LoginStatesAndUserInformation
+  # The price alert callbacks against the window's grids.
+  AutoOrderAlertRecords.CallbacksFromTheReaderThreadWhileTheWindowDraws
+  AutoOrderAlertRecords.MessagesShowTheWindowOnlyAfterTheFirstAlertList)
 
 # The whole-chain tests' AutoOrder: the plug-in's exports and core with the
 # probe's read-out and control entry point (core/Readout.cpp), built under
