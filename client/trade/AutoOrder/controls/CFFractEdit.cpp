@@ -6,6 +6,7 @@
 
 #include "D2dPainter.h"
 #include "Numbers.h"
+#include "ThemeColors.h"
 #include "ThemeTextFormats.h"
 #include "platform/gfx/Gfx.h"
 
