@@ -88,6 +88,7 @@ XOneTrade::~XOneTrade() {
     api_ = nullptr;
   }
   ClearSessionCaches();
+  std::lock_guard<std::mutex> guard(open_qty_lock_);
   open_qty_.clear();
   gateway::wipe(login_.Password);
   gateway::wipe(login_.NewPassword);
@@ -95,7 +96,13 @@ XOneTrade::~XOneTrade() {
 
 void XOneTrade::ClearSessionCaches() {
   exchanges_.Clear();
+  std::lock_guard<std::mutex> guard(sessions_lock_);
   own_sessions_.clear();
+}
+
+void XOneTrade::AddOwnSession(int front, unsigned session) {
+  std::lock_guard<std::mutex> guard(sessions_lock_);
+  own_sessions_.insert(OwnSessionKey(front, session));
 }
 
 int XOneTrade::NotBuilt(const char* what) {
@@ -177,6 +184,7 @@ int32_t XOneTrade::OpenQty(const korvane::TOrderInsert& record, char mode) {
   char side = record.Offset == 'O' ? record.Direct : (record.Direct == 'B' ? 'S' : 'B');
   std::string key = gateway::format_text("%s %c", PairCode(pair_of(record)).c_str(), side);
   if (field_text(record.Contract.ExchangeNo) != "ZCE") key += record.Hedge;
+  std::lock_guard<std::mutex> guard(open_qty_lock_);
   auto it = open_qty_.find(key);
   const int32_t current = it != open_qty_.end() ? it->second : 0;
   if (mode != 'T') {

@@ -7,9 +7,10 @@
 //
 // Threads: the hub's (IRawTradeApi), the X-One library's callback thread,
 // the 250 ms timer and the query worker. The request counter is atomic; the
-// commodity memory has its own lock; the open-quantity ledger, the error
-// report, the order reply and the logging take none of their own (the
-// order reply writes the hub's order under the hub's data lock).
+// commodity memory, the open-quantity ledger and the own-session keys have
+// a lock each; the error report, the order reply and the logging take none
+// of their own (the order reply writes the hub's order under the hub's data
+// lock).
 #pragma once
 #include <atomic>
 #include <cstdint>
@@ -155,8 +156,16 @@ class XOneTrade : public gateway::RawTradeApi,
 
   const std::string& error_map_path() const { return error_map_path_; }
   bool Ready() const { return login_status() == korvane::kTipReady; }
-  // The adapter's own front and session keys (the login fills them).
-  std::set<std::string>& own_sessions() { return own_sessions_; }
+  // The adapter's own front and session keys (the login fills them, the
+  // order and fill returns read them).
+  void AddOwnSession(int front, unsigned session);
+  // The hub order of an X-One order-like record (FrontID, SessionID).
+  template <class Record>
+  korvane::TOrder* FindHubOrder(const Record& record, std::string_view orderRef, std::string_view localId,
+                                std::string_view traderId, char kind) {
+    std::lock_guard<std::mutex> guard(sessions_lock_);
+    return xone::FindHubOrder(trade_data(), own_sessions_, login_.Sign, record, orderRef, localId, traderId, kind);
+  }
 
  private:
   int NotBuilt(const char* what);
@@ -165,8 +174,10 @@ class XOneTrade : public gateway::RawTradeApi,
   std::string error_map_path_;
   std::atomic<int32_t> next_request_id_{0};
   bool retry_connect_ = true;
+  std::mutex open_qty_lock_;  // guards open_qty_
   std::map<std::string, int32_t> open_qty_;
   CommodityExchanges exchanges_;
+  std::mutex sessions_lock_;  // guards own_sessions_
   std::set<std::string> own_sessions_;
   std::mutex not_built_lock_;  // guards not_built_
   std::set<std::string> not_built_;

@@ -50,6 +50,16 @@ class LogFake : public ILogClient {
   std::vector<std::string> names, lines;
 };
 
+// The hub's orders, and the sign each look-up by order number was given.
+class SignedHub : public ctptest::HubOrderData {
+ public:
+  korvane::TOrder* FindOrderByNo(const char* orderNo, const char* sign) override {
+    signs.push_back(sign != nullptr ? sign : "(null)");
+    return HubOrderData::FindOrderByNo(orderNo, sign);
+  }
+  std::vector<std::string> signs;
+};
+
 class Loader : public TModuleLoaderApi {
  public:
   void* CreatePluginApi(const wchar_t* name, const wchar_t*) override {
@@ -58,7 +68,7 @@ class Loader : public TModuleLoaderApi {
     return nullptr;
   }
   void FreePluginApi(const wchar_t*, void*) override {}
-  ctptest::TestHubApi<ctptest::HubOrderData> hub;
+  ctptest::TestHubApi<SignedHub> hub;
   LogFake log;
 };
 
@@ -301,6 +311,63 @@ TEST_F(XOneServices, OwnSlotsActOnlyWhileReady) {
   trade->OnForQuoteReply(&reply, &ok);
   EXPECT_EQ(spi_.orders.size(), 1u);
   trade->Trace(5, &reply);  // an empty hook
+}
+
+TEST_F(XOneServices, FindHubOrderBySessionOrBySystemKey) {
+  auto trade = Make(2052);
+  auto& hub = loader_.hub.data;
+  korvane::TOrderInsert insert{};
+  hub.NewOrder(42, insert);
+  hub.NewOrder(77, insert);
+  xone::copy_field(hub.orders[77].OrderNo, "000000000017T01o");
+  XOneTradePlatform::CThostFtdcOrderField r{};
+  r.FrontID = 1;
+  r.SessionID = 4096;
+  xone::copy_field(r.OrderRef, "000000000042");
+  xone::copy_field(r.OrderLocalID, "      17");
+  xone::copy_field(r.TraderID, "T01");
+  auto find = [&] {
+    return trade->FindHubOrder(r, xone::field_text(r.OrderRef), xone::field_text(r.OrderLocalID),
+                               xone::field_text(r.TraderID), 'o');
+  };
+  // Another session's order: by "%012ld%s%c" and the login's sign.
+  EXPECT_EQ(find(), &hub.orders[77]);
+  ASSERT_EQ(hub.signs.size(), 1u);
+  EXPECT_EQ(hub.signs[0], "xone");
+  // An own session's: by the reference, whatever its local or system number.
+  trade->AddOwnSession(1, 4096);
+  EXPECT_EQ(find(), &hub.orders[42]);
+  xone::copy_field(r.OrderLocalID, "99");
+  xone::copy_field(r.OrderSysID, "elsewhere");
+  EXPECT_EQ(find(), &hub.orders[42]);
+  EXPECT_EQ(hub.signs.size(), 1u);
+  xone::copy_field(r.OrderRef, "000000000043");
+  EXPECT_EQ(find(), nullptr);
+  // The session keys go with the session caches.
+  trade->ClearSessionCaches();
+  xone::copy_field(r.OrderLocalID, "17");
+  EXPECT_EQ(find(), &hub.orders[77]);
+}
+
+// Virtual slot of a member function (the Itanium ABI's pointer-to-member:
+// 1 + the slot's byte offset in the table).
+template <class F>
+size_t SlotOf(F f) {
+  std::ptrdiff_t raw;
+  static_assert(sizeof f >= sizeof raw);
+  std::memcpy(&raw, &f, sizeof raw);
+  return static_cast<size_t>(raw - 1) / sizeof(void*);
+}
+
+TEST(XOneSlots, OwnSlotsFollowTheBase) {
+  const size_t init = SlotOf(&korvane::IRawTradeApi::Init);
+  // The 60 operations, the destructor (two entries in this ABI), Init.
+  EXPECT_EQ(SlotOf(&korvane::IRawTradeApi::Request49), 59u);
+  EXPECT_EQ(init, 62u);
+  EXPECT_EQ(SlotOf(&xone::XOneTrade::OnForQuoteReply), init + 1);
+  EXPECT_EQ(SlotOf(&xone::XOneTrade::OnReadyError), init + 2);
+  EXPECT_EQ(SlotOf(&xone::XOneTrade::OnReadyError2), init + 3);
+  EXPECT_EQ(SlotOf(&xone::XOneTrade::Trace), init + 4);
 }
 
 }  // namespace
