@@ -79,7 +79,9 @@ TEST(XOneContract, MappingTableBothWays) {
     ASSERT_TRUE(contract_to_local(&memory, "xone", c.apiExchange, c.code, r));
     EXPECT_STREQ(r.Sign, "xone");
     EXPECT_EQ(Fields(r), c.local);
-    if (c.back[0] != 0) EXPECT_EQ(contract_to_api(r, c.direction), c.back);
+    if (c.back[0] != 0) {
+      EXPECT_EQ(contract_to_api(r, c.direction), c.back);
+    }
   }
 }
 

@@ -4,6 +4,7 @@
 // points, one adapter and one log channel per creation, the operations it
 // does not offer, and many create/free rounds.
 #include <dlfcn.h>
+#include <link.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -106,12 +107,9 @@ TEST(XOnePlugin, EntryPointsAndTheInitialisation) {
   for (const char* library : {"libxonetraderapi.so", "libdfitc_collect.so"}) {
     void* handle = dlopen(library, RTLD_NOW | RTLD_NOLOAD);
     ASSERT_NE(handle, nullptr) << library << " was not loaded with the plug-in";
-    Dl_info info{};
-    void* symbol = dlsym(handle, std::string(library) == "libdfitc_collect.so" ? "Dfitc_GetSystemInfo"
-                                                                                 : "_ZN17XOneTradePlatform19CThostFtdcTraderApi19CreateFtdcTraderApiEPKc");
-    if (symbol != nullptr && dladdr(symbol, &info) != 0)
-      EXPECT_EQ(std::string(info.dli_fname).rfind(plugin.install.root() + "/server/plugins/XOneGateway/", 0), 0u)
-          << info.dli_fname;
+    link_map* map = nullptr;
+    ASSERT_EQ(dlinfo(handle, RTLD_DI_LINKMAP, &map), 0);
+    EXPECT_EQ(std::string(map->l_name), plugin.install.root() + "/server/plugins/XOneGateway/" + library);
     dlclose(handle);
   }
 }

@@ -313,6 +313,28 @@ TEST_F(XOneServices, OwnSlotsActOnlyWhileReady) {
   trade->Trace(5, &reply);  // an empty hook
 }
 
+TEST_F(XOneServices, LoggingLevelsAndAMissingLogService) {
+  auto trade = Make(2052);
+  EXPECT_FALSE(trade->LogIf(false, "never %d", 1));
+  EXPECT_TRUE(trade->LogIf(true, "login info not exist, %s %s at %s(%d): func %s", "10001", "xone", "xone_trade", 7,
+                           "XOneTrade::trade_init"));
+  trade->LogText("plain");
+  {
+    std::lock_guard<std::mutex> g(loader_.log.lock);
+    ASSERT_EQ(loader_.log.lines.size(), 2u);
+    EXPECT_EQ(loader_.log.lines[0], "3 login info not exist, 10001 xone at xone_trade(7): func XOneTrade::trade_init");
+    EXPECT_EQ(loader_.log.lines[1], "1 plain");
+    ASSERT_EQ(loader_.log.names.size(), 1u);
+  }
+  // Without a loader nothing is logged and nothing is raised without a hub.
+  TestTrade bare;
+  EXPECT_TRUE(bare.LogIf(true, "x"));
+  bare.LogText("y");
+  CThostFtdcRspInfoField info = Info(31, "x");
+  bare.ReportError(&info, 52);
+  bare.on_rsp_order(&info, 1, false, '4');
+}
+
 TEST_F(XOneServices, FindHubOrderBySessionOrBySystemKey) {
   auto trade = Make(2052);
   auto& hub = loader_.hub.data;

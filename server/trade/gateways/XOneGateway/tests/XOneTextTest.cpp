@@ -260,6 +260,30 @@ TEST(XOneKeys, KeysAndLookups) {
   EXPECT_EQ(MapGet(map, "none", -5), -5);
 }
 
+TEST(XOneText, ConversionsFollowTheModuleLanguage) {
+  const uint16_t saved = gateway::module_language();
+  const std::string utf8 = "\xe5\xbc\x80\xe4\xbb\x93";  // 开仓
+  gateway::set_module_language(2052);
+  EXPECT_EQ(ApiText(utf8), "\xbf\xaa\xb2\xd6");
+  EXPECT_EQ(ApiText(""), "");
+  EXPECT_EQ(WideToNarrow(Utf8ToWide(utf8), 936), "\xbf\xaa\xb2\xd6");
+  EXPECT_EQ(WideToNarrow(Utf8ToWide(utf8), 950), "\xb6\x7d\xad\xdc");
+  gateway::set_module_language(1028);
+  EXPECT_EQ(ApiText(utf8), "\xb6\x7d\xad\xdc");  // 開倉 in Big5
+  EXPECT_EQ(WideToNarrow(Utf8ToWide(utf8), 950), "\xb6\x7d\xad\xdc");
+  EXPECT_EQ(WideToAnsi(Utf8ToWide(utf8)), "\xbf\xaa\xb2\xd6");
+  gateway::set_module_language(saved);
+  // The login's masked password in clear, within its field.
+  korvane::TLogin login{};
+  gateway::scramble(login.Password, "sim123456");
+  std::string plain = UnmaskPassword(login.Password);
+  EXPECT_EQ(plain, "sim123456");
+  gateway::wipe(plain);
+  EXPECT_TRUE(plain.empty());
+  std::memset(login.Password, 'x', sizeof login.Password);  // no terminator: the field's width
+  EXPECT_EQ(UnmaskPassword(login.Password).size(), sizeof login.Password);
+}
+
 TEST(XOneKeys, TraditionalInPlaceOnlyInATraditionalLanguage) {
   const uint16_t saved = gateway::module_language();
   char text[201];

@@ -5,7 +5,6 @@
 #include <cstdlib>
 
 #include "ModuleLanguage.h"
-#include "platform/Codepage.h"
 #include "platform/TraditionalChinese.h"
 
 namespace xone {
@@ -83,8 +82,7 @@ korvane::TOrder* FindHubOrder(korvane::ITradeData* data, const std::set<std::str
 
 int TraditionalInPlace(char text[201]) {
   if (text == nullptr || !platform::WantsTraditional(gateway::module_language())) return 0;
-  std::string big5 = platform::SimplifiedToTraditionalBig5(std::string_view(text, strnlen(text, 200)));
-  platform::CopyTextToField(text, 201, big5, platform::kCodePageBig5);
+  gateway::to_traditional(text);
   return static_cast<int>(strnlen(text, 200));
 }
 

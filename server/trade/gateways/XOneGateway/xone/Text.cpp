@@ -19,9 +19,21 @@ std::string ToTraditional(std::string_view gbk) {
   return platform::SimplifiedToTraditionalBig5(gbk);
 }
 
+std::string WideToNarrow(std::wstring_view text, unsigned codePage) {
+  if (codePage == 0) codePage = gateway::module_code_page();
+  if (codePage == platform::kCodePageBig5)
+    return platform::SimplifiedToTraditionalBig5(platform::FromWide(text, platform::kCodePageGbk));
+  std::string out = platform::FromWide(text, codePage);
+  return codePage == platform::kCodePageGbk ? ToTraditional(out) : out;
+}
+
+std::string WideToAnsi(std::wstring_view text) { return platform::FromWide(text, platform::kCodePageGbk); }
+
+std::wstring Utf8ToWide(std::string_view utf8) { return platform::ToWide(utf8, platform::kCodePageUtf8); }
+
 std::string ApiText(std::string_view utf8) {
   if (utf8.empty()) return {};
-  return ToTraditional(platform::Utf8ToGbk(utf8));
+  return WideToNarrow(Utf8ToWide(utf8));
 }
 
 std::string Join(std::string_view separator, const std::vector<std::string_view>& texts) {

@@ -27,6 +27,12 @@ using gateway::TwoLeg;
 // GBK in; Big5 with traditional characters in a traditional-Chinese
 // language, otherwise unchanged.
 std::string ToTraditional(std::string_view gbk);
+// A wide text in a code page; 0 is the module language's. GBK output also
+// passes ToTraditional in a traditional-Chinese language.
+std::string WideToNarrow(std::wstring_view text, unsigned codePage = 0);
+// The system's ANSI page (GBK here).
+std::string WideToAnsi(std::wstring_view text);
+std::wstring Utf8ToWide(std::string_view utf8);
 // A broker text (UTF-8) in the module language's page and script; "" for "".
 std::string ApiText(std::string_view utf8);
 // The same for an API record's text field, read within its width.
