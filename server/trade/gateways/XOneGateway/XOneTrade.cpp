@@ -105,6 +105,11 @@ void XOneTrade::AddOwnSession(int front, unsigned session) {
   own_sessions_.insert(OwnSessionKey(front, session));
 }
 
+bool XOneTrade::IsOwnSession(const std::string& key) {
+  std::lock_guard<std::mutex> guard(sessions_lock_);
+  return own_sessions_.count(key) != 0;
+}
+
 int XOneTrade::NotBuilt(const char* what) {
   bool first;
   {

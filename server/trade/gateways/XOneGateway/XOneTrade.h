@@ -159,12 +159,14 @@ class XOneTrade : public gateway::RawTradeApi,
   // The adapter's own front and session keys (the login fills them, the
   // order and fill returns read them).
   void AddOwnSession(int front, unsigned session);
+  bool IsOwnSession(const std::string& key);
   // The hub order of an X-One order-like record (FrontID, SessionID).
   template <class Record>
   korvane::TOrder* FindHubOrder(const Record& record, std::string_view orderRef, std::string_view localId,
                                 std::string_view traderId, char kind) {
-    std::lock_guard<std::mutex> guard(sessions_lock_);
-    return xone::FindHubOrder(trade_data(), own_sessions_, login_.Sign, record, orderRef, localId, traderId, kind);
+    return xone::FindHubOrder(
+        trade_data(), [this](const std::string& key) { return IsOwnSession(key); }, login_.Sign, record, orderRef,
+        localId, traderId, kind);
   }
 
  private:

@@ -68,11 +68,11 @@ std::string OptionUnderlying(std::string_view contract) {
   return out;
 }
 
-korvane::TOrder* FindHubOrder(korvane::ITradeData* data, const std::set<std::string>& ownSessions,
-                              const char* sign, int front, unsigned session, std::string_view orderRef,
-                              std::string_view localId, std::string_view traderId, char kind) {
+korvane::TOrder* FindHubOrder(korvane::ITradeData* data, const OwnSession& isOwn, const char* sign, int front,
+                              unsigned session, std::string_view orderRef, std::string_view localId,
+                              std::string_view traderId, char kind) {
   if (data == nullptr) return nullptr;
-  if (ownSessions.count(OwnSessionKey(front, session)) != 0) {
+  if (isOwn && isOwn(OwnSessionKey(front, session))) {
     long id = number_of(orderRef);
     return id > 0 ? data->GetOrder(static_cast<std::uint32_t>(id)) : nullptr;
   }

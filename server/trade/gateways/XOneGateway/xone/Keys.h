@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <map>
 #include <set>
 #include <string>
@@ -42,15 +43,17 @@ std::string OptionUnderlying(std::string_view contract);
 // The hub order of an X-One order-like record: by its reference when the
 // record's front and session are one of the adapter's own sessions, else by
 // the order system key and the login's sign. Null when the hub has none.
-korvane::TOrder* FindHubOrder(korvane::ITradeData* data, const std::set<std::string>& ownSessions,
-                              const char* sign, int front, unsigned session, std::string_view orderRef,
-                              std::string_view localId, std::string_view traderId, char kind);
+// isOwn says whether an own-session key is one of the adapter's.
+using OwnSession = std::function<bool(const std::string& key)>;
+korvane::TOrder* FindHubOrder(korvane::ITradeData* data, const OwnSession& isOwn, const char* sign, int front,
+                              unsigned session, std::string_view orderRef, std::string_view localId,
+                              std::string_view traderId, char kind);
 template <class Record>
-korvane::TOrder* FindHubOrder(korvane::ITradeData* data, const std::set<std::string>& ownSessions,
-                              const char* sign, const Record& record, std::string_view orderRef,
-                              std::string_view localId, std::string_view traderId, char kind) {
-  return FindHubOrder(data, ownSessions, sign, record.FrontID, static_cast<unsigned>(record.SessionID), orderRef,
-                      localId, traderId, kind);
+korvane::TOrder* FindHubOrder(korvane::ITradeData* data, const OwnSession& isOwn, const char* sign,
+                              const Record& record, std::string_view orderRef, std::string_view localId,
+                              std::string_view traderId, char kind) {
+  return FindHubOrder(data, isOwn, sign, record.FrontID, static_cast<unsigned>(record.SessionID), orderRef, localId,
+                      traderId, kind);
 }
 
 // A message (at most 200 bytes) in the traditional script and Big5 when the
