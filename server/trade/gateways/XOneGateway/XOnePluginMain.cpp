@@ -1,0 +1,52 @@
+// The entry points of the XOneGateway plug-in: one XOneTrade per login over
+// the X-One trader API beside it. No exception leaves an export; there is no
+// OnPluginFree.
+#include <cstdio>
+#include <string>
+
+#include "ModuleLanguage.h"
+#include "RawTradeApi.h"
+#include "XOneTrade.h"
+#include "korvane/PluginApi.h"
+#include "korvane/RawTradeApi.h"
+
+KORVANE_RAW_TRADE_ADAPTER();
+
+namespace {
+TModuleLoaderApi* g_loader = nullptr;
+}  // namespace
+
+KORVANE_EXPORT int OnPluginLoad(int languageId) {
+  return gateway::fix_module_language(static_cast<uint16_t>(languageId));
+}
+
+KORVANE_EXPORT int OnPluginInit(TModuleLoaderApi* loader) {
+  try {
+    g_loader = loader;
+    std::string program = gateway::program_dir_of_plugin(&g_loader);
+    if (!program.empty()) gateway::set_exe_dir(program);
+    // The hub is asked for only to see that it is there.
+    if (loader != nullptr) (void)loader->CreatePluginApi(L"NativeGateway", L"9.x.0.1");
+  } catch (...) {
+    std::fprintf(stderr, "XOneGateway: init failed\n");
+  }
+  return 0;
+}
+
+KORVANE_EXPORT void* CreatePluginApi(const wchar_t*) {
+  try {
+    xone::XOneTrade* adapter = xone::XOneTrade::Create();
+    adapter->Init(g_loader);
+    return static_cast<korvane::IRawTradeApi*>(adapter);
+  } catch (...) {
+    return nullptr;  // the hub reports 953002
+  }
+}
+
+KORVANE_EXPORT void FreePluginApi(void* api) {
+  if (api == nullptr) return;
+  try {
+    delete static_cast<korvane::IRawTradeApi*>(api);
+  } catch (...) {
+  }
+}
