@@ -40,7 +40,8 @@ TEST_F(AutoOrderChain, ThePluginBindsAndTakesClientLinksRightsAfterTheLogin) {
 }
 
 // What the trader finds of it in the main window: its commands in the menus
-// (银期转账 and 账单查询 under 功能, 交易设置 under 设置, 关于 under 帮助), each
+// (银期转账 and 账单查询 under 功能, 交易设置 under 设置, 关于 under 帮助) and
+// its two order panels under 窗口, each
 // menu opened by a click on its button, and its window keys on the
 // keyboard: Shift+F3 asks for the radar results, whose window this build
 // does not have yet, as its log says once.
@@ -51,7 +52,10 @@ TEST_F(AutoOrderChain, TheMainWindowsMenusAndKeysReachIt) {
   const struct {
     const char8_t* menu;
     std::vector<const char8_t*> items;
-  } menus[] = {{u8"功能", {u8"银期转账", u8"账单查询"}}, {u8"设置", {u8"交易设置"}}, {u8"帮助", {u8"关于"}}};
+  } menus[] = {{u8"功能", {u8"银期转账", u8"账单查询"}},
+               {u8"设置", {u8"交易设置"}},
+               {u8"帮助", {u8"关于"}},
+               {u8"窗口", {u8"套利下单", u8"期权下单"}}};  // its two panel classes
   for (const auto& m : menus) {
     inst.Send("open " + utf8(m.menu));
     const std::string shown = Ask("menuitems", "menuitems");
