@@ -1,0 +1,782 @@
+// The strategy's signals and its orders on the real account: the four
+// signals matched at once in the simulated account (and sent as real
+// orders in the continuous phase), their price and quantity preparation,
+// the split of a close into today's and earlier positions, the trade mark,
+// the stop price; the order request, modify and cancel messages with their
+// local order numbers, sounds and notices; the order-insert answer; the
+// contract's display name.
+#include <cmath>
+#include <cstring>
+
+#include "DebugPrint.h"
+#include "FrameBuild.h"
+#include "Strategy.h"
+#include "TimeText.h"
+#include "platform/Codepage.h"
+#include "platform/Sound.h"
+
+namespace korvane::strategyhost {
+
+namespace {
+
+using Lock = std::lock_guard<std::recursive_mutex>;
+
+std::wstring OrderTextWide(const std::string& text) { return platform::ToWide(text, platform::kCodePageGbk); }
+
+bool OrderCloseTodayMarket(const std::string& contract) {
+  return contract.compare(0, 5, "SHFE|") == 0 || contract.compare(0, 4, "INE|") == 0;
+}
+
+bool OrderTickMultiple(double price, double tick) {
+  if (tick <= 0) return true;
+  const double r = std::fmod(price, tick);
+  return std::fabs(r) < 1e-6 || std::fabs(r - tick) < 1e-6;
+}
+
+bool QuoteFieldValue(const QuoteRecord& q, int id, double* out) {
+  const TQuoteField& f = q.Head.Snapshot.Fields[id];
+  if (!f.Set) return false;
+  std::memcpy(out, f.Value, sizeof *out);
+  return true;
+}
+
+// Commodity types whose zero price stays zero (spreads, options and the like).
+bool KeepsZeroPrice(char type) {
+  return type != 0 && std::strchr("DEGMSUmsy", type) != nullptr;
+}
+
+}  // namespace
+
+// ---- Signals ----
+
+void CStrategy::PrepareOrderPrice(const std::string& contract, char side, std::uint32_t* qty, double* price) {
+  const ContractRecord* c = FindContract(contract);
+  const char type = c ? c->CommodityType : 0;
+  if (std::fabs(*price) < 1e-6 && !KeepsZeroPrice(type)) {
+    const double last = GetLastPrice(contract);
+    if (!std::isnan(last)) *price = last;
+  }
+  if (*qty == 0) DefaultOrderQty(qty, *price);
+  if (*price == 0) return;
+  const ContractCost k = GetContractCost(contract);
+  const double slip = k.SlippageTicks * k.PriceTick;
+  *price = side == 'B' ? *price + slip : *price - slip;
+}
+
+void CStrategy::DefaultOrderQty(std::uint32_t* qty, double price) {
+  char mode;
+  std::int32_t qtyValue, minQty;
+  double ratio, money;
+  {
+    Lock lock(dataLock_);
+    mode = config_.QtyMode;
+    qtyValue = config_.QtyValue;
+    minQty = config_.MinQty;
+    ratio = config_.RatioValue;
+    money = config_.MoneyValue;
+  }
+  if (mode == 'M') {
+    if (minQty * price > money) {
+      WriteLog(quant::WFormat(Text(L"请确保您设置的默认下单量对应的固定资金%.2f不小于当前委托价%.6f与您设置的最小下单量 %d 的乘积！",
+                                   L"請確保您設置的默認下單量對應的固定資金%.2f不小於當前委托價%.6f與您設置的最小下單量 %d 的乘積！",
+                                   L"Please make sure that the fixed capital %.2f corresponding to the default order "
+                                   L"amount you set is not less than the product of the current commission price %.6f "
+                                   L"and the minimum order amount you set %d!"),
+                              money, price, minQty),
+               'E');
+      *qty = 0;
+    } else if (price > 1e-8) {
+      *qty = static_cast<std::uint32_t>(std::trunc(money / price));
+    }
+  } else if (mode == 'Q') {
+    if (static_cast<std::uint32_t>(qtyValue) < static_cast<std::uint32_t>(minQty)) {
+      WriteLog(quant::WFormat(Text(L"请确保您设置的默认下单量 %d 对应的手数不小于您设置的最小下单量 %d！",
+                                   L"請確保您設置的默認下單量 %d 對應的手數不小於您設置的最小下單量！",
+                                   L"Please make sure that the lot size corresponding to the default order amount %d "
+                                   L"you set is not less than the minimum order amount %d you set! "),
+                              qtyValue, minQty),
+               'E');
+    } else {
+      *qty = static_cast<std::uint32_t>(qtyValue);
+    }
+  } else if (mode == 'R') {
+    if (price > 1e-8) {
+      double available;
+      {
+        Lock lock(sim_.TradeLock);
+        available = sim_.Stats.Available;
+      }
+      *qty = static_cast<std::uint32_t>(std::trunc(ratio / 100 * available / price));
+    }
+  }
+}
+
+void CStrategy::SplitCoverQty(std::vector<CoverSplitEntry>* out, const std::string& account,
+                              const std::string& contract, std::uint32_t n, char side, char hedge, char kind,
+                              bool useAccount) {
+  if (n < 1) return;
+  const ContractRecord* c = FindContract(contract);
+  if (!c) return;
+  const char coverMode = c->CoverMode;
+  std::uint64_t y = 0, t = 0;
+  if (useAccount && kind == 'A' && IsStrategyAccount(account) && RunPhase() == 'C' && coverMode == 'T') {
+    StrategyPositionRecord p;
+    if (FindAccountPosition(account, contract, side, hedge, &p)) {
+      const std::int64_t total = p.PositionQty, pre = p.PrePositionQty;
+      y = pre > 0 ? static_cast<std::uint64_t>(pre) : 0;
+      t = total > pre ? static_cast<std::uint64_t>(total - pre) : 0;
+    }
+  } else if (coverMode == 'T' && kind == 'A') {
+    TradePosition p;
+    if (!FindTradePosition(account, contract, hedge, &p)) return;
+    if (side == 'B') {
+      t = p.LongTodayQty;
+      y = p.LongQty - std::min(t, p.LongQty);
+    } else if (side == 'S') {
+      t = p.ShortTodayQty;
+      y = p.ShortQty - std::min(t, p.ShortQty);
+    }
+  } else {
+    out->push_back({n, coverMode == 'T' && kind == 'T' ? 'T' : 'C'});
+    return;
+  }
+  if (y >= n && y >= 1) {
+    out->push_back({n, 'C'});
+  } else if (y + t >= n) {
+    out->push_back({static_cast<std::uint32_t>(y), 'C'});
+    out->push_back({static_cast<std::uint32_t>(n - y), 'T'});
+  } else {
+    out->push_back({static_cast<std::uint32_t>(y), 'C'});
+    out->push_back({static_cast<std::uint32_t>(t), 'T'});
+  }
+}
+
+void CStrategy::MarkTrade(const std::string& contract, char direct, char offset, std::uint64_t qty, double price) {
+  BarEntry bar;
+  if (!GetLastBar(DefaultBarKey(), &bar) || !(TriggerWay() & kTriggerBars)) return;
+  TradeMarkBody m;
+  std::memset(&m, 0, sizeof m);
+  m.StrategyId = args_.StrategyId;
+  quant::CopyText(m.StrategyName, sizeof m.StrategyName, args_.Name);
+  m.MarkCount = 1;
+  m.Mark.BarIndex = bar.Bar.Index;
+  quant::CopyText(m.Mark.Cont, sizeof m.Mark.Cont, contract);
+  m.Mark.Direct = direct;
+  m.Mark.Offset = offset;
+  m.Mark.Price = price;
+  m.Mark.Qty = qty;
+  SendTradeMark(m);
+}
+
+double CStrategy::CalcStopPrice(char direct, double tick, const StopPointEntry& entry, const QuoteRecord& q) {
+  enum { kLast = 4, kUpper = 9, kLower = 10, kBid = 17, kAsk = 19 };
+  if (entry.PriceType == 3) return 0;
+  double upper = 0, lower = 0;
+  const bool haveUpper = QuoteFieldValue(q, kUpper, &upper), haveLower = QuoteFieldValue(q, kLower, &lower);
+  if (entry.PriceType == 4) {
+    if (direct == 'B') return haveUpper ? upper : 0;
+    return haveLower ? lower : 0;
+  }
+  int field = kLast;
+  if (entry.PriceType == 1) field = direct == 'B' ? kAsk : kBid;
+  if (entry.PriceType == 2) field = direct == 'B' ? kBid : kAsk;
+  double ref = 0;
+  // Every missing reference is told, not only a missing last price: the
+  // script learns why no stop order came.
+  if (!QuoteFieldValue(q, field, &ref) || !(ref > 0)) {
+    WriteLog(Text(L"止损止盈出错，没有最新价!", L"止損止盈出錯，沒有最新價", L"Stop loss or profit error, no latest price!"),
+             'E');
+    return 0;
+  }
+  double price = direct == 'B' ? ref + entry.Points * tick : ref - entry.Points * tick;
+  if (direct == 'B' && haveUpper) {
+    const double m = std::min(price, upper);
+    price = haveLower && m <= lower ? lower : m;
+  } else if (direct != 'B' && haveLower) {
+    const double m = std::max(price, lower);
+    price = haveUpper && m >= upper ? upper : m;
+  }
+  return price;
+}
+
+void CStrategy::Buy(const std::string& accountText, const std::string& contractText, std::uint32_t qty, double price,
+                    bool cover, char hedge) {
+  const int sid = static_cast<int>(args_.StrategyId);
+  std::int8_t direct;
+  {
+    Lock lock(dataLock_);
+    direct = config_.Direct;
+  }
+  if (direct == 2) {
+    WriteLog(quant::WFormat(L"[INFO][%d]: %ls", sid,
+                            Text(L"多头下单失败，交易方向仅支持空头！", L"多頭下單失敗，交易方向僅支持空頭",
+                                 L"Failed to go long. Only going short is allowed!")),
+             'Y');
+    return;
+  }
+  const std::string contract = GetUnderlyingContract(contractText);
+  const ContractRecord* c = FindContract(contract);
+  if (!c) return;
+  const std::string account = AccountOf(accountText);
+  PrepareOrderPrice(contract, 'B', &qty, &price);
+  if (!OrderTickMultiple(price, c->PriceTick)) {
+    WriteLog(quant::WFormat(L"[ERROR][%d]: %ls", sid,
+                            Text(L"非最小变动价位倍数!", L"非最小變動價位倍數!", L"Not a multiple of the tick size!")),
+             'E');
+    return;
+  }
+  const bool debug = !BatchMode();
+  const std::int64_t l = CoverableQty(account, contract, 'B', qty, price, hedge);
+  if (l > 0) {
+    const auto lq = static_cast<std::uint32_t>(l);
+    if (c->CoverMode == 'T' || c->CoverMode == 'C') {
+      if (cover) {
+        std::vector<CoverSplitEntry> split;
+        if (c->CoverMode == 'T') {
+          TradePosition p;
+          if (FindTradePosition(account, contract, hedge, &p)) {
+            const std::uint64_t y = p.ShortQty - std::min(p.ShortTodayQty, p.ShortQty), t = p.ShortTodayQty;
+            if (y >= lq) {
+              split.push_back({lq, 'C'});
+            } else if (y + t >= lq) {
+              split.push_back({static_cast<std::uint32_t>(y), 'C'});
+              split.push_back({static_cast<std::uint32_t>(lq - y), 'T'});
+            } else {
+              split.push_back({static_cast<std::uint32_t>(y), 'C'});
+              split.push_back({static_cast<std::uint32_t>(t), 'T'});
+            }
+          }
+        } else {
+          split.push_back({lq, 'C'});
+        }
+        std::uint32_t sum = 0;
+        for (const CoverSplitEntry& e : split) {
+          if (e.Qty == 0 || !MatchSignal(account, contract, '2', '0', 'B', e.Offset, hedge, price, e.Qty)) continue;
+          sum += e.Qty;
+          if (debug)
+            QueueLogLine(quant::FormatString("Buy_Cover_inner: %s,%s,%f,%d", account.c_str(), contract.c_str(), price,
+                                             static_cast<int>(e.Qty)));
+        }
+        if (sum != 0) {
+          std::vector<CoverSplitEntry> live;
+          SplitCoverQty(&live, account, contract, sum, 'S', hedge, 'A', true);
+          for (const CoverSplitEntry& e : live)
+            if (e.Qty != 0) SendLiveOrder(account, contract, '2', '0', 'B', e.Offset, hedge, price, e.Qty);
+        }
+      }
+    } else if (MatchSignal(account, contract, '2', '0', 'B', 'C', hedge, price, lq)) {
+      if (debug)
+        QueueLogLine(quant::FormatString("Buy_Cover_outer: %s,%s,%f,%d", account.c_str(), contract.c_str(), price,
+                                         static_cast<int>(lq)));
+      SendLiveOrder(account, contract, '2', '0', 'B', 'N', hedge, price, lq);
+    }
+  }
+  if (!CanOpenWithFunds(contract, qty, price)) {
+    WriteLog(Text(L"开仓失败，资金不足", L"開倉失敗，資金不足！", L"Failed to Open a Position due to fund shortage!"), 'Y');
+    return;
+  }
+  if (MatchSignal(account, contract, '2', '0', 'B', 'O', hedge, price, qty)) {
+    if (debug)
+      QueueLogLine(quant::FormatString("Buy_Open: %s,%s,%f,%u", account.c_str(), contract.c_str(), price, qty));
+    SendLiveOrder(account, contract, '2', '0', 'B', 'O', hedge, price, qty);
+  }
+}
+
+void CStrategy::SellShort(const std::string& accountText, const std::string& contractText, std::uint32_t qty,
+                          double price, bool cover, char hedge) {
+  const int sid = static_cast<int>(args_.StrategyId);
+  std::int8_t direct;
+  {
+    Lock lock(dataLock_);
+    direct = config_.Direct;
+  }
+  if (direct == 1) {
+    WriteLog(quant::WFormat(L"[INFO][%d]: %ls", sid,
+                            Text(L"空头下单失败，交易方向仅支持多头！", L"空頭下單失敗，交易方向僅支持多頭！",
+                                 L"Failed to go short. Only going long is allowed!")),
+             'Y');
+    return;
+  }
+  const std::string contract = GetUnderlyingContract(contractText);
+  const ContractRecord* c = FindContract(contract);
+  if (!c) return;
+  const std::string account = AccountOf(accountText);
+  // The price as given is checked, then prepared.
+  if (!OrderTickMultiple(price, c->PriceTick)) {
+    WriteLog(quant::WFormat(L"[ERROR][%d]: %ls", sid,
+                            Text(L"非最小变动价位倍数!", L"非最小變動價位倍數!", L"Not a multiple of the tick size!")),
+             'E');
+    return;
+  }
+  PrepareOrderPrice(contract, 'S', &qty, &price);
+  const bool debug = !BatchMode();
+  const std::int64_t l = CoverableQty(account, contract, 'S', qty, price, hedge);
+  if (l > 0) {
+    const auto lq = static_cast<std::uint32_t>(l);
+    if (c->CoverMode == 'T' || c->CoverMode == 'C') {
+      if (cover) {
+        std::vector<CoverSplitEntry> split;
+        if (c->CoverMode == 'T') {
+          TradePosition p;
+          if (FindTradePosition(account, contract, hedge, &p)) {
+            const std::uint64_t y = p.LongQty - std::min(p.LongTodayQty, p.LongQty), t = p.LongTodayQty;
+            if (y >= lq) {
+              split.push_back({lq, 'C'});
+            } else if (y + t >= lq) {
+              split.push_back({static_cast<std::uint32_t>(y), 'C'});
+              split.push_back({static_cast<std::uint32_t>(lq - y), 'T'});
+            } else {
+              split.push_back({static_cast<std::uint32_t>(y), 'C'});
+              split.push_back({static_cast<std::uint32_t>(t), 'T'});
+            }
+          }
+        } else {
+          split.push_back({lq, 'C'});
+        }
+        std::uint32_t sum = 0;
+        for (const CoverSplitEntry& e : split) {
+          if (e.Qty == 0 || !MatchSignal(account, contract, '2', '0', 'S', e.Offset, hedge, price, e.Qty)) continue;
+          sum += e.Qty;
+          if (debug)
+            QueueLogLine(quant::FormatString("SellShort_Cover_inner: %s,%s,%f,%d", account.c_str(), contract.c_str(),
+                                             price, static_cast<int>(e.Qty)));
+        }
+        if (sum != 0) {
+          std::vector<CoverSplitEntry> live;
+          SplitCoverQty(&live, account, contract, sum, 'B', hedge, 'A', true);
+          for (const CoverSplitEntry& e : live)
+            if (e.Qty != 0) SendLiveOrder(account, contract, '2', '0', 'S', e.Offset, hedge, price, e.Qty);
+        }
+      }
+    } else if (MatchSignal(account, contract, '2', '0', 'S', 'C', hedge, price, lq)) {
+      if (debug)
+        QueueLogLine(quant::FormatString("SellShort_Cover_outer: %s,%s,%f,%d", account.c_str(), contract.c_str(),
+                                         price, static_cast<int>(lq)));
+      SendLiveOrder(account, contract, '2', '0', 'S', 'N', hedge, price, lq);
+    }
+  }
+  if (!CanOpenWithFunds(contract, qty, price)) {
+    WriteLog(Text(L"开仓失败，资金不足", L"開倉失敗，資金不足！", L"Failed to Open a Position due to fund shortage!"), 'Y');
+    return;
+  }
+  if (MatchSignal(account, contract, '2', '0', 'S', 'O', hedge, price, qty)) {
+    if (debug)
+      QueueLogLine(quant::FormatString("SellShort_Open: %s,%s,%f,%u", account.c_str(), contract.c_str(), price, qty));
+    SendLiveOrder(account, contract, '2', '0', 'S', 'O', hedge, price, qty);
+  }
+}
+
+namespace {
+
+// The side a close trades ('B' buys back shorts, 'S' sells longs) and the
+// side of the positions it closes.
+struct CloseSides {
+  char Trade;
+  char Position;
+  const char* DebugName;  // null: no debug line
+};
+
+}  // namespace
+
+static void CloseSignal(CStrategy& e, const CloseSides& sides, const std::string& accountText,
+                        const std::string& contractText, std::uint32_t qty, double price, char coverOffset, char hedge,
+                        char orderType) {
+  const std::string contract = e.GetUnderlyingContract(contractText);
+  const ContractRecord* c = e.FindContract(contract);
+  if (!c) return;
+  const std::string account = e.AccountOf(accountText);
+  const int sid = static_cast<int>(e.Args().StrategyId);
+  // A buy to cover prepares its price as a buy; a sell as a sell.
+  e.PrepareOrderPrice(contract, sides.Trade, &qty, &price);
+  if (!OrderTickMultiple(price, c->PriceTick)) {
+    e.WriteLog(quant::WFormat(L"[ERROR][%d]: %ls", sid,
+                              e.Text(L"非最小变动价位倍数!", L"非最小變動價位倍數!", L"Not a multiple of the tick size!")),
+               'E');
+    return;
+  }
+  const ContractCost k = e.GetContractCost(contract);
+  const double q = k.CoverFeeMode == 2 ? static_cast<double>(qty) * price * k.ContractSize : static_cast<double>(qty);
+  if (e.AvailableFunds() < q * k.CoverFeeValue) {
+    e.WriteLog(e.Text(L"平仓失败，资金不足", L"平倉失敗，資金不足！", L"Failed to Close a Position due to fund shortage!"),
+               'Y');
+    return;
+  }
+  std::vector<CStrategy::CoverSplitEntry> split;
+  e.SplitCoverQty(&split, account, contract, qty, sides.Position, hedge, coverOffset, false);
+  std::uint32_t sum = 0;
+  for (const auto& s : split) {
+    if (s.Qty == 0 || !e.MatchSignal(account, contract, orderType, '0', sides.Trade, s.Offset, hedge, price, s.Qty))
+      continue;
+    sum += s.Qty;
+    if (sides.DebugName && !e.BatchMode())
+      e.QueueLogLine(quant::FormatString("%s: %s,%s,%f,%d", sides.DebugName, account.c_str(), contract.c_str(), price,
+                                         static_cast<int>(s.Qty)));
+  }
+  if (sum == 0) return;
+  std::vector<CStrategy::CoverSplitEntry> live;
+  e.SplitCoverQty(&live, account, contract, sum, sides.Position, hedge, coverOffset, true);
+  for (const auto& s : live)
+    if (s.Qty != 0) e.SendLiveOrder(account, contract, orderType, '0', sides.Trade, s.Offset, hedge, price, s.Qty);
+}
+
+void CStrategy::BuyToCover(const std::string& account, const std::string& contract, std::uint32_t qty, double price,
+                           char coverOffset, char hedge, char orderType) {
+  CloseSignal(*this, {'B', 'S', "BuyToCover"}, account, contract, qty, price, coverOffset, hedge, orderType);
+}
+
+void CStrategy::Sell(const std::string& account, const std::string& contract, std::uint32_t qty, double price,
+                     char coverOffset, char hedge, char orderType) {
+  CloseSignal(*this, {'S', 'B', nullptr}, account, contract, qty, price, coverOffset, hedge, orderType);
+}
+
+// ---- The match in the simulated account ----
+
+bool CStrategy::MatchSignal(const std::string& account, const std::string& contract, char orderType, char validType,
+                            char direct, char offset, char hedge, double price, std::uint32_t qty) {
+  SignalOrder o;
+  std::memset(&o, 0, sizeof o);
+  quant::CopyText(o.UserNo, sizeof o.UserNo, account);
+  quant::CopyText(o.Cont, sizeof o.Cont, contract);
+  o.OrderType = orderType;
+  o.ValidType = validType;
+  o.Direct = direct;
+  o.Offset = offset == 'T' && !OrderCloseTodayMarket(contract) ? 'C' : offset;
+  o.Hedge = hedge;
+  o.Price = price;
+  o.Qty = static_cast<std::uint64_t>(static_cast<std::int64_t>(static_cast<std::int32_t>(qty)));
+  BarEntry bar;
+  if (GetLastBar(DefaultBarKey(), &bar)) {
+    o.BarTime = bar.Bar.DateTimeStamp;
+    o.TradeDate = bar.Bar.TradeDate;
+    o.BarIndex = bar.Bar.Index;
+  } else {
+    o.TradeDate = 19700101;
+  }
+  o.StrategyId = args_.StrategyId;
+  quant::CopyText(o.StrategyName, sizeof o.StrategyName, args_.Name);
+  o.RunPhase = RunPhase();
+  if ((o.Offset == 'C' || o.Offset == 'T') && !CheckCoverPosition(o)) return false;
+  if (!BookSignalOrder(&o)) return false;
+  MarkTrade(contract, direct, offset, qty, price);
+  return true;
+}
+
+// ---- Live orders ----
+
+std::string CStrategy::NextLocalOrderNo() {
+  const std::uint32_t n = localOrderCounter_.fetch_add(1) + 1;
+  return quant::FormatString("%d-%d", static_cast<int>(args_.StrategyId), static_cast<int>(n));
+}
+
+bool CStrategy::IsStrategyAccount(const std::string& account) {
+  if (account.empty()) return false;
+  Lock lock(dataLock_);
+  for (const auto& u : config_.UserNo)
+    if (FieldText(u, sizeof u) == account) return true;
+  return false;
+}
+
+bool CStrategy::PlayOrderSound(const char* fileName) {
+  // The installation's SharedServices folder beside the program's.
+  const std::string path = programFolder_ + "/../server/config/SharedServices/" + fileName;
+  return platform::PlaySoundFile(path);
+}
+
+int CStrategy::SendOrder(QuantOrderReq* r, char* localNo) {
+  const int sid = static_cast<int>(args_.StrategyId);
+  std::int8_t direct;
+  {
+    Lock lock(dataLock_);
+    direct = config_.Direct;
+  }
+  if ((direct == 1 && r->Direct == 'S' && r->Offset == 'O') || (direct == 2 && r->Direct == 'B' && r->Offset == 'O')) {
+    WriteLog(quant::WFormat(L"[INFO][%d]: %ls", sid,
+                            direct == 1 ? Text(L"空头下单失败，交易方向仅支持多头！", L"空頭下單失敗，交易方向僅支持多頭！",
+                                               L"Failed to go short. Only going long is allowed!")
+                                        : Text(L"多头下单失败，交易方向仅支持空头！", L"多頭下單失敗，交易方向僅支持空頭",
+                                               L"Failed to go long. Only going short is allowed!")),
+             'Y');
+    return -1;
+  }
+  const std::string given = KV_FIELD(*r, Cont);
+  const std::string u = GetUnderlyingContract(given);
+  if (KV_FIELD(*r, UserNo).empty()) quant::CopyText(r->UserNo, sizeof r->UserNo, FirstUserNo());
+  const ContractRecord* c = FindContract(given);
+  if (!c) {
+    // The unknown contract has been told by the look-up of the real contract.
+    return -1;
+  }
+  std::memset(r->Cont, 0, sizeof r->Cont);
+  quant::CopyText(r->Cont, sizeof r->Cont, u);
+  char matchOffset = r->Offset;
+  if (c->CoverMode != 'T' && c->CoverMode != 'C') {
+    if (r->Offset == 'N') {
+      matchOffset = 'O';
+    } else {
+      r->Offset = 'N';
+    }
+  }
+  const std::string account = KV_FIELD(*r, UserNo);
+  if (RunPhase() == 'H') {
+    if (matchOffset == 'O' && !CanOpenWithFunds(u, r->OrderQty, r->OrderPrice)) {
+      WriteLog(Text(L"开仓失败，资金不足", L"開倉失敗，資金不足！", L"Failed to Open a Position due to fund shortage!"), 'Y');
+      return -1;
+    }
+    if ((matchOffset == 'C' || matchOffset == 'T') &&
+        !HasFundsForFee(u, matchOffset, r->OrderQty, r->OrderPrice, 0)) {
+      WriteLog(Text(L"平仓失败，资金不足", L"平倉失敗，資金不足！", L"Failed to Close a Position due to fund shortage!"), 'Y');
+      return -1;
+    }
+    if (MatchSignal(account, u, r->OrderType, r->ValidType, r->Direct, matchOffset, r->Hedge, r->OrderPrice,
+                    r->OrderQty)) {
+      const std::string no = NextLocalOrderNo();
+      if (localNo) quant::CopyText(localNo, 21, no);
+      SignalFill newest;
+      bool have = false;
+      {
+        Lock lock(sim_.TradeLock);
+        if (!sim_.Journal.empty()) {
+          newest = sim_.Journal.back();
+          have = true;
+        }
+      }
+      if (have) StoreBacktestOrder(no, newest);
+    }
+  }
+  const int result = SendLiveOrder(account, u, r->OrderType, r->ValidType, r->Direct, r->Offset, r->Hedge,
+                                   r->OrderPrice, r->OrderQty, r->StrategyType, r->TriggerMode, r->TriggerCondition,
+                                   r->TriggerPrice, KV_FIELD(*r, Remark), localNo);
+  if (result == 0) MarkTrade(u, r->Direct, r->Offset, r->OrderQty, r->OrderPrice);
+  return result;
+}
+
+int CStrategy::SendLiveOrder(const std::string& account, const std::string& contract, char orderType, char validType,
+                             char direct, char offset, char hedge, double price, std::uint32_t qty, char strategyType,
+                             char triggerMode, char triggerCondition, double triggerPrice, const std::string& remark,
+                             char* localNo) {
+  if (RunPhase() != 'C') return -2;
+  if (TradingStopped()) return -5;
+  std::uint8_t runMode;
+  {
+    Lock lock(dataLock_);
+    runMode = config_.RunMode;
+  }
+  if (!(runMode & 1)) return -1;
+  if (!IsStrategyAccount(account)) {
+    WriteLog(Text(L"未指定下单账户信息", L"未指定下單賬戶信息", L"No order account is specified!"), 'E');
+    return -3;
+  }
+  const ContractRecord* c = FindContract(contract);
+  if (!c) return -6;
+  QuantOrderReq r;
+  std::memset(&r, 0, sizeof r);
+  quant::CopyText(r.UserNo, sizeof r.UserNo, account);
+  quant::CopyText(r.Cont, sizeof r.Cont, contract);
+  r.OrderType = orderType;
+  r.ValidType = validType;
+  r.Direct = direct;
+  r.OrderPrice = orderType == '1' ? 0 : price;
+  r.OrderQty = qty;
+  r.StrategyType = strategyType;
+  r.TriggerMode = triggerMode;
+  r.TriggerCondition = triggerCondition;
+  r.TriggerPrice = triggerPrice;
+  quant::CopyText(r.Remark, sizeof r.Remark, remark);
+  const bool offsets = c->CoverMode == 'T' || c->CoverMode == 'C';
+  r.Hedge = offsets ? hedge : 'N';
+  char o = offset == 'T' && !OrderCloseTodayMarket(contract) ? 'C' : offset;
+  if (!offsets) o = 'N';
+  r.Offset = o;
+  const std::uint32_t request = NextRequestId();
+  {
+    quant::FrameBuilder b(quant::FrameSide::StrategyHost, ownPid_);
+    b.Begin(StrategyMsg::OrderRequest, request, sizeof r, 1);
+    b.Append(&r, sizeof r);
+    SendFrame(b.Finish(), b.Length());
+  }
+  const std::string no = NextLocalOrderNo();
+  PrintRealOrder(r);
+  SetLocalOrderNo(request, no);
+  if (localNo) quant::CopyText(localNo, 21, no);
+  if ((runMode & 2) && !PlayOrderSound("Fill.wav"))
+    WriteLog(Text(L"发单预警播放声音失败!", L"發單預警播放聲音失敗！", L"Failed to play alerting sound when sending order!"),
+             'E');
+  SendOrderNotice(account, contract, direct, o, r.OrderPrice, qty, localNo ? localNo : nullptr);
+  return 0;
+}
+
+std::int64_t CStrategy::ModifyOrder(std::uint32_t orderId, std::uint32_t qty, double price, char* localNo) {
+  if (RunPhase() != 'C') return -2;
+  if (TradingStopped()) return -5;
+  std::uint8_t runMode;
+  {
+    Lock lock(dataLock_);
+    runMode = config_.RunMode;
+  }
+  if (!(runMode & 1)) return -1;
+  // A copy taken under the data lock: the reader may replace the record.
+  LiveOrderRecord o;
+  if (!FindOrderById(orderId, &o)) return -7;
+  if (std::strchr("69ABFI", o.OrderState) && o.OrderState != 0) {
+    WriteLog(quant::WFormat(Text(L"[%d]定单修改失败：该状态[%c]不允许修改！", L"[%d]訂單修改失敗：該狀態[%c]不允許修改！",
+                                 L"[%d] order modification failed: this status[%c] does not allow modifing!"),
+                            static_cast<int>(orderId), static_cast<wchar_t>(o.OrderState)),
+             'E');
+    return -6;
+  }
+  QuantModifyReq m;
+  std::memset(&m, 0, sizeof m);
+  QuantOrderReq& r = m.Order;
+  std::memcpy(r.UserNo, o.UserNo, sizeof r.UserNo);
+  std::memcpy(r.Sign, o.Sign, sizeof r.Sign);
+  std::memcpy(r.Cont, o.Cont, sizeof r.Cont);
+  r.OrderType = o.OrderType;
+  r.Reserved144 = o.OrderWay;
+  r.ValidType = o.ValidType;
+  std::memcpy(r.ValidTime, o.ValidTime, sizeof r.ValidTime);
+  r.Direct = o.Direct;
+  r.Offset = o.Offset;
+  r.Hedge = o.Hedge;
+  r.TriggerPrice = o.TriggerPrice;
+  r.TriggerMode = o.TriggerMode;
+  r.TriggerCondition = o.TriggerCondition;
+  r.StrategyType = o.StrategyType;
+  std::memcpy(r.Remark, o.Remark, sizeof r.Remark);
+  r.AddOneIsValid = o.AddOneIsValid;
+  r.OrderPrice = price;
+  r.OrderQty = qty;
+  m.OrderId = orderId;
+  if ((runMode & 2) && !PlayOrderSound("Fill.wav"))
+    WriteLog(Text(L"改单预警播放声音失败!", L"改單預警播放聲音失敗！", L"Failed to play alerting sound when modifing order!"),
+             'E');
+  const std::uint32_t request = NextRequestId();
+  {
+    quant::FrameBuilder b(quant::FrameSide::StrategyHost, ownPid_);
+    b.Begin(StrategyMsg::OrderModify, request, sizeof m, 1);
+    b.Append(&m, sizeof m);
+    SendFrame(b.Finish(), b.Length());
+  }
+  const std::string no = NextLocalOrderNo();
+  PrintRealOrder(r);
+  SetLocalOrderNo(request, no);
+  if (localNo) quant::CopyText(localNo, 21, no);
+  return request;
+}
+
+void CStrategy::SendDeleteOrder(std::uint32_t orderId) {
+  quant::FrameBuilder b(quant::FrameSide::StrategyHost, ownPid_);
+  b.Begin(StrategyMsg::OrderCancel, NextRequestId(), sizeof orderId, 1);
+  b.Append(&orderId, sizeof orderId);
+  SendFrame(b.Finish(), b.Length());
+}
+
+void CStrategy::DeleteAllOrders(const std::string& accountText, const std::string& contractText) {
+  if (TradingStopped()) return;
+  const std::string account = AccountOf(accountText);
+  const std::string contract = contractText.empty() ? std::string() : GetUnderlyingContract(contractText);
+  std::uint8_t runMode;
+  std::vector<std::uint32_t> ids;
+  {
+    // The ids are collected under the lock and cancelled after it: a send
+    // that waits for room in the pipe must not hold the lock the reader
+    // needs to drain the other pipe.
+    Lock lock(dataLock_);
+    runMode = config_.RunMode;
+    for (const auto& [id, record] : ordersById_) {
+      const LiveOrderRecord& o = *record;
+      if (o.OrderState == '0' || (o.OrderState != 0 && std::strchr("69ABFI", o.OrderState))) continue;
+      if (KV_FIELD(o, UserNo) != account) continue;
+      if (!contract.empty() && KV_FIELD(o, Cont) != contract) continue;
+      ids.push_back(o.OrderId);
+    }
+  }
+  for (std::uint32_t id : ids) {
+    if ((runMode & 2) && !PlayOrderSound("Delete.wav"))
+      WriteLog(Text(L"撤单预警播放声音失败!", L"撤單預警播放聲音失敗！", L"Failed to play alerting sound when canceling order!"),
+               'E');
+    SendDeleteOrder(id);
+  }
+}
+
+void CStrategy::SendOrderNotice(const std::string& account, const std::string& contract, char direct, char offset,
+                                double price, std::uint32_t qty, const char* localNo) {
+  std::uint8_t runMode;
+  {
+    Lock lock(dataLock_);
+    runMode = config_.RunMode;
+  }
+  if (!(runMode & 4)) return;
+  const ContractRecord* c = FindContract(contract);
+  const int precision = c ? c->PricePrec : 0;
+  const std::wstring format = quant::WFormat(L"%%ls[%%d][%%ls]: %%ls  %%ls%%ls  %%.%dlf  %%d  %%ls", precision);
+  const wchar_t* dir = direct == 'B'   ? Text(L"买", L"買", L"Buy ")
+                       : direct == 'S' ? Text(L"卖", L"賣", L"Sell ")
+                       : direct == 'A' ? Text(L"双边", L"雙邊", L"Bilateral")
+                                       : Text(L"无", L"無", L"None");
+  const wchar_t* off = offset == 'O'   ? Text(L"开", L"開", L"Open")
+                       : offset == 'C' ? Text(L"平", L"平", L"Cover")
+                       : offset == 'T' ? Text(L"平今", L"平今", L"Close Today")
+                       : offset == '1' ? Text(L"开平", L"開平", L"O/C")
+                       : offset == '2' ? Text(L"平开", L"平開", L"Close and Open")
+                                       : L"";
+  const std::wstring line =
+      quant::WFormat(format.c_str(), Text(L"策略发单", L"策略發單", L"StId"), static_cast<int>(args_.StrategyId),
+                     OrderTextWide(localNo ? localNo : "-").c_str(), OrderTextWide(contract).c_str(), dir, off, price,
+                     static_cast<int>(qty), OrderTextWide(account).c_str());
+  // Cut at a character boundary, as every alert text is.
+  const std::string utf8 = platform::FromWide(line, platform::kCodePageUtf8);
+  SendAlert('N', std::string(CutUtf8(utf8, 500)));
+}
+
+std::string CStrategy::GetSymbolName(const std::string& text) {
+  std::string t = text.empty() ? DefaultContract() : text;
+  t = std::string(CutUtf8(t, 100));
+  const std::size_t first = t.find('|');
+  if (first == std::string::npos) return {};
+  const std::size_t second = t.find('|', first + 1);
+  if (second == std::string::npos || second < first + 3) return {};
+  const ContractRecord* c = FindContract(t);
+  if (!c) return {};
+  std::string name(CutUtf8(FieldText(c->CommodityName, sizeof c->CommodityName), 50));
+  const std::string rest = t.substr(second + 1);
+  auto append = [&](const wchar_t* zh, const wchar_t* tw, const wchar_t* en) {
+    name += platform::FromWide(Text(zh, tw, en), platform::kCodePageUtf8);
+    return std::string(CutUtf8(name, 100));
+  };
+  if (c->CommodityType == 'Z' && !rest.empty()) {
+    if (rest[0] == 'I') return append(L"指数", L"指数", L"INDEX");
+    if (rest[0] == 'M') return append(L"主连", L"主連", L"MAIN");
+    if (rest[0] == 'N') return append(L"近月", L"近月", L"NEARBY");
+    if (rest == "SUMF") return append(L"期货总量", L"期貨總量", L"FUTURE TOTAL");
+    if (rest == "SUMO") return append(L"期权指数", L"期權指数", L"OPTION INDEX");
+    if (rest == "SUM") return append(L"总量", L"總量", L"TOTAL");
+    if (rest[0] == 'S') return {};
+  }
+  if (!rest.empty() && name.size() < 95) name += rest;
+  return std::string(CutUtf8(name, 100));
+}
+
+// ---- OrderInsertAnswer (822) ----
+
+void CStrategy::OnOrderInsertFrame(const FrameHead& head, const std::uint8_t* body, std::uint32_t bodyLength) {
+  if (bodyLength < sizeof(OrderInsertAnswerRecord) || (head.FieldCount > 0 && head.FieldSize < sizeof(OrderInsertAnswerRecord)))
+    return;
+  OrderInsertAnswerRecord a;
+  std::memcpy(&a, body, sizeof a);
+  const std::uint32_t request = a.SessionId, id = a.OrderId;
+  if (request == 0) return;
+  std::shared_ptr<LiveOrderRecord> record;
+  {
+    Lock lock(dataLock_);
+    auto no = localNoByRequest_.find(request);
+    if (no == localNoByRequest_.end()) return;
+    auto it = ordersById_.find(id);
+    if (it == ordersById_.end() || !it->second) return;
+    record = it->second;
+    record->SessionId = request;
+    ordersByLocalNo_[no->second] = record;
+  }
+  PostOrderEvent(record);
+}
+
+}  // namespace korvane::strategyhost
