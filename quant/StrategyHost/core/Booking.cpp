@@ -261,7 +261,8 @@ double CStrategy::AvgPriceOfNewestOpens(const SignalOrder& book, std::uint64_t n
   for (std::size_t i = sim_.Journal.size(); i-- > 0 && left >= 1;) {
     const SignalFill& f = sim_.Journal[i];
     if (f.Order.Offset != 'O' || f.Order.Direct != side || !SameTradeBook(f.Order, book)) continue;
-    const std::uint64_t take = std::min(f.OpenRemainder, left);
+    const std::uint64_t remainder = f.OpenRemainder;
+    const std::uint64_t take = std::min(remainder, left);
     sum += static_cast<double>(take) * f.Order.Price;
     left -= take;
   }
@@ -327,26 +328,33 @@ void CStrategy::UpdateTradePosition(const SignalOrder& o) {
     t.Hedge = o.Hedge;
   }
   const std::uint64_t q = o.Qty;
-  if (BookCloses(o.Offset)) {
-    std::uint64_t& total = o.Direct == 'B' ? t.ShortQty : t.LongQty;
-    std::uint64_t& today = o.Direct == 'B' ? t.ShortTodayQty : t.LongTodayQty;
-    double& average = o.Direct == 'B' ? t.ShortPrice : t.LongPrice;
-    if (o.Direct == 'B' || o.Direct == 'S') {
-      total = total >= q ? total - q : 0;
-      average = AvgPriceOfNewestOpens(o, total, o.Direct == 'B' ? 'S' : 'B');
-      if (o.Offset == 'T') {
-        today = today >= q ? today - q : 0;
-      } else {
-        today = std::min(total, today);
-      }
+  // Packed fields: worked on as copies of one side.
+  const bool longSide = o.Direct == 'S' ? BookCloses(o.Offset) : !BookCloses(o.Offset);
+  std::uint64_t total = longSide ? t.LongQty : t.ShortQty;
+  std::uint64_t today = longSide ? t.LongTodayQty : t.ShortTodayQty;
+  double average = longSide ? t.LongPrice : t.ShortPrice;
+  const bool sides = o.Direct == 'B' || o.Direct == 'S';
+  if (BookCloses(o.Offset) && sides) {
+    total = total >= q ? total - q : 0;
+    average = AvgPriceOfNewestOpens(o, total, longSide ? 'B' : 'S');
+    if (o.Offset == 'T') {
+      today = today >= q ? today - q : 0;
+    } else {
+      today = std::min(total, today);
     }
-  } else if (BookOpens(o.Offset) && (o.Direct == 'B' || o.Direct == 'S')) {
-    std::uint64_t& total = o.Direct == 'B' ? t.LongQty : t.ShortQty;
-    std::uint64_t& today = o.Direct == 'B' ? t.LongTodayQty : t.ShortTodayQty;
-    double& average = o.Direct == 'B' ? t.LongPrice : t.ShortPrice;
+  } else if (BookOpens(o.Offset) && sides) {
     average = (static_cast<double>(q) * o.Price + static_cast<double>(total) * average) / static_cast<double>(q + total);
     total += q;
     today += q;
+  }
+  if (longSide) {
+    t.LongQty = total;
+    t.LongTodayQty = today;
+    t.LongPrice = average;
+  } else {
+    t.ShortQty = total;
+    t.ShortTodayQty = today;
+    t.ShortPrice = average;
   }
   if (k.MarginMode == 1) {
     t.LongMargin = static_cast<double>(t.LongQty) * k.MarginValue;
@@ -450,14 +458,14 @@ void CStrategy::UpdateTradeStatistics() {
         ++s.WinTrips;
         ++sim_.WinStreak;
         sim_.LossStreak = 0;
-        s.LargestWin = std::max(s.LargestWin, d);
-        s.LongestWinStreak = std::max(s.LongestWinStreak, sim_.WinStreak);
+        if (d > s.LargestWin) s.LargestWin = d;
+        if (sim_.WinStreak > s.LongestWinStreak) s.LongestWinStreak = sim_.WinStreak;
       } else if (d < 0) {
         ++s.LossTrips;
         ++sim_.LossStreak;
         sim_.WinStreak = 0;
-        s.LargestLoss = std::max(s.LargestLoss, -d);
-        s.LongestLossStreak = std::max(s.LongestLossStreak, sim_.LossStreak);
+        if (-d > s.LargestLoss) s.LargestLoss = -d;
+        if (sim_.LossStreak > s.LongestLossStreak) s.LongestLossStreak = sim_.LossStreak;
       } else {
         ++s.EvenTrips;
       }

@@ -130,11 +130,13 @@ void CStrategy::SplitCoverQty(std::vector<CoverSplitEntry>* out, const std::stri
     TradePosition p;
     if (!FindTradePosition(account, contract, hedge, &p)) return;
     if (side == 'B') {
+      const std::uint64_t total = p.LongQty;
       t = p.LongTodayQty;
-      y = p.LongQty - std::min(t, p.LongQty);
+      y = total - std::min(t, total);
     } else if (side == 'S') {
+      const std::uint64_t total = p.ShortQty;
       t = p.ShortTodayQty;
-      y = p.ShortQty - std::min(t, p.ShortQty);
+      y = total - std::min(t, total);
     }
   } else {
     out->push_back({n, coverMode == 'T' && kind == 'T' ? 'T' : 'C'});
@@ -235,7 +237,7 @@ void CStrategy::Buy(const std::string& accountText, const std::string& contractT
         if (c->CoverMode == 'T') {
           TradePosition p;
           if (FindTradePosition(account, contract, hedge, &p)) {
-            const std::uint64_t y = p.ShortQty - std::min(p.ShortTodayQty, p.ShortQty), t = p.ShortTodayQty;
+            const std::uint64_t total = p.ShortQty, t = p.ShortTodayQty, y = total - std::min(t, total);
             if (y >= lq) {
               split.push_back({lq, 'C'});
             } else if (y + t >= lq) {
@@ -319,7 +321,7 @@ void CStrategy::SellShort(const std::string& accountText, const std::string& con
         if (c->CoverMode == 'T') {
           TradePosition p;
           if (FindTradePosition(account, contract, hedge, &p)) {
-            const std::uint64_t y = p.LongQty - std::min(p.LongTodayQty, p.LongQty), t = p.LongTodayQty;
+            const std::uint64_t total = p.LongQty, t = p.LongTodayQty, y = total - std::min(t, total);
             if (y >= lq) {
               split.push_back({lq, 'C'});
             } else if (y + t >= lq) {
@@ -733,8 +735,9 @@ std::string CStrategy::GetSymbolName(const std::string& text) {
   t = std::string(CutUtf8(t, 100));
   const std::size_t first = t.find('|');
   if (first == std::string::npos) return {};
-  const std::size_t second = t.find('|', first + 1);
-  if (second == std::string::npos || second < first + 3) return {};
+  // The '|' after the commodity type letter and the commodity.
+  const std::size_t second = t.find('|', first + 3);
+  if (second == std::string::npos) return {};
   const ContractRecord* c = FindContract(t);
   if (!c) return {};
   std::string name(CutUtf8(FieldText(c->CommodityName, sizeof c->CommodityName), 50));
