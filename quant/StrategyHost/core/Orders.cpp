@@ -689,7 +689,8 @@ void CStrategy::DeleteAllOrders(const std::string& accountText, const std::strin
       if (o.OrderState == '0' || (o.OrderState != 0 && std::strchr("69ABFI", o.OrderState))) continue;
       if (KV_FIELD(o, UserNo) != account) continue;
       if (!contract.empty() && KV_FIELD(o, Cont) != contract) continue;
-      ids.push_back(o.OrderId);
+      const std::uint32_t orderId = o.OrderId;
+      ids.push_back(orderId);
     }
   }
   for (std::uint32_t id : ids) {
