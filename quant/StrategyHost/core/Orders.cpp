@@ -175,9 +175,12 @@ double CStrategy::CalcStopPrice(char direct, double tick, const StopPointEntry& 
   if (entry.PriceType == 3) return 0;
   double upper = 0, lower = 0;
   const bool haveUpper = QuoteFieldValue(q, kUpper, &upper), haveLower = QuoteFieldValue(q, kLower, &lower);
+  const wchar_t* noPrice =
+      Text(L"止损止盈出错，没有最新价!", L"止損止盈出錯，沒有最新價", L"Stop loss or profit error, no latest price!");
   if (entry.PriceType == 4) {
-    if (direct == 'B') return haveUpper ? upper : 0;
-    return haveLower ? lower : 0;
+    const bool have = direct == 'B' ? haveUpper : haveLower;
+    if (!have) WriteLog(noPrice, 'E');
+    return !have ? 0 : direct == 'B' ? upper : lower;
   }
   int field = kLast;
   if (entry.PriceType == 1) field = direct == 'B' ? kAsk : kBid;
@@ -186,8 +189,7 @@ double CStrategy::CalcStopPrice(char direct, double tick, const StopPointEntry& 
   // Every missing reference is told, not only a missing last price: the
   // script learns why no stop order came.
   if (!QuoteFieldValue(q, field, &ref) || !(ref > 0)) {
-    WriteLog(Text(L"止损止盈出错，没有最新价!", L"止損止盈出錯，沒有最新價", L"Stop loss or profit error, no latest price!"),
-             'E');
+    WriteLog(noPrice, 'E');
     return 0;
   }
   double price = direct == 'B' ? ref + entry.Points * tick : ref - entry.Points * tick;

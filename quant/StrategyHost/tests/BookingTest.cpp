@@ -345,6 +345,9 @@ TEST(Signals, TheDefaultQuantityFollowsItsMode) {
     std::uint32_t qty = 0;
     b.engine.DefaultOrderQty(&qty, c.price);
     EXPECT_EQ(qty, c.want) << c.mode << " " << c.qtyValue << " " << c.minQty;
+    // A signal without a quantity of its own matches nothing then.
+    b.engine.Buy("", kBookAp, 0, c.price, false, 'T');
+    EXPECT_EQ(b.Fills(), c.want ? 1u : 0u) << c.mode << " " << c.qtyValue << " " << c.minQty;
   }
 }
 

@@ -328,6 +328,37 @@ TEST(Signals, RefusalsBookingAndTheLiveOrderOfASignal) {
   }
 }
 
+TEST(Signals, AnOpeningLimitRefusesWithItsNoticeAndAlert) {
+  struct Case {
+    const char* name;
+    std::int32_t openCounts, singleCounts;
+    const char* notice;
+  } cases[] = {
+      {"openings in a row", 2, 0, "Exceeded maximum consecutive same-direction opening positions: 2!"},
+      {"openings on the bar", 0, 1, "Max entries per candle [1] exceeded for this direction!"},
+  };
+  for (const Case& c : cases) {
+    HostRig rig(7);
+    std::string scenario = "[N]\nonce\n";
+    for (int i = 0; i < (c.openCounts ? 3 : 2); ++i) scenario += "Buy - ZCE|F|AP|605 1 7845 0 T\n";
+    ASSERT_TRUE(rig.Start(scenario + "Fills\n")) << c.name;
+    StrategyConfig config = OrderConfig(4);
+    config.OpenCounts = c.openCounts;
+    config.SingleCounts = c.singleCounts;
+    StartLive(rig, config);
+    RunSectionN(rig);
+    EXPECT_EQ(ResultOf(rig.Trace(), "Fills").substr(0, 1), c.openCounts ? "2" : "1") << c.name;
+    std::size_t errors = 0, alerts = 0;
+    for (const auto& f : rig.ql.Frames()) {
+      if (f.Line.find(c.notice) == std::string::npos) continue;
+      errors += f.Head.ProtocolId == StrategyMsg::EZQU_TRD_LogRecordNotice && testing::LogOf(f).Level == 'E';
+      alerts += f.Head.ProtocolId == StrategyMsg::AlertNotice && f.Line.find(" W [") != std::string::npos;
+    }
+    EXPECT_EQ(errors, 1u) << c.name;
+    EXPECT_EQ(alerts, 1u) << c.name;
+  }
+}
+
 // The first account switched back and forth while the strategy thread opens
 // and closes on it: nothing stalls, and every close matches openings booked
 // under the account it books with.
