@@ -136,14 +136,26 @@ std::int64_t CStrategy::CoverableQty(const std::string& account, const std::stri
   return AvailableFunds() >= fee ? static_cast<std::int64_t>(n) : -1;
 }
 
+void CStrategy::BookingLog(const std::wstring& text, char level, bool alert) {
+  {
+    Lock lock(sim_.TradeLock);
+    if (deferredLines_) {
+      deferredLines_->push_back({text, level, alert});
+      return;
+    }
+  }
+  WriteLog(text, level);
+  if (alert) SendAlert('W', platform::FromWide(text, platform::kCodePageUtf8));
+}
+
 // ---- The close against the position ----
 
 bool CStrategy::CheckCoverPosition(const SignalOrder& o) {
   const int sid = static_cast<int>(args_.StrategyId);
   if (o.Qty == 0) {
-    WriteLog(quant::WFormat(L"[INFO][%d]: %ls", sid,
-                            Text(L"定单手数不大于0！", L"定單手數不大於0！", L"Order quantity is not greater than 0!")),
-             'Y');
+    BookingLog(quant::WFormat(L"[INFO][%d]: %ls", sid,
+                              Text(L"定单手数不大于0！", L"定單手數不大於0！", L"Order quantity is not greater than 0!")),
+               'Y');
     return false;
   }
   TradePosition p;
@@ -173,7 +185,7 @@ bool CStrategy::CheckCoverPosition(const SignalOrder& o) {
                            : Text(L"卖出平今失败，仓位不足！", L"賣出平今失敗，倉位不足！",
                                   L"Failed to close buy today position, insufficient position!");
   }
-  WriteLog(quant::WFormat(L"[INFO][%d]: %llu, %ls", sid, static_cast<unsigned long long>(o.BarTime), text), 'Y');
+  BookingLog(quant::WFormat(L"[INFO][%d]: %llu, %ls", sid, static_cast<unsigned long long>(o.BarTime), text), 'Y');
   return false;
 }
 
@@ -202,17 +214,16 @@ bool CStrategy::BookSignalOrder(SignalOrder* order) {
         text = L"No new opening is allowed on the same candle after closing!";
         break;
     }
-    WriteLog(text, 'E');
     std::uint8_t runMode;
     {
       Lock data(dataLock_);
       runMode = config_.RunMode;
     }
-    if (runMode & 4) SendAlert('W', platform::FromWide(text, platform::kCodePageUtf8));
+    BookingLog(text, 'E', (runMode & 4) != 0);
     return false;
   }
   order->OrderId = ++sim_.RunOrderCounter;
-  WriteLog(L"(calc)" + FormatOrderLine(*order), 'S');
+  BookingLog(L"(calc)" + FormatOrderLine(*order), 'S');
   // A flat bar that sees an opening is no longer flat.
   if (order->BarTime == sim_.FlatBarTime) {
     bool flat = true;

@@ -459,8 +459,23 @@ bool CStrategy::MatchSignal(const std::string& account, const std::string& contr
   o.StrategyId = args_.StrategyId;
   quant::CopyText(o.StrategyName, sizeof o.StrategyName, args_.Name);
   o.RunPhase = RunPhase();
-  if ((o.Offset == 'C' || o.Offset == 'T') && !CheckCoverPosition(o)) return false;
-  if (!BookSignalOrder(&o)) return false;
+  // The check and the booking under one hold of the trade lock: a switch of
+  // the account comes before both or after both. Their lines are written
+  // once the lock is let go.
+  std::vector<DeferredLine> lines;
+  bool booked;
+  {
+    Lock trade(sim_.TradeLock);
+    deferredLines_ = &lines;
+    booked = (o.Offset != 'C' && o.Offset != 'T') || CheckCoverPosition(o);
+    booked = booked && BookSignalOrder(&o);
+    deferredLines_ = nullptr;
+  }
+  for (const DeferredLine& l : lines) {
+    WriteLog(l.Text, l.Level);
+    if (l.Alert) SendAlert('W', platform::FromWide(l.Text, platform::kCodePageUtf8));
+  }
+  if (!booked) return false;
   MarkTrade(contract, direct, offset, qty, price);
   return true;
 }

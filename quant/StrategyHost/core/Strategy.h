@@ -377,6 +377,10 @@ class CStrategy : public quant::PipeClient::TNotify, public quant::SplitOwner {
   void UpdateTradePosition(const SignalOrder& order);
   void UpdateStrategyPosition();
   void UpdateTradeStatistics();
+  // A booking's log line (and its 'W' alert): written at once, or, while a
+  // match holds the trade lock, after the match has let it go, so that no
+  // send that waits for room in the pipe holds the lock the reader needs.
+  void BookingLog(const std::wstring& text, char level, bool alert = false);
   // Fee of a quantity at a price by the offset ('O' opening, 'C'/'T'
   // closing, else 0) and the margin of an opening.
   static double FeeOf(const ContractCost& cost, char offset, std::uint32_t qty, double price);
@@ -519,6 +523,12 @@ class CStrategy : public quant::PipeClient::TNotify, public quant::SplitOwner {
   std::atomic<std::uint32_t> requestCounter_{0};
   std::atomic<std::uint32_t> localOrderCounter_{0};
   std::atomic<bool> tradeStopped_{false};
+  struct DeferredLine {
+    std::wstring Text;
+    char Level;
+    bool Alert;
+  };
+  std::vector<DeferredLine>* deferredLines_ = nullptr;  // under sim_.TradeLock
   std::atomic<int> flushes_{0};
   StrategyConfig config_;
   StrategyConfig receivedConfig_;

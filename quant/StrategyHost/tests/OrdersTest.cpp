@@ -388,11 +388,14 @@ TEST(SignalsRace, SwitchingTheAccountWhileTheStrategyBooksKeepsClosesWithTheirOp
   // "[<id><direct><offset> ... <account>]" per fill, then "<close id>><open index>:<qty>".
   std::map<std::uint32_t, std::string> account;  // by journal index
   std::map<std::uint32_t, std::string> byId;
-  std::regex fill(R"(\[(\d+)([BS])([OCT]) \S+ rem=\d+ profit=\S+ (\S*)\])");
+  std::regex fill(R"(\[(\d+)([BS])([OCT]) (\d+)@\S+ rem=\d+ profit=\S+ (\S*)\])");
+  std::map<std::uint32_t, std::uint64_t> closeQty, matchedQty;  // by close id
   std::uint32_t index = 0;
   for (auto it = std::sregex_iterator(fills.begin(), fills.end(), fill); it != std::sregex_iterator(); ++it, ++index) {
-    account[index] = (*it)[4];
-    byId[static_cast<std::uint32_t>(std::stoul((*it)[1]))] = (*it)[4];
+    const auto id = static_cast<std::uint32_t>(std::stoul((*it)[1]));
+    account[index] = (*it)[5];
+    byId[id] = (*it)[5];
+    if ((*it)[3] != "O") closeQty[id] = std::stoull((*it)[4]);
   }
   ASSERT_GE(account.size(), 150u) << fills;
   std::regex match(R"( (\d+)>(\d+):(\d+))");
@@ -401,9 +404,12 @@ TEST(SignalsRace, SwitchingTheAccountWhileTheStrategyBooksKeepsClosesWithTheirOp
     const auto close = static_cast<std::uint32_t>(std::stoul((*it)[1]));
     const auto open = static_cast<std::uint32_t>(std::stoul((*it)[2]));
     EXPECT_EQ(byId[close], account[open]) << "close " << close << " matched open " << open;
+    matchedQty[close] += std::stoull((*it)[3]);
     ++matches;
   }
   EXPECT_GT(matches, 0u);
+  // Every booked close found the whole of its lots.
+  for (const auto& [id, qty] : closeQty) EXPECT_EQ(matchedQty[id], qty) << "close " << id;
 }
 
 }  // namespace
