@@ -1,10 +1,10 @@
-// The simulated account's booking of matched signals: the opening limits,
-// the check of a close against the position, the funds checks, the fill
+// The simulated account's booking of matched signals: the check of a close against the position, the funds checks, the fill
 // with its fee, margin, turnover and close profit, the matching of closes
 // against earlier openings, and the trade position, strategy position and
 // trade statistics that follow from each fill. The strategy thread books;
 // each booking holds the trade lock for its whole course, so a rename of
 // the account (the reader thread) comes before or after it, never inside.
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -33,59 +33,6 @@ bool SameTradeBook(const SignalOrder& a, const SignalOrder& b) {
 }
 
 }  // namespace
-
-// ---- Opening limits ----
-
-void OpeningLimits::Load(std::int32_t openCounts, std::int32_t singleCounts, char forbidBack, char forbidOpen) {
-  MaxConsecutive = openCounts;
-  MaxPerBar = singleCounts;
-  ForbidReverse = forbidBack == 'Y' ? 1 : 0;
-  ForbidOpenAfterClose = forbidOpen == 'Y' ? 1 : 0;
-}
-
-std::int32_t OpeningLimits::Check(const SignalOrder& o) {
-  const bool opens = BookOpens(o.Offset), closes = BookCloses(o.Offset);
-  const bool sameBar = static_cast<std::int32_t>(o.BarIndex) == Bar;
-  if (MaxConsecutive > 0 && opens && LastOffset == 'O' && LastDirection == o.Direct && Consecutive >= MaxConsecutive)
-    return 1;
-  if (MaxPerBar > 0 && sameBar && opens &&
-      ((o.Direct == 'B' && BuysOnBar >= MaxPerBar) || (o.Direct == 'S' && SellsOnBar >= MaxPerBar)))
-    return 2;
-  if (ForbidReverse && sameBar && OpenedOnBar && closes) return 3;
-  if (ForbidOpenAfterClose && sameBar && ClosedOnBar && opens) return 4;
-  if (MaxConsecutive > 0) {
-    if (opens) {
-      Consecutive = LastOffset == 'O' && LastDirection == o.Direct ? Consecutive + 1 : 1;
-    } else if (closes) {
-      Consecutive = 0;
-    }
-  }
-  if (MaxPerBar > 0) {
-    if (!sameBar) BuysOnBar = SellsOnBar = 0;
-    if (opens && o.Direct == 'B') ++BuysOnBar;
-    if (opens && o.Direct == 'S') ++SellsOnBar;
-  }
-  if (ForbidReverse) OpenedOnBar = opens ? 1 : 0;
-  if (ForbidOpenAfterClose) ClosedOnBar = closes ? 1 : 0;
-  Bar = static_cast<std::int32_t>(o.BarIndex);
-  LastDirection = o.Direct;
-  LastOffset = o.Offset;
-  return 0;
-}
-
-void OpeningLimits::StartFrom(const SignalOrder& o) {
-  Bar = static_cast<std::int32_t>(o.BarIndex);
-  if (BookOpens(o.Offset)) {
-    ++Consecutive;
-    OpenedOnBar = 1;
-    LastDirection = o.Direct;
-    LastOffset = 'O';
-    if (o.Direct == 'B') ++BuysOnBar;
-    if (o.Direct == 'S') ++SellsOnBar;
-  } else {
-    ClosedOnBar = 1;
-  }
-}
 
 // ---- Cost formulas and funds ----
 
