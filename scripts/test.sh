@@ -443,8 +443,9 @@ tsan_tests+=";quantpipe_tests"
 # StrategyHost's core: the stop from two threads and from exit_callback, the
 # log thread, the pipe ends closing, and the test host process against
 # QuantLink's end, the snapshot and bar tables read while pushes replace them,
-# the trade store read while pushes, purges and renames write (fourteen
-# cases; the others carry race_skip).
+# the trade store read while pushes, purges and renames write, the order
+# requests, the order-insert answer and the account's switch while the
+# strategy books (seventeen cases; the others carry race_skip).
 tsan_tests+=";strategyhost_tests"
 # The Python strategy host: bars, quotes and the stop meeting the script, and
 # a raising exit_callback (the others carry race_skip).

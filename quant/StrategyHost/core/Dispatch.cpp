@@ -27,6 +27,7 @@ const std::vector<CStrategy::DispatchEntry>& CStrategy::DispatchTable() {
       {StrategyMsg::FundData, "FundData", &CStrategy::OnFundsFrame},
       {StrategyMsg::OrderAnswer, "OrderAnswer", &CStrategy::OnOrderFrame},
       {StrategyMsg::OrderPush, "OrderPush", &CStrategy::OnOrderFrame},
+      {StrategyMsg::OrderInsertAnswer, "OrderInsertAnswer", &CStrategy::OnOrderInsertFrame},
       {StrategyMsg::FillAnswer, "FillAnswer", &CStrategy::OnFillFrame},
       {StrategyMsg::FillPush, "FillPush", &CStrategy::OnFillFrame},
       {StrategyMsg::PositionAnswer, "PositionAnswer", &CStrategy::OnPositionFrame},
@@ -92,8 +93,7 @@ void CStrategy::OnConfig(const FrameHead& head, const std::uint8_t* body, std::u
   }
   SetTriggers(config_.TriggerWay, config_.TimeInterVal, config_.TimeValue, config_.TimeCount);
   SetRunPhase('P');
-  // The opening limits' load joins the simulated account's start here and
-  // after initialize.
+  LoadOpeningLimits();
   StartSimulatedAccount();
   api_.Run();
   std::uint32_t errorCode = 0;
@@ -126,6 +126,7 @@ void CStrategy::OnConfig(const FrameHead& head, const std::uint8_t* body, std::u
     defaultPeriod_ = config_.ContCount > 0 ? config_.ContValue[0].KLineSlice : 0;
   }
   SetTriggers(config_.TriggerWay, config_.TimeInterVal, config_.TimeValue, config_.TimeCount);
+  LoadOpeningLimits();
   StartSimulatedAccount();
   SetBatchMode(config_.BacktestWorker == 'Y');
   {

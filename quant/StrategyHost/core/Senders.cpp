@@ -32,6 +32,9 @@ bool DroppedInBatch(std::uint16_t id) {
     case StrategyMsg::TradeMark:
     case StrategyMsg::BarsDone:
     case StrategyMsg::StrategyPositions:
+    case StrategyMsg::OrderRequest:
+    case StrategyMsg::OrderModify:
+    case StrategyMsg::OrderCancel:
       return true;
     default:
       return false;

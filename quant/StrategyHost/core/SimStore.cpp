@@ -53,10 +53,27 @@ void CStrategy::ResetSimulatedAccount() {
     sim_.StrategyPositions.clear();
     sim_.DailyEquity.clear();
     sim_.TripResults.clear();
+    // Every run counts its openings from zero.
+    sim_.Limits.Clear();
     // Kept: the contract costs, the five period lists and the back-test
     // order copies.
   }
+  LoadOpeningLimits();
   StartSimulatedAccount();
+}
+
+void CStrategy::LoadOpeningLimits() {
+  std::int32_t openCounts, singleCounts;
+  char forbidBack, forbidOpen;
+  {
+    Lock lock(dataLock_);
+    openCounts = config_.OpenCounts;
+    singleCounts = config_.SingleCounts;
+    forbidBack = config_.ForbidBack;
+    forbidOpen = config_.ForbidOpen;
+  }
+  Lock lock(sim_.TradeLock);
+  sim_.Limits.Load(openCounts, singleCounts, forbidBack, forbidOpen);
 }
 
 ContractCost CStrategy::GetContractCost(const std::string& contract) {

@@ -26,6 +26,35 @@ struct EquityPoint {
 static_assert(sizeof(EquityPoint) == 76);
 #pragma pack(pop)
 
+// The opening limits of the configuration and the state they are checked
+// against: openings in a row in one direction, openings per bar and
+// direction, a close on a bar of an opening, an opening on a bar of a close.
+struct OpeningLimits {
+  std::int32_t MaxConsecutive = 0;  // 0: no limit
+  std::int32_t MaxPerBar = 0;       // 0: no limit
+  std::uint8_t ForbidReverse = 0;
+  std::uint8_t ForbidOpenAfterClose = 0;
+  std::int32_t Consecutive = 0;
+  std::int32_t Bar = 0;
+  std::int32_t BuysOnBar = 0;
+  std::int32_t SellsOnBar = 0;
+  std::uint8_t ClosedOnBar = 0;
+  std::uint8_t OpenedOnBar = 0;
+  char LastDirection = 0;
+  char LastOffset = 0;
+
+  // Copies the four settings; the state stays.
+  void Load(std::int32_t openCounts, std::int32_t singleCounts, char forbidBack, char forbidOpen);
+  // Every counter, flag and letter of the state cleared (the settings too).
+  void Clear() { *this = OpeningLimits{}; }
+  // 0 accepted (the state updated); 1 too many openings in a row, 2 too
+  // many on the bar in the direction, 3 a close on the bar of an opening,
+  // 4 an opening on the bar of a close (the state unchanged).
+  std::int32_t Check(const SignalOrder& order);
+  // The state started from the first order of a run, which is not checked.
+  void StartFrom(const SignalOrder& order);
+};
+
 struct SimAccount {
   SimAccount() = default;
   SimAccount(const SimAccount&) = delete;
@@ -58,6 +87,7 @@ struct SimAccount {
   std::uint32_t FlatRun = 0;
   std::uint32_t LongestFlatRun = 0;
   std::uint32_t FlatRunRaised = 0;
+  OpeningLimits Limits;
   std::recursive_mutex TradeLock;
   std::atomic<bool> Changed{false};  // a trade position changed since the last publication
 };

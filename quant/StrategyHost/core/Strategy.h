@@ -331,7 +331,11 @@ class CStrategy : public quant::PipeClient::TNotify, public quant::SplitOwner {
   // Peak, lowest, initial funds, equity, available funds and the equity at
   // the last round trip at the configuration's Balance.
   void StartSimulatedAccount();
+  // Between optimisation runs: the account, and the opening-limit state
+  // cleared before the limits are loaded again.
   void ResetSimulatedAccount();
+  // The configuration's four opening limits into the limits state.
+  void LoadOpeningLimits();
   ContractCost GetContractCost(const std::string& contract);
   void SetContractCost(const std::string& contract, const ContractCost* cost);
   // A booking's store of a trade position (under the trade lock; marks the
@@ -353,6 +357,83 @@ class CStrategy : public quant::PipeClient::TNotify, public quant::SplitOwner {
   // StrategyPositions (1120): rows of at most 100, then the closing frame.
   void SendStrategyPositions(std::vector<TradePosition> list);
   void RenameAccountInStore(const std::string& from, const std::string& to);
+
+  // ---- Simulated booking (strategy thread) ----
+  // Available funds of the newest equity point, else the initial funds.
+  double AvailableFunds();
+  bool BookSignalOrder(SignalOrder* order);
+  bool CheckCoverPosition(const SignalOrder& order);
+  bool HasFundsForFee(const std::string& contract, char offset, std::uint32_t qty, double price, double otherwise);
+  bool CanOpenWithFunds(const std::string& contract, std::uint32_t qty, double price);
+  // The whole opposite total when its closing fee is covered; 0 without a
+  // position record; -1 otherwise.
+  std::int64_t CoverableQty(const std::string& account, const std::string& contract, char side, std::uint32_t qty,
+                            double price, char hedge);
+  void AppendSignalFill(const SignalOrder& order);
+  // Over the opening fills of one account, contract, hedge and side.
+  void MatchCoverToOpens(const SignalOrder& order, std::uint64_t need, std::int64_t skip, char side,
+                         std::vector<FillMatch>* out);
+  double AvgPriceOfNewestOpens(const SignalOrder& order, std::uint64_t n, char side);
+  void UpdateTradePosition(const SignalOrder& order);
+  void UpdateStrategyPosition();
+  void UpdateTradeStatistics();
+  // A booking's log line (and its 'W' alert): written at once, or, while a
+  // match holds the trade lock, after the match has let it go, so that no
+  // send that waits for room in the pipe holds the lock the reader needs.
+  void BookingLog(const std::wstring& text, char level, bool alert = false);
+  // Fee of a quantity at a price by the offset ('O' opening, 'C'/'T'
+  // closing, else 0) and the margin of an opening.
+  static double FeeOf(const ContractCost& cost, char offset, std::uint32_t qty, double price);
+  static double MarginOf(const ContractCost& cost, std::uint32_t qty, double price);
+
+  // ---- Signals (strategy thread) ----
+  void Buy(const std::string& account, const std::string& contract, std::uint32_t qty, double price, bool cover,
+           char hedge);
+  void SellShort(const std::string& account, const std::string& contract, std::uint32_t qty, double price,
+                 bool cover, char hedge);
+  void BuyToCover(const std::string& account, const std::string& contract, std::uint32_t qty, double price,
+                  char coverOffset, char hedge, char orderType = '2');
+  void Sell(const std::string& account, const std::string& contract, std::uint32_t qty, double price,
+            char coverOffset, char hedge, char orderType = '2');
+  void PrepareOrderPrice(const std::string& contract, char side, std::uint32_t* qty, double* price);
+  void DefaultOrderQty(std::uint32_t* qty, double price);
+  struct CoverSplitEntry {
+    std::uint32_t Qty;
+    char Offset;
+  };
+  void SplitCoverQty(std::vector<CoverSplitEntry>* out, const std::string& account, const std::string& contract,
+                     std::uint32_t qty, char side, char hedge, char kind, bool useAccount);
+  void MarkTrade(const std::string& contract, char direct, char offset, std::uint64_t qty, double price);
+  double CalcStopPrice(char direct, double tick, const StopPointEntry& entry, const QuoteRecord& snapshot);
+
+  // ---- Live orders ----
+  // Results: 0 sent; -1 refused or not enabled; -2 not in phase 'C'; -3
+  // not one of the strategy's accounts; -5 trading stopped; -6 unknown
+  // contract. localNo: 21 bytes or null.
+  int SendOrder(QuantOrderReq* request, char* localNo);
+  int SendLiveOrder(const std::string& account, const std::string& contract, char orderType, char validType,
+                    char direct, char offset, char hedge, double price, std::uint32_t qty, char strategyType = 'N',
+                    char triggerMode = 'N', char triggerCondition = 'N', double triggerPrice = 0,
+                    const std::string& remark = {}, char* localNo = nullptr);
+  bool MatchSignal(const std::string& account, const std::string& contract, char orderType, char validType,
+                   char direct, char offset, char hedge, double price, std::uint32_t qty);
+  // The request number, or -1, -2, -5, -6 (final state), -7 (unknown order).
+  std::int64_t ModifyOrder(std::uint32_t orderId, std::uint32_t qty, double price, char* localNo);
+  void SendDeleteOrder(std::uint32_t orderId);
+  void DeleteAllOrders(const std::string& account, const std::string& contract);
+  std::string GetSymbolName(const std::string& contract);
+  void SendOrderNotice(const std::string& account, const std::string& contract, char direct, char offset,
+                       double price, std::uint32_t qty, const char* localNo);
+  // "%d-%d" of the strategy id and the next local order number.
+  std::string NextLocalOrderNo();
+  bool TradingStopped() const { return tradeStopped_.load(); }
+  void SetTradingStopped(bool stopped) { tradeStopped_.store(stopped); }
+  // Plays a sound of the installation's SharedServices folder; false when
+  // it cannot be played.
+  bool PlayOrderSound(const char* fileName);
+  bool IsStrategyAccount(const std::string& account);
+  // OrderInsertAnswer (822).
+  void OnOrderInsertFrame(const FrameHead& head, const std::uint8_t* body, std::uint32_t bodyLength);
 
   // ---- Exchange states, sessions, fees and triggers ----
   // key null: the default contract's commodity (exchange with byExchange).
@@ -440,6 +521,14 @@ class CStrategy : public quant::PipeClient::TNotify, public quant::SplitOwner {
   std::atomic<std::uint32_t> timeCount_{0};
   std::atomic<std::uint32_t> timeValue_[10] = {};
   std::atomic<std::uint32_t> requestCounter_{0};
+  std::atomic<std::uint32_t> localOrderCounter_{0};
+  std::atomic<bool> tradeStopped_{false};
+  struct DeferredLine {
+    std::wstring Text;
+    char Level;
+    bool Alert;
+  };
+  std::vector<DeferredLine>* deferredLines_ = nullptr;  // under sim_.TradeLock
   std::atomic<int> flushes_{0};
   StrategyConfig config_;
   StrategyConfig receivedConfig_;

@@ -465,6 +465,102 @@ bool ScriptedStrategyApi::RunOp(const std::string& line) {
     e.SendStrategyPositions(std::move(list));
   } else if (op == "HeldRecords") {
     result = std::to_string(e.HeldRecords());
+  } else if (op == "Buy" || op == "SellShort") {
+    // <account> <contract> <qty> <price> <cover 0|1> <hedge>
+    std::string a = Arg(rest), c = Arg(rest);
+    auto qty = static_cast<std::uint32_t>(std::strtoul(Word(rest).c_str(), nullptr, 10));
+    double price = std::atof(Word(rest).c_str());
+    bool cover = std::atoi(Word(rest).c_str()) != 0;
+    char hedge = Letter(rest);
+    if (op == "Buy") {
+      e.Buy(a, c, qty, price, cover, hedge);
+    } else {
+      e.SellShort(a, c, qty, price, cover, hedge);
+    }
+  } else if (op == "BuyToCover" || op == "Sell") {
+    // <account> <contract> <qty> <price> <cover offset> <hedge> [<order type>]
+    std::string a = Arg(rest), c = Arg(rest);
+    auto qty = static_cast<std::uint32_t>(std::strtoul(Word(rest).c_str(), nullptr, 10));
+    double price = std::atof(Word(rest).c_str());
+    char offset = Letter(rest), hedge = Letter(rest), type = Letter(rest);
+    if (!type) type = '2';
+    if (op == "BuyToCover") {
+      e.BuyToCover(a, c, qty, price, offset, hedge, type);
+    } else {
+      e.Sell(a, c, qty, price, offset, hedge, type);
+    }
+  } else if (op == "SendOrder") {
+    // <account> <contract> <type> <direct> <offset> <hedge> <price> <qty>: "<result> <local no>"
+    QuantOrderReq r;
+    std::memset(&r, 0, sizeof r);
+    quant::CopyText(r.UserNo, sizeof r.UserNo, Arg(rest));
+    quant::CopyText(r.Cont, sizeof r.Cont, Arg(rest));
+    r.OrderType = Letter(rest);
+    r.ValidType = '0';
+    r.Direct = Letter(rest);
+    r.Offset = Letter(rest);
+    r.Hedge = Letter(rest);
+    r.OrderPrice = std::atof(Word(rest).c_str());
+    r.OrderQty = static_cast<std::uint32_t>(std::strtoul(Word(rest).c_str(), nullptr, 10));
+    r.StrategyType = 'N';
+    r.TriggerMode = 'N';
+    r.TriggerCondition = 'N';
+    char no[21] = {};
+    int code = e.SendOrder(&r, no);
+    result = std::to_string(code) + " " + (no[0] ? no : "-");
+  } else if (op == "ModifyOrder") {
+    // <order id> <qty> <price>: "<result> <local no>"
+    auto id = static_cast<std::uint32_t>(std::strtoul(Word(rest).c_str(), nullptr, 10));
+    auto qty = static_cast<std::uint32_t>(std::strtoul(Word(rest).c_str(), nullptr, 10));
+    double price = std::atof(Word(rest).c_str());
+    char no[21] = {};
+    long long code = e.ModifyOrder(id, qty, price, no);
+    result = std::to_string(code) + " " + (no[0] ? no : "-");
+  } else if (op == "DeleteOrder") {
+    // The script's single cancel: refused while trading is stopped.
+    auto id = static_cast<std::uint32_t>(std::strtoul(Word(rest).c_str(), nullptr, 10));
+    if (e.TradingStopped()) {
+      result = "stopped";
+    } else {
+      e.SendDeleteOrder(id);
+    }
+  } else if (op == "DeleteAllOrders") {
+    std::string a = Arg(rest);
+    e.DeleteAllOrders(a, Arg(rest));
+  } else if (op == "StopTrade") {
+    e.SetTradingStopped(true);
+  } else if (op == "StartTrade") {
+    e.SetTradingStopped(false);
+  } else if (op == "SymbolName") {
+    result = "[" + e.GetSymbolName(Arg(rest)) + "]";
+  } else if (op == "Position") {
+    // <account> <contract> <hedge>: the simulated trade position.
+    std::string a = Arg(rest), c = Arg(rest);
+    char h = Letter(rest);
+    TradePosition p;
+    result = e.FindTradePosition(a, c, h, &p)
+                 ? quant::FormatString("long %llu/%llu %g short %llu/%llu %g", (unsigned long long)p.LongTodayQty,
+                                       (unsigned long long)p.LongQty, p.LongPrice, (unsigned long long)p.ShortTodayQty,
+                                       (unsigned long long)p.ShortQty, p.ShortPrice)
+                 : "none";
+  } else if (op == "Fills") {
+    // The journal: "<id><direct><offset> <qty>@<price> rem=<n> profit=<close profit>" each.
+    std::lock_guard<std::recursive_mutex> lock(e.Sim().TradeLock);
+    result = std::to_string(e.Sim().Journal.size());
+    for (const SignalFill& f : e.Sim().Journal)
+      result += quant::FormatString(" [%u%c%c %llu@%g rem=%llu profit=%g %s]", f.Order.OrderId, f.Order.Direct,
+                                    f.Order.Offset, (unsigned long long)f.Order.Qty, f.Order.Price,
+                                    (unsigned long long)f.OpenRemainder, f.CoverProfit,
+                                    Text(f.Order.UserNo, sizeof f.Order.UserNo).c_str());
+    // The closes' matches: "<index>:<qty>" each after the fill.
+    for (const SignalFill& f : e.Sim().Journal)
+      for (std::uint64_t m = 0; m < f.MatchCount; ++m)
+        result += quant::FormatString(" %u>%u:%llu", f.Order.OrderId, f.Matches[m].OpenIndex,
+                                      (unsigned long long)f.Matches[m].Qty);
+  } else if (op == "ResetSimulatedAccount") {
+    e.ResetSimulatedAccount();
+  } else if (op == "SetRunPhase") {
+    e.SetRunPhase(Letter(rest));
   } else if (op == "unload") {
     e.RequestStrategyStop(StrategyMsg::UnloadRequest);
   } else if (op == "reload") {
