@@ -89,6 +89,24 @@ class Chain : public ::testing::Test {
     return text;
   }
 
+  // The shipped start's login window as a trader uses it: a click on the
+  // password box, the password typed, a click on the login button; then the
+  // main window shown on page 1. The login's start-up queries go a second
+  // apart and the whole chain runs under the sanitizers: the installation's
+  // own minute for it.
+  void LogInThroughTheWindow(const std::string& password = "sim123456") {
+    const std::string window = AskUntil("ld window", "ld window",
+                                        [](const std::string& l) { return l.find("open panel 0") != std::string::npos; });
+    ASSERT_NE(window.find("open panel 0"), std::string::npos) << Recent();
+    EXPECT_EQ(Ask("ld click 259 253", "ld click"), "ld click sent");
+    EXPECT_EQ(Ask("ld text " + password, "ld text"), "ld text sent");
+    EXPECT_EQ(Ask("ld click 327 349", "ld click"), "ld click sent");
+    EXPECT_EQ(AskUntil("mainstate", "mainstate",
+                       [](const std::string& l) { return l.rfind("mainstate shown 1", 0) == 0; }, 600),
+              "mainstate shown 1 page 1")
+        << Recent() << inst.Logs();
+  }
+
   // Logs `user` in through ClientLink and waits for its 0x3006 state 8.
   // Returns the login's sign (hex, as the probe writes it), empty when the
   // login never became ready.

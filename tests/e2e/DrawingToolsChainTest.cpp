@@ -38,8 +38,6 @@ void ShippedStart(e2e::Installation& inst) {
   // As shipped: the login window first.
   fs::remove(inst.root() / "config/MainShell/Options.ini");
   ::setenv("KORVANE_PROBE_PLAIN", "1", 1);
-  if (const char* display = std::getenv("DISPLAY"); display != nullptr && *display != '\0')
-    ::setenv("SDL_VIDEODRIVER", "x11", 1);
 }
 
 std::vector<int> Numbers(const std::string& text) {
@@ -124,19 +122,7 @@ class DrawingToolsChain : public e2e::Chain {
     EXPECT_EQ(Ask("winpng " + path.string(), "winpng"), "winpng 1");
     std::cerr << "picture: " << path.string() << "\n";
   }
-  void LogIn() {
-    const std::string window = AskUntil("ld window", "ld window",
-                                        [](const std::string& l) { return l.find("open panel 0") != std::string::npos; });
-    ASSERT_NE(window.find("open panel 0"), std::string::npos) << Recent();
-    EXPECT_EQ(Ask("ld click 259 253", "ld click"), "ld click sent");
-    EXPECT_EQ(Ask("ld text sim123456", "ld text"), "ld text sent");
-    EXPECT_EQ(Ask("ld click 327 349", "ld click"), "ld click sent");
-    // The login's start-up queries go a second apart and the whole chain
-    // runs under the sanitizers: the installation's own minute for it.
-    EXPECT_EQ(AskUntil("mainstate", "mainstate",
-                       [](const std::string& l) { return l.rfind("mainstate shown 1", 0) == 0; }, 600),
-              "mainstate shown 1 page 1");
-  }
+  void LogIn() { LogInThroughTheWindow(); }
   // The tool button whose caption ends with `caption`, as the main window
   // shows it: its rectangle, or empty when it is hidden or missing.
   std::vector<int> ShownButton(const std::string& caption) {

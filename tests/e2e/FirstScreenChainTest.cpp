@@ -35,8 +35,6 @@ using platform::gfx::Bitmap;
 void ShippedStart(e2e::Installation& inst) {
   fs::remove(inst.root() / "config/MainShell/Options.ini");
   ::setenv("KORVANE_PROBE_PLAIN", "1", 1);
-  if (const char* display = std::getenv("DISPLAY"); display != nullptr && *display != '\0')
-    ::setenv("SDL_VIDEODRIVER", "x11", 1);
   inst.UsePluginBuild("TradeViews", TRADEVIEWS_CHAIN_PLUGIN);
 }
 
@@ -76,19 +74,7 @@ class FirstScreenChain : public e2e::Chain {
     std::cerr << "picture: " << path.string() << "\n";
     return Bitmap::FromPngFile(path.string());
   }
-  void LogIn() {
-    const std::string window = AskUntil("ld window", "ld window",
-                                        [](const std::string& l) { return l.find("open panel 0") != std::string::npos; });
-    ASSERT_NE(window.find("open panel 0"), std::string::npos) << Recent();
-    EXPECT_EQ(Ask("ld click 259 253", "ld click"), "ld click sent");
-    EXPECT_EQ(Ask("ld text sim123456", "ld text"), "ld text sent");
-    EXPECT_EQ(Ask("ld click 327 349", "ld click"), "ld click sent");
-    // The login's start-up queries go a second apart and the whole chain
-    // runs under the sanitizers: the installation's own minute for it.
-    EXPECT_EQ(AskUntil("mainstate", "mainstate",
-                       [](const std::string& l) { return l.rfind("mainstate shown 1", 0) == 0; }, 600),
-              "mainstate shown 1 page 1");
-  }
+  void LogIn() { LogInThroughTheWindow(); }
   // The order list of a page-2 frame class as an order slot.
   std::string OrderSlot(const std::string& frameClass) {
     const std::string made = AskUntil("tv orderframe 2 " + frameClass, "tv ",
