@@ -39,6 +39,16 @@ bool KeepsZeroPrice(char type) {
   return type != 0 && std::strchr("DEGMSUmsy", type) != nullptr;
 }
 
+// A close of `lq` lots of a position with `yesterday` and `today` lots:
+// yesterday's lots first ('C'), then today's ('T'), never more than there is.
+std::vector<CStrategy::CoverSplitEntry> YesterdayFirst(std::uint64_t yesterday, std::uint64_t today,
+                                                       std::uint32_t lq) {
+  if (yesterday >= lq) return {{lq, 'C'}};
+  if (yesterday + today >= lq)
+    return {{static_cast<std::uint32_t>(yesterday), 'C'}, {static_cast<std::uint32_t>(lq - yesterday), 'T'}};
+  return {{static_cast<std::uint32_t>(yesterday), 'C'}, {static_cast<std::uint32_t>(today), 'T'}};
+}
+
 }  // namespace
 
 // ---- Signals ----
@@ -233,16 +243,8 @@ void CStrategy::Buy(const std::string& accountText, const std::string& contractT
         if (c->CoverMode == 'T') {
           TradePosition p;
           if (FindTradePosition(account, contract, hedge, &p)) {
-            const std::uint64_t total = p.ShortQty, t = p.ShortTodayQty, y = total - std::min(t, total);
-            if (y >= lq) {
-              split.push_back({lq, 'C'});
-            } else if (y + t >= lq) {
-              split.push_back({static_cast<std::uint32_t>(y), 'C'});
-              split.push_back({static_cast<std::uint32_t>(lq - y), 'T'});
-            } else {
-              split.push_back({static_cast<std::uint32_t>(y), 'C'});
-              split.push_back({static_cast<std::uint32_t>(t), 'T'});
-            }
+            const std::uint64_t total = p.ShortQty, today = p.ShortTodayQty;
+            split = YesterdayFirst(total - std::min(today, total), today, lq);
           }
         } else {
           split.push_back({lq, 'C'});
@@ -317,16 +319,8 @@ void CStrategy::SellShort(const std::string& accountText, const std::string& con
         if (c->CoverMode == 'T') {
           TradePosition p;
           if (FindTradePosition(account, contract, hedge, &p)) {
-            const std::uint64_t total = p.LongQty, t = p.LongTodayQty, y = total - std::min(t, total);
-            if (y >= lq) {
-              split.push_back({lq, 'C'});
-            } else if (y + t >= lq) {
-              split.push_back({static_cast<std::uint32_t>(y), 'C'});
-              split.push_back({static_cast<std::uint32_t>(lq - y), 'T'});
-            } else {
-              split.push_back({static_cast<std::uint32_t>(y), 'C'});
-              split.push_back({static_cast<std::uint32_t>(t), 'T'});
-            }
+            const std::uint64_t total = p.LongQty, today = p.LongTodayQty;
+            split = YesterdayFirst(total - std::min(today, total), today, lq);
           }
         } else {
           split.push_back({lq, 'C'});

@@ -16,28 +16,12 @@
 #include "FakeFuncPanels.h"
 #include "Globals.h"
 #include "LangTable.h"
+#include "TableLangPack.h"
 #include "korvane/LangPackApi.h"
 
 namespace autoorder_code_edit_test {
 
-class TableLangPack final : public ILangPack {
- public:
-  explicit TableLangPack(const runtime::LangTable& table) : table_(table) {}
-  bool SetModule(const wchar_t* section) override {
-    base_ = table_.SectionBase(section);
-    return base_ != -1;
-  }
-  int GetLangId() override { return table_.languageId(); }
-  int GetLangType() override { return table_.languageType(); }
-  const wchar_t* GetLangName() override { return table_.languageName(); }
-  const wchar_t* GetString(int id, int type) override { return table_.Text(base_, id, type); }
-  int LangIdToType(int id) override { return id == 1028 ? 1 : id == 1033 ? 2 : 0; }
-  int LangTypeToId(int type) override { return type == 1 ? 1028 : type == 2 ? 1033 : 2052; }
-
- private:
-  const runtime::LangTable& table_;
-  int base_ = -1;
-};
+using autoorder_test::TableLangPack;
 
 class MainFormShell final : public korvane::stubs::IMainShellApiStub {
  public:
