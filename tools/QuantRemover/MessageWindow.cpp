@@ -65,20 +65,16 @@ void DrawMessage(gfx::RenderTarget& target, const MessageTexts& texts, std::uint
 struct MessageWindow::State {
   std::unique_ptr<gfx::RenderTarget> target;
   std::unique_ptr<win::Window> window;
-  bool started = false, pressedOnOk = false, answered = false;
+  bool pressedOnOk = false, answered = false;
 };
 
 MessageWindow::MessageWindow() : state_(std::make_unique<State>()) {}
 
-MessageWindow::~MessageWindow() {
-  state_->window.reset();
-  if (state_->started) win::Shutdown();
-}
+MessageWindow::~MessageWindow() { state_->window.reset(); }
 
 bool MessageWindow::Open(const MessageTexts& texts, std::uint16_t language) {
   State& s = *state_;
   if (s.window || !win::Startup()) return false;
-  s.started = true;
   win::WindowParams params;
   params.title = texts.caption;
   params.width = kMessageWidth;
@@ -137,10 +133,13 @@ bool MessageWindow::Step(int timeoutMs) {
 win::Window* MessageWindow::Window() const { return state_->window.get(); }
 
 bool ShowMessageWindow(const MessageTexts& texts, std::uint16_t language) {
-  MessageWindow window;
-  if (!window.Open(texts, language)) return false;
-  while (window.Step()) {
+  {
+    MessageWindow window;
+    if (!window.Open(texts, language)) return false;
+    while (window.Step()) {
+    }
   }
+  win::Shutdown();
   return true;
 }
 

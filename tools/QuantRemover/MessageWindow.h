@@ -37,8 +37,8 @@ class MessageWindow {
   ~MessageWindow();
   MessageWindow(const MessageWindow&) = delete;
   MessageWindow& operator=(const MessageWindow&) = delete;
-  // Starts the display and shows the window: false, showing nothing, when
-  // no display can be opened.
+  // Starts the display (it stays started for the process) and shows the
+  // window: false, showing nothing, when no display can be opened.
   bool Open(const MessageTexts& texts, std::uint16_t language);
   // Waits up to timeoutMs (-1: no limit) for the next message and handles
   // it; false once the trader has answered (or the window is not open).
@@ -50,7 +50,8 @@ class MessageWindow {
   std::unique_ptr<State> state_;
 };
 
-// Open, then Step until answered. False when no display can be opened.
+// Open, then Step until answered, then the display closed. False when no
+// display can be opened.
 bool ShowMessageWindow(const MessageTexts& texts, std::uint16_t language);
 
 // The window, or the text on standard output without a display.

@@ -185,7 +185,16 @@ TEST_F(X11Desktop, TheTitleAndTheClassHintNameEachWindowForTheWindowManager) {
     ::Window xw = Find(std::string(title.begin(), title.end()));
     ASSERT_NE(xw, 0u) << k.resName;
     w->SetTitle(L"闪电下单");
-    EXPECT_EQ(NetName(xw), "\xE9\x97\xAA\xE7\x94\xB5\xE4\xB8\x8B\xE5\x8D\x95") << k.resName;
+    // SDL's own connection sends the name when it next talks to the server:
+    // the loop turns until the server holds it (5 s at most).
+    const std::string want = "\xE9\x97\xAA\xE7\x94\xB5\xE4\xB8\x8B\xE5\x8D\x95";
+    for (int i = 0; i < 500 && NetName(xw) != want; ++i) {
+      Message m;
+      while (PeekMessage(m)) {
+      }
+      WaitMessage(10);
+    }
+    EXPECT_EQ(NetName(xw), want) << k.resName;
     XClassHint hint{};
     ASSERT_NE(XGetClassHint(x_, xw, &hint), 0) << k.resName;
     EXPECT_STREQ(hint.res_name, k.resName);

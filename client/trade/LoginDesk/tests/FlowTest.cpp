@@ -18,6 +18,7 @@
 #include "Globals.h"
 #include "LoginDeskFixture.h"
 #include "LoginLogic.h"
+#include "TestForms.h"
 #include "Startup.h"
 #include "platform/Codepage.h"
 
