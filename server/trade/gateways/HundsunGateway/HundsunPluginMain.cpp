@@ -21,17 +21,9 @@ KORVANE_EXPORT int OnPluginLoad(int languageId) {
 }
 
 KORVANE_EXPORT int OnPluginInit(TModuleLoaderApi* loader) {
-  try {
-    g_loader = loader;
-    std::string program = gateway::program_dir_of_plugin(&g_loader);
-    if (!program.empty()) gateway::set_exe_dir(program);
-    std::string error;
-    if (!ufx::load_t2(gateway::exe_path("plugins/HundsunGateway/"), &error))
-      std::fprintf(stderr, "HundsunGateway: T2 SDK not loaded: %s\n", error.c_str());
-  } catch (...) {
-    std::fprintf(stderr, "HundsunGateway: load failed\n");
-  }
-  return 0;
+  return gateway::init_gateway_plugin(
+      loader, &g_loader, "HundsunGateway", "T2 SDK",
+      [](std::string* error) { return ufx::load_t2(gateway::exe_path("plugins/HundsunGateway/"), error); }, false);
 }
 
 KORVANE_EXPORT void* CreatePluginApi(const wchar_t*) {

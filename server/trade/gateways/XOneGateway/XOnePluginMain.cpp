@@ -21,16 +21,8 @@ KORVANE_EXPORT int OnPluginLoad(int languageId) {
 }
 
 KORVANE_EXPORT int OnPluginInit(TModuleLoaderApi* loader) {
-  try {
-    g_loader = loader;
-    std::string program = gateway::program_dir_of_plugin(&g_loader);
-    if (!program.empty()) gateway::set_exe_dir(program);
-    // The hub is asked for only to see that it is there.
-    if (loader != nullptr) (void)loader->CreatePluginApi(L"NativeGateway", L"9.x.0.1");
-  } catch (...) {
-    std::fprintf(stderr, "XOneGateway: init failed\n");
-  }
-  return 0;
+  // The hub is asked for only to see that it is there.
+  return gateway::init_gateway_plugin(loader, &g_loader, "XOneGateway", "", {}, true);
 }
 
 KORVANE_EXPORT void* CreatePluginApi(const wchar_t*) {

@@ -29,19 +29,14 @@ KORVANE_EXPORT int OnPluginLoad(int languageId) {
 }
 
 KORVANE_EXPORT int OnPluginInit(TModuleLoaderApi* loader) {
-  try {
-    g_loader = loader;
-    std::string program = gateway::program_dir_of_plugin(&g_loader);
-    if (!program.empty()) gateway::set_exe_dir(program);
-    std::string error;
-    std::string library = gateway::exe_path(std::string("plugins/") + kBuild.pluginName + "/" + kBuild.libraryFile);
-    if (!ctp::load_trader_library(library, &error))
-      std::fprintf(stderr, "%s: broker library not loaded: %s\n", kBuild.pluginName, error.c_str());
-    if (loader != nullptr) loader->CreatePluginApi(L"NativeGateway", L"9.x.0.1");
-  } catch (...) {
-    std::fprintf(stderr, "%s: load failed\n", kBuild.pluginName);
-  }
-  return 0;
+  return gateway::init_gateway_plugin(loader, &g_loader, kBuild.pluginName, "broker library",
+                                      [](std::string* error) {
+                                        return ctp::load_trader_library(
+                                            gateway::exe_path(std::string("plugins/") + kBuild.pluginName + "/" +
+                                                              kBuild.libraryFile),
+                                            error);
+                                      },
+                                      true);
 }
 
 KORVANE_EXPORT void* CreatePluginApi(const wchar_t*) {

@@ -21,18 +21,12 @@ KORVANE_EXPORT int OnPluginLoad(int languageId) {
 }
 
 KORVANE_EXPORT int OnPluginInit(TModuleLoaderApi* loader) {
-  try {
-    g_loader = loader;
-    std::string program = gateway::program_dir_of_plugin(&g_loader);
-    if (!program.empty()) gateway::set_exe_dir(program);
-    std::string error;
-    if (!ctpetf::load_trader_library(gateway::exe_path("plugins/CtpEtfGateway/thosttraderapi_etf.so"), &error))
-      std::fprintf(stderr, "CtpEtfGateway: broker library not loaded: %s\n", error.c_str());
-    if (loader != nullptr) loader->CreatePluginApi(L"NativeGateway", L"9.x.0.1");
-  } catch (...) {
-    std::fprintf(stderr, "CtpEtfGateway: load failed\n");
-  }
-  return 0;
+  return gateway::init_gateway_plugin(
+      loader, &g_loader, "CtpEtfGateway", "broker library",
+      [](std::string* error) {
+        return ctpetf::load_trader_library(gateway::exe_path("plugins/CtpEtfGateway/thosttraderapi_etf.so"), error);
+      },
+      true);
 }
 
 KORVANE_EXPORT void* CreatePluginApi(const wchar_t*) {

@@ -77,6 +77,21 @@ std::string program_dir_of_plugin(const void* address) {
   return path + "/";
 }
 
+int init_gateway_plugin(TModuleLoaderApi* loader, TModuleLoaderApi** kept, const char* plugin, const char* what,
+                        const std::function<bool(std::string* error)>& loadKit, bool askHub) {
+  try {
+    *kept = loader;
+    const std::string program = program_dir_of_plugin(kept);
+    if (!program.empty()) set_exe_dir(program);
+    std::string error;
+    if (loadKit && !loadKit(&error)) std::fprintf(stderr, "%s: %s not loaded: %s\n", plugin, what, error.c_str());
+    if (askHub && loader != nullptr) (void)loader->CreatePluginApi(L"NativeGateway", L"9.x.0.1");
+  } catch (...) {
+    std::fprintf(stderr, "%s: load failed\n", plugin);
+  }
+  return 0;
+}
+
 int RawTradeApi::login_status() const { return korvane::LoadLoginStatus(login_); }
 
 void RawTradeApi::set_login_status(int status) { korvane::StoreLoginStatus(login_, status); }

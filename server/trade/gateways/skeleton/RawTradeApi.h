@@ -4,9 +4,11 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "korvane/LogApi.h"
+#include "korvane/PluginApi.h"
 #include "korvane/RawTradeApi.h"
 
 namespace gateway {
@@ -27,6 +29,15 @@ std::string module_name_of(const void* address);
 // The address is one of the plug-in's own (a variable local to its entry
 // object), so that it names that plug-in's file and no other's.
 std::string program_dir_of_plugin(const void* address);
+
+// The body of a gateway plug-in's OnPluginInit: keeps the loader in *kept (a
+// variable of the plug-in's own, which also names its file), sets exe_dir
+// to its installation, loads the broker's kit (`loadKit`, false with the
+// reason: a line on stderr naming `what`), and with `askHub` asks the loader
+// for NativeGateway once, to see that the hub is there. No exception leaves
+// it; always 0.
+int init_gateway_plugin(TModuleLoaderApi* loader, TModuleLoaderApi** kept, const char* plugin, const char* what,
+                        const std::function<bool(std::string* error)>& loadKit, bool askHub);
 
 class RawTradeApi : public IRawTradeApi {
  public:
