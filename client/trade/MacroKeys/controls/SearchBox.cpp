@@ -41,9 +41,7 @@ std::wstring TEdit::Text() const {
 
 void TEdit::MsgDraw(void* renderTarget) {
   VCEdit::MsgDraw(renderTarget);
-  wchar_t tip[64] = {};
-  GetTipText(tip, 64);
-  if (!Text().empty() || tip[0] == 0 || IsFocus()) return;
+  if (!Text().empty() || tip_.empty() || IsFocus()) return;
   float w = 0, h = 0;
   GetSize(w, h);
   D3DCOLORVALUE back{}, tipColour{};
@@ -52,7 +50,7 @@ void TEdit::MsgDraw(void* renderTarget) {
   korvane::kit::TPainter painter(renderTarget);
   painter.FillRect({1, 1, w - 1, h - 1}, back);
   painter.untrimmed = false;
-  painter.DrawText(tip, {4, 0, w, h}, tipColour, GetTxtFormat(), 0, 2);
+  painter.DrawText(tip_.c_str(), {4, 0, w, h}, tipColour, GetTxtFormat(), 0, 2);
 }
 
 void TEdit::MsgKeyDown(unsigned char& vkey, unsigned int& flags) {
@@ -259,15 +257,20 @@ void TListCtrl::MsgDraw(void* renderTarget) {
     if (selected) painter.FillRect(row, hover_);
     const D3DCOLORVALUE& text = hovered || selected ? pressed : normal;
     const std::string shown = ShownKeyOf(r);
-    char column[128];
-    if (r.Kind == korvane::kMacroContract || r.Kind == korvane::kMacroStock) {
-      std::snprintf(column, sizeof column, "%-22s%-8s", shown.c_str(), FieldText(r.Tag, sizeof r.Tag).c_str());
-    } else {
-      std::snprintf(column, sizeof column, "%-22s", shown.c_str());
-    }
+    char column[64];
+    std::snprintf(column, sizeof column, "%-22s", shown.c_str());
     painter.untrimmed = false;
     painter.DrawText(platform::ToWide(column).c_str(), {row.left + 5, row.top, row.right, row.bottom}, text,
                      GetTxtFormat(), 0, 2);
+    if (r.Kind == korvane::kMacroContract || r.Kind == korvane::kMacroStock) {
+      // "%-22s%-8s" on the fixed-pitch grid of the ASCII half-width cells,
+      // whatever the pitch of the font the system gives for SimSun.
+      const float cells = korvane::kit::MeasureText(std::wstring(22, L'0').c_str(), GetTxtFormat()).width - 3;
+      char tag[16];
+      std::snprintf(tag, sizeof tag, "%-8s", FieldText(r.Tag, sizeof r.Tag).c_str());
+      painter.DrawText(platform::ToWide(tag).c_str(), {row.left + 5 + cells, row.top, row.right, row.bottom}, text,
+                       GetTxtFormat(), 0, 2);
+    }
     if (IsMainContract(r) && icons != nullptr) {
       const float x = row.left + 5 + korvane::kit::MeasureText(platform::ToWide(shown).c_str(), GetTxtFormat()).width;
       const float y = top + (static_cast<float>(rowHeight_) - 12) / 2;
@@ -292,7 +295,7 @@ TSearchBox::TSearchBox() {
   edit_->SetCharCase(VC_CHAR_CASE_UPPER);
   edit_->SetPasteEnable(0);
   edit_->SetMaxLength(25);
-  edit_->SetTipText(Globals().language == 1033 ? L"Search" : L"请输入内容");
+  edit_->SetTip(Globals().language == 1033 ? L"Search" : L"请输入内容");
   edit_->SetOwnerKey(this, &TSearchBox::OnKey);
   edit_->SetOnMouseWheel(self, static_cast<VCOnMouseWheel>(&TSearchBox::OnEditWheel));
   edit_->SetOnKillFocus(self, static_cast<VCOnNotify>(&TSearchBox::OnFocusLost));

@@ -18,6 +18,11 @@ class TEdit final : public VCEdit {
   using OwnerKey = void (*)(void* owner, TEdit* edit, unsigned code);
   void SetOwnerKey(void* owner, OwnerKey callback) { owner_ = owner, ownerKey_ = callback; }
   std::wstring Text() const;
+  // Shown while the edit is empty and unfocused. Drawn by the edit itself
+  // at its own place (the toolkit's tip would be laid out for the size the
+  // edit had when the tip was set).
+  void SetTip(const std::wstring& tip) { tip_ = tip; }
+  const std::wstring& Tip() const { return tip_; }
 
  protected:
   void MsgDraw(void* renderTarget) override;
@@ -29,6 +34,7 @@ class TEdit final : public VCEdit {
  private:
   void* owner_ = nullptr;
   OwnerKey ownerKey_ = nullptr;
+  std::wstring tip_;
 };
 
 class TListCtrl final : public VCPanel {

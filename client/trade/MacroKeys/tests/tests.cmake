@@ -8,5 +8,5 @@ korvane_test(macrokeys_tests LABELS MacroKeys
   SOURCES ${macrokeys_test_sources} ${CMAKE_SOURCE_DIR}/gui/base/tests/TestForms.cpp ${MACROKEYS_TEST_STUBS}
   LIBS macrokeys_core clientlink_fake mainshell_core korvane_controlkit VornCtrl VornLib korvane_platform pthread
   DEPENDS korvane_iconfont MacroKeys)
-target_include_directories(macrokeys_tests PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/tests
+target_include_directories(macrokeys_tests PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/tests ${CMAKE_CURRENT_BINARY_DIR}/generated
   ${CMAKE_SOURCE_DIR}/gui/base ${CMAKE_SOURCE_DIR}/gui/base/tests ${CMAKE_SOURCE_DIR}/shell/MainShell)
