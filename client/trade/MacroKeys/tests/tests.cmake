@@ -10,3 +10,12 @@ korvane_test(macrokeys_tests LABELS MacroKeys
   DEPENDS korvane_iconfont MacroKeys)
 target_include_directories(macrokeys_tests PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/tests ${CMAKE_CURRENT_BINARY_DIR}/generated
   ${CMAKE_SOURCE_DIR}/gui/base ${CMAKE_SOURCE_DIR}/gui/base/tests ${CMAKE_SOURCE_DIR}/shell/MainShell)
+# Under the race detector: the load thread started from the ClientLink
+# fake's thread and published to the UI thread (first by the ready flag,
+# later through the hidden form), and the catalogue's use after it.
+korvane_race_cases(macrokeys_tests
+  QuickDataTest.BeforeTheFirstQuoteReadyEveryOperationAnswersNothing
+  QuickDataTest.AnAddedMacroIsInTheCatalogueTheUsersFileAndTheKeyMap
+  QuickDataTest.ASecondQuoteReadyAfterALoadWithContractsStartsNothing
+  QuickDataTest.AQuoteReadyAfterALoadWithoutContractsLoadsAgain
+  QuickDataTest.AUtf8KeyAddedAndDeletedAsUtf8IsGoneEverywhere)
