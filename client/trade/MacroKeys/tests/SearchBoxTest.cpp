@@ -93,10 +93,20 @@ TEST_F(SearchBoxTest, TypingIsUpperCaseWithoutSpacesAndPasteAtMostTwentyFiveChar
   ASSERT_EQ(SearchBoxProbe::Rows(List()), 3);  // two futures and an option
   Shot(mainForm_, "typed-cu23");
   Shot(SearchBoxProbe::Popup(Box()), "popup-cu23");
-  vorntest::KeyDown(mainForm_, 0x11);  // Ctrl+V does nothing
+  // Ctrl+V does nothing, with a text on the clipboard.
+  platform::window::SetClipboardText(L"AG2312");
+  vorntest::KeyDown(mainForm_, 0x11);
   Key('V');
   vorntest::KeyUp(mainForm_, 0x11);
   EXPECT_EQ(Text(), L"CU23");
+  // The same keys do paste into an edit that allows it.
+  SearchBoxProbe::Edit(Box())->SetPasteEnable(1);
+  vorntest::KeyDown(mainForm_, 0x11);
+  Key('V');
+  vorntest::KeyUp(mainForm_, 0x11);
+  EXPECT_EQ(Text(), L"CU23AG2312");
+  SearchBoxProbe::Edit(Box())->SetPasteEnable(0);
+  SearchBoxProbe::Edit(Box())->SetText(L"CU23");
   Type(std::wstring(40, L'x'));
   EXPECT_EQ(Text().size(), 25u);
 }
