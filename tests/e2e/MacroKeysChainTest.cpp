@@ -4,6 +4,8 @@
 // the box with Enter opens SHFE's copper 2310 in page 1's quote frame.
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
 #include <string>
 
 #include "Chain.h"
@@ -31,6 +33,25 @@ TEST_F(MacroKeysChain, CopperTypedIntoTheBoxOpensInPageOnesQuoteFrame) {
     return l.find("panel=SHFE|F|CU|2310") != std::string::npos;
   });
   EXPECT_NE(row.find("panel=SHFE|F|CU|2310"), std::string::npos) << row << "\n" << Recent();
+}
+
+// A custom period added in FuncPanels' dialog becomes a kind-8 macro: its
+// line in the user's macro file, and the box finds it.
+TEST_F(MacroKeysChain, ACustomSevenMinutePeriodBecomesAMacroTheBoxFinds) {
+  ASSERT_NE(AskUntil("mk count 5", "mk count", [](const std::string& l) { return l != "mk count 0"; }), "mk count 0")
+      << Recent();
+  ASSERT_EQ(Ask("mk period", "mk period"), "mk period open") << Recent();
+  ASSERT_EQ(Ask("mk periodadd 7", "mk periodadd"), "mk periodadd sent") << Recent();
+  const std::string found =
+      AskUntil("mk search 7m", "mk search", [](const std::string& l) { return l == "mk search 1 7m"; });
+  EXPECT_EQ(found, "mk search 1 7m") << Recent() << inst.Logs();
+  const std::size_t since = inst.Seen().size();
+  ASSERT_EQ(Ask("mk periodclose", "mk periodclose"), "mk periodclose sent");
+  EXPECT_TRUE(inst.WaitFor("mk period closed", since)) << Recent();
+  std::ifstream in(inst.root() / "config/MacroKeys.Line.pri", std::ios::binary);
+  const std::string lines((std::istreambuf_iterator<char>(in)), {});
+  EXPECT_EQ(lines.rfind("\"7m\",", 0), 0u) << lines;
+  EXPECT_NE(lines.find(",\"8\"\n"), std::string::npos) << lines;
 }
 
 }  // namespace

@@ -7,6 +7,11 @@
 // "mk box none".
 // "mk type <text>": a click on the box's edit, the text typed and Enter, as
 // the keyboard gives them ("mk type sent", or "mk type none").
+// "mk period": FuncPanels' custom-period dialog shown modal ("mk period
+// open"; the probe's commands go on inside its loop, "mk period closed"
+// follows its close). "mk periodadd <count>": the count typed into its edit
+// and its Add button clicked, the minutes unit being the one chosen at
+// start ("mk periodadd sent"). "mk periodclose": a click on its close mark.
 #include "MacroKeysProbe.h"
 
 #include <cstdlib>
@@ -14,6 +19,7 @@
 #include <vector>
 
 #include <korvane/DataContainer.h>
+#include <korvane/FuncPanelsApi.h>
 #include <korvane/MacroKeysApi.h>
 #include <korvane/PluginApi.h>
 #include <korvane/VornLib.h>
@@ -35,6 +41,18 @@ korvane::IQuickData* Macros() {
   return g_loader != nullptr ? static_cast<korvane::IQuickData*>(
                                    g_loader->CreatePluginApi(korvane::kMacroKeysName, korvane::kMacroKeysVersion))
                              : nullptr;
+}
+
+VLForm* g_period = nullptr;  // the custom-period dialog while it is shown
+
+void Click(VLForm* form, int x, int y) {
+  using Kind = platform::window::InputEvent::Kind;
+  for (Kind kind : {Kind::MouseMove, Kind::MouseDown, Kind::MouseUp}) InjectInput(form, kind, x, y);
+}
+
+void Press(VLForm* form, unsigned vkey) {
+  InjectInput(form, platform::window::InputEvent::Kind::KeyDown, 0, 0, vkey);
+  InjectInput(form, platform::window::InputEvent::Kind::KeyUp, 0, 0, vkey);
 }
 
 VLCtrl* FindBox(VLCtrl* ctrl) {
@@ -96,6 +114,40 @@ bool MacroKeysProbeRun(const std::string& line) {
     InjectInput(g_form, Kind::KeyDown, cx, cy, 13);
     InjectInput(g_form, Kind::KeyUp, cx, cy, 13);
     Say("mk type sent");
+  } else if (cmd == "period") {
+    auto* factory = g_loader != nullptr ? static_cast<korvane::IFuncFactory*>(g_loader->CreatePluginApi(
+                                              korvane::kFuncPanelsName, korvane::kFuncPanelsVersion))
+                                        : nullptr;
+    korvane::ICustomPeriod* dialog = factory != nullptr ? factory->GetCustomPeriodDlg(g_form) : nullptr;
+    g_period = dynamic_cast<VLForm*>(dialog);
+    if (g_period == nullptr) {
+      Say("mk period none");
+      return true;
+    }
+    Say("mk period open");
+    dialog->ShowModal();  // the probe's commands go on inside its loop
+    g_period = nullptr;
+    Say("mk period closed");
+  } else if (cmd == "periodadd" || cmd == "periodclose") {
+    if (g_period == nullptr) {
+      Say("mk " + cmd + " none");
+      return true;
+    }
+    // The dialog's body starts at (1, 30): the count edit at (232, 38), 210
+    // x 28, the Add button at (232, 150), 210 x 28; the close mark 30 wide
+    // at the title bar's right end.
+    if (cmd == "periodclose") {
+      unsigned w = 0, h = 0;
+      g_period->GetSize(w, h);
+      Click(g_period, int(w) - 20, 15);
+    } else {
+      Click(g_period, 1 + 232 + 60, 30 + 38 + 14);
+      Press(g_period, 0x23);  // End
+      for (int i = 0; i < 4; ++i) Press(g_period, 0x08);
+      InjectInput(g_period, platform::window::InputEvent::Kind::Text, 0, 0, 0, arg);
+      Click(g_period, 1 + 232 + 105, 30 + 150 + 14);
+    }
+    Say("mk " + cmd + " sent");
   } else {
     Say("mk unknown " + rest);
   }
