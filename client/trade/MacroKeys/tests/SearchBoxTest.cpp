@@ -147,6 +147,31 @@ TEST_F(SearchBoxTest, ThirtyResultsGiveTheThumbLengthAndDownFromRowNineScrollsOn
   EXPECT_EQ(Text(), L"");
 }
 
+TEST_F(SearchBoxTest, TheWheelOverTheEditAndADoubleClickOnARowWorkTheList) {
+  StartWith(1033, Many(30));
+  ClickEdit();
+  Type(L"Q");
+  ASSERT_TRUE(SearchBoxProbe::ScrollBar(List()));
+  vorntest::MouseWheel(mainForm_, 600, 570, -1);
+  Pump();
+  EXPECT_EQ(SearchBoxProbe::TopRow(List()), 1);
+  vorntest::MouseWheel(mainForm_, 600, 570, 1);
+  vorntest::MouseWheel(mainForm_, 600, 570, 1);
+  Pump();
+  EXPECT_EQ(SearchBoxProbe::TopRow(List()), 0);
+  // A double click on the third row runs it.
+  VLForm* popup = SearchBoxProbe::Popup(Box());
+  vorntest::MouseMove(popup, 100, 2 * 25 + 12);
+  vorntest::MouseDown(popup, 100, 2 * 25 + 12, 1, 1);
+  vorntest::MouseUp(popup, 100, 2 * 25 + 12);
+  vorntest::MouseDown(popup, 100, 2 * 25 + 12, 1, 2);
+  vorntest::MouseUp(popup, 100, 2 * 25 + 12);
+  Pump();
+  ASSERT_EQ(shell_.sent.size(), 1u);
+  EXPECT_EQ(shell_.sent[0].text, "Key=Q02;Type=Kline;Descripte=Name 2");
+  EXPECT_FALSE(PopupShown());
+}
+
 TEST_F(SearchBoxTest, EnterWithoutHitsClosesAndSendsNothingAndTheClearIconEmptiesTheBox) {
   StartWith(1033, Many(3));
   ClickEdit();
