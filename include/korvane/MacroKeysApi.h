@@ -1,8 +1,13 @@
 // MacroKeys: the client's quick macros, fetched as "MacroKeys" "1.0.0.1".
 // Its one object, IQuickData, lets other plug-ins count, read, search, add,
-// change and delete macros. Texts passed in and out are UTF-8; every
-// operation answers "nothing" (0, false, 3) until the catalogue is loaded.
-// UI thread only.
+// change and delete macros. Every operation answers "nothing" (0, false, 3)
+// until the catalogue is loaded. UI thread only.
+//
+// Texts: UTF-8 at this boundary, GBK inside MacroKeys (and in its key map).
+// AddMacro and UpdateMacro convert Name and Tag (AddMacro also Key and
+// ShownKey) from UTF-8; GetMacros hands Name and Tag back in UTF-8 when that
+// form fits the field, else in GBK. Records SearchMacros points at are the
+// catalogue's own, in GBK. Contract records' names are ClientLink's (GBK).
 #pragma once
 #include <cstddef>
 #include <cstdint>
@@ -57,9 +62,12 @@ class IQuickData {
   // Adds pointers to the catalogue's hits (valid until the next add or
   // delete): key hits, initials hits, then demoted hits.
   virtual void SearchMacros(const char* text, IDataContainer* out) = 0;      // 3
-  // False when not ready, null, or its Key is taken.
+  // False when not ready, null, or its Key is taken; also for a Key holding
+  // ',', '"', CR, LF, '=', '[' or ']' (nothing written). In Name and Tag each
+  // ',', '"', CR and LF becomes a blank.
   virtual bool AddMacro(const TMacroRecord* record) = 0;                     // 4
-  // Kinds 8 and 9 only; false when not ready, null or no such Key.
+  // Kinds 8 and 9 only; false when not ready, null or no such Key (looked up
+  // as given, then in its GBK form).
   virtual bool DeleteMacro(const TMacroRecord* record) = 0;                  // 5
 
  protected:

@@ -30,7 +30,7 @@ namespace e2e {
 // through published interfaces, the control tree and the drawn pixels only.
 inline const std::set<std::string> kReadOutSuites = {
     "ChartLayoutChain", "CleanLogsChain", "DrawingToolsChain", "FirstScreenChain", "FirstSessionChain", "LoginDeskChain",
-    "LoginWindowChain", "PasswordChain", "MainIndexChain", "QuoteBoardChain", "QuoteBoardExchangeHoursChain",
+    "LoginWindowChain", "PasswordChain", "MainIndexChain", "MacroKeysChain", "QuoteBoardChain", "QuoteBoardExchangeHoursChain",
     "QuoteFramesChainTest", "QuoteFramesLinkedChainTest", "QuoteFramesStoredChainTest"};
 
 inline std::unique_ptr<Installation> g_inst;

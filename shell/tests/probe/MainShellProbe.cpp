@@ -35,6 +35,7 @@
 #include "ClickTraderProbe.h"
 #include "FormPicture.h"
 #include "FuncPanelsProbe.h"
+#include "MacroKeysProbe.h"
 #include "LinkProbe.h"
 #include "LoginDeskProbe.h"
 #include "QuoteBoardProbe.h"
@@ -750,6 +751,7 @@ void Run(const std::string& line) {
   } else if (LoginDeskProbeRun(line)) {
   } else if (AutoOrderProbeRun(line)) {
   } else if (TradeViewsProbeRun(line)) {
+  } else if (MacroKeysProbeRun(line)) {
   } else if (cmd == "box") {
     // A plug-in's message box: "box" counts the windows shown besides the
     // main form that take the keyboard when shown ("box <n>"); "box esc" and "box enter" press the
@@ -875,6 +877,7 @@ KORVANE_EXPORT int OnPluginInit(TModuleLoaderApi* loader) {
   QuoteBoardProbeAttach(loader, Say);
   QuoteFramesProbeAttach(loader, Say);
   FuncPanelsProbeAttach(loader, g_shell->GetMainForm(), Say);
+  MacroKeysProbeAttach(loader, g_shell->GetMainForm(), Say);
   ClickTraderProbeAttach(loader, Say);
   LoginDeskProbeAttach(loader, Say);
   TradeViewsProbeAttach(Say);

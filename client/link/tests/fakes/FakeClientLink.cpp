@@ -79,6 +79,28 @@ class FakeClientLink::Api_ final : public korvane::stubs::IClientLinkStub {
 
   int GetContractDisplayName(const char* code, char* out101) override { return Text(code, out101, true); }
   int GetContractShortCode(const char* code, char* out101) override { return Text(code, out101, false); }
+  // The code list's entry of one key (next clear, maximum 1), or the entries
+  // after it.
+  int GetContractNames(const char* from, korvane::TCodePair* out, int max, bool next) override {
+    std::lock_guard<std::mutex> guard(lock);
+    if (!out || max <= 0) return 0;
+    const std::string key = from ? from : "";
+    auto it = key.empty() ? codeNames.begin() : codeNames.find(key);
+    if (it == codeNames.end()) return 0;
+    if (!key.empty() && next) ++it;
+    int n = 0;
+    for (; it != codeNames.end() && n < max; ++it, ++n) {
+      out[n] = korvane::TCodePair{};
+      std::strncpy(out[n].Code, it->first.c_str(), 100);
+      std::strncpy(out[n].Value, it->second.c_str(), 100);
+      if (!next) return 1;
+    }
+    return n;
+  }
+  int GetContractNameCount() override {
+    std::lock_guard<std::mutex> guard(lock);
+    return static_cast<int>(codeNames.size());
+  }
   int Text(const char* code, char* out, bool name) {
     std::lock_guard<std::mutex> guard(lock);
     auto found = code ? texts.find(code) : texts.end();
@@ -1129,6 +1151,7 @@ class FakeClientLink::Api_ final : public korvane::stubs::IClientLinkStub {
   std::map<int, std::vector<void*>> spis;
   std::vector<std::unique_ptr<korvane::TPlateEntry>> plates;
   std::map<std::string, std::pair<std::string, std::string>> texts;
+  std::map<std::string, std::string> codeNames;  // GetContractNames
   std::map<std::string, std::vector<std::uint8_t>> f10;  // commodity key -> 4307 bytes
 };
 
@@ -1164,6 +1187,11 @@ void FakeClientLink::PushEvent(const std::function<void(korvane::IClientEventSpi
 void FakeClientLink::SetContractTexts(const std::string& code, const std::string& name, const std::string& shortCode) {
   std::lock_guard<std::mutex> guard(api_->lock);
   api_->texts[code] = {name, shortCode};
+}
+
+void FakeClientLink::SetCodeName(const std::string& code, const std::string& gbkName) {
+  std::lock_guard<std::mutex> guard(api_->lock);
+  api_->codeNames[code] = gbkName;
 }
 
 FakeClientLink::FakeClientLink() : api_(std::make_unique<Api_>()) {}

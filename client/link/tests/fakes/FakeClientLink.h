@@ -34,6 +34,9 @@ class FakeClientLink {
   // A contract's display name and short code, GBK bytes as ClientLink
   // hands them out (GetContractDisplayName, GetContractShortCode).
   void SetContractTexts(const std::string& code, const std::string& gbkName, const std::string& shortCode);
+  // A code-list entry (GetContractNames, GetContractNameCount): a stock's
+  // name, GBK bytes.
+  void SetCodeName(const std::string& code, const std::string& gbkName);
 
   // Reference data, listed in the order added (records keep their address
   // for the fake's life). A commodity key is EXCH|T|COMM (the type letter at

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "Gb2312Initials.h"
 #include "Globals.h"
 #include "MatchPattern.h"
 #include "korvane/ClientLinkApi.h"
@@ -13,9 +14,6 @@
 #include "platform/window/Window.h"
 
 namespace logindesk {
-
-// Generated at build time from ICU's Han-Latin mapping (94 x 94 letters).
-extern const char kGb2312Initials[94 * 94 + 1];
 
 int ShowMessageBox(VLForm* owner, const std::wstring& title, const std::wstring& text, int style) {
   korvane::IFuncFactory* panels = GetLoginGlobals().funcPanels;
@@ -60,8 +58,9 @@ bool ToGbk(char* buffer, std::size_t size, unsigned codePage) {
 std::string ToSimplified(std::string_view gbk) { return platform::TraditionalToSimplified(gbk); }
 
 char InitialOf(int row, int column) {
-  if (row < 0 || row >= 94 || column < 0 || column >= 94) return ' ';
-  return kGb2312Initials[row * 94 + column];
+  using namespace korvane::common;
+  if (row < 0 || row >= kInitialsRows || column < 0 || column >= kInitialsColumns) return ' ';
+  return kLoginInitials[row * kInitialsColumns + column];
 }
 
 std::string Initials(std::string_view gbk) {
