@@ -368,6 +368,8 @@ plain_tests+=";autoorder_tests"
 # OptionDesk: its form driven in process, and the program started as the
 # quote board starts it.
 plain_tests+=";optiondesk_form_tests;optiondesk_program_tests"
+# MacroKeys' search box and lists, drawn and typed into.
+plain_tests+=";macrokeys_tests"
 phase_plain() {
   cmake -S "$top" -B "$dist" -DKORVANE_TESTS=ON -DKORVANE_BENCH=OFF "-DKORVANE_ONLY_TESTS=$plain_tests"
   cmake --build "$dist" -j "$jobs" --target ${plain_tests//;/ }
@@ -455,6 +457,9 @@ tsan_tests+=";strategyhost_python_tests"
 # thread, and the stuck StrategyHost's stop (three cases; the others are
 # left out of that build).
 tsan_tests+=";quantlink_tests"
+# MacroKeys: the catalogue's load thread against the UI thread's reads, adds
+# and deletes (five cases; the others carry race_skip).
+tsan_tests+=";macrokeys_tests"
 # The X-One stand-in: its link thread against a front on a thread of the test.
 tsan_tests+=";xone_standin_tests"
 phase_tsan_build() {
