@@ -423,16 +423,15 @@ bool T2Session::Join(const std::string& user) {
   return true;
 }
 
-template <class T>
-std::vector<Captured> T2Session::Ask(sim::Msg msg, T& record) {
+std::vector<Captured> T2Session::AskBytes(sim::Msg msg, const void* record, uint32_t size) {
   static std::atomic<int32_t> next{INT_MIN / 2};
   const int32_t id = next.fetch_add(1);
   sim::Frame f{};
   f.msg = msg;
   f.requestId = id;
   f.isLast = true;
-  f.record = reinterpret_cast<const uint8_t*>(&record);
-  f.recordSize = sizeof record;
+  f.record = static_cast<const uint8_t*>(record);
+  f.recordSize = size;
   sink_->Capture(id);
   exchange_.Handle(*session_, f);
   return sink_->Take();
@@ -489,7 +488,9 @@ void T2Session::TradeFunction(int32_t handle, const ufx::Message& in, const ufx:
       else tradeIssues_.erase(in.issueType);
       break;
     }
-    default: Answer(handle, in.function, kUfxNoFunction, kTextNoFunction); return;
+    default:
+      if (!Query(handle, in.function, fields)) Answer(handle, in.function, kUfxNoFunction, kTextNoFunction);
+      return;
   }
   ufx::Message answer;
   answer.function = in.function;

@@ -65,10 +65,15 @@ class T2Session : public PriceListener {
   void TerminalInformation(int32_t handle, const ufx::Dataset& fields);
   void ClientLogin(int32_t handle, const ufx::Dataset& fields);
   void ConfirmSettlement(int32_t handle);
+  // The counter's query functions (T2Queries.cpp); false for another function.
+  bool Query(int32_t handle, int function, const ufx::Dataset& fields);
   bool SettlementConfirmed();
   // Hands one CTP request to the exchange and takes back what it answers.
   template <class T>
-  std::vector<Captured> Ask(sim::Msg msg, T& record);
+  std::vector<Captured> Ask(sim::Msg msg, T& record) {
+    return AskBytes(msg, &record, sizeof record);
+  }
+  std::vector<Captured> AskBytes(sim::Msg msg, const void* record, uint32_t size);
 
   std::shared_ptr<sim::Connection> connection_;
   Exchange& exchange_;
