@@ -225,7 +225,7 @@ bool T2Session::Query(int32_t handle, int function, const ufx::Dataset& fields) 
     case 338313: {
       std::vector<Row> rows;
       for (const char* code : {"F1", "F2", "F3", "F4", "F5", "F6"})
-        rows.push_back({{"futu_exch_type", code}, {"exch_status", "2"}, {"entrade_flag", "1"}});
+        rows.push_back({{"futu_exch_type", code}, {"exch_status", "3"}, {"entrade_flag", "1"}});
       Answer(handle, function, 0, "", rows);
       return true;
     }

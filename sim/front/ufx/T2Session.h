@@ -54,6 +54,7 @@ class T2Session : public PriceListener {
   void Answer(int32_t handle, int function, int error, const std::string& text,
               std::vector<std::vector<std::pair<std::string, std::string>>> rows = {});
   void Push(const std::string& instrumentId, const PriceState& state);
+  void Forward(sim::Msg msg, const void* record, uint32_t size);
   void FrontRequest();
   void SiteQuery(int32_t handle);
   void Subscription(int32_t handle, const ufx::Message& in);
@@ -85,7 +86,8 @@ class T2Session : public PriceListener {
   char counter_ = 'F';
   std::string sessionIdText_;  // the look-through session id given by 331480
   bool loggedIn_ = false;      // 331100 accepted
-  std::mutex mutex_;           // guards subscribed_, tradeIssues_
+  std::mutex mutex_;           // guards subscribed_, tradeIssues_, tradingDay_
+  std::string tradingDay_;     // the exchange's, at the login
   std::set<std::string> subscribed_;
   std::set<int> tradeIssues_;
   int listener_ = -1;

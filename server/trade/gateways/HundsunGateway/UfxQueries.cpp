@@ -911,7 +911,8 @@ void UfxTrade::OnExchangeStatePush(CWrapperUnPackerInterface* u) {
   korvane::TContractSignKey key{};
   code_to_key("", FieldText(s.ExchangeNo), parts[4], key);
   s.CommodityType = key.Key.CommodityType;
-  s.State = parts[1].empty() ? 'X' : parts[1][0];
+  // The push's state codes are 338313's.
+  s.State = trade_state_of(parts[1].empty() ? '\0' : parts[1][0]);
   {
     std::lock_guard<std::mutex> g(exchangeStateLock_);
     Copy(s.StateTime, LocalTime("%Y-%m-%d %H:%M:%S", ClockOffset(parts[0])));

@@ -139,6 +139,9 @@ class RecordingSpi : public korvane::stubs::IRawTradeSpiStub, public ctptest::Ev
     add({"userinfo", 0, 0, std::string(info->ShortName) + "|" + info->Phone + "|" + info->IdCardNo + "|" +
                                info->PostAddress});
   }
+  void OnExchangeState(IRawTradeApi*, const korvane::TExchangeState* s, int, char last) override {
+    add({"state", s->State, last, std::string(s->ExchangeNo) + "|" + s->CommodityNo});
+  }
   void OnCfmmcToken(IRawTradeApi*, const korvane::TCfmmcToken* t, int, char) override {
     const std::int32_t key = t->KeyId;
     add({"cfmmc", key, 0, std::string(t->ParticipantNo) + "|" + t->AccountNo + "|" + t->Token});
@@ -703,4 +706,81 @@ TEST_F(HundsunSession, ReadyContractsSkipTheContractQueries) {
   EXPECT_EQ(spi.Steps(), (std::vector<int>{11, 7, 27, 28, 21, 19}));
   EXPECT_EQ(front_->Control("request-count 10001 ufx:330851"), "OK 0");
   EXPECT_EQ(front_->Control("request-count 10001 ufx:330853"), "OK 0");
+}
+
+// A look-through session gets the broker's notices; the exchange states,
+// asked for and then subscribed, follow the exchange's changes; the bill
+// query asks from the month's first day; a second login of the same session
+// goes on from the contract position it kept.
+TEST_F(HundsunSession, NoticesStatesBillsAndTheSameSessionsSecondLogin) {
+  UfxHubData& hub = TheLoader().hub.data;
+  RecordingSpi spi(&hub);
+  ctptest::Adapter adapter(*plugin_, spi);
+  TLogin l = Login("10002");
+  ASSERT_EQ(adapter->Open(&l), 0);
+  ASSERT_TRUE(ctptest::WaitForStatus(spi, 19)) << ::testing::PrintToString(spi.Steps());
+
+  size_t mark = spi.Mark();
+  ASSERT_EQ(front_->Control("notice margin call at 14:00"), "OK");
+  ASSERT_TRUE(spi.WaitSince(mark, "notice", 1));
+  EXPECT_EQ(spi.Since(mark, "notice")[0].text, "margin call at 14:00");
+
+  auto* slots = reinterpret_cast<UfxSlots*>(adapter.get());
+  mark = spi.Mark();
+  EXPECT_EQ(slots->QryExchangeStatus(), 0);
+  ASSERT_TRUE(spi.WaitSince(mark, "state", 6));
+  for (const auto& e : spi.Since(mark, "state")) EXPECT_EQ(e.code, '6') << e.text;  // "exch_status" '3'
+  // The subscription follows the clocks' answer.
+  for (int i = 0; i < 500 && FieldValue(front_->Control("ufx-fields 10002 620001"), "issue_type") != "33105"; ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  ASSERT_EQ(FieldValue(front_->Control("ufx-fields 10002 620001"), "issue_type"), "33105");
+  mark = spi.Mark();
+  ASSERT_EQ(front_->Control("status SHFE cu 2"), "OK");
+  ASSERT_TRUE(spi.WaitSince(mark, "state", 1));
+  const auto pushed = spi.Since(mark, "state")[0];
+  EXPECT_EQ(pushed.text, "SHFE|CU");
+  EXPECT_EQ(pushed.code, '6');  // continuous trading, the code of 338313's '3'
+  // Slot 36 replays the table: six exchanges, the last one 'Y'.
+  mark = spi.Mark();
+  EXPECT_EQ(adapter->QryExchangeState(), 0);
+  const auto replay = spi.Since(mark, "state");
+  ASSERT_EQ(replay.size(), 6u);
+  EXPECT_EQ(replay.back().context, 'Y');
+
+  struct Bill {
+    char type;
+    const char* date;
+    const char* begin;
+    const char* end;
+  };
+  for (const Bill& b : {Bill{'M', "2024-05-17", "20240501", "20240517"}, Bill{'D', "2024-05-17", "20240517", "20240517"},
+                        Bill{'X', "2024-05-17", "20240517", "20240517"}}) {
+    korvane::TBillQry q{};
+    gateway::copy_field(q.UserNo, "10002");
+    q.BillType = b.type;
+    gateway::copy_field(q.BillDate, b.date);
+    const std::string before = front_->Control("request-count 10002 ufx:339851");
+    EXPECT_EQ(adapter->QryBill(&q), 0);
+    for (int i = 0; i < 500 && front_->Control("request-count 10002 ufx:339851") == before; ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    const std::string fields = front_->Control("ufx-fields 10002 339851");
+    EXPECT_EQ(FieldValue(fields, "begin_date"), b.begin) << b.type;
+    EXPECT_EQ(FieldValue(fields, "end_date"), b.end) << b.type;
+  }
+
+  // The same session again: the options pass goes on after its last row
+  // (the first pass asked from the start).
+  EXPECT_EQ(FieldValue(front_->Control("ufx-fields 10002 330851"), "position_str"), "");
+  EXPECT_EQ(adapter->Close(1), 0);
+  const int commodities = spi.Count("commodity");
+  mark = spi.Mark();
+  ASSERT_EQ(adapter->Open(&l), 0);
+  // Confirmed by now: 7, 14, 15, 27, 28, 21, 19.
+  ASSERT_TRUE(spi.WaitSince(mark, "progress", 7)) << ::testing::PrintToString(spi.Steps());
+  EXPECT_EQ(spi.Since(mark, "progress").back().code, 19);
+  EXPECT_EQ(front_->Control("request-count 10002 ufx:330851"), "OK 3");
+  const std::string again = front_->Control("ufx-fields 10002 330851");
+  EXPECT_EQ(FieldValue(again, "futu_product_type"), "2");
+  EXPECT_NE(FieldValue(again, "position_str"), "");
+  EXPECT_EQ(spi.Count("commodity"), commodities + 1);  // only the null end: each commodity went once
 }
