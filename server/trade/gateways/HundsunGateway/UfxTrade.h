@@ -248,6 +248,8 @@ class UfxTrade : public gateway::RawTradeApi,
   void OnPush(CWrapperBizMessageInterface* m);
   // True when the answer was one of the query answers.
   bool DispatchQuery(int function, int handle, CWrapperUnPackerInterface* u, int error, const std::string& text);
+  // The exchange clock minus the local one (F1-F5; others 0); the caller
+  // holds exchangeStateLock_.
   int64_t ClockOffset(const std::string& ufxExchange) const;
 
   std::string errorMapPath_;

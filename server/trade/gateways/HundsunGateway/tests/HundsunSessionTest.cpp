@@ -234,7 +234,9 @@ class HundsunSession : public ::testing::Test {
       Substitute();
       front_ = std::make_unique<simtest::SimFrontProcess>(
           "", std::vector<std::string>{"--settings", folder_ + "/simfront.ini", "--ufx-port", std::to_string(ufxPort_)});
-      if (front_->Start(&error)) break;
+      // A port taken between the choice and the start: choose again.
+      if (front_->Start(&error) && front_->ports().ufx == ufxPort_) break;
+      if (error.empty()) error = "the UFX front could not listen on " + std::to_string(ufxPort_);
       front_.reset();
     }
     ASSERT_TRUE(front_) << error;
@@ -541,11 +543,17 @@ class HundsunGmSites : public HundsunSession {
     text.replace(text.find(gm), gm.size(), gm + ",127.0.0.1:" + std::to_string(tls_) + "|127.0.0.1:9|1");
     front_.reset();
     std::ofstream(folder_ + "/simfront.ini") << text;
-    front_ = std::make_unique<simtest::SimFrontProcess>(
-        "", std::vector<std::string>{"--settings", folder_ + "/simfront.ini", "--ufx-port", std::to_string(ufxPort_),
-                                     "--tls-port", std::to_string(tls_)});
     std::string error;
-    ASSERT_TRUE(front_->Start(&error)) << error;
+    for (int attempt = 0; attempt < 5; ++attempt) {
+      if (attempt > 0) ufxPort_ = FreePort();  // taken meanwhile: another one
+      front_ = std::make_unique<simtest::SimFrontProcess>(
+          "", std::vector<std::string>{"--settings", folder_ + "/simfront.ini", "--ufx-port", std::to_string(ufxPort_),
+                                       "--tls-port", std::to_string(tls_)});
+      if (front_->Start(&error) && front_->ports().ufx == ufxPort_ && front_->ports().tls == tls_) break;
+      if (error.empty()) error = "the fronts could not listen on their ports";
+      front_.reset();
+    }
+    ASSERT_TRUE(front_) << error;
     ::setenv("SIMFRONT_CA_FILE", front_->ports().cert.c_str(), 1);
   }
   int tls_ = 0;
