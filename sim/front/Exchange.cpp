@@ -877,10 +877,10 @@ void Exchange::OnQuery(Session& s, const Frame& f) {
       CopyText(r.InvestorID, s.userId);
       CopyText(r.BrokerID, acc.settings.brokerId);
       CopyText(r.InvestorName, acc.settings.name.empty() ? s.userId : acc.settings.name);
-      CopyText(r.IdentifiedCardNo, "110101199001010000");
-      CopyText(r.Telephone, "010-00000000");
-      CopyText(r.Mobile, "13800000000");
-      CopyText(r.Address, "simfront");
+      CopyText(r.IdentifiedCardNo, acc.settings.idCardNo);
+      CopyText(r.Telephone, acc.settings.telephone);
+      CopyText(r.Mobile, acc.settings.mobile);
+      CopyText(r.Address, acc.settings.address);
       CopyText(r.OpenDate, "20200101");
       Answer(s, Msg::OnRspQryInvestor, f.requestId, true, nullptr, &r);
       return;

@@ -166,6 +166,11 @@ bool LoadSettings(const std::string& path, SimSettings* s, std::string* error) {
       else if (key == "balance") ok = ToDouble(value, &a.balance);
       else if (key == "loginerror") ok = ToInt(value, &a.loginError);
       else if (key == "ufxcounter") ok = (value == "F" || value == "O") && (a.ufxCounter = value[0]);
+      else if (key == "mobile") a.mobile = value;
+      else if (key == "telephone") a.telephone = value;
+      else if (key == "idcardno") a.idCardNo = value;
+      else if (key == "address") a.address = value;
+      else if (key == "remark") a.remark = value;
       else if (key == "passwordrisk") ok = ToInt(value, &a.passwordRisk) && a.passwordRisk >= 0 && a.passwordRisk <= 2;
       else if (key.rfind("history", 0) == 0) {
         HistoryPosition h;

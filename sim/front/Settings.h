@@ -46,6 +46,12 @@ struct AccountSettings {
   int loginError = 0;  // e.g. 140: the user must change the password first
   char ufxCounter = 'F';  // the UFX counter of the account's T2 sessions: F futures, O stock options
   int passwordRisk = 0;   // the UFX login's "password_risk_tips": 0 none, 1 initial, 2 old password
+  // The investor's contact details every front's investor query answers.
+  std::string mobile = "13800000000";
+  std::string telephone = "010-00000000";
+  std::string idCardNo = "110101199001010000";
+  std::string address = "simfront";
+  std::string remark;  // the settlement remark of the UFX remark query (338400); empty: none
   std::vector<HistoryPosition> history;
   std::vector<CombinationPosition> combinations;
 };

@@ -10,6 +10,7 @@
 #include <climits>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <map>
 #include <sstream>
 
@@ -166,7 +167,14 @@ class UfxSink final : public SessionSink {
       captured_.push_back(std::move(c));
       return true;
     }
+    if (forward_ && record != nullptr) forward_(msg, record, recordSize);
     return !connection_->IsClosed();
+  }
+  // The exchange's notices and state changes go on to the session as its
+  // pushes (cleared before the session goes).
+  void SetForward(std::function<void(sim::Msg, const void*, uint32_t)> forward) {
+    std::lock_guard<std::mutex> g(lock_);
+    forward_ = std::move(forward);
   }
   void Flush() override { connection_->Flush(); }
   void Close() override { connection_->Close(); }
@@ -174,8 +182,9 @@ class UfxSink final : public SessionSink {
 
  private:
   std::shared_ptr<sim::Connection> connection_;
-  std::mutex lock_;  // guards captureId_, captured_
+  std::mutex lock_;  // guards captureId_, captured_, forward_
   int32_t captureId_ = 0;
+  std::function<void(sim::Msg, const void*, uint32_t)> forward_;
   std::vector<Captured> captured_;
 };
 
@@ -187,11 +196,13 @@ T2Session::T2Session(std::shared_ptr<sim::Connection> connection, Exchange& exch
       peer_(std::move(peer)),
       sink_(std::make_shared<UfxSink>(connection_)) {
   listener_ = exchange_.AddListener(this);
+  sink_->SetForward([this](sim::Msg msg, const void* record, uint32_t size) { Forward(msg, record, size); });
   std::lock_guard<std::mutex> g(Reg().lock);
   Reg().sessions.insert(this);
 }
 
 T2Session::~T2Session() {
+  sink_->SetForward(nullptr);
   {
     std::lock_guard<std::mutex> g(Reg().lock);
     Reg().sessions.erase(this);
@@ -423,16 +434,15 @@ bool T2Session::Join(const std::string& user) {
   return true;
 }
 
-template <class T>
-std::vector<Captured> T2Session::Ask(sim::Msg msg, T& record) {
+std::vector<Captured> T2Session::AskBytes(sim::Msg msg, const void* record, uint32_t size) {
   static std::atomic<int32_t> next{INT_MIN / 2};
   const int32_t id = next.fetch_add(1);
   sim::Frame f{};
   f.msg = msg;
   f.requestId = id;
   f.isLast = true;
-  f.record = reinterpret_cast<const uint8_t*>(&record);
-  f.recordSize = sizeof record;
+  f.record = static_cast<const uint8_t*>(record);
+  f.recordSize = size;
   sink_->Capture(id);
   exchange_.Handle(*session_, f);
   return sink_->Take();
@@ -489,7 +499,9 @@ void T2Session::TradeFunction(int32_t handle, const ufx::Message& in, const ufx:
       else tradeIssues_.erase(in.issueType);
       break;
     }
-    default: Answer(handle, in.function, kUfxNoFunction, kTextNoFunction); return;
+    default:
+      if (!Query(handle, in.function, fields)) Answer(handle, in.function, kUfxNoFunction, kTextNoFunction);
+      return;
   }
   ufx::Message answer;
   answer.function = in.function;
@@ -590,6 +602,11 @@ void T2Session::ClientLogin(int32_t handle, const ufx::Dataset& fields) {
     return;
   }
   loggedIn_ = true;
+  {
+    const std::string day = exchange_.tradingDay();  // the exchange's lock is never taken under mutex_
+    std::lock_guard<std::mutex> g(mutex_);
+    tradingDay_ = day;
+  }
   const bool confirmed = SettlementConfirmed();
   // The futures counter asks for a confirmation while the day's settlement
   // is unconfirmed; the option counter flags a confirmed one.
@@ -673,6 +690,60 @@ void T2Session::Push(const std::string& id, const PriceState& s) {
   m.function = kPush;
   m.packetType = ufx::kRequest;
   m.issueType = combination ? kCombination : kSingleFuture;
+  m.content = ufx::WritePack({d});
+  Send(m, 0);
+}
+
+// Runs on the exchange's thread with its lock held: nothing here calls the
+// exchange.
+// The exchange's trading notice to a session that subscribed the broker
+// notices (33113: look-through sessions), and an instrument's state to one
+// that subscribed the exchange states (33105, the state as 338313's
+// "exch_status" codes: the CTP state plus one).
+void T2Session::Forward(sim::Msg msg, const void* record, uint32_t size) {
+  std::string qh;
+  int issue = 0;
+  if (msg == sim::Msg::OnRtnTradingNotice && size == sizeof(CThostFtdcTradingNoticeInfoField)) {
+    CThostFtdcTradingNoticeInfoField r;
+    std::memcpy(&r, record, sizeof r);
+    std::string time;
+    for (char c : sim::FieldText(r.SendTime))
+      if (c >= '0' && c <= '9') time.push_back(c);
+    if (time.size() > 6) time = time.substr(time.size() - 6);
+    issue = 33113;
+    std::string day;
+    {
+      std::lock_guard<std::mutex> g(mutex_);
+      day = tradingDay_;
+    }
+    qh = day + "\x01" + time + "\x01" + "simfront" + "\x01" + "0" + "\x01" + "simfront notice" +
+         "\x01" + sim::FieldText(r.FieldContent);
+  } else if (msg == sim::Msg::OnRtnInstrumentStatus && size == sizeof(CThostFtdcInstrumentStatusField)) {
+    CThostFtdcInstrumentStatusField r;
+    std::memcpy(&r, record, sizeof r);
+    static const std::pair<const char*, const char*> kCodes[] = {
+        {"CZCE", "F1"}, {"ZCE", "F1"}, {"DCE", "F2"}, {"SHFE", "F3"}, {"CFFEX", "F4"}, {"INE", "F5"}, {"GFEX", "F6"}};
+    std::string code = sim::FieldText(r.ExchangeID);
+    for (const auto& [e, c] : kCodes)
+      if (code == e) code = c;
+    issue = 33105;
+    const char state = r.InstrumentStatus >= '0' && r.InstrumentStatus <= '6' ? static_cast<char>(r.InstrumentStatus + 1) : '0';
+    qh = code + "\x01" + std::string(1, state) + "\x01" + "0" + "\x01" + "0" + "\x01" + sim::FieldText(r.InstrumentID);
+  } else {
+    return;
+  }
+  {
+    std::lock_guard<std::mutex> g(mutex_);
+    if (tradeIssues_.count(issue) == 0) return;
+  }
+  ufx::Dataset d;
+  d.names = {"QH"};
+  d.types = {'R'};
+  d.rows = {{qh}};
+  ufx::Message m;
+  m.function = kPush;
+  m.packetType = ufx::kRequest;
+  m.issueType = issue;
   m.content = ufx::WritePack({d});
   Send(m, 0);
 }

@@ -54,6 +54,7 @@ class T2Session : public PriceListener {
   void Answer(int32_t handle, int function, int error, const std::string& text,
               std::vector<std::vector<std::pair<std::string, std::string>>> rows = {});
   void Push(const std::string& instrumentId, const PriceState& state);
+  void Forward(sim::Msg msg, const void* record, uint32_t size);
   void FrontRequest();
   void SiteQuery(int32_t handle);
   void Subscription(int32_t handle, const ufx::Message& in);
@@ -65,10 +66,15 @@ class T2Session : public PriceListener {
   void TerminalInformation(int32_t handle, const ufx::Dataset& fields);
   void ClientLogin(int32_t handle, const ufx::Dataset& fields);
   void ConfirmSettlement(int32_t handle);
+  // The counter's query functions (T2Queries.cpp); false for another function.
+  bool Query(int32_t handle, int function, const ufx::Dataset& fields);
   bool SettlementConfirmed();
   // Hands one CTP request to the exchange and takes back what it answers.
   template <class T>
-  std::vector<Captured> Ask(sim::Msg msg, T& record);
+  std::vector<Captured> Ask(sim::Msg msg, T& record) {
+    return AskBytes(msg, &record, sizeof record);
+  }
+  std::vector<Captured> AskBytes(sim::Msg msg, const void* record, uint32_t size);
 
   std::shared_ptr<sim::Connection> connection_;
   Exchange& exchange_;
@@ -80,7 +86,8 @@ class T2Session : public PriceListener {
   char counter_ = 'F';
   std::string sessionIdText_;  // the look-through session id given by 331480
   bool loggedIn_ = false;      // 331100 accepted
-  std::mutex mutex_;           // guards subscribed_, tradeIssues_
+  std::mutex mutex_;           // guards subscribed_, tradeIssues_, tradingDay_
+  std::string tradingDay_;     // the exchange's, at the login
   std::set<std::string> subscribed_;
   std::set<int> tradeIssues_;
   int listener_ = -1;

@@ -22,8 +22,11 @@
 #include "GatewayText.h"
 #include "ModuleLanguage.h"
 #include "UfxHelpers.h"
+#include "UfxRows.h"
 
 namespace ufx {
+
+using namespace rows;
 
 namespace {
 
@@ -34,18 +37,6 @@ constexpr int kErrSecureLink = 953017;
 constexpr int kSdkAsksGm = -78;
 constexpr int kSdkSecureLink = -74;
 constexpr int kConnectTimeoutMs = 5000;
-
-// Every field text of a received row, empty when absent.
-std::string Text(CWrapperUnPackerInterface* u, const char* name) {
-  const char* v = u != nullptr ? u->GetStr(name) : nullptr;
-  return v != nullptr ? v : "";
-}
-bool Has(CWrapperUnPackerInterface* u, const char* name) { return u != nullptr && u->GetStr(name) != nullptr; }
-
-template <size_t N>
-void Copy(char (&field)[N], std::string_view text) {
-  gateway::copy_field(field, text);
-}
 
 }  // namespace
 
@@ -884,9 +875,13 @@ int UfxTrade::LoginStep(int step, int) {
 
 // ---- answers ---------------------------------------------------------------
 
-void UfxTrade::OnReceivedBizMsg(CWrapperConnectionInterface*, int, CWrapperBizMessageInterface* m) {
+void UfxTrade::OnReceivedBizMsg(CWrapperConnectionInterface*, int handle, CWrapperBizMessageInterface* m) {
   if (m == nullptr) return;
   const int function = m->GetFunction();
+  if (function == 620003) {
+    OnPush(m);
+    return;
+  }
   int length = 0;
   const void* content = m->GetContent(&length);
   CWrapperUnPackerInterface* u = content != nullptr && length > 0 ? t2().unpacker(content, length) : nullptr;
@@ -903,6 +898,10 @@ void UfxTrade::OnReceivedBizMsg(CWrapperConnectionInterface*, int, CWrapperBizMe
   if (u != nullptr) {
     u->SetCurrentDatasetByIndex(0);
     u->First();
+  }
+  if (DispatchQuery(function, handle, u, error, text)) {
+    if (u != nullptr) u->Release();
+    return;
   }
   switch (function) {
     case 331480: OnSessionRsp(u, error); break;
@@ -984,6 +983,7 @@ void UfxTrade::OnLoginRsp(CWrapperUnPackerInterface* u, int error, const std::st
   }
   const int date = u != nullptr ? u->GetInt("init_date") : 0;
   char risk = 0, tab = 0;
+  bool sameSession = false;
   {
     std::lock_guard<std::mutex> g(dataLock_);
     Copy(login_.TradeDate, date_int_to_text(date));
@@ -995,19 +995,29 @@ void UfxTrade::OnLoginRsp(CWrapperUnPackerInterface* u, int error, const std::st
     login_.UserType = 'c';
     set_login_ok('Y');
     sessionNo_.store(u != nullptr ? u->GetInt("session_no") : 0);
-    // The same session as before keeps the base caches (none are built yet).
+    // The same session as before keeps the base caches.
     const bool same = std::strcmp(login_.UserNo, prevLogin_.UserNo) == 0 && login_.UserType == prevLogin_.UserType &&
                       std::strcmp(login_.Sign, prevLogin_.Sign) == 0 &&
                       std::strcmp(login_.TradeDate, prevLogin_.TradeDate) == 0 &&
                       login_.OpenCount == prevLogin_.OpenCount;
     if (!same) load_login(prevLogin_);
+    sameSession = same;
     const std::string r = Text(u, "password_risk_tips");
     risk = r.empty() ? 0 : r[0];
     const std::string t = Text(u, "tabconfirm_flag");
     tab = t.empty() ? 0 : t[0];
   }
+  ResetTradeCaches();
+  {
+    std::lock_guard<std::mutex> g(combLock_);
+    combPositions_.clear();
+  }
+  if (!sameSession) ResetBaseCaches();
   if (risk == '1' || risk == '2') SendPasswordRiskNotice(risk);
   LoginStep(tab == '1' ? 0 : 3, 0);
+  // The previous day's settle prices (for short options' margins) come
+  // before the position details: the pool sends in posting order.
+  PostTask(18);
   {
     std::lock_guard<std::mutex> g(dataLock_);
     login_.ErrorCode = 0;

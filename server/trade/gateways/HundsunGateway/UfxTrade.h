@@ -16,6 +16,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -118,13 +119,19 @@ class UfxTrade : public gateway::RawTradeApi,
   int ModifyOrder(const korvane::TOrderModify*) override { return 0; }
   int GetSystemInfo(korvane::TSystemInfo* info) override;
   int CertRequest(korvane::TCertRequest* request) override;
+  int QryBill(const korvane::TBillQry* query) override;                // 29
+  int QryBankTransfer(const korvane::THisQry* query) override;         // 32
+  int QryExchangeState() override;                                     // 36
+  int QryCfmmcToken(const korvane::TUserRequest* request) override;    // 37
+  int QryCalcParam(const korvane::TCalcParamKey* key) override;        // 39
+  int Request45() override;                                            // 55: the combination positions again
   int Init(::TModuleLoaderApi* loader) override;
   // Own operations after Init: the terminal record and the subscriptions.
   virtual int ReqTerminalInfo();                          // 62
-  virtual int QryTransferRecords(int, const char*) { return NotBuilt("bank transfer records"); }  // 63
-  virtual int QryRemarks() { return NotBuilt("settlement remarks"); }                             // 64
-  virtual int QryExchangeStatus() { return NotBuilt("exchange status"); }                         // 65
-  virtual int QryExchangeTime() { return NotBuilt("exchange time"); }                             // 66
+  virtual int QryTransferRecords(int entrustNo, const char* text);  // 63
+  virtual int QryRemarks();                                         // 64
+  virtual int QryExchangeStatus();                                  // 65
+  virtual int QryExchangeTime();                                    // 66
   virtual int Subscribe(int issueType, const char* text);    // 67
   virtual int Unsubscribe(int issueType, const char* text);  // 68
 
@@ -136,24 +143,24 @@ class UfxTrade : public gateway::RawTradeApi,
   int ReqSystemInfo() override;
   int ReqClientLogin() override;
   int CloseMainConnection(int reason) override;
-  int ReqSettlementConfirm() override { return NotBuilt("settlement confirmation"); }
-  int ReqClientInfo() override { return NotBuilt("client information"); }
-  int Req338331() override { return NotBuilt("query 338331"); }
-  int QryContracts() override { return NotBuilt("contracts"); }
-  int QryComboContracts() override { return NotBuilt("combination contracts"); }
-  int QryBankAccounts() override { return NotBuilt("bank accounts"); }
-  int QryFeeRates(const char*) override { return NotBuilt("fee rates"); }
-  int QryMarginRates(const char*, char) override { return NotBuilt("margin rates"); }
-  int QryFunds() override { return NotBuilt("funds"); }
-  int QryPositions(const char*) override { return NotBuilt("position details"); }
-  int QryPreSettlePrices(const char*) override { return NotBuilt("settle prices"); }
-  int QryOrders() override { return NotBuilt("orders"); }
-  int QryFills() override { return NotBuilt("fills"); }
-  int QryExercises() override { return NotBuilt("exercises"); }
-  int QryQuotes() override { return NotBuilt("quotes"); }
-  int QryOffsetApplies() override { return NotBuilt("offset settings"); }
-  int QryCombPositions() override { return NotBuilt("combination positions"); }
-  int QryCombOrders() override { return NotBuilt("combination orders"); }
+  int ReqSettlementConfirm() override;
+  int ReqClientInfo() override;
+  int Req338331() override;
+  int QryContracts() override;
+  int QryComboContracts() override;
+  int QryBankAccounts() override;
+  int QryFeeRates(const char*) override;
+  int QryMarginRates(const char*, char) override;
+  int QryFunds() override;
+  int QryPositions(const char*) override;
+  int QryPreSettlePrices(const char*) override;
+  int QryOrders() override;
+  int QryFills() override;
+  int QryExercises() override;
+  int QryQuotes() override;
+  int QryOffsetApplies() override;
+  int QryCombPositions() override;
+  int QryCombOrders() override;
 
   // CWrapperCallbackInterface (not reference-counted)
   int QueryInterface(const char*, IKnown**) override { return 0; }
@@ -207,6 +214,44 @@ class UfxTrade : public gateway::RawTradeApi,
   void SendPasswordRiskNotice(char risk);
   korvane::TLogin Snapshot() const;
 
+  // ---- queries and their answers (UfxQueries.cpp) ----
+  struct FieldSpec {
+    FieldSpec(const char* n) : name(n) {}
+    FieldSpec(const char* n, std::string v) : name(n), value(std::move(v)), given(true) {}
+    const char* name;
+    std::string value;
+    bool given = false;
+  };
+  // The request's fields in packing order, each a common field (its type,
+  // width and value) unless a value is given.
+  Fields Build(std::initializer_list<FieldSpec> specs);
+  int SendQuery(int function, Fields fields);
+  std::string Paging(int text) const;
+  void SetPaging(int text, const std::string& value);
+  bool MayPost() const;
+  void ResetTradeCaches();
+  void ResetBaseCaches();
+  void OnClientInfoRsp(CWrapperUnPackerInterface* u, int error, const std::string& text);
+  void OnContractRsp(CWrapperUnPackerInterface* u, int error, const std::string& text, bool spreads);
+  void OnRateRsp(CWrapperUnPackerInterface* u, int error, const std::string& text, bool fees);
+  void OnPositionDetailRsp(CWrapperUnPackerInterface* u, int error, const std::string& text);
+  void OnPreSettlePriceRsp(CWrapperUnPackerInterface* u, int error, const std::string& text);
+  void OnCombPositionRsp(CWrapperUnPackerInterface* u, int error, const std::string& text);
+  void OnFundRsp(CWrapperUnPackerInterface* u, int error, const std::string& text);
+  void OnExchangeStatusRsp(CWrapperUnPackerInterface* u, int error);
+  void OnExchangeTimeRsp(CWrapperUnPackerInterface* u);
+  void OnExchangeStatePush(CWrapperUnPackerInterface* u);
+  void OnRemarkRsp(CWrapperUnPackerInterface* u, int handle, int error, const std::string& text);
+  void OnCfmmcTokenRsp(CWrapperUnPackerInterface* u, int error, const std::string& text);
+  void OnBillRsp(CWrapperUnPackerInterface* u, int handle, int error, const std::string& text);
+  void OnNoticePush(CWrapperUnPackerInterface* u, int error, const std::string& text);
+  void OnPush(CWrapperBizMessageInterface* m);
+  // True when the answer was one of the query answers.
+  bool DispatchQuery(int function, int handle, CWrapperUnPackerInterface* u, int error, const std::string& text);
+  // The exchange clock minus the local one (F1-F5; others 0); the caller
+  // holds exchangeStateLock_.
+  int64_t ClockOffset(const std::string& ufxExchange) const;
+
   std::string errorMapPath_;
   std::string logDir_;
 
@@ -236,6 +281,30 @@ class UfxTrade : public gateway::RawTradeApi,
   std::atomic<bool> combRefreshWanted_{false};
   std::mutex notBuiltLock_;  // guards notBuilt_
   std::map<std::string, bool> notBuilt_;
+
+  // The paging texts of the paged queries (their numbers as the answers
+  // keep them), written on the link thread and read on the worker.
+  mutable std::mutex pagingLock_;
+  std::string paging_[17];
+  std::atomic<bool> contractPass_{false};  // false: futures, true: options
+  // The link thread's own tables: commodities sent, rate entries, remarks,
+  // settle prices.
+  struct RateEntry {
+    korvane::TCalcParam param{};
+    bool fee = false, spec = false, hedge = false, arb = false;
+  };
+  std::set<std::string> seenCommodities_;
+  std::map<std::string, RateEntry> rates_;
+  std::set<std::string> remarks_;
+  std::map<std::string, double> settlePrices_;
+  std::atomic<int> positionSeq_{0};
+  mutable std::mutex exchangeStateLock_;  // guards exchangeStates_, clockOffsets_ (link thread, hub's thread)
+  std::map<std::string, korvane::TExchangeState> exchangeStates_;
+  std::map<std::string, int64_t> clockOffsets_;
+  std::mutex combLock_;  // guards combPositions_ (link thread, worker)
+  std::map<std::string, korvane::TCombPosition> combPositions_;
+  std::mutex billLock_;  // guards pendingBills_ (hub's thread, link thread)
+  std::map<int, korvane::TBillQry> pendingBills_;
 
   gateway::MachinePool<UfxQryTask> pool_{1, 0, false};
   gateway::BaseSleepThread timer_;

@@ -9,7 +9,10 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cstdlib>
+#include <map>
+#include <sstream>
 #include <cstring>
 #include <fstream>
 #include <memory>
@@ -27,6 +30,7 @@
 #include "RawTradeSpiStubs.h"
 #include "SimFrontProcess.h"
 #include "korvane/LogApi.h"
+#include "korvane/VornApi.h"
 
 namespace {
 
@@ -45,6 +49,14 @@ class UfxSlots : public korvane::IRawTradeApi {
   virtual int Unsubscribe(int issueType, const char* text) = 0;  // 68
 };
 
+// A field's value in a "ufx-fields" answer (fields " name=value").
+std::string FieldValue(const std::string& answer, const std::string& name) {
+  const size_t at = answer.find(" " + name + "=");
+  if (at == std::string::npos) return "<none>";
+  const size_t begin = at + name.size() + 2;
+  return answer.substr(begin, answer.find(' ', begin) - begin);
+}
+
 int FieldCount(const std::string& answer) {
   if (answer.rfind("OK", 0) != 0) return -1;
   int n = 0;
@@ -52,8 +64,88 @@ int FieldCount(const std::string& answer) {
   return n;
 }
 
+// The hub's data as the adapter reads it: the login record, and the
+// commodities the adapter reported (their contract sizes price the margins).
+class UfxHubData : public ctptest::HubOrderData {
+ public:
+  const korvane::TCommodity* GetCommodity(const void* record) override {
+    const auto* key = reinterpret_cast<const korvane::TLegKey*>(static_cast<const char*>(record) + 21);
+    std::lock_guard<std::mutex> g(commodityLock);
+    auto it = commodities.find(std::string(key->ExchangeNo) + "|" + key->CommodityNo);
+    return it != commodities.end() ? &it->second : nullptr;
+  }
+  bool ContractsReady() override { return skipContracts.load(); }
+  void AddCommodity(const korvane::TTradeCommodity& c) {
+    const std::string text = c.CommodityKey;  // EXCHANGE|type|COMMODITY
+    const size_t first = text.find('|'), last = text.rfind('|');
+    if (first == std::string::npos || last == first) return;
+    std::lock_guard<std::mutex> g(commodityLock);
+    korvane::TCommodity& m = commodities[text.substr(0, first) + "|" + text.substr(last + 1)];
+    if (m.Core.ContractSize == 0) m.Core.ContractSize = c.ContractSize;
+  }
+  std::mutex commodityLock;
+  std::map<std::string, korvane::TCommodity> commodities;
+  std::atomic<bool> skipContracts{false};
+};
+
 class RecordingSpi : public korvane::stubs::IRawTradeSpiStub, public ctptest::EventLog {
  public:
+  explicit RecordingSpi(UfxHubData* hub = nullptr) : hub_(hub) {}
+  void OnCommodity(IRawTradeApi*, const korvane::TTradeCommodity* c, int, char last) override {
+    if (c != nullptr && hub_ != nullptr) hub_->AddCommodity(*c);
+    add({"commodity", last, 0, c != nullptr ? std::string(c->CommodityKey) : std::string()});
+  }
+  void OnContract(IRawTradeApi*, const korvane::TTradeContract* c, int, char last) override {
+    add({"contract", last, 0,
+         c != nullptr ? std::string(c->ContractNo) + "=" + c->BrokerContractNo + "@" + c->CommodityKey : std::string()});
+  }
+  // Positions as "<contract leg> <direct> <qty> <pre-settle> <margin>".
+  static std::string PositionText(const korvane::TPosition* p) {
+    const korvane::TLegKey& k = p->Contract;
+    const std::int32_t qty = p->PositionQty;
+    const double settle = p->PreSettlePrice, margin = p->Deposit;
+    std::ostringstream out;
+    out.precision(12);
+    out << k.ExchangeNo << "|" << k.CommodityType << "|" << k.CommodityNo << "|" << k.ContractNo1 << " " << p->Direct
+        << " " << qty << " " << settle << " " << margin;
+    return out.str();
+  }
+  void OnPosition(IRawTradeApi*, const korvane::TPosition* p, int, char) override {
+    add({"position", 0, 0, PositionText(p)});
+  }
+  void OnHisPosition(IRawTradeApi*, const korvane::TPosition* p, int, char) override {
+    add({"hisposition", 0, 0, PositionText(p)});
+  }
+  // Rates as "<exchange>|<commodity>|<contract> <spec long ratio> <spec short ratio>".
+  void OnCalcParam(IRawTradeApi*, const korvane::TCalcParam* p, int, char) override {
+    std::ostringstream out;
+    out.precision(12);
+    const double longRate = p->SpecLongMarginRate, shortRate = p->SpecShortMarginRate;
+    out << p->Contract.ExchangeNo << "|" << p->Contract.CommodityNo << "|" << p->Contract.ContractNo1 << " "
+        << longRate << " " << shortRate;
+    add({"calcparam", p->Complete, 0, out.str()});
+  }
+  void OnCombPosition(IRawTradeApi*, const korvane::TCombPosition* c, int, char last) override {
+    if (c == nullptr) {
+      add({"comb", 0, last, ""});
+      return;
+    }
+    const std::int32_t qty = c->CombQty;
+    add({"comb", qty, last,
+         std::string(c->CombNo) + "|" + c->Contract.ExchangeNo + " " + c->Contract.CommodityType + " " +
+             c->Contract.CommodityNo + " " + c->Contract.ContractNo1 + "/" + c->Contract.ContractNo2});
+  }
+  void OnUserInfo(IRawTradeApi*, const korvane::TUserInfo* info, int, char) override {
+    add({"userinfo", 0, 0, std::string(info->ShortName) + "|" + info->Phone + "|" + info->IdCardNo + "|" +
+                               info->PostAddress});
+  }
+  void OnExchangeState(IRawTradeApi*, const korvane::TExchangeState* s, int, char last) override {
+    add({"state", s->State, last, std::string(s->ExchangeNo) + "|" + s->CommodityNo});
+  }
+  void OnCfmmcToken(IRawTradeApi*, const korvane::TCfmmcToken* t, int, char) override {
+    const std::int32_t key = t->KeyId;
+    add({"cfmmc", key, 0, std::string(t->ParticipantNo) + "|" + t->AccountNo + "|" + t->Token});
+  }
   void OnDisconnect(IRawTradeApi*, const TLogin*, int reason) override { add({"disconnect", reason}); }
   void OnLogin(IRawTradeApi*, const TLogin* login, int error) override {
     add({"login", error, 0, std::string(login->ErrorText)});
@@ -67,6 +159,9 @@ class RecordingSpi : public korvane::stubs::IRawTradeSpiStub, public ctptest::Ev
     const char* body = reinterpret_cast<const char*>(notice) + sizeof(korvane::TNotice);
     add({"notice", length, 0, std::string(body, length > 0 ? static_cast<size_t>(length) : 0u)});
   }
+
+ private:
+  UfxHubData* hub_;
 };
 
 // The log channel as LogServer would keep it: every line written.
@@ -93,7 +188,7 @@ class Loader : public TModuleLoaderApi {
     return nullptr;
   }
   void FreePluginApi(const wchar_t*, void*) override {}
-  ctptest::TestHubApi<ctptest::HubOrderData> hub;
+  ctptest::TestHubApi<UfxHubData> hub;
   LogFake log;
 };
 
@@ -145,13 +240,17 @@ class HundsunSession : public ::testing::Test {
       closedPort_ = ClosedPort(&closedFd_);
       std::ofstream(folder_ + "/simfront.ini")
           << "[T2]\nSites=" << sites_ << "\nGmSites=" << gmSites_ << "\n"
-          << "[Account.10001]\nBrokerID=9999\nPassword=sim123456\nPasswordRisk=1\n"
+          << "[Account.10001]\nBrokerID=9999\nPassword=sim123456\nPasswordRisk=1\nName=Sim One\n"
+          << "Mobile=13912345678\nIdCardNo=110101198001010011\nAddress=Pudong\n"
+          << "History1=cu@1,0,2,68000,-1\nHistory2=m@1,1,5,3000,-2\nComb1=SP a@1&a@2,0,2,5200,5100,-1\n"
           << "[Account.10002]\nBrokerID=9999\nPassword=sim123456\nAuthCode=0000000000000000\n"
           << "AppID=client_korvane_9.5\n";
       Substitute();
       front_ = std::make_unique<simtest::SimFrontProcess>(
           "", std::vector<std::string>{"--settings", folder_ + "/simfront.ini", "--ufx-port", std::to_string(ufxPort_)});
-      if (front_->Start(&error)) break;
+      // A port taken between the choice and the start: choose again.
+      if (front_->Start(&error) && front_->ports().ufx == ufxPort_) break;
+      if (error.empty()) error = "the UFX front could not listen on " + std::to_string(ufxPort_);
       front_.reset();
     }
     ASSERT_TRUE(front_) << error;
@@ -210,7 +309,7 @@ class HundsunSession : public ::testing::Test {
   ctptest::Plugin* plugin_ = nullptr;
 };
 
-TEST_F(HundsunSession, AnUnconfirmedAccountWithoutAuthCodeStopsAtTheSettlementStep) {
+TEST_F(HundsunSession, AnUnconfirmedAccountWithoutAuthCodeConfirmsFirst) {
   RecordingSpi spi;
   ctptest::Adapter adapter(*plugin_, spi);
   TLogin l = Login("10001");
@@ -229,13 +328,16 @@ TEST_F(HundsunSession, AnUnconfirmedAccountWithoutAuthCodeStopsAtTheSettlementSt
   EXPECT_EQ(order[1], "progress11");
   EXPECT_EQ(order[2], "login");
   EXPECT_EQ(spi.All("notice")[0].text, " 密码为初始密码,请及时修改");
-  EXPECT_EQ(TheLoader().hub.data.login.Status, 11);
+  ASSERT_FALSE(spi.Steps().empty());
+  EXPECT_EQ(spi.Steps()[0], 11);
   const std::string fields = front_->Control("ufx-fields 10001 331100");
   EXPECT_NE(fields.find("op_entrust_way=5"), std::string::npos) << fields;
   EXPECT_NE(fields.find("password=***"), std::string::npos) << fields;
   EXPECT_EQ(fields.find("sim123456"), std::string::npos);
 
-  // The subscriptions' fields by issue type (the pack travels as the key).
+  // The subscriptions' fields by issue type (the pack travels as the key),
+  // once the chain's own subscriptions have gone.
+  ASSERT_TRUE(ctptest::WaitForStatus(spi, 19));
   auto* slots = reinterpret_cast<UfxSlots*>(adapter.get());
   struct Case {
     int issue;
@@ -458,11 +560,17 @@ class HundsunGmSites : public HundsunSession {
     text.replace(text.find(gm), gm.size(), gm + ",127.0.0.1:" + std::to_string(tls_) + "|127.0.0.1:9|1");
     front_.reset();
     std::ofstream(folder_ + "/simfront.ini") << text;
-    front_ = std::make_unique<simtest::SimFrontProcess>(
-        "", std::vector<std::string>{"--settings", folder_ + "/simfront.ini", "--ufx-port", std::to_string(ufxPort_),
-                                     "--tls-port", std::to_string(tls_)});
     std::string error;
-    ASSERT_TRUE(front_->Start(&error)) << error;
+    for (int attempt = 0; attempt < 5; ++attempt) {
+      if (attempt > 0) ufxPort_ = FreePort();  // taken meanwhile: another one
+      front_ = std::make_unique<simtest::SimFrontProcess>(
+          "", std::vector<std::string>{"--settings", folder_ + "/simfront.ini", "--ufx-port", std::to_string(ufxPort_),
+                                       "--tls-port", std::to_string(tls_)});
+      if (front_->Start(&error) && front_->ports().ufx == ufxPort_ && front_->ports().tls == tls_) break;
+      if (error.empty()) error = "the fronts could not listen on their ports";
+      front_.reset();
+    }
+    ASSERT_TRUE(front_) << error;
     ::setenv("SIMFRONT_CA_FILE", front_->ports().cert.c_str(), 1);
   }
   int tls_ = 0;
@@ -493,3 +601,211 @@ TEST_F(HundsunGmSites, TheBestScoreIsChosenAndTheKeyActionReconnects) {
 }
 
 }  // namespace
+
+// The chain after the client login: settlement confirmation, client
+// information, contracts (futures, then options), spreads, margins, fees,
+// position details and the exercise query, where it waits for the order
+// side; the records it reports on the way come from simfront's account,
+// listing and rates.
+TEST_F(HundsunSession, TheLoginChainReportsTheAccountAndWaitsAtTheExerciseQuery) {
+  UfxHubData& hub = TheLoader().hub.data;
+  RecordingSpi spi(&hub);
+  ctptest::Adapter adapter(*plugin_, spi);
+  TLogin l = Login("10001");
+  ASSERT_EQ(adapter->Open(&l), 0);
+  ASSERT_TRUE(ctptest::WaitForStatus(spi, 19)) << ::testing::PrintToString(spi.Steps());
+  EXPECT_EQ(spi.Steps(), (std::vector<int>{11, 7, 14, 15, 27, 28, 21, 19}));
+  EXPECT_EQ(hub.login.Status, 19);
+
+  // The requests' stations and the contract passes.
+  EXPECT_EQ(FieldValue(front_->Control("ufx-fields 10001 331851"), "op_station"), "1");
+  for (const char* fn : {"331150", "330851", "330853", "338305", "338304", "338326"})
+    EXPECT_EQ(FieldValue(front_->Control(std::string("ufx-fields 10001 ") + fn), "op_station"), "") << fn;
+  EXPECT_EQ(front_->Control("request-count 10001 ufx:330851"), "OK 2");
+  EXPECT_EQ(FieldValue(front_->Control("ufx-fields 10001 330851"), "futu_product_type"), "2");
+  EXPECT_EQ(FieldValue(front_->Control("ufx-fields 10001 330850"), "request_num"), "50");
+
+  // Client information with the account's contact keys.
+  ASSERT_EQ(spi.Count("userinfo"), 1);
+  EXPECT_EQ(spi.All("userinfo")[0].text, "Sim One|13912345678|110101198001010011|Pudong");
+
+  // Contracts: each commodity once, futures and options, a null end.
+  std::map<std::string, int> commodities;
+  for (const auto& e : spi.All("commodity")) ++commodities[e.text];
+  EXPECT_EQ(commodities["SHFE|F|CU"], 1);
+  EXPECT_EQ(commodities["DCE|O|M"], 1);
+  const auto contracts = spi.All("contract");
+  ASSERT_FALSE(contracts.empty());
+  EXPECT_EQ(contracts.back().text, "");
+  EXPECT_EQ(contracts.back().code, 'Y');
+  bool spread = false;
+  for (const auto& e : contracts) spread = spread || e.text.find("=SP a") != std::string::npos;
+  EXPECT_TRUE(spread);
+
+  // Positions: cu 2 long and m 5 short, reported twice (positions and the
+  // queried ones), each margin the rate of its contract at the settlement.
+  std::map<std::string, double> longRates, shortRates;
+  for (const auto& e : spi.All("calcparam")) {
+    std::istringstream in(e.text);
+    std::string key;
+    double lr = 0, sr = 0;
+    in >> key >> lr >> sr;
+    longRates[key] = lr;
+    shortRates[key] = sr;
+    EXPECT_EQ(e.code, 1) << e.text;
+  }
+  ASSERT_FALSE(longRates.empty());
+  const auto positions = spi.All("position");
+  EXPECT_EQ(spi.All("hisposition").size(), positions.size());
+  int cu = 0, m = 0;
+  for (const auto& e : positions) {
+    std::istringstream in(e.text);
+    std::string leg;
+    char direct = 0;
+    int qty = 0;
+    double settle = 0, margin = 0;
+    in >> leg >> direct >> qty >> settle >> margin;
+    std::vector<std::string> parts;
+    std::stringstream ls(leg);
+    for (std::string p; std::getline(ls, p, '|');) parts.push_back(p);
+    ASSERT_EQ(parts.size(), 4u) << e.text;
+    const std::string rateKey = parts[0] + "|" + parts[2] + "|" + parts[3];
+    const korvane::TCommodity* c = nullptr;
+    {
+      korvane::TPosition probe{};
+      gateway::copy_field(probe.Contract.ExchangeNo, parts[0]);
+      gateway::copy_field(probe.Contract.CommodityNo, parts[2]);
+      c = hub.GetCommodity(&probe);
+    }
+    ASSERT_NE(c, nullptr) << e.text;
+    const double ratio = direct == 'B' ? longRates[rateKey] : shortRates[rateKey];
+    EXPECT_GT(settle, 0) << e.text;
+    EXPECT_GT(margin, 0) << e.text;
+    EXPECT_NEAR(margin, c->Core.ContractSize * settle * ratio * qty, 1e-6) << e.text;
+    if (parts[2] == "CU") {
+      ++cu;
+      EXPECT_EQ(direct, 'B');
+      EXPECT_EQ(qty, 2);
+    }
+    if (parts[2] == "M") {
+      ++m;
+      EXPECT_EQ(direct, 'S');
+      EXPECT_EQ(qty, 5);
+    }
+  }
+  EXPECT_EQ(cu, 1);
+  EXPECT_EQ(m, 1);
+
+  // Slot 55: the combination positions again; slot 37: the CFMMC token.
+  const size_t mark = spi.Mark();
+  EXPECT_EQ(adapter->Request45(), 0);
+  ASSERT_TRUE(spi.WaitSince(mark, "comb", 2));
+  const auto combs = spi.Since(mark, "comb");
+  EXPECT_EQ(combs[0].code, 2);
+  EXPECT_NE(combs[0].text.find("10001^SP a"), std::string::npos) << combs[0].text;
+  EXPECT_NE(combs[0].text.find("DCE m A "), std::string::npos) << combs[0].text;
+  EXPECT_EQ(combs.back().text, "");
+  EXPECT_EQ(combs.back().context, 'Y');
+  korvane::TUserRequest token{};
+  gateway::copy_field(token.InvestorNo, "10001");
+  EXPECT_EQ(adapter->QryCfmmcToken(&token), 0);
+  ctptest::Event cfmmc;
+  ASSERT_TRUE(spi.WaitFor("cfmmc", &cfmmc));
+  EXPECT_EQ(cfmmc.code, 1);
+  EXPECT_EQ(cfmmc.text.rfind("0001|10001|", 0), 0u) << cfmmc.text;
+  EXPECT_EQ(FieldValue(front_->Control("ufx-fields 10001 330855"), "fund_account"), "10001");
+  EXPECT_EQ(adapter->QryCalcParam(nullptr), -1);
+}
+
+// With the hub's contracts ready the chain skips both contract queries.
+TEST_F(HundsunSession, ReadyContractsSkipTheContractQueries) {
+  UfxHubData& hub = TheLoader().hub.data;
+  hub.skipContracts.store(true);
+  RecordingSpi spi(&hub);
+  ctptest::Adapter adapter(*plugin_, spi);
+  TLogin l = Login("10001");
+  ASSERT_EQ(adapter->Open(&l), 0);
+  const bool reached = ctptest::WaitForStatus(spi, 19);
+  hub.skipContracts.store(false);
+  ASSERT_TRUE(reached) << ::testing::PrintToString(spi.Steps());
+  EXPECT_EQ(spi.Steps(), (std::vector<int>{11, 7, 27, 28, 21, 19}));
+  EXPECT_EQ(front_->Control("request-count 10001 ufx:330851"), "OK 0");
+  EXPECT_EQ(front_->Control("request-count 10001 ufx:330853"), "OK 0");
+}
+
+// A look-through session gets the broker's notices; the exchange states,
+// asked for and then subscribed, follow the exchange's changes; the bill
+// query asks from the month's first day; a second login of the same session
+// goes on from the contract position it kept.
+TEST_F(HundsunSession, NoticesStatesBillsAndTheSameSessionsSecondLogin) {
+  UfxHubData& hub = TheLoader().hub.data;
+  RecordingSpi spi(&hub);
+  ctptest::Adapter adapter(*plugin_, spi);
+  TLogin l = Login("10002");
+  ASSERT_EQ(adapter->Open(&l), 0);
+  ASSERT_TRUE(ctptest::WaitForStatus(spi, 19)) << ::testing::PrintToString(spi.Steps());
+
+  size_t mark = spi.Mark();
+  ASSERT_EQ(front_->Control("notice margin call at 14:00"), "OK");
+  ASSERT_TRUE(spi.WaitSince(mark, "notice", 1));
+  EXPECT_EQ(spi.Since(mark, "notice")[0].text, "margin call at 14:00");
+
+  auto* slots = reinterpret_cast<UfxSlots*>(adapter.get());
+  mark = spi.Mark();
+  EXPECT_EQ(slots->QryExchangeStatus(), 0);
+  ASSERT_TRUE(spi.WaitSince(mark, "state", 6));
+  for (const auto& e : spi.Since(mark, "state")) EXPECT_EQ(e.code, '6') << e.text;  // "exch_status" '3'
+  // The subscription follows the clocks' answer.
+  for (int i = 0; i < 500 && FieldValue(front_->Control("ufx-fields 10002 620001"), "issue_type") != "33105"; ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  ASSERT_EQ(FieldValue(front_->Control("ufx-fields 10002 620001"), "issue_type"), "33105");
+  mark = spi.Mark();
+  ASSERT_EQ(front_->Control("status SHFE cu 2"), "OK");
+  ASSERT_TRUE(spi.WaitSince(mark, "state", 1));
+  const auto pushed = spi.Since(mark, "state")[0];
+  EXPECT_EQ(pushed.text, "SHFE|CU");
+  EXPECT_EQ(pushed.code, '6');  // continuous trading, the code of 338313's '3'
+  // Slot 36 replays the table: six exchanges, the last one 'Y'.
+  mark = spi.Mark();
+  EXPECT_EQ(adapter->QryExchangeState(), 0);
+  const auto replay = spi.Since(mark, "state");
+  ASSERT_EQ(replay.size(), 6u);
+  EXPECT_EQ(replay.back().context, 'Y');
+
+  struct Bill {
+    char type;
+    const char* date;
+    const char* begin;
+    const char* end;
+  };
+  for (const Bill& b : {Bill{'M', "2024-05-17", "20240501", "20240517"}, Bill{'D', "2024-05-17", "20240517", "20240517"},
+                        Bill{'X', "2024-05-17", "20240517", "20240517"}}) {
+    korvane::TBillQry q{};
+    gateway::copy_field(q.UserNo, "10002");
+    q.BillType = b.type;
+    gateway::copy_field(q.BillDate, b.date);
+    const std::string before = front_->Control("request-count 10002 ufx:339851");
+    EXPECT_EQ(adapter->QryBill(&q), 0);
+    for (int i = 0; i < 500 && front_->Control("request-count 10002 ufx:339851") == before; ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    const std::string fields = front_->Control("ufx-fields 10002 339851");
+    EXPECT_EQ(FieldValue(fields, "begin_date"), b.begin) << b.type;
+    EXPECT_EQ(FieldValue(fields, "end_date"), b.end) << b.type;
+  }
+
+  // The same session again: the options pass goes on after its last row
+  // (the first pass asked from the start).
+  EXPECT_EQ(FieldValue(front_->Control("ufx-fields 10002 330851"), "position_str"), "");
+  EXPECT_EQ(adapter->Close(1), 0);
+  const int commodities = spi.Count("commodity");
+  mark = spi.Mark();
+  ASSERT_EQ(adapter->Open(&l), 0);
+  // Confirmed by now: 7, 14, 15, 27, 28, 21, 19.
+  ASSERT_TRUE(spi.WaitSince(mark, "progress", 7)) << ::testing::PrintToString(spi.Steps());
+  EXPECT_EQ(spi.Since(mark, "progress").back().code, 19);
+  EXPECT_EQ(front_->Control("request-count 10002 ufx:330851"), "OK 3");
+  const std::string again = front_->Control("ufx-fields 10002 330851");
+  EXPECT_EQ(FieldValue(again, "futu_product_type"), "2");
+  EXPECT_NE(FieldValue(again, "position_str"), "");
+  EXPECT_EQ(spi.Count("commodity"), commodities + 1);  // only the null end: each commodity went once
+}

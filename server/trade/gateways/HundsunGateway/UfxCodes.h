@@ -1,0 +1,81 @@
+// UfxCodes: the conversions between UFX's names of a contract (the exchange
+// code "F1".."F6" and the "futu_code" / "arbit_code" texts) and the hub's
+// contract keys, with the small rules beside them: currencies, dates and
+// times, the keys of the rate table and of fills, the commodity text of the
+// contract records and the display-code templates. No state; any thread.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "korvane/ContractKey.h"
+
+namespace ufx {
+
+// "F1" ZCE, "F2" DCE, "F3" SHFE, "F4" CFFEX, "F5" INE, "F6" GFEX; any other
+// text passes through unchanged in both directions.
+std::string exchange_of_ufx(std::string_view code);
+std::string ufx_of_exchange(std::string_view exchange);
+// "2" HKD, "1" USD, else CNY; and back ("0" for anything else).
+std::string currency_of(std::string_view moneyType);
+std::string money_type_of(std::string_view currency);
+
+// The leading characters of a code up to its first digit, upper-cased.
+std::string commodity_letters(std::string_view code);
+// Every '&' closes a part (also an empty one); a non-empty rest is the last.
+std::vector<std::string> split_amp(std::string_view text);
+
+// One UFX contract code into the sign and first leg of key: 'O' for a code
+// whose contract part holds 'C' or 'P' (read by the exchange's pattern), 'B'
+// for a "TAS" code, else 'F'. The second leg is left alone. The flag stays
+// 'N' where a pattern stops early; texts are cut at their fields.
+void code_to_key(std::string_view sign, std::string_view exchange, std::string_view code,
+                 korvane::TContractSignKey& key);
+// A code with '&' fills both legs (a leading word before a blank dropped)
+// and the type by spread_type_of; any other code the first leg, flag 2 'N'.
+// False with the reason (a split into fewer than two parts, a spread of no
+// known type) for the adapter's log; the split error writes nothing.
+bool spread_code_to_key(std::string_view sign, std::string_view exchange, std::string_view code,
+                        korvane::TContractSignKey& key, std::string* reason);
+// The commodity type of a two-leg key.
+char spread_type_of(const korvane::TContractKey& key, bool commoditiesDiffer);
+// The "futu_code" of a key, for requests (at most 99 characters).
+std::string key_to_code(const korvane::TContractKey& key);
+
+// The contract text of a key ("%s|%c|%s|..." by the host's rule) and the
+// commodity part "%s|%c|%s" (at most 20 characters, cut at the field).
+std::string contract_text(const korvane::TContractSignKey& key);
+std::string commodity_key_text(const korvane::TContractKey& key);
+
+// Whether a contract code of the contract answer is one to trade.
+bool is_tradable_code(std::string_view code, std::string_view ufxExchange);
+
+// "%02d:%02d:%02d" of hhmmss; yyyymmdd of "%Y-%m-%d" (fields that do not
+// parse count as the zero time: the empty text gives 19000100).
+std::string time_int_to_text(int hhmmss);
+int date_text_to_int(std::string_view text);
+
+// The rate table's key "%s^%s": prefix, then the code from its first blank
+// on, walked until a digit was seen and then to the first '-', 'C', 'P' (at
+// most 50 characters).
+std::string underlying_key(std::string_view prefix, std::string_view code);
+// A fill or position number: the id shortened to 18 characters, the letter
+// and the exchange's suffix ("F6" two characters); at most 20 characters.
+std::string ufx_match_no(std::string_view ufxExchange, std::string_view id, char letter);
+
+// The display-code template language over one leg or two: %name% replaced
+// by its value, "\%" kept as written, an open name copied as '%' and name.
+std::string expand_template(const korvane::TContractKey& key, std::string_view templ, bool twoLegs);
+
+// A position's margin: long options none; futures (size × price × ratio +
+// fixed) × qty; short options the premium and the futures margin F of the
+// underlying's settle price less the out-of-the-money part by the exchange's
+// rule (ZCE/DCE/GFEX, CFFEX, SHFE/INE; others the premium alone).
+double position_margin(std::string_view exchange, bool option, char direct, char callPut, double price, double size,
+                       uint32_t qty, double ratio, double fixed, double underlying, double strike);
+
+// The hub's exchange state letter of 338313's "exch_status".
+char trade_state_of(char exchStatus);
+
+}  // namespace ufx

@@ -1,0 +1,273 @@
+// The futures counter's query functions of a UFX session, answered from the
+// exchange's accounts, listing, rates and positions: client information
+// 331150, contracts 330851 (futures '1', options '2'), spreads 330853,
+// margins 338305, fees 338304, position details 338326, settle prices
+// 330850, combination positions 338323, funds 338300, exchange states
+// 338313 and clocks 330852, the CFMMC token 330855, the bill 339851 and the
+// settlement remark 338400. Paged answers carry "position_str", the row's
+// number zero-padded, and continue after the number sent.
+#include <cstdio>
+#include <cstring>
+#include <sstream>
+
+#include "Log.h"
+#include "T2Session.h"
+
+namespace simfront {
+
+namespace {
+
+using Row = std::vector<std::pair<std::string, std::string>>;
+
+std::string UfxExchange(const std::string& exchange) {
+  static const std::pair<const char*, const char*> kTable[] = {
+      {"ZCE", "F1"}, {"CZCE", "F1"}, {"DCE", "F2"}, {"SHFE", "F3"}, {"CFFEX", "F4"}, {"INE", "F5"}, {"GFEX", "F6"}};
+  for (const auto& [e, c] : kTable)
+    if (exchange == e) return c;
+  return exchange;
+}
+
+std::string Num(double v) {
+  char out[64];
+  std::snprintf(out, sizeof out, "%.10g", v);
+  return out;
+}
+
+std::string PositionText(size_t n) {
+  char out[16];
+  std::snprintf(out, sizeof out, "%010zu", n);
+  return out;
+}
+
+// One page of rows after the row number sent ("position_str"), each row
+// given its number.
+std::vector<Row> Page(std::vector<Row> all, const std::string& after, size_t size) {
+  size_t from = 0;
+  if (!after.empty()) from = static_cast<size_t>(std::strtoull(after.c_str(), nullptr, 10));
+  std::vector<Row> out;
+  for (size_t i = from; i < all.size() && out.size() < size; ++i) {
+    all[i].emplace_back("position_str", PositionText(i + 1));
+    out.push_back(std::move(all[i]));
+  }
+  return out;
+}
+
+template <size_t N>
+std::string Text(const char (&f)[N]) {
+  return sim::FieldText(f);
+}
+
+}  // namespace
+
+bool T2Session::Query(int32_t handle, int function, const ufx::Dataset& fields) {
+  const std::string after = fields.Text(0, "position_str");
+  auto catalog = exchange_.Listed();
+  switch (function) {
+    case 331150: {
+      CThostFtdcQryInvestorField q{};
+      Row row;
+      for (const Captured& c : Ask(sim::Msg::ReqQryInvestor, q)) {
+        CThostFtdcInvestorField r;
+        if (c.msg != sim::Msg::OnRspQryInvestor || c.record.size() != sizeof r) continue;
+        std::memcpy(&r, c.record.data(), sizeof r);
+        row = {{"fund_account", user_},     {"client_name", Text(r.InvestorName)}, {"full_name", Text(r.InvestorName)},
+               {"mobiletelephone", Text(r.Mobile)}, {"phonecode", Text(r.Telephone)},
+               {"id_no", Text(r.IdentifiedCardNo)}, {"address", Text(r.Address)}};
+      }
+      Answer(handle, function, 0, "", {row});
+      return true;
+    }
+    case 330851:
+    case 330853: {
+      const char wanted = function == 330853 ? '3' : fields.Text(0, "futu_product_type") == "2" ? '2' : '1';
+      std::vector<Row> all;
+      for (const InstrumentSpec& i : catalog->instruments) {
+        if (i.quoteOnly) continue;
+        const char cls = i.record.ProductClass == '6' ? '2' : i.record.ProductClass;
+        if (cls != wanted) continue;
+        const std::string code = Text(i.record.InstrumentID);
+        all.push_back({{"futu_exch_type", UfxExchange(Text(i.record.ExchangeID))},
+                       {function == 330853 ? "arbit_code" : "futu_code", code},
+                       {"amount_per_hand", std::to_string(i.record.VolumeMultiple)},
+                       {"futu_price_step", Num(i.record.PriceTick)}});
+      }
+      Answer(handle, function, 0, "", Page(std::move(all), after, 500));
+      return true;
+    }
+    case 338305:
+    case 338304: {
+      std::vector<Row> all;
+      for (const InstrumentSpec& i : catalog->instruments) {
+        if (i.quoteOnly || i.record.ProductClass != '1') continue;
+        const std::string code = Text(i.record.InstrumentID);
+        const std::string ex = UfxExchange(Text(i.record.ExchangeID));
+        if (function == 338305) {
+          for (const char* hedge : {"0", "1", "2"})
+            all.push_back({{"futu_exch_type", ex}, {"futu_code", code}, {"hedge_type", hedge},
+                           {"open_ratio", Num(i.marginRatio)}, {"open_margin", "0"}});
+        } else {
+          for (const char* type : {"1", "2"})
+            all.push_back({{"futu_exch_type", ex}, {"contract_code", code}, {"futufare_type", type},
+                           {"open_drop_ratio", Num(i.feeRate)}, {"open_drop_fare", Num(i.feePerLot)},
+                           {"drop_today_ratio", Num(i.feeRate)}, {"drop_today_fare", Num(i.feePerLot)}});
+        }
+      }
+      Answer(handle, function, 0, "", Page(std::move(all), after, function == 338305 ? 50 : 500));
+      return true;
+    }
+    case 338326: {
+      // The earlier days' details as they stood at the start of the day;
+      // the gateway replays today's fills on them.
+      const std::string today = exchange_.tradingDay();
+      std::vector<Row> all;
+      CThostFtdcQryInvestorPositionDetailField q{};
+      for (const Captured& c : Ask(sim::Msg::ReqQryInvestorPositionDetail, q)) {
+        CThostFtdcInvestorPositionDetailField r;
+        if (c.msg != sim::Msg::OnRspQryInvestorPositionDetail || c.record.size() != sizeof r) continue;
+        std::memcpy(&r, c.record.data(), sizeof r);
+        if (Text(r.OpenDate) >= today) continue;
+        all.push_back({{"futu_exch_type", UfxExchange(Text(r.ExchangeID))},
+                       {"futu_code", Text(r.InstrumentID)},
+                       {"entrust_bs", r.Direction == '0' ? "1" : "2"},
+                       {"hedge_type", r.HedgeFlag == '3' ? "1" : r.HedgeFlag == '2' ? "2" : "0"},
+                       {"open_date", Text(r.OpenDate)},
+                       {"business_id", Text(r.TradeID)},
+                       {"futu_open_price", Num(r.OpenPrice)},
+                       {"begin_amount", std::to_string(r.Volume + r.CloseVolume)},
+                       {"square_price", Num(r.LastSettlementPrice)},
+                       {"weave_type", "0"},
+                       {"deliver_flag", "0"}});
+      }
+      CThostFtdcQryInvestorPositionCombineDetailField cq{};
+      for (const Captured& c : Ask(sim::Msg::ReqQryInvestorPositionCombineDetail, cq)) {
+        CThostFtdcInvestorPositionCombineDetailField r;
+        if (c.msg != sim::Msg::OnRspQryInvestorPositionCombineDetail || c.record.size() != sizeof r) continue;
+        std::memcpy(&r, c.record.data(), sizeof r);
+        PriceState s{};
+        exchange_.Snapshot(Text(r.InstrumentID), &s);
+        all.push_back({{"futu_exch_type", UfxExchange(Text(r.ExchangeID))},
+                       {"futu_code", Text(r.InstrumentID)},
+                       {"entrust_bs", r.Direction == '0' ? "1" : "2"},
+                       {"hedge_type", "0"},
+                       {"open_date", Text(r.OpenDate)},
+                       {"business_id", Text(r.TradeID)},
+                       {"futu_open_price", "0"},
+                       {"begin_amount", std::to_string(r.TotalAmt)},
+                       {"square_price", Num(s.preSettlement)},
+                       {"weave_type", "7"},
+                       {"deliver_flag", "0"}});
+      }
+      Answer(handle, function, 0, "", Page(std::move(all), after, 500));
+      return true;
+    }
+    case 330850: {
+      std::vector<Row> all;
+      for (const InstrumentSpec& i : catalog->instruments) {
+        if (i.quoteOnly || i.record.ProductClass != '1') continue;
+        PriceState s{};
+        if (!exchange_.Snapshot(Text(i.record.InstrumentID), &s)) continue;
+        all.push_back({{"futu_exch_type", UfxExchange(Text(i.record.ExchangeID))},
+                       {"futu_code", Text(i.record.InstrumentID)},
+                       {"pre_square_price", Num(s.preSettlement)}});
+      }
+      Answer(handle, function, 0, "", Page(std::move(all), after, 50));
+      return true;
+    }
+    case 338323: {
+      std::vector<Row> all;
+      CThostFtdcQryInvestorPositionCombineDetailField q{};
+      for (const Captured& c : Ask(sim::Msg::ReqQryInvestorPositionCombineDetail, q)) {
+        CThostFtdcInvestorPositionCombineDetailField r;
+        if (c.msg != sim::Msg::OnRspQryInvestorPositionCombineDetail || c.record.size() != sizeof r) continue;
+        std::memcpy(&r, c.record.data(), sizeof r);
+        if (r.LegID != 0) continue;  // one row a combination
+        all.push_back({{"arbit_code", Text(r.CombInstrumentID)},
+                       {"futu_exch_type", UfxExchange(Text(r.ExchangeID))},
+                       {"entrust_bs", r.Direction == '0' ? "1" : "2"},
+                       {"hedge_type", "0"},
+                       {"second_hedge_type", "0"},
+                       {"current_amount", std::to_string(r.TotalAmt)},
+                       {"hold_margin", Num(r.Margin)}});
+      }
+      Answer(handle, function, 0, "", Page(std::move(all), after, 500));
+      return true;
+    }
+    case 338300: {
+      CThostFtdcQryTradingAccountField q{};
+      std::vector<Row> rows;
+      for (const Captured& c : Ask(sim::Msg::ReqQryTradingAccount, q)) {
+        CThostFtdcTradingAccountField a;
+        if (c.msg != sim::Msg::OnRspQryTradingAccount || c.record.size() != sizeof a) continue;
+        std::memcpy(&a, c.record.data(), sizeof a);
+        const double risk = a.Balance != 0 ? (a.CurrMargin + a.FrozenMargin + a.FrozenCommission) / a.Balance : 1.0;
+        rows.push_back({{"fund_account", user_},
+                        {"money_type", "0"},
+                        {"begin_equity_balance", Num(a.PreBalance + a.Deposit - a.Withdraw)},
+                        {"in_balance", Num(a.Deposit)},
+                        {"out_balance", Num(a.Withdraw)},
+                        {"entrust_fare", Num(a.FrozenCommission)},
+                        {"pre_entrust_balance", Num(a.FrozenMargin + a.FrozenCommission)},
+                        {"business_fare", Num(a.Commission)},
+                        {"in_premium", "0"},
+                        {"out_premium", "0"},
+                        {"drop_income", Num(a.CloseProfit)},
+                        {"hold_income", Num(a.PositionProfit)},
+                        {"hold_margin", Num(a.CurrMargin)},
+                        {"exch_hold_margin", Num(a.ExchangeMargin)},
+                        {"equity_balance", Num(a.Balance)},
+                        {"enable_balance", Num(a.Available)},
+                        {"fetch_balance", Num(a.WithdrawQuota)},
+                        {"client_risk_rate", Num(risk * 100.0)}});
+      }
+      Answer(handle, function, 0, "", rows);
+      return true;
+    }
+    case 338313: {
+      std::vector<Row> rows;
+      for (const char* code : {"F1", "F2", "F3", "F4", "F5", "F6"})
+        rows.push_back({{"futu_exch_type", code}, {"exch_status", "3"}, {"entrade_flag", "1"}});
+      Answer(handle, function, 0, "", rows);
+      return true;
+    }
+    case 330852: {
+      const LocalTime now = exchange_.Clock().Local();
+      const std::string t = std::to_string(static_cast<long long>(now.hhmmss) * 1000 + now.millis);
+      std::vector<Row> rows;
+      for (const char* code : {"F1", "F2", "F3", "F4", "F5", "F6"})
+        rows.push_back({{"futu_exch_type", code}, {"curr_time", t}, {"diff_time", "0"}});
+      Answer(handle, function, 0, "", rows);
+      return true;
+    }
+    case 330855:
+      Answer(handle, function, 0, "",
+             {{{"company_id", "0001"}, {"cfmmc_key_no", "1"}, {"cfmmc_key", "SIM" + user_ + exchange_.tradingDay()}}});
+      return true;
+    case 339851: {
+      CThostFtdcQrySettlementInfoField q{};
+      std::snprintf(q.TradingDay, sizeof q.TradingDay, "%s", fields.Text(0, "begin_date").c_str());
+      std::string content;
+      for (const Captured& c : Ask(sim::Msg::ReqQrySettlementInfo, q)) {
+        CThostFtdcSettlementInfoField r;
+        if (c.msg != sim::Msg::OnRspQrySettlementInfo || c.record.size() != sizeof r) continue;
+        std::memcpy(&r, c.record.data(), sizeof r);
+        content += Text(r.Content);
+      }
+      // A settlement line a row.
+      std::vector<Row> rows;
+      std::istringstream lines(content);
+      for (std::string line; std::getline(lines, line);) rows.push_back({{"check_tab_data", line + "\n"}});
+      Answer(handle, function, 0, "", rows);
+      return true;
+    }
+    case 338400: {
+      auto acc = settings_.accounts.find(user_);
+      const std::string remark = acc != settings_.accounts.end() ? acc->second.remark : std::string();
+      Answer(handle, function, 0, "",
+             {{{"combine_type", "0"}, {"prev_date", exchange_.tradingDay()}, {"remark", remark}}});
+      return true;
+    }
+    default: return false;
+  }
+}
+
+}  // namespace simfront
