@@ -61,6 +61,7 @@ SentinelForm* Sentinel() { return static_cast<SentinelForm*>(g_keepAlive); }
 void RemoveInstallAtExit() {
   if (g_install.empty() || getpid() != g_installOwner) return;
   if (korvane_test::KeepTestFolders()) {
+    korvane_test::MarkKept(g_install);
     std::fprintf(stderr, "test installation kept: %s\n", g_install.c_str());
     return;
   }

@@ -34,6 +34,13 @@ inline bool KeepTestFolders() {
   return keep != nullptr && *keep != '\0';
 }
 
+// A kept folder says so inside itself, so that no later sweep of another
+// test process removes it as a leftover.
+inline const char* KeptMarker() { return ".korvane-test-kept"; }
+inline void MarkKept(const std::string& folder) {
+  if (FILE* f = std::fopen((folder + "/" + KeptMarker()).c_str(), "w")) std::fclose(f);
+}
+
 inline std::string TempRoot() {
   const char* dir = std::getenv("TMPDIR");
   return dir != nullptr && *dir != '\0' ? std::string(dir) : std::string("/tmp");
@@ -60,6 +67,7 @@ inline void RemoveRegistered() {
     // A forked child that exits leaves its parent's folders to the parent.
     if (owner != ::getpid()) continue;
     if (KeepTestFolders()) {
+      MarkKept(path);
       std::fprintf(stderr, "KORVANE_TEST_KEEP: kept %s\n", path.c_str());
       continue;
     }
@@ -94,7 +102,9 @@ inline void SweepLeftovers(const std::string& prefix) {
     if (end == head.size() || end >= name.size() || name[end] != '-' || end - head.size() > 9) continue;
     const pid_t pid = static_cast<pid_t>(std::stol(name.substr(head.size(), end - head.size())));
     if (pid <= 0 || pid == ::getpid()) continue;
-    if (::kill(pid, 0) == -1 && errno == ESRCH) gone.push_back(root + "/" + name);
+    const std::string path = root + "/" + name;
+    if (::access((path + "/" + KeptMarker()).c_str(), F_OK) == 0) continue;  // kept on purpose
+    if (::kill(pid, 0) == -1 && errno == ESRCH) gone.push_back(path);
   }
   ::closedir(dir);
   for (const std::string& path : gone) {
@@ -122,6 +132,7 @@ class TempFolder {
   explicit TempFolder(const std::string& prefix) : path_(MakeTempFolder(prefix)) {}
   ~TempFolder() {
     if (KeepTestFolders()) {
+      MarkKept(path_);
       std::fprintf(stderr, "KORVANE_TEST_KEEP: kept %s\n", path_.c_str());
       return;
     }
