@@ -442,12 +442,6 @@ TEST_F(AutoOrderAlertWindow, RiseMessagesTakeTheRiseColourWhileColouring) {
   Messages({Message(u"CU2605 above", u"last >= 72000", u"12-29 10:00:00 000")});
   autoorder::CFGridCtrl* grid = win->Ui().messages;
   // The message cell's colour is the cell's own.
-  auto colourOf = [&]() {
-    wchar_t text[101];
-    grid->GetCellText(0, 2, text, 101);
-    return text;
-  };
-  (void)colourOf;
   struct Read : autoorder::CFGridCtrl {
     static D3DCOLORVALUE Colour(autoorder::CFGridCtrl* g, int row, int column) {
       return static_cast<Read*>(g)->RowAt(row)->at(column).colour;
