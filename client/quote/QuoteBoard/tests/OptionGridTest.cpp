@@ -16,6 +16,7 @@
 #include <sstream>
 #include <thread>
 
+#include "ShippedTexts.h"
 #include "BoardContext.h"
 #include "BoardFixture.h"
 #include "D2dPainter.h"
@@ -469,30 +470,6 @@ TEST_F(OptionGridTest, MoneynessColoursAndTheAtTheMoneyMark) {
   grid_->ToggleOptionLayout();
   EXPECT_EQ(grid_->AtmMarkRow(), RowOf("3000"));
   vorntest::BackBuffer(form_)->SavePng(vorntest::InstallDir() + "/quoteboard-option-grid.png");
-}
-
-// The shipped texts of the plug-in in language column `column` (1 Simplified
-// Chinese, 3 English) by number.
-std::map<int, std::wstring> ShippedBoardTexts(int column) {
-  std::ifstream in(std::string(KORVANE_DIST) + "/config/LangPack/LangPack.QuoteBoard.txt", std::ios::binary);
-  const std::string bytes((std::istreambuf_iterator<char>(in)), {});
-  std::wstring all;
-  for (std::size_t i = 2; i + 1 < bytes.size(); i += 2)
-    all += static_cast<wchar_t>(std::uint8_t(bytes[i]) | std::uint8_t(bytes[i + 1]) << 8);
-  std::map<int, std::wstring> out;
-  std::wistringstream lines(all);
-  for (std::wstring line; std::getline(lines, line);) {
-    if (line.size() < 3 || line[0] != L'"') continue;
-    std::vector<std::wstring> values;
-    for (std::size_t at = 0; (at = line.find(L'"', at)) != std::wstring::npos;) {
-      const std::size_t end = line.find(L'"', at + 1);
-      if (end == std::wstring::npos) break;
-      values.push_back(line.substr(at + 1, end - at - 1));
-      at = end + 1;
-    }
-    if (static_cast<int>(values.size()) > column) out[std::stoi(values[0])] = values[static_cast<std::size_t>(column)];
-  }
-  return out;
 }
 
 // A trader's T-quote: the shipped column catalogue and texts, sugar options

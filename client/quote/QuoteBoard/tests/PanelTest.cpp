@@ -10,6 +10,7 @@
 #include <sstream>
 #include <vector>
 
+#include "ShippedTexts.h"
 #include "BoardContext.h"
 #include "BoardFixture.h"
 #include "PanelControl.h"
@@ -530,28 +531,6 @@ TEST_F(PanelTest, EachLowerViewPaintsWithItsTabMarked) {
   vorntest::BackBuffer(form_)->SavePng(vorntest::InstallDir() + "/quoteboard-panel-stat.png");
 }
 
-// The shipped QuoteBoard texts of one language column (1 Simplified
-// Chinese, 3 English) by number.
-std::map<int, std::wstring> ShippedPanelTexts(int column) {
-  std::ifstream in(std::string(KORVANE_DIST) + "/config/LangPack/LangPack.QuoteBoard.txt", std::ios::binary);
-  const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  std::wstring all;
-  for (std::size_t i = 2; i + 1 < bytes.size(); i += 2) all += wchar_t(std::uint8_t(bytes[i]) | std::uint8_t(bytes[i + 1]) << 8);
-  std::map<int, std::wstring> out;
-  std::wistringstream lines(all);
-  for (std::wstring line; std::getline(lines, line);) {
-    std::vector<std::wstring> values;
-    for (std::size_t at = 0; (at = line.find(L'"', at)) != std::wstring::npos;) {
-      const std::size_t end = line.find(L'"', at + 1);
-      if (end == std::wstring::npos) break;
-      values.push_back(line.substr(at + 1, end - at - 1));
-      at = end + 1;
-    }
-    if (int(values.size()) > column) out[std::stoi(values[0])] = values[std::size_t(column)];
-  }
-  return out;
-}
-
 // The panel a trader sees beside the quote grid, at the width the panel
 // takes in each language (320, 400 in English), with a busy day's figures in
 // every quote-block style, both skins: no text of the header, the book, the
@@ -569,7 +548,7 @@ TEST_F(PanelTest, TheShippedTextsAndBusyFiguresStayWholeAndApart) {
   for (const Case& c : cases)
     for (std::uint8_t style : {0, 1, 2}) {
       SCOPED_TRACE(testing::Message() << c.name << ", style " << int(style));
-      lang_.texts = ShippedPanelTexts(c.column);
+      lang_.texts = ShippedBoardTexts(c.column);
       ASSERT_FALSE(lang_.texts.empty());
       lang_.langId = c.langId;
       shell_.skinId = c.skin;
