@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -139,7 +140,14 @@ Installation::~Installation() {
   Stop();
   if (in_ >= 0) ::close(in_);
   if (out_ >= 0) ::close(out_);
-  if (std::getenv("KORVANE_E2E_KEEP") == nullptr) fs::remove_all(root_);
+  // KORVANE_E2E_KEEP (or KORVANE_TEST_KEEP) keeps the installation with its
+  // logs, marked so that no later test process sweeps it as a leftover.
+  if (std::getenv("KORVANE_E2E_KEEP") != nullptr || korvane_test::KeepTestFolders()) {
+    korvane_test::MarkKept(root_.string());
+    std::fprintf(stderr, "kept the installation %s\n", root_.c_str());
+    return;
+  }
+  fs::remove_all(root_);
 }
 
 void Installation::UsePluginBuild(const std::string& name, const fs::path& build) {
