@@ -228,8 +228,12 @@ PyObject* HisBarsInfo(PyObject*, PyObject* args, PyObject*) {
     int count = 0;
     if (!ParseArgs(args, L"HisBarsInfo", "s|sii", &contract, &type, &slice, &count)) return nullptr;
     CStrategy& engine = ApiEngine();
-    const char letter = type && *type ? type[0] : engine.DefaultKind();
-    const std::int32_t period = slice != 0 ? slice : engine.DefaultPeriod();
+    // The form of the records: that of the series the arguments name. A
+    // given bar type comes with its own slice (0 included: 'T' 0 is the
+    // single ticks); without one, the default contract's type and slice.
+    const bool typed = type && *type;
+    const char letter = typed ? type[0] : engine.DefaultKind();
+    const std::int32_t period = typed ? slice : (slice != 0 ? slice : engine.DefaultPeriod());
     const bool tick = letter == 'T' && period == 0;
     std::string key;
     if (!SeriesKey(L"HisBarsInfo", contract, type, slice, &key)) return nullptr;
