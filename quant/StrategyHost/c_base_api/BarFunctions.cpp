@@ -98,8 +98,10 @@ PyObject* ArrayOf(PyObject*, PyObject* args, PyObject*) {
     const BarSeries* s = FindSeries(key);
     if (!s || s->Bar.Index == 0) return ListToNumpy(nullptr);
     const Py_ssize_t n = PyList_GET_SIZE(s->Lists[kListOpen]);
+    // A negative DataMaxLen (E_SetBarInterval passes any int on) limits
+    // nothing, as 0 does, rather than slicing past the end.
     const Py_ssize_t m = s->DataMaxLen;
-    const Py_ssize_t from = m != 0 && m < n ? n - m : 0;
+    const Py_ssize_t from = m > 0 && m < n ? n - m : 0;
     PyObject* slice = PyList_GetSlice(s->Lists[List], from, PyList_GET_SIZE(s->Lists[List]));
     if (!slice) return nullptr;
     return ListToNumpy(slice);
