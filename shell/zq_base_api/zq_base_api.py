@@ -12,3 +12,596 @@
 def _api(name):
     import c_base_api
     return getattr(c_base_api, name)
+
+
+# ---- Bars and history ----
+
+
+def Date(contractNo='', kLineType='', kLineValue=0):
+    return _api('E_Date')(contractNo, kLineType, kLineValue)
+
+
+def Time(contractNo='', kLineType='', kLineValue=0):
+    return _api('E_Time')(contractNo, kLineType, kLineValue)
+
+
+def Open(contractNo='', kLineType='', kLineValue=0):
+    return _api('E_Open')(contractNo, kLineType, kLineValue)
+
+
+def High(contractNo='', kLineType='', kLineValue=0):
+    return _api('E_High')(contractNo, kLineType, kLineValue)
+
+
+def Low(contractNo='', kLineType='', kLineValue=0):
+    return _api('E_Low')(contractNo, kLineType, kLineValue)
+
+
+def Close(contractNo='', kLineType='', kLineValue=0):
+    return _api('E_Close')(contractNo, kLineType, kLineValue)
+
+
+def Average(contractNo='', kLineType='', kLineValue=0):
+    return _api('E_Average')(contractNo, kLineType, kLineValue)
+
+
+def OpenD(daysAgo=0, contractNo=''):
+    return _api('E_OpenD')(daysAgo, contractNo)
+
+
+def HighD(daysAgo=0, contractNo=''):
+    return _api('E_HighD')(daysAgo, contractNo)
+
+
+def LowD(daysAgo=0, contractNo=''):
+    return _api('E_LowD')(daysAgo, contractNo)
+
+
+def CloseD(daysAgo=0, contractNo=''):
+    return _api('E_CloseD')(daysAgo, contractNo)
+
+
+def AverageD(daysAgo=0, contractNo=''):
+    return _api('E_AverageD')(daysAgo, contractNo)
+
+
+def Vol(contractNo='', kLineType='', kLineValue=0):
+    return _api('E_Vol')(contractNo, kLineType, kLineValue)
+
+
+def OpenInt(contractNo='', kLineType='', kLineValue=0):
+    return _api('E_OpenInt')(contractNo, kLineType, kLineValue)
+
+
+def TradeDate(contractNo='', kLineType='', kLineValue=0):
+    return _api('E_TradeDate')(contractNo, kLineType, kLineValue)
+
+
+def BarCount(contractNo='', kLineType='', kLineValue=0):
+    return _api('E_BarCount')(contractNo, kLineType, kLineValue)
+
+
+def CurrentBar(contractNo='', kLineType='', kLineValue=0):
+    return _api('E_CurrentBar')(contractNo, kLineType, kLineValue)
+
+
+def BarStatus(contractNo='', kLineType='', kLineValue=0):
+    return _api('E_BarStatus')(contractNo, kLineType, kLineValue)
+
+
+def HistoryDataExist(contractNo='', kLineType='', kLineValue=0):
+    return _api('E_HistoryDataExist')(contractNo, kLineType, kLineValue)
+
+
+def HisData(dataType, kLineType='', kLineValue=0, contractNo='', maxLength=0):
+    return _api('E_HisData')(dataType, kLineType, kLineValue, contractNo, maxLength)
+
+
+def HisBarsInfo(contractNo='', kLineType='', kLineValue=0, maxLength=0):
+    return _api('E_HisBarsInfo')(contractNo, kLineType, kLineValue, maxLength)
+
+
+def CalcTradeDate(contractNo='', dateTime=0):
+    return _api('E_CalcTradeDate')(contractNo, dateTime)
+
+
+def BarInterval():
+    return _api('E_BarInterval')()
+
+
+def BarType():
+    return _api('E_BarType')()
+
+
+def MaxBarsBack():
+    return _api('E_MaxBarsBack')()
+
+
+def SetBarInterval(contractNo, barType, barInterval, sampleConfig, dataMaxLen=2000, isTrigger=True):
+    return _api('E_SetBarInterval')(contractNo, barType, barInterval, sampleConfig, dataMaxLen, int(bool(isTrigger)))
+
+
+def SetHisData(contractNo, barType, barInterval, path, dataMaxLen=2000, isTrigger=True):
+    return _api('E_SetHisData')(contractNo, barType, barInterval, path, dataMaxLen, int(bool(isTrigger)))
+
+
+# ---- Quotes ----
+
+
+def Q_UpdateTime(contractNo=''):
+    return _api('E_Q_UpdateTime')(contractNo)
+
+
+def Q_PreClose(contractNo=''):
+    return _api('E_Q_PreClose')(contractNo)
+
+
+def Q_SettlePrice(contractNo=''):
+    return _api('E_Q_SettlePrice')(contractNo)
+
+
+def Q_BuyTotalVol(contractNo=''):
+    return _api('E_Q_BuyTotalVol')(contractNo)
+
+
+def Q_SellTotalVol(contractNo=''):
+    return _api('E_Q_SellTotalVol')(contractNo)
+
+
+def Q_AskPrice(contractNo='', level=1):
+    return _api('E_Q_AskPrice')(contractNo, level)
+
+
+def Q_AskPriceFlag(*args):
+    return _api('E_Q_AskPriceFlag')(*args)
+
+
+def Q_AskVol(contractNo='', level=1):
+    return _api('E_Q_AskVol')(contractNo, level)
+
+
+def Q_AvgPrice(contractNo=''):
+    return _api('E_Q_AvgPrice')(contractNo)
+
+
+def Q_BidPrice(contractNo='', level=1):
+    return _api('E_Q_BidPrice')(contractNo, level)
+
+
+def Q_BidPriceFlag(*args):
+    return _api('E_Q_BidPriceFlag')(*args)
+
+
+def Q_BidVol(contractNo='', level=1):
+    return _api('E_Q_BidVol')(contractNo, level)
+
+
+def Q_Close(contractNo=''):
+    return _api('E_Q_Close')(contractNo)
+
+
+def Q_High(contractNo=''):
+    return _api('E_Q_High')(contractNo)
+
+
+def Q_HisHigh(contractNo=''):
+    return _api('E_Q_HisHigh')(contractNo)
+
+
+def Q_HisLow(contractNo=''):
+    return _api('E_Q_HisLow')(contractNo)
+
+
+def Q_InsideVol(*args):
+    return _api('E_Q_InsideVol')(*args)
+
+
+def Q_Last(contractNo=''):
+    return _api('E_Q_Last')(contractNo)
+
+
+def Q_LastDate(contractNo=''):
+    return _api('E_Q_LastDate')(contractNo)
+
+
+def Q_LastTime(contractNo=''):
+    return _api('E_Q_LastTime')(contractNo)
+
+
+def Q_LastVol(contractNo=''):
+    return _api('E_Q_LastVol')(contractNo)
+
+
+def Q_Low(contractNo=''):
+    return _api('E_Q_Low')(contractNo)
+
+
+def Q_LowLimit(contractNo=''):
+    return _api('E_Q_LowLimit')(contractNo)
+
+
+def Q_Open(contractNo=''):
+    return _api('E_Q_Open')(contractNo)
+
+
+def Q_OpenInt(contractNo=''):
+    return _api('E_Q_OpenInt')(contractNo)
+
+
+def Q_OpenIntFlag(contractNo=''):
+    return _api('E_Q_OpenIntFlag')(contractNo)
+
+
+def Q_OutsideVol(*args):
+    return _api('E_Q_OutsideVol')(*args)
+
+
+def Q_PreOpenInt(contractNo=''):
+    return _api('E_Q_PreOpenInt')(contractNo)
+
+
+def Q_PreSettlePrice(contractNo=''):
+    return _api('E_Q_PreSettlePrice')(contractNo)
+
+
+def Q_PriceChg(contractNo=''):
+    return _api('E_Q_PriceChg')(contractNo)
+
+
+def Q_PriceChgRadio(contractNo=''):
+    return _api('E_Q_PriceChgRadio')(contractNo)
+
+
+def Q_TodayEntryVol(*args):
+    return _api('E_Q_TodayEntryVol')(*args)
+
+
+def Q_TodayExitVol(*args):
+    return _api('E_Q_TodayExitVol')(*args)
+
+
+def Q_TotalVol(contractNo=''):
+    return _api('E_Q_TotalVol')(contractNo)
+
+
+def Q_TurnOver(contractNo=''):
+    return _api('E_Q_TurnOver')(contractNo)
+
+
+def Q_UpperLimit(contractNo=''):
+    return _api('E_Q_UpperLimit')(contractNo)
+
+
+def Q_TheoryPrice(contractNo=''):
+    return _api('E_Q_TheoryPrice')(contractNo)
+
+
+def Q_Sigma(contractNo=''):
+    return _api('E_Q_Sigma')(contractNo)
+
+
+def Q_Delta(contractNo=''):
+    return _api('E_Q_Delta')(contractNo)
+
+
+def Q_Gamma(contractNo=''):
+    return _api('E_Q_Gamma')(contractNo)
+
+
+def Q_Vega(contractNo=''):
+    return _api('E_Q_Vega')(contractNo)
+
+
+def Q_Theta(contractNo=''):
+    return _api('E_Q_Theta')(contractNo)
+
+
+def Q_Rho(contractNo=''):
+    return _api('E_Q_Rho')(contractNo)
+
+
+def QuoteDataExist(contractNo=''):
+    return _api('E_QuoteDataExist')(contractNo)
+
+
+def SubQuote(*contractNo):
+    return _api('E_SubQuote')(*contractNo)
+
+
+def UnsubQuote(*contractNo):
+    return _api('E_UnsubQuote')(*contractNo)
+
+
+# ---- Named constants ----
+
+
+def Enum_Buy():
+    return _api('E_Enum_Buy')()
+
+
+def Enum_Sell():
+    return _api('E_Enum_Sell')()
+
+
+def Enum_Entry():
+    return _api('E_Enum_Entry')()
+
+
+def Enum_Exit():
+    return _api('E_Enum_Exit')()
+
+
+def Enum_ExitToday():
+    return _api('E_Enum_ExitToday')()
+
+
+def Enum_EntryExitIgnore():
+    return _api('E_Enum_EntryExitIgnore')()
+
+
+def Enum_Sended():
+    return _api('E_Enum_Sended')()
+
+
+def Enum_Accept():
+    return _api('E_Enum_Accept')()
+
+
+def Enum_Triggering():
+    return _api('E_Enum_Triggering')()
+
+
+def Enum_Active():
+    return _api('E_Enum_Active')()
+
+
+def Enum_Queued():
+    return _api('E_Enum_Queued')()
+
+
+def Enum_FillPart():
+    return _api('E_Enum_FillPart')()
+
+
+def Enum_Filled():
+    return _api('E_Enum_Filled')()
+
+
+def Enum_Canceling():
+    return _api('E_Enum_Canceling')()
+
+
+def Enum_Modifying():
+    return _api('E_Enum_Modifying')()
+
+
+def Enum_Canceled():
+    return _api('E_Enum_Canceled')()
+
+
+def Enum_PartCanceled():
+    return _api('E_Enum_PartCanceled')()
+
+
+def Enum_Fail():
+    return _api('E_Enum_Fail')()
+
+
+def Enum_Suspended():
+    return _api('E_Enum_Suspended')()
+
+
+def Enum_Apply():
+    return _api('E_Enum_Apply')()
+
+
+def Enum_Period_Tick():
+    return _api('E_Enum_Period_Tick')()
+
+
+def Enum_Period_Dyna():
+    return _api('E_Enum_Period_Dyna')()
+
+
+def Enum_Period_Second():
+    return _api('E_Enum_Period_Second')()
+
+
+def Enum_Period_Min():
+    return _api('E_Enum_Period_Min')()
+
+
+def Enum_Period_Hour():
+    return _api('E_Enum_Period_Hour')()
+
+
+def Enum_Period_Day():
+    return _api('E_Enum_Period_Day')()
+
+
+def Enum_Period_Week():
+    return _api('E_Enum_Period_Week')()
+
+
+def Enum_Period_Month():
+    return _api('E_Enum_Period_Month')()
+
+
+def Enum_Period_Year():
+    return _api('E_Enum_Period_Year')()
+
+
+def Enum_Period_DayX():
+    return _api('E_Enum_Period_DayX')()
+
+
+def RGB_Red():
+    return _api('E_RGB_Red')()
+
+
+def RGB_Green():
+    return _api('E_RGB_Green')()
+
+
+def RGB_Blue():
+    return _api('E_RGB_Blue')()
+
+
+def RGB_Yellow():
+    return _api('E_RGB_Yellow')()
+
+
+def RGB_Purple():
+    return _api('E_RGB_Purple')()
+
+
+def RGB_Gray():
+    return _api('E_RGB_Gray')()
+
+
+def RGB_Brown():
+    return _api('E_RGB_Brown')()
+
+
+def Enum_Order_Market():
+    return _api('E_Enum_Order_Market')()
+
+
+def Enum_Order_Limit():
+    return _api('E_Enum_Order_Limit')()
+
+
+def Enum_Order_MarketStop():
+    return _api('E_Enum_Order_MarketStop')()
+
+
+def Enum_Order_LimitStop():
+    return _api('E_Enum_Order_LimitStop')()
+
+
+def Enum_Order_Execute():
+    return _api('E_Enum_Order_Execute')()
+
+
+def Enum_Order_Abandon():
+    return _api('E_Enum_Order_Abandon')()
+
+
+def Enum_Order_Enquiry():
+    return _api('E_Enum_Order_Enquiry')()
+
+
+def Enum_Order_Offer():
+    return _api('E_Enum_Order_Offer')()
+
+
+def Enum_Order_Iceberg():
+    return _api('E_Enum_Order_Iceberg')()
+
+
+def Enum_Order_Ghost():
+    return _api('E_Enum_Order_Ghost')()
+
+
+def Enum_Order_Swap():
+    return _api('E_Enum_Order_Swap')()
+
+
+def Enum_Order_SpreadApply():
+    return _api('E_Enum_Order_SpreadApply')()
+
+
+def Enum_Order_HedgApply():
+    return _api('E_Enum_Order_HedgApply')()
+
+
+def Enum_Order_OptionAutoClose():
+    return _api('E_Enum_Order_OptionAutoClose')()
+
+
+def Enum_Order_FutureAutoClose():
+    return _api('E_Enum_Order_FutureAutoClose')()
+
+
+def Enum_Order_MarketOptionKeep():
+    return _api('E_Enum_Order_MarketOptionKeep')()
+
+
+def Enum_GFD():
+    return _api('E_Enum_GFD')()
+
+
+def Enum_GTC():
+    return _api('E_Enum_GTC')()
+
+
+def Enum_GTD():
+    return _api('E_Enum_GTD')()
+
+
+def Enum_IOC():
+    return _api('E_Enum_IOC')()
+
+
+def Enum_FOK():
+    return _api('E_Enum_FOK')()
+
+
+def Enum_Speculate():
+    return _api('E_Enum_Speculate')()
+
+
+def Enum_Hedge():
+    return _api('E_Enum_Hedge')()
+
+
+def Enum_Spread():
+    return _api('E_Enum_Spread')()
+
+
+def Enum_Market():
+    return _api('E_Enum_Market')()
+
+
+def Enum_Data_Close():
+    return _api('E_Enum_Data_Close')()
+
+
+def Enum_Data_Open():
+    return _api('E_Enum_Data_Open')()
+
+
+def Enum_Data_Average():
+    return _api('E_Enum_Data_Average')()
+
+
+def Enum_Data_High():
+    return _api('E_Enum_Data_High')()
+
+
+def Enum_Data_Low():
+    return _api('E_Enum_Data_Low')()
+
+
+def Enum_Data_Median():
+    return _api('E_Enum_Data_Median')()
+
+
+def Enum_Data_Typical():
+    return _api('E_Enum_Data_Typical')()
+
+
+def Enum_Data_Weighted():
+    return _api('E_Enum_Data_Weighted')()
+
+
+def Enum_Data_Vol():
+    return _api('E_Enum_Data_Vol')()
+
+
+def Enum_Data_Opi():
+    return _api('E_Enum_Data_Opi')()
+
+
+def Enum_Data_Time():
+    return _api('E_Enum_Data_Time')()

@@ -720,4 +720,14 @@ std::string CStrategy::DefaultBarKey() {
   return defaultKey_;
 }
 
+char CStrategy::DefaultKind() {
+  Lock lock(dataLock_);
+  return defaultKind_;
+}
+
+std::int32_t CStrategy::DefaultPeriod() {
+  Lock lock(dataLock_);
+  return defaultPeriod_;
+}
+
 }  // namespace korvane::strategyhost

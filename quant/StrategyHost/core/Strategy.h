@@ -493,6 +493,10 @@ class CStrategy : public quant::PipeClient::TNotify, public quant::SplitOwner {
   BarEntry AppendScriptBar(const BarEntry& bar);
   std::string DefaultContract();
   std::string DefaultBarKey();
+  // The default contract's bar type letter and slice (0 before the
+  // configuration).
+  char DefaultKind();
+  std::int32_t DefaultPeriod();
   bool CsvHistory() const { return csvHistory_.load(); }
   // The received configuration (as QuantLink sent it).
   const StrategyConfig& ReceivedConfig() const { return receivedConfig_; }

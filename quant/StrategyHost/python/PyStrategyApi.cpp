@@ -183,6 +183,7 @@ int PyStrategyApi::StartUp(const std::wstring& path) {
   Refs().ListToNumpy = PyDict_GetItemString(translateDict, "ListToNumpy");
   Refs().FormatArgs = PyDict_GetItemString(translateDict, "FormatArgs");
   Refs().QuoteArgs = PyDict_GetItemString(translateDict, "QuoteArgs");
+  Refs().Engine = &Engine();
   if (PyObject* cls = PyDict_GetItemString(translateDict, "StrategyContext")) {
     context_ = PyObject_CallNoArgs(cls);
     if (!context_) PyErr_Clear();

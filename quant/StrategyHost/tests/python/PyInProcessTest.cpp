@@ -33,6 +33,8 @@ class Python {
  public:
   Python() {
     static const bool started = [] {
+      // Another case of this program may have started it.
+      if (Py_IsInitialized()) return true;
       PyConfig c;
       PyConfig_InitIsolatedConfig(&c);
       c.module_search_paths_set = 1;

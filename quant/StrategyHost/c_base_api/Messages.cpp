@@ -1,0 +1,74 @@
+#include "Messages.h"
+
+#include "Module.h"
+#include "Strategy.h"
+#include "TimeText.h"
+#include "platform/Codepage.h"
+
+namespace korvane::strategyhost {
+namespace {
+
+struct Texts {
+  const wchar_t* Zh;
+  const wchar_t* Tw;
+  const wchar_t* En;
+};
+
+const Texts& TextsOf(ApiText text) {
+  static const Texts kParamType{L"%ls：函数参数类型错误，请检查！", L"%ls：函數參數錯誤，請檢查！",
+                                L"%ls: Function parameter type error, please check!"};
+  static const Texts kInitOnly{L"请在初始化函数initialize中调用%ls,此处调用将无法生效！",
+                               L"請在初始化函數initialize中調用%ls,此處調用將無法生效！",
+                               L"Please call %ls in the initialization function initialize,The call here will not "
+                               L"take effect!"};
+  static const Texts kKLineType{L"K线类型参数有误，允许的参数值：'D'、'M'、'T'",
+                                L"K綫類型參數錯誤，允許的參數值：'D'、'M'、'T'",
+                                L"K line type error, Only value 'D', 'M' or 'T' is allowed!"};
+  static const Texts kNotBelowZero{L"%ls: %ls值不能小于0！", L"%ls: %ls值不能小於0！",
+                                   L"%ls: %ls must not be less than 0!"};
+  static const Texts kDataType{L"HisData：'dataType'参数值错误，请检查！", L"HisData：'dataType'參數值錯誤，請檢查！",
+                               L"HisData: Function parameter 'dataType' value error, please check!"};
+  static const Texts kBarType{L"%ls：参数'barType'值错误，可选值为'D'、'M'、'T'！",
+                              L"%ls：參數'barType'值錯誤，可選值為'D'、'M'、'T'",
+                              L"%ls: Parameter 'barType' value error, Only value 'D', 'M' or 'T' is allowed!"};
+  static const Texts kSampleConfig{L"SetBarInterval：参数'SampleConfig'值错误！",
+                                   L"SetBarInterval：參數'SampleConfig'值錯誤！",
+                                   L"SetBarInterval: parameter 'SampleConfig' value error!"};
+  static const Texts kPathEncoding{L"%ls：解析文件路径时遇到编码格式错误！", L"%ls：解析文件路徑時遇到編碼格式錯誤！",
+                                   L"%ls: An encoding error occurred when Parsing the file path."};
+  switch (text) {
+    case ApiText::ParamType: return kParamType;
+    case ApiText::InitOnly: return kInitOnly;
+    case ApiText::KLineType: return kKLineType;
+    case ApiText::NotBelowZero: return kNotBelowZero;
+    case ApiText::DataType: return kDataType;
+    case ApiText::BarType: return kBarType;
+    case ApiText::SampleConfig: return kSampleConfig;
+    case ApiText::PathEncoding: return kPathEncoding;
+  }
+  return kParamType;
+}
+
+}  // namespace
+
+CStrategy& ApiEngine() { return Refs().Engine ? *Refs().Engine : Engine(); }
+
+std::string ApiMessage(ApiText text, const wchar_t* a, const wchar_t* b) {
+  const Texts& t = TextsOf(text);
+  const wchar_t* format = ApiEngine().Text(t.Zh, t.Tw, t.En);
+  const std::wstring wide = quant::WFormat(format, a ? a : L"", b ? b : L"");
+  return platform::FromWide(wide, platform::kCodePageUtf8);
+}
+
+PyObject* ParamTypeError(const wchar_t* name) {
+  PyErr_Clear();
+  PyErr_SetString(PyExc_TypeError, ApiMessage(ApiText::ParamType, name).c_str());
+  return nullptr;
+}
+
+PyObject* ValueErrorOf(ApiText text, const wchar_t* a, const wchar_t* b) {
+  PyErr_SetString(PyExc_ValueError, ApiMessage(text, a, b).c_str());
+  return nullptr;
+}
+
+}  // namespace korvane::strategyhost
