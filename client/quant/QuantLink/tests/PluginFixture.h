@@ -20,6 +20,7 @@
 #include <thread>
 #include <vector>
 
+#include "DataLink.h"
 #include "FakeClientLink.h"
 #include "korvane/LangPackApi.h"
 #include "korvane/QuantLinkApi.h"
@@ -127,7 +128,9 @@ class QuantLinkPlugin : public ::testing::Test {
     freeAll = reinterpret_cast<OnPluginFreeFn>(::dlsym(handle, "OnPluginFree"));
     ASSERT_TRUE(setFolder && fillQueue && init && create && freeAll);
     setFolder(root.c_str());
-    loader.apis[L"ClientLink"] = link.Api();
+    // The configurations' contract is known to ClientLink.
+    link.AddContract("ZCE|F|SR|2409", 'F');
+    loader.apis[L"ClientLink"] = static_cast<korvane::IClientLink*>(&data);
     loader.apis[L"LangPack"] = static_cast<::ILangPack*>(&lang);
     init(&loader);
     api = static_cast<korvane::IQuantApi*>(create(L"1.0"));
@@ -201,6 +204,7 @@ class QuantLinkPlugin : public ::testing::Test {
   OnPluginFreeFn freeAll = nullptr;
   bool (*fillQueue)(std::uint32_t) = nullptr;
   fakes::FakeClientLink link;
+  DataLink data{link.Api()};
   TestLangPack lang;
   korvane_test::FakeModuleLoader loader;
   korvane::IQuantApi* api = nullptr;
