@@ -28,8 +28,8 @@ static_assert(offsetof(TPositionData, PositionType) == 427 && offsetof(TLoginInf
 std::wstring Utf8Wide(const std::string& text) { return platform::ToWide(text, platform::kCodePageUtf8); }
 
 // "会话号：%u，收到<what>数据应答" with "，为空" for an empty answer.
-std::wstring AnswerLine(std::uint32_t request, const char* what, std::uint16_t count) {
-  return Utf8Wide("会话号：" + std::to_string(request) + "，收到" + what + "数据应答" + (count == 0 ? "，为空" : ""));
+std::wstring AnswerLine(std::uint32_t request, const wchar_t* what, std::uint16_t count) {
+  return L"会话号：" + std::to_wstring(request) + L"，收到" + what + L"数据应答" + (count == 0 ? L"，为空" : L"");
 }
 
 }  // namespace
@@ -89,7 +89,7 @@ void CQuantEngine::OnOrder(const void* records, std::uint16_t count, std::uint32
   std::lock_guard<std::recursive_mutex> lock(tableLock_);
   if (request != 0) {
     if (CStrategyUnit* unit = FindUnitByRequest(request)) {
-      Log(AnswerLine(request, "委托", count));
+      Log(AnswerLine(request, L"委托", count));
       unit->OnOrder(orders, count, request, last);
     }
     return;
@@ -120,7 +120,7 @@ void CQuantEngine::OnMatch(const void* records, std::uint16_t count, std::uint32
   std::lock_guard<std::recursive_mutex> lock(tableLock_);
   if (request != 0) {
     if (CStrategyUnit* unit = FindUnitByRequest(request)) {
-      Log(AnswerLine(request, "成交", count));
+      Log(AnswerLine(request, L"成交", count));
       unit->OnMatch(fills, count, request, last);
     }
     return;
@@ -136,7 +136,7 @@ void CQuantEngine::OnPosition(const void* records, std::uint16_t count, std::uin
     std::lock_guard<std::recursive_mutex> lock(tableLock_);
     if (request != 0) {
       if (CStrategyUnit* unit = FindUnitByRequest(request)) {
-        Log(AnswerLine(request, "持仓", count));
+        Log(AnswerLine(request, L"持仓", count));
         changed = unit->OnPosition(positions, count, request, last);
       }
     } else {
@@ -165,7 +165,7 @@ void CQuantEngine::OnExchangeState(const void* records, std::uint16_t count, std
   std::lock_guard<std::recursive_mutex> lock(tableLock_);
   if (request != 0) {
     if (CStrategyUnit* unit = FindUnitByRequest(request)) {
-      Log(AnswerLine(request, "交易所状态", count));
+      Log(AnswerLine(request, L"交易所状态", count));
       unit->OnExchangeState(states, count, request, last);
     }
     return;

@@ -256,10 +256,18 @@ bool CStrategyUnit::OnPosition(const TPositionData* records, std::uint16_t count
     passed.push_back(Bytes(r));
     if (contract == main && user == first) {
       std::lock_guard<std::mutex> lock(stateLock_);
-      std::int32_t& qty = p.Direct == 'B' ? info_.LongQty : info_.ShortQty;
-      (p.Direct == 'B' ? info_.LongPrice : info_.ShortPrice) = p.OpenPrice;
-      if (qty != p.PositionQty) changed = true;
-      qty = p.PositionQty;
+      // StrategyInfo is packed: its fields are set by value.
+      const std::int32_t qty = p.PositionQty;
+      const double price = p.OpenPrice;
+      if (p.Direct == 'B') {
+        changed = info_.LongQty != qty || changed;
+        info_.LongQty = qty;
+        info_.LongPrice = price;
+      } else {
+        changed = info_.ShortQty != qty || changed;
+        info_.ShortQty = qty;
+        info_.ShortPrice = price;
+      }
     }
   }
   SendCollected(request != 0 ? StrategyMsg::PositionAnswer : StrategyMsg::PositionPush, FindRequest(request),

@@ -357,11 +357,11 @@ bool CStrategyUnit::QueryAccount(int slot) {
   std::uint32_t n = 0;
   link->QryOrder(user.c_str(), sign.c_str(), "", &n);
   keep(n);
-  engine_.Log(Wide("会话号：" + std::to_string(n) + "，请求查询资金账号") + GbkWide(user) + L"委托数据");
+  engine_.Log(L"会话号：" + std::to_wstring(n) + L"，请求查询资金账号" + GbkWide(user) + L"委托数据");
   n = 0;
   link->QryMatch(user.c_str(), sign.c_str(), "", &n);
   keep(n);
-  engine_.Log(Wide("会话号：" + std::to_string(n) + "，请求查询资金账号") + GbkWide(user) + L"成交数据");
+  engine_.Log(L"会话号：" + std::to_wstring(n) + L"，请求查询资金账号" + GbkWide(user) + L"成交数据");
   n = 0;
   {
     // The answer can come before this call returns: the number is entered
@@ -373,13 +373,13 @@ bool CStrategyUnit::QueryAccount(int slot) {
     }
     keep(n);
   }
-  engine_.Log(Wide("会话号：" + std::to_string(n) + "，请求查询资金账号") + GbkWide(user) + L"持仓数据");
+  engine_.Log(L"会话号：" + std::to_wstring(n) + L"，请求查询资金账号" + GbkWide(user) + L"持仓数据");
   const std::string api = Field(login->TradeApi, sizeof login->TradeApi);
   link->QryMoney(user.c_str(), sign.c_str(), api.find("Cindral") != std::string::npos ? "Base" : "CNY");
   n = 0;
   link->QryExchangeState(sign.c_str(), &n);
   keep(n);
-  engine_.Log(Wide("会话号：" + std::to_string(n) + "，请求查询资金账号") + GbkWide(user) + L"交易所状态数据");
+  engine_.Log(L"会话号：" + std::to_wstring(n) + L"，请求查询资金账号" + GbkWide(user) + L"交易所状态数据");
   return true;
 }
 

@@ -7,7 +7,7 @@
 // <module path>.recv. The module file's lines steer it: "started=0" sends
 // StrategyStarted with FieldCount 0; "reject=1" answers the configuration
 // with ErrorCode 1. 'P' is answered with state report '2' and ends it; 'A'
-// with state report '3'. Each line "send=<id> <request id> <field size>
+// with state report '3', 'S' with '1' and 'R' with '0'. Each line "send=<id> <request id> <field size>
 // <count> <chain> <hex body>" is a frame sent after the configuration's
 // answer. Every received frame is also appended to <module path>.frames as
 // "<id> <count> <chain> <request id> <hex body>". It ends when its pipes close.
@@ -92,8 +92,10 @@ struct Host final : quant::PipeClient::TNotify, quant::SplitOwner {
         writer->Send(b.Finish(), b.Length());
       }
     } else if (h.ProtocolId == StrategyMsg::ControlCommand && length > sizeof h) {
-      StrategyStateRecord r{id, body[0] == 'P' ? '2' : '3', 'P'};
-      if (body[0] == 'P' || body[0] == 'A') Send(StrategyMsg::StrategyStateNotice, &r, sizeof r, 1);
+      const char letter = static_cast<char>(body[0]);
+      StrategyStateRecord r{id, letter == 'P' ? '2' : letter == 'A' ? '3' : letter == 'S' ? '1' : '0', 'P'};
+      if (letter == 'P' || letter == 'A' || letter == 'S' || letter == 'R')
+        Send(StrategyMsg::StrategyStateNotice, &r, sizeof r, 1);
       if (body[0] == 'P') Finish();
     }
   }
