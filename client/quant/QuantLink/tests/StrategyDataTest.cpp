@@ -6,6 +6,8 @@
 // pipes; ClientLink's events come from the link's own thread.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstring>
 #include <sstream>
@@ -481,6 +483,47 @@ TEST_F(QuantLinkData, AnInsertAnswerBeforeItsRequestIsKnownWaitsForTheOrderRecor
   auto again = After([&] { data.Trade()->OnOrder(&o, 1, 0, true); });
   ASSERT_EQ(again.size(), 1u);
   EXPECT_EQ(again[0].id, msg::OrderPush);
+}
+
+// ---- A strategy that takes nothing ----
+
+// Snapshot pushes of the strategy's contract, `bytes` in all; the longest
+// time one of ClientLink's callbacks spent in QuantLink.
+std::chrono::milliseconds PushSnapshots(DataLink& data, std::size_t bytes) {
+  std::vector<std::uint8_t> quote(sizeof(korvane::SnapshotBodyHead) + 8, 0);
+  std::memcpy(quote.data(), kX, std::strlen(kX));
+  const std::uint32_t changes = 8;
+  std::memcpy(quote.data() + sizeof(korvane::SnapshotBodyHead) - 4, &changes, 4);
+  std::chrono::steady_clock::duration longest{};
+  for (std::size_t sent = 0; sent < bytes; sent += quote.size() + 25) {
+    data.Push([&] {
+      const auto start = std::chrono::steady_clock::now();
+      data.Quotes()->OnQuote(quote.data(), 0);
+      longest = std::max(longest, std::chrono::steady_clock::now() - start);
+    });
+  }
+  return std::chrono::duration_cast<std::chrono::milliseconds>(longest);
+}
+
+TEST_F(QuantLinkData, AStrategyThatStopsTakingFramesEndsWithoutHoldingClientLink) {
+  const std::uint32_t id = Start(Config(), "full.py", "stall=60000\n");
+  const auto longest = PushSnapshots(data, 30u << 20);
+  // About the send rule's 200 ms, with room for a busy machine.
+  EXPECT_LT(longest.count(), 1500) << "a ClientLink callback waited for the strategy";
+  ASSERT_TRUE(spy.WaitFor([&](const Event& e) { return IsType(e, korvane::kQuantState, id) && e.state == '3'; }));
+  bool said = false;
+  for (const auto& r : Logs(id))
+    said = said || (r.Level == 'E' && std::strstr(r.Text, "cannot keep up") != nullptr);
+  EXPECT_TRUE(said);
+}
+
+TEST_F(QuantLinkData, ABurstTheStrategyTakesInTimeEndsNothing) {
+  link.SetUser("U1", "S0", true);
+  const std::uint32_t id = Start(Config(), "burst.py");
+  PushSnapshots(data, 4u << 20);
+  After([] {});  // every snapshot has reached StrategyHost
+  EXPECT_EQ(State(id), '0');
+  for (const auto& r : Logs(id)) EXPECT_NE(r.Level, 'E') << r.Text;
 }
 
 // ---- StrategyHost's messages ----

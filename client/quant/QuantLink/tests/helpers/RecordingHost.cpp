@@ -9,11 +9,14 @@
 // with ErrorCode 1. 'P' is answered with state report '2' and ends it; 'A'
 // with state report '3', 'S' with '1' and 'R' with '0'. Each line "send=<id> <request id> <field size>
 // <count> <chain> <hex body>" is a frame sent after the configuration's
-// answer. Every received frame is also appended to <module path>.frames as
+// answer. "stall=<ms>" makes its reader sleep that long on the first
+// snapshot push it receives (a strategy that stops taking frames). Every received frame is also appended to <module path>.frames as
 // "<id> <count> <chain> <request id> <hex body>". It ends when its pipes close.
 #include <unistd.h>
 
 #include <atomic>
+#include <chrono>
+#include <thread>
 #include <condition_variable>
 #include <cstdio>
 #include <cstring>
@@ -42,6 +45,7 @@ struct Host final : quant::PipeClient::TNotify, quant::SplitOwner {
   std::string recv, frames;
   std::vector<Steered> sends;
   int reject = 0;
+  int stall = 0;
   std::uint32_t id = 0;
   quant::WritePipeClient* writer = nullptr;
   std::mutex mutex;
@@ -83,6 +87,11 @@ struct Host final : quant::PipeClient::TNotify, quant::SplitOwner {
       std::fclose(f);
     }
     const std::uint8_t* body = frame + sizeof h;
+    if (h.ProtocolId == StrategyMsg::SnapshotPush && stall > 0) {
+      const int ms = stall;
+      stall = 0;
+      std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+    }
     if (h.ProtocolId == StrategyMsg::ConfigRequest && length >= sizeof h + sizeof(StrategyConfig)) {
       Send(StrategyMsg::ConfigAnswer, body, sizeof(StrategyConfig), 1, reject);
       for (const Steered& f : sends) {
@@ -133,6 +142,7 @@ int main(int argc, char** argv) {
   for (std::string line; std::getline(steer, line);) {
     if (line == "started=0") started = 0;
     if (line == "reject=1") host.reject = 1;
+    if (line.rfind("stall=", 0) == 0) host.stall = std::atoi(line.c_str() + 6);
     if (line.rfind("send=", 0) == 0) {
       Steered f;
       unsigned id = 0, request = 0, size = 0, count = 0, chain = 0;
