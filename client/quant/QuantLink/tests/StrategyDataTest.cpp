@@ -485,6 +485,119 @@ TEST_F(QuantLinkData, AnInsertAnswerBeforeItsRequestIsKnownWaitsForTheOrderRecor
   EXPECT_EQ(again[0].id, msg::OrderPush);
 }
 
+TEST_F(QuantLinkData, TheFirstSixteenSessionPointsGoUnchanged) {
+  std::vector<korvane::TTimeSegment> points(18);
+  for (std::size_t i = 0; i < points.size(); ++i) {
+    points[i].Position = static_cast<std::int16_t>(i);
+    points[i].Start = 90000000u + static_cast<std::uint32_t>(i);
+    points[i].Kind = i % 2 == 0 ? '3' : '4';
+    points[i].Day = '1';
+  }
+  link.SetSessions("ZCE|F|SR", points, 240);
+  Start(Config());
+  const auto frames = FramesOf(msg::ContractData);
+  ASSERT_EQ(frames.size(), 1u);
+  korvane::ContractRecord r;
+  std::memcpy(&r, frames[0].body.data(), sizeof r);
+  EXPECT_EQ(r.SessionCount, 16u) << "the record holds 16";
+  EXPECT_EQ(std::memcmp(r.Sessions, points.data(), 16 * sizeof(korvane::TTimeSegment)), 0) << "copied unchanged";
+}
+
+TEST_F(QuantLinkData, StrategyBarsMergeByStampAndDayIndex) {
+  auto bar = [](std::uint32_t index, std::uint64_t stamp, double close) {
+    korvane::CltHisQuoteData b{};
+    b.Index = index;
+    b.DateTimeStamp = stamp;
+    b.Close = close;
+    return b;
+  };
+  struct Case {
+    char kind;
+    std::vector<std::pair<std::uint32_t, double>> newestFirst;  // index, close
+  };
+  // A first bar, then: a later one (appended), the same stamp (replaces), an
+  // earlier stamp (dropped), the same index with a later stamp (appended,
+  // on day bars replaces).
+  const Case cases[] = {{'M', {{2, 4.0}, {2, 2.5}, {1, 1.0}}}, {'D', {{2, 4.0}, {1, 1.0}}}};
+  for (std::size_t k = 0; k < std::size(cases); ++k) {
+    std::string steer;
+    std::vector<std::uint8_t> body(8 + 96);
+    auto frame = [&](std::uint16_t id, const korvane::CltHisQuoteData& b) {
+      korvane::StrategyBarsHead h{1, 1};
+      std::memcpy(body.data(), &h, 8);
+      std::memcpy(body.data() + 8, &b, 96);
+      steer += Send(id, 0, 96, 1, 0, body.data(), body.size());
+    };
+    frame(msg::StrategyBars, bar(1, 100, 1.0));
+    frame(msg::StrategyBar, bar(2, 200, 2.0));
+    frame(msg::StrategyBar, bar(2, 200, 2.5));
+    frame(msg::StrategyBar, bar(3, 50, 9.0));
+    frame(msg::StrategyBar, bar(2, 300, 4.0));
+    StrategyConfig config = Config();
+    config.ContValue[0].KLineType = cases[k].kind;
+    const std::uint32_t id = Start(config, "bars" + std::to_string(k) + ".py", steer);
+    ASSERT_TRUE(spy.WaitFor([&](const Event& e) { return IsType(e, korvane::kQuantOneBar, id); }, 20000, 4));
+    korvane::CltHisQuoteData got[8]{};
+    const std::uint32_t n = api->GetStrategyBars(id, 0, got, 8);
+    ASSERT_EQ(n, cases[k].newestFirst.size()) << cases[k].kind;
+    for (std::uint32_t i = 0; i < n; ++i) {
+      EXPECT_EQ(got[i].Index, cases[k].newestFirst[i].first) << cases[k].kind << " " << i;
+      EXPECT_EQ(got[i].Close, cases[k].newestFirst[i].second) << cases[k].kind << " " << i;
+    }
+  }
+}
+
+TEST_F(QuantLinkData, TheEquityAnswerKeepsAHundredThousandRecords) {
+  constexpr std::size_t kPerFrame = 481;  // 68-byte records in one frame
+  std::vector<std::uint8_t> records(kPerFrame * 68, 0);
+  std::string steer;
+  std::size_t total = 0;
+  while (total + kPerFrame <= 100000) {
+    steer += Send(msg::EquityAnswer, 9, 68, kPerFrame, 1, records.data(), records.size());
+    total += kPerFrame;
+  }
+  // The rest up to 100,000, then 30 past it in the last frame.
+  const std::size_t rest = 100000 - total + 30;
+  steer += Send(msg::EquityAnswer, 9, 68, static_cast<unsigned>(rest), 0, records.data(), rest * 68);
+  Start(Config(), "equity.py", steer);
+  ASSERT_TRUE(WaitUntil([&] { return !answers.Blocks().empty(); }, 60000));
+  EXPECT_EQ(answers.Blocks()[0].type, korvane::kQuantEquity);
+  EXPECT_EQ(answers.Blocks()[0].request, 9u);
+  EXPECT_EQ(answers.Blocks()[0].count, 100000u);
+}
+
+TEST_F(QuantLinkData, ChangesAndCancellationsGoToClientLinkUnderTheirRequests) {
+  link.SetUser("U1", "S0", true);
+  korvane::QuantModifyReq modify{};
+  std::strcpy(modify.Order.UserNo, "U1");
+  std::strcpy(modify.Order.Cont, kX);
+  modify.Order.OrderPrice = 4990;
+  modify.Order.OrderQty = 2;
+  modify.OrderId = 78;
+  const std::uint32_t cancel = 77;
+  std::string steer = Send(msg::OrderModify, 43, sizeof modify, 1, 0, &modify, sizeof modify);
+  steer += Send(msg::OrderCancel, 42, 4, 1, 0, &cancel, sizeof cancel);
+  Start(Logged(), "m.py", steer);
+  ASSERT_TRUE(WaitUntil([&] { return !data.CallsOf("CancelOrder").empty(); }));
+  EXPECT_EQ(data.CallsOf("CancelOrder")[0].args, "77");
+  ASSERT_EQ(data.CallsOf("ModifyOrder").size(), 1u);
+  const std::string sent = FromHex(data.CallsOf("ModifyOrder")[0].args);
+  korvane::TOrderModifyReq r;
+  std::memcpy(&r, sent.data(), sizeof r);
+  EXPECT_EQ(r.OrderId, 78u);
+  EXPECT_STREQ(r.Insert.Sign, "S0");
+  EXPECT_EQ(r.Insert.OrderPrice, 4990);
+  EXPECT_EQ(r.Insert.OrderQty, 2);
+  EXPECT_EQ(r.Insert.OrderWay, 0) << "a change carries no defaults";
+  // ClientLink's answer to the cancellation carries StrategyHost's number.
+  korvane::TOrderData o = Order("U1", kX, 77);
+  const std::uint32_t request = data.CallsOf("CancelOrder")[0].request;
+  auto answer = After([&] { data.Trade()->OnOrder(&o, 1, request, true); });
+  ASSERT_EQ(answer.size(), 1u);
+  EXPECT_EQ(answer[0].id, msg::OrderAnswer);
+  EXPECT_EQ(answer[0].request, 42u);
+}
+
 // ---- A strategy that takes nothing ----
 
 // Snapshot pushes of the strategy's contract, `bytes` in all; the longest
