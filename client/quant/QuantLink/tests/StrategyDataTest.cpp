@@ -358,6 +358,24 @@ TEST_F(QuantLinkData, OnlyQuoteStepsTenAndElevenReachTheStrategy) {
   EXPECT_EQ(states.back().body, std::string(reinterpret_cast<char*>(&up), sizeof up));
 }
 
+TEST_F(QuantLinkData, QueriesAndAnswersAreLoggedInQuantLinksLog) {
+  link.SetUser("U1", "S0", true);
+  Start(Logged());
+  const std::uint32_t orders = RequestOf("QryOrder"), positions = RequestOf("QryPosition");
+  After([&] { data.Trade()->OnOrder(nullptr, 0, orders, true); });
+  After([&] { data.Trade()->OnOrder(nullptr, 0, 4242, true); });  // nobody's request: no line
+  freeAll();  // the log written out
+  std::string text;
+  for (const auto& entry : fs::recursive_directory_iterator(root / "log/QuantLink")) {
+    std::ifstream in(entry.path(), std::ios::binary);
+    text.append(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  }
+  // The file is GBK, as narrow literals here are.
+  EXPECT_NE(text.find("会话号：" + std::to_string(positions) + "，请求查询资金账号U1持仓数据"), std::string::npos) << text;
+  EXPECT_NE(text.find("会话号：" + std::to_string(orders) + "，收到委托数据应答，为空"), std::string::npos);
+  EXPECT_EQ(text.find("会话号：4242"), std::string::npos);
+}
+
 // ---- Relays ----
 
 TEST_F(QuantLinkData, FillsOfOneLastAnswerGoAHundredAFrame) {
