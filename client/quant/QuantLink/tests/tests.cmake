@@ -2,8 +2,11 @@
 # the plug-in (the shipped exports plus tests/hooks: the host folder and a
 # unit's queue filled) with the shared ClientLink fake into a test
 # installation of their own, whose Zudev/StrategyHost is StrategyHost's test
-# script host: real processes over real pipes. The position tables and the
-# log file are driven directly on quantlink_base.
+# script host or the recording stand-in: real processes over real pipes.
+# ClientLink is tests/link's DataLink over the shared fake: it keeps the
+# strategy data's subscriptions, queries and orders and calls QuantLink's
+# receivers from a thread of its own. The position tables and the log file
+# are driven directly on quantlink_base.
 korvane_plugin(QuantLinkTest OUTPUT_NAME QuantLink DEST ${CMAKE_CURRENT_BINARY_DIR}/testbuild/QuantLink
   SOURCES engine/PluginEntry.cpp tests/hooks/TestHooks.cpp LIBS quantlink_base korvane_quantpipe korvane_sound korvane_platform)
 target_include_directories(QuantLinkTest PRIVATE ${KORVANE_PYTHON_INCLUDE})
@@ -31,8 +34,10 @@ target_include_directories(quantlink_tests PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/t
   ${CMAKE_CURRENT_BINARY_DIR}/generated)
 target_compile_options(quantlink_tests PRIVATE -Wno-unused-parameter)
 # Under ThreadSanitizer: events streaming from a unit's reader thread while
-# the unit ends, and the stuck StrategyHost's stop.
+# the unit ends, the stuck StrategyHost's stop, and an insert answer that
+# ClientLink's thread parks while the unit's reader maps its request.
 korvane_race_cases(quantlink_tests
   QuantLinkUnits.EventsStreamWhileTheUnitEnds
   QuantLinkUnits.AStuckStrategyHostStopsTheUnitWithinItsWait
-  QuantLinkUnits.AKilledStrategyHostLeavesTheUnitEndedUntilStopped)
+  QuantLinkUnits.AKilledStrategyHostLeavesTheUnitEndedUntilStopped
+  QuantLinkData.AnInsertAnswerBeforeItsRequestIsKnownWaitsForTheOrderRecord)

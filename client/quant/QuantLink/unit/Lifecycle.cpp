@@ -356,7 +356,12 @@ void CStrategyUnit::OnStarted(const FrameHead& head) {
 
 void CStrategyUnit::SendConfig() {
   auto b = std::make_unique<quant::FrameBuilder>(quant::FrameSide::QuantLink, processId_);
-  StrategyConfig sent = config_;
+  StrategyConfig sent;
+  {
+    // ClientLink's threads write the signs of logged-in accounts.
+    std::lock_guard<std::mutex> lock(dataLock_);
+    sent = config_;
+  }
   sent.BacktestWorker = 'N';
   b->Begin(StrategyMsg::ConfigRequest, 0, sizeof sent, 1);
   b->Append(&sent, sizeof sent);

@@ -74,6 +74,8 @@ std::uint32_t CStrategyUnit::FindRequest(std::uint32_t clientLink) {
 }
 
 void CStrategyUnit::MapRequest(std::uint32_t clientLink, std::uint32_t host) {
+  // 0 is every push's number: a request ClientLink did not number maps nothing.
+  if (clientLink == 0) return;
   std::lock_guard<std::mutex> lock(requestLock_);
   requests_[clientLink] = host;
 }
