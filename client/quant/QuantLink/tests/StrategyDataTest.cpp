@@ -270,6 +270,53 @@ TEST_F(QuantLinkData, ASpreadSendsItsRecordUnderTheStrategysTextAndOneForEachLeg
   EXPECT_STREQ(sent[0].body.c_str(), text.c_str());
 }
 
+TEST_F(QuantLinkData, AMainContractSendsItsRealOneAndAMovedUnderlyingIsTold) {
+  const std::string main = "ZCE|Z|SR|MAIN", next = "ZCE|F|SR|2501";
+  link.AddContract(main, 'Z');
+  link.AddContract(next, 'F');
+  data.SetVirtual(main, kX);
+  struct Case {
+    std::uint32_t trigger;
+    bool told;  // 1136 sent; else the strategy is unloaded
+  };
+  const Case cases[] = {{korvane::kTriggerBars | korvane::kTriggerUnderlying, true}, {korvane::kTriggerBars, false}};
+  for (std::size_t k = 0; k < std::size(cases); ++k) {
+    data.SetVirtual(main, kX);
+    StrategyConfig config = Config();
+    config.TriggerWay = cases[k].trigger;
+    std::strcpy(config.ContValue[0].ContractNo, main.c_str());
+    const std::uint32_t id = Start(config, "z" + std::to_string(k) + ".py");
+    const auto frames = FramesOf(msg::ContractData, k);
+    ASSERT_EQ(frames.size(), 1u);
+    ASSERT_EQ(frames[0].count, 2u) << "the main contract and the real one";
+    korvane::ContractRecord r;
+    std::memcpy(&r, frames[0].body.data(), sizeof r);
+    EXPECT_EQ(std::string(r.ContractNo), main);
+    EXPECT_STREQ(r.RealContractNo, kX);
+    EXPECT_STREQ(r.UnderlyingNo, kX);
+    EXPECT_STREQ(frames[0].body.c_str() + sizeof r, kX);
+    // The quote link's step 5 after the main contract moved on.
+    data.SetVirtual(main, next);
+    if (cases[k].told) {
+      auto sent = After([&] { data.Events()->OnStateChange(5); }, k);
+      ASSERT_EQ(sent.size(), 1u);
+      EXPECT_EQ(sent[0].id, msg::UnderlyingChange);
+      korvane::UnderlyingChangeRecord u;
+      std::memcpy(&u, sent[0].body.data(), sizeof u);
+      EXPECT_EQ(std::string(u.ContractNo), main);
+      EXPECT_STREQ(u.OriginCont, kX);
+      EXPECT_EQ(std::string(u.NewCont), next);
+    } else {
+      data.Push([&] { data.Events()->OnStateChange(5); });
+      ASSERT_TRUE(WaitUntil([&] { return !api->HasStrategy(id); })) << "unloaded";
+      EXPECT_TRUE(FramesOf(msg::UnderlyingChange, k).empty());
+      bool said = false;
+      for (const auto& l : Logs(id)) said = said || std::strstr(l.Text, "Underlying mapping") != nullptr;
+      EXPECT_TRUE(said);
+    }
+  }
+}
+
 TEST_F(QuantLinkData, BarRequestsFollowTheStartLetter) {
   struct Case {
     char letter;
