@@ -36,7 +36,8 @@ std::string ToHex(const void* data, std::size_t n) {
 
 std::string FromHex(const std::string& hex) {
   std::string out;
-  for (std::size_t i = 0; i + 1 < hex.size(); i += 2) out.push_back(static_cast<char>(std::stoi(hex.substr(i, 2), nullptr, 16)));
+  for (std::size_t i = 0; i + 1 < hex.size(); i += 2)
+    out.push_back(static_cast<char>(std::stoi(hex.substr(i, 2), nullptr, 16)));
   return out;
 }
 
@@ -477,7 +478,8 @@ TEST_F(QuantLinkData, RecordsOfOtherAccountsAndContractsStayOut) {
   // 100 exchange states, none of the strategy's exchanges: one empty frame.
   std::vector<std::uint8_t> states(100 * 96, 0);
   for (std::size_t i = 0; i < 100; ++i) std::memcpy(&states[i * 96 + 21], "XXX", 3);
-  auto exchange = After([&] { data.Trade()->OnExchangeState(states.data(), 100, RequestOf("QryExchangeState"), true); });
+  const std::uint32_t exchangeRequest = RequestOf("QryExchangeState");
+  auto exchange = After([&] { data.Trade()->OnExchangeState(states.data(), 100, exchangeRequest, true); });
   ASSERT_EQ(exchange.size(), 1u);
   EXPECT_EQ(exchange[0].id, msg::ExchangeStateAnswer);
   EXPECT_EQ(exchange[0].count, 0u);
@@ -503,7 +505,9 @@ TEST_F(QuantLinkData, RecordsOfOtherAccountsAndContractsStayOut) {
 TEST_F(QuantLinkData, AnInsertAnswerBeforeItsRequestIsKnownWaitsForTheOrderRecord) {
   link.SetUser("U1", "S0", true);
   // ClientLink answers the insert from its reader before InsertOrder returns.
-  data.OnInsert([&](std::uint32_t request) { data.Push([&, request] { data.Trade()->OnOrderInsert(77, request, 0); }); });
+  data.OnInsert([&](std::uint32_t request) {
+    data.Push([&, request] { data.Trade()->OnOrderInsert(77, request, 0); });
+  });
   korvane::QuantOrderReq q{};
   std::strcpy(q.UserNo, "U1");
   std::strcpy(q.Sign, "host-sign");

@@ -107,8 +107,8 @@ void CStrategyUnit::OnOrder(const TOrderData* records, std::uint16_t count, std:
   for (std::uint16_t i = 0; i < count; ++i) {
     const TOrderData& o = records[i];
     const std::string contract = Field(o.Insert.ContractNo, sizeof o.Insert.ContractNo);
-    const bool passes = o.Insert.StrategyType != 'D' && IsStrategyAccount(Field(o.Insert.UserNo, sizeof o.Insert.UserNo)) &&
-                        IsStrategyContract(contract);
+    const bool passes = o.Insert.StrategyType != 'D' &&
+                        IsStrategyAccount(Field(o.Insert.UserNo, sizeof o.Insert.UserNo)) && IsStrategyContract(contract);
     if (i + 1 == count) lastPasses = passes;
     if (!passes) continue;
     const std::uint32_t orderId = static_cast<std::uint32_t>(o.OrderId);

@@ -7,11 +7,12 @@
 // <module path>.recv. The module file's lines steer it: "started=0" sends
 // StrategyStarted with FieldCount 0; "reject=1" answers the configuration
 // with ErrorCode 1. 'P' is answered with state report '2' and ends it; 'A'
-// with state report '3', 'S' with '1' and 'R' with '0'. Each line "send=<id> <request id> <field size>
-// <count> <chain> <hex body>" is a frame sent after the configuration's
-// answer. "stall=<ms>" makes its reader sleep that long on the first
-// snapshot push it receives (a strategy that stops taking frames). Every received frame is also appended to <module path>.frames as
-// "<id> <count> <chain> <request id> <hex body>". It ends when its pipes close.
+// with state report '3', 'S' with '1' and 'R' with '0'. Each line
+// "send=<id> <request id> <field size> <count> <chain> <hex body>" is a
+// frame sent after the configuration's answer. "stall=<ms>" makes its reader sleep that long on the first
+// snapshot push it receives (a strategy that stops taking frames). Every
+// received frame is also appended to <module path>.frames as "<id> <count>
+// <chain> <request id> <hex body>". It ends when its pipes close.
 #include <unistd.h>
 
 #include <atomic>
