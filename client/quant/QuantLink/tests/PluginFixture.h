@@ -4,6 +4,7 @@
 // and a small LangPack, over the loader double.
 #pragma once
 #include <dlfcn.h>
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <korvane_test/FakeModuleLoader.h>
 #include <unistd.h>
@@ -179,17 +180,26 @@ class QuantLinkPlugin : public ::testing::Test {
     for (std::string line; std::getline(in, line);) lines.push_back(line);
     return lines;
   }
+  // A file of /proc, empty when its process has gone meanwhile (a read then
+  // fails with ESRCH, which a stream buffer would throw).
+  static std::string ProcFile(const fs::path& path) {
+    std::string text;
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return text;
+    char buffer[4096];
+    for (ssize_t n; (n = ::read(fd, buffer, sizeof buffer)) > 0;) text.append(buffer, static_cast<std::size_t>(n));
+    ::close(fd);
+    return text;
+  }
   // The pid of this process's StrategyHost of a strategy (0: none runs).
   static int HostPid(std::uint32_t id) {
     const std::string key = "ProcessId=" + std::to_string(::getpid()) + ";StrategyId=" + std::to_string(id) + ";";
     for (const auto& entry : fs::directory_iterator("/proc")) {
       const std::string name = entry.path().filename().string();
       if (name.find_first_not_of("0123456789") != std::string::npos) continue;
-      std::ifstream in(entry.path() / "cmdline");
-      std::string cmd((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+      const std::string cmd = ProcFile(entry.path() / "cmdline");
       if (cmd.find(key) == std::string::npos) continue;
-      std::ifstream stat(entry.path() / "stat");
-      std::string statText((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+      const std::string statText = ProcFile(entry.path() / "stat");
       std::size_t close = statText.rfind(')');
       if (close != std::string::npos && close + 2 < statText.size() && statText[close + 2] == 'Z') continue;
       return std::stoi(name);
