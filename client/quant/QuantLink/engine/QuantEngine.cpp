@@ -347,10 +347,6 @@ std::int32_t CQuantEngine::ClientLinkPassThrough(const void* record) {
   return link_->BroadcastCommonUI(reinterpret_cast<std::uint64_t>(record));
 }
 
-void CQuantEngine::OnStateChange(std::uint8_t step) {
-  if (step == 5 || step == 10 || step == 11) lastQuoteStep_.store(step);
-}
-
 bool CQuantEngine::FillUnitQueue(std::uint32_t id) {
   std::lock_guard<std::recursive_mutex> lock(tableLock_);
   CStrategyUnit* unit = FindUnit(id);
@@ -359,16 +355,8 @@ bool CQuantEngine::FillUnitQueue(std::uint32_t id) {
 
 // ---- Slots of the later parts: logged once, their failure value ----
 
-std::int32_t CQuantEngine::QueryReport(std::uint32_t, char) {
-  NotYetBuilt(18, "QueryReport");
-  return 0;
-}
 int CQuantEngine::SyncPositions(const PositionSyncSettings*, bool) {
   NotYetBuilt(20, "SyncPositions");
-  return 0;
-}
-std::int32_t CQuantEngine::SwitchAccount(std::uint32_t, const char*, const char*) {
-  NotYetBuilt(21, "SwitchAccount");
   return 0;
 }
 std::uint32_t CQuantEngine::LoadStrategyFile(const wchar_t*, StrategyConfig*) {

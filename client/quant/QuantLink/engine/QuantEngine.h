@@ -94,8 +94,28 @@ class CQuantEngine final : public IQuantApi,
   std::int32_t ClientLinkPassThrough(const void* record) override;
   void UpdateStrategyPosition(const StrategyInfo* info, const PositionSummary* summary) override;
 
-  // ---- ClientLink's client events ----
+  // ---- ClientLink's events (engine/ClientEvents.cpp) ----
+  // IClientEventSpi: the quote link's steps 5, 10 and 11 go to every unit.
   void OnStateChange(std::uint8_t step) override;
+  // ISwtTradeSpi: answers to the unit that holds their request number,
+  // pushes (request number 0) to every unit in ascending id.
+  void OnLogin(const TLoginInfo* login) override;
+  void OnUserInfo(const char* user, const char* sign) override;
+  void OnOrder(const void* records, std::uint16_t count, std::uint32_t request, bool last) override;
+  void OnOrderInsert(std::uint32_t orderId, std::uint32_t request, std::uint32_t error) override;
+  void OnMatch(const void* records, std::uint16_t count, std::uint32_t request, bool last) override;
+  void OnPosition(const void* records, std::uint16_t count, std::uint32_t request, bool last) override;
+  void OnExchangeState(const void* records, std::uint16_t count, std::uint32_t request, bool last) override;
+  void OnMoney(const void* records, std::uint16_t count, std::uint32_t request, bool last) override;
+  void OnCalcParam(const void* record, std::uint16_t count, std::uint32_t request, bool last) override;
+  // ISwtQuoteSpi, handed to ClientLink with every subscription.
+  void OnQuote(const void* record, std::uint32_t request) override;
+  void OnHisQuote(const char* key, const void* bars, std::uint16_t count, std::uint32_t request,
+                  bool last) override;
+
+  // Insert answers no unit claimed yet: order id -> ClientLink request number.
+  std::uint32_t FindPendingAnswer(std::uint32_t orderId);
+  void ErasePendingAnswer(std::uint32_t orderId);
 
   // ---- What the units use ----
   IClientLink* Link() const { return link_; }
@@ -118,10 +138,21 @@ class CQuantEngine final : public IQuantApi,
   void ThreadEnded(std::uint32_t id);
   std::uint8_t LastQuoteStep() const { return lastQuoteStep_.load(); }
 
-  // ---- Subscription tables (filled by the strategy data relays) ----
+  // ---- Subscription tables ----
+  // The strategy's interest in a contract's quotes (with the contracts it
+  // depends on); ClientLink's request number of the subscription.
+  std::uint32_t AddQuoteInterest(const std::string& contract, std::uint32_t id);
+  // Ends every quote interest of the strategy; a contract nobody wants any
+  // more is unsubscribed.
+  void RemoveQuoteInterests(std::uint32_t id);
+  // A bar series (ClientLink's 119-byte history request); its request number.
+  std::uint32_t AddBarInterest(const std::uint8_t* request119, std::uint32_t id);
+  void RemoveBarInterest(const std::uint8_t* request119, std::uint32_t id);
+  // The tables alone, without ClientLink (the position tables' cases).
   void AddQuoteSubscription(const std::string& contract, std::uint32_t id);
   void AddBarSubscription(const std::string& contract, char kind, std::uint32_t period, std::uint32_t id);
-  // Removes the strategy from every subscription table.
+  // Removes the strategy from every subscription table, unsubscribing what
+  // nobody else wants.
   void RemoveStrategySubscriptions(std::uint32_t id);
   // True while some strategy subscribes the contract's quotes or bars, or
   // one of its subscriptions depends on it. Takes the subscription lock.
@@ -140,6 +171,9 @@ class CQuantEngine final : public IQuantApi,
 
  private:
   CStrategyUnit* FindUnit(std::uint32_t id);  // with the table lock held
+  // With the table lock held: the unit whose request table holds the number.
+  CStrategyUnit* FindUnitByRequest(std::uint32_t request);
+  std::vector<CStrategyUnit*> UnitsLocked();
   std::uint32_t NextId();                     // with the table lock held
   void NotYetBuilt(int slot, const char* name);
   void ReapThreads();
@@ -165,6 +199,9 @@ class CQuantEngine final : public IQuantApi,
   std::map<std::string, std::set<std::uint32_t>> strategyAccounts_;
 
   std::atomic<std::uint8_t> lastQuoteStep_{0};
+
+  std::mutex pendingLock_;
+  std::map<std::uint32_t, std::uint32_t> pendingAnswers_;
 
   std::mutex keptLock_;
   std::map<std::uint32_t, std::deque<QuantLogRecord>> keptLogs_;

@@ -166,39 +166,6 @@ bool CQuantEngine::HasStrategyAccount(const std::string& user, const std::string
 
 // ---- Subscription tables ----
 
-void CQuantEngine::AddQuoteSubscription(const std::string& contract, std::uint32_t id) {
-  std::lock_guard<std::mutex> lock(subLock_);
-  quoteSubs_[contract].insert(id);
-}
-
-void CQuantEngine::AddBarSubscription(const std::string& contract, char kind, std::uint32_t period,
-                                      std::uint32_t id) {
-  std::lock_guard<std::mutex> lock(subLock_);
-  barSubs_[contract][kind][period].insert(id);
-}
-
-void CQuantEngine::RemoveStrategySubscriptions(std::uint32_t id) {
-  std::lock_guard<std::mutex> lock(subLock_);
-  auto drop = [id](std::map<std::string, std::set<std::uint32_t>>& table) {
-    for (auto it = table.begin(); it != table.end();) {
-      it->second.erase(id);
-      it = it->second.empty() ? table.erase(it) : std::next(it);
-    }
-  };
-  drop(quoteSubs_);
-  drop(relatedSubs_);
-  for (auto c = barSubs_.begin(); c != barSubs_.end();) {
-    for (auto k = c->second.begin(); k != c->second.end();) {
-      for (auto p = k->second.begin(); p != k->second.end();) {
-        p->second.erase(id);
-        p = p->second.empty() ? k->second.erase(p) : std::next(p);
-      }
-      k = k->second.empty() ? c->second.erase(k) : std::next(k);
-    }
-    c = c->second.empty() ? barSubs_.erase(c) : std::next(c);
-  }
-}
-
 bool CQuantEngine::IsContractSubscribed(const std::string& contract) {
   std::lock_guard<std::mutex> lock(subLock_);
   return quoteSubs_.count(contract) != 0 || relatedSubs_.count(contract) != 0 || barSubs_.count(contract) != 0;

@@ -4,6 +4,7 @@
 // and a small LangPack, over the loader double.
 #pragma once
 #include <dlfcn.h>
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <korvane_test/FakeModuleLoader.h>
 #include <unistd.h>
@@ -20,6 +21,7 @@
 #include <thread>
 #include <vector>
 
+#include "DataLink.h"
 #include "FakeClientLink.h"
 #include "korvane/LangPackApi.h"
 #include "korvane/QuantLinkApi.h"
@@ -127,7 +129,9 @@ class QuantLinkPlugin : public ::testing::Test {
     freeAll = reinterpret_cast<OnPluginFreeFn>(::dlsym(handle, "OnPluginFree"));
     ASSERT_TRUE(setFolder && fillQueue && init && create && freeAll);
     setFolder(root.c_str());
-    loader.apis[L"ClientLink"] = link.Api();
+    // The configurations' contract is known to ClientLink.
+    link.AddContract("ZCE|F|SR|2409", 'F');
+    loader.apis[L"ClientLink"] = static_cast<korvane::IClientLink*>(&data);
     loader.apis[L"LangPack"] = static_cast<::ILangPack*>(&lang);
     init(&loader);
     api = static_cast<korvane::IQuantApi*>(create(L"1.0"));
@@ -176,17 +180,26 @@ class QuantLinkPlugin : public ::testing::Test {
     for (std::string line; std::getline(in, line);) lines.push_back(line);
     return lines;
   }
+  // A file of /proc, empty when its process has gone meanwhile (a read then
+  // fails with ESRCH, which a stream buffer would throw).
+  static std::string ProcFile(const fs::path& path) {
+    std::string text;
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return text;
+    char buffer[4096];
+    for (ssize_t n; (n = ::read(fd, buffer, sizeof buffer)) > 0;) text.append(buffer, static_cast<std::size_t>(n));
+    ::close(fd);
+    return text;
+  }
   // The pid of this process's StrategyHost of a strategy (0: none runs).
   static int HostPid(std::uint32_t id) {
     const std::string key = "ProcessId=" + std::to_string(::getpid()) + ";StrategyId=" + std::to_string(id) + ";";
     for (const auto& entry : fs::directory_iterator("/proc")) {
       const std::string name = entry.path().filename().string();
       if (name.find_first_not_of("0123456789") != std::string::npos) continue;
-      std::ifstream in(entry.path() / "cmdline");
-      std::string cmd((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+      const std::string cmd = ProcFile(entry.path() / "cmdline");
       if (cmd.find(key) == std::string::npos) continue;
-      std::ifstream stat(entry.path() / "stat");
-      std::string statText((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+      const std::string statText = ProcFile(entry.path() / "stat");
       std::size_t close = statText.rfind(')');
       if (close != std::string::npos && close + 2 < statText.size() && statText[close + 2] == 'Z') continue;
       return std::stoi(name);
@@ -201,6 +214,7 @@ class QuantLinkPlugin : public ::testing::Test {
   OnPluginFreeFn freeAll = nullptr;
   bool (*fillQueue)(std::uint32_t) = nullptr;
   fakes::FakeClientLink link;
+  DataLink data{link.Api()};
   TestLangPack lang;
   korvane_test::FakeModuleLoader loader;
   korvane::IQuantApi* api = nullptr;

@@ -50,8 +50,8 @@ TEST_F(QuantLinkEngine, OneServiceObjectAndItsReceivers) {
   api->NotifyAllSpi(&head, nullptr);
   EXPECT_EQ(spy.Count([](const Event& e) { return e.type == 99; }), 1u);
   // Registered with ClientLink: the trade receiver in 8, the events in 0.
-  EXPECT_EQ(link.Registered(8).size(), 1u);
-  EXPECT_EQ(link.Registered(0).size(), 1u);
+  EXPECT_NE(data.Trade(), nullptr);
+  EXPECT_NE(data.Events(), nullptr);
   EXPECT_EQ(api->OperateStrategy(42, 'P'), 0);
   EXPECT_FALSE(api->HasStrategy(42));
   korvane::StrategyInfo info{};
@@ -61,8 +61,8 @@ TEST_F(QuantLinkEngine, OneServiceObjectAndItsReceivers) {
   // The common-UI pass: ClientLink gets the block itself.
   std::uint8_t block[1024] = {1, 2, 3};
   EXPECT_EQ(api->ClientLinkPassThrough(block), 0);
-  ASSERT_EQ(link.CommonUIBlocks().size(), 1u);
-  EXPECT_EQ(link.CommonUIBlocks()[0], std::string(reinterpret_cast<char*>(block), 1024));
+  ASSERT_EQ(data.CommonUIBlocks().size(), 1u);
+  EXPECT_EQ(data.CommonUIBlocks()[0], std::string(reinterpret_cast<char*>(block), 1024));
 }
 
 TEST_F(QuantLinkEngine, StatusesListEveryStrategyInIdOrder) {
@@ -87,6 +87,7 @@ TEST_F(QuantLinkEngine, StatusesListEveryStrategyInIdOrder) {
 
 TEST_F(QuantLinkEngine, AnEndedStrategyKeepsOnlyItsErrorRecordsUntilOperated) {
   Load(HostProgram::Recording);
+  link.SetUser("U1", "S0", true);  // no 'E' line for an account not logged in
   StrategyConfig config = Config();
   const std::uint32_t id = api->CreateStrategy(Wide(Module("k.py", "")).c_str(), &config);
   ASSERT_TRUE(spy.WaitFor([&](const Event& e) { return IsType(e, korvane::kQuantStatus, id); }));
@@ -133,8 +134,12 @@ TEST_F(QuantLinkUnits, TheArgumentEntryAndTheConfigurationSent) {
   std::memset(expected.Sign[0], 0, sizeof expected.Sign[0]);
   std::strcpy(expected.Sign[0], "SIGN-LIVE");  // the logged-in user's sign; U2 keeps its own
   EXPECT_EQ(config2[0], "2 1 " + Hex(&expected, sizeof expected));
-  // The quote link's state follows the accepted configuration.
-  EXPECT_TRUE(WaitUntil([&] { return FramesOf(Lines(module + ".recv"), 48).size() == 1; }));
+  // The quote link's state follows the accepted configuration; U2, not
+  // logged in, is reported as such.
+  ASSERT_TRUE(WaitUntil([&] { return FramesOf(Lines(module + ".recv"), 48).size() == 2; }));
+  korvane::ServerStateRecord quote{'Q', 1, {}}, account{'T', 2, "U2"};
+  EXPECT_EQ(FramesOf(Lines(module + ".recv"), 48)[0], "48 1 " + Hex(&quote, sizeof quote));
+  EXPECT_EQ(FramesOf(Lines(module + ".recv"), 48)[1], "48 1 " + Hex(&account, sizeof account));
   korvane::StrategyInfo info{};
   ASSERT_TRUE(api->GetStrategyInfo(id, &info));
   EXPECT_STREQ(info.Status.Name, "ma");

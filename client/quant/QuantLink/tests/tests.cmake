@@ -2,10 +2,13 @@
 # the plug-in (the shipped exports plus tests/hooks: the host folder and a
 # unit's queue filled) with the shared ClientLink fake into a test
 # installation of their own, whose Zudev/StrategyHost is StrategyHost's test
-# script host: real processes over real pipes. The position tables and the
-# log file are driven directly on quantlink_base.
+# script host or the recording stand-in: real processes over real pipes.
+# ClientLink is tests/link's DataLink over the shared fake: it keeps the
+# strategy data's subscriptions, queries and orders and calls QuantLink's
+# receivers from a thread of its own. The position tables and the log file
+# are driven directly on quantlink_base.
 korvane_plugin(QuantLinkTest OUTPUT_NAME QuantLink DEST ${CMAKE_CURRENT_BINARY_DIR}/testbuild/QuantLink
-  SOURCES engine/PluginEntry.cpp tests/hooks/TestHooks.cpp LIBS quantlink_base korvane_quantpipe korvane_platform)
+  SOURCES engine/PluginEntry.cpp tests/hooks/TestHooks.cpp LIBS quantlink_base korvane_quantpipe korvane_sound korvane_platform)
 target_include_directories(QuantLinkTest PRIVATE ${KORVANE_PYTHON_INCLUDE})
 
 # A StrategyHost stand-in that records the frames QuantLink sends it.
@@ -13,19 +16,28 @@ add_executable(quantlink_recording_host tests/helpers/RecordingHost.cpp)
 korvane_common(quantlink_recording_host)
 target_link_libraries(quantlink_recording_host PRIVATE korvane_quantpipe)
 
+# The units' ClientLink: the shared fake's reference data and accounts, with
+# the strategy data's requests kept and its receivers called from a thread.
+include(${CMAKE_SOURCE_DIR}/shell/StubHeader.cmake)
+korvane_stub_header(QUANTLINK_LINK_STUBS QuantLinkLinkStubs.h korvane/ClientLinkApi.h:IClientLink)
+
 file(GLOB quantlink_test_sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tests/*.cpp)
 korvane_test(quantlink_tests LABELS QuantLink
-  SOURCES ${quantlink_test_sources}
+  SOURCES ${quantlink_test_sources} tests/link/DataLink.cpp ${QUANTLINK_LINK_STUBS}
   LIBS quantlink_base clientlink_fake korvane_quantpipe korvane_platform ${CMAKE_DL_LIBS} pthread
   DEPENDS QuantLinkTest QuantLink strategyhost_testhost quantlink_recording_host korvane_config)
 target_compile_definitions(quantlink_tests PRIVATE
   QUANTLINK_TEST_PLUGIN="$<TARGET_FILE:QuantLinkTest>"
   STRATEGYHOST_TESTHOST="$<TARGET_FILE:strategyhost_testhost>"
   QUANTLINK_RECORDING_HOST="$<TARGET_FILE:quantlink_recording_host>")
-target_include_directories(quantlink_tests PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/tests)
+target_include_directories(quantlink_tests PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/tests ${CMAKE_CURRENT_SOURCE_DIR}/tests/link
+  ${CMAKE_CURRENT_BINARY_DIR}/generated)
+target_compile_options(quantlink_tests PRIVATE -Wno-unused-parameter)
 # Under ThreadSanitizer: events streaming from a unit's reader thread while
-# the unit ends, and the stuck StrategyHost's stop.
+# the unit ends, the stuck StrategyHost's stop, and an insert answer that
+# ClientLink's thread parks while the unit's reader maps its request.
 korvane_race_cases(quantlink_tests
   QuantLinkUnits.EventsStreamWhileTheUnitEnds
   QuantLinkUnits.AStuckStrategyHostStopsTheUnitWithinItsWait
-  QuantLinkUnits.AKilledStrategyHostLeavesTheUnitEndedUntilStopped)
+  QuantLinkUnits.AKilledStrategyHostLeavesTheUnitEndedUntilStopped
+  QuantLinkData.AnInsertAnswerBeforeItsRequestIsKnownWaitsForTheOrderRecord)

@@ -10,6 +10,7 @@
 #include "FrameBuild.h"
 #include "TimeText.h"
 #include "engine/QuantEngine.h"
+#include "unit/Fields.h"
 #include "korvane/ClientLinkRefData.h"
 #include "platform/Codepage.h"
 #include "platform/Process.h"
@@ -17,12 +18,7 @@
 namespace korvane::quantlink {
 namespace {
 
-std::string Field(const char* text, std::size_t size) { return std::string(text, strnlen(text, size)); }
-
-void SetField(char* field, std::size_t size, const std::string& text) {
-  std::memset(field, 0, size);
-  std::memcpy(field, text.data(), text.size() < size ? text.size() : size - 1);
-}
+using namespace fields;
 
 // UTF-8 of at most maxBytes, whole characters only.
 std::string Utf8Cut(const std::wstring& text, std::size_t maxBytes) {
@@ -33,8 +29,6 @@ std::string Utf8Cut(const std::wstring& text, std::size_t maxBytes) {
   utf8.resize(n);
   return utf8;
 }
-
-std::wstring Wide(const std::string& utf8) { return platform::ToWide(utf8, platform::kCodePageUtf8); }
 
 }  // namespace
 
@@ -301,8 +295,42 @@ void CStrategyUnit::OnMessage(const std::uint8_t* frame, std::uint32_t length) {
         AddLog(record);
       }
       break;
+    case StrategyMsg::OrderRequest:
+      InsertOrder(head, body, size);
+      break;
+    case StrategyMsg::OrderModify:
+      ModifyOrder(head, body, size);
+      break;
+    case StrategyMsg::OrderCancel:
+      CancelOrder(head, body, size);
+      break;
+    case StrategyMsg::AlertNotice:
+      for (std::uint32_t i = 0; head.FieldSize >= sizeof(StrategyAlertRecord) && i < head.FieldCount; ++i) {
+        if (std::uint64_t(i + 1) * head.FieldSize > size) break;
+        StrategyAlertRecord alert;
+        std::memcpy(&alert, body + std::size_t(i) * head.FieldSize, sizeof alert);
+        alert.Time[sizeof alert.Time - 1] = 0;
+        alert.Text[sizeof alert.Text - 1] = 0;
+        OnAlert(alert);
+      }
+      break;
+    case StrategyMsg::ReportAnswer:
+      for (std::uint32_t i = 0; head.FieldSize != 0 && i < head.FieldCount; ++i) {
+        if (std::uint64_t(i + 1) * head.FieldSize > size) break;
+        StrategyInfo info = GetInfo();
+        engine_.Raise(kQuantReport, &info.Status, body + std::size_t(i) * head.FieldSize);
+      }
+      break;
+    case StrategyMsg::StageAnswer:
+    case StrategyMsg::EquityAnswer:
+    case StrategyMsg::TradeListAnswer:
+      OnAnswerList(head, body, size);
+      break;
+    case StrategyMsg::StrategyPositions:
+      OnStrategyPositions(head, body, size);
+      break;
     default:
-      break;  // the relays and answers of the strategy data
+      break;
   }
 }
 
@@ -328,7 +356,12 @@ void CStrategyUnit::OnStarted(const FrameHead& head) {
 
 void CStrategyUnit::SendConfig() {
   auto b = std::make_unique<quant::FrameBuilder>(quant::FrameSide::QuantLink, processId_);
-  StrategyConfig sent = config_;
+  StrategyConfig sent;
+  {
+    // ClientLink's threads write the signs of logged-in accounts.
+    std::lock_guard<std::mutex> lock(dataLock_);
+    sent = config_;
+  }
   sent.BacktestWorker = 'N';
   b->Begin(StrategyMsg::ConfigRequest, 0, sizeof sent, 1);
   b->Append(&sent, sizeof sent);
@@ -390,7 +423,10 @@ void CStrategyUnit::OnConfigAnswer(const FrameHead& head, const std::uint8_t* bo
     return;
   }
   if (size < sizeof(StrategyConfig)) return;
-  std::memcpy(&config_, body, sizeof config_);
+  {
+    std::lock_guard<std::mutex> lock(dataLock_);
+    std::memcpy(&config_, body, sizeof config_);
+  }
   {
     std::lock_guard<std::mutex> lock(stateLock_);
     if (config_.ContCount != 0)
@@ -434,19 +470,8 @@ void CStrategyUnit::OnConfigAnswer(const FrameHead& head, const std::uint8_t* bo
   engine_.UpdateStrategyStatus(&info);
 }
 
-bool CStrategyUnit::StartStrategy() {
-  // The quote link's state; the contracts, bar subscriptions and account
-  // queries follow with the strategy data relays.
-  auto b = std::make_unique<quant::FrameBuilder>(quant::FrameSide::QuantLink, processId_);
-  ServerStateRecord state{};
-  state.ServerType = 'Q';
-  state.EventType = engine_.LastQuoteStep() == 10 ? 1 : 2;
-  b->Begin(StrategyMsg::ServerState, 0, sizeof state, 1);
-  b->Append(&state, sizeof state);
-  return SendFrame(b->Finish(), b->Length());
-}
-
 std::string CStrategyUnit::TranslateSpread(const std::string& text, bool toClientLink) {
+  std::lock_guard<std::mutex> lock(dataLock_);
   const auto& map = toClientLink ? spreadToLink_ : spreadToHost_;
   auto found = map.find(text);
   if (found == map.end()) return text;

@@ -24,6 +24,7 @@
 
 #include "FrameSplit.h"
 #include "PipeEnds.h"
+#include "korvane/PipeRecords.h"
 #include "korvane/QuantLinkApi.h"
 #include "korvane/StrategyPipe.h"
 #include "platform/Sync.h"
@@ -83,6 +84,32 @@ class CStrategyUnit final : public quant::PipeClient::TNotify, public quant::Spl
   // Test build only: fills the writer's queue until a frame no longer fits.
   bool FillSendQueue();
 
+  // ---- Requests, the start sequence and the unit's own sends (unit/ToHost.cpp) ----
+  // True when the request table holds the ClientLink request number.
+  bool HoldsRequest(std::uint32_t clientLink);
+  // The StrategyHost request number mapped to a ClientLink one (0: none).
+  std::uint32_t FindRequest(std::uint32_t clientLink);
+  void MapRequest(std::uint32_t clientLink, std::uint32_t host);
+  // Quote-link steps 5, 10 and 11.
+  void OnClientEvent(std::uint8_t step);
+  // A login reached its logged-in state, or the user information arrived.
+  void RefreshLogins();
+  std::int32_t SwitchAccount(const char* userNo, const char* sign);
+  std::int32_t QueryReport(char letter);
+
+  // ---- ClientLink's data for StrategyHost (unit/Relays.cpp); nothing once closing ----
+  void OnOrder(const TOrderData* records, std::uint16_t count, std::uint32_t request, bool last);
+  void OnOrderInsert(std::uint32_t orderId, std::uint32_t request, std::uint32_t error);
+  void OnMatch(const TMatchData* records, std::uint16_t count, std::uint32_t request, bool last);
+  // True when the long or short quantity of StrategyInfo changed.
+  bool OnPosition(const TPositionData* records, std::uint16_t count, std::uint32_t request, bool last);
+  void OnExchangeState(const std::uint8_t* records96, std::uint16_t count, std::uint32_t request, bool last);
+  void OnMoney(const TMoneyData* records, std::uint16_t count, std::uint32_t request, bool last);
+  void OnCalcParam(const std::uint8_t* record276, bool present, std::uint32_t request);
+  void OnQuote(const std::uint8_t* quote, std::uint32_t request);
+  void OnHisQuote(const char* key106, const std::uint8_t* bars, std::uint16_t count, std::uint32_t request,
+                  bool last);
+
  private:
   ~CStrategyUnit();
   // PipeClient::TNotify
@@ -101,6 +128,36 @@ class CStrategyUnit final : public quant::PipeClient::TNotify, public quant::Spl
   void OnStarted(const FrameHead& head);
   void OnConfigAnswer(const FrameHead& head, const std::uint8_t* body, std::uint32_t size);
   bool StartStrategy();
+  bool SendContracts();
+  bool FillContractRecord(const std::string& text, ContractRecord& record);
+  bool SubscribeBars();
+  bool QueryAccount(int slot);
+  void CheckUnderlying(const std::string& text);
+  void SendServerState(char server, std::uint8_t state, const std::string& user);
+  // A one-record frame of the unit (RequestId 0, Chain 0 unless given).
+  bool SendOne(std::uint16_t id, const void* record, std::uint16_t size, std::uint32_t requestId = 0);
+  std::vector<std::string> ConfiguredUsers();
+
+  // Relay filters (unit/Relays.cpp).
+  bool IsStrategyContract(const std::string& text);
+  bool IsStrategyAccount(const std::string& user);
+  bool IsStrategyExchange(const std::uint8_t* record96);
+  // The collect rule: records passing the filter go out `perFrame` a frame.
+  // `passed` holds the records that passed, `lastPasses` whether the
+  // call's last record was one of them.
+  void SendCollected(std::uint16_t id, std::uint32_t requestId, const std::vector<std::vector<std::uint8_t>>& passed,
+                     std::uint16_t recordSize, std::size_t perFrame, bool hadRecords, bool lastPasses,
+                     std::uint32_t request, bool last);
+
+  // Messages of StrategyHost beyond the life cycle and the chart (unit/FromHost.cpp).
+  void InsertOrder(const FrameHead& head, const std::uint8_t* body, std::uint32_t size);
+  void ModifyOrder(const FrameHead& head, const std::uint8_t* body, std::uint32_t size);
+  void CancelOrder(const FrameHead& head, const std::uint8_t* body, std::uint32_t size);
+  void OnAlert(const StrategyAlertRecord& alert);
+  void OnAnswerList(const FrameHead& head, const std::uint8_t* body, std::uint32_t size);
+  void OnStrategyPositions(const FrameHead& head, const std::uint8_t* body, std::uint32_t size);
+  // The account's sign for an order: the logged-in login's, else the one given (and text 6).
+  std::string OrderSign(const std::string& user, const std::string& given);
   void OnUnload();
   void OnReload();
   void OnStateNotice(const std::uint8_t* body, std::uint32_t size);
@@ -160,6 +217,32 @@ class CStrategyUnit final : public quant::PipeClient::TNotify, public quant::Spl
 
   std::mutex logLock_;
   std::deque<QuantLogRecord> mainLogs_, tradeLogs_;
+
+  // ClientLink request number -> StrategyHost request number (0 for the
+  // unit's own requests).
+  std::mutex requestLock_;
+  std::map<std::uint32_t, std::uint32_t> requests_;
+  // The tables the start sequence fills and ClientLink's reader threads
+  // read: the strategy's contract, exchange, commodity and bar-series sets,
+  // the underlying table, the spread translation, the order table (order id
+  // -> ClientLink request number of its insert), the account query table
+  // (position request -> user number) and the login table.
+  std::mutex dataLock_;
+  std::set<std::string> contracts_, exchanges_, commodities_, barSeries_;
+  std::map<std::string, std::string> underlying_;
+  std::map<std::uint32_t, std::uint32_t> orderTable_;
+  std::map<std::uint32_t, std::string> accountQueries_;
+  std::map<std::string, bool> logins_;
+  std::atomic<std::uint32_t> reportCounter_{0};
+
+  // Report answers kept for QuantDesk: stage, equity and trade-list lists.
+  struct AnswerList {
+    ReplyBlock block{};
+    std::size_t recordSize = 0;
+    std::vector<std::uint8_t> records;
+  };
+  std::mutex answerLock_;
+  AnswerList stages_, equity_, tradeList_;
 };
 
 }  // namespace korvane::quantlink

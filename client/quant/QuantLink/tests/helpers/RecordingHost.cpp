@@ -7,16 +7,24 @@
 // <module path>.recv. The module file's lines steer it: "started=0" sends
 // StrategyStarted with FieldCount 0; "reject=1" answers the configuration
 // with ErrorCode 1. 'P' is answered with state report '2' and ends it; 'A'
-// with state report '3'. It ends when its pipes close.
+// with state report '3', 'S' with '1' and 'R' with '0'. Each line
+// "send=<id> <request id> <field size> <count> <chain> <hex body>" is a
+// frame sent after the configuration's answer. "stall=<ms>" makes its reader sleep that long on the first
+// snapshot push it receives (a strategy that stops taking frames). Every
+// received frame is also appended to <module path>.frames as "<id> <count>
+// <chain> <request id> <hex body>". It ends when its pipes close.
 #include <unistd.h>
 
 #include <atomic>
+#include <chrono>
+#include <thread>
 #include <condition_variable>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <mutex>
 #include <string>
+#include <vector>
 
 #include "FrameBuild.h"
 #include "FrameSplit.h"
@@ -27,9 +35,18 @@ using namespace korvane;
 
 namespace {
 
+struct Steered {
+  std::uint16_t id = 0, fieldSize = 0, count = 0;
+  std::uint32_t request = 0;
+  std::uint8_t chain = 0;
+  std::string body;
+};
+
 struct Host final : quant::PipeClient::TNotify, quant::SplitOwner {
-  std::string recv;
+  std::string recv, frames;
+  std::vector<Steered> sends;
   int reject = 0;
+  int stall = 0;
   std::uint32_t id = 0;
   quant::WritePipeClient* writer = nullptr;
   std::mutex mutex;
@@ -64,12 +81,31 @@ struct Host final : quant::PipeClient::TNotify, quant::SplitOwner {
       std::fprintf(f, "%s\n", line.c_str());
       std::fclose(f);
     }
+    if (std::FILE* f = std::fopen(frames.c_str(), "a")) {
+      std::fprintf(f, "%u %u %u %u ", h.ProtocolId, h.FieldCount, h.Chain, h.RequestId);
+      for (std::uint32_t i = sizeof h; i < length; ++i) std::fprintf(f, "%02x", frame[i]);
+      std::fprintf(f, "\n");
+      std::fclose(f);
+    }
     const std::uint8_t* body = frame + sizeof h;
+    if (h.ProtocolId == StrategyMsg::SnapshotPush && stall > 0) {
+      const int ms = stall;
+      stall = 0;
+      std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+    }
     if (h.ProtocolId == StrategyMsg::ConfigRequest && length >= sizeof h + sizeof(StrategyConfig)) {
       Send(StrategyMsg::ConfigAnswer, body, sizeof(StrategyConfig), 1, reject);
+      for (const Steered& f : sends) {
+        quant::FrameBuilder b(quant::FrameSide::StrategyHost, static_cast<std::uint32_t>(getpid()));
+        b.Begin(f.id, f.request, f.fieldSize, f.count, f.chain);
+        b.Append(f.body.data(), f.body.size());
+        writer->Send(b.Finish(), b.Length());
+      }
     } else if (h.ProtocolId == StrategyMsg::ControlCommand && length > sizeof h) {
-      StrategyStateRecord r{id, body[0] == 'P' ? '2' : '3', 'P'};
-      if (body[0] == 'P' || body[0] == 'A') Send(StrategyMsg::StrategyStateNotice, &r, sizeof r, 1);
+      const char letter = static_cast<char>(body[0]);
+      StrategyStateRecord r{id, letter == 'P' ? '2' : letter == 'A' ? '3' : letter == 'S' ? '1' : '0', 'P'};
+      if (letter == 'P' || letter == 'A' || letter == 'S' || letter == 'R')
+        Send(StrategyMsg::StrategyStateNotice, &r, sizeof r, 1);
       if (body[0] == 'P') Finish();
     }
   }
@@ -95,6 +131,7 @@ int main(int argc, char** argv) {
   Host host;
   host.id = static_cast<std::uint32_t>(std::atoi(Value(entry, "StrategyId").c_str()));
   host.recv = module + ".recv";
+  host.frames = module + ".frames";
   {
     std::ofstream args(module + ".args");
     args << "argc=" << argc << "\n";
@@ -106,6 +143,22 @@ int main(int argc, char** argv) {
   for (std::string line; std::getline(steer, line);) {
     if (line == "started=0") started = 0;
     if (line == "reject=1") host.reject = 1;
+    if (line.rfind("stall=", 0) == 0) host.stall = std::atoi(line.c_str() + 6);
+    if (line.rfind("send=", 0) == 0) {
+      Steered f;
+      unsigned id = 0, request = 0, size = 0, count = 0, chain = 0;
+      char hex[70000] = {};
+      if (std::sscanf(line.c_str() + 5, "%u %u %u %u %u %69999s", &id, &request, &size, &count, &chain, hex) < 5)
+        continue;
+      f.id = static_cast<std::uint16_t>(id), f.request = request, f.fieldSize = static_cast<std::uint16_t>(size);
+      f.count = static_cast<std::uint16_t>(count), f.chain = static_cast<std::uint8_t>(chain);
+      for (std::size_t i = 0; hex[i] != 0 && hex[i + 1] != 0; i += 2) {
+        unsigned v = 0;
+        std::sscanf(hex + i, "%2x", &v);
+        f.body.push_back(static_cast<char>(v));
+      }
+      host.sends.push_back(f);
+    }
   }
   if (!haveToken) return 3;
   quant::WritePipeClient writer(&host);
