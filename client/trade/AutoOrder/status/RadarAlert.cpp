@@ -167,6 +167,7 @@ void CRadarAlert::Build() {
   ui_.scroll = new VCScrollBar();
   AddTo(ui_.exchanges, ui_.scroll, 655, 1, 8, 128);
   ui_.scroll->SetScrollInfo(1, 25, 100, 0);
+  ui_.scroll->SetAutoShow(1);  // no bar while every row fits
   ui_.scroll->SetOnScroll(self, static_cast<VCOnScroll>(&CRadarAlert::OnScroll));
 
   ui_.leftPanel = panel(20, 227, 330, 140);

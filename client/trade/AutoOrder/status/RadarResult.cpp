@@ -161,7 +161,7 @@ void CRadarResult::ApplyTheme() {
     const float rgba[4] = {back.r, back.g, back.b, back.a};
     frame_->SetBackColor(rgba);
   }
-  panel_->SetBgColor(back);
+  panel_->SetBackColor(back, VC_STATUS_ALL);
   CFStaticCtrl* statics[] = {ui_.link};
   ApplyStaticTheme(statics, 1);
   VCPanel* buttons[] = {ui_.timeLine, ui_.kLine, ui_.clear};
