@@ -1,5 +1,6 @@
 #include "RadarResult.h"
 
+#include <algorithm>
 #include <cinttypes>
 #include <cstdio>
 #include <cstring>
@@ -89,7 +90,10 @@ CRadarResult::CRadarResult(VLForm* owner) : link_(GetServices().clientLink) {
   PutColumn(ui_.grid, 3, L"", 1, VC_H_ALIGN_CENTER);
   ui_.grid->SetColDragMode(VC_COLUMN_DRAG_NONE);
   AddTo(panel_, ui_.grid, 20, 11, 390, 204);
-  AddTo(panel_, ui_.link, 320, 218, 80, 25);
+  // 80 wide, or as wide as its text where that is wider (the English
+  // "Market radar"), never past the panel's right margin.
+  linkWidth_ = std::min(95.f, std::max(80.f, measured.width + 6));
+  AddTo(panel_, ui_.link, 320, 218, linkWidth_, 25);
 
   ApplyTheme();
   if (link_ != nullptr) link_->RegisterSpi(korvane::kSpiPriceAlert, static_cast<korvane::IClientPriceAlertSpi*>(this));
@@ -142,6 +146,7 @@ void CRadarResult::SetSize(float w, float h) {
   SetColumnWidth(ui_.grid, 2, (w - 40) - 181);
   SetColumnWidth(ui_.grid, 3, 1);
   ui_.link->SetPos(w - 100, h - 33);
+  ui_.link->SetSize(linkWidth_, 25);
   ui_.timeLine->SetPos(20, h - 33);
   ui_.kLine->SetPos(90, h - 33);
   ui_.clear->SetPos(160, h - 33);

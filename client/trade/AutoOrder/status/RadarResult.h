@@ -90,6 +90,7 @@ class CRadarResult : public korvane::IBaseCtrl,
   korvane::IBaseFrm* frame_ = nullptr;
   VCPanel* panel_ = nullptr;
   Controls ui_;
+  float linkWidth_ = 80;
   std::mutex queueLock_;
   std::deque<korvane::TRadarResult> queue_;
 };

@@ -326,13 +326,20 @@ TEST_F(AutoOrderRadarSettings, TheWindowDrawnShowsEveryTextWhole) {
   for (const auto& [code, name] : names) link.AddExchange(code, name);
   WriteFile("DavevudiDezid.RadarExchange.pri", "SHFE\nDCE\n");
   account.user = "8001";
-  Make();
-  ShowWin();
-  const auto cut = vorntest::CutTextsOfFullDraw(win);
-  EXPECT_TRUE(cut.empty()) << vorntest::DescribeCutTexts(cut);
-  const std::string overlaps = vorntest::OverlappingTextRuns(vorntest::TextRunsOfFullDraw(win));
-  EXPECT_TRUE(overlaps.empty()) << overlaps;
-  Shot(win, "drawn");
+  for (int language : {2052, 1028, 1033}) {
+    table.SetLanguage(language);
+    table.Load(std::string(KORVANE_DIST) + "/config/LangPack");
+    lang = std::make_unique<autoorder_test::TableLangPack>(table);
+    autoorder::SetLangPack(lang.get());
+    Make();
+    ShowWin();
+    const auto cut = vorntest::CutTextsOfFullDraw(win);
+    EXPECT_TRUE(cut.empty()) << language << "\n" << vorntest::DescribeCutTexts(cut);
+    const std::string overlaps = vorntest::OverlappingTextRuns(vorntest::TextRunsOfFullDraw(win));
+    EXPECT_TRUE(overlaps.empty()) << language << "\n" << overlaps;
+    Shot(win, "drawn-" + std::to_string(language));
+    Close();
+  }
 }
 
 }  // namespace

@@ -183,13 +183,22 @@ TEST_F(AutoOrderRadarResults, ChartCommandsGoOutOnlyForASelectedKnownContract) {
 TEST_F(AutoOrderRadarResults, TheListDrawnShowsEveryTextWhole) {
   link.AddContract("SHFE|F|CU|2105");
   link.SetContractTexts("SHFE|F|CU|2105", "\xcd\xad 2105", "");
-  MakeResults();
-  results->ShowWin();
-  PushHit("SHFE|F|CU|2105", 93005, "\xb4\xf3\xb5\xa5", 'B');
-  PushHit("SHFE|F|CU|2105", 93010, "\xb4\xf3\xb5\xa5", 'S');
-  const auto cut = vorntest::CutTextsOfFullDraw(ResultsForm());
-  EXPECT_TRUE(cut.empty()) << vorntest::DescribeCutTexts(cut);
-  Shot(ResultsForm(), "results");
+  for (int language : {2052, 1033}) {
+    table.SetLanguage(language);
+    table.Load(std::string(KORVANE_DIST) + "/config/LangPack");
+    lang = std::make_unique<autoorder_test::TableLangPack>(table);
+    autoorder::SetLangPack(lang.get());
+    MakeResults();
+    results->ShowWin();
+    PushHit("SHFE|F|CU|2105", 93005, "\xb4\xf3\xb5\xa5", 'B');
+    PushHit("SHFE|F|CU|2105", 93010, "\xb4\xf3\xb5\xa5", 'S');
+    const auto cut = vorntest::CutTextsOfFullDraw(ResultsForm());
+    EXPECT_TRUE(cut.empty()) << language << "\n" << vorntest::DescribeCutTexts(cut);
+    Shot(ResultsForm(), "results-" + std::to_string(language));
+    delete results;
+    results = nullptr;
+    vorntest::RunUntilIdle();
+  }
 }
 
 // The glyph: grey until a state, then red or green for a state of any user.
