@@ -206,4 +206,55 @@ TEST_F(AutoOrderRadarChain, TheRadarStartsFromItsStatusItemAndShowsPriceWatchsAn
   EXPECT_EQ(Ask("ao radar start", "ao radar running"), "ao radar running 0");
 }
 
+
+// The radar's hits: PriceWatch stands in as the alerts' fake (its start
+// answers state 0 and one hit per watched code); the watched contract is
+// simfront's copper. The hit lists at the top of the results, which show
+// themselves; a double click on it switches QuoteFrames' chart to copper.
+void StoreRadarWithFakePriceWatch(e2e::Installation& inst) {
+  StoreRadarQuoteAccount(inst);
+  inst.UseReadoutBuilds();
+  const std::filesystem::path plugin = inst.root() / "server/plugins/PriceWatch/PriceWatch.so";
+  std::filesystem::remove(plugin);
+  std::filesystem::copy_file(ALERTS_FAKE_PRICEWATCH, plugin);
+  std::ofstream(inst.root() / "config" / "DavevudiDezid.RadarContract.pri") << "SHFE|F|CU|2309\n";
+}
+
+class AutoOrderRadarHitsChain : public e2e::Chain {
+ protected:
+  static void SetUpTestSuite() { StartSuite(StoreRadarWithFakePriceWatch); }
+};
+
+TEST_F(AutoOrderRadarHitsChain, AStartBringsHitsAndADoubleClickOpensTheirChart) {
+  ASSERT_TRUE(inst.WaitFor("lk state 10", 0)) << Recent() << inst.Logs();
+  ASSERT_TRUE(inst.WaitFor("lk quotelogin 1 0", 0)) << Recent() << inst.Logs();
+  EXPECT_EQ(Ask("ao radar statusclick", "ao radar clicked"), "ao radar clicked");
+  const std::string shown = AskUntil("ao radar settings", "ao radar settings",
+                                     [](const std::string& l) { return l.rfind("ao radar settings 1 ", 0) == 0; });
+  ASSERT_NE(shown.find("account=demo "), std::string::npos) << shown << Recent();
+  // The results are made hidden with the settings window.
+  EXPECT_EQ(Ask("ao radar results", "ao radar results"), "ao radar results 0 0 ");
+  // Contracts only, as the settings' default: the watched copper.
+  EXPECT_EQ(Ask("ao radar start", "ao radar running"), "ao radar running 1");
+  const std::string hits = AskUntil("ao radar results", "ao radar results",
+                                    [](const std::string& l) { return l.rfind("ao radar results 1 1 ", 0) == 0; });
+  EXPECT_EQ(hits, "ao radar results 1 1 SHFE|F|CU|2309") << Recent() << inst.Logs();
+  const std::string green = AskUntil("ao radar status", "ao radar status",
+                                     [](const std::string& l) { return l.rfind("ao radar status 43D544", 0) == 0; });
+  EXPECT_EQ(green.rfind("ao radar status 43D544 20x", 0), 0u) << green;
+  EXPECT_EQ(Ask("ao radar dblclick 0", "ao radar dblclicked"), "ao radar dblclicked 0");
+  const std::string chart = AskUntil("qf chart", "qf chart", [](const std::string& l) {
+    return l.rfind("qf chart SHFE|F|CU|2309 ", 0) == 0;
+  });
+  EXPECT_EQ(chart.rfind("qf chart SHFE|F|CU|2309 ", 0), 0u) << chart << Recent();
+  const std::string state = Ask("qf state", "qf state");
+  EXPECT_EQ(state.rfind("qf state view=chart ", 0), 0u) << state;
+  // A second start brings the hit again, on top.
+  EXPECT_EQ(Ask("ao radar start", "ao radar running"), "ao radar running 0");
+  EXPECT_EQ(Ask("ao radar start", "ao radar running"), "ao radar running 1");
+  EXPECT_EQ(AskUntil("ao radar results", "ao radar results",
+                     [](const std::string& l) { return l.rfind("ao radar results 1 2 ", 0) == 0; }),
+            "ao radar results 1 2 SHFE|F|CU|2309;SHFE|F|CU|2309");
+}
+
 }  // namespace

@@ -36,6 +36,7 @@
 //                             "radar ticked <n>"
 //   "radar start"             the start button: "radar running <0|1>"
 //   "radar results"           "radar results <shown 0|1> <rows> <code>;<code>..."
+//   "radar dblclick <row>"    the row double-clicked: "radar dblclicked <row>"
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
@@ -190,9 +191,7 @@ int RadarCommand(std::istringstream& in, char* out, int size) {
     item->DoMsgClick(0, 10, 10);
     return Answer("radar clicked", out, size);
   }
-  if (settings == nullptr) {
-    if (what != "results" || results == nullptr) return -1;
-  }
+  if (settings == nullptr && what != "results" && what != "dblclick") return -1;
   if (what == "settings") {
     unsigned w = 0, h = 0;
     settings->GetSize(w, h);
@@ -219,6 +218,13 @@ int RadarCommand(std::istringstream& in, char* out, int size) {
   if (what == "start") {
     settings->StartOrStop();
     return Answer(std::string("radar running ") + (settings->Running() ? "1" : "0"), out, size);
+  }
+  if (what == "dblclick") {
+    int row = -1;
+    in >> row;
+    if (results == nullptr) return -1;
+    results->OnGridDBClick(results->Ui().grid, false, row, 0, 0);
+    return Answer("radar dblclicked " + std::to_string(row), out, size);
   }
   if (what == "results") {
     if (results == nullptr) return -1;

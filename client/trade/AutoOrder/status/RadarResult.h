@@ -68,13 +68,14 @@ class CRadarResult : public korvane::IBaseCtrl,
   const Controls& Ui() const { return ui_; }
   korvane::IBaseFrm* Frame() const { return frame_; }
   void OnLinkClick(void* sender, unsigned short keys, int x, int y);
+  // IGridCtrlSpi: a double click on a row opens its chart.
+  void OnGridDBClick(VLCtrl* grid, bool inHead, int row, int column, unsigned short keys) override;
 
  protected:
   // IClientPriceAlertSpi (reader thread): a hit
   void OnAlertNtf5A1B(const void* body) override;
   // IGridCtrlSpi
   void OnGridClick(VLCtrl*, bool, int, int, unsigned short) override {}
-  void OnGridDBClick(VLCtrl* grid, bool inHead, int row, int column, unsigned short keys) override;
   // ICFButtonSpi
   void OnButtonKeyDown(VLCtrl*, unsigned char&, unsigned int&) override {}
   void OnButtonClick(VLCtrl* sender, unsigned short keys, int x, int y) override;
