@@ -4,13 +4,15 @@
 // a trade login its rights are ClientLink's.
 #include <gtest/gtest.h>
 
-#include <chrono>
+#include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "Chain.h"
+#include "platform/Idea.h"
+#include "platform/NetInfo.h"
 #include "PriceWalk.h"
 
 namespace {
@@ -43,8 +45,7 @@ TEST_F(AutoOrderChain, ThePluginBindsAndTakesClientLinksRightsAfterTheLogin) {
 // (银期转账 and 账单查询 under 功能, 交易设置 under 设置, 关于 under 帮助) and
 // its two order panels under 窗口, each
 // menu opened by a click on its button, and its window keys on the
-// keyboard: Shift+F3 asks for the radar results, whose window this build
-// does not have yet, as its log says once.
+// keyboard: Shift+F3 shows the radar results.
 TEST_F(AutoOrderChain, TheMainWindowsMenusAndKeysReachIt) {
   ASSERT_FALSE(TradeLogin("10001", "sim123456").empty()) << Recent() << inst.Logs();
   // The probe speaks UTF-8; this file's plain literals are GB18030.
@@ -62,14 +63,11 @@ TEST_F(AutoOrderChain, TheMainWindowsMenusAndKeysReachIt) {
     for (const char8_t* item : m.items)
       EXPECT_NE((shown + "|").find("|" + utf8(item) + "|"), std::string::npos) << utf8(m.menu) << ": " << shown;
   }
-  const std::string note = "the radar results window is not built";
-  EXPECT_TRUE(inst.LogsHolding(note).empty()) << "nothing asked for it yet";
   inst.Send("key 114");  // Shift+F3
   inst.Send("keyup 114");
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-  while (inst.LogsHolding(note).empty() && std::chrono::steady_clock::now() < deadline)
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  EXPECT_FALSE(inst.LogsHolding(note).empty()) << Recent();
+  const std::string shown = AskUntil("ao radar results", "ao radar results",
+                                     [](const std::string& l) { return l.rfind("ao radar results 1 ", 0) == 0; });
+  EXPECT_EQ(shown.rfind("ao radar results 1 0", 0), 0u) << shown << Recent();
 }
 
 // The price alert window as the trader uses it: Shift+F2 opens it, copper
@@ -140,6 +138,123 @@ TEST_F(AutoOrderChain, APriceAlertSavedInItsWindowComesBackAndFires) {
   const std::string kept = AskUntil("ao alert grid messages", "ao alert grid",
                                     [](const std::string& l) { return l.rfind("ao alert grid 1 ", 0) == 0; });
   EXPECT_EQ(kept.rfind("ao alert grid 1 ", 0), 0u) << kept;
+}
+
+// The quote account demo/demo1234 stored as LoginDesk keeps it (bound to
+// this machine's first network address), so the radar has an account.
+std::string RadarMacText() {
+  for (const std::string& mac : platform::MacAddresses()) {
+    std::string digits;
+    for (char c : mac)
+      if (c != '-') digits.push_back(c);
+    if (digits.size() == 12) return digits;
+  }
+  return {};
+}
+
+void StoreRadarQuoteAccount(e2e::Installation& inst) {
+  inst.UsePluginBuild("AutoOrder", AUTOORDER_CHAIN_PLUGIN);
+  const std::string mac = RadarMacText();
+  std::uint8_t quote[64] = {};
+  std::memcpy(quote, "demo", 4);
+  std::memcpy(quote + 21, "demo1234", 8);
+  std::memcpy(quote + 42, mac.data(), mac.size());
+  quote[63] = 1;
+  platform::TIdeaKey key{};
+  platform::IdeaSetKey(&key, reinterpret_cast<const std::uint8_t*>("qm3wz5hp0e>k;rdx"), 16);
+  std::string file(64, '\0');
+  platform::IdeaEncrypt(quote, reinterpret_cast<std::uint8_t*>(file.data()), 64, &key);
+  std::ofstream(inst.root() / "config" / "QuoteApi.Authenticate.pri", std::ios::binary) << file;
+}
+
+class AutoOrderRadarChain : public e2e::Chain {
+ protected:
+  static void SetUpTestSuite() { StartSuite(StoreRadarQuoteAccount); }
+};
+
+// The market radar as the trader starts it: the status item is grey until
+// the radar reports; its click opens the settings window; a start over
+// SHFE and DCE reaches PriceWatch, whose shipped radar link refuses it
+// (state -1 with its text): the state text shows PriceWatch's words and
+// the glyph turns red; the button then stops it again.
+TEST_F(AutoOrderRadarChain, TheRadarStartsFromItsStatusItemAndShowsPriceWatchsAnswer) {
+  ASSERT_TRUE(inst.WaitFor("lk state 10", 0)) << Recent() << inst.Logs();
+  // The stored quote account went out when the pipe registered.
+  ASSERT_TRUE(inst.WaitFor("lk quotelogin 1 0", 0)) << Recent() << inst.Logs();
+  // 20 wide; the status bar gives its items their height.
+  const std::string grey = Ask("ao radar status", "ao radar status");
+  EXPECT_EQ(grey.rfind("ao radar status 969696 20x", 0), 0u) << grey;
+  EXPECT_EQ(Ask("ao radar statusclick", "ao radar clicked"), "ao radar clicked");
+  const std::string shown = AskUntil("ao radar settings", "ao radar settings",
+                                     [](const std::string& l) { return l.rfind("ao radar settings 1 ", 0) == 0; });
+  ASSERT_EQ(shown.rfind("ao radar settings 1 705x556 running=0 account=", 0), 0u) << shown << Recent();
+  EXPECT_EQ(Ask("ao radar title", "ao radar title"),
+            "ao radar title " + std::string(reinterpret_cast<const char*>(u8"市场雷达")));
+  // A start without a quote account would only ask for one.
+  ASSERT_NE(shown.find("account=demo "), std::string::npos) << "the stored quote account: " << shown;
+  EXPECT_EQ(Ask("ao radar tick SHFE DCE", "ao radar ticked"), "ao radar ticked 2");
+  EXPECT_EQ(Ask("ao radar start", "ao radar running"), "ao radar running 1");
+  const std::string red = AskUntil("ao radar status", "ao radar status",
+                                   [](const std::string& l) { return l.rfind("ao radar status FC1717", 0) == 0; });
+  EXPECT_EQ(red.rfind("ao radar status FC1717 20x", 0), 0u) << red << Recent() << inst.Logs();
+  const std::string refused = AskUntil("ao radar settings", "ao radar settings", [](const std::string& l) {
+    const std::size_t at = l.find(" state=");
+    return at != std::string::npos && at + 7 < l.size();
+  });
+  EXPECT_NE(refused.find(" state="), std::string::npos) << refused;
+  EXPECT_LT(refused.find(" state=") + 7, refused.size()) << "PriceWatch's text: " << refused;
+  EXPECT_EQ(Ask("ao radar start", "ao radar running"), "ao radar running 0");
+}
+
+
+// The radar's hits: PriceWatch stands in as the alerts' fake (its start
+// answers state 0 and one hit per watched code); the watched contract is
+// simfront's copper. The hit lists at the top of the results, which show
+// themselves; a double click on it switches QuoteFrames' chart to copper.
+void StoreRadarWithFakePriceWatch(e2e::Installation& inst) {
+  StoreRadarQuoteAccount(inst);
+  inst.UseReadoutBuilds();
+  const std::filesystem::path plugin = inst.root() / "server/plugins/PriceWatch/PriceWatch.so";
+  std::filesystem::remove(plugin);
+  std::filesystem::copy_file(ALERTS_FAKE_PRICEWATCH, plugin);
+  std::ofstream(inst.root() / "config" / "DavevudiDezid.RadarContract.pri") << "SHFE|F|CU|2309\n";
+}
+
+class AutoOrderRadarHitsChain : public e2e::Chain {
+ protected:
+  static void SetUpTestSuite() { StartSuite(StoreRadarWithFakePriceWatch); }
+};
+
+TEST_F(AutoOrderRadarHitsChain, AStartBringsHitsAndADoubleClickOpensTheirChart) {
+  ASSERT_TRUE(inst.WaitFor("lk state 10", 0)) << Recent() << inst.Logs();
+  ASSERT_TRUE(inst.WaitFor("lk quotelogin 1 0", 0)) << Recent() << inst.Logs();
+  EXPECT_EQ(Ask("ao radar statusclick", "ao radar clicked"), "ao radar clicked");
+  const std::string shown = AskUntil("ao radar settings", "ao radar settings",
+                                     [](const std::string& l) { return l.rfind("ao radar settings 1 ", 0) == 0; });
+  ASSERT_NE(shown.find("account=demo "), std::string::npos) << shown << Recent();
+  // The results are made hidden with the settings window.
+  EXPECT_EQ(Ask("ao radar results", "ao radar results"), "ao radar results 0 0 ");
+  // Contracts only, as the settings' default: the watched copper.
+  EXPECT_EQ(Ask("ao radar start", "ao radar running"), "ao radar running 1");
+  const std::string hits = AskUntil("ao radar results", "ao radar results",
+                                    [](const std::string& l) { return l.rfind("ao radar results 1 1 ", 0) == 0; });
+  EXPECT_EQ(hits, "ao radar results 1 1 SHFE|F|CU|2309") << Recent() << inst.Logs();
+  const std::string green = AskUntil("ao radar status", "ao radar status",
+                                     [](const std::string& l) { return l.rfind("ao radar status 43D544", 0) == 0; });
+  EXPECT_EQ(green.rfind("ao radar status 43D544 20x", 0), 0u) << green;
+  EXPECT_EQ(Ask("ao radar dblclick 0", "ao radar dblclicked"), "ao radar dblclicked 0");
+  const std::string chart = AskUntil("qf chart", "qf chart", [](const std::string& l) {
+    return l.rfind("qf chart SHFE|F|CU|2309 ", 0) == 0;
+  });
+  EXPECT_EQ(chart.rfind("qf chart SHFE|F|CU|2309 ", 0), 0u) << chart << Recent();
+  const std::string state = Ask("qf state", "qf state");
+  EXPECT_EQ(state.rfind("qf state view=chart ", 0), 0u) << state;
+  // A second start brings the hit again, on top.
+  EXPECT_EQ(Ask("ao radar start", "ao radar running"), "ao radar running 0");
+  EXPECT_EQ(Ask("ao radar start", "ao radar running"), "ao radar running 1");
+  EXPECT_EQ(AskUntil("ao radar results", "ao radar results",
+                     [](const std::string& l) { return l.rfind("ao radar results 1 2 ", 0) == 0; }),
+            "ao radar results 1 2 SHFE|F|CU|2309;SHFE|F|CU|2309");
 }
 
 }  // namespace

@@ -1087,6 +1087,22 @@ class FakeClientLink::Api_ final : public korvane::stubs::IClientLinkStub {
   int SendPriceAlert5A20(const char* key) override {
     return Alert("SendPriceAlert5A20", key, key ? strnlen(key, 101) : 0);
   }
+  // The radar's records as they cross the pipe: the batch whole (user, key,
+  // then the 50 code fields), the 195-byte conditions, the 42-byte stop.
+  int SendPriceAlert5A15(const char* user, const char* key, const void* data5050) override {
+    std::string batch(5092, '\0');
+    if (user) std::memcpy(&batch[0], user, strnlen(user, 20));
+    if (key) std::memcpy(&batch[21], key, strnlen(key, 20));
+    if (data5050) std::memcpy(&batch[42], data5050, 5050);
+    return Alert("SendPriceAlert5A15", batch.data(), batch.size());
+  }
+  int SendPriceAlert5A17(const void* record195) override { return Alert("SendPriceAlert5A17", record195, 195); }
+  int SendPriceAlert5A19(const char* user, const char* key) override {
+    std::string stop(42, '\0');
+    if (user) std::memcpy(&stop[0], user, strnlen(user, 20));
+    if (key) std::memcpy(&stop[21], key, strnlen(key, 20));
+    return Alert("SendPriceAlert5A19", stop.data(), stop.size());
+  }
   int Alert(const char* name, const void* bytes, std::size_t size) {
     std::lock_guard<std::mutex> guard(lock);
     alertCalls.push_back({name, bytes ? std::string(static_cast<const char*>(bytes), size) : std::string()});

@@ -317,7 +317,9 @@ class FakeClientLink {
   // fn on every category-8 object, from the push thread, waited for.
   // The price-alert requests in order: "PriceAlertAdd" (the 351-byte
   // record), "PriceAlertDel" (the key), "PriceAlertQry", "QryAlertMessages",
-  // "DeleteAlertMessages" (the key in UTF-8), "SendPriceAlert5A20" (the key).
+  // "DeleteAlertMessages" (the key in UTF-8), "SendPriceAlert5A20" (the key),
+  // the radar's "SendPriceAlert5A15" (the 5,092-byte batch), "SendPriceAlert5A17"
+  // (the 195-byte conditions) and "SendPriceAlert5A19" (the 42-byte stop).
   struct AlertCall {
     std::string name;
     std::string bytes;

@@ -2,6 +2,8 @@
 #include "AboutWin.h"
 #include "AutoOrder.h"
 #include "PriceAlertWin.h"
+#include "RadarAlert.h"
+#include "RadarResult.h"
 #include "Startup.h"
 #include "korvane/PluginApi.h"
 
@@ -9,6 +11,8 @@ KORVANE_EXPORT int OnPluginLoad(int languageId) {
   autoorder::OnPluginLoadDo(languageId);
   autoorder::RegisterAboutWindow();
   autoorder::RegisterPriceAlertWindow();
+  autoorder::RegisterRadarAlertWindow();
+  autoorder::RegisterRadarResultWindows();
   return 0;
 }
 

@@ -27,12 +27,27 @@
 //                             for the alert list ("1"/"0")
 //   "op spread"               "spread <ShowSpreadConfigWin(null, 0)>"
 //   "command <id>"            "command <handled 0|1>"
+//   "radar status"            "radar status <glyph colour, 6 hex digits> <width>x<height>"
+//   "radar statusclick"       the status item's click: "radar clicked"
+//   "radar settings"          "radar settings <shown 0|1> <width>x<height> running=<0|1>
+//                             account=<the account edit> state=<the state text>" (UTF-8)
+//   "radar title"             "radar title <the title text, UTF-8>"
+//   "radar tick <code>..."    exchange mode with exactly these cells ticked:
+//                             "radar ticked <n>"
+//   "radar start"             the start button: "radar running <0|1>"
+//   "radar results"           "radar results <shown 0|1> <rows> <code>;<code>..."
+//   "radar dblclick <row>"    the row double-clicked: "radar dblclicked <row>"
+#include <algorithm>
+#include <cstdio>
 #include <cstring>
+#include <vector>
 #include <sstream>
 #include <string>
 
 #include "AutoOrder.h"
 #include "PriceAlertWin.h"
+#include "RadarAlert.h"
+#include "RadarResult.h"
 #include "Commands.h"
 #include "Globals.h"
 #include "Texts.h"
@@ -155,6 +170,78 @@ int AlertCommand(std::istringstream& in, char* out, int size) {
   return -1;
 }
 
+// The market radar's part of the probe.
+int RadarCommand(std::istringstream& in, char* out, int size) {
+  std::string what;
+  in >> what;
+  auto* settings = dynamic_cast<CRadarAlert*>(SlotOf(Window::kRadarAlert));
+  auto* results = dynamic_cast<CRadarResult*>(SlotOf(Window::kRadarResult));
+  auto* item = dynamic_cast<RadarStatusBarCtrl*>(SlotOf(Window::kRadarStatusBar));
+  if (what == "status") {
+    if (item == nullptr) return -1;
+    char colour[16];
+    std::snprintf(colour, sizeof colour, "%06X", unsigned(item->GlyphColour()));
+    float w = 0, h = 0;
+    item->GetSize(w, h);
+    return Answer("radar status " + std::string(colour) + " " + std::to_string(int(w)) + "x" + std::to_string(int(h)),
+                  out, size);
+  }
+  if (what == "statusclick") {
+    if (item == nullptr) return -1;
+    item->DoMsgClick(0, 10, 10);
+    return Answer("radar clicked", out, size);
+  }
+  if (settings == nullptr && what != "results" && what != "dblclick") return -1;
+  if (what == "settings") {
+    unsigned w = 0, h = 0;
+    settings->GetSize(w, h);
+    return Answer("radar settings " + std::string(settings->IsShown() ? "1 " : "0 ") + std::to_string(w) + "x" +
+                      std::to_string(h) + " running=" + (settings->Running() ? "1" : "0") +
+                      " account=" + EditText(settings->Ui().account) +
+                      " state=" + WStringToUtf8(settings->Ui().state->GetText()),
+                  out, size);
+  }
+  if (what == "title") return Answer("radar title " + WStringToUtf8(settings->GetTitleCtrl()->GetTitle()), out, size);
+  if (what == "tick") {
+    std::vector<std::string> codes;
+    for (std::string code; in >> code;) codes.push_back(code);
+    settings->Ui().contractsOnly->SetChecked(0);
+    int ticked = 0;
+    for (const RadarExchangeItem& cell : settings->Cells()) {
+      const bool want = std::find(codes.begin(), codes.end(), cell.code) != codes.end();
+      if (want != cell.ticked)
+        settings->ClickExchanges(int((cell.rect.left + cell.rect.right) / 2), int((cell.rect.top + cell.rect.bottom) / 2));
+    }
+    for (const RadarExchangeItem& cell : settings->Cells()) ticked += cell.ticked ? 1 : 0;
+    return Answer("radar ticked " + std::to_string(ticked), out, size);
+  }
+  if (what == "start") {
+    settings->StartOrStop();
+    return Answer(std::string("radar running ") + (settings->Running() ? "1" : "0"), out, size);
+  }
+  if (what == "dblclick") {
+    int row = -1;
+    in >> row;
+    if (results == nullptr) return -1;
+    results->OnGridDBClick(results->Ui().grid, false, row, 0, 0);
+    return Answer("radar dblclicked " + std::to_string(row), out, size);
+  }
+  if (what == "results") {
+    if (results == nullptr) return -1;
+    CFGridCtrl* grid = results->Ui().grid;
+    std::string codes;
+    for (int r = 0; r < grid->GetRowCount(); ++r) {
+      wchar_t cell[CFGridCell::kMaxText + 1] = {};
+      grid->GetCellText(r, 3, cell, CFGridCell::kMaxText + 1);
+      codes += (r > 0 ? ";" : "") + WStringToUtf8(cell);
+    }
+    return Answer("radar results " + std::string(results->IsShown() ? "1 " : "0 ") + std::to_string(grid->GetRowCount()) +
+                      " " + codes,
+                  out, size);
+  }
+  return -1;
+}
+
 }  // namespace
 
 KORVANE_EXPORT int AutoOrderChainDrive(const char* command, char* out, int size) {
@@ -195,6 +282,7 @@ KORVANE_EXPORT int AutoOrderChainDrive(const char* command, char* out, int size)
     return Answer(std::string("shown ") + (window->IsShown() ? "1" : "0"), out, size);
   }
   if (verb == "alert") return AlertCommand(in, out, size);
+  if (verb == "radar") return RadarCommand(in, out, size);
   if (verb == "command") {
     int id = 0;
     in >> id;
