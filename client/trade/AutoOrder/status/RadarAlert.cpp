@@ -61,16 +61,6 @@ std::wstring EditText(const VCEdit* edit, std::size_t size) {
   return buf.data();
 }
 
-std::int32_t RateOf(const korvane::TRadarCondition& c, int rate) {
-  std::int32_t v;
-  const std::size_t offsets[CRadarAlert::kRateCount] = {
-      offsetof(korvane::TRadarCondition, RiseRate), offsetof(korvane::TRadarCondition, FallRate),
-      offsetof(korvane::TRadarCondition, TurnoverRate), offsetof(korvane::TRadarCondition, QuickRiseRate),
-      offsetof(korvane::TRadarCondition, QuickFallRate)};
-  std::memcpy(&v, reinterpret_cast<const char*>(&c) + offsets[rate], sizeof v);
-  return v;
-}
-
 void SetRate(korvane::TRadarCondition& c, int rate, std::int32_t v) {
   const std::size_t offsets[CRadarAlert::kRateCount] = {
       offsetof(korvane::TRadarCondition, RiseRate), offsetof(korvane::TRadarCondition, FallRate),
