@@ -189,35 +189,34 @@ void XOneTrade::OnRspQryInvestor(XOneTradePlatform::CThostFtdcInvestorField*, CT
   // The investor record reaches the hub with a later build's mapping.
 }
 
+// The chain moves on a query's last reply only: the rows before it carry
+// no step of their own (a step taken per row would send its next query once
+// per row).
+namespace {
+bool no_data(const CThostFtdcRspInfoField* info) { return info == nullptr || info->ErrorID == 2049; }
+}  // namespace
+
 void XOneTrade::OnRspQryCancelAutoExecOption(XOneTradePlatform::CThostFtdcCancelAutoExecOptionField* record,
                                              CThostFtdcRspInfoField* info, int requestId, bool last) {
-  if (info == nullptr || info->ErrorID == 2049) {
-    trade_init(14, 0);
-    return;
-  }
-  ReportError(info, 28);
+  if (!no_data(info)) ReportError(info, 28);
   if (record != nullptr) on_rsp_order(info, requestId, true, '1');
-  if (last && !Ready()) trade_init(11, info->ErrorID);
+  if (!last) return;
+  if (no_data(info))
+    trade_init(14, 0);
+  else if (!Ready())
+    trade_init(11, info->ErrorID);
 }
 
-void XOneTrade::OnRspQryInvestorPositionDetail(XOneTradePlatform::CThostFtdcInvestorPositionDetailField*, CThostFtdcRspInfoField* info,
-                                               int, bool last) {
-  if (info == nullptr || info->ErrorID == 2049) {
-    trade_init(8, 0);
-    return;
-  }
+void XOneTrade::OnRspQryInvestorPositionDetail(XOneTradePlatform::CThostFtdcInvestorPositionDetailField*,
+                                               CThostFtdcRspInfoField* info, int, bool last) {
   ReportError(info, 31);
-  if (last) trade_init(8, info->ErrorID);
+  if (last) trade_init(8, no_data(info) ? 0 : info->ErrorID);
 }
 
-void XOneTrade::OnRspQryInvestorPositionCombineDetail(XOneTradePlatform::CThostFtdcInvestorPositionCombineDetailField*,
-                                                      CThostFtdcRspInfoField* info, int, bool last) {
-  if (info == nullptr || info->ErrorID == 2049) {
-    trade_init(12, 0);
-    return;
-  }
+void XOneTrade::OnRspQryInvestorPositionCombineDetail(
+    XOneTradePlatform::CThostFtdcInvestorPositionCombineDetailField*, CThostFtdcRspInfoField* info, int, bool last) {
   ReportError(info, 35);
-  if (last) trade_init(12, info->ErrorID);
+  if (last) trade_init(12, no_data(info) ? 0 : info->ErrorID);
 }
 
 void XOneTrade::OnRspQryTradingAccount(XOneTradePlatform::CThostFtdcTradingAccountField*, CThostFtdcRspInfoField* info, int, bool last) {

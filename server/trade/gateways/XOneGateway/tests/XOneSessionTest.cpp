@@ -1,0 +1,373 @@
+// XOneTrade's session against a simfront process over real sockets through
+// the X-One library stand-in: the chain to ready, the failures of its steps,
+// the connection timeout, authentication and login answers, the broker's
+// messages and notices, the front addresses; and the query pool and the
+// timer with the queries recorded instead of sent.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "CtpTestEvents.h"
+#include "CtpTestLoader.h"
+#include "GatewayText.h"
+#include "GatewaySecrets.h"
+#include "ModuleLanguage.h"
+#include "RawTradeSpiStubs.h"
+#include "SimFrontProcess.h"
+#include "XOneTrade.h"
+
+namespace fs = std::filesystem;
+using ctptest::Event;
+using korvane::IRawTradeApi;
+using korvane::TLogin;
+
+namespace {
+
+class RecordingSpi : public korvane::stubs::IRawTradeSpiStub, public ctptest::EventLog {
+ public:
+  void OnConnect(IRawTradeApi*, const TLogin*) override { add({"connect"}); }
+  void OnDisconnect(IRawTradeApi*, const TLogin*, int reason) override { add({"disconnect", reason}); }
+  void OnLogin(IRawTradeApi*, const TLogin* login, int error) override {
+    add({"login", error, login->PswChange, std::string(login->ErrorText)});
+  }
+  void OnError(IRawTradeApi*, const korvane::TErrorInfo* error) override {
+    add({"error", error->ErrorCode, error->Request, error->ErrorText});
+  }
+  void OnInitProgress(IRawTradeApi*, const TLogin*, int error, int step) override {
+    add({"progress", step, error});
+  }
+  void OnExchange(IRawTradeApi*, const korvane::TTradeExchange* exchange, int, char) override {
+    add({"exchange", 0, 0, exchange->ExchangeNo});
+  }
+  void OnNotice(IRawTradeApi*, const korvane::TNotice* notice, int, char) override {
+    const std::int32_t length = notice->TextLength;
+    const char* body = reinterpret_cast<const char*>(notice) + sizeof(korvane::TNotice);
+    add({"notice", notice->Kind[1], 0, std::string(notice->Title) + "|" + std::string(body, static_cast<size_t>(length))});
+  }
+};
+
+using Loader = ctptest::TestLoader<ctptest::HubOrderData>;
+
+// The adapter with its trace hook recorded.
+class TracedTrade : public xone::XOneTrade {
+ public:
+  void Trace(int kind, const void*) override {
+    std::lock_guard<std::mutex> guard(lock);
+    traces.push_back(kind);
+  }
+  using XOneTrade::FrontAddress;
+  std::mutex lock;
+  std::vector<int> traces;
+};
+
+std::vector<int> Statuses(RecordingSpi& spi) {
+  std::vector<int> out;
+  for (const Event& e : spi.All("progress")) out.push_back(e.code);
+  return out;
+}
+
+// A program folder with the error maps; simfront on its own ports.
+class XOneSession : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    setenv("KORVANE_GATEWAY_WATCHDOG_MS", "5000", 1);
+    root_ = simtest::MakeTempDir();
+    fs::create_directories(root_ + "/config/tradeapi");
+    for (const char* lang : {"chs", "cht", "enu"}) {
+      std::string name = std::string("xonegateway.errormap.") + lang + ".pub";
+      fs::copy_file(std::string(XONE_CONFIG_DIR) + "/" + name, root_ + "/config/tradeapi/" + name);
+    }
+    gateway::set_exe_dir(root_);
+    gateway::set_module_language(1033);
+    std::string error;
+    ASSERT_TRUE(sim_.Start(&error)) << error;
+  }
+  void TearDown() override {
+    trade_.reset();
+    gateway::set_exe_dir("");
+    simtest::RemoveTree(root_);
+  }
+  TLogin LoginFor(const char* user) {
+    TLogin login{};
+    gateway::copy_field(login.Sign, "xone");
+    gateway::copy_field(login.Address, "127.0.0.1");
+    login.Port = static_cast<uint16_t>(sim_.ports().xone);
+    gateway::copy_field(login.BrokerNo, "9999");
+    gateway::copy_field(login.UserNo, user);
+    gateway::scramble(login.Password, "sim123456");
+    return login;
+  }
+  TracedTrade& Make(const TLogin& login) {
+    loader_.hub.data.login = login;
+    trade_ = std::make_unique<TracedTrade>();
+    trade_->Init(&loader_);
+    trade_->SetSpi(&spi_);
+    return *trade_;
+  }
+  ::testing::AssertionResult Control(const std::string& command) {
+    std::string answer = sim_.Control(command);
+    if (answer.rfind("OK", 0) == 0) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "simfront answered \"" << answer << "\" to \"" << command << "\"";
+  }
+  int RequestCount(const std::string& user, const std::string& request) {
+    std::string answer = sim_.Control("request-count " + user + " " + request);
+    return answer.rfind("OK ", 0) == 0 ? std::atoi(answer.c_str() + 3) : -1;
+  }
+  bool WaitRequestCount(const std::string& user, const std::string& request, int atLeast) {
+    auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (RequestCount(user, request) < atLeast) {
+      if (std::chrono::steady_clock::now() > until) return false;
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return true;
+  }
+  bool WaitReady() { return ctptest::WaitForStatus(spi_, 26); }
+
+  std::string root_;
+  simtest::SimFrontProcess sim_;
+  Loader loader_;
+  RecordingSpi spi_;
+  std::unique_ptr<TracedTrade> trade_;  // freed before the spi and the hub
+};
+
+TEST_F(XOneSession, TheChainReachesReadyThenTheFollowUpsAndFundsFlow) {
+  TracedTrade& trade = Make(LoginFor("10001"));
+  ASSERT_EQ(trade.Open(&loader_.hub.data.login), 0);
+  ASSERT_TRUE(WaitReady());
+  // The first login of the day confirms the settlement (31).
+  EXPECT_EQ(Statuses(spi_), (std::vector<int>{11, 31, 7, 19, 21, 22, 23, 26}));
+  for (const Event& e : spi_.All("progress")) EXPECT_EQ(e.context, 0);
+  EXPECT_EQ(loader_.hub.data.login.Status, 26);
+  std::vector<std::string> exchanges;
+  for (const Event& e : spi_.All("exchange")) exchanges.push_back(e.text);
+  EXPECT_EQ(exchanges, (std::vector<std::string>{"ZCE", "DCE", "SHFE", "INE", "CFFEX"}));
+  ASSERT_EQ(spi_.Count("login"), 1);
+  EXPECT_EQ(spi_.All("login")[0].code, 0);
+  EXPECT_EQ(trade.GetLogin()->LoginOk, 'Y');
+  EXPECT_STREQ(trade.GetLogin()->TradeDate, "2023-06-01");
+  // The success text is never a notice.
+  EXPECT_EQ(spi_.Count("notice"), 0);
+  // The follow-ups one a tick, in order, then funds on every tick.
+  ASSERT_TRUE(WaitRequestCount("10001", "ReqQryNotice", 1));
+  EXPECT_EQ(RequestCount("10001", "ReqQryContractBank"), 1);
+  EXPECT_EQ(RequestCount("10001", "ReqQryAccountregister"), 1);
+  const int funds = RequestCount("10001", "ReqQryTradingAccount");
+  EXPECT_TRUE(WaitRequestCount("10001", "ReqQryTradingAccount", funds + 3));
+  // The flow files under the program folder, named by user and broker.
+  EXPECT_TRUE(fs::exists(root_ + "/log")) << "no flow folder";
+  EXPECT_EQ(trade.Close(4), 0);
+  EXPECT_EQ(spi_.Count("disconnect"), 0);  // reason 4 reports nothing
+}
+
+TEST_F(XOneSession, ASecondLoginOfTheDaySkipsTheConfirmation) {
+  {
+    TracedTrade& first = Make(LoginFor("10001"));
+    ASSERT_EQ(first.Open(&loader_.hub.data.login), 0);
+    ASSERT_TRUE(WaitReady());
+    first.Close(4);
+  }
+  RecordingSpi again;
+  trade_ = std::make_unique<TracedTrade>();
+  trade_->Init(&loader_);
+  trade_->SetSpi(&again);
+  loader_.hub.data.login.Status = 0;
+  ASSERT_EQ(trade_->Open(&loader_.hub.data.login), 0);
+  ASSERT_TRUE(ctptest::WaitForStatus(again, 26));
+  EXPECT_EQ(Statuses(again), (std::vector<int>{11, 7, 19, 21, 22, 23, 26}));
+  trade_.reset();
+}
+
+TEST_F(XOneSession, AFailedStepEndsTheChainWithItsError) {
+  ASSERT_TRUE(Control("query-error ReqQryInvestor 90"));
+  TracedTrade& trade = Make(LoginFor("10001"));
+  ASSERT_EQ(trade.Open(&loader_.hub.data.login), 0);
+  Event event;
+  while (spi_.WaitFor("progress", &event))
+    if (event.context != 0) break;
+  EXPECT_EQ(event.context, 90);
+  EXPECT_EQ(event.code, 0);
+  EXPECT_EQ(loader_.hub.data.login.Status, 0);
+  // The investor query's error is reported with its event code.
+  bool reported = false;
+  for (const Event& e : spi_.All("error")) reported = reported || (e.code == 90 && e.context == 11);
+  EXPECT_TRUE(reported);
+}
+
+TEST_F(XOneSession, LoginAnswers) {
+  struct Case {
+    const char* control;
+    int onLogin;
+    char mustChange;
+    bool ready;
+  } cases[] = {
+      {"xone-login-code 10001 3034", 0, 'N', true},
+      {"refuse-login 10001 140", 2080, 'Y', false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.control);
+    ASSERT_TRUE(Control("clear"));
+    ASSERT_TRUE(Control(c.control));
+    RecordingSpi spi;
+    auto trade = std::make_unique<TracedTrade>();
+    loader_.hub.data.login = LoginFor("10001");
+    trade->Init(&loader_);
+    trade->SetSpi(&spi);
+    ASSERT_EQ(trade->Open(&loader_.hub.data.login), 0);
+    Event login;
+    ASSERT_TRUE(spi.WaitFor("login", &login));
+    EXPECT_EQ(login.code, c.onLogin);
+    EXPECT_EQ(login.context, c.mustChange);
+    if (c.ready) EXPECT_TRUE(ctptest::WaitForStatus(spi, 26));
+    else EXPECT_EQ(trade->GetLogin()->LoginOk, 'N');
+    trade->Close(4);
+  }
+}
+
+TEST_F(XOneSession, RefusedAuthenticationThenADropReports100017) {
+  ASSERT_TRUE(Control("refuse-auth 10001 63"));
+  TLogin login = LoginFor("10001");
+  gateway::copy_field(login.AuthCode, "0000000000000000");
+  TracedTrade& trade = Make(login);
+  ASSERT_EQ(trade.Open(&login), 0);
+  Event event;
+  ASSERT_TRUE(spi_.WaitFor("login", &event));
+  EXPECT_EQ(event.code, 63);
+  ASSERT_TRUE(Control("drop *"));  // the session has no user before its login
+  ASSERT_TRUE(spi_.WaitFor("disconnect", &event));
+  EXPECT_EQ(event.code, 100017);
+  trade.Close(4);
+}
+
+TEST_F(XOneSession, ADroppedSessionReports3AndACloseWith4NothingMore) {
+  TracedTrade& trade = Make(LoginFor("10001"));
+  ASSERT_EQ(trade.Open(&loader_.hub.data.login), 0);
+  ASSERT_TRUE(WaitReady());
+  ASSERT_TRUE(Control("drop 10001"));
+  Event event;
+  ASSERT_TRUE(spi_.WaitFor("disconnect", &event));
+  EXPECT_EQ(event.code, 3);
+  EXPECT_EQ(trade.Close(4), 0);
+  EXPECT_EQ(spi_.Count("disconnect"), 1);
+}
+
+TEST_F(XOneSession, ASilentFrontIsRetriedOnceThenReported) {
+  setenv("KORVANE_GATEWAY_WATCHDOG_MS", "300", 1);
+  ASSERT_TRUE(Control("no-connect 4000"));
+  TracedTrade& trade = Make(LoginFor("10001"));
+  ASSERT_EQ(trade.Open(&loader_.hub.data.login), 0);
+  // The retry's connection stays up: once the front lets it in, the chain runs.
+  ASSERT_TRUE(WaitReady());
+  std::vector<int> disconnects;
+  for (const Event& e : spi_.All("disconnect")) disconnects.push_back(e.code);
+  EXPECT_EQ(disconnects, (std::vector<int>{100017, 100017}));
+  int timeouts = 0;
+  for (const Event& e : spi_.All("error")) {
+    if (e.code != 100017) continue;
+    ++timeouts;
+    EXPECT_EQ(e.context, 3);
+    EXPECT_EQ(e.text, "No answer from the front");
+  }
+  EXPECT_EQ(timeouts, 2);
+  EXPECT_EQ(spi_.Count("connect"), 1);
+  EXPECT_EQ(trade.GetLogin()->ErrorCode, 0);  // the login's answer came after
+  trade.Close(4);
+}
+
+TEST_F(XOneSession, TheLoginMessageIsShownOnceOverReconnections) {
+  ASSERT_TRUE(Control("login-message 10001 Please check the margin call"));
+  TracedTrade& trade = Make(LoginFor("10001"));
+  for (int round = 0; round < 3; ++round) {
+    size_t mark = spi_.Mark();
+    loader_.hub.data.login.Status = 0;
+    ASSERT_EQ(trade.Open(&loader_.hub.data.login), 0);
+    ASSERT_TRUE(spi_.WaitSince(mark, "login", 1));
+    trade.Close(4);
+  }
+  std::vector<Event> notices = spi_.All("notice");
+  ASSERT_EQ(notices.size(), 1u);
+  EXPECT_EQ(notices[0].code, 'U');
+  EXPECT_EQ(notices[0].text, "XOne Login|Please check the margin call");
+}
+
+TEST_F(XOneSession, AnErrorBeforeReadyNamesItsStep) {
+  ASSERT_TRUE(Control("rsp-error-login 10001 77"));
+  TracedTrade& trade = Make(LoginFor("10001"));
+  ASSERT_EQ(trade.Open(&loader_.hub.data.login), 0);
+  Event event;
+  ASSERT_TRUE(spi_.WaitFor("error", &event));
+  EXPECT_EQ(event.context, 52);
+  EXPECT_NE(event.text.find(", Step:11"), std::string::npos) << event.text;
+  trade.Close(4);
+}
+
+TEST_F(XOneSession, TradingNoticesAreCleanedAndAMarkupOnlyOneIsDropped) {
+  TracedTrade& trade = Make(LoginFor("10001"));
+  ASSERT_EQ(trade.Open(&loader_.hub.data.login), 0);
+  ASSERT_TRUE(WaitReady());
+  ASSERT_TRUE(Control("notice <p></p>"));
+  ASSERT_TRUE(Control("notice <p>margin&amp;call</p>"));
+  Event notice;
+  ASSERT_TRUE(spi_.WaitFor("notice", &notice));
+  EXPECT_EQ(notice.code, 'I');
+  EXPECT_EQ(notice.text, "XOne Msg|margin&call");
+  trade.Close(4);
+  EXPECT_EQ(spi_.Count("notice"), 1);
+}
+
+TEST_F(XOneSession, TheNameServerGivesTheFront) {
+  TLogin login = LoginFor("10001");
+  login.ServerType = 'n';
+  login.Port = static_cast<uint16_t>(sim_.ports().xoneNameServer);
+  TracedTrade& trade = Make(login);
+  ASSERT_EQ(trade.Open(&login), 0);
+  EXPECT_TRUE(WaitReady());
+  trade.Close(4);
+}
+
+TEST_F(XOneSession, ManyOpenCloseRounds) {
+  TLogin login = LoginFor("10001");
+  for (int round = 0; round < 50; ++round) {
+    RecordingSpi spi;
+    auto trade = std::make_unique<TracedTrade>();
+    loader_.hub.data.login = login;
+    trade->Init(&loader_);
+    trade->SetSpi(&spi);
+    trade->Open(&login);
+    if (round % 10 == 3) spi.WaitFor("progress", nullptr, 5);
+    if (round % 10 == 7) ctptest::WaitForStatus(spi, 26);
+    if (round % 3 == 0) trade->Close(round % 2 == 0 ? 4 : 1);
+  }
+}
+
+TEST(XOneFrontAddress, LinkTypes) {
+  struct Case {
+    const char* link;
+    const char* host;
+    uint16_t port;
+    const char* expected;
+  } cases[] = {
+      {"tcp6", "fe80::1", 1234, "tcp6://[fe80::1]:1234"},
+      {"tcp6", "fe80::1", 5678, "tcp6://[fe80::1]:5678"},
+      {"ssl", "front.example", 41215, "ssl://front.example:41215"},
+      {"SSL", "front.example", 41215, "tcp://front.example:41215"},  // exact comparison
+      {"", "127.0.0.1", 41215, "tcp://127.0.0.1:41215"},
+  };
+  for (const Case& c : cases) {
+    TLogin login{};
+    gateway::copy_field(login.SiteText2, c.link);
+    gateway::copy_field(login.Address, c.host);
+    EXPECT_EQ(TracedTrade::FrontAddress(login, c.port), c.expected) << c.link;
+  }
+}
+
+}  // namespace
