@@ -163,7 +163,9 @@ int XOneTrade::UserLogin() {
   return result;
 }
 
-// The queries.
+// The queries. A refused send is queued again at once, but only while the
+// session is logged in: the object a reset leaves behind refuses every
+// request, and re-queuing there would spin the worker until the adapter goes.
 
 int XOneTrade::QrySettlementConfirm() {
   XOneTradePlatform::CThostFtdcQrySettlementInfoConfirmField request{};
@@ -187,7 +189,7 @@ int XOneTrade::QryInvestor() {
   copy_field(request.BrokerID, field_text(login_.BrokerNo));
   copy_field(request.InvestorID, field_text(login_.UserNo));
   const int result = WithApi([&](XOneTradePlatform::CThostFtdcTraderApi* api) { return api->ReqQryInvestor(&request, NextRequestId()); });
-  if (result != 0) AddQueryTask(0);
+  if (result != 0 && SessionUp()) AddQueryTask(0);
   return result;
 }
 
@@ -223,7 +225,7 @@ int XOneTrade::QryNotice() {
   XOneTradePlatform::CThostFtdcQryNoticeField request{};
   copy_field(request.BrokerID, field_text(login_.BrokerNo));
   const int result = WithApi([&](XOneTradePlatform::CThostFtdcTraderApi* api) { return api->ReqQryNotice(&request, NextRequestId()); });
-  if (result != 0) AddQueryTask(12);
+  if (result != 0 && SessionUp()) AddQueryTask(12);
   return result;
 }
 
@@ -265,7 +267,7 @@ int XOneTrade::QryCommission(const char* name, const char* data, const char* con
     }
     result = WithApi([&](XOneTradePlatform::CThostFtdcTraderApi* api) { return api->ReqQryInstrumentCommissionRate(&request, number); });
   }
-  if (result != 0 && retry != 0) {
+  if (result != 0 && retry != 0 && SessionUp()) {
     AddQueryTask(11, data, name, contract, flag, retry);
   } else if (result == 0) {
     std::lock_guard<std::mutex> guard(request_lock_);
@@ -329,7 +331,7 @@ int XOneTrade::QryPositionDetail(const char* contract) {
   copy_field(request.InstrumentID, text_of(contract));
   const int result =
       WithApi([&](XOneTradePlatform::CThostFtdcTraderApi* api) { return api->ReqQryInvestorPositionDetail(&request, NextRequestId()); });
-  if (result != 0) AddQueryTask(8);
+  if (result != 0 && SessionUp()) AddQueryTask(8);
   return result;
 }
 
@@ -340,7 +342,7 @@ int XOneTrade::QryDepthQuote(const char* exchange, const char* contract) {
   const int result =
       WithApi([&](XOneTradePlatform::CThostFtdcTraderApi* api) { return api->ReqQryDepthMarketData(&request, NextRequestId()); });
   if (result != 0) {
-    AddQueryTask(16);
+    if (SessionUp()) AddQueryTask(16);
     LogText(ErrorMapText(result).c_str());
   }
   return result;
@@ -365,7 +367,7 @@ int XOneTrade::QryCombPositionDetail(const char* account) {
   copy_field(request.InvestorID, who.empty() ? std::string(field_text(login_.UserNo)) : who);
   const int result = WithApi(
       [&](XOneTradePlatform::CThostFtdcTraderApi* api) { return api->ReqQryInvestorPositionCombineDetail(&request, NextRequestId()); });
-  if (result != 0) AddQueryTask(19);
+  if (result != 0 && SessionUp()) AddQueryTask(19);
   return result;
 }
 

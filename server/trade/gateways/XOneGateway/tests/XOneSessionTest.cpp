@@ -6,7 +6,9 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
+#include <condition_variable>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -35,6 +37,7 @@ namespace {
 
 class RecordingSpi : public korvane::stubs::IRawTradeSpiStub, public ctptest::EventLog {
  public:
+  void Note(Event e) { add(std::move(e)); }
   void OnConnect(IRawTradeApi*, const TLogin*) override { add({"connect"}); }
   void OnDisconnect(IRawTradeApi*, const TLogin*, int reason) override { add({"disconnect", reason}); }
   void OnLogin(IRawTradeApi*, const TLogin* login, int error) override {
@@ -58,16 +61,69 @@ class RecordingSpi : public korvane::stubs::IRawTradeSpiStub, public ctptest::Ev
 
 using Loader = ctptest::TestLoader<ctptest::HubOrderData>;
 
-// The adapter with its trace hook recorded.
+// The adapter with its trace hook recorded among the hub's events.
 class TracedTrade : public xone::XOneTrade {
  public:
   void Trace(int kind, const void*) override {
-    std::lock_guard<std::mutex> guard(lock);
-    traces.push_back(kind);
+    if (log != nullptr) log->Note({"trace", kind});
   }
-  using XOneTrade::FrontAddress;
-  std::mutex lock;
-  std::vector<int> traces;
+  RecordingSpi* log = nullptr;
+};
+
+// An X-One client of its own through the stand-in: logs in and places one
+// order that crosses the book (a fill on the day's flow).
+class RawClient : public XOneTradePlatform::CThostFtdcTraderSpi {
+ public:
+  RawClient(const std::string& flow, int port) : api_(XOneTradePlatform::CThostFtdcTraderApi::CreateFtdcTraderApi(flow.c_str())) {
+    api_->RegisterSpi(this);
+    std::string front = "tcp://127.0.0.1:" + std::to_string(port);
+    api_->RegisterFront(front.data());
+    api_->Init();
+  }
+  ~RawClient() override { api_->Release(); }
+  void OnFrontConnected() override {
+    XOneTradePlatform::CThostFtdcReqUserLoginField login{};
+    gateway::copy_field(login.BrokerID, "9999");
+    gateway::copy_field(login.UserID, "10001");
+    gateway::copy_field(login.Password, "sim123456");
+    api_->ReqUserLogin(&login, 1);
+  }
+  void OnRspUserLogin(XOneTradePlatform::CThostFtdcRspUserLoginField*, XOneTradePlatform::CThostFtdcRspInfoField*,
+                      int, bool) override {
+    XOneTradePlatform::CThostFtdcInputOrderField o{};
+    gateway::copy_field(o.BrokerID, "9999");
+    gateway::copy_field(o.InvestorID, "10001");
+    gateway::copy_field(o.UserID, "10001");
+    gateway::copy_field(o.InstrumentID, "cu2309");
+    gateway::copy_field(o.OrderRef, "000000000071");
+    o.OrderPriceType = '2';
+    o.Direction = '0';
+    o.CombOffsetFlag[0] = '0';
+    o.CombHedgeFlag[0] = '1';
+    o.LimitPrice = 69500;  // crosses the book
+    o.VolumeTotalOriginal = 1;
+    o.TimeCondition = '3';
+    o.VolumeCondition = '1';
+    o.MinVolume = 1;
+    o.ContingentCondition = '1';
+    o.ForceCloseReason = '0';
+    api_->ReqOrderInsert(&o, 71);
+  }
+  void OnRtnTrade(XOneTradePlatform::CThostFtdcTradeField*) override {
+    std::lock_guard<std::mutex> guard(lock_);
+    filled_ = true;
+    cv_.notify_all();
+  }
+  bool WaitFill() {
+    std::unique_lock<std::mutex> guard(lock_);
+    return cv_.wait_for(guard, std::chrono::seconds(20), [&] { return filled_; });
+  }
+
+ private:
+  XOneTradePlatform::CThostFtdcTraderApi* api_;
+  std::mutex lock_;
+  std::condition_variable cv_;
+  bool filled_ = false;
 };
 
 std::vector<int> Statuses(RecordingSpi& spi) {
@@ -110,6 +166,7 @@ class XOneSession : public ::testing::Test {
   TracedTrade& Make(const TLogin& login) {
     loader_.hub.data.login = login;
     trade_ = std::make_unique<TracedTrade>();
+    trade_->log = &spi_;
     trade_->Init(&loader_);
     trade_->SetSpi(&spi_);
     return *trade_;
@@ -347,6 +404,201 @@ TEST_F(XOneSession, ManyOpenCloseRounds) {
     if (round % 10 == 7) ctptest::WaitForStatus(spi, 26);
     if (round % 3 == 0) trade->Close(round % 2 == 0 ? 4 : 1);
   }
+}
+
+TEST_F(XOneSession, PushesBeforeReadyAreReplayedAfterTheChainAndBeforeReady) {
+  {
+    // The day's fill: the adapter confirms the day, then a client of its own
+    // crosses the book.
+    TracedTrade& first = Make(LoginFor("10001"));
+    ASSERT_EQ(first.Open(&loader_.hub.data.login), 0);
+    ASSERT_TRUE(WaitReady());
+    RawClient client(root_ + "/raw", sim_.ports().xone);
+    ASSERT_TRUE(client.WaitFill());
+    first.Close(4);
+  }
+  const int commissions = RequestCount("10001", "ReqQryInstrumentCommissionRate");
+  RecordingSpi second;
+  trade_ = std::make_unique<TracedTrade>();
+  trade_->log = &second;
+  trade_->Init(&loader_);
+  trade_->SetSpi(&second);
+  loader_.hub.data.login.Status = 0;
+  ASSERT_EQ(trade_->Open(&loader_.hub.data.login), 0);
+  ASSERT_TRUE(ctptest::WaitForStatus(second, 26));
+  // In arrival order between the chain's last reply (23) and ready (26):
+  // the order's pushes (trace 2) and its fill (trace 3).
+  std::vector<std::string> seen;
+  for (const Event& e : second.Everything()) {
+    if (e.kind == "progress" && e.code >= 23) seen.push_back("progress " + std::to_string(e.code));
+    if (e.kind == "trace") seen.push_back("trace " + std::to_string(e.code));
+  }
+  ASSERT_GE(seen.size(), 4u);
+  EXPECT_EQ(seen.front(), "progress 23");
+  EXPECT_EQ(seen.back(), "progress 26");
+  std::vector<std::string> replayed(seen.begin() + 1, seen.end() - 1);
+  EXPECT_NE(std::find(replayed.begin(), replayed.end(), "trace 2"), replayed.end());
+  EXPECT_NE(std::find(replayed.begin(), replayed.end(), "trace 3"), replayed.end());
+  EXPECT_LT(std::find(replayed.begin(), replayed.end(), "trace 2") - replayed.begin(),
+            std::find(replayed.begin(), replayed.end(), "trace 3") - replayed.begin());
+  for (const std::string& entry : replayed) EXPECT_EQ(entry.rfind("trace ", 0), 0u) << entry;
+  // The fill's rates were asked when it came (hedge 'T' and 'B' each kept
+  // apart by the flag), not after ready; the replay queued no funds
+  // follow-up (only the three of ready wait).
+  EXPECT_GE(RequestCount("10001", "ReqQryInstrumentCommissionRate"), commissions + 1);
+  EXPECT_LE(trade_->FollowUpCount(), 3u);
+  trade_.reset();
+}
+
+TEST_F(XOneSession, CommissionQueriesByHedgeAndKindOnce) {
+  TracedTrade& trade = Make(LoginFor("10001"));
+  ASSERT_EQ(trade.Open(&loader_.hub.data.login), 0);
+  ASSERT_TRUE(WaitReady());
+  const int futures = RequestCount("10001", "ReqQryInstrumentCommissionRate");
+  const int options = RequestCount("10001", "ReqQryOptionInstrCommRate");
+  // No hedge given: speculation, then hedging.
+  EXPECT_EQ(trade.QryCommission("10001", "SHFE", "cu2310", 'N', 0), 0);
+  EXPECT_TRUE(WaitRequestCount("10001", "ReqQryInstrumentCommissionRate", futures + 2));
+  EXPECT_EQ(trade.QryCommission("10001", "SHFE", "cu2310C70000", 'T', 0), 0);
+  EXPECT_TRUE(WaitRequestCount("10001", "ReqQryOptionInstrCommRate", options + 1));
+  // A key already asked: nothing more leaves.
+  EXPECT_EQ(trade.QryCommission("10001", "SHFE", "cu2310", 'T', 0), 0);
+  EXPECT_EQ(trade.QryCommission("10001", "SHFE", "cu2310C70000", 'T', 0), 0);
+  EXPECT_EQ(trade.QryCommission("10001", "SHFE", "", 'T', 0), 0);
+  const int margins = RequestCount("10001", "ReqQryInstrumentMarginRate");
+  EXPECT_EQ(trade.QryMargin("10001", "SHFE", "cu2310", 'N', 0), 0);
+  EXPECT_TRUE(WaitRequestCount("10001", "ReqQryInstrumentMarginRate", margins + 2));
+  trade.Close(4);
+  EXPECT_EQ(RequestCount("10001", "ReqQryInstrumentCommissionRate"), futures + 2);
+  EXPECT_EQ(RequestCount("10001", "ReqQryOptionInstrCommRate"), options + 1);
+}
+
+// The pool and the timer with the queries recorded (no front): the ticks
+// are stepped by hand.
+class PoolTrade : public xone::XOneTrade {
+ public:
+  void Ready(bool ready) {
+    set_login_status(ready ? 26 : 0);
+    set_login_ok(ready ? 'Y' : 'N');
+  }
+  int QryFunds() override { return Note(9); }
+  int QryContractBank() override { return Note(1); }
+  int QryAccountRegister() override { return Note(2); }
+  int QryNotice() override { return Note(12); }
+  int QryCommission(const char*, const char*, const char* contract, char flag, int) override {
+    return Note(11, std::string(contract) + flag);
+  }
+  int QryInvestor() override {
+    Note(0);
+    if (++investorCalls == 3) Ready(false);  // the session ends: the retries end
+    return XOneTrade::QryInvestor();  // refused: the API object is not running
+  }
+  int Note(int kind, const std::string& text = {}) {
+    std::lock_guard<std::mutex> guard(lock);
+    calls.push_back(std::to_string(kind) + (text.empty() ? "" : " " + text));
+    cv.notify_all();
+    return 0;
+  }
+  bool WaitCalls(size_t count) {
+    std::unique_lock<std::mutex> guard(lock);
+    return cv.wait_for(guard, std::chrono::seconds(20), [&] { return calls.size() >= count; });
+  }
+  std::vector<std::string> Calls() {
+    std::lock_guard<std::mutex> guard(lock);
+    return calls;
+  }
+  std::atomic<int> investorCalls{0};
+  std::mutex lock;
+  std::condition_variable cv;
+  std::vector<std::string> calls;
+};
+
+class XOnePool : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    root_ = simtest::MakeTempDir();
+    gateway::set_exe_dir(root_);
+    trade_.Init(&loader_);
+    trade_.SetSpi(&spi_);
+  }
+  void TearDown() override {
+    gateway::set_exe_dir("");
+    simtest::RemoveTree(root_);
+  }
+  void Tick(int n) {
+    for (int i = 0; i < n; ++i) trade_.OnTimer(&stepped_);
+  }
+  std::string root_;
+  Loader loader_;
+  RecordingSpi spi_;
+  gateway::BaseSleepThread stepped_{nullptr, 0};  // never started: the test is the clock
+  PoolTrade trade_;
+};
+
+TEST_F(XOnePool, IdleReadyTicksAskFundsEachTime) {
+  trade_.Ready(true);
+  Tick(5);
+  ASSERT_TRUE(trade_.WaitCalls(5));
+  EXPECT_EQ(trade_.Calls(), (std::vector<std::string>(5, "9")));
+}
+
+TEST_F(XOnePool, QueuedWorkIsServedOneATickWithFundsEvery21) {
+  trade_.Ready(true);
+  for (int i = 0; i < 25; ++i) {
+    xone::XOneTrade::FollowUp entry;
+    entry.kind = i % 2 == 0 ? 1 : 2;  // never merged
+    trade_.queue_followup(entry);
+  }
+  EXPECT_EQ(trade_.FollowUpCount(), 25u);
+  Tick(21);
+  ASSERT_TRUE(trade_.WaitCalls(21));
+  std::vector<std::string> calls = trade_.Calls();
+  for (int i = 0; i < 20; ++i) EXPECT_EQ(calls[i], i % 2 == 0 ? "1" : "2") << i;
+  EXPECT_EQ(calls[20], "9");
+  EXPECT_EQ(trade_.FollowUpCount(), 5u);
+}
+
+TEST_F(XOnePool, FollowUpsOfOneKeyWaitOnce) {
+  xone::XOneTrade::FollowUp fee;
+  fee.kind = 11;
+  fee.text2 = "10001";
+  fee.text3 = "cu2309";
+  fee.flag = 'T';
+  trade_.queue_followup(fee);
+  trade_.queue_followup(fee);
+  xone::XOneTrade::FollowUp hedge = fee;
+  hedge.flag = 'B';
+  trade_.queue_followup(hedge);
+  xone::XOneTrade::FollowUp funds;
+  funds.kind = 9;
+  funds.text1 = "10001";
+  trade_.queue_followup(funds);
+  trade_.queue_followup(funds);
+  EXPECT_EQ(trade_.FollowUpCount(), 3u);
+  trade_.Ready(true);
+  Tick(3);
+  ASSERT_TRUE(trade_.WaitCalls(3));
+  EXPECT_EQ(trade_.Calls(), (std::vector<std::string>{"11 cu2309T", "11 cu2309B", "9"}));
+}
+
+TEST_F(XOnePool, ARefusedInvestorQueryIsQueuedAgainWhileLoggedIn) {
+  trade_.Reset(0);  // an API object that is not running: it refuses every request
+  trade_.Ready(true);
+  trade_.AddQueryTask(99);  // an unknown kind runs nothing
+  trade_.AddQueryTask(0);
+  ASSERT_TRUE(trade_.WaitCalls(3));
+  // Logged out at the third try: no fourth.
+  trade_.AddQueryTask(12);
+  ASSERT_TRUE(trade_.WaitCalls(4));
+  EXPECT_EQ(trade_.Calls(), (std::vector<std::string>{"0", "0", "0", "12"}));
+}
+
+TEST_F(XOnePool, NotReadyTheFirstTickAfterTheWatchdogReportsTheSilentFront) {
+  trade_.Ready(false);  // never connected: the watchdog's period is long past
+  Tick(1);
+  Event event;
+  ASSERT_TRUE(spi_.WaitFor("disconnect", &event));
+  EXPECT_EQ(event.code, 100017);
 }
 
 TEST(XOneFrontAddress, LinkTypes) {
