@@ -32,6 +32,22 @@ void copy_local(char (&field)[N], const std::string& text) {
 
 }  // namespace
 
+void XOneTrade::SetLoginError(int code, const std::string& text) {
+  std::lock_guard<std::mutex> guard(login_lock_);
+  login_.ErrorCode = code;
+  copy_local(login_.ErrorText, text);
+}
+
+std::string XOneTrade::Broker() {
+  std::lock_guard<std::mutex> guard(login_lock_);
+  return std::string(field_text(login_.BrokerNo));
+}
+
+std::string XOneTrade::User() {
+  std::lock_guard<std::mutex> guard(login_lock_);
+  return std::string(field_text(login_.UserNo));
+}
+
 void XOneTrade::SendNotice(char subKind, const char* title, std::string_view broker, std::string_view time,
                            const std::string& text) {
   if (spi() == nullptr) return;
@@ -39,7 +55,7 @@ void XOneTrade::SendNotice(char subKind, const char* title, std::string_view bro
   auto* notice = reinterpret_cast<korvane::TNotice*>(buffer.data());
   copy_field(notice->Sign, field_text(login_.Sign));
   notice->Seq = ++notice_seq_;
-  copy_field(notice->UserNo, field_text(login_.UserNo));
+  copy_field(notice->UserNo, User());
   notice->Kind[0] = 'T';
   notice->Kind[1] = subKind;
   copy_field(notice->BrokerNo, broker);
@@ -83,8 +99,7 @@ void XOneTrade::OnRspAuthenticate(XOneTradePlatform::CThostFtdcRspAuthenticateFi
     UserLogin();
     return;
   }
-  login_.ErrorCode = error;
-  copy_local(login_.ErrorText, ApiField(info->ErrorMsg));
+  SetLoginError(error, ApiField(info->ErrorMsg));
   if (spi() != nullptr) spi()->OnLogin(this, &login_, error);
   front_ok_ = false;
 }
@@ -101,8 +116,11 @@ void XOneTrade::OnRspUserLogin(XOneTradePlatform::CThostFtdcRspUserLoginField* r
       std::memcpy(login_.Password, login_.NewPassword, sizeof login_.Password);
       gateway::wipe(login_.NewPassword);
     }
-    copy_field(login_.BrokerNo, field_text(record->BrokerID));
-    copy_field(login_.UserNo, field_text(record->UserID));
+    {
+      std::lock_guard<std::mutex> guard(login_lock_);
+      copy_field(login_.BrokerNo, field_text(record->BrokerID));
+      copy_field(login_.UserNo, field_text(record->UserID));
+    }
     copy_field(login_.LoginTime, field_text(record->LoginTime));
     const std::string day = day_text(field_text(record->TradingDay));
     {
@@ -131,8 +149,7 @@ void XOneTrade::OnRspUserLogin(XOneTradePlatform::CThostFtdcRspUserLoginField* r
     AddOwnSession(record->FrontID, static_cast<unsigned>(record->SessionID));
   }
   const std::string message = info != nullptr ? ApiField(info->ErrorMsg) : std::string();
-  login_.ErrorCode = error;
-  copy_local(login_.ErrorText, message);
+  SetLoginError(error, message);
   if (spi() != nullptr) spi()->OnLogin(this, &login_, error);
   if (error == 0) trade_init(0, 0);
 

@@ -123,8 +123,7 @@ int XOneTrade::ReportDisconnect() {
   // the report below (not a second time before it).
   if (retry_connect_.exchange(false)) Connect();
   ReportTimeout();
-  login_.ErrorCode = 100017;
-  copy_field(login_.ErrorText, ErrorMapText(100017).substr(0, 200));
+  SetLoginError(100017, ErrorMapText(100017).substr(0, 200));
   if (spi() != nullptr) spi()->OnDisconnect(this, &login_, 100017);
   return 0;
 }
@@ -133,8 +132,8 @@ int XOneTrade::Reopen(int) { return Reset(0); }
 
 int XOneTrade::Authenticate() {
   XOneTradePlatform::CThostFtdcReqAuthenticateField request{};
-  copy_field(request.BrokerID, field_text(login_.BrokerNo));
-  copy_field(request.UserID, field_text(login_.UserNo));
+  copy_field(request.BrokerID, Broker());
+  copy_field(request.UserID, User());
   copy_field(request.UserProductInfo, kProductInfo);
   copy_field(request.AuthCode, field_text(login_.AuthCode));
   copy_field(request.AppID, kProductInfo);
@@ -145,8 +144,8 @@ int XOneTrade::UserLogin() {
   reset_fill_marks();
   reset_pos_marks();
   XOneTradePlatform::CThostFtdcReqUserLoginField request{};
-  copy_field(request.BrokerID, field_text(login_.BrokerNo));
-  copy_field(request.UserID, field_text(login_.UserNo));
+  copy_field(request.BrokerID, Broker());
+  copy_field(request.UserID, User());
   copy_field(request.UserProductInfo, kProductInfo);
   char ip[51] = {};
   if (local_ip(ip, sizeof ip)) {
@@ -169,16 +168,16 @@ int XOneTrade::UserLogin() {
 
 int XOneTrade::QrySettlementConfirm() {
   XOneTradePlatform::CThostFtdcQrySettlementInfoConfirmField request{};
-  copy_field(request.BrokerID, field_text(login_.BrokerNo));
-  copy_field(request.InvestorID, field_text(login_.UserNo));
+  copy_field(request.BrokerID, Broker());
+  copy_field(request.InvestorID, User());
   return WithApi(
       [&](XOneTradePlatform::CThostFtdcTraderApi* api) { return api->ReqQrySettlementInfoConfirm(&request, NextRequestId()); });
 }
 
 int XOneTrade::ConfirmSettlement() {
   XOneTradePlatform::CThostFtdcSettlementInfoConfirmField request{};
-  copy_field(request.BrokerID, field_text(login_.BrokerNo));
-  copy_field(request.InvestorID, field_text(login_.UserNo));
+  copy_field(request.BrokerID, Broker());
+  copy_field(request.InvestorID, User());
   copy_field(request.ConfirmDate, FormatNow("%Y%m%d"));
   copy_field(request.ConfirmTime, FormatNow("%H%M%S"));
   return WithApi([&](XOneTradePlatform::CThostFtdcTraderApi* api) { return api->ReqSettlementInfoConfirm(&request, NextRequestId()); });
@@ -186,8 +185,8 @@ int XOneTrade::ConfirmSettlement() {
 
 int XOneTrade::QryInvestor() {
   XOneTradePlatform::CThostFtdcQryInvestorField request{};
-  copy_field(request.BrokerID, field_text(login_.BrokerNo));
-  copy_field(request.InvestorID, field_text(login_.UserNo));
+  copy_field(request.BrokerID, Broker());
+  copy_field(request.InvestorID, User());
   const int result = WithApi([&](XOneTradePlatform::CThostFtdcTraderApi* api) { return api->ReqQryInvestor(&request, NextRequestId()); });
   if (result != 0 && SessionUp()) AddQueryTask(0);
   return result;
@@ -210,20 +209,20 @@ int XOneTrade::QryInstrument() {
 
 int XOneTrade::QryContractBank() {
   XOneTradePlatform::CThostFtdcQryContractBankField request{};
-  copy_field(request.BrokerID, field_text(login_.BrokerNo));
+  copy_field(request.BrokerID, Broker());
   return WithApi([&](XOneTradePlatform::CThostFtdcTraderApi* api) { return api->ReqQryContractBank(&request, NextRequestId()); });
 }
 
 int XOneTrade::QryAccountRegister() {
   XOneTradePlatform::CThostFtdcQryAccountregisterField request{};
-  copy_field(request.BrokerID, field_text(login_.BrokerNo));
-  copy_field(request.AccountID, field_text(login_.UserNo));
+  copy_field(request.BrokerID, Broker());
+  copy_field(request.AccountID, User());
   return WithApi([&](XOneTradePlatform::CThostFtdcTraderApi* api) { return api->ReqQryAccountregister(&request, NextRequestId()); });
 }
 
 int XOneTrade::QryNotice() {
   XOneTradePlatform::CThostFtdcQryNoticeField request{};
-  copy_field(request.BrokerID, field_text(login_.BrokerNo));
+  copy_field(request.BrokerID, Broker());
   const int result = WithApi([&](XOneTradePlatform::CThostFtdcTraderApi* api) { return api->ReqQryNotice(&request, NextRequestId()); });
   if (result != 0 && SessionUp()) AddQueryTask(12);
   return result;
@@ -247,7 +246,7 @@ int XOneTrade::QryCommission(const char* name, const char* data, const char* con
   const int32_t number = NextRequestId();
   if (option) {
     XOneTradePlatform::CThostFtdcQryOptionInstrCommRateField request{};
-    copy_field(request.BrokerID, field_text(login_.BrokerNo));
+    copy_field(request.BrokerID, Broker());
     copy_field(request.InvestorID, investor);
     copy_field(request.InstrumentID, instrument);
     {
@@ -258,7 +257,7 @@ int XOneTrade::QryCommission(const char* name, const char* data, const char* con
     result = WithApi([&](XOneTradePlatform::CThostFtdcTraderApi* api) { return api->ReqQryOptionInstrCommRate(&request, number); });
   } else {
     XOneTradePlatform::CThostFtdcQryInstrumentCommissionRateField request{};
-    copy_field(request.BrokerID, field_text(login_.BrokerNo));
+    copy_field(request.BrokerID, Broker());
     copy_field(request.InvestorID, investor);
     copy_field(request.InstrumentID, instrument);
     {
@@ -294,7 +293,7 @@ int XOneTrade::QryMargin(const char* name, const char* data, const char* contrac
   int result;
   if (underlying != instrument) {
     XOneTradePlatform::CThostFtdcQryOptionInstrTradeCostField request{};
-    copy_field(request.BrokerID, field_text(login_.BrokerNo));
+    copy_field(request.BrokerID, Broker());
     copy_field(request.InvestorID, investor);
     copy_field(request.InstrumentID, instrument);
     copy_field(request.ExchangeID, exchange);
@@ -302,7 +301,7 @@ int XOneTrade::QryMargin(const char* name, const char* data, const char* contrac
     result = WithApi([&](XOneTradePlatform::CThostFtdcTraderApi* api) { return api->ReqQryOptionInstrTradeCost(&request, number); });
   } else {
     XOneTradePlatform::CThostFtdcQryInstrumentMarginRateField request{};
-    copy_field(request.BrokerID, field_text(login_.BrokerNo));
+    copy_field(request.BrokerID, Broker());
     copy_field(request.InvestorID, investor);
     copy_field(request.InstrumentID, underlying);
     request.HedgeFlag = flag;
@@ -317,8 +316,8 @@ int XOneTrade::QryMargin(const char* name, const char* data, const char* contrac
 int XOneTrade::QryFunds() {
   if (!SessionUp()) return 1;
   XOneTradePlatform::CThostFtdcQryTradingAccountField request{};
-  copy_field(request.BrokerID, field_text(login_.BrokerNo));
-  copy_field(request.InvestorID, field_text(login_.UserNo));
+  copy_field(request.BrokerID, Broker());
+  copy_field(request.InvestorID, User());
   copy_field(request.CurrencyID, "CNY");
   return WithApi([&](XOneTradePlatform::CThostFtdcTraderApi* api) { return api->ReqQryTradingAccount(&request, NextRequestId()); });
 }
@@ -326,8 +325,8 @@ int XOneTrade::QryFunds() {
 int XOneTrade::QryPositionDetail(const char* contract) {
   if (!SessionUp()) return 1;
   XOneTradePlatform::CThostFtdcQryInvestorPositionDetailField request{};
-  copy_field(request.BrokerID, field_text(login_.BrokerNo));
-  copy_field(request.InvestorID, field_text(login_.UserNo));
+  copy_field(request.BrokerID, Broker());
+  copy_field(request.InvestorID, User());
   copy_field(request.InstrumentID, text_of(contract));
   const int result =
       WithApi([&](XOneTradePlatform::CThostFtdcTraderApi* api) { return api->ReqQryInvestorPositionDetail(&request, NextRequestId()); });
@@ -350,9 +349,9 @@ int XOneTrade::QryDepthQuote(const char* exchange, const char* contract) {
 
 int XOneTrade::QrySettlementInfo(const char* account, const char* tradingDay, int requestId) {
   XOneTradePlatform::CThostFtdcQrySettlementInfoField request{};
-  copy_field(request.BrokerID, field_text(login_.BrokerNo));
+  copy_field(request.BrokerID, Broker());
   const std::string who = text_of(account);
-  copy_field(request.InvestorID, who.empty() ? std::string(field_text(login_.UserNo)) : who);
+  copy_field(request.InvestorID, who.empty() ? std::string(User()) : who);
   copy_field(request.TradingDay, text_of(tradingDay));
   return WithApi([&](XOneTradePlatform::CThostFtdcTraderApi* api) { return api->ReqQrySettlementInfo(&request, requestId); });
 }
@@ -362,9 +361,9 @@ int XOneTrade::QryVerificationToken() { return QryCfmmcToken(nullptr); }
 int XOneTrade::QryCombPositionDetail(const char* account) {
   if (!SessionUp()) return 1;
   XOneTradePlatform::CThostFtdcQryInvestorPositionCombineDetailField request{};
-  copy_field(request.BrokerID, field_text(login_.BrokerNo));
+  copy_field(request.BrokerID, Broker());
   const std::string who = text_of(account);
-  copy_field(request.InvestorID, who.empty() ? std::string(field_text(login_.UserNo)) : who);
+  copy_field(request.InvestorID, who.empty() ? std::string(User()) : who);
   const int result = WithApi(
       [&](XOneTradePlatform::CThostFtdcTraderApi* api) { return api->ReqQryInvestorPositionCombineDetail(&request, NextRequestId()); });
   if (result != 0 && SessionUp()) AddQueryTask(19);
@@ -374,9 +373,9 @@ int XOneTrade::QryCombPositionDetail(const char* account) {
 int XOneTrade::QryCancelAutoExec(const char* account) {
   if (!SessionUp()) return 1;
   XOneTradePlatform::CThostFtdcQryCancelAutoExecOptionField request{};
-  copy_field(request.BrokerID, field_text(login_.BrokerNo));
+  copy_field(request.BrokerID, Broker());
   const std::string who = text_of(account);
-  copy_field(request.InvestorID, who.empty() ? std::string(field_text(login_.UserNo)) : who);
+  copy_field(request.InvestorID, who.empty() ? std::string(User()) : who);
   copy_field(request.ExchangeID, "DCE");
   return WithApi(
       [&](XOneTradePlatform::CThostFtdcTraderApi* api) { return api->ReqQryCancelAutoExecOption(&request, NextRequestId()); });

@@ -25,10 +25,10 @@ constexpr int kReady = korvane::kTipReady;
 
 }  // namespace
 
-std::string XOneTrade::FlowPrefix() const {
+std::string XOneTrade::FlowPrefix() {
   // Each part of the name is the login's: neither may climb out of the folder.
-  return gateway::exe_path("log/xonegateway" + platform::SafeFileName(field_text(login_.UserNo)) + "_" +
-                           platform::SafeFileName(field_text(login_.BrokerNo)));
+  return gateway::exe_path("log/xonegateway" + platform::SafeFileName(User()) + "_" +
+                           platform::SafeFileName(Broker()));
 }
 
 std::string XOneTrade::FrontAddress(const korvane::TLogin& login, uint16_t port) {
@@ -89,11 +89,12 @@ int XOneTrade::Reset(int reason) {
   // Outside the lock: the release waits for the old object's callback
   // thread, which may be waiting for the lock.
   ReleaseApi(old);
-  if (front_ok_.load() && reason != 4) {
+  // Taken and cleared at once: a close from the hub and a reopen on the
+  // worker report one disconnection between them.
+  if (front_ok_.exchange(false) && reason != 4) {
     const int code = reason != 0 ? reason : last_reason_.load();
     if (spi() != nullptr) spi()->OnDisconnect(this, &login_, code);
   }
-  front_ok_ = false;
   return 0;
 }
 
@@ -103,8 +104,8 @@ int XOneTrade::Connect() {
   const int result = WithApi([&](CThostFtdcTraderApi* api) {
     if (login_.ServerType == 'n') {
       XOneTradePlatform::CThostFtdcFensUserInfoField user{};
-      copy_field(user.BrokerID, field_text(login_.BrokerNo));
-      copy_field(user.UserID, field_text(login_.UserNo));
+      copy_field(user.BrokerID, Broker());
+      copy_field(user.UserID, User());
       user.LoginMode = '0';
       api->RegisterFensUserInfo(&user);
       user.LoginMode = '1';
@@ -176,8 +177,8 @@ int XOneTrade::trade_init(int step, int error) {
       case 12: {
         // Sent at once: the login's own account.
         XOneTradePlatform::CThostFtdcQryTradingAccountField request{};
-        copy_field(request.BrokerID, field_text(login_.BrokerNo));
-        copy_field(request.InvestorID, field_text(login_.UserNo));
+        copy_field(request.BrokerID, Broker());
+        copy_field(request.InvestorID, User());
         copy_field(request.CurrencyID, "CNY");
         WithApi([&](CThostFtdcTraderApi* api) { return api->ReqQryTradingAccount(&request, NextRequestId()); });
         status = 23;
@@ -188,7 +189,7 @@ int XOneTrade::trade_init(int step, int error) {
     }
   }
   korvane::ITradeData* data = trade_data();
-  std::string user(field_text(login_.UserNo)), sign(field_text(login_.Sign));
+  std::string user(User()), sign(field_text(login_.Sign));
   korvane::TLogin* hubLogin = data != nullptr ? data->GetLogin(user.c_str(), sign.c_str()) : nullptr;
   if (hubLogin == nullptr) {
     LogIf(true, "login info not exist, %s %s at %s(%d): func %s", user.c_str(), sign.c_str(), kSource, __LINE__,
@@ -268,8 +269,8 @@ int XOneTrade::SubmitTerminalInfo() {
   if (int result = Dfitc_GetSystemInfo(collected, &length, 0); result != 0) return result;
   if (length < 0) length = 0;
   XOneTradePlatform::CThostFtdcUserSystemInfoField record{};
-  copy_field(record.BrokerID, field_text(login_.BrokerNo));
-  copy_field(record.UserID, field_text(login_.UserNo));
+  copy_field(record.BrokerID, Broker());
+  copy_field(record.UserID, User());
   const int kept = length < static_cast<int>(sizeof record.ClientSystemInfo) ? length
                                                                              : static_cast<int>(sizeof record.ClientSystemInfo);
   record.ClientSystemInfoLen = length;

@@ -79,7 +79,16 @@ XOneTrade* XOneTrade::Create() {
 }
 
 XOneTrade::~XOneTrade() {
-  // The timer and the worker stop before anything they reach goes.
+  Shutdown();
+  std::lock_guard<std::mutex> guard(open_qty_lock_);
+  open_qty_.clear();
+  gateway::wipe(login_.Password);
+  gateway::wipe(login_.NewPassword);
+}
+
+void XOneTrade::Shutdown() {
+  // The timer and the worker stop before anything they reach goes, then the
+  // API object and its callback thread.
   timer_.Shutdown();
   query_pool_.Shutdown();
   XOneTradePlatform::CThostFtdcTraderApi* old = nullptr;
@@ -89,10 +98,6 @@ XOneTrade::~XOneTrade() {
     api_ = nullptr;
   }
   if (!ReleaseApi(old)) ClearSessionCaches();
-  std::lock_guard<std::mutex> guard(open_qty_lock_);
-  open_qty_.clear();
-  gateway::wipe(login_.Password);
-  gateway::wipe(login_.NewPassword);
 }
 
 void XOneTrade::ClearSessionCaches() {

@@ -91,6 +91,10 @@ class XOneTrade : public gateway::RawTradeApi,
   ~XOneTrade() override;
   // A new adapter on zero-filled memory (as every X-One adapter is made).
   static XOneTrade* Create();
+  // Stops the timer, the query worker and the API object's callback thread,
+  // in this order; nothing calls into the adapter afterwards. The destructor
+  // runs it; a derived adapter runs it first in its own.
+  void Shutdown();
 
   // Own slots after the 62 of RawTradeApi; no code of the adapter calls them.
   // 62: a for-quote reply reaches the hub's request-for-quote order.
@@ -220,7 +224,7 @@ class XOneTrade : public gateway::RawTradeApi,
   void ReplayPushes();
   void DropPushes();
   // The flow-file prefix of the API object (absolute, under the program folder).
-  std::string FlowPrefix() const;
+  std::string FlowPrefix();
   // The two front address texts of the login.
   static std::string FrontAddress(const korvane::TLogin& login, uint16_t port);
 
@@ -308,6 +312,12 @@ class XOneTrade : public gateway::RawTradeApi,
   // The number of a response, 0 without one.
   static int ErrorOf(const CThostFtdcRspInfoField* info) { return info != nullptr ? info->ErrorID : 0; }
   void ReportTimeout();
+  // The login's broker and user, and its error fields, under login_lock_:
+  // the login answer writes them on the callback thread while the worker
+  // builds requests from them.
+  std::string Broker();
+  std::string User();
+  void SetLoginError(int code, const std::string& text);
   // Calls with the API object under the shared side of its lock; -1 without one.
   template <class Call>
   int WithApi(Call call) {
@@ -322,6 +332,7 @@ class XOneTrade : public gateway::RawTradeApi,
     return api_ != nullptr && login_ok() == 'Y';
   }
 
+  std::mutex login_lock_;  // guards login_'s BrokerNo, UserNo, ErrorCode, ErrorText
   std::shared_mutex api_lock_;  // guards api_ (replaced whole; used under the shared side)
   XOneTradePlatform::CThostFtdcTraderApi* api_ = nullptr;
   std::string error_map_path_;

@@ -64,6 +64,7 @@ using Loader = ctptest::TestLoader<ctptest::HubOrderData>;
 // The adapter with its trace hook recorded among the hub's events.
 class TracedTrade : public xone::XOneTrade {
  public:
+  ~TracedTrade() override { Shutdown(); }  // no callback reaches a half-destroyed adapter
   void Trace(int kind, const void*) override {
     if (log != nullptr) log->Note({"trace", kind});
   }
@@ -391,6 +392,29 @@ TEST_F(XOneSession, TheNameServerGivesTheFront) {
   trade.Close(4);
 }
 
+TEST_F(XOneSession, AHubCloseInTheMiddleOfTheChain) {
+  // The chain on the callback thread, the pool's worker and the timer, and
+  // the hub's Close between them (the race detector's case).
+  TracedTrade& trade = Make(LoginFor("10001"));
+  for (int status : {11, 7, 21, 26}) {
+    SCOPED_TRACE(status);
+    size_t mark = spi_.Mark();
+    loader_.hub.data.login.Status = 0;
+    ASSERT_EQ(trade.Open(&loader_.hub.data.login), 0);
+    Event event;
+    bool reached = false;
+    while (!reached && spi_.WaitSince(mark, "progress", 1)) {
+      for (const Event& e : spi_.Since(mark, "progress")) reached = reached || e.code >= status;
+      if (!reached) mark = spi_.Mark();
+    }
+    EXPECT_TRUE(reached);
+    EXPECT_EQ(trade.Close(1), 0);
+    EXPECT_EQ(trade.GetLogin()->LoginOk, 'N');
+  }
+  // Each close after a connection reported it once.
+  EXPECT_EQ(spi_.Count("disconnect"), 4);
+}
+
 TEST_F(XOneSession, ManyOpenCloseRounds) {
   TLogin login = LoginFor("10001");
   for (int round = 0; round < 50; ++round) {
@@ -477,6 +501,7 @@ TEST_F(XOneSession, CommissionQueriesByHedgeAndKindOnce) {
 // are stepped by hand.
 class PoolTrade : public xone::XOneTrade {
  public:
+  ~PoolTrade() override { Shutdown(); }
   void Ready(bool ready) {
     set_login_status(ready ? 26 : 0);
     set_login_ok(ready ? 'Y' : 'N');
