@@ -123,12 +123,20 @@ void XOneTrade::OnRspUserLogin(XOneTradePlatform::CThostFtdcRspUserLoginField* r
     }
     copy_field(login_.LoginTime, field_text(record->LoginTime));
     const std::string day = day_text(field_text(record->TradingDay));
+    bool day_changed;
     {
       std::lock_guard<std::mutex> guard(state_lock_);
-      // A new trading day empties the day's caches: the rates and the
-      // timer's count come with later builds' caches; the counter is here.
-      if (day != trading_day_) tick_count_ = 0;
+      // A new trading day empties the day's caches: the timer's count and
+      // the rates already asked (the rate cache comes with a later build).
+      day_changed = day != trading_day_;
+      if (day_changed) tick_count_ = 0;
       trading_day_ = day;
+    }
+    if (day_changed) {
+      // The day's rates are asked again.
+      std::lock_guard<std::mutex> guard(request_lock_);
+      commission_in_flight_.clear();
+      margin_in_flight_.clear();
     }
     {
       std::lock_guard<std::mutex> guard(history_lock_);

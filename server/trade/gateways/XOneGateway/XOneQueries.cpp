@@ -119,6 +119,7 @@ void XOneTrade::ReportTimeout() {
 }
 
 int XOneTrade::ReportDisconnect() {
+  if (!open_.load()) return 0;
   // One more connection per adapter; a failed one is reported once, with
   // the report below (not a second time before it).
   if (retry_connect_.exchange(false)) Connect();

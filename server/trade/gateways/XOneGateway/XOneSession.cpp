@@ -141,11 +141,17 @@ int XOneTrade::Open(const korvane::TLogin* login) {
     return ChangePsw(&login_);
   }
   retry_connect_ = true;
+  open_ = true;
   return Connect();
 }
 
 int XOneTrade::Close(int reason) {
+  // A timeout task still queued finds the session closed: no reconnection
+  // and no report after the hub's close.
+  open_ = false;
   Reset(reason);
+  gateway::wipe(login_.Password);
+  gateway::wipe(login_.NewPassword);
   return 0;
 }
 

@@ -338,6 +338,7 @@ class XOneTrade : public gateway::RawTradeApi,
   std::string error_map_path_;
   std::atomic<int32_t> next_request_id_{0};
   std::atomic<bool> retry_connect_{true};
+  std::atomic<bool> open_{false};  // between the hub's Open and its Close
   std::atomic<bool> front_ok_{false};
   std::atomic<int> last_reason_{0};
   std::atomic<int64_t> connect_ms_{0};

@@ -618,12 +618,21 @@ TEST_F(XOnePool, ARefusedInvestorQueryIsQueuedAgainWhileLoggedIn) {
   EXPECT_EQ(trade_.Calls(), (std::vector<std::string>{"0", "0", "0", "12"}));
 }
 
-TEST_F(XOnePool, NotReadyTheFirstTickAfterTheWatchdogReportsTheSilentFront) {
-  trade_.Ready(false);  // never connected: the watchdog's period is long past
-  Tick(1);
-  Event event;
-  ASSERT_TRUE(spi_.WaitFor("disconnect", &event));
-  EXPECT_EQ(event.code, 100017);
+TEST_F(XOnePool, AFrontThatNeverAnswersIsRetriedOnceThenTheTicksStop) {
+  setenv("KORVANE_GATEWAY_WATCHDOG_MS", "300", 1);
+  TLogin login{};
+  gateway::copy_field(login.Address, "127.0.0.1");
+  login.Port = 1;  // nothing listens there
+  gateway::copy_field(login.UserNo, "10001");
+  loader_.hub.data.login = login;
+  ASSERT_EQ(trade_.Open(&login), 0);
+  ASSERT_TRUE(spi_.WaitSince(0, "disconnect", 2));
+  for (const Event& e : spi_.All("disconnect")) EXPECT_EQ(e.code, 100017);
+  EXPECT_EQ(trade_.GetLogin()->ErrorCode, 100017);
+  // No third report: the ticks stopped with the second. Closing now reports
+  // nothing either (the front never connected).
+  trade_.Close(1);
+  EXPECT_EQ(spi_.Count("disconnect"), 2);
 }
 
 TEST(XOneFrontAddress, LinkTypes) {
