@@ -618,6 +618,76 @@ TEST_F(XOnePool, ARefusedInvestorQueryIsQueuedAgainWhileLoggedIn) {
   EXPECT_EQ(trade_.Calls(), (std::vector<std::string>{"0", "0", "0", "12"}));
 }
 
+// Every send refused (an API object that is not running): the kinds that
+// retry come back at once while the session is logged in, the others not.
+class RetryTrade : public xone::XOneTrade {
+ public:
+  ~RetryTrade() override { Shutdown(); }
+  void LoggedIn(bool in) {
+    set_login_status(in ? 26 : 0);
+    set_login_ok(in ? 'Y' : 'N');
+  }
+  // Each call is counted after the adapter's own operation, so a retry it
+  // queued waits before any task queued once the count is seen.
+  int QryInvestor() override { return Count(0, XOneTrade::QryInvestor()); }
+  int QryPositionDetail(const char* c) override { return Count(8, XOneTrade::QryPositionDetail(c)); }
+  int QryNotice() override { return Count(12, XOneTrade::QryNotice()); }
+  int QryDepthQuote(const char* e, const char* c) override { return Count(16, XOneTrade::QryDepthQuote(e, c)); }
+  int QryCombPositionDetail(const char* a) override { return Count(19, XOneTrade::QryCombPositionDetail(a)); }
+  int QryContractBank() override { return Count(1, XOneTrade::QryContractBank()); }
+  int QryCommission(const char* n, const char* d, const char* c, char f, int r) override {
+    return Count(11, XOneTrade::QryCommission(n, d, c, f, r));
+  }
+  int QryAccountRegister() override { return Count(2, 0); }  // the marker: never refused
+  // The third call of a kind logs the session out: a kind that retries is
+  // called once more (queued before the log-out) and then no more.
+  int Count(int kind, int result) {
+    std::lock_guard<std::mutex> guard(lock);
+    if (++calls[kind] == 3) LoggedIn(false);
+    cv.notify_all();
+    return result;
+  }
+  int CallsOf(int kind) {
+    std::lock_guard<std::mutex> guard(lock);
+    return calls[kind];
+  }
+  bool WaitCalls(int kind, int count) {
+    std::unique_lock<std::mutex> guard(lock);
+    return cv.wait_for(guard, std::chrono::seconds(20), [&] { return calls[kind] >= count; });
+  }
+  std::mutex lock;
+  std::condition_variable cv;
+  std::map<int, int> calls;
+};
+
+TEST(XOneRetry, RefusedSendsOfTheRetryingKindsComeBackWhileLoggedIn) {
+  const std::string root = simtest::MakeTempDir();
+  gateway::set_exe_dir(root);
+  struct Case {
+    int kind;
+    const char* text;
+    int number;  // the retry argument of kind 11
+    int calls;
+  } cases[] = {{0, "", -1, 4}, {8, "", -1, 4}, {12, "", -1, 4}, {16, "cu2309", -1, 4}, {19, "", -1, 4},
+               {11, "cu2309", 1, 4}, {11, "cu2309", 0, 1}, {1, "", -1, 1}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.kind) + " retry " + std::to_string(c.number));
+    Loader loader;
+    RetryTrade trade;
+    trade.Init(&loader);
+    trade.Reset(0);  // an API object that is not running: it refuses every request
+    trade.LoggedIn(true);
+    trade.AddQueryTask(c.kind, "SHFE", "10001", c.text, 'T', c.number);
+    ASSERT_TRUE(trade.WaitCalls(c.kind, c.calls));
+    // Whatever those calls queued runs before the marker.
+    trade.AddQueryTask(2);
+    ASSERT_TRUE(trade.WaitCalls(2, 1));
+    EXPECT_EQ(trade.CallsOf(c.kind), c.calls);
+  }
+  gateway::set_exe_dir("");
+  simtest::RemoveTree(root);
+}
+
 TEST_F(XOnePool, AFrontThatNeverAnswersIsRetriedOnceThenTheTicksStop) {
   setenv("KORVANE_GATEWAY_WATCHDOG_MS", "300", 1);
   TLogin login{};
