@@ -6,11 +6,15 @@
 // the trace hook of the push processors.
 //
 // Threads: the hub's (IRawTradeApi), the X-One library's callback thread,
-// the 250 ms timer and the query worker. The request counter is atomic; the
-// commodity memory, the open-quantity ledger and the own-session keys have
-// a lock each; the error report, the order reply and the logging take none
-// of their own (the order reply writes the hub's order under the hub's data
-// lock).
+// the 250 ms timer and the query worker. The request counter and the session
+// flags are atomic; the API object is replaced under the exclusive side of
+// its lock and used under the shared side (never released under it: the
+// release waits for the object's callback thread); the commodity memory,
+// the open-quantity ledger, the own-session keys, the push backlog, the
+// follow-up list, the pending queries, the rate bookkeeping and the login's
+// broker, user and error fields have a lock each; the error report, the
+// order reply and the logging take none of their own (the order reply
+// writes the hub's order under the hub's data lock).
 #pragma once
 #include <atomic>
 #include <cstdint>
