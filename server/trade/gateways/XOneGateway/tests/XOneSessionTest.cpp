@@ -705,6 +705,41 @@ TEST_F(XOnePool, AFrontThatNeverAnswersIsRetriedOnceThenTheTicksStop) {
   EXPECT_EQ(spi_.Count("disconnect"), 2);
 }
 
+// The flow-file prefix stays in the program's log folder whatever the
+// login's user and broker hold.
+class FlowTrade : public xone::XOneTrade {
+ public:
+  void Use(const TLogin& login) { store_login(login); }
+};
+
+TEST(XOneFlowPrefix, UserAndBrokerAreFileNames) {
+  gateway::set_exe_dir("/opt/korvane/server");
+  struct Case {
+    const char* user;
+    const char* broker;
+  } cases[] = {{"10001", "9999"}, {"../../etc/x", "9999"}, {"10001", "a/b"}, {"..", ".."}};
+  for (const Case& c : cases) {
+    TLogin login{};
+    gateway::copy_field(login.UserNo, c.user);
+    gateway::copy_field(login.BrokerNo, c.broker);
+    FlowTrade trade;
+    trade.Use(login);
+    const std::string prefix = trade.FlowPrefix();
+    SCOPED_TRACE(prefix);
+    EXPECT_EQ(prefix.rfind("/opt/korvane/server/log/xonegateway", 0), 0u);
+    EXPECT_EQ(prefix.find('/', std::string("/opt/korvane/server/log/").size()), std::string::npos);
+  }
+  {
+    TLogin login{};
+    gateway::copy_field(login.UserNo, "10001");
+    gateway::copy_field(login.BrokerNo, "9999");
+    FlowTrade trade;
+    trade.Use(login);
+    EXPECT_EQ(trade.FlowPrefix(), "/opt/korvane/server/log/xonegateway10001_9999");
+  }
+  gateway::set_exe_dir("");
+}
+
 TEST(XOneFrontAddress, LinkTypes) {
   struct Case {
     const char* link;
