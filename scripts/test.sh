@@ -398,6 +398,9 @@ tsan_tests+=";clientlink_hub_tests"
 # The T2 stand-in's close on its link thread, HundsunGateway's closes and
 # open/close rounds against the T2 callbacks, the pool and the timer.
 tsan_tests+=";ufx_front_tests;hundsun_session_tests"
+# The X-One front and the X-One adapter: the chain on the library's callback
+# thread, the timer, the query worker and the hub's Close.
+tsan_tests+=";xone_front_tests;xone_session_tests"
 tsan_tests+=";nativegateway_host_tests;marketfeed_link_tests;marketfeed_quote_tests;marketfeed_tcp_tests"
 # QuoteBoard: the relay under posters on four threads while receivers come and go.
 tsan_tests+=";quoteboard_tests"

@@ -154,7 +154,7 @@ TEST_F(AccessGatewayTest, ListsCarryTheShippedSimulatorEntries) {
   const Frame sites = Read(kRequestChannel);
   ASSERT_EQ(sites.header.ProtocolId, 0x2052);
   ASSERT_EQ(sites.header.RecordSize, sizeof(korvane::TSiteInfo));
-  ASSERT_EQ(sites.header.RecordCount, 2);
+  ASSERT_EQ(sites.header.RecordCount, 3);
   korvane::TSiteInfo site;
   std::memcpy(&site, sites.body(), sizeof(site));
   EXPECT_STREQ(site.CompanyNo, "SIM");
@@ -182,6 +182,21 @@ TEST_F(AccessGatewayTest, ListsCarryTheShippedSimulatorEntries) {
   EXPECT_EQ(sites.At<int16_t>(static_cast<uint32_t>(sizeof(site)) + 295), 2);
   EXPECT_EQ(sites.At<int16_t>(359), 1);
   EXPECT_EQ(sites.Text(231), "client_korvane_9.5");
+  // The X-One site: XOneGateway on simfront's X-One front, a 'c' user, no
+  // authentication, the same group after the others.
+  korvane::TSiteInfo xone;
+  const uint32_t third = 2 * static_cast<uint32_t>(sizeof(site));
+  std::memcpy(&xone, sites.body() + third, sizeof(xone));
+  EXPECT_EQ(sites.Text(third + 62), "SimFrontXOne");
+  EXPECT_EQ(sites.Text(third + 83), "SimFront X-One");
+  EXPECT_STREQ(xone.TradeApi, "XOneGateway");
+  EXPECT_EQ(xone.ServerType, '0');
+  EXPECT_EQ(xone.UserType, 'c');
+  EXPECT_EQ(uint16_t{xone.Port}, 41215);
+  EXPECT_STREQ(xone.BrokerNo, "9999");
+  EXPECT_STREQ(xone.AuthCode, "");
+  EXPECT_EQ(sites.Text(third + 297), "01");
+  EXPECT_EQ(sites.At<int16_t>(third + 295), 6);
 
   Send('A', 0x2031, {0}, 1);
   const Frame quotes = Read(kRequestChannel);

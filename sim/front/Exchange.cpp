@@ -658,9 +658,12 @@ void Exchange::OnPasswordUpdate(Session& s, const Frame& f) {
 void Exchange::OnAccountPasswordUpdate(Session& s, const Frame& f) {
   CThostFtdcTradingAccountPasswordUpdateField r;
   if (!f.RecordAs(&r)) return;
+  std::string& fund = accounts_[s.userId].settings.fundPassword;
+  int error = FieldText(r.AccountID) != s.userId || (!fund.empty() && fund != FieldText(r.OldPassword)) ? kErrOldPassword : 0;
+  if (error == 0 && !fund.empty()) fund = FieldText(r.NewPassword);
   std::memset(r.OldPassword, 0, sizeof r.OldPassword);
   std::memset(r.NewPassword, 0, sizeof r.NewPassword);
-  CThostFtdcRspInfoField e = Error(FieldText(r.AccountID) == s.userId ? 0 : kErrOldPassword);
+  CThostFtdcRspInfoField e = Error(error);
   Answer(s, Msg::OnRspTradingAccountPasswordUpdate, f.requestId, true, &e, &r);
 }
 
@@ -881,7 +884,7 @@ void Exchange::OnQuery(Session& s, const Frame& f) {
       CopyText(r.Telephone, acc.settings.telephone);
       CopyText(r.Mobile, acc.settings.mobile);
       CopyText(r.Address, acc.settings.address);
-      CopyText(r.OpenDate, "20200101");
+      CopyText(r.OpenDate, acc.settings.openDate);
       Answer(s, Msg::OnRspQryInvestor, f.requestId, true, nullptr, &r);
       return;
     }
@@ -1232,13 +1235,16 @@ void Exchange::OnBank(Session& s, const Frame& f) {
   }
   CThostFtdcReqTransferField q;
   if (!f.RecordAs(&q)) return;
+  const bool fundRefused = !acc.settings.fundPassword.empty() && acc.settings.fundPassword != FieldText(q.Password);
   std::memset(q.Password, 0, sizeof q.Password);
   std::memset(q.BankPassWord, 0, sizeof q.BankPassWord);
   bool in = f.msg == Msg::ReqFromBankToFutureByFuture;
   double fm, fc;
   Frozen(s.userId, &fm, &fc);
   double available = Available(Funds(acc, *catalog_, PricesOf(acc), fm, fc, tradingDay_));
-  int error = !std::isfinite(q.TradeAmount) || q.TradeAmount <= 0 || q.TradeAmount > 1e12 ? 15 : (!in && q.TradeAmount > available) ? kErrInsufficientMoney : 0;
+  int error = fundRefused ? kErrOldPassword
+              : !std::isfinite(q.TradeAmount) || q.TradeAmount <= 0 || q.TradeAmount > 1e12 ? 15
+              : (!in && q.TradeAmount > available) ? kErrInsufficientMoney : 0;
   if (error != 0) {
     CThostFtdcRspInfoField e = Error(error);
     Answer(s, in ? Msg::OnRspFromBankToFutureByFuture : Msg::OnRspFromFutureToBankByFuture, f.requestId, true, &e, &q);

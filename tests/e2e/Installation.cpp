@@ -57,11 +57,13 @@ void CopyDist(const fs::path& from, const fs::path& to) {
 
 // The shipped access settings with simfront's ephemeral ports in place of
 // its shipped ones.
-void PointAccessAtSimfront(const std::string& shipped, const fs::path& file, int front, int quote, int history) {
+void PointAccessAtSimfront(const std::string& shipped, const fs::path& file, int front, int quote, int history,
+                           int xone) {
   std::istringstream in(shipped);
   std::string out, line;
   while (std::getline(in, line)) {
     if (line == "Port=41205") line = "Port=" + std::to_string(front);
+    if (line == "Port=41215" && xone != 0) line = "Port=" + std::to_string(xone);
     if (line == "Port=41209") line = "Port=" + std::to_string(quote);
     if (line == "Port=41210") line = "Port=" + std::to_string(history);
     out += line + "\n";
@@ -214,8 +216,11 @@ bool Installation::Start(std::string* why) {
     *why = "no ports line from simfront: " + line + ReadFile(errFile);
     return false;
   }
+  // The X-One front's port from the ports line ("xone=<port>").
+  int xone = 0;
+  if (size_t at = line.find(" xone="); at != std::string::npos) xone = std::atoi(line.c_str() + at + 6);
   PointAccessAtSimfront(shippedAccess_, root_ / "server/config/AccessGateway/AccessGateway.pub", front_, quote_,
-                        history_);
+                        history_, xone);
 
   std::string error;
   host_ = platform::Process::Spawn((root_ / "server/ServiceHost").string(), {}, (root_ / "server").string(), &error);

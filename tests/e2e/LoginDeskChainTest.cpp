@@ -439,6 +439,31 @@ TEST_F(LoginWindowChain, TheStartShowsTheWindowAndALoginFromItIsRefusedThenReady
 // reaches the client as 10001, text 81; a refusal with 10006 is text 138),
 // and a stored user "test" leaves both edits empty the next time the window
 // opens.
+// The shipped X-One site: the window shows it for the stored account, and
+// 10001/sim123456 typed into it walks XOneGateway's login to ready through
+// simfront's X-One front; the window closes and the main window is there.
+TEST_F(LoginWindowChain, TheXOneSiteLogsInToReady) {
+  WaitForWindow("open panel 0");
+  WriteBytes(inst.root() / "config/LoginDesk.Account.pri",
+             "[MultiAccount]\r\nAccount1=SimFrontXOne|01|10001|0|SIM|0|0|0|0|0\r\n[PAGE_TYPE]\r\nPage=0\r\n");
+  std::string why;
+  std::size_t since = inst.Seen().size();
+  ASSERT_TRUE(inst.Restart(&why)) << why;
+  ASSERT_TRUE(inst.WaitFor("lk state 10", since)) << inst.Logs();
+  std::string window = WaitForWindow("open panel 0");
+  EXPECT_NE(e2e::Field(window, "site").find("X-One"), std::string::npos) << window;
+  const char* folder = std::getenv("KORVANE_SCREENSHOTS");
+  const fs::path shots = folder != nullptr && *folder != '\0' ? fs::path(folder) : fs::current_path();
+  EXPECT_EQ(Ask("ld png " + (shots / "xone-login.png").string(), "ld png"), "ld png 1");
+  ASSERT_NO_FATAL_FAILURE(EmptyTradeEdits());
+  since = inst.Seen().size();
+  TypeLogin("10001", "sim123456");
+  ASSERT_EQ(LoginEnd("10001", since), 8) << Recent() << inst.Logs();
+  WaitForWindow("none");
+  EXPECT_EQ(Ask("ld tradeready", "ld tradeready"), "ld tradeready 1");
+  EXPECT_EQ(Ask("qf png " + (shots / "xone-main.png").string(), "qf png"), "qf png 1");
+}
+
 TEST_F(LoginWindowChain, AWrongQuotePasswordKeepsTheWindowAndAStoredTestUserIsNotShown) {
   ASSERT_NO_FATAL_FAILURE(CloseStartWindow());
   EXPECT_EQ(Ask("ld quote", "ld quote"), "ld quote sent");

@@ -1250,6 +1250,7 @@ class XOneAccountTest : public XOneFrontTest {
     for (int i = 1; i <= 16; ++i) ini << "History" << i << "=cu@1,0," << i << ",6750" << i % 10 << ",-2\n";
     ini << "[Account.30002]\nBrokerID=9999\nPassword=sim123456\nName=Plain\n"
         << "AuthCode=1234567890123456\nAppID=client_korvane_9.5\n";
+    ini << "[Account.30003]\nBrokerID=9999\nPassword=sim123456\nOpenDate=20190315\nFundPassword=fund8888\n";
     return {"--settings", path};
   }
   Event Authenticate(CThostFtdcTraderApi* api, Spi* spi, const char* user, const char* appId) {
@@ -1320,6 +1321,53 @@ TEST_F(XOneAccountTest, AGbkNamedAccountsTextsArriveAsUtf8) {
   }
   EXPECT_NE(text.find("name " + name), std::string::npos) << text;
   EXPECT_GT(text.size(), 500u);
+}
+
+// The shared account keys of the investor and fund answers: OpenDate, and a
+// FundPassword that the account-password update and the transfers check.
+TEST_F(XOneAccountTest, OpenDateAndTheFundPassword) {
+  Spi& spi = NewSpi();
+  CThostFtdcTraderApi* api = Open(&spi, XOneAddress());
+  Event e;
+  ASSERT_TRUE(spi.Next("OnFrontConnected", &e));
+  ASSERT_EQ(LoginReply(api, &spi, "30003").error, 0);
+  CThostFtdcQryInvestorField q{};
+  std::strcpy(q.BrokerID, "9999");
+  std::strcpy(q.InvestorID, "30003");
+  ASSERT_EQ(api->ReqQryInvestor(&q, 2), 0);
+  ASSERT_TRUE(spi.Next("OnRspQryInvestor", &e));
+  EXPECT_STREQ(e.As<CThostFtdcInvestorField>().OpenDate, "20190315");
+
+  struct Case {
+    const char* old;
+    const char* now;
+    int error;
+  } cases[] = {{"wrong", "fund9999", 14}, {"fund8888", "fund9999", 0}, {"fund8888", "x", 14}, {"fund9999", "y", 0}};
+  int id = 10;
+  for (const Case& c : cases) {
+    CThostFtdcTradingAccountPasswordUpdateField u{};
+    std::strcpy(u.BrokerID, "9999");
+    std::strcpy(u.AccountID, "30003");
+    std::strcpy(u.OldPassword, c.old);
+    std::strcpy(u.NewPassword, c.now);
+    ASSERT_EQ(api->ReqTradingAccountPasswordUpdate(&u, ++id), 0);
+    ASSERT_TRUE(spi.Next("OnRspTradingAccountPasswordUpdate", &e));
+    EXPECT_EQ(e.error, c.error) << c.old;
+    EXPECT_STREQ(e.As<CThostFtdcTradingAccountPasswordUpdateField>().OldPassword, "") << "not echoed";
+  }
+  // The fund password is now "y": a transfer with another is refused.
+  for (const char* password : {"fund8888", "y"}) {
+    CThostFtdcReqTransferField t{};
+    std::strcpy(t.BrokerID, "9999");
+    std::strcpy(t.AccountID, "30003");
+    std::strcpy(t.Password, password);
+    std::strcpy(t.BankID, "1");
+    std::strcpy(t.CurrencyID, "CNY");
+    t.TradeAmount = 100;
+    ASSERT_EQ(api->ReqFromBankToFutureByFuture(&t, ++id), 0);
+    ASSERT_TRUE(spi.Next("OnRspFromBankToFutureByFuture", &e));
+    EXPECT_EQ(e.error, std::string(password) == "y" ? 0 : 14) << password;
+  }
 }
 
 }  // namespace

@@ -79,19 +79,25 @@ XOneTrade* XOneTrade::Create() {
 }
 
 XOneTrade::~XOneTrade() {
-  // The timer and the worker stop before anything they reach goes.
-  timer_.Shutdown();
-  query_pool_.Shutdown();
-  if (api_ != nullptr) {
-    api_->RegisterSpi(nullptr);
-    api_->Release();
-    api_ = nullptr;
-  }
-  ClearSessionCaches();
+  Shutdown();
   std::lock_guard<std::mutex> guard(open_qty_lock_);
   open_qty_.clear();
   gateway::wipe(login_.Password);
   gateway::wipe(login_.NewPassword);
+}
+
+void XOneTrade::Shutdown() {
+  // The timer and the worker stop before anything they reach goes, then the
+  // API object and its callback thread.
+  timer_.Shutdown();
+  query_pool_.Shutdown();
+  XOneTradePlatform::CThostFtdcTraderApi* old = nullptr;
+  {
+    std::unique_lock<std::shared_mutex> guard(api_lock_);
+    old = api_;
+    api_ = nullptr;
+  }
+  if (!ReleaseApi(old)) ClearSessionCaches();
 }
 
 void XOneTrade::ClearSessionCaches() {
@@ -109,18 +115,6 @@ bool XOneTrade::IsOwnSession(const std::string& key) {
   std::lock_guard<std::mutex> guard(sessions_lock_);
   return own_sessions_.count(key) != 0;
 }
-
-int XOneTrade::NotBuilt(const char* what) {
-  bool first;
-  {
-    std::lock_guard<std::mutex> guard(not_built_lock_);
-    first = not_built_.insert(what).second;
-  }
-  if (first) LogIf(true, "%s is not served by this build at %s(%d): func %s", what, kSource, __LINE__, "XOneTrade::IXOneQry");
-  return -1;
-}
-
-void XOneTrade::OnTimer(gateway::BaseSleepThread*) {}
 
 bool XOneTrade::LogIf(bool condition, const char* format, ...) {
   if (!condition) return condition;

@@ -6,18 +6,27 @@
 // the trace hook of the push processors.
 //
 // Threads: the hub's (IRawTradeApi), the X-One library's callback thread,
-// the 250 ms timer and the query worker. The request counter is atomic; the
-// commodity memory, the open-quantity ledger and the own-session keys have
-// a lock each; the error report, the order reply and the logging take none
-// of their own (the order reply writes the hub's order under the hub's data
-// lock).
+// the 250 ms timer and the query worker. The request counter and the session
+// flags are atomic; the API object is replaced under the exclusive side of
+// its lock and used under the shared side (never released under it: the
+// release waits for the object's callback thread); the commodity memory,
+// the open-quantity ledger, the own-session keys, the push backlog, the
+// follow-up list, the pending queries, the rate bookkeeping and the login's
+// broker, user and error fields have a lock each; the error report, the
+// order reply and the logging take none of their own (the order reply
+// writes the hub's order under the hub's data lock).
 #pragma once
 #include <atomic>
 #include <cstdint>
+#include <deque>
 #include <map>
+#include <memory>
 #include <mutex>
+#include <optional>
 #include <set>
+#include <shared_mutex>
 #include <string>
+#include <vector>
 
 #include "GatewayThreads.h"
 #include "RawTradeApi.h"
@@ -86,6 +95,10 @@ class XOneTrade : public gateway::RawTradeApi,
   ~XOneTrade() override;
   // A new adapter on zero-filled memory (as every X-One adapter is made).
   static XOneTrade* Create();
+  // Stops the timer, the query worker and the API object's callback thread,
+  // in this order; nothing calls into the adapter afterwards. The destructor
+  // runs it; a derived adapter runs it first in its own.
+  void Shutdown();
 
   // Own slots after the 62 of RawTradeApi; no code of the adapter calls them.
   // 62: a for-quote reply reaches the hub's request-for-quote order.
@@ -101,29 +114,146 @@ class XOneTrade : public gateway::RawTradeApi,
   void OnTimer(gateway::BaseSleepThread* thread) override;
 
   // IXOneQry
-  int ReportDisconnect() override { return NotBuilt("disconnection report"); }
-  int Authenticate() override { return NotBuilt("authentication"); }
-  int SubmitTerminalInfo() override { return NotBuilt("terminal information"); }
-  int UserLogin() override { return NotBuilt("login"); }
-  int Reopen(int) override { return NotBuilt("reopen"); }
-  int QrySettlementConfirm() override { return NotBuilt("settlement-confirm query"); }
-  int ConfirmSettlement() override { return NotBuilt("settlement confirmation"); }
-  int QryInvestor() override { return NotBuilt("investor query"); }
-  int QryProduct() override { return NotBuilt("product query"); }
-  int QryProductGroup() override { return NotBuilt("product-group query"); }
-  int QryInstrument() override { return NotBuilt("instrument query"); }
-  int QryContractBank() override { return NotBuilt("contract-bank query"); }
-  int QryAccountRegister() override { return NotBuilt("bank-account register query"); }
-  int QryNotice() override { return NotBuilt("notice query"); }
-  int QryCommission(const char*, const char*, const char*, char, int) override { return NotBuilt("commission query"); }
-  int QryMargin(const char*, const char*, const char*, char, int) override { return NotBuilt("margin query"); }
-  int QryFunds() override { return NotBuilt("funds query"); }
-  int QryPositionDetail(const char*) override { return NotBuilt("position-detail query"); }
-  int QryDepthQuote(const char*, const char*) override { return NotBuilt("depth-quote query"); }
-  int QrySettlementInfo(const char*, const char*, int) override { return NotBuilt("settlement-statement query"); }
-  int QryVerificationToken() override { return NotBuilt("verification-token query"); }
-  int QryCombPositionDetail(const char*) override { return NotBuilt("combination position-detail query"); }
-  int QryCancelAutoExec(const char*) override { return NotBuilt("cancel-automatic-exercise query"); }
+  int ReportDisconnect() override;
+  int Authenticate() override;
+  int SubmitTerminalInfo() override;
+  int UserLogin() override;
+  int Reopen(int kind) override;
+  int QrySettlementConfirm() override;
+  int ConfirmSettlement() override;
+  int QryInvestor() override;
+  int QryProduct() override;
+  int QryProductGroup() override;
+  int QryInstrument() override;
+  int QryContractBank() override;
+  int QryAccountRegister() override;
+  int QryNotice() override;
+  int QryCommission(const char* name, const char* data, const char* contract, char flag, int retry) override;
+  int QryMargin(const char* name, const char* data, const char* contract, char flag, int retry) override;
+  int QryFunds() override;
+  int QryPositionDetail(const char* contract) override;
+  int QryDepthQuote(const char* exchange, const char* contract) override;
+  int QrySettlementInfo(const char* account, const char* tradingDay, int requestId) override;
+  int QryVerificationToken() override;
+  int QryCombPositionDetail(const char* account) override;
+  int QryCancelAutoExec(const char* account) override;
+
+  // IRawTradeApi: the session.
+  int Open(const korvane::TLogin* login) override;
+  int Close(int reason) override;
+  int GetSystemInfo(korvane::TSystemInfo* info) override;
+
+  // CThostFtdcTraderSpi: the connection, the login, the chain's replies and
+  // the pushes (the rest keep the API's empty bodies).
+  void OnFrontConnected() override;
+  void OnFrontDisconnected(int reason) override;
+  void OnRspAuthenticate(XOneTradePlatform::CThostFtdcRspAuthenticateField* record, CThostFtdcRspInfoField* info,
+                         int requestId, bool last) override;
+  void OnRspUserLogin(XOneTradePlatform::CThostFtdcRspUserLoginField* record, CThostFtdcRspInfoField* info,
+                      int requestId, bool last) override;
+  void OnRspUserLogout(XOneTradePlatform::CThostFtdcUserLogoutField* record, CThostFtdcRspInfoField* info,
+                       int requestId, bool last) override;
+  void OnRspUserPasswordUpdate(XOneTradePlatform::CThostFtdcUserPasswordUpdateField* record,
+                               CThostFtdcRspInfoField* info, int requestId, bool last) override;
+  void OnRspTradingAccountPasswordUpdate(XOneTradePlatform::CThostFtdcTradingAccountPasswordUpdateField* record,
+                                         CThostFtdcRspInfoField* info, int requestId, bool last) override;
+  void OnRspQrySettlementInfoConfirm(XOneTradePlatform::CThostFtdcSettlementInfoConfirmField* record,
+                                     CThostFtdcRspInfoField* info, int requestId, bool last) override;
+  void OnRspSettlementInfoConfirm(XOneTradePlatform::CThostFtdcSettlementInfoConfirmField* record,
+                                  CThostFtdcRspInfoField* info, int requestId, bool last) override;
+  void OnRspQryInvestor(XOneTradePlatform::CThostFtdcInvestorField* record, CThostFtdcRspInfoField* info,
+                        int requestId, bool last) override;
+  void OnRspQryCancelAutoExecOption(XOneTradePlatform::CThostFtdcCancelAutoExecOptionField* record,
+                                    CThostFtdcRspInfoField* info, int requestId, bool last) override;
+  void OnRspQryInvestorPositionDetail(XOneTradePlatform::CThostFtdcInvestorPositionDetailField* record,
+                                      CThostFtdcRspInfoField* info, int requestId, bool last) override;
+  void OnRspQryInvestorPositionCombineDetail(XOneTradePlatform::CThostFtdcInvestorPositionCombineDetailField* record,
+                                             CThostFtdcRspInfoField* info, int requestId, bool last) override;
+  void OnRspQryTradingAccount(XOneTradePlatform::CThostFtdcTradingAccountField* record, CThostFtdcRspInfoField* info,
+                              int requestId, bool last) override;
+  void OnRspQryInstrument(XOneTradePlatform::CThostFtdcInstrumentField* record, CThostFtdcRspInfoField* info,
+                          int requestId, bool last) override;
+  void OnRspQryDepthMarketData(XOneTradePlatform::CThostFtdcDepthMarketDataField* record,
+                               CThostFtdcRspInfoField* info, int requestId, bool last) override;
+  void OnRspQryExecOrder(XOneTradePlatform::CThostFtdcExecOrderField* record, CThostFtdcRspInfoField* info,
+                         int requestId, bool last) override;
+  void OnRspOrderInsert(XOneTradePlatform::CThostFtdcInputOrderField* record, CThostFtdcRspInfoField* info,
+                        int requestId, bool last) override;
+  void OnRspOrderAction(XOneTradePlatform::CThostFtdcInputOrderActionField* record, CThostFtdcRspInfoField* info,
+                        int requestId, bool last) override;
+  void OnRspExecOrderInsert(XOneTradePlatform::CThostFtdcInputExecOrderField* record, CThostFtdcRspInfoField* info,
+                            int requestId, bool last) override;
+  void OnRspExecOrderAction(XOneTradePlatform::CThostFtdcInputExecOrderActionField* record,
+                            CThostFtdcRspInfoField* info, int requestId, bool last) override;
+  void OnRspForQuoteInsert(XOneTradePlatform::CThostFtdcInputForQuoteField* record, CThostFtdcRspInfoField* info,
+                           int requestId, bool last) override;
+  void OnRspOptionSelfCloseInsert(XOneTradePlatform::CThostFtdcInputOptionSelfCloseField* record,
+                                  CThostFtdcRspInfoField* info, int requestId, bool last) override;
+  void OnRspOptionSelfCloseAction(XOneTradePlatform::CThostFtdcInputOptionSelfCloseActionField* record,
+                                  CThostFtdcRspInfoField* info, int requestId, bool last) override;
+  void OnRspCombActionInsert(XOneTradePlatform::CThostFtdcInputCombActionField* record, CThostFtdcRspInfoField* info,
+                             int requestId, bool last) override;
+  void OnRspCancelAutoExecOptionInsert(XOneTradePlatform::CThostFtdcInputCancelAutoExecOptionField* record,
+                                       CThostFtdcRspInfoField* info, int requestId, bool last) override;
+  void OnRspQuoteInsert(XOneTradePlatform::CThostFtdcInputQuoteField* record, CThostFtdcRspInfoField* info,
+                        int requestId, bool last) override;
+  void OnRspQuoteAction(XOneTradePlatform::CThostFtdcInputQuoteActionField* record, CThostFtdcRspInfoField* info,
+                        int requestId, bool last) override;
+  void OnRspError(CThostFtdcRspInfoField* info, int requestId, bool last) override;
+  void OnRtnOrder(XOneTradePlatform::CThostFtdcOrderField* record) override;
+  void OnRtnTrade(XOneTradePlatform::CThostFtdcTradeField* record) override;
+  void OnRtnExecOrder(XOneTradePlatform::CThostFtdcExecOrderField* record) override;
+  void OnRtnQuote(XOneTradePlatform::CThostFtdcQuoteField* record) override;
+  void OnRtnForQuoteRsp(XOneTradePlatform::CThostFtdcForQuoteRspField* record) override;
+  void OnRtnOptionSelfClose(XOneTradePlatform::CThostFtdcOptionSelfCloseField* record) override;
+  void OnRtnCancelAutoExecOption(XOneTradePlatform::CThostFtdcCancelAutoExecOptionField* record) override;
+  void OnRtnInstrumentStatus(XOneTradePlatform::CThostFtdcInstrumentStatusField* record) override;
+  void OnRtnTradingNotice(XOneTradePlatform::CThostFtdcTradingNoticeInfoField* record) override;
+  void OnRtnCombAction(XOneTradePlatform::CThostFtdcCombActionField* record) override;
+  void OnRtnInvestorPositionDetail(XOneTradePlatform::CThostFtdcInvestorPositionDetailNoticeField* record) override;
+  void OnRtnInvestorPositionCombineDetail(
+      XOneTradePlatform::CThostFtdcInvestorPositionCombineDetailNoticeField* record) override;
+
+  // The session: a new API object in place of the old (the old one released),
+  // the fronts registered and started.
+  int Connect();
+  int Reset(int reason);
+  XOneTradePlatform::CThostFtdcTraderApi* CreateApi();
+  bool ReleaseApi(XOneTradePlatform::CThostFtdcTraderApi* api);
+  // One step of the initialisation chain: 0 handled, 1 a step without
+  // action, -1 the hub has no such login.
+  int trade_init(int step, int error);
+  // The pushes kept while the chain runs, processed in arrival order (and
+  // pushes live from then on), or dropped.
+  void ReplayPushes();
+  void DropPushes();
+  // The flow-file prefix of the API object (absolute, under the program folder).
+  std::string FlowPrefix();
+  // The two front address texts of the login.
+  static std::string FrontAddress(const korvane::TLogin& login, uint16_t port);
+
+  // One follow-up entry (the broker callbacks add them, the timer serves
+  // them one a tick).
+  struct FollowUp {
+    int32_t kind = 0;
+    std::string text1, text2, text3;
+    char flag = 'N';
+    int32_t number = -1;
+  };
+  // Appended unless an equal entry of kind 9, 10 or 11 waits.
+  void queue_followup(const FollowUp& entry);
+  // A query task among the pending contract queries unless one of that key waits.
+  void queue_pending_query(const std::string& key, const FollowUp& task);
+  static std::string followup_key_deposit(const std::string& second, const std::string& third, char flag);
+  static std::string followup_key_fee(const std::string& second, const std::string& third, char flag);
+  size_t FollowUpCount();
+  // The used marks of the fill and position history, cleared before a login.
+  void reset_fill_marks();
+  void reset_pos_marks();
+  // The dotted first IPv4 address of the host name; the MAC of the adapter
+  // that has it ("%02X-" pairs), out unchanged when none has.
+  static bool local_ip(char* out, size_t size);
+  static void local_mac(char* out, size_t size, const char* ip);
 
   // Shared adapter services.
   // Writes one error line when the condition holds; returns the condition.
@@ -170,19 +300,80 @@ class XOneTrade : public gateway::RawTradeApi,
   }
 
  private:
-  int NotBuilt(const char* what);
 
+  // Pushes and the processors the replay and the live callbacks share.
+  struct Push {
+    int kind = 0;
+    std::optional<CThostFtdcRspInfoField> info;
+    std::vector<char> record;
+  };
+  bool buffer_push(int kind, const void* record, size_t size, const CThostFtdcRspInfoField* info);
+  void ProcessPush(int kind, const void* record, const CThostFtdcRspInfoField* info);
+  void LogKindOnce(const char* what, int kind);
+  void ReportExchanges();
+  void SendNotice(char subKind, const char* title, std::string_view broker, std::string_view time,
+                  const std::string& text);
+  // The number of a response, 0 without one.
+  static int ErrorOf(const CThostFtdcRspInfoField* info) { return info != nullptr ? info->ErrorID : 0; }
+  void ReportTimeout();
+  // The login's broker and user, and its error fields, under login_lock_:
+  // the login answer writes them on the callback thread while the worker
+  // builds requests from them.
+  std::string Broker();
+  std::string User();
+  void SetLoginError(int code, const std::string& text);
+  // Calls with the API object under the shared side of its lock; -1 without one.
+  template <class Call>
+  int WithApi(Call call) {
+    std::shared_lock<std::shared_mutex> guard(api_lock_);
+    if (api_ == nullptr) return -1;
+    return call(api_);
+  }
+  // Logged in (the login's flag 'Y') with an API object: what the funds,
+  // position, combination and cancel-exercise queries need.
+  bool SessionUp() {
+    std::shared_lock<std::shared_mutex> guard(api_lock_);
+    return api_ != nullptr && login_ok() == 'Y';
+  }
+
+  std::mutex login_lock_;  // guards login_'s BrokerNo, UserNo, ErrorCode, ErrorText
+  std::shared_mutex api_lock_;  // guards api_ (replaced whole; used under the shared side)
   XOneTradePlatform::CThostFtdcTraderApi* api_ = nullptr;
   std::string error_map_path_;
   std::atomic<int32_t> next_request_id_{0};
-  bool retry_connect_ = true;
+  std::atomic<bool> retry_connect_{true};
+  std::atomic<bool> open_{false};  // between the hub's Open and its Close
+  std::atomic<bool> front_ok_{false};
+  std::atomic<int> last_reason_{0};
+  std::atomic<int64_t> connect_ms_{0};
+  std::mutex push_lock_;  // guards push_backlog_, push_live_
+  std::deque<Push> push_backlog_;
+  bool push_live_ = false;
+  std::mutex state_lock_;  // guards login_messages_, trading_day_, traced_kinds_
+  std::set<std::string> login_messages_;
+  std::set<std::string> traced_kinds_;
+  std::string trading_day_;
+  std::atomic<int32_t> notice_seq_{0};
+  std::atomic<int32_t> front_id_{0};
+  std::atomic<int32_t> session_id_{0};
+  std::atomic<int64_t> exchange_clock_offsets_[5] = {};  // SHFE, CFFEX, DCE, ZCE, INE
+  std::atomic<int32_t> tick_count_{0};
+  std::mutex followup_lock_;  // guards followups_
+  std::deque<FollowUp> followups_;
+  std::mutex pending_lock_;  // guards pending_queries_
+  std::map<std::string, FollowUp> pending_queries_;
+  std::mutex request_lock_;  // guards the in-flight sets and the stored requests
+  std::set<std::string> commission_in_flight_, margin_in_flight_;
+  std::map<int32_t, XOneTradePlatform::CThostFtdcQryInstrumentCommissionRateField> commission_requests_;
+  std::map<int32_t, std::string> margin_contracts_;
+  std::mutex history_lock_;  // guards fill_map_, pos_map_
+  std::map<std::string, std::vector<std::pair<bool, korvane::TMatch>>> fill_map_;
+  std::map<std::string, std::vector<std::pair<bool, korvane::TPosition>>> pos_map_;
   std::mutex open_qty_lock_;  // guards open_qty_
   std::map<std::string, int32_t> open_qty_;
   CommodityExchanges exchanges_;
   std::mutex sessions_lock_;  // guards own_sessions_
   std::set<std::string> own_sessions_;
-  std::mutex not_built_lock_;  // guards not_built_
-  std::set<std::string> not_built_;
   gateway::MachinePool<XOneQryTask> query_pool_{1, 0, false};
   gateway::BaseSleepThread timer_;
 };

@@ -9,12 +9,17 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <ctime>
 #include <mutex>
 #include <string>
 #include <vector>
 
+#include "CtpTestEvents.h"
 #include "CtpTestLoader.h"
+#include "GatewaySecrets.h"
+#include "GatewayText.h"
+#include "SimFrontProcess.h"
 #include "CtpTestPlugin.h"
 #include "RawTradeSpiStubs.h"
 #include "korvane/LogApi.h"
@@ -149,9 +154,8 @@ TEST(XOnePlugin, OperationsNotOfferedAnswerMinusOne) {
   korvane::TLogin login{};
   korvane::TOrder order{};
   korvane::TMatch match{};
-  korvane::TSystemInfo info{};
   const std::vector<std::pair<const char*, int>> results = {
-      {"Open", a->Open(&login)}, {"Close", a->Close(4)}, {"Reserved4", a->Reserved4()},
+      {"Reserved4", a->Reserved4()},
       {"InsertOrder", a->InsertOrder(&order, 1)}, {"ModifyOrder", a->ModifyOrder(nullptr)},
       {"CancelOrder", a->CancelOrder(1)}, {"MarkOrder", a->MarkOrder(&order)}, {"SuspendOrder", a->SuspendOrder(1)},
       {"ResumeOrder", a->ResumeOrder(1)}, {"InputOrder", a->InputOrder(&order)},
@@ -163,7 +167,7 @@ TEST(XOnePlugin, OperationsNotOfferedAnswerMinusOne) {
       {"QryUserProxy", a->QryUserProxy()}, {"QryBankTransfer", a->QryBankTransfer(nullptr)},
       {"QryBankBalance", a->QryBankBalance(nullptr)}, {"QryDeepQuote", a->QryDeepQuote(nullptr)},
       {"QryExchangeState", a->QryExchangeState()}, {"QryCfmmcToken", a->QryCfmmcToken(nullptr)},
-      {"QryCalcParam", a->QryCalcParam(nullptr)}, {"GetSystemInfo", a->GetSystemInfo(&info)},
+      {"QryCalcParam", a->QryCalcParam(nullptr)},
       {"CertRequest", a->CertRequest(nullptr)}, {"InsertExt1", a->InsertExt1(nullptr, 0)},
       {"QryOptionMargin", a->QryOptionMargin(nullptr)}, {"Request49", a->Request49()}};
   for (const auto& [name, result] : results) EXPECT_EQ(result, -1) << name;
@@ -177,6 +181,55 @@ TEST(XOnePlugin, OperationsNotOfferedAnswerMinusOne) {
   slots->OnForQuoteReply(nullptr, &refused);
   slots->Trace(5, nullptr);
   EXPECT_TRUE(spi.errors.empty());
+}
+
+// The installed plug-in logs in to simfront's X-One front and walks the
+// chain to ready; the terminal information fits the hub's record.
+class ProgressSpi : public korvane::stubs::IRawTradeSpiStub, public ctptest::EventLog {
+ public:
+  void OnLogin(IRawTradeApi*, const korvane::TLogin*, int error) override { add({"login", error}); }
+  void OnInitProgress(IRawTradeApi*, const korvane::TLogin*, int error, int step) override {
+    add({"progress", step, error});
+  }
+  void OnDisconnect(IRawTradeApi*, const korvane::TLogin*, int reason) override { add({"disconnect", reason}); }
+};
+
+TEST(XOnePlugin, ALoginOnSimfrontReachesReady) {
+  ctptest::Plugin& plugin = ThePlugin();
+  ASSERT_NE(plugin.create, nullptr);
+  simtest::SimFrontProcess sim;
+  std::string error;
+  ASSERT_TRUE(sim.Start(&error)) << error;
+  korvane::TLogin login{};
+  gateway::copy_field(login.Sign, "xone");
+  gateway::copy_field(login.Address, "127.0.0.1");
+  login.Port = static_cast<uint16_t>(sim.ports().xone);
+  gateway::copy_field(login.BrokerNo, "9999");
+  gateway::copy_field(login.UserNo, "10001");
+  gateway::scramble(login.Password, "sim123456");
+  TheLoader().hub.data.login = login;
+  ProgressSpi spi;
+  {
+    ctptest::Adapter adapter(plugin, spi);
+    ASSERT_NE(adapter.get(), nullptr);
+    ASSERT_EQ(adapter->Open(&login), 0);
+    ASSERT_TRUE(ctptest::WaitForStatus(spi, 26));
+    EXPECT_EQ(spi.All("login").size(), 1u);
+    korvane::TSystemInfo info{};
+    info.Data[520] = 0x5A;  // beyond the 520 bytes the collector is given
+    EXPECT_EQ(adapter->GetSystemInfo(&info), 0);
+    const std::int32_t length = info.Length;
+    EXPECT_GT(length, 0);
+    EXPECT_LE(length, 520);
+    EXPECT_EQ(info.Data[520], 0x5A);
+    EXPECT_EQ(adapter->Close(4), 0);
+  }
+  EXPECT_EQ(spi.Count("disconnect"), 0);
+  // The flow files under the installation's server folder, by user and broker.
+  bool flow = false;
+  for (const auto& entry : std::filesystem::directory_iterator(plugin.install.root() + "/server/log"))
+    flow = flow || entry.path().filename().string().rfind("xonegateway10001_9999", 0) == 0;
+  EXPECT_TRUE(flow);
 }
 
 TEST(XOnePlugin, ManyCreateFreeRounds) {

@@ -1,0 +1,764 @@
+// XOneTrade's session against a simfront process over real sockets through
+// the X-One library stand-in: the chain to ready, the failures of its steps,
+// the connection timeout, authentication and login answers, the broker's
+// messages and notices, the front addresses; and the query pool and the
+// timer with the queries recorded instead of sent.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <condition_variable>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "CtpTestEvents.h"
+#include "CtpTestLoader.h"
+#include "GatewayText.h"
+#include "GatewaySecrets.h"
+#include "ModuleLanguage.h"
+#include "RawTradeSpiStubs.h"
+#include "SimFrontProcess.h"
+#include "XOneTrade.h"
+
+namespace fs = std::filesystem;
+using ctptest::Event;
+using korvane::IRawTradeApi;
+using korvane::TLogin;
+
+namespace {
+
+class RecordingSpi : public korvane::stubs::IRawTradeSpiStub, public ctptest::EventLog {
+ public:
+  void Note(Event e) { add(std::move(e)); }
+  void OnConnect(IRawTradeApi*, const TLogin*) override { add({"connect"}); }
+  void OnDisconnect(IRawTradeApi*, const TLogin*, int reason) override { add({"disconnect", reason}); }
+  void OnLogin(IRawTradeApi*, const TLogin* login, int error) override {
+    add({"login", error, login->PswChange, std::string(login->ErrorText)});
+  }
+  void OnError(IRawTradeApi*, const korvane::TErrorInfo* error) override {
+    add({"error", error->ErrorCode, error->Request, error->ErrorText});
+  }
+  void OnInitProgress(IRawTradeApi*, const TLogin*, int error, int step) override {
+    add({"progress", step, error});
+  }
+  void OnExchange(IRawTradeApi*, const korvane::TTradeExchange* exchange, int, char) override {
+    add({"exchange", 0, 0, exchange->ExchangeNo});
+  }
+  void OnNotice(IRawTradeApi*, const korvane::TNotice* notice, int, char) override {
+    const std::int32_t length = notice->TextLength;
+    const char* body = reinterpret_cast<const char*>(notice) + sizeof(korvane::TNotice);
+    add({"notice", notice->Kind[1], 0, std::string(notice->Title) + "|" + std::string(body, static_cast<size_t>(length))});
+  }
+};
+
+using Loader = ctptest::TestLoader<ctptest::HubOrderData>;
+
+// The adapter with its trace hook recorded among the hub's events.
+class TracedTrade : public xone::XOneTrade {
+ public:
+  ~TracedTrade() override { Shutdown(); }  // no callback reaches a half-destroyed adapter
+  void Trace(int kind, const void*) override {
+    if (log != nullptr) log->Note({"trace", kind});
+  }
+  RecordingSpi* log = nullptr;
+};
+
+// An X-One client of its own through the stand-in: logs in and places one
+// order that crosses the book (a fill on the day's flow).
+class RawClient : public XOneTradePlatform::CThostFtdcTraderSpi {
+ public:
+  RawClient(const std::string& flow, int port) : api_(XOneTradePlatform::CThostFtdcTraderApi::CreateFtdcTraderApi(flow.c_str())) {
+    api_->RegisterSpi(this);
+    std::string front = "tcp://127.0.0.1:" + std::to_string(port);
+    api_->RegisterFront(front.data());
+    api_->Init();
+  }
+  ~RawClient() override { api_->Release(); }
+  void OnFrontConnected() override {
+    XOneTradePlatform::CThostFtdcReqUserLoginField login{};
+    gateway::copy_field(login.BrokerID, "9999");
+    gateway::copy_field(login.UserID, "10001");
+    gateway::copy_field(login.Password, "sim123456");
+    api_->ReqUserLogin(&login, 1);
+  }
+  void OnRspUserLogin(XOneTradePlatform::CThostFtdcRspUserLoginField*, XOneTradePlatform::CThostFtdcRspInfoField*,
+                      int, bool) override {
+    XOneTradePlatform::CThostFtdcInputOrderField o{};
+    gateway::copy_field(o.BrokerID, "9999");
+    gateway::copy_field(o.InvestorID, "10001");
+    gateway::copy_field(o.UserID, "10001");
+    gateway::copy_field(o.InstrumentID, "cu2309");
+    gateway::copy_field(o.OrderRef, "000000000071");
+    o.OrderPriceType = '2';
+    o.Direction = '0';
+    o.CombOffsetFlag[0] = '0';
+    o.CombHedgeFlag[0] = '1';
+    o.LimitPrice = 69500;  // crosses the book
+    o.VolumeTotalOriginal = 1;
+    o.TimeCondition = '3';
+    o.VolumeCondition = '1';
+    o.MinVolume = 1;
+    o.ContingentCondition = '1';
+    o.ForceCloseReason = '0';
+    api_->ReqOrderInsert(&o, 71);
+  }
+  void OnRtnTrade(XOneTradePlatform::CThostFtdcTradeField*) override {
+    std::lock_guard<std::mutex> guard(lock_);
+    filled_ = true;
+    cv_.notify_all();
+  }
+  bool WaitFill() {
+    std::unique_lock<std::mutex> guard(lock_);
+    return cv_.wait_for(guard, std::chrono::seconds(20), [&] { return filled_; });
+  }
+
+ private:
+  XOneTradePlatform::CThostFtdcTraderApi* api_;
+  std::mutex lock_;
+  std::condition_variable cv_;
+  bool filled_ = false;
+};
+
+std::vector<int> Statuses(RecordingSpi& spi) {
+  std::vector<int> out;
+  for (const Event& e : spi.All("progress")) out.push_back(e.code);
+  return out;
+}
+
+// A program folder with the error maps; simfront on its own ports.
+class XOneSession : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    setenv("KORVANE_GATEWAY_WATCHDOG_MS", "5000", 1);
+    root_ = simtest::MakeTempDir();
+    fs::create_directories(root_ + "/config/tradeapi");
+    for (const char* lang : {"chs", "cht", "enu"}) {
+      std::string name = std::string("xonegateway.errormap.") + lang + ".pub";
+      fs::copy_file(std::string(XONE_CONFIG_DIR) + "/" + name, root_ + "/config/tradeapi/" + name);
+    }
+    gateway::set_exe_dir(root_);
+    gateway::set_module_language(1033);
+    std::string error;
+    ASSERT_TRUE(sim_.Start(&error)) << error;
+  }
+  void TearDown() override {
+    trade_.reset();
+    gateway::set_exe_dir("");
+    simtest::RemoveTree(root_);
+  }
+  TLogin LoginFor(const char* user) {
+    TLogin login{};
+    gateway::copy_field(login.Sign, "xone");
+    gateway::copy_field(login.Address, "127.0.0.1");
+    login.Port = static_cast<uint16_t>(sim_.ports().xone);
+    gateway::copy_field(login.BrokerNo, "9999");
+    gateway::copy_field(login.UserNo, user);
+    gateway::scramble(login.Password, "sim123456");
+    return login;
+  }
+  TracedTrade& Make(const TLogin& login) {
+    loader_.hub.data.login = login;
+    trade_ = std::make_unique<TracedTrade>();
+    trade_->log = &spi_;
+    trade_->Init(&loader_);
+    trade_->SetSpi(&spi_);
+    return *trade_;
+  }
+  ::testing::AssertionResult Control(const std::string& command) {
+    std::string answer = sim_.Control(command);
+    if (answer.rfind("OK", 0) == 0) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "simfront answered \"" << answer << "\" to \"" << command << "\"";
+  }
+  int RequestCount(const std::string& user, const std::string& request) {
+    std::string answer = sim_.Control("request-count " + user + " " + request);
+    return answer.rfind("OK ", 0) == 0 ? std::atoi(answer.c_str() + 3) : -1;
+  }
+  bool WaitRequestCount(const std::string& user, const std::string& request, int atLeast) {
+    auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (RequestCount(user, request) < atLeast) {
+      if (std::chrono::steady_clock::now() > until) return false;
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return true;
+  }
+  bool WaitReady() { return ctptest::WaitForStatus(spi_, 26); }
+
+  std::string root_;
+  simtest::SimFrontProcess sim_;
+  Loader loader_;
+  RecordingSpi spi_;
+  std::unique_ptr<TracedTrade> trade_;  // freed before the spi and the hub
+};
+
+TEST_F(XOneSession, TheChainReachesReadyThenTheFollowUpsAndFundsFlow) {
+  TracedTrade& trade = Make(LoginFor("10001"));
+  ASSERT_EQ(trade.Open(&loader_.hub.data.login), 0);
+  ASSERT_TRUE(WaitReady());
+  // The first login of the day confirms the settlement (31).
+  EXPECT_EQ(Statuses(spi_), (std::vector<int>{11, 31, 7, 19, 21, 22, 23, 26}));
+  for (const Event& e : spi_.All("progress")) EXPECT_EQ(e.context, 0);
+  EXPECT_EQ(loader_.hub.data.login.Status, 26);
+  std::vector<std::string> exchanges;
+  for (const Event& e : spi_.All("exchange")) exchanges.push_back(e.text);
+  EXPECT_EQ(exchanges, (std::vector<std::string>{"ZCE", "DCE", "SHFE", "INE", "CFFEX"}));
+  ASSERT_EQ(spi_.Count("login"), 1);
+  EXPECT_EQ(spi_.All("login")[0].code, 0);
+  EXPECT_EQ(trade.GetLogin()->LoginOk, 'Y');
+  EXPECT_STREQ(trade.GetLogin()->TradeDate, "2023-06-01");
+  // The success text is never a notice.
+  EXPECT_EQ(spi_.Count("notice"), 0);
+  // The follow-ups one a tick, in order, then funds on every tick.
+  ASSERT_TRUE(WaitRequestCount("10001", "ReqQryNotice", 1));
+  EXPECT_EQ(RequestCount("10001", "ReqQryContractBank"), 1);
+  EXPECT_EQ(RequestCount("10001", "ReqQryAccountregister"), 1);
+  const int funds = RequestCount("10001", "ReqQryTradingAccount");
+  EXPECT_TRUE(WaitRequestCount("10001", "ReqQryTradingAccount", funds + 3));
+  // The flow files under the program folder, named by user and broker.
+  EXPECT_TRUE(fs::exists(root_ + "/log")) << "no flow folder";
+  EXPECT_EQ(trade.Close(4), 0);
+  EXPECT_EQ(spi_.Count("disconnect"), 0);  // reason 4 reports nothing
+}
+
+TEST_F(XOneSession, ASecondLoginOfTheDaySkipsTheConfirmation) {
+  {
+    TracedTrade& first = Make(LoginFor("10001"));
+    ASSERT_EQ(first.Open(&loader_.hub.data.login), 0);
+    ASSERT_TRUE(WaitReady());
+    first.Close(4);
+  }
+  RecordingSpi again;
+  trade_ = std::make_unique<TracedTrade>();
+  trade_->Init(&loader_);
+  trade_->SetSpi(&again);
+  loader_.hub.data.login.Status = 0;
+  ASSERT_EQ(trade_->Open(&loader_.hub.data.login), 0);
+  ASSERT_TRUE(ctptest::WaitForStatus(again, 26));
+  EXPECT_EQ(Statuses(again), (std::vector<int>{11, 7, 19, 21, 22, 23, 26}));
+  trade_.reset();
+}
+
+TEST_F(XOneSession, AFailedStepEndsTheChainWithItsError) {
+  ASSERT_TRUE(Control("query-error ReqQryInvestor 90"));
+  TracedTrade& trade = Make(LoginFor("10001"));
+  ASSERT_EQ(trade.Open(&loader_.hub.data.login), 0);
+  Event event;
+  while (spi_.WaitFor("progress", &event))
+    if (event.context != 0) break;
+  EXPECT_EQ(event.context, 90);
+  EXPECT_EQ(event.code, 0);
+  EXPECT_EQ(loader_.hub.data.login.Status, 0);
+  // The investor query's error is reported with its event code.
+  bool reported = false;
+  for (const Event& e : spi_.All("error")) reported = reported || (e.code == 90 && e.context == 11);
+  EXPECT_TRUE(reported);
+}
+
+TEST_F(XOneSession, LoginAnswers) {
+  struct Case {
+    const char* control;
+    int onLogin;
+    char mustChange;
+    bool ready;
+  } cases[] = {
+      {"xone-login-code 10001 3034", 0, 'N', true},
+      {"refuse-login 10001 140", 2080, 'Y', false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.control);
+    ASSERT_TRUE(Control("clear"));
+    ASSERT_TRUE(Control(c.control));
+    RecordingSpi spi;
+    auto trade = std::make_unique<TracedTrade>();
+    loader_.hub.data.login = LoginFor("10001");
+    trade->Init(&loader_);
+    trade->SetSpi(&spi);
+    ASSERT_EQ(trade->Open(&loader_.hub.data.login), 0);
+    Event login;
+    ASSERT_TRUE(spi.WaitFor("login", &login));
+    EXPECT_EQ(login.code, c.onLogin);
+    EXPECT_EQ(login.context, c.mustChange);
+    if (c.ready) EXPECT_TRUE(ctptest::WaitForStatus(spi, 26));
+    else EXPECT_EQ(trade->GetLogin()->LoginOk, 'N');
+    trade->Close(4);
+  }
+}
+
+TEST_F(XOneSession, RefusedAuthenticationThenADropReports100017) {
+  ASSERT_TRUE(Control("refuse-auth 10001 63"));
+  TLogin login = LoginFor("10001");
+  gateway::copy_field(login.AuthCode, "0000000000000000");
+  TracedTrade& trade = Make(login);
+  ASSERT_EQ(trade.Open(&login), 0);
+  Event event;
+  ASSERT_TRUE(spi_.WaitFor("login", &event));
+  EXPECT_EQ(event.code, 63);
+  ASSERT_TRUE(Control("drop *"));  // the session has no user before its login
+  ASSERT_TRUE(spi_.WaitFor("disconnect", &event));
+  EXPECT_EQ(event.code, 100017);
+  trade.Close(4);
+}
+
+TEST_F(XOneSession, ADroppedSessionReports3AndACloseWith4NothingMore) {
+  TracedTrade& trade = Make(LoginFor("10001"));
+  ASSERT_EQ(trade.Open(&loader_.hub.data.login), 0);
+  ASSERT_TRUE(WaitReady());
+  ASSERT_TRUE(Control("drop 10001"));
+  Event event;
+  ASSERT_TRUE(spi_.WaitFor("disconnect", &event));
+  EXPECT_EQ(event.code, 3);
+  EXPECT_EQ(trade.Close(4), 0);
+  EXPECT_EQ(spi_.Count("disconnect"), 1);
+}
+
+TEST_F(XOneSession, ASilentFrontIsRetriedOnceThenReported) {
+  setenv("KORVANE_GATEWAY_WATCHDOG_MS", "300", 1);
+  ASSERT_TRUE(Control("no-connect 4000"));
+  TracedTrade& trade = Make(LoginFor("10001"));
+  ASSERT_EQ(trade.Open(&loader_.hub.data.login), 0);
+  // The retry's connection stays up: once the front lets it in, the chain runs.
+  ASSERT_TRUE(WaitReady());
+  std::vector<int> disconnects;
+  for (const Event& e : spi_.All("disconnect")) disconnects.push_back(e.code);
+  EXPECT_EQ(disconnects, (std::vector<int>{100017, 100017}));
+  int timeouts = 0;
+  for (const Event& e : spi_.All("error")) {
+    if (e.code != 100017) continue;
+    ++timeouts;
+    EXPECT_EQ(e.context, 3);
+    EXPECT_EQ(e.text, "No answer from the front");
+  }
+  EXPECT_EQ(timeouts, 2);
+  EXPECT_EQ(spi_.Count("connect"), 1);
+  EXPECT_EQ(trade.GetLogin()->ErrorCode, 0);  // the login's answer came after
+  trade.Close(4);
+}
+
+TEST_F(XOneSession, TheLoginMessageIsShownOnceOverReconnections) {
+  ASSERT_TRUE(Control("login-message 10001 Please check the margin call"));
+  TracedTrade& trade = Make(LoginFor("10001"));
+  for (int round = 0; round < 3; ++round) {
+    size_t mark = spi_.Mark();
+    loader_.hub.data.login.Status = 0;
+    ASSERT_EQ(trade.Open(&loader_.hub.data.login), 0);
+    ASSERT_TRUE(spi_.WaitSince(mark, "login", 1));
+    trade.Close(4);
+  }
+  std::vector<Event> notices = spi_.All("notice");
+  ASSERT_EQ(notices.size(), 1u);
+  EXPECT_EQ(notices[0].code, 'U');
+  EXPECT_EQ(notices[0].text, "XOne Login|Please check the margin call");
+}
+
+TEST_F(XOneSession, AnErrorBeforeReadyNamesItsStep) {
+  ASSERT_TRUE(Control("rsp-error-login 10001 77"));
+  TracedTrade& trade = Make(LoginFor("10001"));
+  ASSERT_EQ(trade.Open(&loader_.hub.data.login), 0);
+  Event event;
+  ASSERT_TRUE(spi_.WaitFor("error", &event));
+  EXPECT_EQ(event.context, 52);
+  EXPECT_NE(event.text.find(", Step:11"), std::string::npos) << event.text;
+  trade.Close(4);
+}
+
+TEST_F(XOneSession, TradingNoticesAreCleanedAndAMarkupOnlyOneIsDropped) {
+  TracedTrade& trade = Make(LoginFor("10001"));
+  ASSERT_EQ(trade.Open(&loader_.hub.data.login), 0);
+  ASSERT_TRUE(WaitReady());
+  ASSERT_TRUE(Control("notice <p></p>"));
+  ASSERT_TRUE(Control("notice <p>margin&amp;call</p>"));
+  Event notice;
+  ASSERT_TRUE(spi_.WaitFor("notice", &notice));
+  EXPECT_EQ(notice.code, 'I');
+  EXPECT_EQ(notice.text, "XOne Msg|margin&call");
+  trade.Close(4);
+  EXPECT_EQ(spi_.Count("notice"), 1);
+}
+
+TEST_F(XOneSession, TheNameServerGivesTheFront) {
+  TLogin login = LoginFor("10001");
+  login.ServerType = 'n';
+  login.Port = static_cast<uint16_t>(sim_.ports().xoneNameServer);
+  TracedTrade& trade = Make(login);
+  ASSERT_EQ(trade.Open(&login), 0);
+  EXPECT_TRUE(WaitReady());
+  trade.Close(4);
+}
+
+TEST_F(XOneSession, AHubCloseInTheMiddleOfTheChain) {
+  // The chain on the callback thread, the pool's worker and the timer, and
+  // the hub's Close between them (the race detector's case).
+  TracedTrade& trade = Make(LoginFor("10001"));
+  for (int status : {11, 7, 21, 26}) {
+    SCOPED_TRACE(status);
+    size_t mark = spi_.Mark();
+    loader_.hub.data.login.Status = 0;
+    ASSERT_EQ(trade.Open(&loader_.hub.data.login), 0);
+    Event event;
+    bool reached = false;
+    while (!reached && spi_.WaitSince(mark, "progress", 1)) {
+      for (const Event& e : spi_.Since(mark, "progress")) reached = reached || e.code >= status;
+      if (!reached) mark = spi_.Mark();
+    }
+    EXPECT_TRUE(reached);
+    EXPECT_EQ(trade.Close(1), 0);
+    EXPECT_EQ(trade.GetLogin()->LoginOk, 'N');
+  }
+  // Each close after a connection reported it once.
+  EXPECT_EQ(spi_.Count("disconnect"), 4);
+}
+
+TEST_F(XOneSession, ManyOpenCloseRounds) {
+  TLogin login = LoginFor("10001");
+  for (int round = 0; round < 50; ++round) {
+    RecordingSpi spi;
+    auto trade = std::make_unique<TracedTrade>();
+    loader_.hub.data.login = login;
+    trade->Init(&loader_);
+    trade->SetSpi(&spi);
+    trade->Open(&login);
+    if (round % 10 == 3) spi.WaitFor("progress", nullptr, 5);
+    if (round % 10 == 7) ctptest::WaitForStatus(spi, 26);
+    if (round % 3 == 0) trade->Close(round % 2 == 0 ? 4 : 1);
+  }
+}
+
+TEST_F(XOneSession, PushesBeforeReadyAreReplayedAfterTheChainAndBeforeReady) {
+  {
+    // The day's fill: the adapter confirms the day, then a client of its own
+    // crosses the book.
+    TracedTrade& first = Make(LoginFor("10001"));
+    ASSERT_EQ(first.Open(&loader_.hub.data.login), 0);
+    ASSERT_TRUE(WaitReady());
+    RawClient client(root_ + "/raw", sim_.ports().xone);
+    ASSERT_TRUE(client.WaitFill());
+    first.Close(4);
+  }
+  const int commissions = RequestCount("10001", "ReqQryInstrumentCommissionRate");
+  RecordingSpi second;
+  trade_ = std::make_unique<TracedTrade>();
+  trade_->log = &second;
+  trade_->Init(&loader_);
+  trade_->SetSpi(&second);
+  loader_.hub.data.login.Status = 0;
+  ASSERT_EQ(trade_->Open(&loader_.hub.data.login), 0);
+  ASSERT_TRUE(ctptest::WaitForStatus(second, 26));
+  // In arrival order between the chain's last reply (23) and ready (26):
+  // the order's pushes (trace 2) and its fill (trace 3).
+  std::vector<std::string> seen;
+  for (const Event& e : second.Everything()) {
+    if (e.kind == "progress" && e.code >= 23) seen.push_back("progress " + std::to_string(e.code));
+    if (e.kind == "trace") seen.push_back("trace " + std::to_string(e.code));
+  }
+  ASSERT_GE(seen.size(), 4u);
+  EXPECT_EQ(seen.front(), "progress 23");
+  EXPECT_EQ(seen.back(), "progress 26");
+  std::vector<std::string> replayed(seen.begin() + 1, seen.end() - 1);
+  EXPECT_NE(std::find(replayed.begin(), replayed.end(), "trace 2"), replayed.end());
+  EXPECT_NE(std::find(replayed.begin(), replayed.end(), "trace 3"), replayed.end());
+  EXPECT_LT(std::find(replayed.begin(), replayed.end(), "trace 2") - replayed.begin(),
+            std::find(replayed.begin(), replayed.end(), "trace 3") - replayed.begin());
+  for (const std::string& entry : replayed) EXPECT_EQ(entry.rfind("trace ", 0), 0u) << entry;
+  // The fill's rates were asked when it came (hedge 'T' and 'B' each kept
+  // apart by the flag), not after ready; the replay queued no funds
+  // follow-up (only the three of ready wait).
+  EXPECT_GE(RequestCount("10001", "ReqQryInstrumentCommissionRate"), commissions + 1);
+  EXPECT_LE(trade_->FollowUpCount(), 3u);
+  trade_.reset();
+}
+
+TEST_F(XOneSession, CommissionQueriesByHedgeAndKindOnce) {
+  TracedTrade& trade = Make(LoginFor("10001"));
+  ASSERT_EQ(trade.Open(&loader_.hub.data.login), 0);
+  ASSERT_TRUE(WaitReady());
+  const int futures = RequestCount("10001", "ReqQryInstrumentCommissionRate");
+  const int options = RequestCount("10001", "ReqQryOptionInstrCommRate");
+  // No hedge given: speculation, then hedging.
+  EXPECT_EQ(trade.QryCommission("10001", "SHFE", "cu2310", 'N', 0), 0);
+  EXPECT_TRUE(WaitRequestCount("10001", "ReqQryInstrumentCommissionRate", futures + 2));
+  EXPECT_EQ(trade.QryCommission("10001", "SHFE", "cu2310C70000", 'T', 0), 0);
+  EXPECT_TRUE(WaitRequestCount("10001", "ReqQryOptionInstrCommRate", options + 1));
+  // A key already asked: nothing more leaves.
+  EXPECT_EQ(trade.QryCommission("10001", "SHFE", "cu2310", 'T', 0), 0);
+  EXPECT_EQ(trade.QryCommission("10001", "SHFE", "cu2310C70000", 'T', 0), 0);
+  EXPECT_EQ(trade.QryCommission("10001", "SHFE", "", 'T', 0), 0);
+  const int margins = RequestCount("10001", "ReqQryInstrumentMarginRate");
+  EXPECT_EQ(trade.QryMargin("10001", "SHFE", "cu2310", 'N', 0), 0);
+  EXPECT_TRUE(WaitRequestCount("10001", "ReqQryInstrumentMarginRate", margins + 2));
+  trade.Close(4);
+  EXPECT_EQ(RequestCount("10001", "ReqQryInstrumentCommissionRate"), futures + 2);
+  EXPECT_EQ(RequestCount("10001", "ReqQryOptionInstrCommRate"), options + 1);
+}
+
+// The pool and the timer with the queries recorded (no front): the ticks
+// are stepped by hand.
+class PoolTrade : public xone::XOneTrade {
+ public:
+  ~PoolTrade() override { Shutdown(); }
+  void Ready(bool ready) {
+    set_login_status(ready ? 26 : 0);
+    set_login_ok(ready ? 'Y' : 'N');
+  }
+  int QryFunds() override { return Note(9); }
+  int QryContractBank() override { return Note(1); }
+  int QryAccountRegister() override { return Note(2); }
+  int QryNotice() override { return Note(12); }
+  int QryCommission(const char*, const char*, const char* contract, char flag, int) override {
+    return Note(11, std::string(contract) + flag);
+  }
+  int QryInvestor() override {
+    Note(0);
+    if (++investorCalls == 3) Ready(false);  // the session ends: the retries end
+    return XOneTrade::QryInvestor();  // refused: the API object is not running
+  }
+  int Note(int kind, const std::string& text = {}) {
+    std::lock_guard<std::mutex> guard(lock);
+    calls.push_back(std::to_string(kind) + (text.empty() ? "" : " " + text));
+    cv.notify_all();
+    return 0;
+  }
+  bool WaitCalls(size_t count) {
+    std::unique_lock<std::mutex> guard(lock);
+    return cv.wait_for(guard, std::chrono::seconds(20), [&] { return calls.size() >= count; });
+  }
+  std::vector<std::string> Calls() {
+    std::lock_guard<std::mutex> guard(lock);
+    return calls;
+  }
+  std::atomic<int> investorCalls{0};
+  std::mutex lock;
+  std::condition_variable cv;
+  std::vector<std::string> calls;
+};
+
+class XOnePool : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    root_ = simtest::MakeTempDir();
+    gateway::set_exe_dir(root_);
+    trade_.Init(&loader_);
+    trade_.SetSpi(&spi_);
+  }
+  void TearDown() override {
+    gateway::set_exe_dir("");
+    simtest::RemoveTree(root_);
+  }
+  void Tick(int n) {
+    for (int i = 0; i < n; ++i) trade_.OnTimer(&stepped_);
+  }
+  std::string root_;
+  Loader loader_;
+  RecordingSpi spi_;
+  gateway::BaseSleepThread stepped_{nullptr, 0};  // never started: the test is the clock
+  PoolTrade trade_;
+};
+
+TEST_F(XOnePool, IdleReadyTicksAskFundsEachTime) {
+  trade_.Ready(true);
+  Tick(5);
+  ASSERT_TRUE(trade_.WaitCalls(5));
+  EXPECT_EQ(trade_.Calls(), (std::vector<std::string>(5, "9")));
+}
+
+TEST_F(XOnePool, QueuedWorkIsServedOneATickWithFundsEvery21) {
+  trade_.Ready(true);
+  for (int i = 0; i < 25; ++i) {
+    xone::XOneTrade::FollowUp entry;
+    entry.kind = i % 2 == 0 ? 1 : 2;  // never merged
+    trade_.queue_followup(entry);
+  }
+  EXPECT_EQ(trade_.FollowUpCount(), 25u);
+  Tick(21);
+  ASSERT_TRUE(trade_.WaitCalls(21));
+  std::vector<std::string> calls = trade_.Calls();
+  for (int i = 0; i < 20; ++i) EXPECT_EQ(calls[i], i % 2 == 0 ? "1" : "2") << i;
+  EXPECT_EQ(calls[20], "9");
+  EXPECT_EQ(trade_.FollowUpCount(), 5u);
+}
+
+TEST_F(XOnePool, FollowUpsOfOneKeyWaitOnce) {
+  xone::XOneTrade::FollowUp fee;
+  fee.kind = 11;
+  fee.text2 = "10001";
+  fee.text3 = "cu2309";
+  fee.flag = 'T';
+  trade_.queue_followup(fee);
+  trade_.queue_followup(fee);
+  xone::XOneTrade::FollowUp hedge = fee;
+  hedge.flag = 'B';
+  trade_.queue_followup(hedge);
+  xone::XOneTrade::FollowUp funds;
+  funds.kind = 9;
+  funds.text1 = "10001";
+  trade_.queue_followup(funds);
+  trade_.queue_followup(funds);
+  EXPECT_EQ(trade_.FollowUpCount(), 3u);
+  trade_.Ready(true);
+  Tick(3);
+  ASSERT_TRUE(trade_.WaitCalls(3));
+  EXPECT_EQ(trade_.Calls(), (std::vector<std::string>{"11 cu2309T", "11 cu2309B", "9"}));
+}
+
+TEST_F(XOnePool, ARefusedInvestorQueryIsQueuedAgainWhileLoggedIn) {
+  trade_.Reset(0);  // an API object that is not running: it refuses every request
+  trade_.Ready(true);
+  trade_.AddQueryTask(99);  // an unknown kind runs nothing
+  trade_.AddQueryTask(0);
+  ASSERT_TRUE(trade_.WaitCalls(3));
+  // Logged out at the third try: no fourth.
+  trade_.AddQueryTask(12);
+  ASSERT_TRUE(trade_.WaitCalls(4));
+  EXPECT_EQ(trade_.Calls(), (std::vector<std::string>{"0", "0", "0", "12"}));
+}
+
+// Every send refused (an API object that is not running): the kinds that
+// retry come back at once while the session is logged in, the others not.
+class RetryTrade : public xone::XOneTrade {
+ public:
+  ~RetryTrade() override { Shutdown(); }
+  void LoggedIn(bool in) {
+    set_login_status(in ? 26 : 0);
+    set_login_ok(in ? 'Y' : 'N');
+  }
+  // Each call is counted after the adapter's own operation, so a retry it
+  // queued waits before any task queued once the count is seen.
+  int QryInvestor() override { return Count(0, XOneTrade::QryInvestor()); }
+  int QryPositionDetail(const char* c) override { return Count(8, XOneTrade::QryPositionDetail(c)); }
+  int QryNotice() override { return Count(12, XOneTrade::QryNotice()); }
+  int QryDepthQuote(const char* e, const char* c) override { return Count(16, XOneTrade::QryDepthQuote(e, c)); }
+  int QryCombPositionDetail(const char* a) override { return Count(19, XOneTrade::QryCombPositionDetail(a)); }
+  int QryContractBank() override { return Count(1, XOneTrade::QryContractBank()); }
+  int QryCommission(const char* n, const char* d, const char* c, char f, int r) override {
+    return Count(11, XOneTrade::QryCommission(n, d, c, f, r));
+  }
+  int QryAccountRegister() override { return Count(2, 0); }  // the marker: never refused
+  // The third call of a kind logs the session out: a kind that retries is
+  // called once more (queued before the log-out) and then no more.
+  int Count(int kind, int result) {
+    std::lock_guard<std::mutex> guard(lock);
+    if (++calls[kind] == 3) LoggedIn(false);
+    cv.notify_all();
+    return result;
+  }
+  int CallsOf(int kind) {
+    std::lock_guard<std::mutex> guard(lock);
+    return calls[kind];
+  }
+  bool WaitCalls(int kind, int count) {
+    std::unique_lock<std::mutex> guard(lock);
+    return cv.wait_for(guard, std::chrono::seconds(20), [&] { return calls[kind] >= count; });
+  }
+  std::mutex lock;
+  std::condition_variable cv;
+  std::map<int, int> calls;
+};
+
+TEST(XOneRetry, RefusedSendsOfTheRetryingKindsComeBackWhileLoggedIn) {
+  const std::string root = simtest::MakeTempDir();
+  gateway::set_exe_dir(root);
+  struct Case {
+    int kind;
+    const char* text;
+    int number;  // the retry argument of kind 11
+    int calls;
+  } cases[] = {{0, "", -1, 4}, {8, "", -1, 4}, {12, "", -1, 4}, {16, "cu2309", -1, 4}, {19, "", -1, 4},
+               {11, "cu2309", 1, 4}, {11, "cu2309", 0, 1}, {1, "", -1, 1}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.kind) + " retry " + std::to_string(c.number));
+    Loader loader;
+    RetryTrade trade;
+    trade.Init(&loader);
+    trade.Reset(0);  // an API object that is not running: it refuses every request
+    trade.LoggedIn(true);
+    trade.AddQueryTask(c.kind, "SHFE", "10001", c.text, 'T', c.number);
+    ASSERT_TRUE(trade.WaitCalls(c.kind, c.calls));
+    // Whatever those calls queued runs before the marker.
+    trade.AddQueryTask(2);
+    ASSERT_TRUE(trade.WaitCalls(2, 1));
+    EXPECT_EQ(trade.CallsOf(c.kind), c.calls);
+  }
+  gateway::set_exe_dir("");
+  simtest::RemoveTree(root);
+}
+
+TEST_F(XOnePool, AFrontThatNeverAnswersIsRetriedOnceThenTheTicksStop) {
+  setenv("KORVANE_GATEWAY_WATCHDOG_MS", "300", 1);
+  TLogin login{};
+  gateway::copy_field(login.Address, "127.0.0.1");
+  login.Port = 1;  // nothing listens there
+  gateway::copy_field(login.UserNo, "10001");
+  loader_.hub.data.login = login;
+  ASSERT_EQ(trade_.Open(&login), 0);
+  ASSERT_TRUE(spi_.WaitSince(0, "disconnect", 2));
+  for (const Event& e : spi_.All("disconnect")) EXPECT_EQ(e.code, 100017);
+  EXPECT_EQ(trade_.GetLogin()->ErrorCode, 100017);
+  // No third report: the ticks stopped with the second. Closing now reports
+  // nothing either (the front never connected).
+  trade_.Close(1);
+  EXPECT_EQ(spi_.Count("disconnect"), 2);
+}
+
+// The flow-file prefix stays in the program's log folder whatever the
+// login's user and broker hold.
+class FlowTrade : public xone::XOneTrade {
+ public:
+  void Use(const TLogin& login) { store_login(login); }
+};
+
+TEST(XOneFlowPrefix, UserAndBrokerAreFileNames) {
+  gateway::set_exe_dir("/opt/korvane/server");
+  struct Case {
+    const char* user;
+    const char* broker;
+  } cases[] = {{"10001", "9999"}, {"../../etc/x", "9999"}, {"10001", "a/b"}, {"..", ".."}};
+  for (const Case& c : cases) {
+    TLogin login{};
+    gateway::copy_field(login.UserNo, c.user);
+    gateway::copy_field(login.BrokerNo, c.broker);
+    FlowTrade trade;
+    trade.Use(login);
+    const std::string prefix = trade.FlowPrefix();
+    SCOPED_TRACE(prefix);
+    EXPECT_EQ(prefix.rfind("/opt/korvane/server/log/xonegateway", 0), 0u);
+    EXPECT_EQ(prefix.find('/', std::string("/opt/korvane/server/log/").size()), std::string::npos);
+  }
+  {
+    TLogin login{};
+    gateway::copy_field(login.UserNo, "10001");
+    gateway::copy_field(login.BrokerNo, "9999");
+    FlowTrade trade;
+    trade.Use(login);
+    EXPECT_EQ(trade.FlowPrefix(), "/opt/korvane/server/log/xonegateway10001_9999");
+  }
+  gateway::set_exe_dir("");
+}
+
+TEST(XOneFrontAddress, LinkTypes) {
+  struct Case {
+    const char* link;
+    const char* host;
+    uint16_t port;
+    const char* expected;
+  } cases[] = {
+      {"tcp6", "fe80::1", 1234, "tcp6://[fe80::1]:1234"},
+      {"tcp6", "fe80::1", 5678, "tcp6://[fe80::1]:5678"},
+      {"ssl", "front.example", 41215, "ssl://front.example:41215"},
+      {"SSL", "front.example", 41215, "tcp://front.example:41215"},  // exact comparison
+      {"", "127.0.0.1", 41215, "tcp://127.0.0.1:41215"},
+  };
+  for (const Case& c : cases) {
+    TLogin login{};
+    gateway::copy_field(login.SiteText2, c.link);
+    gateway::copy_field(login.Address, c.host);
+    EXPECT_EQ(TracedTrade::FrontAddress(login, c.port), c.expected) << c.link;
+  }
+}
+
+}  // namespace
