@@ -72,6 +72,12 @@ struct Event {
   }
 };
 
+Event Named(const char* name) {
+  Event e;
+  e.name = name;
+  return e;
+}
+
 // Records every callback of the tests' interest with its record's bytes.
 class Spi : public CThostFtdcTraderSpi {
  public:
@@ -138,8 +144,8 @@ class Spi : public CThostFtdcTraderSpi {
     return e;
   }
 
-  void OnFrontConnected() override { Add({"OnFrontConnected"}); }
-  void OnFrontDisconnected(int) override { Add({"OnFrontDisconnected"}); }
+  void OnFrontConnected() override { Add(Named("OnFrontConnected")); }
+  void OnFrontDisconnected(int) override { Add(Named("OnFrontDisconnected")); }
 #define XONE_REQ(name, record)
 #define XONE_REQNOID(name, record)
 #define XONE_RSP(name, record) \
