@@ -193,6 +193,8 @@ StopPointEntry CStrategy::GetStopPointEntry(StopKind kind, const StopPointEntry&
   Lock lock(dataLock_);
   StopPointEntry& stored = stopPoints_[static_cast<int>(kind)][contract];
   stored = entry;
+  // A new floating stop starts inactive.
+  if (kind == StopKind::Floating) sim_.FloatStopActive.store(false);
   return stored;
 }
 
