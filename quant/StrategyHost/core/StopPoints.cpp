@@ -203,8 +203,9 @@ void CStrategy::CheckFloatStop(const std::string& account, const std::string& co
   if (!Prepare(*this, account, contract, hedge, bar, quote, isBar, true, &c)) return;
   const StrategyPosition& p = c.Position;
   const double t = c.Tick, H = c.High, L = c.Low;
-  const double hh = std::max(p.LongHighest, H);
-  const double ll = std::min(p.ShortLowest, L);
+  const double highest = p.LongHighest, lowest = p.ShortLowest;  // packed: read by value
+  const double hh = std::max(highest, H);
+  const double ll = std::min(lowest, L);
   const bool watchLong = p.LastLongEntryBar != -1 && p.LastLongEntryBar >= p.LastShortEntryBar;
   const std::uint64_t qty = watchLong ? p.LongQty : p.ShortQty;
   if (qty == 0) return;

@@ -11,101 +11,20 @@
 #include <map>
 #include <sstream>
 
-#include "StrategyHostRig.h"
-#include "TradeRecords.h"
+#include "BacktestRig.h"
 
 namespace korvane::strategyhost {
 namespace {
 
-using testing::ConfigOf;
-using testing::Contract;
+using testing::Ask;
+using testing::BacktestRig;
+using testing::CostConfig;
 using testing::HostRig;
+using testing::kBtCu;
+using testing::kBtSourceDir;
 using testing::MinuteBars;
-using testing::ReceivedFrame;
-using testing::Series;
-using testing::Slot;
-
-constexpr int kBtRunWait = 120000;
-constexpr const char* kBtCu = "SHFE|F|CU|2309";
-const std::string kBtSourceDir = STRATEGYHOST_TEST_SOURCE;
-
-// The 10-field history form (header line first) as source bars numbered
-// from 1.
-std::vector<CltHisQuoteData> ReadHistoryCsv(const std::string& path) {
-  std::vector<CltHisQuoteData> bars;
-  std::ifstream in(path);
-  std::string line;
-  std::getline(in, line);
-  while (std::getline(in, line)) {
-    std::replace(line.begin(), line.end(), ',', ' ');
-    std::istringstream s(line);
-    CltHisQuoteData b;
-    std::memset(&b, 0, sizeof b);
-    s >> b.TradeDate >> b.DateTimeStamp >> b.TotalQty >> b.PositionQty >> b.Close >> b.Qty >> b.Open >> b.High >>
-        b.Low >> b.Average;
-    if (s.fail()) continue;
-    b.Index = static_cast<std::uint32_t>(bars.size() + 1);
-    bars.push_back(b);
-  }
-  return bars;
-}
-
-// The configuration's costs alone: 2 a lot to open, 0.0001 of the
-// turnover to close, margin 0.08, the given slippage.
-StrategyConfig CostConfig(std::int32_t moveTick) {
-  StrategyConfig c = ConfigOf({Slot(kBtCu, 'M', 1)});
-  c.OpenFeeMode = 1;
-  c.OpenFeeValue = 2;
-  c.CoverFeeMode = 2;
-  c.CoverFeeValue = 0.01;
-  c.DepositRate = 0.08;
-  c.MoveTick = moveTick;
-  c.Hedge = 'T';
-  return c;
-}
-
-ContractRecord CopperContract() {
-  ContractRecord c = Contract(kBtCu, 10);
-  c.ContractSize = 5;
-  c.CoverMode = 'T';
-  c.CommodityType = 'F';
-  return c;
-}
-
-// The frames of one answer (its request number), in arrival order.
-std::vector<ReceivedFrame> AnswerFrames(testing::QuantLinkEnd& ql, std::uint16_t id, std::uint32_t requestId) {
-  std::vector<ReceivedFrame> out;
-  for (auto& f : ql.FramesOf(id))
-    if (f.Head.RequestId == requestId) out.push_back(f);
-  return out;
-}
-
-// Asks for an answer and waits for its closing frame (Chain 0).
-std::vector<ReceivedFrame> Ask(testing::QuantLinkEnd& ql, std::uint16_t request, std::uint16_t answer,
-                               std::uint32_t requestId) {
-  std::uint8_t zero[4] = {};
-  const std::uint16_t size = request == StrategyMsg::EquityRequest ? 4 : 1;
-  EXPECT_TRUE(ql.SendMessage(request, zero, size, size, 1, requestId));
-  auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(kBtRunWait);
-  while (std::chrono::steady_clock::now() < end) {
-    auto frames = AnswerFrames(ql, answer, requestId);
-    if (!frames.empty() && frames.back().Head.Chain == 0) return frames;
-    ql.WaitFor(answer, 50, ql.FramesOf(answer).size() + 1);
-  }
-  ADD_FAILURE() << "no closing frame of " << answer;
-  return {};
-}
-
-// The records of an answer's frames, FieldSize bytes each.
-std::vector<std::vector<std::uint8_t>> Records(const std::vector<ReceivedFrame>& frames) {
-  std::vector<std::vector<std::uint8_t>> out;
-  for (const auto& f : frames)
-    for (std::uint16_t i = 0; i < f.Head.FieldCount; ++i) {
-      const std::uint8_t* r = f.Body() + static_cast<std::size_t>(i) * f.Head.FieldSize;
-      out.emplace_back(r, r + f.Head.FieldSize);
-    }
-  return out;
-}
+using testing::ReadHistoryCsv;
+using testing::Records;
 
 // One record of the reference: "<offset>:<type>:<value>" fields.
 struct RefField {
@@ -193,20 +112,6 @@ std::string Compare(const RefRecord& ref, const std::uint8_t* bytes, std::size_t
   }
   return bad.str();
 }
-
-// A host with the macross strategy and the costs of the configuration,
-// its history sent, run to the real-time stage.
-struct BacktestRig {
-  explicit BacktestRig(std::uint32_t id) : rig(id) {}
-  bool Run(const StrategyConfig& config, const std::vector<CltHisQuoteData>& bars,
-           const std::string& scenario = "[H]\nmacross 5 20 1\n") {
-    if (!rig.Start(scenario)) return false;
-    if (!rig.ql.SendConfig(config) || !rig.ql.SendContracts({CopperContract()})) return false;
-    if (!rig.ql.SendBars(StrategyMsg::BarHistory, Series(kBtCu, 'M', 1), bars)) return false;
-    return rig.ql.WaitForLine("phase=C", kBtRunWait);
-  }
-  HostRig rig;
-};
 
 TEST(HonestBacktest, TwentyThousandBarsEqualTheReference) {
   const std::vector<CltHisQuoteData> bars = ReadHistoryCsv(kBtSourceDir + "/data/SHFE_F_CU_2309_1m.csv");
