@@ -18,11 +18,28 @@ namespace {
 
 using Lock = std::lock_guard<std::recursive_mutex>;
 
+// A record's fixed-width contract field holds exactly this text.
+template <std::size_t N>
+bool SameContract(const char (&field)[N], const std::string& text) {
+  return text.size() < N && std::strncmp(field, text.c_str(), N) == 0;
+}
+
 constexpr int kYears = 0, kQuarters = 1, kMonths = 2, kWeeks = 3, kDays = 4;
 
 }  // namespace
 
 std::int32_t CStrategy::WeekOfDate(std::uint32_t date) {
+  // Every bar asks for its date's week, and bars come many a day: the last
+  // answer is kept (per thread) instead of converting the date again.
+  thread_local std::uint32_t lastDate = 0;
+  thread_local std::int32_t lastWeek = -1;
+  if (date == lastDate && date != 0) return lastWeek;
+  lastDate = date;
+  lastWeek = WeekOfDateUncached(date);
+  return lastWeek;
+}
+
+std::int32_t CStrategy::WeekOfDateUncached(std::uint32_t date) {
   std::tm t{};
   t.tm_year = static_cast<int>(date / 10000) - 1900;
   t.tm_mon = static_cast<int>(date / 100 % 100) - 1;
@@ -84,7 +101,7 @@ void CStrategy::RevalueTradePositions(const std::string& contractText) {
   Lock lock(sim_.TradeLock);
   const bool newDay = !sim_.EquityPoints.empty() && sim_.LastBarDate != sim_.EquityPoints.back().Head.TradeDate;
   for (auto& [key, t] : sim_.Positions) {
-    if (KV_FIELD(t, Cont) != real) continue;
+    if (!SameContract(t.Cont, real)) continue;
     if (newDay) {
       t.LongTodayQty = 0;
       t.ShortTodayQty = 0;
@@ -155,7 +172,7 @@ void CStrategy::TrackPositionExtremes(const std::string& contractText, double hi
   const std::string real = GetUnderlyingContract(contractText);
   Lock lock(sim_.TradeLock);
   for (StrategyPosition& p : sim_.StrategyPositions) {
-    if (KV_FIELD(p, Cont) != real) continue;
+    if (!SameContract(p.Cont, real)) continue;
     TradePosition t;
     if (FindTradePosition(KV_FIELD(p, UserNo), real, p.Hedge, &t)) {
       p.LongQty = t.LongQty;

@@ -408,6 +408,7 @@ class CStrategy : public quant::PipeClient::TNotify, public quant::SplitOwner {
   // sevens, one more when the weekday lies before the remainder); -1 when
   // the date is no calendar date.
   static std::int32_t WeekOfDate(std::uint32_t date);
+  static std::int32_t WeekOfDateUncached(std::uint32_t date);
 
   // ---- Report answers (reader thread) ----
   void OnReportRequestFrame(const FrameHead& head, const std::uint8_t* body, std::uint32_t bodyLength);
@@ -540,6 +541,8 @@ class CStrategy : public quant::PipeClient::TNotify, public quant::SplitOwner {
   // data lock.
   std::size_t CopyScriptBars(const std::string& key, std::vector<BarEntry>* out);
   std::size_t CopyHisBars(const std::string& key, std::vector<BarEntry>* out);
+  // The key's script bars from `first` on; the size of the whole list.
+  std::size_t CopyScriptBarsFrom(const std::string& key, std::size_t first, std::vector<BarEntry>* out);
   // The entry into the interpreter's lists, then into the key's script bars;
   // the stored entry.
   BarEntry AppendScriptBar(const BarEntry& bar);

@@ -227,13 +227,15 @@ int CStrategy::ReplayBars(const std::vector<BarEntry>& sorted) {
     scriptBars_.clear();
   }
   std::size_t batchStart = 0;
+  // Only the bars past the batch start are copied: the whole list each
+  // hundredth bar would make the replay quadratic in its length.
+  std::vector<BarEntry> tail;
   auto sendBatch = [&](bool last) {
     if (BatchMode()) return;
-    std::vector<BarEntry> bars;
-    CopyScriptBars(defaultKey, &bars);
-    if (last ? bars.size() >= batchStart : bars.size() > batchStart) {
-      SendStrategyBars(bars, batchStart);
-      batchStart = bars.size();
+    const std::size_t size = CopyScriptBarsFrom(defaultKey, batchStart, &tail);
+    if (last ? size >= batchStart : size > batchStart) {
+      SendStrategyBars(tail, 0);
+      batchStart = size;
     }
   };
   for (const BarEntry& bar : sorted) {

@@ -97,6 +97,7 @@ void ScriptedStrategyApi::Init(const std::wstring& modulePath) {
     e.StopOnce();
     return;
   }
+  bool quiet = false;
   {
     std::lock_guard<std::mutex> lock(mutex_);
     std::string line, current;
@@ -111,7 +112,9 @@ void ScriptedStrategyApi::Init(const std::wstring& modulePath) {
       Section& s = sections_[current];
       std::string rest = line;
       std::string w = Word(rest);
-      if (w == "once") {
+      if (w == "quiet") {
+        quiet = true;
+      } else if (w == "once") {
         s.once = true;
       } else if (w == "every") {
         s.every = std::max(1, std::atoi(rest.c_str()));
@@ -122,6 +125,11 @@ void ScriptedStrategyApi::Init(const std::wstring& modulePath) {
   }
   loaded_.store(true);
   Trace("Init " + path_ + " loaded");
+  if (quiet) {
+    std::lock_guard<std::mutex> lock(traceMutex_);
+    tracePath_.clear();
+    quiet_.store(true);
+  }
   CStrategy& e = Engine();
   e.WriteLog(e.Text(L"模块初始化完成！", L"模塊初始化完成！", L"InitModule Complete!"), 'Y');
 }
@@ -171,6 +179,11 @@ void ScriptedStrategyApi::Run() {
 }
 
 bool ScriptedStrategyApi::OnEvent(const TriggerRecord& t) {
+  if (t.Data && (t.TriggerLetter == 'H' || t.TriggerLetter == 'K')) {
+    const auto* bar = static_cast<const BarEntry*>(t.Data);
+    if (bar->IsDefaultSeries) closes_.push_back(bar->Bar.Close);
+  }
+  if (quiet_.load()) return RunSection(std::string(1, t.TriggerLetter));
   std::string data = t.Data ? "data" : "none";
   if (t.Data && (t.TriggerLetter == 'H' || t.TriggerLetter == 'K')) {
     const auto* bar = static_cast<const BarEntry*>(t.Data);
@@ -198,10 +211,6 @@ bool ScriptedStrategyApi::OnEvent(const TriggerRecord& t) {
                             t.TriggerLetter ? t.TriggerLetter : '-', static_cast<int>(strnlen(t.ContractNo, 101)),
                             t.ContractNo, t.KLineType ? t.KLineType : '-', t.KLineSlice, t.TradeDate,
                             static_cast<unsigned long long>(t.DateTimeStamp), data.c_str()));
-  if (t.Data && (t.TriggerLetter == 'H' || t.TriggerLetter == 'K')) {
-    const auto* bar = static_cast<const BarEntry*>(t.Data);
-    if (bar->Series && MakeKLineKey(*bar->Series) == Engine().DefaultBarKey()) closes_.push_back(bar->Bar.Close);
-  }
   bool ok = RunSection(std::string(1, t.TriggerLetter));
   Trace(ok ? "OnEvent -> true" : "OnEvent -> false");
   return ok;
@@ -252,7 +261,13 @@ bool ScriptedStrategyApi::RunOp(const std::string& line) {
   std::string rest = line;
   std::string op = Word(rest);
   std::string result = "done";
-  if (op == "fail") {
+  if (op == "macross") {
+    // <fast> <slow> <qty>: the moving-average cross on the default series.
+    int fast = std::atoi(Word(rest).c_str());
+    int slow = std::atoi(Word(rest).c_str());
+    auto qty = static_cast<std::uint32_t>(std::strtoul(Word(rest).c_str(), nullptr, 10));
+    result = MaCross(fast, slow, qty);
+  } else if (op == "fail") {
     Trace("fail");
     return false;
   } else if (op == "raise") {
@@ -629,12 +644,6 @@ bool ScriptedStrategyApi::RunOp(const std::string& line) {
     }
     result = quant::FormatString("trips=%u win=%u loss=%u net=%.6f fees=%.6f final=%.6f points=%zu", r.Trips,
                                  r.WinTrips, r.LossTrips, r.NetProfit, r.FeeSum, r.FinalFunds, points);
-  } else if (op == "macross") {
-    // <fast> <slow> <qty>: the moving-average cross on the default series.
-    int fast = std::atoi(Word(rest).c_str());
-    int slow = std::atoi(Word(rest).c_str());
-    auto qty = static_cast<std::uint32_t>(std::strtoul(Word(rest).c_str(), nullptr, 10));
-    result = MaCross(fast, slow, qty);
   } else if (op == "ResetSimulatedAccount") {
     e.ResetSimulatedAccount();
   } else if (op == "SetRunPhase") {
@@ -670,7 +679,7 @@ bool ScriptedStrategyApi::RunOp(const std::string& line) {
   } else {
     result = "unknown";
   }
-  Trace(op + " -> " + result);
+  if (!quiet_.load()) Trace(op + " -> " + result);
   return true;
 }
 

@@ -41,7 +41,8 @@
 //   position, sells short on a cross below without a short one)
 //   fail (OnEvent returns false)  raise <text> (RaiseError)  sleep <ms>
 // and the section's own rules: "once" (only its first call runs) and
-// "every <n>" (every n-th call runs). Every entry-point call and every
+// "every <n>" (every n-th call runs); "quiet" anywhere: no trace after the
+// load (benchmarks). Every entry-point call and every
 // operation's result is one line of <scenario>.trace.
 #pragma once
 #include <atomic>
@@ -91,6 +92,7 @@ class ScriptedStrategyApi : public IStrategyApi {
   std::string path_;
   std::string tracePath_;
   std::atomic<bool> loaded_{false};
+  std::atomic<bool> quiet_{false};
   std::mutex mutex_;  // guards sections_ (their counters) and raised_
   std::map<std::string, Section> sections_;
   std::string raised_;
