@@ -141,7 +141,13 @@ void CStrategy::RunOptimizeCombinations(const std::vector<BarEntry>& sorted) {
     {
       Lock lock(dataLock_);
       std::memcpy(&config_, &receivedConfig_, sizeof config_);
-      const std::uint32_t count = std::min<std::uint32_t>(config_.ParamCount, 30);
+      // The received copy's counts are cut to their arrays again, as the
+      // configuration's were when it arrived.
+      if (config_.ContCount > kMaxBarSeries) config_.ContCount = kMaxBarSeries;
+      if (config_.SubContCount > kMaxSubContracts) config_.SubContCount = kMaxSubContracts;
+      if (config_.TimeCount > 10) config_.TimeCount = 10;
+      if (config_.ParamCount > 30) config_.ParamCount = 30;
+      const std::uint32_t count = config_.ParamCount;
       for (std::uint32_t j = 0; j < count; ++j) {
         StrategyParam& p = config_.Param[j];
         const double v = rows[i][j];

@@ -101,10 +101,13 @@ bool Prepare(CStrategy& e, const std::string& accountText, const std::string& co
     c->High = c->Low = last;
   }
   c->Tick = record->PriceTick;
-  if (!isBar) {
-    BarEntry current;
-    if (!e.GetLastBar(e.DefaultBarKey(), &current)) return false;
+  // The label goes to the chart's bar: the default series' current one (a
+  // bar of another series too); a quote check needs it.
+  BarEntry current;
+  if (e.GetLastBar(e.DefaultBarKey(), &current)) {
     c->LabelBar = static_cast<std::int32_t>(current.Bar.Index);
+  } else if (!isBar) {
+    return false;
   }
   return true;
 }

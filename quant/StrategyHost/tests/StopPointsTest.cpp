@@ -202,5 +202,54 @@ TEST(StopPoints, ABookingAndANewSettingClearTheFloatingStopsActiveFlag) {
   }
 }
 
+TEST(StopPoints, QuotesAreCheckedWhileTheBarKindIsSwitchedOff) {
+  BacktestRig b(2250);
+  ContractRecord contract = testing::Contract(kStopAp, 0.5);
+  contract.ContractSize = 10;
+  contract.CoverMode = 'C';
+  contract.CommodityType = 'F';
+  StrategyConfig config = StopConfig('M', 1);
+  config.TriggerWay = kTriggerBars | kTriggerSnapshot;
+  config.SubContCount = 1;
+  std::strcpy(config.SubContNo[0], kStopAp);
+  ASSERT_TRUE(b.Run(config, StopBars({}), "[I]\nSetWinPoint - 4 0 1\nSetStopWinKtBlack 1 M\n[H]\nonce\nBuy - - 2 100 0 T\n",
+                    contract, testing::Series(kStopAp, 'M', 1)));
+  auto quote = [](double last) {
+    TContractQuoteHead q;
+    std::memset(&q, 0, sizeof q);
+    std::strcpy(q.ContractNo, kStopAp);
+    q.Snapshot.Fields[kFieldLast].Set = 1;
+    std::memcpy(q.Snapshot.Fields[kFieldLast].Value, &last, 8);
+    const std::uint64_t stamp = 20230901090100000ULL;
+    q.Snapshot.Fields[kFieldUpdateTime].Set = 1;
+    std::memcpy(q.Snapshot.Fields[kFieldUpdateTime].Value, &stamp, 8);
+    q.ChangeCount = 1;
+    return q;
+  };
+  // The first quote of a contract is stored only; the second is delivered.
+  ASSERT_TRUE(b.rig.ql.SendSnapshot(quote(100), {kFieldLast}));
+  ASSERT_TRUE(b.rig.Sync());
+  const std::size_t done = b.rig.ql.FramesOf(StrategyMsg::BarsDone).size();
+  ASSERT_TRUE(b.rig.ql.SendSnapshot(quote(102.5), {kFieldLast}));
+  ASSERT_TRUE(b.rig.ql.WaitFor(StrategyMsg::BarsDone, testing::kBtRunWait, done + 1));
+  auto trades = Records(Ask(b.rig.ql, StrategyMsg::TradeListRequest, StrategyMsg::TradeListAnswer, 1));
+  ASSERT_EQ(trades.size(), 2u) << b.rig.Trace();
+  TradeListRecord r;
+  std::memcpy(&r, trades[1].data(), sizeof r);
+  EXPECT_EQ(r.Order.Direct, 'S');
+  EXPECT_EQ(r.Order.Qty, 2u);
+  EXPECT_EQ(r.Order.Price, 100.5);  // the quote's price rule: last price - 4 ticks
+  std::size_t labels = 0;
+  for (const auto& f : b.rig.ql.FramesOf(StrategyMsg::PlotPointNotice)) {
+    PlotPointNoticeBody p;
+    std::memcpy(&p, f.Body(), sizeof p);
+    if (std::string(p.Name) != "Text") continue;
+    ++labels;
+    EXPECT_EQ(p.Point.BarIndex, 1);  // the default series' current bar
+    EXPECT_EQ(p.Point.Value, 100.5);
+  }
+  EXPECT_EQ(labels, 1u);
+}
+
 }  // namespace
 }  // namespace korvane::strategyhost
