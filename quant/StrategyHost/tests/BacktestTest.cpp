@@ -113,6 +113,23 @@ std::string Compare(const RefRecord& ref, const std::uint8_t* bytes, std::size_t
   return bad.str();
 }
 
+// An answer's frames: full frames of perFrame records with Chain 1, the last
+// with Chain 0 (the stage answer: then an empty closing frame).
+void ExpectChained(const std::vector<testing::ReceivedFrame>& frames, std::size_t perFrame, bool closingFrame) {
+  ASSERT_FALSE(frames.empty());
+  for (std::size_t i = 0; i + 1 < frames.size(); ++i) {
+    EXPECT_EQ(frames[i].Head.Chain, 1) << i;
+    EXPECT_LE(frames[i].Head.FieldCount, perFrame) << i;
+    EXPECT_GT(frames[i].Head.FieldCount, 0) << i;
+  }
+  EXPECT_EQ(frames.back().Head.Chain, 0);
+  if (closingFrame) {
+    EXPECT_EQ(frames.back().Head.FieldCount, 0);
+  } else {
+    for (std::size_t i = 0; i + 2 < frames.size(); ++i) EXPECT_EQ(frames[i].Head.FieldCount, perFrame) << i;
+  }
+}
+
 TEST(HonestBacktest, TwentyThousandBarsEqualTheReference) {
   const std::vector<CltHisQuoteData> bars = ReadHistoryCsv(kBtSourceDir + "/data/SHFE_F_CU_2309_1m.csv");
   ASSERT_EQ(bars.size(), 20000u);
@@ -129,9 +146,15 @@ TEST(HonestBacktest, TwentyThousandBarsEqualTheReference) {
     for (RefRecord& r : ReadReference(refPath)) ref[r.Kind].push_back(std::move(r));
     ASSERT_GT(ref["T"].size(), 100u) << "the strategy trades";
 
-    auto trades = Records(Ask(b.rig.ql, StrategyMsg::TradeListRequest, StrategyMsg::TradeListAnswer, 11));
-    auto equity = Records(Ask(b.rig.ql, StrategyMsg::EquityRequest, StrategyMsg::EquityAnswer, 12));
-    auto stages = Records(Ask(b.rig.ql, StrategyMsg::StageRequest, StrategyMsg::StageAnswer, 13));
+    auto tradeFrames = Ask(b.rig.ql, StrategyMsg::TradeListRequest, StrategyMsg::TradeListAnswer, 11);
+    auto equityFrames = Ask(b.rig.ql, StrategyMsg::EquityRequest, StrategyMsg::EquityAnswer, 12);
+    auto stageFrames = Ask(b.rig.ql, StrategyMsg::StageRequest, StrategyMsg::StageAnswer, 13);
+    ExpectChained(tradeFrames, 100, false);
+    ExpectChained(equityFrames, 200, false);
+    ExpectChained(stageFrames, 100, true);
+    auto trades = Records(tradeFrames);
+    auto equity = Records(equityFrames);
+    auto stages = Records(stageFrames);
     auto report = Records(Ask(b.rig.ql, StrategyMsg::ReportRequest, StrategyMsg::ReportAnswer, 14));
     std::string bad;
     ASSERT_EQ(trades.size(), ref["T"].size());

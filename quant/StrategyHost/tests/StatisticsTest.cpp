@@ -219,7 +219,7 @@ TEST(Statistics, ADrawdownStartsAtTheLowestEquityBeforeIt) {
   EXPECT_EQ(st.MaxDrawdownRatio, static_cast<float>(100000.0 / 1100000.0));
 }
 
-// The current record of a period list by algorithm 7 itself: every earlier
+// The current record of a period list evaluated directly: every earlier
 // record summed oldest first.
 PeriodRecord DirectPeriod(const std::vector<PeriodRecord>& list, const TradeStatistics& s, double equity) {
   const std::size_t n = list.size();
