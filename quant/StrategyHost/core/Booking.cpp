@@ -188,9 +188,12 @@ bool CStrategy::BookSignalOrder(SignalOrder* order) {
   UpdateTradePosition(*order);
   UpdateStrategyPosition();
   UpdateTradeStatistics();
-  // The equity, its curve, the period records and the floating stop's
-  // armed flag follow the fill here once the back-test results and the
-  // stop points keep them.
+  const SignalFill& f = sim_.Journal.back();
+  RecalcEquity(order->BarTime);
+  AppendEquityPoint(order->BarTime, f.NetProfit, f.Fee, order->TradeDate);
+  UpdatePeriodRecords();
+  UpdateDailyEquity();
+  sim_.FloatStopActive.store(false);
   return true;
 }
 

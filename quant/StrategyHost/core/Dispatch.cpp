@@ -35,6 +35,10 @@ const std::vector<CStrategy::DispatchEntry>& CStrategy::DispatchTable() {
       {StrategyMsg::ExchangeStateAnswer, "ExchangeStateAnswer", &CStrategy::OnExchangeStateFrame},
       {StrategyMsg::ExchangeStatePush, "ExchangeStatePush", &CStrategy::OnExchangeStateFrame},
       {StrategyMsg::AccountRate, "AccountRate", &CStrategy::OnCalcParamFrame},
+      {StrategyMsg::ReportRequest, "ReportRequest", &CStrategy::OnReportRequestFrame},
+      {StrategyMsg::StageRequest, "StageRequest", &CStrategy::OnStageRequestFrame},
+      {StrategyMsg::EquityRequest, "EquityRequest", &CStrategy::OnEquityRequestFrame},
+      {StrategyMsg::TradeListRequest, "TradeListRequest", &CStrategy::OnTradeListRequestFrame},
       {StrategyMsg::UnderlyingChange, "UnderlyingChange", &CStrategy::OnUnderlyingChangeFrame},
   };
   return table;

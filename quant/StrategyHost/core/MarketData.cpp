@@ -105,10 +105,14 @@ std::uint64_t ParseU64(const std::string& s) { return std::strtoull(s.c_str(), n
 }  // namespace
 
 std::string MakeKLineKey(const char* contract, char kind, std::int32_t period) {
-  char buffer[256];
-  std::snprintf(buffer, sizeof buffer, "%.*s^%c^%d", static_cast<int>(strnlen(contract, 101)), contract, kind,
-                period);
-  return buffer;
+  // "%s^%c^%d" put together by hand: every replayed bar asks for its key.
+  std::string key(contract, strnlen(contract, 101));
+  key += '^';
+  if (kind == 0) return key;  // the text ends at the kind's NUL
+  key += kind;
+  key += '^';
+  key += std::to_string(period);
+  return key;
 }
 
 std::string MakeKLineKey(const SeriesDesc& s) { return MakeKLineKey(s.ContractNo, s.KLineType, s.KLineSlice); }
@@ -686,6 +690,15 @@ std::size_t CStrategy::CopyScriptBars(const std::string& key, std::vector<BarEnt
   auto it = scriptBars_.find(key);
   if (it != scriptBars_.end()) *out = it->second;
   return out->size();
+}
+
+std::size_t CStrategy::CopyScriptBarsFrom(const std::string& key, std::size_t first, std::vector<BarEntry>* out) {
+  Lock lock(dataLock_);
+  out->clear();
+  auto it = scriptBars_.find(key);
+  if (it == scriptBars_.end()) return 0;
+  if (first < it->second.size()) out->assign(it->second.begin() + static_cast<std::ptrdiff_t>(first), it->second.end());
+  return it->second.size();
 }
 
 std::size_t CStrategy::CopyHisBars(const std::string& key, std::vector<BarEntry>* out) {

@@ -219,12 +219,13 @@ static_assert(offsetof(TradeStatistics, GrossLoss) == 8 && offsetof(TradeStatist
               offsetof(TradeStatistics, Reserved284) == 284 && offsetof(TradeStatistics, NetProfitFallRatio) == 292 &&
               offsetof(TradeStatistics, NetProfitFallTime) == 296);
 
-// A contract's stop point: points, price type (0..4), extra ticks.
+// A contract's stop point: points, price type (0..4), extra ticks and, for
+// the floating stop, the favourable move in ticks that makes it active.
 struct StopPointEntry {
   std::int32_t Points;
   std::int32_t PriceType;
   std::int32_t ExtraTicks;
-  std::int32_t Reserved;
+  std::int32_t StartPoints;
 };
 static_assert(sizeof(StopPointEntry) == 16);
 static_assert(offsetof(StopPointEntry, PriceType) == 4 && offsetof(StopPointEntry, ExtraTicks) == 8);

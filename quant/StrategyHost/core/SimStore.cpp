@@ -17,8 +17,15 @@ namespace {
 using Lock = std::lock_guard<std::recursive_mutex>;
 
 
+// "%s^%s^%c" of account, contract and hedge, put together by hand (every
+// bar looks positions up).
 std::string PositionKey(const std::string& account, const std::string& contract, char hedge) {
-  return quant::FormatString("%s^%s^%c", account.c_str(), contract.c_str(), hedge);
+  std::string key(account.c_str());
+  key += '^';
+  key += contract.c_str();
+  key += '^';
+  if (hedge) key += hedge;
+  return key;
 }
 
 std::wstring GbkWide(const std::string& text) { return platform::ToWide(text, platform::kCodePageGbk); }
@@ -193,6 +200,8 @@ StopPointEntry CStrategy::GetStopPointEntry(StopKind kind, const StopPointEntry&
   Lock lock(dataLock_);
   StopPointEntry& stored = stopPoints_[static_cast<int>(kind)][contract];
   stored = entry;
+  // A new floating stop starts inactive.
+  if (kind == StopKind::Floating) sim_.FloatStopActive.store(false);
   return stored;
 }
 

@@ -80,14 +80,29 @@ struct SimAccount {
   std::vector<StrategyPosition> StrategyPositions;  // in creation order
   BacktestReport Report{};
   std::vector<PeriodRecord> Periods[5];  // years, quarters, months, weeks, days
+  // The closed records' sums of each period list (every record but the
+  // last, added oldest first), so a period update need not walk the list.
+  struct PeriodSums {
+    std::uint32_t Trips = 0, WinTrips = 0, LossTrips = 0, EvenTrips = 0;
+    double GrossProfit = 0, GrossLoss = 0;
+  };
+  PeriodSums ClosedPeriods[5];
   std::vector<double> TripResults;
-  std::map<std::uint32_t, double> DailyEquity;
+  struct DayEquity {
+    std::int32_t Sign;  // 1 above the initial funds, -1 below, 0 equal
+    double Equity;
+  };
+  std::map<std::uint32_t, DayEquity> DailyEquity;
   std::uint64_t FlatBarTime = 0;
   std::int32_t FlatBars = 0;
   std::uint32_t FlatRun = 0;
   std::uint32_t LongestFlatRun = 0;
   std::uint32_t FlatRunRaised = 0;
   OpeningLimits Limits;
+  // The floating stop is watched once the position has moved far enough
+  // in its favour; cleared by every booking and every new setting.
+  std::atomic<bool> FloatStopActive{false};
+  std::atomic<bool> StopsOff[3] = {};  // day, minute and tick series without stop checks
   std::recursive_mutex TradeLock;
   std::atomic<bool> Changed{false};  // a trade position changed since the last publication
 };

@@ -386,6 +386,59 @@ class CStrategy : public quant::PipeClient::TNotify, public quant::SplitOwner {
   static double FeeOf(const ContractCost& cost, char offset, std::uint32_t qty, double price);
   static double MarginOf(const ContractCost& cost, std::uint32_t qty, double price);
 
+  // ---- Back-test statistics (strategy thread; the trade lock held) ----
+  // The per-bar update of the simulated account: revaluation, equity, the
+  // position extremes, the equity curve, the period records, the daily
+  // equity and the flat-bar count.
+  void UpdateAccountOnBar(std::uint32_t tradeDate, std::uint64_t barTime, const std::string& contract, double high,
+                          double low);
+  void RevalueTradePositions(const std::string& contract);
+  void RecalcEquity(std::uint64_t barTime);
+  void TrackPositionExtremes(const std::string& contract, double high, double low);
+  void AppendEquityPoint(std::uint64_t barTime, double netProfit, double fee, std::uint32_t tradeDate);
+  void UpdatePeriodRecords();
+  // list: 0 years, 1 quarters, 2 months, 3 weeks, 4 days.
+  void UpdatePeriodRecord(int list, std::uint32_t key);
+  void UpdateDailyEquity();
+  // above, below, rising, falling
+  void CalcDayStreaks(DayStreak out[4]);
+  void ComputeBacktestReport();
+  void GetBacktestReport(BacktestReport* out);
+  // The week number of a trading date (its year's day count from 0 in
+  // sevens, one more when the weekday lies before the remainder); -1 when
+  // the date is no calendar date.
+  static std::int32_t WeekOfDate(std::uint32_t date);
+  static std::int32_t WeekOfDateUncached(std::uint32_t date);
+
+  // ---- Report answers (reader thread) ----
+  void OnReportRequestFrame(const FrameHead& head, const std::uint8_t* body, std::uint32_t bodyLength);
+  void OnStageRequestFrame(const FrameHead& head, const std::uint8_t* body, std::uint32_t bodyLength);
+  void OnEquityRequestFrame(const FrameHead& head, const std::uint8_t* body, std::uint32_t bodyLength);
+  void OnTradeListRequestFrame(const FrameHead& head, const std::uint8_t* body, std::uint32_t bodyLength);
+  void SendReportAnswer(std::uint32_t requestId);
+  void SendStageAnswer(std::uint32_t requestId);
+  void SendEquityAnswer(std::uint32_t requestId);
+  void SendTradeListAnswer(std::uint32_t requestId);
+  // One combination's result: the parameters as run and the report.
+  void SendBacktestResult(bool last);
+  // An optimisation worker's runs over its parameter combinations.
+  void RunOptimizeCombinations(const std::vector<BarEntry>& sorted);
+
+  // ---- Stop points (strategy thread) ----
+  // bar or quote: the record checked (bar with isBar). account "": the
+  // first account.
+  void CheckStopWin(const std::string& account, const std::string& contract, char hedge, const BarEntry* bar,
+                    const QuoteRecord* quote, bool isBar);
+  void CheckFloatStop(const std::string& account, const std::string& contract, char hedge, const BarEntry* bar,
+                      const QuoteRecord* quote, bool isBar);
+  // The stop checks of one delivered bar or quote with the default account
+  // and the configured hedge: stop loss and take profit first.
+  void CheckStopPoints(const BarEntry* bar, const QuoteRecord* quote);
+  // Bars of a period kind ('D', 'M', 'T') without stop checks.
+  void SetStopWinKtBlack(bool off, char kind);
+  bool StopChecksOff(char kind);
+  bool FloatStopActive() const { return sim_.FloatStopActive.load(); }
+
   // ---- Signals (strategy thread) ----
   void Buy(const std::string& account, const std::string& contract, std::uint32_t qty, double price, bool cover,
            char hedge);
@@ -488,6 +541,8 @@ class CStrategy : public quant::PipeClient::TNotify, public quant::SplitOwner {
   // data lock.
   std::size_t CopyScriptBars(const std::string& key, std::vector<BarEntry>* out);
   std::size_t CopyHisBars(const std::string& key, std::vector<BarEntry>* out);
+  // The key's script bars from `first` on; the size of the whole list.
+  std::size_t CopyScriptBarsFrom(const std::string& key, std::size_t first, std::vector<BarEntry>* out);
   // The entry into the interpreter's lists, then into the key's script bars;
   // the stored entry.
   BarEntry AppendScriptBar(const BarEntry& bar);

@@ -3,6 +3,7 @@
 // script one after another; and the deliveries of bars and quotes, the end
 // of the history phase and the script's own stop requests.
 #include <algorithm>
+#include <cmath>
 #include <chrono>
 #include <cstring>
 #include <thread>
@@ -212,9 +213,11 @@ void CStrategy::RunHistory() {
   if (all.empty()) return;
   std::stable_sort(all.begin(), all.end(), CompareReplayBars);
   SendSignalSeries();
-  // An optimisation worker's loop over its parameter combinations joins
-  // with the back-test results; every process replays once.
-  ReplayBars(all);
+  if (config_.BacktestWorker == 'Y') {
+    RunOptimizeCombinations(all);
+  } else {
+    ReplayBars(all);
+  }
 }
 
 int CStrategy::ReplayBars(const std::vector<BarEntry>& sorted) {
@@ -224,13 +227,15 @@ int CStrategy::ReplayBars(const std::vector<BarEntry>& sorted) {
     scriptBars_.clear();
   }
   std::size_t batchStart = 0;
+  // Only the bars past the batch start are copied: the whole list each
+  // hundredth bar would make the replay quadratic in its length.
+  std::vector<BarEntry> tail;
   auto sendBatch = [&](bool last) {
     if (BatchMode()) return;
-    std::vector<BarEntry> bars;
-    CopyScriptBars(defaultKey, &bars);
-    if (last ? bars.size() >= batchStart : bars.size() > batchStart) {
-      SendStrategyBars(bars, batchStart);
-      batchStart = bars.size();
+    const std::size_t size = CopyScriptBarsFrom(defaultKey, batchStart, &tail);
+    if (last ? size >= batchStart : size > batchStart) {
+      SendStrategyBars(tail, 0);
+      batchStart = size;
     }
   };
   for (const BarEntry& bar : sorted) {
@@ -272,8 +277,9 @@ bool CStrategy::DeliverBar(const BarEntry& bar, bool deliver) {
   const SeriesDesc& series = *bar.Series;
   UpdateLastPrice(RecordText(series.ContractNo, sizeof series.ContractNo), &bar);
   if (!deliver) return true;
-  // The stop-point checks and the simulated account's update for the bar
-  // join with the stop points and the back-test results.
+  if (!StopChecksOff(series.KLineType)) CheckStopPoints(&stored, nullptr);
+  UpdateAccountOnBar(stored.Bar.TradeDate, stored.Bar.DateTimeStamp,
+                     RecordText(series.ContractNo, sizeof series.ContractNo), stored.Bar.Close, stored.Bar.Close);
   const char phase = RunPhase();
   TriggerRecord t = MakeTrigger(phase, phase == 'C' ? 'K' : 'H', series.ContractNo);
   t.KLineType = series.KLineType;
@@ -286,13 +292,28 @@ bool CStrategy::DeliverBar(const BarEntry& bar, bool deliver) {
 
 void CStrategy::DeliverSnapshot(const QuoteRecord& quote) {
   if (RunPhase() != 'C') return;
-  // The stop-point checks and the simulated account's update for the quote
-  // join with the stop points and the back-test results.
+  CheckStopPoints(nullptr, &quote);
+  const std::string contract = RecordText(quote.Head.ContractNo, sizeof quote.Head.ContractNo);
   TriggerRecord t = MakeTrigger('C', quote.Head.ChangeCount > 0 ? 'S' : 'D', quote.Head.ContractNo);
   const TQuoteField& stamp = quote.Head.Snapshot.Fields[kFieldUpdateTime];
   std::memcpy(&t.DateTimeStamp, stamp.Value, sizeof t.DateTimeStamp);
-  t.TradeDate = CalcTradeDate(RecordText(quote.Head.ContractNo, sizeof quote.Head.ContractNo), t.DateTimeStamp);
+  t.TradeDate = CalcTradeDate(contract, t.DateTimeStamp);
   t.Data = &quote;
+  BarEntry current;
+  bool lastChanged = false;
+  const std::uint32_t count = quote.Head.ChangeCount;  // packed: read by value
+  const std::uint32_t changed = std::min(count, kMaxChangedFields);
+  for (std::uint32_t i = 0; i < changed; ++i) lastChanged = lastChanged || quote.ChangedFields[i] == kFieldLast;
+  if (lastChanged && GetLastBar(DefaultBarKey(), &current)) {
+    auto field = [&](int id) {
+      const TQuoteField& f = quote.Head.Snapshot.Fields[id];
+      double v = std::nan("");
+      if (f.Set) std::memcpy(&v, f.Value, sizeof v);
+      return v;
+    };
+    UpdateAccountOnBar(current.Bar.TradeDate, current.Bar.DateTimeStamp, contract, field(kFieldHigh),
+                       field(kFieldLow));
+  }
   api_.OnEvent(t);
 }
 

@@ -97,6 +97,7 @@ void ScriptedStrategyApi::Init(const std::wstring& modulePath) {
     e.StopOnce();
     return;
   }
+  bool quiet = false;
   {
     std::lock_guard<std::mutex> lock(mutex_);
     std::string line, current;
@@ -111,7 +112,9 @@ void ScriptedStrategyApi::Init(const std::wstring& modulePath) {
       Section& s = sections_[current];
       std::string rest = line;
       std::string w = Word(rest);
-      if (w == "once") {
+      if (w == "quiet") {
+        quiet = true;
+      } else if (w == "once") {
         s.once = true;
       } else if (w == "every") {
         s.every = std::max(1, std::atoi(rest.c_str()));
@@ -122,16 +125,65 @@ void ScriptedStrategyApi::Init(const std::wstring& modulePath) {
   }
   loaded_.store(true);
   Trace("Init " + path_ + " loaded");
+  if (quiet) {
+    std::lock_guard<std::mutex> lock(traceMutex_);
+    tracePath_.clear();
+    quiet_.store(true);
+  }
   CStrategy& e = Engine();
   e.WriteLog(e.Text(L"模块初始化完成！", L"模塊初始化完成！", L"InitModule Complete!"), 'Y');
 }
 
+std::string ScriptedStrategyApi::MaCross(int fast, int slow, std::uint32_t qty) {
+  CStrategy& e = Engine();
+  if (fast < 1 || slow < 1) return "bad";
+  const std::vector<double>& c = closes_;
+  const std::size_t k = c.size();
+  if (k < static_cast<std::size_t>(std::max(fast, slow))) return "-";
+  auto average = [&](int n) {
+    double sum = 0.0;
+    for (std::size_t i = k - static_cast<std::size_t>(n); i < k; ++i) sum += c[i];
+    return sum / n;
+  };
+  const double f = average(fast), s = average(slow);
+  const int relation = f > s ? 1 : f < s ? -1 : 0;
+  // The cross compares with the latest earlier bar where the averages
+  // differed (none while they never did).
+  const int before = crossRelation_;
+  if (relation != 0) crossRelation_ = relation;
+  if (relation == 0 || before == 0 || before == relation) return "-";
+  char hedge;
+  {
+    std::lock_guard<std::recursive_mutex> lock(e.DataLock());
+    hedge = e.Config().Hedge;
+  }
+  const std::string contract = e.GetUnderlyingContract(e.DefaultContract());
+  TradePosition p;
+  std::memset(&p, 0, sizeof p);
+  e.FindTradePosition(e.AccountOf(""), contract, hedge, &p);
+  if (relation > 0) {
+    if (p.LongQty != 0) return "up held";
+    e.Buy("", contract, qty, 0, true, hedge);
+    return "up";
+  }
+  if (p.ShortQty != 0) return "down held";
+  e.SellShort("", contract, qty, 0, true, hedge);
+  return "down";
+}
+
 void ScriptedStrategyApi::Run() {
+  closes_.clear();
+  crossRelation_ = 0;
   Trace("Run");
   RunSection("I");
 }
 
 bool ScriptedStrategyApi::OnEvent(const TriggerRecord& t) {
+  if (t.Data && (t.TriggerLetter == 'H' || t.TriggerLetter == 'K')) {
+    const auto* bar = static_cast<const BarEntry*>(t.Data);
+    if (bar->IsDefaultSeries) closes_.push_back(bar->Bar.Close);
+  }
+  if (quiet_.load()) return RunSection(std::string(1, t.TriggerLetter));
   std::string data = t.Data ? "data" : "none";
   if (t.Data && (t.TriggerLetter == 'H' || t.TriggerLetter == 'K')) {
     const auto* bar = static_cast<const BarEntry*>(t.Data);
@@ -209,7 +261,13 @@ bool ScriptedStrategyApi::RunOp(const std::string& line) {
   std::string rest = line;
   std::string op = Word(rest);
   std::string result = "done";
-  if (op == "fail") {
+  if (op == "macross") {
+    // <fast> <slow> <qty>: the moving-average cross on the default series.
+    int fast = std::atoi(Word(rest).c_str());
+    int slow = std::atoi(Word(rest).c_str());
+    auto qty = static_cast<std::uint32_t>(std::strtoul(Word(rest).c_str(), nullptr, 10));
+    result = MaCross(fast, slow, qty);
+  } else if (op == "fail") {
     Trace("fail");
     return false;
   } else if (op == "raise") {
@@ -557,6 +615,35 @@ bool ScriptedStrategyApi::RunOp(const std::string& line) {
       for (std::uint64_t m = 0; m < f.MatchCount; ++m)
         result += quant::FormatString(" %u>%u:%llu", f.Order.OrderId, f.Matches[m].OpenIndex,
                                       (unsigned long long)f.Matches[m].Qty);
+  } else if (op == "SetStopPoint" || op == "SetWinPoint" || op == "SetFloatStopPoint") {
+    // <contract> <points> <price type> <add tick> [<start points>]
+    std::string c = Arg(rest);
+    if (c.empty()) c = e.DefaultContract();
+    StopPointEntry entry{};
+    entry.Points = std::atoi(Word(rest).c_str());
+    entry.PriceType = std::atoi(Word(rest).c_str());
+    entry.ExtraTicks = std::atoi(Word(rest).c_str());
+    entry.StartPoints = op == "SetFloatStopPoint" ? std::atoi(Word(rest).c_str()) : 0;
+    const CStrategy::StopKind kind = op == "SetStopPoint"  ? CStrategy::StopKind::Loss
+                                     : op == "SetWinPoint" ? CStrategy::StopKind::Profit
+                                                           : CStrategy::StopKind::Floating;
+    e.GetStopPointEntry(kind, entry, c);
+  } else if (op == "SetStopWinKtBlack") {
+    // <switch 0|1> <kind>
+    bool off = std::atoi(Word(rest).c_str()) != 0;
+    e.SetStopWinKtBlack(off, Letter(rest));
+  } else if (op == "FloatStopActive") {
+    result = e.FloatStopActive() ? "1" : "0";
+  } else if (op == "report") {
+    BacktestReport r;
+    e.GetBacktestReport(&r);
+    std::size_t points;
+    {
+      std::lock_guard<std::recursive_mutex> lock(e.Sim().TradeLock);
+      points = e.Sim().EquityPoints.size();
+    }
+    result = quant::FormatString("trips=%u win=%u loss=%u net=%.6f fees=%.6f final=%.6f points=%zu", r.Trips,
+                                 r.WinTrips, r.LossTrips, r.NetProfit, r.FeeSum, r.FinalFunds, points);
   } else if (op == "ResetSimulatedAccount") {
     e.ResetSimulatedAccount();
   } else if (op == "SetRunPhase") {
@@ -592,7 +679,7 @@ bool ScriptedStrategyApi::RunOp(const std::string& line) {
   } else {
     result = "unknown";
   }
-  Trace(op + " -> " + result);
+  if (!quiet_.load()) Trace(op + " -> " + result);
   return true;
 }
 

@@ -34,9 +34,15 @@
 //   dump (control state, run phase, series counts, defaults, triggers)
 //   waitfile <path> (holds the calling thread until the file exists)
 //   fillqueue <bytes> (strategy-queue records of kind 13, exactly <bytes>)
+//   SetStopPoint|SetWinPoint <contract> <points> <price type> <add tick>
+//   SetFloatStopPoint <contract> <points> <price type> <add tick> <start>
+//   SetStopWinKtBlack <0|1> <kind>   FloatStopActive   report
+//   macross <fast> <slow> <qty> (buys on a cross above without a long
+//   position, sells short on a cross below without a short one)
 //   fail (OnEvent returns false)  raise <text> (RaiseError)  sleep <ms>
 // and the section's own rules: "once" (only its first call runs) and
-// "every <n>" (every n-th call runs). Every entry-point call and every
+// "every <n>" (every n-th call runs); "quiet" anywhere: no trace after the
+// load (benchmarks). Every entry-point call and every
 // operation's result is one line of <scenario>.trace.
 #pragma once
 #include <atomic>
@@ -79,15 +85,22 @@ class ScriptedStrategyApi : public IStrategyApi {
   // Runs a section; false when it said "fail" or raised.
   bool RunSection(const std::string& name);
   bool RunOp(const std::string& line);
+  // The moving-average cross of the closes seen so far (strategy thread).
+  std::string MaCross(int fast, int slow, std::uint32_t qty);
 
   CStrategy* engine_;
   std::string path_;
   std::string tracePath_;
   std::atomic<bool> loaded_{false};
+  std::atomic<bool> quiet_{false};
   std::mutex mutex_;  // guards sections_ (their counters) and raised_
   std::map<std::string, Section> sections_;
   std::string raised_;
   std::mutex traceMutex_;
+  // The default series' closes the events brought (oldest first) and the
+  // relation of the averages where they last differed (1 above, -1 below).
+  std::vector<double> closes_;
+  int crossRelation_ = 0;
 };
 
 // The test host's strategy log: lines appended to <scenario>.strategylog.
