@@ -41,7 +41,7 @@ struct StopCase {
   std::vector<Hlc> Bars;  // after the first bar (100), where the buy is
   std::vector<Close> Closes;
   std::vector<Label> Labels;
-  std::string Notice;  // a log line that holds it, when not empty
+  std::string Notice = {};  // a log line that holds it, when not empty
 };
 
 StrategyConfig StopConfig(char kind, std::int32_t period) {
