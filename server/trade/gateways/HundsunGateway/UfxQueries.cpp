@@ -21,24 +21,6 @@ using namespace rows;
 
 namespace {
 
-// Paging texts by query.
-enum Paging {
-  kPContracts = 0,
-  kPSpreads = 1,
-  kPSettlePrices = 2,
-  kP338331 = 3,
-  kPTransfers = 4,
-  kPFees = 5,
-  kPMargins = 6,
-  kPPositions = 7,
-  kPOrders = 8,
-  kPFills = 9,
-  kPExercises = 10,
-  kPQuotes = 11,
-  kPOffsets = 12,
-  kPCombPositions = 13,
-  kPCombOrders = 14,
-};
 
 // Runs f on every row of every dataset; gives the last dataset's row count
 // and the last row's "position_str" (empty when no row had one).
@@ -58,8 +40,6 @@ int ForRows(CWrapperUnPackerInterface* u, std::string* position, F f) {
   return last;
 }
 
-char SideOf(char bs) { return bs == '1' ? 'B' : bs == '2' ? 'S' : 'N'; }
-char HedgeOf(char h) { return h == '0' ? 'T' : h == '1' ? 'B' : h == '2' ? 'S' : 'N'; }
 
 std::string LocalTime(const char* format, int64_t offset = 0) {
   std::time_t now = std::time(nullptr) + static_cast<std::time_t>(offset);
@@ -70,10 +50,6 @@ std::string LocalTime(const char* format, int64_t offset = 0) {
   return out;
 }
 
-template <size_t N>
-std::string FieldText(const char (&f)[N]) {
-  return std::string(gateway::field_text(f));
-}
 
 // The adapter's display code of a key, the settle-price table's key.
 std::string DisplayCode(const korvane::TContractKey& k) {
@@ -125,6 +101,24 @@ Fields UfxTrade::Build(std::initializer_list<FieldSpec> specs) {
     else if (n == "login_check_type") def('C', 6, "0");
     else if (n == "money_type") def('S', 3, "0");
     else if (n == "total_type" || n == "language_type") def('S', 8, "");
+    else if (n == "futures_account") def('S', 12, "");
+    else if (n == "entrust_prop") def('S', 3, "");
+    else if (n == "second_code") def('S', 30, "");
+    else if (n == "arbit_code") def('S', 128, "");
+    else if (n == "forquote_confirm_id") def('S', 20, "");
+    else if (n == "entrust_reference" || n == "exercise_reference" || n == "forquote_reference" ||
+             n == "quote_reference")
+      def('S', 32, "");
+    else if (n == "futu_entrust_price" || n == "spring_price" || n == "buy_quote_price" || n == "sell_quote_price")
+      def('F', 12, "0");
+    else if (n == "entrust_amount" || n == "apply_amount" || n == "buy_quote_amount" || n == "sell_quote_amount")
+      def('I', 10, "0");
+    else if (n == "exercise_no" || n == "quote_no") def('I', 8, "0");
+    else if (n == "entrust_bs" || n == "hedge_type" || n == "futures_direction" || n == "weave_type" ||
+             n == "time_condition" || n == "volume_condition" || n == "second_hedge_type" || n == "combdirection" ||
+             n == "apply_flag" || n == "auto_drop_flag" || n == "offset_type" || n == "buy_futures_direction" ||
+             n == "buy_hedge_type" || n == "sell_futures_direction" || n == "sell_hedge_type")
+      def('C', 1, std::string(1, '\0'));
     out.push_back(std::move(f));
   }
   token.assign(token.size(), '\0');
@@ -154,6 +148,7 @@ bool UfxTrade::MayPost() const {
 }
 
 void UfxTrade::ResetTradeCaches() {
+  ResetOrderCaches();
   {
     std::lock_guard<std::mutex> g(pagingLock_);
     for (int i = kPPositions; i <= kPCombPositions; ++i) paging_[i].clear();
@@ -418,7 +413,7 @@ bool UfxTrade::DispatchQuery(int function, int handle, CWrapperUnPackerInterface
     case 338400: OnRemarkRsp(u, handle, error, text); return true;
     case 330855: OnCfmmcTokenRsp(u, error, text); return true;
     case 339851: OnBillRsp(u, handle, error, text); return true;
-    default: return false;
+    default: return DispatchOrder(function, handle, u, error, text);
   }
 }
 
@@ -1045,7 +1040,10 @@ void UfxTrade::OnPush(CWrapperBizMessageInterface* m) {
   switch (m->GetIssueType()) {
     case 33113: OnNoticePush(u, m->GetErrorNo(), answer_error_text(m->GetErrorInfo() ? m->GetErrorInfo() : "")); break;
     case 33105: OnExchangeStatePush(u); break;
-    default: break;  // orders, fills and quotes
+    default:
+      DispatchOrderPush(m->GetIssueType(), u, m->GetErrorNo(),
+                        answer_error_text(m->GetErrorInfo() ? m->GetErrorInfo() : ""));
+      break;
   }
   u->Release();
 }

@@ -420,7 +420,7 @@ TEST_F(HundsunSession, ARefusedLoginAndDisconnects) {
   EXPECT_TRUE(spi.Since(silent, "disconnect").empty());
   // Slots this build does not implement answer -1.
   EXPECT_EQ(adapter->Reserved4(), -1);
-  EXPECT_EQ(adapter->InsertOrder(nullptr, 1), -1);
+  EXPECT_EQ(adapter->SuspendOrder(1), -1);
   plugin_->release(nullptr);
 }
 
