@@ -16,6 +16,7 @@
 // number and text in the message and as "error_no"/"error_info", a good one
 // "error_no" 0.
 #pragma once
+#include <map>
 #include <memory>
 #include <mutex>
 #include <set>
@@ -46,6 +47,9 @@ class T2Session : public PriceListener {
   T2Session& operator=(const T2Session&) = delete;
   void Handle(const sim::Frame& frame);
   void OnPrices(const PriceUpdate* updates, size_t count) override;
+  // The FrontID of the UFX front's sessions (the other fronts see their
+  // orders as foreign by it and the session number).
+  static constexpr int kFrontId = 4;
   // The answer to a control line, or empty when the line is not ours.
   static std::string Control(const std::string& line);
 
@@ -69,6 +73,12 @@ class T2Session : public PriceListener {
   // The counter's query functions (T2Queries.cpp); false for another function.
   bool Query(int32_t handle, int function, const ufx::Dataset& fields);
   bool SettlementConfirmed();
+  // The order functions (T2Orders.cpp): 338204 orders, 338217 cancels and
+  // the day's orders 338301 and trades 338302; false for another function.
+  bool OrderFunction(int32_t handle, int function, const ufx::Dataset& fields);
+  // The order and trade returns of the account as 33101 pushes (the values
+  // by their positions); empty for another record.
+  std::string OrderPushText(sim::Msg msg, const void* record, uint32_t size, char* ly);
   // Hands one CTP request to the exchange and takes back what it answers.
   template <class T>
   std::vector<Captured> Ask(sim::Msg msg, T& record) {
@@ -90,6 +100,11 @@ class T2Session : public PriceListener {
   std::string tradingDay_;     // the exchange's, at the login
   std::set<std::string> subscribed_;
   std::set<int> tradeIssues_;
+  // Guarded by mutex_: each order's last UFX status and traded volume (by
+  // its sequence), and the sequence of the order this session is placing.
+  std::map<int, std::pair<char, int>> orderStates_;
+  std::string placingRef_;
+  int placedSeq_ = 0;
   int listener_ = -1;
 };
 
