@@ -551,6 +551,7 @@ void UfxTrade::OnOrderQryRsp(CWrapperUnPackerInterface* u, int error, const std:
   const std::string sign = FieldText(l.Sign);
   std::string position;
   const int rows = ForOrderRows(u, &position, [&] {
+    if (u->GetInt("entrust_no") == 0) return;  // the empty row of an empty answer
     TOrder r{};
     Copy(r.OrderNo, int_to_text(u->GetInt("entrust_no"), "%010d"));
     TOrder hub{};
@@ -639,6 +640,7 @@ void UfxTrade::OnMatchQryRsp(CWrapperUnPackerInterface* u, int, const std::strin
   const std::string sign = FieldText(Snapshot().Sign);
   std::string position;
   const int rows = ForOrderRows(u, &position, [&] {
+    if (Text(u, "business_id").empty()) return;
     TMatch f = FillRecord(sign, Text(u, "futu_exch_type"), Text(u, "futu_code"), Text(u, "business_id"),
                           Char(u, "entrust_bs"), Char(u, "futures_direction"), Char(u, "hedge_type"),
                           u->GetInt("entrust_no"), u->GetInt("init_date"), u->GetInt("business_time"),
@@ -905,6 +907,7 @@ void UfxTrade::OnExerciseQryRsp(CWrapperUnPackerInterface* u, int, const std::st
   const std::string sign = FieldText(l.Sign);
   std::string position;
   const int rows = ForOrderRows(u, &position, [&] {
+    if (u->GetInt("exercise_no") == 0) return;
     TOrder r{};
     TOrderInsert& in = r.Insert;
     Copy(r.OrderNo, int_to_text(u->GetInt("exercise_no"), "E%010d"));
@@ -945,6 +948,7 @@ void UfxTrade::OnOffsetQryRsp(CWrapperUnPackerInterface* u, int error, const std
   const std::string sign = FieldText(Snapshot().Sign);
   std::string position;
   const int rows = ForOrderRows(u, &position, [&] {
+    if (Text(u, "fund_account").empty()) return;
     const std::string type = Text(u, "offset_type");
     const char kind = type == "0" ? 'F' : type == "1" ? 'G' : type == "2" ? 'H' : 'U';
     const std::string exchange = exchange_of_ufx(Text(u, "futu_exch_type"));
@@ -994,6 +998,7 @@ void UfxTrade::OnCombOrderQryRsp(CWrapperUnPackerInterface* u, int, const std::s
   const std::string sign = FieldText(l.Sign);
   std::string position;
   const int rows = ForOrderRows(u, &position, [&] {
+    if (u->GetInt("entrust_no") == 0) return;
     TOrder r{};
     TOrderInsert& in = r.Insert;
     Copy(r.OrderNo, int_to_text(u->GetInt("entrust_no"), "C%010d"));
@@ -1206,6 +1211,7 @@ void UfxTrade::OnQuoteQryRsp(CWrapperUnPackerInterface* u) {
   std::string position;
   bool any = false;
   const int rows = ForOrderRows(u, &position, [&] {
+    if (u->GetInt("quote_no") == 0) return;
     any = true;
     const std::string number = int_to_text(u->GetInt("quote_no"), "Q%010d");
     TOrder r{};

@@ -607,15 +607,20 @@ TEST_F(HundsunGmSites, TheBestScoreIsChosenAndTheKeyActionReconnects) {
 // position details and the exercise query, where it waits for the order
 // side; the records it reports on the way come from simfront's account,
 // listing and rates.
-TEST_F(HundsunSession, TheLoginChainReportsTheAccountAndWaitsAtTheExerciseQuery) {
+TEST_F(HundsunSession, TheLoginChainReportsTheAccountAndReachesReady) {
   UfxHubData& hub = TheLoader().hub.data;
   RecordingSpi spi(&hub);
   ctptest::Adapter adapter(*plugin_, spi);
   TLogin l = Login("10001");
   ASSERT_EQ(adapter->Open(&l), 0);
-  ASSERT_TRUE(ctptest::WaitForStatus(spi, 19)) << ::testing::PrintToString(spi.Steps());
-  EXPECT_EQ(spi.Steps(), (std::vector<int>{11, 7, 14, 15, 27, 28, 21, 19}));
-  EXPECT_EQ(hub.login.Status, 19);
+  ASSERT_TRUE(ctptest::WaitForStatus(spi, 26)) << ::testing::PrintToString(spi.Steps());
+  // 19 twice: at the exercise query and again at the order query.
+  EXPECT_EQ(spi.Steps(), (std::vector<int>{11, 7, 14, 15, 27, 28, 21, 19, 19, 20, 23, 26}));
+  EXPECT_EQ(hub.login.Status, 26);
+  // The day's exercises, offset settings, quotes, combination orders,
+  // orders and fills were asked for on the way.
+  for (const char* fn : {"338328", "338339", "338310", "338324", "338301", "338302"})
+    EXPECT_EQ(front_->Control(std::string("request-count 10001 ufx:") + fn), "OK 1") << fn;
 
   // The requests' stations and the contract passes.
   EXPECT_EQ(FieldValue(front_->Control("ufx-fields 10001 331851"), "op_station"), "1");
@@ -725,10 +730,10 @@ TEST_F(HundsunSession, ReadyContractsSkipTheContractQueries) {
   ctptest::Adapter adapter(*plugin_, spi);
   TLogin l = Login("10001");
   ASSERT_EQ(adapter->Open(&l), 0);
-  const bool reached = ctptest::WaitForStatus(spi, 19);
+  const bool reached = ctptest::WaitForStatus(spi, 26);
   hub.skipContracts.store(false);
   ASSERT_TRUE(reached) << ::testing::PrintToString(spi.Steps());
-  EXPECT_EQ(spi.Steps(), (std::vector<int>{11, 7, 27, 28, 21, 19}));
+  EXPECT_EQ(spi.Steps(), (std::vector<int>{11, 7, 27, 28, 21, 19, 19, 20, 23, 26}));
   EXPECT_EQ(front_->Control("request-count 10001 ufx:330851"), "OK 0");
   EXPECT_EQ(front_->Control("request-count 10001 ufx:330853"), "OK 0");
 }
@@ -800,9 +805,9 @@ TEST_F(HundsunSession, NoticesStatesBillsAndTheSameSessionsSecondLogin) {
   const int commodities = spi.Count("commodity");
   mark = spi.Mark();
   ASSERT_EQ(adapter->Open(&l), 0);
-  // Confirmed by now: 7, 14, 15, 27, 28, 21, 19.
-  ASSERT_TRUE(spi.WaitSince(mark, "progress", 7)) << ::testing::PrintToString(spi.Steps());
-  EXPECT_EQ(spi.Since(mark, "progress").back().code, 19);
+  // Confirmed by now: 7, 14, 15, 27, 28, 21, 19, 19, 20, 23, 26.
+  ASSERT_TRUE(spi.WaitSince(mark, "progress", 11)) << ::testing::PrintToString(spi.Steps());
+  EXPECT_EQ(spi.Since(mark, "progress").back().code, 26);
   EXPECT_EQ(front_->Control("request-count 10002 ufx:330851"), "OK 3");
   const std::string again = front_->Control("ufx-fields 10002 330851");
   EXPECT_EQ(FieldValue(again, "futu_product_type"), "2");
