@@ -8,6 +8,7 @@
 // link thread. The request table sits under requestLock_; the caches and the
 // leg table are the link thread's. Hub records are copied under the hub's
 // data lock and the copies reported after it is let go.
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -769,7 +770,10 @@ void UfxTrade::ApplyFillToOrder(TMatch& f, char status, std::int32_t qty) {
     order.MatchQty2 += f.MatchQty;
   } else {
     order.WorkingQty = gateway::working_qty(order, gateway::kUfxWorkingStates);
-    order.MatchPrice = average(order.MatchPrice, order.MatchQty);
+    // The average weighs what was filled before this fill: the order's push
+    // may already count it (the push's matched quantity n includes it).
+    const std::int32_t before = qty != 0 ? std::max(0, qty - f.MatchQty) : order.MatchQty;
+    order.MatchPrice = average(order.MatchPrice, std::min(before, order.MatchQty));
   }
   const char type = in.Contract.CommodityType;
   if (type != 0 && std::strchr("mcuelrdg", type) != nullptr) {

@@ -75,6 +75,32 @@ class UfxHubData : public ctptest::HubOrderData {
     return it != commodities.end() ? &it->second : nullptr;
   }
   bool ContractsReady() override { return skipContracts.load(); }
+  void TakeMatch(const korvane::TMatch& match) {
+    {
+      std::lock_guard<std::recursive_mutex> guard(lock);
+      matches[match.MatchNo] = match;
+    }
+    changed.notify_all();
+  }
+  // Waits (20 s at most) until a fill satisfies the check.
+  template <class Check>
+  bool WaitMatch(Check check, korvane::TMatch* out = nullptr) {
+    std::unique_lock<std::recursive_mutex> guard(lock);
+    return changed.wait_for(guard, std::chrono::seconds(20), [&] {
+      for (const auto& [no, m] : matches)
+        if (check(m)) {
+          if (out != nullptr) *out = m;
+          return true;
+        }
+      return false;
+    });
+  }
+  // Each case starts with a hub of no orders and fills.
+  void ClearOrders() {
+    std::lock_guard<std::recursive_mutex> guard(lock);
+    orders.clear();
+    matches.clear();
+  }
   void AddCommodity(const korvane::TTradeCommodity& c) {
     const std::string text = c.CommodityKey;  // EXCHANGE|type|COMMODITY
     const size_t first = text.find('|'), last = text.rfind('|');
@@ -94,6 +120,16 @@ class RecordingSpi : public korvane::stubs::IRawTradeSpiStub, public ctptest::Ev
   void OnCommodity(IRawTradeApi*, const korvane::TTradeCommodity* c, int, char last) override {
     if (c != nullptr && hub_ != nullptr) hub_->AddCommodity(*c);
     add({"commodity", last, 0, c != nullptr ? std::string(c->CommodityKey) : std::string()});
+  }
+  void OnOrder(IRawTradeApi*, const korvane::TOrder* o, int error, char) override {
+    if (hub_ != nullptr && hub_->depth.load() != 0) add({"reported under the data lock"});
+    add({"order", o->OrderId, error, std::string(o->OrderNo) + "|" + o->OrderState + "|" + o->ErrorText});
+    if (hub_ != nullptr) hub_->TakeOrder(*o);
+  }
+  void OnMatch(IRawTradeApi*, const korvane::TMatch* m, int, char) override {
+    if (hub_ != nullptr && hub_->depth.load() != 0) add({"reported under the data lock"});
+    add({"match", m->MatchQty, m->Direct, std::string(m->MatchNo) + "|" + m->OrderNo});
+    if (hub_ != nullptr) hub_->TakeMatch(*m);
   }
   void OnContract(IRawTradeApi*, const korvane::TTradeContract* c, int, char last) override {
     add({"contract", last, 0,
@@ -256,6 +292,7 @@ class HundsunSession : public ::testing::Test {
     ASSERT_TRUE(front_) << error;
     plugin_ = &ThePlugin(TheLoader());
     ASSERT_NE(plugin_->create, nullptr) << "HundsunGateway did not load";
+    TheLoader().hub.data.ClearOrders();
   }
   void TearDown() override {
     ::unsetenv("SIM_T2_CREATE_FAULTS");
@@ -813,4 +850,107 @@ TEST_F(HundsunSession, NoticesStatesBillsAndTheSameSessionsSecondLogin) {
   EXPECT_EQ(FieldValue(again, "futu_product_type"), "2");
   EXPECT_NE(FieldValue(again, "position_str"), "");
   EXPECT_EQ(spi.Count("commodity"), commodities + 1);  // only the null end: each commodity went once
+}
+
+namespace {
+
+// An order of the first listed copper month (its code as the contracts gave
+// it, "cu2307" -> 2307).
+korvane::TOrderInsert CuOrder(const std::string& code, char type, char direct, double price, int qty) {
+  korvane::TOrderInsert o{};
+  gateway::copy_field(o.Sign, "ufx");
+  gateway::copy_field(o.Contract.ExchangeNo, "SHFE");
+  o.Contract.CommodityType = 'F';
+  gateway::copy_field(o.Contract.CommodityNo, "CU");
+  gateway::copy_field(o.Contract.ContractNo1, code.substr(2));
+  o.Contract.CallOrPutFlag1 = o.Contract.CallOrPutFlag2 = 'N';
+  gateway::copy_field(o.UserNo, "10001");
+  o.OrderType = type;
+  o.ValidType = type == '1' ? '3' : '0';
+  o.Direct = direct;
+  o.Offset = 'O';
+  o.Hedge = 'T';
+  o.OrderPrice = price;
+  o.OrderQty = qty;
+  o.StrategyType = 'N';
+  return o;
+}
+
+}  // namespace
+
+// Orders through the counter: refused before ready, a market buy that
+// fills (the order found by its own reference, the fill after it), a
+// resting buy that is cancelled, a strategy order refused, a modify that
+// sends nothing, and the request fields the counter was given.
+TEST_F(HundsunSession, OrdersFillsCancelsAndRefusals) {
+  UfxHubData& hub = TheLoader().hub.data;
+  RecordingSpi spi(&hub);
+  ctptest::Adapter adapter(*plugin_, spi);
+  TLogin l = Login("10001");
+
+  hub.NewOrder(40, CuOrder("cu2307", '2', 'B', 68000, 1));
+  EXPECT_EQ(adapter->InsertOrder(&hub.orders[40], 40), 0);
+  korvane::TOrder seen{};
+  ASSERT_TRUE(hub.WaitOrder(40, [](const korvane::TOrder& o) { return o.OrderState == 'B'; }, &seen));
+  EXPECT_EQ(seen.ErrorCode, -2);
+
+  ASSERT_EQ(adapter->Open(&l), 0);
+  ASSERT_TRUE(ctptest::WaitForStatus(spi, 26)) << ::testing::PrintToString(spi.Steps());
+  std::string code;
+  for (const auto& e : spi.All("contract")) {
+    const size_t eq = e.text.find("=cu");
+    if (code.empty() && eq != std::string::npos) code = e.text.substr(eq + 1, e.text.find('@') - eq - 1);
+  }
+  ASSERT_FALSE(code.empty());
+  const std::string last = front_->Control("last " + code);
+  ASSERT_EQ(last.rfind("OK ", 0), 0u) << last;
+  const double price = std::atof(last.c_str() + 3);
+
+  // A market buy fills at once.
+  hub.NewOrder(41, CuOrder(code, '1', 'B', 0, 1));
+  ASSERT_EQ(adapter->InsertOrder(&hub.orders[41], 41), 0);
+  ASSERT_TRUE(hub.WaitOrder(41, [](const korvane::TOrder& o) {
+    return o.OrderState == '6' && o.MatchQty == 1 && o.MatchPrice > 0;
+  }, &seen))
+      << ::testing::PrintToString(spi.Steps());
+  EXPECT_EQ(std::strlen(seen.OrderNo), 10u);
+  EXPECT_GT(seen.MatchPrice, 0);
+  korvane::TMatch fill{};
+  ASSERT_TRUE(hub.WaitMatch([](const korvane::TMatch& m) { return m.MatchQty == 1; }, &fill));
+  EXPECT_STREQ(fill.OrderNo, seen.OrderNo);
+  EXPECT_EQ(fill.MatchPrice, seen.MatchPrice);  // one fill: its price is the average
+  EXPECT_EQ(fill.Direct, 'B');
+  EXPECT_EQ(fill.Offset, 'O');
+  EXPECT_STREQ(fill.Contract.ExchangeNo, "SHFE");
+  EXPECT_EQ(std::string(fill.MatchNo).back(), 'S');
+  const std::string fields = front_->Control("ufx-fields 10001 338204");
+  EXPECT_EQ(FieldValue(fields, "entrust_reference"), "0000000041");
+  EXPECT_EQ(FieldValue(fields, "futu_code"), code);
+  EXPECT_EQ(FieldValue(fields, "futu_exch_type"), "F3");
+  EXPECT_EQ(FieldValue(fields, "entrust_prop"), "F1");
+  EXPECT_EQ(FieldValue(fields, "time_condition"), "1");
+  EXPECT_EQ(FieldValue(fields, "volume_condition"), "3");
+
+  // A resting buy below the market, then cancelled.
+  hub.NewOrder(42, CuOrder(code, '2', 'B', price - 500, 1));
+  ASSERT_EQ(adapter->InsertOrder(&hub.orders[42], 42), 0);
+  ASSERT_TRUE(hub.WaitOrder(42, [](const korvane::TOrder& o) { return o.OrderState == '4'; }, &seen));
+  EXPECT_EQ(FieldValue(front_->Control("ufx-fields 10001 338204"), "time_condition"), "3");
+  ASSERT_EQ(adapter->CancelOrder(42), 0);
+  ASSERT_TRUE(hub.WaitOrder(42, [](const korvane::TOrder& o) { return o.OrderState == '9'; }, &seen));
+  EXPECT_EQ(FieldValue(front_->Control("ufx-fields 10001 338217"), "entrust_no"),
+            std::to_string(std::atoi(seen.OrderNo)));
+
+  // A strategy order on a ready adapter is refused with -1; a modify is
+  // accepted and sends nothing.
+  hub.NewOrder(43, CuOrder(code, '2', 'B', price, 1));
+  hub.orders[43].Insert.StrategyType = 'A';
+  ASSERT_EQ(adapter->InsertOrder(&hub.orders[43], 43), 0);
+  ASSERT_TRUE(hub.WaitOrder(43, [](const korvane::TOrder& o) { return o.OrderState == 'B'; }, &seen));
+  EXPECT_EQ(seen.ErrorCode, -1);
+  korvane::TOrderModify modify{};
+  modify.OrderId = 42;
+  EXPECT_EQ(adapter->ModifyOrder(&modify), 0);
+  EXPECT_EQ(front_->Control("request-count 10001 ufx:338204"), "OK 2");
+  EXPECT_EQ(spi.Count("reported under the data lock"), 0);
 }
