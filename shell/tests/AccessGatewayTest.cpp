@@ -154,7 +154,7 @@ TEST_F(AccessGatewayTest, ListsCarryTheShippedSimulatorEntries) {
   const Frame sites = Read(kRequestChannel);
   ASSERT_EQ(sites.header.ProtocolId, 0x2052);
   ASSERT_EQ(sites.header.RecordSize, sizeof(korvane::TSiteInfo));
-  ASSERT_EQ(sites.header.RecordCount, 2);
+  ASSERT_EQ(sites.header.RecordCount, 3);
   korvane::TSiteInfo site;
   std::memcpy(&site, sites.body(), sizeof(site));
   EXPECT_STREQ(site.CompanyNo, "SIM");
@@ -173,6 +173,19 @@ TEST_F(AccessGatewayTest, ListsCarryTheShippedSimulatorEntries) {
   EXPECT_STREQ(options.BrokerNo, "2001");
   EXPECT_EQ(options.UserType, 'p');
   EXPECT_STREQ(options.AuthCode, "");
+  // The futures account's UFX site: HundsunGateway on simfront's UFX front.
+  korvane::TSiteInfo ufx;
+  std::memcpy(&ufx, sites.body() + 2 * sizeof(site), sizeof(ufx));
+  EXPECT_EQ(sites.Text(2 * static_cast<uint32_t>(sizeof(site)) + 62), "SimFrontUfx");
+  EXPECT_STREQ(ufx.TradeApi, "HundsunGateway");
+  EXPECT_EQ(uint16_t{ufx.Port}, 41213);
+  EXPECT_STREQ(ufx.BrokerNo, "9999");
+  EXPECT_EQ(ufx.ServerType, 't');
+  EXPECT_EQ(ufx.UserType, 'c');
+  EXPECT_STREQ(ufx.AuthCode, "0000000000000000");
+  EXPECT_EQ(sites.Text(2 * static_cast<uint32_t>(sizeof(site)) + 83), "SimFront UFX");
+  EXPECT_STREQ(ufx.CloudSiteNo, "SimCloud");
+  EXPECT_EQ(uint16_t{ufx.CloudPort}, 41211);
   // The login's site list: names, one group "01" holding SimFront first.
   EXPECT_EQ(sites.Text(11), "Simulated exchange");
   EXPECT_EQ(sites.Text(83), "SimFront");
