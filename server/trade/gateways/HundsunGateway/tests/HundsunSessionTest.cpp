@@ -954,3 +954,127 @@ TEST_F(HundsunSession, OrdersFillsCancelsAndRefusals) {
   EXPECT_EQ(front_->Control("request-count 10001 ufx:338204"), "OK 2");
   EXPECT_EQ(spi.Count("reported under the data lock"), 0);
 }
+
+namespace {
+
+korvane::TOrderInsert KeyedOrder(const char* exchange, char type, const char* commodity, const char* month,
+                                 const char* month2 = "", char call = 'N', const char* strike = "") {
+  korvane::TOrderInsert o{};
+  gateway::copy_field(o.Sign, "ufx");
+  gateway::copy_field(o.Contract.ExchangeNo, exchange);
+  o.Contract.CommodityType = type;
+  gateway::copy_field(o.Contract.CommodityNo, commodity);
+  gateway::copy_field(o.Contract.ContractNo1, month);
+  gateway::copy_field(o.Contract.ContractNo2, month2);
+  o.Contract.CallOrPutFlag1 = call;
+  gateway::copy_field(o.Contract.StrikePrice1, strike);
+  o.Contract.CallOrPutFlag2 = 'N';
+  gateway::copy_field(o.UserNo, "10001");
+  o.OrderType = '2';
+  o.ValidType = '0';
+  o.Direct = 'B';
+  o.Offset = 'O';
+  o.Hedge = 'T';
+  o.OrderPrice = 100;
+  o.OrderQty = 2;
+  o.StrategyType = 'N';
+  return o;
+}
+
+}  // namespace
+
+// What each order request packs, read back from the counter: one case a
+// request (an insert of the order, or a cancel of the hub's order as it
+// stands), the function it went out as and the fields to compare.
+TEST_F(HundsunSession, OrderRequestFields) {
+  UfxHubData& hub = TheLoader().hub.data;
+  RecordingSpi spi(&hub);
+  ctptest::Adapter adapter(*plugin_, spi);
+  TLogin l = Login("10001");
+  ASSERT_EQ(adapter->Open(&l), 0);
+  ASSERT_TRUE(ctptest::WaitForStatus(spi, 26)) << ::testing::PrintToString(spi.Steps());
+
+  using Fields = std::vector<std::pair<std::string, std::string>>;
+  struct Case {
+    const char* what;
+    korvane::TOrderInsert order;
+    const char* orderNo;  // set: the case cancels the order standing with this number
+    const char* function;
+    Fields fields;
+  };
+  std::vector<Case> cases;
+  auto add = [&](const char* what, korvane::TOrderInsert o, const char* no, const char* fn, Fields f) {
+    cases.push_back({what, o, no, fn, std::move(f)});
+  };
+  korvane::TOrderInsert o = KeyedOrder("SHFE", 'F', "CU", "2409");
+  o.ValidType = '4';
+  add("SHFE FOK", o, nullptr, "338204", {{"time_condition", "1"}, {"volume_condition", "1"}, {"futu_code", "cu2409"}});
+  o.ValidType = '0';
+  add("SHFE day", o, nullptr, "338204", {{"time_condition", "3"}, {"volume_condition", "3"}, {"entrust_prop", "F0"}});
+  o = KeyedOrder("ZCE", 'F', "SR", "409");
+  o.OrderType = '1';
+  add("ZCE market", o, nullptr, "338204", {{"time_condition", "1"}, {"entrust_prop", "F1"}, {"futu_code", "SR409"}});
+  o = KeyedOrder("ZCE", 'c', "SR&CF", "409", "409");
+  o.OrderType = 'C';
+  add("ZCE combination", o, nullptr, "338204",
+      {{"futures_direction", "1"}, {"futu_code", "SR409"}, {"second_code", "CF409"}, {"arbit_code", "SR409&CF409"},
+       {"weave_type", "8"}, {"entrust_prop", "FA"}});
+  o = KeyedOrder("DCE", 'c', "A&M", "2409", "2409");
+  o.OrderType = 'C';
+  add("DCE combination", o, nullptr, "338224", {{"combdirection", "0"}, {"arbit_code", "a2409&m2409"}});
+  o = KeyedOrder("DCE", 'm', "M", "2409", "2501");
+  add("DCE spread", o, nullptr, "338204", {{"futu_code", "m2409"}, {"second_code", "m2501"}, {"weave_type", "1"}});
+  o = KeyedOrder("DCE", 'O', "M", "2409", "", 'C', "3000");
+  o.OrderType = '6';
+  add("DCE abandonment", o, nullptr, "338205", {{"apply_flag", "1"}, {"apply_amount", "0"}, {"futu_code", "m2409-C-3000"}});
+  o = KeyedOrder("SHFE", 'O', "CU", "2409", "", 'C', "70000");
+  o.OrderType = '6';
+  add("SHFE abandonment", o, nullptr, "338205", {{"apply_flag", "0"}, {"apply_amount", "2"}});
+  o.OrderType = '5';
+  add("exercise cancel", o, "E0000000123", "338206", {{"exercise_no", "123"}});
+  o = KeyedOrder("DCE", 'c', "A&M", "2409", "2409");
+  o.OrderType = 'C';
+  add("combination cancel", o, "C0000000042", "338217", {{"entrust_no", "42"}});
+  o = KeyedOrder("DCE", 'O', "DCE", "DCE_ALL");
+  o.OrderType = 'F';
+  add("offset cancel", o, "1_F_DCE_ALL", "338226", {{"futu_code", "!"}, {"offset_type", "0"}});
+  o = KeyedOrder("DCE", 'O', "M", "2409", "", 'C', "3000");
+  o.OrderType = '8';
+  o.Offset = 'T';
+  o.Hedge = 'B';
+  o.Offset2 = 'N';
+  add("quote", o, nullptr, "338219",
+      {{"buy_futures_direction", "4"}, {"buy_hedge_type", "1"}, {"sell_futures_direction", ""},
+       {"quote_reference", "0000000070"}});
+  add("quote cancel", o, "Q0000000007", "338220", {{"quote_no", "7"}});
+
+  std::uint32_t id = 60;
+  for (const Case& c : cases) {
+    const std::string before = front_->Control(std::string("request-count 10001 ufx:") + c.function);
+    const std::uint32_t orderId = std::strcmp(c.what, "quote") == 0 ? 70 : id++;
+    hub.NewOrder(orderId, c.order);
+    if (c.orderNo != nullptr) {
+      {
+        std::lock_guard<std::recursive_mutex> g(hub.lock);
+        gateway::copy_field(hub.orders[orderId].OrderNo, c.orderNo);
+        hub.orders[orderId].OrderState = '4';
+      }
+      ASSERT_EQ(adapter->CancelOrder(orderId), 0) << c.what;
+    } else {
+      ASSERT_EQ(adapter->InsertOrder(&hub.orders[orderId], orderId), 0) << c.what;
+    }
+    // Sent asynchronously: wait until the front has it.
+    for (int i = 0; i < 500 && front_->Control(std::string("request-count 10001 ufx:") + c.function) == before; ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    const std::string got = front_->Control(std::string("ufx-fields 10001 ") + c.function);
+    ASSERT_NE(front_->Control(std::string("request-count 10001 ufx:") + c.function), before) << c.what;
+    for (const auto& [name, value] : c.fields) {
+      if (value.find(' ') == std::string::npos)
+        EXPECT_EQ(FieldValue(got, name), value) << c.what << " " << name << ": " << got;
+      else
+        EXPECT_NE(got.find(" " + name + "=" + value), std::string::npos) << c.what << " " << name << ": " << got;
+    }
+  }
+  // A DCE spread's whole text is its "arbit_code".
+  EXPECT_NE(front_->Control("ufx-fields 10001 338204").find("arbit_code=SP m2409&m2501"), std::string::npos);
+}
