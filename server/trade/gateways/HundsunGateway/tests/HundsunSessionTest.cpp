@@ -29,6 +29,7 @@
 #include "GatewayText.h"
 #include "RawTradeSpiStubs.h"
 #include "SimFrontProcess.h"
+#include "TraderClient.h"
 #include "korvane/LogApi.h"
 #include "korvane/VornApi.h"
 
@@ -896,6 +897,11 @@ TEST_F(HundsunSession, OrdersFillsCancelsAndRefusals) {
 
   ASSERT_EQ(adapter->Open(&l), 0);
   ASSERT_TRUE(ctptest::WaitForStatus(spi, 26)) << ::testing::PrintToString(spi.Steps());
+  // A CTP trader of the same account on the CTP front sees the UFX orders
+  // as foreign ones (FrontID 4, the UFX session's number).
+  simtest::TraderClient ctp("thosttraderapi_ctv6", CTP_TRADER_FACTORY_SYMBOL);
+  ASSERT_TRUE(ctp.Connect(front_->FrontAddress()));
+  ASSERT_EQ(ctp.Login("10001").errorId, 0);
   std::string code;
   for (const auto& e : spi.All("contract")) {
     const size_t eq = e.text.find("=cu");
@@ -923,6 +929,17 @@ TEST_F(HundsunSession, OrdersFillsCancelsAndRefusals) {
   EXPECT_EQ(fill.Offset, 'O');
   EXPECT_STREQ(fill.Contract.ExchangeNo, "SHFE");
   EXPECT_EQ(std::string(fill.MatchNo).back(), 'S');
+  simtest::Event ret, trade;
+  ASSERT_TRUE(ctp.spi.log.Next("OnRtnOrder", &ret, 15000, [](const simtest::Event& e) {
+    const auto r = e.As<CThostFtdcOrderField>();
+    return std::string(r.OrderRef) == "0000000041" && r.OrderStatus == '0';
+  }));
+  EXPECT_EQ(ret.As<CThostFtdcOrderField>().FrontID, 4);
+  EXPECT_EQ(std::to_string(ret.As<CThostFtdcOrderField>().BrokerOrderSeq), std::to_string(std::atoi(seen.OrderNo)));
+  ASSERT_TRUE(ctp.spi.log.Next("OnRtnTrade", &trade, 15000, [](const simtest::Event& e) {
+    return std::string(e.As<CThostFtdcTradeField>().OrderRef) == "0000000041";
+  }));
+  EXPECT_EQ(trade.As<CThostFtdcTradeField>().Price, fill.MatchPrice);
   const std::string fields = front_->Control("ufx-fields 10001 338204");
   EXPECT_EQ(FieldValue(fields, "entrust_reference"), "0000000041");
   EXPECT_EQ(FieldValue(fields, "futu_code"), code);
