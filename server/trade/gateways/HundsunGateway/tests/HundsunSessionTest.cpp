@@ -374,8 +374,12 @@ TEST_F(HundsunSession, AnUnconfirmedAccountWithoutAuthCodeConfirmsFirst) {
   EXPECT_EQ(fields.find("sim123456"), std::string::npos);
 
   // The subscriptions' fields by issue type (the pack travels as the key),
-  // once the chain's own subscriptions have gone.
-  ASSERT_TRUE(ctptest::WaitForStatus(spi, 19));
+  // once the chain's own subscriptions have gone (the last the exchange
+  // states', after the ready-time state and clock answers).
+  ASSERT_TRUE(ctptest::WaitForStatus(spi, 26));
+  for (int i = 0; i < 500 && FieldValue(front_->Control("ufx-fields 10001 620001"), "issue_type") != "33105"; ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  ASSERT_EQ(FieldValue(front_->Control("ufx-fields 10001 620001"), "issue_type"), "33105");
   auto* slots = reinterpret_cast<UfxSlots*>(adapter.get());
   struct Case {
     int issue;
@@ -786,12 +790,19 @@ TEST_F(HundsunSession, NoticesStatesBillsAndTheSameSessionsSecondLogin) {
   ctptest::Adapter adapter(*plugin_, spi);
   TLogin l = Login("10002");
   ASSERT_EQ(adapter->Open(&l), 0);
-  ASSERT_TRUE(ctptest::WaitForStatus(spi, 19)) << ::testing::PrintToString(spi.Steps());
+  ASSERT_TRUE(ctptest::WaitForStatus(spi, 26)) << ::testing::PrintToString(spi.Steps());
+  // At ready the adapter asks for the exchange states itself and then
+  // subscribes their pushes: wait until that is through.
+  ASSERT_TRUE(spi.WaitSince(0, "state", 6));
+  for (int i = 0; i < 500 && FieldValue(front_->Control("ufx-fields 10002 620001"), "issue_type") != "33105"; ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
 
   size_t mark = spi.Mark();
   ASSERT_EQ(front_->Control("notice margin call at 14:00"), "OK");
-  ASSERT_TRUE(spi.WaitSince(mark, "notice", 1));
-  EXPECT_EQ(spi.Since(mark, "notice")[0].text, "margin call at 14:00");
+  bool noticed = false;
+  for (int n = 1; !noticed && spi.WaitSince(mark, "notice", n); ++n)
+    noticed = spi.Since(mark, "notice").back().text == "margin call at 14:00";
+  EXPECT_TRUE(noticed);
 
   auto* slots = reinterpret_cast<UfxSlots*>(adapter.get());
   mark = spi.Mark();
