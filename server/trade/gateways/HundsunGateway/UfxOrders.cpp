@@ -601,12 +601,15 @@ void UfxTrade::OnOrderQryRsp(CWrapperUnPackerInterface* u, int error, const std:
 }
 
 void UfxTrade::ReportFill(TMatch& f) {
-  if (spi() == nullptr) return;
   unsigned char head[67];
   std::memcpy(head, &f, sizeof head);
-  spi()->OnMatch(this, &f, 0, 'Y');
+  if (spi() != nullptr) spi()->OnMatch(this, &f, 0, 'Y');
   std::memcpy(&f, head, sizeof head);
-  if (f.Offset == 'C' || f.Offset == 'T') spi()->OnMatch(this, &f, 0, 'Y');
+  const double settle = SettlePriceOf(f);
+  OpenPositionFromFill(f, settle);
+  ClosePositionsByFill(f, settle);
+  // A closing fill again, with its close profits.
+  if ((f.Offset == 'C' || f.Offset == 'T') && spi() != nullptr) spi()->OnMatch(this, &f, 0, 'Y');
 }
 
 namespace {

@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "GatewayOrders.h"
+#include "GatewayPositions.h"
 #include "GatewayThreads.h"
 #include "RawTradeApi.h"
 #include "t2/HsFutuSystemInfo.h"
@@ -306,6 +307,18 @@ class UfxTrade : public gateway::RawTradeApi,
   std::string OffsetOrderNo(char kind, const std::string& account, const std::string& code,
                             const std::string& exchange);
   void RequestCombRefresh(bool now);
+  // The position book's side of a fill (UfxQueries.cpp): an opening fill
+  // opens a position, a closing one consumes positions and writes its close
+  // profits into the fill; each change goes to the hub.
+  void OpenPositionFromFill(const korvane::TMatch& fill, double settlePrice);
+  void ClosePositionsByFill(korvane::TMatch& fill, double settlePrice);
+  // The settle price of a fill's contract (0 when none is known).
+  double SettlePriceOf(const korvane::TMatch& fill) const;
+  // A position's margin from the login's rates (0 with a log line when the
+  // commodity, the rate or a short option's underlying price is missing).
+  double CalcPositionMargin(const korvane::TPosition& position);
+  void SendPositionCalc(const korvane::TPosition& position);
+  gateway::PositionBook::Rules BookRules();
   // The cached order of that number (while the pushes wait), or null.
   void CacheOrder(const korvane::TOrder& order);
   void ResetOrderCaches();
@@ -322,6 +335,8 @@ class UfxTrade : public gateway::RawTradeApi,
   };
   std::map<std::string, korvane::TOrder> orderCache_;
   std::map<std::string, CachedFill> fillCache_;
+  // The account's positions (the link thread's).
+  gateway::PositionBook book_{BookRules()};
   gateway::SpreadLegBook<std::string> legFills_;
 
   std::string errorMapPath_;

@@ -923,6 +923,12 @@ TEST_F(HundsunSession, OrdersFillsCancelsAndRefusals) {
   ASSERT_EQ(last.rfind("OK ", 0), 0u) << last;
   const double price = std::atof(last.c_str() + 3);
 
+  auto longLots = [&] {
+    const std::string answer = front_->Control("position 10001 " + code);
+    return answer.rfind("OK long ", 0) == 0 ? std::atoi(answer.c_str() + 8) : -1;
+  };
+  const int lotsBefore = longLots();
+  const size_t beforeOrders = spi.Mark();
   // A market buy fills at once.
   hub.NewOrder(41, CuOrder(code, '1', 'B', 0, 1));
   ASSERT_EQ(adapter->InsertOrder(&hub.orders[41], 41), 0);
@@ -940,6 +946,11 @@ TEST_F(HundsunSession, OrdersFillsCancelsAndRefusals) {
   EXPECT_EQ(fill.Offset, 'O');
   EXPECT_STREQ(fill.Contract.ExchangeNo, "SHFE");
   EXPECT_EQ(std::string(fill.MatchNo).back(), 'S');
+  // The opening fill is a new long position of one lot, at the exchange too.
+  ASSERT_TRUE(spi.WaitSince(beforeOrders, "position", 1));
+  const auto opened = spi.Since(beforeOrders, "position");
+  EXPECT_NE(opened.back().text.find(" B 1 "), std::string::npos) << opened.back().text;
+  EXPECT_EQ(longLots(), lotsBefore + 1);
   simtest::Event ret, trade;
   ASSERT_TRUE(ctp.spi.log.Next("OnRtnOrder", &ret, 15000, [](const simtest::Event& e) {
     const auto r = e.As<CThostFtdcOrderField>();

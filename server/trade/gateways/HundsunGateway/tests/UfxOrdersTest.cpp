@@ -70,6 +70,20 @@ class Spi : public korvane::stubs::IRawTradeSpiStub {
     seen.push_back(s);
     hub_.TakeMatch(*m);
   }
+  void OnPosition(IRawTradeApi*, const korvane::TPosition* p, int, char) override {
+    Seen s{"position"};
+    s.code = p->PositionQty;
+    s.order.Insert.Direct = p->Direct;
+    gateway::copy_field(s.order.OrderNo, gateway::field_text(p->MatchNo));
+    seen.push_back(s);
+  }
+  void OnCloseDetail(IRawTradeApi*, const korvane::TCloseDetail* c, int, char) override {
+    Seen s{"close"};
+    s.code = c->Value169;
+    gateway::copy_field(s.order.OrderNo, gateway::field_text(c->Text88));
+    gateway::copy_field(s.order.LocalNo, gateway::field_text(c->Text67));
+    seen.push_back(s);
+  }
   void OnInitProgress(IRawTradeApi*, const korvane::TLogin*, int, int status) override {
     Seen s{"progress"};
     s.code = status;
@@ -442,6 +456,61 @@ TEST_F(UfxOrders, ExercisesOffsetsCombinationsAndQuotes) {
   EXPECT_EQ(spi_.All("order")[0].order.OrderState, '9');
   ASSERT_EQ(spi_.All("progress").size(), 1u);
   EXPECT_EQ(spi_.All("progress")[0].code, 19);
+}
+
+// The book's side of the fills: closes take the group's positions in key
+// order (fill-opened before queried ones), each close its own detail.
+TEST_F(UfxOrders, FillsOpenAndClosePositions) {
+  const std::vector<std::string> names{"futu_exch_type", "futu_code", "entrust_bs", "hedge_type", "open_date",
+                                       "business_id", "futu_open_price", "begin_amount", "square_price"};
+  Deliver(338326, names,
+          {{"F2", "m2409", "1", "0", "20240314", "p1", "3000", "3", "3010"},
+           {"F2", "m2409", "1", "0", "20240314", "p2", "3001", "4", "3010"},
+           {"F3", "cu2409", "1", "0", "20240314", "y1", "68000", "2", "68100"}});
+  GoLive();
+  auto fill = [&](const std::string& ex, const std::string& code, const std::string& id, const std::string& bs,
+                  const std::string& offset, int qty) {
+    Push(33101, Qh({{1, "1"}, {3, ex}, {4, id}, {5, code}, {6, bs}, {7, offset}, {8, "3005"},
+                    {9, std::to_string(qty)}, {10, "0"}, {11, "10001"}, {20, "8"}, {26, "20240315"}, {27, "100000"}},
+                   37),
+         "B");
+  };
+  // A close of 5 against 3 and 4: two closes (3, 2), 2 left; the fill is
+  // reported again with the close profits.
+  fill("F2", "m2409", "1234567", "2", "2", 5);
+  auto closes = spi_.All("close");
+  ASSERT_EQ(closes.size(), 2u);
+  EXPECT_EQ(closes[0].code, 3);
+  EXPECT_STREQ(closes[0].order.OrderNo, "p1BD");
+  EXPECT_EQ(closes[1].code, 2);
+  EXPECT_STREQ(closes[1].order.OrderNo, "p2BD");
+  // The close number: the exchange's two letters, then the tails (a
+  // 9-character number gives 5 characters ending 2 before its end).
+  EXPECT_EQ(std::string(closes[0].order.LocalNo), "DC    34567       p1");
+  auto positions = spi_.All("position");
+  ASSERT_GE(positions.size(), 2u);
+  EXPECT_EQ(positions[positions.size() - 1].code, 2);
+  EXPECT_EQ(spi_.All("match").size(), 2u);
+  // DCE: a fill-opened position closes before the queried one left.
+  spi_.seen.clear();
+  fill("F2", "m2409", "o1", "1", "1", 1);
+  fill("F2", "m2409", "c1", "2", "2", 1);
+  closes = spi_.All("close");
+  ASSERT_EQ(closes.size(), 1u);
+  EXPECT_STREQ(closes[0].order.OrderNo, "o1BD");
+  // SHFE: a close-today takes today's position and spares yesterday's.
+  spi_.seen.clear();
+  fill("F3", "cu2409", "t1", "1", "1", 1);
+  fill("F3", "cu2409", "t2", "2", "4", 1);
+  closes = spi_.All("close");
+  ASSERT_EQ(closes.size(), 1u);
+  EXPECT_STREQ(closes[0].order.OrderNo, "t1BS");
+  // A plain close on SHFE takes yesterday's.
+  spi_.seen.clear();
+  fill("F3", "cu2409", "t3", "2", "2", 1);
+  closes = spi_.All("close");
+  ASSERT_EQ(closes.size(), 1u);
+  EXPECT_STREQ(closes[0].order.OrderNo, "y1BS");
 }
 
 }  // namespace ufxorders
