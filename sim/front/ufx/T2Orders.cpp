@@ -1,5 +1,6 @@
 // The futures counter's order functions of a UFX session: 338204 becomes the
-// session's order at the exchange (the session's FrontID and number, the
+// session's order at the exchange (the UFX front's FrontID, [Ufx] FrontID,
+// 4 by default, and the session's number, the
 // "entrust_reference" as its order reference), 338217 its cancel by the
 // order's sequence ("entrust_no"), 338301 and 338302 the day's orders and
 // trades of the account from every front, 50 a page. The account's order
@@ -94,7 +95,7 @@ std::string T2Session::OrderPushText(sim::Msg msg, const void* record, uint32_t 
     {
       std::lock_guard<std::mutex> g(mutex_);
       orderStates_[r.BrokerOrderSeq] = {status, r.VolumeTraded};
-      if (session_ && r.FrontID == kFrontId && r.SessionID == session_->sessionId &&
+      if (session_ && r.FrontID == settings_.ufxFrontId && r.SessionID == session_->sessionId &&
           Field(r.OrderRef) == placingRef_)
         placedSeq_ = r.BrokerOrderSeq;
     }

@@ -428,7 +428,7 @@ bool T2Session::Join(const std::string& user) {
   std::memcpy(hello.magic, sim::kHelloMagic, sizeof hello.magic);
   hello.kind = static_cast<uint8_t>(counter_ == 'O' ? sim::SessionKind::OptionTrader : sim::SessionKind::FuturesTrader);
   Put(hello.build, "t2sdkWrapper");
-  session_ = exchange_.AddSession(sink_, hello, peer_, kFrontId);
+  session_ = exchange_.AddSession(sink_, hello, peer_, settings_.ufxFrontId);
   user_ = user;
   Log("UFX session " + std::to_string(session_->sessionId) + " from " + peer_ + " for " + user + ", counter " +
       std::string(1, counter_));

@@ -47,9 +47,6 @@ class T2Session : public PriceListener {
   T2Session& operator=(const T2Session&) = delete;
   void Handle(const sim::Frame& frame);
   void OnPrices(const PriceUpdate* updates, size_t count) override;
-  // The FrontID of the UFX front's sessions (the other fronts see their
-  // orders as foreign by it and the session number).
-  static constexpr int kFrontId = 4;
   // The answer to a control line, or empty when the line is not ours.
   static std::string Control(const std::string& line);
 
