@@ -55,12 +55,14 @@ void CopyDist(const fs::path& from, const fs::path& to) {
 }
 
 // The shipped access settings with simfront's ephemeral ports in place of
-// its shipped ones.
-void PointAccessAtSimfront(const std::string& shipped, const fs::path& file, int front, int quote, int history) {
+// its shipped ones (the UFX front's too).
+void PointAccessAtSimfront(const std::string& shipped, const fs::path& file, int front, int quote, int history,
+                           int ufx) {
   std::istringstream in(shipped);
   std::string out, line;
   while (std::getline(in, line)) {
     if (line == "Port=41205") line = "Port=" + std::to_string(front);
+    if (line == "Port=41213" && ufx > 0) line = "Port=" + std::to_string(ufx);
     if (line == "Port=41209") line = "Port=" + std::to_string(quote);
     if (line == "Port=41210") line = "Port=" + std::to_string(history);
     out += line + "\n";
@@ -190,7 +192,7 @@ bool Installation::Start(std::string* why) {
                                    "--tick-ms", "86400000",
                                    "--port", "0", "--tls-port", "0", "--ns-port", "0", "--control-port", "0",
                                    "--quote-port", "0", "--history-port", "0",
-                                   "--xone-port", "0", "--xone-ns-port", "0"};
+                                   "--xone-port", "0", "--xone-ns-port", "0", "--ufx-port", "0"};
   args.insert(args.end(), simfrontOptions_.begin(), simfrontOptions_.end());
   const std::string errFile = (root_ / "simfront.err").string();
   // The ports line comes once simfront listens and has written the quote
@@ -206,8 +208,11 @@ bool Installation::Start(std::string* why) {
     *why = "no ports line from simfront: " + line + ReadFile(errFile);
     return false;
   }
+  // The UFX front's port ("ufx=" of the same line).
+  const std::size_t ufxAt = line.find(" ufx=");
+  const int ufx = ufxAt != std::string::npos ? std::atoi(line.c_str() + ufxAt + 5) : 0;
   PointAccessAtSimfront(shippedAccess_, root_ / "server/config/AccessGateway/AccessGateway.pub", front_, quote_,
-                        history_);
+                        history_, ufx);
 
   std::string error;
   host_ = platform::Process::Spawn((root_ / "server/ServiceHost").string(), {}, (root_ / "server").string(), &error);
