@@ -663,6 +663,12 @@ TEST_F(HundsunSession, TheLoginChainReportsTheAccountAndReachesReady) {
   // orders and fills were asked for on the way.
   for (const char* fn : {"338328", "338339", "338310", "338324", "338301", "338302"})
     EXPECT_EQ(front_->Control(std::string("request-count 10001 ufx:") + fn), "OK 1") << fn;
+  // The offset query carries the station text (address and hardware
+  // address); the bank accounts asked at ready carry "1".
+  EXPECT_NE(FieldValue(front_->Control("ufx-fields 10001 338339"), "op_station").find(':'), std::string::npos);
+  for (int i = 0; i < 500 && front_->Control("request-count 10001 ufx:331157") == "OK 0"; ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  EXPECT_EQ(FieldValue(front_->Control("ufx-fields 10001 331157"), "op_station"), "1");
 
   // The requests' stations and the contract passes.
   EXPECT_EQ(FieldValue(front_->Control("ufx-fields 10001 331851"), "op_station"), "1");
@@ -762,6 +768,15 @@ TEST_F(HundsunSession, TheLoginChainReportsTheAccountAndReachesReady) {
   EXPECT_EQ(cfmmc.text.rfind("0001|10001|", 0), 0u) << cfmmc.text;
   EXPECT_EQ(FieldValue(front_->Control("ufx-fields 10001 330855"), "fund_account"), "10001");
   EXPECT_EQ(adapter->QryCalcParam(nullptr), -1);
+  // A calculation parameter asked for by its key: the login's rates are the
+  // answer already; nothing goes to the counter.
+  const std::string margins = front_->Control("request-count 10001 ufx:338305");
+  const std::string fees = front_->Control("request-count 10001 ufx:338304");
+  korvane::TCalcParamKey key{};
+  gateway::copy_field(key.UserNo, "10001");
+  EXPECT_EQ(adapter->QryCalcParam(&key), 0);
+  EXPECT_EQ(front_->Control("request-count 10001 ufx:338305"), margins);
+  EXPECT_EQ(front_->Control("request-count 10001 ufx:338304"), fees);
 }
 
 // With the hub's contracts ready the chain skips both contract queries.
