@@ -1,4 +1,7 @@
-// The futures counter's order functions of a UFX session: 338204 becomes the
+// The futures counter's order functions of a UFX session (exercises 338205
+// and quotes 338219 become the exchange's exec orders and quotes, their
+// cancels 338206 and 338220 its actions; their returns are 33110 and 33301
+// pushes): 338204 becomes the
 // session's order at the exchange (the UFX front's FrontID, [Ufx] FrontID,
 // 4 by default, and the session's number, the
 // "entrust_reference" as its order reference), 338217 its cancel by the
@@ -148,6 +151,61 @@ std::string T2Session::OrderPushText(sim::Msg msg, const void* record, uint32_t 
     v[26] = std::to_string(TimeNumber(Field(t.TradeTime)));
     v[36] = "0";
     *ly = 'B';
+    return JoinValues(v);
+  }
+  if (msg == sim::Msg::OnRtnExecOrder && size == sizeof(CThostFtdcExecOrderField)) {
+    CThostFtdcExecOrderField r;
+    std::memcpy(&r, record, sizeof r);
+    const char status = r.ExecResult == 'c' ? '6' : '2';
+    {
+      std::lock_guard<std::mutex> g(mutex_);
+      if (session_ && r.FrontID == settings_.ufxFrontId && r.SessionID == session_->sessionId &&
+          Field(r.ExecOrderRef) == placingRef_)
+        placedSeq_ = r.BrokerExecOrderSeq;
+    }
+    std::vector<std::string> v(30);
+    v[0] = std::to_string(r.BrokerExecOrderSeq);
+    v[2] = Field(r.InvestorID);
+    v[4] = UfxExchangeOf(Field(r.ExchangeID));
+    v[5] = Field(r.InstrumentID);
+    v[7] = DirectionOf(r.OffsetFlag);
+    v[8] = HedgeTypeOf(r.HedgeFlag);
+    v[9] = r.ActionType == '1' ? "1" : "0";
+    v[15] = std::to_string(r.Volume);
+    v[16] = r.CloseFlag == '1' ? "1" : "0";
+    v[19] = std::string(1, status);
+    v[22] = Field(r.InsertDate);
+    v[23] = std::to_string(TimeNumber(Field(r.InsertTime)));
+    v[27] = Field(r.ExecOrderRef);
+    v[29] = std::to_string(r.SessionID);
+    *ly = 'E';
+    return JoinValues(v);
+  }
+  if (msg == sim::Msg::OnRtnQuote && size == sizeof(CThostFtdcQuoteField)) {
+    CThostFtdcQuoteField r;
+    std::memcpy(&r, record, sizeof r);
+    {
+      std::lock_guard<std::mutex> g(mutex_);
+      if (session_ && r.FrontID == settings_.ufxFrontId && r.SessionID == session_->sessionId &&
+          Field(r.QuoteRef) == placingRef_)
+        placedSeq_ = r.BrokerQuoteSeq;
+    }
+    std::vector<std::string> v(28);
+    v[0] = UfxExchangeOf(Field(r.ExchangeID));
+    v[1] = Field(r.InstrumentID);
+    v[2] = DirectionOf(r.BidOffsetFlag);
+    v[3] = HedgeTypeOf(r.BidHedgeFlag);
+    v[4] = Number(r.BidPrice);
+    v[5] = std::to_string(r.BidVolume);
+    v[6] = DirectionOf(r.AskOffsetFlag);
+    v[7] = HedgeTypeOf(r.AskHedgeFlag);
+    v[8] = Number(r.AskPrice);
+    v[10] = std::to_string(r.BrokerQuoteSeq);
+    v[11] = Field(r.InvestorID);
+    v[15] = std::string(1, StatusOf(r.QuoteStatus));
+    v[17] = Field(r.InsertDate);
+    v[18] = std::to_string(TimeNumber(Field(r.InsertTime)));
+    *ly = 'Q';
     return JoinValues(v);
   }
   return std::string();
@@ -300,14 +358,123 @@ bool T2Session::OrderFunction(int32_t handle, int function, const ufx::Dataset& 
       Answer(handle, function, 0, "", std::move(page));
       return true;
     }
-    // The session places no exercises, quotes, combinations or offset
-    // settings: their day's lists are empty.
+    case 338205: {
+      // An exercise ("apply_flag" '1' with a quantity) or an abandonment.
+      CThostFtdcInputExecOrderField in{};
+      auto acc = settings_.accounts.find(user_);
+      if (acc != settings_.accounts.end()) Set(in.BrokerID, acc->second.brokerId);
+      Set(in.InvestorID, user_);
+      Set(in.UserID, user_);
+      Set(in.InstrumentID, fields.Text(0, "futu_code"));
+      const std::string reference = fields.Text(0, "exercise_reference");
+      Set(in.ExecOrderRef, reference);
+      in.Volume = std::atoi(fields.Text(0, "apply_amount").c_str());
+      in.ActionType = fields.Text(0, "apply_flag") == "1" && in.Volume > 0 ? '1' : '2';
+      const std::string direction = fields.Text(0, "futures_direction");
+      in.OffsetFlag = direction == "1" ? '0' : direction == "4" ? '3' : '1';
+      in.HedgeFlag = '1';
+      in.CloseFlag = fields.Text(0, "auto_drop_flag") == "1" ? '1' : '0';
+      return PlaceOther(handle, function, sim::Msg::ReqExecOrderInsert, sim::Msg::OnRspExecOrderInsert, &in,
+                        sizeof in, reference, "exercise_reference", "exercise_no");
+    }
+    case 338219: {
+      CThostFtdcInputQuoteField in{};
+      auto acc = settings_.accounts.find(user_);
+      if (acc != settings_.accounts.end()) Set(in.BrokerID, acc->second.brokerId);
+      Set(in.InvestorID, user_);
+      Set(in.UserID, user_);
+      Set(in.InstrumentID, fields.Text(0, "futu_code"));
+      const std::string reference = fields.Text(0, "quote_reference");
+      Set(in.QuoteRef, reference);
+      auto offset = [](const std::string& d) { return d == "1" ? '0' : d == "4" ? '3' : '1'; };
+      auto hedge = [](const std::string& h) { return h == "1" ? '3' : h == "2" ? '2' : '1'; };
+      in.BidPrice = std::strtod(fields.Text(0, "buy_quote_price").c_str(), nullptr);
+      in.BidVolume = std::atoi(fields.Text(0, "buy_quote_amount").c_str());
+      in.BidOffsetFlag = offset(fields.Text(0, "buy_futures_direction"));
+      in.BidHedgeFlag = hedge(fields.Text(0, "buy_hedge_type"));
+      in.AskPrice = std::strtod(fields.Text(0, "sell_quote_price").c_str(), nullptr);
+      in.AskVolume = std::atoi(fields.Text(0, "sell_quote_amount").c_str());
+      in.AskOffsetFlag = offset(fields.Text(0, "sell_futures_direction"));
+      in.AskHedgeFlag = hedge(fields.Text(0, "sell_hedge_type"));
+      Set(in.ForQuoteSysID, fields.Text(0, "forquote_confirm_id"));
+      return PlaceOther(handle, function, sim::Msg::ReqQuoteInsert, sim::Msg::OnRspQuoteInsert, &in, sizeof in,
+                        reference, "quote_reference", "quote_no");
+    }
+    case 338206:
+    case 338220: {
+      // The cancel of an exercise or a quote, by its number.
+      const bool exercise = function == 338206;
+      const int seq = std::atoi(fields.Text(0, exercise ? "exercise_no" : "quote_no").c_str());
+      char sys[16];
+      std::snprintf(sys, sizeof sys, "%d", seq);
+      int error = 0;
+      std::string text;
+      auto run = [&](sim::Msg msg, sim::Msg answer, const void* record, uint32_t size) {
+        for (const Captured& c : AskBytes(msg, record, size))
+          if (c.msg == answer && c.hasRsp && c.rsp.ErrorID != 0) {
+            error = c.rsp.ErrorID;
+            text = Field(c.rsp.ErrorMsg);
+          }
+      };
+      if (exercise) {
+        CThostFtdcInputExecOrderActionField a{};
+        Set(a.InvestorID, user_);
+        Set(a.UserID, user_);
+        Set(a.ExecOrderSysID, sys);
+        a.ActionFlag = '0';
+        run(sim::Msg::ReqExecOrderAction, sim::Msg::OnRspExecOrderAction, &a, sizeof a);
+      } else {
+        CThostFtdcInputQuoteActionField a{};
+        Set(a.InvestorID, user_);
+        Set(a.UserID, user_);
+        Set(a.QuoteSysID, sys);
+        a.ActionFlag = '0';
+        run(sim::Msg::ReqQuoteAction, sim::Msg::OnRspQuoteAction, &a, sizeof a);
+      }
+      Answer(handle, function, error, text);
+      return true;
+    }
+    // The session places no combinations or offset settings and the day's
+    // exercises and quotes are not listed: their day's lists are empty.
     case 338328:
     case 338310:
     case 338339:
     case 338324: Answer(handle, function, 0, ""); return true;
     default: return false;
   }
+}
+
+bool T2Session::PlaceOther(int32_t handle, int function, sim::Msg msg, sim::Msg answer, const void* record,
+                           uint32_t size, const std::string& reference, const char* referenceName,
+                           const char* numberName) {
+  {
+    std::lock_guard<std::mutex> g(mutex_);
+    placingRef_ = reference;
+    placedSeq_ = 0;
+  }
+  int error = 0;
+  std::string text;
+  for (const Captured& c : AskBytes(msg, record, size))
+    if (c.msg == answer && c.hasRsp && c.rsp.ErrorID != 0) {
+      error = c.rsp.ErrorID;
+      text = Field(c.rsp.ErrorMsg);
+    }
+  int seq = 0;
+  {
+    std::lock_guard<std::mutex> g(mutex_);
+    seq = placedSeq_;
+    placingRef_.clear();
+  }
+  if (error != 0) {
+    Answer(handle, function, error, text);
+    return true;
+  }
+  Answer(handle, function, 0, "",
+         {{{referenceName, reference},
+           {numberName, std::to_string(seq)},
+           {"entrust_status", "2"},
+           {"session_no", std::to_string(session_ ? session_->sessionId : 0)}}});
+  return true;
 }
 
 }  // namespace simfront

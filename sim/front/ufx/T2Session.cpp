@@ -731,11 +731,12 @@ void T2Session::Forward(sim::Msg msg, const void* record, uint32_t size) {
     issue = 33105;
     const char state = r.InstrumentStatus >= '0' && r.InstrumentStatus <= '6' ? static_cast<char>(r.InstrumentStatus + 1) : '0';
     qh = code + "\x01" + std::string(1, state) + "\x01" + "0" + "\x01" + "0" + "\x01" + sim::FieldText(r.InstrumentID);
-  } else if (msg == sim::Msg::OnRtnOrder || msg == sim::Msg::OnRtnTrade) {
+  } else if (msg == sim::Msg::OnRtnOrder || msg == sim::Msg::OnRtnTrade || msg == sim::Msg::OnRtnExecOrder ||
+             msg == sim::Msg::OnRtnQuote) {
     char ly = 0;
     qh = OrderPushText(msg, record, size, &ly);
     if (qh.empty()) return;
-    issue = 33101;
+    issue = msg == sim::Msg::OnRtnExecOrder ? 33110 : msg == sim::Msg::OnRtnQuote ? 33301 : 33101;
     {
       std::lock_guard<std::mutex> g(mutex_);
       if (tradeIssues_.count(issue) == 0) return;
@@ -743,7 +744,7 @@ void T2Session::Forward(sim::Msg msg, const void* record, uint32_t size) {
     ufx::Dataset d;
     d.names = {"QH", "LY"};
     d.types = {'R', 'C'};
-    d.rows = {{qh, std::string(1, ly)}};
+    d.rows = {{qh, issue == 33101 ? std::string(1, ly) : std::string()}};
     ufx::Message m;
     m.function = kPush;
     m.packetType = ufx::kRequest;

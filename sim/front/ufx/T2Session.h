@@ -76,6 +76,10 @@ class T2Session : public PriceListener {
   // The order and trade returns of the account as 33101 pushes (the values
   // by their positions); empty for another record.
   std::string OrderPushText(sim::Msg msg, const void* record, uint32_t size, char* ly);
+  // Hands an exercise or quote request to the exchange and answers it with
+  // the reference and the number the exchange gave it.
+  bool PlaceOther(int32_t handle, int function, sim::Msg msg, sim::Msg answer, const void* record, uint32_t size,
+                  const std::string& reference, const char* referenceName, const char* numberName);
   // Hands one CTP request to the exchange and takes back what it answers.
   template <class T>
   std::vector<Captured> Ask(sim::Msg msg, T& record) {
