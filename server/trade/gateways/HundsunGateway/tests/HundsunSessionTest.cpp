@@ -1132,3 +1132,57 @@ TEST_F(HundsunSession, OrderRequestFields) {
   // A DCE spread's whole text is its "arbit_code".
   EXPECT_NE(front_->Control("ufx-fields 10001 338204").find("arbit_code=SP m2409&m2501"), std::string::npos);
 }
+
+// An exercise and a quote on simfront's option: each answered with its
+// number and pushed back to this session, which finds its order by the
+// reference it sent; their cancels.
+TEST_F(HundsunSession, ExercisesAndQuotesOnTheCounter) {
+  UfxHubData& hub = TheLoader().hub.data;
+  RecordingSpi spi(&hub);
+  ctptest::Adapter adapter(*plugin_, spi);
+  TLogin l = Login("10001");
+  ASSERT_EQ(adapter->Open(&l), 0);
+  ASSERT_TRUE(ctptest::WaitForStatus(spi, 26)) << ::testing::PrintToString(spi.Steps());
+  // A listed call of m ("m2307-C-3000").
+  std::string code;
+  for (const auto& e : spi.All("contract")) {
+    const size_t eq = e.text.find("=m");
+    if (code.empty() && eq != std::string::npos && e.text.find("-C-", eq) != std::string::npos)
+      code = e.text.substr(eq + 1, e.text.find('@') - eq - 1);
+  }
+  ASSERT_FALSE(code.empty());
+  const size_t dash = code.find('-');
+  korvane::TOrderInsert o =
+      KeyedOrder("DCE", 'O', "M", code.substr(1, dash - 1).c_str(), "", 'C', code.substr(dash + 3).c_str());
+  o.OrderType = '5';
+  o.OrderQty = 1;
+  hub.NewOrder(80, o);
+  ASSERT_EQ(adapter->InsertOrder(&hub.orders[80], 80), 0);
+  korvane::TOrder seen{};
+  ASSERT_TRUE(hub.WaitOrder(80, [](const korvane::TOrder& r) { return r.OrderNo[0] == 'E'; }, &seen))
+      << ::testing::PrintToString(spi.Steps());
+  EXPECT_EQ(seen.Insert.OrderType, '5');
+  EXPECT_EQ(FieldValue(front_->Control("ufx-fields 10001 338205"), "futu_code"), code);
+  // Cancelled by its number: the push reports it '9'.
+  ASSERT_EQ(adapter->CancelOrder(80), 0);
+  ASSERT_TRUE(hub.WaitOrder(80, [](const korvane::TOrder& r) { return r.OrderState == '9'; }, &seen));
+  EXPECT_EQ(FieldValue(front_->Control("ufx-fields 10001 338206"), "exercise_no"),
+            std::to_string(std::atoi(seen.OrderNo + 1)));
+
+  // A two-sided quote: Q and its number, then cancelled.
+  o.OrderType = '8';
+  o.OrderPrice = 10;
+  o.OrderPrice2 = 12;
+  o.OrderQty2 = 1;
+  o.Offset2 = 'O';
+  o.Hedge2 = 'T';
+  hub.NewOrder(81, o);
+  hub.orders[81].OrderState = '0';  // as the hub hands an order over
+  ASSERT_EQ(adapter->InsertOrder(&hub.orders[81], 81), 0);
+  ASSERT_TRUE(hub.WaitOrder(81, [](const korvane::TOrder& r) { return r.OrderNo[0] == 'Q'; }, &seen));
+  EXPECT_EQ(seen.OrderState, '2');
+  const std::string number = std::to_string(std::atoi(seen.OrderNo + 1));
+  ASSERT_EQ(adapter->CancelOrder(81), 0);
+  ASSERT_TRUE(hub.WaitOrder(81, [](const korvane::TOrder& r) { return r.OrderState == '9'; }, &seen));
+  EXPECT_EQ(FieldValue(front_->Control("ufx-fields 10001 338220"), "quote_no"), number);
+}
