@@ -251,10 +251,20 @@ TEST_F(UfxOrders, InsertAndCancelAnswers) {
   EXPECT_EQ(orders[1].order.OrderState, '4');
   EXPECT_EQ(orders[1].order.WorkingQty, 3);
   EXPECT_STREQ(orders[1].order.LastDateTime, "2024-03-15 10:10:11");
+  // Two requests without a connection are both under handle 0: the table
+  // keeps the first one's order.
+  spi_.seen.clear();
+  HubOrder(10, "0000000012", '2');
+  ASSERT_EQ(adapter_->CancelOrder(10), 0);
+  Deliver(338217, {"entrust_no", "entrust_time"}, {{"12", "101012"}}, 0, 0);
+  ASSERT_EQ(spi_.All("order").size(), 1u);
+  EXPECT_EQ(spi_.All("order")[0].order.OrderId, 8);
+  spi_.seen.clear();
+  hub().orders[8].OrderState = '4';
   // An unknown order id sends nothing; the modify is accepted and silent.
   EXPECT_EQ(adapter_->CancelOrder(99), 0);
   EXPECT_EQ(adapter_->ModifyOrder(nullptr), 0);
-  EXPECT_EQ(spi_.All("order").size(), 2u);
+  EXPECT_TRUE(spi_.All("order").empty());
   // Not ready: an order is refused at once with -2.
   HubOrder(9, "", '0');
   korvane::TOrder* o = &hub().orders[9];
