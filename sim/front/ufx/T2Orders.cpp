@@ -1,7 +1,8 @@
 // The futures counter's order functions of a UFX session (exercises 338205
 // and quotes 338219 become the exchange's exec orders and quotes, their
-// cancels 338206 and 338220 its actions; their returns are 33110 and 33301
-// pushes): 338204 becomes the
+// cancels 338206 and 338220 its actions, combinations 338224 its
+// combination actions; their returns are 33110, 33301 and 33106 pushes):
+// 338204 becomes the
 // session's order at the exchange (the UFX front's FrontID, [Ufx] FrontID,
 // 4 by default, and the session's number, the
 // "entrust_reference" as its order reference), 338217 its cancel by the
@@ -179,6 +180,33 @@ std::string T2Session::OrderPushText(sim::Msg msg, const void* record, uint32_t 
     v[27] = Field(r.ExecOrderRef);
     v[29] = std::to_string(r.SessionID);
     *ly = 'E';
+    return JoinValues(v);
+  }
+  if (msg == sim::Msg::OnRtnCombAction && size == sizeof(CThostFtdcCombActionField)) {
+    CThostFtdcCombActionField r;
+    std::memcpy(&r, record, sizeof r);
+    const int no = std::atoi(Field(r.ActionLocalID).c_str());
+    {
+      std::lock_guard<std::mutex> g(mutex_);
+      if (session_ && r.FrontID == settings_.ufxFrontId && r.SessionID == session_->sessionId &&
+          Field(r.CombActionRef) == placingRef_)
+        placedSeq_ = no;
+    }
+    std::vector<std::string> v(28);
+    v[0] = std::to_string(no);
+    v[2] = UfxExchangeOf(Field(r.ExchangeID));
+    v[3] = Field(r.InstrumentID);
+    v[6] = BsOf(r.Direction);
+    v[7] = HedgeTypeOf(r.HedgeFlag);
+    v[8] = std::string(1, r.CombDirection);
+    v[9] = Field(r.InvestorID);
+    v[14] = std::to_string(r.Volume);
+    v[15] = r.ActionStatus == 'c' ? "9" : "8";
+    v[19] = Field(r.TradingDay);
+    v[24] = Field(r.CombActionRef);
+    v[25] = r.ActionStatus == 'c' ? Field(r.StatusMsg) : std::string();
+    v[27] = std::to_string(r.SessionID);
+    *ly = 'C';
     return JoinValues(v);
   }
   if (msg == sim::Msg::OnRtnQuote && size == sizeof(CThostFtdcQuoteField)) {
@@ -400,6 +428,30 @@ bool T2Session::OrderFunction(int32_t handle, int function, const ufx::Dataset& 
       return PlaceOther(handle, function, sim::Msg::ReqQuoteInsert, sim::Msg::OnRspQuoteInsert, &in, sizeof in,
                         reference, "quote_reference", "quote_no");
     }
+    case 338224: {
+      // A combination of two legs' positions ("combdirection" '0') or its
+      // split ('1'), as the exchange's combination action.
+      CThostFtdcInputCombActionField in{};
+      auto acc = settings_.accounts.find(user_);
+      if (acc != settings_.accounts.end()) Set(in.BrokerID, acc->second.brokerId);
+      Set(in.InvestorID, user_);
+      Set(in.UserID, user_);
+      Set(in.InstrumentID, fields.Text(0, "arbit_code"));
+      const std::string reference = fields.Text(0, "entrust_reference");
+      Set(in.CombActionRef, reference);
+      const std::string bs = fields.Text(0, "entrust_bs");
+      in.Direction = bs == "2" ? '1' : '0';
+      in.Volume = std::atoi(fields.Text(0, "entrust_amount").c_str());
+      in.CombDirection = fields.Text(0, "combdirection") == "1" ? '1' : '0';
+      const std::string hedge = fields.Text(0, "hedge_type");
+      in.HedgeFlag = hedge == "1" ? '3' : hedge == "2" ? '2' : '1';
+      static const std::pair<const char*, const char*> kExchanges[] = {
+          {"F1", "CZCE"}, {"F2", "DCE"}, {"F3", "SHFE"}, {"F4", "CFFEX"}, {"F5", "INE"}, {"F6", "GFEX"}};
+      for (const auto& [code, exchange] : kExchanges)
+        if (fields.Text(0, "futu_exch_type") == code) Set(in.ExchangeID, exchange);
+      return PlaceOther(handle, function, sim::Msg::ReqCombActionInsert, sim::Msg::OnRspCombActionInsert, &in,
+                        sizeof in, reference, "entrust_reference", "entrust_no");
+    }
     case 338206:
     case 338220: {
       // The cancel of an exercise or a quote, by its number.
@@ -434,8 +486,8 @@ bool T2Session::OrderFunction(int32_t handle, int function, const ufx::Dataset& 
       Answer(handle, function, error, text);
       return true;
     }
-    // The session places no combinations or offset settings and the day's
-    // exercises and quotes are not listed: their day's lists are empty.
+    // The session places no offset settings and the day's exercises,
+    // quotes and combinations are not listed: their day's lists are empty.
     case 338328:
     case 338310:
     case 338339:

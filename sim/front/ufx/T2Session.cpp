@@ -732,11 +732,14 @@ void T2Session::Forward(sim::Msg msg, const void* record, uint32_t size) {
     const char state = r.InstrumentStatus >= '0' && r.InstrumentStatus <= '6' ? static_cast<char>(r.InstrumentStatus + 1) : '0';
     qh = code + "\x01" + std::string(1, state) + "\x01" + "0" + "\x01" + "0" + "\x01" + sim::FieldText(r.InstrumentID);
   } else if (msg == sim::Msg::OnRtnOrder || msg == sim::Msg::OnRtnTrade || msg == sim::Msg::OnRtnExecOrder ||
-             msg == sim::Msg::OnRtnQuote) {
+             msg == sim::Msg::OnRtnQuote || msg == sim::Msg::OnRtnCombAction) {
     char ly = 0;
     qh = OrderPushText(msg, record, size, &ly);
     if (qh.empty()) return;
-    issue = msg == sim::Msg::OnRtnExecOrder ? 33110 : msg == sim::Msg::OnRtnQuote ? 33301 : 33101;
+    issue = msg == sim::Msg::OnRtnExecOrder    ? 33110
+            : msg == sim::Msg::OnRtnQuote      ? 33301
+            : msg == sim::Msg::OnRtnCombAction ? 33106
+                                               : 33101;
     {
       std::lock_guard<std::mutex> g(mutex_);
       if (tradeIssues_.count(issue) == 0) return;
