@@ -1135,7 +1135,7 @@ TEST_F(HundsunSession, OrderRequestFields) {
 
 // An exercise and a quote on simfront's option: each answered with its
 // number and pushed back to this session, which finds its order by the
-// reference it sent; their cancels.
+// reference it sent; their cancels; a combination order.
 TEST_F(HundsunSession, ExercisesAndQuotesOnTheCounter) {
   UfxHubData& hub = TheLoader().hub.data;
   RecordingSpi spi(&hub);
@@ -1185,4 +1185,16 @@ TEST_F(HundsunSession, ExercisesAndQuotesOnTheCounter) {
   ASSERT_EQ(adapter->CancelOrder(81), 0);
   ASSERT_TRUE(hub.WaitOrder(81, [](const korvane::TOrder& r) { return r.OrderState == '9'; }, &seen));
   EXPECT_EQ(FieldValue(front_->Control("ufx-fields 10001 338220"), "quote_no"), number);
+
+  // A DCE combination of two legs' positions: its number is C and ten
+  // digits in the answer and the push, which finds it by its reference.
+  korvane::TOrderInsert comb = KeyedOrder("DCE", 'c', "A&M", "2409", "2409");
+  comb.OrderType = 'C';
+  comb.OrderQty = 1;
+  hub.NewOrder(82, comb);
+  hub.orders[82].OrderState = '0';
+  ASSERT_EQ(adapter->InsertOrder(&hub.orders[82], 82), 0);
+  ASSERT_TRUE(hub.WaitOrder(82, [](const korvane::TOrder& r) { return r.OrderNo[0] == 'C'; }, &seen));
+  EXPECT_EQ(seen.OrderState, '3');
+  EXPECT_EQ(std::strlen(seen.OrderNo), 11u);
 }
