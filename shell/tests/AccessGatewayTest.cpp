@@ -154,7 +154,7 @@ TEST_F(AccessGatewayTest, ListsCarryTheShippedSimulatorEntries) {
   const Frame sites = Read(kRequestChannel);
   ASSERT_EQ(sites.header.ProtocolId, 0x2052);
   ASSERT_EQ(sites.header.RecordSize, sizeof(korvane::TSiteInfo));
-  ASSERT_EQ(sites.header.RecordCount, 3);
+  ASSERT_EQ(sites.header.RecordCount, 4);
   korvane::TSiteInfo site;
   std::memcpy(&site, sites.body(), sizeof(site));
   EXPECT_STREQ(site.CompanyNo, "SIM");
@@ -173,6 +173,19 @@ TEST_F(AccessGatewayTest, ListsCarryTheShippedSimulatorEntries) {
   EXPECT_STREQ(options.BrokerNo, "2001");
   EXPECT_EQ(options.UserType, 'p');
   EXPECT_STREQ(options.AuthCode, "");
+  // The futures account's UFX site: HundsunGateway on simfront's UFX front.
+  korvane::TSiteInfo ufx;
+  std::memcpy(&ufx, sites.body() + 2 * sizeof(site), sizeof(ufx));
+  EXPECT_EQ(sites.Text(2 * static_cast<uint32_t>(sizeof(site)) + 62), "SimFrontUfx");
+  EXPECT_STREQ(ufx.TradeApi, "HundsunGateway");
+  EXPECT_EQ(uint16_t{ufx.Port}, 41213);
+  EXPECT_STREQ(ufx.BrokerNo, "9999");
+  EXPECT_EQ(ufx.ServerType, 't');
+  EXPECT_EQ(ufx.UserType, 'c');
+  EXPECT_STREQ(ufx.AuthCode, "0000000000000000");
+  EXPECT_EQ(sites.Text(2 * static_cast<uint32_t>(sizeof(site)) + 83), "SimFront UFX");
+  EXPECT_STREQ(ufx.CloudSiteNo, "SimCloud");
+  EXPECT_EQ(uint16_t{ufx.CloudPort}, 41211);
   // The login's site list: names, one group "01" holding SimFront first.
   EXPECT_EQ(sites.Text(11), "Simulated exchange");
   EXPECT_EQ(sites.Text(83), "SimFront");
@@ -185,18 +198,18 @@ TEST_F(AccessGatewayTest, ListsCarryTheShippedSimulatorEntries) {
   // The X-One site: XOneGateway on simfront's X-One front, a 'c' user, no
   // authentication, the same group after the others.
   korvane::TSiteInfo xone;
-  const uint32_t third = 2 * static_cast<uint32_t>(sizeof(site));
-  std::memcpy(&xone, sites.body() + third, sizeof(xone));
-  EXPECT_EQ(sites.Text(third + 62), "SimFrontXOne");
-  EXPECT_EQ(sites.Text(third + 83), "SimFront X-One");
+  const uint32_t fourth = 3 * static_cast<uint32_t>(sizeof(site));
+  std::memcpy(&xone, sites.body() + fourth, sizeof(xone));
+  EXPECT_EQ(sites.Text(fourth + 62), "SimFrontXOne");
+  EXPECT_EQ(sites.Text(fourth + 83), "SimFront X-One");
   EXPECT_STREQ(xone.TradeApi, "XOneGateway");
   EXPECT_EQ(xone.ServerType, '0');
   EXPECT_EQ(xone.UserType, 'c');
   EXPECT_EQ(uint16_t{xone.Port}, 41215);
   EXPECT_STREQ(xone.BrokerNo, "9999");
   EXPECT_STREQ(xone.AuthCode, "");
-  EXPECT_EQ(sites.Text(third + 297), "01");
-  EXPECT_EQ(sites.At<int16_t>(third + 295), 6);
+  EXPECT_EQ(sites.Text(fourth + 297), "01");
+  EXPECT_EQ(sites.At<int16_t>(fourth + 295), 6);
 
   Send('A', 0x2031, {0}, 1);
   const Frame quotes = Read(kRequestChannel);

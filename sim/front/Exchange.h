@@ -135,6 +135,10 @@ class Exchange : public MarketSource {
                                       const std::string& peer, int frontId = 0);
   void RemoveSession(uint64_t id);
   void Handle(Session& session, const sim::Frame& frame);
+  // The day's orders of an account (each in its latest state, by sequence)
+  // and its trades (as published), for fronts that answer order queries.
+  void DayRecords(const std::string& userId, std::vector<CThostFtdcOrderField>* orders,
+                  std::vector<CThostFtdcTradeField>* trades);
   // The front address the name server gives out.
   std::string FrontAddressFor(const CThostFtdcFensUserInfoField& user) const;
   void SetFrontAddress(const std::string& address);

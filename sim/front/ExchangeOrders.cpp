@@ -96,6 +96,21 @@ void Exchange::Frozen(const std::string& userId, double* margin, double* commiss
   }
 }
 
+void Exchange::DayRecords(const std::string& userId, std::vector<CThostFtdcOrderField>* orders,
+                          std::vector<CThostFtdcTradeField>* trades) {
+  std::lock_guard<std::mutex> g(lock_);
+  if (orders != nullptr)
+    for (const auto& [seq, o] : orders_)
+      if (o.userId == userId) orders->push_back(o.rec);
+  if (trades != nullptr)
+    for (const FlowRecord& r : flow_) {
+      if (r.kind != static_cast<uint16_t>(Msg::OnRtnTrade) || r.bytes.size() != sizeof(CThostFtdcTradeField)) continue;
+      CThostFtdcTradeField t;
+      std::memcpy(&t, r.bytes.data(), sizeof t);
+      if (FieldText(t.InvestorID) == userId) trades->push_back(t);
+    }
+}
+
 void Exchange::Publish(OrderState& o) {
   o.active = Active(o.rec.OrderStatus);
   if (o.active) {

@@ -56,14 +56,15 @@ void CopyDist(const fs::path& from, const fs::path& to) {
 }
 
 // The shipped access settings with simfront's ephemeral ports in place of
-// its shipped ones.
+// its shipped ones (the X-One and UFX fronts' too).
 void PointAccessAtSimfront(const std::string& shipped, const fs::path& file, int front, int quote, int history,
-                           int xone) {
+                           int xone, int ufx) {
   std::istringstream in(shipped);
   std::string out, line;
   while (std::getline(in, line)) {
     if (line == "Port=41205") line = "Port=" + std::to_string(front);
     if (line == "Port=41215" && xone != 0) line = "Port=" + std::to_string(xone);
+    if (line == "Port=41213" && ufx > 0) line = "Port=" + std::to_string(ufx);
     if (line == "Port=41209") line = "Port=" + std::to_string(quote);
     if (line == "Port=41210") line = "Port=" + std::to_string(history);
     out += line + "\n";
@@ -200,7 +201,7 @@ bool Installation::Start(std::string* why) {
                                    "--tick-ms", "86400000",
                                    "--port", "0", "--tls-port", "0", "--ns-port", "0", "--control-port", "0",
                                    "--quote-port", "0", "--history-port", "0",
-                                   "--xone-port", "0", "--xone-ns-port", "0"};
+                                   "--xone-port", "0", "--xone-ns-port", "0", "--ufx-port", "0"};
   args.insert(args.end(), simfrontOptions_.begin(), simfrontOptions_.end());
   const std::string errFile = (root_ / "simfront.err").string();
   // The ports line comes once simfront listens and has written the quote
@@ -216,11 +217,13 @@ bool Installation::Start(std::string* why) {
     *why = "no ports line from simfront: " + line + ReadFile(errFile);
     return false;
   }
-  // The X-One front's port from the ports line ("xone=<port>").
+  // The X-One and UFX fronts' ports from the same line ("xone=<port>", "ufx=<port>").
   int xone = 0;
   if (size_t at = line.find(" xone="); at != std::string::npos) xone = std::atoi(line.c_str() + at + 6);
+  const std::size_t ufxAt = line.find(" ufx=");
+  const int ufx = ufxAt != std::string::npos ? std::atoi(line.c_str() + ufxAt + 5) : 0;
   PointAccessAtSimfront(shippedAccess_, root_ / "server/config/AccessGateway/AccessGateway.pub", front_, quote_,
-                        history_, xone);
+                        history_, xone, ufx);
 
   std::string error;
   host_ = platform::Process::Spawn((root_ / "server/ServiceHost").string(), {}, (root_ / "server").string(), &error);

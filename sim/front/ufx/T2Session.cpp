@@ -34,6 +34,7 @@ constexpr int kClientLogin = 331100;
 constexpr int kSettlementConfirm = 331851;
 constexpr int kTerminalRecord = 338401;
 
+
 // simfront's own UFX error numbers (the gateway's error maps carry them).
 constexpr int kUfxNotLoggedIn = 9001;
 constexpr int kUfxNoSystemInfo = 9002;
@@ -427,7 +428,7 @@ bool T2Session::Join(const std::string& user) {
   std::memcpy(hello.magic, sim::kHelloMagic, sizeof hello.magic);
   hello.kind = static_cast<uint8_t>(counter_ == 'O' ? sim::SessionKind::OptionTrader : sim::SessionKind::FuturesTrader);
   Put(hello.build, "t2sdkWrapper");
-  session_ = exchange_.AddSession(sink_, hello, peer_);
+  session_ = exchange_.AddSession(sink_, hello, peer_, settings_.ufxFrontId);
   user_ = user;
   Log("UFX session " + std::to_string(session_->sessionId) + " from " + peer_ + " for " + user + ", counter " +
       std::string(1, counter_));
@@ -500,7 +501,8 @@ void T2Session::TradeFunction(int32_t handle, const ufx::Message& in, const ufx:
       break;
     }
     default:
-      if (!Query(handle, in.function, fields)) Answer(handle, in.function, kUfxNoFunction, kTextNoFunction);
+      if (!OrderFunction(handle, in.function, fields) && !Query(handle, in.function, fields))
+        Answer(handle, in.function, kUfxNoFunction, kTextNoFunction);
       return;
   }
   ufx::Message answer;
@@ -729,6 +731,30 @@ void T2Session::Forward(sim::Msg msg, const void* record, uint32_t size) {
     issue = 33105;
     const char state = r.InstrumentStatus >= '0' && r.InstrumentStatus <= '6' ? static_cast<char>(r.InstrumentStatus + 1) : '0';
     qh = code + "\x01" + std::string(1, state) + "\x01" + "0" + "\x01" + "0" + "\x01" + sim::FieldText(r.InstrumentID);
+  } else if (msg == sim::Msg::OnRtnOrder || msg == sim::Msg::OnRtnTrade || msg == sim::Msg::OnRtnExecOrder ||
+             msg == sim::Msg::OnRtnQuote || msg == sim::Msg::OnRtnCombAction) {
+    char ly = 0;
+    qh = OrderPushText(msg, record, size, &ly);
+    if (qh.empty()) return;
+    issue = msg == sim::Msg::OnRtnExecOrder    ? 33110
+            : msg == sim::Msg::OnRtnQuote      ? 33301
+            : msg == sim::Msg::OnRtnCombAction ? 33106
+                                               : 33101;
+    {
+      std::lock_guard<std::mutex> g(mutex_);
+      if (tradeIssues_.count(issue) == 0) return;
+    }
+    ufx::Dataset d;
+    d.names = {"QH", "LY"};
+    d.types = {'R', 'C'};
+    d.rows = {{qh, issue == 33101 ? std::string(1, ly) : std::string()}};
+    ufx::Message m;
+    m.function = kPush;
+    m.packetType = ufx::kRequest;
+    m.issueType = issue;
+    m.content = ufx::WritePack({d});
+    Send(m, 0);
+    return;
   } else {
     return;
   }

@@ -16,6 +16,7 @@
 // number and text in the message and as "error_no"/"error_info", a good one
 // "error_no" 0.
 #pragma once
+#include <map>
 #include <memory>
 #include <mutex>
 #include <set>
@@ -69,6 +70,16 @@ class T2Session : public PriceListener {
   // The counter's query functions (T2Queries.cpp); false for another function.
   bool Query(int32_t handle, int function, const ufx::Dataset& fields);
   bool SettlementConfirmed();
+  // The order functions (T2Orders.cpp): 338204 orders, 338217 cancels and
+  // the day's orders 338301 and trades 338302; false for another function.
+  bool OrderFunction(int32_t handle, int function, const ufx::Dataset& fields);
+  // The order and trade returns of the account as 33101 pushes (the values
+  // by their positions); empty for another record.
+  std::string OrderPushText(sim::Msg msg, const void* record, uint32_t size, char* ly);
+  // Hands an exercise or quote request to the exchange and answers it with
+  // the reference and the number the exchange gave it.
+  bool PlaceOther(int32_t handle, int function, sim::Msg msg, sim::Msg answer, const void* record, uint32_t size,
+                  const std::string& reference, const char* referenceName, const char* numberName);
   // Hands one CTP request to the exchange and takes back what it answers.
   template <class T>
   std::vector<Captured> Ask(sim::Msg msg, T& record) {
@@ -90,6 +101,11 @@ class T2Session : public PriceListener {
   std::string tradingDay_;     // the exchange's, at the login
   std::set<std::string> subscribed_;
   std::set<int> tradeIssues_;
+  // Guarded by mutex_: each order's last UFX status and traded volume (by
+  // its sequence), and the sequence of the order this session is placing.
+  std::map<int, std::pair<char, int>> orderStates_;
+  std::string placingRef_;
+  int placedSeq_ = 0;
   int listener_ = -1;
 };
 

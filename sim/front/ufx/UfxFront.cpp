@@ -1,7 +1,10 @@
 #include "UfxFront.h"
 
 #include <netinet/in.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <poll.h>
+#include <sys/socket.h>
 #include <sys/eventfd.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -65,6 +68,9 @@ void UfxFront::AcceptLoop() {
 
 void UfxFront::Serve(int fd) {
   sim::SetNonBlocking(fd);
+  // Answers and pushes are small frames: sent at once, as the CTP front's.
+  int one = 1;
+  ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
   auto conn = std::make_shared<sim::Connection>(fd, nullptr);
   {
     std::lock_guard<std::mutex> g(workersLock_);

@@ -5,6 +5,8 @@
 #include <cstring>
 #include <ctime>
 
+#include "UfxHelpers.h"
+
 namespace ufx {
 namespace {
 
@@ -239,6 +241,111 @@ std::string key_to_code(const korvane::TContractKey& k) {
     default: out = c + m1; break;
   }
   return out.substr(0, 99);
+}
+
+std::string key_to_arbit_code(const korvane::TContractKey& k) {
+  const std::string_view e = View(k.ExchangeNo);
+  const std::string stored(View(k.CommodityNo));
+  const std::string c = AnyOf(e, {"DCE", "SHFE", "INE", "GFEX"}) ? Lower(stored) : stored;
+  const std::string m1(View(k.ContractNo1)), m2(View(k.ContractNo2));
+  const std::string p1(View(k.StrikePrice1)), p2(View(k.StrikePrice2));
+  std::string out;
+  if (k.CallOrPutFlag1 == 'N' || k.CallOrPutFlag1 == 0) {
+    const size_t amp = c.find('&');
+    if (amp == std::string::npos) out = c + m1 + "&" + c + m2;
+    else out = c.substr(0, amp) + m1 + "&" + c.substr(amp + 1) + m2;
+  } else if (k.CallOrPutFlag2 == 'N' || k.CallOrPutFlag2 == 0) {
+    out = c + m1 + "-" + k.CallOrPutFlag1 + "-" + p1 + "&" + c + m2;
+  } else {
+    out = c + m1 + "-" + k.CallOrPutFlag1 + "-" + p1 + "&" + c + m2 + "-" + k.CallOrPutFlag2 + "-" + p2;
+  }
+  return out.substr(0, 127);
+}
+
+std::string entrust_prop_of(const korvane::TOrderInsert& o) {
+  const std::string_view e = View(o.Contract.ExchangeNo);
+  switch (o.Contract.CommodityType) {
+    case 'c': case 'd': case 'g': case 'm':
+      if (e == "ZCE") return o.OrderType == 'C' ? "FA" : "F7";
+      if (AnyOf(e, {"DCE", "GFEX"})) return o.OrderType == 'C' ? "FA" : "F0";
+      return "F0";
+    default: break;
+  }
+  switch (o.OrderType) {
+    case '1': return e == "CFFEX" ? (o.BestPrice == 1 ? "FH" : "FG") : "F1";
+    case '2': case 'B': return "F0";
+    case '3': return "F2";
+    case '4': return "F4";
+    case '5': return "FD";
+    case '6': return "FC";
+    case '7': return "FE";
+    case '8': return "FF";
+    case 'D': return "FB";
+    default: return "";
+  }
+}
+
+char order_type_of_prop(std::string_view prop, char kind) {
+  if (kind == '6') return 'B';
+  if (AnyOf(prop, {"F0", "F7", "0", "7"})) return '2';
+  if (AnyOf(prop, {"F4", "4"})) return '4';
+  if (AnyOf(prop, {"F1", "FH", "FG", "1", "H", "G"})) return '1';
+  if (AnyOf(prop, {"F2", "2"})) return '3';
+  if (AnyOf(prop, {"FA", "A"})) return 'C';
+  if (AnyOf(prop, {"FB", "B"})) return 'D';
+  return 'N';
+}
+
+char order_state_of(char status, int matched) {
+  switch (status) {
+    case '0': case '1': return '2';
+    case '2': return '4';
+    case '3': case '4': return '7';
+    case '5': return 'A';
+    case '6': return matched > 0 ? 'A' : '9';
+    case '7': return '5';
+    case '8': return '6';
+    case '9': return 'B';
+    default: return 'N';
+  }
+}
+
+char request_state_of(char status) {
+  switch (status) {
+    case '0': case '1': return '2';
+    case '2': return 'E';
+    case '3': return '7';
+    case '6': return '9';
+    case '9': return 'B';
+    default: return 'N';
+  }
+}
+
+char quote_state_of(char status) {
+  switch (status) {
+    case '0': case '1': return '2';
+    case '2': return '4';
+    case '3': case '4': return '7';
+    case '5': return 'A';
+    case '6': return '9';
+    case '7': return '5';
+    case '8': return '6';
+    case '9': return 'B';
+    default: return 'N';
+  }
+}
+
+std::string int_to_text(int value, const char* format) {
+  char out[21] = {};
+  std::snprintf(out, sizeof out, format, value);
+  return out;
+}
+
+std::string fill_time_text(int yyyymmdd, int hhmmss) {
+  std::string out = date_int_to_text(yyyymmdd);
+  out.push_back(hhmmss >= 210000 ? '\x01' : ' ');
+  out += time_int_to_text(hhmmss);
+  return out.substr(0, 20);
 }
 
 std::string contract_text(const korvane::TContractSignKey& key) {

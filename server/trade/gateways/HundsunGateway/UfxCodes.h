@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "korvane/ContractKey.h"
+#include "korvane/TradeApi.h"
 
 namespace ufx {
 
@@ -42,6 +43,23 @@ bool spread_code_to_key(std::string_view sign, std::string_view exchange, std::s
 char spread_type_of(const korvane::TContractKey& key, bool commoditiesDiffer);
 // The "futu_code" of a key, for requests (at most 99 characters).
 std::string key_to_code(const korvane::TContractKey& key);
+
+// The "arbit_code" of a combination order (at most 127 characters).
+std::string key_to_arbit_code(const korvane::TContractKey& key);
+// The "entrust_prop" of an order request, and the order type of a reported
+// "entrust_prop" (a kind '6' is a quote-derived order: 'B').
+std::string entrust_prop_of(const korvane::TOrderInsert& order);
+char order_type_of_prop(std::string_view prop, char kind);
+// The hub's order state of an order's "entrust_status" and matched
+// quantity; of an exercise or offset request's status; of a quote's status.
+char order_state_of(char status, int matched);
+char request_state_of(char status);
+char quote_state_of(char status);
+// printf of one number, at most 20 characters ("%010d", "C%010d", ...).
+std::string int_to_text(int value, const char* format);
+// A fill's date and time: a blank between them, the byte 1 from 21:00:00 on
+// (the night session); at most 20 characters.
+std::string fill_time_text(int yyyymmdd, int hhmmss);
 
 // The contract text of a key ("%s|%c|%s|..." by the host's rule) and the
 // commodity part "%s|%c|%s" (at most 20 characters, cut at the field).

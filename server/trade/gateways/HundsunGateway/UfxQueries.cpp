@@ -21,24 +21,6 @@ using namespace rows;
 
 namespace {
 
-// Paging texts by query.
-enum Paging {
-  kPContracts = 0,
-  kPSpreads = 1,
-  kPSettlePrices = 2,
-  kP338331 = 3,
-  kPTransfers = 4,
-  kPFees = 5,
-  kPMargins = 6,
-  kPPositions = 7,
-  kPOrders = 8,
-  kPFills = 9,
-  kPExercises = 10,
-  kPQuotes = 11,
-  kPOffsets = 12,
-  kPCombPositions = 13,
-  kPCombOrders = 14,
-};
 
 // Runs f on every row of every dataset; gives the last dataset's row count
 // and the last row's "position_str" (empty when no row had one).
@@ -58,8 +40,6 @@ int ForRows(CWrapperUnPackerInterface* u, std::string* position, F f) {
   return last;
 }
 
-char SideOf(char bs) { return bs == '1' ? 'B' : bs == '2' ? 'S' : 'N'; }
-char HedgeOf(char h) { return h == '0' ? 'T' : h == '1' ? 'B' : h == '2' ? 'S' : 'N'; }
 
 std::string LocalTime(const char* format, int64_t offset = 0) {
   std::time_t now = std::time(nullptr) + static_cast<std::time_t>(offset);
@@ -70,10 +50,6 @@ std::string LocalTime(const char* format, int64_t offset = 0) {
   return out;
 }
 
-template <size_t N>
-std::string FieldText(const char (&f)[N]) {
-  return std::string(gateway::field_text(f));
-}
 
 // The adapter's display code of a key, the settle-price table's key.
 std::string DisplayCode(const korvane::TContractKey& k) {
@@ -125,6 +101,24 @@ Fields UfxTrade::Build(std::initializer_list<FieldSpec> specs) {
     else if (n == "login_check_type") def('C', 6, "0");
     else if (n == "money_type") def('S', 3, "0");
     else if (n == "total_type" || n == "language_type") def('S', 8, "");
+    else if (n == "futures_account") def('S', 12, "");
+    else if (n == "entrust_prop") def('S', 3, "");
+    else if (n == "second_code") def('S', 30, "");
+    else if (n == "arbit_code") def('S', 128, "");
+    else if (n == "forquote_confirm_id") def('S', 20, "");
+    else if (n == "entrust_reference" || n == "exercise_reference" || n == "forquote_reference" ||
+             n == "quote_reference")
+      def('S', 32, "");
+    else if (n == "futu_entrust_price" || n == "spring_price" || n == "buy_quote_price" || n == "sell_quote_price")
+      def('F', 12, "0");
+    else if (n == "entrust_amount" || n == "apply_amount" || n == "buy_quote_amount" || n == "sell_quote_amount")
+      def('I', 10, "0");
+    else if (n == "exercise_no" || n == "quote_no") def('I', 8, "0");
+    else if (n == "entrust_bs" || n == "hedge_type" || n == "futures_direction" || n == "weave_type" ||
+             n == "time_condition" || n == "volume_condition" || n == "second_hedge_type" || n == "combdirection" ||
+             n == "apply_flag" || n == "auto_drop_flag" || n == "offset_type" || n == "buy_futures_direction" ||
+             n == "buy_hedge_type" || n == "sell_futures_direction" || n == "sell_hedge_type")
+      def('C', 1, std::string(1, '\0'));
     out.push_back(std::move(f));
   }
   token.assign(token.size(), '\0');
@@ -154,6 +148,8 @@ bool UfxTrade::MayPost() const {
 }
 
 void UfxTrade::ResetTradeCaches() {
+  ResetOrderCaches();
+  book_.Clear();
   {
     std::lock_guard<std::mutex> g(pagingLock_);
     for (int i = kPPositions; i <= kPCombPositions; ++i) paging_[i].clear();
@@ -418,7 +414,7 @@ bool UfxTrade::DispatchQuery(int function, int handle, CWrapperUnPackerInterface
     case 338400: OnRemarkRsp(u, handle, error, text); return true;
     case 330855: OnCfmmcTokenRsp(u, error, text); return true;
     case 339851: OnBillRsp(u, handle, error, text); return true;
-    default: return false;
+    default: return DispatchOrder(function, handle, u, error, text);
   }
 }
 
@@ -646,69 +642,15 @@ void UfxTrade::OnPositionDetailRsp(CWrapperUnPackerInterface* u, int error, cons
     const double reference = p.PrePositionQty > 0 ? square : p.OpenPrice;
     p.FloatProfit = (square - reference) * qty * size * sign;
     p.FloatProfitTrade = (square - p.OpenPrice) * qty * size * sign;
-    // The margin from the login's rates at the price the position stands at.
-    double margin = 0;
-    const bool option = key.Key.CommodityType == 'O';
-    korvane::TContractKey leg{};
-    std::memcpy(&leg, &key.Key, sizeof(korvane::TLegKey));
-    const std::string rateKey = underlying_key(user, key_to_code(leg));
-    auto rate = rates_.find(rateKey);
-    if (commodity == nullptr) {
-      log_if(true, "%s commodity not exist", DisplayCode(leg).c_str());
-    } else if (!(option && p.Direct == 'B') && rate == rates_.end()) {
-      log_if(true, "%s calcparam not exist", rateKey.c_str());
-    } else if (option && p.Direct == 'B') {
-      margin = 0;
-    } else {
-      const korvane::TCalcParam& c = rate->second.param;
-      const bool longSide = p.Direct == 'B';
-      double ratio, fixed;
-      switch (p.Hedge) {
-        case 'B':
-          ratio = longSide ? c.HedgeLongMarginRate : c.HedgeShortMarginRate;
-          fixed = longSide ? c.HedgeLongMarginPerLot : c.HedgeShortMarginPerLot;
-          break;
-        case 'S':
-          ratio = longSide ? c.ArbLongMarginRate : c.ArbShortMarginRate;
-          fixed = longSide ? c.ArbLongMarginPerLot : c.ArbShortMarginPerLot;
-          break;
-        case 'M':
-          ratio = longSide ? c.MakerLongMarginRate : c.MakerShortMarginRate;
-          fixed = longSide ? c.MakerLongMarginPerLot : c.MakerShortMarginPerLot;
-          break;
-        default:
-          ratio = longSide ? c.SpecLongMarginRate : c.SpecShortMarginRate;
-          fixed = longSide ? c.SpecLongMarginPerLot : c.SpecShortMarginPerLot;
-      }
-      const double price = p.PrePositionQty > 0 ? p.PreSettlePrice : p.OpenPrice;
-      double underlying = 0;
-      bool priced = true;
-      if (option) {
-        korvane::TContractKey under = leg;
-        under.CommodityType = 'F';
-        std::memset(under.StrikePrice1, 0, sizeof under.StrikePrice1);
-        under.CallOrPutFlag1 = 'N';
-        auto s = settlePrices_.find(DisplayCode(under));
-        priced = s != settlePrices_.end();
-        if (!priced) log_if(true, "%s quote not exist", DisplayCode(under).c_str());
-        else underlying = s->second;
-      }
-      if (priced)
-        margin = position_margin(exchange, option, p.Direct, key.Key.CallOrPutFlag1, price, size, qty, ratio, fixed,
-                                 underlying, std::atof(key.Key.StrikePrice1));
-    }
-    p.Deposit = p.Deposit2 = margin;
+    p.Deposit = p.Deposit2 = CalcPositionMargin(p);
     Copy(p.UpdateTime, LocalTime("%H:%M:%S"));
     p.PositionType = 'D';
+    book_.AddLoaded(p);
     if (spi() != nullptr) {
       spi()->OnPosition(this, &p, 0, 'Y');
       spi()->OnHisPosition(this, &p, 0, 'Y');
-      korvane::TPositionPrice calc{};
-      calc.Kind = 1;
-      std::memcpy(calc.Sign, p.Sign, sizeof calc.Sign);
-      std::memcpy(calc.PositionNo, p.PositionNo, sizeof calc.PositionNo);
-      spi()->OnPositionNotice(this, &calc, 0, 'Y');
     }
+    SendPositionCalc(p);
   });
   if (!position.empty() && rows >= 500) {
     SetPaging(kPPositions, position);
@@ -1045,9 +987,178 @@ void UfxTrade::OnPush(CWrapperBizMessageInterface* m) {
   switch (m->GetIssueType()) {
     case 33113: OnNoticePush(u, m->GetErrorNo(), answer_error_text(m->GetErrorInfo() ? m->GetErrorInfo() : "")); break;
     case 33105: OnExchangeStatePush(u); break;
-    default: break;  // orders, fills and quotes
+    default:
+      DispatchOrderPush(m->GetIssueType(), u, m->GetErrorNo(),
+                        answer_error_text(m->GetErrorInfo() ? m->GetErrorInfo() : ""));
+      break;
   }
   u->Release();
+}
+
+// ---- the position book ---------------------------------------------------------
+
+namespace {
+
+korvane::TContractKey LegKey(const korvane::TLegKey& leg) {
+  korvane::TContractKey k{};
+  std::memcpy(&k, &leg, sizeof leg);
+  return k;
+}
+std::string LegDisplayCode(const korvane::TLegKey& leg) { return DisplayCode(LegKey(leg)); }
+bool SeparateToday(std::string_view exchange) { return exchange == "SHFE" || exchange == "INE"; }
+
+std::string PositionGroupKey(const korvane::TPosition& p) {
+  const std::string exchange = FieldText(p.Contract.ExchangeNo);
+  std::string key = SeparateToday(exchange) ? "C" : "";
+  if (exchange != "ZCE") key += p.Hedge;
+  key += p.Direct;
+  return key + LegDisplayCode(p.Contract);
+}
+
+std::string FillGroupKey(const korvane::TMatch& f) {
+  const std::string exchange = FieldText(f.Contract.ExchangeNo);
+  std::string key;
+  if (SeparateToday(exchange)) key += f.Offset == 'O' ? 'T' : f.Offset;
+  if (exchange != "ZCE") key += f.Hedge;
+  key += f.Offset == 'O' ? f.Direct : (f.Direct == 'B' ? 'S' : 'B');
+  korvane::TLegKey leg = f.Contract;
+  if (leg.CommodityType == 'B') leg.CommodityType = 'F';
+  return key + LegDisplayCode(leg);
+}
+
+std::string PositionOrderKey(const korvane::TPosition& p) {
+  std::string key(1, p.Contract.CommodityType);
+  if (FieldText(p.Contract.ExchangeNo) == "ZCE") key += p.Hedge == 'B' ? '2' : p.IsCombDerived == 'Y' ? '1' : '0';
+  else key += '0';
+  return key + FieldText(p.PositionNo);
+}
+
+// Fill-opened positions ("1...") sort before the queried ones (their type
+// letter) and close first.
+std::string FillOrderKey(const korvane::TMatch& f, bool) {
+  std::string key = "1";
+  if (FieldText(f.Contract.ExchangeNo) == "ZCE") {
+    const bool twoLegs = f.Order != nullptr && f.Order->Insert.Contract.ContractNo2[0] != 0;
+    key += f.Hedge == 'B' ? '2' : twoLegs ? '1' : '0';
+  }
+  return key + FieldText(f.MatchNo);
+}
+
+// The w characters that end two before the end: 8 when the number has 10 or
+// more, else 5.
+std::string CloseTail(const std::string& no) {
+  if (no.size() <= 2) return std::string();
+  const size_t end = no.size() - 2;
+  const size_t w = end >= 8 ? 8 : 5;
+  const size_t begin = end > w ? end - w : 0;
+  return no.substr(begin, end - begin);
+}
+
+}  // namespace
+
+gateway::PositionBook::Rules UfxTrade::BookRules() {
+  return gateway::PositionBook::Rules{PositionGroupKey, FillGroupKey, PositionOrderKey, FillOrderKey, CloseTail,
+                                      [this](const korvane::TPosition& p) { return CalcPositionMargin(p); }};
+}
+
+double UfxTrade::CalcPositionMargin(const korvane::TPosition& p) {
+  const bool option = p.Contract.CommodityType == 'O';
+  if (option && p.Direct == 'B') return 0;
+  korvane::ITradeData* data = trade_data();
+  const korvane::TCommodity* commodity = data != nullptr ? data->GetCommodity(&p) : nullptr;
+  const korvane::TContractKey leg = LegKey(p.Contract);
+  if (commodity == nullptr) {
+    log_if(true, "%s commodity not exist", DisplayCode(leg).c_str());
+    return 0;
+  }
+  const double size = commodity->Core.ContractSize > 0 ? commodity->Core.ContractSize : 1.0;
+  const std::string rateKey = underlying_key(FieldText(p.UserNo), key_to_code(leg));
+  auto rate = rates_.find(rateKey);
+  if (rate == rates_.end()) {
+    log_if(true, "%s calcparam not exist", rateKey.c_str());
+    return 0;
+  }
+  const korvane::TCalcParam& c = rate->second.param;
+  const bool longSide = p.Direct == 'B';
+  double ratio, fixed;
+  switch (p.Hedge) {
+    case 'B':
+      ratio = longSide ? c.HedgeLongMarginRate : c.HedgeShortMarginRate;
+      fixed = longSide ? c.HedgeLongMarginPerLot : c.HedgeShortMarginPerLot;
+      break;
+    case 'S':
+      ratio = longSide ? c.ArbLongMarginRate : c.ArbShortMarginRate;
+      fixed = longSide ? c.ArbLongMarginPerLot : c.ArbShortMarginPerLot;
+      break;
+    case 'M':
+      ratio = longSide ? c.MakerLongMarginRate : c.MakerShortMarginRate;
+      fixed = longSide ? c.MakerLongMarginPerLot : c.MakerShortMarginPerLot;
+      break;
+    default:
+      ratio = longSide ? c.SpecLongMarginRate : c.SpecShortMarginRate;
+      fixed = longSide ? c.SpecLongMarginPerLot : c.SpecShortMarginPerLot;
+  }
+  const double price = p.PrePositionQty > 0 ? p.PreSettlePrice : p.OpenPrice;
+  const uint32_t qty = p.PositionQty > 0 ? static_cast<uint32_t>(p.PositionQty) : 0u;
+  double underlying = 0;
+  if (option) {
+    korvane::TContractKey under = leg;
+    under.CommodityType = 'F';
+    std::memset(under.StrikePrice1, 0, sizeof under.StrikePrice1);
+    under.CallOrPutFlag1 = 'N';
+    auto s = settlePrices_.find(DisplayCode(under));
+    if (s == settlePrices_.end()) {
+      log_if(true, "%s quote not exist", DisplayCode(under).c_str());
+      return 0;
+    }
+    underlying = s->second;
+  }
+  return position_margin(FieldText(p.Contract.ExchangeNo), option, p.Direct, p.Contract.CallOrPutFlag1, price, size,
+                         qty, ratio, fixed, underlying, std::atof(p.Contract.StrikePrice1));
+}
+
+void UfxTrade::SendPositionCalc(const korvane::TPosition& p) {
+  korvane::TPositionPrice calc{};
+  calc.Kind = 1;
+  std::memcpy(calc.Sign, p.Sign, sizeof calc.Sign);
+  std::memcpy(calc.PositionNo, p.PositionNo, sizeof calc.PositionNo);
+  if (spi() != nullptr) spi()->OnPositionNotice(this, &calc, 0, 'Y');
+}
+
+double UfxTrade::SettlePriceOf(const korvane::TMatch& f) const {
+  auto it = settlePrices_.find(LegDisplayCode(f.Contract));
+  return it != settlePrices_.end() ? it->second : 0.0;
+}
+
+void UfxTrade::OpenPositionFromFill(const korvane::TMatch& f, double settle) {
+  if (f.Offset != 'O') return;
+  korvane::TLegKey leg = f.Contract;
+  if (leg.CommodityType == 'B') leg.CommodityType = 'F';
+  const std::string number =
+      position_key_text(f.Contract.CommodityType, FieldText(f.MatchDateTime).substr(0, 10), FieldText(f.SystemNo),
+                        FieldText(f.UserNo), LegDisplayCode(leg), f.Direct, f.Hedge);
+  // A combination leg unless the fill's order is known as a one-leg order.
+  const bool combined = !(f.Order != nullptr && f.Order->Insert.Contract.ContractNo2[0] == 0);
+  korvane::TPosition p{};
+  if (!book_.OpenFromFill(f, combined, number, settle,
+                          [this](const korvane::TPosition& q) { return CalcPositionMargin(q); }, &p))
+    return;
+  if (spi() != nullptr) spi()->OnPosition(this, &p, 0, 'Y');
+  SendPositionCalc(p);
+}
+
+void UfxTrade::ClosePositionsByFill(korvane::TMatch& f, double settle) {
+  if (f.Offset == 'O') return;
+  const korvane::TCommodity* commodity = f.Commodity;
+  korvane::ITradeData* data = trade_data();
+  if (commodity == nullptr && data != nullptr) commodity = data->GetCommodity(&f);
+  const double size = commodity != nullptr && commodity->Core.ContractSize > 0 ? commodity->Core.ContractSize : 1.0;
+  f.MatchValue3 = 0;
+  for (const gateway::PositionBook::Change& c : book_.CloseByFill(f, settle, size)) {
+    if (spi() != nullptr) spi()->OnPosition(this, &c.position, 0, 'Y');
+    SendPositionCalc(c.position);
+    if (spi() != nullptr) spi()->OnCloseDetail(this, &c.close, 0, 'Y');
+  }
 }
 
 }  // namespace ufx

@@ -21,6 +21,34 @@ inline char Char(CWrapperUnPackerInterface* u, const char* name) {
 }
 
 template <size_t N>
+std::string FieldText(const char (&f)[N]) {
+  return std::string(gateway::field_text(f));
+}
+
+// The side and hedge letters of the counter's codes.
+inline char SideOf(char bs) { return bs == '1' ? 'B' : bs == '2' ? 'S' : 'N'; }
+inline char HedgeOf(char h) { return h == '0' ? 'T' : h == '1' ? 'B' : h == '2' ? 'S' : 'N'; }
+
+// Paging texts by query.
+enum Paging : int {
+  kPContracts = 0,
+  kPSpreads = 1,
+  kPSettlePrices = 2,
+  kP338331 = 3,
+  kPTransfers = 4,
+  kPFees = 5,
+  kPMargins = 6,
+  kPPositions = 7,
+  kPOrders = 8,
+  kPFills = 9,
+  kPExercises = 10,
+  kPQuotes = 11,
+  kPOffsets = 12,
+  kPCombPositions = 13,
+  kPCombOrders = 14,
+};
+
+template <size_t N>
 void Copy(char (&field)[N], std::string_view text) {
   gateway::copy_field(field, text);
 }

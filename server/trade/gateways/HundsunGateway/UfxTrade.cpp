@@ -524,9 +524,11 @@ int UfxTrade::SendOn(const Connection& connection, int function, const Fields& f
   if (!connection) return 0;
   CWrapperPackerInterface* p = t2().packer(2);
   p->BeginPack();
-  for (const Field& f : fields) p->AddField(f.name.c_str(), f.type, f.width, 4);
+  for (const Field& f : fields) p->AddField(f.name.c_str(), f.type, f.width, f.type == 'F' ? 6 : 4);
   for (const Field& f : fields) {
-    if (f.type == 'I')
+    if (f.type == 'F')
+      p->AddDouble(std::strtod(f.value.c_str(), nullptr));
+    else if (f.type == 'I')
       p->AddInt(std::atoi(f.value.c_str()));
     else if (f.type == 'C')
       p->AddChar(f.value.empty() ? '\0' : f.value[0]);
@@ -835,6 +837,9 @@ int UfxTrade::LoginStep(int step, int) {
     default: return 1;  // 2, 4, 11 and above 16
   }
   if (step == 7) {
+    // From the subscription on, pushes wait in the caches until the day's
+    // orders and fills are in.
+    pushLive_.store(false);
     for (int issue : {33101, 33110, 33301, 33117, 33106, 33113}) {
       if (issue == 33113 && !lookThrough_.load()) continue;
       Subscribe(issue, "");

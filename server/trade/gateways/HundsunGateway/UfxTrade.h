@@ -20,6 +20,8 @@
 #include <string>
 #include <vector>
 
+#include "GatewayOrders.h"
+#include "GatewayPositions.h"
 #include "GatewayThreads.h"
 #include "RawTradeApi.h"
 #include "t2/HsFutuSystemInfo.h"
@@ -116,7 +118,11 @@ class UfxTrade : public gateway::RawTradeApi,
   // IRawTradeApi
   int Open(const korvane::TLogin* login) override;
   int Close(int reason) override;
-  int ModifyOrder(const korvane::TOrderModify*) override { return 0; }
+  int InsertOrder(korvane::TOrder* order, std::uint32_t orderId) override;  // 5
+  // The hub cancels and inserts again every modify but one of Offset 'N',
+  // which the counter has no request for: accepted, nothing sent.
+  int ModifyOrder(const korvane::TOrderModify*) override { return 0; }  // 6
+  int CancelOrder(std::uint32_t orderId) override;                      // 7
   int GetSystemInfo(korvane::TSystemInfo* info) override;
   int CertRequest(korvane::TCertRequest* request) override;
   int QryBill(const korvane::TBillQry* query) override;                // 29
@@ -251,6 +257,87 @@ class UfxTrade : public gateway::RawTradeApi,
   // The exchange clock minus the local one (F1-F5; others 0); the caller
   // holds exchangeStateLock_.
   int64_t ClockOffset(const std::string& ufxExchange) const;
+
+  // ---- orders, fills, exercises, offsets, combinations, quotes (UfxOrders.cpp) ----
+  // The request steps of an order request: sent when there is a connection
+  // (handle 0 without one), filed under the handle; a failed send reports
+  // the order refused (an insert) or the code (a cancel) and files nothing.
+  int SendOrderRequest(int function, Fields fields, std::int32_t orderId, bool insert, bool file = true);
+  int ReqOrderInsert(const korvane::TOrderInsert& o, std::int32_t id);
+  int ReqCombOrder(const korvane::TOrderInsert& o, std::int32_t id);
+  int ReqExercise(const korvane::TOrderInsert& o, std::int32_t id);
+  int ReqOffsetApply(const korvane::TOrderInsert& o, std::int32_t id);
+  int ReqForQuote(const korvane::TOrderInsert& o, std::int32_t id);
+  int ReqQuote(const korvane::TOrderInsert& o, std::int32_t id);
+  bool DispatchOrder(int function, int handle, CWrapperUnPackerInterface* u, int error, const std::string& text);
+  bool DispatchOrderPush(int issueType, CWrapperUnPackerInterface* u, int error, const std::string& text);
+  // The hub's order copied under the hub's lock; false when it has none.
+  bool HubOrder(std::int32_t id, korvane::TOrder* out);
+  bool HubOrderByNo(const std::string& no, korvane::TOrder* out);
+  bool RequestOf(int handle, std::int32_t* id);
+  void Report(const korvane::TOrder& order, int error);
+  void ReportFill(korvane::TMatch& fill);
+  // The error answer of an order request: refused (insert) or the code alone.
+  void OnOrderRequestError(int handle, int error, const std::string& text, bool insert, int kind = 0);
+  void OnOrderInsertRsp(CWrapperUnPackerInterface* u, int handle, int error, const std::string& text);
+  void OnCombOrderRsp(CWrapperUnPackerInterface* u, int handle, int error, const std::string& text);
+  void OnOrderCancelRsp(CWrapperUnPackerInterface* u, int handle, int error, const std::string& text);
+  void OnOrderQryRsp(CWrapperUnPackerInterface* u, int error, const std::string& text);
+  void OnMatchQryRsp(CWrapperUnPackerInterface* u, int error, const std::string& text);
+  void OnOrderPush(const std::vector<std::string>& qh, char ly, int error);
+  void ReplayPushCaches();
+  void OnExerciseRsp(CWrapperUnPackerInterface* u, int handle, int error, const std::string& text);
+  void OnExerciseCancelRsp(CWrapperUnPackerInterface* u, int handle, int error, const std::string& text);
+  void OnOffsetRsp(int handle, int error, const std::string& text);
+  void OnOffsetCancelRsp(int handle, int error, const std::string& text);
+  void OnExerciseQryRsp(CWrapperUnPackerInterface* u, int error, const std::string& text);
+  void OnOffsetQryRsp(CWrapperUnPackerInterface* u, int error, const std::string& text);
+  void OnCombOrderQryRsp(CWrapperUnPackerInterface* u, int error, const std::string& text);
+  void OnExercisePush(const std::vector<std::string>& qh, int error);
+  void OnOffsetPush(const std::vector<std::string>& qh, int error);
+  void OnCombOrderPush(const std::vector<std::string>& qh, int error);
+  void OnForQuoteRsp(int handle, int error, const std::string& text);
+  void OnQuoteRsp(CWrapperUnPackerInterface* u, int handle, int error, const std::string& text);
+  void OnQuoteQryRsp(CWrapperUnPackerInterface* u);
+  void OnQuotePush(const std::vector<std::string>& qh);
+  // Adds one fill to its order (quantity, average, spread legs); once live
+  // the order goes to the hub and the fill links to it.
+  void ApplyFillToOrder(korvane::TMatch& fill, char status, std::int32_t qty);
+  // The hub's setting number of an offset setting (kind, account, code).
+  std::string OffsetOrderNo(char kind, const std::string& account, const std::string& code,
+                            const std::string& exchange);
+  void RequestCombRefresh(bool now);
+  // The position book's side of a fill (UfxQueries.cpp): an opening fill
+  // opens a position, a closing one consumes positions and writes its close
+  // profits into the fill; each change goes to the hub.
+  void OpenPositionFromFill(const korvane::TMatch& fill, double settlePrice);
+  void ClosePositionsByFill(korvane::TMatch& fill, double settlePrice);
+  // The settle price of a fill's contract (0 when none is known).
+  double SettlePriceOf(const korvane::TMatch& fill) const;
+  // A position's margin from the login's rates (0 with a log line when the
+  // commodity, the rate or a short option's underlying price is missing).
+  double CalcPositionMargin(const korvane::TPosition& position);
+  void SendPositionCalc(const korvane::TPosition& position);
+  gateway::PositionBook::Rules BookRules();
+  // The cached order of that number (while the pushes wait), or null.
+  void CacheOrder(const korvane::TOrder& order);
+  void ResetOrderCaches();
+
+  std::mutex requestLock_;  // guards requests_ (hub's thread, link thread)
+  std::map<int, std::int32_t> requests_;
+  std::atomic<bool> pushLive_{false};
+  // The link thread's caches of the pushes while the day's orders and fills
+  // load, and the spread legs' fills by order number.
+  struct CachedFill {
+    korvane::TMatch fill{};
+    char status = 0;
+    std::int32_t qty = 0;
+  };
+  std::map<std::string, korvane::TOrder> orderCache_;
+  std::map<std::string, CachedFill> fillCache_;
+  // The account's positions (the link thread's).
+  gateway::PositionBook book_{BookRules()};
+  gateway::SpreadLegBook<std::string> legFills_;
 
   std::string errorMapPath_;
   std::string logDir_;

@@ -340,12 +340,7 @@ bool mark_enquiry_sent(korvane::ITradeData* data, TOrder& order, std::string_vie
   return true;
 }
 
-std::int32_t working_qty(const TOrder& order) {
-  static constexpr std::string_view kWorking = "34578CDEG";
-  if (order.StateFlag1 == 'Y' || order.OrderState == 0 || kWorking.find(order.OrderState) == std::string_view::npos)
-    return 0;
-  return order.Insert.OrderQty + order.Insert.OrderQty2 - order.MatchQty2 - order.MatchQty;
-}
+std::int32_t working_qty(const TOrder& order) { return gateway::working_qty(order, gateway::kCtpWorkingStates); }
 
 void strategy_from_condition(char c, double stopPrice, TOrderInsert& in) {
   in.StrategyType = c == '4' ? 'A' : ((c >= '5' && c <= '9') || (c >= 'A' && c <= 'F') || c == 'H') ? 'C' : 'N';
@@ -686,43 +681,10 @@ void money_from_ctp(const CThostFtdcTradingAccountField& a, const char* sign, ko
   m.RiskRate = a.Balance != 0 ? (a.FrozenMargin + a.FrozenCommission + a.CurrMargin) / a.Balance : 1.0;
 }
 
-void SpreadLegBook::Add(std::int32_t orderId, int leg, std::int32_t qty, double price, Leg out[2]) {
-  std::lock_guard<std::mutex> guard(lock_);
-  auto& pair = legs_[orderId];
-  Leg& target = leg == 0 ? pair.first : pair.second;
-  double total = static_cast<double>(static_cast<std::uint32_t>(target.qty)) + static_cast<std::uint32_t>(qty);
-  if (total > 0)
-    target.price = (static_cast<std::uint32_t>(target.qty) * target.price + static_cast<std::uint32_t>(qty) * price) /
-                   total;
-  target.qty += qty;
-  out[0] = pair.first;
-  out[1] = pair.second;
-}
-
-void SpreadLegBook::Forget(std::int32_t orderId) {
-  std::lock_guard<std::mutex> guard(lock_);
-  legs_.erase(orderId);
-}
-
-void SpreadLegBook::ForgetEnded(const TOrder& order) {
-  if (!order_ended(order)) return;
-  std::lock_guard<std::mutex> guard(lock_);
-  auto it = legs_.find(order.OrderId);
-  if (it != legs_.end() && it->second.first.qty == it->second.second.qty) legs_.erase(it);
-}
-
-void SpreadLegBook::Clear() {
-  std::lock_guard<std::mutex> guard(lock_);
-  legs_.clear();
-}
+void SpreadLegBook::ForgetEnded(const TOrder& order) { ForgetEnded(order.OrderId, order_ended(order)); }
 
 bool order_ended(const TOrder& order) {
   return order.IsDeleted == 'Y' || (order.OrderState != 0 && std::strchr("369ABFI", order.OrderState) != nullptr);
-}
-
-size_t SpreadLegBook::size() {
-  std::lock_guard<std::mutex> guard(lock_);
-  return legs_.size();
 }
 
 bool apply_fill(TOrder& order, const TMatch& fill, SpreadLegBook& legs) {

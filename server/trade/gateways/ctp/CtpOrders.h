@@ -12,6 +12,7 @@
 #include <string_view>
 
 #include "ctp/CtpTraderApi.h"
+#include "GatewayOrders.h"
 #include "korvane/TradeApi.h"
 
 namespace ctp {
@@ -170,26 +171,11 @@ void money_from_ctp(const CThostFtdcTradingAccountField& account, const char* si
 
 // Leg averages of spread orders by hub order id (an order's address may be
 // used again by a later order, its id never).
-class SpreadLegBook {
+class SpreadLegBook : public gateway::SpreadLegBook<std::int32_t> {
  public:
-  struct Leg {
-    std::int32_t qty = 0;
-    double price = 0;
-  };
-  // Adds the fill to the leg and gives both legs after it.
-  void Add(std::int32_t orderId, int leg, std::int32_t qty, double price, Leg out[2]);
-  void Forget(std::int32_t orderId);
-  // Forgets the order's legs once the order has ended and its legs stand
-  // level (no leg fill of a pair still to come).
+  using gateway::SpreadLegBook<std::int32_t>::ForgetEnded;
+  // Forgets the order's legs once the order has ended and its legs stand level.
   void ForgetEnded(const korvane::TOrder& order);
-  // Every order's legs dropped: the broker replays the day's fills after a
-  // new login, and the hub has zeroed the filled quantities.
-  void Clear();
-  size_t size();
-
- private:
-  std::mutex lock_;
-  std::map<std::int32_t, std::pair<Leg, Leg>> legs_;
 };
 
 // Moves the order's filled quantity and average price by one fill; false

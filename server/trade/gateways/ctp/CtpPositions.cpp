@@ -116,138 +116,22 @@ korvane::TUserCurrency currency_of(const korvane::TMoney& money) {
   return currency;
 }
 
-void PositionBook::AddLoaded(const TPosition& p) {
-  std::lock_guard<std::mutex> guard(lock_);
-  lists_[position_list_key(p)][position_entry_key(p)] = p;
-}
+PositionBook::PositionBook()
+    : gateway::PositionBook(Rules{position_list_key, fill_list_key, position_entry_key, fill_entry_key,
+                                  [](const std::string& no) {
+                                    return no.size() > 3 ? gateway::right8(no, no.size() - 3) : std::string();
+                                  },
+                                  nullptr}) {}
 
 bool PositionBook::OpenFromFill(const TMatch& m, bool spreadOrder, const std::function<double(const TPosition&)>& margin,
                                 TPosition* out) {
   if (m.Offset != 'O') return false;
-  TPosition p{};
-  std::memcpy(&p, &m, sizeof(gateway::SingleLeg));
-  if (p.Contract.CommodityType == 'B') p.Contract.CommodityType = 'F';
-  std::string date(field_text(m.MatchDateTime).substr(0, 10));
-  std::string exchange(field_text(m.Contract.ExchangeNo));
-  copy_field(p.PositionNo, gateway::position_no(m.Contract.CommodityType, date, field_text(m.SystemNo), exchange,
-                                                m.Direct, m.Hedge, 0));
-  copy_field(p.UserNo, field_text(m.UserNo));
-  p.Direct = m.Direct;
-  p.Hedge = m.Hedge;
-  p.IsCombDerived = spreadOrder ? 'Y' : 'N';
-  copy_field(p.MatchNo, field_text(m.MatchNo));
-  copy_field(p.OpenDate, date);
-  p.OpenPrice = m.MatchPrice;
-  p.PositionQty = m.MatchQty;
-  copy_field(p.PositionText1, field_text(m.ParticipantNo));
-  copy_field(p.CurrencyNo, "CNY");
-  p.PositionType = 'D';
-  p.PreSettlePrice = m.MatchPrice;
-  p.Deposit = p.Deposit2 = margin ? margin(p) : 0.0;
-  copy_field(p.UpdateTime, now_hms());
-  {
-    std::lock_guard<std::mutex> guard(lock_);
-    lists_[fill_list_key(m)][fill_entry_key(m, spreadOrder)] = p;
-  }
-  if (out != nullptr) *out = p;
-  return true;
-}
-
-std::vector<PositionBook::Change> PositionBook::CloseByFill(TMatch& m, double settle, double mult) {
-  std::vector<Change> changes;
-  if (m.Offset == 'O') return changes;
-  std::lock_guard<std::mutex> guard(lock_);
-  auto found = lists_.find(fill_list_key(m));
-  if (found == lists_.end()) return changes;
-  auto& list = found->second;
-  korvane::TCloseDetail close{};
-  std::memcpy(&close.Key, &m, sizeof(gateway::SingleLeg));
-  if (close.Key.Key.CommodityType == 'B') close.Key.Key.CommodityType = 'F';
-  copy_field(close.Text109, field_text(m.MatchNo));
-  copy_field(close.UserNo, field_text(m.UserNo));
-  close.Flag151 = static_cast<std::uint8_t>(m.Direct);
-  close.Flag152 = static_cast<std::uint8_t>(m.Hedge);
-  close.Value161 = m.MatchPrice;
-  copy_field(close.Text179, "CNY");
-  close.Values200[2] = settle;
-  const bool option = m.Contract.CommodityType == 'O';
-  std::string exchange(field_text(m.Contract.ExchangeNo));
-  std::string matchNo(field_text(m.MatchNo));
-  std::uint32_t rest = units(m.MatchQty);
-  double byDate = 0, byTrade = 0;
-  while (rest > 0 && !list.empty()) {
-    auto first = list.begin();
-    TPosition& p = first->second;
-    const std::uint32_t held = units(p.PositionQty);
-    if (held == 0) {
-      // A position of no units closes nothing.
-      list.erase(first);
-      continue;
-    }
-    const std::uint32_t n = std::min(held, rest);
-    const double sign = p.Direct == 'B' ? 1.0 : -1.0;
-    std::string openNo(field_text(p.MatchNo));
-    auto middle8 = [](const std::string& no) { return no.size() > 3 ? gateway::right8(no, no.size() - 3) : std::string(); };
-    copy_field(close.Text67, format_text("%c%c%9s%9s", exchange.size() > 0 ? exchange[0] : ' ',
-                                          exchange.size() > 1 ? exchange[1] : ' ', middle8(matchNo).c_str(),
-                                          middle8(openNo).c_str()));
-    copy_field(close.Text88, openNo);
-    close.Value153 = p.OpenPrice;
-    close.Value169 = static_cast<std::int32_t>(n);
-    const double tradeProfit = (close.Value161 - p.OpenPrice) * n * mult * sign;
-    const double dateProfit = p.PrePositionQty > 0 ? (close.Value161 - settle) * n * mult * sign : tradeProfit;
-    close.Values200[0] = option ? n * close.Value161 * mult * sign : 0.0;
-    close.Values200[1] = dateProfit;
-    close.Values200[3] = tradeProfit;
-    const double oldDeposit = p.Deposit;
-    const std::uint32_t left = held - n;
-    p.PositionQty = static_cast<std::int32_t>(left);
-    p.PrePositionQty = static_cast<std::int32_t>(units(p.PrePositionQty) > n ? units(p.PrePositionQty) - n : 0u);
-    if (left == 0) p.OpenPrice = 0;
-    // The margin follows the units still held.
-    p.Deposit = p.Deposit2 = oldDeposit * left / held;
-    copy_field(p.UpdateTime, now_hms());
-    Change change;
-    change.position = p;
-    change.closed = true;
-    change.close = close;
-    changes.push_back(change);
-    byDate += dateProfit;
-    byTrade += tradeProfit;
-    if (left == 0) list.erase(first);
-    rest -= n;
-  }
-  if (list.empty()) lists_.erase(found);
-  m.MatchValue2 = byDate;
-  m.MatchValue3 += byTrade;
-  return changes;
-}
-
-bool PositionBook::FirstBooking(const std::string& matchNo) {
-  std::lock_guard<std::mutex> guard(lock_);
-  return booked_.insert(matchNo).second;
-}
-
-void PositionBook::Clear() {
-  std::lock_guard<std::mutex> guard(lock_);
-  lists_.clear();
-  booked_.clear();
-}
-
-std::int64_t PositionBook::ListQty(const std::string& listKey) {
-  std::lock_guard<std::mutex> guard(lock_);
-  auto found = lists_.find(listKey);
-  std::int64_t total = 0;
-  if (found != lists_.end())
-    for (const auto& [key, p] : found->second) total += units(p.PositionQty);
-  return total;
-}
-
-size_t PositionBook::size() {
-  std::lock_guard<std::mutex> guard(lock_);
-  size_t total = 0;
-  for (const auto& [key, list] : lists_) total += list.size();
-  return total;
+  const std::string date(field_text(m.MatchDateTime).substr(0, 10));
+  const std::string exchange(field_text(m.Contract.ExchangeNo));
+  return OpenFromFill(m, spreadOrder,
+                      gateway::position_no(m.Contract.CommodityType, date, field_text(m.SystemNo), exchange, m.Direct,
+                                           m.Hedge, 0),
+                      m.MatchPrice, margin, out);
 }
 
 std::string fill_memory_key(const korvane::TMatch& fill) {

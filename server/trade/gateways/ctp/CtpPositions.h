@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "CtpContract.h"
+#include "GatewayPositions.h"
 #include "ctp/CtpTraderApi.h"
 #include "korvane/RawTradeApi.h"
 #include "korvane/TradeApi.h"
@@ -103,37 +104,16 @@ std::string position_memory_key(const CThostFtdcInvestorPositionDetailField& det
 // Whether a closing fill touches a leg of one of the user's combined positions.
 bool fill_hits_combination(const korvane::TMatch& fill, const std::vector<korvane::TCombPosition>& combinations);
 
-class PositionBook {
+// CTP's book: its keys, the close number's tails of 8 characters ending 3
+// before the end, the margin scaled by what is left.
+class PositionBook : public gateway::PositionBook {
  public:
-  // One change to report: the position after it, and for a close the close detail.
-  struct Change {
-    korvane::TPosition position{};
-    bool closed = false;
-    korvane::TCloseDetail close{};
-  };
-
-  // Enters a loaded position (an entry of the same key is replaced).
-  void AddLoaded(const korvane::TPosition& position);
-  // The new position of an opening fill (nothing for any other offset).
-  // margin prices the new position (its margin and exchange margin).
+  PositionBook();
+  using gateway::PositionBook::OpenFromFill;
+  // The new position of an opening fill, numbered by position_no and priced
+  // from the fill.
   bool OpenFromFill(const korvane::TMatch& fill, bool spreadOrder,
                     const std::function<double(const korvane::TPosition&)>& margin, korvane::TPosition* out);
-  // Consumes positions for a closing fill, writes the fill's two close
-  // profits and gives the positions touched. A fill without a matching list
-  // changes nothing; units beyond the list are ignored.
-  std::vector<Change> CloseByFill(korvane::TMatch& fill, double settlePrice, double multiplier);
-  // True the first time a fill number is seen since the book was cleared:
-  // a fill delivered again within one login moves the book once.
-  bool FirstBooking(const std::string& matchNo);
-  void Clear();
-  // Units held in the list of that key (for checks).
-  std::int64_t ListQty(const std::string& listKey);
-  size_t size();
-
- private:
-  std::mutex lock_;
-  std::map<std::string, std::map<std::string, korvane::TPosition>> lists_;
-  std::set<std::string> booked_;
 };
 
 }  // namespace ctp

@@ -29,6 +29,7 @@
 #include "GatewayText.h"
 #include "RawTradeSpiStubs.h"
 #include "SimFrontProcess.h"
+#include "TraderClient.h"
 #include "korvane/LogApi.h"
 #include "korvane/VornApi.h"
 
@@ -75,6 +76,32 @@ class UfxHubData : public ctptest::HubOrderData {
     return it != commodities.end() ? &it->second : nullptr;
   }
   bool ContractsReady() override { return skipContracts.load(); }
+  void TakeMatch(const korvane::TMatch& match) {
+    {
+      std::lock_guard<std::recursive_mutex> guard(lock);
+      matches[match.MatchNo] = match;
+    }
+    changed.notify_all();
+  }
+  // Waits (20 s at most) until a fill satisfies the check.
+  template <class Check>
+  bool WaitMatch(Check check, korvane::TMatch* out = nullptr) {
+    std::unique_lock<std::recursive_mutex> guard(lock);
+    return changed.wait_for(guard, std::chrono::seconds(20), [&] {
+      for (const auto& [no, m] : matches)
+        if (check(m)) {
+          if (out != nullptr) *out = m;
+          return true;
+        }
+      return false;
+    });
+  }
+  // Each case starts with a hub of no orders and fills.
+  void ClearOrders() {
+    std::lock_guard<std::recursive_mutex> guard(lock);
+    orders.clear();
+    matches.clear();
+  }
   void AddCommodity(const korvane::TTradeCommodity& c) {
     const std::string text = c.CommodityKey;  // EXCHANGE|type|COMMODITY
     const size_t first = text.find('|'), last = text.rfind('|');
@@ -94,6 +121,16 @@ class RecordingSpi : public korvane::stubs::IRawTradeSpiStub, public ctptest::Ev
   void OnCommodity(IRawTradeApi*, const korvane::TTradeCommodity* c, int, char last) override {
     if (c != nullptr && hub_ != nullptr) hub_->AddCommodity(*c);
     add({"commodity", last, 0, c != nullptr ? std::string(c->CommodityKey) : std::string()});
+  }
+  void OnOrder(IRawTradeApi*, const korvane::TOrder* o, int error, char) override {
+    if (hub_ != nullptr && hub_->depth.load() != 0) add({"reported under the data lock"});
+    add({"order", o->OrderId, error, std::string(o->OrderNo) + "|" + o->OrderState + "|" + o->ErrorText});
+    if (hub_ != nullptr) hub_->TakeOrder(*o);
+  }
+  void OnMatch(IRawTradeApi*, const korvane::TMatch* m, int, char) override {
+    if (hub_ != nullptr && hub_->depth.load() != 0) add({"reported under the data lock"});
+    add({"match", m->MatchQty, m->Direct, std::string(m->MatchNo) + "|" + m->OrderNo});
+    if (hub_ != nullptr) hub_->TakeMatch(*m);
   }
   void OnContract(IRawTradeApi*, const korvane::TTradeContract* c, int, char last) override {
     add({"contract", last, 0,
@@ -256,6 +293,7 @@ class HundsunSession : public ::testing::Test {
     ASSERT_TRUE(front_) << error;
     plugin_ = &ThePlugin(TheLoader());
     ASSERT_NE(plugin_->create, nullptr) << "HundsunGateway did not load";
+    TheLoader().hub.data.ClearOrders();
   }
   void TearDown() override {
     ::unsetenv("SIM_T2_CREATE_FAULTS");
@@ -336,8 +374,12 @@ TEST_F(HundsunSession, AnUnconfirmedAccountWithoutAuthCodeConfirmsFirst) {
   EXPECT_EQ(fields.find("sim123456"), std::string::npos);
 
   // The subscriptions' fields by issue type (the pack travels as the key),
-  // once the chain's own subscriptions have gone.
-  ASSERT_TRUE(ctptest::WaitForStatus(spi, 19));
+  // once the chain's own subscriptions have gone (the last the exchange
+  // states', after the ready-time state and clock answers).
+  ASSERT_TRUE(ctptest::WaitForStatus(spi, 26));
+  for (int i = 0; i < 500 && FieldValue(front_->Control("ufx-fields 10001 620001"), "issue_type") != "33105"; ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  ASSERT_EQ(FieldValue(front_->Control("ufx-fields 10001 620001"), "issue_type"), "33105");
   auto* slots = reinterpret_cast<UfxSlots*>(adapter.get());
   struct Case {
     int issue;
@@ -420,7 +462,7 @@ TEST_F(HundsunSession, ARefusedLoginAndDisconnects) {
   EXPECT_TRUE(spi.Since(silent, "disconnect").empty());
   // Slots this build does not implement answer -1.
   EXPECT_EQ(adapter->Reserved4(), -1);
-  EXPECT_EQ(adapter->InsertOrder(nullptr, 1), -1);
+  EXPECT_EQ(adapter->SuspendOrder(1), -1);
   plugin_->release(nullptr);
 }
 
@@ -607,15 +649,26 @@ TEST_F(HundsunGmSites, TheBestScoreIsChosenAndTheKeyActionReconnects) {
 // position details and the exercise query, where it waits for the order
 // side; the records it reports on the way come from simfront's account,
 // listing and rates.
-TEST_F(HundsunSession, TheLoginChainReportsTheAccountAndWaitsAtTheExerciseQuery) {
+TEST_F(HundsunSession, TheLoginChainReportsTheAccountAndReachesReady) {
   UfxHubData& hub = TheLoader().hub.data;
   RecordingSpi spi(&hub);
   ctptest::Adapter adapter(*plugin_, spi);
   TLogin l = Login("10001");
   ASSERT_EQ(adapter->Open(&l), 0);
-  ASSERT_TRUE(ctptest::WaitForStatus(spi, 19)) << ::testing::PrintToString(spi.Steps());
-  EXPECT_EQ(spi.Steps(), (std::vector<int>{11, 7, 14, 15, 27, 28, 21, 19}));
-  EXPECT_EQ(hub.login.Status, 19);
+  ASSERT_TRUE(ctptest::WaitForStatus(spi, 26)) << ::testing::PrintToString(spi.Steps());
+  // 19 twice: at the exercise query and again at the order query.
+  EXPECT_EQ(spi.Steps(), (std::vector<int>{11, 7, 14, 15, 27, 28, 21, 19, 19, 20, 23, 26}));
+  EXPECT_EQ(hub.login.Status, 26);
+  // The day's exercises, offset settings, quotes, combination orders,
+  // orders and fills were asked for on the way.
+  for (const char* fn : {"338328", "338339", "338310", "338324", "338301", "338302"})
+    EXPECT_EQ(front_->Control(std::string("request-count 10001 ufx:") + fn), "OK 1") << fn;
+  // The offset query carries the station text (address and hardware
+  // address); the bank accounts asked at ready carry "1".
+  EXPECT_NE(FieldValue(front_->Control("ufx-fields 10001 338339"), "op_station").find(':'), std::string::npos);
+  for (int i = 0; i < 500 && front_->Control("request-count 10001 ufx:331157") == "OK 0"; ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  EXPECT_EQ(FieldValue(front_->Control("ufx-fields 10001 331157"), "op_station"), "1");
 
   // The requests' stations and the contract passes.
   EXPECT_EQ(FieldValue(front_->Control("ufx-fields 10001 331851"), "op_station"), "1");
@@ -715,6 +768,15 @@ TEST_F(HundsunSession, TheLoginChainReportsTheAccountAndWaitsAtTheExerciseQuery)
   EXPECT_EQ(cfmmc.text.rfind("0001|10001|", 0), 0u) << cfmmc.text;
   EXPECT_EQ(FieldValue(front_->Control("ufx-fields 10001 330855"), "fund_account"), "10001");
   EXPECT_EQ(adapter->QryCalcParam(nullptr), -1);
+  // A calculation parameter asked for by its key: the login's rates are the
+  // answer already; nothing goes to the counter.
+  const std::string margins = front_->Control("request-count 10001 ufx:338305");
+  const std::string fees = front_->Control("request-count 10001 ufx:338304");
+  korvane::TCalcParamKey key{};
+  gateway::copy_field(key.UserNo, "10001");
+  EXPECT_EQ(adapter->QryCalcParam(&key), 0);
+  EXPECT_EQ(front_->Control("request-count 10001 ufx:338305"), margins);
+  EXPECT_EQ(front_->Control("request-count 10001 ufx:338304"), fees);
 }
 
 // With the hub's contracts ready the chain skips both contract queries.
@@ -725,10 +787,10 @@ TEST_F(HundsunSession, ReadyContractsSkipTheContractQueries) {
   ctptest::Adapter adapter(*plugin_, spi);
   TLogin l = Login("10001");
   ASSERT_EQ(adapter->Open(&l), 0);
-  const bool reached = ctptest::WaitForStatus(spi, 19);
+  const bool reached = ctptest::WaitForStatus(spi, 26);
   hub.skipContracts.store(false);
   ASSERT_TRUE(reached) << ::testing::PrintToString(spi.Steps());
-  EXPECT_EQ(spi.Steps(), (std::vector<int>{11, 7, 27, 28, 21, 19}));
+  EXPECT_EQ(spi.Steps(), (std::vector<int>{11, 7, 27, 28, 21, 19, 19, 20, 23, 26}));
   EXPECT_EQ(front_->Control("request-count 10001 ufx:330851"), "OK 0");
   EXPECT_EQ(front_->Control("request-count 10001 ufx:330853"), "OK 0");
 }
@@ -743,12 +805,19 @@ TEST_F(HundsunSession, NoticesStatesBillsAndTheSameSessionsSecondLogin) {
   ctptest::Adapter adapter(*plugin_, spi);
   TLogin l = Login("10002");
   ASSERT_EQ(adapter->Open(&l), 0);
-  ASSERT_TRUE(ctptest::WaitForStatus(spi, 19)) << ::testing::PrintToString(spi.Steps());
+  ASSERT_TRUE(ctptest::WaitForStatus(spi, 26)) << ::testing::PrintToString(spi.Steps());
+  // At ready the adapter asks for the exchange states itself and then
+  // subscribes their pushes: wait until that is through.
+  ASSERT_TRUE(spi.WaitSince(0, "state", 6));
+  for (int i = 0; i < 500 && FieldValue(front_->Control("ufx-fields 10002 620001"), "issue_type") != "33105"; ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
 
   size_t mark = spi.Mark();
   ASSERT_EQ(front_->Control("notice margin call at 14:00"), "OK");
-  ASSERT_TRUE(spi.WaitSince(mark, "notice", 1));
-  EXPECT_EQ(spi.Since(mark, "notice")[0].text, "margin call at 14:00");
+  bool noticed = false;
+  for (int n = 1; !noticed && spi.WaitSince(mark, "notice", n); ++n)
+    noticed = spi.Since(mark, "notice").back().text == "margin call at 14:00";
+  EXPECT_TRUE(noticed);
 
   auto* slots = reinterpret_cast<UfxSlots*>(adapter.get());
   mark = spi.Mark();
@@ -800,12 +869,332 @@ TEST_F(HundsunSession, NoticesStatesBillsAndTheSameSessionsSecondLogin) {
   const int commodities = spi.Count("commodity");
   mark = spi.Mark();
   ASSERT_EQ(adapter->Open(&l), 0);
-  // Confirmed by now: 7, 14, 15, 27, 28, 21, 19.
-  ASSERT_TRUE(spi.WaitSince(mark, "progress", 7)) << ::testing::PrintToString(spi.Steps());
-  EXPECT_EQ(spi.Since(mark, "progress").back().code, 19);
+  // Confirmed by now: 7, 14, 15, 27, 28, 21, 19, 19, 20, 23, 26.
+  ASSERT_TRUE(spi.WaitSince(mark, "progress", 11)) << ::testing::PrintToString(spi.Steps());
+  EXPECT_EQ(spi.Since(mark, "progress").back().code, 26);
   EXPECT_EQ(front_->Control("request-count 10002 ufx:330851"), "OK 3");
   const std::string again = front_->Control("ufx-fields 10002 330851");
   EXPECT_EQ(FieldValue(again, "futu_product_type"), "2");
   EXPECT_NE(FieldValue(again, "position_str"), "");
   EXPECT_EQ(spi.Count("commodity"), commodities + 1);  // only the null end: each commodity went once
+}
+
+namespace {
+
+// An order of the first listed copper month (its code as the contracts gave
+// it, "cu2307" -> 2307).
+korvane::TOrderInsert CuOrder(const std::string& code, char type, char direct, double price, int qty) {
+  korvane::TOrderInsert o{};
+  gateway::copy_field(o.Sign, "ufx");
+  gateway::copy_field(o.Contract.ExchangeNo, "SHFE");
+  o.Contract.CommodityType = 'F';
+  gateway::copy_field(o.Contract.CommodityNo, "CU");
+  gateway::copy_field(o.Contract.ContractNo1, code.substr(2));
+  o.Contract.CallOrPutFlag1 = o.Contract.CallOrPutFlag2 = 'N';
+  gateway::copy_field(o.UserNo, "10001");
+  o.OrderType = type;
+  o.ValidType = type == '1' ? '3' : '0';
+  o.Direct = direct;
+  o.Offset = 'O';
+  o.Hedge = 'T';
+  o.OrderPrice = price;
+  o.OrderQty = qty;
+  o.StrategyType = 'N';
+  return o;
+}
+
+}  // namespace
+
+// Orders through the counter: refused before ready, a market buy that
+// fills (the order found by its own reference, the fill after it), a
+// resting buy that is cancelled, a strategy order refused, a modify that
+// sends nothing, and the request fields the counter was given.
+TEST_F(HundsunSession, OrdersFillsCancelsAndRefusals) {
+  UfxHubData& hub = TheLoader().hub.data;
+  RecordingSpi spi(&hub);
+  ctptest::Adapter adapter(*plugin_, spi);
+  TLogin l = Login("10001");
+
+  hub.NewOrder(40, CuOrder("cu2307", '2', 'B', 68000, 1));
+  EXPECT_EQ(adapter->InsertOrder(&hub.orders[40], 40), 0);
+  korvane::TOrder seen{};
+  ASSERT_TRUE(hub.WaitOrder(40, [](const korvane::TOrder& o) { return o.OrderState == 'B'; }, &seen));
+  EXPECT_EQ(seen.ErrorCode, -2);
+
+  ASSERT_EQ(adapter->Open(&l), 0);
+  ASSERT_TRUE(ctptest::WaitForStatus(spi, 26)) << ::testing::PrintToString(spi.Steps());
+  // A CTP trader of the same account on the CTP front sees the UFX orders
+  // as foreign ones (FrontID 4, the UFX session's number).
+  simtest::TraderClient ctp("thosttraderapi_ctv6", CTP_TRADER_FACTORY_SYMBOL);
+  ASSERT_TRUE(ctp.Connect(front_->FrontAddress()));
+  ASSERT_EQ(ctp.Login("10001").errorId, 0);
+  std::string code;
+  for (const auto& e : spi.All("contract")) {
+    const size_t eq = e.text.find("=cu");
+    if (code.empty() && eq != std::string::npos) code = e.text.substr(eq + 1, e.text.find('@') - eq - 1);
+  }
+  ASSERT_FALSE(code.empty());
+  const std::string last = front_->Control("last " + code);
+  ASSERT_EQ(last.rfind("OK ", 0), 0u) << last;
+  const double price = std::atof(last.c_str() + 3);
+
+  auto longLots = [&] {
+    const std::string answer = front_->Control("position 10001 " + code);
+    return answer.rfind("OK long ", 0) == 0 ? std::atoi(answer.c_str() + 8) : -1;
+  };
+  const int lotsBefore = longLots();
+  const size_t beforeOrders = spi.Mark();
+  // A market buy fills at once.
+  hub.NewOrder(41, CuOrder(code, '1', 'B', 0, 1));
+  ASSERT_EQ(adapter->InsertOrder(&hub.orders[41], 41), 0);
+  ASSERT_TRUE(hub.WaitOrder(41, [](const korvane::TOrder& o) {
+    return o.OrderState == '6' && o.MatchQty == 1 && o.MatchPrice > 0;
+  }, &seen))
+      << ::testing::PrintToString(spi.Steps());
+  EXPECT_EQ(std::strlen(seen.OrderNo), 10u);
+  EXPECT_GT(seen.MatchPrice, 0);
+  korvane::TMatch fill{};
+  ASSERT_TRUE(hub.WaitMatch([](const korvane::TMatch& m) { return m.MatchQty == 1; }, &fill));
+  EXPECT_STREQ(fill.OrderNo, seen.OrderNo);
+  EXPECT_EQ(fill.MatchPrice, seen.MatchPrice);  // one fill: its price is the average
+  EXPECT_EQ(fill.Direct, 'B');
+  EXPECT_EQ(fill.Offset, 'O');
+  EXPECT_STREQ(fill.Contract.ExchangeNo, "SHFE");
+  EXPECT_EQ(std::string(fill.MatchNo).back(), 'S');
+  // The opening fill is a new long position of one lot, at the exchange too.
+  ASSERT_TRUE(spi.WaitSince(beforeOrders, "position", 1));
+  const auto opened = spi.Since(beforeOrders, "position");
+  EXPECT_NE(opened.back().text.find(" B 1 "), std::string::npos) << opened.back().text;
+  EXPECT_EQ(longLots(), lotsBefore + 1);
+  simtest::Event ret, trade;
+  ASSERT_TRUE(ctp.spi.log.Next("OnRtnOrder", &ret, 15000, [](const simtest::Event& e) {
+    const auto r = e.As<CThostFtdcOrderField>();
+    return std::string(r.OrderRef) == "0000000041" && r.OrderStatus == '0';
+  }));
+  EXPECT_EQ(ret.As<CThostFtdcOrderField>().FrontID, 4);
+  EXPECT_EQ(std::to_string(ret.As<CThostFtdcOrderField>().BrokerOrderSeq), std::to_string(std::atoi(seen.OrderNo)));
+  ASSERT_TRUE(ctp.spi.log.Next("OnRtnTrade", &trade, 15000, [](const simtest::Event& e) {
+    return std::string(e.As<CThostFtdcTradeField>().OrderRef) == "0000000041";
+  }));
+  EXPECT_EQ(trade.As<CThostFtdcTradeField>().Price, fill.MatchPrice);
+  const std::string fields = front_->Control("ufx-fields 10001 338204");
+  EXPECT_EQ(FieldValue(fields, "entrust_reference"), "0000000041");
+  EXPECT_EQ(FieldValue(fields, "futu_code"), code);
+  EXPECT_EQ(FieldValue(fields, "futu_exch_type"), "F3");
+  EXPECT_EQ(FieldValue(fields, "entrust_prop"), "F1");
+  EXPECT_EQ(FieldValue(fields, "time_condition"), "1");
+  EXPECT_EQ(FieldValue(fields, "volume_condition"), "3");
+
+  // A resting buy below the market, then cancelled.
+  hub.NewOrder(42, CuOrder(code, '2', 'B', price - 500, 1));
+  ASSERT_EQ(adapter->InsertOrder(&hub.orders[42], 42), 0);
+  ASSERT_TRUE(hub.WaitOrder(42, [](const korvane::TOrder& o) { return o.OrderState == '4'; }, &seen));
+  EXPECT_EQ(FieldValue(front_->Control("ufx-fields 10001 338204"), "time_condition"), "3");
+  ASSERT_EQ(adapter->CancelOrder(42), 0);
+  ASSERT_TRUE(hub.WaitOrder(42, [](const korvane::TOrder& o) { return o.OrderState == '9'; }, &seen));
+  EXPECT_EQ(FieldValue(front_->Control("ufx-fields 10001 338217"), "entrust_no"),
+            std::to_string(std::atoi(seen.OrderNo)));
+
+  // A strategy order on a ready adapter is refused with -1; a modify is
+  // accepted and sends nothing.
+  hub.NewOrder(43, CuOrder(code, '2', 'B', price, 1));
+  hub.orders[43].Insert.StrategyType = 'A';
+  ASSERT_EQ(adapter->InsertOrder(&hub.orders[43], 43), 0);
+  ASSERT_TRUE(hub.WaitOrder(43, [](const korvane::TOrder& o) { return o.OrderState == 'B'; }, &seen));
+  EXPECT_EQ(seen.ErrorCode, -1);
+  korvane::TOrderModify modify{};
+  modify.OrderId = 42;
+  EXPECT_EQ(adapter->ModifyOrder(&modify), 0);
+  EXPECT_EQ(front_->Control("request-count 10001 ufx:338204"), "OK 2");
+  EXPECT_EQ(spi.Count("reported under the data lock"), 0);
+}
+
+namespace {
+
+korvane::TOrderInsert KeyedOrder(const char* exchange, char type, const char* commodity, const char* month,
+                                 const char* month2 = "", char call = 'N', const char* strike = "") {
+  korvane::TOrderInsert o{};
+  gateway::copy_field(o.Sign, "ufx");
+  gateway::copy_field(o.Contract.ExchangeNo, exchange);
+  o.Contract.CommodityType = type;
+  gateway::copy_field(o.Contract.CommodityNo, commodity);
+  gateway::copy_field(o.Contract.ContractNo1, month);
+  gateway::copy_field(o.Contract.ContractNo2, month2);
+  o.Contract.CallOrPutFlag1 = call;
+  gateway::copy_field(o.Contract.StrikePrice1, strike);
+  o.Contract.CallOrPutFlag2 = 'N';
+  gateway::copy_field(o.UserNo, "10001");
+  o.OrderType = '2';
+  o.ValidType = '0';
+  o.Direct = 'B';
+  o.Offset = 'O';
+  o.Hedge = 'T';
+  o.OrderPrice = 100;
+  o.OrderQty = 2;
+  o.StrategyType = 'N';
+  return o;
+}
+
+}  // namespace
+
+// What each order request packs, read back from the counter: one case a
+// request (an insert of the order, or a cancel of the hub's order as it
+// stands), the function it went out as and the fields to compare.
+TEST_F(HundsunSession, OrderRequestFields) {
+  UfxHubData& hub = TheLoader().hub.data;
+  RecordingSpi spi(&hub);
+  ctptest::Adapter adapter(*plugin_, spi);
+  TLogin l = Login("10001");
+  ASSERT_EQ(adapter->Open(&l), 0);
+  ASSERT_TRUE(ctptest::WaitForStatus(spi, 26)) << ::testing::PrintToString(spi.Steps());
+
+  using Fields = std::vector<std::pair<std::string, std::string>>;
+  struct Case {
+    const char* what;
+    korvane::TOrderInsert order;
+    const char* orderNo;  // set: the case cancels the order standing with this number
+    const char* function;
+    Fields fields;
+  };
+  std::vector<Case> cases;
+  auto add = [&](const char* what, korvane::TOrderInsert o, const char* no, const char* fn, Fields f) {
+    cases.push_back({what, o, no, fn, std::move(f)});
+  };
+  korvane::TOrderInsert o = KeyedOrder("SHFE", 'F', "CU", "2409");
+  o.ValidType = '4';
+  add("SHFE FOK", o, nullptr, "338204", {{"time_condition", "1"}, {"volume_condition", "1"}, {"futu_code", "cu2409"}});
+  o.ValidType = '0';
+  add("SHFE day", o, nullptr, "338204", {{"time_condition", "3"}, {"volume_condition", "3"}, {"entrust_prop", "F0"}});
+  o = KeyedOrder("ZCE", 'F', "SR", "409");
+  o.OrderType = '1';
+  add("ZCE market", o, nullptr, "338204", {{"time_condition", "1"}, {"entrust_prop", "F1"}, {"futu_code", "SR409"}});
+  o = KeyedOrder("ZCE", 'c', "SR&CF", "409", "409");
+  o.OrderType = 'C';
+  add("ZCE combination", o, nullptr, "338204",
+      {{"futures_direction", "1"}, {"futu_code", "SR409"}, {"second_code", "CF409"}, {"arbit_code", "SR409&CF409"},
+       {"weave_type", "8"}, {"entrust_prop", "FA"}});
+  o = KeyedOrder("DCE", 'c', "A&M", "2409", "2409");
+  o.OrderType = 'C';
+  add("DCE combination", o, nullptr, "338224", {{"combdirection", "0"}, {"arbit_code", "a2409&m2409"}});
+  o = KeyedOrder("DCE", 'm', "M", "2409", "2501");
+  add("DCE spread", o, nullptr, "338204", {{"futu_code", "m2409"}, {"second_code", "m2501"}, {"weave_type", "1"}});
+  o = KeyedOrder("DCE", 'O', "M", "2409", "", 'C', "3000");
+  o.OrderType = '6';
+  add("DCE abandonment", o, nullptr, "338205", {{"apply_flag", "1"}, {"apply_amount", "0"}, {"futu_code", "m2409-C-3000"}});
+  o = KeyedOrder("SHFE", 'O', "CU", "2409", "", 'C', "70000");
+  o.OrderType = '6';
+  add("SHFE abandonment", o, nullptr, "338205", {{"apply_flag", "0"}, {"apply_amount", "2"}});
+  o.OrderType = '5';
+  add("exercise cancel", o, "E0000000123", "338206", {{"exercise_no", "123"}});
+  o = KeyedOrder("DCE", 'c', "A&M", "2409", "2409");
+  o.OrderType = 'C';
+  add("combination cancel", o, "C0000000042", "338217", {{"entrust_no", "42"}});
+  o = KeyedOrder("DCE", 'O', "DCE", "DCE_ALL");
+  o.OrderType = 'F';
+  add("offset cancel", o, "1_F_DCE_ALL", "338226", {{"futu_code", "!"}, {"offset_type", "0"}});
+  o = KeyedOrder("DCE", 'O', "M", "2409", "", 'C', "3000");
+  o.OrderType = '8';
+  o.Offset = 'T';
+  o.Hedge = 'B';
+  o.Offset2 = 'N';
+  add("quote", o, nullptr, "338219",
+      {{"buy_futures_direction", "4"}, {"buy_hedge_type", "1"}, {"sell_futures_direction", ""},
+       {"quote_reference", "0000000070"}});
+  add("quote cancel", o, "Q0000000007", "338220", {{"quote_no", "7"}});
+
+  std::uint32_t id = 60;
+  for (const Case& c : cases) {
+    const std::string before = front_->Control(std::string("request-count 10001 ufx:") + c.function);
+    const std::uint32_t orderId = std::strcmp(c.what, "quote") == 0 ? 70 : id++;
+    hub.NewOrder(orderId, c.order);
+    if (c.orderNo != nullptr) {
+      {
+        std::lock_guard<std::recursive_mutex> g(hub.lock);
+        gateway::copy_field(hub.orders[orderId].OrderNo, c.orderNo);
+        hub.orders[orderId].OrderState = '4';
+      }
+      ASSERT_EQ(adapter->CancelOrder(orderId), 0) << c.what;
+    } else {
+      ASSERT_EQ(adapter->InsertOrder(&hub.orders[orderId], orderId), 0) << c.what;
+    }
+    // Sent asynchronously: wait until the front has it.
+    for (int i = 0; i < 500 && front_->Control(std::string("request-count 10001 ufx:") + c.function) == before; ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    const std::string got = front_->Control(std::string("ufx-fields 10001 ") + c.function);
+    ASSERT_NE(front_->Control(std::string("request-count 10001 ufx:") + c.function), before) << c.what;
+    for (const auto& [name, value] : c.fields) {
+      if (value.find(' ') == std::string::npos)
+        EXPECT_EQ(FieldValue(got, name), value) << c.what << " " << name << ": " << got;
+      else
+        EXPECT_NE(got.find(" " + name + "=" + value), std::string::npos) << c.what << " " << name << ": " << got;
+    }
+  }
+  // A DCE spread's whole text is its "arbit_code".
+  EXPECT_NE(front_->Control("ufx-fields 10001 338204").find("arbit_code=SP m2409&m2501"), std::string::npos);
+}
+
+// An exercise and a quote on simfront's option: each answered with its
+// number and pushed back to this session, which finds its order by the
+// reference it sent; their cancels; a combination order.
+TEST_F(HundsunSession, ExercisesAndQuotesOnTheCounter) {
+  UfxHubData& hub = TheLoader().hub.data;
+  RecordingSpi spi(&hub);
+  ctptest::Adapter adapter(*plugin_, spi);
+  TLogin l = Login("10001");
+  ASSERT_EQ(adapter->Open(&l), 0);
+  ASSERT_TRUE(ctptest::WaitForStatus(spi, 26)) << ::testing::PrintToString(spi.Steps());
+  // A listed call of m ("m2307-C-3000").
+  std::string code;
+  for (const auto& e : spi.All("contract")) {
+    const size_t eq = e.text.find("=m");
+    if (code.empty() && eq != std::string::npos && e.text.find("-C-", eq) != std::string::npos)
+      code = e.text.substr(eq + 1, e.text.find('@') - eq - 1);
+  }
+  ASSERT_FALSE(code.empty());
+  const size_t dash = code.find('-');
+  korvane::TOrderInsert o =
+      KeyedOrder("DCE", 'O', "M", code.substr(1, dash - 1).c_str(), "", 'C', code.substr(dash + 3).c_str());
+  o.OrderType = '5';
+  o.OrderQty = 1;
+  hub.NewOrder(80, o);
+  ASSERT_EQ(adapter->InsertOrder(&hub.orders[80], 80), 0);
+  korvane::TOrder seen{};
+  ASSERT_TRUE(hub.WaitOrder(80, [](const korvane::TOrder& r) { return r.OrderNo[0] == 'E'; }, &seen))
+      << ::testing::PrintToString(spi.Steps());
+  EXPECT_EQ(seen.Insert.OrderType, '5');
+  EXPECT_EQ(FieldValue(front_->Control("ufx-fields 10001 338205"), "futu_code"), code);
+  // Cancelled by its number: the push reports it '9'.
+  ASSERT_EQ(adapter->CancelOrder(80), 0);
+  ASSERT_TRUE(hub.WaitOrder(80, [](const korvane::TOrder& r) { return r.OrderState == '9'; }, &seen));
+  EXPECT_EQ(FieldValue(front_->Control("ufx-fields 10001 338206"), "exercise_no"),
+            std::to_string(std::atoi(seen.OrderNo + 1)));
+
+  // A two-sided quote: Q and its number, then cancelled.
+  o.OrderType = '8';
+  o.OrderPrice = 10;
+  o.OrderPrice2 = 12;
+  o.OrderQty2 = 1;
+  o.Offset2 = 'O';
+  o.Hedge2 = 'T';
+  hub.NewOrder(81, o);
+  hub.orders[81].OrderState = '0';  // as the hub hands an order over
+  ASSERT_EQ(adapter->InsertOrder(&hub.orders[81], 81), 0);
+  ASSERT_TRUE(hub.WaitOrder(81, [](const korvane::TOrder& r) { return r.OrderNo[0] == 'Q'; }, &seen));
+  EXPECT_EQ(seen.OrderState, '2');
+  const std::string number = std::to_string(std::atoi(seen.OrderNo + 1));
+  ASSERT_EQ(adapter->CancelOrder(81), 0);
+  ASSERT_TRUE(hub.WaitOrder(81, [](const korvane::TOrder& r) { return r.OrderState == '9'; }, &seen));
+  EXPECT_EQ(FieldValue(front_->Control("ufx-fields 10001 338220"), "quote_no"), number);
+
+  // A DCE combination of two legs' positions: its number is C and ten
+  // digits in the answer and the push, which finds it by its reference.
+  korvane::TOrderInsert comb = KeyedOrder("DCE", 'c', "A&M", "2409", "2409");
+  comb.OrderType = 'C';
+  comb.OrderQty = 1;
+  hub.NewOrder(82, comb);
+  hub.orders[82].OrderState = '0';
+  ASSERT_EQ(adapter->InsertOrder(&hub.orders[82], 82), 0);
+  ASSERT_TRUE(hub.WaitOrder(82, [](const korvane::TOrder& r) { return r.OrderNo[0] == 'C'; }, &seen));
+  EXPECT_EQ(seen.OrderState, '3');
+  EXPECT_EQ(std::strlen(seen.OrderNo), 11u);
 }

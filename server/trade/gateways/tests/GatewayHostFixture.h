@@ -1,7 +1,8 @@
 // A real ServiceHost with the real NativeGateway, AccessGateway, LogServer
-// and the CTP gateway plug-ins, a simfront process behind the broker library
-// stand-ins, and the test as the client on the real pipes. The sites are the
-// shipped AccessGateway.pub's, pointed at this simfront's port.
+// and the broker gateway plug-ins built here (CTP, Hundsun), a simfront
+// process behind the broker library stand-ins, and the test as the client on
+// the real pipes. The sites are the shipped AccessGateway.pub's, pointed at
+// this simfront's ports (its CTP front's and its UFX front's).
 #pragma once
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -68,9 +69,10 @@ class GatewayHost : public ::testing::Test {
     for (const char* name : {"AccessGateway", "LogServer", "NativeGateway"})
       servicehost::test::InstallPlugin(server, std::string(KORVANE_DIST) + "/server/plugins", name);
     // The gateways with their broker library stand-ins.
-    for (const char* gateway : {"CtpEtfGateway", "CtpV6Gateway"})
-      fs::copy((std::string(KORVANE_DIST) + "/server/plugins/") + gateway, server + "/plugins/" + gateway,
-               fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+    for (const char* gateway : {"CtpEtfGateway", "CtpV6Gateway", "HundsunGateway"})
+      if (fs::exists((std::string(KORVANE_DIST) + "/server/plugins/") + gateway))
+        fs::copy((std::string(KORVANE_DIST) + "/server/plugins/") + gateway, server + "/plugins/" + gateway,
+                 fs::copy_options::recursive | fs::copy_options::overwrite_existing);
     // The shipped sites, every one pointed at this simfront.
     fs::create_directories(server + "/config/AccessGateway");
     std::ifstream shipped(std::string(KORVANE_SOURCE_DIR) + "/shell/config/AccessGateway/AccessGateway.pub", std::ios::binary);
@@ -81,13 +83,17 @@ class GatewayHost : public ::testing::Test {
     const std::string shippedPort = "\nPort=41205";
     for (std::size_t at = text.find(shippedPort); at != std::string::npos; at = text.find(shippedPort, at + 1))
       text.replace(at, shippedPort.size(), "\nPort=" + std::to_string(sim->ports().front));
+    const std::string shippedUfxPort = "\nPort=41213";
+    for (std::size_t at = text.find(shippedUfxPort); at != std::string::npos; at = text.find(shippedUfxPort, at + 1))
+      text.replace(at, shippedUfxPort.size(), "\nPort=" + std::to_string(sim->ports().ufx));
     std::ofstream(server + "/config/AccessGateway/AccessGateway.pub", std::ios::binary) << text;
     fs::create_directories(server + "/config/tradeapi");
-    for (const char* prefix : {"tradeapi", "ctpetfgateway", "ctpclassicgateway"})
+    for (const char* prefix : {"tradeapi", "ctpetfgateway", "ctpclassicgateway", "hundsungateway"})
       for (const char* lang : {"chs", "cht", "enu"}) {
         const std::string file = std::string(prefix) + ".errormap." + lang + ".pub";
-        fs::copy_file(std::string(KORVANE_DIST) + "/server/config/tradeapi/" + file,
-                      server + "/config/tradeapi/" + file);
+        if (fs::exists(std::string(KORVANE_DIST) + "/server/config/tradeapi/" + file))
+          fs::copy_file(std::string(KORVANE_DIST) + "/server/config/tradeapi/" + file,
+                        server + "/config/tradeapi/" + file);
       }
     answers = std::make_unique<ReplyPipe>(server, pid, kAnswers);
     notices = std::make_unique<ReplyPipe>(server, pid, kNotices);
@@ -135,9 +141,12 @@ class GatewayHost : public ::testing::Test {
     }
   }
 
-  // Sends the login of the user at the site; the open answer's result.
-  std::int32_t SendLogin(const char* siteAddrNo, const char* userNo, const std::string& password) {
+  // Sends the login of the user at the site (with the client's app id when
+  // one is given); the open answer's result.
+  std::int32_t SendLogin(const char* siteAddrNo, const char* userNo, const std::string& password,
+                         const char* appId = "") {
     korvane::TTradeLoginReq login{};
+    std::snprintf(login.AppId, sizeof login.AppId, "%s", appId);
     std::snprintf(login.CompanyNo, sizeof login.CompanyNo, "SIM");
     std::snprintf(login.SiteAddrNo, sizeof login.SiteAddrNo, "%s", siteAddrNo);
     std::snprintf(login.UserNo, sizeof login.UserNo, "%s", userNo);

@@ -1,0 +1,171 @@
+// Order flow through HundsunGateway: the hub's InsertOrder to the adapter's
+// OnMatch, with the CTP gateway tests' hub stand-in as the trade data and
+// simfront's UFX front behind the T2 stand-in. Single orders give the
+// latency (median, p99), batches of pipelined orders the orders per second.
+// Built into CtpGatewayFlowBench.cpp's program, beside its CTP flows and the
+// raw stand-in flows of bench/sim/OrderFlowBench.cpp.
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "EtfTestHub.h"
+#include "GatewaySecrets.h"
+#include "GatewayText.h"
+#include "OrderFlowRuns.h"
+#include "Signalled.h"
+#include "SimFrontProcess.h"
+#include "tests/CtpTestPlugin.h"
+
+namespace {
+
+using UfxClock = std::chrono::steady_clock;
+
+class UfxFillSpi : public korvane::stubs::IRawTradeSpiStub, public Signalled<20000> {
+ public:
+  void OnInitProgress(korvane::IRawTradeApi*, const korvane::TLogin*, int error, int step) override {
+    Signal([&] {
+      if (step == 26) ready = error == 0 ? 1 : -1;
+    });
+  }
+  void OnOrder(korvane::IRawTradeApi*, const korvane::TOrder* order, int error, char) override {
+    if (order->OrderState == 'B') Signal([&] {
+        ++refused;
+        lastError = error;
+      });
+  }
+  void OnMatch(korvane::IRawTradeApi*, const korvane::TMatch* match, int, char) override {
+    const UfxClock::time_point now = UfxClock::now();
+    Signal([&] {
+      if (fills.insert(match->MatchNo).second) {
+        filled += match->MatchQty;
+        lastFill = now;
+      }
+    });
+  }
+  int ready = 0;
+  long filled = 0;
+  long refused = 0;
+  int lastError = 0;
+  std::set<std::string> fills;
+  UfxClock::time_point lastFill;
+};
+
+class UfxBenchHubData : public etftest::TestHubData {
+ public:
+  korvane::TOrder* FindOrderByNo(const char* orderNo, const char*) override {
+    if (orderNo == nullptr || orderNo[0] == 0) return nullptr;
+    std::lock_guard<std::recursive_mutex> guard(lock);
+    for (auto it = orders.rbegin(); it != orders.rend(); ++it)
+      if (std::strcmp(it->second.OrderNo, orderNo) == 0) return &it->second;
+    return nullptr;
+  }
+};
+
+struct UfxRig {
+  std::string dir;
+  std::unique_ptr<simtest::SimFrontProcess> front;
+  ctptest::TestLoader<UfxBenchHubData> loader;
+  std::unique_ptr<ctptest::Plugin> plugin;
+  UfxFillSpi spi;
+  korvane::IRawTradeApi* api = nullptr;
+  std::uint32_t nextId = 0;
+  bool ok = false;
+
+  UfxRig() {
+    dir = simtest::MakeTempDir();
+    const std::string settings = dir + "/bench.ini";
+    std::ofstream out(settings);
+    out << "[Market]\nInstruments=" << KORVANE_DIST << "/config/simfront/instruments.csv\nTickMs=600000\n"
+        << "LevelVolume=100000000\n[Account.10001]\nBrokerID=9999\nPassword=bench\nBalance=1000000000\n";
+    out.close();
+    front = std::make_unique<simtest::SimFrontProcess>(
+        dir + "/data", std::vector<std::string>{"--settings", settings, "--tick-ms", "600000"});
+    std::string error;
+    if (!front->Start(&error) || front->ports().ufx == 0) {
+      std::fprintf(stderr, "simfront: %s\n", error.empty() ? "no UFX front" : error.c_str());
+      return;
+    }
+    front->Control("tick");  // lay out the simulated liquidity
+    plugin = std::make_unique<ctptest::Plugin>("HundsunGateway", &loader, "hundsungateway");
+    if (plugin->install.handle() == nullptr || plugin->create == nullptr) {
+      std::fprintf(stderr, "HundsunGateway did not load\n");
+      return;
+    }
+    api = static_cast<korvane::IRawTradeApi*>(plugin->create(nullptr));
+    if (api == nullptr) return;
+    api->SetSpi(&spi);
+    korvane::TLogin login{};
+    gateway::copy_field(login.Sign, "bench");
+    gateway::copy_field(login.Address, "127.0.0.1");
+    login.Port = static_cast<std::uint16_t>(front->ports().ufx);
+    login.ServerType = 't';
+    login.UserType = 'c';
+    gateway::copy_field(login.BrokerNo, "9999");
+    gateway::copy_field(login.UserNo, "10001");
+    gateway::scramble(login.Password, "bench");
+    gateway::copy_field(login.SiteAuth, "f_1_2_5");
+    login.OpenCount = 1;
+    loader.hub.data.login = login;
+    if (api->Open(&login) != 0) return;
+    ok = spi.WaitFor([&] { return spi.ready != 0; }, 60000) && spi.ready > 0;
+    if (!ok) std::fprintf(stderr, "HundsunGateway did not become ready\n");
+  }
+  ~UfxRig() {
+    if (api != nullptr) {
+      api->Close(4);
+      plugin->release(api);
+    }
+    front.reset();
+    simtest::RemoveTree(dir);
+  }
+  // An order that fills at once: buy to open, then sell to close today, in turn.
+  int Send() {
+    const std::uint32_t id = ++nextId;
+    const bool buy = id % 2 == 1;
+    korvane::TOrderInsert in{};
+    gateway::copy_field(in.Sign, "bench");
+    gateway::copy_field(in.Contract.ExchangeNo, "SHFE");
+    in.Contract.CommodityType = 'F';
+    gateway::copy_field(in.Contract.CommodityNo, "RB");
+    gateway::copy_field(in.Contract.ContractNo1, "2310");
+    in.Contract.CallOrPutFlag1 = 'N';
+    in.Contract.CallOrPutFlag2 = 'N';
+    gateway::copy_field(in.UserNo, "10001");
+    in.OrderType = '2';
+    in.ValidType = '0';
+    in.Direct = buy ? 'B' : 'S';
+    in.Offset = buy ? 'O' : 'T';
+    in.Hedge = 'T';
+    in.OrderPrice = buy ? 4000 : 3400;
+    in.OrderQty = 1;
+    in.StrategyType = 'N';
+    UfxBenchHubData& hub = loader.hub.data;
+    korvane::TOrder* order = nullptr;
+    {
+      std::lock_guard<std::recursive_mutex> guard(hub.lock);
+      hub.NewOrder(id, in);
+      order = &hub.orders[id];
+    }
+    return api->InsertOrder(order, id);
+  }
+};
+
+UfxRig& TheUfxRig() {
+  static UfxRig rig;
+  return rig;
+}
+
+void BM_UfxInsertToMatch(benchmark::State& state) { orderflow::InsertToFill(state, TheUfxRig(), "UFX rig not ready"); }
+BENCHMARK(BM_UfxInsertToMatch)->Iterations(2000)->UseRealTime();
+
+void BM_UfxPipelinedOrders(benchmark::State& state) { orderflow::Pipelined(state, TheUfxRig(), "UFX rig not ready"); }
+BENCHMARK(BM_UfxPipelinedOrders)->Arg(1000)->Iterations(5)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+}  // namespace
