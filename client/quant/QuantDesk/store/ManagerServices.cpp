@@ -212,7 +212,7 @@ void StrategyManager::FetchStrategyParams(const std::wstring& path, korvane::Str
   auto loaded = std::make_unique<korvane::StrategyConfig>();
   std::memset(loaded.get(), 0, sizeof *loaded);
   if (quant_) quant_->LoadStrategyFile(path.c_str(), loaded.get());
-  out->ParamCount = std::min<std::uint32_t>(loaded->ParamCount, 30);
+  out->ParamCount = std::min<std::uint32_t>(+loaded->ParamCount, 30);
   std::memcpy(out->Param, loaded->Param, sizeof out->Param);
 }
 

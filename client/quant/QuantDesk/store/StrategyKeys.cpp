@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <optional>
 #include <type_traits>
 
 #include "platform/Codepage.h"
@@ -36,36 +37,46 @@ T ToInteger(const json& v) {
   return static_cast<T>(static_cast<U>(static_cast<std::int64_t>(d)));
 }
 
+// The records are packed: fields are read into a value and then assigned,
+// never bound to a reference.
 template <typename T>
-bool ReadInteger(const json& obj, const char* key, T& field) {
+std::optional<T> IntegerOf(const json& obj, const char* key) {
   const json* v = Member(obj, key);
-  if (!v) return false;
+  if (!v) return std::nullopt;
   if (!v->is_number() && !v->is_boolean()) {
     WrongType(key, "number", *v);
-    return false;
+    return std::nullopt;
   }
   if constexpr (std::is_same_v<T, char>) {
-    field = static_cast<char>(ToInteger<signed char>(*v));
+    return static_cast<char>(ToInteger<signed char>(*v));
   } else {
-    field = ToInteger<T>(*v);
+    return ToInteger<T>(*v);
   }
-  return true;
 }
 
-bool ReadDouble(const json& obj, const char* key, double& field) {
+std::optional<double> DoubleOf(const json& obj, const char* key) {
   const json* v = Member(obj, key);
-  if (!v) return false;
-  if (v->is_boolean()) {
-    field = v->get<bool>() ? 1.0 : 0.0;
-    return true;
-  }
+  if (!v) return std::nullopt;
+  if (v->is_boolean()) return v->get<bool>() ? 1.0 : 0.0;
   if (!v->is_number()) {
     WrongType(key, "number", *v);
-    return false;
+    return std::nullopt;
   }
-  field = v->get<double>();
-  return true;
+  return v->get<double>();
 }
+
+#define READ_INT(obj, key, field)                                           \
+  ([&] {                                                                    \
+    auto value_ = IntegerOf<std::decay_t<decltype(field)>>((obj), (key)); \
+    if (value_) (field) = *value_;                                          \
+    return value_.has_value();                                              \
+  }())
+#define READ_DOUBLE(obj, key, field)         \
+  ([&] {                                     \
+    auto value_ = DoubleOf((obj), (key));    \
+    if (value_) (field) = *value_;           \
+    return value_.has_value();               \
+  }())
 
 bool ReadText(const json& obj, const char* key, char* field, std::size_t size) {
   const json* v = Member(obj, key);
@@ -91,36 +102,36 @@ const json* ReadArray(const json& obj, const char* key) {
 // A count read with its array: above the limit the array is not read and
 // the count becomes 0, so that no reader of the record runs past it.
 template <typename Fill>
-void ReadCounted(const json& obj, const char* arrayKey, std::uint32_t& count, std::uint32_t limit, Fill fill) {
+std::uint32_t ReadCounted(const json& obj, const char* arrayKey, std::uint32_t count, std::uint32_t limit, Fill fill) {
   if (count > limit) {
     LogLine("QuantDesk.Config.pri: %s skipped: %u entries, at most %u", arrayKey, count, limit);
-    count = 0;
-    return;
+    return 0;
   }
   const json* array = ReadArray(obj, arrayKey);
-  if (!array) return;
+  if (!array) return count;
   for (std::uint32_t i = 0; i < count && i < array->size(); ++i) fill(i, (*array)[i]);
+  return count;
 }
 
 void WriteParamValue(json& obj, std::uint8_t type, const korvane::StrategyParamValue& v, const char* intKey,
                      const char* doubleKey, const char* stringKey, const char* boolKey) {
   switch (type) {
-    case 0: obj[intKey] = v.Int; break;
-    case 1: obj[doubleKey] = v.Double; break;
+    case 0: obj[intKey] = +v.Int; break;
+    case 1: obj[doubleKey] = +v.Double; break;
     case 2: obj[stringKey] = FieldText(v.Text, sizeof v.Text); break;
     case 3: obj[boolKey] = static_cast<int>(v.Bool); break;
     default: break;
   }
 }
 
-void ReadParamValue(const json& obj, std::uint8_t& type, korvane::StrategyParamValue& v, const char* typeKey,
-                    const char* boolKey, const char* doubleKey, const char* intKey, const char* stringKey) {
-  ReadInteger(obj, typeKey, type);
-  ReadInteger(obj, boolKey, v.Bool);
-  ReadDouble(obj, doubleKey, v.Double);
-  ReadInteger(obj, intKey, v.Int);
-  ReadText(obj, stringKey, v.Text, sizeof v.Text);
-}
+#define READ_PARAM_VALUE(obj, type, v, typeKey, boolKey, doubleKey, intKey, stringKey) \
+  do {                                                                                \
+    READ_INT(obj, typeKey, type);                                                     \
+    READ_INT(obj, boolKey, (v).Bool);                                                 \
+    READ_DOUBLE(obj, doubleKey, (v).Double);                                          \
+    READ_INT(obj, intKey, (v).Int);                                                   \
+    ReadText(obj, stringKey, (v).Text, sizeof(v).Text);                               \
+  } while (0)
 
 }  // namespace
 
@@ -170,37 +181,37 @@ std::string FieldText(const char* field, std::size_t size) {
 void WriteStrategyConfig(json& obj, const korvane::StrategyConfig& c) {
   obj["TriggerWay"] = static_cast<std::uint32_t>(c.TriggerWay);
   obj["TimeInterVal"] = static_cast<std::uint32_t>(c.TimeInterVal);
-  obj["TimeCount"] = c.TimeCount;
+  obj["TimeCount"] = +c.TimeCount;
   obj["OrderWay"] = static_cast<int>(c.OrderWay);
   obj["RunMode"] = static_cast<int>(static_cast<std::int8_t>(c.RunMode));
   obj["UserNo"] = FieldText(c.UserNo[0], sizeof c.UserNo[0]);
   obj["Sign"] = FieldText(c.Sign[0], sizeof c.Sign[0]);
   obj["Hedge"] = static_cast<int>(c.Hedge);
-  obj["Balance"] = c.Balance;
+  obj["Balance"] = +c.Balance;
   obj["Direct"] = static_cast<int>(c.Direct);
   obj["QtyMode"] = static_cast<int>(c.QtyMode);
   obj["QtyValue"] = static_cast<std::uint32_t>(c.QtyValue);
-  obj["RatioValue"] = c.RatioValue;
-  obj["MoneyValue"] = c.MoneyValue;
+  obj["RatioValue"] = +c.RatioValue;
+  obj["MoneyValue"] = +c.MoneyValue;
   obj["MinQty"] = static_cast<std::uint32_t>(c.MinQty);
-  obj["DepositRate"] = c.DepositRate;
+  obj["DepositRate"] = +c.DepositRate;
   obj["OpenFeeMode"] = static_cast<int>(c.OpenFeeMode);
-  obj["OpenFeeValue"] = c.OpenFeeValue;
+  obj["OpenFeeValue"] = +c.OpenFeeValue;
   obj["CoverFeeMode"] = static_cast<int>(c.CoverFeeMode);
-  obj["CoverFeeValue"] = c.CoverFeeValue;
+  obj["CoverFeeValue"] = +c.CoverFeeValue;
   obj["MoveTick"] = static_cast<std::uint32_t>(c.MoveTick);
   obj["OpenCounts"] = static_cast<std::uint32_t>(c.OpenCounts);
   obj["SingleCounts"] = static_cast<std::uint32_t>(c.SingleCounts);
   obj["ForbidBack"] = static_cast<int>(c.ForbidBack);
   obj["ForbidOpen"] = static_cast<int>(c.ForbidOpen);
-  obj["ContCount"] = c.ContCount;
-  obj["ParamCount"] = c.ParamCount;
+  obj["ContCount"] = +c.ContCount;
+  obj["ParamCount"] = +c.ParamCount;
 
   // An array of count 0 is not written; a count above the record's
   // capacity writes what the record holds.
-  const std::uint32_t times = std::min<std::uint32_t>(c.TimeCount, 10);
-  for (std::uint32_t i = 0; i < times; ++i) obj["TimeValue"].push_back(json{{"Value", c.TimeValue[i]}});
-  const std::uint32_t contracts = std::min<std::uint32_t>(c.ContCount, 50);
+  const std::uint32_t times = std::min<std::uint32_t>(+c.TimeCount, 10);
+  for (std::uint32_t i = 0; i < times; ++i) obj["TimeValue"].push_back(json{{"Value", +c.TimeValue[i]}});
+  const std::uint32_t contracts = std::min<std::uint32_t>(+c.ContCount, 50);
   for (std::uint32_t i = 0; i < contracts; ++i) {
     const korvane::BarSeriesSlot& s = c.ContValue[i];
     json slot;
@@ -208,13 +219,13 @@ void WriteStrategyConfig(json& obj, const korvane::StrategyConfig& c) {
     slot["KLineType"] = static_cast<int>(s.KLineType);
     slot["KLineSlice"] = static_cast<std::uint32_t>(s.KLineSlice);
     slot["KLineStartType"] = static_cast<int>(s.KLineStartType);
-    slot["KLineDate"] = s.KLineDate;
-    slot["KLineEndDate"] = s.KLineEndDate;
-    slot["KLineCount"] = s.KLineCount;
-    slot["DataMaxLen"] = s.DataMaxLen;
+    slot["KLineDate"] = +s.KLineDate;
+    slot["KLineEndDate"] = +s.KLineEndDate;
+    slot["KLineCount"] = +s.KLineCount;
+    slot["DataMaxLen"] = +s.DataMaxLen;
     obj["ContValue"].push_back(std::move(slot));
   }
-  const std::uint32_t params = std::min<std::uint32_t>(c.ParamCount, 30);
+  const std::uint32_t params = std::min<std::uint32_t>(+c.ParamCount, 30);
   for (std::uint32_t i = 0; i < params; ++i) {
     const korvane::StrategyParam& p = c.Param[i];
     json param;
@@ -229,54 +240,54 @@ void WriteStrategyConfig(json& obj, const korvane::StrategyConfig& c) {
 }
 
 void ReadStrategyConfig(const json& obj, korvane::StrategyConfig& c) {
-  ReadInteger(obj, "TriggerWay", c.TriggerWay);
-  ReadInteger(obj, "TimeInterVal", c.TimeInterVal);
-  ReadInteger(obj, "TimeCount", c.TimeCount);
-  ReadInteger(obj, "OrderWay", c.OrderWay);
-  ReadInteger(obj, "RunMode", c.RunMode);
+  READ_INT(obj, "TriggerWay", c.TriggerWay);
+  READ_INT(obj, "TimeInterVal", c.TimeInterVal);
+  READ_INT(obj, "TimeCount", c.TimeCount);
+  READ_INT(obj, "OrderWay", c.OrderWay);
+  READ_INT(obj, "RunMode", c.RunMode);
   ReadText(obj, "UserNo", c.UserNo[0], sizeof c.UserNo[0]);
   ReadText(obj, "Sign", c.Sign[0], sizeof c.Sign[0]);
-  ReadInteger(obj, "Hedge", c.Hedge);
-  ReadDouble(obj, "Balance", c.Balance);
-  ReadInteger(obj, "Direct", c.Direct);
-  ReadInteger(obj, "QtyMode", c.QtyMode);
-  ReadInteger(obj, "QtyValue", c.QtyValue);
-  ReadDouble(obj, "RatioValue", c.RatioValue);
-  ReadDouble(obj, "MoneyValue", c.MoneyValue);
-  ReadInteger(obj, "MinQty", c.MinQty);
-  ReadDouble(obj, "DepositRate", c.DepositRate);
-  ReadInteger(obj, "OpenFeeMode", c.OpenFeeMode);
-  ReadDouble(obj, "OpenFeeValue", c.OpenFeeValue);
-  ReadInteger(obj, "CoverFeeMode", c.CoverFeeMode);
-  ReadDouble(obj, "CoverFeeValue", c.CoverFeeValue);
-  ReadInteger(obj, "MoveTick", c.MoveTick);
-  ReadInteger(obj, "OpenCounts", c.OpenCounts);
-  ReadInteger(obj, "SingleCounts", c.SingleCounts);
-  ReadInteger(obj, "ForbidBack", c.ForbidBack);
-  ReadInteger(obj, "ForbidOpen", c.ForbidOpen);
-  ReadInteger(obj, "ContCount", c.ContCount);
-  ReadInteger(obj, "ParamCount", c.ParamCount);
+  READ_INT(obj, "Hedge", c.Hedge);
+  READ_DOUBLE(obj, "Balance", c.Balance);
+  READ_INT(obj, "Direct", c.Direct);
+  READ_INT(obj, "QtyMode", c.QtyMode);
+  READ_INT(obj, "QtyValue", c.QtyValue);
+  READ_DOUBLE(obj, "RatioValue", c.RatioValue);
+  READ_DOUBLE(obj, "MoneyValue", c.MoneyValue);
+  READ_INT(obj, "MinQty", c.MinQty);
+  READ_DOUBLE(obj, "DepositRate", c.DepositRate);
+  READ_INT(obj, "OpenFeeMode", c.OpenFeeMode);
+  READ_DOUBLE(obj, "OpenFeeValue", c.OpenFeeValue);
+  READ_INT(obj, "CoverFeeMode", c.CoverFeeMode);
+  READ_DOUBLE(obj, "CoverFeeValue", c.CoverFeeValue);
+  READ_INT(obj, "MoveTick", c.MoveTick);
+  READ_INT(obj, "OpenCounts", c.OpenCounts);
+  READ_INT(obj, "SingleCounts", c.SingleCounts);
+  READ_INT(obj, "ForbidBack", c.ForbidBack);
+  READ_INT(obj, "ForbidOpen", c.ForbidOpen);
+  READ_INT(obj, "ContCount", c.ContCount);
+  READ_INT(obj, "ParamCount", c.ParamCount);
 
   if (Member(obj, "TimeValue") || c.TimeCount > 10)
-    ReadCounted(obj, "TimeValue", c.TimeCount, 10,
-                [&](std::uint32_t i, const json& el) { ReadInteger(el, "Value", c.TimeValue[i]); });
+    c.TimeCount = ReadCounted(obj, "TimeValue", c.TimeCount, 10,
+                [&](std::uint32_t i, const json& el) { READ_INT(el, "Value", c.TimeValue[i]); });
   if (Member(obj, "ContValue") || c.ContCount > 10)
-    ReadCounted(obj, "ContValue", c.ContCount, 10, [&](std::uint32_t i, const json& el) {
+    c.ContCount = ReadCounted(obj, "ContValue", c.ContCount, 10, [&](std::uint32_t i, const json& el) {
       korvane::BarSeriesSlot& s = c.ContValue[i];
       ReadText(el, "ContractNo", s.ContractNo, sizeof s.ContractNo);
-      ReadInteger(el, "KLineType", s.KLineType);
-      ReadInteger(el, "KLineSlice", s.KLineSlice);
-      ReadInteger(el, "KLineStartType", s.KLineStartType);
-      if (ReadInteger(el, "KLineDate", s.KLineDate) && s.KLineDate < 99999999ull) s.KLineDate *= 1000000000ull;
-      if (!ReadInteger(el, "KLineEndDate", s.KLineEndDate)) s.KLineEndDate = kDefaultKLineEnd;
-      ReadInteger(el, "KLineCount", s.KLineCount);
-      ReadInteger(el, "DataMaxLen", s.DataMaxLen);
+      READ_INT(el, "KLineType", s.KLineType);
+      READ_INT(el, "KLineSlice", s.KLineSlice);
+      READ_INT(el, "KLineStartType", s.KLineStartType);
+      if (READ_INT(el, "KLineDate", s.KLineDate) && s.KLineDate < 99999999ull) s.KLineDate *= 1000000000ull;
+      if (!READ_INT(el, "KLineEndDate", s.KLineEndDate)) s.KLineEndDate = kDefaultKLineEnd;
+      READ_INT(el, "KLineCount", s.KLineCount);
+      READ_INT(el, "DataMaxLen", s.DataMaxLen);
     });
   if (Member(obj, "Param") || c.ParamCount > 30)
-    ReadCounted(obj, "Param", c.ParamCount, 30, [&](std::uint32_t i, const json& el) {
+    c.ParamCount = ReadCounted(obj, "Param", c.ParamCount, 30, [&](std::uint32_t i, const json& el) {
       korvane::StrategyParam& p = c.Param[i];
-      ReadParamValue(el, p.KeyType, p.Key, "KeyType", "KeyBoolType", "KeyDoubleType", "KeyIntType", "KeyStringType");
-      ReadParamValue(el, p.ValueType, p.Value, "ValueType", "ValueBoolType", "ValueDoubleType", "ValueIntType",
+      READ_PARAM_VALUE(el, p.KeyType, p.Key, "KeyType", "KeyBoolType", "KeyDoubleType", "KeyIntType", "KeyStringType");
+      READ_PARAM_VALUE(el, p.ValueType, p.Value, "ValueType", "ValueBoolType", "ValueDoubleType", "ValueIntType",
                      "ValueStringType");
       ReadText(el, "KeyNote", p.KeyNote, sizeof p.KeyNote);
     });

@@ -59,6 +59,8 @@ void LogLine(const char* format, ...) {
   Log().Line(text);
 }
 
+void SetLogFolder(const std::string& installFolder) { Log().SetFolder(installFolder); }
+
 std::unique_ptr<StrategyEntry> NewEntry() {
   auto entry = std::make_unique<StrategyEntry>();
   std::memset(entry.get(), 0, sizeof(StrategyEntry));
@@ -82,6 +84,7 @@ StrategyManager* StrategyManager::Instance() {
 void StrategyManager::SetServices(::ILangPack* lang, korvane::IQuantApi* quant,
                                   const std::string& installFolder) {
   PluginServices() = Services{lang, quant, installFolder};
+  if (!installFolder.empty()) SetLogFolder(installFolder);
 }
 
 StrategyManager::StrategyManager(::ILangPack* lang, korvane::IQuantApi* quant, std::string installFolder)

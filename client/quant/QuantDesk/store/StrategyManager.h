@@ -212,7 +212,11 @@ class StrategyManager {
   std::vector<korvane::OptimizeResult> resultBuffer_;
 };
 
-// QuantDesk's log file (log/QuantDesk.log beside the program).
+// QuantDesk's log file (log/QuantDesk.log of the installation; without
+// that folder the lines go to stderr). Any thread.
 void LogLine(const char* format, ...) __attribute__((format(printf, 1, 2)));
+// The installation whose log folder LogLine writes to (the running
+// program's unless set; SetServices sets it).
+void SetLogFolder(const std::string& installFolder);
 
 }  // namespace quantdesk
