@@ -309,6 +309,12 @@ void StrategyManager::GetCurrentList(std::vector<StrategyEntry*>& out) const {
     if (e->state != kStateStopped) out.push_back(e.get());
 }
 
+void StrategyManager::SetEntryId(StrategyEntry* entry, std::uint32_t id) {
+  if (!entry) return;
+  entry->id = id;
+  RefreshSelectedId();
+}
+
 StrategyEntry* StrategyManager::FindStrategy(const std::wstring& partition, const std::wstring& name) const {
   auto it = lists_.find(partition);
   if (it == lists_.end()) return nullptr;

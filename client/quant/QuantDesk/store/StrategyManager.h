@@ -129,6 +129,9 @@ class StrategyManager {
   void DeletePartitionStrategies(const std::wstring& partition);
   // The current partition's entries that are not stopped, in order.
   void GetCurrentList(std::vector<StrategyEntry*>& out) const;
+  // A new QuantLink id for an entry (the list's rerun of edited settings,
+  // the panel's run events): keeps SelectedId() current.
+  void SetEntryId(StrategyEntry* entry, std::uint32_t id);
   // The last entry of the partition with exactly that name; null for none.
   StrategyEntry* FindStrategy(const std::wstring& partition, const std::wstring& name) const;
 

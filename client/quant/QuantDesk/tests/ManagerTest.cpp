@@ -180,6 +180,10 @@ TEST_F(StoreTest, TheSelectedIdFollowsSelectionRestartAndDeletion) {
   EXPECT_EQ(manager_.SelectedId(), 0u);
   EXPECT_TRUE(manager_.SelectStrategy(L"Z", true)) << "the first of the list";
   EXPECT_EQ(manager_.SelectedId(), b->id);
+  manager_.SetEntryId(b, 99);  // a rerun under a new id
+  EXPECT_EQ(manager_.SelectedId(), 99u);
+  manager_.SetCurrentPartition(L"Elsewhere");
+  EXPECT_EQ(manager_.SelectedId(), 0u);
   manager_.SetCombinationMode(true);
   EXPECT_TRUE(manager_.CombinationMode());
 }
