@@ -254,6 +254,10 @@ TEST_F(FileTest, AnEmptiedPartitionIsWrittenWithoutValAndAnUntouchedOneNotAtAll)
   EXPECT_EQ(m->Partitions(), (std::vector<std::wstring>{L"P1", L"趋势"}));
   EXPECT_EQ(m->List(L"趋势"), nullptr);
   EXPECT_EQ(m->List(L"P1")->size(), 1u);
+  const quantdesk::ParamWeight w = m->Weights();
+  EXPECT_EQ(w.YieldRate, 100.0);
+  for (double zero : {w.AvgProfit, w.WinRate, w.TradeTimes, w.AvgWinLose, w.AvgWinMaxRetracement}) EXPECT_EQ(zero, 0.0);
+  EXPECT_FALSE(m->RunOnAdd());
   // No partition: nothing written.
   StrategyManager empty(&lang_, quant_.Api(), folder_.path());
   json doc = json::object();
