@@ -116,34 +116,130 @@ class FakeQuantLink::Api_ final : public korvane::IQuantApi {
     if (head) f_->Raise(*head, data);
   }
 
-  // Operations of QuantDesk and the strategy units: counted, answer 0.
-  std::uint32_t CreateStrategy(const wchar_t*, korvane::StrategyConfig*) override { return Zero("CreateStrategy"); }
-  int OperateStrategy(std::uint32_t, char) override { return static_cast<int>(Zero("OperateStrategy")); }
+  // QuantDesk's operations: scripted and journalled.
+  std::uint32_t CreateStrategy(const wchar_t* path, korvane::StrategyConfig* config) override {
+    std::lock_guard<std::mutex> guard(f_->dataLock_);
+    ++f_->calls_["CreateStrategy"];
+    const std::uint32_t id = f_->nextId_++;
+    FakeQuantLink::Call call;
+    call.operation = "CreateStrategy";
+    call.id = id;
+    f_->journal_.push_back(call);
+    f_->created_.push_back(Created(id, path, config));
+    return id;
+  }
+  int OperateStrategy(std::uint32_t id, char letter) override {
+    std::lock_guard<std::mutex> guard(f_->dataLock_);
+    ++f_->calls_["OperateStrategy"];
+    FakeQuantLink::Call call;
+    call.operation = "OperateStrategy";
+    call.id = id;
+    call.letter = letter;
+    f_->journal_.push_back(call);
+    return 0;
+  }
   bool GetStrategyInfo(std::uint32_t, korvane::StrategyInfo*) override { return Zero("GetStrategyInfo") != 0; }
   std::uint32_t GetLogCount(std::uint32_t, char) override { return Zero("GetLogCount"); }
-  std::uint32_t GetLogs(std::uint32_t, std::int32_t, korvane::QuantLogRecord*, std::int32_t, char) override {
-    return Zero("GetLogs");
+  std::uint32_t GetLogs(std::uint32_t id, std::int32_t skip, korvane::QuantLogRecord* out, std::int32_t max,
+                        char list) override {
+    std::lock_guard<std::mutex> guard(f_->dataLock_);
+    ++f_->calls_["GetLogs"];
+    FakeQuantLink::Call call;
+    call.operation = "GetLogs";
+    call.id = id;
+    call.letter = list;
+    call.skip = skip;
+    call.max = max;
+    f_->journal_.push_back(call);
+    auto it = f_->logs_.find({id, list == 'S'});
+    if (it == f_->logs_.end() || !out || skip < 0 || max <= 0) return 0;
+    std::uint32_t n = 0;
+    for (std::size_t i = static_cast<std::size_t>(skip); i < it->second.size() && n < static_cast<std::uint32_t>(max);
+         ++i)
+      out[n++] = it->second[i];
+    return n;
   }
   std::uint32_t GetPositionSummaryCount() override { return Zero("GetPositionSummaryCount"); }
-  std::uint32_t GetPositionSummaries(std::int32_t, korvane::PositionSummary*, std::int32_t) override {
-    return Zero("GetPositionSummaries");
+  std::uint32_t GetPositionSummaries(std::int32_t skip, korvane::PositionSummary* out, std::int32_t max) override {
+    std::lock_guard<std::mutex> guard(f_->dataLock_);
+    ++f_->calls_["GetPositionSummaries"];
+    FakeQuantLink::Call call;
+    call.operation = "GetPositionSummaries";
+    call.skip = skip;
+    call.max = max;
+    f_->journal_.push_back(call);
+    if (!out || skip < 0 || max <= 0) return 0;
+    std::uint32_t n = 0;
+    for (std::size_t i = static_cast<std::size_t>(skip);
+         i < f_->summaries_.size() && n < static_cast<std::uint32_t>(max); ++i)
+      out[n++] = f_->summaries_[i];
+    return n;
   }
-  std::int32_t QueryReport(std::uint32_t, char) override { return static_cast<std::int32_t>(Zero("QueryReport")); }
-  std::uint32_t ReloadStrategy(std::uint32_t, korvane::StrategyConfig*) override { return Zero("ReloadStrategy"); }
+  std::int32_t QueryReport(std::uint32_t id, char letter) override {
+    std::lock_guard<std::mutex> guard(f_->dataLock_);
+    ++f_->calls_["QueryReport"];
+    FakeQuantLink::Call call;
+    call.operation = "QueryReport";
+    call.id = id;
+    call.letter = letter;
+    f_->journal_.push_back(call);
+    return 0;
+  }
+  std::uint32_t ReloadStrategy(std::uint32_t id, korvane::StrategyConfig* config) override {
+    std::lock_guard<std::mutex> guard(f_->dataLock_);
+    ++f_->calls_["ReloadStrategy"];
+    const std::uint32_t newId = f_->nextId_++;
+    FakeQuantLink::Call call;
+    call.operation = "ReloadStrategy";
+    call.id = id;
+    f_->journal_.push_back(call);
+    f_->created_.push_back(Created(newId, nullptr, config));
+    return newId;
+  }
   int SyncPositions(const korvane::PositionSyncSettings*, bool) override {
     return static_cast<int>(Zero("SyncPositions"));
   }
-  std::int32_t SwitchAccount(std::uint32_t, const char*, const char*) override {
-    return static_cast<std::int32_t>(Zero("SwitchAccount"));
+  std::int32_t SwitchAccount(std::uint32_t id, const char* userNo, const char* sign) override {
+    std::lock_guard<std::mutex> guard(f_->dataLock_);
+    ++f_->calls_["SwitchAccount"];
+    FakeQuantLink::Call call;
+    call.operation = "SwitchAccount";
+    call.id = id;
+    call.userNo = userNo ? userNo : "";
+    call.sign = sign ? sign : "";
+    f_->journal_.push_back(call);
+    return 0;
   }
-  std::uint32_t LoadStrategyFile(const wchar_t*, korvane::StrategyConfig*) override {
-    return Zero("LoadStrategyFile");
+  std::uint32_t LoadStrategyFile(const wchar_t*, korvane::StrategyConfig* config) override {
+    std::lock_guard<std::mutex> guard(f_->dataLock_);
+    ++f_->calls_["LoadStrategyFile"];
+    FakeQuantLink::Call call;
+    call.operation = "LoadStrategyFile";
+    f_->journal_.push_back(call);
+    if (!config || !f_->strategyFile_) return 0;
+    *config = *f_->strategyFile_;
+    return f_->strategyFileAnswer_;
   }
   int StartWorker(std::uint32_t, korvane::OptimizeRequest*) override { return static_cast<int>(Zero("StartWorker")); }
   void ControlOptimization(char) override { Zero("ControlOptimization"); }
   std::uint32_t GetOptimizationProgress(std::uint32_t) override { return Zero("GetOptimizationProgress"); }
-  std::uint32_t GetOptimizationResults(std::uint32_t, std::int32_t, korvane::OptimizeResult*, std::int32_t) override {
-    return Zero("GetOptimizationResults");
+  std::uint32_t GetOptimizationResults(std::uint32_t id, std::int32_t skip, korvane::OptimizeResult* out,
+                                       std::int32_t max) override {
+    std::lock_guard<std::mutex> guard(f_->dataLock_);
+    ++f_->calls_["GetOptimizationResults"];
+    FakeQuantLink::Call call;
+    call.operation = "GetOptimizationResults";
+    call.id = id;
+    call.skip = skip;
+    call.max = max;
+    f_->journal_.push_back(call);
+    auto it = f_->results_.find(id);
+    if (it == f_->results_.end() || !out || skip < 0 || max <= 0) return 0;
+    std::uint32_t n = 0;
+    for (std::size_t i = static_cast<std::size_t>(skip); i < it->second.size() && n < static_cast<std::uint32_t>(max);
+         ++i)
+      out[n++] = it->second[i];
+    return n;
   }
   std::uint32_t CountCombinations(korvane::OptimizeRequest*) override { return Zero("CountCombinations"); }
   int ClearLogs(std::uint32_t, char) override { return static_cast<int>(Zero("ClearLogs")); }
@@ -161,6 +257,16 @@ class FakeQuantLink::Api_ final : public korvane::IQuantApi {
   }
 
  private:
+  static FakeQuantLink::Created Created(std::uint32_t id, const wchar_t* path, const korvane::StrategyConfig* config) {
+    FakeQuantLink::Created created;
+    created.id = id;
+    if (path) created.modulePath = path;
+    if (config)
+      created.config = *config;
+    else
+      std::memset(&created.config, 0, sizeof created.config);
+    return created;
+  }
   std::uint32_t Zero(const char* operation) {
     f_->Count(operation);
     return 0;
@@ -298,6 +404,56 @@ void FakeQuantLink::StartStream(const std::vector<korvane::QuantEventHead>& head
 void FakeQuantLink::StopStream() {
   streaming_.store(false);
   if (stream_.joinable()) stream_.join();
+}
+
+void FakeQuantLink::SetNextId(std::uint32_t id) {
+  std::lock_guard<std::mutex> guard(dataLock_);
+  nextId_ = id;
+}
+
+void FakeQuantLink::SetLogs(std::uint32_t id, char list, const std::vector<korvane::QuantLogRecord>& records) {
+  std::lock_guard<std::mutex> guard(dataLock_);
+  logs_[{id, list == 'S'}] = records;
+}
+
+korvane::QuantLogRecord FakeQuantLink::Log(char level, const std::string& text) {
+  korvane::QuantLogRecord r{};
+  r.Level = level;
+  CopyText(r.Time, sizeof r.Time, "01-05 09:30:00");
+  CopyText(r.Text, sizeof r.Text, text);
+  return r;
+}
+
+void FakeQuantLink::SetOptimizeResults(std::uint32_t id, const std::vector<korvane::OptimizeResult>& results) {
+  std::lock_guard<std::mutex> guard(dataLock_);
+  results_[id] = results;
+}
+
+void FakeQuantLink::SetPositionSummaries(const std::vector<korvane::PositionSummary>& summaries) {
+  std::lock_guard<std::mutex> guard(dataLock_);
+  summaries_ = summaries;
+}
+
+void FakeQuantLink::SetStrategyFile(const korvane::StrategyConfig& config, std::uint32_t answer) {
+  std::lock_guard<std::mutex> guard(dataLock_);
+  strategyFile_ = std::make_unique<korvane::StrategyConfig>(config);
+  strategyFileAnswer_ = answer;
+}
+
+std::vector<FakeQuantLink::Call> FakeQuantLink::Journal() const {
+  std::lock_guard<std::mutex> guard(dataLock_);
+  return journal_;
+}
+
+std::vector<FakeQuantLink::Created> FakeQuantLink::CreatedStrategies() const {
+  std::lock_guard<std::mutex> guard(dataLock_);
+  return created_;
+}
+
+void FakeQuantLink::ClearJournal() {
+  std::lock_guard<std::mutex> guard(dataLock_);
+  journal_.clear();
+  created_.clear();
 }
 
 int FakeQuantLink::Receivers() const {

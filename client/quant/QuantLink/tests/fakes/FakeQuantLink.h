@@ -4,7 +4,12 @@
 // QuantLink delivers them: under the fake's callback lock, either on the
 // calling thread (Raise) or streamed from a thread of the fake's own
 // (StartStream). Every call is counted by slot name; the operations no test
-// scripts answer 0.
+// scripts answer 0. For QuantDesk's tests the strategy operations are
+// scripted too: CreateStrategy and ReloadStrategy hand out ids from one
+// counter and keep the configurations they are given, the log lists,
+// optimisation results, position summaries and a strategy file's
+// parameters answer as set, and the calls of QuantDesk's operations are
+// journalled in order with their ids and letters.
 #pragma once
 #include <atomic>
 #include <chrono>
@@ -64,6 +69,35 @@ class FakeQuantLink {
   void StopStream();
   std::uint64_t Streamed() const { return streamed_.load(); }
 
+  // ---- QuantDesk's operations ----
+  struct Call {
+    std::string operation;  // "CreateStrategy", "OperateStrategy", "ReloadStrategy", "SwitchAccount",
+                            // "QueryReport", "GetLogs", "GetOptimizationResults", "GetPositionSummaries",
+                            // "LoadStrategyFile"
+    std::uint32_t id = 0;   // the id given (CreateStrategy: the id handed out)
+    char letter = 0;        // the control, report or log-list letter
+    std::int32_t skip = 0;  // GetLogs, GetOptimizationResults, GetPositionSummaries
+    std::int32_t max = 0;
+    std::string userNo, sign;  // SwitchAccount
+  };
+  struct Created {
+    std::uint32_t id;
+    std::wstring modulePath;
+    korvane::StrategyConfig config;
+  };
+  // The next id CreateStrategy or ReloadStrategy hands out (1 at first).
+  void SetNextId(std::uint32_t id);
+  // A strategy's system ('S') or strategy-log (any other letter) list.
+  void SetLogs(std::uint32_t id, char list, const std::vector<korvane::QuantLogRecord>& records);
+  static korvane::QuantLogRecord Log(char level, const std::string& text);
+  void SetOptimizeResults(std::uint32_t id, const std::vector<korvane::OptimizeResult>& results);
+  void SetPositionSummaries(const std::vector<korvane::PositionSummary>& summaries);
+  // What LoadStrategyFile copies out (and answers).
+  void SetStrategyFile(const korvane::StrategyConfig& config, std::uint32_t answer);
+  std::vector<Call> Journal() const;
+  std::vector<Created> CreatedStrategies() const;  // CreateStrategy and ReloadStrategy, in order
+  void ClearJournal();
+
   int Receivers() const;
   int Calls(const std::string& operation) const;
   // The (skip, max) of every GetStrategyBars, and the bar index of every
@@ -77,11 +111,19 @@ class FakeQuantLink {
   void Count(const char* operation);
 
   std::unique_ptr<Api_> api_;
-  mutable std::mutex dataLock_;  // guards strategies_, calls_, barRequests_, markRequests_
+  mutable std::mutex dataLock_;  // guards strategies_, calls_, barRequests_, markRequests_ and QuantDesk's scripts and journal
   std::map<std::uint32_t, Strategy> strategies_;
   std::map<std::string, int> calls_;
   std::vector<std::pair<std::uint32_t, std::uint32_t>> barRequests_;
   std::vector<std::uint32_t> markRequests_;
+  std::uint32_t nextId_ = 1;
+  std::map<std::pair<std::uint32_t, bool>, std::vector<korvane::QuantLogRecord>> logs_;  // (id, system list)
+  std::map<std::uint32_t, std::vector<korvane::OptimizeResult>> results_;
+  std::vector<korvane::PositionSummary> summaries_;
+  std::unique_ptr<korvane::StrategyConfig> strategyFile_;
+  std::uint32_t strategyFileAnswer_ = 0;
+  std::vector<Call> journal_;
+  std::vector<Created> created_;
   mutable std::recursive_mutex callbackLock_;  // guards spis_ and every delivery
   std::vector<korvane::IQuantSpi*> spis_;
   std::thread stream_;

@@ -1,0 +1,17 @@
+# QuantDesk's store tests: in process, the manager over the shared
+# FakeQuantLink with a temporary installation folder and the shipped texts.
+# The store is built once more with its test hooks (the save's fault point
+# between write and rename) for these tests only.
+include(${CMAKE_SOURCE_DIR}/client/quant/QuantLink/tests/fakes/fakes.cmake)
+add_library(quantdesk_store_testbuild STATIC ${quantdesk_store_sources})
+korvane_common(quantdesk_store_testbuild)
+target_compile_definitions(quantdesk_store_testbuild PUBLIC QUANTDESK_TEST_HOOKS)
+target_include_directories(quantdesk_store_testbuild PUBLIC ${CMAKE_CURRENT_SOURCE_DIR}/store ${CMAKE_SOURCE_DIR}/include)
+target_link_libraries(quantdesk_store_testbuild PUBLIC korvane_clientcommon korvane_platform)
+
+file(GLOB quantdesk_test_sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tests/*.cpp)
+korvane_test(quantdesk_tests LABELS QuantDesk
+  SOURCES ${quantdesk_test_sources}
+  LIBS quantdesk_store_testbuild quantlink_fake korvane_langpack_core pthread)
+target_compile_definitions(quantdesk_tests PRIVATE QUANTDESK_LANGUAGE_FOLDER="${KORVANE_DIST}/config/LangPack")
+target_include_directories(quantdesk_tests PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/tests ${CMAKE_SOURCE_DIR}/tests/support)
