@@ -1147,7 +1147,6 @@ bool UfxTrade::ProbeArSites() {
   std::mt19937 random(static_cast<unsigned>(std::chrono::steady_clock::now().time_since_epoch().count()));
   std::multimap<unsigned, ArSite> order;
   for (const auto& [name, s] : sites) order.emplace(random(), s);
-  bool any = false;
   long best = 1000;
   ArSite chosen;
   for (const auto& [key, s] : order) {
@@ -1196,7 +1195,6 @@ bool UfxTrade::ProbeArSites() {
     const long ms = static_cast<long>(
         std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count());
     log_text(gateway::format_text("测试AR站点(%s:%d %ld)", s.host.c_str(), s.port, ms).c_str());
-    any = true;
     if (ms < best) {
       best = ms;
       chosen = s;
