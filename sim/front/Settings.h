@@ -68,6 +68,11 @@ struct SimSettings {
   int xoneNameServerPort = 41216;
   int xoneTlsPort = -1;
   int xoneFrontId = 3;
+  // The Kingstar front ([Kingstar] Port, FrontID, Notice: the broker's
+  // notice, HTML, that the Kingstar notice query answers).
+  int kingstarPort = 41212;
+  int kingstarFrontId = 2;
+  std::string kingstarNotice;
   // The UFX (T2 trade) front ([Ufx] Port, FrontID).
   int ufxPort = 41213;
   int ufxFrontId = 4;
