@@ -601,7 +601,7 @@ std::string KingstarFront::Control(const std::string& line) {
     if (!(in >> user >> request)) return "ERR rsp-error <user> <ReqName> [error]";
     in >> error;
     state_->rspErrors[user + "^" + request] = error;
-    return "";  // the other fronts take it too
+    return "OK";
   }
   if (verb == "clear") {
     state_->exchangeTimes.clear();

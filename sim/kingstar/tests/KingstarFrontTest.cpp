@@ -1,0 +1,733 @@
+// The Kingstar kit stand-in from dist/sim against simfront's Kingstar
+// front, TCP on 127.0.0.1, as KingstarGateway drives it: the login chain,
+// the answers the gateway reads, orders that trade with a CTP session's on
+// the one market, the faults, and the kit's own life (Release from a
+// callback, bad frames, the name-server query).
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <condition_variable>
+#include <cstring>
+#include <deque>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <regex>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "SimFrontProcess.h"
+#include "TraderClient.h"
+#include "ctp/CtpTraderApi.h"
+#include "kingstar/KSTradeApi.h"
+#include "kingstar/KccApi.h"
+
+namespace ks = KingstarAPI;
+
+namespace {
+
+constexpr const char* kFactory = "_ZN11KingstarAPI19CThostFtdcTraderApi19CreateFtdcTraderApiEPKc";
+
+struct Ev {
+  std::string name;
+  int requestId = 0;
+  bool last = false;
+  bool hasInfo = false;
+  int error = 0;
+  std::string text;
+  std::vector<uint8_t> record;
+  template <class T>
+  T As() const {
+    T t{};
+    if (record.size() == sizeof t) std::memcpy(&t, record.data(), sizeof t);
+    return t;
+  }
+};
+
+// Records the kit's callbacks (main and both extensions).
+class Spi : public ks::CThostFtdcTraderSpi, public ks::CKSVocSpi, public ks::CKSOptionSpi {
+ public:
+  std::function<void(const Ev&)> onEvent;  // runs on the kit's thread, before the event is kept
+
+  template <class T>
+  void Add(const char* name, const T* rec, const ks::CThostFtdcRspInfoField* info, int id, bool last) {
+    Ev e;
+    e.name = name;
+    e.requestId = id;
+    e.last = last;
+    if (info) {
+      e.hasInfo = true;
+      e.error = info->ErrorID;
+      e.text = info->ErrorMsg;
+    }
+    if (rec) e.record.assign(reinterpret_cast<const uint8_t*>(rec), reinterpret_cast<const uint8_t*>(rec) + sizeof(T));
+    if (onEvent) onEvent(e);
+    std::lock_guard<std::mutex> g(lock_);
+    events_.push_back(std::move(e));
+    cv_.notify_all();
+  }
+  // The first unconsumed event of that name that fits; false after 15 s.
+  bool Next(const std::string& name, Ev* out = nullptr, const std::function<bool(const Ev&)>& fits = nullptr,
+            int ms = 15000) {
+    std::unique_lock<std::mutex> g(lock_);
+    return cv_.wait_for(g, std::chrono::milliseconds(ms), [&] {
+      for (auto it = events_.begin(); it != events_.end(); ++it)
+        if (it->name == name && (!fits || fits(*it))) {
+          if (out) *out = *it;
+          events_.erase(it);
+          return true;
+        }
+      return false;
+    });
+  }
+  // Every event of a request up to its last one.
+  std::vector<Ev> All(const std::string& name, int id) {
+    std::vector<Ev> out;
+    Ev e;
+    while (Next(name, &e, [&](const Ev& x) { return x.requestId == id; })) {
+      out.push_back(e);
+      if (e.last) break;
+    }
+    return out;
+  }
+
+  void OnFrontConnected() override { Add<int>("OnFrontConnected", nullptr, nullptr, 0, true); }
+  void OnFrontDisconnected(int reason) override { Add<int>("OnFrontDisconnected", nullptr, nullptr, reason, true); }
+  void OnRspError(ks::CThostFtdcRspInfoField* i, int id, bool last) override {
+    Add<int>("OnRspError", nullptr, i, id, last);
+  }
+#define KS_RSP(NAME, REC)                                                                    \
+  void NAME(ks::REC* p, ks::CThostFtdcRspInfoField* i, int id, bool last) override { Add(#NAME, p, i, id, last); }
+#define KS_RTN(NAME, REC) \
+  void NAME(ks::REC* p) override { Add(#NAME, p, nullptr, 0, true); }
+#define KS_ERRRTN(NAME, REC) \
+  void NAME(ks::REC* p, ks::CThostFtdcRspInfoField* i) override { Add(#NAME, p, i, 0, true); }
+  KS_RSP(OnRspAuthenticate, CThostFtdcRspAuthenticateField)
+  KS_RSP(OnRspUserLogin, CThostFtdcRspUserLoginField)
+  KS_RSP(OnRspUserPasswordUpdate, CThostFtdcUserPasswordUpdateField)
+  KS_RSP(OnRspTradingAccountPasswordUpdate, CThostFtdcTradingAccountPasswordUpdateField)
+  KS_RSP(OnRspQrySettlementInfoConfirm, CThostFtdcSettlementInfoConfirmField)
+  KS_RSP(OnRspSettlementInfoConfirm, CThostFtdcSettlementInfoConfirmField)
+  KS_RSP(OnRspQrySettlementInfo, CThostFtdcSettlementInfoField)
+  KS_RSP(OnRspQryInvestor, CThostFtdcInvestorField)
+  KS_RSP(OnRspQryInstrument, CThostFtdcInstrumentField)
+  KS_RSP(OnRspQryTradingAccount, CThostFtdcTradingAccountField)
+  KS_RSP(OnRspQryInstrumentMarginRate, CThostFtdcInstrumentMarginRateField)
+  KS_RSP(OnRspQryInstrumentCommissionRate, CThostFtdcInstrumentCommissionRateField)
+  KS_RSP(OnRspQryInvestorPositionCombineDetail, CThostFtdcInvestorPositionCombineDetailField)
+  KS_RSP(OnRspQryNotice, CThostFtdcNoticeField)
+  KS_RSP(OnRspQryContractBank, CThostFtdcContractBankField)
+  KS_RSP(OnRspQryCFMMCTradingAccountKey, CThostFtdcCFMMCTradingAccountKeyField)
+  KS_RSP(OnRspOrderInsert, CThostFtdcInputOrderField)
+  KS_RSP(OnRspOrderAction, CThostFtdcInputOrderActionField)
+  KS_RSP(OnRspExecOrderInsert, CThostFtdcInputExecOrderField)
+  KS_RSP(OnRspExecOrderAction, CThostFtdcInputExecOrderActionField)
+  KS_RSP(OnRspForQuoteInsert, CThostFtdcInputForQuoteField)
+  KS_RTN(OnRtnOrder, CThostFtdcOrderField)
+  KS_RTN(OnRtnTrade, CThostFtdcTradeField)
+  KS_RTN(OnRtnExecOrder, CThostFtdcExecOrderField)
+  KS_RTN(OnRtnForQuoteRsp, CThostFtdcForQuoteRspField)
+  KS_ERRRTN(OnErrRtnForQuoteInsert, CThostFtdcInputForQuoteField)
+#undef KS_RSP
+#undef KS_RTN
+#undef KS_ERRRTN
+  void OnRspQryInvestorPositionDetail(ks::CThostFtdcInvestorPositionDetailField* p, ks::CThostFtdcRspInfoField* i,
+                                      int id, bool last) override {
+    Add("VocRspPositionDetail", p, i, id, last);
+  }
+  void OnRspOptionCancel(ks::CKSOptionCancelRspField* p, ks::CThostFtdcRspInfoField* i, int id, bool last) override {
+    Add("OptionRspCancel", p, i, id, last);
+  }
+
+ private:
+  std::mutex lock_;
+  std::condition_variable cv_;
+  std::deque<Ev> events_;
+};
+
+template <size_t N>
+void Set(char (&f)[N], const std::string& v) {
+  std::memset(f, 0, N);
+  std::memcpy(f, v.data(), std::min(v.size(), N - 1));
+}
+
+std::string ReadAll(const std::string& path) {
+  std::ifstream in(path);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+class KingstarFrontTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = simtest::MakeTempDir();
+    std::string error;
+    factory_ = reinterpret_cast<Factory>(simtest::LoadStandIn("KSTradeAPI", kFactory, &error));
+    ASSERT_NE(factory_, nullptr) << error;
+    front_ = std::make_unique<simtest::SimFrontProcess>("", ExtraArgs());
+    ASSERT_TRUE(front_->Start(&error)) << error;
+    ASSERT_NE(front_->ports().kingstar, 0);
+  }
+  virtual std::vector<std::string> ExtraArgs() { return {}; }
+  void TearDown() override {
+    for (ks::CThostFtdcTraderApi* a : apis_) {
+      a->RegisterSpi(nullptr);
+      a->Release();
+    }
+    front_.reset();
+    simtest::RemoveTree(dir_);
+  }
+  std::string Address() const { return "tcp://127.0.0.1:" + std::to_string(front_->ports().kingstar); }
+  std::string Flow(const std::string& user) const { return dir_ + "/log/kingstargateway/" + user + "_9999/"; }
+
+  // A kit instance as the gateway makes it; nameServer: found through the
+  // name-server query of the front's own port.
+  ks::CThostFtdcTraderApi* Open(Spi* spi, const std::string& user = "10001", bool nameServer = false) {
+    std::string flow = Flow(user);
+    std::filesystem::create_directories(flow);
+    ks::CThostFtdcTraderApi* api = factory_(flow.c_str());
+    apis_.push_back(api);
+    api->RegisterSpi(spi);
+    api->SubscribePrivateTopic(ks::KS_TERT_RESTART);
+    api->SubscribePublicTopic(ks::KS_TERT_RESTART);
+    voc_ = static_cast<ks::CKSVocApi*>(api->LoadExtApi(static_cast<ks::CKSVocSpi*>(spi), ks::KS_EXT_VOC));
+    option_ = static_cast<ks::CKSOptionApi*>(api->LoadExtApi(static_cast<ks::CKSOptionSpi*>(spi), ks::KS_EXT_OPTION));
+    std::string address = Address();
+    if (nameServer) {
+      for (char mode : {'0', '1'}) {
+        ks::CThostFtdcFensUserInfoField u{};
+        Set(u.BrokerID, "9999");
+        Set(u.UserID, user);
+        u.LoginMode = mode;
+        api->RegisterFensUserInfo(&u);
+      }
+      api->RegisterNameServer(address.data());
+    } else {
+      api->RegisterFront(address.data());
+    }
+    api->Init();
+    return api;
+  }
+  // Connected, authenticated and logged in; out: the login answer.
+  void Login(ks::CThostFtdcTraderApi* api, Spi* spi, const std::string& user = "10001", Ev* out = nullptr) {
+    ASSERT_TRUE(spi->Next("OnFrontConnected"));
+    ks::CThostFtdcReqAuthenticateField a{};
+    Set(a.BrokerID, "9999");
+    Set(a.UserID, user);
+    Set(a.UserProductInfo, "izdrmlpe_bg");
+    Set(a.AuthCode, "0000000000000000");
+    Set(a.AppID, "client_korvane_9.5");
+    ASSERT_EQ(api->ReqAuthenticate(&a, ++id_), 0);
+    Ev e;
+    ASSERT_TRUE(spi->Next("OnRspAuthenticate", &e));
+    ASSERT_EQ(e.error, 0) << e.text;
+    ASSERT_NO_FATAL_FAILURE(SendLogin(api, spi, user, "sim123456", &e));
+    ASSERT_EQ(e.error, 0) << e.text;
+    if (out) *out = e;
+  }
+  void SendLogin(ks::CThostFtdcTraderApi* api, Spi* spi, const std::string& user, const std::string& password,
+                 Ev* out) {
+    ks::CThostFtdcReqUserLoginField l{};
+    Set(l.BrokerID, "9999");
+    Set(l.UserID, user);
+    Set(l.Password, password);
+    Set(l.UserProductInfo, "izdrmlpe_bg");
+    Set(l.MacAddress, "00-11-22-33-44-55");
+    Set(l.ClientIPAddress, "127.0.0.1");
+    int id = ++id_;
+    ASSERT_EQ(api->ReqUserLogin(&l, id), 0);
+    ASSERT_TRUE(spi->Next("OnRspUserLogin", out, [&](const Ev& x) { return x.requestId == id; }));
+  }
+  void Confirm(ks::CThostFtdcTraderApi* api, Spi* spi, const std::string& user = "10001") {
+    ks::CThostFtdcSettlementInfoConfirmField c{};
+    Set(c.BrokerID, "9999");
+    Set(c.InvestorID, user);
+    ASSERT_EQ(api->ReqSettlementInfoConfirm(&c, ++id_), 0);
+    Ev e;
+    ASSERT_TRUE(spi->Next("OnRspSettlementInfoConfirm", &e));
+    ASSERT_EQ(e.error, 0) << e.text;
+  }
+  ks::CThostFtdcInputOrderField Order(const std::string& user, const std::string& instrument, char direction,
+                                      double price, int volume, int ref) {
+    ks::CThostFtdcInputOrderField o{};
+    Set(o.BrokerID, "9999");
+    Set(o.InvestorID, user);
+    Set(o.UserID, user);
+    Set(o.InstrumentID, instrument);
+    char r[16];
+    std::snprintf(r, sizeof r, "%010d", ref);
+    Set(o.OrderRef, r);
+    o.OrderPriceType = '2';
+    o.Direction = direction;
+    o.CombOffsetFlag[0] = '0';
+    o.CombHedgeFlag[0] = '1';
+    o.LimitPrice = price;
+    o.VolumeTotalOriginal = volume;
+    o.TimeCondition = '3';
+    o.VolumeCondition = '1';
+    o.MinVolume = 1;
+    o.ContingentCondition = '1';
+    o.ForceCloseReason = '0';
+    o.RequestID = ref;
+    Set(o.MacAddress, "00-11-22-33-44-55");
+    return o;
+  }
+
+  using Factory = ks::CThostFtdcTraderApi* (*)(const char*);
+  Factory factory_ = nullptr;
+  std::unique_ptr<simtest::SimFrontProcess> front_;
+  std::string dir_;
+  std::vector<ks::CThostFtdcTraderApi*> apis_;
+  ks::CKSVocApi* voc_ = nullptr;
+  ks::CKSOptionApi* option_ = nullptr;
+  int id_ = 0;
+};
+
+TEST_F(KingstarFrontTest, TheLoginChainAndTheAnswersTheGatewayReads) {
+  ASSERT_EQ(front_->Control("kingstar-exchange-time CZCE 10:11:12"), "OK");
+  Spi spi;
+  ks::CThostFtdcTraderApi* api = Open(&spi);
+  Ev e;
+  ASSERT_NO_FATAL_FAILURE(Login(api, &spi, "10001", &e));
+  auto login = e.As<ks::CThostFtdcRspUserLoginField>();
+  EXPECT_STREQ(login.TradingDay, "20230601");
+  EXPECT_EQ(login.FrontID, 2);
+  EXPECT_NE(login.SessionID, 0);
+  EXPECT_STREQ(login.BrokerID, "9999");
+  EXPECT_STREQ(login.UserID, "10001");
+  EXPECT_STREQ(login.CZCETime, "10:11:12");
+  EXPECT_EQ(std::strlen(login.SHFETime), 8u) << login.SHFETime;
+  EXPECT_STREQ(api->GetTradingDay(), "20230601");
+
+  ks::CThostFtdcQrySettlementInfoConfirmField qc{};
+  Set(qc.BrokerID, "9999");
+  Set(qc.InvestorID, "10001");
+  int id = ++id_;
+  ASSERT_EQ(api->ReqQrySettlementInfoConfirm(&qc, id), 0);
+  ASSERT_TRUE(spi.Next("OnRspQrySettlementInfoConfirm", &e, [&](const Ev& x) { return x.requestId == id; }));
+  ASSERT_NO_FATAL_FAILURE(Confirm(api, &spi));
+
+  ks::CThostFtdcQryTradingAccountField qa{};
+  Set(qa.BrokerID, "9999");
+  Set(qa.InvestorID, "10001");
+  Set(qa.CurrencyID, "RMB");
+  id = ++id_;
+  ASSERT_EQ(api->ReqQryTradingAccount(&qa, id), 0);
+  ASSERT_TRUE(spi.Next("OnRspQryTradingAccount", &e, [&](const Ev& x) { return x.requestId == id; }));
+  auto account = e.As<ks::CThostFtdcTradingAccountField>();
+  EXPECT_STREQ(account.AccountID, "10001");
+  EXPECT_STREQ(account.CurrencyID, "RMB");
+  EXPECT_GT(account.Balance, 0);
+
+  // Margin rates: one record a hedge, the contract as asked, last on the third.
+  ks::CThostFtdcQryInstrumentMarginRateField qm{};
+  Set(qm.BrokerID, "9999");
+  Set(qm.InvestorID, "10001");
+  Set(qm.InstrumentID, "SR2401");
+  qm.HedgeFlag = '1';
+  id = ++id_;
+  ASSERT_EQ(api->ReqQryInstrumentMarginRate(&qm, id), 0);
+  std::vector<Ev> rates = spi.All("OnRspQryInstrumentMarginRate", id);
+  ASSERT_EQ(rates.size(), 3u);
+  std::string hedges;
+  for (const Ev& r : rates) {
+    auto m = r.As<ks::CThostFtdcInstrumentMarginRateField>();
+    hedges += m.HedgeFlag;
+    EXPECT_STREQ(m.InstrumentID, "SR2401");
+    EXPECT_GT(m.LongMarginRatioByMoney, 0);
+  }
+  EXPECT_EQ(hedges, "123");
+  EXPECT_FALSE(rates[0].last);
+  EXPECT_TRUE(rates[2].last);
+
+  // Commission: one record of the product.
+  ks::CThostFtdcQryInstrumentCommissionRateField qf{};
+  Set(qf.BrokerID, "9999");
+  Set(qf.InvestorID, "10001");
+  Set(qf.InstrumentID, "m2309");
+  id = ++id_;
+  ASSERT_EQ(api->ReqQryInstrumentCommissionRate(&qf, id), 0);
+  std::vector<Ev> fees = spi.All("OnRspQryInstrumentCommissionRate", id);
+  ASSERT_EQ(fees.size(), 1u);
+  EXPECT_STREQ(fees[0].As<ks::CThostFtdcInstrumentCommissionRateField>().InstrumentID, "m");
+
+  // Position details through the extension: the earlier days' only.
+  ks::CThostFtdcQryInvestorPositionDetailField qd{};
+  Set(qd.BrokerID, "9999");
+  Set(qd.InvestorID, "10001");
+  id = ++id_;
+  ASSERT_NE(voc_, nullptr);
+  ASSERT_EQ(voc_->ReqQryInvestorPositionDetail(&qd, id), 0);
+  std::vector<Ev> details = spi.All("VocRspPositionDetail", id);
+  ASSERT_FALSE(details.empty());
+  std::set<std::string> held;
+  for (const Ev& d : details) {
+    auto r = d.As<ks::CThostFtdcInvestorPositionDetailField>();
+    EXPECT_LT(std::string(r.OpenDate), "20230601") << r.InstrumentID;
+    held.insert(r.InstrumentID);
+  }
+  EXPECT_TRUE(held.count("cu2309")) << "held from an earlier day";
+  EXPECT_TRUE(held.count("m2309"));
+
+  // The monitoring centre's key.
+  ks::CThostFtdcQryCFMMCTradingAccountKeyField qk{};
+  Set(qk.BrokerID, "9999");
+  Set(qk.InvestorID, "10001");
+  id = ++id_;
+  ASSERT_EQ(api->ReqQryCFMMCTradingAccountKey(&qk, id), 0);
+  ASSERT_TRUE(spi.Next("OnRspQryCFMMCTradingAccountKey", &e, [&](const Ev& x) { return x.requestId == id; }));
+  auto key = e.As<ks::CThostFtdcCFMMCTradingAccountKeyField>();
+  EXPECT_STREQ(key.AccountID, "10001");
+  EXPECT_NE(key.CurrentKey[0], '\0');
+
+  // The broker notice of the settings, in pieces.
+  ks::CThostFtdcQryNoticeField qn{};
+  Set(qn.BrokerID, "9999");
+  id = ++id_;
+  ASSERT_EQ(api->ReqQryNotice(&qn, id), 0);
+  std::vector<Ev> notice = spi.All("OnRspQryNotice", id);
+  ASSERT_FALSE(notice.empty());
+  EXPECT_NE(std::string(notice[0].As<ks::CThostFtdcNoticeField>().Content).find("<p>"), std::string::npos);
+  EXPECT_EQ(notice[0].As<ks::CThostFtdcNoticeField>().SequenceLabel[0], '1');
+}
+
+TEST_F(KingstarFrontTest, AnSr2401BuyOfTheKitFillsACtpSessionsRestingSr401Sell) {
+  simtest::TraderClient ctp("thosttraderapi_ctv6", CTP_TRADER_FACTORY_SYMBOL);
+  ASSERT_TRUE(ctp.Connect(front_->FrontAddress()));
+  ::CThostFtdcReqAuthenticateField auth{};
+  std::strcpy(auth.BrokerID, "9999");
+  std::strcpy(auth.UserID, "10002");
+  std::strcpy(auth.AuthCode, "0000000000000000");
+  std::strcpy(auth.AppID, "client_korvane_9.5");
+  ASSERT_EQ(ctp.api->ReqAuthenticate(&auth, 900), 0);
+  ASSERT_TRUE(ctp.spi.log.Next("OnRspAuthenticate", nullptr));
+  ASSERT_EQ(ctp.Login("10002").errorId, 0);
+  ctp.Confirm("10002");
+  ::CThostFtdcInputOrderField sell = simtest::MakeOrder("10002", "SR401", '1', '0', 6500, 2, 71);
+  ASSERT_EQ(ctp.api->ReqOrderInsert(&sell, 71), 0);
+  simtest::Event ce;
+  ASSERT_TRUE(ctp.spi.log.Next("OnRtnOrder", &ce));
+
+  Spi spi;
+  ks::CThostFtdcTraderApi* api = Open(&spi);
+  ASSERT_NO_FATAL_FAILURE(Login(api, &spi));
+  ASSERT_NO_FATAL_FAILURE(Confirm(api, &spi));
+  ks::CThostFtdcInputOrderField buy = Order("10001", "SR2401", '0', 6500, 2, 42);
+  ASSERT_EQ(api->ReqOrderInsert(&buy, 42), 0);
+  Ev e;
+  ASSERT_TRUE(spi.Next("OnRtnTrade", &e));
+  auto trade = e.As<ks::CThostFtdcTradeField>();
+  EXPECT_STREQ(trade.InstrumentID, "SR2401");
+  EXPECT_STREQ(trade.ExchangeID, "CZCE");
+  EXPECT_STREQ(trade.OrderRef, "0000000042");
+  EXPECT_EQ(trade.Volume, 2);
+  EXPECT_DOUBLE_EQ(trade.Price, 6500);
+  EXPECT_NE(trade.TradeID[0], '\0');
+  EXPECT_NE(trade.OrderLocalID[0], '\0');
+  ASSERT_TRUE(spi.Next("OnRtnOrder", &e, [](const Ev& x) { return x.As<ks::CThostFtdcOrderField>().OrderStatus == '0'; }));
+  auto order = e.As<ks::CThostFtdcOrderField>();
+  EXPECT_STREQ(order.InstrumentID, "SR2401");
+  EXPECT_EQ(order.FrontID, 2);
+  EXPECT_STREQ(order.OrderLocalID, trade.OrderLocalID) << "the trade carries its order's local id";
+  ASSERT_TRUE(ctp.spi.log.Next("OnRtnTrade", &ce));
+  auto ctpTrade = ce.As<::CThostFtdcTradeField>();
+  EXPECT_STREQ(ctpTrade.InstrumentID, "SR401");
+  EXPECT_EQ(ctpTrade.Direction, '1');
+  EXPECT_EQ(ctpTrade.Volume, 2);
+  EXPECT_DOUBLE_EQ(ctpTrade.Price, 6500);
+}
+
+TEST_F(KingstarFrontTest, ARefusedOrderAnswersThenReturnsWithItsErrorInStatusMsg) {
+  Spi spi;
+  ks::CThostFtdcTraderApi* api = Open(&spi);
+  ASSERT_NO_FATAL_FAILURE(Login(api, &spi));
+  ASSERT_NO_FATAL_FAILURE(Confirm(api, &spi));
+  // A wrongly widened code names no contract: refused 16.
+  ks::CThostFtdcInputOrderField o = Order("10001", "SR1401", '0', 6500, 1, 43);
+  ASSERT_EQ(api->ReqOrderInsert(&o, 43), 0);
+  Ev e;
+  ASSERT_TRUE(spi.Next("OnRspOrderInsert", &e));
+  EXPECT_EQ(e.error, 16);
+  EXPECT_STREQ(e.As<ks::CThostFtdcInputOrderField>().InstrumentID, "SR1401");
+  ASSERT_TRUE(spi.Next("OnRtnOrder", &e));
+  auto r = e.As<ks::CThostFtdcOrderField>();
+  EXPECT_EQ(r.OrderSubmitStatus, '4');
+  EXPECT_EQ(std::string(r.StatusMsg).rfind("16:", 0), 0u) << r.StatusMsg;
+}
+
+TEST_F(KingstarFrontTest, SharedFaultsReachKingstarSessions) {
+  Spi spi;
+  ks::CThostFtdcTraderApi* api = Open(&spi);
+  ASSERT_NO_FATAL_FAILURE(Login(api, &spi));
+  ks::CThostFtdcQryInvestorField q{};
+  Set(q.BrokerID, "9999");
+  Set(q.InvestorID, "10001");
+  // req-fail: the kit answers the next requests -1 itself.
+  ASSERT_EQ(front_->Control("req-fail 10001 2").substr(0, 2), "OK");
+  // The fault arrives on the link; the first request after it fails.
+  for (int tries = 0; tries < 200 && api->ReqQryInvestor(&q, ++id_) == 0; ++tries) {
+    Ev ignored;
+    spi.Next("OnRspQryInvestor", &ignored, nullptr, 50);
+  }
+  EXPECT_EQ(api->ReqQryInvestor(&q, ++id_), -1);
+  int id = ++id_;
+  ASSERT_EQ(api->ReqQryInvestor(&q, id), 0);
+  Ev e;
+  ASSERT_TRUE(spi.Next("OnRspQryInvestor", &e, [&](const Ev& x) { return x.requestId == id; }));
+  // query-error: the answer carries the error.
+  ASSERT_EQ(front_->Control("query-error ReqQryInvestor 91 1").substr(0, 2), "OK");
+  id = ++id_;
+  ASSERT_EQ(api->ReqQryInvestor(&q, id), 0);
+  ASSERT_TRUE(spi.Next("OnRspQryInvestor", &e, [&](const Ev& x) { return x.requestId == id; }));
+  EXPECT_EQ(e.error, 91);
+  // rsp-error: OnRspError (90 unless given) instead of the answer, once.
+  ASSERT_EQ(front_->Control("rsp-error 10001 ReqQryInvestor"), "OK");
+  id = ++id_;
+  ASSERT_EQ(api->ReqQryInvestor(&q, id), 0);
+  ASSERT_TRUE(spi.Next("OnRspError", &e, [&](const Ev& x) { return x.requestId == id; }));
+  EXPECT_EQ(e.error, 90);
+  id = ++id_;
+  ASSERT_EQ(api->ReqQryInvestor(&q, id), 0);
+  ASSERT_TRUE(spi.Next("OnRspQryInvestor", &e, [&](const Ev& x) { return x.requestId == id; }));
+  EXPECT_EQ(e.error, 0);
+  auto investor = e.As<ks::CThostFtdcInvestorField>();
+  EXPECT_STREQ(investor.InvestorID, "10001");
+  // drop: the kit reports the disconnection and connects again.
+  ASSERT_EQ(front_->Control("drop 10001").substr(0, 2), "OK");
+  ASSERT_TRUE(spi.Next("OnFrontDisconnected"));
+  ASSERT_TRUE(spi.Next("OnFrontConnected"));
+}
+
+TEST_F(KingstarFrontTest, LoginCodesAndTheAuthenticationRefusalThatStillAuthenticates) {
+  ASSERT_EQ(front_->Control("refuse-auth 10001 987").substr(0, 2), "OK");
+  ASSERT_EQ(front_->Control("kingstar-login-code 10001 132 password expires soon"), "OK");
+  Spi spi;
+  ks::CThostFtdcTraderApi* api = Open(&spi);
+  ASSERT_TRUE(spi.Next("OnFrontConnected"));
+  ks::CThostFtdcReqAuthenticateField a{};
+  Set(a.BrokerID, "9999");
+  Set(a.UserID, "10001");
+  Set(a.AuthCode, "0000000000000000");
+  Set(a.AppID, "client_korvane_9.5");
+  ASSERT_EQ(api->ReqAuthenticate(&a, ++id_), 0);
+  Ev e;
+  ASSERT_TRUE(spi.Next("OnRspAuthenticate", &e));
+  EXPECT_EQ(e.error, 987);
+  ASSERT_NO_FATAL_FAILURE(SendLogin(api, &spi, "10001", "sim123456", &e));
+  EXPECT_EQ(e.error, 132);
+  EXPECT_EQ(e.text, "password expires soon");
+  EXPECT_EQ(e.As<ks::CThostFtdcRspUserLoginField>().FrontID, 2) << "a login carrying 132 is a login";
+  ks::CThostFtdcQryInvestorField q{};
+  Set(q.BrokerID, "9999");
+  Set(q.InvestorID, "10001");
+  int id = ++id_;
+  ASSERT_EQ(api->ReqQryInvestor(&q, id), 0);
+  ASSERT_TRUE(spi.Next("OnRspQryInvestor", &e, [&](const Ev& x) { return x.requestId == id; }));
+  EXPECT_EQ(e.error, 0);
+}
+
+TEST_F(KingstarFrontTest, AMustChangeLoginTakesThePasswordUpdateThenTheNewPassword) {
+  ASSERT_EQ(front_->Control("refuse-login 10001 131").substr(0, 2), "OK");
+  Spi spi;
+  ks::CThostFtdcTraderApi* api = Open(&spi);
+  ASSERT_TRUE(spi.Next("OnFrontConnected"));
+  Ev e;
+  ASSERT_NO_FATAL_FAILURE(SendLogin(api, &spi, "10001", "sim123456", &e));
+  EXPECT_EQ(e.error, 131);
+  ks::CThostFtdcUserPasswordUpdateField u{};
+  Set(u.BrokerID, "9999");
+  Set(u.UserID, "10001");
+  Set(u.OldPassword, "sim123456");
+  Set(u.NewPassword, "New-Pass-2");
+  ASSERT_EQ(api->ReqUserPasswordUpdate(&u, ++id_), 0);
+  ASSERT_TRUE(spi.Next("OnRspUserPasswordUpdate", &e));
+  EXPECT_EQ(e.error, 0) << e.text;
+  ASSERT_NO_FATAL_FAILURE(SendLogin(api, &spi, "10001", "New-Pass-2", &e));
+  EXPECT_EQ(e.error, 0) << e.text;
+  // The fields as decoded, passwords hidden; nothing the kit or simfront
+  // wrote holds a password.
+  std::string shown = front_->Control("kingstar-fields 10001 ReqUserPasswordUpdate");
+  EXPECT_NE(shown.find("OldPassword=***"), std::string::npos) << shown;
+  EXPECT_EQ(shown.find("New-Pass-2"), std::string::npos) << shown;
+  std::string kitLog = ReadAll(Flow("10001") + "KSTradeAPI.log");
+  EXPECT_FALSE(kitLog.empty());
+  EXPECT_EQ(kitLog.find("sim123456"), std::string::npos);
+  EXPECT_EQ(kitLog.find("New-Pass-2"), std::string::npos);
+}
+
+TEST_F(KingstarFrontTest, TheNameServerQueryOfTheFrontsPortFindsTheFront) {
+  Spi spi;
+  ks::CThostFtdcTraderApi* api = Open(&spi, "10001", true);
+  ASSERT_NO_FATAL_FAILURE(Login(api, &spi));
+}
+
+TEST_F(KingstarFrontTest, ABadFrameDropsItsLinkAndTheFrontServesOn) {
+  struct Case {
+    const char* what;
+    std::vector<uint8_t> bytes;
+  };
+  auto head = [](uint32_t length, uint16_t msg) {
+    std::vector<uint8_t> b(12, 0);
+    std::memcpy(b.data(), &length, 4);
+    std::memcpy(b.data() + 4, &msg, 2);
+    return b;
+  };
+  std::vector<uint8_t> pastEnd = head(8 + 4, 102);
+  pastEnd.insert(pastEnd.end(), {3, 0, 40, 0});  // BrokerID claims 40 bytes it does not have
+  std::vector<uint8_t> longText = head(8 + 4 + 60, 102);
+  longText.insert(longText.end(), {4, 0, 60, 0});  // UserID of 60 bytes
+  longText.insert(longText.end(), 60, 'u');
+  for (const Case& c : {Case{"short", head(4, 102)}, Case{"long", head(70000, 102)}, Case{"field past its frame", pastEnd},
+                        Case{"text over its width", longText}}) {
+    int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_port = htons(static_cast<uint16_t>(front_->ports().kingstar));
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
+    timeval tv{10, 0};
+    ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
+    ASSERT_EQ(::send(fd, c.bytes.data(), c.bytes.size(), MSG_NOSIGNAL), static_cast<ssize_t>(c.bytes.size()));
+    uint8_t buf[64];
+    EXPECT_EQ(::recv(fd, buf, sizeof buf, 0), 0) << c.what << ": the front closes the link";
+    ::close(fd);
+  }
+  Spi spi;
+  ks::CThostFtdcTraderApi* api = Open(&spi);
+  ASSERT_NO_FATAL_FAILURE(Login(api, &spi));
+}
+
+TEST_F(KingstarFrontTest, ReleaseFromACallbackAndUnderArrivingReturns) {
+  // From a callback: Release returns, and no callback follows it.
+  {
+    Spi spi;
+    ks::CThostFtdcTraderApi* api = factory_(Flow("10001").c_str());
+    std::atomic<bool> released{false};
+    std::atomic<int> after{0};
+    std::mutex m;
+    std::condition_variable cv;
+    spi.onEvent = [&](const Ev& e) {
+      if (released.load()) {
+        ++after;
+        return;
+      }
+      if (e.name == "OnRspUserLogin") {
+        api->Release();
+        std::lock_guard<std::mutex> g(m);
+        released.store(true);
+        cv.notify_all();
+      }
+    };
+    api->RegisterSpi(&spi);
+    std::string address = Address();
+    api->RegisterFront(address.data());
+    api->Init();
+    ASSERT_TRUE(spi.Next("OnFrontConnected"));
+    ASSERT_NO_FATAL_FAILURE(SendLogin(api, &spi, "10001", "sim123456", nullptr));
+    std::unique_lock<std::mutex> g(m);
+    ASSERT_TRUE(cv.wait_for(g, std::chrono::seconds(15), [&] { return released.load(); }));
+    EXPECT_EQ(after.load(), 0);
+  }
+  // From another thread while returns arrive: Release returns once the
+  // link has left the spi, which the test then destroys.
+  for (int round = 0; round < 3; ++round) {
+    auto spi = std::make_unique<Spi>();
+    ks::CThostFtdcTraderApi* api = factory_(Flow("10001").c_str());
+    api->RegisterSpi(spi.get());
+    api->SubscribePrivateTopic(ks::KS_TERT_RESTART);
+    std::string address = Address();
+    api->RegisterFront(address.data());
+    api->Init();
+    ASSERT_TRUE(spi->Next("OnFrontConnected"));
+    Ev e;
+    ASSERT_NO_FATAL_FAILURE(SendLogin(api, spi.get(), "10001", "sim123456", &e));
+    ks::CThostFtdcQryInvestorField q{};
+    Set(q.BrokerID, "9999");
+    Set(q.InvestorID, "10001");
+    for (int i = 0; i < 50; ++i) api->ReqQryInvestor(&q, 1000 + i);
+    ASSERT_TRUE(spi->Next("OnRspQryInvestor"));  // answers are arriving
+    api->Release();
+    spi.reset();
+  }
+}
+
+TEST_F(KingstarFrontTest, TheTerminalInformationKitDescribesThisMachine) {
+  std::string error;
+  using Info = int (*)(char*, int*);
+  auto info = reinterpret_cast<Info>(simtest::LoadStandIn("KCC_API", "KingVovi_GetSystemInfo", &error));
+  ASSERT_NE(info, nullptr) << error;
+  char buf[521];
+  std::memset(buf, 'x', sizeof buf);
+  int len = 0;
+  ASSERT_EQ(info(buf, &len), 0);
+  EXPECT_GT(len, 0);
+  EXPECT_LE(len, 520);
+  EXPECT_EQ(buf[len], '\0');
+  char host[256] = {};
+  gethostname(host, sizeof host - 1);
+  EXPECT_NE(std::string(buf).find(host), std::string::npos) << buf;
+  EXPECT_EQ(info(nullptr, &len), -1);
+}
+
+class KingstarCodesTest : public KingstarFrontTest {
+ protected:
+  std::vector<std::string> ExtraArgs() override {
+    return {"--instruments", std::string(KORVANE_DIST) + "/config/simfront/instruments.csv", "--trading-day", Day()};
+  }
+  virtual std::string Day() const = 0;
+  // Every contract code the instrument query lists.
+  std::set<std::string> Listed(ks::CThostFtdcTraderApi* api, Spi* spi) {
+    ks::CThostFtdcQryInstrumentField q{};
+    int id = ++id_;
+    EXPECT_EQ(api->ReqQryInstrument(&q, id), 0);
+    std::set<std::string> out;
+    for (const Ev& e : spi->All("OnRspQryInstrument", id)) out.insert(e.As<ks::CThostFtdcInstrumentField>().InstrumentID);
+    return out;
+  }
+};
+
+class KingstarCodes2029Test : public KingstarCodesTest {
+  std::string Day() const override { return "20290104"; }
+};
+class KingstarCodes2030Test : public KingstarCodesTest {
+  std::string Day() const override { return "20300107"; }
+};
+
+TEST_F(KingstarCodes2029Test, CzceMonthsTakeTheListedContractsOwnYear) {
+  Spi spi;
+  ks::CThostFtdcTraderApi* api = Open(&spi);
+  ASSERT_NO_FATAL_FAILURE(Login(api, &spi));
+  std::set<std::string> listed = Listed(api, &spi);
+  EXPECT_TRUE(listed.count("SR2901")) << "SR901 of 2029";
+  EXPECT_FALSE(listed.count("SR901"));
+  EXPECT_FALSE(listed.count("SR1901"));
+  ASSERT_NO_FATAL_FAILURE(Confirm(api, &spi));
+  ks::CThostFtdcInputOrderField o = Order("10001", "SR1901", '0', 6500, 1, 44);
+  ASSERT_EQ(api->ReqOrderInsert(&o, 44), 0);
+  Ev e;
+  ASSERT_TRUE(spi.Next("OnRspOrderInsert", &e));
+  EXPECT_EQ(e.error, 16) << "no decade guessed";
+}
+
+TEST_F(KingstarCodes2030Test, CzceMonthsTakeTheListedContractsOwnYear) {
+  Spi spi;
+  ks::CThostFtdcTraderApi* api = Open(&spi);
+  ASSERT_NO_FATAL_FAILURE(Login(api, &spi));
+  std::set<std::string> listed = Listed(api, &spi);
+  EXPECT_TRUE(listed.count("SR3001")) << "SR001 of 2030";
+  std::string options;
+  for (const std::string& id : listed)
+    if (id.rfind("SR", 0) == 0 && id.size() > 6) options += id + " ";
+  EXPECT_TRUE(std::regex_search(options, std::regex("^SR30[0-9]{2}-[CP]-[0-9]+ "))) << "CZCE options dashed: " << options;
+  EXPECT_FALSE(std::regex_search(options, std::regex("SR[0-9]{3}[CP]"))) << options;
+}
+
+}  // namespace
