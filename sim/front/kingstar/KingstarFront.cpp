@@ -186,9 +186,12 @@ class KingstarSink final : public SessionSink {
     std::lock_guard<std::mutex> g(lock_);
     user_ = user;
   }
-  void ExpectVoc(int32_t requestId) {
+  // The extension's position details answer requestId; the combination
+  // details asked first under legsId give the combinations' legs.
+  void ExpectVoc(int32_t requestId, int32_t legsId) {
     std::lock_guard<std::mutex> g(lock_);
     voc_.insert(requestId);
+    legsFor_[legsId] = requestId;
   }
   void ExpectCfmmc(int32_t requestId) {
     std::lock_guard<std::mutex> g(lock_);
@@ -319,6 +322,20 @@ class KingstarSink final : public SessionSink {
     }
     if (msg == sim::Msg::OnRspQryInvestorPositionDetail && voc_.count(requestId))
       return PositionDetail(requestId, isLast, rsp, r);
+    if (msg == sim::Msg::OnRspQryInvestorPositionCombineDetail) {
+      auto legs = legsFor_.find(requestId);
+      if (legs != legsFor_.end()) {
+        if (!r.empty()) vocLegs_[legs->second].push_back(As<CThostFtdcInvestorPositionCombineDetailField>(r));
+        if (isLast) legsFor_.erase(legs);
+        return true;
+      }
+      if (!r.empty()) {
+        // The kit numbers the legs 1 and 2.
+        auto c = As<CThostFtdcInvestorPositionCombineDetailField>(r);
+        c.LegID += 1;
+        std::memcpy(r.data(), &c, sizeof c);
+      }
+    }
     uint16_t number = kw::NumberOf(name);
     if (number == 0) return true;  // nothing the kit has (market data)
     if (!r.empty() && r.size() != kw::RecordSizeOf(number)) {
@@ -335,9 +352,31 @@ class KingstarSink final : public SessionSink {
           refusals_[Text(As<CThostFtdcInputOrderField>(r).OrderRef)] =
               std::to_string(rsp->ErrorID) + ":" + Text(rsp->ErrorMsg);
         break;
+      case sim::Msg::OnRtnCombAction:
+        if (!r.empty()) {
+          // Taken ('a'), then done ('b').
+          auto c = As<CThostFtdcCombActionField>(r);
+          if (c.ActionStatus == 'b') {
+            c.ActionStatus = 'a';
+            if (!Emit(number, requestId, isLast, nullptr, Bytes(c))) return false;
+          }
+        }
+        break;
+      case sim::Msg::OnRtnTrade:
+        if (!r.empty()) {
+          // A fill of a combination order's leg is a combination trade.
+          auto t = As<CThostFtdcTradeField>(r);
+          auto it = orderContracts_.find(Text(t.ExchangeID) + "^" + Text(t.OrderSysID));
+          if (it != orderContracts_.end() && it->second != Text(t.InstrumentID)) {
+            t.TradeType = '4';
+            std::memcpy(r.data(), &t, sizeof t);
+          }
+        }
+        break;
       case sim::Msg::OnRtnOrder:
         if (!r.empty()) {
           auto o = As<CThostFtdcOrderField>(r);
+          if (o.OrderSysID[0]) orderContracts_[Text(o.ExchangeID) + "^" + Text(o.OrderSysID)] = Text(o.InstrumentID);
           auto it = refusals_.find(Text(o.OrderRef));
           if (o.OrderSubmitStatus == '4' && it != refusals_.end()) {
             Put(o.StatusMsg, it->second);
@@ -379,6 +418,14 @@ class KingstarSink final : public SessionSink {
           if (state_->catalog)
             if (const InstrumentSpec* s = state_->catalog->Find(id)) Put(c.InstrumentID, Text(s->record.ProductID));
           std::memcpy(r.data(), &c, sizeof c);
+        }
+        break;
+      case sim::Msg::OnRtnRepealFromBankToFutureByBank:
+      case sim::Msg::OnRtnRepealFromFutureToBankByBank:
+        if (!r.empty()) {
+          auto x = As<CThostFtdcRspRepealField>(r);
+          x.TransferStatus = '1';  // repealed
+          std::memcpy(r.data(), &x, sizeof x);
         }
         break;
       case sim::Msg::OnRspQryNotice:
@@ -428,6 +475,30 @@ class KingstarSink final : public SessionSink {
     voc_.erase(requestId);
     std::vector<std::vector<uint8_t>> rows = std::move(vocRows_[requestId]);
     vocRows_.erase(requestId);
+    // Each combination's legs, as details of trade type '4' with the
+    // combination detail's OpenDate and TradeID.
+    for (const CThostFtdcInvestorPositionCombineDetailField& c : vocLegs_[requestId]) {
+      CThostFtdcInvestorPositionDetailField d{};
+      Put(d.InstrumentID, Text(c.InstrumentID));
+      Put(d.BrokerID, Text(c.BrokerID));
+      Put(d.InvestorID, Text(c.InvestorID));
+      d.HedgeFlag = c.HedgeFlag;
+      d.Direction = c.Direction;
+      Put(d.OpenDate, Text(c.OpenDate));
+      Put(d.TradeID, Text(c.TradeID));
+      d.Volume = c.TotalAmt;
+      Put(d.TradingDay, Text(c.TradingDay));
+      d.SettlementID = c.SettlementID;
+      d.TradeType = '4';
+      Put(d.CombInstrumentID, Text(c.CombInstrumentID));
+      Put(d.ExchangeID, Text(c.ExchangeID));
+      d.Margin = c.Margin;
+      d.ExchMargin = c.ExchMargin;
+      d.MarginRateByMoney = c.MarginRateByMoney;
+      d.MarginRateByVolume = c.MarginRateByVolume;
+      rows.push_back(Bytes(d));
+    }
+    vocLegs_.erase(requestId);
     uint16_t number = kw::NumberOf("VocRspPositionDetail");
     CThostFtdcRspInfoField info = rsp ? *rsp : CThostFtdcRspInfoField{};
     if (rows.empty()) return Emit(number, requestId, true, rsp ? &info : nullptr, {});
@@ -498,8 +569,11 @@ class KingstarSink final : public SessionSink {
   std::string tradingDay_;
   std::set<int32_t> voc_;
   std::map<int32_t, std::vector<std::vector<uint8_t>>> vocRows_;
+  std::map<int32_t, int32_t> legsFor_;  // combination-detail request -> its position-detail request
+  std::map<int32_t, std::vector<CThostFtdcInvestorPositionCombineDetailField>> vocLegs_;
   std::vector<int32_t> cfmmc_;
   std::map<std::string, std::string> refusals_;  // OrderRef -> "<error>:<text>"
+  std::map<std::string, std::string> orderContracts_;  // "exchange^OrderSysID" -> the order's contract
   std::set<std::string> unfit_;
   std::mutex writeLock_;
   std::atomic<bool> closed_{false};
@@ -723,7 +797,21 @@ void KingstarFront::Serve(int fd) {
       std::vector<uint8_t> ctp = f.record;
       if (name == "VocQryPositionDetail") {
         msg = sim::Msg::ReqQryInvestorPositionDetail;
-        sink->ExpectVoc(f.requestId);
+        // The combinations first, under a request id of the front's own.
+        int32_t legsId = -1 - (f.requestId & 0x3FFFFFFF);
+        sink->ExpectVoc(f.requestId, legsId);
+        auto q = As<CThostFtdcQryInvestorPositionDetailField>(f.record);
+        CThostFtdcQryInvestorPositionCombineDetailField c{};
+        Put(c.BrokerID, Text(q.BrokerID));
+        Put(c.InvestorID, Text(q.InvestorID));
+        std::vector<uint8_t> cb = Bytes(c);
+        sim::Frame cf{};
+        cf.msg = sim::Msg::ReqQryInvestorPositionCombineDetail;
+        cf.requestId = legsId;
+        cf.isLast = true;
+        cf.record = cb.data();
+        cf.recordSize = static_cast<uint32_t>(cb.size());
+        exchange_.Handle(*session, cf);
       } else if (name == "ReqQryCFMMCTradingAccountKey") {
         auto q = As<kw::CfmmcKeyQuery>(f.record);
         CThostFtdcQueryCFMMCTradingAccountTokenField t{};
@@ -763,6 +851,30 @@ void KingstarFront::Serve(int fd) {
         Put(x.InstrumentID, Text(latest.InstrumentID));
         ctp = Bytes(x);
         msg = sim::Msg::ReqExecOrderAction;
+      } else if (name == "ReqOptionSelfCloseInsert" && f.hasRecord) {
+        // A self-close names a listed option; a refusal is answered and
+        // returned with the request's id.
+        auto in = As<CThostFtdcInputOptionSelfCloseField>(f.record);
+        std::shared_ptr<const InstrumentCatalog> listed = exchange_.Listed();
+        const InstrumentSpec* spec = listed ? listed->Find(Text(in.InstrumentID)) : nullptr;
+        int error = spec == nullptr ? kErrNoInstrument : !spec->isOption() ? 15 : 0;
+        if (error != 0) {
+          std::string text = error == kErrNoInstrument ? "CTP:\xd5\xd2\xb2\xbb\xb5\xbd\xba\xcf\xd4\xbc"  // 找不到合约
+                                                       : "CTP:\xb1\xa8\xb5\xa5\xd7\xd6\xb6\xce\xd3\xd0\xce\xf3";  // 报单字段有误
+          in.RequestID = f.requestId;
+          std::vector<uint8_t> rec = Bytes(in);
+          if (codes)
+            for (auto [at, width] : kw::TextFieldsNamed(kw::NumberOf("OnRspOptionSelfCloseInsert"), "InstrumentID"))
+              PutAt(rec, at, width, codes->ToKit(TextAt(rec, at, width)));
+          for (const char* answer : {"OnRspOptionSelfCloseInsert", "OnErrRtnOptionSelfCloseInsert"}) {
+            bool rspAnswer = std::string(answer).rfind("OnRsp", 0) == 0;
+            kw::KFrame a = KingstarSink::Answer(kw::NumberOf(answer), rspAnswer ? f.requestId : 0, true, error, text);
+            a.hasRecord = true;
+            a.record = rec;
+            sink->Write(a);
+          }
+          continue;
+        }
       } else if (name == "ReqForQuoteInsert" && f.hasRecord) {
         // A request for quote names an option; on a future it is refused.
         auto q = As<CThostFtdcInputForQuoteField>(f.record);

@@ -16,6 +16,8 @@
 #include <fstream>
 #include <functional>
 #include <memory>
+#include <algorithm>
+#include <map>
 #include <mutex>
 #include <regex>
 #include <set>
@@ -130,6 +132,16 @@ class Spi : public ks::CThostFtdcTraderSpi, public ks::CKSVocSpi, public ks::CKS
   KS_RSP(OnRspExecOrderInsert, CThostFtdcInputExecOrderField)
   KS_RSP(OnRspExecOrderAction, CThostFtdcInputExecOrderActionField)
   KS_RSP(OnRspForQuoteInsert, CThostFtdcInputForQuoteField)
+  KS_RSP(OnRspQryTransferSerial, CThostFtdcTransferSerialField)
+  KS_RSP(OnRspQryAccountregister, CThostFtdcAccountregisterField)
+  KS_RSP(OnRspCombActionInsert, CThostFtdcInputCombActionField)
+  KS_RSP(OnRspQuoteInsert, CThostFtdcInputQuoteField)
+  KS_RSP(OnRspOptionSelfCloseInsert, CThostFtdcInputOptionSelfCloseField)
+  KS_ERRRTN(OnErrRtnOptionSelfCloseInsert, CThostFtdcInputOptionSelfCloseField)
+  KS_RTN(OnRtnFromBankToFutureByBank, CThostFtdcRspTransferField)
+  KS_RTN(OnRtnRepealFromBankToFutureByBank, CThostFtdcRspRepealField)
+  KS_RTN(OnRtnCombAction, CThostFtdcCombActionField)
+  KS_RTN(OnRtnQuote, CThostFtdcQuoteField)
   KS_RTN(OnRtnOrder, CThostFtdcOrderField)
   KS_RTN(OnRtnTrade, CThostFtdcTradeField)
   KS_RTN(OnRtnExecOrder, CThostFtdcExecOrderField)
@@ -675,6 +687,248 @@ TEST_F(KingstarFrontTest, TheTerminalInformationKitDescribesThisMachine) {
   gethostname(host, sizeof host - 1);
   EXPECT_NE(std::string(buf).find(host), std::string::npos) << buf;
   EXPECT_EQ(info(nullptr, &len), -1);
+}
+
+TEST_F(KingstarFrontTest, CombinationLegsAreDetailsOfTradeType4WithTheirCombinationsTradeId) {
+  Spi spi;
+  ks::CThostFtdcTraderApi* api = Open(&spi);
+  ASSERT_NO_FATAL_FAILURE(Login(api, &spi));
+  ks::CThostFtdcQryInvestorPositionCombineDetailField qc{};
+  Set(qc.BrokerID, "9999");
+  Set(qc.InvestorID, "10001");
+  int id = ++id_;
+  ASSERT_EQ(api->ReqQryInvestorPositionCombineDetail(&qc, id), 0);
+  std::vector<Ev> combined = spi.All("OnRspQryInvestorPositionCombineDetail", id);
+  ASSERT_EQ(combined.size(), 2u);
+  std::map<std::string, ks::CThostFtdcInvestorPositionCombineDetailField> legs;  // TradeID -> leg
+  for (const Ev& e : combined) {
+    auto c = e.As<ks::CThostFtdcInvestorPositionCombineDetailField>();
+    EXPECT_STREQ(c.CombInstrumentID, "SP a2305&a2309");
+    legs[c.TradeID] = c;
+  }
+  ASSERT_EQ(legs.size(), 2u);
+  std::vector<int> legIds;
+  for (auto& [trade, c] : legs) legIds.push_back(c.LegID);
+  std::sort(legIds.begin(), legIds.end());
+  EXPECT_EQ(legIds, (std::vector<int>{1, 2}));
+  ks::CThostFtdcQryInvestorPositionDetailField qd{};
+  Set(qd.BrokerID, "9999");
+  Set(qd.InvestorID, "10001");
+  id = ++id_;
+  ASSERT_EQ(voc_->ReqQryInvestorPositionDetail(&qd, id), 0);
+  int seen = 0;
+  for (const Ev& e : spi.All("VocRspPositionDetail", id)) {
+    auto d = e.As<ks::CThostFtdcInvestorPositionDetailField>();
+    if (d.TradeType != '4') continue;
+    ++seen;
+    ASSERT_TRUE(legs.count(d.TradeID)) << d.TradeID;
+    const auto& c = legs[d.TradeID];
+    EXPECT_STREQ(d.InstrumentID, c.InstrumentID);
+    EXPECT_STREQ(d.OpenDate, c.OpenDate);
+    EXPECT_STREQ(d.CombInstrumentID, "SP a2305&a2309");
+    EXPECT_EQ(d.Volume, c.TotalAmt);
+    EXPECT_EQ(d.Margin > 0, c.LegID == 1) << "the first leg carries the margin";
+  }
+  EXPECT_EQ(seen, 2);
+}
+
+TEST_F(KingstarFrontTest, OptionRequestsAndTheExtensionsCancelOfTheLatestAbandon) {
+  Spi spi;
+  ks::CThostFtdcTraderApi* api = Open(&spi);
+  ASSERT_NO_FATAL_FAILURE(Login(api, &spi));
+  ASSERT_NO_FATAL_FAILURE(Confirm(api, &spi));
+  Ev e;
+  // Nothing to cancel yet: 1.
+  ks::CKSOptionCancelField c{};
+  Set(c.BrokerID, "9999");
+  Set(c.InvestorID, "10001");
+  c.Flag = 1;
+  int id = ++id_;
+  ASSERT_EQ(option_->ReqOptionCancel(&c, id), 0);
+  ASSERT_TRUE(spi.Next("OptionRspCancel", &e, [&](const Ev& x) { return x.requestId == id; }));
+  EXPECT_EQ(e.As<ks::CKSOptionCancelRspField>().Result, 1);
+  EXPECT_EQ(option_->ReqOptionExt3(nullptr, 1), -3) << "not in this kit";
+  // A DCE abandon as the gateway sends it: an exercise of volume 0.
+  ks::CThostFtdcInputExecOrderField x{};
+  Set(x.BrokerID, "9999");
+  Set(x.InvestorID, "10001");
+  Set(x.UserID, "10001");
+  Set(x.InstrumentID, "m2309-C-3000");
+  Set(x.ExecOrderRef, "0000000051");
+  Set(x.ExchangeID, "DCE");
+  x.Volume = 0;
+  x.RequestID = 51;
+  x.OffsetFlag = '1';
+  x.HedgeFlag = '1';
+  x.ActionType = '1';
+  x.PosiDirection = '2';
+  x.CloseFlag = '1';
+  ASSERT_EQ(api->ReqExecOrderInsert(&x, 51), 0);
+  ASSERT_TRUE(spi.Next("OnRtnExecOrder", &e));
+  auto abandon = e.As<ks::CThostFtdcExecOrderField>();
+  EXPECT_STREQ(abandon.InstrumentID, "m2309-C-3000");
+  EXPECT_EQ(abandon.Volume, 0);
+  EXPECT_EQ(abandon.FrontID, 2);
+  id = ++id_;
+  ASSERT_EQ(option_->ReqOptionCancel(&c, id), 0);
+  ASSERT_TRUE(spi.Next("OptionRspCancel", &e, [&](const Ev& x) { return x.requestId == id; }));
+  EXPECT_EQ(e.As<ks::CKSOptionCancelRspField>().Result, 0);
+  ASSERT_TRUE(spi.Next("OnRtnExecOrder", &e));
+  auto cancelled = e.As<ks::CThostFtdcExecOrderField>();
+  EXPECT_STREQ(cancelled.ExecOrderSysID, abandon.ExecOrderSysID);
+  EXPECT_NE(cancelled.CancelTime[0], '\0');
+  // Quotes keep their order references; a request for quote on a future is
+  // refused; a self-close of no option is refused with its request id.
+  ks::CThostFtdcInputQuoteField q{};
+  Set(q.BrokerID, "9999");
+  Set(q.InvestorID, "10001");
+  Set(q.UserID, "10001");
+  Set(q.InstrumentID, "SR2401-C-6000");
+  Set(q.QuoteRef, "0000000052");
+  Set(q.AskOrderRef, "0000000053");
+  Set(q.BidOrderRef, "0000000054");
+  Set(q.ForQuoteSysID, "77");
+  q.AskPrice = 570;
+  q.BidPrice = 550;
+  q.AskVolume = q.BidVolume = 1;
+  q.AskOffsetFlag = q.BidOffsetFlag = '0';
+  q.AskHedgeFlag = q.BidHedgeFlag = '1';
+  ASSERT_EQ(api->ReqQuoteInsert(&q, 52), 0);
+  ASSERT_TRUE(spi.Next("OnRtnQuote", &e));
+  auto quote = e.As<ks::CThostFtdcQuoteField>();
+  EXPECT_STREQ(quote.InstrumentID, "SR2401-C-6000");
+  EXPECT_STREQ(quote.AskOrderRef, "0000000053");
+  EXPECT_STREQ(quote.BidOrderRef, "0000000054");
+  EXPECT_STREQ(quote.ForQuoteSysID, "77");
+  ks::CThostFtdcInputForQuoteField fq{};
+  Set(fq.BrokerID, "9999");
+  Set(fq.InvestorID, "10001");
+  Set(fq.UserID, "10001");
+  Set(fq.InstrumentID, "SR2401");
+  Set(fq.ForQuoteRef, "0000000055");
+  ASSERT_EQ(api->ReqForQuoteInsert(&fq, 55), 0);
+  ASSERT_TRUE(spi.Next("OnErrRtnForQuoteInsert", &e));
+  EXPECT_NE(e.error, 0);
+  EXPECT_STREQ(e.As<ks::CThostFtdcInputForQuoteField>().InstrumentID, "SR2401");
+  Set(fq.InstrumentID, "SR2401-C-6000");
+  ASSERT_EQ(api->ReqForQuoteInsert(&fq, 56), 0);
+  ASSERT_TRUE(spi.Next("OnRtnForQuoteRsp", &e));
+  EXPECT_STREQ(e.As<ks::CThostFtdcForQuoteRspField>().InstrumentID, "SR2401-C-6000");
+  ks::CThostFtdcInputOptionSelfCloseField sc{};
+  Set(sc.BrokerID, "9999");
+  Set(sc.InvestorID, "10001");
+  Set(sc.UserID, "10001");
+  Set(sc.InstrumentID, "cu2309");
+  sc.Volume = 1;
+  sc.HedgeFlag = '1';
+  sc.OptSelfCloseFlag = '1';
+  ASSERT_EQ(api->ReqOptionSelfCloseInsert(&sc, 57), 0);
+  ASSERT_TRUE(spi.Next("OnErrRtnOptionSelfCloseInsert", &e));
+  EXPECT_NE(e.error, 0);
+  EXPECT_EQ(e.As<ks::CThostFtdcInputOptionSelfCloseField>().RequestID, 57);
+  // A combination action: taken ('a'), then done ('b').
+  ks::CThostFtdcInputCombActionField ca{};
+  Set(ca.BrokerID, "9999");
+  Set(ca.InvestorID, "10001");
+  Set(ca.UserID, "10001");
+  Set(ca.InstrumentID, "SP a2305&a2309");
+  Set(ca.CombActionRef, "0000000058");
+  Set(ca.ExchangeID, "DCE");
+  ca.Direction = '0';
+  ca.Volume = 1;
+  ca.CombDirection = '0';
+  ca.HedgeFlag = '1';
+  ASSERT_EQ(api->ReqCombActionInsert(&ca, 58), 0);
+  std::string states;
+  for (int i = 0; i < 2 && spi.Next("OnRtnCombAction", &e); ++i) {
+    auto r = e.As<ks::CThostFtdcCombActionField>();
+    states += r.ActionStatus;
+    EXPECT_STREQ(r.CombActionRef, "0000000058");
+    EXPECT_NE(r.ActionLocalID[0], '\0');
+  }
+  EXPECT_EQ(states, "ab");
+}
+
+TEST_F(KingstarFrontTest, BankPushesWithAndWithoutRepealAndTheirSerial) {
+  Spi spi;
+  ks::CThostFtdcTraderApi* api = Open(&spi);
+  ASSERT_NO_FATAL_FAILURE(Login(api, &spi));
+  ASSERT_EQ(front_->Control("bank-push 10001 in 5000"), "OK");
+  Ev e;
+  ASSERT_TRUE(spi.Next("OnRtnFromBankToFutureByBank", &e));
+  auto in = e.As<ks::CThostFtdcRspTransferField>();
+  EXPECT_EQ(in.TransferStatus, '0');
+  EXPECT_DOUBLE_EQ(in.TradeAmount, 5000);
+  EXPECT_STREQ(in.CurrencyID, "RMB");
+  ASSERT_EQ(front_->Control("bank-push 10001 in 5000 repeal"), "OK");
+  ASSERT_TRUE(spi.Next("OnRtnRepealFromBankToFutureByBank", &e));
+  EXPECT_EQ(e.As<ks::CThostFtdcRspRepealField>().TransferStatus, '1');
+  ks::CThostFtdcQryTransferSerialField qs{};
+  Set(qs.BrokerID, "9999");
+  Set(qs.AccountID, "10001");
+  int id = ++id_;
+  ASSERT_EQ(api->ReqQryTransferSerial(&qs, id), 0);
+  std::vector<Ev> serial = spi.All("OnRspQryTransferSerial", id);
+  ASSERT_FALSE(serial.empty());
+  auto first = serial[0].As<ks::CThostFtdcTransferSerialField>();
+  EXPECT_STREQ(first.TradeCode, "102001") << "bank-started";
+  EXPECT_EQ(first.AvailabilityFlag, '2') << "repealed";
+}
+
+TEST_F(KingstarFrontTest, ThePrivateFlowAfterLoginCarriesEveryFrontsOrdersWithTheirOwnSession) {
+  simtest::TraderClient ctp("thosttraderapi_ctv6", CTP_TRADER_FACTORY_SYMBOL);
+  ASSERT_TRUE(ctp.Connect(front_->FrontAddress()));
+  simtest::Event ce = ctp.Login("10001");
+  ASSERT_EQ(ce.errorId, 0);
+  ctp.Confirm("10001");
+  int ctpSession = ce.As<::CThostFtdcRspUserLoginField>().SessionID;
+  ::CThostFtdcInputOrderField o = simtest::MakeOrder("10001", "cu2309", '0', '0', 60000, 1, 81);
+  ASSERT_EQ(ctp.api->ReqOrderInsert(&o, 81), 0);
+  ASSERT_TRUE(ctp.spi.log.Next("OnRtnOrder", &ce));
+  Spi spi;
+  ks::CThostFtdcTraderApi* api = Open(&spi);
+  Ev login;
+  ASSERT_NO_FATAL_FAILURE(Login(api, &spi, "10001", &login));
+  Ev e;
+  ASSERT_TRUE(spi.Next("OnRtnOrder", &e));
+  auto r = e.As<ks::CThostFtdcOrderField>();
+  EXPECT_STREQ(r.OrderRef, "000000000081");
+  EXPECT_EQ(r.FrontID, 1) << "the CTP front's order keeps its FrontID";
+  EXPECT_EQ(r.SessionID, ctpSession);
+  EXPECT_NE(r.SessionID, login.As<ks::CThostFtdcRspUserLoginField>().SessionID);
+}
+
+class KingstarRestartTest : public KingstarFrontTest {};
+
+TEST_F(KingstarRestartTest, ARestartedSimfrontReplaysTheDaysFlowToTheKit) {
+  std::string data = front_->dataDir();
+  front_->KeepDataDir();
+  {
+    Spi spi;
+    ks::CThostFtdcTraderApi* api = Open(&spi);
+    ASSERT_NO_FATAL_FAILURE(Login(api, &spi));
+    ASSERT_NO_FATAL_FAILURE(Confirm(api, &spi));
+    ks::CThostFtdcInputOrderField o = Order("10001", "SR2401", '0', 6000, 1, 91);
+    ASSERT_EQ(api->ReqOrderInsert(&o, 91), 0);
+    ASSERT_TRUE(spi.Next("OnRtnOrder"));
+    apis_.clear();
+    api->RegisterSpi(nullptr);
+    api->Release();
+  }
+  ASSERT_TRUE(front_->Stop());
+  front_ = std::make_unique<simtest::SimFrontProcess>(data);
+  std::string error;
+  ASSERT_TRUE(front_->Start(&error)) << error;
+  Spi spi;
+  ks::CThostFtdcTraderApi* api = Open(&spi);
+  ASSERT_NO_FATAL_FAILURE(Login(api, &spi));
+  Ev e;
+  ASSERT_TRUE(spi.Next("OnRtnOrder", &e, [](const Ev& x) {
+    return std::string(x.As<ks::CThostFtdcOrderField>().OrderRef) == "0000000091";
+  }));
+  EXPECT_STREQ(e.As<ks::CThostFtdcOrderField>().InstrumentID, "SR2401");
+  front_.reset();
+  simtest::RemoveTree(data);
 }
 
 class KingstarCodesTest : public KingstarFrontTest {
