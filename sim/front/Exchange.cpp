@@ -166,6 +166,7 @@ bool Exchange::BeginDay(int day, std::string* error) {
     Account& acc = accounts_[user];
     acc.settings = a;
     acc.password = a.password;
+    acc.fundPassword = a.fundPassword;
     acc.preBalance = a.balance;
     // Contracts named by their listed months and relative open dates, as
     // the day's listing and calendar make them.
@@ -658,9 +659,18 @@ void Exchange::OnPasswordUpdate(Session& s, const Frame& f) {
 void Exchange::OnAccountPasswordUpdate(Session& s, const Frame& f) {
   CThostFtdcTradingAccountPasswordUpdateField r;
   if (!f.RecordAs(&r)) return;
-  std::memset(r.OldPassword, 0, sizeof r.OldPassword);
-  std::memset(r.NewPassword, 0, sizeof r.NewPassword);
-  CThostFtdcRspInfoField e = Error(FieldText(r.AccountID) == s.userId ? 0 : kErrOldPassword);
+  // The old password must be the account's fund password; the new one
+  // holds for the run.
+  auto acc = accounts_.find(s.userId);
+  int error = acc == accounts_.end() || FieldText(r.AccountID) != s.userId ||
+                      (acc->second.fundPassword.empty() ? acc->second.password : acc->second.fundPassword) !=
+                          FieldText(r.OldPassword)
+                  ? kErrOldPassword
+                  : 0;
+  if (error == 0) acc->second.fundPassword = FieldText(r.NewPassword);
+  explicit_bzero(r.OldPassword, sizeof r.OldPassword);
+  explicit_bzero(r.NewPassword, sizeof r.NewPassword);
+  CThostFtdcRspInfoField e = Error(error);
   Answer(s, Msg::OnRspTradingAccountPasswordUpdate, f.requestId, true, &e, &r);
 }
 
@@ -881,7 +891,7 @@ void Exchange::OnQuery(Session& s, const Frame& f) {
       CopyText(r.Telephone, acc.settings.telephone);
       CopyText(r.Mobile, acc.settings.mobile);
       CopyText(r.Address, acc.settings.address);
-      CopyText(r.OpenDate, "20200101");
+      CopyText(r.OpenDate, acc.settings.openDate);
       Answer(s, Msg::OnRspQryInvestor, f.requestId, true, nullptr, &r);
       return;
     }

@@ -174,6 +174,9 @@ bool LoadSettings(const std::string& path, SimSettings* s, std::string* error) {
       else if (key == "telephone") a.telephone = value;
       else if (key == "idcardno") a.idCardNo = value;
       else if (key == "address") a.address = value;
+      else if (key == "fundpassword") a.fundPassword = value;
+      else if (key == "opendate") ok = value.size() == 8 && value.find_first_not_of("0123456789") == std::string::npos &&
+                                       !(a.openDate = value).empty();
       else if (key == "remark") a.remark = value;
       else if (key == "passwordrisk") ok = ToInt(value, &a.passwordRisk) && a.passwordRisk >= 0 && a.passwordRisk <= 2;
       else if (key.rfind("history", 0) == 0) {

@@ -51,6 +51,10 @@ struct AccountSettings {
   std::string telephone = "010-00000000";
   std::string idCardNo = "110101199001010000";
   std::string address = "simfront";
+  std::string openDate = "20200101";  // YYYYMMDD
+  // The fund (trading account) password every front's change checks; empty:
+  // the account's current login password. Test data; never logged.
+  std::string fundPassword;
   std::string remark;  // the settlement remark of the UFX remark query (338400); empty: none
   std::vector<HistoryPosition> history;
   std::vector<CombinationPosition> combinations;

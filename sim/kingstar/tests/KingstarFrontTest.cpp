@@ -575,6 +575,44 @@ TEST_F(KingstarFrontTest, AMustChangeLoginTakesThePasswordUpdateThenTheNewPasswo
   EXPECT_EQ(kitLog.find("New-Pass-2"), std::string::npos);
 }
 
+TEST_F(KingstarFrontTest, AFundPasswordChangeChecksTheOldOneAndKeepsTheNewForTheRun) {
+  Spi spi;
+  ks::CThostFtdcTraderApi* api = Open(&spi);
+  ASSERT_NO_FATAL_FAILURE(Login(api, &spi));
+  struct Case {
+    const char* old;
+    const char* fresh;
+    int error;
+  } cases[] = {
+      {"wrong-old", "Fund-2", 14},   // not the fund password (here the login password)
+      {"sim123456", "Fund-2", 0},    // right
+      {"sim123456", "Fund-3", 14},   // the old one no longer is
+      {"Fund-2", "Fund-3", 0},       // the new one is
+  };
+  for (const Case& c : cases) {
+    ks::CThostFtdcTradingAccountPasswordUpdateField u{};
+    Set(u.BrokerID, "9999");
+    Set(u.AccountID, "10001");
+    Set(u.OldPassword, c.old);
+    Set(u.NewPassword, c.fresh);
+    Set(u.CurrencyID, "RMB");
+    int id = ++id_;
+    ASSERT_EQ(api->ReqTradingAccountPasswordUpdate(&u, id), 0);
+    Ev e;
+    ASSERT_TRUE(spi.Next("OnRspTradingAccountPasswordUpdate", &e, [&](const Ev& x) { return x.requestId == id; }));
+    EXPECT_EQ(e.error, c.error) << c.old << " -> " << c.fresh;
+    auto echo = e.As<ks::CThostFtdcTradingAccountPasswordUpdateField>();
+    EXPECT_STREQ(echo.OldPassword, "") << "passwords are not echoed";
+    EXPECT_STREQ(echo.NewPassword, "");
+  }
+  // The login password is not the fund password's.
+  Ev e;
+  ks::CThostFtdcTraderApi* again = Open(&spi);
+  ASSERT_TRUE(spi.Next("OnFrontConnected"));
+  ASSERT_NO_FATAL_FAILURE(SendLogin(again, &spi, "10001", "sim123456", &e));
+  EXPECT_EQ(e.error, 0);
+}
+
 TEST_F(KingstarFrontTest, TheNameServerQueryOfTheFrontsPortFindsTheFront) {
   Spi spi;
   ks::CThostFtdcTraderApi* api = Open(&spi, "10001", true);
