@@ -1587,6 +1587,18 @@ std::string Exchange::Control(const std::string& command) {
   auto whom = [&](std::string* user) { return static_cast<bool>(in >> *user); };
   std::string user;
   int n = 0;
+  if (verb == "confirm-date") {
+    // The account's settlement confirmation: a day (orders need today's) or none.
+    std::string day;
+    if (!whom(&user) || !(in >> day) ||
+        (day != "none" && (day.size() != 8 || day.find_first_not_of("0123456789") != std::string::npos)))
+      return "ERR confirm-date <user> <YYYYMMDD|none>";
+    auto ai = accounts_.find(user);
+    if (ai == accounts_.end()) return "ERR confirm-date: no account " + user;
+    ai->second.confirmDate = day == "none" ? std::string() : day;
+    ai->second.confirmTime = day == "none" ? std::string() : "08:00:00";
+    return "OK";
+  }
   if (verb == "drop") {
     if (!whom(&user)) return "ERR drop <user|*>";
     int dropped = 0;

@@ -193,6 +193,11 @@ class KingstarSink final : public SessionSink {
     voc_.insert(requestId);
     legsFor_[legsId] = requestId;
   }
+  // The statement's pieces carry the day asked (six digits: a month's).
+  void ExpectStatement(int32_t requestId, const std::string& day) {
+    std::lock_guard<std::mutex> g(lock_);
+    statements_[requestId] = day;
+  }
   void ExpectCfmmc(int32_t requestId) {
     std::lock_guard<std::mutex> g(lock_);
     cfmmc_.push_back(requestId);
@@ -430,6 +435,18 @@ class KingstarSink final : public SessionSink {
         break;
       case sim::Msg::OnRspQryNotice:
         return Notice(number, requestId, isLast, rsp);
+      case sim::Msg::OnRspQrySettlementInfo: {
+        auto day = statements_.find(requestId);
+        if (day != statements_.end()) {
+          if (!r.empty() && !day->second.empty()) {
+            auto p = As<CThostFtdcSettlementInfoField>(r);
+            Put(p.TradingDay, day->second);
+            std::memcpy(r.data(), &p, sizeof p);
+          }
+          if (isLast) statements_.erase(day);
+        }
+        break;
+      }
       default:
         break;
     }
@@ -572,6 +589,7 @@ class KingstarSink final : public SessionSink {
   std::map<int32_t, int32_t> legsFor_;  // combination-detail request -> its position-detail request
   std::map<int32_t, std::vector<CThostFtdcInvestorPositionCombineDetailField>> vocLegs_;
   std::vector<int32_t> cfmmc_;
+  std::map<int32_t, std::string> statements_;  // request -> the day asked
   std::map<std::string, std::string> refusals_;  // OrderRef -> "<error>:<text>"
   std::map<std::string, std::string> orderContracts_;  // "exchange^OrderSysID" -> the order's contract
   std::set<std::string> unfit_;
@@ -851,6 +869,15 @@ void KingstarFront::Serve(int fd) {
         Put(x.InstrumentID, Text(latest.InstrumentID));
         ctp = Bytes(x);
         msg = sim::Msg::ReqExecOrderAction;
+      } else if (name == "ReqQrySettlementInfo" && f.hasRecord) {
+        // A statement of a day (eight digits) or a month (six); none: today's.
+        std::string day = Text(As<CThostFtdcQrySettlementInfoField>(f.record).TradingDay);
+        if (!day.empty() && ((day.size() != 6 && day.size() != 8) || day.find_first_not_of("0123456789") != std::string::npos)) {
+          sink->Write(KingstarSink::Answer(kw::NumberOf("OnRspQrySettlementInfo"), f.requestId, true, 15,
+                                           "CTP:\xb2\xe9\xd1\xaf\xc8\xd5\xc6\xda\xb4\xed\xce\xf3"));  // 查询日期错误
+          continue;
+        }
+        sink->ExpectStatement(f.requestId, day);
       } else if (name == "ReqOptionSelfCloseInsert" && f.hasRecord) {
         // A self-close names a listed option; a refusal is answered and
         // returned with the request's id.

@@ -139,6 +139,10 @@ class Spi : public ks::CThostFtdcTraderSpi, public ks::CKSVocSpi, public ks::CKS
   KS_RSP(OnRspOptionSelfCloseInsert, CThostFtdcInputOptionSelfCloseField)
   KS_ERRRTN(OnErrRtnOptionSelfCloseInsert, CThostFtdcInputOptionSelfCloseField)
   KS_RTN(OnRtnFromBankToFutureByBank, CThostFtdcRspTransferField)
+  KS_RTN(OnRtnFromBankToFutureByFuture, CThostFtdcRspTransferField)
+  KS_RTN(OnRtnQueryBankBalanceByFuture, CThostFtdcNotifyQueryAccountField)
+  KS_RTN(OnRtnTradingNotice, CThostFtdcTradingNoticeInfoField)
+  KS_RTN(OnRtnInstrumentStatus, CThostFtdcInstrumentStatusField)
   KS_RTN(OnRtnRepealFromBankToFutureByBank, CThostFtdcRspRepealField)
   KS_RTN(OnRtnCombAction, CThostFtdcCombActionField)
   KS_RTN(OnRtnQuote, CThostFtdcQuoteField)
@@ -611,6 +615,180 @@ TEST_F(KingstarFrontTest, AFundPasswordChangeChecksTheOldOneAndKeepsTheNewForThe
   ASSERT_TRUE(spi.Next("OnFrontConnected"));
   ASSERT_NO_FATAL_FAILURE(SendLogin(again, &spi, "10001", "sim123456", &e));
   EXPECT_EQ(e.error, 0);
+}
+
+TEST_F(KingstarFrontTest, SettlementConfirmationOrNoneAndTheStatementByDayOrMonth) {
+  Spi spi;
+  ks::CThostFtdcTraderApi* api = Open(&spi);
+  ASSERT_NO_FATAL_FAILURE(Login(api, &spi));
+  Ev e;
+  auto queryConfirm = [&]() {
+    ks::CThostFtdcQrySettlementInfoConfirmField q{};
+    Set(q.BrokerID, "9999");
+    Set(q.InvestorID, "10001");
+    int id = ++id_;
+    EXPECT_EQ(api->ReqQrySettlementInfoConfirm(&q, id), 0);
+    Ev r;
+    EXPECT_TRUE(spi.Next("OnRspQrySettlementInfoConfirm", &r, [&](const Ev& x) { return x.requestId == id; }));
+    return r;
+  };
+  EXPECT_TRUE(queryConfirm().record.empty()) << "none yet";
+  ASSERT_EQ(front_->Control("confirm-date 10001 20230531"), "OK");
+  e = queryConfirm();
+  EXPECT_STREQ(e.As<ks::CThostFtdcSettlementInfoConfirmField>().ConfirmDate, "20230531");
+  // Confirmed for an earlier day only: orders are refused 42.
+  ks::CThostFtdcInputOrderField o = Order("10001", "SR2401", '0', 6000, 1, 61);
+  ASSERT_EQ(api->ReqOrderInsert(&o, 61), 0);
+  ASSERT_TRUE(spi.Next("OnRspOrderInsert", &e));
+  EXPECT_EQ(e.error, 42);
+  ASSERT_NO_FATAL_FAILURE(Confirm(api, &spi));
+  EXPECT_STREQ(queryConfirm().As<ks::CThostFtdcSettlementInfoConfirmField>().ConfirmDate, "20230601");
+  ASSERT_EQ(front_->Control("confirm-date 10001 none"), "OK");
+  EXPECT_TRUE(queryConfirm().record.empty());
+  EXPECT_EQ(front_->Control("confirm-date 10001 2023-05-31").substr(0, 3), "ERR");
+  // The statement: pieces of at most 500 bytes carrying the day asked.
+  struct Case {
+    const char* day;
+    int error;
+  } cases[] = {{"20230531", 0}, {"202305", 0}, {"2023053", 15}, {"2023-05", 15}};
+  for (const Case& c : cases) {
+    ks::CThostFtdcQrySettlementInfoField q{};
+    Set(q.BrokerID, "9999");
+    Set(q.InvestorID, "10001");
+    Set(q.TradingDay, c.day);
+    int id = ++id_;
+    ASSERT_EQ(api->ReqQrySettlementInfo(&q, id), 0);
+    std::vector<Ev> pieces = spi.All("OnRspQrySettlementInfo", id);
+    ASSERT_FALSE(pieces.empty()) << c.day;
+    EXPECT_EQ(pieces.back().error, c.error) << c.day;
+    if (c.error != 0) continue;
+    std::string text;
+    for (const Ev& p : pieces) {
+      auto r = p.As<ks::CThostFtdcSettlementInfoField>();
+      EXPECT_STREQ(r.TradingDay, c.day);
+      EXPECT_LE(std::strlen(r.Content), 500u);
+      text += r.Content;
+    }
+    EXPECT_NE(text.find(std::string("trading day ") + c.day), std::string::npos) << text;
+  }
+}
+
+TEST_F(KingstarFrontTest, EachSharedFaultOnAKingstarSession) {
+  Spi spi;
+  ks::CThostFtdcTraderApi* api = Open(&spi);
+  ASSERT_NO_FATAL_FAILURE(Login(api, &spi));
+  Ev e;
+  ks::CThostFtdcQryInvestorField q{};
+  Set(q.BrokerID, "9999");
+  Set(q.InvestorID, "10001");
+  // request-count counts the kit's requests by their names.
+  ASSERT_EQ(api->ReqQryInvestor(&q, ++id_), 0);
+  ASSERT_TRUE(spi.Next("OnRspQryInvestor", &e));
+  EXPECT_EQ(e.As<ks::CThostFtdcInvestorField>().OpenDate, std::string("20200101"));
+  EXPECT_EQ(front_->Control("request-count 10001 ReqQryInvestor"), "OK 1");
+  // notice and status: pushes to every trader.
+  ASSERT_EQ(front_->Control("notice market closes early").substr(0, 2), "OK");
+  ASSERT_TRUE(spi.Next("OnRtnTradingNotice", &e));
+  EXPECT_NE(std::string(e.As<ks::CThostFtdcTradingNoticeInfoField>().FieldContent).find("closes early"), std::string::npos);
+  ASSERT_EQ(front_->Control("status CZCE SR 6").substr(0, 2), "OK");
+  ASSERT_TRUE(spi.Next("OnRtnInstrumentStatus", &e));
+  EXPECT_STREQ(e.As<ks::CThostFtdcInstrumentStatusField>().ExchangeID, "CZCE");
+  // delay holds each answer back.
+  ASSERT_EQ(front_->Control("delay 300").substr(0, 2), "OK");
+  auto start = std::chrono::steady_clock::now();
+  ASSERT_EQ(api->ReqQryInvestor(&q, ++id_), 0);
+  ASSERT_TRUE(spi.Next("OnRspQryInvestor", &e));
+  EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(300));
+  ASSERT_EQ(front_->Control("delay 0").substr(0, 2), "OK");
+  // rsp-error-login: the first query after login is OnRspError, once.
+  ASSERT_EQ(front_->Control("rsp-error-login 10001 77").substr(0, 2), "OK");
+  ks::CThostFtdcQrySettlementInfoConfirmField qc{};
+  Set(qc.BrokerID, "9999");
+  Set(qc.InvestorID, "10001");
+  int id = ++id_;
+  ASSERT_EQ(api->ReqQrySettlementInfoConfirm(&qc, id), 0);
+  ASSERT_TRUE(spi.Next("OnRspError", &e, [&](const Ev& x) { return x.requestId == id; }));
+  EXPECT_EQ(e.error, 77);
+  // refuse-login, and no-connect holding the next session's front-connected.
+  ASSERT_EQ(front_->Control("refuse-login 10001 3").substr(0, 2), "OK");
+  Spi second;
+  ks::CThostFtdcTraderApi* other = Open(&second);
+  ASSERT_TRUE(second.Next("OnFrontConnected"));
+  ASSERT_NO_FATAL_FAILURE(SendLogin(other, &second, "10001", "sim123456", &e));
+  EXPECT_EQ(e.error, 3);
+  ASSERT_EQ(front_->Control("clear").substr(0, 2), "OK");
+  ASSERT_EQ(front_->Control("no-connect 600").substr(0, 2), "OK");
+  Spi third;
+  start = std::chrono::steady_clock::now();
+  Open(&third);
+  ASSERT_TRUE(third.Next("OnFrontConnected"));
+  EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(600));
+}
+
+TEST_F(KingstarFrontTest, BankRequestsOfTheFuturesSide) {
+  Spi spi;
+  ks::CThostFtdcTraderApi* api = Open(&spi);
+  ASSERT_NO_FATAL_FAILURE(Login(api, &spi));
+  Ev e;
+  ks::CThostFtdcQryContractBankField qb{};
+  Set(qb.BrokerID, "9999");
+  int id = ++id_;
+  ASSERT_EQ(api->ReqQryContractBank(&qb, id), 0);
+  std::vector<Ev> banks = spi.All("OnRspQryContractBank", id);
+  ASSERT_FALSE(banks.empty());
+  EXPECT_NE(banks[0].As<ks::CThostFtdcContractBankField>().BankID[0], '\0');
+  ks::CThostFtdcQryAccountregisterField qr{};
+  Set(qr.BrokerID, "9999");
+  Set(qr.AccountID, "10001");
+  id = ++id_;
+  ASSERT_EQ(api->ReqQryAccountregister(&qr, id), 0);
+  std::vector<Ev> registered = spi.All("OnRspQryAccountregister", id);
+  ASSERT_FALSE(registered.empty());
+  auto reg = registered[0].As<ks::CThostFtdcAccountregisterField>();
+  EXPECT_STREQ(reg.AccountID, "10001");
+  EXPECT_STREQ(reg.CurrencyID, "RMB");
+  // A transfer the futures side starts: its return, and a serial entry 202001.
+  ks::CThostFtdcReqTransferField t{};
+  Set(t.TradeCode, "202001");
+  Set(t.BankID, reg.BankID);
+  Set(t.BrokerID, "9999");
+  Set(t.BankAccount, reg.BankAccount);
+  Set(t.AccountID, "10001");
+  Set(t.Password, "sim123456");
+  Set(t.BankPassWord, "bank-pass-1");
+  Set(t.CurrencyID, "RMB");
+  t.TradeAmount = 1000;
+  ASSERT_EQ(api->ReqFromBankToFutureByFuture(&t, ++id_), 0);
+  ASSERT_TRUE(spi.Next("OnRtnFromBankToFutureByFuture", &e));
+  auto done = e.As<ks::CThostFtdcRspTransferField>();
+  EXPECT_DOUBLE_EQ(done.TradeAmount, 1000);
+  EXPECT_STREQ(done.BankPassWord, "") << "no password comes back";
+  EXPECT_STREQ(done.Password, "");
+  ks::CThostFtdcQryTransferSerialField qs{};
+  Set(qs.BrokerID, "9999");
+  Set(qs.AccountID, "10001");
+  id = ++id_;
+  ASSERT_EQ(api->ReqQryTransferSerial(&qs, id), 0);
+  std::vector<Ev> serial = spi.All("OnRspQryTransferSerial", id);
+  ASSERT_FALSE(serial.empty());
+  auto entry = serial.back().As<ks::CThostFtdcTransferSerialField>();
+  EXPECT_STREQ(entry.TradeCode, "202001");
+  EXPECT_EQ(entry.AvailabilityFlag, '1');
+  // The bank balance: the answer, then the push with the amount.
+  ks::CThostFtdcReqQueryAccountField qa{};
+  Set(qa.TradeCode, "204002");
+  Set(qa.BankID, reg.BankID);
+  Set(qa.BrokerID, "9999");
+  Set(qa.BankAccount, reg.BankAccount);
+  Set(qa.AccountID, "10001");
+  Set(qa.Password, "sim123456");
+  Set(qa.CurrencyID, "RMB");
+  ASSERT_EQ(api->ReqQueryBankAccountMoneyByFuture(&qa, ++id_), 0);
+  ASSERT_TRUE(spi.Next("OnRtnQueryBankBalanceByFuture", &e));
+  EXPECT_GT(e.As<ks::CThostFtdcNotifyQueryAccountField>().BankFetchAmount, 0);
+  std::string shown = front_->Control("kingstar-fields 10001 ReqFromBankToFutureByFuture");
+  EXPECT_EQ(shown.find("bank-pass-1"), std::string::npos) << shown;
+  EXPECT_NE(shown.find("BankPassWord=***"), std::string::npos) << shown;
 }
 
 TEST_F(KingstarFrontTest, TheNameServerQueryOfTheFrontsPortFindsTheFront) {
