@@ -193,6 +193,9 @@ class KingstarFrontTest : public ::testing::Test {
     ASSERT_NE(front_->ports().kingstar, 0);
   }
   virtual std::vector<std::string> ExtraArgs() { return {}; }
+  // The kit calls back until it is released: the recorders live as long as
+  // the fixture, whose TearDown releases every kit first.
+  Spi& NewSpi() { return spis_.emplace_back(); }
   void TearDown() override {
     for (ks::CThostFtdcTraderApi* a : apis_) {
       a->RegisterSpi(nullptr);
@@ -302,6 +305,7 @@ class KingstarFrontTest : public ::testing::Test {
   std::unique_ptr<simtest::SimFrontProcess> front_;
   std::string dir_;
   std::vector<ks::CThostFtdcTraderApi*> apis_;
+  std::deque<Spi> spis_;
   ks::CKSVocApi* voc_ = nullptr;
   ks::CKSOptionApi* option_ = nullptr;
   int id_ = 0;
@@ -309,7 +313,7 @@ class KingstarFrontTest : public ::testing::Test {
 
 TEST_F(KingstarFrontTest, TheLoginChainAndTheAnswersTheGatewayReads) {
   ASSERT_EQ(front_->Control("kingstar-exchange-time CZCE 10:11:12"), "OK");
-  Spi spi;
+  Spi& spi = NewSpi();
   ks::CThostFtdcTraderApi* api = Open(&spi);
   Ev e;
   ASSERT_NO_FATAL_FAILURE(Login(api, &spi, "10001", &e));
@@ -432,7 +436,7 @@ TEST_F(KingstarFrontTest, AnSr2401BuyOfTheKitFillsACtpSessionsRestingSr401Sell) 
   simtest::Event ce;
   ASSERT_TRUE(ctp.spi.log.Next("OnRtnOrder", &ce));
 
-  Spi spi;
+  Spi& spi = NewSpi();
   ks::CThostFtdcTraderApi* api = Open(&spi);
   ASSERT_NO_FATAL_FAILURE(Login(api, &spi));
   ASSERT_NO_FATAL_FAILURE(Confirm(api, &spi));
@@ -462,7 +466,7 @@ TEST_F(KingstarFrontTest, AnSr2401BuyOfTheKitFillsACtpSessionsRestingSr401Sell) 
 }
 
 TEST_F(KingstarFrontTest, ARefusedOrderAnswersThenReturnsWithItsErrorInStatusMsg) {
-  Spi spi;
+  Spi& spi = NewSpi();
   ks::CThostFtdcTraderApi* api = Open(&spi);
   ASSERT_NO_FATAL_FAILURE(Login(api, &spi));
   ASSERT_NO_FATAL_FAILURE(Confirm(api, &spi));
@@ -480,7 +484,7 @@ TEST_F(KingstarFrontTest, ARefusedOrderAnswersThenReturnsWithItsErrorInStatusMsg
 }
 
 TEST_F(KingstarFrontTest, SharedFaultsReachKingstarSessions) {
-  Spi spi;
+  Spi& spi = NewSpi();
   ks::CThostFtdcTraderApi* api = Open(&spi);
   ASSERT_NO_FATAL_FAILURE(Login(api, &spi));
   ks::CThostFtdcQryInvestorField q{};
@@ -525,7 +529,7 @@ TEST_F(KingstarFrontTest, SharedFaultsReachKingstarSessions) {
 TEST_F(KingstarFrontTest, LoginCodesAndTheAuthenticationRefusalThatStillAuthenticates) {
   ASSERT_EQ(front_->Control("refuse-auth 10001 987").substr(0, 2), "OK");
   ASSERT_EQ(front_->Control("kingstar-login-code 10001 132 password expires soon"), "OK");
-  Spi spi;
+  Spi& spi = NewSpi();
   ks::CThostFtdcTraderApi* api = Open(&spi);
   ASSERT_TRUE(spi.Next("OnFrontConnected"));
   ks::CThostFtdcReqAuthenticateField a{};
@@ -552,7 +556,7 @@ TEST_F(KingstarFrontTest, LoginCodesAndTheAuthenticationRefusalThatStillAuthenti
 
 TEST_F(KingstarFrontTest, AMustChangeLoginTakesThePasswordUpdateThenTheNewPassword) {
   ASSERT_EQ(front_->Control("refuse-login 10001 131").substr(0, 2), "OK");
-  Spi spi;
+  Spi& spi = NewSpi();
   ks::CThostFtdcTraderApi* api = Open(&spi);
   ASSERT_TRUE(spi.Next("OnFrontConnected"));
   Ev e;
@@ -580,7 +584,7 @@ TEST_F(KingstarFrontTest, AMustChangeLoginTakesThePasswordUpdateThenTheNewPasswo
 }
 
 TEST_F(KingstarFrontTest, AFundPasswordChangeChecksTheOldOneAndKeepsTheNewForTheRun) {
-  Spi spi;
+  Spi& spi = NewSpi();
   ks::CThostFtdcTraderApi* api = Open(&spi);
   ASSERT_NO_FATAL_FAILURE(Login(api, &spi));
   struct Case {
@@ -618,7 +622,7 @@ TEST_F(KingstarFrontTest, AFundPasswordChangeChecksTheOldOneAndKeepsTheNewForThe
 }
 
 TEST_F(KingstarFrontTest, SettlementConfirmationOrNoneAndTheStatementByDayOrMonth) {
-  Spi spi;
+  Spi& spi = NewSpi();
   ks::CThostFtdcTraderApi* api = Open(&spi);
   ASSERT_NO_FATAL_FAILURE(Login(api, &spi));
   Ev e;
@@ -674,7 +678,7 @@ TEST_F(KingstarFrontTest, SettlementConfirmationOrNoneAndTheStatementByDayOrMont
 }
 
 TEST_F(KingstarFrontTest, EachSharedFaultOnAKingstarSession) {
-  Spi spi;
+  Spi& spi = NewSpi();
   ks::CThostFtdcTraderApi* api = Open(&spi);
   ASSERT_NO_FATAL_FAILURE(Login(api, &spi));
   Ev e;
@@ -711,14 +715,14 @@ TEST_F(KingstarFrontTest, EachSharedFaultOnAKingstarSession) {
   EXPECT_EQ(e.error, 77);
   // refuse-login, and no-connect holding the next session's front-connected.
   ASSERT_EQ(front_->Control("refuse-login 10001 3").substr(0, 2), "OK");
-  Spi second;
+  Spi& second = NewSpi();
   ks::CThostFtdcTraderApi* other = Open(&second);
   ASSERT_TRUE(second.Next("OnFrontConnected"));
   ASSERT_NO_FATAL_FAILURE(SendLogin(other, &second, "10001", "sim123456", &e));
   EXPECT_EQ(e.error, 3);
   ASSERT_EQ(front_->Control("clear").substr(0, 2), "OK");
   ASSERT_EQ(front_->Control("no-connect 600").substr(0, 2), "OK");
-  Spi third;
+  Spi& third = NewSpi();
   start = std::chrono::steady_clock::now();
   Open(&third);
   ASSERT_TRUE(third.Next("OnFrontConnected"));
@@ -726,7 +730,7 @@ TEST_F(KingstarFrontTest, EachSharedFaultOnAKingstarSession) {
 }
 
 TEST_F(KingstarFrontTest, BankRequestsOfTheFuturesSide) {
-  Spi spi;
+  Spi& spi = NewSpi();
   ks::CThostFtdcTraderApi* api = Open(&spi);
   ASSERT_NO_FATAL_FAILURE(Login(api, &spi));
   Ev e;
@@ -792,7 +796,7 @@ TEST_F(KingstarFrontTest, BankRequestsOfTheFuturesSide) {
 }
 
 TEST_F(KingstarFrontTest, TheNameServerQueryOfTheFrontsPortFindsTheFront) {
-  Spi spi;
+  Spi& spi = NewSpi();
   ks::CThostFtdcTraderApi* api = Open(&spi, "10001", true);
   ASSERT_NO_FATAL_FAILURE(Login(api, &spi));
 }
@@ -828,7 +832,7 @@ TEST_F(KingstarFrontTest, ABadFrameDropsItsLinkAndTheFrontServesOn) {
     EXPECT_EQ(::recv(fd, buf, sizeof buf, 0), 0) << c.what << ": the front closes the link";
     ::close(fd);
   }
-  Spi spi;
+  Spi& spi = NewSpi();
   ks::CThostFtdcTraderApi* api = Open(&spi);
   ASSERT_NO_FATAL_FAILURE(Login(api, &spi));
 }
@@ -836,7 +840,7 @@ TEST_F(KingstarFrontTest, ABadFrameDropsItsLinkAndTheFrontServesOn) {
 TEST_F(KingstarFrontTest, ReleaseFromACallbackAndUnderArrivingReturns) {
   // From a callback: Release returns, and no callback follows it.
   {
-    Spi spi;
+    Spi& spi = NewSpi();
     ks::CThostFtdcTraderApi* api = factory_(Flow("10001").c_str());
     std::atomic<bool> released{false};
     std::atomic<int> after{0};
@@ -906,7 +910,7 @@ TEST_F(KingstarFrontTest, TheTerminalInformationKitDescribesThisMachine) {
 }
 
 TEST_F(KingstarFrontTest, CombinationLegsAreDetailsOfTradeType4WithTheirCombinationsTradeId) {
-  Spi spi;
+  Spi& spi = NewSpi();
   ks::CThostFtdcTraderApi* api = Open(&spi);
   ASSERT_NO_FATAL_FAILURE(Login(api, &spi));
   ks::CThostFtdcQryInvestorPositionCombineDetailField qc{};
@@ -949,7 +953,7 @@ TEST_F(KingstarFrontTest, CombinationLegsAreDetailsOfTradeType4WithTheirCombinat
 }
 
 TEST_F(KingstarFrontTest, OptionRequestsAndTheExtensionsCancelOfTheLatestAbandon) {
-  Spi spi;
+  Spi& spi = NewSpi();
   ks::CThostFtdcTraderApi* api = Open(&spi);
   ASSERT_NO_FATAL_FAILURE(Login(api, &spi));
   ASSERT_NO_FATAL_FAILURE(Confirm(api, &spi));
@@ -1066,7 +1070,7 @@ TEST_F(KingstarFrontTest, OptionRequestsAndTheExtensionsCancelOfTheLatestAbandon
 }
 
 TEST_F(KingstarFrontTest, BankPushesWithAndWithoutRepealAndTheirSerial) {
-  Spi spi;
+  Spi& spi = NewSpi();
   ks::CThostFtdcTraderApi* api = Open(&spi);
   ASSERT_NO_FATAL_FAILURE(Login(api, &spi));
   ASSERT_EQ(front_->Control("bank-push 10001 in 5000"), "OK");
@@ -1101,7 +1105,7 @@ TEST_F(KingstarFrontTest, ThePrivateFlowAfterLoginCarriesEveryFrontsOrdersWithTh
   ::CThostFtdcInputOrderField o = simtest::MakeOrder("10001", "cu2309", '0', '0', 60000, 1, 81);
   ASSERT_EQ(ctp.api->ReqOrderInsert(&o, 81), 0);
   ASSERT_TRUE(ctp.spi.log.Next("OnRtnOrder", &ce));
-  Spi spi;
+  Spi& spi = NewSpi();
   ks::CThostFtdcTraderApi* api = Open(&spi);
   Ev login;
   ASSERT_NO_FATAL_FAILURE(Login(api, &spi, "10001", &login));
@@ -1120,7 +1124,7 @@ TEST_F(KingstarRestartTest, ARestartedSimfrontReplaysTheDaysFlowToTheKit) {
   std::string data = front_->dataDir();
   front_->KeepDataDir();
   {
-    Spi spi;
+    Spi& spi = NewSpi();
     ks::CThostFtdcTraderApi* api = Open(&spi);
     ASSERT_NO_FATAL_FAILURE(Login(api, &spi));
     ASSERT_NO_FATAL_FAILURE(Confirm(api, &spi));
@@ -1135,7 +1139,7 @@ TEST_F(KingstarRestartTest, ARestartedSimfrontReplaysTheDaysFlowToTheKit) {
   front_ = std::make_unique<simtest::SimFrontProcess>(data);
   std::string error;
   ASSERT_TRUE(front_->Start(&error)) << error;
-  Spi spi;
+  Spi& spi = NewSpi();
   ks::CThostFtdcTraderApi* api = Open(&spi);
   ASSERT_NO_FATAL_FAILURE(Login(api, &spi));
   Ev e;
@@ -1172,7 +1176,7 @@ class KingstarCodes2030Test : public KingstarCodesTest {
 };
 
 TEST_F(KingstarCodes2029Test, CzceMonthsTakeTheListedContractsOwnYear) {
-  Spi spi;
+  Spi& spi = NewSpi();
   ks::CThostFtdcTraderApi* api = Open(&spi);
   ASSERT_NO_FATAL_FAILURE(Login(api, &spi));
   std::set<std::string> listed = Listed(api, &spi);
@@ -1188,7 +1192,7 @@ TEST_F(KingstarCodes2029Test, CzceMonthsTakeTheListedContractsOwnYear) {
 }
 
 TEST_F(KingstarCodes2030Test, CzceMonthsTakeTheListedContractsOwnYear) {
-  Spi spi;
+  Spi& spi = NewSpi();
   ks::CThostFtdcTraderApi* api = Open(&spi);
   ASSERT_NO_FATAL_FAILURE(Login(api, &spi));
   std::set<std::string> listed = Listed(api, &spi);
