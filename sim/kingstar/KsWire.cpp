@@ -221,6 +221,10 @@ bool Decode(const uint8_t* data, size_t size, Frame* out, std::string* why) {
     for (const FieldInfo& c : *fields)
       if (c.tag == tag) f = &c;
     if (f == nullptr) continue;  // a field this kit's record does not have
+    if (f->kind == 't' && std::memchr(p, 0, n) != nullptr) {
+      *why = std::string("text field ") + f->name + " holds a NUL";
+      return false;
+    }
     if (!Fits(*f, n)) {
       *why = std::string("field ") + f->name + " of " + std::to_string(n) + " bytes does not fit its " +
              std::to_string(f->width);

@@ -280,6 +280,10 @@ bool Reader::Next(KFrame* out) {
                std::to_string(f.width);
         return false;
       }
+      if (f.kind == 't' && std::memchr(v, 0, n) != nullptr) {
+        why_ = "text field " + std::to_string(tag) + " holds a NUL";
+        return false;
+      }
       size_t copy = f.kind == 't' ? std::min<size_t>(n, f.width - 1) : n;
       std::memset(out->record.data() + f.at, 0, f.width);
       std::memcpy(out->record.data() + f.at, v, copy);

@@ -163,6 +163,7 @@ TEST(KsWire, ABadFrameStopsTheReaderWithItsReason) {
       {"an int of 3 bytes", Frame(order, Field(20, std::string(3, '\1'))), "FrontID"},
       {"a double of 4 bytes", Frame(order, Field(47, std::string(4, '\1'))), "LimitPrice"},
       {"a char of 2 bytes", Frame(order, Field(44, "01")), "Direction"},
+      {"a text with a NUL inside", Frame(order, Field(41, std::string("SR\0" "2401", 7))), "NUL"},
       {"an error text of 256 bytes", Frame(order, Field(0xFFF1, std::string(256, 'e'))), "response information"},
   };
   for (const Case& c : cases) {

@@ -127,6 +127,7 @@ TEST(KingstarFrontWire, ABadFrameStopsTheReaderAndAWideTextOfTheKitIsCut) {
       {"InvestorID over the kit's 15", Frame(insert, Field(40, std::string(16, '1')))},
       {"VolumeTotalOriginal of 2 bytes", Frame(insert, Field(48, "\x01\x00"))},
       {"LimitPrice of 9 bytes", Frame(insert, Field(47, std::string(9, '\0')))},
+      {"a text with a NUL inside", Frame(insert, Field(41, std::string("SR\0" "2401", 7)))},
   };
   for (const Case& c : bad) {
     kw::Reader r;
