@@ -346,6 +346,12 @@ TEST_F(KingstarFrontTest, TheLoginChainAndTheAnswersTheGatewayReads) {
   EXPECT_STREQ(account.AccountID, "10001");
   EXPECT_STREQ(account.CurrencyID, "RMB");
   EXPECT_GT(account.Balance, 0);
+  EXPECT_LT(account.FundMortgageAvailable, 1e100);
+  ASSERT_EQ(front_->Control("kingstar-huge-mortgage 10001"), "OK");
+  id = ++id_;
+  ASSERT_EQ(api->ReqQryTradingAccount(&qa, id), 0);
+  ASSERT_TRUE(spi.Next("OnRspQryTradingAccount", &e, [&](const Ev& x) { return x.requestId == id; }));
+  EXPECT_GT(e.As<ks::CThostFtdcTradingAccountField>().FundMortgageAvailable, 1.7e308) << "no real amount";
 
   // Margin rates: one record a hedge, the contract as asked, last on the third.
   ks::CThostFtdcQryInstrumentMarginRateField qm{};
@@ -1183,12 +1189,48 @@ TEST_F(KingstarCodes2029Test, CzceMonthsTakeTheListedContractsOwnYear) {
   EXPECT_TRUE(listed.count("SR2901")) << "SR901 of 2029";
   EXPECT_FALSE(listed.count("SR901"));
   EXPECT_FALSE(listed.count("SR1901"));
+  // Spreads keep their prefix.
+  std::string spreads;
+  for (const std::string& id : listed)
+    if (id.rfind("SP", 0) == 0) spreads += id + ",";
+  EXPECT_TRUE(std::regex_search(spreads, std::regex("(^|,)SP [a-z]+[0-9]{4}&[a-z]+[0-9]{4},"))) << spreads;
   ASSERT_NO_FATAL_FAILURE(Confirm(api, &spi));
   ks::CThostFtdcInputOrderField o = Order("10001", "SR1901", '0', 6500, 1, 44);
   ASSERT_EQ(api->ReqOrderInsert(&o, 44), 0);
   Ev e;
   ASSERT_TRUE(spi.Next("OnRspOrderInsert", &e));
   EXPECT_EQ(e.error, 16) << "no decade guessed";
+}
+
+// A CZCE spread of a listing of its own: its legs widened like contracts.
+class KingstarSpreadTest : public KingstarCodesTest {
+  std::string Day() const override { return "20230601"; }
+  std::vector<std::string> ExtraArgs() override {
+    std::string file = dir_ + "/czce-spread.csv";
+    std::ofstream out(file);
+    out << "P,CZCE,SR,1,10,1,0.07,3,0,sugar\n"
+           "P,CZCE,SPD SR&SR,3,10,1,0.07,3,0,sugar spread\n"
+           "I,CZCE,SR401,SR,6500,20240115\n"
+           "I,CZCE,SR405,SR,6550,20240515\n"
+           "I,CZCE,SPD SR401&SR405,SPD SR&SR,-50,20240115\n";
+    return {"--instruments", file};
+  }
+};
+
+TEST_F(KingstarSpreadTest, CzceSpreadLegsAreWidenedBothWays) {
+  Spi& spi = NewSpi();
+  ks::CThostFtdcTraderApi* api = Open(&spi);
+  ASSERT_NO_FATAL_FAILURE(Login(api, &spi));
+  std::set<std::string> listed = Listed(api, &spi);
+  EXPECT_EQ(listed, (std::set<std::string>{"SR2401", "SR2405", "SPD SR2401&SR2405"}));
+  ASSERT_NO_FATAL_FAILURE(Confirm(api, &spi));
+  ks::CThostFtdcInputOrderField o = Order("10001", "SPD SR2401&SR2405", '0', -50, 1, 45);
+  ASSERT_EQ(api->ReqOrderInsert(&o, 45), 0);
+  Ev e;
+  ASSERT_TRUE(spi.Next("OnRtnOrder", &e));
+  auto r = e.As<ks::CThostFtdcOrderField>();
+  EXPECT_STREQ(r.InstrumentID, "SPD SR2401&SR2405");
+  EXPECT_NE(r.OrderSubmitStatus, '4') << r.StatusMsg;
 }
 
 TEST_F(KingstarCodes2030Test, CzceMonthsTakeTheListedContractsOwnYear) {
