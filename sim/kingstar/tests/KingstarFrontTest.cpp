@@ -471,6 +471,47 @@ TEST_F(KingstarFrontTest, AnSr2401BuyOfTheKitFillsACtpSessionsRestingSr401Sell) 
   EXPECT_DOUBLE_EQ(ctpTrade.Price, 6500);
 }
 
+TEST_F(KingstarFrontTest, AnOrderModifiedThenCancelledAsTheGatewayFillsTheActions) {
+  Spi& spi = NewSpi();
+  ks::CThostFtdcTraderApi* api = Open(&spi);
+  Ev login;
+  ASSERT_NO_FATAL_FAILURE(Login(api, &spi, "10001", &login));
+  auto session = login.As<ks::CThostFtdcRspUserLoginField>();
+  ASSERT_NO_FATAL_FAILURE(Confirm(api, &spi));
+  ks::CThostFtdcInputOrderField o = Order("10001", "SR2401", '0', 6000, 2, 46);
+  ASSERT_EQ(api->ReqOrderInsert(&o, 46), 0);
+  Ev e;
+  ASSERT_TRUE(spi.Next("OnRtnOrder", &e));
+  auto working = e.As<ks::CThostFtdcOrderField>();
+  ASSERT_NE(working.OrderSysID[0], '\0');
+  // Modify ('3') by the session's reference, as the gateway's own orders.
+  ks::CThostFtdcInputOrderActionField a{};
+  Set(a.BrokerID, "9999");
+  Set(a.InvestorID, "10001");
+  Set(a.UserID, "10001");
+  Set(a.OrderRef, "0000000046");
+  a.FrontID = session.FrontID;
+  a.SessionID = session.SessionID;
+  Set(a.ExchangeID, "CZCE");
+  Set(a.OrderSysID, working.OrderSysID);
+  Set(a.InstrumentID, "SR2401");
+  a.ActionFlag = '3';
+  a.LimitPrice = 6010;
+  a.VolumeChange = 1;
+  a.RequestID = 46;
+  ASSERT_EQ(api->ReqOrderAction(&a, 46), 0);
+  ASSERT_TRUE(spi.Next("OnRtnOrder", &e, [](const Ev& x) { return x.As<ks::CThostFtdcOrderField>().LimitPrice == 6010; }));
+  EXPECT_EQ(e.As<ks::CThostFtdcOrderField>().VolumeTotal, 1);
+  EXPECT_STREQ(e.As<ks::CThostFtdcOrderField>().InstrumentID, "SR2401");
+  // Cancel ('0').
+  a.ActionFlag = '0';
+  a.LimitPrice = 0;
+  a.VolumeChange = 0;
+  ASSERT_EQ(api->ReqOrderAction(&a, 46), 0);
+  ASSERT_TRUE(spi.Next("OnRtnOrder", &e, [](const Ev& x) { return x.As<ks::CThostFtdcOrderField>().OrderStatus == '5'; }));
+  EXPECT_NE(e.As<ks::CThostFtdcOrderField>().CancelTime[0], '\0');
+}
+
 TEST_F(KingstarFrontTest, ARefusedOrderAnswersThenReturnsWithItsErrorInStatusMsg) {
   Spi& spi = NewSpi();
   ks::CThostFtdcTraderApi* api = Open(&spi);
