@@ -133,6 +133,7 @@ class Spi : public ks::CThostFtdcTraderSpi, public ks::CKSVocSpi, public ks::CKS
   KS_RSP(OnRspExecOrderAction, CThostFtdcInputExecOrderActionField)
   KS_RSP(OnRspForQuoteInsert, CThostFtdcInputForQuoteField)
   KS_RSP(OnRspQryTransferSerial, CThostFtdcTransferSerialField)
+  KS_RSP(OnRspFromFutureToBankByFuture, CThostFtdcReqTransferField)
   KS_RSP(OnRspQryAccountregister, CThostFtdcAccountregisterField)
   KS_RSP(OnRspCombActionInsert, CThostFtdcInputCombActionField)
   KS_RSP(OnRspQuoteInsert, CThostFtdcInputQuoteField)
@@ -825,6 +826,14 @@ TEST_F(KingstarFrontTest, BankRequestsOfTheFuturesSide) {
   auto entry = serial.back().As<ks::CThostFtdcTransferSerialField>();
   EXPECT_STREQ(entry.TradeCode, "202001");
   EXPECT_EQ(entry.AvailabilityFlag, '1');
+  // Out, more than the account holds: the answer carries the error.
+  Set(t.TradeCode, "202002");
+  t.TradeAmount = 1e11;
+  int out = ++id_;
+  ASSERT_EQ(api->ReqFromFutureToBankByFuture(&t, out), 0);
+  ASSERT_TRUE(spi.Next("OnRspFromFutureToBankByFuture", &e, [&](const Ev& x) { return x.requestId == out; }));
+  EXPECT_NE(e.error, 0);
+  EXPECT_STREQ(e.As<ks::CThostFtdcReqTransferField>().BankPassWord, "");
   // The bank balance: the answer, then the push with the amount.
   ks::CThostFtdcReqQueryAccountField qa{};
   Set(qa.TradeCode, "204002");
