@@ -198,6 +198,11 @@ class KingstarSink final : public SessionSink {
     std::lock_guard<std::mutex> g(lock_);
     statements_[requestId] = day;
   }
+  // A self-close request: a refusal of it is also returned with its record.
+  void ExpectSelfClose(int32_t requestId, const std::vector<uint8_t>& record) {
+    std::lock_guard<std::mutex> g(lock_);
+    selfCloses_[requestId] = record;
+  }
   void ExpectCfmmc(int32_t requestId) {
     std::lock_guard<std::mutex> g(lock_);
     cfmmc_.push_back(requestId);
@@ -435,6 +440,18 @@ class KingstarSink final : public SessionSink {
         break;
       case sim::Msg::OnRspQryNotice:
         return Notice(number, requestId, isLast, rsp);
+      case sim::Msg::OnRspOptionSelfCloseInsert: {
+        auto request = selfCloses_.find(requestId);
+        if (request == selfCloses_.end()) break;
+        std::vector<uint8_t> rec = std::move(request->second);
+        selfCloses_.erase(request);
+        if (!rsp || rsp->ErrorID == 0 || rec.size() != sizeof(CThostFtdcInputOptionSelfCloseField)) break;
+        // The refusal's answer and its return, both with the request.
+        auto in = As<CThostFtdcInputOptionSelfCloseField>(rec);
+        in.RequestID = requestId;
+        if (!Emit(number, requestId, isLast, &info, Bytes(in))) return false;
+        return Emit(kw::NumberOf("OnErrRtnOptionSelfCloseInsert"), 0, true, &info, Bytes(in));
+      }
       case sim::Msg::OnRspQrySettlementInfo: {
         auto day = statements_.find(requestId);
         if (day != statements_.end()) {
@@ -590,6 +607,7 @@ class KingstarSink final : public SessionSink {
   std::map<int32_t, std::vector<CThostFtdcInvestorPositionCombineDetailField>> vocLegs_;
   std::vector<int32_t> cfmmc_;
   std::map<int32_t, std::string> statements_;  // request -> the day asked
+  std::map<int32_t, std::vector<uint8_t>> selfCloses_;  // request -> its record (the exchange's form)
   std::map<std::string, std::string> refusals_;  // OrderRef -> "<error>:<text>"
   std::map<std::string, std::string> orderContracts_;  // "exchange^OrderSysID" -> the order's contract
   std::set<std::string> unfit_;
@@ -902,6 +920,7 @@ void KingstarFront::Serve(int fd) {
           }
           continue;
         }
+        sink->ExpectSelfClose(f.requestId, f.record);
       } else if (name == "ReqForQuoteInsert" && f.hasRecord) {
         // A request for quote names an option; on a future it is refused.
         auto q = As<CThostFtdcInputForQuoteField>(f.record);

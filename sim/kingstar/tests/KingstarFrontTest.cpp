@@ -1102,6 +1102,17 @@ TEST_F(KingstarFrontTest, OptionRequestsAndTheExtensionsCancelOfTheLatestAbandon
   ASSERT_TRUE(spi.Next("OnErrRtnOptionSelfCloseInsert", &e));
   EXPECT_NE(e.error, 0);
   EXPECT_EQ(e.As<ks::CThostFtdcInputOptionSelfCloseField>().RequestID, 57);
+  // A refusal by the query-error fault is returned alike, with the option's code.
+  ASSERT_EQ(front_->Control("query-error ReqOptionSelfCloseInsert 31 1").substr(0, 2), "OK");
+  Set(sc.InstrumentID, "SR2401-C-6000");
+  ASSERT_EQ(api->ReqOptionSelfCloseInsert(&sc, 59), 0);
+  ASSERT_TRUE(spi.Next("OnRspOptionSelfCloseInsert", &e, [](const Ev& x) { return x.requestId == 59; }));
+  EXPECT_EQ(e.error, 31);
+  ASSERT_TRUE(spi.Next("OnErrRtnOptionSelfCloseInsert", &e));
+  EXPECT_EQ(e.error, 31);
+  auto refused = e.As<ks::CThostFtdcInputOptionSelfCloseField>();
+  EXPECT_EQ(refused.RequestID, 59);
+  EXPECT_STREQ(refused.InstrumentID, "SR2401-C-6000");
   // A combination action: taken ('a'), then done ('b').
   ks::CThostFtdcInputCombActionField ca{};
   Set(ca.BrokerID, "9999");
