@@ -42,8 +42,9 @@ class VocApi final : public CKSVocApi {
 class OptionApi final : public CKSOptionApi {
  public:
   explicit OptionApi(Trader* t) : trader_(t) {}
+  // Not in this kit: logged once each, -3.
 #define KS_OPTION_EXT(N) \
-  int ReqOptionExt##N(void*, int) override { return -3; }
+  int ReqOptionExt##N(void*, int) override { return NotServed(N); }
   KS_OPTION_EXT(1) KS_OPTION_EXT(2) KS_OPTION_EXT(3) KS_OPTION_EXT(4) KS_OPTION_EXT(5) KS_OPTION_EXT(6)
   KS_OPTION_EXT(7) KS_OPTION_EXT(8) KS_OPTION_EXT(9) KS_OPTION_EXT(10) KS_OPTION_EXT(11) KS_OPTION_EXT(12)
   KS_OPTION_EXT(13) KS_OPTION_EXT(14) KS_OPTION_EXT(15)
@@ -53,7 +54,9 @@ class OptionApi final : public CKSOptionApi {
   ~OptionApi() override = default;
 
  private:
+  int NotServed(int slot);
   Trader* trader_;
+  std::atomic<uint32_t> logged_{0};  // slots already logged, one bit each
 };
 
 class Trader final : public CThostFtdcTraderApi {
@@ -133,6 +136,8 @@ class Trader final : public CThostFtdcTraderApi {
 #undef KS_RTN
 #undef KS_ERRRTN
 #undef KS_MSG
+
+  void Log(const std::string& line) { link_.Log(line); }
 
   int Send(uint16_t number, const char* name, int requestId, const void* record) {
     if (record == nullptr) return -3;
@@ -227,6 +232,13 @@ class Trader final : public CThostFtdcTraderApi {
 
 int VocApi::ReqQryInvestorPositionDetail(CThostFtdcQryInvestorPositionDetailField* p, int nRequestID) {
   return trader_->Send(kswire::FindMessage("VocQryPositionDetail")->number, "VocQryPositionDetail", nRequestID, p);
+}
+
+int OptionApi::NotServed(int slot) {
+  uint32_t bit = 1u << slot;
+  if (!(logged_.fetch_or(bit) & bit))
+    trader_->Log("ReqOptionExt" + std::to_string(slot) + " of the option extension is not in this kit: -3");
+  return -3;
 }
 
 int OptionApi::ReqOptionCancel(CKSOptionCancelField* p, int nRequestID) {

@@ -1024,6 +1024,11 @@ TEST_F(KingstarFrontTest, OptionRequestsAndTheExtensionsCancelOfTheLatestAbandon
   ASSERT_TRUE(spi.Next("OptionRspCancel", &e, [&](const Ev& x) { return x.requestId == id; }));
   EXPECT_EQ(e.As<ks::CKSOptionCancelRspField>().Result, 1);
   EXPECT_EQ(option_->ReqOptionExt3(nullptr, 1), -3) << "not in this kit";
+  EXPECT_EQ(option_->ReqOptionExt3(nullptr, 2), -3);
+  std::string kitLog = ReadAll(Flow("10001") + "KSTradeAPI.log");
+  size_t first = kitLog.find("ReqOptionExt3");
+  ASSERT_NE(first, std::string::npos) << kitLog;
+  EXPECT_EQ(kitLog.find("ReqOptionExt3", first + 1), std::string::npos) << "logged once";
   // A DCE abandon as the gateway sends it: an exercise of volume 0.
   ks::CThostFtdcInputExecOrderField x{};
   Set(x.BrokerID, "9999");
