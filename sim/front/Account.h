@@ -30,6 +30,7 @@ struct PositionDetail {
 struct Account {
   AccountSettings settings;
   std::string password;  // current password (test data)
+  std::string fundPassword;  // current fund password (test data); empty: the current password
   double preBalance = 0;
   double deposit = 0;
   double withdraw = 0;

@@ -166,6 +166,7 @@ bool Exchange::BeginDay(int day, std::string* error) {
     Account& acc = accounts_[user];
     acc.settings = a;
     acc.password = a.password;
+    acc.fundPassword = a.fundPassword;
     acc.preBalance = a.balance;
     // Contracts named by their listed months and relative open dates, as
     // the day's listing and calendar make them.
@@ -658,11 +659,17 @@ void Exchange::OnPasswordUpdate(Session& s, const Frame& f) {
 void Exchange::OnAccountPasswordUpdate(Session& s, const Frame& f) {
   CThostFtdcTradingAccountPasswordUpdateField r;
   if (!f.RecordAs(&r)) return;
-  std::string& fund = accounts_[s.userId].settings.fundPassword;
-  int error = FieldText(r.AccountID) != s.userId || (!fund.empty() && fund != FieldText(r.OldPassword)) ? kErrOldPassword : 0;
-  if (error == 0 && !fund.empty()) fund = FieldText(r.NewPassword);
-  std::memset(r.OldPassword, 0, sizeof r.OldPassword);
-  std::memset(r.NewPassword, 0, sizeof r.NewPassword);
+  // The old password must be the account's fund password; the new one
+  // holds for the run.
+  auto acc = accounts_.find(s.userId);
+  int error = acc == accounts_.end() || FieldText(r.AccountID) != s.userId ||
+                      (acc->second.fundPassword.empty() ? acc->second.password : acc->second.fundPassword) !=
+                          FieldText(r.OldPassword)
+                  ? kErrOldPassword
+                  : 0;
+  if (error == 0) acc->second.fundPassword = FieldText(r.NewPassword);
+  explicit_bzero(r.OldPassword, sizeof r.OldPassword);
+  explicit_bzero(r.NewPassword, sizeof r.NewPassword);
   CThostFtdcRspInfoField e = Error(error);
   Answer(s, Msg::OnRspTradingAccountPasswordUpdate, f.requestId, true, &e, &r);
 }
@@ -1235,7 +1242,7 @@ void Exchange::OnBank(Session& s, const Frame& f) {
   }
   CThostFtdcReqTransferField q;
   if (!f.RecordAs(&q)) return;
-  const bool fundRefused = !acc.settings.fundPassword.empty() && acc.settings.fundPassword != FieldText(q.Password);
+  const bool fundRefused = !acc.fundPassword.empty() && acc.fundPassword != FieldText(q.Password);
   std::memset(q.Password, 0, sizeof q.Password);
   std::memset(q.BankPassWord, 0, sizeof q.BankPassWord);
   bool in = f.msg == Msg::ReqFromBankToFutureByFuture;
@@ -1583,6 +1590,18 @@ std::string Exchange::Control(const std::string& command) {
   auto whom = [&](std::string* user) { return static_cast<bool>(in >> *user); };
   std::string user;
   int n = 0;
+  if (verb == "confirm-date") {
+    // The account's settlement confirmation: a day (orders need today's) or none.
+    std::string day;
+    if (!whom(&user) || !(in >> day) ||
+        (day != "none" && (day.size() != 8 || day.find_first_not_of("0123456789") != std::string::npos)))
+      return "ERR confirm-date <user> <YYYYMMDD|none>";
+    auto ai = accounts_.find(user);
+    if (ai == accounts_.end()) return "ERR confirm-date: no account " + user;
+    ai->second.confirmDate = day == "none" ? std::string() : day;
+    ai->second.confirmTime = day == "none" ? std::string() : "08:00:00";
+    return "OK";
+  }
   if (verb == "drop") {
     if (!whom(&user)) return "ERR drop <user|*>";
     int dropped = 0;

@@ -603,7 +603,7 @@ void Exchange::OnOtherOrder(Session& s, const Frame& f) {
     }
     case Msg::ReqOptionSelfCloseInsert: {
       CThostFtdcInputOptionSelfCloseField in;
-      if (!f.RecordAs(&in)) return;
+      if (!f.RecordAs(&in) || TakeQueryError(s, f, Msg::OnRspOptionSelfCloseInsert)) return;
       CThostFtdcOptionSelfCloseField r{};
       std::memcpy(&r, &in, offsetof(CThostFtdcInputOptionSelfCloseField, ExchangeID));
       CopyText(r.InvestorID, s.userId);  // the session's investor, whatever the request says

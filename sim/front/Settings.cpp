@@ -124,6 +124,10 @@ bool LoadSettings(const std::string& path, SimSettings* s, std::string* error) {
       else if (key == "nameserverport") ok = ToInt(value, &s->xoneNameServerPort);
       else if (key == "tlsport") ok = ToInt(value, &s->xoneTlsPort);
       else if (key == "frontid") ok = ToInt(value, &s->xoneFrontId) && s->xoneFrontId > 0;
+    } else if (sec == "kingstar") {
+      if (key == "port") ok = ToInt(value, &s->kingstarPort);
+      else if (key == "frontid") ok = ToInt(value, &s->kingstarFrontId) && s->kingstarFrontId > 0;
+      else if (key == "notice") s->kingstarNotice = value;
     } else if (sec == "ufx") {
       if (key == "port") ok = ToInt(value, &s->ufxPort);
       else if (key == "frontid") ok = ToInt(value, &s->ufxFrontId);

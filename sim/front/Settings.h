@@ -52,8 +52,10 @@ struct AccountSettings {
   std::string idCardNo = "110101199001010000";
   std::string address = "simfront";
   std::string openDate = "20200101";  // YYYYMMDD, the investor query's OpenDate
-  // The fund password the account-password update and the transfers check;
-  // empty: any passes (and the update leaves it empty).
+  // The fund (trading account) password: every front's account-password
+  // update checks the old one against it (empty: the account's current login
+  // password) and keeps the new one for the run; the bank transfers check it
+  // when it is set. Test data; never logged.
   std::string fundPassword;
   std::string remark;  // the settlement remark of the UFX remark query (338400); empty: none
   std::vector<HistoryPosition> history;
@@ -72,6 +74,11 @@ struct SimSettings {
   int xoneNameServerPort = 41216;
   int xoneTlsPort = -1;
   int xoneFrontId = 3;
+  // The Kingstar front ([Kingstar] Port, FrontID, Notice: the broker's
+  // notice, HTML, that the Kingstar notice query answers).
+  int kingstarPort = 41212;
+  int kingstarFrontId = 2;
+  std::string kingstarNotice;
   // The UFX (T2 trade) front ([Ufx] Port, FrontID).
   int ufxPort = 41213;
   int ufxFrontId = 4;

@@ -201,7 +201,7 @@ bool Installation::Start(std::string* why) {
                                    "--tick-ms", "86400000",
                                    "--port", "0", "--tls-port", "0", "--ns-port", "0", "--control-port", "0",
                                    "--quote-port", "0", "--history-port", "0",
-                                   "--xone-port", "0", "--xone-ns-port", "0", "--ufx-port", "0"};
+                                   "--xone-port", "0", "--xone-ns-port", "0", "--ufx-port", "0", "--kingstar-port", "0"};
   args.insert(args.end(), simfrontOptions_.begin(), simfrontOptions_.end());
   const std::string errFile = (root_ / "simfront.err").string();
   // The ports line comes once simfront listens and has written the quote

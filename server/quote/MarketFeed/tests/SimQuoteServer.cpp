@@ -41,7 +41,8 @@ bool SimQuoteServer::Start(std::string* error) {
                                    "--quote-port",    "0",
                                    "--history-port",  "0",
                                    "--xone-port",     "0",
-                                   "--xone-ns-port",  "0"};
+                                   "--xone-ns-port",  "0",
+                                   "--kingstar-port", "0"};
   args.insert(args.end(), extraArgs_.begin(), extraArgs_.end());
   std::string line;
   SimfrontPorts ports;
