@@ -605,3 +605,191 @@ def Enum_Data_Opi():
 
 def Enum_Data_Time():
     return _api('E_Enum_Data_Time')()
+
+
+# ---- Trade commands and strategy control ----
+
+
+def Buy(share=0, price=0.0, contractNo='', needCover=0, userNo='', hedge=''):
+    return _api('E_Buy')(share, price, contractNo, needCover, userNo, hedge)
+
+
+def SellShort(share=0, price=0.0, contractNo='', needCover=0, userNo='', hedge=''):
+    return _api('E_SellShort')(share, price, contractNo, needCover, userNo, hedge)
+
+
+def BuyToCover(share=0, price=0.0, contractNo='', userNo='', coverFlag='A', hedge=''):
+    return _api('E_BuyToCover')(share, price, contractNo, userNo, coverFlag, hedge)
+
+
+def Sell(share=0, price=0.0, contractNo='', userNo='', coverFlag='A', hedge=''):
+    return _api('E_Sell')(share, price, contractNo, userNo, coverFlag, hedge)
+
+
+def A_SendOrder(userNo, contractNo, orderDirct, entryOrExit, orderQty, orderPrice, orderType='2', validType='0',
+                hedge='T', strategyType='N', triggerMode='N', triggerCondition='N', triggerPrice=0.0, remark=''):
+    return _api('E_A_SendOrder')(userNo, contractNo, orderDirct, entryOrExit, orderQty, orderPrice, orderType,
+                                 validType, hedge, strategyType, triggerMode, triggerCondition, triggerPrice, remark)
+
+
+def A_ModifyOrder(localOrderId, orderQty, orderPrice):
+    return _api('E_A_ModifyOrder')(localOrderId, orderQty, orderPrice)
+
+
+def A_DeleteOrder(localOrderId, userNo=''):
+    return _api('E_A_DeleteOrder')(userNo, localOrderId)
+
+
+def A_GetOrderNo(localOrderId):
+    return _api('E_A_GetOrderNo')(localOrderId)
+
+
+def DeleteAllOrders(contractNo='', userNo=''):
+    return _api('E_DeleteAllOrders')(contractNo, userNo)
+
+
+def StartTrade():
+    return _api('E_StartTrade')()
+
+
+def StopTrade():
+    return _api('E_StopTrade')()
+
+
+def IsTradeAllowed():
+    return _api('E_IsTradeAllowed')()
+
+
+def UnloadStrategy():
+    return _api('E_UnloadStrategy')()
+
+
+def ReloadStrategy():
+    return _api('E_ReloadStrategy')()
+
+
+def ServerConnectState(server, userNo=''):
+    return _api('E_ServerConnectState')(server, userNo)
+
+
+# ---- Contract, exchange and session queries ----
+
+
+def BidAskSize(contractNo=''):
+    return _api('E_BidAskSize')(contractNo)
+
+
+def CanTrade(contractNo=''):
+    return _api('E_CanTrade')(contractNo)
+
+
+def ContractUnit(contractNo=''):
+    return _api('E_ContractUnit')(contractNo)
+
+
+def ExchangeName(contractNo=''):
+    return _api('E_ExchangeName')(contractNo)
+
+
+def ExchangeTime(exchangeNo=''):
+    return _api('E_ExchangeTime')(exchangeNo)
+
+
+def ExchangeStatus(exchangeNo=''):
+    return _api('E_ExchangeStatus')(exchangeNo)
+
+
+def CommodityStatus(commodityNo=''):
+    return _api('E_CommodityStatus')(commodityNo)
+
+
+def ExpiredDate(contractNo=''):
+    return _api('E_ExpiredDate')(contractNo)
+
+
+def GetSessionCount(contractNo=''):
+    return _api('E_GetSessionCount')(contractNo)
+
+
+def GetSessionEndTime(contractNo='', index=0):
+    return _api('E_GetSessionEndTime')(contractNo, index)
+
+
+def GetSessionStartTime(contractNo='', index=0):
+    return _api('E_GetSessionStartTime')(contractNo, index)
+
+
+def GetNextTimeInfo(contractNo='', timeStamp=0.0):
+    return _api('E_GetNextTimeInfo')(contractNo, timeStamp)
+
+
+def TradeSessionBeginTime(contractNo='', tradeDate=0, index=0):
+    return _api('E_TradeSessionBeginTime')(contractNo, tradeDate, index)
+
+
+def TradeSessionEndTime(contractNo='', tradeDate=0, index=0):
+    return _api('E_TradeSessionEndTime')(contractNo, tradeDate, index)
+
+
+def CurrentDate():
+    return _api('E_CurrentDate')()
+
+
+def CurrentTime():
+    return _api('E_CurrentTime')()
+
+
+def TimeDiff(datetime1, datetime2=0.0):
+    return _api('E_TimeDiff')(datetime1, datetime2)
+
+
+def IsInSession(contractNo=''):
+    return _api('E_IsInSession')(contractNo)
+
+
+def MarginRatio(contractNo=''):
+    return _api('E_MarginRatio')(contractNo)
+
+
+def MaxSingleTradeSize():
+    return _api('E_MaxSingleTradeSize')()
+
+
+def PriceTick(contractNo=''):
+    return _api('E_PriceTick')(contractNo)
+
+
+def OptionStyle(contractNo=''):
+    return _api('E_OptionStyle')(contractNo)
+
+
+def OptionType(contractNo=''):
+    return _api('E_OptionType')(contractNo)
+
+
+def PriceScale(contractNo=''):
+    return _api('E_PriceScale')(contractNo)
+
+
+def RelativeSymbol(contractNo=''):
+    return _api('E_RelativeSymbol')(contractNo)
+
+
+def StrikePrice():
+    return _api('E_StrikePrice')()
+
+
+def Symbol():
+    return _api('E_Symbol')()
+
+
+def SymbolName(contractNo=''):
+    return _api('E_SymbolName')(contractNo)
+
+
+def SymbolType(contractNo=''):
+    return _api('E_SymbolType')(contractNo)
+
+
+def GetTrendContract(contractNo=''):
+    return _api('E_GetTrendContract')(contractNo)

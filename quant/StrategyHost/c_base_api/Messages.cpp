@@ -36,6 +36,17 @@ const Texts& TextsOf(ApiText text) {
                                    L"SetBarInterval: parameter 'SampleConfig' value error!"};
   static const Texts kPathEncoding{L"%ls：解析文件路径时遇到编码格式错误！", L"%ls：解析文件路徑時遇到編碼格式錯誤！",
                                    L"%ls: An encoding error occurred when Parsing the file path."};
+  static const Texts kOrderQty{L"%ls: 定单数量不能小于0！", L"%ls: 定單數量不能小於0！",
+                               L"%ls: The Order Quantity must not be less than 0!"};
+  static const Texts kCoverFlag{L"%ls: 参数'coverFlag'值错误，可选值为：'A'、'C'、'T'！",
+                                L"%ls: 參數'coverFlag'值錯誤，可选值为：'A'、'C'、'T'！",
+                                L"%ls: Paramter 'coverFlag' value error, only value 'A', 'C', 'T'are allowed!"};
+  static const Texts kOrderDirect{L"%ls: 定单买卖类型错误！", L"%ls: 定單買賣類型錯誤！", L"%ls: Order direct value error!"};
+  static const Texts kOrderOffset{L"%ls: 定单开平仓类型错误！", L"%ls: 定單開平倉類型錯誤！",
+                                  L"%ls: Order offset value error!"};
+  static const Texts kServerLetter{L"ServerConnectState：参数'Server'值错误，可选值为：'Q'、'T'！",
+                                   L"ServerConnectState：參數'Server'值錯誤，可选值为：'Q'、'T'！",
+                                   L"ServerConnectState: parameter 'server' value error,  only value 'Q', 'T'are allowed!"};
   switch (text) {
     case ApiText::ParamType: return kParamType;
     case ApiText::InitOnly: return kInitOnly;
@@ -45,6 +56,11 @@ const Texts& TextsOf(ApiText text) {
     case ApiText::BarType: return kBarType;
     case ApiText::SampleConfig: return kSampleConfig;
     case ApiText::PathEncoding: return kPathEncoding;
+    case ApiText::OrderQty: return kOrderQty;
+    case ApiText::CoverFlag: return kCoverFlag;
+    case ApiText::OrderDirect: return kOrderDirect;
+    case ApiText::OrderOffset: return kOrderOffset;
+    case ApiText::ServerLetter: return kServerLetter;
   }
   return kParamType;
 }

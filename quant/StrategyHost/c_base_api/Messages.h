@@ -18,6 +18,11 @@ enum class ApiText {
   BarType,          // %ls: the function's name
   SampleConfig,
   PathEncoding,     // %ls: the function's name
+  OrderQty,         // %ls: the function's name
+  CoverFlag,        // %ls: the function's name
+  OrderDirect,      // %ls: the function's name
+  OrderOffset,      // %ls: the function's name
+  ServerLetter,
 };
 
 // The engine the module's functions work on (the process's, unless the

@@ -49,6 +49,9 @@ inline ApiMethod Method(int index, const char* name, ApiFunction f) {
 ApiMethods BarMethods();
 ApiMethods QuoteMethods();
 ApiMethods ConstantMethods();
+ApiMethods ContractMethods();
+ApiMethods SessionMethods();
+ApiMethods TradeMethods();
 // The whole table in index order, ended by the empty entry.
 const PyMethodDef* MethodTable();
 
