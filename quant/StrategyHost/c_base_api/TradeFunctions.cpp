@@ -243,7 +243,9 @@ PyObject* GetOrderNo(PyObject*, PyObject* args, PyObject*) {
     LiveOrderRecord o;
     if (!ApiEngine().FindOrderByOrderNo(TextArg(localNo), &o)) return Py_BuildValue("(Is)", 0u, "");
     const std::string no = KV_FIELD(o, OrderNo);
-    return Py_BuildValue("(Is#)", static_cast<unsigned int>(o.OrderId), no.data(), static_cast<Py_ssize_t>(no.size()));
+    PyObject* text = PyUnicode_DecodeUTF8(no.data(), static_cast<Py_ssize_t>(no.size()), "replace");
+    if (!text) return nullptr;
+    return Py_BuildValue("(IN)", static_cast<unsigned int>(o.OrderId), text);
   });
 }
 

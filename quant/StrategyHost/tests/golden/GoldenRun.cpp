@@ -30,6 +30,7 @@
 //   order <id> <state> <order no>|- last|<session> <account> <contract> [<direct><offset> <price> <qty>]
 //                                             an OrderPush (821); "last" carries the
 //                                             request number of the newest 818 and its fields
+//   frameids <id> ...                         only these frames go into <name>.frames
 //   sound <file> | nosound <file>             the installation's SharedServices sound
 //                                             copied from dist, or removed
 //   series <contract> <type letter> <slice> [<trigger>]
@@ -74,6 +75,7 @@
 #include <filesystem>
 #include <fstream>
 #include <regex>
+#include <set>
 #include <sstream>
 
 #include "../python/PyHostRig.h"
@@ -159,6 +161,7 @@ TEST_P(GoldenRun, MatchesItsOutAndFrames) {
 
   std::vector<BarSeriesSlot> slots;
   StrategyConfig settings = testing::ConfigOf({});
+  std::set<std::uint16_t> frameIds;
   bool userSet = false;
   std::vector<StrategyParam> params;
   std::uint32_t triggerWay = kTriggerBars;
@@ -348,6 +351,8 @@ TEST_P(GoldenRun, MatchesItsOutAndFrames) {
       r.OrderId = id;
       if (orderNo != "-") std::snprintf(r.OrderNo, sizeof r.OrderNo, "%s", orderNo.c_str());
       ASSERT_TRUE(ql.SendMessage(StrategyMsg::OrderPush, &r, sizeof r, sizeof r, 1));
+    } else if (cmd == "frameids") {
+      for (std::uint16_t id; words >> id;) frameIds.insert(id);
     } else if (cmd == "sound" || cmd == "nosound") {
       std::string file;
       words >> file;
@@ -547,6 +552,7 @@ TEST_P(GoldenRun, MatchesItsOutAndFrames) {
     for (std::size_t i = firstFrame; i < all.size(); ++i) {
       // The hello of the writing end goes out whenever its connect ends.
       if (all[i].Head.ProtocolId == StrategyMsg::StrategyStarted) continue;
+      if (!frameIds.empty() && !frameIds.count(all[i].Head.ProtocolId)) continue;
       std::string decoded = all[i].Line;
       if (all[i].Head.ProtocolId == StrategyMsg::OrderRequest &&
           all[i].Bytes.size() >= sizeof(FrameHead) + sizeof(QuantOrderReq)) {
