@@ -793,3 +793,98 @@ def SymbolType(contractNo=''):
 
 def GetTrendContract(contractNo=''):
     return _api('E_GetTrendContract')(contractNo)
+
+
+# ---- Plotting, logging and alerts ----
+
+
+def PlotNumeric(name, value, color=0, main=0, axis=0, barsBack=0, subName=''):
+    return _api('E_PlotNumeric')(name, value, color, main, axis, barsBack, subName)
+
+
+def PlotIcon(value, icon=0, main=0, barsBack=0, subName=''):
+    return _api('E_PlotIcon')(value, icon, main, barsBack, subName)
+
+
+def PlotDot(name, value, icon=0, color=0, main=0, barsBack=0, subName=''):
+    return _api('E_PlotDot')(name, value, icon, color, main, barsBack, subName)
+
+
+def PlotBar(name, vol1, vol2, color=0, main=0, filled=1, barsBack=0, subName=''):
+    return _api('E_PlotBar')(name, vol1, vol2, color, main, filled, barsBack, subName)
+
+
+def PlotText(value, text='', color=0, main=0, barsBack=0, subName=''):
+    return _api('E_PlotText')(value, text, color, main, barsBack, subName)
+
+
+def PlotVertLine(color=0, main=0, axis=0, barsBack=0, subName=''):
+    return _api('E_PlotVertLine')(color, main, axis, barsBack, subName)
+
+
+def PlotPartLine(name, index1, price1, count, price2, color=0, main=0, axis=0, width=1, subName=''):
+    return _api('E_PlotPartLine')(name, index1, price1, count, price2, color, main, axis, width, subName)
+
+
+def PlotStickLine(name, price1, price2, color=0, main=0, axis=0, barsBack=0, subName=''):
+    return _api('E_PlotStickLine')(name, price1, price2, color, main, axis, barsBack, subName)
+
+
+def UnPlotText(main=0, barsBack=0):
+    return _api('E_UnPlotText')(main, barsBack)
+
+
+def UnPlotIcon(main=0, barsBack=0):
+    return _api('E_UnPlotIcon')(main, barsBack)
+
+
+def UnPlotVertLine(main=0, barsBack=0):
+    return _api('E_UnPlotVertLine')(main, barsBack)
+
+
+def UnPlotDot(name, main=0, barsBack=0):
+    return _api('E_UnPlotDot')(name, main, barsBack)
+
+
+def UnPlotBar(name, main=0, barsBack=0):
+    return _api('E_UnPlotBar')(name, main, barsBack)
+
+
+def UnPlotNumeric(name, main=0, barsBack=0):
+    return _api('E_UnPlotNumeric')(name, main, barsBack)
+
+
+def UnPlotPartLine(name, index1, count, main=0):
+    return _api('E_UnPlotPartLine')(name, index1, count, main)
+
+
+def UnPlotStickLine(name, main=0, barsBack=0):
+    return _api('E_UnPlotStickLine')(name, main, barsBack)
+
+
+def LogDebug(*args):
+    return _api('E_LogDebug')(args)
+
+
+def LogInfo(*args):
+    return _api('E_LogInfo')(args)
+
+
+def LogWarn(*args):
+    return _api('E_LogWarn')(args)
+
+
+def LogError(*args):
+    return _api('E_LogError')(args)
+
+
+def Alert(text, beep=0, level='Signal'):
+    return _api('E_Alert')(text, beep, level)
+
+
+def StrategyId():
+    return _api('E_StrategyId')()
+
+
+def StrategyName():
+    return _api('E_StrategyName')()

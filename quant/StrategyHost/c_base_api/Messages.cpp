@@ -47,6 +47,12 @@ const Texts& TextsOf(ApiText text) {
   static const Texts kServerLetter{L"ServerConnectState：参数'Server'值错误，可选值为：'Q'、'T'！",
                                    L"ServerConnectState：參數'Server'值錯誤，可选值为：'Q'、'T'！",
                                    L"ServerConnectState: parameter 'server' value error,  only value 'Q', 'T'are allowed!"};
+  static const Texts kSubChartLimit{L"%ls：超出副图上限6个！", L"%ls：超出副圖上限6個！",
+                                    L"%ls: Exceeding the upper limit of the secondary diagram(6)"};
+  static const Texts kFirstName{L"%ls: 每根K线只支持绘制第一个指标！", L"%ls: 每根K線只支持繪製第一個指標!",
+                                L"%ls: Only is the first index drawn for one k line!"};
+  static const Texts kAlertLevel{L"Alert：参数'Level'值错误，请检查！", L"Alert：參數'Level'值錯誤，請檢查！",
+                                 L"Alert: Parameter 'level' value error, please check!"};
   switch (text) {
     case ApiText::ParamType: return kParamType;
     case ApiText::InitOnly: return kInitOnly;
@@ -61,6 +67,9 @@ const Texts& TextsOf(ApiText text) {
     case ApiText::OrderDirect: return kOrderDirect;
     case ApiText::OrderOffset: return kOrderOffset;
     case ApiText::ServerLetter: return kServerLetter;
+    case ApiText::SubChartLimit: return kSubChartLimit;
+    case ApiText::FirstName: return kFirstName;
+    case ApiText::AlertLevel: return kAlertLevel;
   }
   return kParamType;
 }

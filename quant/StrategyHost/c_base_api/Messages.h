@@ -23,6 +23,9 @@ enum class ApiText {
   OrderDirect,      // %ls: the function's name
   OrderOffset,      // %ls: the function's name
   ServerLetter,
+  SubChartLimit,    // %ls: the function's name
+  FirstName,        // %ls: the function's name
+  AlertLevel,
 };
 
 // The engine the module's functions work on (the process's, unless the

@@ -52,6 +52,8 @@ ApiMethods ConstantMethods();
 ApiMethods ContractMethods();
 ApiMethods SessionMethods();
 ApiMethods TradeMethods();
+ApiMethods PlotMethods();
+ApiMethods LogMethods();
 // The whole table in index order, ended by the empty entry.
 const PyMethodDef* MethodTable();
 

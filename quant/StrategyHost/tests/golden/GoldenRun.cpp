@@ -31,6 +31,7 @@
 //                                             an OrderPush (821); "last" carries the
 //                                             request number of the newest 818 and its fields
 //   frameids <id> ...                         only these frames go into <name>.frames
+//   waitframes <id> <n>                       n frames of that id have arrived
 //   sound <file> | nosound <file>             the installation's SharedServices sound
 //                                             copied from dist, or removed
 //   series <contract> <type letter> <slice> [<trigger>]
@@ -122,7 +123,9 @@ std::string ConfigLines(const StrategyConfig& c) {
 
 std::string Masked(std::string line, const std::string& root) {
   static const std::regex time(R"(\[\d\d-\d\d \d\d:\d\d:\d\d\])");
+  static const std::regex stamp(R"(\[\d{4}-\d\d-\d\d \d\d:\d\d:\d\d\])");
   line = std::regex_replace(line, time, "[time]");
+  line = std::regex_replace(line, stamp, "[time]");
   for (std::size_t p; (p = line.find(root)) != std::string::npos;) line.replace(p, root.size(), "<root>");
   return line;
 }
@@ -351,6 +354,11 @@ TEST_P(GoldenRun, MatchesItsOutAndFrames) {
       r.OrderId = id;
       if (orderNo != "-") std::snprintf(r.OrderNo, sizeof r.OrderNo, "%s", orderNo.c_str());
       ASSERT_TRUE(ql.SendMessage(StrategyMsg::OrderPush, &r, sizeof r, sizeof r, 1));
+    } else if (cmd == "waitframes") {
+      std::uint16_t id = 0;
+      std::size_t n = 0;
+      words >> id >> n;
+      ASSERT_TRUE(ql.WaitFor(id, testing::kPyWait, n)) << testing::Joined(testing::LogTexts(ql));
     } else if (cmd == "frameids") {
       for (std::uint16_t id; words >> id;) frameIds.insert(id);
     } else if (cmd == "sound" || cmd == "nosound") {
@@ -565,6 +573,32 @@ TEST_P(GoldenRun, MatchesItsOutAndFrames) {
         decoded += std::string(" valid=") + letter(q.ValidType) + " trigger=" + letter(q.TriggerMode) +
                    letter(q.TriggerCondition) + letter(q.StrategyType) + "@" + std::to_string(q.TriggerPrice) +
                    " remark(" + std::to_string(remark.size()) + ")=" + remark;
+      }
+      if (all[i].Head.ProtocolId == StrategyMsg::PlotSeriesNotice &&
+          all[i].Bytes.size() >= sizeof(FrameHead) + sizeof(PlotDefinition)) {
+        // The definition's further fields.
+        PlotDefinition d;
+        std::memcpy(&d, all[i].Body(), sizeof d);
+        char more[160];
+        std::snprintf(more, sizeof more, " colour=%d width=%d axis=%c sub=%u group=%s loc=%c", d.Color, d.Width,
+                      d.Axis ? d.Axis : '-', static_cast<unsigned>(d.SubChart),
+                      std::string(d.Group, strnlen(d.Group, sizeof d.Group)).c_str(), d.Location ? d.Location : '-');
+        decoded += more;
+      }
+      if (all[i].Head.ProtocolId == StrategyMsg::PlotPointNotice &&
+          all[i].Bytes.size() >= sizeof(FrameHead) + sizeof(PlotPointNoticeBody)) {
+        // The item's value bits and its bytes from 12 on, in hex.
+        PlotPointNoticeBody p;
+        std::memcpy(&p, all[i].Body(), sizeof p);
+        std::uint64_t bits;
+        std::memcpy(&bits, &p.Point.Value, sizeof bits);
+        char hex[80];
+        std::snprintf(hex, sizeof hex, " bits=%016llx extra=", static_cast<unsigned long long>(bits));
+        decoded += hex;
+        for (std::uint8_t byte : p.Point.Extra) {
+          std::snprintf(hex, sizeof hex, "%02x", byte);
+          decoded += hex;
+        }
       }
       frames += Masked(decoded, inst.root) + "\n";
     }
