@@ -888,3 +888,70 @@ def StrategyId():
 
 def StrategyName():
     return _api('E_StrategyName')()
+
+
+# ---- Strategy settings ----
+
+
+def Config():
+    return _api('E_Config')()
+
+
+def SetUserNo(*userNo):
+    return _api('E_SetUserNo')(*userNo)
+
+
+def SetInitCapital(capital=10000000):
+    return _api('E_SetInitCapital')(capital)
+
+
+def SetMargin(type, value=0.0, contractNo=''):
+    return _api('E_SetMargin')(type, value, contractNo)
+
+
+def SetTradeFee(type, feeType, feeValue, contractNo=''):
+    return _api('E_SetTradeFee')(type, feeType, feeValue, contractNo)
+
+
+def SetActual():
+    return _api('E_SetActual')()
+
+
+def SetOrderWay(type):
+    return _api('E_SetOrderWay')(type)
+
+
+def SetTradeDirection(tradeDirection):
+    return _api('E_SetTradeDirection')(tradeDirection)
+
+
+def SetMinTradeQuantity(tradeQty=1):
+    return _api('E_SetMinTradeQuantity')(tradeQty)
+
+
+def SetHedge(hedge):
+    return _api('E_SetHedge')(hedge)
+
+
+def SetSlippage(slippage):
+    return _api('E_SetSlippage')(slippage)
+
+
+def SetTriggerType(type, value=None):
+    return _api('E_SetTriggerType')(type, value)
+
+
+def SetLogLevel(level):
+    return _api('E_SetLogLevel')(level)
+
+
+def SetWinPoint(winPoint, nPriceType=0, nAddTick=0, contractNo=''):
+    return _api('E_SetWinPoint')(winPoint, nPriceType, nAddTick, contractNo)
+
+
+def SetStopPoint(stopPoint, nPriceType=0, nAddTick=0, contractNo=''):
+    return _api('E_SetStopPoint')(stopPoint, nPriceType, nAddTick, contractNo)
+
+
+def SetFloatStopPoint(startPoint, stopPoint, nPriceType=0, nAddTick=0, contractNo=''):
+    return _api('E_SetFloatStopPoint')(startPoint, stopPoint, nPriceType, nAddTick, contractNo)

@@ -26,6 +26,18 @@ enum class ApiText {
   SubChartLimit,    // %ls: the function's name
   FirstName,        // %ls: the function's name
   AlertLevel,
+  GreaterThanZero,  // %ls: the function's name, %ls: the parameter's
+  MarginType,
+  FeeType,
+  FeeMode,
+  OrderWay,
+  Direction,
+  MinQty,
+  HedgeLetter,
+  TriggerValue,
+  LogLevel,
+  PriceType,  // %ls: the function's name
+  UserNoLimit,
 };
 
 // The engine the module's functions work on (the process's, unless the

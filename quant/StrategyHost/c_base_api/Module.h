@@ -54,6 +54,7 @@ ApiMethods SessionMethods();
 ApiMethods TradeMethods();
 ApiMethods PlotMethods();
 ApiMethods LogMethods();
+ApiMethods SettingsMethods();
 // The whole table in index order, ended by the empty entry.
 const PyMethodDef* MethodTable();
 

@@ -9,7 +9,8 @@
 // <name>.frames when that file exists (times shown as [time], the
 // installation's folder as <root>), and the bar series and snapshot
 // contracts of the configuration's answer, one line each, must equal
-// <name>.config when that file exists.
+// <name>.config when that file exists, and the answered configuration's
+// settings, one line, must equal <name>.answer when that file exists.
 //
 // Scenario commands, one a line ('#' starts a comment):
 //   script <file>                             the strategy file of the folder (read first)
@@ -38,7 +39,8 @@
 //                                             a bar series of the configuration
 //   maxlen <n>                                the last series' DataMaxLen (default 2000)
 //   replace                                   the configuration's ReplaceCont 'Y'
-//   param <key> int|float|text|bool <value>   a parameter (golden_out is added)
+//   param <key> int|float|text|bool <value>   a parameter (golden_out is added); a key
+//                                             #<n> is the int n (key kind 0)
 //   trigger <TriggerWay bits>                 the configuration's TriggerWay
 //   config                                    sends it; waits for message 3
 //   contracts                                 the series' contract records
@@ -121,6 +123,20 @@ std::string ConfigLines(const StrategyConfig& c) {
   return o.str();
 }
 
+// The settings of a configuration the strategy can change, one line.
+std::string AnswerLine(const StrategyConfig& c) {
+  std::ostringstream o;
+  o.precision(12);
+  o << "balance=" << c.Balance << " minqty=" << c.MinQty << " hedge=" << (c.Hedge ? c.Hedge : '-')
+    << " runmode=" << int(c.RunMode) << " orderway=" << int(c.OrderWay) << " direct=" << int(c.Direct)
+    << " movetick=" << c.MoveTick << " triggerway=0x" << std::hex << c.TriggerWay << std::dec
+    << " interval=" << c.TimeInterVal << " times=";
+  for (std::uint32_t i = 0; i < c.TimeCount && i < 10; ++i) o << (i ? "," : "") << c.TimeValue[i];
+  o << " users=";
+  for (const auto& u : c.UserNo) o << std::string(u, strnlen(u, sizeof u)) << ",";
+  return o.str() + "\n";
+}
+
 std::string Masked(std::string line, const std::string& root) {
   static const std::regex time(R"(\[\d\d-\d\d \d\d:\d\d:\d\d\])");
   static const std::regex stamp(R"(\[\d{4}-\d\d-\d\d \d\d:\d\d:\d\d\])");
@@ -171,10 +187,17 @@ TEST_P(GoldenRun, MatchesItsOutAndFrames) {
   bool replace = false;
   std::size_t firstFrame = 0;
   std::string configLines;
+  std::string answerLine;
   auto addParam = [&](const std::string& key, const std::string& type, const std::string& value) {
     StrategyParam p{};
-    p.KeyType = 1;
-    std::snprintf(p.Key.Text, sizeof p.Key.Text, "%s", key.c_str());
+    if (!key.empty() && key[0] == '#') {
+      // "#<n>": a key of kind 0, the int n.
+      p.KeyType = 0;
+      p.Key.Int = std::stoi(key.substr(1));
+    } else {
+      p.KeyType = 1;
+      std::snprintf(p.Key.Text, sizeof p.Key.Text, "%s", key.c_str());
+    }
     if (type == "int") {
       p.ValueType = 0;
       p.Value.Int = std::stoi(value);
@@ -405,7 +428,7 @@ TEST_P(GoldenRun, MatchesItsOutAndFrames) {
       c.ParamCount = static_cast<std::uint32_t>(params.size());
       std::copy(params.begin(), params.end(), c.Param);
       ASSERT_TRUE(ql.SendConfig(c));
-      ASSERT_TRUE(ql.WaitFor(StrategyMsg::ConfigAnswer, testing::kPyWait));
+      ASSERT_TRUE(ql.WaitFor(StrategyMsg::ConfigAnswer, testing::kPyWait)) << ReadFile(out) << testing::Joined(testing::LogTexts(ql));
       auto frames = ql.Frames();
       for (std::size_t i = 0; i < frames.size(); ++i) {
         if (frames[i].Head.ProtocolId != StrategyMsg::ConfigAnswer) continue;
@@ -414,12 +437,14 @@ TEST_P(GoldenRun, MatchesItsOutAndFrames) {
         ASSERT_GE(frames[i].Bytes.size(), sizeof(FrameHead) + sizeof answer);
         std::memcpy(&answer, frames[i].Body(), sizeof answer);
         configLines = ConfigLines(answer);
+        answerLine = AnswerLine(answer);
       }
     } else if (cmd == "contracts") {
       std::vector<ContractRecord> contracts;
       for (const auto& s : slots) contracts.push_back(testing::Contract(s.ContractNo, 1));
       ASSERT_TRUE(ql.SendContracts(contracts));
     } else if (cmd == "contract") {
+      ASSERT_TRUE(ql.WaitConnected(testing::kPyWait));
       std::string no, second;
       words >> no >> second;
       std::vector<testing::SessionSpec> sessions;
@@ -605,6 +630,7 @@ TEST_P(GoldenRun, MatchesItsOutAndFrames) {
     EXPECT_EQ(frames, ReadFile(base + ".frames"));
   }
   if (std::filesystem::exists(base + ".config")) EXPECT_EQ(configLines, ReadFile(base + ".config"));
+  if (std::filesystem::exists(base + ".answer")) EXPECT_EQ(answerLine, ReadFile(base + ".answer"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Strategies, GoldenRun, ::testing::ValuesIn(GoldenNames()),
