@@ -16,6 +16,12 @@ def error(call):
         return (type(e).__name__, str(e))
 
 
+def initialize(context):
+    # A user log level: lines below it reach the strategy log file only.
+    if 'level' in g_params:
+        api.E_SetLogLevel(g_params['level'])
+
+
 def handle_data(context):
     if context.triggerType() != 'K':
         return
