@@ -605,3 +605,353 @@ def Enum_Data_Opi():
 
 def Enum_Data_Time():
     return _api('E_Enum_Data_Time')()
+
+
+# ---- Trade commands and strategy control ----
+
+
+def Buy(share=0, price=0.0, contractNo='', needCover=0, userNo='', hedge=''):
+    return _api('E_Buy')(share, price, contractNo, needCover, userNo, hedge)
+
+
+def SellShort(share=0, price=0.0, contractNo='', needCover=0, userNo='', hedge=''):
+    return _api('E_SellShort')(share, price, contractNo, needCover, userNo, hedge)
+
+
+def BuyToCover(share=0, price=0.0, contractNo='', userNo='', coverFlag='A', hedge=''):
+    return _api('E_BuyToCover')(share, price, contractNo, userNo, coverFlag, hedge)
+
+
+def Sell(share=0, price=0.0, contractNo='', userNo='', coverFlag='A', hedge=''):
+    return _api('E_Sell')(share, price, contractNo, userNo, coverFlag, hedge)
+
+
+def A_SendOrder(userNo, contractNo, orderDirct, entryOrExit, orderQty, orderPrice, orderType='2', validType='0',
+                hedge='T', strategyType='N', triggerMode='N', triggerCondition='N', triggerPrice=0.0, remark=''):
+    return _api('E_A_SendOrder')(userNo, contractNo, orderDirct, entryOrExit, orderQty, orderPrice, orderType,
+                                 validType, hedge, strategyType, triggerMode, triggerCondition, triggerPrice, remark)
+
+
+def A_ModifyOrder(localOrderId, orderQty, orderPrice):
+    return _api('E_A_ModifyOrder')(localOrderId, orderQty, orderPrice)
+
+
+def A_DeleteOrder(localOrderId, userNo=''):
+    return _api('E_A_DeleteOrder')(userNo, localOrderId)
+
+
+def A_GetOrderNo(localOrderId):
+    return _api('E_A_GetOrderNo')(localOrderId)
+
+
+def DeleteAllOrders(contractNo='', userNo=''):
+    return _api('E_DeleteAllOrders')(contractNo, userNo)
+
+
+def StartTrade():
+    return _api('E_StartTrade')()
+
+
+def StopTrade():
+    return _api('E_StopTrade')()
+
+
+def IsTradeAllowed():
+    return _api('E_IsTradeAllowed')()
+
+
+def UnloadStrategy():
+    return _api('E_UnloadStrategy')()
+
+
+def ReloadStrategy():
+    return _api('E_ReloadStrategy')()
+
+
+def ServerConnectState(server, userNo=''):
+    return _api('E_ServerConnectState')(server, userNo)
+
+
+# ---- Contract, exchange and session queries ----
+
+
+def BidAskSize(contractNo=''):
+    return _api('E_BidAskSize')(contractNo)
+
+
+def CanTrade(contractNo=''):
+    return _api('E_CanTrade')(contractNo)
+
+
+def ContractUnit(contractNo=''):
+    return _api('E_ContractUnit')(contractNo)
+
+
+def ExchangeName(contractNo=''):
+    return _api('E_ExchangeName')(contractNo)
+
+
+def ExchangeTime(exchangeNo=''):
+    return _api('E_ExchangeTime')(exchangeNo)
+
+
+def ExchangeStatus(exchangeNo=''):
+    return _api('E_ExchangeStatus')(exchangeNo)
+
+
+def CommodityStatus(commodityNo=''):
+    return _api('E_CommodityStatus')(commodityNo)
+
+
+def ExpiredDate(contractNo=''):
+    return _api('E_ExpiredDate')(contractNo)
+
+
+def GetSessionCount(contractNo=''):
+    return _api('E_GetSessionCount')(contractNo)
+
+
+def GetSessionEndTime(contractNo='', index=0):
+    return _api('E_GetSessionEndTime')(contractNo, index)
+
+
+def GetSessionStartTime(contractNo='', index=0):
+    return _api('E_GetSessionStartTime')(contractNo, index)
+
+
+def GetNextTimeInfo(contractNo='', timeStamp=0.0):
+    return _api('E_GetNextTimeInfo')(contractNo, timeStamp)
+
+
+def TradeSessionBeginTime(contractNo='', tradeDate=0, index=0):
+    return _api('E_TradeSessionBeginTime')(contractNo, tradeDate, index)
+
+
+def TradeSessionEndTime(contractNo='', tradeDate=0, index=0):
+    return _api('E_TradeSessionEndTime')(contractNo, tradeDate, index)
+
+
+def CurrentDate():
+    return _api('E_CurrentDate')()
+
+
+def CurrentTime():
+    return _api('E_CurrentTime')()
+
+
+def TimeDiff(datetime1, datetime2=0.0):
+    return _api('E_TimeDiff')(datetime1, datetime2)
+
+
+def IsInSession(contractNo=''):
+    return _api('E_IsInSession')(contractNo)
+
+
+def MarginRatio(contractNo=''):
+    return _api('E_MarginRatio')(contractNo)
+
+
+def MaxSingleTradeSize():
+    return _api('E_MaxSingleTradeSize')()
+
+
+def PriceTick(contractNo=''):
+    return _api('E_PriceTick')(contractNo)
+
+
+def OptionStyle(contractNo=''):
+    return _api('E_OptionStyle')(contractNo)
+
+
+def OptionType(contractNo=''):
+    return _api('E_OptionType')(contractNo)
+
+
+def PriceScale(contractNo=''):
+    return _api('E_PriceScale')(contractNo)
+
+
+def RelativeSymbol(contractNo=''):
+    return _api('E_RelativeSymbol')(contractNo)
+
+
+def StrikePrice():
+    return _api('E_StrikePrice')()
+
+
+def Symbol():
+    return _api('E_Symbol')()
+
+
+def SymbolName(contractNo=''):
+    return _api('E_SymbolName')(contractNo)
+
+
+def SymbolType(contractNo=''):
+    return _api('E_SymbolType')(contractNo)
+
+
+def GetTrendContract(contractNo=''):
+    return _api('E_GetTrendContract')(contractNo)
+
+
+# ---- Plotting, logging and alerts ----
+
+
+def PlotNumeric(name, value, color=0, main=0, axis=0, barsBack=0, subName=''):
+    return _api('E_PlotNumeric')(name, value, color, main, axis, barsBack, subName)
+
+
+def PlotIcon(value, icon=0, main=0, barsBack=0, subName=''):
+    return _api('E_PlotIcon')(value, icon, main, barsBack, subName)
+
+
+def PlotDot(name, value, icon=0, color=0, main=0, barsBack=0, subName=''):
+    return _api('E_PlotDot')(name, value, icon, color, main, barsBack, subName)
+
+
+def PlotBar(name, vol1, vol2, color=0, main=0, filled=1, barsBack=0, subName=''):
+    return _api('E_PlotBar')(name, vol1, vol2, color, main, filled, barsBack, subName)
+
+
+def PlotText(value, text='', color=0, main=0, barsBack=0, subName=''):
+    return _api('E_PlotText')(value, text, color, main, barsBack, subName)
+
+
+def PlotVertLine(color=0, main=0, axis=0, barsBack=0, subName=''):
+    return _api('E_PlotVertLine')(color, main, axis, barsBack, subName)
+
+
+def PlotPartLine(name, index1, price1, count, price2, color=0, main=0, axis=0, width=1, subName=''):
+    return _api('E_PlotPartLine')(name, index1, price1, count, price2, color, main, axis, width, subName)
+
+
+def PlotStickLine(name, price1, price2, color=0, main=0, axis=0, barsBack=0, subName=''):
+    return _api('E_PlotStickLine')(name, price1, price2, color, main, axis, barsBack, subName)
+
+
+def UnPlotText(main=0, barsBack=0):
+    return _api('E_UnPlotText')(main, barsBack)
+
+
+def UnPlotIcon(main=0, barsBack=0):
+    return _api('E_UnPlotIcon')(main, barsBack)
+
+
+def UnPlotVertLine(main=0, barsBack=0):
+    return _api('E_UnPlotVertLine')(main, barsBack)
+
+
+def UnPlotDot(name, main=0, barsBack=0):
+    return _api('E_UnPlotDot')(name, main, barsBack)
+
+
+def UnPlotBar(name, main=0, barsBack=0):
+    return _api('E_UnPlotBar')(name, main, barsBack)
+
+
+def UnPlotNumeric(name, main=0, barsBack=0):
+    return _api('E_UnPlotNumeric')(name, main, barsBack)
+
+
+def UnPlotPartLine(name, index1, count, main=0):
+    return _api('E_UnPlotPartLine')(name, index1, count, main)
+
+
+def UnPlotStickLine(name, main=0, barsBack=0):
+    return _api('E_UnPlotStickLine')(name, main, barsBack)
+
+
+def LogDebug(*args):
+    return _api('E_LogDebug')(args)
+
+
+def LogInfo(*args):
+    return _api('E_LogInfo')(args)
+
+
+def LogWarn(*args):
+    return _api('E_LogWarn')(args)
+
+
+def LogError(*args):
+    return _api('E_LogError')(args)
+
+
+def Alert(text, beep=0, level='Signal'):
+    return _api('E_Alert')(text, beep, level)
+
+
+def StrategyId():
+    return _api('E_StrategyId')()
+
+
+def StrategyName():
+    return _api('E_StrategyName')()
+
+
+# ---- Strategy settings ----
+
+
+def Config():
+    return _api('E_Config')()
+
+
+def SetUserNo(*userNo):
+    return _api('E_SetUserNo')(*userNo)
+
+
+def SetInitCapital(capital=10000000):
+    return _api('E_SetInitCapital')(capital)
+
+
+def SetMargin(type, value=0.0, contractNo=''):
+    return _api('E_SetMargin')(type, value, contractNo)
+
+
+def SetTradeFee(type, feeType, feeValue, contractNo=''):
+    return _api('E_SetTradeFee')(type, feeType, feeValue, contractNo)
+
+
+def SetActual():
+    return _api('E_SetActual')()
+
+
+def SetOrderWay(type):
+    return _api('E_SetOrderWay')(type)
+
+
+def SetTradeDirection(tradeDirection):
+    return _api('E_SetTradeDirection')(tradeDirection)
+
+
+def SetMinTradeQuantity(tradeQty=1):
+    return _api('E_SetMinTradeQuantity')(tradeQty)
+
+
+def SetHedge(hedge):
+    return _api('E_SetHedge')(hedge)
+
+
+def SetSlippage(slippage):
+    return _api('E_SetSlippage')(slippage)
+
+
+def SetTriggerType(type, value=None):
+    return _api('E_SetTriggerType')(type, value)
+
+
+def SetLogLevel(level):
+    return _api('E_SetLogLevel')(level)
+
+
+def SetWinPoint(winPoint, nPriceType=0, nAddTick=0, contractNo=''):
+    return _api('E_SetWinPoint')(winPoint, nPriceType, nAddTick, contractNo)
+
+
+def SetStopPoint(stopPoint, nPriceType=0, nAddTick=0, contractNo=''):
+    return _api('E_SetStopPoint')(stopPoint, nPriceType, nAddTick, contractNo)
+
+
+def SetFloatStopPoint(startPoint, stopPoint, nPriceType=0, nAddTick=0, contractNo=''):
+    return _api('E_SetFloatStopPoint')(startPoint, stopPoint, nPriceType, nAddTick, contractNo)

@@ -18,6 +18,26 @@ enum class ApiText {
   BarType,          // %ls: the function's name
   SampleConfig,
   PathEncoding,     // %ls: the function's name
+  OrderQty,         // %ls: the function's name
+  CoverFlag,        // %ls: the function's name
+  OrderDirect,      // %ls: the function's name
+  OrderOffset,      // %ls: the function's name
+  ServerLetter,
+  SubChartLimit,    // %ls: the function's name
+  FirstName,        // %ls: the function's name
+  AlertLevel,
+  GreaterThanZero,  // %ls: the function's name, %ls: the parameter's
+  MarginType,
+  FeeType,
+  FeeMode,
+  OrderWay,
+  Direction,
+  MinQty,
+  HedgeLetter,
+  TriggerValue,
+  LogLevel,
+  PriceType,  // %ls: the function's name
+  UserNoLimit,
 };
 
 // The engine the module's functions work on (the process's, unless the

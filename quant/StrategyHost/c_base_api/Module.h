@@ -49,6 +49,12 @@ inline ApiMethod Method(int index, const char* name, ApiFunction f) {
 ApiMethods BarMethods();
 ApiMethods QuoteMethods();
 ApiMethods ConstantMethods();
+ApiMethods ContractMethods();
+ApiMethods SessionMethods();
+ApiMethods TradeMethods();
+ApiMethods PlotMethods();
+ApiMethods LogMethods();
+ApiMethods SettingsMethods();
 // The whole table in index order, ended by the empty entry.
 const PyMethodDef* MethodTable();
 

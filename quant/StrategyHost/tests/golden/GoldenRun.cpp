@@ -9,16 +9,38 @@
 // <name>.frames when that file exists (times shown as [time], the
 // installation's folder as <root>), and the bar series and snapshot
 // contracts of the configuration's answer, one line each, must equal
-// <name>.config when that file exists.
+// <name>.config when that file exists, and the answered configuration's
+// settings, one line, must equal <name>.answer when that file exists.
 //
 // Scenario commands, one a line ('#' starts a comment):
 //   script <file>                             the strategy file of the folder (read first)
 //   language <index>                          StrategyHost's language (read first; default 2)
+//   id <n>                                    the strategy id (read first; default from the name)
+//   set runmode|direct <n>, set hedge <letter>, set deposit <f>, set user <i> <text>
+//                                             a field of the configuration sent next
+//   record <no> [<key>=<value> ...]           one contract record with its fields: real,
+//                                             underlying, exchange, commodity, type, name,
+//                                             tick, prec, unit, strike, cover, style, expiry,
+//                                             count (the stored point count) and points, a
+//                                             list <time>:<state>:<day>,...; a time
+//                                             now+<s>/now-<s> is the local time of day that
+//                                             far from now (over midnight modulo the day)
+//   state <exchange> <commodity>|- <letter> [<seconds ahead>]
+//                                             an exchange or commodity state (865)
+//   server Q|T <account>|- <event>            a connection state (48)
+//   order <id> <state> <order no>|- last|<session> <account> <contract> [<direct><offset> <price> <qty>]
+//                                             an OrderPush (821); "last" carries the
+//                                             request number of the newest 818 and its fields
+//   frameids <id> ...                         only these frames go into <name>.frames
+//   waitframes <id> <n>                       n frames of that id have arrived
+//   sound <file> | nosound <file>             the installation's SharedServices sound
+//                                             copied from dist, or removed
 //   series <contract> <type letter> <slice> [<trigger>]
 //                                             a bar series of the configuration
 //   maxlen <n>                                the last series' DataMaxLen (default 2000)
 //   replace                                   the configuration's ReplaceCont 'Y'
-//   param <key> int|float|text|bool <value>   a parameter (golden_out is added)
+//   param <key> int|float|text|bool <value>   a parameter (golden_out is added); a key
+//                                             #<n> is the int n (key kind 0)
 //   trigger <TriggerWay bits>                 the configuration's TriggerWay
 //   config                                    sends it; waits for message 3
 //   contracts                                 the series' contract records
@@ -52,9 +74,11 @@
 #include <chrono>
 #include <thread>
 #include <cstring>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <regex>
+#include <set>
 #include <sstream>
 
 #include "../python/PyHostRig.h"
@@ -99,9 +123,25 @@ std::string ConfigLines(const StrategyConfig& c) {
   return o.str();
 }
 
+// The settings of a configuration the strategy can change, one line.
+std::string AnswerLine(const StrategyConfig& c) {
+  std::ostringstream o;
+  o.precision(12);
+  o << "balance=" << c.Balance << " minqty=" << c.MinQty << " hedge=" << (c.Hedge ? c.Hedge : '-')
+    << " runmode=" << int(c.RunMode) << " orderway=" << int(c.OrderWay) << " direct=" << int(c.Direct)
+    << " movetick=" << c.MoveTick << " triggerway=0x" << std::hex << c.TriggerWay << std::dec
+    << " interval=" << c.TimeInterVal << " times=";
+  for (std::uint32_t i = 0; i < c.TimeCount && i < 10; ++i) o << (i ? "," : "") << c.TimeValue[i];
+  o << " users=";
+  for (const auto& u : c.UserNo) o << std::string(u, strnlen(u, sizeof u)) << ",";
+  return o.str() + "\n";
+}
+
 std::string Masked(std::string line, const std::string& root) {
   static const std::regex time(R"(\[\d\d-\d\d \d\d:\d\d:\d\d\])");
+  static const std::regex stamp(R"(\[\d{4}-\d\d-\d\d \d\d:\d\d:\d\d\])");
   line = std::regex_replace(line, time, "[time]");
+  line = std::regex_replace(line, stamp, "[time]");
   for (std::size_t p; (p = line.find(root)) != std::string::npos;) line.replace(p, root.size(), "<root>");
   return line;
 }
@@ -114,6 +154,7 @@ TEST_P(GoldenRun, MatchesItsOutAndFrames) {
   const std::string scenarioText = ReadFile(base + ".scenario");
   std::string script = name + ".py";
   int language = 2;
+  std::uint32_t strategyId = 4000 + static_cast<std::uint32_t>(std::hash<std::string>()(name) % 1000);
   {
     std::istringstream first(scenarioText);
     for (std::string line; std::getline(first, line);) {
@@ -122,6 +163,7 @@ TEST_P(GoldenRun, MatchesItsOutAndFrames) {
       words >> cmd;
       if (cmd == "script") words >> script;
       if (cmd == "language") words >> language;
+      if (cmd == "id") words >> strategyId;
     }
   }
   const std::string folder = std::filesystem::path(base).parent_path().string();
@@ -129,7 +171,7 @@ TEST_P(GoldenRun, MatchesItsOutAndFrames) {
   const std::string strategy =
       inst.Put("Strategy/" + std::filesystem::path(script).stem().string() + ".py", ReadFile(folder + "/" + script));
   const std::string out = inst.root + "/golden.out";
-  QuantLinkEnd ql(4000 + static_cast<std::uint32_t>(std::hash<std::string>()(name) % 1000));
+  QuantLinkEnd ql(strategyId);
   ASSERT_TRUE(ql.Spawn(inst.program, strategy, language));
   // "InitModule Complete!" or its failure, in the run's language.
   const wchar_t* const kInitModule[] = {L"模块初始化", L"模塊初始化", L"InitModule"};
@@ -137,15 +179,25 @@ TEST_P(GoldenRun, MatchesItsOutAndFrames) {
   ASSERT_TRUE(ql.WaitForLine(testing::U8(kInitModule[language]), testing::kPyWait));
 
   std::vector<BarSeriesSlot> slots;
+  StrategyConfig settings = testing::ConfigOf({});
+  std::set<std::uint16_t> frameIds;
+  bool userSet = false;
   std::vector<StrategyParam> params;
   std::uint32_t triggerWay = kTriggerBars;
   bool replace = false;
   std::size_t firstFrame = 0;
   std::string configLines;
+  std::string answerLine;
   auto addParam = [&](const std::string& key, const std::string& type, const std::string& value) {
     StrategyParam p{};
-    p.KeyType = 1;
-    std::snprintf(p.Key.Text, sizeof p.Key.Text, "%s", key.c_str());
+    if (!key.empty() && key[0] == '#') {
+      // "#<n>": a key of kind 0, the int n.
+      p.KeyType = 0;
+      p.Key.Int = std::stoi(key.substr(1));
+    } else {
+      p.KeyType = 1;
+      std::snprintf(p.Key.Text, sizeof p.Key.Text, "%s", key.c_str());
+    }
     if (type == "int") {
       p.ValueType = 0;
       p.Value.Int = std::stoi(value);
@@ -174,8 +226,177 @@ TEST_P(GoldenRun, MatchesItsOutAndFrames) {
     std::istringstream words(line);
     std::string cmd;
     words >> cmd;
-    if (cmd == "script" || cmd == "language") {
+    if (cmd == "script" || cmd == "language" || cmd == "id") {
       continue;
+    } else if (cmd == "set") {
+      std::string field;
+      words >> field;
+      if (field == "runmode") {
+        int v = 0;
+        words >> v;
+        settings.RunMode = static_cast<std::uint8_t>(v);
+      } else if (field == "direct") {
+        int v = 0;
+        words >> v;
+        settings.Direct = static_cast<std::int8_t>(v);
+      } else if (field == "hedge") {
+        words >> settings.Hedge;
+      } else if (field == "deposit") {
+        words >> settings.DepositRate;
+      } else if (field == "user") {
+        std::size_t i = 0;
+        std::string text;
+        words >> i >> text;
+        ASSERT_LT(i, 10u);
+        std::snprintf(settings.UserNo[i], sizeof settings.UserNo[i], "%s", text.c_str());
+        userSet = true;
+      } else {
+        FAIL() << "unknown setting " << field;
+      }
+    } else if (cmd == "record") {
+      std::string no;
+      words >> no;
+      ContractRecord c = testing::Contract(no.c_str(), 1);
+      for (std::string item; words >> item;) {
+        const std::size_t eq = item.find('=');
+        ASSERT_NE(eq, std::string::npos) << item;
+        const std::string key = item.substr(0, eq), value = item.substr(eq + 1);
+        auto text = [&](char* field, std::size_t width) { std::snprintf(field, width, "%s", value.c_str()); };
+        if (key == "real") text(c.RealContractNo, sizeof c.RealContractNo);
+        else if (key == "underlying") text(c.UnderlyingNo, sizeof c.UnderlyingNo);
+        else if (key == "exchange") text(c.ExchangeNo, sizeof c.ExchangeNo);
+        else if (key == "commodity") text(c.CommodityNo, sizeof c.CommodityNo);
+        else if (key == "name") text(c.CommodityName, sizeof c.CommodityName);
+        else if (key == "type") c.CommodityType = value[0];
+        else if (key == "cover") c.CoverMode = value[0];
+        else if (key == "style") c.OptionStyle = value[0];
+        else if (key == "tick") c.PriceTick = std::stod(value);
+        else if (key == "prec") c.PricePrec = static_cast<std::uint8_t>(std::stoi(value));
+        else if (key == "unit") c.ContractSize = std::stod(value);
+        else if (key == "strike") c.StrikeMultiplier = std::stod(value);
+        else if (key == "expiry") c.ExpiryDate = static_cast<std::uint32_t>(std::stoul(value));
+        else if (key == "count" || key == "points") {
+          auto* bytes = reinterpret_cast<std::uint8_t*>(&c);
+          std::uint32_t n = 0;
+          if (key == "count") {
+            n = static_cast<std::uint32_t>(std::stoul(value));
+          } else {
+            std::istringstream list(value);
+            for (std::string point; std::getline(list, point, ',');) {
+              ASSERT_LT(n, 16u) << item;
+              const std::size_t a = point.find(':'), b = point.rfind(':');
+              ASSERT_TRUE(a != std::string::npos && b > a) << point;
+              const std::string t = point.substr(0, a);
+              std::uint32_t time = 0;
+              if (t.rfind("now", 0) == 0) {
+                const std::time_t now = std::time(nullptr) + std::stol(t.substr(3));
+                std::tm tm{};
+                localtime_r(&now, &tm);
+                time = static_cast<std::uint32_t>(tm.tm_hour * 10000 + tm.tm_min * 100 + tm.tm_sec) * 1000;
+              } else {
+                time = static_cast<std::uint32_t>(std::stoul(t));
+              }
+              std::uint8_t* p = bytes + 483 + 14 * n;
+              std::memcpy(p + 2, &time, 4);
+              p[10] = static_cast<std::uint8_t>(point[a + 1]);
+              p[11] = static_cast<std::uint8_t>(point[b + 1]);
+              ++n;
+            }
+          }
+          std::memcpy(bytes + 479, &n, 4);
+        } else {
+          FAIL() << "unknown contract field " << key;
+        }
+      }
+      ASSERT_TRUE(ql.SendContracts({c}));
+    } else if (cmd == "state") {
+      std::string exchange, commodity, letter;
+      long ahead = 0;
+      words >> exchange >> commodity >> letter;
+      words >> ahead;
+      ExchangeStateRecord r;
+      std::memset(&r, 0, sizeof r);
+      std::snprintf(r.ExchangeNo, sizeof r.ExchangeNo, "%s", exchange.c_str());
+      if (commodity != "-") std::snprintf(r.CommodityNo, sizeof r.CommodityNo, "%s", commodity.c_str());
+      r.TradeState = letter[0];
+      const std::time_t now = std::time(nullptr);
+      auto format = [](std::time_t t, char* field, std::size_t width) {
+        std::tm tm{};
+        localtime_r(&t, &tm);
+        std::strftime(field, width, "%Y-%m-%d %H:%M:%S", &tm);
+      };
+      format(now + ahead, r.ExchangeDateTime, sizeof r.ExchangeDateTime);
+      format(now, r.LocalDateTime, sizeof r.LocalDateTime);
+      ASSERT_TRUE(ql.SendMessage(StrategyMsg::ExchangeStatePush, &r, sizeof r, sizeof r, 1));
+    } else if (cmd == "server") {
+      std::string type, account;
+      int event = 0;
+      words >> type >> account >> event;
+      ServerStateRecord r;
+      std::memset(&r, 0, sizeof r);
+      r.ServerType = type[0];
+      r.EventType = static_cast<std::uint8_t>(event);
+      if (account != "-") std::snprintf(r.UserNo, sizeof r.UserNo, "%s", account.c_str());
+      ASSERT_TRUE(ql.SendMessage(StrategyMsg::ServerState, &r, sizeof r, sizeof r, 1));
+    } else if (cmd == "order") {
+      std::uint32_t id = 0;
+      std::string state, orderNo, session, account, contract, sides;
+      words >> id >> state >> orderNo >> session >> account >> contract;
+      LiveOrderRecord r;
+      std::memset(&r, 0, sizeof r);
+      if (session == "last") {
+        auto requests = ql.FramesOf(StrategyMsg::OrderRequest);
+        ASSERT_FALSE(requests.empty());
+        QuantOrderReq q;
+        ASSERT_GE(requests.back().Bytes.size(), sizeof(FrameHead) + sizeof q);
+        std::memcpy(&q, requests.back().Body(), sizeof q);
+        r.SessionId = requests.back().Head.RequestId;
+        std::memcpy(r.UserNo, q.UserNo, sizeof q.UserNo);
+        std::memcpy(r.Cont, q.Cont, sizeof q.Cont);
+        r.OrderType = q.OrderType;
+        r.Direct = q.Direct;
+        r.Offset = q.Offset;
+        r.Hedge = q.Hedge;
+        r.OrderPrice = q.OrderPrice;
+        r.OrderQty = q.OrderQty;
+      } else {
+        r.SessionId = static_cast<std::uint32_t>(std::stoul(session));
+      }
+      if (account != "-") std::snprintf(r.UserNo, sizeof r.UserNo, "%s", account.c_str());
+      if (contract != "-") std::snprintf(r.Cont, sizeof r.Cont, "%s", contract.c_str());
+      if (words >> sides) {
+        r.Direct = sides[0];
+        r.Offset = sides.size() > 1 ? sides[1] : 'O';
+        double price = 0;
+        std::uint32_t qty = 0;
+        words >> price >> qty;
+        r.OrderPrice = price;
+        r.OrderQty = qty;
+      }
+      r.OrderState = state[0];
+      r.OrderId = id;
+      if (orderNo != "-") std::snprintf(r.OrderNo, sizeof r.OrderNo, "%s", orderNo.c_str());
+      ASSERT_TRUE(ql.SendMessage(StrategyMsg::OrderPush, &r, sizeof r, sizeof r, 1));
+    } else if (cmd == "waitframes") {
+      std::uint16_t id = 0;
+      std::size_t n = 0;
+      words >> id >> n;
+      ASSERT_TRUE(ql.WaitFor(id, testing::kPyWait, n)) << testing::Joined(testing::LogTexts(ql));
+    } else if (cmd == "frameids") {
+      for (std::uint16_t id; words >> id;) frameIds.insert(id);
+    } else if (cmd == "sound" || cmd == "nosound") {
+      std::string file;
+      words >> file;
+      const std::string folder = inst.root + "/server/config/SharedServices";
+      std::filesystem::create_directories(folder);
+      std::error_code ec;
+      if (cmd == "sound") {
+        std::filesystem::copy_file(std::string(KORVANE_DIST) + "/server/config/SharedServices/" + file,
+                                   folder + "/" + file, std::filesystem::copy_options::overwrite_existing, ec);
+        ASSERT_FALSE(ec) << ec.message();
+      } else {
+        std::filesystem::remove(folder + "/" + file, ec);
+      }
     } else if (cmd == "series") {
       std::string contract, kind;
       int slice = 0, trigger = 1;
@@ -197,12 +418,17 @@ TEST_P(GoldenRun, MatchesItsOutAndFrames) {
     } else if (cmd == "config") {
       ASSERT_TRUE(ql.WaitConnected(testing::kPyWait));
       StrategyConfig c = testing::ConfigOf(slots, triggerWay);
+      c.RunMode = settings.RunMode;
+      c.Direct = settings.Direct;
+      if (settings.Hedge) c.Hedge = settings.Hedge;
+      c.DepositRate = settings.DepositRate;
+      if (userSet) std::memcpy(c.UserNo, settings.UserNo, sizeof c.UserNo);
       if (replace) c.ReplaceCont = 'Y';
       ASSERT_LE(params.size(), 30u);
       c.ParamCount = static_cast<std::uint32_t>(params.size());
       std::copy(params.begin(), params.end(), c.Param);
       ASSERT_TRUE(ql.SendConfig(c));
-      ASSERT_TRUE(ql.WaitFor(StrategyMsg::ConfigAnswer, testing::kPyWait));
+      ASSERT_TRUE(ql.WaitFor(StrategyMsg::ConfigAnswer, testing::kPyWait)) << ReadFile(out) << testing::Joined(testing::LogTexts(ql));
       auto frames = ql.Frames();
       for (std::size_t i = 0; i < frames.size(); ++i) {
         if (frames[i].Head.ProtocolId != StrategyMsg::ConfigAnswer) continue;
@@ -211,12 +437,14 @@ TEST_P(GoldenRun, MatchesItsOutAndFrames) {
         ASSERT_GE(frames[i].Bytes.size(), sizeof(FrameHead) + sizeof answer);
         std::memcpy(&answer, frames[i].Body(), sizeof answer);
         configLines = ConfigLines(answer);
+        answerLine = AnswerLine(answer);
       }
     } else if (cmd == "contracts") {
       std::vector<ContractRecord> contracts;
       for (const auto& s : slots) contracts.push_back(testing::Contract(s.ContractNo, 1));
       ASSERT_TRUE(ql.SendContracts(contracts));
     } else if (cmd == "contract") {
+      ASSERT_TRUE(ql.WaitConnected(testing::kPyWait));
       std::string no, second;
       words >> no >> second;
       std::vector<testing::SessionSpec> sessions;
@@ -357,11 +585,52 @@ TEST_P(GoldenRun, MatchesItsOutAndFrames) {
     for (std::size_t i = firstFrame; i < all.size(); ++i) {
       // The hello of the writing end goes out whenever its connect ends.
       if (all[i].Head.ProtocolId == StrategyMsg::StrategyStarted) continue;
-      frames += Masked(all[i].Line, inst.root) + "\n";
+      if (!frameIds.empty() && !frameIds.count(all[i].Head.ProtocolId)) continue;
+      std::string decoded = all[i].Line;
+      if (all[i].Head.ProtocolId == StrategyMsg::OrderRequest &&
+          all[i].Bytes.size() >= sizeof(FrameHead) + sizeof(QuantOrderReq)) {
+        // The request's further fields: validity, trigger and strategy
+        // letters, trigger price and the remark with its byte count.
+        QuantOrderReq q;
+        std::memcpy(&q, all[i].Body(), sizeof q);
+        const std::string remark(q.Remark, strnlen(q.Remark, sizeof q.Remark));
+        auto letter = [](char c) { return c ? c : '-'; };
+        decoded += std::string(" valid=") + letter(q.ValidType) + " trigger=" + letter(q.TriggerMode) +
+                   letter(q.TriggerCondition) + letter(q.StrategyType) + "@" + std::to_string(q.TriggerPrice) +
+                   " remark(" + std::to_string(remark.size()) + ")=" + remark;
+      }
+      if (all[i].Head.ProtocolId == StrategyMsg::PlotSeriesNotice &&
+          all[i].Bytes.size() >= sizeof(FrameHead) + sizeof(PlotDefinition)) {
+        // The definition's further fields.
+        PlotDefinition d;
+        std::memcpy(&d, all[i].Body(), sizeof d);
+        char more[160];
+        std::snprintf(more, sizeof more, " colour=%d width=%d axis=%c sub=%u group=%s loc=%c", d.Color, d.Width,
+                      d.Axis ? d.Axis : '-', static_cast<unsigned>(d.SubChart),
+                      std::string(d.Group, strnlen(d.Group, sizeof d.Group)).c_str(), d.Location ? d.Location : '-');
+        decoded += more;
+      }
+      if (all[i].Head.ProtocolId == StrategyMsg::PlotPointNotice &&
+          all[i].Bytes.size() >= sizeof(FrameHead) + sizeof(PlotPointNoticeBody)) {
+        // The item's value bits and its bytes from 12 on, in hex.
+        PlotPointNoticeBody p;
+        std::memcpy(&p, all[i].Body(), sizeof p);
+        std::uint64_t bits;
+        std::memcpy(&bits, &p.Point.Value, sizeof bits);
+        char hex[80];
+        std::snprintf(hex, sizeof hex, " bits=%016llx extra=", static_cast<unsigned long long>(bits));
+        decoded += hex;
+        for (std::uint8_t byte : p.Point.Extra) {
+          std::snprintf(hex, sizeof hex, "%02x", byte);
+          decoded += hex;
+        }
+      }
+      frames += Masked(decoded, inst.root) + "\n";
     }
     EXPECT_EQ(frames, ReadFile(base + ".frames"));
   }
   if (std::filesystem::exists(base + ".config")) EXPECT_EQ(configLines, ReadFile(base + ".config"));
+  if (std::filesystem::exists(base + ".answer")) EXPECT_EQ(answerLine, ReadFile(base + ".answer"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Strategies, GoldenRun, ::testing::ValuesIn(GoldenNames()),
