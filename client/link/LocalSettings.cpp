@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include <platform/Profile.h>
+#include "platform/FieldText.h"
 
 namespace clientlink {
 
@@ -50,7 +51,6 @@ int GetValue(const std::uint8_t* at, int width) {
   return v;
 }
 
-std::string KeyOf(const char* record, std::size_t size) { return std::string(record, strnlen(record, size)); }
 
 // Writes bytes to path through a temporary file and a rename, so a failed
 // write never leaves a cut file behind.
@@ -123,7 +123,7 @@ bool TLocalSettings::LoadSpreadStoreLocked() {
   }
   korvane::TSpreadConfig record;
   // A cut last record (a write that did not finish) is ignored.
-  while (std::fread(&record, sizeof record, 1, f) == 1) spreads_[KeyOf(record.SpreadKey, sizeof record.SpreadKey)] = record;
+  while (std::fread(&record, sizeof record, 1, f) == 1) spreads_[platform::FieldText(record.SpreadKey, sizeof record.SpreadKey)] = record;
   std::fclose(f);
   return true;
 }
@@ -196,7 +196,7 @@ int TLocalSettings::SetMainCommodities(const char* codes21, int count) {
   mainCommodities_.clear();
   std::string bytes;
   for (int i = 0; i < count; ++i) {
-    std::string code = KeyOf(codes21 + 21 * i, 20);
+    std::string code = platform::FieldText(codes21 + 21 * i, 20);
     bytes += code + "\n";
     mainCommodities_.push_back(std::move(code));
   }
@@ -211,7 +211,7 @@ std::vector<std::string> TLocalSettings::MainCommodities() {
 
 int TLocalSettings::AddSpreadConfig(const korvane::TSpreadConfig& config) {
   std::lock_guard<std::mutex> lock(mutex_);
-  spreads_[KeyOf(config.SpreadKey, sizeof config.SpreadKey)] = config;
+  spreads_[platform::FieldText(config.SpreadKey, sizeof config.SpreadKey)] = config;
   SaveSpreadStoreLocked();
   return 0;
 }

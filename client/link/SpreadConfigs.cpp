@@ -5,6 +5,7 @@
 
 #include "LinkCore.h"
 #include "refdata/RefDataLink.h"
+#include "platform/FieldText.h"
 
 namespace clientlink {
 
@@ -12,7 +13,6 @@ namespace {
 
 constexpr std::uint32_t kSpreadKeySize = 101;
 
-std::string KeyOf(const char* key, std::size_t size) { return std::string(key, strnlen(key, size)); }
 
 }  // namespace
 
@@ -21,7 +21,7 @@ void TLinkCore::StoreSpreadConfigs(const TFrame& frame) {
   for (std::uint32_t i = 0; i < frame.RecordCount(); ++i) {
     korvane::TSpreadConfig config;
     std::memcpy(&config, frame.Record(i), sizeof config);
-    spreadConfigs_[KeyOf(config.SpreadKey, sizeof config.SpreadKey)] = config;
+    spreadConfigs_[platform::FieldText(config.SpreadKey, sizeof config.SpreadKey)] = config;
     refData_->OnSpreadConfigStored(config);
   }
 }
@@ -37,7 +37,7 @@ void TLinkCore::OnSpreadConfigAddRsp(const TFrame& frame) {
     std::memcpy(&config, frame.Record(i), sizeof config);
     {
       std::lock_guard<std::recursive_mutex> lock(spreadMutex_);
-      spreadConfigs_[KeyOf(config.SpreadKey, sizeof config.SpreadKey)] = config;
+      spreadConfigs_[platform::FieldText(config.SpreadKey, sizeof config.SpreadKey)] = config;
       refData_->OnSpreadConfigStored(config);
     }
     const void* record = frame.Record(i);
@@ -51,7 +51,7 @@ void TLinkCore::OnSpreadConfigDelRsp(const TFrame& frame) {
     LogFormat("帧长度异常,丢弃 协议号:0x60A3 数据长度:%u", frame.bodySize);
     return;
   }
-  const std::string key = KeyOf(reinterpret_cast<const char*>(frame.body), kSpreadKeySize);
+  const std::string key = platform::FieldText(reinterpret_cast<const char*>(frame.body), kSpreadKeySize);
   {
     std::lock_guard<std::recursive_mutex> lock(spreadMutex_);
     spreadConfigs_.erase(key);

@@ -14,7 +14,7 @@ namespace clientlink {
 
 namespace {
 
-constexpr std::uint32_t kTradePipe = 5;
+constexpr std::uint32_t kLoginTradePipe = 5;
 constexpr const char* kProductTag = "tervi_korv";
 
 const char* AppIdOf(char loginKind, const char* companyNo) {
@@ -75,7 +75,7 @@ bool TLoginPart::RecordsFit(const TFrame& frame, std::uint32_t size) {
 int TLoginPart::SendTrade(std::uint16_t id, const void* body, std::uint32_t size, std::uint32_t* requestId) {
   return core_.Send({.kind = 'T',
                      .id = id,
-                     .pipe = kTradePipe,
+                     .pipe = kLoginTradePipe,
                      .body = body,
                      .bodySize = size,
                      .recordSize = static_cast<std::uint16_t>(size),

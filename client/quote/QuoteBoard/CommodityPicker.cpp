@@ -14,6 +14,7 @@
 #include "korvane/ClientLinkRefData.h"
 #include "korvane/FuncPanelsApi.h"
 #include "korvane/LangPackApi.h"
+#include "platform/FieldText.h"
 
 namespace quoteboard {
 namespace {
@@ -33,17 +34,16 @@ const std::pair<const char*, int> kSpreadExchangeOrder[] = {{"ZCE", 0},   {"DCE"
 
 korvane::IClientLink* Link() { return Context().clientLink; }
 
-std::string Field(const char* text, std::size_t size) { return std::string(text, strnlen(text, size)); }
 
 std::wstring Ascii(const std::string& text) { return std::wstring(text.begin(), text.end()); }
 
-std::string CodeOf(const korvane::TContractEntry* c) { return c ? Field(c->ContractNo, sizeof(c->ContractNo)) : ""; }
+std::string CodeOf(const korvane::TContractEntry* c) { return c ? platform::FieldText(c->ContractNo, sizeof(c->ContractNo)) : ""; }
 
 std::string CodeOf(const korvane::TCommodityEntry* c) {
-  return c ? Field(c->Core.CommodityNo, sizeof(c->Core.CommodityNo)) : "";
+  return c ? platform::FieldText(c->Core.CommodityNo, sizeof(c->Core.CommodityNo)) : "";
 }
 
-std::string ItemCode(const korvane::SelContractItem& item) { return Field(item.Code, sizeof(item.Code)); }
+std::string ItemCode(const korvane::SelContractItem& item) { return platform::FieldText(item.Code, sizeof(item.Code)); }
 
 std::wstring ItemText(const korvane::SelContractItem& item) {
   char16_t text[101];  // the record's field is not aligned for char16_t
@@ -117,7 +117,7 @@ PlateRow SpreadRow(const std::string& code, std::size_t index) {
 }
 
 std::string RowCode(const PlateRow& row) {
-  return row.IsSpread ? Field(row.SpreadCode, sizeof(row.SpreadCode))
+  return row.IsSpread ? platform::FieldText(row.SpreadCode, sizeof(row.SpreadCode))
                       : CodeOf(static_cast<const korvane::TContractEntry*>(row.Contract));
 }
 
@@ -137,7 +137,7 @@ std::vector<korvane::SelContractItem> Items(Get get) {
 std::string CommodityPicker::SpreadSortText(const korvane::TCommodityEntry& commodity) {
   const auto* leg = static_cast<const korvane::TCommodityEntry*>(commodity.Related[0]);
   if (!leg) return {};
-  std::string exchange = leg->Exchange ? Field(leg->Exchange->Info.ExchangeNo, sizeof(leg->Exchange->Info.ExchangeNo))
+  std::string exchange = leg->Exchange ? platform::FieldText(leg->Exchange->Info.ExchangeNo, sizeof(leg->Exchange->Info.ExchangeNo))
                                        : CodeOf(leg).substr(0, CodeOf(leg).find('|'));
   int order = exchange.empty() ? 0 : static_cast<unsigned char>(exchange[0]);
   for (const auto& [code, place] : kSpreadExchangeOrder)
@@ -169,7 +169,7 @@ void CommodityPicker::DoModal() {
 // ---- The tree ------------------------------------------------------------------
 
 void CommodityPicker::AddExchange(const korvane::TExchangeEntry* exchange, int level) {
-  const std::string code = Field(exchange->Info.ExchangeNo, sizeof(exchange->Info.ExchangeNo));
+  const std::string code = platform::FieldText(exchange->Info.ExchangeNo, sizeof(exchange->Info.ExchangeNo));
   std::wstring text;
   if (code == "SPD") {
     text = Text(kSpreadExchange);
@@ -213,7 +213,7 @@ void CommodityPicker::AddCommodities(const std::string& exchange, int level) {
       text = Ascii(code);
     } else {
       char joined[61];
-      std::snprintf(joined, sizeof(joined), "%s %s", Field(c->Core.Name, sizeof(c->Core.Name)).c_str(),
+      std::snprintf(joined, sizeof(joined), "%s %s", platform::FieldText(c->Core.Name, sizeof(c->Core.Name)).c_str(),
                     code.substr(code.rfind('|') + 1).c_str());
       text = korvane::common::Utf8ToWideString(joined);
     }
@@ -243,7 +243,7 @@ void CommodityPicker::BuildTree() {
   };
   for (int i = 0; i < n; ++i) {
     if (!exchanges[i]) continue;
-    const std::string code = Field(exchanges[i]->Info.ExchangeNo, sizeof(exchanges[i]->Info.ExchangeNo));
+    const std::string code = platform::FieldText(exchanges[i]->Info.ExchangeNo, sizeof(exchanges[i]->Info.ExchangeNo));
     if (isIndex(code) || std::find(seen.begin(), seen.end(), code) != seen.end() || !HasCommodities(code)) continue;
     if (code.find('*') != std::string::npos)
       delayed.push_back(code);
@@ -294,7 +294,7 @@ int CommodityPicker::ListLocalSpreads() {
   for (;;) {
     const int n = std::clamp(link->GetSpreadDefs(from.c_str(), page.data(), kPage, true, 'S'), 0, kPage);
     for (int i = 0; i < n; ++i) {
-      const std::string code = Field(page[i].Code, sizeof(page[i].Code));
+      const std::string code = platform::FieldText(page[i].Code, sizeof(page[i].Code));
       const std::wstring text = ShortName(code) + Text(kSpreadSuffix);
       popup_->AddListItem(text.c_str(), 0, code.c_str());
       ++listed;

@@ -9,6 +9,7 @@
 #include "korvane/ClientLinkRefData.h"
 #include "korvane/FuncPanelsApi.h"
 #include "korvane/MainShellApi.h"
+#include "platform/FieldText.h"
 
 namespace quoteboard {
 namespace {
@@ -35,12 +36,11 @@ std::vector<korvane::SelfPlateEntry> HandedBack(korvane::ICustomPlate* popup) {
   return back;
 }
 
-std::string Field(const char* text, std::size_t size) { return std::string(text, strnlen(text, size)); }
 
 std::string ContractCode(const void* contract) {
   if (!contract) return {};
   const auto* entry = static_cast<const korvane::TContractEntry*>(contract);
-  return Field(entry->ContractNo, sizeof(entry->ContractNo));
+  return platform::FieldText(entry->ContractNo, sizeof(entry->ContractNo));
 }
 
 PlateInfo* SelfPlate() {
@@ -57,7 +57,7 @@ bool SameCommodity(const std::string& a, const std::string& b) { return Commodit
 
 bool SameRow(const PlateRow& a, const PlateRow& b) {
   if (a.IsSpread || b.IsSpread)
-    return a.IsSpread && b.IsSpread && Field(a.SpreadCode, sizeof(a.SpreadCode)) == Field(b.SpreadCode, sizeof(b.SpreadCode));
+    return a.IsSpread && b.IsSpread && platform::FieldText(a.SpreadCode, sizeof(a.SpreadCode)) == platform::FieldText(b.SpreadCode, sizeof(b.SpreadCode));
   return a.Contract == b.Contract || (a.Contract && b.Contract && ContractCode(a.Contract) == ContractCode(b.Contract));
 }
 
@@ -89,7 +89,7 @@ HideCommodityDlg::HideCommodityDlg(const std::string& key,
   std::vector<korvane::SelfPlateEntry> entries;
   for (const korvane::TCommodityEntry* c : commodities) {
     if (!c) continue;
-    const std::string code = Field(c->Core.CommodityNo, sizeof(c->Core.CommodityNo));
+    const std::string code = platform::FieldText(c->Core.CommodityNo, sizeof(c->Core.CommodityNo));
     const std::wstring name =
         korvane::common::Utf8ToWideString(std::string_view(c->Core.Name, strnlen(c->Core.Name, sizeof(c->Core.Name))));
     const bool isHidden = list != hidden.end() && std::any_of(list->second.begin(), list->second.end(),

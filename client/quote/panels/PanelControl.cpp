@@ -18,13 +18,13 @@
 #include "korvane/LangPackApi.h"
 #include "korvane/MainShellApi.h"
 #include "korvane/vorn/VCMenu.h"
+#include "platform/FieldText.h"
 
 namespace quoteboard {
 namespace {
 
 constexpr std::uint32_t kTickRowsHeader = 16;  // u64 opening number, i32 flag, u32 count
 
-std::string Field(const char* text, std::size_t size) { return std::string(text, strnlen(text, size)); }
 
 // A server text (UTF-16) as narrow text; the server sends digits, signs and
 // '*', anything else becomes '?'.
@@ -111,7 +111,7 @@ void PanelControl::ResetViews() {
 bool PanelControl::SetContract(const korvane::TContractEntry* contract, bool) {
   if (!contract || (contract == contract_ && !keyMode_)) return false;
   contract_ = contract;
-  const std::string code = Field(contract->ContractNo, sizeof(contract->ContractNo));
+  const std::string code = platform::FieldText(contract->ContractNo, sizeof(contract->ContractNo));
   korvane::IClientLink* link = Context().clientLink;
   if (link) {
     char record[122] = {};
@@ -142,7 +142,7 @@ bool PanelControl::SetContract(const korvane::TContractEntry* contract, bool) {
 
 bool PanelControl::SetContractId(const char* key, bool) {
   if (!key) return false;
-  const std::string text = Field(key, 100);
+  const std::string text = platform::FieldText(key, 100);
   if (keyMode_ && text == contractKey_) return false;
   contractKey_ = text;
   korvane::IClientLink* link = Context().clientLink;
@@ -226,7 +226,7 @@ void PanelControl::Action(int action) {
 
 // ---- Data from ClientLink's reader thread ---------------------------------------
 
-bool PanelControl::ForThisPage(const char* key) const { return key && pageKey_ == Field(key, 20); }
+bool PanelControl::ForThisPage(const char* key) const { return key && pageKey_ == platform::FieldText(key, 20); }
 
 void PanelControl::OnDealStat(const char* key, const void* record) {
   if (!ForThisPage(key) || !record) return;
@@ -445,7 +445,7 @@ void PanelControl::DepthClick(int x, int y) {
     }
     const korvane::TDealStatRow& row = snapshot.Rows[side * 10 + index];
     const std::string code =
-        keyMode_ || !contract_ ? contractKey_ : Field(contract_->ContractNo, sizeof(contract_->ContractNo));
+        keyMode_ || !contract_ ? contractKey_ : platform::FieldText(contract_->ContractNo, sizeof(contract_->ContractNo));
     char text[256];
     std::snprintf(text, sizeof(text), "contractid=%s;src=panel;price=%s;qty=%s", code.c_str(),
                   Narrow(row.Price, 21).c_str(), Narrow(row.Cumulative, 21).c_str());

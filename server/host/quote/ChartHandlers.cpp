@@ -29,19 +29,6 @@ using korvane::kFrameHeaderSize;
 
 constexpr uint32_t kPageBarCapacity = 100000;  // the 0x5400 answer buffer
 
-// A zero-terminated text of n bytes from the body.
-struct Text {
-  Text(const Request& r, uint32_t offset, uint32_t n) : bytes(n + 1, 0) { r.Text(offset, bytes.data(), n + 1); }
-  const char* c_str() const { return bytes.data(); }
-  std::vector<char> bytes;
-};
-
-// The body copied into a zeroed buffer of at least `size` bytes.
-std::vector<uint8_t> Body(const Request& r, size_t size) {
-  std::vector<uint8_t> copy(std::max<size_t>(size, r.bodySize) + 1, 0);
-  std::memcpy(copy.data(), r.body, r.bodySize);
-  return copy;
-}
 
 void Echo(TServerManager& manager, const Request& r, uint16_t size, bool failed) {
   OutFrame frame;
@@ -76,10 +63,10 @@ void RegisterChartHandlers(TServerManager& manager, QuoteCallbacks& quote) {
   auto boolResult = [m](const Request& r, bool ok) { m->AnswerResult(r.frame, ok ? 0 : 1); };
 
   hub(0x5000, [](const Request& r, korvane::QuoteHubAPI* api) {
-    api->CreatePage(r.Read<char>(0), Text(r, 1, 20).c_str());
+    api->CreatePage(r.Read<char>(0), RequestText(r, 1, 20).c_str());
   });
   hub(0x5002, [](const Request& r, korvane::QuoteHubAPI* api) {
-    api->FreePage(r.Read<char>(0), Text(r, 1, 20).c_str());
+    api->FreePage(r.Read<char>(0), RequestText(r, 1, 20).c_str());
   });
   hub(0x5004, [m](const Request& r, korvane::QuoteHubAPI* api) {
     api->ResetPages(r.Read<uint8_t>(0));
@@ -97,21 +84,21 @@ void RegisterChartHandlers(TServerManager& manager, QuoteCallbacks& quote) {
   };
   hub(0x5006, [pageList](const Request& r, korvane::QuoteHubAPI* api) {
     const int64_t n = pageList(r, 1);
-    if (n >= 0) api->SetPageFields(Text(r, 0, 20).c_str(), r.body + 25, static_cast<int32_t>(n));
+    if (n >= 0) api->SetPageFields(RequestText(r, 0, 20).c_str(), r.body + 25, static_cast<int32_t>(n));
   });
   hub(0x5008, [pageList](const Request& r, korvane::QuoteHubAPI* api) {
     const int64_t n = pageList(r, sizeof(korvane::TPageRow));
     if (n < 0) return;
     std::vector<korvane::TPageRow> rows(static_cast<size_t>(n) + 1);
     std::memcpy(rows.data(), r.body + 25, static_cast<size_t>(n) * sizeof(korvane::TPageRow));
-    api->SetPageContracts(Text(r, 0, 20).c_str(), rows.data(), static_cast<int32_t>(n));
+    api->SetPageContracts(RequestText(r, 0, 20).c_str(), rows.data(), static_cast<int32_t>(n));
   });
   hub(0x5010, [pageList](const Request& r, korvane::QuoteHubAPI* api) {
     const int64_t n = pageList(r, korvane::kOptionPageRowSize);
-    if (n >= 0) api->SetOptionPage(Text(r, 0, 20).c_str(), r.body + 25, static_cast<int32_t>(n));
+    if (n >= 0) api->SetOptionPage(RequestText(r, 0, 20).c_str(), r.body + 25, static_cast<int32_t>(n));
   });
   hub(0x5012, [](const Request& r, korvane::QuoteHubAPI* api) {
-    api->SetOptionPageContracts(Text(r, 0, 20).c_str(), Text(r, 21, 100).c_str(), Text(r, 122, 50).c_str());
+    api->SetOptionPageContracts(RequestText(r, 0, 20).c_str(), RequestText(r, 21, 100).c_str(), RequestText(r, 122, 50).c_str());
   });
 
   // Quote subscriptions: i32 count at 0, contract texts from 4.
@@ -133,39 +120,39 @@ void RegisterChartHandlers(TServerManager& manager, QuoteCallbacks& quote) {
 
   // Charts.
   hub(0x5300, [](const Request& r, korvane::QuoteHubAPI* api) {
-    api->SubscribeKLine(Text(r, 0, 100).c_str(), r.Read<uint8_t>(101), r.Read<int32_t>(102), r.Read<int32_t>(110),
-                        r.Read<int32_t>(106), Text(r, 114, 20).c_str(), r.Read<uint8_t>(135) != 0, r.Read<int32_t>(136),
+    api->SubscribeKLine(RequestText(r, 0, 100).c_str(), r.Read<uint8_t>(101), r.Read<int32_t>(102), r.Read<int32_t>(110),
+                        r.Read<int32_t>(106), RequestText(r, 114, 20).c_str(), r.Read<uint8_t>(135) != 0, r.Read<int32_t>(136),
                         r.Read<int32_t>(140), r.Read<uint8_t>(144) != 0);
   });
   hub(0x5302, [](const Request& r, korvane::QuoteHubAPI* api) {
-    api->UnsubscribeKLine(Text(r, 0, 100).c_str(), Text(r, 101, 20).c_str());
+    api->UnsubscribeKLine(RequestText(r, 0, 100).c_str(), RequestText(r, 101, 20).c_str());
   });
   hub(0x5304, [boolResult](const Request& r, korvane::QuoteHubAPI* api) {
-    boolResult(r, api->SubscribeTimeLine(Text(r, 0, 100).c_str(), static_cast<int32_t>(r.Read<uint8_t>(101)),
+    boolResult(r, api->SubscribeTimeLine(RequestText(r, 0, 100).c_str(), static_cast<int32_t>(r.Read<uint8_t>(101)),
                                          r.Read<int32_t>(102),
-                                         r.Read<int32_t>(110), r.Read<int32_t>(106), Text(r, 114, 20).c_str()));
+                                         r.Read<int32_t>(110), r.Read<int32_t>(106), RequestText(r, 114, 20).c_str()));
   });
   hub(0x5306, [boolResult](const Request& r, korvane::QuoteHubAPI* api) {
-    boolResult(r, api->UnsubscribeTimeLine(Text(r, 0, 100).c_str(), Text(r, 101, 20).c_str()));
+    boolResult(r, api->UnsubscribeTimeLine(RequestText(r, 0, 100).c_str(), RequestText(r, 101, 20).c_str()));
   });
   hub(0x5308, [boolResult](const Request& r, korvane::QuoteHubAPI* api) {
-    boolResult(r, api->SubscribeDealTicks(Text(r, 0, 100).c_str(), r.Read<int32_t>(101), r.Read<int32_t>(109),
-                                          r.Read<int32_t>(105), Text(r, 113, 20).c_str()));
+    boolResult(r, api->SubscribeDealTicks(RequestText(r, 0, 100).c_str(), r.Read<int32_t>(101), r.Read<int32_t>(109),
+                                          r.Read<int32_t>(105), RequestText(r, 113, 20).c_str()));
   });
   hub(0x530A, [boolResult](const Request& r, korvane::QuoteHubAPI* api) {
-    boolResult(r, api->UnsubscribeDealTicks(Text(r, 0, 100).c_str(), Text(r, 101, 20).c_str()));
+    boolResult(r, api->UnsubscribeDealTicks(RequestText(r, 0, 100).c_str(), RequestText(r, 101, 20).c_str()));
   });
   hub(0x530C, [](const Request& r, korvane::QuoteHubAPI* api) {
-    api->RequestHisData(Text(r, 0, 100).c_str(), r.Read<uint8_t>(101));
+    api->RequestHisData(RequestText(r, 0, 100).c_str(), r.Read<uint8_t>(101));
   });
   hub(0x530E, [](const Request& r, korvane::QuoteHubAPI* api) {
-    api->SubscribeHisQuoteFrom(Text(r, 0, 20).c_str(), r.Read<int32_t>(21), r.Read<int32_t>(25));
+    api->SubscribeHisQuoteFrom(RequestText(r, 0, 20).c_str(), r.Read<int32_t>(21), r.Read<int32_t>(25));
   });
   hub(0x5500, [](const Request& r, korvane::QuoteHubAPI* api) {
-    api->GetDealStat(Text(r, 101, 20).c_str(), Text(r, 0, 100).c_str());
+    api->GetDealStat(RequestText(r, 101, 20).c_str(), RequestText(r, 0, 100).c_str());
   });
   hub(0x5504, [](const Request& r, korvane::QuoteHubAPI* api) {
-    const std::vector<uint8_t> body = Body(r, 256);
+    const std::vector<uint8_t> body = RequestBody(r, 256);
     const char* text = reinterpret_cast<const char*>(body.data());
     switch (r.Read<char>(21)) {
       case '0': api->StartPanelTicks(text); break;
@@ -175,7 +162,7 @@ void RegisterChartHandlers(TServerManager& manager, QuoteCallbacks& quote) {
     }
   });
   hub(0x5506, [](const Request& r, korvane::QuoteHubAPI* api) {
-    const std::string key = Text(r, 1, 20).c_str();
+    const std::string key = RequestText(r, 1, 20).c_str();
     switch (r.Read<char>(0)) {
       case '0': api->SetDealStatMode(key.c_str()); break;
       case '1': api->SetDealRowsMode(key.c_str()); break;
@@ -184,13 +171,13 @@ void RegisterChartHandlers(TServerManager& manager, QuoteCallbacks& quote) {
     }
   });
   hub(0x5600, [](const Request& r, korvane::QuoteHubAPI* api) {
-    api->AddKLineSeries(Text(r, 0, 100).c_str(), r.Read<int32_t>(122), r.Read<int32_t>(126), r.Read<int32_t>(130),
-                        r.Read<int32_t>(134), r.Read<int32_t>(138), Text(r, 101, 20).c_str());
+    api->AddKLineSeries(RequestText(r, 0, 100).c_str(), r.Read<int32_t>(122), r.Read<int32_t>(126), r.Read<int32_t>(130),
+                        r.Read<int32_t>(134), r.Read<int32_t>(138), RequestText(r, 101, 20).c_str());
   });
 
   // Review replay.
   hub(0x5B00, [](const Request& r, korvane::QuoteHubAPI* api) {
-    api->StartReview(Text(r, 0, 20).c_str(), Text(r, 21, 20).c_str(), r.Read<uint8_t>(42) != 0);
+    api->StartReview(RequestText(r, 0, 20).c_str(), RequestText(r, 21, 20).c_str(), r.Read<uint8_t>(42) != 0);
   });
   hub(0x5B02, [](const Request&, korvane::QuoteHubAPI* api) { api->StopReview(); });
   hub(0x5B04, [](const Request& r, korvane::QuoteHubAPI* api) {
@@ -238,7 +225,7 @@ void RegisterChartHandlers(TServerManager& manager, QuoteCallbacks& quote) {
     // request beyond 64 x 64 gets nothing copied and an empty first cell.
     const bool fits = a >= 1 && a <= 64 && b >= 1 && b <= 64;
     std::vector<korvane::TGridCell> cells(fits ? size_t(a) * b : 1);
-    api->RefreshPage(Text(r, 0, 20).c_str(), cells.data(), fits ? static_cast<int32_t>(b) : 0,
+    api->RefreshPage(RequestText(r, 0, 20).c_str(), cells.data(), fits ? static_cast<int32_t>(b) : 0,
                      fits ? static_cast<int32_t>(a) : 0);
     const korvane::TGridCell refresh = cells[0];
     OutFrame frame;
@@ -259,7 +246,7 @@ void RegisterChartHandlers(TServerManager& manager, QuoteCallbacks& quote) {
     std::optional<std::vector<std::array<char, 101>>> texts =
         state->sortParts.Add(m->log(), r.header.Sequence, std::move(parts), r.header.MoreFollows != 0);
     if (!texts) return;
-    api->SortPage(Text(r, 0, 20).c_str(), reinterpret_cast<const char(*)[101]>(texts->data()), static_cast<int32_t>(texts->size()),
+    api->SortPage(RequestText(r, 0, 20).c_str(), reinterpret_cast<const char(*)[101]>(texts->data()), static_cast<int32_t>(texts->size()),
                   r.Read<char>(21));
   });
 
@@ -267,7 +254,7 @@ void RegisterChartHandlers(TServerManager& manager, QuoteCallbacks& quote) {
   // QuoteHub may write is capped at that buffer's size.
   hub(0x5400, [m, state](const Request& r, korvane::QuoteHubAPI* api) {
     if (state->pageBars.empty()) state->pageBars.resize(kPageBarCapacity);
-    const std::vector<uint8_t> body = Body(r, 114);
+    const std::vector<uint8_t> body = RequestBody(r, 114);
     const uint32_t asked = std::min(r.Read<uint32_t>(110), kPageBarCapacity);
     const int32_t n = std::clamp<int32_t>(
         api->GetKLineBars(reinterpret_cast<const char*>(body.data()), r.Read<int32_t>(106), state->pageBars.data(),
@@ -280,7 +267,7 @@ void RegisterChartHandlers(TServerManager& manager, QuoteCallbacks& quote) {
 
   // HubGetHisQuoteFromReq 0x5405.
   hub(0x5405, [m](const Request& r, korvane::QuoteHubAPI* api) {
-    const int32_t result = api->GetHisQuoteFrom(Text(r, 0, 20).c_str(), r.Read<int64_t>(21), r.Read<int64_t>(29));
+    const int32_t result = api->GetHisQuoteFrom(RequestText(r, 0, 20).c_str(), r.Read<int64_t>(21), r.Read<int64_t>(29));
     OutFrame frame;
     m->BuildFrameHeader(frame.data(), r.frame, korvane::kKindHistory, 0x5406, 1, 41, kFrameHeaderSize + 41);
     std::memcpy(frame.body(), r.body, std::min<uint32_t>(37, r.bodySize));
@@ -297,11 +284,11 @@ void RegisterChartHandlers(TServerManager& manager, QuoteCallbacks& quote) {
     });
   };
   alerts(0x5A00, [m](const Request& r, korvane::IPriceAlertApi* api) {
-    const std::vector<uint8_t> alert = Body(r, korvane::kPriceAlertSize);
+    const std::vector<uint8_t> alert = RequestBody(r, korvane::kPriceAlertSize);
     Echo(*m, r, korvane::kPriceAlertSize, api->AddAlert(alert.data()) == 0);
   });
   alerts(0x5A02, [m](const Request& r, korvane::IPriceAlertApi* api) {
-    Echo(*m, r, 101, api->DeleteAlert(Text(r, 0, 100).c_str()) == 0);
+    Echo(*m, r, 101, api->DeleteAlert(RequestText(r, 0, 100).c_str()) == 0);
   });
   // PriceAlertQryReq 0x5A04: pages of 500 from PriceWatch, each sent in
   // frames of at most 373 alerts (500 x 351 bytes exceed one frame).
@@ -332,7 +319,7 @@ void RegisterChartHandlers(TServerManager& manager, QuoteCallbacks& quote) {
     }
   });
   alerts(0x5A10, [m](const Request& r, korvane::IPriceAlertApi* api) {
-    const std::vector<uint8_t> record = Body(r, 402);
+    const std::vector<uint8_t> record = RequestBody(r, 402);
     Echo(*m, r, 402, api->RemoveRadar(record.data()) == 0);
   });
   // MarketRadarQryReq 0x5A12: pages of 50, each next page after the key of
@@ -365,10 +352,10 @@ void RegisterChartHandlers(TServerManager& manager, QuoteCallbacks& quote) {
       std::memcpy(key.data(), last, kKeyUnits * sizeof(char16_t));
     }
   });
-  alerts(0x5A15, [](const Request& r, korvane::IPriceAlertApi* api) { api->AddRadarContracts(Body(r, 42 + 50 * 101 + 101).data()); });
-  alerts(0x5A17, [](const Request& r, korvane::IPriceAlertApi* api) { api->SetRadarParams(Body(r, korvane::kRadarParamsSize).data()); });
+  alerts(0x5A15, [](const Request& r, korvane::IPriceAlertApi* api) { api->AddRadarContracts(RequestBody(r, 42 + 50 * 101 + 101).data()); });
+  alerts(0x5A17, [](const Request& r, korvane::IPriceAlertApi* api) { api->SetRadarParams(RequestBody(r, korvane::kRadarParamsSize).data()); });
   alerts(0x5A19, [](const Request&, korvane::IPriceAlertApi* api) { api->StopRadar(); });
-  alerts(0x5A20, [](const Request& r, korvane::IPriceAlertApi* api) { api->WatchContract(Text(r, 0, 100).c_str()); });
+  alerts(0x5A20, [](const Request& r, korvane::IPriceAlertApi* api) { api->WatchContract(RequestText(r, 0, 100).c_str()); });
 }
 
 }  // namespace servicehost

@@ -2,8 +2,11 @@
 // (what is present, the rest zero), notifications and the cutting of record
 // arrays into frames with MoreFollows; frames are built in OutFrame.
 #pragma once
+#include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <vector>
 
 #include <korvane/Frame.h>
 
@@ -50,6 +53,20 @@ struct Request {
   // How many records of `size` bytes from `offset` lie wholly in the body.
   uint32_t RecordsPresent(uint32_t offset, uint32_t size) const;
 };
+
+// A zero-terminated text of n bytes from the body.
+struct RequestText {
+  RequestText(const Request& r, uint32_t offset, uint32_t n) : bytes(n + 1, 0) { r.Text(offset, bytes.data(), n + 1); }
+  const char* c_str() const { return bytes.data(); }
+  std::vector<char> bytes;
+};
+
+// The body copied into a zeroed buffer of at least `size` bytes.
+inline std::vector<uint8_t> RequestBody(const Request& r, size_t size) {
+  std::vector<uint8_t> copy(std::max<size_t>(size, r.bodySize) + 1, 0);
+  std::memcpy(copy.data(), r.body, r.bodySize);
+  return copy;
+}
 
 // A frame addressed to the client as a notification (no request): '#', 1,
 // the kind and id, Sequence 0, the registered client and the letter's

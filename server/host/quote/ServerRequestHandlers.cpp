@@ -65,17 +65,6 @@ void AnswerInt(TServerManager& manager, const Request& r, uint16_t id, uint16_t 
   SendBuilt(manager, frame, kFrameHeaderSize + recordSize);
 }
 
-struct Text {
-  Text(const Request& r, uint32_t offset, uint32_t n) : bytes(n + 1, 0) { r.Text(offset, bytes.data(), n + 1); }
-  const char* c_str() const { return bytes.data(); }
-  std::vector<char> bytes;
-};
-
-std::vector<uint8_t> Body(const Request& r, size_t size) {
-  std::vector<uint8_t> copy(std::max<size_t>(size, r.bodySize) + 1, 0);
-  std::memcpy(copy.data(), r.body, r.bodySize);
-  return copy;
-}
 
 }  // namespace
 
@@ -98,7 +87,7 @@ void RegisterServerRequestHandlers(TServerManager& manager, QuoteCallbacks& quot
   on(0x6100, [m](const Request& r, korvane::ISharedServices* shared) {
     korvane::TOrderInsert order{};
     korvane::PipeToOrder(r.Read<korvane::TOrderInsertReq>(), order);
-    const std::vector<uint8_t> body = Body(r, 429);
+    const std::vector<uint8_t> body = RequestBody(r, 429);
     korvane::TServerResult result{};
     korvane::TVecInt ids;
     shared->ConditionOrderInsert(&order, &result, &ids, body.data() + 357);
@@ -137,7 +126,7 @@ void RegisterServerRequestHandlers(TServerManager& manager, QuoteCallbacks& quot
     if (r.bodySize < 25 || CheckedCount(*m, r, 25, 4, count) < 0) return;
     std::set<int32_t> ids;
     for (uint32_t i = 0; i < count; ++i) ids.insert(r.Read<int32_t>(25 + 4 * i));
-    const std::vector<uint8_t> body = Body(r, 25);
+    const std::vector<uint8_t> body = RequestBody(r, 25);
     const uint8_t result = shared->ConditionOrderDelete(&ids, body.data());
     AnswerInt(*m, r, 0x6105, 205, result);
   });
@@ -153,14 +142,14 @@ void RegisterServerRequestHandlers(TServerManager& manager, QuoteCallbacks& quot
     uint8_t out[102] = {};
     shared->Op6120(r.Read<uint32_t>(0), out, r.Read<uint32_t>(4), strategyCallback);
   });
-  on(0x6140, [](const Request& r, korvane::ISharedServices* shared) { shared->Op6140(Body(r, 0).data()); });
+  on(0x6140, [](const Request& r, korvane::ISharedServices* shared) { shared->Op6140(RequestBody(r, 0).data()); });
   on(0x6157, [](const Request& r, korvane::ISharedServices* shared) {
-    shared->QuickOperation(r.Read<uint32_t>(0), Text(r, 4, 20).c_str(), Text(r, 25, 100).c_str());
+    shared->QuickOperation(r.Read<uint32_t>(0), RequestText(r, 4, 20).c_str(), RequestText(r, 25, 100).c_str());
   });
   on(0x6580, [m](const Request& r, korvane::ISharedServices* shared) {
     uint8_t frame[kFrameHeaderSize + 1] = {};
     m->BuildFrameHeader(frame, r.frame, korvane::kKindTrade, 0x6581, 1, 1, sizeof(frame));
-    shared->Op6580(Body(r, 165).data());
+    shared->Op6580(RequestBody(r, 165).data());
     m->Send(frame, sizeof(frame), r.header.Channel, "SendAsync fail");
   });
 
@@ -192,26 +181,26 @@ void RegisterServerRequestHandlers(TServerManager& manager, QuoteCallbacks& quot
     shared->Op6265(&row);
   });
   on(0x6500, [](const Request& r, korvane::ISharedServices* shared) {
-    shared->Op6500(Text(r, 0, 20).c_str(), Text(r, 21, 20).c_str(), Text(r, 42, 100).c_str(), r.Read<uint8_t>(143));
+    shared->Op6500(RequestText(r, 0, 20).c_str(), RequestText(r, 21, 20).c_str(), RequestText(r, 42, 100).c_str(), r.Read<uint8_t>(143));
   });
   on(0x6503, [](const Request&, korvane::ISharedServices* shared) { shared->Op6503(); });
-  on(0x6510, [](const Request& r, korvane::ISharedServices* shared) { shared->Op6510(Body(r, 0).data()); });
+  on(0x6510, [](const Request& r, korvane::ISharedServices* shared) { shared->Op6510(RequestBody(r, 0).data()); });
   on(0x6513, [](const Request&, korvane::ISharedServices* shared) { shared->Op6513(); });
   on(0x6520, [](const Request& r, korvane::ISharedServices* shared) {
-    shared->Op6520(Text(r, 0, 20).c_str(), Text(r, 21, 20).c_str(), Text(r, 42, 100).c_str(), r.Read<uint8_t>(143),
+    shared->Op6520(RequestText(r, 0, 20).c_str(), RequestText(r, 21, 20).c_str(), RequestText(r, 42, 100).c_str(), r.Read<uint8_t>(143),
                    r.Read<uint8_t>(144));
   });
   on(0x6523, [](const Request&, korvane::ISharedServices* shared) { shared->Op6523(); });
   on(0x6530, [](const Request& r, korvane::ISharedServices* shared) {
-    shared->Op6530(Text(r, 0, 20).c_str(), Text(r, 21, 20).c_str(), Text(r, 42, 20).c_str(), Text(r, 63, 100).c_str(),
+    shared->Op6530(RequestText(r, 0, 20).c_str(), RequestText(r, 21, 20).c_str(), RequestText(r, 42, 20).c_str(), RequestText(r, 63, 100).c_str(),
                    r.Read<uint8_t>(164), r.Read<int32_t>(165));
   });
-  on(0x6533, [](const Request& r, korvane::ISharedServices* shared) { shared->Op6533(Body(r, 0).data()); });
+  on(0x6533, [](const Request& r, korvane::ISharedServices* shared) { shared->Op6533(RequestBody(r, 0).data()); });
   on(0x6540, [](const Request& r, korvane::ISharedServices* shared) {
-    shared->Op6540(Text(r, 0, 20).c_str(), Text(r, 21, 20).c_str(), Text(r, 46, 100).c_str(), r.Read<int32_t>(42));
+    shared->Op6540(RequestText(r, 0, 20).c_str(), RequestText(r, 21, 20).c_str(), RequestText(r, 46, 100).c_str(), r.Read<int32_t>(42));
   });
   on(0x6543, [](const Request& r, korvane::ISharedServices* shared) {
-    shared->Op6543(Text(r, 46, 100).c_str(), r.Read<int32_t>(42));
+    shared->Op6543(RequestText(r, 46, 100).c_str(), r.Read<int32_t>(42));
   });
   on(0x6550, [](const Request& r, korvane::ISharedServices* shared) { shared->Op6550(r.Read<int32_t>(0)); });
   on(0x6552, [](const Request& r, korvane::ISharedServices* shared) { shared->Op6552(r.Read<int32_t>(0)); });
@@ -224,7 +213,7 @@ void RegisterServerRequestHandlers(TServerManager& manager, QuoteCallbacks& quot
   });
   for (int kind = 0; kind < 3; ++kind) {
     on(static_cast<uint16_t>(0x6802 + 2 * kind), [kind](const Request& r, korvane::ISharedServices* shared) {
-      shared->Op6802(0, kind, Body(r, 0).data());
+      shared->Op6802(0, kind, RequestBody(r, 0).data());
     });
   }
 }

@@ -29,7 +29,7 @@ namespace {
 // The bill text goes in pieces of this many bytes, so head and piece fit the
 // frame buffer.
 constexpr int32_t kBillPiece = 65446;
-constexpr size_t kBillHeadSize = sizeof(TBillNtfHead);
+constexpr size_t kBillNoticeHeadSize = sizeof(TBillNtfHead);
 
 // A copy of a hub record, or of its first N bytes, taken under its lock.
 template <class T>
@@ -283,11 +283,11 @@ void TServerMember::OnBill(const TBillHead* bill) {
     HubRecordLock lock(tradeData_);
     if (bill->TextLength < 0) return;
     const auto* from = reinterpret_cast<const char*>(bill);
-    copy.assign(from, from + kBillHeadSize + static_cast<size_t>(bill->TextLength));
+    copy.assign(from, from + kBillNoticeHeadSize + static_cast<size_t>(bill->TextLength));
   }
   const void* held = copy.data();
-  const int32_t total = static_cast<int32_t>(copy.size() - kBillHeadSize);
-  const char* text = copy.data() + kBillHeadSize;
+  const int32_t total = static_cast<int32_t>(copy.size() - kBillNoticeHeadSize);
+  const char* text = copy.data() + kBillNoticeHeadSize;
   TBillNtfHead head{};
   CopyText(head.UserNo, sizeof(head.UserNo), TextAt(held, 0), 21);
   CopyText(head.BillText, sizeof(head.BillText), TextAt(held, 34), 21);
@@ -295,16 +295,16 @@ void TServerMember::OnBill(const TBillHead* bill) {
   CopyText(head.BillDate, sizeof(head.BillDate), TextAt(held, 22), 11);
   head.BillFlag2 = At<uint8_t>(held, 33);
   const int32_t pieces = total <= kBillPiece ? 0 : total / kBillPiece;
-  std::vector<uint8_t> body(kBillHeadSize + kBillPiece);
+  std::vector<uint8_t> body(kBillNoticeHeadSize + kBillPiece);
   for (int32_t i = 0; i <= pieces; ++i) {
     const int32_t from = i * kBillPiece;
     const int32_t length = pieces == 0 ? total : (i < pieces ? kBillPiece : total - pieces * kBillPiece);
     head.TextLength = length;
-    std::memcpy(body.data(), &head, kBillHeadSize);
-    if (length > 0) std::memcpy(body.data() + kBillHeadSize, text + from, static_cast<size_t>(length));
-    OutFrame frame(kBillHeadSize + static_cast<size_t>(length));
+    std::memcpy(body.data(), &head, kBillNoticeHeadSize);
+    if (length > 0) std::memcpy(body.data() + kBillNoticeHeadSize, text + from, static_cast<size_t>(length));
+    OutFrame frame(kBillNoticeHeadSize + static_cast<size_t>(length));
     frame.Notice(*manager_, 0x30A1, 60, 1);
-    std::memcpy(frame.body(), body.data(), kBillHeadSize + static_cast<size_t>(length));
+    std::memcpy(frame.body(), body.data(), kBillNoticeHeadSize + static_cast<size_t>(length));
     frame.SetLength(static_cast<uint32_t>(90 + length));
     frame.SetMoreFollows(i < pieces);
     const uint32_t channel = manager_->channels().Get(kKindTrade);

@@ -15,6 +15,7 @@
 #include <sstream>
 
 #include "Log.h"
+#include "FixedFields.h"
 
 namespace simfront {
 
@@ -98,13 +99,6 @@ bool SameText(const std::string& a, const std::string& b) {
 std::string UfxText(const CThostFtdcRspInfoField& rsp) {
   std::string t(rsp.ErrorMsg, strnlen(rsp.ErrorMsg, sizeof rsp.ErrorMsg));
   return t.rfind("CTP:", 0) == 0 ? t.substr(4) : t;
-}
-
-template <size_t N>
-void Put(char (&field)[N], const std::string& text) {
-  size_t n = std::min(text.size(), N - 1);
-  std::memcpy(field, text.data(), n);
-  field[n] = '\0';
 }
 
 bool Secret(const std::string& name) {

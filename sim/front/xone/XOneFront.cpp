@@ -19,6 +19,7 @@
 #include "Log.h"
 #include "Net.h"
 #include "XOneFrontWire.h"
+#include "FixedFields.h"
 
 namespace simfront {
 
@@ -35,12 +36,6 @@ constexpr const char* kNoData = "XOne:\xe6\x97\xa0\xe6\x95\xb0\xe6\x8d\xae";
 std::string TextAt(const std::vector<uint8_t>& r, size_t at, size_t width) {
   const char* p = reinterpret_cast<const char*>(r.data() + at);
   return std::string(p, strnlen(p, width));
-}
-template <size_t N>
-void Put(char (&field)[N], const std::string& text) {
-  size_t n = std::min(text.size(), N - 1);
-  std::memcpy(field, text.data(), n);
-  field[n] = '\0';
 }
 void PutAt(std::vector<uint8_t>& r, size_t at, size_t width, const std::string& text) {
   size_t n = std::min(text.size(), width - 1);

@@ -41,7 +41,7 @@ constexpr int kLineSlots[] = {
 
 std::uint32_t LineColourOf(LineColour c) { return QuoteSkinConfig::Instance().Colour(kLineSlots[static_cast<int>(c)]); }
 
-D2D_POINT_2F LinePt(float x, float y) { return D2D_POINT_2F{x, y}; }
+D2D_POINT_2F TradeLinePt(float x, float y) { return D2D_POINT_2F{x, y}; }
 
 double LineContractMultiplier(const korvane::TContractEntry* contract) {
   if (!contract || !contract->Commodity) return 1;
@@ -122,9 +122,9 @@ void KLineControl::DrawTradeLines(D2dPainter& painter) {
     const float ly = y + 0.5f;
     if (withLine) {
       if (right)
-        painter.DrawLine(LinePt(V - 10, ly), LinePt(V, ly), c, 1, false, lineDash, opacity);
+        painter.DrawLine(TradeLinePt(V - 10, ly), TradeLinePt(V, ly), c, 1, false, lineDash, opacity);
       else
-        painter.DrawLine(LinePt(W, ly), LinePt(W + 10, ly), c, 1, false, lineDash, opacity);
+        painter.DrawLine(TradeLinePt(W, ly), TradeLinePt(W + 10, ly), c, 1, false, lineDash, opacity);
     }
     const D2D_RECT_F box = right ? D2D_RECT_F{column.left - 10 - A, y - 9, column.left - 10, y + 9}
                                  : D2D_RECT_F{column.right + 10, y - 9, column.right + 10 + A, y + 9};
@@ -132,9 +132,9 @@ void KLineControl::DrawTradeLines(D2dPainter& painter) {
     if (!withLine) return;
     const float textWidth = ChartMeasure(price, ChartFont::kSmall).width;
     if (right)
-      painter.DrawLine(LinePt(box.right - textWidth, ly), LinePt(W, ly), c, 1, false, lineDash, opacity);
+      painter.DrawLine(TradeLinePt(box.right - textWidth, ly), TradeLinePt(W, ly), c, 1, false, lineDash, opacity);
     else
-      painter.DrawLine(LinePt(box.left + textWidth, ly), LinePt(V, ly), c, 1, false, lineDash, opacity);
+      painter.DrawLine(TradeLinePt(box.left + textWidth, ly), TradeLinePt(V, ly), c, 1, false, lineDash, opacity);
   };
   const int labelAlign = right ? 4 : (2 | 4);
 
@@ -233,15 +233,15 @@ void KLineControl::DrawTradeLines(D2dPainter& painter) {
           const std::wstring label = Text(451);
           const float textWidth = ChartMeasure(label, ChartFont::kNote).width;
           if (right) {
-            painter.DrawLine(LinePt(W, ly), LinePt(W + 10, ly), c, 1, false, dash);
+            painter.DrawLine(TradeLinePt(W, ly), TradeLinePt(W + 10, ly), c, 1, false, dash);
             ChartText(painter, label, ChartFont::kNote, D2D_RECT_F{W + 10, y - 9, W + 10 + A, y + 9}, 4,
                       ChartRole::kLabelText, c);
-            painter.DrawLine(LinePt(W + 10 + textWidth, ly), LinePt(V, ly), c, 1, false, dash);
+            painter.DrawLine(TradeLinePt(W + 10 + textWidth, ly), TradeLinePt(V, ly), c, 1, false, dash);
           } else {
-            painter.DrawLine(LinePt(V - 10, ly), LinePt(V, ly), c, 1, false, dash);
+            painter.DrawLine(TradeLinePt(V - 10, ly), TradeLinePt(V, ly), c, 1, false, dash);
             ChartText(painter, label, ChartFont::kNote, D2D_RECT_F{V - 10 - A, y - 9, V - 10, y + 9}, 2 | 4,
                       ChartRole::kLabelText, c);
-            painter.DrawLine(LinePt(V - 10 - textWidth, ly), LinePt(W, ly), c, 1, false, dash);
+            painter.DrawLine(TradeLinePt(V - 10 - textWidth, ly), TradeLinePt(W, ly), c, 1, false, dash);
           }
         }
       }
@@ -269,7 +269,7 @@ void KLineControl::DrawDragLine(D2dPainter& painter) {
     if (line.selected && trade_.nDragConditionId != 0 && static_cast<std::uint32_t>(line.orderNo) == trade_.nDragConditionId)
       c = LineColourOf(LineColour::kSelected);
   const float y = static_cast<float>(trade_.nDragLineY);
-  painter.DrawDashDotLine(LinePt(pane.left, y + 0.5f), LinePt(pane.right, y + 0.5f), c, 1);
+  painter.DrawDashDotLine(TradeLinePt(pane.left, y + 0.5f), TradeLinePt(pane.right, y + 0.5f), c, 1);
   const double value = ValueAtRow(trade_.nDragLineY);
   const std::wstring text = axis_.PriceText(value);
   D2D_RECT_F box = main->rcRightAxis;
@@ -298,12 +298,12 @@ void KLineControl::DrawDragLine(D2dPainter& painter) {
       B = static_cast<float>(trade_.dragPosition->y);
       C = value - trade_.dragPosition->price;
     }
-    painter.DrawDashDotLine(LinePt(xm, y), LinePt(xm, B), cross, 1);
+    painter.DrawDashDotLine(TradeLinePt(xm, y), TradeLinePt(xm, B), cross, 1);
     if (trade_.dragStop) {
       // The other stop price of the same order, 20 pixels to the left.
       for (const StopLine& other : trade_.lines.stops) {
         if (other.orderNo != trade_.dragStop->orderNo || other.side == trade_.dragStop->side) continue;
-        painter.DrawDashDotLine(LinePt(xm - 20, static_cast<float>(other.y)), LinePt(xm - 20, B), cross, 1);
+        painter.DrawDashDotLine(TradeLinePt(xm - 20, static_cast<float>(other.y)), TradeLinePt(xm - 20, B), cross, 1);
         break;
       }
     }

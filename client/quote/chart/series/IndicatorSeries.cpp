@@ -25,7 +25,7 @@ namespace {
 constexpr double kGroupEmptyLow = 3.4028234663852886e38;
 constexpr double kGroupEmptyHigh = -3.4028234663852886e38;
 
-D2D_POINT_2F LinePt(double x, double y) { return D2D_POINT_2F{static_cast<float>(x), static_cast<float>(y)}; }
+D2D_POINT_2F SeriesPt(double x, double y) { return D2D_POINT_2F{static_cast<float>(x), static_cast<float>(y)}; }
 
 std::int32_t ItemInt(const korvane::SeriesItem& item, std::size_t offset) {
   std::int32_t v;
@@ -160,7 +160,7 @@ void CIndicatorSeries::DrawSeries(D2dPainter& painter, bool absoluteIndex, bool 
         const korvane::SeriesItem& item = GetAt(static_cast<unsigned>(i));
         if (std::isnan(item.Value)) continue;
         const double xc = X(i, absoluteIndex) + w / 2;
-        painter.DrawLine(LinePt(xc, area->rcDraw.top), LinePt(xc, area->rcDraw.bottom), LineRgb(ItemInt(item, 12)));
+        painter.DrawLine(SeriesPt(xc, area->rcDraw.top), SeriesPt(xc, area->rcDraw.bottom), LineRgb(ItemInt(item, 12)));
       }
       return;
     }
@@ -175,7 +175,7 @@ void CIndicatorSeries::DrawSeries(D2dPainter& painter, bool absoluteIndex, bool 
           havePrev = false;
           continue;
         }
-        const D2D_POINT_2F p = LinePt(static_cast<int>(X(i, absoluteIndex) + axis->BarWidth() * 0.5), Y(item.Value));
+        const D2D_POINT_2F p = SeriesPt(static_cast<int>(X(i, absoluteIndex) + axis->BarWidth() * 0.5), Y(item.Value));
         if (havePrev) painter.DrawLine(prev, p, lineColour, static_cast<float>(lineWidth), true);
         prev = p;
         havePrev = true;
@@ -204,7 +204,7 @@ void CIndicatorSeries::DrawSeries(D2dPainter& painter, bool absoluteIndex, bool 
         const int j = absoluteIndex ? other : other - first;
         const double x2 = (j > 0 ? axis->BarsToPixels(j) : 0) + axis->band[0] + w / 2;
         const int width = std::max(1, ItemInt(item, 28));
-        painter.DrawLine(LinePt(X(i, absoluteIndex) + w / 2, Y(item.Value)), LinePt(x2, Y(v2)), LineRgb(ItemInt(item, 16)),
+        painter.DrawLine(SeriesPt(X(i, absoluteIndex) + w / 2, Y(item.Value)), SeriesPt(x2, Y(v2)), LineRgb(ItemInt(item, 16)),
                          static_cast<float>(width));
       }
       return;
@@ -272,7 +272,7 @@ void CIndicatorSeries::DrawSticks(D2dPainter& painter, bool absoluteIndex, int f
     if (std::isnan(item.Value)) continue;
     const double xc = X(i, absoluteIndex) + w / 2;
     const std::uint32_t colour = volColour ? ChartIndicatorColour(1) : LineRgb(ItemInt(item, 12));
-    painter.DrawLine(LinePt(xc, Y(item.Value)), LinePt(xc, Y(ItemDouble(item, offset2))), colour, 1, false, 0, 1, true);
+    painter.DrawLine(SeriesPt(xc, Y(item.Value)), SeriesPt(xc, Y(ItemDouble(item, offset2))), colour, 1, false, 0, 1, true);
   }
 }
 
@@ -331,7 +331,7 @@ void CIndicatorSeries::DrawTexts(D2dPainter& painter, bool absoluteIndex, int fi
       bottom = y - 14;
       pointerY = y - 15;
     }
-    painter.DrawLine(LinePt(xc, y), LinePt(left, pointerY), cross);
+    painter.DrawLine(SeriesPt(xc, y), SeriesPt(left, pointerY), cross);
     const D2D_RECT_F box{static_cast<float>(left), static_cast<float>(top), static_cast<float>(right),
                          static_cast<float>(bottom)};
     painter.DrawRect(box, cross, 1);

@@ -11,21 +11,21 @@ namespace autoorder {
 
 namespace {
 
-std::wstring ReadText(const VCEdit& edit, unsigned room) {
+std::wstring ReadSpinText(const VCEdit& edit, unsigned room) {
   std::wstring buf(room + 1, L'\0');
   const unsigned n = edit.GetText(buf.data(), room + 1);
   buf.resize(n < room ? n : room);
   return buf;
 }
 
-const D3DCOLORVALUE kWhite = {1, 1, 1, 1}, kBlack = {0, 0, 0, 1};
+const D3DCOLORVALUE kSpinWhite = {1, 1, 1, 1}, kSpinBlack = {0, 0, 0, 1};
 
 }  // namespace
 
 CFSpinDouEditCtrl::CFSpinDouEditCtrl(ISpinEditCtrlSpi* spi) : spin_(new VCSpinButton), spi_(spi) {
   spin_->SetVert(1);
-  spin_->SetBackColor(kWhite, VC_STATUS_ALL);
-  spin_->SetForeColor(kBlack, VC_STATUS_ALL);
+  spin_->SetBackColor(kSpinWhite, VC_STATUS_ALL);
+  spin_->SetForeColor(kSpinBlack, VC_STATUS_ALL);
   spin_->SetOnSpinBtnClick(static_cast<VCCallback*>(this),
                            static_cast<VCOnSpinBtnClick>(&CFSpinDouEditCtrl::OnSpinClick));
   AddChild(spin_);
@@ -42,7 +42,7 @@ char CFSpinDouEditCtrl::SetText(const wchar_t* text, bool notify) {
 
 void CFSpinDouEditCtrl::NotifyChange() {
   if (spi_ == nullptr) return;
-  const std::wstring text = ReadText(*this, 100);
+  const std::wstring text = ReadSpinText(*this, 100);
   spi_->OnSpinEditChange(this, text.c_str());
 }
 
@@ -57,7 +57,7 @@ void CFSpinDouEditCtrl::MsgKeyChar(wchar_t& ch) {
     unsigned anchor = 0;
     int length = 0;
     GetSelect(anchor, length);
-    const std::wstring candidate = EditCandidate(ReadText(*this, 259), anchor, length, ch);
+    const std::wstring candidate = EditCandidate(ReadSpinText(*this, 259), anchor, length, ch);
     if (!IsNumberText(WStringToGbk(candidate), false, true)) return;
   }
   VCEdit::MsgKeyChar(ch);

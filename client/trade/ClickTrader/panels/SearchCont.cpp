@@ -17,9 +17,9 @@ namespace clicktrader {
 
 namespace {
 
-constexpr unsigned char kKeyEnter = 0x0D;
-constexpr unsigned char kKeyUp = 0x26;
-constexpr unsigned char kKeyDown = 0x28;
+constexpr unsigned char kSearchKeyEnter = 0x0D;
+constexpr unsigned char kSearchKeyUp = 0x26;
+constexpr unsigned char kSearchKeyDown = 0x28;
 constexpr std::uint16_t kSearchGlyph = 0xE60B;
 
 std::wstring EditText(const korvane::kit::TEdit* edit) {
@@ -202,10 +202,10 @@ void TSearchCont::OnTextChange(void* owner, korvane::kit::TEdit* edit, int code)
 
 void TSearchCont::OnEditKeyDown(void*, unsigned char& vkey, unsigned int&) {
   if (list_ == nullptr || list_->IsShow() == 0) return;
-  if (vkey == kKeyUp || vkey == kKeyDown) {
+  if (vkey == kSearchKeyUp || vkey == kSearchKeyDown) {
     list_->MoveSelection(vkey);
     vkey = 0;
-  } else if (vkey == kKeyEnter) {
+  } else if (vkey == kSearchKeyEnter) {
     TakeListEntry();
   }
 }

@@ -33,7 +33,7 @@ namespace {
 using korvane::kit::GetMouseIconFont;
 using korvane::kit::TPainter;
 
-constexpr unsigned char kKeyEnter = 0x0D, kKeyUp = 0x26, kKeyDown = 0x28;
+constexpr unsigned char kStrategicKeyEnter = 0x0D, kStrategicKeyUp = 0x26, kStrategicKeyDown = 0x28;
 constexpr std::uint16_t kPickerGlyph = 0xE60B, kHelpGlyph = 0xE881;
 
 // Serials of the strategy panels' watch keys ("sg<n>"); the click panels'
@@ -840,12 +840,12 @@ void TStrategicOrder::OnContractTyped(void* owner, korvane::kit::TEdit* edit, in
 
 void TStrategicOrder::OnContractKeyDown(void*, unsigned char& vkey, unsigned int&) {
   const bool listShown = contractList_ != nullptr && contractList_->IsShow() != 0;
-  if (listShown && (vkey == kKeyUp || vkey == kKeyDown)) {
+  if (listShown && (vkey == kStrategicKeyUp || vkey == kStrategicKeyDown)) {
     contractList_->MoveSelection(vkey);
     vkey = 0;
     return;
   }
-  if (vkey != kKeyEnter) return;
+  if (vkey != kStrategicKeyEnter) return;
   if (listShown) {
     TakeListContract();
     return;

@@ -40,7 +40,7 @@ int TextWidth(const wchar_t* text, platform::gfx::TextFormat* format) {
 bool IsSplitColumn(int id) { return id >= 2 && id <= 5; }
 bool IsSortable(int id) { return id == 0 || id == 1; }
 
-std::wstring PriceText(const std::string& contract, double value) {
+std::wstring SpreadHoldPriceText(const std::string& contract, double value) {
   wchar_t text[260] = {};
   FormatPriceTextEx(contract.c_str(), value, text, 260, 2);
   return text;
@@ -161,7 +161,7 @@ std::wstring TSpdHoldInfo::CellText(const TSpreadPositionData& row, int columnId
   const std::string contract = FieldText(row.ContractNo);
   auto pair = [&](double price, std::uint32_t qty) {
     if (second != nullptr) *second = CutText(std::to_wstring(std::int32_t(qty)), 29);
-    return PriceText(contract, price);
+    return SpreadHoldPriceText(contract, price);
   };
   switch (columnId) {
     case 0: {
@@ -190,9 +190,9 @@ std::wstring TSpdHoldInfo::CellText(const TSpreadPositionData& row, int columnId
     case 3: return pair(row.Price191, row.Qty199);
     case 4: return pair(row.Price260, std::uint32_t(row.Count268));
     case 5: return pair(row.Price203, row.Qty211);
-    case 6: return PriceText(contract, row.Value215);
-    case 7: return PriceText(contract, row.Value223);
-    case 8: return PriceText(contract, row.Value231);
+    case 6: return SpreadHoldPriceText(contract, row.Value215);
+    case 7: return SpreadHoldPriceText(contract, row.Value223);
+    case 8: return SpreadHoldPriceText(contract, row.Value231);
     case 9: return std::to_wstring(row.Count256);
     case 10: return std::to_wstring(row.Count268);
     default: return {};

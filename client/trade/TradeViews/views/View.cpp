@@ -358,7 +358,7 @@ void TDataInfo::MsgSize(float w, float h) {
 
 namespace {
 
-bool InRect(const D2D_RECT_F& r, float x, float y) { return x >= r.left && x <= r.right && y >= r.top && y <= r.bottom; }
+bool InViewRect(const D2D_RECT_F& r, float x, float y) { return x >= r.left && x <= r.right && y >= r.top && y <= r.bottom; }
 
 // The owner of a titled view: its third and fourth operations answer the
 // two title-bar buttons.
@@ -377,8 +377,8 @@ class ITitleOwner {
 
 void TDataInfo::MsgMouseMove(unsigned short, int x, int y) {
   if (titleBar_ == 0) return;
-  const std::uint8_t first = InRect(firstButton_, float(x), float(y)) ? 1 : 0;
-  const std::uint8_t second = InRect(secondButton_, float(x), float(y)) ? 1 : 0;
+  const std::uint8_t first = InViewRect(firstButton_, float(x), float(y)) ? 1 : 0;
+  const std::uint8_t second = InViewRect(secondButton_, float(x), float(y)) ? 1 : 0;
   if (first != firstHover_ || second != secondHover_) RedrawLater();
   firstHover_ = first;
   secondHover_ = second;
@@ -387,13 +387,13 @@ void TDataInfo::MsgMouseMove(unsigned short, int x, int y) {
 void TDataInfo::MsgMouseUp(unsigned short, int x, int y) {
   if (titleBar_ == 0 || owner_ == nullptr) return;
   auto* owner = static_cast<ITitleOwner*>(owner_);
-  if (InRect(firstButton_, float(x), float(y))) {
+  if (InViewRect(firstButton_, float(x), float(y))) {
     owner->OnFirstButton(firstButton_.left - 5, firstButton_.bottom + 5, x, y);
     return;
   }
   const D2D_RECT_F wide{secondButton_.left - 3, secondButton_.top - 6, secondButton_.right + 3,
                         secondButton_.bottom + 6};
-  if (InRect(wide, float(x), float(y))) owner->OnSecondButton(secondButton_.left - 5, secondButton_.bottom + 5, this);
+  if (InViewRect(wide, float(x), float(y))) owner->OnSecondButton(secondButton_.left - 5, secondButton_.bottom + 5, this);
 }
 
 void TDataInfo::MsgMouseLeave() {

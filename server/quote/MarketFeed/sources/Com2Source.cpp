@@ -17,7 +17,7 @@ constexpr std::uint16_t kLoginAccepted = 0x9011;
 constexpr std::uint16_t kContractRequest = 0x9110;
 constexpr std::uint16_t kContractEnd = 0x9111;
 constexpr std::uint16_t kContractPage = 0x9112;
-constexpr std::uint16_t kSubscribe = 0x9200;
+constexpr std::uint16_t kCom2Subscribe = 0x9200;
 constexpr std::uint16_t kUnsubscribe = 0x9201;
 constexpr int kKeysPerFrame = 32;
 constexpr int kKeySize = 51;
@@ -97,7 +97,7 @@ int TVornApiCom2::SendKeys(std::uint16_t command, const char (*keys)[101], int n
   return sent;
 }
 
-int TVornApiCom2::Subscribe(const char (*keys)[101], int n) { return SendKeys(kSubscribe, keys, n); }
+int TVornApiCom2::Subscribe(const char (*keys)[101], int n) { return SendKeys(kCom2Subscribe, keys, n); }
 int TVornApiCom2::Unsubscribe(const char (*keys)[101], int n) { return SendKeys(kUnsubscribe, keys, n); }
 
 int TVornApiCom2::RequestContracts(const char* startKey) {

@@ -28,7 +28,7 @@ namespace {
 
 constexpr int kSiteQuery = 338415;
 constexpr int kFrontRequest = 620000;
-constexpr int kSubscribe = 620001;
+constexpr int kHundsunSubscribe = 620001;
 constexpr int kCancel = 620002;
 constexpr int kPush = 620003;
 constexpr int kSingleFuture = 33100;
@@ -246,7 +246,7 @@ void TVornApiHS::SendOne(const char* code, bool subscribe) {
   packer->AddStr(code);
   packer->EndPack();
   CWrapperBizMessageInterface* m = newBizMessage_();
-  m->SetFunction(subscribe ? kSubscribe : kCancel);
+  m->SetFunction(subscribe ? kHundsunSubscribe : kCancel);
   m->SetPacketType(kT2Request);
   m->SetIssueType(combination ? kCombination : kSingleFuture);
   m->SetKeyInfo(packer->GetPackBuf(), packer->GetPackLen());

@@ -16,7 +16,7 @@ using korvane::text::FixedText;
 
 namespace {
 
-constexpr std::uint16_t kSubscribe = 2560;
+constexpr std::uint16_t kSubordinateSubscribe = 2560;
 constexpr std::uint16_t kUnsubscribe = 2561;
 constexpr std::size_t kCodeRecord = 51;
 
@@ -129,14 +129,14 @@ bool TSubordinateSource::Forward(const std::vector<std::uint8_t>& packet) {
   if (packet.size() < kPacketHeaderSize) return false;
   TPacketHeader h;
   std::memcpy(&h, packet.data(), sizeof h);
-  if (h.Command != kSubscribe && h.Command != kUnsubscribe) return false;
+  if (h.Command != kSubordinateSubscribe && h.Command != kUnsubscribe) return false;
   const std::size_t count = std::min<std::size_t>(h.RecordCount, (packet.size() - kPacketHeaderSize) / kCodeRecord);
   std::vector<std::string> codes;
   for (std::size_t i = 0; i < count; ++i) {
     std::string code = FixedText(packet.data() + kPacketHeaderSize + i * kCodeRecord, kCodeRecord);
     if (!code.empty()) codes.push_back(std::move(code));
   }
-  Subscribe(codes, h.Command == kSubscribe);
+  Subscribe(codes, h.Command == kSubordinateSubscribe);
   return true;
 }
 

@@ -19,8 +19,6 @@ using gateway::format_text;
 
 namespace {
 
-constexpr int kReady = 26;
-
 // Copies a GBK text into a hub field, cut at a whole character.
 template <size_t N>
 void copy_text(char (&field)[N], std::string_view text) {

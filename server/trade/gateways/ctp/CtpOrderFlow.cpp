@@ -23,8 +23,6 @@ using korvane::TMatch;
 using korvane::TOrder;
 
 namespace {
-
-constexpr int kReady = 26;
 constexpr int kHeldOrder = 1;
 constexpr int kHeldTrade = 2;
 constexpr int kHeldExec = 3;

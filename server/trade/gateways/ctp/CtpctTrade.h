@@ -33,6 +33,9 @@ namespace ctp {
 using korvane::IRawTradeSpi;
 using korvane::TLogin;
 
+// The login status of a session whose initialisation chain has ended.
+inline constexpr int kReady = 26;
+
 // What tells the two builds apart.
 struct CtpBuild {
   bool v6 = true;                 // CtpV6Gateway: SM login, certificate states, 4109 counting
