@@ -124,6 +124,9 @@ bool LoadSettings(const std::string& path, SimSettings* s, std::string* error) {
       else if (key == "nameserverport") ok = ToInt(value, &s->xoneNameServerPort);
       else if (key == "tlsport") ok = ToInt(value, &s->xoneTlsPort);
       else if (key == "frontid") ok = ToInt(value, &s->xoneFrontId) && s->xoneFrontId > 0;
+    } else if (sec == "cloud") {
+      if (key == "port") ok = ToInt(value, &s->cloudPort);
+      else if (key == "frontid") ok = ToInt(value, &s->cloudFrontId);
     } else if (sec == "ufx") {
       if (key == "port") ok = ToInt(value, &s->ufxPort);
       else if (key == "frontid") ok = ToInt(value, &s->ufxFrontId);
