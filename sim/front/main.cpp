@@ -18,6 +18,7 @@
 #include "DataFiles.h"
 #include "Exchange.h"
 #include "FrontServer.h"
+#include "cloud/OrderCloud.h"
 #include "ufx/UfxFront.h"
 #include "xone/XOneFront.h"
 #include "Log.h"
@@ -55,6 +56,7 @@ void Usage() {
                "                [--instruments file] [--server-config folder] [--sessions clock|exchange]\n"
                "                [--start-time YYYYMMDDhhmmss] [--load-contracts n] [--load-rate n]\n"
                "                [--xone-port n] [--xone-ns-port n] [--xone-tls-port n] [--ufx-port n]\n"
+               "                [--cloud-port n]\n"
                "  port 0 takes an ephemeral port; the bound ports are printed on standard output.\n"
                "  --trading-day pins the trading day; without it the day follows the clock.\n"
                "  --start-time (for tests) starts simfront's clock at that local time.\n");
@@ -83,7 +85,7 @@ int main(int argc, char** argv) {
   Override port{"--port"}, tlsPort{"--tls-port"}, nsPort{"--ns-port"}, controlPort{"--control-port"},
       tickMs{"--tick-ms"}, loadContracts{"--load-contracts"}, loadRate{"--load-rate"}, quotePort{"--quote-port"},
       historyPort{"--history-port"}, xonePort{"--xone-port"}, xoneNsPort{"--xone-ns-port"},
-      xoneTlsPort{"--xone-tls-port"}, ufxPort{"--ufx-port"};
+      xoneTlsPort{"--xone-tls-port"}, ufxPort{"--ufx-port"}, cloudPort{"--cloud-port"};
   std::string host, tradingDay, instruments, serverConfig, sessions, startTime;
   for (int i = 1; i < argc; ++i) {
     std::string a = argv[i];
@@ -111,7 +113,7 @@ int main(int argc, char** argv) {
     else {
       ok = false;
       for (Override* o : {&port, &tlsPort, &nsPort, &controlPort, &quotePort, &historyPort, &xonePort, &xoneNsPort,
-                          &xoneTlsPort, &ufxPort}) {
+                          &xoneTlsPort, &ufxPort, &cloudPort}) {
         if (a == o->name) ok = PortArg(v, &o->value);
       }
     }
@@ -141,6 +143,7 @@ int main(int argc, char** argv) {
   if (xoneNsPort.value >= 0) settings.xoneNameServerPort = xoneNsPort.value;
   if (xoneTlsPort.value >= 0) settings.xoneTlsPort = xoneTlsPort.value;
   if (ufxPort.value >= 0) settings.ufxPort = ufxPort.value;
+  if (cloudPort.value >= 0) settings.cloudPort = cloudPort.value;
   if (loadContracts.value >= 0) settings.loadContracts = loadContracts.value;
   if (loadRate.value >= 0) settings.loadRate = loadRate.value;
   if (!sessions.empty())
@@ -239,8 +242,10 @@ int main(int argc, char** argv) {
   if (!quotes.Start(&quoteBound, &historyBound, &error))
     simfront::Log("quote and history servers not started: " + error);
   simfront::XOneFront xone(exchange, settings, tls);
-  settings.extraControl = [&quotes, &xone](const std::string& line) {
-    std::string answer = xone.Control(line);
+  simfront::cloud::OrderCloud cloud(exchange, settings, tls, dataDir);
+  settings.extraControl = [&quotes, &xone, &cloud](const std::string& line) {
+    std::string answer = cloud.Control(line);
+    if (answer.empty()) answer = xone.Control(line);
     return answer.empty() ? quotes.Control(line) : answer;
   };
   simfront::FrontServer server(exchange, settings);
@@ -264,10 +269,15 @@ int main(int argc, char** argv) {
     simfront::Log("UFX front not started: " + error);
     ufxPorts = {};
   }
+  int cloudBound = 0;
+  if (!cloud.Start(settings.host, settings.cloudPort, &cloudBound, &error)) {
+    simfront::Log("order cloud not started: " + error);
+    cloudBound = 0;
+  }
   std::printf("simfront ports front=%d front6=%d tls=%d nameserver=%d control=%d quote=%d history=%d xone=%d xonens=%d "
-              "xonetls=%d ufx=%d cert=%s\n",
+              "xonetls=%d ufx=%d cloud=%d cert=%s\n",
               ports.front, ports.front6, ports.tls, ports.nameServer, ports.control, quoteBound, historyBound,
-              xonePorts.front, xonePorts.nameServer, xonePorts.tls, ufxPorts.front, certFile.c_str());
+              xonePorts.front, xonePorts.nameServer, xonePorts.tls, ufxPorts.front, cloudBound, certFile.c_str());
   std::fflush(stdout);
   simfront::Log("ready: " + std::to_string(listed->instruments.size()) + " instruments, " +
                 std::to_string(settings.accounts.size()) + " accounts, trading day " + exchange.tradingDay() +
@@ -276,6 +286,7 @@ int main(int argc, char** argv) {
   int sig = 0;
   sigwait(&signals, &sig);
   simfront::Log("stopping on signal " + std::to_string(sig));
+  cloud.Stop();
   ufx.Stop();
   xone.Stop();
   server.Stop();
