@@ -144,7 +144,8 @@ class Trade : public korvane::IClientTradeSpi, public korvane::ISwtTradeSpi {
     Say("lk loginstate " + std::string(login->UserNo, strnlen(login->UserNo, sizeof login->UserNo)) + " " +
         Hex(std::string(login->Sign, strnlen(login->Sign, sizeof login->Sign))) + " " +
         std::to_string(int(login->LoginState)) + " ready " + std::to_string(int(login->IsReady)) + " ok " +
-        std::to_string(int(login->IsLoginOk)) + " error " + std::to_string(ErrorCode(*login)) + " " + ErrorText(*login) +
+        std::to_string(int(login->IsLoginOk)) + " cloud " + std::to_string(int(login->IsCloud)) + " error " +
+        std::to_string(ErrorCode(*login)) + " " + ErrorText(*login) +
         (g_stamp ? " t " + std::to_string(Now()) : std::string()));
   }
   // Each row first (answers and pushes alike), then the answer's count line.
