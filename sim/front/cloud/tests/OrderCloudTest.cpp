@@ -403,6 +403,46 @@ TEST_F(CloudFixture, ATimeTriggerHoldsFromItsTime) {
   EXPECT_TRUE(third);
 }
 
+// A time outside the contract's sessions fires at the next opening: no step
+// of copper in the noon break, the first one at 13:30.
+TEST_F(CloudFixture, ATimeInTheNoonBreakFiresAtTheAfternoonOpening) {
+  Start(Still({"--sessions", "exchange", "--start-time", "20230601115800"}));
+  simtest::TraderClient ctp("thosttraderapi_ctv6", "_ZN19CThostFtdcTraderApi19CreateFtdcTraderApiEPKc");
+  ASSERT_TRUE(ctp.Connect(sim->FrontAddress()));
+  ASSERT_EQ(ctp.Login("10001").errorId, 0);
+  ctp.Confirm("10001");
+  auto c = LoggedIn();
+  c->Order(dolve::kMsgInsert, 1, Request().At("12:00:00"));
+  dolve::WireReport r;
+  ASSERT_TRUE(c->Report(&r));
+  ASSERT_EQ(r.State, '2');
+  ASSERT_EQ(sim->Control("clock 20230601122000"), "OK");
+  ASSERT_EQ(sim->Control("tick"), "OK");
+  EXPECT_EQ(sim->Control("cloud-orders 10001"), "OK 1 1 1 D 2");
+  ASSERT_EQ(sim->Control("clock 20230601133000"), "OK");
+  ASSERT_EQ(sim->Control("tick"), "OK");
+  ASSERT_TRUE(c->Report(&r));
+  EXPECT_EQ(r.State, 'H');
+  EXPECT_EQ(std::string(r.UpdateTime).substr(11, 5), "13:30");
+}
+
+// At the day's roll a held day order ends '9'; one good till cancelled stays.
+TEST_F(CloudFixture, DayOrdersEndAtTheRollAndGoodTillCancelledOnesStay) {
+  // The day rolls on the market's own clock (its housekeeping): a running market.
+  Start({"--trading-day", "", "--start-time", "20230601100000"});
+  auto c = LoggedIn();
+  dolve::WireReport r;
+  c->Order(dolve::kMsgInsert, 1, Request().Trigger('L', 'G', 999990));
+  ASSERT_TRUE(c->Report(&r));
+  c->Order(dolve::kMsgInsert, 2, Request().Trigger('L', 'G', 999990).Set(kValidType, '1'));
+  ASSERT_TRUE(c->Report(&r));
+  ASSERT_EQ(sim->Control("clock 20230602100000"), "OK");
+  ASSERT_TRUE(c->Report(&r));
+  EXPECT_EQ(r.OrderId, 1u);
+  EXPECT_EQ(r.State, '9');
+  EXPECT_EQ(sim->Control("cloud-orders 10001"), "OK 1 2 2 D 2");
+}
+
 // The store keeps held orders across a restart; ids of an earlier client
 // run are renumbered once; a store that does not read is set aside.
 TEST_F(CloudFixture, HeldOrdersOutliveARestartAndABrokenStoreIsSetAside) {
