@@ -20,6 +20,20 @@ void ShortReopen(e2e::Installation& inst) {
 class CloudSessionChain : public e2e::Chain {
  protected:
   static void SetUpTestSuite() { StartSuite(&ShortReopen); }
+  static void TearDownTestSuite() {
+    Sign().clear();
+    e2e::Chain::TearDownTestSuite();
+  }
+  // 10001's login on the shipped SimFront site, once for the suite (the hub
+  // refuses a second login of a ready user on a 'c' site).
+  static std::string& Sign() {
+    static std::string sign;
+    return sign;
+  }
+  std::string LoggedIn() {
+    if (Sign().empty()) Sign() = TradeLogin("10001", "sim123456");
+    return Sign();
+  }
   // The index after the next login notice of `user` from `since` on whose
   // cloud byte is `cloud`; 0 when none came within a minute.
   std::size_t CloudNotice(const std::string& user, int cloud, std::size_t since) {
@@ -38,10 +52,9 @@ class CloudSessionChain : public e2e::Chain {
 };
 
 TEST_F(CloudSessionChain, TheCloudByteFollowsTheCloudSession) {
-  const std::size_t since = inst.Seen().size();
-  const std::string sign = TradeLogin("10001", "sim123456");
+  const std::string sign = LoggedIn();
   ASSERT_FALSE(sign.empty()) << Recent() << inst.Logs();
-  std::size_t at = CloudNotice("10001", 1, since);
+  std::size_t at = CloudNotice("10001", 1, 0);
   ASSERT_NE(at, 0u) << Recent() << inst.Logs();
 
   // The link dropped: 0, then 1 again at the next reopen.
@@ -63,6 +76,7 @@ TEST_F(CloudSessionChain, TheCloudByteFollowsTheCloudSession) {
 // Two shipped sites side by side: both 'c', so the hub lets both stand (a
 // personal site's second login was refused with 953012), each with its cloud.
 TEST_F(CloudSessionChain, TwoShippedSitesLogInSideBySide) {
+  ASSERT_FALSE(LoggedIn().empty()) << Recent() << inst.Logs();
   const std::size_t since = inst.Seen().size();
   const std::string options = TradeLogin("20001", "sim123456", "SimFrontEtf");
   ASSERT_FALSE(options.empty()) << Recent() << inst.Logs();

@@ -280,6 +280,20 @@ TEST_F(DolveFixture, AFiredOrderReachesTheAccountsCtpSession) {
   std::snprintf(system, sizeof system, "%019do", placed.As<CThostFtdcOrderField>().BrokerOrderSeq);
   EXPECT_STREQ(r.SystemNo, system);
   EXPECT_EQ(r.MatchPrice, 68040);
+
+  // An order that fires while the link is down shows as fired at the reopen.
+  TOrder second = Condition(68100);
+  ASSERT_EQ(adapter->InsertOrder(&second, 6), 0);
+  ASSERT_TRUE(spi.NextOrder(&r, [](const TOrder& o) { return o.OrderId == 6 && o.OrderState == '2'; }));
+  ASSERT_EQ(sim->Control("cloud-drop 10001"), "OK 1");
+  ASSERT_TRUE(spi.Next(&e));
+  ASSERT_EQ(e.code, 81);
+  EXPECT_EQ(adapter->CancelOrder(6), 1);  // the hub answers 953001
+  ASSERT_EQ(sim->Control("price cu2309 68100"), "OK");
+  EXPECT_EQ(sim->Control("cloud-orders 10001"), "OK 2 1 5 D H 2 6 D H");
+  ASSERT_EQ(adapter->Open(&main), 0);
+  ASSERT_TRUE(spi.NextOrder(&r, [](const TOrder& o) { return o.OrderId == 6; }));
+  EXPECT_EQ(r.OrderState, 'H');
 }
 
 }  // namespace

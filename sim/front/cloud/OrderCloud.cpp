@@ -525,7 +525,7 @@ std::string OrderCloud::Control(const std::string& line) {
     int n = 0;
     for (auto& l : links_)
       if (l->user == user && !l->closed.load()) {
-        ::shutdown(l->fd, SHUT_RDWR);
+        l->Drop();  // counted once, whenever its thread sees the end
         ++n;
       }
     return "OK " + std::to_string(n);
