@@ -16,6 +16,9 @@ std::size_t RecordBytes(std::uint16_t id) {
     case kMsgSuspend:
     case kMsgResume: return sizeof(WireOrderId);
     case kMsgReport: return sizeof(WireReport);
+    case kMsgExt1Insert:
+    case kMsgExt1Report: return sizeof(WireExt1);
+    case kMsgExt1Cancel: return sizeof(WireOrderId);
     default: return 0;
   }
 }

@@ -18,6 +18,9 @@ enum : std::uint16_t {
   kMsgReport = 10,
   kMsgSuspend = 22,
   kMsgResume = 23,
+  kMsgExt1Insert = 36,
+  kMsgExt1Cancel = 37,
+  kMsgExt1Report = 86,
 };
 inline constexpr std::size_t kRequestBytes = 325;
 inline constexpr std::size_t kLongestFrame = 65536;
@@ -45,6 +48,11 @@ static_assert(sizeof(WireOrder) == 329);
 struct WireOrderId {
   std::uint32_t OrderId;
 };
+struct WireExt1 {
+  std::uint32_t RecordId;
+  std::uint8_t Record[1057];  // the hub's TExt1Record
+};
+static_assert(sizeof(WireExt1) == 1061);
 struct WireReport {
   std::uint32_t OrderId;
   std::uint8_t Request[kRequestBytes];

@@ -231,6 +231,15 @@ void DolveTrade::Report(const std::vector<std::uint8_t>& record) {
   if (spi() != nullptr) spi()->OnOrder(this, &o, r.ErrorCode, 'Y');
 }
 
+void DolveTrade::ReportExt1(const std::vector<std::uint8_t>& record) {
+  WireExt1 w;
+  std::memcpy(&w, record.data(), sizeof w);
+  korvane::TExt1Record r{};
+  static_assert(sizeof w.Record == sizeof r);
+  std::memcpy(&r, w.Record, sizeof r);
+  if (spi() != nullptr) spi()->OnExt1(this, &r, r.Value956, 'Y');
+}
+
 void DolveTrade::EndLink() {
   set_login_status(0);
   set_login_ok('N');
@@ -313,6 +322,7 @@ void DolveTrade::Link() {
         continue;
       }
       if (id == kMsgReport) Report(record);
+      if (id == kMsgExt1Report) ReportExt1(record);
     }
     if (stop) break;
     if (cut.failed()) {
@@ -357,6 +367,17 @@ int DolveTrade::SendOrderId(std::uint16_t id, std::uint32_t orderId) {
 int DolveTrade::CancelOrder(std::uint32_t orderId) { return SendOrderId(kMsgCancel, orderId); }
 int DolveTrade::SuspendOrder(std::uint32_t orderId) { return SendOrderId(kMsgSuspend, orderId); }
 int DolveTrade::ResumeOrder(std::uint32_t orderId) { return SendOrderId(kMsgResume, orderId); }
+
+int DolveTrade::InsertExt1(korvane::TExt1Record* record, std::uint32_t recordId) {
+  if (record == nullptr) return -1;
+  if (state_.load() != kLoggedIn) return 1;
+  WireExt1 w{};
+  w.RecordId = recordId;
+  std::memcpy(w.Record, record, sizeof w.Record);
+  return Write(Encode(kMsgExt1Insert, w)) ? 0 : 1;
+}
+
+int DolveTrade::CancelExt1(std::uint32_t recordId) { return SendOrderId(kMsgExt1Cancel, recordId); }
 
 int DolveTrade::Request38(const void*) {
   // No part of the system sends it: no content to carry.

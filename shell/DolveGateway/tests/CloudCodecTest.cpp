@@ -45,6 +45,13 @@ TEST(DolveCloudCodec, FramesMatchTheirGoldenBytes) {
   EXPECT_EQ(Encode(kMsgCancel, WireOrderId{0x01020304}), Hex("06000000050004030201"));
   EXPECT_EQ(Encode(kMsgSuspend, WireOrderId{1}), Hex("06000000160001000000"));
   EXPECT_EQ(Encode(kMsgResume, WireOrderId{1}), Hex("06000000170001000000"));
+  WireExt1 strategy{};
+  strategy.RecordId = 0x11;
+  strategy.Record[0] = 'K';
+  strategy.Record[1056] = 'z';
+  EXPECT_EQ(Encode(kMsgExt1Insert, strategy), Golden(1067, {{0, "270400002400110000004b"}, {6 + 4 + 1056, "7a"}}));
+  EXPECT_EQ(Encode(kMsgExt1Cancel, WireOrderId{2}), Hex("06000000250002000000"));
+  EXPECT_EQ(RecordBytes(kMsgExt1Report), 1061u);
 
   // What the cloud sends, cut and read back field by field.
   std::vector<std::uint8_t> bytes = Golden(220, {{0, "d80000000200fdffffff6e6f"}, {211, "3230323330363031"}});

@@ -72,10 +72,18 @@ class Spi : public korvane::stubs::IRawTradeSpiStub {
     TLogin login{};
     TOrder order{};
     int error;
+    korvane::TExt1Record ext1{};
   };
   void OnEvent80(IRawTradeApi*, const TLogin* l, int error) override { Add(80, l, nullptr, error); }
   void OnEvent81(IRawTradeApi*, const TLogin* l, int error) override { Add(81, l, nullptr, error); }
   void OnOrder(IRawTradeApi*, const TOrder* o, int error, char) override { Add(28, nullptr, o, error); }
+  void OnExt1(IRawTradeApi*, const korvane::TExt1Record* r, int error, char) override {
+    Event e{86, {}, {}, error};
+    e.ext1 = *r;
+    std::lock_guard<std::mutex> g(lock_);
+    events_.push_back(e);
+    cv_.notify_all();
+  }
   void OnConnect(IRawTradeApi*, const TLogin*) override { Add(2, nullptr, nullptr, 0); }
   void OnLogin(IRawTradeApi*, const TLogin*, int e) override { Add(5, nullptr, nullptr, e); }
   void OnDisconnect(IRawTradeApi*, const TLogin*, int e) override { Add(3, nullptr, nullptr, e); }
@@ -222,6 +230,45 @@ TEST_F(DolveFixture, TheCloudSessionReportsItsLoginAndItsEnd) {
   ASSERT_TRUE(spi.Next(&e));
   EXPECT_EQ(e.code, 81);
   EXPECT_EQ(adapter->Request38(nullptr), -1);
+}
+
+// A strategy order record (request 36) is held as it came, listed again at a
+// reopen and cancelled by request 37.
+TEST_F(DolveFixture, StrategyOrderRecordsAreHeldListedAndCancelled) {
+  Spi spi;
+  ctptest::Adapter adapter(ThePlugin(), spi);
+  TLogin main = Main();
+  ASSERT_EQ(adapter->Open(&main), 0);
+  Spi::Event e;
+  ASSERT_TRUE(spi.Next(&e));
+  ASSERT_EQ(e.login.Cloud, 'Y');
+  korvane::TExt1Record record{};
+  Put(record.Insert.Text0, "MAIN-SIGN");
+  Put(record.Insert.Text21, "10001");
+  record.Insert.RecordId = 12;
+  record.State = '0';
+  Put(record.KeyText, "grid-1");
+  auto next = [&](char state) {
+    Spi::Event x;
+    while (spi.Next(&x))
+      if (x.code == 86) return x.ext1.State == state ? x.ext1 : korvane::TExt1Record{};
+    return korvane::TExt1Record{};
+  };
+  ASSERT_EQ(adapter->InsertExt1(&record, 12), 0);
+  korvane::TExt1Record held = next('2');
+  EXPECT_EQ(held.Insert.RecordId, 12u);
+  EXPECT_STREQ(held.KeyText, "grid-1");
+  EXPECT_EQ(sim->Control("cloud-drop 10001"), "OK 1");
+  ASSERT_TRUE(spi.Next(&e));
+  ASSERT_EQ(e.code, 81);
+  EXPECT_EQ(adapter->CancelExt1(12), 1);
+  ASSERT_EQ(adapter->Open(&main), 0);
+  ASSERT_EQ(next('2').Insert.RecordId, 12u);  // listed at the login
+  ASSERT_EQ(adapter->CancelExt1(12), 0);
+  EXPECT_EQ(next('9').Insert.RecordId, 12u);
+  ASSERT_EQ(adapter->CancelExt1(12), 0);
+  korvane::TExt1Record again = next('9');
+  EXPECT_NE(again.Value956, 0);  // no longer held: refused, unchanged
 }
 
 TEST_F(DolveFixture, ARefusedOrUnreachableCloudGivesEightyWithN) {

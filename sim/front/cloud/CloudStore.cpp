@@ -14,6 +14,7 @@ namespace {
 constexpr char kMagic[8] = {'K', 'V', 'C', 'L', 'O', 'U', 'D', '1'};
 constexpr size_t kHead = 8 + 4 * 3;
 constexpr size_t kItem = 681;
+constexpr size_t kExtItem = 21 + 4 * 3 + kExt1Bytes;
 constexpr uint32_t kMaxItems = 1000000;
 
 uint32_t Fnv(const uint8_t* p, size_t n) {
@@ -41,7 +42,7 @@ std::string GetText(const std::vector<uint8_t>& b, size_t at, size_t width) {
 }  // namespace
 
 std::vector<uint8_t> StoreBytes(const Store& s) {
-  std::vector<uint8_t> b(kHead + s.items.size() * kItem + 4, 0);
+  std::vector<uint8_t> b(kHead + s.items.size() * kItem + 4 + s.extItems.size() * kExtItem + 4, 0);
   std::memcpy(b.data(), kMagic, 8);
   PutU32(b, 8, s.nextNumber);
   PutU32(b, 12, s.nextOrderId);
@@ -65,6 +66,16 @@ std::vector<uint8_t> StoreBytes(const Store& s) {
     PutU32(b, at + 673, static_cast<uint32_t>(i.firedSeq));
     PutU32(b, at + 677, i.fromDay);
     at += kItem;
+  }
+  PutU32(b, at, static_cast<uint32_t>(s.extItems.size()));
+  at += 4;
+  for (const ExtItem& e : s.extItems) {
+    PutText(b, at, 21, e.user);
+    PutU32(b, at + 21, e.run);
+    PutU32(b, at + 25, e.recordId);
+    PutU32(b, at + 29, e.tradingDay);
+    std::memcpy(b.data() + at + 33, e.record, kExt1Bytes);
+    at += kExtItem;
   }
   PutU32(b, at, Fnv(b.data(), at));
   return b;
@@ -92,7 +103,9 @@ bool LoadStore(const std::string& path, Store* out, std::string* error) {
     return false;
   }
   const uint32_t count = GetU32(b, 16);
-  if (count > kMaxItems || b.size() != kHead + static_cast<size_t>(count) * kItem + 4) {
+  const size_t extAt = kHead + static_cast<size_t>(count) * kItem;
+  const uint32_t extCount = count <= kMaxItems && b.size() >= extAt + 8 ? GetU32(b, extAt) : kMaxItems + 1;
+  if (count > kMaxItems || extCount > kMaxItems || b.size() != extAt + 4 + static_cast<size_t>(extCount) * kExtItem + 4) {
     *error = path + " has the wrong length for its " + std::to_string(count) + " items";
     return false;
   }
@@ -122,6 +135,16 @@ bool LoadStore(const std::string& path, Store* out, std::string* error) {
     i.firedSeq = static_cast<int32_t>(GetU32(b, at + 673));
     i.fromDay = GetU32(b, at + 677);
     out->items.push_back(std::move(i));
+  }
+  at += 4;
+  for (uint32_t k = 0; k < extCount; ++k, at += kExtItem) {
+    ExtItem e;
+    e.user = GetText(b, at, 21);
+    e.run = GetU32(b, at + 21);
+    e.recordId = GetU32(b, at + 25);
+    e.tradingDay = GetU32(b, at + 29);
+    std::memcpy(e.record, b.data() + at + 33, kExt1Bytes);
+    out->extItems.push_back(std::move(e));
   }
   return true;
 }

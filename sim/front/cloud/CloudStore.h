@@ -53,10 +53,22 @@ struct Item {
   char Kind() const { return static_cast<char>(insert[req::kStrategyType]); }
 };
 
+// A held strategy order record (request 36).
+struct ExtItem {
+  std::string user;
+  uint32_t run = 0;
+  uint32_t recordId = 0;
+  uint32_t tradingDay = 0;
+  uint8_t record[kExt1Bytes] = {};
+  char State() const { return static_cast<char>(record[kExt1State]); }
+  bool Held() const { return State() == '2' || State() == 'D'; }
+};
+
 struct Store {
   uint32_t nextNumber = 1;
   uint32_t nextOrderId = 1900000000;  // ids for items of an earlier run
   std::vector<Item> items;
+  std::vector<ExtItem> extItems;
 };
 
 // false with the reason when the file is there but does not read (the

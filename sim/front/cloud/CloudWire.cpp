@@ -70,6 +70,9 @@ size_t RecordSize(uint16_t id) {
     case kSuspend:
     case kResume: return kOrderIdSize;
     case kReport: return kReportSize;
+    case kExt1Insert:
+    case kExt1Report: return 4 + kExt1Bytes;
+    case kExt1Cancel: return kOrderIdSize;
     default: return 0;
   }
 }
@@ -119,6 +122,20 @@ std::vector<uint8_t> EncodeReport(const ReportRecord& r) {
   o.U32(456, static_cast<uint32_t>(r.errorCode));
   o.Text(460, 201, r.errorText);
   return o.Take();
+}
+
+std::vector<uint8_t> EncodeExt1(uint16_t id, uint32_t recordId, const uint8_t (&record)[kExt1Bytes]) {
+  Out o(id, 4 + kExt1Bytes);
+  o.U32(0, recordId);
+  o.Bytes(4, record, kExt1Bytes);
+  return o.Take();
+}
+
+bool DecodeExt1(const std::vector<uint8_t>& r, uint32_t* recordId, uint8_t (&record)[kExt1Bytes]) {
+  if (r.size() != 4 + kExt1Bytes) return false;
+  *recordId = U32(r, 0);
+  std::memcpy(record, r.data() + 4, kExt1Bytes);
+  return true;
 }
 
 bool DecodeLogin(const std::vector<uint8_t>& r, LoginRecord* out) {

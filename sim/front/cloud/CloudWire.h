@@ -18,9 +18,19 @@ enum MessageId : uint16_t {
   kReport = 10,      // server: one state of a held order
   kSuspend = 22,     // client: hub order id
   kResume = 23,      // client: hub order id
+  kExt1Insert = 36,  // client: hub record id, the hub's 1,057-byte strategy order record
+  kExt1Cancel = 37,  // client: hub record id
+  kExt1Report = 86,  // server: one state of a held strategy order record
 };
 
 constexpr size_t kInsertBytes = 325;
+constexpr size_t kExt1Bytes = 1057;
+// Offsets in the strategy order record.
+constexpr size_t kExt1User = 21;       // [21]
+constexpr size_t kExt1RecordId = 562;  // u32
+constexpr size_t kExt1State = 754;
+constexpr size_t kExt1Text = 755;      // [201]
+constexpr size_t kExt1Error = 956;     // i32
 constexpr size_t kMaxFrame = 64 * 1024;  // the length field's largest value
 
 // The record size of a message id; 0 for an unknown id.
@@ -57,6 +67,9 @@ std::vector<uint8_t> EncodeLoginAnswer(const LoginAnswerRecord& r);
 std::vector<uint8_t> EncodeOrder(uint16_t id, const OrderRecord& r);
 std::vector<uint8_t> EncodeOrderId(uint16_t id, uint32_t orderId);  // kCancel, kSuspend, kResume
 std::vector<uint8_t> EncodeReport(const ReportRecord& r);
+// kExt1Insert, kExt1Report: a record id and the record.
+std::vector<uint8_t> EncodeExt1(uint16_t id, uint32_t recordId, const uint8_t (&record)[kExt1Bytes]);
+bool DecodeExt1(const std::vector<uint8_t>& frame, uint32_t* recordId, uint8_t (&record)[kExt1Bytes]);
 
 bool DecodeLogin(const std::vector<uint8_t>& record, LoginRecord* out);
 bool DecodeLoginAnswer(const std::vector<uint8_t>& record, LoginAnswerRecord* out);

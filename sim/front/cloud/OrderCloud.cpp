@@ -7,6 +7,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -376,11 +377,21 @@ void OrderCloud::Serve(int fd) {
             i.orderId = store_.nextOrderId++;
             renumbered = true;
           }
+          for (ExtItem& e : store_.extItems) {
+            if (e.user != login.userNo || e.run == login.run) continue;
+            e.run = login.run;
+            e.recordId = store_.nextOrderId++;
+            std::memcpy(e.record + kExt1RecordId, &e.recordId, 4);
+            renumbered = true;
+          }
           if (renumbered) Save();
           links_.push_back(link);
           const uint32_t day = static_cast<uint32_t>(exchange_.TradingDay());
           for (const Item& i : store_.items)
             if (i.user == link->user && (i.tradingDay == day || i.Held())) link->Write(EncodeReport(ReportOf(i)));
+          for (const ExtItem& e : store_.extItems)
+            if (e.user == link->user && (e.tradingDay == day || e.Held()))
+              link->Write(EncodeExt1(kExt1Report, e.recordId, e.record));
           continue;
         }
         Request(*link, f);
@@ -406,6 +417,7 @@ void OrderCloud::Serve(int fd) {
 
 void OrderCloud::Request(Link& link, const Frame& f) {
   std::lock_guard<std::mutex> g(lock_);
+  if (f.id == kExt1Insert || f.id == kExt1Cancel) return StrategyRecord(link, f);
   if (f.id == kInsert || f.id == kModify) {
     OrderRecord o;
     if (!DecodeOrder(f.record, &o)) return;
@@ -495,6 +507,50 @@ void OrderCloud::Request(Link& link, const Frame& f) {
     i->errorText.clear();
   }
   Changed(*i);
+}
+
+// A strategy order record is held as it came ('2'), listed at each login,
+// and cancelled ('9') while held; its kinds are worked elsewhere.
+void OrderCloud::StrategyRecord(Link& link, const Frame& f) {
+  auto refuse = [](uint8_t* record, int32_t error, const char* text) {
+    std::memcpy(record + kExt1Error, &error, 4);
+    std::memset(record + kExt1Text, 0, 201);
+    std::memcpy(record + kExt1Text, text, std::min<size_t>(std::strlen(text), 200));
+  };
+  if (f.id == kExt1Insert) {
+    ExtItem e;
+    if (!DecodeExt1(f.record, &e.recordId, e.record)) return;
+    e.user = link.user;
+    e.run = link.run;
+    e.tradingDay = static_cast<uint32_t>(exchange_.TradingDay());
+    if (TextAt(e.record, kExt1User, 21) != link.user) {
+      Log("order cloud: " + link.user + " sent a strategy order of another user: refused");
+      e.record[kExt1State] = 'B';
+      refuse(e.record, kErrOtherUser, kTextOtherUser);
+      link.Write(EncodeExt1(kExt1Report, e.recordId, e.record));
+      return;
+    }
+    e.record[kExt1State] = '2';
+    store_.extItems.push_back(e);
+    Save();
+    Send(link.user, EncodeExt1(kExt1Report, e.recordId, e.record));
+    return;
+  }
+  uint32_t recordId = 0;
+  if (!DecodeOrderId(f.record, &recordId)) return;
+  for (ExtItem& e : store_.extItems) {
+    if (e.user != link.user || e.recordId != recordId) continue;
+    if (e.Held()) {
+      e.record[kExt1State] = '9';
+      refuse(e.record, 0, "");
+    } else {
+      refuse(e.record, kErrState, kTextState);
+    }
+    Save();
+    Send(link.user, EncodeExt1(kExt1Report, e.recordId, e.record));
+    return;
+  }
+  Log("order cloud: cancel of an unknown strategy order " + std::to_string(recordId) + " of " + link.user);
 }
 
 std::string OrderCloud::Control(const std::string& line) {

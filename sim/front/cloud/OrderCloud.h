@@ -48,6 +48,7 @@ class OrderCloud final : public PriceListener {
   void AcceptLoop();
   void Serve(int fd);
   void Request(Link& link, const Frame& f);
+  void StrategyRecord(Link& link, const Frame& f);
   void Work();
   void Step(const std::vector<std::pair<std::string, PriceState>>& prices);
   bool Holds(const Item& item, const PriceState& p, const LocalTime& now, int tradingDay) const;

@@ -38,6 +38,9 @@ TEST(CloudWire, FramesMatchTheirGoldenBytes) {
   order.orderId = 0x0A0B0C0D;
   order.insert[0] = 'x';
   order.insert[324] = 'y';
+  uint8_t strategy[kExt1Bytes] = {};
+  strategy[0] = 'K';
+  strategy[1056] = 'z';
   ReportRecord report;
   report.orderId = 9;
   report.insert[212] = 'D';
@@ -63,6 +66,11 @@ TEST(CloudWire, FramesMatchTheirGoldenBytes) {
       {"cancel", EncodeOrderId(kCancel, 0x01020304), Hex("06000000050004030201")},
       {"suspend", EncodeOrderId(kSuspend, 1), Hex("06000000160001000000")},
       {"resume", EncodeOrderId(kResume, 1), Hex("06000000170001000000")},
+      {"strategy record", EncodeExt1(kExt1Insert, 0x11, strategy),
+       Golden(1067, {{0, "270400002400110000004b"}, {6 + 4 + 1056, "7a"}})},
+      {"strategy report", EncodeExt1(kExt1Report, 0x11, strategy),
+       Golden(1067, {{0, "270400005600110000004b"}, {6 + 4 + 1056, "7a"}})},
+      {"strategy cancel", EncodeOrderId(kExt1Cancel, 2), Hex("06000000250002000000")},
       {"report", EncodeReport(report),
        Golden(667, {{0, "970200000a0009000000"}, {6 + 4 + 212, "44"}, {6 + 329, "434c443030303030303030303030303030303030"},
                     {6 + 350, "48"}, {6 + 351, "323032332d30362d30312031303a30303a3330"},
@@ -101,6 +109,17 @@ TEST(CloudWire, FramesMatchTheirGoldenBytes) {
     ASSERT_TRUE(r.Next(&f));
     EXPECT_EQ(f.id, id);
   }
+  for (uint16_t id : {kExt1Insert, kExt1Report}) {
+    ASSERT_TRUE(r.Next(&f));
+    EXPECT_EQ(f.id, id);
+    uint32_t recordId = 0;
+    uint8_t back[kExt1Bytes];
+    ASSERT_TRUE(DecodeExt1(f.record, &recordId, back));
+    EXPECT_EQ(recordId, 0x11u);
+    EXPECT_EQ(back[1056], 'z');
+  }
+  ASSERT_TRUE(r.Next(&f));
+  EXPECT_EQ(f.id, kExt1Cancel);
   ASSERT_TRUE(r.Next(&f));
   ReportRecord back;
   ASSERT_TRUE(DecodeReport(f.record, &back));
@@ -185,6 +204,12 @@ TEST(CloudStore, ItemsComeBackAndABadFileIsNotRead) {
     i.fromDay = 20230602;
     s.items.push_back(i);
   }
+  ExtItem strategy;
+  strategy.user = "10001";
+  strategy.recordId = 4;
+  strategy.record[kExt1State] = '2';
+  strategy.record[1056] = 'z';
+  s.extItems.push_back(strategy);
   ASSERT_TRUE(SaveStore(path, s, &error)) << error;
   EXPECT_NE(access((path + ".tmp").c_str(), F_OK), 0);
   Store back;
@@ -195,6 +220,9 @@ TEST(CloudStore, ItemsComeBackAndABadFileIsNotRead) {
   EXPECT_EQ(back.items[1].Kind(), 'D');
   EXPECT_EQ(back.items[0].fromDay, 20230602u);
   EXPECT_EQ(back.nextOrderId, 1900000004u);
+  ASSERT_EQ(back.extItems.size(), 1u);
+  EXPECT_TRUE(back.extItems[0].Held());
+  EXPECT_EQ(back.extItems[0].record[1056], 'z');
 
   // A flipped byte, a cut file, another file: each is refused with a reason.
   std::vector<uint8_t> good = StoreBytes(s);
