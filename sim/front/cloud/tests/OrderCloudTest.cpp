@@ -109,8 +109,23 @@ class CloudClient {
     Write(dolve::Encode(id, o));
   }
   void Act(uint16_t id, uint32_t orderId) { Write(dolve::Encode(id, dolve::WireOrderId{orderId})); }
-  void Write(const std::vector<uint8_t>& bytes) { SSL_write(ssl_, bytes.data(), static_cast<int>(bytes.size())); }
-  void WriteRaw(const std::string& bytes) { SSL_write(ssl_, bytes.data(), static_cast<int>(bytes.size())); }
+  // One SSL object serves the reader thread and the writers: one at a time.
+  void Write(const std::vector<uint8_t>& bytes) { WriteBytes(bytes.data(), bytes.size()); }
+  void WriteRaw(const std::string& bytes) { WriteBytes(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()); }
+  void WriteBytes(const uint8_t* bytes, size_t n) {
+    std::lock_guard<std::mutex> g(sslLock_);
+    for (size_t done = 0; done < n;) {
+      int w = SSL_write(ssl_, bytes + done, static_cast<int>(n - done));
+      if (w > 0) {
+        done += static_cast<size_t>(w);
+        continue;
+      }
+      int e = SSL_get_error(ssl_, w);
+      if (e != SSL_ERROR_WANT_READ && e != SSL_ERROR_WANT_WRITE) return;
+      pollfd p{fd_, static_cast<short>(e == SSL_ERROR_WANT_WRITE ? POLLOUT : POLLIN), 0};
+      ::poll(&p, 1, 1000);
+    }
+  }
   // The next report (in order); false after 15 s.
   bool Report(dolve::WireReport* out, int timeoutMs = 15000) {
     std::vector<uint8_t> r;
@@ -154,9 +169,13 @@ class CloudClient {
     dolve::FrameCutter cut;
     uint8_t buf[4096];
     for (;;) {
-      int n = SSL_read(ssl_, buf, sizeof buf);
+      int n, e = 0;
+      {
+        std::lock_guard<std::mutex> g(sslLock_);
+        n = SSL_read(ssl_, buf, sizeof buf);
+        if (n <= 0) e = SSL_get_error(ssl_, n);
+      }
       if (n <= 0) {
-        int e = SSL_get_error(ssl_, n);
         if (e == SSL_ERROR_WANT_READ || e == SSL_ERROR_WANT_WRITE) {
           pollfd p{fd_, POLLIN, 0};
           ::poll(&p, 1, 200);
@@ -181,6 +200,7 @@ class CloudClient {
   SSL_CTX* ctx_ = nullptr;
   SSL* ssl_ = nullptr;
   int fd_ = -1;
+  std::mutex sslLock_;
   std::thread reader_;
   std::mutex lock_;
   std::condition_variable cv_;
