@@ -44,7 +44,6 @@ std::u16string InsertExProblem(const korvane::TOrderInsert& order, std::uint32_t
   if (!problem.empty()) return problem;
   if (order.OrderType != '1' && order.OrderType != '2')
     return u"不支持的委托类型 " + Ascii(std::string(1, order.OrderType));
-  if (order.StrategyType == 'D') return u"不支持的策略类型 D";
   if ((orderFlags & kAttachedOrder) != 0) return u"不支持附加委托";
   if ((orderFlags & kBatchAccount) != 0) return u"不支持批量委托";
   if (order.OrderType == '2' && order.OrderPrice <= 0 && !IsSpread(order.Contract)) return u"委托价格无效";

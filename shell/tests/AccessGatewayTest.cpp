@@ -171,7 +171,6 @@ TEST_F(AccessGatewayTest, ListsCarryTheShippedSimulatorEntries) {
   EXPECT_STREQ(options.TradeApi, "CtpEtfGateway");
   EXPECT_EQ(uint16_t{options.Port}, 41205);
   EXPECT_STREQ(options.BrokerNo, "2001");
-  EXPECT_EQ(options.UserType, 'p');
   EXPECT_STREQ(options.AuthCode, "");
   // The futures account's UFX site: HundsunGateway on simfront's UFX front.
   korvane::TSiteInfo ufx;
@@ -186,6 +185,15 @@ TEST_F(AccessGatewayTest, ListsCarryTheShippedSimulatorEntries) {
   EXPECT_EQ(sites.Text(2 * static_cast<uint32_t>(sizeof(site)) + 83), "SimFront UFX");
   EXPECT_STREQ(ufx.CloudSiteNo, "SimCloud");
   EXPECT_EQ(uint16_t{ufx.CloudPort}, 41211);
+  // Both log in as type 'c' with simfront's order cloud as their cloud site,
+  // so that the two can be logged in side by side.
+  for (const korvane::TSiteInfo* s : {&site, &options}) {
+    EXPECT_EQ(s->UserType, 'c');
+    EXPECT_STREQ(s->CloudCompanyNo, "SIM");
+    EXPECT_STREQ(s->CloudSiteNo, "SimCloud");
+    EXPECT_STREQ(s->CloudAddress, "127.0.0.1");
+    EXPECT_EQ(uint16_t{s->CloudPort}, 41211);
+  }
   // The login's site list: names, one group "01" holding SimFront first.
   EXPECT_EQ(sites.Text(11), "Simulated exchange");
   EXPECT_EQ(sites.Text(83), "SimFront");

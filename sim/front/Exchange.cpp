@@ -373,6 +373,44 @@ std::shared_ptr<Session> Exchange::AddSession(std::shared_ptr<SessionSink> sink,
   return s;
 }
 
+std::shared_ptr<Session> Exchange::AddServerSession(std::shared_ptr<SessionSink> sink, const std::string& userId,
+                                                    int frontId) {
+  auto s = std::make_shared<Session>();
+  s->frontId = frontId;
+  s->sink = std::move(sink);
+  s->kind = sim::SessionKind::FuturesTrader;
+  s->peer = "simfront";
+  std::lock_guard<std::mutex> g(lock_);
+  auto acc = accounts_.find(userId);
+  if (acc == accounts_.end()) return nullptr;
+  s->id = nextSessionKey_++;
+  s->sessionId = nextSessionId_++;
+  s->userId = userId;
+  s->brokerId = acc->second.settings.brokerId;
+  s->authenticated = true;
+  s->loggedIn = true;
+  sessions_[s->id] = s;
+  return s;
+}
+
+int Exchange::CheckLogin(const std::string& userId, const std::string& password, std::string* text) {
+  std::lock_guard<std::mutex> g(lock_);
+  int error = 0;
+  auto acc = accounts_.find(userId);
+  if (acc == accounts_.end() || acc->second.password != password) {
+    error = kErrInvalidLogin;
+  } else if (acc->second.settings.loginError != 0) {
+    error = acc->second.settings.loginError;
+  }
+  for (const std::string& key : {userId, std::string("*")}) {
+    auto it = faults_.refuseLogin.find(key);
+    if (it != faults_.refuseLogin.end()) error = it->second;
+  }
+  CThostFtdcRspInfoField e = Error(error);
+  *text = FieldText(e.ErrorMsg);
+  return error;
+}
+
 void Exchange::RemoveSession(uint64_t id) {
   std::lock_guard<std::mutex> g(lock_);
   sessions_.erase(id);
@@ -1585,6 +1623,43 @@ std::string Exchange::Control(const std::string& command) {
     out.precision(15);
     out << "OK " << state.last << " " << state.lastVolume << " " << state.volume;
     return out.str();
+  }
+  if (verb == "price") {
+    std::string id;
+    double last = 0, bid = 0, ask = 0;
+    if (!(in >> id >> last)) return "ERR price <instrument> <last> [<bid> <ask>]";
+    bool quotes = static_cast<bool>(in >> bid >> ask);
+    std::vector<std::pair<std::string, PriceState>> updates;
+    {
+      std::lock_guard<std::mutex> g(lock_);
+      auto mi = markets_.find(id);
+      if (mi == markets_.end() || mi->second.spec->quoteOnly) return "ERR price: " + id + " is not traded here";
+      Market& m = mi->second;
+      const double tick = m.spec->record.PriceTick;
+      const auto toTicks = [tick](double price) { return std::llround(price / tick); };
+      if (quotes && !(toTicks(bid) < toTicks(ask))) return "ERR price: the bid must be below the ask";
+      m.walk->MoveTo(toTicks(last));
+      const int64_t mid = m.walk->price();
+      std::vector<BookOrder> liquidity = SimulatedLiquidity(m, mid);
+      if (quotes) {
+        liquidity.clear();
+        int64_t simId = -1;
+        for (int i = 0; i < settings_.levels; ++i) {
+          liquidity.push_back({simId--, 'B', toTicks(bid) - i, settings_.levelVolume, true});
+          liquidity.push_back({simId--, 'S', toTicks(ask) + i, settings_.levelVolume, true});
+        }
+      }
+      std::vector<BookFill> fills = m.book.ReplaceSimulated(liquidity);
+      m.last = mid * tick;
+      m.high = std::max(m.high, m.last);
+      m.low = std::min(m.low, m.last);
+      Fills(m, fills);
+      PushDepth(id);
+      flowFile_.Flush();
+      if (listenerCount_.load() > 0) updates.emplace_back(id, StateOf(m, clock_.Local()));
+    }
+    Notify(updates);
+    return "OK";
   }
   std::unique_lock<std::mutex> g(lock_);
   auto whom = [&](std::string* user) { return static_cast<bool>(in >> *user); };

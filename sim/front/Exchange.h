@@ -134,6 +134,13 @@ class Exchange : public MarketSource {
   std::shared_ptr<Session> AddSession(std::shared_ptr<SessionSink> sink, const sim::HelloRecord& hello,
                                       const std::string& peer, int frontId = 0);
   void RemoveSession(uint64_t id);
+  // A session of a service inside simfront (the order cloud) that places
+  // orders for an account: logged in as userId without a password, whose
+  // owner has checked the user. nullptr when there is no such account.
+  std::shared_ptr<Session> AddServerSession(std::shared_ptr<SessionSink> sink, const std::string& userId, int frontId);
+  // The login checks of a password login without terminal authentication:
+  // 0, or the error and its text (GBK). refuse-login applies.
+  int CheckLogin(const std::string& userId, const std::string& password, std::string* text);
   void Handle(Session& session, const sim::Frame& frame);
   // The day's orders of an account (each in its latest state, by sequence)
   // and its trades (as published), for fronts that answer order queries.

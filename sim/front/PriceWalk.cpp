@@ -1,5 +1,7 @@
 #include "PriceWalk.h"
 
+#include <algorithm>
+
 #include <cstdlib>
 
 namespace simfront {
@@ -31,6 +33,11 @@ int64_t PriceWalk::Step() {
   if (base_ > 0 && next < 1) next = 1;
   price_ = next;
   return price_;
+}
+
+void PriceWalk::MoveTo(int64_t ticks) {
+  price_ = std::min(std::max(ticks, lowerLimit()), upperLimit());
+  if (base_ > 0 && price_ < 1) price_ = 1;
 }
 
 }  // namespace simfront

@@ -13,6 +13,8 @@ class PriceWalk {
   // Moves one step and answers the new price in ticks.
   int64_t Step();
   int64_t price() const { return price_; }
+  // Sets the price (within the band); the walk goes on from there.
+  void MoveTo(int64_t ticks);
   int64_t base() const { return base_; }
   int64_t upperLimit() const { return base_ + band_; }
   int64_t lowerLimit() const { return base_ - band_; }

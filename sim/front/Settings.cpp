@@ -128,6 +128,9 @@ bool LoadSettings(const std::string& path, SimSettings* s, std::string* error) {
       if (key == "port") ok = ToInt(value, &s->kingstarPort);
       else if (key == "frontid") ok = ToInt(value, &s->kingstarFrontId) && s->kingstarFrontId > 0;
       else if (key == "notice") s->kingstarNotice = value;
+    } else if (sec == "cloud") {
+      if (key == "port") ok = ToInt(value, &s->cloudPort);
+      else if (key == "frontid") ok = ToInt(value, &s->cloudFrontId);
     } else if (sec == "ufx") {
       if (key == "port") ok = ToInt(value, &s->ufxPort);
       else if (key == "frontid") ok = ToInt(value, &s->ufxFrontId);

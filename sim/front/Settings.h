@@ -82,6 +82,10 @@ struct SimSettings {
   // The UFX (T2 trade) front ([Ufx] Port, FrontID).
   int ufxPort = 41213;
   int ufxFrontId = 4;
+  // The order cloud ([Cloud] Port, FrontID): its TLS port and the FrontID
+  // of the orders it places.
+  int cloudPort = 41211;
+  int cloudFrontId = 5;
   int frontId = 1;
   std::string instrumentsFile;  // relative paths are taken from the settings file's folder
   uint64_t seed = 20230601;

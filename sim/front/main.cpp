@@ -18,6 +18,7 @@
 #include "DataFiles.h"
 #include "Exchange.h"
 #include "FrontServer.h"
+#include "cloud/OrderCloud.h"
 #include "ufx/UfxFront.h"
 #include "kingstar/KingstarFront.h"
 #include "xone/XOneFront.h"
@@ -57,6 +58,7 @@ void Usage() {
                "                [--start-time YYYYMMDDhhmmss] [--load-contracts n] [--load-rate n]\n"
                "                [--xone-port n] [--xone-ns-port n] [--xone-tls-port n] [--ufx-port n]\n"
                "                [--kingstar-port n]\n"
+               "                [--cloud-port n]\n"
                "  port 0 takes an ephemeral port; the bound ports are printed on standard output.\n"
                "  --trading-day pins the trading day; without it the day follows the clock.\n"
                "  --start-time (for tests) starts simfront's clock at that local time.\n");
@@ -85,7 +87,8 @@ int main(int argc, char** argv) {
   Override port{"--port"}, tlsPort{"--tls-port"}, nsPort{"--ns-port"}, controlPort{"--control-port"},
       tickMs{"--tick-ms"}, loadContracts{"--load-contracts"}, loadRate{"--load-rate"}, quotePort{"--quote-port"},
       historyPort{"--history-port"}, xonePort{"--xone-port"}, xoneNsPort{"--xone-ns-port"},
-      xoneTlsPort{"--xone-tls-port"}, ufxPort{"--ufx-port"}, kingstarPort{"--kingstar-port"};
+      xoneTlsPort{"--xone-tls-port"}, ufxPort{"--ufx-port"}, kingstarPort{"--kingstar-port"},
+      cloudPort{"--cloud-port"};
   std::string host, tradingDay, instruments, serverConfig, sessions, startTime;
   for (int i = 1; i < argc; ++i) {
     std::string a = argv[i];
@@ -113,7 +116,7 @@ int main(int argc, char** argv) {
     else {
       ok = false;
       for (Override* o : {&port, &tlsPort, &nsPort, &controlPort, &quotePort, &historyPort, &xonePort, &xoneNsPort,
-                          &xoneTlsPort, &ufxPort, &kingstarPort}) {
+                         &xoneTlsPort, &ufxPort, &kingstarPort, &cloudPort}) {
         if (a == o->name) ok = PortArg(v, &o->value);
       }
     }
@@ -144,6 +147,7 @@ int main(int argc, char** argv) {
   if (xoneTlsPort.value >= 0) settings.xoneTlsPort = xoneTlsPort.value;
   if (ufxPort.value >= 0) settings.ufxPort = ufxPort.value;
   if (kingstarPort.value >= 0) settings.kingstarPort = kingstarPort.value;
+  if (cloudPort.value >= 0) settings.cloudPort = cloudPort.value;
   if (loadContracts.value >= 0) settings.loadContracts = loadContracts.value;
   if (loadRate.value >= 0) settings.loadRate = loadRate.value;
   if (!sessions.empty())
@@ -243,8 +247,10 @@ int main(int argc, char** argv) {
     simfront::Log("quote and history servers not started: " + error);
   simfront::XOneFront xone(exchange, settings, tls);
   simfront::KingstarFront kingstar(exchange, settings);
-  settings.extraControl = [&quotes, &xone, &kingstar](const std::string& line) {
+  simfront::cloud::OrderCloud cloud(exchange, settings, tls, dataDir);
+  settings.extraControl = [&quotes, &xone, &kingstar, &cloud](const std::string& line) {
     std::string answer = kingstar.Control(line);
+    if (answer.empty()) answer = cloud.Control(line);
     if (answer.empty()) answer = xone.Control(line);
     return answer.empty() ? quotes.Control(line) : answer;
   };
@@ -274,10 +280,16 @@ int main(int argc, char** argv) {
     simfront::Log("Kingstar front not started: " + error);
     kingstarBound = 0;
   }
+  int cloudBound = 0;
+  if (!cloud.Start(settings.host, settings.cloudPort, &cloudBound, &error)) {
+    simfront::Log("order cloud not started: " + error);
+    cloudBound = 0;
+  }
   std::printf("simfront ports front=%d front6=%d tls=%d nameserver=%d control=%d quote=%d history=%d xone=%d xonens=%d "
-              "xonetls=%d ufx=%d kingstar=%d cert=%s\n",
+              "xonetls=%d ufx=%d kingstar=%d cloud=%d cert=%s\n",
               ports.front, ports.front6, ports.tls, ports.nameServer, ports.control, quoteBound, historyBound,
-              xonePorts.front, xonePorts.nameServer, xonePorts.tls, ufxPorts.front, kingstarBound, certFile.c_str());
+              xonePorts.front, xonePorts.nameServer, xonePorts.tls, ufxPorts.front, kingstarBound, cloudBound,
+              certFile.c_str());
   std::fflush(stdout);
   simfront::Log("ready: " + std::to_string(listed->instruments.size()) + " instruments, " +
                 std::to_string(settings.accounts.size()) + " accounts, trading day " + exchange.tradingDay() +
@@ -287,6 +299,7 @@ int main(int argc, char** argv) {
   sigwait(&signals, &sig);
   simfront::Log("stopping on signal " + std::to_string(sig));
   kingstar.Stop();
+  cloud.Stop();
   ufx.Stop();
   xone.Stop();
   server.Stop();

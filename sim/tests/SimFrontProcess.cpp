@@ -75,6 +75,7 @@ bool SimFrontProcess::Start(std::string* error) {
                                    "--xone-tls-port", "0",
                                    "--xone-port", "0",            "--xone-ns-port", "0",            "--ufx-port", "0",
                                    "--kingstar-port", "0",
+                                   "--cloud-port", "0",
                                    "--tick-ms",
                                    "50",          "--trading-day", "20230601",
                                    "--instruments", std::string(KORVANE_DIST) + "/config/simfront/instruments-fixed.csv",
@@ -122,6 +123,7 @@ bool SimFrontProcess::Start(std::string* error) {
     if (k == "xonetls") ports_.xoneTls = std::atoi(v.c_str());
     if (k == "ufx") ports_.ufx = std::atoi(v.c_str());
     if (k == "kingstar") ports_.kingstar = std::atoi(v.c_str());
+    if (k == "cloud") ports_.cloud = std::atoi(v.c_str());
     if (k == "cert") ports_.cert = v;
   }
   if (ports_.front == 0 || ports_.control == 0) {

@@ -20,6 +20,7 @@ struct Ports {
   int xoneTls = 0;
   int ufx = 0;  // the UFX (T2 trade) front (0: off)
   int kingstar = 0;  // the Kingstar front (0: off)
+  int cloud = 0;  // the order cloud's TLS port (0: off)
   std::string cert;
 };
 

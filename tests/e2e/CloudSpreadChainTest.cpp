@@ -73,9 +73,18 @@ TEST_F(CloudSpreadChain, ASpreadOrderReachesTheHubWithItsLegsSidesQuantitiesAndN
   ASSERT_TRUE(saved) << Recent() << inst.Logs();
 
   EXPECT_EQ(Ask("lk topen 24 ctspd", "lk topen"), "lk topen 0");
-  // simfront's login takes no cloud orders: the page says so (SelfDefine
-  // 252) and sends nothing; its leg part goes to the hub as it would.
-  ASSERT_EQ(SpreadOfAccount("send 10001 " + code), "ct spread refused 252") << Recent() << inst.Logs();
+  // The shipped site's login has its cloud session (the cloud byte 1): the
+  // page sends the spread order to the hub for it; its leg part goes to the
+  // hub as it would.
+  // The cloud session logs in just after the ready; until its cloud byte
+  // comes the page refuses with 252 and sends nothing, so it is asked again.
+  std::string sent;
+  for (int i = 0; i < 150; ++i) {
+    if (i > 0) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    sent = SpreadOfAccount("send 10001 " + code);
+    if (sent != "ct spread refused 252") break;
+  }
+  ASSERT_EQ(sent, "ct spread sent 0") << Recent() << inst.Logs();
   ASSERT_EQ(SpreadOfAccount("sendlegs 10001"), "ct spread sent 0") << Recent() << inst.Logs();
 
   // TradeLedger's table follows the hub on its own thread: asked until the row is there.

@@ -56,9 +56,9 @@ void CopyDist(const fs::path& from, const fs::path& to) {
 }
 
 // The shipped access settings with simfront's ephemeral ports in place of
-// its shipped ones (the X-One and UFX fronts' too).
+// its shipped ones (the X-One and UFX fronts' and the order cloud's too).
 void PointAccessAtSimfront(const std::string& shipped, const fs::path& file, int front, int quote, int history,
-                           int xone, int ufx) {
+                           int xone, int ufx, int cloud) {
   std::istringstream in(shipped);
   std::string out, line;
   while (std::getline(in, line)) {
@@ -67,6 +67,7 @@ void PointAccessAtSimfront(const std::string& shipped, const fs::path& file, int
     if (line == "Port=41213" && ufx > 0) line = "Port=" + std::to_string(ufx);
     if (line == "Port=41209") line = "Port=" + std::to_string(quote);
     if (line == "Port=41210") line = "Port=" + std::to_string(history);
+    if (line == "CloudPort=41211") line = "CloudPort=" + std::to_string(cloud);
     out += line + "\n";
   }
   std::ofstream(file, std::ios::trunc) << out;
@@ -201,7 +202,8 @@ bool Installation::Start(std::string* why) {
                                    "--tick-ms", "86400000",
                                    "--port", "0", "--tls-port", "0", "--ns-port", "0", "--control-port", "0",
                                    "--quote-port", "0", "--history-port", "0",
-                                   "--xone-port", "0", "--xone-ns-port", "0", "--ufx-port", "0", "--kingstar-port", "0"};
+                                   "--xone-port", "0", "--xone-ns-port", "0", "--ufx-port", "0", "--kingstar-port", "0",
+                                   "--cloud-port", "0"};
   args.insert(args.end(), simfrontOptions_.begin(), simfrontOptions_.end());
   const std::string errFile = (root_ / "simfront.err").string();
   // The ports line comes once simfront listens and has written the quote
@@ -213,6 +215,7 @@ bool Installation::Start(std::string* why) {
   control_ = ports.control;
   quote_ = ports.quote;
   history_ = ports.history;
+  cloud_ = ports.cloud;
   if (front_ == 0 || control_ == 0 || quote_ == 0 || history_ == 0) {
     *why = "no ports line from simfront: " + line + ReadFile(errFile);
     return false;
@@ -223,7 +226,7 @@ bool Installation::Start(std::string* why) {
   const std::size_t ufxAt = line.find(" ufx=");
   const int ufx = ufxAt != std::string::npos ? std::atoi(line.c_str() + ufxAt + 5) : 0;
   PointAccessAtSimfront(shippedAccess_, root_ / "server/config/AccessGateway/AccessGateway.pub", front_, quote_,
-                        history_, xone, ufx);
+                        history_, xone, ufx, cloud_);
 
   std::string error;
   host_ = platform::Process::Spawn((root_ / "server/ServiceHost").string(), {}, (root_ / "server").string(), &error);

@@ -113,7 +113,7 @@ class Installation {
   std::vector<std::string> simfrontOptions_;
   int simfrontPid_ = -1;
   std::unique_ptr<platform::Process> host_, client_;
-  int front_ = 0, control_ = 0, quote_ = 0, history_ = 0;
+  int front_ = 0, control_ = 0, quote_ = 0, history_ = 0, cloud_ = 0;
   int in_ = -1, out_ = -1;
   // The lines read up to the first that `match` takes (its tag, its text
   // without the tag); empty when none came within the wait.

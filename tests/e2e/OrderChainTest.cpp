@@ -352,7 +352,9 @@ TEST_F(Orders, ADroppedSessionIsReportedAndTradeReopenBringsItBackWithNothingLos
       std::istringstream in(line.substr(std::string("lk loginstate 10001 ").size() + sign.size()));
       int state = -1;
       in >> state;
-      states.push_back(state);
+      // State 9 is the cloud session's notice (the shipped site is of type
+      // 'c'): the main session's drop ends it too; it is no login step.
+      if (state != 9) states.push_back(state);
     }
     from = inst.Seen().size();
   }

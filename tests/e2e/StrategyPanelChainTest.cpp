@@ -27,6 +27,20 @@ void UseClickTraderChainBuild(e2e::Installation& inst) {
 class StrategyPanelChain : public e2e::Chain {
  protected:
   static void SetUpTestSuite() { StartSuite(&UseClickTraderChainBuild); }
+  static void TearDownTestSuite() {
+    Sign().clear();
+    e2e::Chain::TearDownTestSuite();
+  }
+  // One login serves the suite: the shipped site is of type 'c', where the
+  // hub refuses a second login of a ready user (953014).
+  static std::string& Sign() {
+    static std::string sign;
+    return sign;
+  }
+  std::string LoggedIn() {
+    if (Sign().empty()) Sign() = TradeLogin("10001", "sim123456");
+    return Sign();
+  }
 
   std::vector<std::string> StopLines() const {
     std::ifstream in(inst.root() / "server/log/SharedServices.log", std::ios::binary);
@@ -86,7 +100,7 @@ class StrategyPanelChain : public e2e::Chain {
 };
 
 TEST_F(StrategyPanelChain, ServerStopSwitchesReachSharedServicesOneRecordEach) {
-  ASSERT_FALSE(TradeLogin("10001", "sim123456").empty()) << Recent();
+  ASSERT_FALSE(LoggedIn().empty()) << Recent();
   // The account container offers 10001 once ClientLink's user records are in.
   std::string opened;
   for (int i = 0; i < 100; ++i) {
@@ -114,7 +128,7 @@ TEST_F(StrategyPanelChain, ServerStopSwitchesReachSharedServicesOneRecordEach) {
 }
 
 TEST_F(StrategyPanelChain, AStrategyOrderBecomesTheHubsRowAndEachWatchTakesItsOwnQuote) {
-  const std::string sign = TradeLogin("10001", "sim123456");
+  const std::string sign = LoggedIn();
   ASSERT_FALSE(sign.empty()) << Recent();
   const std::string first = OpenWhenOffered("ct strategy open 1 10001 SHFE|F|CU|2309", "ct strategy");
   ASSERT_EQ(first.rfind("ct strategy open 1 key sg", 0), 0u) << first << Recent();
@@ -144,7 +158,7 @@ TEST_F(StrategyPanelChain, AStrategyOrderBecomesTheHubsRowAndEachWatchTakesItsOw
   EXPECT_EQ(Ask("ct strategy fill 1 3 10 6 8 " + box1, "ct strategy"), "ct strategy fill 1");
   EXPECT_EQ(Ask("ct strategy check 1", "ct strategy").rfind("ct strategy refused ", 0), 0u);
   // Kind D, 10 lots, largest 8, smallest 6: sent, kept by the hub refused
-  // (simfront's accounts have no cloud adapter).
+  // (the cloud session holds no strategy orders of this request yet).
   EXPECT_EQ(Ask("ct strategy fill 1 3 10 8 6 " + box1, "ct strategy"), "ct strategy fill 1");
   EXPECT_EQ(Ask("ct strategy check 1", "ct strategy"), "ct strategy ok");
   EXPECT_EQ(Ask("ct strategy send 1", "ct strategy"), "ct strategy sent 1");

@@ -10,6 +10,7 @@
 #include "HubSupport.h"
 #include "Trade.h"
 #include "korvane/PluginApi.h"
+#include "platform/Profile.h"
 
 using namespace korvane;
 using namespace korvane::hub;
@@ -36,6 +37,10 @@ HubTiming Timing() {
   t.store.recyclePeriodMs = EnvMs("KORVANE_TEST_HUB_RECYCLE_PERIOD_MS", t.store.recyclePeriodMs);
   t.queryGuardMs = EnvMs("KORVANE_TEST_HUB_QUERY_GUARD_MS", t.queryGuardMs);
   t.hisMatchPauseMs = EnvMs("KORVANE_TEST_HUB_HISMATCH_MS", t.hisMatchPauseMs);
+  // How often a cloud session that is not logged in is opened again.
+  const int reopen = platform::ProfileGetInt(Services().programFolder + "/config/ServiceHost.Param.pri", "TradeParam",
+                                             "CloudReopenMs", static_cast<int>(t.store.cloudReopenMs));
+  if (reopen >= 100) t.store.cloudReopenMs = static_cast<std::uint32_t>(reopen);
   return t;
 }
 

@@ -73,6 +73,22 @@ void TradeData::DiscardMatching(Map& map, Pred match) {
   }
 }
 
+// Logins leave the map; the account records that still point at one of them
+// (TUserInfo's Login, which GetLogin falls back on) lose that link, so that
+// no reader reaches a retired login through them.
+template <class Pred>
+void TradeData::DiscardLogins(Pred match) {
+  std::set<const TLogin*> gone;
+  for (auto& [k, l] : logins_)
+    if (match(*l)) gone.insert(l.get());
+  if (gone.empty()) return;
+  for (auto& [k, u] : users_)
+    if (gone.count(u->Login) != 0) u->Login = nullptr;
+  for (auto& [k, l] : logins_)
+    if (gone.count(l.get()) != 0) Retire(std::shared_ptr<void>(std::move(l)));
+  for (auto it = logins_.begin(); it != logins_.end();) it = it->second ? std::next(it) : logins_.erase(it);
+}
+
 void TradeData::DiscardAccounts(const AccountFilter& f) {
   auto at = [](const void* r, int offset, int size) { return FieldText(static_cast<const char*>(r) + offset, size); };
   DiscardMatching(positions_, [&](const TPosition& p) { return f.Matches(Text(p.Sign), Text(p.UserNo)); });
@@ -206,7 +222,7 @@ bool TradeData::ReconcileLogin(TLogin& n) {
     PostWork([trade, user, sign] {
       if (trade != nullptr) trade->CloseSession(user, sign, 10);
     });
-    DiscardMatching(logins_, [&](const TLogin& l) { return Text(l.Sign) == sign && Text(l.UserNo) == user; });
+    DiscardLogins([&](const TLogin& l) { return Text(l.Sign) == sign && Text(l.UserNo) == user; });
     return false;
   }
   const bool restore = !conflict && ((self && same) || (n.UserType == 'c' && !self && !sameUser));
@@ -226,9 +242,9 @@ bool TradeData::ReconcileLogin(TLogin& n) {
   } else {
     if (n.UserType == 'c' && !conflict) {
       if (sameUser)
-        DiscardMatching(logins_, [&](const TLogin& l) { return Text(l.Sign) == otherSign && Text(l.UserNo) == otherUser; });
+        DiscardLogins([&](const TLogin& l) { return Text(l.Sign) == otherSign && Text(l.UserNo) == otherUser; });
     } else {
-      DiscardMatching(logins_, [&](const TLogin& l) { return !(Text(l.Sign) == Text(n.Sign) && Text(l.UserNo) == Text(n.UserNo)); });
+      DiscardLogins([&](const TLogin& l) { return !(Text(l.Sign) == Text(n.Sign) && Text(l.UserNo) == Text(n.UserNo)); });
     }
     if (n.UserType == 'c' && !conflict) f = FilterOf(n);
     DiscardMatching(users_, [&](const TUserInfo& u) { return f.Matches(Text(u.Sign), Text(u.BrokerUserNo)); });

@@ -259,6 +259,8 @@ class TradeData final : public ITradeData, public RawTradeSpi {
   AccountFilter FilterOf(const TLogin& login);
   template <class Map, class Pred>
   void DiscardMatching(Map& map, Pred match);
+  template <class Pred>
+  void DiscardLogins(Pred match);
   void DiscardAccounts(const AccountFilter& filter);
   void ParkOrders(const AccountFilter& filter, bool restore);
   void QueueReset();

@@ -146,6 +146,10 @@ class Trade : public korvane::IClientTradeSpi, public korvane::ISwtTradeSpi {
         std::to_string(int(login->LoginState)) + " ready " + std::to_string(int(login->IsReady)) + " ok " +
         std::to_string(int(login->IsLoginOk)) + " error " + std::to_string(ErrorCode(*login)) + " " + ErrorText(*login) +
         (g_stamp ? " t " + std::to_string(Now()) : std::string()));
+    // The login's cloud byte (204), on a line of its own.
+    Say("lk logincloud " + std::string(login->UserNo, strnlen(login->UserNo, sizeof login->UserNo)) + " " +
+        Hex(std::string(login->Sign, strnlen(login->Sign, sizeof login->Sign))) + " state " +
+        std::to_string(int(login->LoginState)) + " cloud " + std::to_string(int(login->IsCloud)));
   }
   // Each row first (answers and pushes alike), then the answer's count line.
   void OnOrder(const void* records, std::uint16_t count, std::uint32_t sequence, bool last) override {
@@ -509,6 +513,20 @@ korvane::TOrderInsertReq ProbeOrder(const std::string& user, const std::string& 
   order.OrderPrice = price;
   order.OrderQty = qty;
   order.StrategyType = 'N';
+  // ... [cond <trigger mode><condition> <trigger price> <price mode>]: a
+  // condition order that the cloud session holds.
+  std::string cond, trigger, priceMode;
+  double triggerPrice = 0;
+  if (in >> cond && cond == "cond" && in >> trigger >> triggerPrice >> priceMode && trigger.size() == 2) {
+    order.StrategyType = 'D';
+    order.OrderWay = 'g';
+    order.TriggerMode = trigger[0];
+    order.TriggerCondition = trigger[1];
+    order.TriggerPrice = triggerPrice;
+    order.ReqFlag5 = priceMode.empty() ? 'A' : priceMode[0];
+    order.ReqFlag6 = 'N';
+    order.ReqFlag7 = 'N';
+  }
   return order;
 }
 

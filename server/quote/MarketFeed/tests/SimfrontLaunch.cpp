@@ -58,6 +58,7 @@ bool LaunchSimfront(std::vector<std::string> args, const std::string& errFile, i
   ports->control = PortOf(line, "control");
   ports->quote = PortOf(line, "quote");
   ports->history = PortOf(line, "history");
+  ports->cloud = PortOf(line, "cloud");
   *portsLine = line;
   return true;
 }

@@ -12,6 +12,7 @@ struct SimfrontPorts {
   int control = 0;
   int quote = 0;
   int history = 0;
+  int cloud = 0;  // the order cloud (0: not started)
 };
 
 // Starts args[0] with args, its standard output on a pipe and its standard

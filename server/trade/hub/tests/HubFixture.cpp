@@ -239,7 +239,7 @@ TOrderInsert HubTest::NewOrder(char type, char offset, std::int32_t qty) {
   return order;
 }
 
-int HubTest::OpenSession(const char* user, const char* gateway) {
+int HubTest::OpenSession(const char* user, const char* gateway, char userType) {
   TSiteInfo site{};
   Put(site.CompanyNo, "0001");
   Put(site.SiteAddrNo, "S1");
@@ -247,7 +247,7 @@ int HubTest::OpenSession(const char* user, const char* gateway) {
   Put(site.Address, "127.0.0.1");
   site.Port = 41205;
   site.Port2 = 1;
-  site.UserType = 'p';
+  site.UserType = userType;
   Put(site.SiteAuth, "auth-text");
   std::string password;
   for (char c : std::string("pw-123")) password.push_back(static_cast<char>(c + 128));

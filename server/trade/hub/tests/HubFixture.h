@@ -135,7 +135,7 @@ class HubTest : public ::testing::Test {
   void WriteParam(const std::string& text);
   // Opens user's session at 127.0.0.1:41205 through `gateway`; the client
   // form of the password (bytes shifted by 128).
-  int OpenSession(const char* user = "u1", const char* gateway = "CtpTestGateway");
+  int OpenSession(const char* user = "u1", const char* gateway = "CtpTestGateway", char userType = 'p');
   std::string SignOf(const char* gateway = "CtpTestGateway");
   // An order of user u1 on the session OpenSession() opens.
   TOrderInsert NewOrder(char type, char offset, std::int32_t qty);

@@ -51,6 +51,38 @@ TEST_F(HubTest, SessionsAreFoundByUserAndSignOrTheOneLoggedIn) {
   EXPECT_EQ(std::string(any->UserNo), "u2");
 }
 
+// A second sign of the same 'c' user replaces the first login in the map;
+// the account record of the first keeps no link to the retired login (which
+// GetLogin would otherwise fall back on).
+TEST_F(HubTest, ASecondSignOfACloudUserLeavesNoAccountOnTheDiscardedLogin) {
+  MakeHub();
+  ASSERT_EQ(OpenSession("u1", "CtpTestGateway", 'c'), 0);
+  Cmd("login 1 0");  // logged in, not ready yet: a second open of the user is taken
+  ITradeData* data = trade->GetTradeData();
+  TUserInfo u{};
+  Put(u.Sign, SignOf().c_str());
+  Put(u.UserNo, "u1");
+  Put(u.BrokerUserNo, "a1");
+  Cmd("raw 1 11 " + std::to_string(sizeof u) + " Y 0 " + Hex(&u, sizeof u));  // stored before it returns
+  data->LockData();
+  const TUserInfo* account = data->FindUserInfo("a1", SignOf().c_str());
+  const bool linked = account != nullptr && account->Login == data->GetLogin("u1", SignOf().c_str());
+  data->UnlockData();
+  ASSERT_TRUE(linked);
+
+  ASSERT_EQ(OpenSession("u1", "DolveGateway", 'c'), 0);
+  const int logins = recorder.Count(5);
+  Cmd("login 1 0", "DolveGateway");
+  ASSERT_TRUE(recorder.WaitCount(5, logins + 1));
+  data->LockData();
+  EXPECT_EQ(data->GetLogin("u1", SignOf().c_str()), nullptr);
+  account = data->FindUserInfo("a1", SignOf().c_str());
+  EXPECT_TRUE(account == nullptr || account->Login == nullptr);
+  EXPECT_EQ(data->GetLogin("a1", SignOf().c_str()), nullptr);
+  EXPECT_NE(data->GetLogin("u1", SignOf("DolveGateway").c_str()), nullptr);
+  data->UnlockData();
+}
+
 TEST_F(HubTest, CurrenciesAreKeptPerAccountAndFoundByCurrencyAndSign) {
   MakeHub();
   ASSERT_EQ(OpenSession(), 0);

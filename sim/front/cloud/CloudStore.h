@@ -1,0 +1,81 @@
+// The order cloud's store, <data>/cloud.dat: every held order with its
+// state, and the counters. Rewritten whole after each change (temporary
+// file, fsync, rename); a file that does not read is set aside as
+// cloud.dat.broken-<time> and the cloud starts empty.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "CloudWire.h"
+
+namespace simfront::cloud {
+
+// Offsets in the 325-byte order request (the trade hub's order record).
+namespace req {
+constexpr size_t kContract = 21;     // ExchangeNo[11], CommodityType, CommodityNo[11], ContractNo1[11] ...
+constexpr size_t kUserNo = 90;       // [21]
+constexpr size_t kOrderWay = 112;
+constexpr size_t kValidType = 113;   // '0' day, '1' good till cancelled
+constexpr size_t kDirect = 136;      // 'B', 'S'
+constexpr size_t kOffset = 137;      // 'O', 'C', 'T'
+constexpr size_t kHedge = 138;
+constexpr size_t kOrderPrice = 139;  // f64
+constexpr size_t kTriggerPrice = 147;
+constexpr size_t kTriggerMode = 155;       // 'L' last, 'B' bid, 'A' ask
+constexpr size_t kTriggerCondition = 156;  // 'G' >=, 'L' <=, 'g' >, 'l' <
+constexpr size_t kOrderQty = 157;          // i32
+constexpr size_t kStrategyType = 212;
+constexpr size_t kPriceMode = 271;   // 'A', 'L', 'Q', 'M', 'm'
+constexpr size_t kTriggerTime = 272; // [11] "HH:MM:SS"
+constexpr size_t kSecondPrice = 283; // f64
+constexpr size_t kSecondMode = 291;
+constexpr size_t kSecondCondition = 292;
+constexpr size_t kValue1 = 294;      // f64
+}  // namespace req
+
+struct Item {
+  std::string user;
+  uint32_t run = 0;      // the client run its order id belongs to
+  uint32_t orderId = 0;  // the hub's order id
+  uint32_t number = 0;   // the cloud's own
+  uint32_t tradingDay = 0;
+  uint8_t insert[kInsertBytes] = {};
+  char state = '2';
+  std::string insertTime, updateTime, systemNo;
+  int32_t matchQty = 0;
+  double matchPrice = 0;
+  int32_t errorCode = 0;
+  std::string errorText;
+  int32_t firedSeq = 0;    // the placed order's BrokerOrderSeq
+  uint32_t fromDay = 0;    // a time trigger holds from this trading day on
+  bool Held() const { return state == '2' || state == 'D'; }
+  char Kind() const { return static_cast<char>(insert[req::kStrategyType]); }
+};
+
+// A held strategy order record (request 36).
+struct ExtItem {
+  std::string user;
+  uint32_t run = 0;
+  uint32_t recordId = 0;
+  uint32_t tradingDay = 0;
+  uint8_t record[kExt1Bytes] = {};
+  char State() const { return static_cast<char>(record[kExt1State]); }
+  bool Held() const { return State() == '2' || State() == 'D'; }
+};
+
+struct Store {
+  uint32_t nextNumber = 1;
+  uint32_t nextOrderId = 1900000000;  // ids for items of an earlier run
+  std::vector<Item> items;
+  std::vector<ExtItem> extItems;
+};
+
+// false with the reason when the file is there but does not read (the
+// caller sets it aside); a missing file reads as an empty store.
+bool LoadStore(const std::string& path, Store* out, std::string* error);
+bool SaveStore(const std::string& path, const Store& store, std::string* error);
+// The bytes of a store as SaveStore writes them (for the tests).
+std::vector<uint8_t> StoreBytes(const Store& store);
+
+}  // namespace simfront::cloud

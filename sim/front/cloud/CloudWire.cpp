@@ -1,0 +1,229 @@
+#include "CloudWire.h"
+
+#include <strings.h>
+
+#include <cstring>
+
+namespace simfront::cloud {
+
+namespace {
+
+constexpr size_t kLoginSize = 108;
+constexpr size_t kLoginAnswerSize = 214;
+constexpr size_t kOrderSize = 4 + kInsertBytes;
+constexpr size_t kOrderIdSize = 4;
+constexpr size_t kReportSize = 661;
+
+class Out {
+ public:
+  Out(uint16_t id, size_t size) : bytes_(6 + size, 0) {
+    const uint32_t length = static_cast<uint32_t>(2 + size);
+    for (int i = 0; i < 4; ++i) bytes_[i] = static_cast<uint8_t>(length >> (8 * i));
+    bytes_[4] = static_cast<uint8_t>(id);
+    bytes_[5] = static_cast<uint8_t>(id >> 8);
+  }
+  void U32(size_t at, uint32_t v) {
+    for (int i = 0; i < 4; ++i) bytes_[6 + at + i] = static_cast<uint8_t>(v >> (8 * i));
+  }
+  void F64(size_t at, double v) {
+    uint64_t u;
+    std::memcpy(&u, &v, 8);
+    for (int i = 0; i < 8; ++i) bytes_[6 + at + i] = static_cast<uint8_t>(u >> (8 * i));
+  }
+  // A text field of width bytes: at most width - 1 of them and a zero.
+  void Text(size_t at, size_t width, const std::string& text) {
+    std::memcpy(bytes_.data() + 6 + at, text.data(), std::min(text.size(), width - 1));
+  }
+  void Bytes(size_t at, const uint8_t* from, size_t n) { std::memcpy(bytes_.data() + 6 + at, from, n); }
+  std::vector<uint8_t> Take() { return std::move(bytes_); }
+
+ private:
+  std::vector<uint8_t> bytes_;
+};
+
+uint32_t U32(const std::vector<uint8_t>& r, size_t at) {
+  uint32_t v = 0;
+  for (int i = 0; i < 4; ++i) v |= static_cast<uint32_t>(r[at + i]) << (8 * i);
+  return v;
+}
+double F64(const std::vector<uint8_t>& r, size_t at) {
+  uint64_t u = 0;
+  for (int i = 0; i < 8; ++i) u |= static_cast<uint64_t>(r[at + i]) << (8 * i);
+  double v;
+  std::memcpy(&v, &u, 8);
+  return v;
+}
+std::string Text(const std::vector<uint8_t>& r, size_t at, size_t width) {
+  const char* p = reinterpret_cast<const char*>(r.data() + at);
+  return std::string(p, strnlen(p, width));
+}
+
+}  // namespace
+
+size_t RecordSize(uint16_t id) {
+  switch (id) {
+    case kLogin: return kLoginSize;
+    case kLoginAnswer: return kLoginAnswerSize;
+    case kInsert:
+    case kModify: return kOrderSize;
+    case kCancel:
+    case kSuspend:
+    case kResume: return kOrderIdSize;
+    case kReport: return kReportSize;
+    case kExt1Insert:
+    case kExt1Report: return 4 + kExt1Bytes;
+    case kExt1Cancel: return kOrderIdSize;
+    default: return 0;
+  }
+}
+
+std::vector<uint8_t> EncodeLogin(const LoginRecord& r) {
+  Out o(kLogin, kLoginSize);
+  o.Text(0, 21, r.userNo);
+  o.Text(21, 51, r.password);
+  o.Text(72, 11, r.companyNo);
+  o.Text(83, 21, r.siteNo);
+  o.U32(104, r.run);
+  return o.Take();
+}
+
+std::vector<uint8_t> EncodeLoginAnswer(const LoginAnswerRecord& r) {
+  Out o(kLoginAnswer, kLoginAnswerSize);
+  o.U32(0, static_cast<uint32_t>(r.error));
+  o.Text(4, 201, r.text);
+  o.Text(205, 9, r.tradingDay);
+  return o.Take();
+}
+
+std::vector<uint8_t> EncodeOrder(uint16_t id, const OrderRecord& r) {
+  Out o(id, kOrderSize);
+  o.U32(0, r.orderId);
+  o.Bytes(4, r.insert, kInsertBytes);
+  return o.Take();
+}
+
+std::vector<uint8_t> EncodeOrderId(uint16_t id, uint32_t orderId) {
+  Out o(id, kOrderIdSize);
+  o.U32(0, orderId);
+  return o.Take();
+}
+
+std::vector<uint8_t> EncodeReport(const ReportRecord& r) {
+  Out o(kReport, kReportSize);
+  o.U32(0, r.orderId);
+  o.Bytes(4, r.insert, kInsertBytes);
+  o.Text(329, 21, r.orderNo);
+  o.Bytes(350, reinterpret_cast<const uint8_t*>(&r.state), 1);
+  o.Text(351, 21, r.insertTime);
+  o.Text(372, 21, r.updateTime);
+  o.Text(393, 51, r.systemNo);
+  o.U32(444, static_cast<uint32_t>(r.matchQty));
+  o.F64(448, r.matchPrice);
+  o.U32(456, static_cast<uint32_t>(r.errorCode));
+  o.Text(460, 201, r.errorText);
+  return o.Take();
+}
+
+std::vector<uint8_t> EncodeExt1(uint16_t id, uint32_t recordId, const uint8_t (&record)[kExt1Bytes]) {
+  Out o(id, 4 + kExt1Bytes);
+  o.U32(0, recordId);
+  o.Bytes(4, record, kExt1Bytes);
+  return o.Take();
+}
+
+bool DecodeExt1(const std::vector<uint8_t>& r, uint32_t* recordId, uint8_t (&record)[kExt1Bytes]) {
+  if (r.size() != 4 + kExt1Bytes) return false;
+  *recordId = U32(r, 0);
+  std::memcpy(record, r.data() + 4, kExt1Bytes);
+  return true;
+}
+
+bool DecodeLogin(const std::vector<uint8_t>& r, LoginRecord* out) {
+  if (r.size() != kLoginSize) return false;
+  out->userNo = Text(r, 0, 21);
+  out->password = Text(r, 21, 51);
+  out->companyNo = Text(r, 72, 11);
+  out->siteNo = Text(r, 83, 21);
+  out->run = U32(r, 104);
+  return true;
+}
+
+bool DecodeLoginAnswer(const std::vector<uint8_t>& r, LoginAnswerRecord* out) {
+  if (r.size() != kLoginAnswerSize) return false;
+  out->error = static_cast<int32_t>(U32(r, 0));
+  out->text = Text(r, 4, 201);
+  out->tradingDay = Text(r, 205, 9);
+  return true;
+}
+
+bool DecodeOrder(const std::vector<uint8_t>& r, OrderRecord* out) {
+  if (r.size() != kOrderSize) return false;
+  out->orderId = U32(r, 0);
+  std::memcpy(out->insert, r.data() + 4, kInsertBytes);
+  return true;
+}
+
+bool DecodeOrderId(const std::vector<uint8_t>& r, uint32_t* orderId) {
+  if (r.size() != kOrderIdSize) return false;
+  *orderId = U32(r, 0);
+  return true;
+}
+
+bool DecodeReport(const std::vector<uint8_t>& r, ReportRecord* out) {
+  if (r.size() != kReportSize) return false;
+  out->orderId = U32(r, 0);
+  std::memcpy(out->insert, r.data() + 4, kInsertBytes);
+  out->orderNo = Text(r, 329, 21);
+  out->state = static_cast<char>(r[350]);
+  out->insertTime = Text(r, 351, 21);
+  out->updateTime = Text(r, 372, 21);
+  out->systemNo = Text(r, 393, 51);
+  out->matchQty = static_cast<int32_t>(U32(r, 444));
+  out->matchPrice = F64(r, 448);
+  out->errorCode = static_cast<int32_t>(U32(r, 456));
+  out->errorText = Text(r, 460, 201);
+  return true;
+}
+
+void Reader::Add(const uint8_t* bytes, size_t n) {
+  if (Bad()) return;
+  if (at_ > 0) {  // what was cut already goes, wiped
+    explicit_bzero(buf_.data(), at_);
+    buf_.erase(buf_.begin(), buf_.begin() + static_cast<std::ptrdiff_t>(at_));
+    at_ = 0;
+  }
+  buf_.insert(buf_.end(), bytes, bytes + n);
+}
+
+bool Reader::Next(Frame* out) {
+  if (Bad() || buf_.size() - at_ < 6) return false;
+  const uint8_t* p = buf_.data() + at_;
+  const uint32_t length = static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 |
+                          static_cast<uint32_t>(p[2]) << 16 | static_cast<uint32_t>(p[3]) << 24;
+  const uint16_t id = static_cast<uint16_t>(p[4] | p[5] << 8);
+  if (length < 2 || length > kMaxFrame) {
+    why_ = "frame length " + std::to_string(length) + " out of range";
+    return false;
+  }
+  const size_t want = RecordSize(id);
+  if (want == 0) {
+    why_ = "unknown message " + std::to_string(id);
+    return false;
+  }
+  if (length - 2 != want) {
+    why_ = "message " + std::to_string(id) + " of " + std::to_string(length - 2) + " bytes, not " +
+           std::to_string(want);
+    return false;
+  }
+  if (buf_.size() - at_ < 4 + static_cast<size_t>(length)) return false;  // the rest is yet to come
+  out->id = id;
+  out->record.assign(p + 6, p + 4 + length);
+  at_ += 4 + length;
+  return true;
+}
+
+Reader::~Reader() {
+  if (!buf_.empty()) explicit_bzero(buf_.data(), buf_.size());
+}
+
+}  // namespace simfront::cloud

@@ -1,0 +1,104 @@
+// simfront's order cloud: the peer of DolveGateway. Holds condition and
+// timed orders of each user on a TLS port, watches simfront's prices and
+// clock and, when an order's triggers hold, places its order in the
+// exchange as a session of the account (FrontID [Cloud] FrontID), so that
+// the user's other sessions hear it as another front's order. Every change
+// of a held order goes to the user's links as one report and into the
+// store (<data>/cloud.dat).
+#pragma once
+#include <atomic>
+#include <condition_variable>
+#include <deque>
+#include <list>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "CloudStore.h"
+#include "Exchange.h"
+
+typedef struct ssl_ctx_st SSL_CTX;
+
+namespace simfront::cloud {
+
+class OrderCloud final : public PriceListener {
+ public:
+  // tls: the context of simfront's certificate (not owned).
+  OrderCloud(Exchange& exchange, const SimSettings& settings, SSL_CTX* tls, std::string dataDir);
+  ~OrderCloud() override;
+  // A port of 0 is ephemeral; negative: not opened.
+  bool Start(const std::string& host, int port, int* bound, std::string* error);
+  void Stop();
+  // A control line of the cloud; empty when it is not one:
+  //   cloud-orders <user>  OK <n>, then number, hub id, kind, state of each
+  //                        order of the day not cancelled or refused
+  //   cloud-drop <user>    closes the user's links: OK <links>
+  std::string Control(const std::string& line);
+
+  void OnPrices(const PriceUpdate* updates, size_t count) override;
+  void OnTradingDay(int tradingDay) override;
+
+  struct Link;
+  struct Placed;  // what the exchange answered for a placed order
+
+ private:
+  void AcceptLoop();
+  void Serve(int fd);
+  void Request(Link& link, const Frame& f);
+  void StrategyRecord(Link& link, const Frame& f);
+  void Work();
+  void Step(const std::vector<std::pair<std::string, PriceState>>& prices);
+  bool Holds(const Item& item, const PriceState& p, const LocalTime& now, int tradingDay) const;
+  void Fire(Item& item, const std::string& instrument, const PriceState& p);
+  void TakeResults();
+  void Roll(int tradingDay);
+  double TickOf(const std::string& instrument);
+  // Under lock_.
+  Item* Find(const std::string& user, uint32_t orderId);
+  void Changed(Item& item);
+  void Send(const std::string& user, const std::vector<uint8_t>& frame);
+  ReportRecord ReportOf(const Item& item) const;
+  std::string Now() const;
+  void Save();
+
+  Exchange& exchange_;
+  const int frontId_;
+  SSL_CTX* const tls_;
+  const std::string path_;
+  int listener_ = -1;
+  int wakeFd_ = -1;
+  int listenerId_ = 0;
+  std::atomic<bool> stopping_{false};
+  std::thread acceptor_;
+  std::thread worker_;
+
+  // Guards the store, links_, sessions_, ticks_. Taken before the
+  // exchange's lock (the cloud places orders under it); the exchange never
+  // takes it: its sinks and listener calls only reach the mailbox.
+  std::mutex lock_;
+  Store store_;
+  std::list<std::shared_ptr<Link>> links_;
+  struct UserSession {
+    std::shared_ptr<Session> session;
+    std::shared_ptr<SessionSink> sink;
+  };
+  std::map<std::string, UserSession> sessions_;
+  std::map<std::string, double> ticks_;              // instrument -> price tick
+  std::map<std::string, uint32_t> bySystemId_;       // "exchange^OrderSysID" of a placed order -> number
+  std::map<uint32_t, std::pair<int, double>> fills_;  // number -> lots, amount
+
+ public:
+  struct Mailbox;  // market steps, day changes and the exchange's answers, for the worker
+
+ private:
+  std::shared_ptr<Mailbox> mail_;
+
+  std::mutex workersLock_;
+  std::list<std::thread> workers_;
+  std::list<int> open_;
+};
+
+}  // namespace simfront::cloud

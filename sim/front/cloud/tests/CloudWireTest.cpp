@@ -1,0 +1,243 @@
+// simfront's codec of the order cloud's wire against golden bytes, the
+// reader's checks, and the store's file.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "CloudStore.h"
+#include "CloudWire.h"
+#include "SimFrontProcess.h"
+
+namespace simfront::cloud {
+namespace {
+
+std::vector<uint8_t> Hex(const std::string& text) {
+  std::vector<uint8_t> out;
+  for (size_t i = 0; i + 1 < text.size(); i += 2) out.push_back(static_cast<uint8_t>(std::stoi(text.substr(i, 2), nullptr, 16)));
+  return out;
+}
+// A golden frame: its size, and the bytes that are not zero, by offset.
+std::vector<uint8_t> Golden(size_t size, std::vector<std::pair<size_t, std::string>> pieces) {
+  std::vector<uint8_t> out(size, 0);
+  for (auto& [at, hex] : pieces) {
+    std::vector<uint8_t> b = Hex(hex);
+    std::copy(b.begin(), b.end(), out.begin() + static_cast<std::ptrdiff_t>(at));
+  }
+  return out;
+}
+
+TEST(CloudWire, FramesMatchTheirGoldenBytes) {
+  LoginRecord login{"10001", "secret", "SIM", "SimCloud", 7};
+  LoginAnswerRecord answer{-3, "no", "20230601"};
+  OrderRecord order;
+  order.orderId = 0x0A0B0C0D;
+  order.insert[0] = 'x';
+  order.insert[324] = 'y';
+  uint8_t strategy[kExt1Bytes] = {};
+  strategy[0] = 'K';
+  strategy[1056] = 'z';
+  ReportRecord report;
+  report.orderId = 9;
+  report.insert[212] = 'D';
+  report.orderNo = "CLD00000000000000000001";  // cut at 20 bytes
+  report.state = 'H';
+  report.insertTime = "2023-06-01 10:00:30";
+  report.systemNo = "0000000000000000012o";
+  report.matchQty = 1;
+  report.matchPrice = 1.5;
+  report.errorCode = 75;
+  report.errorText = "t";
+  struct Case {
+    const char* name;
+    std::vector<uint8_t> bytes, golden;
+  } cases[] = {
+      {"login", EncodeLogin(login),
+       Golden(114, {{0, "6e0000000100"}, {6, "3130303031"}, {27, "736563726574"}, {78, "53494d"}, {89, "53696d436c6f7564"},
+                    {110, "07000000"}})},
+      {"login answer", EncodeLoginAnswer(answer),
+       Golden(220, {{0, "d80000000200fdffffff6e6f"}, {211, "3230323330363031"}})},
+      {"insert", EncodeOrder(kInsert, order), Golden(335, {{0, "4b01000003000d0c0b0a78"}, {334, "79"}})},
+      {"modify", EncodeOrder(kModify, order), Golden(335, {{0, "4b01000004000d0c0b0a78"}, {334, "79"}})},
+      {"cancel", EncodeOrderId(kCancel, 0x01020304), Hex("06000000050004030201")},
+      {"suspend", EncodeOrderId(kSuspend, 1), Hex("06000000160001000000")},
+      {"resume", EncodeOrderId(kResume, 1), Hex("06000000170001000000")},
+      {"strategy record", EncodeExt1(kExt1Insert, 0x11, strategy),
+       Golden(1067, {{0, "270400002400110000004b"}, {6 + 4 + 1056, "7a"}})},
+      {"strategy report", EncodeExt1(kExt1Report, 0x11, strategy),
+       Golden(1067, {{0, "270400005600110000004b"}, {6 + 4 + 1056, "7a"}})},
+      {"strategy cancel", EncodeOrderId(kExt1Cancel, 2), Hex("06000000250002000000")},
+      {"report", EncodeReport(report),
+       Golden(667, {{0, "970200000a0009000000"}, {6 + 4 + 212, "44"}, {6 + 329, "434c443030303030303030303030303030303030"},
+                    {6 + 350, "48"}, {6 + 351, "323032332d30362d30312031303a30303a3330"},
+                    {6 + 393, "303030303030303030303030303030303031326f"}, {6 + 444, "01000000"},
+                    {6 + 448, "000000000000f83f"}, {6 + 456, "4b000000"}, {6 + 460, "74"}})},
+  };
+  for (const Case& c : cases) EXPECT_EQ(c.bytes, c.golden) << c.name;
+
+  // And back.
+  Reader r;
+  std::vector<uint8_t> all;
+  for (const Case& c : cases) all.insert(all.end(), c.golden.begin(), c.golden.end());
+  r.Add(all.data(), all.size());
+  Frame f;
+  ASSERT_TRUE(r.Next(&f));
+  LoginRecord l;
+  ASSERT_TRUE(DecodeLogin(f.record, &l));
+  EXPECT_EQ(l.userNo, "10001");
+  EXPECT_EQ(l.password, "secret");
+  EXPECT_EQ(l.siteNo, "SimCloud");
+  EXPECT_EQ(l.run, 7u);
+  ASSERT_TRUE(r.Next(&f));
+  LoginAnswerRecord a;
+  ASSERT_TRUE(DecodeLoginAnswer(f.record, &a));
+  EXPECT_EQ(a.error, -3);
+  EXPECT_EQ(a.tradingDay, "20230601");
+  for (uint16_t id : {kInsert, kModify}) {
+    ASSERT_TRUE(r.Next(&f));
+    EXPECT_EQ(f.id, id);
+    OrderRecord o;
+    ASSERT_TRUE(DecodeOrder(f.record, &o));
+    EXPECT_EQ(o.orderId, 0x0A0B0C0Du);
+    EXPECT_EQ(o.insert[324], 'y');
+  }
+  for (uint16_t id : {kCancel, kSuspend, kResume}) {
+    ASSERT_TRUE(r.Next(&f));
+    EXPECT_EQ(f.id, id);
+  }
+  for (uint16_t id : {kExt1Insert, kExt1Report}) {
+    ASSERT_TRUE(r.Next(&f));
+    EXPECT_EQ(f.id, id);
+    uint32_t recordId = 0;
+    uint8_t back[kExt1Bytes];
+    ASSERT_TRUE(DecodeExt1(f.record, &recordId, back));
+    EXPECT_EQ(recordId, 0x11u);
+    EXPECT_EQ(back[1056], 'z');
+  }
+  ASSERT_TRUE(r.Next(&f));
+  EXPECT_EQ(f.id, kExt1Cancel);
+  ASSERT_TRUE(r.Next(&f));
+  ReportRecord back;
+  ASSERT_TRUE(DecodeReport(f.record, &back));
+  EXPECT_EQ(back.orderNo, "CLD00000000000000000");
+  EXPECT_EQ(back.state, 'H');
+  EXPECT_EQ(back.matchPrice, 1.5);
+  EXPECT_EQ(back.errorCode, 75);
+  EXPECT_FALSE(r.Next(&f));
+  EXPECT_FALSE(r.Bad());
+}
+
+// A frame arriving a byte at a time is cut once whole; bad heads stop the
+// reader for good, whatever follows.
+TEST(CloudWire, TheReaderChecksEveryLength) {
+  std::vector<uint8_t> cancel = EncodeOrderId(kCancel, 5);
+  Reader slow;
+  Frame f;
+  for (size_t i = 0; i < cancel.size(); ++i) {
+    EXPECT_FALSE(slow.Next(&f));
+    slow.Add(&cancel[i], 1);
+  }
+  ASSERT_TRUE(slow.Next(&f));
+  EXPECT_EQ(f.id, kCancel);
+
+  struct Case {
+    const char* name;
+    std::string head;
+  } cases[] = {
+      {"beyond 64 KiB", "020001000500"},
+      {"shorter than an id", "010000000500"},
+      {"unknown id", "060000006300"},
+      {"cancel of 5 record bytes", "070000000500"},
+      {"login of 4 record bytes", "060000000100"},
+  };
+  for (const Case& c : cases) {
+    Reader r;
+    std::vector<uint8_t> b = Hex(c.head);
+    b.resize(b.size() + 16, 0);
+    r.Add(b.data(), b.size());
+    EXPECT_FALSE(r.Next(&f)) << c.name;
+    EXPECT_TRUE(r.Bad()) << c.name;
+    std::vector<uint8_t> good = EncodeOrderId(kCancel, 1);
+    r.Add(good.data(), good.size());
+    EXPECT_FALSE(r.Next(&f)) << c.name;
+  }
+  Reader r;
+  EXPECT_FALSE(DecodeReport(std::vector<uint8_t>(660), nullptr));
+  EXPECT_FALSE(DecodeLogin(std::vector<uint8_t>(109), nullptr));
+}
+
+struct TempFolder {
+  std::string path = simtest::MakeTempDir();
+  ~TempFolder() { simtest::RemoveTree(path); }
+};
+
+TEST(CloudStore, ItemsComeBackAndABadFileIsNotRead) {
+  TempFolder dir;
+  const std::string path = dir.path + "/cloud.dat";
+  Store none;
+  std::string error;
+  ASSERT_TRUE(LoadStore(path, &none, &error)) << error;  // none yet: empty
+  EXPECT_TRUE(none.items.empty());
+
+  Store s;
+  s.nextNumber = 3;
+  s.nextOrderId = 1900000004;
+  for (uint32_t n : {1u, 2u}) {
+    Item i;
+    i.user = "10001";
+    i.run = 77;
+    i.orderId = 10 + n;
+    i.number = n;
+    i.tradingDay = 20230601;
+    i.insert[req::kStrategyType] = 'D';
+    i.state = n == 1 ? '2' : 'H';
+    i.insertTime = "2023-06-01 10:00:00";
+    i.systemNo = "0000000000000000005o";
+    i.matchQty = static_cast<int32_t>(n);
+    i.matchPrice = 68030;
+    i.errorText = "text";
+    i.firedSeq = 5;
+    i.fromDay = 20230602;
+    s.items.push_back(i);
+  }
+  ExtItem strategy;
+  strategy.user = "10001";
+  strategy.recordId = 4;
+  strategy.record[kExt1State] = '2';
+  strategy.record[1056] = 'z';
+  s.extItems.push_back(strategy);
+  ASSERT_TRUE(SaveStore(path, s, &error)) << error;
+  EXPECT_NE(access((path + ".tmp").c_str(), F_OK), 0);
+  Store back;
+  ASSERT_TRUE(LoadStore(path, &back, &error)) << error;
+  EXPECT_EQ(StoreBytes(back), StoreBytes(s));
+  ASSERT_EQ(back.items.size(), 2u);
+  EXPECT_EQ(back.items[1].state, 'H');
+  EXPECT_EQ(back.items[1].Kind(), 'D');
+  EXPECT_EQ(back.items[0].fromDay, 20230602u);
+  EXPECT_EQ(back.nextOrderId, 1900000004u);
+  ASSERT_EQ(back.extItems.size(), 1u);
+  EXPECT_TRUE(back.extItems[0].Held());
+  EXPECT_EQ(back.extItems[0].record[1056], 'z');
+
+  // A flipped byte, a cut file, another file: each is refused with a reason.
+  std::vector<uint8_t> good = StoreBytes(s);
+  std::vector<uint8_t> flipped = good, cut(good.begin(), good.end() - 5), other = {'h', 'e', 'l', 'l', 'o'};
+  flipped[100] ^= 1;
+  for (const auto& bytes : {flipped, cut, other}) {
+    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
+                                                static_cast<std::streamsize>(bytes.size()));
+    Store broken;
+    error.clear();
+    EXPECT_FALSE(LoadStore(path, &broken, &error));
+    EXPECT_FALSE(error.empty());
+    EXPECT_TRUE(broken.items.empty());
+  }
+}
+
+}  // namespace
+}  // namespace simfront::cloud

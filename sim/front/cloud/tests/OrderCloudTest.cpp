@@ -1,0 +1,515 @@
+// simfront's order cloud as DolveGateway meets it: a TLS link on the cloud
+// port (checked against simfront's certificate) speaking the wire with
+// DolveGateway's own codec, the control port, and a CTP session of the same
+// account that hears what the cloud places.
+#include <gtest/gtest.h>
+#include <openssl/ssl.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <csignal>
+#include <condition_variable>
+#include <cstring>
+#include <deque>
+#include <dirent.h>
+#include <fstream>
+#include <mutex>
+#include <thread>
+
+#include "CloudCodec.h"
+#include "Net.h"
+#include "SimFrontProcess.h"
+#include "TraderClient.h"
+
+namespace {
+
+using simtest::SimFrontProcess;
+
+// Offsets of the hub's 325-byte order request.
+constexpr size_t kUserNo = 90, kOrderWay = 112, kValidType = 113, kDirect = 136, kOffset = 137, kHedge = 138,
+                 kOrderPrice = 139, kTriggerPrice = 147, kTriggerMode = 155, kTriggerCondition = 156, kOrderQty = 157,
+                 kStrategyType = 212, kPriceMode = 271, kTriggerTime = 272;
+
+struct Request {
+  uint8_t b[dolve::kRequestBytes] = {};
+  explicit Request(const std::string& user = "10001", char kind = 'D') {
+    std::memcpy(b + 0, "SIGN", 4);
+    std::memcpy(b + 21, "SHFE", 4);
+    b[21 + 11] = 'F';
+    std::memcpy(b + 21 + 12, "CU", 2);
+    std::memcpy(b + 21 + 23, "2309", 4);
+    std::memcpy(b + kUserNo, user.data(), user.size());
+    b[kOrderWay] = 'g';
+    b[kValidType] = '0';
+    b[kDirect] = 'B';
+    b[kOffset] = 'O';
+    b[kHedge] = 'T';
+    b[kStrategyType] = static_cast<uint8_t>(kind);
+    b[kPriceMode] = 'M';
+    int qty = 1;
+    std::memcpy(b + kOrderQty, &qty, 4);
+    b[kTriggerMode] = 'N';
+    b[kTriggerCondition] = 'N';
+    b[291] = 'N';
+    b[292] = 'N';
+  }
+  Request& Trigger(char mode, char condition, double price) {
+    b[kTriggerMode] = static_cast<uint8_t>(mode);
+    b[kTriggerCondition] = static_cast<uint8_t>(condition);
+    std::memcpy(b + kTriggerPrice, &price, 8);
+    return *this;
+  }
+  Request& At(const char* time) {
+    b[kOrderWay] = 'i';
+    std::memcpy(b + kTriggerTime, time, std::strlen(time));
+    return *this;
+  }
+  Request& Set(size_t at, char c) {
+    b[at] = static_cast<uint8_t>(c);
+    return *this;
+  }
+};
+
+// A link as DolveGateway makes it.
+class CloudClient {
+ public:
+  ~CloudClient() { Close(); }
+  bool Connect(const SimFrontProcess& sim, std::string* error) {
+    ctx_ = sim::MakeClientTlsContext(sim.ports().cert, error);
+    if (!ctx_) return false;
+    fd_ = sim::ConnectTcp("127.0.0.1", sim.ports().cloud, false, 5000, error);
+    if (fd_ < 0) return false;
+    ssl_ = sim::TlsConnect(ctx_, fd_, "127.0.0.1", 5000, error);
+    if (!ssl_) return false;
+    reader_ = std::thread([this] { Read(); });
+    return true;
+  }
+  // The answer's error (and text); -1 without one.
+  int Login(const std::string& user, const std::string& password, uint32_t run, std::string* text = nullptr) {
+    dolve::WireLogin l{};
+    std::snprintf(l.UserNo, sizeof l.UserNo, "%s", user.c_str());
+    std::snprintf(l.Password, sizeof l.Password, "%s", password.c_str());
+    std::snprintf(l.CompanyNo, sizeof l.CompanyNo, "SIM");
+    std::snprintf(l.SiteNo, sizeof l.SiteNo, "SimCloud");
+    l.Run = run;
+    Write(dolve::Encode(dolve::kMsgLogin, l));
+    std::vector<uint8_t> r;
+    if (!Next(dolve::kMsgLoginAnswer, &r)) return -1;
+    dolve::WireLoginAnswer a;
+    std::memcpy(&a, r.data(), sizeof a);
+    if (text) *text = a.Text;
+    return a.Error;
+  }
+  void Order(uint16_t id, uint32_t orderId, const Request& q) {
+    dolve::WireOrder o{};
+    o.OrderId = orderId;
+    std::memcpy(o.Request, q.b, sizeof o.Request);
+    Write(dolve::Encode(id, o));
+  }
+  void Act(uint16_t id, uint32_t orderId) { Write(dolve::Encode(id, dolve::WireOrderId{orderId})); }
+  // One SSL object serves the reader thread and the writers: one at a time.
+  void Write(const std::vector<uint8_t>& bytes) { WriteBytes(bytes.data(), bytes.size()); }
+  void WriteRaw(const std::string& bytes) { WriteBytes(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()); }
+  void WriteBytes(const uint8_t* bytes, size_t n) {
+    std::lock_guard<std::mutex> g(sslLock_);
+    for (size_t done = 0; done < n;) {
+      int w = SSL_write(ssl_, bytes + done, static_cast<int>(n - done));
+      if (w > 0) {
+        done += static_cast<size_t>(w);
+        continue;
+      }
+      int e = SSL_get_error(ssl_, w);
+      if (e != SSL_ERROR_WANT_READ && e != SSL_ERROR_WANT_WRITE) return;
+      pollfd p{fd_, static_cast<short>(e == SSL_ERROR_WANT_WRITE ? POLLOUT : POLLIN), 0};
+      ::poll(&p, 1, 1000);
+    }
+  }
+  // The next report (in order); false after 15 s.
+  bool Report(dolve::WireReport* out, int timeoutMs = 15000) {
+    std::vector<uint8_t> r;
+    if (!Next(dolve::kMsgReport, &r, timeoutMs)) return false;
+    std::memcpy(out, r.data(), sizeof *out);
+    return true;
+  }
+  bool Closed(int timeoutMs = 15000) {
+    std::unique_lock<std::mutex> g(lock_);
+    return cv_.wait_for(g, std::chrono::milliseconds(timeoutMs), [&] { return closed_; });
+  }
+  void Close() {
+    if (fd_ >= 0) ::shutdown(fd_, SHUT_RDWR);
+    if (reader_.joinable()) reader_.join();
+    if (ssl_) SSL_free(ssl_);
+    if (ctx_) SSL_CTX_free(ctx_);
+    if (fd_ >= 0) ::close(fd_);
+    ssl_ = nullptr;
+    ctx_ = nullptr;
+    fd_ = -1;
+  }
+
+ private:
+  bool Next(uint16_t id, std::vector<uint8_t>* out, int timeoutMs = 15000) {
+    std::unique_lock<std::mutex> g(lock_);
+    bool ok = cv_.wait_for(g, std::chrono::milliseconds(timeoutMs), [&] {
+      for (auto it = frames_.begin(); it != frames_.end(); ++it)
+        if (it->first == id) return true;
+      return false;
+    });
+    if (!ok) return false;
+    for (auto it = frames_.begin(); it != frames_.end(); ++it)
+      if (it->first == id) {
+        *out = std::move(it->second);
+        frames_.erase(it);
+        return true;
+      }
+    return false;
+  }
+  void Read() {
+    dolve::FrameCutter cut;
+    uint8_t buf[4096];
+    for (;;) {
+      int n, e = 0;
+      {
+        std::lock_guard<std::mutex> g(sslLock_);
+        n = SSL_read(ssl_, buf, sizeof buf);
+        if (n <= 0) e = SSL_get_error(ssl_, n);
+      }
+      if (n <= 0) {
+        if (e == SSL_ERROR_WANT_READ || e == SSL_ERROR_WANT_WRITE) {
+          pollfd p{fd_, POLLIN, 0};
+          ::poll(&p, 1, 200);
+          continue;
+        }
+        break;
+      }
+      cut.Feed(buf, static_cast<size_t>(n));
+      uint16_t id;
+      std::vector<uint8_t> rec;
+      while (cut.Take(&id, &rec)) {
+        std::lock_guard<std::mutex> g(lock_);
+        frames_.emplace_back(id, std::move(rec));
+        cv_.notify_all();
+      }
+      if (cut.failed()) break;
+    }
+    std::lock_guard<std::mutex> g(lock_);
+    closed_ = true;
+    cv_.notify_all();
+  }
+  SSL_CTX* ctx_ = nullptr;
+  SSL* ssl_ = nullptr;
+  int fd_ = -1;
+  std::mutex sslLock_;
+  std::thread reader_;
+  std::mutex lock_;
+  std::condition_variable cv_;
+  std::deque<std::pair<uint16_t, std::vector<uint8_t>>> frames_;
+  bool closed_ = false;
+};
+
+// The market moves only on the tests' commands.
+std::vector<std::string> Still(std::vector<std::string> more = {}) {
+  std::vector<std::string> a = {"--tick-ms", "86400000"};
+  a.insert(a.end(), more.begin(), more.end());
+  return a;
+}
+
+struct CloudFixture : ::testing::Test {
+  std::unique_ptr<SimFrontProcess> sim;
+  // A link that simfront ends is written to no more than it would be by
+  // DolveGateway: no signal for it.
+  void SetUp() override { signal(SIGPIPE, SIG_IGN); }
+  void Start(std::vector<std::string> args = Still(), std::string dataDir = "") {
+    sim = std::make_unique<SimFrontProcess>(dataDir, args);
+    std::string error;
+    ASSERT_TRUE(sim->Start(&error)) << error;
+    ASSERT_GT(sim->ports().cloud, 0);
+  }
+  std::unique_ptr<CloudClient> LoggedIn(uint32_t run = 1, const std::string& user = "10001") {
+    auto c = std::make_unique<CloudClient>();
+    std::string error;
+    EXPECT_TRUE(c->Connect(*sim, &error)) << error;
+    EXPECT_EQ(c->Login(user, "sim123456", run), 0);
+    return c;
+  }
+};
+
+TEST_F(CloudFixture, LoginsAreCheckedAsTheFrontChecksThem) {
+  Start();
+  struct Case {
+    const char* name;
+    std::string control, user, password;
+    int error;
+  } cases[] = {
+      {"wrong password", "", "10001", "nope", 3},
+      {"unknown user", "", "99999", "sim123456", 3},
+      {"refused by the test", "refuse-login 10001", "10001", "sim123456", 3},
+      {"cleared", "clear", "10001", "sim123456", 0},
+  };
+  for (const Case& c : cases) {
+    if (!c.control.empty()) {
+      EXPECT_EQ(sim->Control(c.control).substr(0, 2), "OK") << c.name;
+    }
+    CloudClient link;
+    std::string error, text;
+    ASSERT_TRUE(link.Connect(*sim, &error)) << error;
+    EXPECT_EQ(link.Login(c.user, c.password, 1, &text), c.error) << c.name;
+    if (c.error != 0) {
+      EXPECT_FALSE(text.empty()) << c.name;
+      EXPECT_TRUE(link.Closed()) << c.name;
+    }
+  }
+}
+
+TEST_F(CloudFixture, ABadFrameOrCloudDropEndsTheLink) {
+  Start();
+  {
+    auto c = LoggedIn();
+    c->WriteRaw(std::string("\x06\x00\x00\x00\x63\x00\x00\x00\x00\x00", 10));  // unknown message 99
+    EXPECT_TRUE(c->Closed());
+  }
+  auto a = LoggedIn(), b = LoggedIn();
+  EXPECT_EQ(sim->Control("cloud-drop 10001"), "OK 2");
+  EXPECT_TRUE(a->Closed());
+  EXPECT_TRUE(b->Closed());
+  EXPECT_EQ(sim->Control("cloud-drop 10001"), "OK 0");
+}
+
+// The held order's states, request by request.
+TEST_F(CloudFixture, HeldOrdersChangeStateAsAsked) {
+  Start();
+  auto c = LoggedIn();
+  c->Order(dolve::kMsgInsert, 41, Request().Trigger('L', 'G', 999990));
+  dolve::WireReport r;
+  ASSERT_TRUE(c->Report(&r));
+  EXPECT_EQ(r.OrderId, 41u);
+  EXPECT_EQ(r.State, '2');
+  EXPECT_EQ(std::string(r.OrderNo), "CLD00000000000000001");
+  EXPECT_EQ(r.Request[kOrderWay], 'E');
+  EXPECT_EQ(r.Request[kStrategyType], 'D');
+  EXPECT_EQ(std::string(r.InsertTime).size(), 19u);
+  EXPECT_EQ(sim->Control("cloud-orders 10001"), "OK 1 1 41 D 2");
+
+  struct Step {
+    uint16_t request;
+    char state;
+    bool refused;
+  } steps[] = {
+      {dolve::kMsgResume, '2', true},  {dolve::kMsgSuspend, 'D', false}, {dolve::kMsgSuspend, 'D', true},
+      {dolve::kMsgResume, '2', false}, {dolve::kMsgCancel, '9', false},  {dolve::kMsgResume, '9', true},
+      {dolve::kMsgCancel, '9', true},
+  };
+  for (const Step& s : steps) {
+    c->Act(s.request, 41);
+    ASSERT_TRUE(c->Report(&r)) << s.request;
+    EXPECT_EQ(r.State, s.state) << s.request;
+    EXPECT_EQ(r.ErrorCode != 0, s.refused) << s.request;
+  }
+  EXPECT_EQ(sim->Control("cloud-orders 10001"), "OK 0");
+
+  // A change of a held order keeps it held with the new values; kinds the
+  // cloud does not hold, and orders of another user, are refused.
+  c->Order(dolve::kMsgInsert, 42, Request().Trigger('L', 'G', 999990));
+  ASSERT_TRUE(c->Report(&r));
+  c->Order(dolve::kMsgModify, 42, Request().Trigger('L', 'G', 999980));
+  ASSERT_TRUE(c->Report(&r));
+  EXPECT_EQ(r.State, '2');
+  double trigger;
+  std::memcpy(&trigger, r.Request + kTriggerPrice, 8);
+  EXPECT_EQ(trigger, 999980);
+  c->Order(dolve::kMsgInsert, 43, Request("10001", 'N'));
+  ASSERT_TRUE(c->Report(&r));
+  EXPECT_EQ(r.State, 'B');
+  EXPECT_NE(std::string(r.ErrorText), "");
+  c->Order(dolve::kMsgInsert, 44, Request("10002"));
+  ASSERT_TRUE(c->Report(&r));
+  EXPECT_EQ(r.State, 'B');
+  c->Act(dolve::kMsgCancel, 777);
+  ASSERT_TRUE(c->Report(&r));
+  EXPECT_EQ(r.State, 'B');
+  EXPECT_EQ(r.OrderId, 777u);
+}
+
+// A price trigger fires once, into the account, heard by its CTP session as
+// an order of front 5; a close without a position is refused.
+TEST_F(CloudFixture, APriceTriggerPlacesOneOrderInTheAccount) {
+  Start();
+  simtest::TraderClient ctp("thosttraderapi_ctv6", "_ZN19CThostFtdcTraderApi19CreateFtdcTraderApiEPKc");
+  ASSERT_TRUE(ctp.Connect(sim->FrontAddress()));
+  ASSERT_EQ(ctp.Login("10001").errorId, 0);
+  ctp.Confirm("10001");
+  ASSERT_EQ(sim->Control("price cu2309 68000"), "OK");
+  auto c = LoggedIn();
+  c->Order(dolve::kMsgInsert, 7, Request().Trigger('L', 'G', 68030));
+  dolve::WireReport r;
+  ASSERT_TRUE(c->Report(&r));
+  ASSERT_EQ(r.State, '2');
+  for (const char* p : {"price cu2309 68010", "tick", "price cu2309 68020"}) {
+    ASSERT_EQ(sim->Control(p), "OK");
+    EXPECT_EQ(sim->Control("cloud-orders 10001"), "OK 1 1 7 D 2") << p;
+  }
+  ASSERT_EQ(sim->Control("price cu2309 68030"), "OK");
+  ASSERT_TRUE(c->Report(&r));
+  EXPECT_EQ(r.State, 'H');
+  std::string system = r.SystemNo;
+  ASSERT_EQ(system.size(), 20u);
+  EXPECT_EQ(system.back(), 'o');
+  simtest::Event placed;
+  ASSERT_TRUE(ctp.spi.log.Next("OnRtnOrder", &placed, 15000, [](const simtest::Event& e) {
+    return e.As<CThostFtdcOrderField>().FrontID == 5;
+  }));
+  auto o = placed.As<CThostFtdcOrderField>();
+  char seq[32];
+  std::snprintf(seq, sizeof seq, "%019do", o.BrokerOrderSeq);
+  EXPECT_EQ(system, seq);
+  EXPECT_EQ(o.Direction, '0');
+  EXPECT_EQ(o.LimitPrice, 68040);  // the opposite best: one tick above the last
+  ASSERT_TRUE(c->Report(&r));
+  EXPECT_EQ(r.MatchQty, 1);
+  EXPECT_EQ(r.MatchPrice, 68040);
+  ASSERT_TRUE(ctp.spi.log.Next("OnRtnTrade", nullptr));
+  ASSERT_EQ(sim->Control("price cu2309 68100"), "OK");
+  EXPECT_EQ(sim->Control("cloud-orders 10001"), "OK 1 1 7 D H");
+  EXPECT_FALSE(c->Report(&r, 300));  // nothing after
+
+  // A sell to close cu2310, held nowhere: the exchange refuses the placed order.
+  Request close;
+  close.Set(21 + 23 + 2, '1').Set(21 + 23 + 3, '0').Set(kDirect, 'S').Set(kOffset, 'C').Trigger('L', 'G', 1);
+  c->Order(dolve::kMsgInsert, 8, close);
+  ASSERT_TRUE(c->Report(&r));
+  ASSERT_EQ(sim->Control("tick"), "OK");
+  ASSERT_TRUE(c->Report(&r));
+  EXPECT_EQ(r.State, 'B');
+  EXPECT_NE(r.ErrorCode, 0);
+}
+
+// Time triggers on simfront's clock; orders fire in the order they came.
+TEST_F(CloudFixture, ATimeTriggerHoldsFromItsTime) {
+  Start(Still({"--start-time", "20230601100000"}));
+  simtest::TraderClient ctp("thosttraderapi_ctv6", "_ZN19CThostFtdcTraderApi19CreateFtdcTraderApiEPKc");
+  ASSERT_TRUE(ctp.Connect(sim->FrontAddress()));
+  ASSERT_EQ(ctp.Login("10001").errorId, 0);
+  ctp.Confirm("10001");
+  auto c = LoggedIn();
+  dolve::WireReport r;
+  for (uint32_t id : {1u, 2u}) {
+    c->Order(dolve::kMsgInsert, id, Request().At("10:00:30"));
+    ASSERT_TRUE(c->Report(&r));
+  }
+  c->Order(dolve::kMsgInsert, 3, Request().At("10:00:30"));
+  ASSERT_TRUE(c->Report(&r));
+  c->Act(dolve::kMsgSuspend, 3);
+  ASSERT_TRUE(c->Report(&r));
+  ASSERT_EQ(sim->Control("clock 20230601100029"), "OK");
+  ASSERT_EQ(sim->Control("tick"), "OK");
+  EXPECT_EQ(sim->Control("cloud-orders 10001"), "OK 3 1 1 D 2 2 2 D 2 3 3 D D");
+  ASSERT_EQ(sim->Control("clock 20230601100030"), "OK");
+  ASSERT_EQ(sim->Control("tick"), "OK");
+  // The first of each fired order's reports, in the order they came.
+  std::vector<uint32_t> fired;
+  while (fired.size() < 2 && c->Report(&r))
+    if (r.State == 'H' && std::find(fired.begin(), fired.end(), r.OrderId) == fired.end()) fired.push_back(r.OrderId);
+  EXPECT_EQ(fired, (std::vector<uint32_t>{1, 2}));
+  EXPECT_EQ(sim->Control("cloud-orders 10001"), "OK 3 1 1 D H 2 2 D H 3 3 D D");
+  EXPECT_NE(sim->Control("cloud-orders 10001").find("3 3 D D"), std::string::npos);
+  c->Act(dolve::kMsgResume, 3);  // resumed: fires at the next step
+  bool resumed = false;
+  while (!resumed && c->Report(&r)) resumed = r.OrderId == 3 && r.State == '2';
+  ASSERT_TRUE(resumed);
+  ASSERT_EQ(sim->Control("tick"), "OK");
+  bool third = false;
+  while (!third && c->Report(&r)) third = r.OrderId == 3 && r.State == 'H';
+  EXPECT_TRUE(third);
+}
+
+// A time outside the contract's sessions fires at the next opening: no step
+// of copper in the noon break, the first one at 13:30.
+TEST_F(CloudFixture, ATimeInTheNoonBreakFiresAtTheAfternoonOpening) {
+  Start(Still({"--sessions", "exchange", "--start-time", "20230601115800"}));
+  simtest::TraderClient ctp("thosttraderapi_ctv6", "_ZN19CThostFtdcTraderApi19CreateFtdcTraderApiEPKc");
+  ASSERT_TRUE(ctp.Connect(sim->FrontAddress()));
+  ASSERT_EQ(ctp.Login("10001").errorId, 0);
+  ctp.Confirm("10001");
+  auto c = LoggedIn();
+  c->Order(dolve::kMsgInsert, 1, Request().At("12:00:00"));
+  dolve::WireReport r;
+  ASSERT_TRUE(c->Report(&r));
+  ASSERT_EQ(r.State, '2');
+  ASSERT_EQ(sim->Control("clock 20230601122000"), "OK");
+  ASSERT_EQ(sim->Control("tick"), "OK");
+  EXPECT_EQ(sim->Control("cloud-orders 10001"), "OK 1 1 1 D 2");
+  ASSERT_EQ(sim->Control("clock 20230601133000"), "OK");
+  ASSERT_EQ(sim->Control("tick"), "OK");
+  ASSERT_TRUE(c->Report(&r));
+  EXPECT_EQ(r.State, 'H');
+  EXPECT_EQ(std::string(r.UpdateTime).substr(11, 5), "13:30");
+}
+
+// At the day's roll a held day order ends '9'; one good till cancelled stays.
+TEST_F(CloudFixture, DayOrdersEndAtTheRollAndGoodTillCancelledOnesStay) {
+  // The day rolls on the market's own clock (its housekeeping): a running market.
+  Start({"--trading-day", "", "--start-time", "20230601100000"});
+  auto c = LoggedIn();
+  dolve::WireReport r;
+  c->Order(dolve::kMsgInsert, 1, Request().Trigger('L', 'G', 999990));
+  ASSERT_TRUE(c->Report(&r));
+  c->Order(dolve::kMsgInsert, 2, Request().Trigger('L', 'G', 999990).Set(kValidType, '1'));
+  ASSERT_TRUE(c->Report(&r));
+  ASSERT_EQ(sim->Control("clock 20230602100000"), "OK");
+  ASSERT_TRUE(c->Report(&r));
+  EXPECT_EQ(r.OrderId, 1u);
+  EXPECT_EQ(r.State, '9');
+  EXPECT_EQ(sim->Control("cloud-orders 10001"), "OK 1 2 2 D 2");
+}
+
+// The store keeps held orders across a restart; ids of an earlier client
+// run are renumbered once; a store that does not read is set aside.
+TEST_F(CloudFixture, HeldOrdersOutliveARestartAndABrokenStoreIsSetAside) {
+  const std::string data = simtest::MakeTempDir();
+  struct Cleanup {
+    std::string dir;
+    ~Cleanup() { simtest::RemoveTree(dir); }
+  } cleanup{data};
+  Start(Still(), data);
+  sim->KeepDataDir();
+  {
+    auto c = LoggedIn(5);
+    c->Order(dolve::kMsgInsert, 11, Request().Trigger('L', 'G', 999990).Set(kValidType, '1'));
+    dolve::WireReport r;
+    ASSERT_TRUE(c->Report(&r));
+  }
+  ASSERT_TRUE(sim->Stop());
+  Start(Still(), data);
+  sim->KeepDataDir();
+  {
+    auto same = LoggedIn(5);
+    dolve::WireReport r;
+    ASSERT_TRUE(same->Report(&r));
+    EXPECT_EQ(r.OrderId, 11u);
+    EXPECT_EQ(r.State, '2');
+  }
+  uint32_t renumbered = 0;
+  for (int k = 0; k < 2; ++k) {
+    auto later = LoggedIn(6);
+    dolve::WireReport r;
+    ASSERT_TRUE(later->Report(&r));
+    if (k == 0) renumbered = r.OrderId;
+    EXPECT_NE(r.OrderId, 11u);
+    EXPECT_EQ(r.OrderId, renumbered);  // once
+  }
+  ASSERT_TRUE(sim->Stop());
+  std::ofstream(data + "/cloud.dat", std::ios::trunc) << "not a store";
+  Start(Still(), data);
+  sim->KeepDataDir();
+  auto c = LoggedIn(6);
+  EXPECT_EQ(sim->Control("cloud-orders 10001"), "OK 0");
+  bool aside = false;
+  DIR* d = opendir(data.c_str());
+  ASSERT_NE(d, nullptr);
+  while (dirent* e = readdir(d)) aside = aside || std::string(e->d_name).rfind("cloud.dat.broken-", 0) == 0;
+  closedir(d);
+  EXPECT_TRUE(aside);
+}
+
+}  // namespace

@@ -1,0 +1,134 @@
+// The cloud session in the whole chain: ClientLink's login of a shipped
+// simfront site (user type 'c') -> ServiceHost -> the trade hub, which opens
+// DolveGateway's session at the login's ready -> simfront's order cloud over
+// TLS; the login's cloud byte (TLoginInfo 204) as ClientLink hears it.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <fstream>
+#include <functional>
+#include <string>
+
+#include "Chain.h"
+
+namespace {
+
+// The hub reopens a cloud session that is down every half second here.
+void ShortReopen(e2e::Installation& inst) {
+  std::ofstream(inst.root() / "server/config/ServiceHost.Param.pri") << "[TradeParam]\nCloudReopenMs=500\n";
+}
+
+class CloudSessionChain : public e2e::Chain {
+ protected:
+  static void SetUpTestSuite() { StartSuite(&ShortReopen); }
+  static void TearDownTestSuite() {
+    Sign().clear();
+    e2e::Chain::TearDownTestSuite();
+  }
+  // 10001's login on the shipped SimFront site, once for the suite (the hub
+  // refuses a second login of a ready user on a 'c' site).
+  static std::string& Sign() {
+    static std::string sign;
+    return sign;
+  }
+  std::string LoggedIn() {
+    if (Sign().empty()) Sign() = TradeLogin("10001", "sim123456");
+    return Sign();
+  }
+  // "lk logincloud <user> <sign> state <n> cloud <cloud>"
+  static bool IsCloudLine(const std::string& line, const std::string& user, int cloud) {
+    const std::string flag = " cloud " + std::to_string(cloud);
+    return line.rfind("lk logincloud " + user + " ", 0) == 0 && line.size() >= flag.size() &&
+           line.compare(line.size() - flag.size(), flag.size(), flag) == 0;
+  }
+  // The index after the next login notice of `user` from `since` on whose
+  // cloud byte is `cloud`; 0 when none came within a minute.
+  std::size_t CloudNotice(const std::string& user, int cloud, std::size_t since) {
+    const std::string prefix = "lk logincloud " + user + " ";
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    for (std::size_t i = since; std::chrono::steady_clock::now() < until;) {
+      for (; i < inst.Seen().size(); ++i) {
+        const std::string& line = inst.Seen()[i];
+        if (IsCloudLine(line, user, cloud)) return i + 1;
+      }
+      inst.WaitFor(prefix, i, true, std::chrono::seconds(5));
+    }
+    return 0;
+  }
+};
+
+TEST_F(CloudSessionChain, TheCloudByteFollowsTheCloudSession) {
+  const std::string sign = LoggedIn();
+  ASSERT_FALSE(sign.empty()) << Recent() << inst.Logs();
+  std::size_t at = CloudNotice("10001", 1, 0);
+  ASSERT_NE(at, 0u) << Recent() << inst.Logs();
+
+  // The link dropped: 0, then 1 again at the next reopen.
+  ASSERT_EQ(inst.Control("cloud-drop 10001"), "OK 1");
+  ASSERT_NE(at = CloudNotice("10001", 0, at), 0u) << Recent();
+  ASSERT_NE(at = CloudNotice("10001", 1, at), 0u) << Recent() << inst.Logs();
+
+  // A cloud that refuses the login keeps it at 0 through the reopens.
+  ASSERT_EQ(inst.Control("refuse-login 10001"), "OK");
+  ASSERT_EQ(inst.Control("cloud-drop 10001"), "OK 1");
+  const std::size_t dropped = at;
+  for (int refusal = 0; refusal < 3; ++refusal) ASSERT_NE(at = CloudNotice("10001", 0, at), 0u) << Recent();
+  for (std::size_t i = dropped; i < at; ++i) EXPECT_FALSE(IsCloudLine(inst.Seen()[i], "10001", 1)) << inst.Seen()[i];
+  ASSERT_EQ(inst.Control("clear"), "OK");
+  ASSERT_NE(CloudNotice("10001", 1, at), 0u) << Recent() << inst.Logs();
+}
+
+// A condition order through the chain: held by the cloud ('2'), fired when
+// the last reaches its trigger ('H'), its order filled in the account and
+// heard by the CTP session like another front's order.
+TEST_F(CloudSessionChain, AConditionOrderIsHeldAndFiresIntoTheAccount) {
+  const std::string sign = LoggedIn();
+  ASSERT_FALSE(sign.empty()) << Recent() << inst.Logs();
+  ASSERT_NE(CloudNotice("10001", 1, 0), 0u) << Recent() << inst.Logs();
+  ASSERT_EQ(inst.Control("price cu2309 68000"), "OK");
+  std::size_t since = inst.Seen().size();
+  const std::string sent =
+      Ask("lk order 10001 " + sign + " SHFE|F|CU|2309 2 BO 0 1 cond LG 68030 M", "lk order ");
+  ASSERT_EQ(sent.rfind("lk order 0 seq ", 0), 0u) << sent;
+  // The first row of a held copper order.
+  auto row = [&](const std::function<bool(const std::string&)>& fits) {
+    for (std::size_t i = since;; ++i) {
+      if (i == inst.Seen().size() && !inst.WaitFor("lk orderrow ", i, true, std::chrono::seconds(30))) return std::string();
+      if (i >= inst.Seen().size()) return std::string();
+      const std::string& line = inst.Seen()[i];
+      if (line.rfind("lk orderrow ", 0) == 0 && fits(line)) {
+        since = i + 1;
+        return line;
+      }
+    }
+  };
+  const std::string held = row([](const std::string& l) {
+    return l.find(" state 2 contract SHFE|F|CU|2309 ") != std::string::npos;
+  });
+  ASSERT_FALSE(held.empty()) << Recent() << inst.Logs();
+  const std::string id = e2e::Field(held, "id");
+  EXPECT_EQ(inst.Control("cloud-orders 10001"), "OK 1 1 " + id + " D 2");
+
+  ASSERT_EQ(inst.Control("price cu2309 68030"), "OK");
+  const std::string fired = row([&](const std::string& l) {
+    return e2e::Field(l, "id") == id && l.find(" state H ") != std::string::npos;
+  });
+  ASSERT_FALSE(fired.empty()) << Recent() << inst.Logs();
+  const std::string filled = row([](const std::string& l) {
+    return l.find(" contract SHFE|F|CU|2309 ") != std::string::npos && l.find(" matched 1 at 68040") != std::string::npos;
+  });
+  EXPECT_FALSE(filled.empty()) << Recent();
+}
+
+// Two shipped sites side by side: both 'c', so the hub lets both stand (a
+// personal site's second login was refused with 953012), each with its cloud.
+TEST_F(CloudSessionChain, TwoShippedSitesLogInSideBySide) {
+  ASSERT_FALSE(LoggedIn().empty()) << Recent() << inst.Logs();
+  const std::size_t since = inst.Seen().size();
+  const std::string options = TradeLogin("20001", "sim123456", "SimFrontEtf");
+  ASSERT_FALSE(options.empty()) << Recent() << inst.Logs();
+  EXPECT_NE(CloudNotice("20001", 1, since), 0u) << Recent() << inst.Logs();
+  EXPECT_NE(CloudNotice("10001", 1, 0), 0u) << Recent();
+}
+
+}  // namespace
