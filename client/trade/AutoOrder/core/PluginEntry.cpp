@@ -5,6 +5,7 @@
 #include "RadarAlert.h"
 #include "RadarResult.h"
 #include "Startup.h"
+#include "TradeStateBar.h"
 #include "korvane/PluginApi.h"
 
 KORVANE_EXPORT int OnPluginLoad(int languageId) {
@@ -13,6 +14,7 @@ KORVANE_EXPORT int OnPluginLoad(int languageId) {
   autoorder::RegisterPriceAlertWindow();
   autoorder::RegisterRadarAlertWindow();
   autoorder::RegisterRadarResultWindows();
+  autoorder::RegisterTradeStateBar();
   return 0;
 }
 

@@ -9,7 +9,7 @@
 include(${CMAKE_SOURCE_DIR}/shell/StubHeader.cmake)
 include(${CMAKE_SOURCE_DIR}/client/trade/FuncPanels/tests/fakes/fakes.cmake)
 korvane_stub_header(AUTOORDER_TEST_STUBS AutoOrderTestStubs.h korvane/MainShellApi.h:IMainShellApi
-  korvane/ClickTraderApi.h:IClickTraderParam)
+  korvane/ClickTraderApi.h:IClickTraderParam korvane/ClientLinkApi.h:IClientLink)
 file(GLOB autoorder_test_sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tests/*.cpp)
 # The theme routines' cases come with the window palette they read.
 if(NOT EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/core/Palette.cpp)
