@@ -98,8 +98,14 @@ TEST_F(AutoOrderChain, APriceAlertSavedInItsWindowComesBackAndFires) {
   for (int i = 0; i < e2e::g_ticks; ++i) walk.Step();
   const double last = e2e::g_ticks == 0 ? 68000 : double(walk.price()) * 10;
   const std::string upper = e2e::PriceText(last - 10);
+  // Each input finds the window as the trader would: its show's own work
+  // (it takes the main window's linked contract) is done before the choice,
+  // so the save sees the contract chosen and the price typed; a refusal
+  // would stand as a message box that keeps the press from answering.
   EXPECT_EQ(Ask("ao alert type 0 " + upper, "ao alert typed"), "ao alert typed " + upper);
-  EXPECT_EQ(Ask("ao alert press save", "ao alert pressed"), "ao alert pressed save");
+  EXPECT_EQ(Ask("ao alert contract", "ao alert contract"), chosen) << "the choice stands when the save comes";
+  ASSERT_EQ(Ask("ao alert press save", "ao alert pressed"), "ao alert pressed save")
+      << "message boxes shown: " << Windows() << Recent();
   const std::string listed = AskUntil("ao alert grid alerts", "ao alert grid",
                                       [](const std::string& l) { return l.rfind("ao alert grid 1 ", 0) == 0; });
   ASSERT_EQ(listed.rfind("ao alert grid 1 1|", 0), 0u) << listed << Recent() << inst.Logs();

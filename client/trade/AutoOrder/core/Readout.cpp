@@ -22,6 +22,10 @@
 //                             numbers 0-17 in the save's order, remark, sound
 //   "alert press <button>"    save, delete, deleteall, removemsg, removeallmsg,
 //                             play, browse, color, sound: "alert pressed <button>"
+//                             choose, type and press first let the UI loop
+//                             handle what was posted before them (the window's
+//                             own linkage after its show among it), as the
+//                             trader's next input would find the window
 //   "alert grid <alerts|messages>"  "alert grid <n> <row>;<row>..." with the
 //                             cells of a row joined by "|", the check mark first
 //                             for the alert list ("1"/"0")
@@ -92,6 +96,35 @@ std::string EditText(VCEdit* edit) {
   return WStringToUtf8(buf);
 }
 
+// Runs the UI loop until everything posted before the call has been
+// handled: a message of its own, posted behind them into the one ring,
+// ends the loop level when it comes out.
+class PostedSettler final : public VLForm {
+ public:
+  static constexpr unsigned kSettled = 0x7E11;
+  PostedSettler() : VLForm(nullptr) {}
+  void Settle() {
+    reached_ = false;
+    PostUserMsg(kSettled, 0, 0);
+    VL_MsgLoop();
+  }
+
+ protected:
+  void OnUserMsg(unsigned int id, uint64_t, uint64_t) override {
+    if (id != kSettled) return;
+    reached_ = true;
+    VL_QuitLoop();
+  }
+
+ private:
+  bool reached_ = false;
+};
+
+void SettlePosted() {
+  static PostedSettler* settler = new PostedSettler();  // for the process's life
+  settler->Settle();
+}
+
 // The price alert window's part of the probe.
 int AlertCommand(std::istringstream& in, char* out, int size) {
   auto* win = dynamic_cast<PriceAlertWin*>(SlotOf(Window::kPriceAlert));
@@ -99,6 +132,7 @@ int AlertCommand(std::istringstream& in, char* out, int size) {
   const PriceAlertWin::Controls& ui = win->Ui();
   std::string what;
   in >> what;
+  if (what == "choose" || what == "type" || what == "press") SettlePosted();
   if (what == "shown") {
     unsigned w = 0, h = 0;
     win->GetSize(w, h);
