@@ -401,7 +401,7 @@ void TradeStateBarCtrl::MsgMouseUp(unsigned short keys, int x, int y) {
 
 void TradeStateBarCtrl::OnMenuCommand(unsigned id) {
   if (id == 0) {
-    showType_ = showType_ != 0 ? 0 : 1;
+    showType_ = showType_.load() != 0 ? 0 : 1;
     RedrawLater();
   } else if (id == 1) {
     CodeSelectMenu menu(GetOwnerForm(), this, folder_);

@@ -6,6 +6,7 @@
 // quotes arrive on ClientLink's reader threads and are kept under the bar's
 // lock; everything else runs on the UI thread.
 #pragma once
+#include <atomic>
 #include <cstdint>
 #include <ctime>
 #include <functional>
@@ -123,7 +124,7 @@ class TradeStateBarCtrl : public VCBaseCtrl,
 
   korvane::IClientLink* link_;
   std::string folder_;
-  std::uint8_t showType_ = 0;
+  std::atomic<std::uint8_t> showType_{0};  // read by the quote callback
   bool started_ = false;
   mutable std::mutex lock_;
   std::wstring exchangeTime_[kExchangeCount];

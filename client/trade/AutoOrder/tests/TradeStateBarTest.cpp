@@ -4,7 +4,9 @@
 // the alarm sound injected.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstring>
+#include <thread>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
@@ -520,6 +522,35 @@ TEST_F(AutoOrderStateBar, FourQuoteItemsDrawnInTheirColours) {
   EXPECT_GT(Count(form, int(bx + a.left), int(by), int(bx + a.right), int(by + 20), autoorder::ThemeColors::Color(59)), 0);
   EXPECT_GT(Count(form, int(bx + b.left), int(by), int(bx + b.right), int(by + 20), autoorder::ThemeColors::Color(60)), 0);
   EXPECT_GT(Count(form, int(bx + c.left), int(by), int(bx + c.right), int(by + 20), autoorder::ThemeColors::Color(40)), 0);
+}
+
+// Exchange states and quotes from a reader thread while the UI thread ticks,
+// draws and takes a new contract list.
+TEST_F(AutoOrderStateBar, ReaderThreadsWhileTheUiThreadTicksAndDraws) {
+  Lines({"SHFE|F|CU|2309", "SHFE|F|CU|2310"}, "0");
+  MakeBar()->Start();
+  Draw();
+  std::atomic<bool> done{false};
+  std::thread reader([&] {
+    for (int i = 0; i < 300; ++i) {
+      const auto r = StateRecord(i % 2 ? "SHFE" : "GFEX", "2024-05-06 09:31:05", "2024-05-06 09:30:00", '3');
+      bar->OnExchangeState(&r, 1, 0);
+      const std::string q = Quote("SHFE|F|CU|2310", {{4, 67000.0 + i}, {112, double(i % 7) - 3}, {113, 0.1}});
+      bar->OnQuote(q.data(), 1);
+    }
+    done = true;
+  });
+  korvane::SelContractItem items[1] = {};
+  items[0].IsSpread = 1;
+  std::strcpy(items[0].Code, "SHFE|F|CU|2310");
+  for (int round = 0; !done || round < 3; ++round) {
+    bar->Tick();
+    form->Redraw();
+    if (round % 10 == 5) bar->OnMenuCommand(0);
+    if (round == 20) bar->OnCodeSelected(items, 1);
+  }
+  reader.join();
+  EXPECT_EQ(bar->Entry(0).LastPrice != 0 || std::string(bar->Entry(1).Contract) == "SHFE|F|CU|2310", true);
 }
 
 }  // namespace

@@ -35,7 +35,9 @@ korvane_race_cases(autoorder_tests
   AutoOrderPlugin.LoginStatesAndUserInformation
   # The price alert callbacks against the window's grids.
   AutoOrderAlertRecords.CallbacksFromTheReaderThreadWhileTheWindowDraws
-  AutoOrderAlertRecords.MessagesShowTheWindowOnlyAfterTheFirstAlertList)
+  AutoOrderAlertRecords.MessagesShowTheWindowOnlyAfterTheFirstAlertList
+  # The state bar's exchange states and quotes against its clock and draw.
+  AutoOrderStateBar.ReaderThreadsWhileTheUiThreadTicksAndDraws)
 
 # The whole-chain tests' AutoOrder: the plug-in's exports and core with the
 # probe's read-out and control entry point (core/Readout.cpp), built under
