@@ -1,6 +1,7 @@
 // AutoOrder's five exports.
 #include "AboutWin.h"
 #include "AutoOrder.h"
+#include "MessageManager.h"
 #include "PriceAlertWin.h"
 #include "RadarAlert.h"
 #include "RadarResult.h"
@@ -15,6 +16,7 @@ KORVANE_EXPORT int OnPluginLoad(int languageId) {
   autoorder::RegisterRadarAlertWindow();
   autoorder::RegisterRadarResultWindows();
   autoorder::RegisterTradeStateBar();
+  autoorder::RegisterMessageManager();
   return 0;
 }
 

@@ -37,7 +37,9 @@ korvane_race_cases(autoorder_tests
   AutoOrderAlertRecords.CallbacksFromTheReaderThreadWhileTheWindowDraws
   AutoOrderAlertRecords.MessagesShowTheWindowOnlyAfterTheFirstAlertList
   # The state bar's exchange states and quotes against its clock and draw.
-  AutoOrderStateBar.ReaderThreadsWhileTheUiThreadTicksAndDraws)
+  AutoOrderStateBar.ReaderThreadsWhileTheUiThreadTicksAndDraws
+  # Notices from two threads while the UI thread draws the timeline.
+  AutoOrderMessages.NoticesFromTwoThreadsWhileTheUiThreadDraws)
 
 # The whole-chain tests' AutoOrder: the plug-in's exports and core with the
 # probe's read-out and control entry point (core/Readout.cpp), built under
