@@ -69,6 +69,10 @@ class MeassageDisplayCtrl : public VCBaseCtrl, public korvane::ICommonUISpi, pub
   // Measures every text again at each draw (the benchmark's comparison).
   void SetMeasureEveryDraw(bool every) { measureEveryDraw_ = every; }
 
+  // Resizing sets the view size.
+  void DoMsgSize(float w, float h) override;
+  // The timeline drawn on a target of the caller's (a picture of it).
+  void DrawOn(void* renderTarget) { MsgDraw(renderTarget); }
   void Wheel(short delta) { MsgMouseWheel(0, delta); }
   void Key(unsigned char vkey) {
     unsigned flags = 0;
@@ -82,7 +86,6 @@ class MeassageDisplayCtrl : public VCBaseCtrl, public korvane::ICommonUISpi, pub
   void MsgMouseDown(unsigned short keys, int x, int y) override;
   void MsgMouseMove(unsigned short keys, int x, int y) override;
   void MsgMouseUp(unsigned short keys, int x, int y) override;
-  void DoMsgSize(float w, float h) override;
 
  private:
   void MoveContent(float dy);
