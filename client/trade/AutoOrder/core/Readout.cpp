@@ -41,6 +41,13 @@
 //   "radar start"             the start button: "radar running <0|1>"
 //   "radar results"           "radar results <shown 0|1> <rows> <code>;<code>..."
 //   "radar dblclick <row>"    the row double-clicked: "radar dblclicked <row>"
+//   "statebar [mode|alarm <t>...|choose <code>...]"   the menu's mode toggle, an
+//                             alarm block set, a contract choice; then one
+//                             step: "statebar <quotes|clocks> <w>x<h> alarm=<first>
+//                             items=<code last change>;... line=<clock line, UTF-8>"
+//   "messages [notice <hex kind> <level> <text>]"   a notice broadcast as a
+//                             plug-in does: "messages <timeline entries> shown=<0|1>
+//                             pops=<open> newest=<newest text, UTF-8>"
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
@@ -49,6 +56,10 @@
 #include <string>
 
 #include "AutoOrder.h"
+#include "MessageManager.h"
+#include "TradeStateBar.h"
+#include "Utilities.h"
+#include "korvane/ClientLinkRefData.h"
 #include "PriceAlertWin.h"
 #include "RadarAlert.h"
 #include "RadarResult.h"
@@ -276,6 +287,81 @@ int RadarCommand(std::istringstream& in, char* out, int size) {
   return -1;
 }
 
+// The state bar's and the message manager's part of the probe.
+int StatusCommand(const std::string& verb, std::istringstream& in, char* out, int size) {
+  if (verb == "statebar") {
+    auto* bar = dynamic_cast<TradeStateBarCtrl*>(SlotOf(Window::kTradeStateBar));
+    if (bar == nullptr) return -1;
+    std::string what;
+    in >> what;
+    if (what == "mode") bar->OnMenuCommand(0);
+    if (what == "alarm") {
+      TAlarmInfo alarm{};
+      bar->GetAlarmInfo(&alarm);
+      for (int i = 0; i < 12 && (in >> alarm.AlarmTime[i]);) ++i;
+      bar->SetAlarmInfo(&alarm);
+    }
+    if (what == "choose") {
+      std::vector<korvane::SelContractItem> items;
+      for (std::string code; in >> code;) {
+        korvane::SelContractItem item{};
+        item.IsSpread = 1;
+        std::strncpy(item.Code, code.c_str(), 100);
+        items.push_back(item);
+      }
+      bar->OnCodeSelected(items.data(), int(items.size()));
+    }
+    bar->Tick();
+    float w = 0, h = 0;
+    bar->GetSize(w, h);
+    std::string items;
+    for (int i = 0; i < TradeStateBarCtrl::kMaxEntries; ++i) {
+      const StateEntry e = bar->Entry(i);
+      if (e.Contract[0] == 0) continue;
+      char price[64];
+      std::snprintf(price, sizeof price, "%.*f %.*f", int(e.Precision), e.LastPrice, int(e.Precision), e.Change);
+      items += std::string(items.empty() ? "" : ";") + e.Contract + " " + price;
+    }
+    TAlarmInfo alarm{};
+    bar->GetAlarmInfo(&alarm);
+    return Answer("statebar " + std::string(bar->QuoteMode() ? "quotes " : "clocks ") + std::to_string(int(w)) + "x" +
+                      std::to_string(int(h)) + " alarm=" + std::to_string(alarm.AlarmTime[0]) + " items=" + items +
+                      " line=" + WStringToUtf8(bar->ClockLine()),
+                  out, size);
+  }
+  if (verb == "messages") {
+    auto* window = dynamic_cast<MessageManagerWin*>(SlotOf(Window::kMessageManager));
+    if (window == nullptr) return -1;
+    std::string what;
+    in >> what;
+    if (what == "notice") {
+      // A plug-in's notice: kind (hex), level, text (UTF-8, sent as GBK).
+      std::string kind, text;
+      int level = 0;
+      in >> kind >> level;
+      std::getline(in >> std::ws, text);
+      korvane::TCommonNotice notice{};
+      notice.Kind = std::uint32_t(std::strtoul(kind.c_str(), nullptr, 16));
+      notice.Value = level;
+      char now[21] = {};
+      GetLocalTimeText(now, true);
+      std::strncpy(notice.Time, now, sizeof notice.Time - 1);
+      const std::string gbk = WStringToGbk(Utf8ToWString(text));
+      std::strncpy(notice.Text, gbk.c_str(), sizeof notice.Text - 1);
+      notice.TextLength = std::uint32_t(std::strlen(notice.Text));
+      if (korvane::IClientLink* link = GetServices().clientLink)
+        link->BroadcastCommonUI(reinterpret_cast<std::uint64_t>(&notice));
+    }
+    MeassageDisplayCtrl* display = window->Display();
+    const std::size_t n = display->TimelineSize();
+    const std::string newest = n > 0 ? WStringToUtf8(display->TimelineEntry(n - 1).text) : "";
+    return Answer("messages " + std::to_string(n) + " shown=" + (window->IsShown() ? "1" : "0") +
+                      " pops=" + std::to_string(window->OpenPops()) + " newest=" + newest,
+                  out, size);
+  }
+  return -1;
+}
+
 }  // namespace
 
 KORVANE_EXPORT int AutoOrderChainDrive(const char* command, char* out, int size) {
@@ -316,6 +402,7 @@ KORVANE_EXPORT int AutoOrderChainDrive(const char* command, char* out, int size)
     return Answer(std::string("shown ") + (window->IsShown() ? "1" : "0"), out, size);
   }
   if (verb == "alert") return AlertCommand(in, out, size);
+  if (verb == "statebar" || verb == "messages") return StatusCommand(verb, in, out, size);
   if (verb == "radar") return RadarCommand(in, out, size);
   if (verb == "command") {
     int id = 0;

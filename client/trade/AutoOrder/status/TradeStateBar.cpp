@@ -146,11 +146,11 @@ void TradeStateBarCtrl::LoadConfig() {
   }
   showType_ = platform::ProfileGetInt(config, "StateConfig", "ShowType", 1) != 0 ? 1 : 0;
   stateContracts_.clear();
-  for (std::string line : ReadCodeLines(ContractFile(), 100)) {
-    if (line.empty()) continue;
-    const korvane::TContractEntry* entry = nullptr;
-    if (KnownContract(line, &entry)) stateContracts_.push_back(line);
-  }
+  // Every text is kept, also one ClientLink does not list yet (the bar
+  // starts before the base data have arrived): dropping it would lose the
+  // trader's choice from the file at the next save.
+  for (std::string line : ReadCodeLines(ContractFile(), 100))
+    if (!line.empty()) stateContracts_.push_back(line);
   {
     std::lock_guard<std::mutex> guard(lock_);
     FillEntries();
@@ -165,15 +165,23 @@ void TradeStateBarCtrl::LoadConfig() {
 void TradeStateBarCtrl::FillEntries() {
   for (StateEntry& e : entries_) e = StateEntry{};
   requests_.clear();
-  for (std::size_t i = 0; i < stateContracts_.size() && i < kMaxEntries; ++i) {
-    StateEntry& e = entries_[i];
-    const std::string& code = stateContracts_[i];
+  unlisted_ = false;
+  knownAtFill_ = 0;
+  int shown = 0;
+  for (const std::string& code : stateContracts_) {
+    const korvane::TContractEntry* known = nullptr;
+    if (!KnownContract(code, &known)) {
+      unlisted_ = true;  // shown once ClientLink lists it
+      continue;
+    }
+    ++knownAtFill_;
+    if (shown >= kMaxEntries) continue;
+    StateEntry& e = entries_[shown++];
     std::strncpy(e.Contract, code.c_str(), 100);
     std::wstring name = ContractDisplayName(link_, code.c_str());
     if (name.empty()) name = Utf8ToWString(code);
     WStrCopyN(e.Name, 101, name.c_str());
-    const korvane::TContractEntry* entry = nullptr;
-    e.Precision = KnownContract(code, &entry) && entry->Commodity != nullptr ? entry->Commodity->Core.Precision : 2;
+    e.Precision = known->Commodity != nullptr ? known->Commodity->Core.Precision : 2;
     requests_.push_back(code);
   }
 }
@@ -270,6 +278,24 @@ void TradeStateBarCtrl::OnQuote(const void* record, std::uint32_t) {
 
 void TradeStateBarCtrl::Tick() {
   const std::time_t now = ClockNow();
+  if (unlisted_ && started_) {
+    // Contracts ClientLink did not list at the start: taken in once it does
+    // (the entries and their quotes stay as they are until then).
+    int known = 0;
+    for (const std::string& code : stateContracts_) {
+      const korvane::TContractEntry* entry = nullptr;
+      known += KnownContract(code, &entry) ? 1 : 0;
+    }
+    if (known > knownAtFill_) {
+      if (link_ != nullptr) link_->UnsubscribeAllQuotes(static_cast<korvane::ISwtQuoteSpi*>(this));
+      {
+        std::lock_guard<std::mutex> guard(lock_);
+        FillEntries();
+      }
+      Subscribe();
+      RedrawLater();
+    }
+  }
   if (showType_ == 0) {
     {
       std::lock_guard<std::mutex> guard(lock_);

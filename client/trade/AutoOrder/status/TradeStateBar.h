@@ -136,6 +136,8 @@ class TradeStateBarCtrl : public VCBaseCtrl,
   std::vector<std::string> stateContracts_;
   StateEntry entries_[kMaxEntries] = {};
   std::vector<std::string> requests_;
+  bool unlisted_ = false;  // a text among the list that ClientLink did not list
+  int knownAtFill_ = 0;     // texts ClientLink listed when the entries were filled
   D2D_RECT_F itemRects_[kMaxEntries] = {};
   TAlarmInfo alarm_ = {};
   std::int32_t lastCheck_[12] = {};

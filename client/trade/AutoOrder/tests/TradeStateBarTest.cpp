@@ -190,9 +190,32 @@ TEST_F(AutoOrderStateBar, SixValidLinesShowFourItemsAndAllSixGoBack) {
   ASSERT_EQ(state->subscribed.size(), 1u);
   EXPECT_EQ(state->subscribed[0].size(), 4u);
   bar->SaveSettings();
-  EXPECT_EQ(FileLines(), (std::vector<std::string>{"SHFE|F|CU|2309", "SHFE|F|CU|2310", "SHFE|F|CU|2311",
-                                                   "SHFE|F|CU|2312", "SHFE|F|CU|2401", "SHFE|F|CU|2402"}))
-      << "the unknown contract and the empty line are dropped";
+  EXPECT_EQ(FileLines(), (std::vector<std::string>{"SHFE|F|CU|2309", "SHFE|F|CU|2310", "SHFE|F|CU|9999",
+                                                   "SHFE|F|CU|2311", "SHFE|F|CU|2312", "SHFE|F|CU|2401",
+                                                   "SHFE|F|CU|2402"}))
+      << "the empty line goes, the contract ClientLink does not list yet stays";
+}
+
+// A contract ClientLink lists only after the bar started (its base data
+// came later) is taken in at the next step and kept in the file meanwhile.
+TEST_F(AutoOrderStateBar, AContractListedAfterTheStartIsTakenInLater) {
+  Lines({"SHFE|F|CU|2309", "SHFE|F|AL|2309"});
+  MakeBar()->Start();
+  EXPECT_EQ(std::string(bar->Entry(1).Contract), "");
+  const std::string quote = Quote("SHFE|F|CU|2309", {{4, 68000}});
+  bar->OnQuote(quote.data(), 1);
+  bar->Tick();
+  EXPECT_EQ(bar->Entry(0).LastPrice, 68000) << "nothing new listed: the entries stay";
+  EXPECT_EQ(state->subscribed.size(), 1u);
+  link.AddContract("SHFE|F|AL|2309");
+  bar->Tick();
+  EXPECT_EQ(std::string(bar->Entry(1).Contract), "SHFE|F|AL|2309");
+  ASSERT_EQ(state->subscribed.size(), 2u);
+  EXPECT_EQ(state->subscribed[1], (std::vector<std::string>{"SHFE|F|CU|2309", "SHFE|F|AL|2309"}));
+  bar->Tick();
+  EXPECT_EQ(state->subscribed.size(), 2u);
+  bar->SaveSettings();
+  EXPECT_EQ(FileLines(), (std::vector<std::string>{"SHFE|F|CU|2309", "SHFE|F|AL|2309"}));
 }
 
 TEST_F(AutoOrderStateBar, ABarThatNeverStartedLeavesTheFilesAlone) {
