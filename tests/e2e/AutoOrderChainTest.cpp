@@ -149,8 +149,9 @@ TEST_F(AutoOrderChain, APriceAlertSavedInItsWindowComesBackAndFires) {
 // The status bar's two AutoOrder items as a trader meets them: a plug-in's
 // important notice enters the message window's timeline, opens the window
 // and pops up; simfront's exchange states reach the state bar's clocks;
-// two copper months chosen for quote mode become its items; and the mode,
-// the contracts and an alarm are back after a restart.
+// two copper months chosen for quote mode show simfront's prices as its
+// ticks move them; and the mode, the contracts and an alarm are back after
+// a restart.
 TEST_F(AutoOrderChain, TheStateBarAndTheMessageManagerInTheStatusBar) {
   ASSERT_FALSE(TradeLogin("10001", "sim123456").empty()) << Recent() << inst.Logs();
   auto utf8 = [](const char8_t* text) { return std::string(reinterpret_cast<const char*>(text)); };
@@ -182,7 +183,21 @@ TEST_F(AutoOrderChain, TheStateBarAndTheMessageManagerInTheStatusBar) {
 
   ASSERT_EQ(Ask("ao statebar mode", "ao statebar").rfind("ao statebar quotes", 0), 0u);
   const std::string chosen = Ask("ao statebar choose SHFE|F|CU|2309 SHFE|F|CU|2310", "ao statebar");
-  EXPECT_NE(chosen.find("items=SHFE|F|CU|2309 0 0;SHFE|F|CU|2310 0 0 "), std::string::npos) << chosen;
+  EXPECT_NE(chosen.find("items=SHFE|F|CU|2309 "), std::string::npos) << chosen;
+  EXPECT_NE(chosen.find(";SHFE|F|CU|2310 "), std::string::npos) << chosen;
+  // simfront's prices move on its ticks; each reaches the items.
+  std::string quoted;
+  for (int i = 0; i < 10; ++i) {
+    ASSERT_EQ(inst.Control("tick"), "OK");
+    ++e2e::g_ticks;
+    quoted = AskUntil("ao statebar", "ao statebar", [](const std::string& l) {
+      return l.find("SHFE|F|CU|2309 0 ") == std::string::npos && l.find("SHFE|F|CU|2310 0 ") == std::string::npos;
+    }, 10);
+    if (quoted.find("SHFE|F|CU|2309 0 ") == std::string::npos && quoted.find("SHFE|F|CU|2310 0 ") == std::string::npos)
+      break;
+  }
+  EXPECT_EQ(quoted.find("SHFE|F|CU|2309 0 "), std::string::npos) << "simfront's last price: " << quoted;
+  EXPECT_EQ(quoted.find("SHFE|F|CU|2310 0 "), std::string::npos) << quoted;
   Ask("ao statebar alarm 91500", "ao statebar");
 
   std::string why;
