@@ -576,4 +576,28 @@ TEST_F(AutoOrderStateBar, ReaderThreadsWhileTheUiThreadTicksAndDraws) {
   EXPECT_EQ(bar->Entry(0).LastPrice != 0 || std::string(bar->Entry(1).Contract) == "SHFE|F|CU|2310", true);
 }
 
+// Menu command 1: FuncPanels' contract selection over the bar's list; the
+// confirmed choice becomes the items and is subscribed.
+TEST_F(AutoOrderStateBar, TheMenusContractChoiceReplacesTheItems) {
+  ShipExchanges({"SHFE"});
+  Lines({"SHFE|F|CU|2309"});
+  MakeBar()->Start();
+  auto* selector = funcs.OfferSelContract();
+  selector->whileModal = [&](fakes::FakeSelContract& s) {
+    s.selectedKey = "SHFE|F|CU";
+    s.selectedLevel = 2;
+    s.parentKey = "SHFE";
+    s.Fire(0);
+    s.checkedList = {1};
+    s.Fire(2);
+    s.Fire(1);
+  };
+  bar->OnMenuCommand(1);
+  EXPECT_EQ(bar->StateContracts(), (std::vector<std::string>{"SHFE|F|CU|2309", "SHFE|F|CU|2310"}));
+  EXPECT_EQ(std::string(bar->Entry(1).Contract), "SHFE|F|CU|2310");
+  EXPECT_EQ(state->unsubscribed, 1);
+  ASSERT_EQ(state->subscribed.size(), 2u);
+  EXPECT_EQ(state->subscribed[1], (std::vector<std::string>{"SHFE|F|CU|2309", "SHFE|F|CU|2310"}));
+}
+
 }  // namespace
