@@ -7,6 +7,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -155,6 +156,16 @@ TEST_F(AutoOrderChain, APriceAlertSavedInItsWindowComesBackAndFires) {
 TEST_F(AutoOrderChain, TheStateBarAndTheMessageManagerInTheStatusBar) {
   ASSERT_FALSE(TradeLogin("10001", "sim123456").empty()) << Recent() << inst.Logs();
   auto utf8 = [](const char8_t* text) { return std::string(reinterpret_cast<const char*>(text)); };
+  // Both drawn on the status bar: the button at item 2, the bar at item 4,
+  // each in entry 75 where it shows its background.
+  auto drawn = [](const std::string& l) {
+    std::istringstream in(l);
+    std::string ao, verb, button, p1, got1, w1, want1, bar, p2, got2, w2, want2;
+    in >> ao >> verb >> button >> p1 >> got1 >> w1 >> want1 >> bar >> p2 >> got2 >> w2 >> want2;
+    return got1.size() == 6 && got1 == want1 && got2.size() == 6 && got2 == want2;
+  };
+  const std::string items = AskUntil("ao statusitems", "ao statusitems", drawn);
+  EXPECT_TRUE(drawn(items)) << items;
   Ask("ao messages notice 100 2 " + utf8(u8"自选同步成功"), "ao messages");
   EXPECT_EQ(AskUntil("ao messages", "ao messages",
                      [](const std::string& l) { return l.find("shown=1") != std::string::npos; }),

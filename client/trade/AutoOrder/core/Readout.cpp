@@ -45,10 +45,13 @@
 //                             alarm block set, a contract choice; then one
 //                             step: "statebar <quotes|clocks> <w>x<h> alarm=<first>
 //                             items=<code last change>;... line=<clock line, UTF-8>"
+//   "statusitems"             "statusitems button pixel <got> want <entry 75> bar pixel
+//                             <got> want <entry 75>" ("pixel none": not shown)
 //   "messages [notice <hex kind> <level> <text>]"   a notice broadcast as a
 //                             plug-in does: "messages <timeline entries> shown=<0|1>
 //                             pops=<open> newest=<newest text, UTF-8>"
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <vector>
@@ -58,6 +61,8 @@
 #include "AutoOrder.h"
 #include "MessageManager.h"
 #include "TradeStateBar.h"
+#include "ThemeColors.h"
+#include "platform/window/Window.h"
 #include "Utilities.h"
 #include "korvane/ClientLinkRefData.h"
 #include "PriceAlertWin.h"
@@ -287,8 +292,39 @@ int RadarCommand(std::istringstream& in, char* out, int size) {
   return -1;
 }
 
+// A status-bar item as drawn on the screen: whether it is visible and the
+// presented colour at a point of it beside the colour it should show there.
+std::string ItemPixel(VLCtrl* item, float px, float py, std::uint32_t want) {
+  float x = 0, y = 0;
+  VLForm* form = item->GetOwnerForm();
+  if (form == nullptr || item->IsVisible() == 0 || !item->GetFormPos(x, y)) return "pixel none";
+  form->Redraw();
+  const double scale = ComGetDPIMulti(1) > 0 ? ComGetDPIMulti(1) : 1.0;
+  const std::uint32_t argb = form->GetHwnd()->ReadPresentedPixel(int((x + px) * scale), int((y + py) * scale));
+  char text[64];
+  std::snprintf(text, sizeof text, "pixel %06X want %06X", unsigned(argb & 0xFFFFFF), unsigned(want & 0xFFFFFF));
+  return text;
+}
+
+std::uint32_t Rgb(const D3DCOLORVALUE& c) {
+  auto channel = [](float v) { return std::uint32_t(std::lround(std::clamp(v, 0.f, 1.f) * 255)); };
+  return channel(c.r) << 16 | channel(c.g) << 8 | channel(c.b);
+}
+
 // The state bar's and the message manager's part of the probe.
 int StatusCommand(const std::string& verb, std::istringstream& in, char* out, int size) {
+  if (verb == "statusitems") {
+    // "statusitems": the message button's corner and the state bar's right
+    // end, both the status bar's entry 75 when drawn.
+    auto* bar = dynamic_cast<TradeStateBarCtrl*>(SlotOf(Window::kTradeStateBar));
+    auto* button = dynamic_cast<MessageManagerBarCtrl*>(SlotOf(Window::kMessageManagerBar));
+    if (bar == nullptr || button == nullptr) return -1;
+    const std::uint32_t want = Rgb(ThemeColors::Color(75));
+    float w = 0, h = 0;
+    bar->GetSize(w, h);
+    return Answer("statusitems button " + ItemPixel(button, 2, 2, want) + " bar " + ItemPixel(bar, w - 3, h / 2, want),
+                  out, size);
+  }
   if (verb == "statebar") {
     auto* bar = dynamic_cast<TradeStateBarCtrl*>(SlotOf(Window::kTradeStateBar));
     if (bar == nullptr) return -1;
@@ -402,7 +438,7 @@ KORVANE_EXPORT int AutoOrderChainDrive(const char* command, char* out, int size)
     return Answer(std::string("shown ") + (window->IsShown() ? "1" : "0"), out, size);
   }
   if (verb == "alert") return AlertCommand(in, out, size);
-  if (verb == "statebar" || verb == "messages") return StatusCommand(verb, in, out, size);
+  if (verb == "statebar" || verb == "messages" || verb == "statusitems") return StatusCommand(verb, in, out, size);
   if (verb == "radar") return RadarCommand(in, out, size);
   if (verb == "command") {
     int id = 0;
