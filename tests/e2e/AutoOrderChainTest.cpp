@@ -7,6 +7,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -98,8 +99,14 @@ TEST_F(AutoOrderChain, APriceAlertSavedInItsWindowComesBackAndFires) {
   for (int i = 0; i < e2e::g_ticks; ++i) walk.Step();
   const double last = e2e::g_ticks == 0 ? 68000 : double(walk.price()) * 10;
   const std::string upper = e2e::PriceText(last - 10);
+  // Each input finds the window as the trader would: its show's own work
+  // (it takes the main window's linked contract) is done before the choice,
+  // so the save sees the contract chosen and the price typed; a refusal
+  // would stand as a message box that keeps the press from answering.
   EXPECT_EQ(Ask("ao alert type 0 " + upper, "ao alert typed"), "ao alert typed " + upper);
-  EXPECT_EQ(Ask("ao alert press save", "ao alert pressed"), "ao alert pressed save");
+  EXPECT_EQ(Ask("ao alert contract", "ao alert contract"), chosen) << "the choice stands when the save comes";
+  ASSERT_EQ(Ask("ao alert press save", "ao alert pressed"), "ao alert pressed save")
+      << "message boxes shown: " << Windows() << Recent();
   const std::string listed = AskUntil("ao alert grid alerts", "ao alert grid",
                                       [](const std::string& l) { return l.rfind("ao alert grid 1 ", 0) == 0; });
   ASSERT_EQ(listed.rfind("ao alert grid 1 1|", 0), 0u) << listed << Recent() << inst.Logs();
@@ -138,6 +145,81 @@ TEST_F(AutoOrderChain, APriceAlertSavedInItsWindowComesBackAndFires) {
   const std::string kept = AskUntil("ao alert grid messages", "ao alert grid",
                                     [](const std::string& l) { return l.rfind("ao alert grid 1 ", 0) == 0; });
   EXPECT_EQ(kept.rfind("ao alert grid 1 ", 0), 0u) << kept;
+}
+
+// The status bar's two AutoOrder items as a trader meets them: a plug-in's
+// important notice enters the message window's timeline, opens the window
+// and pops up; simfront's exchange states reach the state bar's clocks;
+// two copper months chosen for quote mode show simfront's prices as its
+// ticks move them; and the mode, the contracts and an alarm are back after
+// a restart.
+TEST_F(AutoOrderChain, TheStateBarAndTheMessageManagerInTheStatusBar) {
+  ASSERT_FALSE(TradeLogin("10001", "sim123456").empty()) << Recent() << inst.Logs();
+  auto utf8 = [](const char8_t* text) { return std::string(reinterpret_cast<const char*>(text)); };
+  // Both drawn on the status bar: the button at item 2, the bar at item 4,
+  // each in entry 75 where it shows its background.
+  auto drawn = [](const std::string& l) {
+    std::istringstream in(l);
+    std::string ao, verb, button, p1, got1, w1, want1, bar, p2, got2, w2, want2;
+    in >> ao >> verb >> button >> p1 >> got1 >> w1 >> want1 >> bar >> p2 >> got2 >> w2 >> want2;
+    return got1.size() == 6 && got1 == want1 && got2.size() == 6 && got2 == want2;
+  };
+  const std::string items = AskUntil("ao statusitems", "ao statusitems", drawn);
+  EXPECT_TRUE(drawn(items)) << items;
+  Ask("ao messages notice 100 2 " + utf8(u8"自选同步成功"), "ao messages");
+  EXPECT_EQ(AskUntil("ao messages", "ao messages",
+                     [](const std::string& l) { return l.find("shown=1") != std::string::npos; }),
+            "ao messages 1 shown=1 pops=1 newest=" + utf8(u8"自选同步成功"))
+      << Recent();
+
+  const std::string clocks = Ask("ao statebar mode", "ao statebar");
+  ASSERT_EQ(clocks.rfind("ao statebar clocks 750x", 0), 0u) << clocks;
+  // SHFE's part of the clock line: "上 <time> <state>" up to CFFEX's "中".
+  auto shfe = [&](const std::string& l) {
+    const std::size_t from = l.find(utf8(u8"上 "));
+    const std::size_t to = l.find(utf8(u8" 中 "), from == std::string::npos ? 0 : from);
+    return from == std::string::npos || to == std::string::npos ? std::string() : l.substr(from, to - from);
+  };
+  ASSERT_EQ(inst.Control("status SHFE cu 3"), "OK");
+  const std::string auction = AskUntil("ao statebar", "ao statebar", [&](const std::string& l) {
+    return shfe(l).find(utf8(u8"集合竞价")) != std::string::npos;
+  });
+  EXPECT_NE(shfe(auction).find(utf8(u8"集合竞价")), std::string::npos) << auction << Recent();
+  EXPECT_EQ(shfe(auction).size(), std::string(utf8(u8"上 00:00:00 集合竞价")).size()) << "its time: " << auction;
+  ASSERT_EQ(inst.Control("status SHFE cu 2"), "OK");
+  const std::string trading = AskUntil("ao statebar", "ao statebar", [&](const std::string& l) {
+    return shfe(l).find(utf8(u8"连续交易")) != std::string::npos;
+  });
+  EXPECT_NE(shfe(trading).find(utf8(u8"连续交易")), std::string::npos) << trading;
+
+  ASSERT_EQ(Ask("ao statebar mode", "ao statebar").rfind("ao statebar quotes", 0), 0u);
+  const std::string chosen = Ask("ao statebar choose SHFE|F|CU|2309 SHFE|F|CU|2310", "ao statebar");
+  EXPECT_NE(chosen.find("items=SHFE|F|CU|2309 "), std::string::npos) << chosen;
+  EXPECT_NE(chosen.find(";SHFE|F|CU|2310 "), std::string::npos) << chosen;
+  // simfront's prices move on its ticks; each reaches the items.
+  std::string quoted;
+  for (int i = 0; i < 10; ++i) {
+    ASSERT_EQ(inst.Control("tick"), "OK");
+    ++e2e::g_ticks;
+    quoted = AskUntil("ao statebar", "ao statebar", [](const std::string& l) {
+      return l.find("SHFE|F|CU|2309 0 ") == std::string::npos && l.find("SHFE|F|CU|2310 0 ") == std::string::npos;
+    }, 10);
+    if (quoted.find("SHFE|F|CU|2309 0 ") == std::string::npos && quoted.find("SHFE|F|CU|2310 0 ") == std::string::npos)
+      break;
+  }
+  EXPECT_EQ(quoted.find("SHFE|F|CU|2309 0 "), std::string::npos) << "simfront's last price: " << quoted;
+  EXPECT_EQ(quoted.find("SHFE|F|CU|2310 0 "), std::string::npos) << quoted;
+  Ask("ao statebar alarm 91500", "ao statebar");
+
+  std::string why;
+  ASSERT_TRUE(inst.Restart(&why)) << why;
+  ASSERT_TRUE(inst.WaitFor("lk state 10", inst.RunStart())) << inst.Logs();
+  const std::string back = AskUntil("ao statebar", "ao statebar", [](const std::string& l) {
+    return l.find("SHFE|F|CU|2310") != std::string::npos;
+  });
+  EXPECT_EQ(back.rfind("ao statebar quotes 750x", 0), 0u) << back;
+  EXPECT_NE(back.find(" alarm=91500 items=SHFE|F|CU|2309 "), std::string::npos) << back << Recent();
+  EXPECT_NE(back.find(";SHFE|F|CU|2310 "), std::string::npos) << back;
 }
 
 // The quote account demo/demo1234 stored as LoginDesk keeps it (bound to

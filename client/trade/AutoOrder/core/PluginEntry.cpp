@@ -1,10 +1,12 @@
 // AutoOrder's five exports.
 #include "AboutWin.h"
 #include "AutoOrder.h"
+#include "MessageManager.h"
 #include "PriceAlertWin.h"
 #include "RadarAlert.h"
 #include "RadarResult.h"
 #include "Startup.h"
+#include "TradeStateBar.h"
 #include "korvane/PluginApi.h"
 
 KORVANE_EXPORT int OnPluginLoad(int languageId) {
@@ -13,6 +15,8 @@ KORVANE_EXPORT int OnPluginLoad(int languageId) {
   autoorder::RegisterPriceAlertWindow();
   autoorder::RegisterRadarAlertWindow();
   autoorder::RegisterRadarResultWindows();
+  autoorder::RegisterTradeStateBar();
+  autoorder::RegisterMessageManager();
   return 0;
 }
 

@@ -22,6 +22,10 @@
 //                             numbers 0-17 in the save's order, remark, sound
 //   "alert press <button>"    save, delete, deleteall, removemsg, removeallmsg,
 //                             play, browse, color, sound: "alert pressed <button>"
+//                             choose, type and press first let the UI loop
+//                             handle what was posted before them (the window's
+//                             own linkage after its show among it), as the
+//                             trader's next input would find the window
 //   "alert grid <alerts|messages>"  "alert grid <n> <row>;<row>..." with the
 //                             cells of a row joined by "|", the check mark first
 //                             for the alert list ("1"/"0")
@@ -37,7 +41,17 @@
 //   "radar start"             the start button: "radar running <0|1>"
 //   "radar results"           "radar results <shown 0|1> <rows> <code>;<code>..."
 //   "radar dblclick <row>"    the row double-clicked: "radar dblclicked <row>"
+//   "statebar [mode|alarm <t>...|choose <code>...]"   the menu's mode toggle, an
+//                             alarm block set, a contract choice; then one
+//                             step: "statebar <quotes|clocks> <w>x<h> alarm=<first>
+//                             items=<code last change>;... line=<clock line, UTF-8>"
+//   "statusitems"             "statusitems button pixel <got> want <entry 75> bar pixel
+//                             <got> want <entry 75>" ("pixel none": not shown)
+//   "messages [notice <hex kind> <level> <text>]"   a notice broadcast as a
+//                             plug-in does: "messages <timeline entries> shown=<0|1>
+//                             pops=<open> newest=<newest text, UTF-8>"
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <vector>
@@ -45,6 +59,12 @@
 #include <string>
 
 #include "AutoOrder.h"
+#include "MessageManager.h"
+#include "TradeStateBar.h"
+#include "ThemeColors.h"
+#include "platform/window/Window.h"
+#include "Utilities.h"
+#include "korvane/ClientLinkRefData.h"
 #include "PriceAlertWin.h"
 #include "RadarAlert.h"
 #include "RadarResult.h"
@@ -92,6 +112,35 @@ std::string EditText(VCEdit* edit) {
   return WStringToUtf8(buf);
 }
 
+// Runs the UI loop until everything posted before the call has been
+// handled: a message of its own, posted behind them into the one ring,
+// ends the loop level when it comes out.
+class PostedSettler final : public VLForm {
+ public:
+  static constexpr unsigned kSettled = 0x7E11;
+  PostedSettler() : VLForm(nullptr) {}
+  void Settle() {
+    reached_ = false;
+    PostUserMsg(kSettled, 0, 0);
+    VL_MsgLoop();
+  }
+
+ protected:
+  void OnUserMsg(unsigned int id, uint64_t, uint64_t) override {
+    if (id != kSettled) return;
+    reached_ = true;
+    VL_QuitLoop();
+  }
+
+ private:
+  bool reached_ = false;
+};
+
+void SettlePosted() {
+  static PostedSettler* settler = new PostedSettler();  // for the process's life
+  settler->Settle();
+}
+
 // The price alert window's part of the probe.
 int AlertCommand(std::istringstream& in, char* out, int size) {
   auto* win = dynamic_cast<PriceAlertWin*>(SlotOf(Window::kPriceAlert));
@@ -99,6 +148,7 @@ int AlertCommand(std::istringstream& in, char* out, int size) {
   const PriceAlertWin::Controls& ui = win->Ui();
   std::string what;
   in >> what;
+  if (what == "choose" || what == "type" || what == "press") SettlePosted();
   if (what == "shown") {
     unsigned w = 0, h = 0;
     win->GetSize(w, h);
@@ -242,6 +292,112 @@ int RadarCommand(std::istringstream& in, char* out, int size) {
   return -1;
 }
 
+// A status-bar item as drawn on the screen: whether it is visible and the
+// presented colour at a point of it beside the colour it should show there.
+std::string ItemPixel(VLCtrl* item, float px, float py, std::uint32_t want) {
+  float x = 0, y = 0;
+  VLForm* form = item->GetOwnerForm();
+  if (form == nullptr || item->IsVisible() == 0 || !item->GetFormPos(x, y)) return "pixel none";
+  form->Redraw();
+  const double scale = ComGetDPIMulti(1) > 0 ? ComGetDPIMulti(1) : 1.0;
+  const std::uint32_t argb = form->GetHwnd()->ReadPresentedPixel(int((x + px) * scale), int((y + py) * scale));
+  char text[64];
+  std::snprintf(text, sizeof text, "pixel %06X want %06X", unsigned(argb & 0xFFFFFF), unsigned(want & 0xFFFFFF));
+  return text;
+}
+
+std::uint32_t Rgb(const D3DCOLORVALUE& c) {
+  auto channel = [](float v) { return std::uint32_t(std::lround(std::clamp(v, 0.f, 1.f) * 255)); };
+  return channel(c.r) << 16 | channel(c.g) << 8 | channel(c.b);
+}
+
+// The state bar's and the message manager's part of the probe.
+int StatusCommand(const std::string& verb, std::istringstream& in, char* out, int size) {
+  if (verb == "statusitems") {
+    // "statusitems": the message button's corner and the state bar's right
+    // end, both the status bar's entry 75 when drawn.
+    auto* bar = dynamic_cast<TradeStateBarCtrl*>(SlotOf(Window::kTradeStateBar));
+    auto* button = dynamic_cast<MessageManagerBarCtrl*>(SlotOf(Window::kMessageManagerBar));
+    if (bar == nullptr || button == nullptr) return -1;
+    const std::uint32_t want = Rgb(ThemeColors::Color(75));
+    float w = 0, h = 0;
+    bar->GetSize(w, h);
+    return Answer("statusitems button " + ItemPixel(button, 2, 2, want) + " bar " + ItemPixel(bar, w - 3, h / 2, want),
+                  out, size);
+  }
+  if (verb == "statebar") {
+    auto* bar = dynamic_cast<TradeStateBarCtrl*>(SlotOf(Window::kTradeStateBar));
+    if (bar == nullptr) return -1;
+    std::string what;
+    in >> what;
+    if (what == "mode") bar->OnMenuCommand(0);
+    if (what == "alarm") {
+      TAlarmInfo alarm{};
+      bar->GetAlarmInfo(&alarm);
+      for (int i = 0; i < 12 && (in >> alarm.AlarmTime[i]);) ++i;
+      bar->SetAlarmInfo(&alarm);
+    }
+    if (what == "choose") {
+      std::vector<korvane::SelContractItem> items;
+      for (std::string code; in >> code;) {
+        korvane::SelContractItem item{};
+        item.IsSpread = 1;
+        std::strncpy(item.Code, code.c_str(), 100);
+        items.push_back(item);
+      }
+      bar->OnCodeSelected(items.data(), int(items.size()));
+    }
+    bar->Tick();
+    float w = 0, h = 0;
+    bar->GetSize(w, h);
+    std::string items;
+    for (int i = 0; i < TradeStateBarCtrl::kMaxEntries; ++i) {
+      const StateEntry e = bar->Entry(i);
+      if (e.Contract[0] == 0) continue;
+      char price[64];
+      std::snprintf(price, sizeof price, "%.*f %.*f", int(e.Precision), e.LastPrice, int(e.Precision), e.Change);
+      items += std::string(items.empty() ? "" : ";") + e.Contract + " " + price;
+    }
+    TAlarmInfo alarm{};
+    bar->GetAlarmInfo(&alarm);
+    return Answer("statebar " + std::string(bar->QuoteMode() ? "quotes " : "clocks ") + std::to_string(int(w)) + "x" +
+                      std::to_string(int(h)) + " alarm=" + std::to_string(alarm.AlarmTime[0]) + " items=" + items +
+                      " line=" + WStringToUtf8(bar->ClockLine()),
+                  out, size);
+  }
+  if (verb == "messages") {
+    auto* window = dynamic_cast<MessageManagerWin*>(SlotOf(Window::kMessageManager));
+    if (window == nullptr) return -1;
+    std::string what;
+    in >> what;
+    if (what == "notice") {
+      // A plug-in's notice: kind (hex), level, text (UTF-8, sent as GBK).
+      std::string kind, text;
+      int level = 0;
+      in >> kind >> level;
+      std::getline(in >> std::ws, text);
+      korvane::TCommonNotice notice{};
+      notice.Kind = std::uint32_t(std::strtoul(kind.c_str(), nullptr, 16));
+      notice.Value = level;
+      char now[21] = {};
+      GetLocalTimeText(now, true);
+      std::strncpy(notice.Time, now, sizeof notice.Time - 1);
+      const std::string gbk = WStringToGbk(Utf8ToWString(text));
+      std::strncpy(notice.Text, gbk.c_str(), sizeof notice.Text - 1);
+      notice.TextLength = std::uint32_t(std::strlen(notice.Text));
+      if (korvane::IClientLink* link = GetServices().clientLink)
+        link->BroadcastCommonUI(reinterpret_cast<std::uint64_t>(&notice));
+    }
+    MeassageDisplayCtrl* display = window->Display();
+    const std::size_t n = display->TimelineSize();
+    const std::string newest = n > 0 ? WStringToUtf8(display->TimelineEntry(n - 1).text) : "";
+    return Answer("messages " + std::to_string(n) + " shown=" + (window->IsShown() ? "1" : "0") +
+                      " pops=" + std::to_string(window->OpenPops()) + " newest=" + newest,
+                  out, size);
+  }
+  return -1;
+}
+
 }  // namespace
 
 KORVANE_EXPORT int AutoOrderChainDrive(const char* command, char* out, int size) {
@@ -282,6 +438,7 @@ KORVANE_EXPORT int AutoOrderChainDrive(const char* command, char* out, int size)
     return Answer(std::string("shown ") + (window->IsShown() ? "1" : "0"), out, size);
   }
   if (verb == "alert") return AlertCommand(in, out, size);
+  if (verb == "statebar" || verb == "messages" || verb == "statusitems") return StatusCommand(verb, in, out, size);
   if (verb == "radar") return RadarCommand(in, out, size);
   if (verb == "command") {
     int id = 0;

@@ -189,6 +189,9 @@ void StopAutoOrder() {
   Services& s = GetServices();
   AutoOrder& ao = TheAutoOrder();
   SetSlot(Window::kQuoteAddrBar, nullptr);
+  // The state bar lives on in MainShell's status bar to the process's end:
+  // its mode, contracts and alarms are written now.
+  if (auto* bar = Slot<ControlRole>(Window::kTradeStateBar)) bar->SaveSettings();
   if (s.clientLink != nullptr) {
     s.clientLink->UnregisterSpi(korvane::kSpiConfig, static_cast<korvane::IConfigSpi*>(&ao));
     s.clientLink->UnregisterSpi(korvane::kSpiCommon, static_cast<korvane::ICommonSpi*>(&ao));

@@ -22,6 +22,11 @@ void SetLangPack(ILangPack* lang) {
   gLangPack.store(lang, std::memory_order_release);
 }
 
+int GetLangType() {
+  ILangPack* lang = gLangPack.load(std::memory_order_acquire);
+  return lang != nullptr ? lang->GetLangType() : 0;
+}
+
 const wchar_t* GetLangText(unsigned number) {
   ILangPack* lang = gLangPack.load(std::memory_order_acquire);
   if (!lang || number > static_cast<unsigned>(INT_MAX)) return L"";

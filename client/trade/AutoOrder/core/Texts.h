@@ -32,6 +32,9 @@ void SetLangPack(ILangPack* lang);
 // Text `number` of AutoOrder's section in the current language; the empty
 // text, never null, without LangPack or without that text.
 const wchar_t* GetLangText(unsigned number);
+// LangPack's language type (0 Simplified Chinese, 1 Traditional, 2
+// English); 0 without LangPack.
+int GetLangType();
 // A text used as a format is filled only where its conversions match the
 // arguments given (a language file may hold anything).
 using korvane::common::FormatChecked;

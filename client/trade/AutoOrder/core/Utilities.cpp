@@ -1,5 +1,7 @@
 #include "Utilities.h"
 
+#include <atomic>
+
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
@@ -198,5 +200,16 @@ bool PlaySoundFile(const wchar_t* path) {
   if (!path) return false;
   return platform::PlaySoundFile(korvane::common::WideToUtf8String(path));
 }
+
+namespace {
+std::atomic<std::time_t (*)()> g_clockSource{nullptr};
+}  // namespace
+
+std::time_t ClockNow() {
+  std::time_t (*source)() = g_clockSource.load();
+  return source != nullptr ? source() : std::time(nullptr);
+}
+
+void SetClockSource(std::time_t (*source)()) { g_clockSource.store(source); }
 
 }  // namespace autoorder

@@ -75,4 +75,9 @@ bool OpenWithShell(const char* address);
 // Queues a .wav file; false when it cannot be played.
 bool PlaySoundFile(const wchar_t* path);
 
+// The clock the message timeline and the trade state bar read: the system's
+// time unless another source is set (null sets the system's back).
+std::time_t ClockNow();
+void SetClockSource(std::time_t (*source)());
+
 }  // namespace autoorder

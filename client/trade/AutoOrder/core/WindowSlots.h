@@ -192,6 +192,9 @@ class ControlRole : public WindowRole {
   virtual VLCtrl* Ctrl() = 0;
   // The trade state bar's start (settings and its timer); the others: none.
   virtual void Start() {}
+  // The trade state bar writes its settings (at the plug-in's end); the
+  // others: none.
+  virtual void SaveSettings() {}
 };
 
 class PanelRole : public ControlRole {

@@ -269,6 +269,12 @@ void PluginFixture::SetUp() {
   vorntest::Prepare();
   AutoOrderLog().SetFolder(vorntest::InstallDir());
   std::filesystem::create_directories(vorntest::InstallDir() + "/config");
+  // The start-up loads the icon font from the installation it runs over,
+  // once per process: a test installation without the file would leave
+  // every later case of the program drawing its glyphs as boxes.
+  std::filesystem::copy_file(std::string(KORVANE_DIST) + "/config/iconfont.ttf",
+                             vorntest::InstallDir() + "/config/iconfont.ttf",
+                             std::filesystem::copy_options::skip_existing);
   std::filesystem::remove(vorntest::InstallDir() + "/config/korvane.Default.pri");
   std::filesystem::remove(vorntest::InstallDir() + "/config/SettingsStore.pri");
   ResetAutoOrderForTest();

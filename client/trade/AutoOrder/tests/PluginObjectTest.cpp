@@ -9,6 +9,9 @@
 #include <fstream>
 
 #include "Commands.h"
+#include "IconFont.h"
+#include "Utf8Codec.h"
+#include "platform/gfx/Gfx.h"
 #include "Palette.h"
 #include "PluginFixture.h"
 #include "ThemeColors.h"
@@ -171,6 +174,14 @@ TEST_F(AutoOrderPlugin, RightsAreInPlaceBeforeTheCallbacksAreRegisteredAndTheThe
   J().Clear();
   WindowSetUp(0);
   EXPECT_TRUE(Made().empty()) << Made().front();
+}
+
+// The start-up's font load is the process's one: after it the glyphs
+// resolve in the icon font, for the windows of every later case too.
+TEST_F(AutoOrderPlugin, TheStartUpLoadsTheIconFontOfItsInstallation) {
+  Start();
+  EXPECT_EQ(platform::gfx::ResolveFontFamily(L"iconfont", L"\xE64B"), "iconfont");
+  EXPECT_TRUE(autoorder::LoadIconFontCollection(autoorder::Utf8ToWString(vorntest::InstallDir())));
 }
 
 TEST_F(AutoOrderPlugin, WithoutMainShellOrClientLinkNothingIsSetUpAndOperationsFail) {

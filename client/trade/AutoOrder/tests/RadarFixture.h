@@ -91,9 +91,6 @@ class RadarFixture : public autoorder_code_edit_test::CodeEditForm {
               ::testing::UnitTest::GetInstance()->current_test_info()->name());
     std::filesystem::remove_all(folder);
     std::filesystem::create_directories(folder / "config");
-    // The plug-in object's cases start AutoOrder over a folder of their own;
-    // the glyphs here are the installation's icon font.
-    platform::gfx::AddFontFile(std::string(KORVANE_DIST) + "/config/iconfont.ttf");
   }
   void TearDown() override {
     if (win != nullptr) {

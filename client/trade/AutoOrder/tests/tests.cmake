@@ -9,7 +9,7 @@
 include(${CMAKE_SOURCE_DIR}/shell/StubHeader.cmake)
 include(${CMAKE_SOURCE_DIR}/client/trade/FuncPanels/tests/fakes/fakes.cmake)
 korvane_stub_header(AUTOORDER_TEST_STUBS AutoOrderTestStubs.h korvane/MainShellApi.h:IMainShellApi
-  korvane/ClickTraderApi.h:IClickTraderParam)
+  korvane/ClickTraderApi.h:IClickTraderParam korvane/ClientLinkApi.h:IClientLink)
 file(GLOB autoorder_test_sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tests/*.cpp)
 # The theme routines' cases come with the window palette they read.
 if(NOT EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/core/Palette.cpp)
@@ -35,7 +35,11 @@ korvane_race_cases(autoorder_tests
   AutoOrderPlugin.LoginStatesAndUserInformation
   # The price alert callbacks against the window's grids.
   AutoOrderAlertRecords.CallbacksFromTheReaderThreadWhileTheWindowDraws
-  AutoOrderAlertRecords.MessagesShowTheWindowOnlyAfterTheFirstAlertList)
+  AutoOrderAlertRecords.MessagesShowTheWindowOnlyAfterTheFirstAlertList
+  # The state bar's exchange states and quotes against its clock and draw.
+  AutoOrderStateBar.ReaderThreadsWhileTheUiThreadTicksAndDraws
+  # Notices from two threads while the UI thread draws the timeline.
+  AutoOrderMessages.NoticesFromTwoThreadsWhileTheUiThreadDraws)
 
 # The whole-chain tests' AutoOrder: the plug-in's exports and core with the
 # probe's read-out and control entry point (core/Readout.cpp), built under
