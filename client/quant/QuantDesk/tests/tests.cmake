@@ -15,3 +15,16 @@ korvane_test(quantdesk_tests LABELS QuantDesk
   LIBS quantdesk_store_testbuild quantlink_fake korvane_langpack_core pthread)
 target_compile_definitions(quantdesk_tests PRIVATE QUANTDESK_LANGUAGE_FOLDER="${KORVANE_DIST}/config/LangPack")
 target_include_directories(quantdesk_tests PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/tests ${CMAKE_SOURCE_DIR}/tests/support)
+
+# The quant panel and the strategy list in a test form (offscreen or under
+# Xvfb), over the store, FakeQuantLink, the shipped texts and icon font.
+quantdesk_ui(quantdesk_ui_testbuild quantdesk_store_testbuild)
+file(GLOB quantdesk_panel_test_sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tests/panel/*.cpp)
+korvane_test(quantdesk_panel_tests LABELS QuantDesk
+  SOURCES ${quantdesk_panel_test_sources} ${CMAKE_SOURCE_DIR}/gui/base/tests/TestForms.cpp
+  LIBS quantdesk_ui_testbuild quantlink_fake korvane_langpack_core pthread
+  DEPENDS korvane_iconfont)
+target_compile_definitions(quantdesk_panel_tests PRIVATE
+  QUANTDESK_LANGUAGE_FOLDER="${KORVANE_DIST}/config/LangPack" QUANTDESK_ICON_FOLDER="${KORVANE_DIST}")
+target_include_directories(quantdesk_panel_tests PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/tests
+  ${CMAKE_SOURCE_DIR}/tests/support ${CMAKE_SOURCE_DIR}/gui/base ${CMAKE_SOURCE_DIR}/gui/base/tests)
