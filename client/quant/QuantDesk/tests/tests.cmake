@@ -19,12 +19,18 @@ target_include_directories(quantdesk_tests PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/t
 # The quant panel and the strategy list in a test form (offscreen or under
 # Xvfb), over the store, FakeQuantLink, the shipped texts and icon font.
 quantdesk_ui(quantdesk_ui_testbuild quantdesk_store_testbuild)
-file(GLOB quantdesk_panel_test_sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tests/panel/*.cpp)
+# The plug-in itself is loaded as the client loads it, over a recording
+# MainShell.
+include(${CMAKE_SOURCE_DIR}/shell/StubHeader.cmake)
+korvane_stub_header(QUANTDESK_TEST_STUBS QuantDeskShellStubs.h korvane/MainShellApi.h:IMainShellApi)
+file(GLOB quantdesk_panel_test_sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tests/panel/*.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/tests/entry/*.cpp)
 korvane_test(quantdesk_panel_tests LABELS QuantDesk
-  SOURCES ${quantdesk_panel_test_sources} ${CMAKE_SOURCE_DIR}/gui/base/tests/TestForms.cpp
-  LIBS quantdesk_ui_testbuild quantlink_fake korvane_langpack_core pthread
-  DEPENDS korvane_iconfont)
+  SOURCES ${quantdesk_panel_test_sources} ${CMAKE_SOURCE_DIR}/gui/base/tests/TestForms.cpp ${QUANTDESK_TEST_STUBS}
+  LIBS quantdesk_ui_testbuild quantlink_fake korvane_langpack_core ${CMAKE_DL_LIBS} pthread
+  DEPENDS korvane_iconfont QuantDesk)
 target_compile_definitions(quantdesk_panel_tests PRIVATE
-  QUANTDESK_LANGUAGE_FOLDER="${KORVANE_DIST}/config/LangPack" QUANTDESK_ICON_FOLDER="${KORVANE_DIST}")
-target_include_directories(quantdesk_panel_tests PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/tests
+  QUANTDESK_LANGUAGE_FOLDER="${KORVANE_DIST}/config/LangPack" QUANTDESK_ICON_FOLDER="${KORVANE_DIST}"
+  QUANTDESK_PLUGIN="$<TARGET_FILE:QuantDesk>")
+target_include_directories(quantdesk_panel_tests PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/tests ${CMAKE_CURRENT_BINARY_DIR}/generated
   ${CMAKE_SOURCE_DIR}/tests/support ${CMAKE_SOURCE_DIR}/gui/base ${CMAKE_SOURCE_DIR}/gui/base/tests)

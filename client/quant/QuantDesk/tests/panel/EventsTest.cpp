@@ -105,14 +105,19 @@ TEST_F(EventsTest, TheDestructorLeavesQuantLinkAndThePoster) {
 
 TEST_F(EventsTest, StreamedEventsPostWhileTheUiThreadDelivers) {
   quantdesk::StrategyEntry* alpha = Add(Default(0), L"Alpha", true);
+  quantdesk::StrategyEntry* beta = Add(Default(0), L"Beta", true);
   OpenPanel();
-  const std::vector<korvane::QuantEventHead> heads{HeadOf(korvane::kQuantState, alpha->id, '0')};
+  const std::vector<korvane::QuantEventHead> heads{HeadOf(korvane::kQuantState, alpha->id, '3'),
+                                                   HeadOf(korvane::kQuantState, beta->id, '3')};
   quant_.StartStream(heads, nullptr, std::chrono::microseconds(50));
-  for (int i = 0; i < 200; ++i) poster_.Deliver();
+  // The UI thread delivers while QuantLink's thread keeps posting.
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (quant_.Streamed() < 200 && std::chrono::steady_clock::now() < deadline) poster_.Deliver();
   quant_.StopStream();
   poster_.Deliver();
-  EXPECT_GT(quant_.Streamed(), 0u);
-  EXPECT_EQ(alpha->state, '0');
+  EXPECT_GE(quant_.Streamed(), 200u);
+  EXPECT_EQ(alpha->state, '3');
+  EXPECT_EQ(beta->state, '3');
 }
 
 }  // namespace
