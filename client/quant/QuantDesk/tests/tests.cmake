@@ -34,3 +34,10 @@ target_compile_definitions(quantdesk_panel_tests PRIVATE
   QUANTDESK_PLUGIN="$<TARGET_FILE:QuantDesk>")
 target_include_directories(quantdesk_panel_tests PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/tests ${CMAKE_CURRENT_BINARY_DIR}/generated
   ${CMAKE_SOURCE_DIR}/tests/support ${CMAKE_SOURCE_DIR}/gui/base ${CMAKE_SOURCE_DIR}/gui/base/tests)
+# Under the race detector: quant events posted from QuantLink's threads
+# while the UI thread delivers, and the message form's four posting threads.
+korvane_race_cases(quantdesk_panel_tests
+  EventsTest.ARunStateReachesEveryEntryOfThatIdOnlyOnTheUiThread
+  EventsTest.AReloadStopsAndStartsTheEntryAgainInItsPlace
+  EventsTest.StreamedEventsPostWhileTheUiThreadDelivers
+  MessageFormTest.PostsFromFourThreadsArriveOnceAndNotAfterRemoval)
