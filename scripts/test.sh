@@ -417,6 +417,10 @@ tsan_tests+=";funcpanels_tests"
 # LoginDesk: login notices copied on ClientLink's thread and applied on the
 # UI thread.
 tsan_tests+=";logindesk_tests"
+# QuantDesk: quant events copied and posted on QuantLink's threads while the
+# UI thread delivers them, and the message form under four posting threads
+# (those cases; the others carry race_skip).
+tsan_tests+=";quantdesk_panel_tests"
 # The CTP gateways: their session cases where the broker's thread, the timer,
 # the query pool and the hub's requests meet (the others carry race_skip).
 tsan_tests+=";ctp_session_tests;ctpetf_gateway_tests"

@@ -15,3 +15,29 @@ korvane_test(quantdesk_tests LABELS QuantDesk
   LIBS quantdesk_store_testbuild quantlink_fake korvane_langpack_core pthread)
 target_compile_definitions(quantdesk_tests PRIVATE QUANTDESK_LANGUAGE_FOLDER="${KORVANE_DIST}/config/LangPack")
 target_include_directories(quantdesk_tests PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/tests ${CMAKE_SOURCE_DIR}/tests/support)
+
+# The quant panel and the strategy list in a test form (offscreen or under
+# Xvfb), over the store, FakeQuantLink, the shipped texts and icon font.
+quantdesk_ui(quantdesk_ui_testbuild quantdesk_store_testbuild)
+# The plug-in itself is loaded as the client loads it, over a recording
+# MainShell.
+include(${CMAKE_SOURCE_DIR}/shell/StubHeader.cmake)
+korvane_stub_header(QUANTDESK_TEST_STUBS QuantDeskShellStubs.h korvane/MainShellApi.h:IMainShellApi)
+file(GLOB quantdesk_panel_test_sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tests/panel/*.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/tests/entry/*.cpp)
+korvane_test(quantdesk_panel_tests LABELS QuantDesk
+  SOURCES ${quantdesk_panel_test_sources} ${CMAKE_SOURCE_DIR}/gui/base/tests/TestForms.cpp ${QUANTDESK_TEST_STUBS}
+  LIBS quantdesk_ui_testbuild quantlink_fake korvane_langpack_core ${CMAKE_DL_LIBS} pthread
+  DEPENDS korvane_iconfont QuantDesk)
+target_compile_definitions(quantdesk_panel_tests PRIVATE
+  QUANTDESK_LANGUAGE_FOLDER="${KORVANE_DIST}/config/LangPack" QUANTDESK_ICON_FOLDER="${KORVANE_DIST}"
+  QUANTDESK_PLUGIN="$<TARGET_FILE:QuantDesk>")
+target_include_directories(quantdesk_panel_tests PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/tests ${CMAKE_CURRENT_BINARY_DIR}/generated
+  ${CMAKE_SOURCE_DIR}/tests/support ${CMAKE_SOURCE_DIR}/gui/base ${CMAKE_SOURCE_DIR}/gui/base/tests)
+# Under the race detector: quant events posted from QuantLink's threads
+# while the UI thread delivers, and the message form's four posting threads.
+korvane_race_cases(quantdesk_panel_tests
+  EventsTest.ARunStateReachesEveryEntryOfThatIdOnlyOnTheUiThread
+  EventsTest.AReloadStopsAndStartsTheEntryAgainInItsPlace
+  EventsTest.StreamedEventsPostWhileTheUiThreadDelivers
+  MessageFormTest.PostsFromFourThreadsArriveOnceAndNotAfterRemoval)

@@ -1,0 +1,320 @@
+#include "QuantDesk.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "ConfigFile.h"
+#include "Painter.h"
+#include "QuantPalette.h"
+#include "StrategyListCtrl.h"
+#include "StrategyManager.h"
+
+namespace quantdesk {
+
+using nlohmann::json;
+
+QuantDesk* g_quantDesk = nullptr;
+
+namespace {
+
+constexpr int kBarThickness = 3;
+constexpr auto kSaveInterval = std::chrono::milliseconds(500);
+
+// A layout integer: a number (a fraction truncated) or a boolean (0 or 1).
+bool IntOf(const json& doc, const char* key, int& out) {
+  auto it = doc.find(key);
+  if (it == doc.end()) return false;
+  if (it->is_boolean()) {
+    out = it->get<bool>() ? 1 : 0;
+  } else if (it->is_number_integer()) {
+    const auto v = it->get<std::int64_t>();
+    if (v < INT32_MIN || v > INT32_MAX) return false;
+    out = int(v);
+  } else if (it->is_number()) {
+    const double v = it->get<double>();
+    if (!std::isfinite(v) || v < double(INT32_MIN) || v > double(INT32_MAX)) return false;
+    out = int(v);
+  } else {
+    LogLine("QuantDesk.Config.pri: key \"%s\" skipped: type must be number, but is %s", key, it->type_name());
+    return false;
+  }
+  return true;
+}
+
+bool BoolOf(const json& doc, const char* key, bool& out) {
+  auto it = doc.find(key);
+  if (it == doc.end()) return false;
+  if (!it->is_boolean()) {
+    LogLine("QuantDesk.Config.pri: key \"%s\" skipped: type must be boolean, but is %s", key, it->type_name());
+    return false;
+  }
+  out = it->get<bool>();
+  return true;
+}
+
+}  // namespace
+
+QuantDesk::QuantDesk(StrategyManager* manager, IMsgPoster* poster)
+    : manager_(manager), poster_(poster), quant_(manager ? manager->Quant() : nullptr) {
+  list_ = new StrategyListCtrl(this);
+  AddChild(list_);
+  bar0_ = new SplitBar(kBarThickness, false, 0);
+  AddChild(bar0_);
+  bar1_ = new SplitBar(kBarThickness, true, 1);
+  AddChild(bar1_);
+  bar0_->SetListener(this);
+  bar1_->SetListener(this);
+  if (quant_) quant_->AddSpi(this);
+  if (poster_) poster_->AddReceiver(this);
+}
+
+QuantDesk::~QuantDesk() {
+  SetTimer(0);
+  SaveConfig();
+  if (quant_) quant_->RemoveSpi(this);
+  if (poster_) poster_->RemoveReceiver(this);
+  if (g_quantDesk == this) g_quantDesk = nullptr;
+  // The children go with the control part; the list's tree first, while the
+  // manager's entries it points at still exist.
+  for (VLCtrl* child : {static_cast<VLCtrl*>(bar1_), static_cast<VLCtrl*>(bar0_), static_cast<VLCtrl*>(list_)}) {
+    DelChild(child);
+    delete child;
+  }
+}
+
+// ---- Zone ----
+
+void QuantDesk::SetZoneSize(float width, float height) {
+  SetPos(0, 0);
+  SetSize(width, height);
+  LayoutChildren(int(width), unsigned(std::max(0.0f, height)), kBarThickness + layout_.nListLeft,
+                 layout_.nListBottom);
+}
+
+void QuantDesk::OnZoneEvent(void* host, int64_t value1, int64_t) {
+  if (value1 == 0) frameHost_ = host;
+}
+
+void QuantDesk::OnDraw(void* renderTarget, char) {
+  float w = 0, h = 0;
+  GetSize(w, h);
+  korvane::kit::TPainter painter(renderTarget);
+  painter.FillRect(D2D_RECT_F{0, 0, w, h}, QuantColour(kSlotPanelBack));
+}
+
+void QuantDesk::ApplyColours() {
+  list_->ApplyColours();
+  Redraw();
+}
+
+// ---- Layout ----
+
+void QuantDesk::LayoutChildren(int width, unsigned height, int listRight, int runningHeight) {
+  const int H = int(std::min<unsigned>(height, INT32_MAX));
+  const int W = std::max(0, width);
+  const int c = listRight;
+  const int L = std::max(0, c - kBarThickness);
+  layout_.nListLeft = L;
+  list_->SetPos(0, 0);
+  list_->SetSize(float(L), float(H));
+  list_->LayoutTree();
+  bar0_->SetPos(float(c - kBarThickness), 0);
+  bar0_->SetSize(float(kBarThickness), float(H));
+
+  const int P = layout_.nPosWidth;
+  position_ = D2D_RECT_F{float(W - P), 0, float(W), float(H)};
+  const int M = std::max(0, W - P - c - 1);
+  // The chart set's one-chart-enlarged mode comes with the monitor; until
+  // then the grid and split bar 1 always show.
+  const int G = std::min(runningHeight, (3 * H) / 4);
+  grid_ = D2D_RECT_F{float(c), 0, float(c + M), float(std::max(0, G))};
+  if (G > 0) layout_.nListBottom = G;
+  bar1_->Show();
+  bar1_->SetPos(float(c), float(std::max(0, G)));
+  bar1_->SetSize(float(M), float(kBarThickness));
+  const int monitorTop = std::max(0, G) + kBarThickness;
+  monitor_ = D2D_RECT_F{float(c), float(monitorTop), float(c + M),
+                        float(monitorTop + std::max(0, H - kBarThickness - G))};
+  SaveLayoutSoon();
+}
+
+void QuantDesk::Relayout() {
+  float w = 0, h = 0;
+  GetSize(w, h);
+  LayoutChildren(int(w), unsigned(h), kBarThickness + layout_.nListLeft, layout_.nListBottom);
+  Redraw();
+}
+
+void QuantDesk::OnSplitMove(int barIndex, int distance) {
+  float w = 0, h = 0;
+  GetSize(w, h);
+  int listWidth = layout_.nListLeft;
+  int gridHeight = layout_.nListBottom;
+  if (barIndex == 0) {
+    listWidth = std::max(50, int(std::max<int64_t>(INT32_MIN, int64_t(layout_.nListLeft) - distance)));
+    listWidth = std::min(listWidth, int(w * 0.5f));
+  } else if (barIndex == 1) {
+    gridHeight = std::max(50, int(std::max<int64_t>(INT32_MIN, int64_t(layout_.nListBottom) - distance)));
+    gridHeight = std::min(gridHeight, int(h * 3 * 0.25f));
+  } else {
+    return;
+  }
+  LayoutChildren(int(w), unsigned(h), kBarThickness + listWidth, gridHeight);
+  Redraw();
+}
+
+void QuantDesk::OnSplitEnd(int) { FlushPending(); }
+
+// ---- The layout file ----
+
+void QuantDesk::SaveLayoutSoon() {
+  const auto now = std::chrono::steady_clock::now();
+  if (!pendingSave_ && now - lastSave_ >= kSaveInterval) {
+    SaveConfig();
+    return;
+  }
+  if (pendingSave_) return;  // the timer runs
+  pendingSave_ = true;
+  const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(kSaveInterval - (now - lastSave_));
+  if (!GetOwnerForm() || !SetTimer(unsigned(std::max<int64_t>(1, left.count())))) SaveConfig();
+}
+
+void QuantDesk::OnTimer() {
+  SetTimer(0);
+  FlushPending();
+}
+
+void QuantDesk::FlushPending() {
+  if (pendingSave_) SaveConfig();
+}
+
+void QuantDesk::WriteLayout(json& doc) const {
+  doc["bMulCharts"] = layout_.bMulCharts;
+  doc["nListLeft"] = layout_.nListLeft;
+  doc["nListBottom"] = layout_.nListBottom;
+  doc["nPosWidth"] = layout_.nPosWidth;
+  doc["bFold"] = layout_.bFold;
+  doc["dSizeRate"] = layout_.dSizeRate;
+  doc["nParall"] = layout_.nParall;
+}
+
+void QuantDesk::ReadLayout(const json& doc) {
+  BoolOf(doc, "bMulCharts", layout_.bMulCharts);
+  IntOf(doc, "nListLeft", layout_.nListLeft);
+  IntOf(doc, "nListBottom", layout_.nListBottom);
+  IntOf(doc, "nPosWidth", layout_.nPosWidth);
+  BoolOf(doc, "bFold", layout_.bFold);
+  auto rate = doc.find("dSizeRate");
+  if (rate != doc.end()) {
+    if (rate->is_number() && std::isfinite(rate->get<double>()))
+      layout_.dSizeRate = rate->get<double>();
+    else
+      LogLine("QuantDesk.Config.pri: key \"dSizeRate\" skipped: type must be number, but is %s", rate->type_name());
+  }
+  IntOf(doc, "nParall", layout_.nParall);
+  // Widths that would hide an area or run past any screen are taken back
+  // to the defaults.
+  if (layout_.nListLeft < 0) layout_.nListLeft = PanelLayout{}.nListLeft;
+  if (layout_.nPosWidth < 0) layout_.nPosWidth = PanelLayout{}.nPosWidth;
+}
+
+bool QuantDesk::LoadConfig() {
+  if (!manager_) return false;
+  json doc;
+  if (ConfigFile(manager_->InstallFolder()).Load(doc) != ConfigFile::Loaded::Read) return false;
+  if (!doc.is_object() || doc.empty()) return false;
+  ReadLayout(doc);
+  manager_->ReadStrategies(doc);
+  return true;
+}
+
+void QuantDesk::SaveConfig() {
+  pendingSave_ = false;
+  lastSave_ = std::chrono::steady_clock::now();
+  if (!manager_) return;
+  json doc = json::object();
+  WriteLayout(doc);
+  manager_->WriteStrategies(doc);
+  ConfigFile(manager_->InstallFolder()).Save(doc);
+}
+
+// ---- Running strategies ----
+
+void QuantDesk::RefreshRunning(bool) {
+  // The running grid and the monitor come with their own parts; the list
+  // shows the states.
+  list_->RedrawLater();
+}
+
+void QuantDesk::SelectStrategyNode(int index) {
+  if (!manager_) return;
+  std::vector<StrategyEntry*> current;
+  manager_->GetCurrentList(current);
+  if (index < 0 || index >= int(current.size())) return;
+  list_->SelectById(current[std::size_t(index)]->id);
+}
+
+// ---- Quant events ----
+
+void QuantDesk::OnQuantNotify(const korvane::QuantEventHead* head, const void*) {
+  if (!head || !poster_) return;
+  switch (head->EventType) {
+    case korvane::kQuantState:
+      poster_->PostToUi(kMsgRunState, this, head, sizeof(*head));
+      break;
+    case korvane::kQuantReload:
+      poster_->PostToUi(kMsgReload, this, head, sizeof(*head));
+      break;
+    default:
+      break;  // the grid's, the monitor's and the reports' events come with them
+  }
+}
+
+void QuantDesk::OnMessage(unsigned id, void* data) {
+  if (!manager_) return;
+  switch (id) {
+    case kMsgRunState: {
+      if (!data) return;
+      korvane::QuantEventHead head;
+      std::memcpy(&head, data, sizeof(head));
+      const std::uint32_t strategy = head.Status.StrategyId;
+      const char state = reinterpret_cast<const char*>(data)[165];
+      if (strategy == 0) break;
+      for (const auto& [partition, entries] : manager_->Lists())
+        for (const auto& entry : entries)
+          if (entry->id == strategy) entry->state = state;
+      list_->RedrawLater();
+      break;
+    }
+    case kMsgReload: {
+      if (!data) return;
+      korvane::QuantEventHead head;
+      std::memcpy(&head, data, sizeof(head));
+      const std::uint32_t strategy = head.Status.StrategyId;
+      StrategyEntry* found = nullptr;
+      if (strategy != 0)
+        for (const auto& [partition, entries] : manager_->Lists())
+          for (const auto& entry : entries)
+            if (entry->id == strategy) found = entry.get();
+      if (found) {
+        found->state = kStateStopped;
+        if (quant_) {
+          quant_->OperateStrategy(strategy, 'P');
+          const std::uint32_t fresh = quant_->CreateStrategy(found->modulePath, &found->config);
+          manager_->SetEntryId(found, fresh);
+          found->state = fresh != 0 ? kStateRunning : kStateStopped;
+        }
+      }
+      list_->RedrawLater();
+      break;
+    }
+    default:
+      break;
+  }
+}
+
+}  // namespace quantdesk

@@ -1,0 +1,129 @@
+// The quant panel: the strategy list on the left, split bar 0, the middle
+// column (the running-strategy grid above split bar 1 and the strategy
+// monitor below it) and the strategy position monitor on the right. It is
+// the zone "QuantDesk" that the main window sizes, QuantDesk's one receiver
+// of QuantLink's quant events and the owner of the layout keys of
+// QuantDesk.Config.pri (written with the store's strategy keys).
+//
+// Until the grid, the monitor and the position monitor exist, their areas
+// show the panel background and the layout values they hold (nListBottom,
+// dSizeRate, bMulCharts, nParall, nPosWidth, bFold) are kept here as read
+// and written back unchanged.
+//
+// Threads: OnQuantNotify runs on QuantLink's threads under its callback
+// lock and only copies the event and posts it; everything else runs on the
+// UI thread.
+#pragma once
+#include <chrono>
+#include <cstdint>
+#include <string>
+
+#include <nlohmann/json_fwd.hpp>
+
+#include "MsgPoster.h"
+#include "SplitBar.h"
+#include "korvane/QuantLinkApi.h"
+#include "korvane/VornLib.h"
+
+namespace quantdesk {
+
+class StrategyManager;
+class StrategyListCtrl;
+
+// UI-thread messages of the panel.
+enum : unsigned {
+  kMsgRunState = 2025,
+  kMsgReload = 2036,
+};
+
+// The layout values and their defaults.
+struct PanelLayout {
+  int nListLeft = 200;
+  int nListBottom = 390;
+  int nPosWidth = 260;
+  bool bFold = false;
+  bool bMulCharts = false;
+  double dSizeRate = 0.5;
+  int nParall = 2;
+};
+
+class QuantDesk : public VLCtrlZone, public VLCtrl, public SplitBarSpi, public korvane::IQuantSpi, public IMsgCtrl {
+ public:
+  // The manager and QuantLink (the manager's; may be null) must outlive the
+  // panel; so must the poster.
+  QuantDesk(StrategyManager* manager, IMsgPoster* poster);
+  ~QuantDesk() override;
+
+  // ---- Zone ----
+  void SetZoneSize(float width, float height) override;
+  // Keeps the frame host the main window gives (value1 0): the monitor's
+  // charts get it as their user data.
+  void OnZoneEvent(void* host, int64_t value1, int64_t value2) override;
+  const wchar_t* GetZoneName() override { return L"QuantDesk"; }
+  VLCtrl* GetCtrl() override { return this; }
+  void* FrameHost() const { return frameHost_; }
+
+  // ---- Quant events (QuantLink's threads) and UI messages ----
+  void OnQuantNotify(const korvane::QuantEventHead* head, const void* data) override;
+  void OnMessage(unsigned id, void* data) override;
+
+  // ---- Split bars ----
+  void OnSplitMove(int barIndex, int distance) override;
+  void OnSplitEnd(int barIndex) override;
+
+  // ---- Offered to the rest of QuantDesk (UI thread) ----
+  // True when the file was read and held an object with keys; its layout
+  // keys then hold and the manager has read its strategy keys.
+  bool LoadConfig();
+  // Writes the file now (layout and strategy keys).
+  void SaveConfig();
+  void LayoutChildren(int width, unsigned height, int listRight, int runningHeight);
+  void Relayout();
+  void RefreshRunning(bool withGrid);
+  void SelectStrategyNode(int index);
+  void ClearCombination() {}
+  // The theme changed: the palette holds the new colours.
+  void ApplyColours();
+
+  StrategyManager* Manager() const { return manager_; }
+  StrategyListCtrl* List() const { return list_; }
+  SplitBar* Bar(int index) const { return index == 0 ? bar0_ : bar1_; }
+  const PanelLayout& Layout() const { return layout_; }
+  // The areas of the grid, the monitor and the position monitor, panel
+  // coordinates (left, top, right, bottom).
+  D2D_RECT_F GridRect() const { return grid_; }
+  D2D_RECT_F MonitorRect() const { return monitor_; }
+  D2D_RECT_F PositionRect() const { return position_; }
+
+  // The layout keys into a document (the store adds its keys beside them).
+  void WriteLayout(nlohmann::json& doc) const;
+  void ReadLayout(const nlohmann::json& doc);
+
+ protected:
+  void OnDraw(void* renderTarget, char full) override;
+  void OnTimer() override;
+
+ private:
+  // The layout pass's write: now when the last one is 500 ms old, else once
+  // the timer runs out.
+  void SaveLayoutSoon();
+  void FlushPending();
+
+  StrategyManager* manager_;
+  IMsgPoster* poster_;
+  korvane::IQuantApi* quant_;
+  StrategyListCtrl* list_;
+  SplitBar* bar0_;
+  SplitBar* bar1_;
+  PanelLayout layout_;
+  D2D_RECT_F grid_{}, monitor_{}, position_{};
+  void* frameHost_ = nullptr;
+  bool pendingSave_ = false;
+  std::chrono::steady_clock::time_point lastSave_{};
+};
+
+// The one panel of the process: set by the panel factory, cleared by the
+// panel's destructor.
+extern QuantDesk* g_quantDesk;
+
+}  // namespace quantdesk
