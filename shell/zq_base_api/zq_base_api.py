@@ -955,3 +955,13 @@ def SetStopPoint(stopPoint, nPriceType=0, nAddTick=0, contractNo=''):
 
 def SetFloatStopPoint(startPoint, stopPoint, nPriceType=0, nAddTick=0, contractNo=''):
     return _api('E_SetFloatStopPoint')(startPoint, stopPoint, nPriceType, nAddTick, contractNo)
+
+
+def SetAFunUseForHis():
+    return _api('E_SetAFunUseForHis')()
+
+
+def SetStopWinKtBlack(op, kt=None):
+    if kt is None:
+        return _api('E_SetStopWinKtBlack')(op)
+    return _api('E_SetStopWinKtBlack')(op, kt)

@@ -438,6 +438,10 @@ class CStrategy : public quant::PipeClient::TNotify, public quant::SplitOwner {
   void SetStopWinKtBlack(bool off, char kind);
   bool StopChecksOff(char kind);
   bool FloatStopActive() const { return sim_.FloatStopActive.load(); }
+  // The script's switch for account functions in history runs: while it is
+  // on and the run mode is 'H' they answer from the simulated account.
+  void SetAccountFunctionsUseHistory() { accountFunctionsUseHistory_.store(true); }
+  bool AccountFunctionsUseHistory() const { return accountFunctionsUseHistory_.load(); }
 
   // ---- Signals (strategy thread) ----
   void Buy(const std::string& account, const std::string& contract, std::uint32_t qty, double price, bool cover,
@@ -603,6 +607,7 @@ class CStrategy : public quant::PipeClient::TNotify, public quant::SplitOwner {
   std::atomic<bool> strategyThreadStarted_{false};
   std::atomic<bool> configured_{false};
   std::atomic<bool> csvHistory_{false};
+  std::atomic<bool> accountFunctionsUseHistory_{false};
   // Market data; the tables below are guarded by dataLock_.
   std::string defaultContract_;
   char defaultKind_ = 0;

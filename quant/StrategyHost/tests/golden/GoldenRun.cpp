@@ -10,13 +10,18 @@
 // installation's folder as <root>), and the bar series and snapshot
 // contracts of the configuration's answer, one line each, must equal
 // <name>.config when that file exists, and the answered configuration's
-// settings, one line, must equal <name>.answer when that file exists.
+// settings, one line, must equal <name>.answer when that file exists, and
+// the user log lines of the strategy log file ("[INFO][<id>]: ..." and the
+// other levels, read as GBK, without their time) must equal <name>.log
+// when that file exists (check it after "close", when the file is complete).
 //
 // Scenario commands, one a line ('#' starts a comment):
 //   script <file>                             the strategy file of the folder (read first)
 //   language <index>                          StrategyHost's language (read first; default 2)
 //   id <n>                                    the strategy id (read first; default from the name)
-//   set runmode|direct <n>, set hedge <letter>, set deposit <f>, set user <i> <text>
+//   set runmode|direct <n>, set hedge <letter>, set deposit <f>, set user <i> <text>,
+//   set worker <letter>                       a field of the configuration sent next
+//                                             (worker: BacktestWorker, 'Y' an optimisation run)
 //                                             a field of the configuration sent next
 //   record <no> [<key>=<value> ...]           one contract record with its fields: real,
 //                                             underlying, exchange, commodity, type, name,
@@ -82,6 +87,7 @@
 #include <sstream>
 
 #include "../python/PyHostRig.h"
+#include "platform/Codepage.h"
 
 namespace korvane::strategyhost {
 namespace {
@@ -243,6 +249,8 @@ TEST_P(GoldenRun, MatchesItsOutAndFrames) {
         words >> settings.Hedge;
       } else if (field == "deposit") {
         words >> settings.DepositRate;
+      } else if (field == "worker") {
+        words >> settings.BacktestWorker;
       } else if (field == "user") {
         std::size_t i = 0;
         std::string text;
@@ -422,6 +430,7 @@ TEST_P(GoldenRun, MatchesItsOutAndFrames) {
       c.Direct = settings.Direct;
       if (settings.Hedge) c.Hedge = settings.Hedge;
       c.DepositRate = settings.DepositRate;
+      if (settings.BacktestWorker) c.BacktestWorker = settings.BacktestWorker;
       if (userSet) std::memcpy(c.UserNo, settings.UserNo, sizeof c.UserNo);
       if (replace) c.ReplaceCont = 'Y';
       ASSERT_LE(params.size(), 30u);
@@ -628,6 +637,25 @@ TEST_P(GoldenRun, MatchesItsOutAndFrames) {
       frames += Masked(decoded, inst.root) + "\n";
     }
     EXPECT_EQ(frames, ReadFile(base + ".frames"));
+  }
+  if (std::filesystem::exists(base + ".log")) {
+    std::string userLines;
+    const std::string tag = "][" + std::to_string(strategyId) + "]:";
+    const std::filesystem::path logs = std::filesystem::path(inst.root) / "log" / "StrategyLog";
+    std::vector<std::filesystem::path> files;
+    if (std::filesystem::exists(logs))
+      for (const auto& e : std::filesystem::directory_iterator(logs)) files.push_back(e.path());
+    std::sort(files.begin(), files.end());
+    for (const auto& f : files) {
+      std::istringstream text(ReadFile(f.string()));
+      for (std::string l; std::getline(text, l);) {
+        // "[y\\m\\d h.m.s] " first.
+        const std::size_t start = l.find("] ");
+        if (start == std::string::npos || l.find(tag) == std::string::npos) continue;
+        userLines += platform::GbkToUtf8(l.substr(start + 2)) + "\n";
+      }
+    }
+    EXPECT_EQ(userLines, ReadFile(base + ".log"));
   }
   if (std::filesystem::exists(base + ".config")) EXPECT_EQ(configLines, ReadFile(base + ".config"));
   if (std::filesystem::exists(base + ".answer")) EXPECT_EQ(answerLine, ReadFile(base + ".answer"));
