@@ -69,6 +69,8 @@
 //   wait <text>                               a frame whose line holds the text
 //   notice <level letter> <text>              a log record of that level holding the text
 //   waitcount <n> <text>                      n such frames
+//   range <d>                                 the following bars' High and Low d above and
+//                                             below their close (default 0: both 0)
 //   waitout <n>                               the strategy has written n lines
 //   control <letter>                          ControlCommand (16)
 //   close                                     QuantLink closes its end; exit code 0
@@ -194,6 +196,7 @@ TEST_P(GoldenRun, MatchesItsOutAndFrames) {
   std::size_t firstFrame = 0;
   std::string configLines;
   std::string answerLine;
+  double barRange = 0;
   auto addParam = [&](const std::string& key, const std::string& type, const std::string& value) {
     StrategyParam p{};
     if (!key.empty() && key[0] == '#') {
@@ -460,6 +463,8 @@ TEST_P(GoldenRun, MatchesItsOutAndFrames) {
       testing::SessionSpec spec;
       while (words >> spec.Begin >> spec.BeginDay >> spec.End >> spec.EndDay) sessions.push_back(spec);
       ASSERT_TRUE(ql.SendContracts({testing::Contract(no.c_str(), 1, sessions, second == "-" ? "" : second.c_str())}));
+    } else if (cmd == "range") {
+      words >> barRange;
     } else if (cmd == "bars" || cmd == "push") {
       std::size_t n = 0, series = 0;
       std::uint32_t index = 1, date = 20230901;
@@ -471,6 +476,12 @@ TEST_P(GoldenRun, MatchesItsOutAndFrames) {
       const BarSeriesSlot& s = slots[series];
       const SeriesDesc desc = testing::Series(s.ContractNo, s.KLineType, s.KLineSlice);
       std::vector<CltHisQuoteData> bars = testing::MinuteBars(n, stamp, date);
+      if (barRange > 0) {
+        for (auto& b : bars) {
+          b.High = b.Close + barRange;
+          b.Low = b.Close - barRange;
+        }
+      }
       if (cmd == "bars") {
         ASSERT_TRUE(ql.SendBars(StrategyMsg::BarHistory, desc, bars));
       } else {
