@@ -301,7 +301,8 @@ class CStrategy : public quant::PipeClient::TNotify, public quant::SplitOwner {
   bool FindAccountPosition(const std::string& account, const std::string& contract, char direct, char hedge,
                            StrategyPositionRecord* out);
   bool FindOrderById(std::uint32_t orderId, LiveOrderRecord* out);
-  bool FindOrderByOrderNo(const std::string& localNo, LiveOrderRecord* out);
+  // By the strategy's local order number or by the server's order number.
+  bool FindOrderByOrderNo(const std::string& text, LiveOrderRecord* out);
   std::string FindOrderNoById(std::uint32_t request);
   // EventType of the connection record; 2 when none. 'Q' ignores the account.
   std::uint8_t GetServerConnectState(char server, const std::string& account);
