@@ -609,6 +609,8 @@ class CStrategy : public quant::PipeClient::TNotify, public quant::SplitOwner {
   std::atomic<bool> configured_{false};
   std::atomic<bool> csvHistory_{false};
   std::atomic<bool> accountFunctionsUseHistory_{false};
+  // Set once a contract answer has ended ("Contract initialization completed!").
+  std::atomic<bool> contractsAnswered_{false};
   // Market data; the tables below are guarded by dataLock_.
   std::string defaultContract_;
   char defaultKind_ = 0;
