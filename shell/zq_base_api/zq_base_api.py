@@ -1074,3 +1074,71 @@ def MarketPosition(contractNo='', userNo='', hedge=''):
 
 def PositionProfit(contractNo='', userNo='', hedge=''):
     return _api('E_PositionProfit')(contractNo, userNo, hedge)
+
+
+def FloatProfit(contractNo=''):
+    return _api('E_FloatProfit')(contractNo)
+
+
+def Margin(contractNo=''):
+    return _api('E_Margin')(contractNo)
+
+
+def NetProfit(contractNo=''):
+    return _api('E_NetProfit')(contractNo)
+
+
+def TradeCost(contractNo=''):
+    return _api('E_TradeCost')(contractNo)
+
+
+def Available():
+    return _api('E_Available')()
+
+
+def CurrentEquity():
+    return _api('E_CurrentEquity')()
+
+
+def GrossLoss():
+    return _api('E_GrossLoss')()
+
+
+def GrossProfit():
+    return _api('E_GrossProfit')()
+
+
+def NumEvenTrades():
+    return _api('E_NumEvenTrades')()
+
+
+def NumLosTrades():
+    return _api('E_NumLosTrades')()
+
+
+def NumWinTrades():
+    return _api('E_NumWinTrades')()
+
+
+def NumAllTimes():
+    return _api('E_NumAllTimes')()
+
+
+def NumWinTimes():
+    return _api('E_NumWinTimes')()
+
+
+def NumLoseTimes():
+    return _api('E_NumLoseTimes')()
+
+
+def NumEventTimes():
+    return _api('E_NumEventTimes')()
+
+
+def PercentProfit():
+    return _api('E_PercentProfit')()
+
+
+def TotalTrades():
+    return _api('E_TotalTrades')()

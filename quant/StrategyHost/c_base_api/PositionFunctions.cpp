@@ -5,6 +5,8 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -173,11 +175,107 @@ std::vector<ApiMethod> PositionTable(std::index_sequence<I...>) {
   return {Method(kFields[I].Index, kFields[I].Python, PositionFunction<I>)...};
 }
 
+// ---- Money of one contract or of the whole run ----
+
+enum class Money { Float, Margin, Net, Cost };
+
+TradeStatistics RunStatistics() {
+  SimAccount& sim = ApiEngine().Sim();
+  Lock lock(sim.TradeLock);
+  return sim.Stats;
+}
+
+template <Money What>
+PyObject* MoneyFunction(PyObject*, PyObject* args, PyObject*) {
+  static const wchar_t* const kNames[] = {L"FloatProfit", L"Margin", L"NetProfit", L"TradeCost"};
+  return Guarded([&]() -> PyObject* {
+    const char* contract = nullptr;
+    if (!ParseArgs(args, kNames[static_cast<int>(What)], "s", &contract)) return nullptr;
+    const std::string text = TextArg(contract);
+    if (text.empty()) {
+      const TradeStatistics s = RunStatistics();
+      switch (What) {
+        case Money::Float: return PyFloat_FromDouble(s.FloatProfit);
+        case Money::Margin: return PyFloat_FromDouble(s.Margin);
+        case Money::Net: return PyFloat_FromDouble(s.CoverProfitSum);
+        case Money::Cost: return PyFloat_FromDouble(s.FeeSum);
+      }
+    }
+    CStrategy& engine = ApiEngine();
+    StrategyPosition p;
+    std::memset(&p, 0, sizeof p);
+    engine.SumStrategyMoney(engine.GetUnderlyingContract(text), &p);
+    switch (What) {
+      case Money::Float: return PyFloat_FromDouble(p.FloatProfit);
+      case Money::Margin: return PyFloat_FromDouble(p.LongMargin + p.ShortMargin);
+      case Money::Net: return PyFloat_FromDouble(p.CoverProfit);
+      case Money::Cost: return PyFloat_FromDouble(p.Fees);
+    }
+    Py_RETURN_NONE;
+  });
+}
+
+// ---- Run totals (no arguments; any given are ignored) ----
+
+enum class Total {
+  Available, CurrentEquity, GrossLoss, GrossProfit, NumEvenTrades, NumLosTrades, NumWinTrades, NumAllTimes,
+  NumWinTimes, NumLoseTimes, NumEventTimes, PercentProfit, TotalTrades,
+};
+
+template <Total What>
+PyObject* TotalFunction(PyObject*, PyObject*, PyObject*) {
+  return Guarded([&]() -> PyObject* {
+    const TradeStatistics s = RunStatistics();
+    switch (What) {
+      case Total::Available: return PyFloat_FromDouble(s.Available);
+      case Total::CurrentEquity: return PyFloat_FromDouble(s.Available + s.Margin + s.FloatProfit);
+      case Total::GrossLoss: return PyFloat_FromDouble(s.GrossLoss);
+      // The net result of all fills, as the figure has always been.
+      case Total::GrossProfit: return PyFloat_FromDouble(s.NetProfitSum);
+      // Three counters the bookkeeping never raises.
+      case Total::NumEvenTrades: return PyLong_FromLong(s.Unused28);
+      case Total::NumLosTrades: return PyLong_FromLong(s.Unused24);
+      case Total::NumWinTrades: return PyLong_FromLong(s.Unused20);
+      case Total::NumAllTimes: return PyLong_FromLong(s.OpeningFills);
+      case Total::NumWinTimes: return PyLong_FromUnsignedLong(s.WinTrips);
+      case Total::NumLoseTimes: return PyLong_FromUnsignedLong(s.LossTrips);
+      case Total::NumEventTimes: return PyLong_FromUnsignedLong(s.EvenTrips);
+      case Total::PercentProfit: return PyFloat_FromDouble(static_cast<double>(s.WinRatio));
+      case Total::TotalTrades: return PyLong_FromLong(s.OpenedQty);
+    }
+    Py_RETURN_NONE;
+  });
+}
+
+std::vector<ApiMethod> BuildMethods() {
+  std::vector<ApiMethod> m = PositionTable(std::make_index_sequence<sizeof kFields / sizeof kFields[0]>());
+  const std::vector<ApiMethod> more = {
+      Method(138, "E_Available", TotalFunction<Total::Available>),
+      Method(139, "E_CurrentEquity", TotalFunction<Total::CurrentEquity>),
+      Method(140, "E_FloatProfit", MoneyFunction<Money::Float>),
+      Method(141, "E_GrossLoss", TotalFunction<Total::GrossLoss>),
+      Method(142, "E_GrossProfit", TotalFunction<Total::GrossProfit>),
+      Method(143, "E_Margin", MoneyFunction<Money::Margin>),
+      Method(144, "E_NetProfit", MoneyFunction<Money::Net>),
+      Method(145, "E_NumEvenTrades", TotalFunction<Total::NumEvenTrades>),
+      Method(146, "E_NumLosTrades", TotalFunction<Total::NumLosTrades>),
+      Method(147, "E_NumWinTrades", TotalFunction<Total::NumWinTrades>),
+      Method(148, "E_NumAllTimes", TotalFunction<Total::NumAllTimes>),
+      Method(149, "E_NumWinTimes", TotalFunction<Total::NumWinTimes>),
+      Method(150, "E_NumLoseTimes", TotalFunction<Total::NumLoseTimes>),
+      Method(151, "E_NumEventTimes", TotalFunction<Total::NumEventTimes>),
+      Method(152, "E_PercentProfit", TotalFunction<Total::PercentProfit>),
+      Method(153, "E_TradeCost", MoneyFunction<Money::Cost>),
+      Method(154, "E_TotalTrades", TotalFunction<Total::TotalTrades>),
+  };
+  m.insert(m.end(), more.begin(), more.end());
+  return m;
+}
+
 }  // namespace
 
 ApiMethods PositionMethods() {
-  static const std::vector<ApiMethod> methods =
-      PositionTable(std::make_index_sequence<sizeof kFields / sizeof kFields[0]>());
+  static const std::vector<ApiMethod> methods = BuildMethods();
   return {methods.data(), methods.size()};
 }
 
