@@ -69,6 +69,9 @@
 //   wait <text>                               a frame whose line holds the text
 //   notice <level letter> <text>              a log record of that level holding the text
 //   waitcount <n> <text>                      n such frames
+//   csvbars <file> [<series>]                 the bars of a csv file of the folder (Index,TradeDate,
+//                                             DateTimeStamp,TotalQty,PositionQty,Close,Qty,Open,High,
+//                                             Low,Average a line) as the series' history
 //   range <d>                                 the following bars' High and Low d above and
 //                                             below their close (default 0: both 0)
 //   waitout <n>                               the strategy has written n lines
@@ -463,6 +466,13 @@ TEST_P(GoldenRun, MatchesItsOutAndFrames) {
       testing::SessionSpec spec;
       while (words >> spec.Begin >> spec.BeginDay >> spec.End >> spec.EndDay) sessions.push_back(spec);
       ASSERT_TRUE(ql.SendContracts({testing::Contract(no.c_str(), 1, sessions, second == "-" ? "" : second.c_str())}));
+    } else if (cmd == "csvbars") {
+      std::string file;
+      std::size_t series = 0;
+      words >> file >> series;
+      ASSERT_LT(series, slots.size());
+      const BarSeriesSlot& s = slots[series];
+      ASSERT_GT(ql.SendCsvBars(folder + "/" + file, testing::Series(s.ContractNo, s.KLineType, s.KLineSlice)), 0);
     } else if (cmd == "range") {
       words >> barRange;
     } else if (cmd == "bars" || cmd == "push") {
