@@ -955,3 +955,190 @@ def SetStopPoint(stopPoint, nPriceType=0, nAddTick=0, contractNo=''):
 
 def SetFloatStopPoint(startPoint, stopPoint, nPriceType=0, nAddTick=0, contractNo=''):
     return _api('E_SetFloatStopPoint')(startPoint, stopPoint, nPriceType, nAddTick, contractNo)
+
+
+def SetAFunUseForHis():
+    return _api('E_SetAFunUseForHis')()
+
+
+def SetStopWinKtBlack(op, kt=None):
+    if kt is None:
+        return _api('E_SetStopWinKtBlack')(op)
+    return _api('E_SetStopWinKtBlack')(op, kt)
+
+
+
+def AvgEntryPrice(contractNo='', userNo='', hedge=''):
+    return _api('E_AvgEntryPrice')(contractNo, userNo, hedge)
+
+
+def BarsSinceEntry(contractNo='', userNo='', hedge=''):
+    return _api('E_BarsSinceEntry')(contractNo, userNo, hedge)
+
+
+def BarsSinceExit(contractNo='', userNo='', hedge=''):
+    return _api('E_BarsSinceExit')(contractNo, userNo, hedge)
+
+
+def BarsSinceLastEntry(contractNo='', userNo='', hedge=''):
+    return _api('E_BarsSinceLastEntry')(contractNo, userNo, hedge)
+
+
+def BarsSinceLastBuyEntry(contractNo='', userNo='', hedge=''):
+    return _api('E_BarsSinceLastBuyEntry')(contractNo, userNo, hedge)
+
+
+def BarsSinceLastSellEntry(contractNo='', userNo='', hedge=''):
+    return _api('E_BarsSinceLastSellEntry')(contractNo, userNo, hedge)
+
+
+def ContractProfit(contractNo='', userNo='', hedge=''):
+    return _api('E_ContractProfit')(contractNo, userNo, hedge)
+
+
+def CurrentContracts(contractNo='', userNo='', hedge=''):
+    return _api('E_CurrentContracts')(contractNo, userNo, hedge)
+
+
+def BuyPosition(contractNo='', userNo='', hedge=''):
+    return _api('E_BuyPosition')(contractNo, userNo, hedge)
+
+
+def SellPosition(contractNo='', userNo='', hedge=''):
+    return _api('E_SellPosition')(contractNo, userNo, hedge)
+
+
+def EntryDate(contractNo='', userNo='', hedge=''):
+    return _api('E_EntryDate')(contractNo, userNo, hedge)
+
+
+def EntryPrice(contractNo='', userNo='', hedge=''):
+    return _api('E_EntryPrice')(contractNo, userNo, hedge)
+
+
+def EntryTime(contractNo='', userNo='', hedge=''):
+    return _api('E_EntryTime')(contractNo, userNo, hedge)
+
+
+def ExitDate(contractNo='', userNo='', hedge=''):
+    return _api('E_ExitDate')(contractNo, userNo, hedge)
+
+
+def ExitPrice(contractNo='', userNo='', hedge=''):
+    return _api('E_ExitPrice')(contractNo, userNo, hedge)
+
+
+def ExitTime(contractNo='', userNo='', hedge=''):
+    return _api('E_ExitTime')(contractNo, userNo, hedge)
+
+
+def LastEntryDate(contractNo='', userNo='', hedge=''):
+    return _api('E_LastEntryDate')(contractNo, userNo, hedge)
+
+
+def LastEntryPrice(contractNo='', userNo='', hedge=''):
+    return _api('E_LastEntryPrice')(contractNo, userNo, hedge)
+
+
+def LastBuyEntryPrice(contractNo='', userNo='', hedge=''):
+    return _api('E_LastBuyEntryPrice')(contractNo, userNo, hedge)
+
+
+def LastSellEntryPrice(contractNo='', userNo='', hedge=''):
+    return _api('E_LastSellEntryPrice')(contractNo, userNo, hedge)
+
+
+def HighestSinceLastBuyEntry(contractNo='', userNo='', hedge=''):
+    return _api('E_HighestSinceLastBuyEntry')(contractNo, userNo, hedge)
+
+
+def LowestSinceLastBuyEntry(contractNo='', userNo='', hedge=''):
+    return _api('E_LowestSinceLastBuyEntry')(contractNo, userNo, hedge)
+
+
+def HighestSinceLastSellEntry(contractNo='', userNo='', hedge=''):
+    return _api('E_HighestSinceLastSellEntry')(contractNo, userNo, hedge)
+
+
+def LowestSinceLastSellEntry(contractNo='', userNo='', hedge=''):
+    return _api('E_LowestSinceLastSellEntry')(contractNo, userNo, hedge)
+
+
+def LastEntryTime(contractNo='', userNo='', hedge=''):
+    return _api('E_LastEntryTime')(contractNo, userNo, hedge)
+
+
+def MarketPosition(contractNo='', userNo='', hedge=''):
+    return _api('E_MarketPosition')(contractNo, userNo, hedge)
+
+
+def PositionProfit(contractNo='', userNo='', hedge=''):
+    return _api('E_PositionProfit')(contractNo, userNo, hedge)
+
+
+def FloatProfit(contractNo=''):
+    return _api('E_FloatProfit')(contractNo)
+
+
+def Margin(contractNo=''):
+    return _api('E_Margin')(contractNo)
+
+
+def NetProfit(contractNo=''):
+    return _api('E_NetProfit')(contractNo)
+
+
+def TradeCost(contractNo=''):
+    return _api('E_TradeCost')(contractNo)
+
+
+def Available():
+    return _api('E_Available')()
+
+
+def CurrentEquity():
+    return _api('E_CurrentEquity')()
+
+
+def GrossLoss():
+    return _api('E_GrossLoss')()
+
+
+def GrossProfit():
+    return _api('E_GrossProfit')()
+
+
+def NumEvenTrades():
+    return _api('E_NumEvenTrades')()
+
+
+def NumLosTrades():
+    return _api('E_NumLosTrades')()
+
+
+def NumWinTrades():
+    return _api('E_NumWinTrades')()
+
+
+def NumAllTimes():
+    return _api('E_NumAllTimes')()
+
+
+def NumWinTimes():
+    return _api('E_NumWinTimes')()
+
+
+def NumLoseTimes():
+    return _api('E_NumLoseTimes')()
+
+
+def NumEventTimes():
+    return _api('E_NumEventTimes')()
+
+
+def PercentProfit():
+    return _api('E_PercentProfit')()
+
+
+def TotalTrades():
+    return _api('E_TotalTrades')()

@@ -77,6 +77,11 @@ const Texts& TextsOf(ApiText text) {
                           L"%ls: Parameter 'nPriceType' value error, only value 0, 1, 2, 3, 4 are allowed!"};
   static const Texts kUserNoLimit{L"SetUserNo：最多10个账户，其余的未设置！", L"SetUserNo：最多10個賬戶，其餘的未設置！",
                           L"SetUserNo: at most 10 accounts, the others are not set!"};
+  static const Texts kStopOp{L"SetStopWinKtBlack：参数'op'值错误，可选值为0、1！", L"SetStopWinKtBlack：參數'op'值錯誤，可选值为 0、1！",
+                          L"SetStopWinKtBlack: Parameter 'op' valueerror, only value 0, 1 are allowed!"};
+  static const Texts kStopKLineType{L"SetStopWinKtBlack：参数'kt'值错误，可选值为'D'、'M'、'T'！",
+                          L"SetStopWinKtBlack：參數'kt'值錯誤，可选值为'D'、'M'、'T'！",
+                          L"SetStopWinKtBlack: Parameter 'kt' value error, only value 'D', 'M', 'T' are allowed!"};
   switch (text) {
     case ApiText::ParamType: return kParamType;
     case ApiText::InitOnly: return kInitOnly;
@@ -106,6 +111,8 @@ const Texts& TextsOf(ApiText text) {
     case ApiText::LogLevel: return kLogLevel;
     case ApiText::PriceType: return kPriceType;
     case ApiText::UserNoLimit: return kUserNoLimit;
+    case ApiText::StopOp: return kStopOp;
+    case ApiText::StopKLineType: return kStopKLineType;
   }
   return kParamType;
 }

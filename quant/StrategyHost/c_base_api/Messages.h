@@ -38,6 +38,8 @@ enum class ApiText {
   LogLevel,
   PriceType,  // %ls: the function's name
   UserNoLimit,
+  StopOp,
+  StopKLineType,
 };
 
 // The engine the module's functions work on (the process's, unless the

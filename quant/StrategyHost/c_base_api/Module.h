@@ -55,6 +55,7 @@ ApiMethods TradeMethods();
 ApiMethods PlotMethods();
 ApiMethods LogMethods();
 ApiMethods SettingsMethods();
+ApiMethods PositionMethods();
 // The whole table in index order, ended by the empty entry.
 const PyMethodDef* MethodTable();
 

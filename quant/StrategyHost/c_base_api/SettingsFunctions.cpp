@@ -259,6 +259,14 @@ PyObject* SetActual(PyObject*, PyObject*, PyObject*) {
   });
 }
 
+PyObject* SetAFunUseForHis(PyObject*, PyObject*, PyObject*) {
+  return Guarded([&]() -> PyObject* {
+    if (InitializeOnly(L"SetAFunUseForHis")) return nullptr;
+    ApiEngine().SetAccountFunctionsUseHistory();
+    return Zero();
+  });
+}
+
 // One int of initialize stored in the configuration once accepted.
 enum class IntSetting { OrderWay, Direction, MinQty, Slippage };
 
@@ -417,6 +425,19 @@ PyObject* SetFloatStopPoint(PyObject*, PyObject* args, PyObject*) {
   });
 }
 
+PyObject* SetStopWinKtBlack(PyObject*, PyObject* args, PyObject*) {
+  return Guarded([&]() -> PyObject* {
+    int op = 0;
+    const char* kt = nullptr;
+    if (!ParseArgs(args, L"SetStopWinKtBlack", "i|s", &op, &kt)) return nullptr;
+    if (static_cast<unsigned>(op) > 1) return ValueErrorOf(ApiText::StopOp);
+    if (!kt) return Zero();
+    if (kt[0] != 'D' && kt[0] != 'M' && kt[0] != 'T') return ValueErrorOf(ApiText::StopKLineType);
+    ApiEngine().SetStopWinKtBlack(op == 1, kt[0]);
+    return Zero();
+  });
+}
+
 std::vector<ApiMethod> BuildSettingsMethods() {
   return {
       Method(109, "E_Config", Config),
@@ -432,9 +453,11 @@ std::vector<ApiMethod> BuildSettingsMethods() {
       Method(289, "E_SetSlippage", SetInt<IntSetting::Slippage>),
       Method(290, "E_SetTriggerType", SetTriggerType),
       Method(291, "E_SetLogLevel", SetLogLevel),
+      Method(292, "E_SetAFunUseForHis", SetAFunUseForHis),
       Method(293, "E_SetWinPoint", SetStopOrWin<1>),
       Method(294, "E_SetStopPoint", SetStopOrWin<0>),
       Method(295, "E_SetFloatStopPoint", SetFloatStopPoint),
+      Method(296, "E_SetStopWinKtBlack", SetStopWinKtBlack),
   };
 }
 

@@ -187,7 +187,9 @@ PyObject* ModifyOrder(PyObject*, PyObject* args, PyObject*) {
     char localNo[21] = {};
     const std::int64_t code = ApiEngine().ModifyOrder(o.OrderId, static_cast<std::uint32_t>(qty), price, localNo);
     localNo[20] = 0;
-    return CodeAndText(code, localNo);
+    // The engine answers a sent change with its request number; the script's
+    // code for "sent to QuantLink" is 0, as E_A_SendOrder's.
+    return CodeAndText(code > 0 ? 0 : code, localNo);
   });
 }
 

@@ -179,8 +179,11 @@ void CStrategy::OnContractFrame(const FrameHead& head, const std::uint8_t* body,
     r.RealContractNo[sizeof r.RealContractNo - 1] = 0;
     OnContractData(r);
   }
-  if (head.Chain == 0)
+  if (head.Chain == 0) {
     Notice(L"合约初始化完成！", L"合約初始化完成！", L"Contract initialization completed!");
+    // Only now may the replay begin: its first notices come after this one.
+    contractsAnswered_.store(true);
+  }
 }
 
 void CStrategy::OnSnapshotFrame(const FrameHead&, const std::uint8_t* body, std::uint32_t bodyLength) {

@@ -152,15 +152,17 @@ int CStrategy::SendLiveOrder(const std::string& account, const std::string& cont
   if (!offsets) o = 'N';
   r.Offset = o;
   const std::uint32_t request = NextRequestId();
+  // The local number is linked to the request before the request leaves:
+  // QuantLink's order push may answer before this thread goes on.
+  const std::string no = NextLocalOrderNo();
+  SetLocalOrderNo(request, no);
   {
     quant::FrameBuilder b(quant::FrameSide::StrategyHost, ownPid_);
     b.Begin(StrategyMsg::OrderRequest, request, sizeof r, 1);
     b.Append(&r, sizeof r);
     SendFrame(b.Finish(), b.Length());
   }
-  const std::string no = NextLocalOrderNo();
   PrintRealOrder(r);
-  SetLocalOrderNo(request, no);
   if (localNo) quant::CopyText(localNo, 21, no);
   if ((runMode & 2) && !PlayOrderSound("Fill.wav"))
     WriteLog(Text(L"发单预警播放声音失败!", L"發單預警播放聲音失敗！", L"Failed to play alerting sound when sending order!"),
@@ -214,15 +216,16 @@ std::int64_t CStrategy::ModifyOrder(std::uint32_t orderId, std::uint32_t qty, do
     WriteLog(Text(L"改单预警播放声音失败!", L"改單預警播放聲音失敗！", L"Failed to play alerting sound when modifing order!"),
              'E');
   const std::uint32_t request = NextRequestId();
+  // Linked before the request leaves, as for a new order.
+  const std::string no = NextLocalOrderNo();
+  SetLocalOrderNo(request, no);
   {
     quant::FrameBuilder b(quant::FrameSide::StrategyHost, ownPid_);
     b.Begin(StrategyMsg::OrderModify, request, sizeof m, 1);
     b.Append(&m, sizeof m);
     SendFrame(b.Finish(), b.Length());
   }
-  const std::string no = NextLocalOrderNo();
   PrintRealOrder(r);
-  SetLocalOrderNo(request, no);
   if (localNo) quant::CopyText(localNo, 21, no);
   return request;
 }

@@ -61,12 +61,18 @@ bool CStrategy::FindOrderById(std::uint32_t orderId, LiveOrderRecord* out) {
   return true;
 }
 
-bool CStrategy::FindOrderByOrderNo(const std::string& localNo, LiveOrderRecord* out) {
+bool CStrategy::FindOrderByOrderNo(const std::string& text, LiveOrderRecord* out) {
   Lock lock(dataLock_);
-  auto it = ordersByLocalNo_.find(localNo);
-  if (it == ordersByLocalNo_.end()) return false;
-  *out = *it->second;
-  return true;
+  // The strategy's local number ("7-2") first, then the order number the
+  // trading server gave.
+  for (const auto* map : {&ordersByLocalNo_, &ordersByOrderNo_}) {
+    auto it = map->find(text);
+    if (it != map->end() && it->second) {
+      *out = *it->second;
+      return true;
+    }
+  }
+  return false;
 }
 
 std::string CStrategy::FindOrderNoById(std::uint32_t request) {

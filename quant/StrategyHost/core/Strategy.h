@@ -301,7 +301,8 @@ class CStrategy : public quant::PipeClient::TNotify, public quant::SplitOwner {
   bool FindAccountPosition(const std::string& account, const std::string& contract, char direct, char hedge,
                            StrategyPositionRecord* out);
   bool FindOrderById(std::uint32_t orderId, LiveOrderRecord* out);
-  bool FindOrderByOrderNo(const std::string& localNo, LiveOrderRecord* out);
+  // By the strategy's local order number or by the server's order number.
+  bool FindOrderByOrderNo(const std::string& text, LiveOrderRecord* out);
   std::string FindOrderNoById(std::uint32_t request);
   // EventType of the connection record; 2 when none. 'Q' ignores the account.
   std::uint8_t GetServerConnectState(char server, const std::string& account);
@@ -438,6 +439,10 @@ class CStrategy : public quant::PipeClient::TNotify, public quant::SplitOwner {
   void SetStopWinKtBlack(bool off, char kind);
   bool StopChecksOff(char kind);
   bool FloatStopActive() const { return sim_.FloatStopActive.load(); }
+  // The script's switch for account functions in history runs: while it is
+  // on and the run mode is 'H' they answer from the simulated account.
+  void SetAccountFunctionsUseHistory() { accountFunctionsUseHistory_.store(true); }
+  bool AccountFunctionsUseHistory() const { return accountFunctionsUseHistory_.load(); }
 
   // ---- Signals (strategy thread) ----
   void Buy(const std::string& account, const std::string& contract, std::uint32_t qty, double price, bool cover,
@@ -603,6 +608,9 @@ class CStrategy : public quant::PipeClient::TNotify, public quant::SplitOwner {
   std::atomic<bool> strategyThreadStarted_{false};
   std::atomic<bool> configured_{false};
   std::atomic<bool> csvHistory_{false};
+  std::atomic<bool> accountFunctionsUseHistory_{false};
+  // Set once a contract answer has ended ("Contract initialization completed!").
+  std::atomic<bool> contractsAnswered_{false};
   // Market data; the tables below are guarded by dataLock_.
   std::string defaultContract_;
   char defaultKind_ = 0;

@@ -43,6 +43,8 @@ bool CStrategy::StartStrategyThread() {
 
 bool CStrategy::DataReady() {
   Lock lock(dataLock_);
+  // The series' contracts count once their answer has ended (and been told).
+  if (config_.ContCount > 0 && !contractsAnswered_.load()) return false;
   for (std::uint32_t i = 0; i < config_.ContCount; ++i) {
     const BarSeriesSlot& slot = config_.ContValue[i];
     if (!hisReady_.count(MakeKLineKey(slot))) return false;

@@ -63,7 +63,12 @@ TEST(StrategyHostHistory, ReplaysTheHistoryOnceItsContractHasArrived) {
   // No replay without the contract: the readiness wait looks every 100 ms,
   // so half a second holds several of its rounds.
   EXPECT_FALSE(rig.ql.WaitForLine("phase=H", 500));
-  ASSERT_TRUE(rig.ql.SendContracts({Contract(kCu, 10)}));
+  // The series' contract in the first frame of a longer answer: the replay
+  // waits for the answer's end, whose notice comes before it.
+  const ContractRecord first = Contract(kCu, 10);
+  ASSERT_TRUE(rig.ql.SendMessage(StrategyMsg::ContractData, &first, sizeof first, sizeof first, 1, 0, 1));
+  EXPECT_FALSE(rig.ql.WaitForLine("phase=H", 500));
+  ASSERT_TRUE(rig.ql.SendContracts({Contract("SHFE|F|AL|2309", 5)}));
   ASSERT_TRUE(rig.ql.WaitForLine("phase=H", kHistoryWait));
   // Another history answer while the replay holds at bar 100: refused.
   ASSERT_TRUE(rig.ql.SendBars(StrategyMsg::BarHistory, Series(kCu, 'M', 1), MinuteBars(5, kT0, 20230901)));

@@ -50,6 +50,11 @@ def initialize(context):
                   error(lambda: api.E_SetFloatStopPoint(-1, -1, 0, -1)),
                   error(lambda: api.E_SetFloatStopPoint(-1, -1, 0, 0)), error(lambda: api.E_SetFloatStopPoint(0, -1)),
                   api.E_SetFloatStopPoint(5, 10)))
+    out('stop_kt', (api.E_SetStopWinKtBlack(1), error(lambda: api.E_SetStopWinKtBlack(2)),
+                    error(lambda: api.E_SetStopWinKtBlack(-1, 'D')), error(lambda: api.E_SetStopWinKtBlack(1, 'X')),
+                    error(lambda: api.E_SetStopWinKtBlack(1, '')), api.E_SetStopWinKtBlack(0, 'Day'),
+                    SetStopWinKtBlack(0), SetStopWinKtBlack(0, 'T')))
+    out('afun', (api.E_SetAFunUseForHis(), error(lambda: api.E_SetAFunUseForHis(1))))
     c = api.E_Config()
     out('config', sorted((k, v) for k, v in c.items() if k not in ('g_params', 'ContDetail')))
     out('config_keys', list(c.keys()))
@@ -66,6 +71,7 @@ def handle_data(context):
                  error(lambda: api.E_SetLogLevel(6)), error(lambda: api.E_SetLogLevel(3)),
                  error(lambda: api.E_SetMargin(2)), error(lambda: api.E_SetMargin(0)),
                  error(lambda: api.E_SetTriggerType(5)), api.E_SetTriggerType(3, 2000),
-                 error(lambda: api.E_SetUserNo('Z')), api.E_SetWinPoint(3)))
+                 error(lambda: api.E_SetUserNo('Z')), api.E_SetWinPoint(3), error(lambda: api.E_SetAFunUseForHis()),
+                 error(SetAFunUseForHis), api.E_SetStopWinKtBlack(1, 'M')))
     out('late_config', (api.E_Config()['TriggerWay'], api.E_Config()['TimeInterVal']))
     out('wrappers', (SetStopPoint(4), Config()['MinQty'], SetWinPoint(5, 1)))

@@ -95,7 +95,10 @@ def on_live(bar):
         out('modify_filled', api.E_A_ModifyOrder(5002, 1, 1000.0))
         out('modify_numpy', error(lambda: api.E_A_ModifyOrder(numpy.int64(5001), 1, 1000.0)))
         code, no = api.E_A_ModifyOrder(state['no'], 3, 1020.0)
-        out('modify', (code > 0, no != '' and no != state['no']))
+        out('modify', (code, no != '' and no != state['no']))
+        # The server's order number names an order as the local number does.
+        out('by_order_no', (api.E_A_GetOrderNo('ORD5003'), api.E_A_ModifyOrder('ORD5003', 2, 995.0)[0],
+                            api.E_A_GetOrderNo('ORD9999')))
         out('delete_int_only', error(lambda: api.E_A_DeleteOrder(123)))
         out('delete_absent', api.E_A_DeleteOrder(''))
         out('delete_orderno_text', api.E_A_DeleteOrder('', '10001'))

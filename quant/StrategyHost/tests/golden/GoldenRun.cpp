@@ -10,13 +10,18 @@
 // installation's folder as <root>), and the bar series and snapshot
 // contracts of the configuration's answer, one line each, must equal
 // <name>.config when that file exists, and the answered configuration's
-// settings, one line, must equal <name>.answer when that file exists.
+// settings, one line, must equal <name>.answer when that file exists, and
+// the user log lines of the strategy log file ("[INFO][<id>]: ..." and the
+// other levels, read as GBK, without their time) must equal <name>.log
+// when that file exists (check it after "close", when the file is complete).
 //
 // Scenario commands, one a line ('#' starts a comment):
 //   script <file>                             the strategy file of the folder (read first)
 //   language <index>                          StrategyHost's language (read first; default 2)
 //   id <n>                                    the strategy id (read first; default from the name)
-//   set runmode|direct <n>, set hedge <letter>, set deposit <f>, set user <i> <text>
+//   set runmode|direct <n>, set hedge <letter>, set deposit <f>, set user <i> <text>,
+//   set worker <letter>                       a field of the configuration sent next
+//                                             (worker: BacktestWorker, 'Y' an optimisation run)
 //                                             a field of the configuration sent next
 //   record <no> [<key>=<value> ...]           one contract record with its fields: real,
 //                                             underlying, exchange, commodity, type, name,
@@ -64,6 +69,11 @@
 //   wait <text>                               a frame whose line holds the text
 //   notice <level letter> <text>              a log record of that level holding the text
 //   waitcount <n> <text>                      n such frames
+//   csvbars <file> [<series>]                 the bars of a csv file of the folder (Index,TradeDate,
+//                                             DateTimeStamp,TotalQty,PositionQty,Close,Qty,Open,High,
+//                                             Low,Average a line) as the series' history
+//   range <d>                                 the following bars' High and Low d above and
+//                                             below their close (default 0: both 0)
 //   waitout <n>                               the strategy has written n lines
 //   control <letter>                          ControlCommand (16)
 //   close                                     QuantLink closes its end; exit code 0
@@ -82,6 +92,7 @@
 #include <sstream>
 
 #include "../python/PyHostRig.h"
+#include "platform/Codepage.h"
 
 namespace korvane::strategyhost {
 namespace {
@@ -188,6 +199,7 @@ TEST_P(GoldenRun, MatchesItsOutAndFrames) {
   std::size_t firstFrame = 0;
   std::string configLines;
   std::string answerLine;
+  double barRange = 0;
   auto addParam = [&](const std::string& key, const std::string& type, const std::string& value) {
     StrategyParam p{};
     if (!key.empty() && key[0] == '#') {
@@ -243,6 +255,8 @@ TEST_P(GoldenRun, MatchesItsOutAndFrames) {
         words >> settings.Hedge;
       } else if (field == "deposit") {
         words >> settings.DepositRate;
+      } else if (field == "worker") {
+        words >> settings.BacktestWorker;
       } else if (field == "user") {
         std::size_t i = 0;
         std::string text;
@@ -422,6 +436,7 @@ TEST_P(GoldenRun, MatchesItsOutAndFrames) {
       c.Direct = settings.Direct;
       if (settings.Hedge) c.Hedge = settings.Hedge;
       c.DepositRate = settings.DepositRate;
+      if (settings.BacktestWorker) c.BacktestWorker = settings.BacktestWorker;
       if (userSet) std::memcpy(c.UserNo, settings.UserNo, sizeof c.UserNo);
       if (replace) c.ReplaceCont = 'Y';
       ASSERT_LE(params.size(), 30u);
@@ -451,6 +466,15 @@ TEST_P(GoldenRun, MatchesItsOutAndFrames) {
       testing::SessionSpec spec;
       while (words >> spec.Begin >> spec.BeginDay >> spec.End >> spec.EndDay) sessions.push_back(spec);
       ASSERT_TRUE(ql.SendContracts({testing::Contract(no.c_str(), 1, sessions, second == "-" ? "" : second.c_str())}));
+    } else if (cmd == "csvbars") {
+      std::string file;
+      std::size_t series = 0;
+      words >> file >> series;
+      ASSERT_LT(series, slots.size());
+      const BarSeriesSlot& s = slots[series];
+      ASSERT_GT(ql.SendCsvBars(folder + "/" + file, testing::Series(s.ContractNo, s.KLineType, s.KLineSlice)), 0);
+    } else if (cmd == "range") {
+      words >> barRange;
     } else if (cmd == "bars" || cmd == "push") {
       std::size_t n = 0, series = 0;
       std::uint32_t index = 1, date = 20230901;
@@ -462,6 +486,12 @@ TEST_P(GoldenRun, MatchesItsOutAndFrames) {
       const BarSeriesSlot& s = slots[series];
       const SeriesDesc desc = testing::Series(s.ContractNo, s.KLineType, s.KLineSlice);
       std::vector<CltHisQuoteData> bars = testing::MinuteBars(n, stamp, date);
+      if (barRange > 0) {
+        for (auto& b : bars) {
+          b.High = b.Close + barRange;
+          b.Low = b.Close - barRange;
+        }
+      }
       if (cmd == "bars") {
         ASSERT_TRUE(ql.SendBars(StrategyMsg::BarHistory, desc, bars));
       } else {
@@ -628,6 +658,25 @@ TEST_P(GoldenRun, MatchesItsOutAndFrames) {
       frames += Masked(decoded, inst.root) + "\n";
     }
     EXPECT_EQ(frames, ReadFile(base + ".frames"));
+  }
+  if (std::filesystem::exists(base + ".log")) {
+    std::string userLines;
+    const std::string tag = "][" + std::to_string(strategyId) + "]:";
+    const std::filesystem::path logs = std::filesystem::path(inst.root) / "log" / "StrategyLog";
+    std::vector<std::filesystem::path> files;
+    if (std::filesystem::exists(logs))
+      for (const auto& e : std::filesystem::directory_iterator(logs)) files.push_back(e.path());
+    std::sort(files.begin(), files.end());
+    for (const auto& f : files) {
+      std::istringstream text(ReadFile(f.string()));
+      for (std::string l; std::getline(text, l);) {
+        // "[y\\m\\d h.m.s] " first.
+        const std::size_t start = l.find("] ");
+        if (start == std::string::npos || l.find(tag) == std::string::npos) continue;
+        userLines += platform::GbkToUtf8(l.substr(start + 2)) + "\n";
+      }
+    }
+    EXPECT_EQ(userLines, ReadFile(base + ".log"));
   }
   if (std::filesystem::exists(base + ".config")) EXPECT_EQ(configLines, ReadFile(base + ".config"));
   if (std::filesystem::exists(base + ".answer")) EXPECT_EQ(answerLine, ReadFile(base + ".answer"));
