@@ -33,6 +33,7 @@
 #include "korvane/TradeApi.h"
 #include "xone/Contract.h"
 #include "xone/Keys.h"
+#include "xone/Orders.h"
 #include "xone/Text.h"
 #include "xone/XOneTraderApi.h"
 
@@ -140,6 +141,10 @@ class XOneTrade : public gateway::RawTradeApi,
 
   // IRawTradeApi: the session.
   int Open(const korvane::TLogin* login) override;
+  // IRawTradeApi: orders. Refused orders are answered at once with state 'B'.
+  int InsertOrder(korvane::TOrder* order, std::uint32_t orderId) override;
+  int ModifyOrder(const korvane::TOrderModify* modify) override;
+  int CancelOrder(std::uint32_t orderId) override;
   int Close(int reason) override;
   int GetSystemInfo(korvane::TSystemInfo* info) override;
 
@@ -301,6 +306,11 @@ class XOneTrade : public gateway::RawTradeApi,
 
  private:
 
+  // The order requests' fields of this login and host.
+  OrderContext order_context();
+  // The plain order push into its hub order (or a new one), reported.
+  void process_order(const XOneTradePlatform::CThostFtdcOrderField& record);
+
   // Pushes and the processors the replay and the live callbacks share.
   struct Push {
     int kind = 0;
@@ -372,6 +382,8 @@ class XOneTrade : public gateway::RawTradeApi,
   std::mutex open_qty_lock_;  // guards open_qty_
   std::map<std::string, int32_t> open_qty_;
   CommodityExchanges exchanges_;
+  std::mutex accounts_lock_;  // guards traded_accounts_
+  std::set<std::string> traded_accounts_;
   std::mutex sessions_lock_;  // guards own_sessions_
   std::set<std::string> own_sessions_;
   gateway::MachinePool<XOneQryTask> query_pool_{1, 0, false};
