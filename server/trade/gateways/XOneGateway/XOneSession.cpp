@@ -269,8 +269,11 @@ void XOneTrade::ProcessPush(int kind, const void* record, const CThostFtdcRspInf
     case 1:
       process_order(*static_cast<const XOneTradePlatform::CThostFtdcOrderField*>(record));
       return;
+    case 2:
+      process_fill(*static_cast<const XOneTradePlatform::CThostFtdcTradeField*>(record));
+      return;
     default:
-      // The fill, exercise, quote, enquiry, self-close and automatic-exercise
+      // The exercise, quote, enquiry, self-close and automatic-exercise
       // mappings are not part of this build: each kind is named in the log
       // once and nothing reaches the hub.
       LogKindOnce("pushes", kind);

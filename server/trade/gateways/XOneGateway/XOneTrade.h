@@ -34,6 +34,7 @@
 #include "xone/Contract.h"
 #include "xone/Keys.h"
 #include "xone/Orders.h"
+#include "xone/Fills.h"
 #include "xone/Text.h"
 #include "xone/XOneTraderApi.h"
 
@@ -310,6 +311,28 @@ class XOneTrade : public gateway::RawTradeApi,
   OrderContext order_context();
   // The plain order push into its hub order (or a new one), reported.
   void process_order(const XOneTradePlatform::CThostFtdcOrderField& record);
+ public:
+  // Fills, the book and the funds (the callbacks and the processors call
+  // them; tests call them with records of their own).
+  void process_fill(const XOneTradePlatform::CThostFtdcTradeField& record);
+  void load_position(const XOneTradePlatform::CThostFtdcInvestorPositionDetailField& record);
+  void report_funds(const XOneTradePlatform::CThostFtdcTradingAccountField* record, int error, bool last);
+  // The order a fill belongs to gets its quantities and averages (once per
+  // fill number); spreadOrder says whether it has a second leg.
+  void account_fill(korvane::TMatch& fill, bool* spreadOrder);
+  void add_loaded_lot(const korvane::TPosition& holding);
+  void open_lot(korvane::TMatch& fill, bool spreadOrder, double preSettle);
+  void close_lots(korvane::TMatch& fill, double preSettle);
+  void report_position_notice(const korvane::TPosition& holding);
+  // The previous settlement price of a contract's description text, 0 when unknown.
+  double last_price(const std::string& text);
+  size_t BookSize() { return positions_.size(); }
+  std::int64_t BookQty(const std::string& bucket) { return positions_.ListQty(bucket); }
+  void ClearBook();
+
+ private:
+  void report_holding(const korvane::TPosition& holding, bool loaded);
+  double multiplier_of(const void* record);
 
   // Pushes and the processors the replay and the live callbacks share.
   struct Push {
@@ -382,6 +405,11 @@ class XOneTrade : public gateway::RawTradeApi,
   std::mutex open_qty_lock_;  // guards open_qty_
   std::map<std::string, int32_t> open_qty_;
   CommodityExchanges exchanges_;
+  PositionBook positions_;
+  gateway::SpreadLegBook<std::string> spread_legs_;  // by order number
+  std::mutex price_lock_;  // guards last_prices_, comb_prices_
+  std::map<std::string, double> last_prices_, comb_prices_;
+  std::atomic<int> position_counter_{0};
   std::mutex accounts_lock_;  // guards traded_accounts_
   std::set<std::string> traded_accounts_;
   std::mutex sessions_lock_;  // guards own_sessions_
