@@ -56,6 +56,27 @@ class RecordingSpi : public korvane::stubs::IRawTradeSpiStub, public ctptest::Ev
     add({"order", order->OrderId, error, std::string(1, order->OrderState) + "|" + order->ErrorText});
     if (data != nullptr) data->TakeOrder(*order);
   }
+  void OnMatch(IRawTradeApi*, const korvane::TMatch* match, int, char) override {
+    add({"match", match->MatchQty, 0, std::string(match->SystemNo) + "|" + match->OrderNo + "|" + match->MatchNo});
+    if (data != nullptr) {
+      std::lock_guard<std::recursive_mutex> guard(data->lock);
+      data->matches[match->MatchNo] = *match;  // the hub keeps its fills by number
+    }
+  }
+  void OnPosition(IRawTradeApi*, const korvane::TPosition* p, int, char) override {
+    add({"position", p->PositionQty, p->Direct, std::string(p->Contract.CommodityNo) + p->Contract.ContractNo1 + "|" +
+                                                    p->MatchNo + "|" + std::to_string(p->Deposit)});
+  }
+  void OnHisPosition(IRawTradeApi*, const korvane::TPosition* p, int, char) override {
+    add({"loaded", p->PositionQty, p->PrePositionQty, std::string(p->Contract.CommodityNo) + p->Contract.ContractNo1 + "|" +
+                                                    p->MatchNo + "|" + std::to_string(p->Deposit)});
+  }
+  void OnMoney(IRawTradeApi*, const korvane::TMoney* money, int, char) override {
+    add({"money", static_cast<int>(money->Equity), 0, std::string(money->UserNo) + "/" + money->CurrencyNo});
+  }
+  void OnCurrency(IRawTradeApi*, const korvane::TUserCurrency* currency, int, char) override {
+    add({"currency", 0, currency->IsBase, std::string(currency->Sign) + "/" + currency->UserNo});
+  }
   ctptest::HubOrderData* data = nullptr;
   void OnNotice(IRawTradeApi*, const korvane::TNotice* notice, int, char) override {
     const std::int32_t length = notice->TextLength;
@@ -556,6 +577,74 @@ TEST_F(XOneSession, AnOrderAtTheAskTradesAndReturnsItsStates) {
   for (const char* part : {" InstrumentID=cu2309 ", " OrderRef=000000000101 ", " Direction=0 ", " OrderPriceType=2 ",
                            " ExchangeID=SHFE"})
     EXPECT_NE(fields.find(part), std::string::npos) << part << " in " << fields;
+}
+
+TEST_F(XOneSession, AFillComesBackWithItsOrderAndOpensAHolding) {
+  TracedTrade& trade = Make(LoginFor("10001"));
+  ASSERT_EQ(trade.Open(&loader_.hub.data.login), 0);
+  ASSERT_TRUE(WaitReady());
+  // The earlier holdings of 10001 come with their margins and day-start quantities.
+  std::vector<Event> loaded = spi_.All("loaded");
+  ASSERT_FALSE(loaded.empty());
+  for (const Event& e : loaded) {
+    EXPECT_GT(e.code, 0) << e.text;
+    EXPECT_EQ(e.context, e.code) << e.text;
+  }
+  // The funds after ready, with their currency.
+  Event money;
+  ASSERT_TRUE(spi_.WaitFor("money", &money));
+  EXPECT_EQ(money.text, "10001/CNY");
+  ASSERT_GE(spi_.Count("currency"), 1);
+  EXPECT_EQ(spi_.All("currency")[0].text, "xone/CNY");
+
+  const size_t mark = spi_.Mark();
+  loader_.hub.data.NewOrder(111, CopperOrder(69500, 1));
+  ASSERT_EQ(trade.InsertOrder(trade_data_order(111), 111), 0);
+  ASSERT_TRUE(spi_.WaitSince(mark, "match", 1));
+  ASSERT_TRUE(spi_.WaitSince(mark, "position", 1));
+  korvane::TOrder done{};
+  ASSERT_TRUE(loader_.hub.data.WaitOrder(111, [](const korvane::TOrder& o) { return o.MatchQty == 1; }, &done));
+  const std::vector<Event> fills = spi_.Since(mark, "match");
+  ASSERT_EQ(fills.size(), 1u);
+  const std::vector<std::string> parts = xone::Split(fills[0].text, '|');
+  ASSERT_EQ(parts.size(), 3u);
+  EXPECT_FALSE(xone::Trim(parts[0]).empty()) << "simfront's trade id";
+  EXPECT_EQ(parts[1], std::string(done.OrderNo));
+  EXPECT_EQ(done.MatchPrice > 0, true);
+  const std::vector<Event> opened = spi_.Since(mark, "position");
+  ASSERT_EQ(opened.size(), 1u);
+  EXPECT_EQ(opened[0].code, 1);
+  EXPECT_EQ(opened[0].context, 'B');
+  EXPECT_EQ(opened[0].text.substr(0, 6), "CU2309");
+  EXPECT_EQ(xone::Split(opened[0].text, '|')[1], parts[2]) << "the holding names its opening fill";
+
+  // simfront restarts on its day's flow: the new login loads the earlier
+  // holdings again and the replayed fill rebuilds today's, once; the order
+  // keeps its one lot.
+  const size_t book = trade.BookSize();
+  ASSERT_EQ(book, loaded.size() + 1);
+  trade.Close(4);
+  ASSERT_TRUE(sim_.Stop());
+  std::string error;
+  ASSERT_TRUE(sim_.Start(&error)) << error;
+  TLogin again = LoginFor("10001");
+  loader_.hub.data.login = again;
+  const size_t restart = spi_.Mark();
+  ASSERT_EQ(trade.Open(&loader_.hub.data.login), 0);
+  ASSERT_TRUE(ctptest::WaitForStatus(spi_, 26));
+  bool rebuilt = false;
+  for (int round = 0; round < 40 && !rebuilt; ++round) {
+    for (const Event& e : spi_.Since(restart, "position"))
+      if (e.text == opened[0].text) rebuilt = true;
+    if (!rebuilt) spi_.WaitSince(spi_.Mark(), "position", 1, 1);
+  }
+  ASSERT_TRUE(rebuilt) << "today's holding from the replayed fill";
+  EXPECT_EQ(trade.BookSize(), book);
+  EXPECT_EQ(spi_.Since(restart, "loaded").size(), loaded.size());
+  {
+    std::lock_guard<std::recursive_mutex> guard(loader_.hub.data.lock);
+    EXPECT_EQ(loader_.hub.data.orders[111].MatchQty, 1);
+  }
 }
 
 TEST_F(XOneSession, ARestingOrderIsModifiedThenCancelled) {
