@@ -140,9 +140,8 @@ void XOneTrade::OnRspUserLogin(XOneTradePlatform::CThostFtdcRspUserLoginField* r
       margin_in_flight_.clear();
     }
     {
-      std::lock_guard<std::mutex> guard(history_lock_);
-      fill_map_.clear();
-      pos_map_.clear();
+      fill_map_.Clear();
+      pos_map_.Clear();
     }
     copy_field(login_.TradeDate, day);
     front_id_ = record->FrontID;

@@ -134,6 +134,31 @@ void XOneTrade::close_lots(TMatch& fill, double preSettle) {
   }
 }
 
+void XOneTrade::AddFillMap(TMatch& fill) {
+  // The quantity completes the key: a fill reported again after a
+  // reconnection carries the same one, so the key is stable.
+  const std::string key = gateway::fill_memory_key(fill);
+  const bool known = fill_map_.Take(key, fill, [](TMatch& stored, const TMatch& incoming) {
+    stored.MatchFee = incoming.MatchFee;
+  });
+  if (!known)
+    LogIf(true, "[Match][%s]Stream ID: %d\n at %s(%d): func %s", key.c_str(), fill.MatchNumber, kSource, __LINE__,
+          "XOneTrade::AddFillMap");
+}
+
+void XOneTrade::AddPosMap(TPosition& holding, const XOneTradePlatform::CThostFtdcInvestorPositionDetailField& record) {
+  const std::string key = gateway::format_text(
+      "%s^%s^%s^%c^%d", std::string(field_text(record.OpenDate)).c_str(), std::string(field_text(record.TradeID)).c_str(),
+      std::string(field_text(holding.Contract.ExchangeNo)).c_str(), holding.Direct, holding.PositionQty);
+  const bool known = pos_map_.Take(key, holding, [](TPosition& stored, const TPosition& incoming) {
+    stored.Deposit = incoming.Deposit;
+    stored.Deposit2 = incoming.Deposit2;
+  });
+  if (!known)
+    LogIf(true, "[HIS POSITION][%s] Position No: %s\n at %s(%d): func %s", key.c_str(),
+          std::string(field_text(holding.PositionNo)).c_str(), kSource, __LINE__, "XOneTrade::AddPosMap");
+}
+
 void XOneTrade::process_fill(const XOneTradePlatform::CThostFtdcTradeField& record) {
   if (Ready()) {
     FollowUp funds;
@@ -143,6 +168,7 @@ void XOneTrade::process_fill(const XOneTradePlatform::CThostFtdcTradeField& reco
   }
   TMatch fill{};
   fill_to_local(fill, record, field_text(login_.Sign), &exchanges_);
+  AddFillMap(fill);
   bool spreadOrder = false;
   account_fill(fill, &spreadOrder);
   if (spi() != nullptr) {
@@ -182,6 +208,7 @@ void XOneTrade::load_position(const XOneTradePlatform::CThostFtdcInvestorPositio
     last_prices_[LegCode(leg)] = record.LastSettlementPrice;
   }
   if (holding.PositionQty == 0) return;
+  AddPosMap(holding, record);
   add_loaded_lot(holding);
   if (holding.IsCombDerived == 'Y') {
     const std::string key =

@@ -28,6 +28,7 @@
 #include <string>
 #include <vector>
 
+#include "GatewayDelivery.h"
 #include "GatewayThreads.h"
 #include "RawTradeApi.h"
 #include "korvane/TradeApi.h"
@@ -329,6 +330,13 @@ class XOneTrade : public gateway::RawTradeApi,
   size_t BookSize() { return positions_.size(); }
   std::int64_t BookQty(const std::string& bucket) { return positions_.ListQty(bucket); }
   void ClearBook();
+  // A fill or earlier holding delivered again since the last login request
+  // takes over the identity of its earlier copy (its fee or margins are the
+  // new delivery's); a new one is kept and logged.
+  void AddFillMap(korvane::TMatch& fill);
+  void AddPosMap(korvane::TPosition& holding,
+                 const XOneTradePlatform::CThostFtdcInvestorPositionDetailField& record);
+  size_t FillMapSize() { return fill_map_.size(); }
 
  private:
   void report_holding(const korvane::TPosition& holding, bool loaded);
@@ -399,9 +407,10 @@ class XOneTrade : public gateway::RawTradeApi,
   std::set<std::string> commission_in_flight_, margin_in_flight_;
   std::map<int32_t, XOneTradePlatform::CThostFtdcQryInstrumentCommissionRateField> commission_requests_;
   std::map<int32_t, std::string> margin_contracts_;
-  std::mutex history_lock_;  // guards fill_map_, pos_map_
-  std::map<std::string, std::vector<std::pair<bool, korvane::TMatch>>> fill_map_;
-  std::map<std::string, std::vector<std::pair<bool, korvane::TPosition>>> pos_map_;
+  // The day's fills and earlier holdings as delivered since the login
+  // answer (each locks itself).
+  gateway::DeliveryMemory<korvane::TMatch> fill_map_;
+  gateway::DeliveryMemory<korvane::TPosition> pos_map_;
   std::mutex open_qty_lock_;  // guards open_qty_
   std::map<std::string, int32_t> open_qty_;
   CommodityExchanges exchanges_;

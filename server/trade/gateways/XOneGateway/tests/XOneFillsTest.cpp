@@ -271,3 +271,37 @@ TEST_F(XOneBook, SpreadAveragesStraddleSumCalendarDifference) {
 }
 
 }  // namespace
+
+namespace {
+
+// After a new login request the day's fills come again: each takes over the
+// entry of its earlier delivery (the fee the new one brings), one entry per
+// delivery; a fill of another quantity is another fill.
+TEST_F(XOneBook, TheFillHistoryRecognisesRedeliveries) {
+  korvane::TMatch first{};
+  xone::fill_to_local(first, Trade("77", "SHFE", "cu2309", '0', '0', 68000, 2), "xone", nullptr);
+  first.MatchNumber = 5;
+  EXPECT_EQ(gateway::fill_memory_key(first), "77^SHFE^B^2");
+  korvane::TMatch twice = first;
+  trade_->AddFillMap(first);
+  trade_->AddFillMap(twice);  // delivered twice in one login: two entries
+  EXPECT_EQ(trade_->FillMapSize(), 2u);
+  trade_->reset_fill_marks();
+  for (int round = 0; round < 3; ++round) {
+    SCOPED_TRACE(round);
+    korvane::TMatch again = first;
+    again.MatchNumber = 9;
+    again.MatchFee = 3.5;
+    trade_->AddFillMap(again);
+    // Two free entries were there: the first two deliveries take them over.
+    EXPECT_EQ(again.MatchNumber, round < 2 ? 5 : 9);
+    EXPECT_EQ(again.MatchFee, 3.5);
+    EXPECT_EQ(trade_->FillMapSize(), round < 2 ? 2u : 3u);
+  }
+  korvane::TMatch other = first;
+  other.MatchQty = 1;
+  trade_->AddFillMap(other);
+  EXPECT_EQ(trade_->FillMapSize(), 4u);
+}
+
+}  // namespace
