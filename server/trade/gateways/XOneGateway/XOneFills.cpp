@@ -105,8 +105,14 @@ void XOneTrade::add_loaded_lot(const TPosition& holding) {
 
 void XOneTrade::open_lot(TMatch& fill, bool spreadOrder, double preSettle) {
   TPosition opened{};
-  // Margins come with the rates; until then a holding carries none.
-  if (!positions_.OpenFromFill(fill, spreadOrder, opened_position_no(fill), preSettle, {}, &opened)) return;
+  if (!positions_.OpenFromFill(fill, spreadOrder, opened_position_no(fill), preSettle,
+                               [this, &fill](const TPosition& p) {
+                                 TPosition priced = p;
+                                 priced.Commodity = fill.Commodity;
+                                 return get_desposit(priced);
+                               },
+                               &opened))
+    return;
   copy_field(opened.OpenDate, field_text(fill.MatchDateTime));
   opened.Commodity = fill.Commodity;
   report_holding(opened, false);
@@ -168,6 +174,7 @@ void XOneTrade::process_fill(const XOneTradePlatform::CThostFtdcTradeField& reco
   }
   TMatch fill{};
   fill_to_local(fill, record, field_text(login_.Sign), &exchanges_);
+  fill.MatchFee = get_fee(fill);
   AddFillMap(fill);
   bool spreadOrder = false;
   account_fill(fill, &spreadOrder);

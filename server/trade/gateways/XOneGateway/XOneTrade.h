@@ -29,6 +29,7 @@
 #include <vector>
 
 #include "GatewayDelivery.h"
+#include "GatewayRates.h"
 #include "GatewayThreads.h"
 #include "RawTradeApi.h"
 #include "korvane/TradeApi.h"
@@ -337,6 +338,22 @@ class XOneTrade : public gateway::RawTradeApi,
   void AddPosMap(korvane::TPosition& holding,
                  const XOneTradePlatform::CThostFtdcInvestorPositionDetailField& record);
   size_t FillMapSize() { return fill_map_.size(); }
+  // The rate cache: "%s^%s^%s^%c" of investor, API exchange, contract and
+  // API hedge code. The rate replies store into it (tests store directly).
+  static std::string rate_key(std::string_view investor, std::string_view apiExchange, std::string_view contract,
+                              char hedge);
+  void StoreRates(const std::string& key, const gateway::RateEntry& entry);
+  bool FindRates(const std::string& key, gateway::RateEntry* out);
+  // A fill's commission and a holding's margin; 0 (and a log line) when the
+  // commodity, the rates or an option's underlying price are missing.
+  double get_fee(const korvane::TMatch& fill);
+  double get_desposit(const korvane::TPosition& holding);
+  // The previous settlement price of a contract's description text (the
+  // position details and the depth replies write it).
+  void set_last_price(const std::string& text, double price) {
+    std::lock_guard<std::mutex> guard(price_lock_);
+    last_prices_[text] = price;
+  }
 
  private:
   void report_holding(const korvane::TPosition& holding, bool loaded);
@@ -415,6 +432,9 @@ class XOneTrade : public gateway::RawTradeApi,
   std::map<std::string, int32_t> open_qty_;
   CommodityExchanges exchanges_;
   PositionBook positions_;
+  std::mutex rates_lock_;  // guards rates_
+  std::map<std::string, gateway::RateEntry> rates_;
+  gateway::TodayVolumeBook today_open_;
   gateway::SpreadLegBook<std::string> spread_legs_;  // by order number
   std::mutex price_lock_;  // guards last_prices_, comb_prices_
   std::map<std::string, double> last_prices_, comb_prices_;
