@@ -107,3 +107,28 @@ double XOneTrade::get_desposit(const TPosition& holding) {
 }
 
 }  // namespace xone
+
+namespace xone {
+
+int XOneTrade::QryCalcParam(const korvane::TCalcParamKey* request) {
+  if (request == nullptr) return -1;
+  static_assert(sizeof(korvane::TLegSignKey) <= sizeof(korvane::TCalcParamKey));
+  korvane::TLegSignKey head{};
+  std::memcpy(&head, request, sizeof head);
+  const std::string code = contract_head_to_api(head, 'N');
+  const std::string exchange = exchange_to_api(field_text(request->Contract.ExchangeNo));
+  const std::string investor(field_text(request->UserNo));
+  const std::string key = investor + "^" + exchange + "^" + contract_part(code) + "^N";
+  {
+    std::lock_guard<std::mutex> guard(rates_lock_);
+    if (!requested_rates_.insert(key).second) return 0;
+  }
+  // Margin and commission, speculation then hedge.
+  for (char hedge : {'1', '3'}) {
+    AddQueryTask(10, exchange.c_str(), investor.c_str(), code.c_str(), hedge, 1);
+    AddQueryTask(11, exchange.c_str(), investor.c_str(), code.c_str(), hedge, 1);
+  }
+  return 0;
+}
+
+}  // namespace xone

@@ -148,6 +148,8 @@ class XOneTrade : public gateway::RawTradeApi,
   int InsertOrder(korvane::TOrder* order, std::uint32_t orderId) override;
   int ModifyOrder(const korvane::TOrderModify* modify) override;
   int CancelOrder(std::uint32_t orderId) override;
+  // The rates of a contract for an investor: four queries, once per contract.
+  int QryCalcParam(const korvane::TCalcParamKey* request) override;
   int Close(int reason) override;
   int GetSystemInfo(korvane::TSystemInfo* info) override;
 
@@ -432,8 +434,9 @@ class XOneTrade : public gateway::RawTradeApi,
   std::map<std::string, int32_t> open_qty_;
   CommodityExchanges exchanges_;
   PositionBook positions_;
-  std::mutex rates_lock_;  // guards rates_
+  std::mutex rates_lock_;  // guards rates_, requested_rates_
   std::map<std::string, gateway::RateEntry> rates_;
+  std::set<std::string> requested_rates_;
   gateway::TodayVolumeBook today_open_;
   gateway::SpreadLegBook<std::string> spread_legs_;  // by order number
   std::mutex price_lock_;  // guards last_prices_, comb_prices_

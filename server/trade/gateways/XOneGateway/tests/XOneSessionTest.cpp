@@ -721,6 +721,9 @@ class PoolTrade : public xone::XOneTrade {
   int QryCommission(const char*, const char*, const char* contract, char flag, int) override {
     return Note(11, std::string(contract) + flag);
   }
+  int QryMargin(const char* name, const char* data, const char* contract, char flag, int) override {
+    return Note(10, std::string(name) + " " + data + " " + contract + flag);
+  }
   int QryInvestor() override {
     Note(0);
     if (++investorCalls == 3) Ready(false);  // the session ends: the retries end
@@ -789,6 +792,32 @@ TEST_F(XOnePool, QueuedWorkIsServedOneATickWithFundsEvery21) {
   for (int i = 0; i < 20; ++i) EXPECT_EQ(calls[i], i % 2 == 0 ? "1" : "2") << i;
   EXPECT_EQ(calls[20], "9");
   EXPECT_EQ(trade_.FollowUpCount(), 5u);
+}
+
+// A contract's rates are asked once per investor: margin and commission for
+// speculation and hedge.
+TEST_F(XOnePool, CalcParamsAreAskedOncePerContractAndInvestor) {
+  EXPECT_EQ(trade_.QryCalcParam(nullptr), -1);
+  korvane::TCalcParamKey key{};
+  gateway::copy_field(key.Sign, "xone");
+  gateway::copy_field(key.Contract.ExchangeNo, "ZCE");
+  key.Contract.CommodityType = 'F';
+  gateway::copy_field(key.Contract.CommodityNo, "SR");
+  gateway::copy_field(key.Contract.ContractNo1, "401");
+  key.Contract.CallOrPutFlag1 = 'N';
+  gateway::copy_field(key.UserNo, "10001");
+  ASSERT_EQ(trade_.QryCalcParam(&key), 0);
+  ASSERT_TRUE(trade_.WaitCalls(4));
+  EXPECT_EQ(trade_.Calls(), (std::vector<std::string>{"10 10001 CZCE SR4011", "11 SR4011", "10 10001 CZCE SR4013",
+                                                      "11 SR4013"}));
+  EXPECT_EQ(trade_.QryCalcParam(&key), 0);
+  gateway::copy_field(key.UserNo, "10002");
+  ASSERT_EQ(trade_.QryCalcParam(&key), 0);
+  ASSERT_TRUE(trade_.WaitCalls(8));
+  // One worker serves in order: had the repeat queued, its queries would come here.
+  const std::vector<std::string> calls = trade_.Calls();
+  EXPECT_EQ(calls[4], "10 10002 CZCE SR4011");
+  EXPECT_EQ(calls[6], "10 10002 CZCE SR4013");
 }
 
 TEST_F(XOnePool, FollowUpsOfOneKeyWaitOnce) {
