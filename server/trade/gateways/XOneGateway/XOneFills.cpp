@@ -243,7 +243,9 @@ void XOneTrade::report_funds(const XOneTradePlatform::CThostFtdcTradingAccountFi
 }
 
 void XOneTrade::ClearBook() {
+  // The day's fills come again on the next session and are counted anew.
   positions_.Clear();
+  today_open_.Clear();
   spread_legs_.Clear();
   std::lock_guard<std::mutex> guard(price_lock_);
   last_prices_.clear();
