@@ -70,6 +70,7 @@ void XOneTrade::OnFrontConnected() {
   front_ok_ = true;
   last_reason_ = 1;
   notice_seq_ = 0;
+  position_counter_ = 0;
   {
     std::lock_guard<std::mutex> guard(push_lock_);
     push_live_ = false;
@@ -139,9 +140,8 @@ void XOneTrade::OnRspUserLogin(XOneTradePlatform::CThostFtdcRspUserLoginField* r
       margin_in_flight_.clear();
     }
     {
-      std::lock_guard<std::mutex> guard(history_lock_);
-      fill_map_.clear();
-      pos_map_.clear();
+      fill_map_.Clear();
+      pos_map_.Clear();
     }
     copy_field(login_.TradeDate, day);
     front_id_ = record->FrontID;
@@ -232,9 +232,10 @@ void XOneTrade::OnRspQryCancelAutoExecOption(XOneTradePlatform::CThostFtdcCancel
     trade_init(11, info->ErrorID);
 }
 
-void XOneTrade::OnRspQryInvestorPositionDetail(XOneTradePlatform::CThostFtdcInvestorPositionDetailField*,
+void XOneTrade::OnRspQryInvestorPositionDetail(XOneTradePlatform::CThostFtdcInvestorPositionDetailField* record,
                                                CThostFtdcRspInfoField* info, int, bool last) {
   ReportError(info, 31);
+  if (record != nullptr && ErrorOf(info) == 0) load_position(*record);
   if (last) trade_init(8, no_data(info) ? 0 : info->ErrorID);
 }
 
@@ -244,9 +245,10 @@ void XOneTrade::OnRspQryInvestorPositionCombineDetail(
   if (last) trade_init(12, no_data(info) ? 0 : info->ErrorID);
 }
 
-void XOneTrade::OnRspQryTradingAccount(XOneTradePlatform::CThostFtdcTradingAccountField*, CThostFtdcRspInfoField* info, int, bool last) {
+void XOneTrade::OnRspQryTradingAccount(XOneTradePlatform::CThostFtdcTradingAccountField* record, CThostFtdcRspInfoField* info, int, bool last) {
   ReportError(info, 35);
   if (last) trade_init(9, ErrorOf(info));
+  report_funds(record, ErrorOf(info), last);
 }
 
 void XOneTrade::OnRspQryInstrument(XOneTradePlatform::CThostFtdcInstrumentField* record, CThostFtdcRspInfoField* info, int, bool last) {

@@ -98,17 +98,9 @@ void XOneTrade::queue_pending_query(const std::string& key, const FollowUp& task
   pending_queries_.emplace(key, task);  // an equal key waiting: nothing changes
 }
 
-void XOneTrade::reset_fill_marks() {
-  std::lock_guard<std::mutex> guard(history_lock_);
-  for (auto& [key, list] : fill_map_)
-    for (auto& entry : list) entry.first = false;
-}
+void XOneTrade::reset_fill_marks() { fill_map_.FreeAll(); }
 
-void XOneTrade::reset_pos_marks() {
-  std::lock_guard<std::mutex> guard(history_lock_);
-  for (auto& [key, list] : pos_map_)
-    for (auto& entry : list) entry.first = false;
-}
+void XOneTrade::reset_pos_marks() { pos_map_.FreeAll(); }
 
 // The session's own operations.
 

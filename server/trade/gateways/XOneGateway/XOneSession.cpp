@@ -264,9 +264,20 @@ void XOneTrade::ProcessPush(int kind, const void* record, const CThostFtdcRspInf
   static const int kTrace[] = {0, 2, 3, 36, 34, 32, 41, 38};
   if (kind < 1 || kind > 7) return;
   Trace(kTrace[kind], record);
-  // The order and fill mappings are not part of this build: each kind is
-  // named in the log once and nothing reaches the hub.
-  LogKindOnce("pushes", kind);
+  if (record == nullptr) return;
+  switch (kind) {
+    case 1:
+      process_order(*static_cast<const XOneTradePlatform::CThostFtdcOrderField*>(record));
+      return;
+    case 2:
+      process_fill(*static_cast<const XOneTradePlatform::CThostFtdcTradeField*>(record));
+      return;
+    default:
+      // The exercise, quote, enquiry, self-close and automatic-exercise
+      // mappings are not part of this build: each kind is named in the log
+      // once and nothing reaches the hub.
+      LogKindOnce("pushes", kind);
+  }
 }
 
 int XOneTrade::SubmitTerminalInfo() {

@@ -102,6 +102,7 @@ void XOneTrade::Shutdown() {
 
 void XOneTrade::ClearSessionCaches() {
   exchanges_.Clear();
+  ClearBook();
   std::lock_guard<std::mutex> guard(sessions_lock_);
   own_sessions_.clear();
 }

@@ -28,11 +28,15 @@
 #include <string>
 #include <vector>
 
+#include "GatewayDelivery.h"
+#include "GatewayRates.h"
 #include "GatewayThreads.h"
 #include "RawTradeApi.h"
 #include "korvane/TradeApi.h"
 #include "xone/Contract.h"
 #include "xone/Keys.h"
+#include "xone/Orders.h"
+#include "xone/Fills.h"
 #include "xone/Text.h"
 #include "xone/XOneTraderApi.h"
 
@@ -140,6 +144,12 @@ class XOneTrade : public gateway::RawTradeApi,
 
   // IRawTradeApi: the session.
   int Open(const korvane::TLogin* login) override;
+  // IRawTradeApi: orders. Refused orders are answered at once with state 'B'.
+  int InsertOrder(korvane::TOrder* order, std::uint32_t orderId) override;
+  int ModifyOrder(const korvane::TOrderModify* modify) override;
+  int CancelOrder(std::uint32_t orderId) override;
+  // The rates of a contract for an investor: four queries, once per contract.
+  int QryCalcParam(const korvane::TCalcParamKey* request) override;
   int Close(int reason) override;
   int GetSystemInfo(korvane::TSystemInfo* info) override;
 
@@ -301,6 +311,56 @@ class XOneTrade : public gateway::RawTradeApi,
 
  private:
 
+  // The order requests' fields of this login and host.
+  OrderContext order_context();
+  // The plain order push into its hub order (or a new one), reported.
+  void process_order(const XOneTradePlatform::CThostFtdcOrderField& record);
+ public:
+  // Fills, the book and the funds (the callbacks and the processors call
+  // them; tests call them with records of their own).
+  void process_fill(const XOneTradePlatform::CThostFtdcTradeField& record);
+  void load_position(const XOneTradePlatform::CThostFtdcInvestorPositionDetailField& record);
+  void report_funds(const XOneTradePlatform::CThostFtdcTradingAccountField* record, int error, bool last);
+  // The order a fill belongs to gets its quantities and averages (once per
+  // fill number); spreadOrder says whether it has a second leg.
+  void account_fill(korvane::TMatch& fill, bool* spreadOrder);
+  void add_loaded_lot(const korvane::TPosition& holding);
+  void open_lot(korvane::TMatch& fill, bool spreadOrder, double preSettle);
+  void close_lots(korvane::TMatch& fill, double preSettle);
+  void report_position_notice(const korvane::TPosition& holding);
+  // The previous settlement price of a contract's description text, 0 when unknown.
+  double last_price(const std::string& text);
+  size_t BookSize() { return positions_.size(); }
+  std::int64_t BookQty(const std::string& bucket) { return positions_.ListQty(bucket); }
+  void ClearBook();
+  // A fill or earlier holding delivered again since the last login request
+  // takes over the identity of its earlier copy (its fee or margins are the
+  // new delivery's); a new one is kept and logged.
+  void AddFillMap(korvane::TMatch& fill);
+  void AddPosMap(korvane::TPosition& holding,
+                 const XOneTradePlatform::CThostFtdcInvestorPositionDetailField& record);
+  size_t FillMapSize() { return fill_map_.size(); }
+  // The rate cache: "%s^%s^%s^%c" of investor, API exchange, contract and
+  // API hedge code. The rate replies store into it (tests store directly).
+  static std::string rate_key(std::string_view investor, std::string_view apiExchange, std::string_view contract,
+                              char hedge);
+  void StoreRates(const std::string& key, const gateway::RateEntry& entry);
+  bool FindRates(const std::string& key, gateway::RateEntry* out);
+  // A fill's commission and a holding's margin; 0 (and a log line) when the
+  // commodity, the rates or an option's underlying price are missing.
+  double get_fee(const korvane::TMatch& fill);
+  double get_desposit(const korvane::TPosition& holding);
+  // The previous settlement price of a contract's description text (the
+  // position details and the depth replies write it).
+  void set_last_price(const std::string& text, double price) {
+    std::lock_guard<std::mutex> guard(price_lock_);
+    last_prices_[text] = price;
+  }
+
+ private:
+  void report_holding(const korvane::TPosition& holding, bool loaded);
+  double multiplier_of(const void* record);
+
   // Pushes and the processors the replay and the live callbacks share.
   struct Push {
     int kind = 0;
@@ -366,12 +426,24 @@ class XOneTrade : public gateway::RawTradeApi,
   std::set<std::string> commission_in_flight_, margin_in_flight_;
   std::map<int32_t, XOneTradePlatform::CThostFtdcQryInstrumentCommissionRateField> commission_requests_;
   std::map<int32_t, std::string> margin_contracts_;
-  std::mutex history_lock_;  // guards fill_map_, pos_map_
-  std::map<std::string, std::vector<std::pair<bool, korvane::TMatch>>> fill_map_;
-  std::map<std::string, std::vector<std::pair<bool, korvane::TPosition>>> pos_map_;
+  // The day's fills and earlier holdings as delivered since the login
+  // answer (each locks itself).
+  gateway::DeliveryMemory<korvane::TMatch> fill_map_;
+  gateway::DeliveryMemory<korvane::TPosition> pos_map_;
   std::mutex open_qty_lock_;  // guards open_qty_
   std::map<std::string, int32_t> open_qty_;
   CommodityExchanges exchanges_;
+  PositionBook positions_;
+  std::mutex rates_lock_;  // guards rates_, requested_rates_
+  std::map<std::string, gateway::RateEntry> rates_;
+  std::set<std::string> requested_rates_;
+  gateway::TodayVolumeBook today_open_;
+  gateway::SpreadLegBook<std::string> spread_legs_;  // by order number
+  std::mutex price_lock_;  // guards last_prices_, comb_prices_
+  std::map<std::string, double> last_prices_, comb_prices_;
+  std::atomic<int> position_counter_{0};
+  std::mutex accounts_lock_;  // guards traded_accounts_
+  std::set<std::string> traded_accounts_;
   std::mutex sessions_lock_;  // guards own_sessions_
   std::set<std::string> own_sessions_;
   gateway::MachinePool<XOneQryTask> query_pool_{1, 0, false};

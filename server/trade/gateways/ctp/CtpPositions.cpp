@@ -134,12 +134,6 @@ bool PositionBook::OpenFromFill(const TMatch& m, bool spreadOrder, const std::fu
                       m.MatchPrice, margin, out);
 }
 
-std::string fill_memory_key(const korvane::TMatch& fill) {
-  return gateway::format_text("%s^%s^%c^%d", std::string(gateway::field_text(fill.SystemNo)).c_str(),
-                              std::string(gateway::field_text(fill.Contract.ExchangeNo)).c_str(), fill.Direct,
-                              fill.MatchQty);
-}
-
 std::string position_memory_key(const CThostFtdcInvestorPositionDetailField& detail,
                                 const korvane::TPosition& position) {
   return gateway::format_text("%s^%s^%s^%c^%d", std::string(gateway::field_text(detail.OpenDate)).c_str(),

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "CtpContract.h"
+#include "GatewayDelivery.h"
 #include "GatewayPositions.h"
 #include "ctp/CtpTraderApi.h"
 #include "korvane/RawTradeApi.h"
@@ -42,62 +43,11 @@ bool position_from_detail(const CThostFtdcInvestorPositionDetailField& detail, c
 // The funds answer's account currency as the hub keeps it.
 korvane::TUserCurrency currency_of(const korvane::TMoney& money);
 
-// What arrived since the login answer, so that a delivery seen again after
-// a new login request takes over its earlier identity. Under each key the
-// entries stay in arrival order, each used or free; a login request frees
-// them all, a login answer forgets them.
-template <class Record>
-class DeliveryMemory {
- public:
-  // A free entry under the key is used again: carry moves what the new
-  // delivery brings into the stored record, which then replaces record
-  // (true). Without a free entry the record is kept as a new used entry
-  // (false) and *sequence gives its place among all entries (from 1).
-  bool Take(const std::string& key, Record& record, const std::function<void(Record& stored, const Record&)>& carry,
-            int* sequence = nullptr) {
-    std::lock_guard<std::mutex> guard(lock_);
-    auto& list = entries_[key];
-    for (auto& [used, stored] : list) {
-      if (used) continue;
-      // One delivery takes one earlier delivery, so that a fill delivered
-      // twice before is recognised twice after.
-      used = true;
-      carry(stored, record);
-      record = stored;
-      return true;
-    }
-    ++count_;
-    if (sequence != nullptr) *sequence = count_;
-    list.emplace_back(true, record);
-    return false;
-  }
-  void FreeAll() {
-    std::lock_guard<std::mutex> guard(lock_);
-    for (auto& [key, list] : entries_)
-      for (auto& entry : list) entry.first = false;
-  }
-  void Clear() {
-    std::lock_guard<std::mutex> guard(lock_);
-    entries_.clear();
-    count_ = 0;
-  }
-  size_t size() {
-    std::lock_guard<std::mutex> guard(lock_);
-    size_t n = 0;
-    for (const auto& [key, list] : entries_) n += list.size();
-    return n;
-  }
+using gateway::DeliveryMemory;
+using gateway::fill_memory_key;
 
- private:
-  std::mutex lock_;
-  std::map<std::string, std::vector<std::pair<bool, Record>>> entries_;
-  int count_ = 0;
-};
-
-// Keys of the two memories: the fill's exchange number, exchange, direction
-// and quantity; the detail's open date and trade id with the position's
-// exchange, direction and quantity.
-std::string fill_memory_key(const korvane::TMatch& fill);
+// Key of the position memory: the detail's open date and trade id with the
+// position's exchange, direction and quantity.
 std::string position_memory_key(const CThostFtdcInvestorPositionDetailField& detail,
                                 const korvane::TPosition& position);
 

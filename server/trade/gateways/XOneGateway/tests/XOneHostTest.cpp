@@ -233,7 +233,7 @@ class XOneHost : public ::testing::Test {
   std::vector<std::string> leftovers;  // folders removed once simfront has ended
 };
 
-TEST_F(XOneHost, TheShippedSiteLogsInToReadyAndAnOperationNotOfferedIs953003) {
+TEST_F(XOneHost, TheShippedSiteLogsInToReadyAndAnOrderReachesTheFront) {
   ASSERT_EQ(SendLogin("SimFrontXOne", "10001", "sim123456"), 0);
   korvane::TLoginInfo info{};
   std::vector<int> states;
@@ -241,8 +241,7 @@ TEST_F(XOneHost, TheShippedSiteLogsInToReadyAndAnOperationNotOfferedIs953003) {
   EXPECT_STREQ(info.TradeApi, "XOneGateway");
   EXPECT_EQ(states.back(), kReadyState);
 
-  // Orders are not served by this build: the hub refuses the insert with
-  // its "not offered" code and text.
+  // A resting buy below the market goes to the front and comes back working.
   korvane::TOrderInsertReq order{};
   std::snprintf(order.UserNo, sizeof order.UserNo, "10001");
   std::memcpy(order.Sign, info.Sign, sizeof order.Sign);
@@ -253,16 +252,16 @@ TEST_F(XOneHost, TheShippedSiteLogsInToReadyAndAnOperationNotOfferedIs953003) {
   order.Direct = 'B';
   order.Offset = 'O';
   order.Hedge = 'T';
-  order.OrderPrice = 67000;
+  order.OrderPrice = 65000;
   order.OrderQty = 1;
   order.StrategyType = 'N';
   order.ForceClose = 'N';
   const std::int32_t orderId = Insert(order);
   ASSERT_GT(orderId, 0);
   korvane::TOrderData data{};
-  ASSERT_GE(AwaitOrder(orderId, "B", 0, &data), 0);
-  const std::int32_t code = data.ErrorCode;
-  EXPECT_EQ(code, korvane::kHubNotOffered);
+  ASSERT_GE(AwaitOrder(orderId, "4", 0, &data), 0);
+  EXPECT_EQ(data.ErrorCode, 0);
+  EXPECT_EQ(data.MatchQty, 0);
 }
 
 }  // namespace

@@ -156,8 +156,7 @@ TEST(XOnePlugin, OperationsNotOfferedAnswerMinusOne) {
   korvane::TMatch match{};
   const std::vector<std::pair<const char*, int>> results = {
       {"Reserved4", a->Reserved4()},
-      {"InsertOrder", a->InsertOrder(&order, 1)}, {"ModifyOrder", a->ModifyOrder(nullptr)},
-      {"CancelOrder", a->CancelOrder(1)}, {"MarkOrder", a->MarkOrder(&order)}, {"SuspendOrder", a->SuspendOrder(1)},
+      {"ModifyOrder", a->ModifyOrder(nullptr)}, {"MarkOrder", a->MarkOrder(&order)}, {"SuspendOrder", a->SuspendOrder(1)},
       {"ResumeOrder", a->ResumeOrder(1)}, {"InputOrder", a->InputOrder(&order)},
       {"RemoveOrder", a->RemoveOrder(&order)}, {"InputMatch", a->InputMatch(&match)},
       {"RemoveMatch", a->RemoveMatch(&match)}, {"InputExecute", a->InputExecute(&order)},
@@ -171,6 +170,10 @@ TEST(XOnePlugin, OperationsNotOfferedAnswerMinusOne) {
       {"CertRequest", a->CertRequest(nullptr)}, {"InsertExt1", a->InsertExt1(nullptr, 0)},
       {"QryOptionMargin", a->QryOptionMargin(nullptr)}, {"Request49", a->Request49()}};
   for (const auto& [name, result] : results) EXPECT_EQ(result, -1) << name;
+  // Orders are served: without a login an insert is answered here and a
+  // cancel of an order the hub does not know sends nothing.
+  EXPECT_EQ(a->InsertOrder(&order, 1), 0);
+  EXPECT_EQ(a->CancelOrder(1), 0);
   EXPECT_EQ(a->SetSpi(&spi), 0);
   // The own slots: errors only while the login is ready (it is not).
   auto* slots = static_cast<XOneSlots*>(a);

@@ -52,6 +52,32 @@ class RecordingSpi : public korvane::stubs::IRawTradeSpiStub, public ctptest::Ev
   void OnExchange(IRawTradeApi*, const korvane::TTradeExchange* exchange, int, char) override {
     add({"exchange", 0, 0, exchange->ExchangeNo});
   }
+  void OnOrder(IRawTradeApi*, const korvane::TOrder* order, int error, char) override {
+    add({"order", order->OrderId, error, std::string(1, order->OrderState) + "|" + order->ErrorText});
+    if (data != nullptr) data->TakeOrder(*order);
+  }
+  void OnMatch(IRawTradeApi*, const korvane::TMatch* match, int, char) override {
+    add({"match", match->MatchQty, 0, std::string(match->SystemNo) + "|" + match->OrderNo + "|" + match->MatchNo});
+    if (data != nullptr) {
+      std::lock_guard<std::recursive_mutex> guard(data->lock);
+      data->matches[match->MatchNo] = *match;  // the hub keeps its fills by number
+    }
+  }
+  void OnPosition(IRawTradeApi*, const korvane::TPosition* p, int, char) override {
+    add({"position", p->PositionQty, p->Direct, std::string(p->Contract.CommodityNo) + p->Contract.ContractNo1 + "|" +
+                                                    p->MatchNo + "|" + std::to_string(p->Deposit)});
+  }
+  void OnHisPosition(IRawTradeApi*, const korvane::TPosition* p, int, char) override {
+    add({"loaded", p->PositionQty, p->PrePositionQty, std::string(p->Contract.CommodityNo) + p->Contract.ContractNo1 + "|" +
+                                                    p->MatchNo + "|" + std::to_string(p->Deposit)});
+  }
+  void OnMoney(IRawTradeApi*, const korvane::TMoney* money, int, char) override {
+    add({"money", static_cast<int>(money->Equity), 0, std::string(money->UserNo) + "/" + money->CurrencyNo});
+  }
+  void OnCurrency(IRawTradeApi*, const korvane::TUserCurrency* currency, int, char) override {
+    add({"currency", 0, currency->IsBase, std::string(currency->Sign) + "/" + currency->UserNo});
+  }
+  ctptest::HubOrderData* data = nullptr;
   void OnNotice(IRawTradeApi*, const korvane::TNotice* notice, int, char) override {
     const std::int32_t length = notice->TextLength;
     const char* body = reinterpret_cast<const char*>(notice) + sizeof(korvane::TNotice);
@@ -168,6 +194,7 @@ class XOneSession : public ::testing::Test {
     loader_.hub.data.login = login;
     trade_ = std::make_unique<TracedTrade>();
     trade_->log = &spi_;
+    spi_.data = &loader_.hub.data;
     trade_->Init(&loader_);
     trade_->SetSpi(&spi_);
     return *trade_;
@@ -190,6 +217,10 @@ class XOneSession : public ::testing::Test {
     return true;
   }
   bool WaitReady() { return ctptest::WaitForStatus(spi_, 26); }
+  korvane::TOrder* trade_data_order(std::uint32_t id) {
+    std::lock_guard<std::recursive_mutex> guard(loader_.hub.data.lock);
+    return &loader_.hub.data.orders[id];
+  }
 
   std::string root_;
   simtest::SimFrontProcess sim_;
@@ -499,6 +530,183 @@ TEST_F(XOneSession, CommissionQueriesByHedgeAndKindOnce) {
 
 // The pool and the timer with the queries recorded (no front): the ticks
 // are stepped by hand.
+// Orders through the adapter on simfront's X-One front: the request as the
+// front decoded it, the order pushes back into the hub's order with their
+// states, a modification and a cancellation, and refusals.
+korvane::TOrderInsert CopperOrder(double price, int qty) {
+  korvane::TOrderInsert in{};
+  gateway::copy_field(in.Sign, "xone");
+  gateway::copy_field(in.Contract.ExchangeNo, "SHFE");
+  in.Contract.CommodityType = 'F';
+  gateway::copy_field(in.Contract.CommodityNo, "CU");
+  gateway::copy_field(in.Contract.ContractNo1, "2309");
+  in.Contract.CallOrPutFlag1 = 'N';
+  in.Contract.CallOrPutFlag2 = 'N';
+  gateway::copy_field(in.UserNo, "10001");
+  in.OrderType = '2';
+  in.OrderWay = 'U';
+  in.ValidType = '0';
+  in.ForceClose = 'N';
+  in.Direct = 'B';
+  in.Offset = 'O';
+  in.Hedge = 'T';
+  in.OrderPrice = price;
+  in.OrderQty = qty;
+  in.TriggerMode = 'N';
+  in.TriggerCondition = 'N';
+  in.StrategyType = 'N';
+  return in;
+}
+
+TEST_F(XOneSession, AnOrderAtTheAskTradesAndReturnsItsStates) {
+  TracedTrade& trade = Make(LoginFor("10001"));
+  ASSERT_EQ(trade.Open(&loader_.hub.data.login), 0);
+  ASSERT_TRUE(WaitReady());
+  loader_.hub.data.NewOrder(101, CopperOrder(69500, 1));
+  ASSERT_EQ(trade.InsertOrder(trade_data_order(101), 101), 0);
+  korvane::TOrder done{};
+  ASSERT_TRUE(loader_.hub.data.WaitOrder(101, [](const korvane::TOrder& o) { return o.OrderState == '6'; }, &done));
+  // The local id as 12 digits, the trader, 'o' (within 20 characters).
+  EXPECT_EQ(std::string(done.OrderNo), xone::OrderSystemKey(done.LocalNo, done.TraderNo, 'o'));
+  EXPECT_EQ(std::string(done.OrderNo).find_first_not_of("0123456789"), 12u);
+  EXPECT_EQ(std::string(done.SystemNo).empty(), false);
+  EXPECT_EQ(done.Insert.OrderWay, 'E');
+  EXPECT_EQ(done.Insert.OrderQty, 1);
+  EXPECT_EQ(std::string(done.InsertDateTime).substr(4, 1), "-");
+  const std::string fields = sim_.Control("xone-fields 10001 ReqOrderInsert");
+  for (const char* part : {" InstrumentID=cu2309 ", " OrderRef=000000000101 ", " Direction=0 ", " OrderPriceType=2 ",
+                           " ExchangeID=SHFE"})
+    EXPECT_NE(fields.find(part), std::string::npos) << part << " in " << fields;
+}
+
+TEST_F(XOneSession, AFillComesBackWithItsOrderAndOpensAHolding) {
+  TracedTrade& trade = Make(LoginFor("10001"));
+  ASSERT_EQ(trade.Open(&loader_.hub.data.login), 0);
+  ASSERT_TRUE(WaitReady());
+  // The earlier holdings of 10001 come with their margins and day-start quantities.
+  std::vector<Event> loaded = spi_.All("loaded");
+  ASSERT_FALSE(loaded.empty());
+  for (const Event& e : loaded) {
+    EXPECT_GT(e.code, 0) << e.text;
+    EXPECT_EQ(e.context, e.code) << e.text;
+  }
+  // The funds after ready, with their currency.
+  Event money;
+  ASSERT_TRUE(spi_.WaitFor("money", &money));
+  EXPECT_EQ(money.text, "10001/CNY");
+  ASSERT_GE(spi_.Count("currency"), 1);
+  EXPECT_EQ(spi_.All("currency")[0].text, "xone/CNY");
+
+  const size_t mark = spi_.Mark();
+  loader_.hub.data.NewOrder(111, CopperOrder(69500, 1));
+  ASSERT_EQ(trade.InsertOrder(trade_data_order(111), 111), 0);
+  ASSERT_TRUE(spi_.WaitSince(mark, "match", 1));
+  ASSERT_TRUE(spi_.WaitSince(mark, "position", 1));
+  korvane::TOrder done{};
+  ASSERT_TRUE(loader_.hub.data.WaitOrder(111, [](const korvane::TOrder& o) { return o.MatchQty == 1; }, &done));
+  const std::vector<Event> fills = spi_.Since(mark, "match");
+  ASSERT_EQ(fills.size(), 1u);
+  const std::vector<std::string> parts = xone::Split(fills[0].text, '|');
+  ASSERT_EQ(parts.size(), 3u);
+  EXPECT_FALSE(xone::Trim(parts[0]).empty()) << "simfront's trade id";
+  EXPECT_EQ(parts[1], std::string(done.OrderNo));
+  EXPECT_EQ(done.MatchPrice > 0, true);
+  const std::vector<Event> opened = spi_.Since(mark, "position");
+  ASSERT_EQ(opened.size(), 1u);
+  EXPECT_EQ(opened[0].code, 1);
+  EXPECT_EQ(opened[0].context, 'B');
+  EXPECT_EQ(opened[0].text.substr(0, 6), "CU2309");
+  EXPECT_EQ(xone::Split(opened[0].text, '|')[1], parts[2]) << "the holding names its opening fill";
+
+  // simfront restarts on its day's flow: the new login loads the earlier
+  // holdings again and the replayed fill rebuilds today's, once; the order
+  // keeps its one lot.
+  const size_t book = trade.BookSize();
+  ASSERT_EQ(book, loaded.size() + 1);
+  trade.Close(4);
+  ASSERT_TRUE(sim_.Stop());
+  std::string error;
+  ASSERT_TRUE(sim_.Start(&error)) << error;
+  TLogin again = LoginFor("10001");
+  loader_.hub.data.login = again;
+  const size_t restart = spi_.Mark();
+  ASSERT_EQ(trade.Open(&loader_.hub.data.login), 0);
+  ASSERT_TRUE(ctptest::WaitForStatus(spi_, 26));
+  bool rebuilt = false;
+  for (int round = 0; round < 40 && !rebuilt; ++round) {
+    for (const Event& e : spi_.Since(restart, "position"))
+      if (e.text == opened[0].text) rebuilt = true;
+    if (!rebuilt) spi_.WaitSince(spi_.Mark(), "position", 1, 1);
+  }
+  ASSERT_TRUE(rebuilt) << "today's holding from the replayed fill";
+  EXPECT_EQ(trade.BookSize(), book);
+  EXPECT_EQ(spi_.Since(restart, "loaded").size(), loaded.size());
+  {
+    std::lock_guard<std::recursive_mutex> guard(loader_.hub.data.lock);
+    EXPECT_EQ(loader_.hub.data.orders[111].MatchQty, 1);
+  }
+}
+
+TEST_F(XOneSession, ARestingOrderIsModifiedThenCancelled) {
+  TracedTrade& trade = Make(LoginFor("10001"));
+  ASSERT_EQ(trade.Open(&loader_.hub.data.login), 0);
+  ASSERT_TRUE(WaitReady());
+  loader_.hub.data.NewOrder(102, CopperOrder(65000, 2));
+  ASSERT_EQ(trade.InsertOrder(trade_data_order(102), 102), 0);
+  ASSERT_TRUE(loader_.hub.data.WaitOrder(102, [](const korvane::TOrder& o) { return o.OrderState == '4'; }))
+      << loader_.hub.data.orders[102].OrderState << " " << loader_.hub.data.orders[102].ErrorText;
+  korvane::TOrderModify modify{};
+  modify.Insert = CopperOrder(65010, 2);
+  modify.OrderId = 102;
+  ASSERT_EQ(trade.ModifyOrder(&modify), 0);
+  ASSERT_TRUE(loader_.hub.data.WaitOrder(102, [](const korvane::TOrder& o) { return o.Insert.OrderPrice == 65010; }));
+  ASSERT_EQ(trade.CancelOrder(102), 0);
+  korvane::TOrder done{};
+  ASSERT_TRUE(loader_.hub.data.WaitOrder(102, [](const korvane::TOrder& o) { return o.OrderState == '9'; }, &done))
+      << loader_.hub.data.orders[102].OrderState << " " << loader_.hub.data.orders[102].ErrorText << " "
+      << sim_.Control("xone-fields 10001 ReqOrderAction");
+  EXPECT_EQ(done.WorkingQty, 2);  // it still worked before the cancellation
+  EXPECT_EQ(std::string(done.UpdateNo), "10001");
+  // Unknown orders: a modification logs and fails, a cancellation sends nothing.
+  const int actions = RequestCount("10001", "ReqOrderAction");
+  modify.OrderId = 999;
+  EXPECT_EQ(trade.ModifyOrder(&modify), -1);
+  EXPECT_EQ(trade.CancelOrder(999), 0);
+  EXPECT_EQ(RequestCount("10001", "ReqOrderAction"), actions);
+}
+
+TEST_F(XOneSession, RefusedOrders) {
+  TracedTrade& trade = Make(LoginFor("10001"));
+  // Not ready: answered here with -2 and the map's text.
+  loader_.hub.data.NewOrder(103, CopperOrder(69500, 1));
+  ASSERT_EQ(trade.InsertOrder(trade_data_order(103), 103), 0);
+  ASSERT_EQ(spi_.Count("order"), 1);
+  EXPECT_EQ(spi_.All("order")[0].code, 103);
+  EXPECT_EQ(spi_.All("order")[0].context, -2);
+  EXPECT_EQ(spi_.All("order")[0].text.substr(0, 1), "B");
+  EXPECT_EQ(spi_.All("order")[0].text.substr(2), trade.ErrorMapText(-2));
+  ASSERT_EQ(trade.Open(&loader_.hub.data.login), 0);
+  ASSERT_TRUE(WaitReady());
+  // An exchange X-One does not serve: -1, nothing sent.
+  korvane::TOrderInsert gold = CopperOrder(400, 1);
+  gateway::copy_field(gold.Contract.ExchangeNo, "SGE");
+  loader_.hub.data.NewOrder(104, gold);
+  ASSERT_EQ(trade.InsertOrder(trade_data_order(104), 104), 0);
+  ASSERT_EQ(spi_.All("order").back().code, 104);  // answered before the call returns
+  EXPECT_EQ(spi_.All("order").back().context, -1);
+  EXPECT_EQ(spi_.All("order").back().text.substr(2), trade.ErrorMapText(-1));
+  EXPECT_EQ(RequestCount("10001", "ReqOrderInsert"), 0);
+  // An unknown contract: the front refuses it, its UTF-8 text in the page.
+  korvane::TOrderInsert unknown = CopperOrder(100, 1);
+  gateway::copy_field(unknown.Contract.ContractNo1, "0101");
+  loader_.hub.data.NewOrder(105, unknown);
+  ASSERT_EQ(trade.InsertOrder(trade_data_order(105), 105), 0);
+  korvane::TOrder refused{};
+  ASSERT_TRUE(loader_.hub.data.WaitOrder(105, [](const korvane::TOrder& o) { return o.OrderState == 'B'; }, &refused));
+  EXPECT_NE(refused.ErrorCode, 0);
+  EXPECT_NE(std::string(refused.ErrorText), "");
+}
+
 class PoolTrade : public xone::XOneTrade {
  public:
   ~PoolTrade() override { Shutdown(); }
@@ -512,6 +720,9 @@ class PoolTrade : public xone::XOneTrade {
   int QryNotice() override { return Note(12); }
   int QryCommission(const char*, const char*, const char* contract, char flag, int) override {
     return Note(11, std::string(contract) + flag);
+  }
+  int QryMargin(const char* name, const char* data, const char* contract, char flag, int) override {
+    return Note(10, std::string(name) + " " + data + " " + contract + flag);
   }
   int QryInvestor() override {
     Note(0);
@@ -581,6 +792,32 @@ TEST_F(XOnePool, QueuedWorkIsServedOneATickWithFundsEvery21) {
   for (int i = 0; i < 20; ++i) EXPECT_EQ(calls[i], i % 2 == 0 ? "1" : "2") << i;
   EXPECT_EQ(calls[20], "9");
   EXPECT_EQ(trade_.FollowUpCount(), 5u);
+}
+
+// A contract's rates are asked once per investor: margin and commission for
+// speculation and hedge.
+TEST_F(XOnePool, CalcParamsAreAskedOncePerContractAndInvestor) {
+  EXPECT_EQ(trade_.QryCalcParam(nullptr), -1);
+  korvane::TCalcParamKey key{};
+  gateway::copy_field(key.Sign, "xone");
+  gateway::copy_field(key.Contract.ExchangeNo, "ZCE");
+  key.Contract.CommodityType = 'F';
+  gateway::copy_field(key.Contract.CommodityNo, "SR");
+  gateway::copy_field(key.Contract.ContractNo1, "401");
+  key.Contract.CallOrPutFlag1 = 'N';
+  gateway::copy_field(key.UserNo, "10001");
+  ASSERT_EQ(trade_.QryCalcParam(&key), 0);
+  ASSERT_TRUE(trade_.WaitCalls(4));
+  EXPECT_EQ(trade_.Calls(), (std::vector<std::string>{"10 10001 CZCE SR4011", "11 SR4011", "10 10001 CZCE SR4013",
+                                                      "11 SR4013"}));
+  EXPECT_EQ(trade_.QryCalcParam(&key), 0);
+  gateway::copy_field(key.UserNo, "10002");
+  ASSERT_EQ(trade_.QryCalcParam(&key), 0);
+  ASSERT_TRUE(trade_.WaitCalls(8));
+  // One worker serves in order: had the repeat queued, its queries would come here.
+  const std::vector<std::string> calls = trade_.Calls();
+  EXPECT_EQ(calls[4], "10 10002 CZCE SR4011");
+  EXPECT_EQ(calls[6], "10 10002 CZCE SR4013");
 }
 
 TEST_F(XOnePool, FollowUpsOfOneKeyWaitOnce) {

@@ -1,0 +1,174 @@
+// XOneTrade: the hub's order operations and the order pushes.
+#include <cstring>
+
+#include "XOneTrade.h"
+
+namespace xone {
+
+using korvane::TOrder;
+
+namespace {
+
+// The hub's data lock for one block of reads or writes.
+class HubLock {
+ public:
+  explicit HubLock(korvane::ITradeData* data) : data_(data) {
+    if (data_ != nullptr) data_->LockData();
+  }
+  ~HubLock() {
+    if (data_ != nullptr) data_->UnlockData();
+  }
+  HubLock(const HubLock&) = delete;
+  HubLock& operator=(const HubLock&) = delete;
+
+ private:
+  korvane::ITradeData* data_;
+};
+
+// The request line of the log: what was sent, never a password (the order
+// requests carry none).
+std::string insert_line(const XOneTradePlatform::CThostFtdcInputOrderField& r) {
+  return gateway::format_text("ReqOrderInsert broker=%s investor=%s instrument=%s exchange=%s ref=%s price type=%c "
+                     "direction=%c offset=%c hedge=%c price=%.6g volume=%d time=%c volume condition=%c "
+                     "contingent=%c request=%d",
+                     std::string(field_text(r.BrokerID)).c_str(), std::string(field_text(r.InvestorID)).c_str(),
+                     std::string(field_text(r.InstrumentID)).c_str(), std::string(field_text(r.ExchangeID)).c_str(),
+                     std::string(field_text(r.OrderRef)).c_str(), r.OrderPriceType ? r.OrderPriceType : '-',
+                     r.Direction ? r.Direction : '-', r.CombOffsetFlag[0] ? r.CombOffsetFlag[0] : '-',
+                     r.CombHedgeFlag[0] ? r.CombHedgeFlag[0] : '-', r.LimitPrice, r.VolumeTotalOriginal,
+                     r.TimeCondition ? r.TimeCondition : '-', r.VolumeCondition ? r.VolumeCondition : '-',
+                     r.ContingentCondition ? r.ContingentCondition : '-', r.RequestID);
+}
+
+std::string action_line(const XOneTradePlatform::CThostFtdcInputOrderActionField& r) {
+  return gateway::format_text("ReqOrderAction broker=%s investor=%s ref=%s system=%s exchange=%s flag=%c price=%.6g "
+                     "volume change=%d front=%d session=%d request=%d",
+                     std::string(field_text(r.BrokerID)).c_str(), std::string(field_text(r.InvestorID)).c_str(),
+                     std::string(field_text(r.OrderRef)).c_str(), std::string(field_text(r.OrderSysID)).c_str(),
+                     std::string(field_text(r.ExchangeID)).c_str(), r.ActionFlag, r.LimitPrice, r.VolumeChange,
+                     r.FrontID, r.SessionID, r.RequestID);
+}
+
+}  // namespace
+
+OrderContext XOneTrade::order_context() {
+  OrderContext context;
+  context.brokerNo = Broker();
+  context.loginUser = User();
+  // The terminal's own address, never a text that came with the order.
+  char ip[51] = {};
+  if (local_ip(ip, sizeof ip)) {
+    context.ip = ip;
+    char mac[21] = {};
+    local_mac(mac, sizeof mac, ip);
+    context.mac = mac;
+  }
+  return context;
+}
+
+int XOneTrade::InsertOrder(TOrder* order, std::uint32_t orderId) {
+  if (order == nullptr) return -1;
+  const korvane::TOrderInsert& request = order->Insert;
+  const int id = static_cast<int>(orderId);
+  if (login_.UserType != 'c' && request.UserNo[0] != 0) {
+    bool added;
+    {
+      std::lock_guard<std::mutex> guard(accounts_lock_);
+      added = traded_accounts_.insert(std::string(field_text(request.UserNo))).second;
+    }
+    if (added) AddQueryTask(2);
+  }
+  const bool usable = login_ok() != 'N' && Ready();
+  const bool served = request.StrategyType != 'A' && request.StrategyType != 'P' && request.OrderType != 'D' &&
+                      field_text(request.Contract.ExchangeNo) != "SGE";
+  const bool plain = std::strchr("5678CEFG", request.OrderType) == nullptr || request.OrderType == 0;
+  if (usable && served && plain) {
+    const XOneTradePlatform::CThostFtdcInputOrderField input =
+        build_insert(request, id, contract_to_api(request, 'N'), order_context());
+    log_debug(insert_line(input).c_str());
+    return WithApi([&](XOneTradePlatform::CThostFtdcTraderApi* api) {
+      auto copy = input;
+      return api->ReqOrderInsert(&copy, id);
+    });
+  }
+  if (usable && served) {
+    // Exercise, quote, enquiry, combination and self-close requests are not
+    // built by this adapter yet: the hub gets the error value.
+    LogKindOnce("order requests", request.OrderType);
+    return -1;
+  }
+  // Answered here: not ready (-2) or a kind or exchange X-One does not serve (-1).
+  TOrder answer{};
+  std::memcpy(&answer.Insert, &request, korvane::kOrderInsertWireSize);
+  answer.OrderId = id;
+  answer.OrderState = 'B';
+  answer.ErrorCode = usable ? -1 : -2;
+  copy_field(answer.ErrorText, ErrorMapText(answer.ErrorCode));
+  if (spi() != nullptr) spi()->OnOrder(this, &answer, answer.ErrorCode, 'Y');
+  return 0;
+}
+
+int XOneTrade::ModifyOrder(const korvane::TOrderModify* modify) {
+  if (modify == nullptr) return -1;
+  korvane::ITradeData* data = trade_data();
+  XOneTradePlatform::CThostFtdcInputOrderActionField action{};
+  bool found = false;
+  {
+    HubLock lock(data);
+    const TOrder* order = data != nullptr ? data->GetOrder(static_cast<std::uint32_t>(modify->OrderId)) : nullptr;
+    if (order != nullptr) {
+      action = build_action(*order, order_context(), NextRequestId(), front_id_.load(), session_id_.load(), '3');
+      found = true;
+    }
+  }
+  if (LogIf(!found, "order not exist, orderid: %d at %s(%d): func %s", modify->OrderId, kSource, __LINE__,
+            "XOneTrade::modify_order"))
+    return -1;
+  action.LimitPrice = modify->Insert.OrderPrice;
+  action.VolumeChange = modify->Insert.OrderQty;
+  action.RequestID = modify->OrderId;
+  log_debug(action_line(action).c_str());
+  return WithApi([&](XOneTradePlatform::CThostFtdcTraderApi* api) {
+    return api->ReqOrderAction(&action, modify->OrderId);
+  });
+}
+
+int XOneTrade::CancelOrder(std::uint32_t orderId) {
+  korvane::ITradeData* data = trade_data();
+  XOneTradePlatform::CThostFtdcInputOrderActionField action{};
+  char type = 0;
+  {
+    HubLock lock(data);
+    const TOrder* order = data != nullptr ? data->GetOrder(orderId) : nullptr;
+    if (order == nullptr) return 0;
+    type = order->Insert.OrderType;
+    action = build_action(*order, order_context(), NextRequestId(), front_id_.load(), session_id_.load(), '0');
+  }
+  if (std::strchr("568FG", type) != nullptr && type != 0) {
+    LogKindOnce("order actions", type);
+    return -1;
+  }
+  log_debug(action_line(action).c_str());
+  return WithApi([&](XOneTradePlatform::CThostFtdcTraderApi* api) {
+    return api->ReqOrderAction(&action, static_cast<int>(orderId));
+  });
+}
+
+void XOneTrade::process_order(const XOneTradePlatform::CThostFtdcOrderField& record) {
+  korvane::ITradeData* data = trade_data();
+  TOrder report{};
+  {
+    HubLock lock(data);
+    TOrder* order = data != nullptr ? FindHubOrder(record, field_text(record.OrderRef), field_text(record.OrderLocalID),
+                                                   field_text(record.TraderID), 'o')
+                                    : nullptr;
+    TOrder fresh{};
+    TOrder& target = order != nullptr ? *order : fresh;
+    order_to_local(target, record, field_text(login_.Sign), &exchanges_, TodayDate(),
+                   [this](const std::string& line) { LogIf(true, "%s", line.c_str()); });
+    report = target;
+  }
+  if (spi() != nullptr) spi()->OnOrder(this, &report, 0, 'Y');
+}
+
+}  // namespace xone

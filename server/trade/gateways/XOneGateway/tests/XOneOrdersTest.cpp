@@ -1,0 +1,298 @@
+// XOneGateway's order requests and order records without a session: the
+// insert table (price type, time and volume conditions, offsets, the swap
+// order's second leg, contingent conditions, force close), the action body,
+// and the API's order record mapped into the hub's order (states, order way,
+// numbers, dates, strategy fields).
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+#include "GatewayText.h"
+#include "xone/Orders.h"
+
+using gateway::copy_field;
+using gateway::field_text;
+using korvane::TOrder;
+using korvane::TOrderInsert;
+
+namespace {
+
+TOrderInsert Order(const char* exchange, const char* commodity, const char* contract, char type) {
+  TOrderInsert in{};
+  copy_field(in.Sign, "xone");
+  copy_field(in.Contract.ExchangeNo, exchange);
+  in.Contract.CommodityType = 'F';
+  copy_field(in.Contract.CommodityNo, commodity);
+  copy_field(in.Contract.ContractNo1, contract);
+  in.Contract.CallOrPutFlag1 = 'N';
+  in.Contract.CallOrPutFlag2 = 'N';
+  copy_field(in.UserNo, "10001");
+  in.OrderType = type;
+  in.OrderWay = 'U';
+  in.ValidType = '0';
+  in.ForceClose = 'N';
+  in.Direct = 'B';
+  in.Offset = 'O';
+  in.Hedge = 'T';
+  in.OrderPrice = 68000;
+  in.OrderQty = 2;
+  in.TriggerMode = 'N';
+  in.TriggerCondition = 'N';
+  in.StrategyType = 'N';
+  return in;
+}
+
+xone::OrderContext Context() { return {"9999", "10001", "10.1.2.3", "00-11-22-33-44-55"}; }
+
+struct InsertCase {
+  const char* name;
+  TOrderInsert order;
+  char priceType, timeCondition, volumeCondition, contingent, offset0, offset1, forceReason;
+  int userForce, swap;
+};
+
+TEST(XOneOrderInsert, TheRequestTable) {
+  auto with = [](TOrderInsert in, auto change) {
+    change(in);
+    return in;
+  };
+  const InsertCase cases[] = {
+      {"CFFEX market", Order("CFFEX", "IF", "2406", '1'), 'G', '1', '1', '1', '0', 0, '0', 0, 0},
+      {"SHFE market", Order("SHFE", "cu", "2406", '1'), '1', '1', '1', '1', '0', 0, '0', 0, 0},
+      {"fill or kill", with(Order("SHFE", "cu", "2406", '2'), [](TOrderInsert& o) { o.ValidType = '4'; }), '2', '1',
+       '3', '1', '0', 0, '0', 0, 0},
+      {"day limit with a minimum", with(Order("SHFE", "cu", "2406", '2'), [](TOrderInsert& o) { o.ReqQty1 = 1; }),
+       '2', '3', '2', '1', '0', 0, '0', 0, 0},
+      {"forced close", with(Order("SHFE", "cu", "2406", '2'),
+                            [](TOrderInsert& o) {
+                              o.Offset = 'C';
+                              o.ForceClose = 'Y';
+                            }),
+       '2', '3', '1', '1', '2', 0, '1', 1, 0},
+      {"close today", with(Order("SHFE", "cu", "2406", '2'), [](TOrderInsert& o) { o.Offset = 'T'; }), '2', '3', '1',
+       '1', '3', 0, '0', 0, 0},
+      {"swap of two legs", with(Order("DCE", "m", "2409", 'B'), [](TOrderInsert& o) { copy_field(o.Contract.ContractNo2, "2501"); }),
+       '2', '3', '1', '1', '0', '1', '0', 0, 1},
+      {"two legs, not a swap", with(Order("DCE", "m", "2409", '2'), [](TOrderInsert& o) { copy_field(o.Contract.ContractNo2, "2501"); }),
+       '2', '3', '1', '1', '0', 0, '0', 0, 0},
+      {"good till date", with(Order("SHFE", "cu", "2406", '2'),
+                              [](TOrderInsert& o) {
+                                o.ValidType = '2';
+                                copy_field(o.ValidTime, "20240620");
+                              }),
+       '2', '4', '1', '1', '0', 0, '0', 0, 0},
+      {"stop limit", Order("SHFE", "cu", "2406", '4'), '2', '3', '1', '2', '0', 0, '0', 0, 0},
+      {"last price greater", with(Order("SHFE", "cu", "2406", '2'),
+                                  [](TOrderInsert& o) {
+                                    o.TriggerMode = 'L';
+                                    o.TriggerCondition = 'G';
+                                  }),
+       '2', '3', '1', '6', '0', 0, '0', 0, 0},
+      {"bid less", with(Order("SHFE", "cu", "2406", '2'),
+                        [](TOrderInsert& o) {
+                          o.TriggerMode = 'B';
+                          o.TriggerCondition = 'L';
+                        }),
+       '2', '3', '1', 'H', '0', 0, '0', 0, 0},
+      {"parked", with(Order("SHFE", "cu", "2406", '2'), [](TOrderInsert& o) { o.StrategyType = 'A'; }), '2', '6', '1',
+       '4', '0', 0, '0', 0, 0},
+      {"good till cancelled", with(Order("SHFE", "cu", "2406", '2'), [](TOrderInsert& o) { o.ValidType = '1'; }), '2',
+       '5', '1', '1', '0', 0, '0', 0, 0},
+  };
+  for (const InsertCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto r = xone::build_insert(c.order, 1234, "cu2406", Context());
+    EXPECT_EQ(r.OrderPriceType, c.priceType);
+    EXPECT_EQ(r.TimeCondition, c.timeCondition);
+    EXPECT_EQ(r.VolumeCondition, c.volumeCondition);
+    EXPECT_EQ(r.ContingentCondition, c.contingent);
+    EXPECT_EQ(r.CombOffsetFlag[0], c.offset0);
+    EXPECT_EQ(r.CombOffsetFlag[1], c.offset1);
+    EXPECT_EQ(r.ForceCloseReason, c.forceReason);
+    EXPECT_EQ(r.UserForceClose, c.userForce);
+    EXPECT_EQ(r.IsSwapOrder, c.swap);
+    EXPECT_EQ(field_text(r.OrderRef), "000000001234");
+    EXPECT_EQ(r.RequestID, 1234);
+    EXPECT_EQ(r.Direction, '0');
+    EXPECT_EQ(r.CombHedgeFlag[0], '1');
+    EXPECT_EQ(field_text(r.BrokerID), "9999");
+    EXPECT_EQ(field_text(r.InvestorID), "10001");
+    EXPECT_EQ(field_text(r.UserID), "10001");
+    EXPECT_EQ(field_text(r.IPAddress), "10.1.2.3");
+    EXPECT_EQ(field_text(r.MacAddress), "00-11-22-33-44-55");
+  }
+}
+
+TEST(XOneOrderInsert, ExchangeDateAndAction) {
+  TOrderInsert in = Order("ZCE", "SR", "409", '2');
+  in.ValidType = '2';
+  copy_field(in.ValidTime, "20240920");
+  const auto r = xone::build_insert(in, 7, "SR409", Context());
+  EXPECT_EQ(field_text(r.ExchangeID), "CZCE");
+  EXPECT_EQ(field_text(r.GTDDate), "20240920");
+  EXPECT_EQ(field_text(r.InstrumentID), "SR409");
+
+  TOrder stored{};
+  stored.Insert = in;
+  stored.OrderId = 77;
+  copy_field(stored.SystemNo, "  123456");
+  const auto a = xone::build_action(stored, Context(), 15, 3, 99, '0');
+  EXPECT_EQ(field_text(a.OrderRef), "000000000077");
+  EXPECT_EQ(a.RequestID, 77);
+  EXPECT_EQ(a.OrderActionRef, 15);
+  EXPECT_EQ(a.FrontID, 3);
+  EXPECT_EQ(a.SessionID, 99);
+  EXPECT_EQ(field_text(a.ExchangeID), "CZCE");
+  EXPECT_EQ(field_text(a.OrderSysID), "  123456");
+  EXPECT_EQ(a.ActionFlag, '0');
+}
+
+XOneTradePlatform::CThostFtdcOrderField Record(char status, int traded) {
+  XOneTradePlatform::CThostFtdcOrderField r{};
+  copy_field(r.BrokerID, "9999");
+  copy_field(r.InvestorID, "10001");
+  copy_field(r.InstrumentID, "cu2406");
+  copy_field(r.ExchangeID, "SHFE");
+  copy_field(r.UserID, "10001");
+  copy_field(r.OrderRef, "000000000012");
+  r.OrderPriceType = '2';
+  r.Direction = '1';
+  r.CombOffsetFlag[0] = '1';
+  r.CombHedgeFlag[0] = '1';
+  r.LimitPrice = 68010;
+  r.VolumeTotalOriginal = 3;
+  r.TimeCondition = '3';
+  r.VolumeCondition = '1';
+  r.ContingentCondition = '1';
+  copy_field(r.OrderLocalID, "       42");
+  copy_field(r.TraderID, "T01");
+  copy_field(r.ParticipantID, "0001");
+  copy_field(r.OrderSysID, "      8801");
+  copy_field(r.InsertDate, "20240610");
+  copy_field(r.InsertTime, "09:01:02");
+  r.OrderStatus = status;
+  r.VolumeTraded = traded;
+  r.OrderSource = '0';
+  return r;
+}
+
+TEST(XOneOrderRecord, StatesByStatusAndTradedVolume) {
+  struct Case {
+    char status;
+    int traded;
+    char state;
+  } cases[] = {{'0', 3, '6'}, {'1', 1, '5'}, {'2', 1, 'A'}, {'3', 0, '4'}, {'4', 0, 'B'}, {'5', 0, '9'},
+               {'5', 2, 'A'}, {'a', 0, '1'}, {'b', 0, '2'}, {'c', 0, 'H'}, {'x', 0, 'N'}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(1, c.status) + "/" + std::to_string(c.traded));
+    TOrder o{};
+    xone::order_to_local(o, Record(c.status, c.traded), "xone", nullptr, "2024-06-10");
+    EXPECT_EQ(o.OrderState, c.state);
+  }
+}
+
+TEST(XOneOrderRecord, FieldsAndWhatAnUpdateKeeps) {
+  TOrder o{};
+  o.OrderId = 12;
+  o.MatchQty = 1;
+  o.MatchPrice = 68005;
+  auto r = Record('3', 0);
+  r.OrderSource = '1';
+  xone::order_to_local(o, r, "xone", nullptr, "2024-06-10");
+  EXPECT_EQ(field_text(o.Insert.Sign), "xone");
+  EXPECT_EQ(field_text(o.Insert.Contract.ExchangeNo), "SHFE");
+  EXPECT_EQ(field_text(o.Insert.Contract.CommodityNo), "CU");
+  EXPECT_EQ(field_text(o.Insert.Contract.ContractNo1), "2406");
+  EXPECT_EQ(field_text(o.Insert.UserNo), "10001");
+  EXPECT_EQ(o.Insert.OrderType, '2');
+  EXPECT_EQ(o.Insert.ValidType, '0');
+  EXPECT_EQ(o.Insert.Direct, 'S');
+  EXPECT_EQ(o.Insert.Offset, 'C');
+  EXPECT_EQ(o.Insert.Hedge, 'T');
+  EXPECT_EQ(o.Insert.ForceClose, 'N');
+  EXPECT_EQ(o.Insert.OrderQty, 3);
+  EXPECT_EQ(o.Insert.OrderWay, 'P');
+  EXPECT_EQ(field_text(o.OrderNo), "000000000042T01o");
+  EXPECT_EQ(field_text(o.LocalNo), "       42");
+  EXPECT_EQ(field_text(o.SystemNo), "      8801");
+  EXPECT_EQ(field_text(o.SystemNo2), "      8801");
+  EXPECT_EQ(field_text(o.ParticipantNo), "0001");
+  EXPECT_EQ(field_text(o.TraderNo), "T01");
+  EXPECT_EQ(field_text(o.OperNo), "10001");
+  EXPECT_EQ(field_text(o.InsertDateTime), "2024-06-10 09:01:02");
+  EXPECT_EQ(field_text(o.OrderCurrencyNo), "CNY");
+  EXPECT_EQ(o.IsDeleted, 'N');
+  // Not in the record: kept.
+  EXPECT_EQ(o.OrderId, 12);
+  EXPECT_EQ(o.MatchQty, 1);
+  EXPECT_EQ(o.MatchPrice, 68005);
+  EXPECT_EQ(o.WorkingQty, 0);  // nothing worked before the first record
+
+  // The next record: the way stays, the working quantity is the one before
+  // it, the cancel time names the change.
+  auto cancelled = Record('5', 1);
+  cancelled.OrderSource = '0';
+  copy_field(cancelled.CancelTime, "09:05:00");
+  xone::order_to_local(o, cancelled, "xone", nullptr, "2024-06-10");
+  EXPECT_EQ(o.Insert.OrderWay, 'P');
+  EXPECT_EQ(o.WorkingQty, 2);  // state '4': 3 ordered less 1 filled
+  EXPECT_EQ(o.OrderState, 'A');
+  EXPECT_EQ(field_text(o.UpdateNo), "10001");
+  EXPECT_EQ(field_text(o.UpdateDateTime), "2024-06-10 09:05:00");
+}
+
+TEST(XOneOrderRecord, TypesValidityAndStrategy) {
+  struct Case {
+    char price, contingent, time, volume;
+    int swap, forced;
+    char offset;
+    char type, valid, strategy, mode, condition, force;
+  } cases[] = {
+      {'1', '1', '1', '1', 0, 0, '0', '1', '3', 'N', 'N', 'N', 'N'},
+      {'G', '2', '3', '1', 0, 0, '0', '3', '0', 'N', 'N', 'N', 'N'},
+      {'2', '2', '4', '1', 0, 0, '0', '4', '2', 'N', 'N', 'N', 'N'},
+      {'2', '1', '1', '3', 0, 0, '0', '2', '4', 'N', 'N', 'N', 'N'},
+      {'2', '1', '2', '1', 1, 0, '0', 'B', '5', 'N', 'N', 'N', 'N'},
+      {'2', '1', '5', '1', 0, 1, '1', '2', '1', 'N', 'N', 'N', 'Y'},
+      {'2', '1', '3', '1', 0, 0, '2', '2', '0', 'N', 'N', 'N', 'Y'},
+      {'2', '4', '6', '1', 0, 0, '0', '2', '0', 'A', 'N', 'N', 'N'},
+      {'2', '6', '3', '1', 0, 0, '0', '2', '0', 'C', 'L', 'G', 'N'},
+      {'2', 'C', '3', '1', 0, 0, '0', '2', '0', 'C', 'A', 'L', 'N'},
+      {'2', 'E', '3', '1', 0, 0, '0', '2', '0', 'C', 'B', 'G', 'N'},
+      {'3', '1', '3', '1', 0, 0, '0', 'N', '0', 'N', 'N', 'N', 'N'},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE((std::string{c.price, c.contingent, c.time, c.volume}));
+    auto r = Record('3', 0);
+    r.OrderPriceType = c.price;
+    r.ContingentCondition = c.contingent;
+    r.TimeCondition = c.time;
+    r.VolumeCondition = c.volume;
+    r.IsSwapOrder = c.swap;
+    r.UserForceClose = c.forced;
+    r.CombOffsetFlag[0] = c.offset;
+    r.StopPrice = 67000;
+    TOrder o{};
+    xone::order_to_local(o, r, "xone", nullptr, "2024-06-10");
+    EXPECT_EQ(o.Insert.OrderType, c.type);
+    EXPECT_EQ(o.Insert.ValidType, c.valid);
+    EXPECT_EQ(o.Insert.StrategyType, c.strategy);
+    EXPECT_EQ(o.Insert.TriggerMode, c.mode);
+    EXPECT_EQ(o.Insert.TriggerCondition, c.condition);
+    EXPECT_EQ(o.Insert.ForceClose, c.force);
+    EXPECT_EQ(o.Insert.TriggerPrice, 67000);
+  }
+  // A strategy set by the hub stays; a related order names the change.
+  auto r = Record('3', 0);
+  r.ContingentCondition = '1';
+  copy_field(r.RelativeOrderSysID, "5566");
+  TOrder o{};
+  o.Insert.StrategyType = 'C';
+  xone::order_to_local(o, r, "xone", nullptr, "2024-06-10");
+  EXPECT_EQ(o.Insert.StrategyType, 'C');
+  EXPECT_EQ(field_text(o.UpdateNo), "5566");
+  EXPECT_EQ(field_text(o.UpdateDateTime), "2024-06-10 09:01:02");
+}
+
+}  // namespace

@@ -1,0 +1,274 @@
+#include "xone/Orders.h"
+
+#include <cstring>
+
+#include "GatewayText.h"
+#include "xone/Keys.h"
+#include "xone/Text.h"
+
+namespace xone {
+
+using korvane::TOrder;
+using korvane::TOrderInsert;
+
+char direction_to_api(char direct) { return direct == 'B' ? '0' : direct == 'S' ? '1' : 0; }
+
+char offset_to_api(char offset, bool forceClose) {
+  switch (offset) {
+    case 'O': return '0';
+    case 'C': return forceClose ? '2' : '1';
+    case 'T': return '3';
+    default: return 0;
+  }
+}
+
+char hedge_to_api(char hedge) {
+  switch (hedge) {
+    case 'T': return '1';
+    case 'S': return '2';
+    case 'B': return '3';
+    default: return 0;
+  }
+}
+
+char time_condition_of(const TOrderInsert& order) {
+  if (order.StrategyType == 'A') return '6';
+  if (order.OrderType == '1') return '1';
+  switch (order.ValidType) {
+    case '0': return '3';
+    case '1': return '5';
+    case '2': return '4';
+    case '3':
+    case '4': return '1';
+    case '5': return '2';
+    default: return 0;
+  }
+}
+
+char contingent_condition_of(const TOrderInsert& order) {
+  if (order.OrderType == '3' || order.OrderType == '4') return '2';
+  if (order.StrategyType == 'A') return '4';
+  const char mode = order.TriggerMode, condition = order.TriggerCondition;
+  if (mode == 'L') return condition == 'G' ? '6' : condition == 'L' ? '8' : '1';
+  if (mode == 'A') return condition == 'G' ? 'A' : condition == 'L' ? 'C' : '1';
+  if (mode == 'B') return condition == 'G' ? 'E' : condition == 'L' ? 'H' : '1';
+  return '1';
+}
+
+char direction_to_local(char direction) { return direction == '0' ? 'B' : direction == '1' ? 'S' : 'N'; }
+
+char offset_to_local(char offset) {
+  switch (offset) {
+    case '0': return 'O';
+    case '3': return 'T';
+    case '1':
+    case '2':
+    case '4': return 'C';
+    default: return 'N';
+  }
+}
+
+char hedge_to_local(char hedge) {
+  switch (hedge) {
+    case '1': return 'T';
+    case '2': return 'S';
+    case '3': return 'B';
+    default: return 'N';
+  }
+}
+
+char order_type_of(char priceType, char contingent, int swapOrder) {
+  if (swapOrder != 0) return 'B';
+  if (priceType == '1' || priceType == 'G') return contingent == '2' ? '3' : '1';
+  if (priceType == '2') return contingent == '2' ? '4' : '2';
+  return 'N';
+}
+
+char valid_type_of(char timeCondition, char volumeCondition) {
+  switch (timeCondition) {
+    case '1': return volumeCondition == '3' ? '4' : '3';
+    case '2': return '5';
+    case '3':
+    case '6': return '0';
+    case '4': return '2';
+    case '5': return '1';
+    default: return 'N';
+  }
+}
+
+char order_state_of(char orderStatus, int volumeTraded) {
+  switch (orderStatus) {
+    case '0': return '6';
+    case '1': return '5';
+    case '2': return 'A';
+    case '3': return '4';
+    case '4': return 'B';
+    case '5': return volumeTraded == 0 ? '9' : 'A';
+    case 'a': return '1';
+    case 'b': return '2';
+    case 'c': return 'H';
+    default: return 'N';
+  }
+}
+
+std::string api_date_text(std::string_view date) {
+  if (date.size() != 8) return std::string(date);
+  return std::string(date.substr(0, 4)) + "-" + std::string(date.substr(4, 2)) + "-" + std::string(date.substr(6, 2));
+}
+
+std::string api_date_time(std::string_view date, std::string_view time) {
+  return api_date_text(date) + " " + std::string(time);
+}
+
+XOneTradePlatform::CThostFtdcInputOrderField build_insert(const TOrderInsert& order, int orderId,
+                                                          const std::string& instrument, const OrderContext& context) {
+  XOneTradePlatform::CThostFtdcInputOrderField request{};
+  copy_field(request.BrokerID, context.brokerNo);
+  copy_field(request.InvestorID, field_text(order.UserNo));
+  copy_field(request.InstrumentID, instrument);
+  OrderRef(request.OrderRef, orderId);
+  copy_field(request.UserID, context.loginUser);
+  const bool cffex = field_text(order.Contract.ExchangeNo) == "CFFEX";
+  const bool market = order.OrderType == '1' || order.OrderType == '3';
+  if (market)
+    request.OrderPriceType = cffex ? 'G' : '1';
+  else if (order.OrderType == '2' || order.OrderType == '4' || order.OrderType == 'B')
+    request.OrderPriceType = '2';
+  request.Direction = direction_to_api(order.Direct);
+  const bool forced = order.ForceClose == 'Y';
+  request.CombOffsetFlag[0] = offset_to_api(order.Offset, forced);
+  request.CombHedgeFlag[0] = hedge_to_api(order.Hedge);
+  if (order.Contract.ContractNo2[0] != 0) {
+    // A swap order opens one leg and closes the other.
+    if (order.OrderType == 'B') request.CombOffsetFlag[1] = order.Offset == 'O' ? (forced ? '2' : '1') : '0';
+    request.CombHedgeFlag[1] = request.CombHedgeFlag[0];
+  }
+  request.LimitPrice = order.OrderPrice;
+  request.VolumeTotalOriginal = order.OrderQty;
+  request.TimeCondition = time_condition_of(order);
+  copy_field(request.GTDDate, field_text(order.ValidTime));
+  if (cffex && market)
+    request.VolumeCondition = '1';
+  else if (order.ValidType == '4')
+    request.VolumeCondition = '3';
+  else
+    request.VolumeCondition = order.ReqQty1 < 1 ? '1' : '2';
+  request.MinVolume = order.ReqQty2;
+  request.ContingentCondition = contingent_condition_of(order);
+  request.StopPrice = order.TriggerPrice;
+  request.ForceCloseReason = forced ? '1' : '0';
+  request.IsAutoSuspend = 0;
+  request.RequestID = orderId;
+  request.UserForceClose = forced ? 1 : 0;
+  request.IsSwapOrder = order.OrderType == 'B' ? 1 : 0;
+  copy_field(request.ExchangeID, exchange_to_api(field_text(order.Contract.ExchangeNo)));
+  copy_field(request.IPAddress, context.ip);
+  copy_field(request.MacAddress, context.mac);
+  return request;
+}
+
+XOneTradePlatform::CThostFtdcInputOrderActionField build_action(const TOrder& order, const OrderContext& context,
+                                                                int actionRef, int frontId, int sessionId,
+                                                                char flag) {
+  XOneTradePlatform::CThostFtdcInputOrderActionField request{};
+  copy_field(request.BrokerID, context.brokerNo);
+  copy_field(request.InvestorID, field_text(order.Insert.UserNo));
+  request.OrderActionRef = actionRef;
+  OrderRef(request.OrderRef, order.OrderId);
+  request.RequestID = order.OrderId;
+  request.FrontID = frontId;
+  request.SessionID = sessionId;
+  copy_field(request.ExchangeID, exchange_to_api(field_text(order.Insert.Contract.ExchangeNo)));
+  copy_field(request.OrderSysID, field_text(order.SystemNo));
+  request.ActionFlag = flag;
+  copy_field(request.UserID, context.loginUser);
+  copy_field(request.IPAddress, context.ip);
+  copy_field(request.MacAddress, context.mac);
+  return request;
+}
+
+namespace {
+
+char strategy_of(char contingent) {
+  if (contingent == '4') return 'A';
+  if ((contingent >= '5' && contingent <= '9') || (contingent >= 'A' && contingent <= 'F') || contingent == 'H')
+    return 'C';
+  return 'N';
+}
+
+char trigger_condition_of(char contingent) {
+  switch (contingent) {
+    case '5': case '6': case '9': case 'A': case 'D': case 'E': return 'G';
+    case '7': case '8': case 'B': case 'C': case 'F': case 'H': return 'L';
+    default: return 'N';
+  }
+}
+
+char trigger_mode_of(char contingent) {
+  if (contingent >= '5' && contingent <= '8') return 'L';
+  if (contingent == '9' || (contingent >= 'A' && contingent <= 'C')) return 'A';
+  if ((contingent >= 'D' && contingent <= 'F') || contingent == 'H') return 'B';
+  return 'N';
+}
+
+}  // namespace
+
+void order_to_local(TOrder& o, const XOneTradePlatform::CThostFtdcOrderField& r, std::string_view sign,
+                    CommodityExchanges* exchanges, std::string_view today, const LogLine& log) {
+  TOrderInsert& in = o.Insert;
+  o.WorkingQty = working_qty(o);
+  copy_field(in.Sign, sign);
+  copy_field(in.Contract.ExchangeNo, exchange_to_local(field_text(r.ExchangeID)));
+  gateway::TwoLeg pair;
+  std::memcpy(&pair, &in, sizeof pair);
+  contract_to_local(exchanges, sign, field_text(r.ExchangeID), field_text(r.InstrumentID), pair, log);
+  std::memcpy(&in, &pair, sizeof pair);
+  copy_field(in.UserNo, field_text(r.InvestorID));
+  in.OrderType = order_type_of(r.OrderPriceType, r.ContingentCondition, r.IsSwapOrder);
+  in.ValidType = valid_type_of(r.TimeCondition, r.VolumeCondition);
+  copy_field(in.ValidTime, field_text(r.GTDDate));
+  in.ForceClose = r.UserForceClose != 0 || r.CombOffsetFlag[0] == '2' ? 'Y' : 'N';
+  in.Direct = direction_to_local(r.Direction);
+  in.Offset = offset_to_local(r.CombOffsetFlag[0]);
+  in.Hedge = hedge_to_local(r.CombHedgeFlag[0]);
+  in.OrderPrice = r.LimitPrice;
+  in.OrderQty = r.VolumeTotalOriginal;
+  copy_field(o.OrderNo, OrderSystemKey(field_text(r.OrderLocalID), field_text(r.TraderID), 'o'));
+  in.Offset2 = 'N';
+  copy_field(o.LocalNo, field_text(r.OrderLocalID));
+  copy_field(o.SystemNo, field_text(r.OrderSysID));
+  copy_field(o.SystemNo2, field_text(r.OrderSysID));
+  copy_field(o.ParticipantNo, field_text(r.ParticipantID));
+  copy_field(o.TraderNo, field_text(r.TraderID));
+  copy_field(o.OperNo, field_text(r.UserID));
+  const std::string inserted = api_date_time(field_text(r.InsertDate), field_text(r.InsertTime));
+  copy_field(o.InsertDateTime, inserted);
+  if (in.StrategyType == 'N' || in.StrategyType == 0) {
+    in.StrategyType = strategy_of(r.ContingentCondition);
+    in.TriggerCondition = trigger_condition_of(r.ContingentCondition);
+    in.TriggerMode = trigger_mode_of(r.ContingentCondition);
+    in.TriggerPrice = r.StopPrice;
+  } else if (r.ContingentCondition == '1' && r.RelativeOrderSysID[0] != 0) {
+    copy_field(o.UpdateNo, field_text(r.RelativeOrderSysID));
+    copy_field(o.UpdateDateTime, inserted);
+  }
+  std::string changed;
+  if (r.CancelTime[0] != 0)
+    changed = std::string(today) + " " + std::string(field_text(r.CancelTime));
+  else if (r.ActiveTime[0] != 0)
+    changed = std::string(today) + " " + std::string(field_text(r.ActiveTime));
+  if (!changed.empty()) {
+    copy_field(o.UpdateNo, field_text(r.UserID));
+    copy_field(o.UpdateDateTime, changed);
+  }
+  if (in.OrderWay == 'U' || in.OrderWay == 0) in.OrderWay = r.OrderSource == '1' ? 'P' : 'E';
+  o.OrderState = order_state_of(r.OrderStatus, r.VolumeTraded);
+  std::memset(o.ErrorText, 0, sizeof o.ErrorText);
+  copy_field(o.ErrorText, ApiField(r.StatusMsg));
+  o.IsDeleted = 'N';
+  o.StateFlag1 = 'N';
+  copy_field(o.OrderCurrencyNo, "CNY");
+  copy_field(o.OrderCurrencyNo2, "CNY");
+}
+
+}  // namespace xone

@@ -1,0 +1,62 @@
+// The order side of XOneGateway that needs no session: the X-One order-insert
+// and order-action requests built from the hub's order, the code
+// translations both ways, and the mapping of the API's plain order record
+// into the hub's TOrder. The adapter object calls these with its login's
+// fields; the tests call them directly.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "GatewayOrders.h"
+#include "korvane/TradeApi.h"
+#include "xone/Contract.h"
+#include "xone/XOneTraderApi.h"
+
+namespace xone {
+
+// The states in which an X-One order still works ('3', accepted, does not).
+inline constexpr std::string_view kWorkingStates = gateway::kUfxWorkingStates;
+inline std::int32_t working_qty(const korvane::TOrder& order) { return gateway::working_qty(order, kWorkingStates); }
+
+// What every order request carries beside the order.
+struct OrderContext {
+  std::string brokerNo;   // the login's broker number
+  std::string loginUser;  // the login's user number (UserID)
+  std::string ip;         // this host's first IPv4 address, dotted
+  std::string mac;        // the MAC of the adapter holding it
+};
+
+// Translations: hub -> API.
+char direction_to_api(char direct);               // 'B' '0', 'S' '1', else 0
+char offset_to_api(char offset, bool forceClose);  // 'O' '0'; 'C' '2' forced, else '1'; 'T' '3'
+char hedge_to_api(char hedge);                    // 'T' '1', 'S' '2', 'B' '3'
+char time_condition_of(const korvane::TOrderInsert& order);
+char contingent_condition_of(const korvane::TOrderInsert& order);
+// API -> hub.
+char direction_to_local(char direction);  // '0' 'B', '1' 'S', else 'N'
+char offset_to_local(char offset);        // '0' 'O', '3' 'T', '1' '2' '4' 'C', else 'N'
+char hedge_to_local(char hedge);          // '1' 'T', '2' 'S', '3' 'B', else 'N'
+char order_type_of(char priceType, char contingent, int swapOrder);
+char valid_type_of(char timeCondition, char volumeCondition);
+char order_state_of(char orderStatus, int volumeTraded);
+// YYYYMMDD as YYYY-MM-DD (other texts unchanged), joined with a time by a blank.
+std::string api_date_text(std::string_view date);
+std::string api_date_time(std::string_view date, std::string_view time);
+
+// The plain order-insert request of an order; instrument is the API code
+// (contract_to_api with direction 'N').
+XOneTradePlatform::CThostFtdcInputOrderField build_insert(const korvane::TOrderInsert& order, int orderId,
+                                                          const std::string& instrument, const OrderContext& context);
+// The order-action request on a stored order: flag '0' cancels, '3' modifies.
+XOneTradePlatform::CThostFtdcInputOrderActionField build_action(const korvane::TOrder& order,
+                                                                const OrderContext& context, int actionRef,
+                                                                int frontId, int sessionId, char flag);
+
+// The API's plain order record into the hub's order (fields the record does
+// not carry keep their values). today is "%Y-%m-%d" of the local clock.
+void order_to_local(korvane::TOrder& order, const XOneTradePlatform::CThostFtdcOrderField& record,
+                    std::string_view sign, CommodityExchanges* exchanges, std::string_view today,
+                    const LogLine& log = {});
+
+}  // namespace xone
