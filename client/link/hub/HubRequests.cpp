@@ -10,13 +10,13 @@
 #include "HubPart.h"
 #include "LinkCore.h"
 #include "refdata/Paging.h"
+#include "refdata/QuoteSubscriptions.h"
 
 namespace clientlink {
 
 namespace {
 
 constexpr std::uint32_t kRequestKeySize = 21;
-constexpr std::uint32_t kCodeSize = 101;
 constexpr std::uint32_t kMaxBody = korvane::kFrameMaxLength - korvane::kFrameHeaderSize;
 
 // Appends a bounded copy of text into a zero-filled field of `size` bytes

@@ -12,7 +12,7 @@
 namespace clientlink {
 namespace {
 
-korvane::TSpreadConfig Config(const char* key) {
+korvane::TSpreadConfig StoredConfig(const char* key) {
   korvane::TSpreadConfig c{};
   std::strncpy(c.SpreadKey, key, sizeof c.SpreadKey - 1);
   c.LegCount = 2;
@@ -69,7 +69,7 @@ TEST_F(LocalSettingsTest, TailsLoadTheirDefaultsAndRoundTripThroughTheFile) {
 }
 
 TEST_F(LocalSettingsTest, SpreadStoreWithAnotherSizeWordIsRemoved) {
-  test::WriteFile(TLocalSettings(install.Config()).SpreadStoreFile(), StoreBytes(748, {Config("a")}));
+  test::WriteFile(TLocalSettings(install.Config()).SpreadStoreFile(), StoreBytes(748, {StoredConfig("a")}));
   auto sPtr = Loaded();
   TLocalSettings& s = *sPtr;
   EXPECT_EQ(s.SpreadConfigCount(), 0);
@@ -78,13 +78,13 @@ TEST_F(LocalSettingsTest, SpreadStoreWithAnotherSizeWordIsRemoved) {
 
 TEST_F(LocalSettingsTest, SpreadStoreKeepsWholeRecordsAndIgnoresACutOne) {
   test::WriteFile(TLocalSettings(install.Config()).SpreadStoreFile(),
-                  StoreBytes(749, {Config("b"), Config("a"), Config("c")}, 100));
+                  StoreBytes(749, {StoredConfig("b"), StoredConfig("a"), StoredConfig("c")}, 100));
   auto sPtr = Loaded();
   TLocalSettings& s = *sPtr;
   EXPECT_EQ(s.SpreadConfigCount(), 2);
   // Adding rewrites the store in key order.
-  EXPECT_EQ(s.AddSpreadConfig(Config("c")), 0);
-  EXPECT_EQ(test::ReadFile(s.SpreadStoreFile()), StoreBytes(749, {Config("a"), Config("b"), Config("c")}));
+  EXPECT_EQ(s.AddSpreadConfig(StoredConfig("c")), 0);
+  EXPECT_EQ(test::ReadFile(s.SpreadStoreFile()), StoreBytes(749, {StoredConfig("a"), StoredConfig("b"), StoredConfig("c")}));
   EXPECT_EQ(s.RemoveSpreadConfig("a"), 0);
   EXPECT_EQ(s.RemoveSpreadConfig("a"), -1);
   korvane::TSpreadConfig out[3];
@@ -137,7 +137,7 @@ TEST_F(LocalSettingsTest, SlotsReadThePackageModeAndExchangeSwitch) {
 
 TEST_F(LocalSettingsTest, LocalSpreadSlotsUseTheStore) {
   TDataManagerApi link(TLinkOptions{.clientFolder = install.root});
-  const korvane::TSpreadConfig c = Config("s1");
+  const korvane::TSpreadConfig c = StoredConfig("s1");
   EXPECT_EQ(link.AddLocalSpreadConfig(&c), 0);
   EXPECT_EQ(link.AddLocalSpreadConfig(nullptr), -1);
   EXPECT_EQ(link.GetLocalSpreadConfigCount(), 1);

@@ -77,7 +77,7 @@ PyObject* TimeOfDay(std::uint64_t stamp) {
   return PyFloat_FromDouble(std::strtod(text.c_str(), nullptr));
 }
 
-enum class Field {
+enum class PositionField {
   AvgEntryPrice, BarsSinceEntry, BarsSinceExit, BarsSinceLastEntry, BarsSinceLastBuyEntry, BarsSinceLastSellEntry,
   ContractProfit, CurrentContracts, BuyPosition, SellPosition, EntryDate, EntryPrice, EntryTime, ExitDate, ExitPrice,
   ExitTime, LastEntryDate, LastEntryPrice, LastBuyEntryPrice, LastSellEntryPrice, HighestSinceLastBuyEntry,
@@ -85,80 +85,80 @@ enum class Field {
   PositionProfit,
 };
 
-PyObject* Answer(Field f, const StrategyPosition& p) {
+PyObject* Answer(PositionField f, const StrategyPosition& p) {
   const std::int32_t lots = static_cast<std::int32_t>(p.LongQty + p.ShortQty);
   switch (f) {
-    case Field::AvgEntryPrice:
+    case PositionField::AvgEntryPrice:
       return PyFloat_FromDouble(lots == 0 ? 0.0
                                           : (static_cast<double>(p.ShortQty) * p.ShortPrice +
                                              static_cast<double>(p.LongQty) * p.LongPrice) /
                                                 lots);
-    case Field::BarsSinceEntry: return BarsSince(p.FirstEntry.BarIndex);
-    case Field::BarsSinceExit: return BarsSince(p.LastExit.BarIndex);
-    case Field::BarsSinceLastEntry: return BarsSince(p.LastEntry.BarIndex);
-    case Field::BarsSinceLastBuyEntry: return BarsSince(p.LastLongEntryBar);
-    case Field::BarsSinceLastSellEntry: return BarsSince(p.LastShortEntryBar);
-    case Field::ContractProfit: return PyFloat_FromDouble(lots == 0 ? 0.0 : p.FloatProfit / lots);
-    case Field::CurrentContracts:
+    case PositionField::BarsSinceEntry: return BarsSince(p.FirstEntry.BarIndex);
+    case PositionField::BarsSinceExit: return BarsSince(p.LastExit.BarIndex);
+    case PositionField::BarsSinceLastEntry: return BarsSince(p.LastEntry.BarIndex);
+    case PositionField::BarsSinceLastBuyEntry: return BarsSince(p.LastLongEntryBar);
+    case PositionField::BarsSinceLastSellEntry: return BarsSince(p.LastShortEntryBar);
+    case PositionField::ContractProfit: return PyFloat_FromDouble(lots == 0 ? 0.0 : p.FloatProfit / lots);
+    case PositionField::CurrentContracts:
       return PyLong_FromLong(static_cast<std::int32_t>(p.LongQty) - static_cast<std::int32_t>(p.ShortQty));
-    case Field::BuyPosition: return PyLong_FromLong(static_cast<std::int32_t>(p.LongQty));
-    case Field::SellPosition: return PyLong_FromLong(static_cast<std::int32_t>(p.ShortQty));
-    case Field::EntryDate: return DateOf(p.FirstEntry.TradeDate);
-    case Field::EntryPrice: return PyFloat_FromDouble(p.FirstEntry.Price);
-    case Field::EntryTime: return TimeOfDay(p.FirstEntry.BarTime);
-    case Field::ExitDate: return DateOf(p.LastExit.TradeDate);
-    case Field::ExitPrice: return PyFloat_FromDouble(p.LastExit.Price);
-    case Field::ExitTime: return PyLong_FromUnsignedLongLong(p.LastExit.BarTime);
-    case Field::LastEntryDate: return DateOf(p.LastEntry.TradeDate);
-    case Field::LastEntryPrice: return PyFloat_FromDouble(p.LastEntry.Price);
-    case Field::LastBuyEntryPrice: return PyFloat_FromDouble(p.LongEntryPrice);
-    case Field::LastSellEntryPrice: return PyFloat_FromDouble(p.ShortEntryPrice);
-    case Field::HighestSinceLastBuyEntry: return PyFloat_FromDouble(p.LongHighest);
-    case Field::LowestSinceLastBuyEntry: return PyFloat_FromDouble(p.LongLowest);
-    case Field::HighestSinceLastSellEntry: return PyFloat_FromDouble(p.ShortHighest);
-    case Field::LowestSinceLastSellEntry: return PyFloat_FromDouble(p.ShortLowest);
-    case Field::LastEntryTime: return TimeOfDay(p.LastEntry.BarTime);
-    case Field::MarketPosition: return PyLong_FromLong(p.LongQty > p.ShortQty ? 1 : p.LongQty < p.ShortQty ? -1 : 0);
-    case Field::PositionProfit: return PyFloat_FromDouble(p.FloatProfit);
+    case PositionField::BuyPosition: return PyLong_FromLong(static_cast<std::int32_t>(p.LongQty));
+    case PositionField::SellPosition: return PyLong_FromLong(static_cast<std::int32_t>(p.ShortQty));
+    case PositionField::EntryDate: return DateOf(p.FirstEntry.TradeDate);
+    case PositionField::EntryPrice: return PyFloat_FromDouble(p.FirstEntry.Price);
+    case PositionField::EntryTime: return TimeOfDay(p.FirstEntry.BarTime);
+    case PositionField::ExitDate: return DateOf(p.LastExit.TradeDate);
+    case PositionField::ExitPrice: return PyFloat_FromDouble(p.LastExit.Price);
+    case PositionField::ExitTime: return PyLong_FromUnsignedLongLong(p.LastExit.BarTime);
+    case PositionField::LastEntryDate: return DateOf(p.LastEntry.TradeDate);
+    case PositionField::LastEntryPrice: return PyFloat_FromDouble(p.LastEntry.Price);
+    case PositionField::LastBuyEntryPrice: return PyFloat_FromDouble(p.LongEntryPrice);
+    case PositionField::LastSellEntryPrice: return PyFloat_FromDouble(p.ShortEntryPrice);
+    case PositionField::HighestSinceLastBuyEntry: return PyFloat_FromDouble(p.LongHighest);
+    case PositionField::LowestSinceLastBuyEntry: return PyFloat_FromDouble(p.LongLowest);
+    case PositionField::HighestSinceLastSellEntry: return PyFloat_FromDouble(p.ShortHighest);
+    case PositionField::LowestSinceLastSellEntry: return PyFloat_FromDouble(p.ShortLowest);
+    case PositionField::LastEntryTime: return TimeOfDay(p.LastEntry.BarTime);
+    case PositionField::MarketPosition: return PyLong_FromLong(p.LongQty > p.ShortQty ? 1 : p.LongQty < p.ShortQty ? -1 : 0);
+    case PositionField::PositionProfit: return PyFloat_FromDouble(p.FloatProfit);
   }
   Py_RETURN_NONE;
 }
 
 struct FieldName {
-  Field F;
+  PositionField F;
   int Index;
   const char* Python;
   const wchar_t* Message;
 };
 
 constexpr FieldName kFields[] = {
-    {Field::AvgEntryPrice, 110, "E_AvgEntryPrice", L"AvgEntryPrice"},
-    {Field::BarsSinceEntry, 111, "E_BarsSinceEntry", L"BarsSinceEntry"},
-    {Field::BarsSinceExit, 112, "E_BarsSinceExit", L"BarsSinceExit"},
-    {Field::BarsSinceLastEntry, 113, "E_BarsSinceLastEntry", L"BarsSinceLastEntry"},
-    {Field::BarsSinceLastBuyEntry, 114, "E_BarsSinceLastBuyEntry", L"BarsSinceLastBuyEntry"},
-    {Field::BarsSinceLastSellEntry, 115, "E_BarsSinceLastSellEntry", L"BarsSinceLastSellEntry"},
-    {Field::ContractProfit, 117, "E_ContractProfit", L"ContractProfit"},
-    {Field::CurrentContracts, 118, "E_CurrentContracts", L"CurrentContracts"},
-    {Field::BuyPosition, 119, "E_BuyPosition", L"BuyPosition"},
-    {Field::SellPosition, 120, "E_SellPosition", L"SellPosition"},
-    {Field::EntryDate, 121, "E_EntryDate", L"EntryDate"},
-    {Field::EntryPrice, 122, "E_EntryPrice", L"EntryPrice"},
-    {Field::EntryTime, 123, "E_EntryTime", L"EntryTime"},
-    {Field::ExitDate, 124, "E_ExitDate", L"ExitDate"},
-    {Field::ExitPrice, 125, "E_ExitPrice", L"ExitPrice"},
-    {Field::ExitTime, 126, "E_ExitTime", L"ExitTime"},
-    {Field::LastEntryDate, 127, "E_LastEntryDate", L"LastEntryDate"},
-    {Field::LastEntryPrice, 128, "E_LastEntryPrice", L"LastEntryPrice"},
-    {Field::LastBuyEntryPrice, 129, "E_LastBuyEntryPrice", L"LastBuyEntryPrice"},
-    {Field::LastSellEntryPrice, 130, "E_LastSellEntryPrice", L"LastSellEntryPrice"},
-    {Field::HighestSinceLastBuyEntry, 131, "E_HighestSinceLastBuyEntry", L"HighestSinceLastBuyEntry"},
-    {Field::LowestSinceLastBuyEntry, 132, "E_LowestSinceLastBuyEntry", L"LowestSinceLastBuyEntry"},
-    {Field::HighestSinceLastSellEntry, 133, "E_HighestSinceLastSellEntry", L"HighestSinceLastSellEntry"},
-    {Field::LowestSinceLastSellEntry, 134, "E_LowestSinceLastSellEntry", L"LowestSinceLastSellEntry"},
-    {Field::LastEntryTime, 135, "E_LastEntryTime", L"LastEntryTime"},
-    {Field::MarketPosition, 136, "E_MarketPosition", L"MarketPosition"},
-    {Field::PositionProfit, 137, "E_PositionProfit", L"PositionProfit"},
+    {PositionField::AvgEntryPrice, 110, "E_AvgEntryPrice", L"AvgEntryPrice"},
+    {PositionField::BarsSinceEntry, 111, "E_BarsSinceEntry", L"BarsSinceEntry"},
+    {PositionField::BarsSinceExit, 112, "E_BarsSinceExit", L"BarsSinceExit"},
+    {PositionField::BarsSinceLastEntry, 113, "E_BarsSinceLastEntry", L"BarsSinceLastEntry"},
+    {PositionField::BarsSinceLastBuyEntry, 114, "E_BarsSinceLastBuyEntry", L"BarsSinceLastBuyEntry"},
+    {PositionField::BarsSinceLastSellEntry, 115, "E_BarsSinceLastSellEntry", L"BarsSinceLastSellEntry"},
+    {PositionField::ContractProfit, 117, "E_ContractProfit", L"ContractProfit"},
+    {PositionField::CurrentContracts, 118, "E_CurrentContracts", L"CurrentContracts"},
+    {PositionField::BuyPosition, 119, "E_BuyPosition", L"BuyPosition"},
+    {PositionField::SellPosition, 120, "E_SellPosition", L"SellPosition"},
+    {PositionField::EntryDate, 121, "E_EntryDate", L"EntryDate"},
+    {PositionField::EntryPrice, 122, "E_EntryPrice", L"EntryPrice"},
+    {PositionField::EntryTime, 123, "E_EntryTime", L"EntryTime"},
+    {PositionField::ExitDate, 124, "E_ExitDate", L"ExitDate"},
+    {PositionField::ExitPrice, 125, "E_ExitPrice", L"ExitPrice"},
+    {PositionField::ExitTime, 126, "E_ExitTime", L"ExitTime"},
+    {PositionField::LastEntryDate, 127, "E_LastEntryDate", L"LastEntryDate"},
+    {PositionField::LastEntryPrice, 128, "E_LastEntryPrice", L"LastEntryPrice"},
+    {PositionField::LastBuyEntryPrice, 129, "E_LastBuyEntryPrice", L"LastBuyEntryPrice"},
+    {PositionField::LastSellEntryPrice, 130, "E_LastSellEntryPrice", L"LastSellEntryPrice"},
+    {PositionField::HighestSinceLastBuyEntry, 131, "E_HighestSinceLastBuyEntry", L"HighestSinceLastBuyEntry"},
+    {PositionField::LowestSinceLastBuyEntry, 132, "E_LowestSinceLastBuyEntry", L"LowestSinceLastBuyEntry"},
+    {PositionField::HighestSinceLastSellEntry, 133, "E_HighestSinceLastSellEntry", L"HighestSinceLastSellEntry"},
+    {PositionField::LowestSinceLastSellEntry, 134, "E_LowestSinceLastSellEntry", L"LowestSinceLastSellEntry"},
+    {PositionField::LastEntryTime, 135, "E_LastEntryTime", L"LastEntryTime"},
+    {PositionField::MarketPosition, 136, "E_MarketPosition", L"MarketPosition"},
+    {PositionField::PositionProfit, 137, "E_PositionProfit", L"PositionProfit"},
 };
 
 template <std::size_t I>

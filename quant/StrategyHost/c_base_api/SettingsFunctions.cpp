@@ -33,14 +33,14 @@ PyObject* Zero() { return PyLong_FromLong(0); }
 
 // ---- E_Config ----
 
-bool Put(PyObject* d, const char* key, PyObject* value) {
+bool PutItem(PyObject* d, const char* key, PyObject* value) {
   if (!value) return false;
   const int r = PyDict_SetItemString(d, key, value);
   Py_DECREF(value);
   return r == 0;
 }
 
-bool Append(PyObject* list, PyObject* item) {
+bool AppendItem(PyObject* list, PyObject* item) {
   if (!item) return false;
   const int r = PyList_Append(list, item);
   Py_DECREF(item);
@@ -53,7 +53,7 @@ PyObject* TriggerKinds(std::uint32_t way) {
                                                         {0x001, 5}, {0x100, 6}, {0x200, 7}};
   PyObject* list = PyList_New(0);
   for (const auto& [bit, kind] : kBits)
-    if (list && (way & bit) && !Append(list, PyLong_FromLong(kind))) Py_CLEAR(list);
+    if (list && (way & bit) && !AppendItem(list, PyLong_FromLong(kind))) Py_CLEAR(list);
   return list;
 }
 
@@ -74,32 +74,32 @@ std::uint32_t Limited(std::uint32_t count, std::uint32_t limit) { return count <
 PyObject* BuildConfig(const StrategyConfig& c) {
   PyObject* d = PyDict_New();
   if (!d) return nullptr;
-  bool ok = Put(d, "TimeInterVal", PyLong_FromLong(c.TimeInterVal)) && Put(d, "OrderWay", PyLong_FromLong(c.OrderWay)) &&
-            Put(d, "RunMode", PyLong_FromLong(static_cast<std::int8_t>(c.RunMode))) &&
-            Put(d, "Hedge", LetterResult(c.Hedge)) && Put(d, "Balance", PyFloat_FromDouble(c.Balance)) &&
-            Put(d, "Direct", PyLong_FromLong(c.Direct)) && Put(d, "QtyMode", LetterResult(c.QtyMode)) &&
-            Put(d, "QtyValue", PyLong_FromLong(c.QtyValue)) && Put(d, "RatioValue", PyFloat_FromDouble(c.RatioValue)) &&
-            Put(d, "MoneyValue", PyFloat_FromDouble(c.MoneyValue)) && Put(d, "MinQty", PyLong_FromLong(c.MinQty)) &&
-            Put(d, "DepositRate", PyFloat_FromDouble(c.DepositRate)) &&
-            Put(d, "OpenFeeMode", PyLong_FromLong(c.OpenFeeMode)) &&
-            Put(d, "OpenFeeValue", PyFloat_FromDouble(c.OpenFeeValue)) &&
-            Put(d, "CoverFeeMode", PyLong_FromLong(c.CoverFeeMode)) &&
-            Put(d, "CoverFeeValue", PyFloat_FromDouble(c.CoverFeeValue)) && Put(d, "MoveTick", PyLong_FromLong(c.MoveTick)) &&
-            Put(d, "OpenCounts", PyLong_FromLong(c.OpenCounts)) && Put(d, "SingleCounts", PyLong_FromLong(c.SingleCounts)) &&
-            Put(d, "ForbidBack", PyLong_FromLong(c.ForbidBack == 'Y' ? 1 : 0)) &&
-            Put(d, "ForbidOpen", PyLong_FromLong(c.ForbidOpen == 'Y' ? 1 : 0)) && Put(d, "TriggerWay", TriggerKinds(c.TriggerWay));
+  bool ok = PutItem(d, "TimeInterVal", PyLong_FromLong(c.TimeInterVal)) && PutItem(d, "OrderWay", PyLong_FromLong(c.OrderWay)) &&
+            PutItem(d, "RunMode", PyLong_FromLong(static_cast<std::int8_t>(c.RunMode))) &&
+            PutItem(d, "Hedge", LetterResult(c.Hedge)) && PutItem(d, "Balance", PyFloat_FromDouble(c.Balance)) &&
+            PutItem(d, "Direct", PyLong_FromLong(c.Direct)) && PutItem(d, "QtyMode", LetterResult(c.QtyMode)) &&
+            PutItem(d, "QtyValue", PyLong_FromLong(c.QtyValue)) && PutItem(d, "RatioValue", PyFloat_FromDouble(c.RatioValue)) &&
+            PutItem(d, "MoneyValue", PyFloat_FromDouble(c.MoneyValue)) && PutItem(d, "MinQty", PyLong_FromLong(c.MinQty)) &&
+            PutItem(d, "DepositRate", PyFloat_FromDouble(c.DepositRate)) &&
+            PutItem(d, "OpenFeeMode", PyLong_FromLong(c.OpenFeeMode)) &&
+            PutItem(d, "OpenFeeValue", PyFloat_FromDouble(c.OpenFeeValue)) &&
+            PutItem(d, "CoverFeeMode", PyLong_FromLong(c.CoverFeeMode)) &&
+            PutItem(d, "CoverFeeValue", PyFloat_FromDouble(c.CoverFeeValue)) && PutItem(d, "MoveTick", PyLong_FromLong(c.MoveTick)) &&
+            PutItem(d, "OpenCounts", PyLong_FromLong(c.OpenCounts)) && PutItem(d, "SingleCounts", PyLong_FromLong(c.SingleCounts)) &&
+            PutItem(d, "ForbidBack", PyLong_FromLong(c.ForbidBack == 'Y' ? 1 : 0)) &&
+            PutItem(d, "ForbidOpen", PyLong_FromLong(c.ForbidOpen == 'Y' ? 1 : 0)) && PutItem(d, "TriggerWay", TriggerKinds(c.TriggerWay));
   // Counts as QuantLink sent them never read past their arrays.
   PyObject* times = ok ? PyList_New(0) : nullptr;
   for (std::uint32_t i = 0; times && i < Limited(c.TimeCount, 10); ++i) {
     char text[16];
     std::snprintf(text, sizeof text, "%06u", static_cast<unsigned>(c.TimeValue[i]));
-    if (!Append(times, PyUnicode_FromString(text))) Py_CLEAR(times);
+    if (!AppendItem(times, PyUnicode_FromString(text))) Py_CLEAR(times);
   }
-  ok = ok && Put(d, "TriggerTime", times);
+  ok = ok && PutItem(d, "TriggerTime", times);
   PyObject* users = ok ? PyList_New(0) : nullptr;
   for (std::size_t i = 0; users && i < 10 && c.UserNo[i][0]; ++i)
-    if (!Append(users, TextFieldToPy(c.UserNo[i], sizeof c.UserNo[i]))) Py_CLEAR(users);
-  ok = ok && Put(d, "UserNo", users);
+    if (!AppendItem(users, TextFieldToPy(c.UserNo[i], sizeof c.UserNo[i]))) Py_CLEAR(users);
+  ok = ok && PutItem(d, "UserNo", users);
   PyObject* conts = ok ? PyList_New(0) : nullptr;
   for (std::uint32_t i = 0; conts && i < Limited(c.ContCount, 50); ++i) {
     const BarSeriesSlot& s = c.ContValue[i];
@@ -108,13 +108,13 @@ PyObject* BuildConfig(const StrategyConfig& c) {
     PyObject* t = no && type ? Py_BuildValue("(OOi)", no, type, static_cast<int>(s.KLineSlice)) : nullptr;
     Py_XDECREF(no);
     Py_XDECREF(type);
-    if (!Append(conts, t)) Py_CLEAR(conts);
+    if (!AppendItem(conts, t)) Py_CLEAR(conts);
   }
-  ok = ok && Put(d, "ContDetail", conts);
+  ok = ok && PutItem(d, "ContDetail", conts);
   PyObject* subs = ok ? PyList_New(0) : nullptr;
   for (std::uint32_t i = 0; subs && i < Limited(c.SubContCount, 10); ++i)
-    if (!Append(subs, TextFieldToPy(c.SubContNo[i], sizeof c.SubContNo[i]))) Py_CLEAR(subs);
-  ok = ok && Put(d, "SubContNo", subs);
+    if (!AppendItem(subs, TextFieldToPy(c.SubContNo[i], sizeof c.SubContNo[i]))) Py_CLEAR(subs);
+  ok = ok && PutItem(d, "SubContNo", subs);
   PyObject* params = ok ? PyDict_New() : nullptr;
   for (std::uint32_t i = 0; params && i < Limited(c.ParamCount, 30); ++i) {
     const StrategyParam& p = c.Param[i];
@@ -125,7 +125,7 @@ PyObject* BuildConfig(const StrategyConfig& c) {
     Py_XDECREF(value);
     if (!set) Py_CLEAR(params);
   }
-  ok = ok && Put(d, "g_params", params);
+  ok = ok && PutItem(d, "g_params", params);
   if (!ok) {
     Py_DECREF(d);
     return nullptr;

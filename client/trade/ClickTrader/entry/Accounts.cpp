@@ -9,6 +9,7 @@
 #include "korvane/ClientLinkApi.h"
 #include "korvane/DataContainer.h"
 #include "korvane/SettingsStoreApi.h"
+#include "platform/FieldText.h"
 
 namespace clicktrader {
 
@@ -22,17 +23,12 @@ namespace {
 constexpr std::uint32_t kRightBatchOrders = 0x10;
 constexpr int kLoggedInFlag = 202;  // byte of the login record
 
-template <size_t N>
-std::string Field(const char (&field)[N]) {
-  return std::string(field, strnlen(field, N));
-}
-
 bool LoggedIn(const korvane::TUserRecord* user) {
   return user != nullptr && user->Login != nullptr &&
          reinterpret_cast<const std::uint8_t*>(user->Login)[kLoggedInFlag] == 1;
 }
 
-std::string UserKey(const korvane::TUserRecord* user) { return Field(user->User) + '\x01' + Field(user->Sign); }
+std::string UserKey(const korvane::TUserRecord* user) { return platform::FieldText(user->User) + '\x01' + platform::FieldText(user->Sign); }
 
 }  // namespace
 
@@ -63,8 +59,8 @@ void TAccountContainer::Refresh() {
       const int before = users.Count();
       users.Add(u);
       if (users.Count() == before) break;  // the walk came back to a record: stop
-      user = Field(u->User);
-      sign = Field(u->Sign);
+      user = platform::FieldText(u->User);
+      sign = platform::FieldText(u->Sign);
       next = true;
       record = nullptr;
     }
@@ -80,7 +76,7 @@ void TAccountContainer::Refresh() {
   }
   std::vector<std::string> loadedNumbers;
   for (const auto& row : loaded) {
-    const std::string number = Field(row.GroupNo);
+    const std::string number = platform::FieldText(row.GroupNo);
     loadedNumbers.push_back(number);
     auto& stored = groups_[number];
     if (!stored) stored = std::make_unique<korvane::TBatchGroupRow>();
@@ -110,7 +106,7 @@ void TAccountContainer::Refresh() {
     for (auto& [number, row] : groups_) {
       if (row->MemberCount == 0) continue;
       const void* record = nullptr;
-      const std::string account = Field(row->CurrentText1), sign = Field(row->CurrentText3);
+      const std::string account = platform::FieldText(row->CurrentText1), sign = platform::FieldText(row->CurrentText3);
       if (link->GetUsers(account.c_str(), sign.c_str(), &record, 1, false) != 1 || record == nullptr) continue;
       const auto* u = static_cast<const korvane::TUserRecord*>(record);
       if (!LoggedIn(u)) continue;
@@ -143,8 +139,8 @@ void TAccountContainer::Refresh() {
   std::string offered;
   for (const TAccountChoice* c : accounts_) {
     if (!offered.empty()) offered += ',';
-    if (c->kind == 2) offered += Field(c->group->GroupNo) + ':';
-    offered += Field(c->user->User);
+    if (c->kind == 2) offered += platform::FieldText(c->group->GroupNo) + ':';
+    offered += platform::FieldText(c->user->User);
   }
   LogLine("offered accounts: %s (entries %zu)", offered.c_str(), entries_.size());
 }
