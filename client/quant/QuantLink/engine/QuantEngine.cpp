@@ -355,14 +355,6 @@ bool CQuantEngine::FillUnitQueue(std::uint32_t id) {
 
 // ---- Slots of the later parts: logged once, their failure value ----
 
-int CQuantEngine::SyncPositions(const PositionSyncSettings*, bool) {
-  NotYetBuilt(20, "SyncPositions");
-  return 0;
-}
-std::uint32_t CQuantEngine::LoadStrategyFile(const wchar_t*, StrategyConfig*) {
-  NotYetBuilt(22, "LoadStrategyFile");
-  return 0;
-}
 int CQuantEngine::StartWorker(std::uint32_t, OptimizeRequest*) {
   NotYetBuilt(23, "StartWorker");
   return 0;
@@ -374,15 +366,6 @@ std::uint32_t CQuantEngine::GetOptimizationProgress(std::uint32_t) {
 }
 std::uint32_t CQuantEngine::GetOptimizationResults(std::uint32_t, std::int32_t, OptimizeResult*, std::int32_t) {
   NotYetBuilt(26, "GetOptimizationResults");
-  return 0;
-}
-std::uint32_t CQuantEngine::CountCombinations(OptimizeRequest*) {
-  NotYetBuilt(27, "CountCombinations");
-  return 0;
-}
-std::int32_t CQuantEngine::GetQuantPath(wchar_t* out, std::int32_t size) {
-  NotYetBuilt(29, "GetQuantPath");
-  if (out != nullptr && size > 0) out[0] = 0;
   return 0;
 }
 
