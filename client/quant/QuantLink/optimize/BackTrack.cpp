@@ -61,7 +61,8 @@ CStrategyBackTrack::CStrategyBackTrack(CManagerBackTrack& manager, CQuantEngine&
       task_(task),
       first_(first),
       count_(count),
-      modulePath_(modulePath) {
+      modulePath_(modulePath),
+      threadSerial_(manager.NextThreadSerial()) {
   if (config != nullptr) {
     config_ = *config;
     // The script's own series replace the configured ones; the accounts'
@@ -86,7 +87,7 @@ CStrategyBackTrack::CStrategyBackTrack(CManagerBackTrack& manager, CQuantEngine&
     }
   }
   try {
-    manager_.AdoptThread(id_, std::thread([this] { RunProcess(); }));
+    manager_.AdoptThread(threadSerial_, std::thread([this] { RunProcess(); }));
   } catch (const std::system_error&) {
     quant::DebugPrint("线程创建失败");
   }
@@ -132,9 +133,9 @@ void CStrategyBackTrack::RunProcess() {
   writer_->StopAndJoin(10000);
   reader_->StopAndJoin(10000);
   CManagerBackTrack& manager = manager_;
-  const std::uint32_t id = id_;
+  const std::uint64_t serial = threadSerial_;
   delete this;
-  manager.ThreadEnded(id);
+  manager.ThreadEnded(serial);
 }
 
 int CStrategyBackTrack::OnData(const std::uint8_t* bytes, int count) {
@@ -553,15 +554,20 @@ void CManagerBackTrack::RaiseProgress(std::uint32_t total, std::uint32_t done) {
   engine_.Raise(kQuantOptimize, &status, data);
 }
 
-void CManagerBackTrack::AdoptThread(std::uint32_t id, std::thread thread) {
+void CManagerBackTrack::AdoptThread(std::uint64_t serial, std::thread thread) {
   ReapThreads();
   std::lock_guard<std::mutex> lock(threadLock_);
-  threads_[id] = std::move(thread);
+  threads_[serial] = std::move(thread);
 }
 
-void CManagerBackTrack::ThreadEnded(std::uint32_t id) {
+void CManagerBackTrack::ThreadEnded(std::uint64_t serial) {
   std::lock_guard<std::mutex> lock(threadLock_);
-  endedThreads_.insert(id);
+  endedThreads_.insert(serial);
+}
+
+std::uint64_t CManagerBackTrack::NextThreadSerial() {
+  std::lock_guard<std::mutex> lock(threadLock_);
+  return ++threadSerial_;
 }
 
 void CManagerBackTrack::ReapThreads() {
@@ -607,14 +613,18 @@ void CManagerBackTrack::Shutdown() {
     for (auto& [id, worker] : workers_) worker->Stop();
     workers_.clear();
   }
-  std::map<std::uint32_t, std::thread> threads;
+  std::map<std::uint64_t, std::thread> threads;
   {
     std::lock_guard<std::mutex> lock(threadLock_);
     threads.swap(threads_);
+  }
+  for (auto& [serial, thread] : threads)
+    if (thread.joinable()) thread.join();
+  {
+    // Every thread is joined: what they said on their way out is done with.
+    std::lock_guard<std::mutex> lock(threadLock_);
     endedThreads_.clear();
   }
-  for (auto& [id, thread] : threads)
-    if (thread.joinable()) thread.join();
   std::lock_guard<std::recursive_mutex> lock(lock_);
   results_.clear();
   std::lock_guard<std::mutex> start(startLock_);

@@ -105,6 +105,7 @@ class CStrategyBackTrack final : public quant::PipeClient::TNotify, public quant
   std::atomic<bool> ready_{false};
   platform::Event stopEvent_{true, false};
   std::unique_ptr<platform::Process> process_;
+  const std::uint64_t threadSerial_;
 };
 
 class CManagerBackTrack final : public ISwtQuoteSpi {
@@ -134,8 +135,11 @@ class CManagerBackTrack final : public ISwtQuoteSpi {
   // every worker of the table is ready.
   void WorkerReady();
   bool RequestHistory();
-  void AdoptThread(std::uint32_t id, std::thread thread);
-  void ThreadEnded(std::uint32_t id);
+  // A worker's process thread, keyed by a serial of its own (worker ids
+  // come again in every run), joined once it has said it ended.
+  std::uint64_t NextThreadSerial();
+  void AdoptThread(std::uint64_t serial, std::thread thread);
+  void ThreadEnded(std::uint64_t serial);
 
   // Stops the scheduler and every worker and joins their threads.
   void Shutdown();
@@ -172,8 +176,9 @@ class CManagerBackTrack final : public ISwtQuoteSpi {
   std::atomic<std::uint32_t> hardwareThreads_{0};
 
   std::mutex threadLock_;
-  std::map<std::uint32_t, std::thread> threads_;
-  std::set<std::uint32_t> endedThreads_;
+  std::map<std::uint64_t, std::thread> threads_;
+  std::set<std::uint64_t> endedThreads_;
+  std::uint64_t threadSerial_ = 0;
 };
 
 }  // namespace korvane::quantlink

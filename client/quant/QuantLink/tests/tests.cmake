@@ -35,12 +35,16 @@ target_include_directories(quantlink_tests PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/t
 target_compile_options(quantlink_tests PRIVATE -Wno-unused-parameter)
 # Under ThreadSanitizer: events streaming from a unit's reader thread while
 # the unit ends, the stuck StrategyHost's stop, and an insert answer that
-# ClientLink's thread parks while the unit's reader maps its request.
+# ClientLink's thread parks while the unit's reader maps its request; and
+# an optimisation's workers storing results, ending and being stopped
+# while ClientLink's thread relays the history.
 korvane_race_cases(quantlink_tests
   QuantLinkUnits.EventsStreamWhileTheUnitEnds
   QuantLinkUnits.AStuckStrategyHostStopsTheUnitWithinItsWait
   QuantLinkUnits.AKilledStrategyHostLeavesTheUnitEndedUntilStopped
-  QuantLinkData.AnInsertAnswerBeforeItsRequestIsKnownWaitsForTheOrderRecord)
+  QuantLinkData.AnInsertAnswerBeforeItsRequestIsKnownWaitsForTheOrderRecord
+  QuantLinkOptimizeWorkers.TwoWorkersRunTheirSlicesAndStoreEveryResult
+  QuantLinkOptimizeWorkers.AWorkerThatCannotKeepUpIsStoppedAtItsNextRelay)
 
 # Strategy files in an interpreter of the test's own, started as IndicatorHub
 # starts the client's (Debian's standard library paths, then QuantLink's).
