@@ -6,6 +6,7 @@
 
 #include "DebugPrint.h"
 #include "log/QuantLinkLog.h"
+#include "optimize/BackTrack.h"
 #include "platform/Codepage.h"
 #include "platform/Process.h"
 #include "unit/Lifecycle.h"
@@ -42,7 +43,10 @@ const wchar_t* BuiltInText(int id) {
 
 }  // namespace
 
-CQuantEngine::CQuantEngine() : hostFolder_(ProgramFolder()) { log_ = std::make_unique<LogPipeline>(hostFolder_); }
+CQuantEngine::CQuantEngine() : hostFolder_(ProgramFolder()) {
+  log_ = std::make_unique<LogPipeline>(hostFolder_);
+  optimizer_ = std::make_unique<CManagerBackTrack>(*this);
+}
 
 CQuantEngine::~CQuantEngine() { Shutdown(); }
 
@@ -80,6 +84,8 @@ void CQuantEngine::Shutdown() {
     link_->UnregisterSpi(0, static_cast<IClientEventSpi*>(this));
     registered_ = false;
   }
+  // The optimisation's scheduler and workers first: stopped and joined.
+  optimizer_->Shutdown();
   {
     std::lock_guard<std::recursive_mutex> lock(tableLock_);
     for (auto& [id, unit] : units_) unit->EndNow();
@@ -351,39 +357,6 @@ bool CQuantEngine::FillUnitQueue(std::uint32_t id) {
   std::lock_guard<std::recursive_mutex> lock(tableLock_);
   CStrategyUnit* unit = FindUnit(id);
   return unit != nullptr && unit->FillSendQueue();
-}
-
-// ---- Slots of the later parts: logged once, their failure value ----
-
-int CQuantEngine::SyncPositions(const PositionSyncSettings*, bool) {
-  NotYetBuilt(20, "SyncPositions");
-  return 0;
-}
-std::uint32_t CQuantEngine::LoadStrategyFile(const wchar_t*, StrategyConfig*) {
-  NotYetBuilt(22, "LoadStrategyFile");
-  return 0;
-}
-int CQuantEngine::StartWorker(std::uint32_t, OptimizeRequest*) {
-  NotYetBuilt(23, "StartWorker");
-  return 0;
-}
-void CQuantEngine::ControlOptimization(char) { NotYetBuilt(24, "ControlOptimization"); }
-std::uint32_t CQuantEngine::GetOptimizationProgress(std::uint32_t) {
-  NotYetBuilt(25, "GetOptimizationProgress");
-  return 0;
-}
-std::uint32_t CQuantEngine::GetOptimizationResults(std::uint32_t, std::int32_t, OptimizeResult*, std::int32_t) {
-  NotYetBuilt(26, "GetOptimizationResults");
-  return 0;
-}
-std::uint32_t CQuantEngine::CountCombinations(OptimizeRequest*) {
-  NotYetBuilt(27, "CountCombinations");
-  return 0;
-}
-std::int32_t CQuantEngine::GetQuantPath(wchar_t* out, std::int32_t size) {
-  NotYetBuilt(29, "GetQuantPath");
-  if (out != nullptr && size > 0) out[0] = 0;
-  return 0;
 }
 
 }  // namespace korvane::quantlink

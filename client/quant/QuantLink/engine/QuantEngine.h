@@ -28,6 +28,7 @@
 namespace korvane::quantlink {
 
 class CStrategyUnit;
+class CManagerBackTrack;
 class LogPipeline;
 
 class CQuantEngine final : public IQuantApi,
@@ -168,6 +169,10 @@ class CQuantEngine final : public IQuantApi,
 
   // ---- Test build only: the unit's queue filled (true when it was) ----
   bool FillUnitQueue(std::uint32_t id);
+  // The same for a back-test worker; the hardware threads an optimisation
+  // is split for (0: the machine's).
+  bool FillWorkerQueue(std::uint32_t id);
+  void SetWorkerThreads(std::uint32_t n);
 
  private:
   CStrategyUnit* FindUnit(std::uint32_t id);  // with the table lock held
@@ -215,6 +220,7 @@ class CQuantEngine final : public IQuantApi,
 
   std::string hostFolder_;
   std::unique_ptr<LogPipeline> log_;
+  std::unique_ptr<CManagerBackTrack> optimizer_;  // optimize/BackTrack.cpp
   IClientLink* link_ = nullptr;
   ILangPack* lang_ = nullptr;
   bool registered_ = false;

@@ -35,9 +35,30 @@ target_include_directories(quantlink_tests PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/t
 target_compile_options(quantlink_tests PRIVATE -Wno-unused-parameter)
 # Under ThreadSanitizer: events streaming from a unit's reader thread while
 # the unit ends, the stuck StrategyHost's stop, and an insert answer that
-# ClientLink's thread parks while the unit's reader maps its request.
+# ClientLink's thread parks while the unit's reader maps its request; and
+# an optimisation's workers storing results, ending and being stopped
+# while ClientLink's thread relays the history.
 korvane_race_cases(quantlink_tests
   QuantLinkUnits.EventsStreamWhileTheUnitEnds
   QuantLinkUnits.AStuckStrategyHostStopsTheUnitWithinItsWait
   QuantLinkUnits.AKilledStrategyHostLeavesTheUnitEndedUntilStopped
-  QuantLinkData.AnInsertAnswerBeforeItsRequestIsKnownWaitsForTheOrderRecord)
+  QuantLinkData.AnInsertAnswerBeforeItsRequestIsKnownWaitsForTheOrderRecord
+  QuantLinkOptimizeWorkers.TwoWorkersRunTheirSlicesAndStoreEveryResult
+  QuantLinkOptimizeWorkers.AWorkerThatCannotKeepUpIsStoppedAtItsNextRelay)
+
+# Strategy files in an interpreter of the test's own, started as IndicatorHub
+# starts the client's (Debian's standard library paths, then QuantLink's).
+execute_process(
+  COMMAND ${KORVANE_PYTHON} -I -c "import sys; print(','.join('L\"%s\"' % p for p in sys.path if p))"
+  OUTPUT_VARIABLE QUANTLINK_PYTHON_PATH_LIST RESULT_VARIABLE _ql_paths_rc OUTPUT_STRIP_TRAILING_WHITESPACE)
+if(NOT _ql_paths_rc EQUAL 0 OR QUANTLINK_PYTHON_PATH_LIST STREQUAL "")
+  message(FATAL_ERROR "${KORVANE_PYTHON} did not list its module path: scripts/install-deps.sh installs python3")
+endif()
+file(WRITE ${CMAKE_CURRENT_BINARY_DIR}/generated/QuantLinkPythonPaths.h.in
+  "#pragma once\ninline const wchar_t* const kQuantLinkPythonPaths[] = {@QUANTLINK_PYTHON_PATH_LIST@};\n")
+configure_file(${CMAKE_CURRENT_BINARY_DIR}/generated/QuantLinkPythonPaths.h.in
+  ${CMAKE_CURRENT_BINARY_DIR}/generated/QuantLinkPythonPaths.h @ONLY)
+korvane_test(quantlink_python_tests LABELS QuantLink
+  SOURCES tests/python/StrategyFilesTest.cpp
+  LIBS quantlink_base korvane_platform pthread)
+target_include_directories(quantlink_python_tests PRIVATE ${CMAKE_CURRENT_BINARY_DIR}/generated)

@@ -84,6 +84,10 @@ class CStrategyUnit final : public quant::PipeClient::TNotify, public quant::Spl
   // Test build only: fills the writer's queue until a frame no longer fits.
   bool FillSendQueue();
 
+  // ClientLink's description of a contract as StrategyHost takes it (false
+  // when ClientLink does not know the text); the back-test workers' too.
+  static bool BuildContractRecord(CQuantEngine& engine, const std::string& text, ContractRecord& record);
+
   // ---- Requests, the start sequence and the unit's own sends (unit/ToHost.cpp) ----
   // True when the request table holds the ClientLink request number.
   bool HoldsRequest(std::uint32_t clientLink);

@@ -218,9 +218,13 @@ bool CStrategyUnit::SendContracts() {
 }
 
 bool CStrategyUnit::FillContractRecord(const std::string& text, ContractRecord& record) {
+  return BuildContractRecord(engine_, text, record);
+}
+
+bool CStrategyUnit::BuildContractRecord(CQuantEngine& engine, const std::string& text, ContractRecord& record) {
   std::memset(&record, 0, sizeof record);
   SetField(record.ContractNo, sizeof record.ContractNo, text);
-  IClientLink* link = engine_.Link();
+  IClientLink* link = engine.Link();
   if (link == nullptr) return false;
   const TContractEntry* entry = nullptr;
   if (link->GetContracts("", text.c_str(), &entry, 1, false) != 1) return false;
@@ -266,7 +270,7 @@ bool CStrategyUnit::FillContractRecord(const std::string& text, ContractRecord& 
   const int points = link->GetTimeSegmentCount(timeKey.c_str(), 0);
   const int kept = std::clamp(points, 0, 16);
   if (points > 16)
-    engine_.Log(Wide(quant::FormatString("QuantLink: %d session points of %s, the first 16 are sent", points,
+    engine.Log(Wide(quant::FormatString("QuantLink: %d session points of %s, the first 16 are sent", points,
                                          timeKey.c_str())));
   for (int i = 0; i < kept; ++i) {
     int flag = 0;
