@@ -271,6 +271,28 @@ TEST_F(QuantLinkData, ASpreadSendsItsRecordUnderTheStrategysTextAndOneForEachLeg
   EXPECT_STREQ(sent[0].body.c_str(), text.c_str());
 }
 
+// ClientLink answers a snapshot query with its 1,574-byte snapshot row,
+// whose last byte (the snapshot flag, 'N') stands where a push has its change
+// count: the answer goes on with no changed fields and nothing is read past
+// the row (the row is allocated exactly, so the sanitizer sees an over-read).
+TEST_F(QuantLinkData, ASnapshotAnswerIsTheRowWithoutChangedFields) {
+  Start(Config());
+  const auto queries = data.CallsOf("QrySnapshots");
+  ASSERT_EQ(queries.size(), 1u);
+  constexpr std::size_t kRow = sizeof(korvane::SnapshotBodyHead) - 3;  // 1,574
+  std::vector<std::uint8_t> row(kRow, 0);
+  std::memcpy(row.data(), kX, std::strlen(kX));
+  row[kRow - 1] = 'N';
+  auto sent = After([&] { data.Quotes()->OnQuote(row.data(), queries[0].request); });
+  ASSERT_EQ(sent.size(), 1u);
+  EXPECT_EQ(sent[0].id, msg::SnapshotAnswer);
+  ASSERT_EQ(sent[0].body.size(), sizeof(korvane::SnapshotBodyHead));
+  std::uint32_t changes = 1;
+  std::memcpy(&changes, sent[0].body.data() + sizeof(korvane::SnapshotBodyHead) - 4, 4);
+  EXPECT_EQ(changes, 0u);
+  EXPECT_STREQ(sent[0].body.c_str(), kX);
+}
+
 TEST_F(QuantLinkData, AMainContractSendsItsRealOneAndAMovedUnderlyingIsTold) {
   const std::string main = "ZCE|Z|SR|MAIN", next = "ZCE|F|SR|2501";
   link.AddContract(main, 'Z');
