@@ -10,6 +10,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -211,6 +212,59 @@ TEST_F(QuantLinkChain, ClosingTheClientEndsTheStrategysProcess) {
   const auto waited = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - ended);
   EXPECT_EQ(pid, 0);
   EXPECT_LE(waited.count(), 300) << "the strategy's process outlived the client by " << waited.count() << " ms";
+}
+
+// The installation's own StrategyHost: the Python host runs a strategy
+// file that writes what it gets, one line per call.
+class QuantLinkPythonChain : public QuantLinkChain {
+ protected:
+  static void SetUpTestSuite() { StartSuite(nullptr); }
+};
+
+TEST_F(QuantLinkPythonChain, APythonStrategyGetsSimfrontsHistoryOfCopperThenGoesLive) {
+  const fs::path out = inst.root() / "python_strategy.out";
+  const fs::path module = inst.root() / "python_strategy.py";
+  std::ofstream(module) << "OUT = '" << out.string() << "'\n"
+                        << "def out(text):\n"
+                           "    with open(OUT, 'a') as f:\n"
+                           "        f.write(text + '\\n')\n"
+                           "def initialize(context):\n"
+                           "    out('initialize %s %s' % (context.contractNo(), context.kLineType()))\n"
+                           "def handle_data(context):\n"
+                           "    d = context.triggerData()\n"
+                           "    out('bar %s %s %r' % (context.strategyStatus(), d['DateTimeStamp'], d['LastPrice']))\n"
+                           "def hisover_callback(context):\n"
+                           "    out('hisover')\n";
+  const fs::path config = inst.root() / "python_strategy.config";
+  std::ofstream(config) << "Module=" << module.string() << "\nContract=" << kCopper
+                        << "\nKLineType=M\nKLineSlice=1\nStartType=Q\nCount=50\nRunMode=1\n";
+  const std::string answer = Ask("qt create " + config.string(), "qt create");
+  const std::uint32_t id = static_cast<std::uint32_t>(std::strtoul(answer.substr(10).c_str(), nullptr, 10));
+  ASSERT_NE(id, 0u) << answer << Recent();
+  std::vector<std::string> lines;
+  for (int i = 0; i < 600; ++i) {
+    lines = ReadLines(out);
+    if (std::find(lines.begin(), lines.end(), "hisover") != lines.end()) break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  std::string text;
+  for (const std::string& line : lines) text += line + "\n";
+  ASSERT_FALSE(lines.empty()) << Recent() << Ask("qt logs " + std::to_string(id), "qt logs");
+  EXPECT_EQ(lines[0], std::string("initialize ") + kCopper + " M") << text;
+  EXPECT_EQ(Count(lines, "bar "), 50u) << text;
+  // simfront's minute history: its newest bar is the trading day's first
+  // minute, 00:00 of 20230601 (the night session began the evening before).
+  const std::size_t hisover = std::find(lines.begin(), lines.end(), "hisover") - lines.begin();
+  ASSERT_LT(hisover, lines.size()) << text;
+  ASSERT_GE(hisover, 1u);
+  EXPECT_NE(lines[hisover - 1].find(" 20230601000000000 "), std::string::npos) << text;
+  const std::string info = AskUntil("qt info " + std::to_string(id), "qt info",
+                                    [](const std::string& l) { return Field(l, "phase") == "C"; });
+  EXPECT_EQ(Field(info, "phase"), "C") << info;
+  EXPECT_EQ(Field(info, "bars"), "50") << info;
+  const std::string bars = Ask("qt bars " + std::to_string(id), "qt bars");
+  EXPECT_EQ(Field(bars, "bars"), "50") << bars;
+  EXPECT_NE(bars.find(" last 20230601000000000 "), std::string::npos) << bars;
 }
 
 }  // namespace
