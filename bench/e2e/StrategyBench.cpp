@@ -43,13 +43,16 @@ class TraceWatcher {
     for (;;) {
       while (next_ < lines_.size()) {
         const auto& [stamp, line] = lines_[next_++];
-        if (line.rfind(prefix, 0) == 0) return stamp;
+        if (line.rfind("OnEvent C O ", 0) == 0 && line.find(" state=B ") != std::string::npos) ++refused_;
+        if (line.rfind(prefix, 0) == 0) return last_ = line, stamp;
       }
       if (std::chrono::steady_clock::now() > end) return 0;
       Poll();
       std::this_thread::sleep_for(std::chrono::microseconds(20));
     }
   }
+  const std::string& Last() const { return last_; }
+  int Refused() const { return refused_; }
 
  private:
   void Poll() {
@@ -72,6 +75,8 @@ class TraceWatcher {
   std::string partial_;
   std::vector<std::pair<std::int64_t, std::string>> lines_;
   std::size_t next_ = 0;
+  std::string last_;
+  int refused_ = 0;  // order events in the broker's refused state
 };
 
 void BM_StrategyOrderRoundTrip(benchmark::State& state) {
@@ -106,13 +111,13 @@ void BM_StrategyOrderRoundTrip(benchmark::State& state) {
     return;
   }
   std::vector<double> samples;
-  int lost = 0;
+  int lost = 0, notSent = 0;
   for (auto _ : state) {
     for (int i = 0; i < kOrders; ++i) {
       if (inst->Control("tick") != "OK") break;
-      const std::int64_t sent = trace.WaitFor("SendOrder -> 0 ");
-      if (sent == 0) {
-        ++lost;
+      const std::int64_t sent = trace.WaitFor("SendOrder -> ");
+      if (sent == 0 || trace.Last().rfind("SendOrder -> 0 ", 0) != 0) {
+        ++notSent;
         continue;
       }
       const std::int64_t filled = trace.WaitFor("OnEvent C M ");
@@ -132,6 +137,8 @@ void BM_StrategyOrderRoundTrip(benchmark::State& state) {
   if (g_orderPathMedian > 0) state.counters["over_order_path"] = Median(samples) / g_orderPathMedian;
   if (g_unixRoundTrip > 0) state.counters["over_unix_round_trip"] = Median(samples) / g_unixRoundTrip;
   state.counters["lost"] = lost;
+  state.counters["not_sent"] = notSent;  // no live bar, or the host's own refusal
+  state.counters["refused"] = trace.Refused();
 }
 BENCHMARK(BM_StrategyOrderRoundTrip)->Iterations(1)->Unit(benchmark::kMillisecond);
 
