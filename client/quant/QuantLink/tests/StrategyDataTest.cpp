@@ -293,6 +293,33 @@ TEST_F(QuantLinkData, ASnapshotAnswerIsTheRowWithoutChangedFields) {
   EXPECT_STREQ(sent[0].body.c_str(), kX);
 }
 
+// ClientLink's history callbacks name the contract alone (its 101 bytes,
+// allocated exactly here): an answer's bars go out under the period its
+// request asked for, a push's under the strategy's series of that contract.
+TEST_F(QuantLinkData, HistoryBarsGoOutUnderTheirSeriesFromTheContractAlone) {
+  StrategyConfig config = Config();
+  config.ContValue[0].KLineType = 'M';
+  config.ContValue[0].KLineSlice = 5;
+  Start(config);
+  const auto queries = data.CallsOf("QryHisQuote");
+  ASSERT_EQ(queries.size(), 1u);
+  std::vector<char> code(101, 0);
+  std::memcpy(code.data(), kX, std::strlen(kX));
+  std::vector<std::uint8_t> bars(2 * sizeof(korvane::CltHisQuoteData), 0);
+  for (const std::uint32_t request : {queries[0].request, 0u}) {
+    auto sent = After([&] { data.Quotes()->OnHisQuote(code.data(), bars.data(), 2, request, true); });
+    ASSERT_EQ(sent.size(), 1u) << request;
+    EXPECT_EQ(sent[0].id, request != 0 ? msg::BarHistory : msg::BarPush);
+    ASSERT_EQ(sent[0].body.size(), sizeof(korvane::SeriesDesc) + bars.size());
+    korvane::SeriesDesc key;
+    std::memcpy(&key, sent[0].body.data(), sizeof key);
+    EXPECT_STREQ(key.ContractNo, kX);
+    EXPECT_EQ(key.KLineType, 'M');
+    EXPECT_EQ(std::int32_t(key.KLineSlice), 5);
+    EXPECT_EQ(sent[0].count, 2u);
+  }
+}
+
 TEST_F(QuantLinkData, AMainContractSendsItsRealOneAndAMovedUnderlyingIsTold) {
   const std::string main = "ZCE|Z|SR|MAIN", next = "ZCE|F|SR|2501";
   link.AddContract(main, 'Z');
