@@ -119,16 +119,26 @@ class QuantLinkData : public QuantLinkPlugin {
   }
   // Everything the unit sent after the push `fn`, up to the quote-step
   // frame that follows it (frames keep their order on the one pipe).
+  // The mark is quote step 10's record {'Q', 1}: a push's own server-state
+  // records (an account made ready, step 11) are told apart from it, also
+  // when they arrive after the test looked.
   std::vector<Frame> After(const std::function<void()>& fn, std::size_t module = 0) {
     const std::size_t before = Frames(module).size();
     data.Push(fn);
-    const std::size_t marks = FramesOf(msg::ServerState, module).size();
     data.Push([&] { data.Events()->OnStateChange(10); });
-    EXPECT_TRUE(WaitUntil([&] { return FramesOf(msg::ServerState, module).size() > marks; }));
-    std::vector<Frame> all = Frames(module);
-    std::vector<Frame> out(all.begin() + static_cast<long>(before), all.end());
-    EXPECT_FALSE(out.empty());
-    if (!out.empty()) out.pop_back();  // the mark
+    const auto isMark = [](const Frame& f) {
+      return f.id == msg::ServerState && f.body.size() >= 2 && f.body[0] == 'Q' && f.body[1] == 1;
+    };
+    std::vector<Frame> out;
+    EXPECT_TRUE(WaitUntil([&] {
+      const std::vector<Frame> all = Frames(module);
+      for (std::size_t i = before; i < all.size(); ++i) {
+        if (!isMark(all[i])) continue;
+        out.assign(all.begin() + static_cast<long>(before), all.begin() + static_cast<long>(i));
+        return true;
+      }
+      return false;
+    }));
     return out;
   }
   std::uint32_t RequestOf(const std::string& op) {
