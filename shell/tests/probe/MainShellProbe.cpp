@@ -36,6 +36,7 @@
 #include "FormPicture.h"
 #include "FuncPanelsProbe.h"
 #include "MacroKeysProbe.h"
+#include "QuantLinkProbe.h"
 #include "LinkProbe.h"
 #include "LoginDeskProbe.h"
 #include "QuoteBoardProbe.h"
@@ -752,6 +753,7 @@ void Run(const std::string& line) {
   } else if (AutoOrderProbeRun(line)) {
   } else if (TradeViewsProbeRun(line)) {
   } else if (MacroKeysProbeRun(line)) {
+  } else if (QuantLinkProbeRun(line)) {
   } else if (cmd == "box") {
     // A plug-in's message box: "box" counts the windows shown besides the
     // main form that take the keyboard when shown ("box <n>"); "box esc" and "box enter" press the
@@ -878,6 +880,7 @@ KORVANE_EXPORT int OnPluginInit(TModuleLoaderApi* loader) {
   QuoteFramesProbeAttach(loader, Say);
   FuncPanelsProbeAttach(loader, g_shell->GetMainForm(), Say);
   MacroKeysProbeAttach(loader, g_shell->GetMainForm(), Say);
+  QuantLinkProbeAttach(loader, Say);
   ClickTraderProbeAttach(loader, Say);
   LoginDeskProbeAttach(loader, Say);
   TradeViewsProbeAttach(Say);
@@ -891,6 +894,7 @@ KORVANE_EXPORT int OnPluginInit(TModuleLoaderApi* loader) {
 
 KORVANE_EXPORT int OnPluginFree() {
   ClickTraderProbeDetach();
+  QuantLinkProbeDetach();
   LinkProbeDetach();
   return 0;
 }

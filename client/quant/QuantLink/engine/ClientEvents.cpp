@@ -274,7 +274,17 @@ std::uint32_t CQuantEngine::AddBarInterest(const std::uint8_t* request119, std::
   if (link_ == nullptr) return 0;
   std::uint32_t request = 0;
   link_->QryHisQuote(request119, static_cast<ISwtQuoteSpi*>(this), &request);
+  if (request != 0) barRequests_[request] = {kind, period};
   return request;
+}
+
+bool CQuantEngine::BarRequestSeries(std::uint32_t request, char* kind, std::int32_t* period) {
+  std::lock_guard<std::mutex> lock(subLock_);
+  auto found = barRequests_.find(request);
+  if (found == barRequests_.end()) return false;
+  *kind = found->second.first;
+  *period = found->second.second;
+  return true;
 }
 
 void CQuantEngine::RemoveBarInterest(const std::uint8_t* request119, std::uint32_t id) {

@@ -149,6 +149,9 @@ class CQuantEngine final : public IQuantApi,
   // A bar series (ClientLink's 119-byte history request); its request number.
   std::uint32_t AddBarInterest(const std::uint8_t* request119, std::uint32_t id);
   void RemoveBarInterest(const std::uint8_t* request119, std::uint32_t id);
+  // The period kind and length that the bar request `request` asked for:
+  // ClientLink's history callbacks name the contract only.
+  bool BarRequestSeries(std::uint32_t request, char* kind, std::int32_t* period);
   // The tables alone, without ClientLink (the position tables' cases).
   void AddQuoteSubscription(const std::string& contract, std::uint32_t id);
   void AddBarSubscription(const std::string& contract, char kind, std::uint32_t period, std::uint32_t id);
@@ -191,6 +194,7 @@ class CQuantEngine final : public IQuantApi,
   std::map<std::string, std::set<std::uint32_t>> quoteSubs_;
   std::map<std::string, std::set<std::uint32_t>> relatedSubs_;
   std::map<std::string, std::map<char, std::map<std::uint32_t, std::set<std::uint32_t>>>> barSubs_;
+  std::map<std::uint32_t, std::pair<char, std::int32_t>> barRequests_;  // request -> kind, period
 
   std::recursive_mutex callbackLock_;
   std::set<IQuantSpi*> callbacks_;

@@ -119,16 +119,26 @@ class QuantLinkData : public QuantLinkPlugin {
   }
   // Everything the unit sent after the push `fn`, up to the quote-step
   // frame that follows it (frames keep their order on the one pipe).
+  // The mark is quote step 10's record {'Q', 1}: a push's own server-state
+  // records (an account made ready, step 11) are told apart from it, also
+  // when they arrive after the test looked.
   std::vector<Frame> After(const std::function<void()>& fn, std::size_t module = 0) {
     const std::size_t before = Frames(module).size();
     data.Push(fn);
-    const std::size_t marks = FramesOf(msg::ServerState, module).size();
     data.Push([&] { data.Events()->OnStateChange(10); });
-    EXPECT_TRUE(WaitUntil([&] { return FramesOf(msg::ServerState, module).size() > marks; }));
-    std::vector<Frame> all = Frames(module);
-    std::vector<Frame> out(all.begin() + static_cast<long>(before), all.end());
-    EXPECT_FALSE(out.empty());
-    if (!out.empty()) out.pop_back();  // the mark
+    const auto isMark = [](const Frame& f) {
+      return f.id == msg::ServerState && f.body.size() >= 2 && f.body[0] == 'Q' && f.body[1] == 1;
+    };
+    std::vector<Frame> out;
+    EXPECT_TRUE(WaitUntil([&] {
+      const std::vector<Frame> all = Frames(module);
+      for (std::size_t i = before; i < all.size(); ++i) {
+        if (!isMark(all[i])) continue;
+        out.assign(all.begin() + static_cast<long>(before), all.begin() + static_cast<long>(i));
+        return true;
+      }
+      return false;
+    }));
     return out;
   }
   std::uint32_t RequestOf(const std::string& op) {
@@ -269,6 +279,55 @@ TEST_F(QuantLinkData, ASpreadSendsItsRecordUnderTheStrategysTextAndOneForEachLeg
   EXPECT_EQ(sent[0].id, msg::SnapshotPush);
   EXPECT_EQ(sent[0].body.size(), quote.size());
   EXPECT_STREQ(sent[0].body.c_str(), text.c_str());
+}
+
+// ClientLink answers a snapshot query with its 1,574-byte snapshot row,
+// whose last byte (the snapshot flag, 'N') stands where a push has its change
+// count: the answer goes on with no changed fields and nothing is read past
+// the row (the row is allocated exactly, so the sanitizer sees an over-read).
+TEST_F(QuantLinkData, ASnapshotAnswerIsTheRowWithoutChangedFields) {
+  Start(Config());
+  const auto queries = data.CallsOf("QrySnapshots");
+  ASSERT_EQ(queries.size(), 1u);
+  constexpr std::size_t kRow = sizeof(korvane::SnapshotBodyHead) - 3;  // 1,574
+  std::vector<std::uint8_t> row(kRow, 0);
+  std::memcpy(row.data(), kX, std::strlen(kX));
+  row[kRow - 1] = 'N';
+  auto sent = After([&] { data.Quotes()->OnQuote(row.data(), queries[0].request); });
+  ASSERT_EQ(sent.size(), 1u);
+  EXPECT_EQ(sent[0].id, msg::SnapshotAnswer);
+  ASSERT_EQ(sent[0].body.size(), sizeof(korvane::SnapshotBodyHead));
+  std::uint32_t changes = 1;
+  std::memcpy(&changes, sent[0].body.data() + sizeof(korvane::SnapshotBodyHead) - 4, 4);
+  EXPECT_EQ(changes, 0u);
+  EXPECT_STREQ(sent[0].body.c_str(), kX);
+}
+
+// ClientLink's history callbacks name the contract alone (its 101 bytes,
+// allocated exactly here): an answer's bars go out under the period its
+// request asked for, a push's under the strategy's series of that contract.
+TEST_F(QuantLinkData, HistoryBarsGoOutUnderTheirSeriesFromTheContractAlone) {
+  StrategyConfig config = Config();
+  config.ContValue[0].KLineType = 'M';
+  config.ContValue[0].KLineSlice = 5;
+  Start(config);
+  const auto queries = data.CallsOf("QryHisQuote");
+  ASSERT_EQ(queries.size(), 1u);
+  std::vector<char> code(101, 0);
+  std::memcpy(code.data(), kX, std::strlen(kX));
+  std::vector<std::uint8_t> bars(2 * sizeof(korvane::CltHisQuoteData), 0);
+  for (const std::uint32_t request : {queries[0].request, 0u}) {
+    auto sent = After([&] { data.Quotes()->OnHisQuote(code.data(), bars.data(), 2, request, true); });
+    ASSERT_EQ(sent.size(), 1u) << request;
+    EXPECT_EQ(sent[0].id, request != 0 ? msg::BarHistory : msg::BarPush);
+    ASSERT_EQ(sent[0].body.size(), sizeof(korvane::SeriesDesc) + bars.size());
+    korvane::SeriesDesc key;
+    std::memcpy(&key, sent[0].body.data(), sizeof key);
+    EXPECT_STREQ(key.ContractNo, kX);
+    EXPECT_EQ(key.KLineType, 'M');
+    EXPECT_EQ(std::int32_t(key.KLineSlice), 5);
+    EXPECT_EQ(sent[0].count, 2u);
+  }
 }
 
 TEST_F(QuantLinkData, AMainContractSendsItsRealOneAndAMovedUnderlyingIsTold) {

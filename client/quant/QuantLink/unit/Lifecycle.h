@@ -233,6 +233,7 @@ class CStrategyUnit final : public quant::PipeClient::TNotify, public quant::Spl
   // (position request -> user number) and the login table.
   std::mutex dataLock_;
   std::set<std::string> contracts_, exchanges_, commodities_, barSeries_;
+  std::atomic<bool> ambiguousBarsLogged_{false};
   std::map<std::string, std::string> underlying_;
   std::map<std::uint32_t, std::uint32_t> orderTable_;
   std::map<std::uint32_t, std::string> accountQueries_;

@@ -8,6 +8,7 @@
 // passing records and sends a frame whenever one is full. Either way only
 // the frame that ends the caller's last call has Chain 0.
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 
 #include "DebugPrint.h"
@@ -383,31 +384,55 @@ void CStrategyUnit::OnQuote(const std::uint8_t* quote, std::uint32_t request) {
   if (closing_.load() || quote == nullptr) return;
   const std::string contract = Field(reinterpret_cast<const char*>(quote), 101);
   if (request == 0 && !IsStrategyContract(contract)) return;
-  std::uint32_t changes;
-  std::memcpy(&changes, quote + kQuoteHeadSize - 4, sizeof changes);
+  // A query's answer is ClientLink's snapshot row: the quote without a
+  // change count (its byte in the count's place is the row's snapshot flag,
+  // and the row may end there). Only a push carries the count and the ids
+  // of its changed fields.
+  constexpr std::size_t kRowQuoteSize = kQuoteHeadSize - 4;
+  std::uint32_t changes = 0;
+  if (request == 0) std::memcpy(&changes, quote + kRowQuoteSize, sizeof changes);
   const std::size_t room = kMaxStrategyFrameLength - sizeof(FrameHead) - kQuoteHeadSize;
   if (changes > room) changes = static_cast<std::uint32_t>(room);
   auto b = std::make_unique<quant::FrameBuilder>(quant::FrameSide::QuantLink, processId_);
   b->Begin(request != 0 ? StrategyMsg::SnapshotAnswer : StrategyMsg::SnapshotPush, FindRequest(request), 1, 1);
   std::uint8_t* body = b->Extend(kQuoteHeadSize + changes);
-  std::memcpy(body, quote, kQuoteHeadSize + changes);
-  std::memcpy(body + kQuoteHeadSize - 4, &changes, sizeof changes);
+  std::memcpy(body, quote, kRowQuoteSize);
+  std::memcpy(body + kRowQuoteSize, &changes, sizeof changes);
+  if (changes != 0) std::memcpy(body + kQuoteHeadSize, quote + kQuoteHeadSize, changes);
   SetField(reinterpret_cast<char*>(body), 101, TranslateSpread(contract, false));
   SendFrame(b->Finish(), b->Length());
 }
 
-void CStrategyUnit::OnHisQuote(const char* key106, const std::uint8_t* bars, std::uint16_t count,
+void CStrategyUnit::OnHisQuote(const char* code, const std::uint8_t* bars, std::uint16_t count,
                                std::uint32_t request, bool last) {
-  if (closing_.load() || key106 == nullptr) return;
-  SeriesDesc key;
-  std::memcpy(&key, key106, sizeof key);
-  SetField(key.ContractNo, sizeof key.ContractNo, TranslateSpread(Field(key.ContractNo, sizeof key.ContractNo), false));
-  if (request == 0) {
-    const std::string series =
-        quant::FormatString("%s^%c^%d", Field(key.ContractNo, sizeof key.ContractNo).c_str(), key.KLineType,
-                            key.KLineSlice);
+  if (closing_.load() || code == nullptr) return;
+  // ClientLink names the contract alone (its 101 bytes): the period comes
+  // from the request that asked for the bars, or for a push from the
+  // strategy's one series of that contract.
+  SeriesDesc key{};
+  SetField(key.ContractNo, sizeof key.ContractNo, TranslateSpread(Field(code, sizeof key.ContractNo), false));
+  const std::string contract = Field(key.ContractNo, sizeof key.ContractNo);
+  char kind = 0;
+  std::int32_t period = 0;
+  if (request != 0 && engine_.BarRequestSeries(request, &kind, &period)) {
+    key.KLineType = kind;
+    key.KLineSlice = period;
+  } else {
     std::lock_guard<std::mutex> lock(dataLock_);
-    if (barSeries_.count(series) == 0) return;
+    const std::string prefix = contract + "^";
+    std::size_t found = 0;
+    for (auto it = barSeries_.lower_bound(prefix); it != barSeries_.end() && it->rfind(prefix, 0) == 0; ++it) {
+      if (++found > 1) break;
+      const std::string rest = it->substr(prefix.size());
+      key.KLineType = rest.empty() ? 0 : rest[0];
+      key.KLineSlice = rest.size() > 2 ? std::atoi(rest.c_str() + 2) : 0;
+    }
+    if (found != 1) {
+      if (found > 1 && !ambiguousBarsLogged_.exchange(true))
+        quant::DebugPrint("QuantLink: bars of %s without their period, and the strategy has several series of it\n",
+                          contract.c_str());
+      return;
+    }
   }
   const std::uint16_t id = request != 0 ? StrategyMsg::BarHistory : StrategyMsg::BarPush;
   auto b = std::make_unique<quant::FrameBuilder>(quant::FrameSide::QuantLink, processId_);

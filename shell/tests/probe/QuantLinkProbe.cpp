@@ -1,0 +1,268 @@
+#include "QuantLinkProbe.h"
+
+#include <iconv.h>
+
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <map>
+#include <string>
+#include <vector>
+
+#include <korvane/ClientLinkApi.h>
+#include <korvane/PluginApi.h>
+#include <korvane/QuantLinkApi.h>
+
+namespace {
+
+TModuleLoaderApi* g_loader = nullptr;
+void (*g_say)(const std::string&) = nullptr;
+korvane::IClientLink* g_link = nullptr;
+
+void Say(const std::string& line) {
+  if (g_say != nullptr) g_say(line);
+}
+
+korvane::IQuantApi* Quant() {
+  return g_loader != nullptr
+             ? static_cast<korvane::IQuantApi*>(g_loader->CreatePluginApi(L"QuantLink", L"9.5.0.1"))
+             : nullptr;
+}
+
+std::string Text(const char* field, std::size_t size) { return std::string(field, strnlen(field, size)); }
+
+// GBK (the client's texts) as UTF-8 for the test's lines; bytes that do not
+// convert become '?'.
+std::string GbkToUtf8(const std::string& gbk) {
+  iconv_t cd = ::iconv_open("UTF-8", "GBK");
+  if (cd == reinterpret_cast<iconv_t>(-1)) return gbk;
+  std::string out;
+  char* in = const_cast<char*>(gbk.data());
+  std::size_t left = gbk.size();
+  char buffer[4096];
+  while (left > 0) {
+    char* to = buffer;
+    std::size_t room = sizeof buffer;
+    const std::size_t rc = ::iconv(cd, &in, &left, &to, &room);
+    out.append(buffer, sizeof buffer - room);
+    if (rc == static_cast<std::size_t>(-1) && errno != E2BIG) {
+      out += '?';
+      ++in;
+      --left;
+    }
+  }
+  ::iconv_close(cd);
+  return out;
+}
+
+std::string Number(double value) {
+  if (std::isnan(value)) return "nan";
+  char text[64];
+  std::snprintf(text, sizeof text, "%.6g", value);
+  return text;
+}
+
+class QuantSpy final : public korvane::IQuantSpi {
+ public:
+  void OnQuantNotify(const korvane::QuantEventHead* head, const void* data) override {
+    if (head == nullptr) return;
+    std::string line = "qt event " + std::to_string(head->EventType) + " id " +
+                       std::to_string(head->Status.StrategyId) + " state " +
+                       (head->Status.State != 0 ? std::string(1, head->Status.State) : std::string("-"));
+    if (head->EventType == korvane::kQuantLog && data != nullptr) {
+      korvane::QuantLogRecord r;
+      std::memcpy(&r, data, sizeof r);
+      line += " log " + std::string(1, r.Level ? r.Level : '-') + " " + Text(r.Text, sizeof r.Text);
+    } else if (head->EventType == korvane::kQuantInfo && data != nullptr) {
+      korvane::StrategyInfo info;
+      std::memcpy(&info, data, sizeof info);
+      line += " phase " + std::string(1, info.RunPhase ? info.RunPhase : '-') + " long " +
+              std::to_string(info.LongQty) + " slong " + std::to_string(info.StrategyLong);
+    }
+    Say(line);
+  }
+} g_spy;
+
+class CommonUi final : public korvane::ICommonUISpi {
+ public:
+  // The notice's block: u32 kind, the time text, u32 level at 25 and the
+  // GBK text from 33, within 1,024 bytes.
+  void OnCommonUI(std::uint64_t value) override {
+    const auto* block = reinterpret_cast<const std::uint8_t*>(value);
+    if (block == nullptr) return;
+    std::uint32_t kind = 0, level = 0;
+    std::memcpy(&kind, block, 4);
+    char hex[16];
+    std::snprintf(hex, sizeof hex, "%x", kind);
+    std::string line = std::string("qt commonui ") + hex;
+    if (kind == 0x10000) {
+      std::memcpy(&level, block + 25, 4);
+      line += " level " + std::to_string(level) + " text " +
+              GbkToUtf8(Text(reinterpret_cast<const char*>(block + 33), 1024 - 33));
+    }
+    Say(line);
+  }
+} g_commonUi;
+
+bool g_spyAdded = false;
+
+// The configuration file's "key=value" lines.
+std::map<std::string, std::string> ReadSettings(const std::string& path) {
+  std::map<std::string, std::string> out;
+  std::ifstream in(path);
+  for (std::string line; std::getline(in, line);) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    const std::size_t eq = line.find('=');
+    if (line.empty() || line[0] == '#' || eq == std::string::npos) continue;
+    out[line.substr(0, eq)] = line.substr(eq + 1);
+  }
+  return out;
+}
+
+void Copy(char* to, std::size_t size, const std::string& text) {
+  std::memset(to, 0, size);
+  std::memcpy(to, text.data(), std::min(text.size(), size - 1));
+}
+
+void Create(const std::string& path) {
+  korvane::IQuantApi* quant = Quant();
+  if (quant == nullptr) return Say("qt create error no QuantLink");
+  std::map<std::string, std::string> s = ReadSettings(path);
+  if (s["Module"].empty() || s["Contract"].empty()) return Say("qt create error no Module or Contract in " + path);
+  korvane::StrategyConfig config = korvane::DefaultStrategyConfig();
+  auto number = [&](const char* key, unsigned long fallback) {
+    return s.count(key) ? std::strtoul(s[key].c_str(), nullptr, 0) : fallback;
+  };
+  config.ContCount = 1;
+  korvane::BarSeriesSlot& slot = config.ContValue[0];
+  Copy(slot.ContractNo, sizeof slot.ContractNo, s["Contract"]);
+  slot.KLineType = s.count("KLineType") ? s["KLineType"][0] : 'M';
+  slot.KLineSlice = static_cast<std::int32_t>(number("KLineSlice", 1));
+  slot.KLineStartType = s.count("StartType") ? s["StartType"][0] : 'Q';
+  slot.KLineCount = static_cast<std::uint32_t>(number("Count", 50));
+  slot.KLineDate = std::strtoull(s["StartDate"].c_str(), nullptr, 10);
+  slot.IsTrigger = 1;
+  config.RunMode = static_cast<std::uint8_t>(number("RunMode", 1));
+  config.TriggerWay = static_cast<std::uint32_t>(number("TriggerWay", config.TriggerWay));
+  config.OrderWay = static_cast<std::int8_t>(number("OrderWay", 1));
+  Copy(config.UserNo[0], sizeof config.UserNo[0], s["User"]);
+  Copy(config.Sign[0], sizeof config.Sign[0], s["Sign"]);
+  config.Hedge = s.count("Hedge") ? s["Hedge"][0] : 'T';
+  if (s.count("Balance")) config.Balance = std::atof(s["Balance"].c_str());
+  config.BacktestWorker = 'N';
+  const std::string module = s["Module"];
+  const std::wstring wide(module.begin(), module.end());  // the test's paths are ASCII
+  Say("qt create " + std::to_string(quant->CreateStrategy(wide.c_str(), &config)));
+}
+
+}  // namespace
+
+void QuantLinkProbeAttach(TModuleLoaderApi* loader, void (*say)(const std::string&)) {
+  g_loader = loader;
+  g_say = say;
+  if (korvane::IQuantApi* quant = Quant()) g_spyAdded = quant->AddSpi(&g_spy) == 1;
+  g_link = loader != nullptr ? static_cast<korvane::IClientLink*>(loader->CreatePluginApi(L"ClientLink", L"9.5.0.1"))
+                             : nullptr;
+  if (g_link != nullptr) g_link->RegisterSpi(korvane::kSpiCommonUI, static_cast<korvane::ICommonUISpi*>(&g_commonUi));
+}
+
+void QuantLinkProbeDetach() {
+  if (g_spyAdded)
+    if (korvane::IQuantApi* quant = Quant()) quant->RemoveSpi(&g_spy);
+  g_spyAdded = false;
+  if (g_link != nullptr) g_link->UnregisterSpi(korvane::kSpiCommonUI, static_cast<korvane::ICommonUISpi*>(&g_commonUi));
+  g_link = nullptr;
+}
+
+bool QuantLinkProbeRun(const std::string& line) {
+  if (line.rfind("qt ", 0) != 0) return false;
+  const std::string rest = line.substr(3);
+  const std::string cmd = rest.substr(0, rest.find(' '));
+  const std::string arg = rest.find(' ') == std::string::npos ? "" : rest.substr(rest.find(' ') + 1);
+  std::vector<std::string> args;
+  for (std::size_t at = 0; at < arg.size();) {
+    const std::size_t end = arg.find(' ', at);
+    args.push_back(arg.substr(at, end == std::string::npos ? std::string::npos : end - at));
+    at = end == std::string::npos ? arg.size() : end + 1;
+  }
+  auto id = [&]() { return args.empty() ? 0u : static_cast<std::uint32_t>(std::strtoul(args[0].c_str(), nullptr, 10)); };
+  korvane::IQuantApi* quant = Quant();
+  if (quant == nullptr) {
+    Say("qt " + cmd + " none");
+    return true;
+  }
+  if (cmd == "create") {
+    Create(arg);
+  } else if (cmd == "operate") {
+    const char letter = args.size() > 1 && !args[1].empty() ? args[1][0] : 0;
+    Say("qt operate " + std::to_string(quant->OperateStrategy(id(), letter)));
+  } else if (cmd == "info") {
+    korvane::StrategyInfo info{};
+    if (!quant->GetStrategyInfo(id(), &info)) return Say("qt info none"), true;
+    Say("qt info " + std::to_string(info.Status.StrategyId) + " state " +
+        std::string(1, info.Status.State ? info.Status.State : '-') + " phase " +
+        std::string(1, info.RunPhase ? info.RunPhase : '-') + " bars " + std::to_string(quant->GetBarCount(id())) +
+        " last " + std::to_string(info.LastBarIndex) + " user " + Text(info.UserNo, sizeof info.UserNo) + " long " +
+        std::to_string(info.LongQty) + " short " + std::to_string(info.ShortQty) + " slong " +
+        std::to_string(info.StrategyLong) + " sshort " + std::to_string(info.StrategyShort) + " equity " +
+        Number(info.Equity));
+  } else if (cmd == "logs") {
+    const char list = args.size() > 1 && !args[1].empty() ? args[1][0] : 'M';
+    std::vector<korvane::QuantLogRecord> records(quant->GetLogCount(id(), list) + 16);
+    records.resize(
+        quant->GetLogs(id(), 0, records.data(), static_cast<std::int32_t>(records.size()), list));
+    Say("qt logs " + std::to_string(records.size()));
+    for (const korvane::QuantLogRecord& r : records)
+      Say("qt log " + std::string(1, r.Level ? r.Level : '-') + " " + Text(r.Text, sizeof r.Text));
+    Say("qt logs end");
+  } else if (cmd == "bars") {
+    std::vector<korvane::CltHisQuoteData> bars(quant->GetBarCount(id()) + 1);
+    bars.resize(quant->GetStrategyBars(id(), 0, bars.data(), static_cast<std::uint32_t>(bars.size())));
+    std::string text = "qt bars " + std::to_string(bars.size());
+    if (!bars.empty())  // newest first
+      text += " first " + std::to_string(bars.back().DateTimeStamp) + " " + Number(bars.back().Close) + " last " +
+              std::to_string(bars.front().DateTimeStamp) + " " + Number(bars.front().Close);
+    Say(text);
+  } else if (cmd == "plots") {
+    std::vector<korvane::SeriesItem> points(100000);
+    const std::string name = args.size() > 1 ? args[1] : "";
+    points.resize(quant->GetPlotPoints(id(), 0, name.c_str(), 0, points.data(), static_cast<std::int32_t>(points.size())));
+    Say("qt plots " + std::to_string(points.size()) + " last " + (points.empty() ? "-" : Number(points[0].Value)));
+  } else if (cmd == "marks") {
+    std::vector<korvane::QuaSignalItem> marks(1000);
+    marks.resize(quant->GetTradeMarks(id(), 0, "", 0xFFFFFFFFu, marks.data(), static_cast<std::int32_t>(marks.size())));
+    Say("qt marks " + std::to_string(marks.size()));
+    for (const korvane::QuaSignalItem& m : marks)
+      Say("qt mark " + std::to_string(m.BarIndex) + " " + std::string(1, m.Direction ? m.Direction : '-') +
+          std::string(1, m.Offset ? m.Offset : '-') + " " + Number(m.Price) + " " + std::to_string(m.Qty));
+  } else if (cmd == "reports") {
+    const char letter = args.size() > 1 && !args[1].empty() ? args[1][0] : 0;
+    Say("qt reports " + std::to_string(quant->QueryReport(id(), letter)));
+  } else if (cmd == "summaries") {
+    std::vector<korvane::PositionSummary> rows(quant->GetPositionSummaryCount() + 1);
+    rows.resize(quant->GetPositionSummaries(0, rows.data(), static_cast<std::int32_t>(rows.size())));
+    Say("qt summaries " + std::to_string(rows.size()));
+    for (const korvane::PositionSummary& r : rows)
+      Say("qt summary " + Text(r.UserNo, sizeof r.UserNo) + " " + Text(r.ContractNo, sizeof r.ContractNo) + " " +
+          std::string(1, r.Hedge ? r.Hedge : '-') + " account " + std::to_string(r.AccountQty) + " strategy " +
+          std::to_string(r.StrategyQty) + " diff " + std::to_string(r.Difference));
+  } else if (cmd == "sync") {
+    korvane::PositionSyncSettings settings{};
+    settings.MonitorState = 1;
+    Say("qt sync " + std::to_string(quant->SyncPositions(&settings, id() != 0)));
+  } else if (cmd == "statuses") {
+    std::vector<korvane::StrategyStatus> rows(quant->GetStrategyStatusCount() + 1);
+    rows.resize(static_cast<std::size_t>(
+        std::max(0, quant->GetStrategyStatuses(0, rows.data(), static_cast<std::int32_t>(rows.size()), false))));
+    Say("qt statuses " + std::to_string(rows.size()));
+    for (const korvane::StrategyStatus& r : rows)
+      Say("qt status " + std::to_string(r.StrategyId) + " " + std::string(1, r.State ? r.State : '-') + " " +
+          Text(r.ContractNo, sizeof r.ContractNo));
+  } else {
+    Say("qt unknown " + rest);
+  }
+  return true;
+}

@@ -1,0 +1,270 @@
+// QuantLink in the whole chain: a strategy started through the probe's "qt"
+// commands runs in the installation's Zudev/StrategyHost (StrategyHost's
+// test script host in place of the Python host, whose scenario file plays
+// the strategy and writes every call it gets to its trace file), gets
+// simfront's contracts and its minute history of copper 2309 through
+// ClientLink, and its order goes through ServiceHost to simfront, whose fill
+// comes back to the strategy.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <iterator>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "Chain.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using e2e::Field;
+
+constexpr const char* kCopper = "SHFE|F|CU|2309";
+// Copper's best ask stands one tick above the walk's price: 68000 until the
+// first tick.
+constexpr const char* kCopperAsk = "68010";
+// A buy limit above the book that fills at its best ask after the walk moved.
+constexpr const char* kCopperLimit = "68500";
+
+// The installation's StrategyHost is the test script host (its file, not
+// a copy: a link as the shipped programs are).
+void UseTestHost(e2e::Installation& inst) {
+  const fs::path host = inst.root() / "Zudev/StrategyHost";
+  fs::remove(host);
+  std::error_code error;
+  fs::create_hard_link(STRATEGYHOST_TESTHOST, host, error);
+  if (error) fs::copy_file(STRATEGYHOST_TESTHOST, host);
+}
+
+std::vector<std::string> ReadLines(const fs::path& file) {
+  std::vector<std::string> lines;
+  std::ifstream in(file);
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
+
+class QuantLinkChain : public e2e::Chain {
+ protected:
+  static void SetUpTestSuite() { StartSuite(&UseTestHost); }
+
+  // A scenario and its configuration file in the installation; the id the
+  // probe's "qt create" answers (0 on failure).
+  std::uint32_t CreateStrategy(const std::string& name, const std::string& scenario, const std::string& settings) {
+    scenario_ = inst.root() / (name + ".scenario");
+    std::ofstream(scenario_) << scenario;
+    const fs::path config = inst.root() / (name + ".config");
+    std::ofstream(config) << "Module=" << scenario_.string() << "\n" << settings;
+    const std::string answer = Ask("qt create " + config.string(), "qt create");
+    EXPECT_EQ(answer.find("error"), std::string::npos) << answer;
+    return static_cast<std::uint32_t>(std::strtoul(answer.substr(std::string("qt create ").size()).c_str(), nullptr, 10));
+  }
+  fs::path TracePath() const { return scenario_.string() + ".trace"; }
+  std::vector<std::string> Trace() const { return ReadLines(TracePath()); }
+  // The trace once `done` holds for it (the strategy's events come from its
+  // own process; its trace file tells the test), 60 s at most.
+  std::vector<std::string> TraceWhen(const std::function<bool(const std::vector<std::string>&)>& done) {
+    std::vector<std::string> trace;
+    for (int i = 0; i < 600; ++i) {
+      trace = Trace();
+      if (done(trace)) break;
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    return trace;
+  }
+  static std::size_t Count(const std::vector<std::string>& trace, const std::string& prefix) {
+    std::size_t n = 0;
+    for (const std::string& line : trace) n += line.rfind(prefix, 0) == 0 ? 1 : 0;
+    return n;
+  }
+  static std::string First(const std::vector<std::string>& trace, const std::string& prefix) {
+    for (const std::string& line : trace)
+      if (line.rfind(prefix, 0) == 0) return line;
+    return {};
+  }
+  static std::string Dump(const std::vector<std::string>& trace) {
+    std::string text = "---- trace\n";
+    for (std::size_t i = trace.size() > 80 ? trace.size() - 80 : 0; i < trace.size(); ++i) text += trace[i] + "\n";
+    return text;
+  }
+  std::string Info(std::uint32_t id) { return Ask("qt info " + std::to_string(id), "qt info"); }
+
+  fs::path scenario_;
+};
+
+// The start sequence reaches the strategy: contracts, then simfront's 50
+// newest minute bars of copper as history events, then the continuous
+// phase; its first live bar orders one lot at the ask through the whole
+// chain, simfront fills it, and the strategy sees the order under its local
+// number and the fill under simfront's fill number; QuantLink's info shows
+// the account's long position with the two lots held from earlier days.
+TEST_F(QuantLinkChain, ACopperStrategyGetsItsHistoryOrdersOnItsFirstLiveBarAndSeesTheFill) {
+  ASSERT_FALSE(TradeLogin("10001", "sim123456").empty()) << Recent() << inst.Logs();
+  const std::size_t since = inst.Seen().size();
+  const std::string scenario = std::string("[K]\nonce\nSendOrder 10001 ") + kCopper + " 2 B O T " + kCopperLimit +
+                               " 1\n[O]\nFindOrderByOrderNo 1-1\n[M]\nFindOrderByOrderNo 1-1\n";
+  const std::uint32_t id = CreateStrategy("copper", scenario,
+                                          std::string("Contract=") + kCopper +
+                                              "\nKLineType=M\nKLineSlice=1\nStartType=Q\nCount=50\nRunMode=7\n"
+                                              "TriggerWay=0x25\nUser=10001\n");
+  ASSERT_NE(id, 0u) << Recent();
+
+  // 50 history events, then the continuous phase.
+  std::vector<std::string> trace = TraceWhen([](const std::vector<std::string>& t) { return Count(t, "OnEvent C ") > 0 || Count(t, "OnHisOver") > 0; });
+  EXPECT_EQ(Count(trace, "OnEvent H "), 50u) << Dump(trace) << Recent();
+  EXPECT_EQ(Count(trace, "OnHisOver"), 1u) << Dump(trace);
+  const std::string info = AskUntil("qt info " + std::to_string(id), "qt info",
+                                    [](const std::string& l) { return Field(l, "phase") == "C"; });
+  EXPECT_EQ(Field(info, "phase"), "C") << info << Recent();
+  EXPECT_EQ(Field(info, "bars"), "50") << info;
+
+  // The next minute's bar: simfront's walk moves on.
+  ASSERT_EQ(inst.Control("tick"), "OK");
+  trace = TraceWhen([](const std::vector<std::string>& t) { return Count(t, "OnEvent C M ") > 0; });
+  EXPECT_NE(First(trace, "SendOrder -> 0"), "") << Dump(trace) << Recent() << inst.Logs();
+  EXPECT_NE(First(trace, "OnEvent C O "), "") << Dump(trace);
+  const std::string fill = First(trace, "OnEvent C M ");
+  ASSERT_NE(fill, "") << Dump(trace) << Recent();
+  // The order under its local number is ClientLink's order; the fill carries
+  // simfront's fill number, as the client's own fill row shows it (hex).
+  ASSERT_TRUE(inst.WaitFor("lk inserted ", since, true)) << Recent();
+  const std::vector<std::string> inserted = Lines("lk inserted ", since);
+  ASSERT_EQ(inserted.size(), 1u) << Recent();
+  const std::string orderId = Field(inserted[0], "inserted");
+  EXPECT_EQ(First(trace, "FindOrderByOrderNo -> ").substr(0, std::string("FindOrderByOrderNo -> ").size() + orderId.size() + 1),
+            "FindOrderByOrderNo -> " + orderId + " ")
+      << Dump(trace);
+  ASSERT_TRUE(inst.WaitFor("lk fillrow push ", since, true)) << Recent();
+  const std::vector<std::string> fills = Lines("lk fillrow push ", since);
+  ASSERT_FALSE(fills.empty()) << Recent();
+  std::string fillNo;
+  const std::string hex = Field(fills[0], "no");
+  for (std::size_t i = 0; i + 1 < hex.size(); i += 2) fillNo += char(std::stoi(hex.substr(i, 2), nullptr, 16));
+  while (!fillNo.empty() && fillNo.back() == ' ') fillNo.pop_back();
+  EXPECT_NE(fill.find(" match=" + fillNo), std::string::npos) << fill << "\n" << fills[0];
+  const std::string fillPrice = Field(fills[0], "price");
+
+  // The account's real long position: two lots from earlier days and the fill.
+  const std::string after = AskUntil("qt info " + std::to_string(id), "qt info",
+                                     [](const std::string& l) { return Field(l, "long") == "3"; });
+  EXPECT_EQ(Field(after, "long"), "3") << after << Recent();
+  // The order's alert (run mode 4) reaches the client's common-UI receivers in GBK.
+  // The probe speaks UTF-8; this file's plain literals are GB18030.
+  const std::string alert = reinterpret_cast<const char*>(u8"策略发单[") + std::to_string(id) + "][1-1]:";
+  std::string notices;
+  for (const std::string& line : Lines("qt commonui ", since)) notices += line + "\n";
+  EXPECT_NE(notices.find(alert), std::string::npos) << notices << "----\n" << Recent();
+  // The strategy's trade mark at the fill's bar.
+  const std::string marks = Ask("qt marks " + std::to_string(id), "qt marks");
+  EXPECT_EQ(marks, "qt marks 1") << Recent();
+  // The mark stands at the order's price on the bar that sent it; the fill
+  // came at simfront's best ask below the limit.
+  const std::string mark = inst.Line("qt mark ");  // follows its count
+  EXPECT_NE(mark.find(std::string(" BO ") + kCopperLimit + " 1"), std::string::npos) << mark;
+  EXPECT_EQ(mark.rfind("qt mark 51 ", 0), 0u) << mark;
+  EXPECT_LT(std::atof(fillPrice.c_str()), std::atof(kCopperLimit));
+}
+
+// The strategy's process of the installation, 0 when none runs.
+int StrategyHostPid(const fs::path& root) {
+  const std::string program = (root / "Zudev/StrategyHost").string();
+  for (const auto& entry : fs::directory_iterator("/proc")) {
+    const std::string name = entry.path().filename().string();
+    if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+    std::ifstream in(entry.path() / "cmdline", std::ios::binary);
+    std::string cmd((std::istreambuf_iterator<char>(in)), {});
+    if (cmd.rfind(program, 0) != 0) continue;
+    std::ifstream statIn(entry.path() / "stat");
+    std::string stat((std::istreambuf_iterator<char>(statIn)), {});
+    const std::size_t close = stat.rfind(')');
+    if (close != std::string::npos && close + 2 < stat.size() && stat[close + 2] == 'Z') continue;
+    return std::stoi(name);
+  }
+  return 0;
+}
+
+// Closing the client ends its strategies' processes: the host has gone at
+// most 300 ms after the client process ended.
+TEST_F(QuantLinkChain, ClosingTheClientEndsTheStrategysProcess) {
+  const std::uint32_t id = CreateStrategy("closing", "[K]\nonce\nWriteRunLog bar\n",
+                                          std::string("Contract=") + kCopper +
+                                              "\nKLineType=M\nKLineSlice=1\nStartType=Q\nCount=5\nRunMode=1\n");
+  ASSERT_NE(id, 0u) << Recent();
+  const std::string info = AskUntil("qt info " + std::to_string(id), "qt info",
+                                    [](const std::string& l) { return Field(l, "phase") == "C"; });
+  ASSERT_EQ(Field(info, "phase"), "C") << info << Recent();
+  ASSERT_NE(StrategyHostPid(inst.root()), 0);
+  inst.Stop();
+  EXPECT_TRUE(inst.ClientEndedItself());
+  const auto ended = std::chrono::steady_clock::now();
+  int pid = 0;
+  while ((pid = StrategyHostPid(inst.root())) != 0 && std::chrono::steady_clock::now() - ended < std::chrono::seconds(5))
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  const auto waited = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - ended);
+  EXPECT_EQ(pid, 0);
+  EXPECT_LE(waited.count(), 300) << "the strategy's process outlived the client by " << waited.count() << " ms";
+}
+
+// The installation's own StrategyHost: the Python host runs a strategy
+// file that writes what it gets, one line per call.
+class QuantLinkPythonChain : public QuantLinkChain {
+ protected:
+  static void SetUpTestSuite() { StartSuite(nullptr); }
+};
+
+TEST_F(QuantLinkPythonChain, APythonStrategyGetsSimfrontsHistoryOfCopperThenGoesLive) {
+  const fs::path out = inst.root() / "python_strategy.out";
+  const fs::path module = inst.root() / "python_strategy.py";
+  std::ofstream(module) << "OUT = '" << out.string() << "'\n"
+                        << "def out(text):\n"
+                           "    with open(OUT, 'a') as f:\n"
+                           "        f.write(text + '\\n')\n"
+                           "def initialize(context):\n"
+                           "    out('initialize %s %s' % (context.contractNo(), context.kLineType()))\n"
+                           "def handle_data(context):\n"
+                           "    d = context.triggerData()\n"
+                           "    out('bar %s %s %r' % (context.strategyStatus(), d['DateTimeStamp'], d['LastPrice']))\n"
+                           "def hisover_callback(context):\n"
+                           "    out('hisover')\n";
+  const fs::path config = inst.root() / "python_strategy.config";
+  std::ofstream(config) << "Module=" << module.string() << "\nContract=" << kCopper
+                        << "\nKLineType=M\nKLineSlice=1\nStartType=Q\nCount=50\nRunMode=1\n";
+  const std::string answer = Ask("qt create " + config.string(), "qt create");
+  const std::uint32_t id = static_cast<std::uint32_t>(std::strtoul(answer.substr(10).c_str(), nullptr, 10));
+  ASSERT_NE(id, 0u) << answer << Recent();
+  std::vector<std::string> lines;
+  for (int i = 0; i < 600; ++i) {
+    lines = ReadLines(out);
+    if (std::find(lines.begin(), lines.end(), "hisover") != lines.end()) break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  std::string text;
+  for (const std::string& line : lines) text += line + "\n";
+  ASSERT_FALSE(lines.empty()) << Recent() << Ask("qt logs " + std::to_string(id), "qt logs");
+  EXPECT_EQ(lines[0], std::string("initialize ") + kCopper + " M") << text;
+  EXPECT_EQ(Count(lines, "bar "), 50u) << text;
+  // simfront's minute history: its newest bar is the trading day's first
+  // minute, 00:00 of 20230601 (the night session began the evening before).
+  const std::size_t hisover = std::find(lines.begin(), lines.end(), "hisover") - lines.begin();
+  ASSERT_LT(hisover, lines.size()) << text;
+  ASSERT_GE(hisover, 1u);
+  EXPECT_NE(lines[hisover - 1].find(" 20230601000000000 "), std::string::npos) << text;
+  const std::string info = AskUntil("qt info " + std::to_string(id), "qt info",
+                                    [](const std::string& l) { return Field(l, "phase") == "C"; });
+  EXPECT_EQ(Field(info, "phase"), "C") << info;
+  EXPECT_EQ(Field(info, "bars"), "50") << info;
+  const std::string bars = Ask("qt bars " + std::to_string(id), "qt bars");
+  EXPECT_EQ(Field(bars, "bars"), "50") << bars;
+  EXPECT_NE(bars.find(" last 20230601000000000 "), std::string::npos) << bars;
+}
+
+}  // namespace
