@@ -1,0 +1,261 @@
+// KstTrade against a simfront process over real sockets through the Kingstar
+// kit stand-in: the chain to ready, authentication and login answers, the
+// connection timeout, password changes; and the helpers without a kit (the
+// widened contract years, error maps, flow folders).
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "CtpTestEvents.h"
+#include "CtpTestLoader.h"
+#include "GatewayErrorMap.h"
+#include "GatewaySecrets.h"
+#include "GatewayText.h"
+#include "KstTrade.h"
+#include "ModuleLanguage.h"
+#include "RawTradeSpiStubs.h"
+#include "SimFrontProcess.h"
+
+namespace fs = std::filesystem;
+using ctptest::Event;
+using korvane::IRawTradeApi;
+using korvane::TLogin;
+
+namespace {
+
+class RecordingSpi : public korvane::stubs::IRawTradeSpiStub, public ctptest::EventLog {
+ public:
+  void OnConnect(IRawTradeApi*, const TLogin*) override { add({"connect"}); }
+  void OnDisconnect(IRawTradeApi*, const TLogin* login, int reason) override {
+    add({"disconnect", reason, 0, std::string(login->ErrorText)});
+  }
+  void OnLogin(IRawTradeApi*, const TLogin* login, int error) override {
+    add({"login", error, login->LoginOk, std::to_string(login->ErrorCode) + "|" + std::string(1, login->PswChange)});
+  }
+  void OnError(IRawTradeApi*, const korvane::TErrorInfo* error) override {
+    add({"error", error->ErrorCode, error->Request, error->ErrorText});
+  }
+  void OnInitProgress(IRawTradeApi*, const TLogin*, int error, int step) override { add({"progress", step, error}); }
+  void OnExchange(IRawTradeApi*, const korvane::TTradeExchange* exchange, int, char) override {
+    add({"exchange", 0, 0, exchange->ExchangeNo});
+  }
+  void OnUserInfo(IRawTradeApi*, const korvane::TUserInfo* info, int, char) override {
+    add({"user", 0, 0, std::string(info->Phone)});
+  }
+  void OnMoney(IRawTradeApi*, const korvane::TMoney* money, int, char) override {
+    add({"money", static_cast<int>(money->Available)});
+  }
+  void OnChangePsw(IRawTradeApi*, const TLogin* login, int error) override {
+    add({"psw", error, login->PswState});
+  }
+  void OnNotice(IRawTradeApi*, const korvane::TNotice* notice, int, char) override {
+    add({"notice", notice->Kind[1], 0, std::string(notice->Title)});
+  }
+};
+
+using Loader = ctptest::TestLoader<ctptest::HubOrderData>;
+
+std::vector<int> Statuses(RecordingSpi& spi) {
+  std::vector<int> out;
+  for (const Event& e : spi.All("progress")) out.push_back(e.code);
+  return out;
+}
+
+class KstSession : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string error;
+    ASSERT_TRUE(kingstar::load_kit(KST_KIT_DIR, &error)) << error;
+    root_ = simtest::MakeTempDir();
+    fs::create_directories(root_ + "/config/tradeapi");
+    for (const char* lang : {"chs", "cht", "enu"}) {
+      std::string name = std::string("kstradeapi.errormap.") + lang + ".pub";
+      fs::copy_file(std::string(KST_CONFIG_DIR) + "/" + name, root_ + "/config/tradeapi/" + name);
+    }
+    gateway::set_exe_dir(root_ + "/");
+    gateway::set_module_language(1033);
+    ASSERT_TRUE(sim_.Start(&error)) << error;
+    ASSERT_NE(sim_.ports().kingstar, 0);
+  }
+  void TearDown() override {
+    trade_.reset();
+    gateway::set_exe_dir("");
+    simtest::RemoveTree(root_);
+  }
+  TLogin LoginFor(const char* user, const char* password = "sim123456") {
+    TLogin login{};
+    gateway::copy_field(login.Sign, "kst");
+    gateway::copy_field(login.Address, "127.0.0.1");
+    login.Port = static_cast<uint16_t>(sim_.ports().kingstar);
+    gateway::copy_field(login.BrokerNo, "9999");
+    gateway::copy_field(login.UserNo, user);
+    gateway::scramble(login.Password, password);
+    return login;
+  }
+  kingstar::KstTrade& Make(const TLogin& login) {
+    loader_.hub.data.login = login;
+    trade_ = std::make_unique<kingstar::KstTrade>();
+    trade_->Init(&loader_);
+    trade_->SetSpi(&spi_);
+    return *trade_;
+  }
+  ::testing::AssertionResult Control(const std::string& command) {
+    std::string answer = sim_.Control(command);
+    if (answer.rfind("OK", 0) == 0) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "simfront answered \"" << answer << "\" to \"" << command << "\"";
+  }
+  int RequestCount(const std::string& user, const std::string& request) {
+    std::string answer = sim_.Control("request-count " + user + " " + request);
+    return answer.rfind("OK ", 0) == 0 ? std::atoi(answer.c_str() + 3) : -1;
+  }
+  bool WaitReady() { return ctptest::WaitForStatus(spi_, 26); }
+
+  std::string root_;
+  simtest::SimFrontProcess sim_;
+  Loader loader_;
+  RecordingSpi spi_;
+  std::unique_ptr<kingstar::KstTrade> trade_;
+};
+
+TEST_F(KstSession, LoginReachesReadyThroughTheChain) {
+  TLogin login = LoginFor("10001");
+  auto& trade = Make(login);
+  ASSERT_EQ(trade.Open(&login), 0);
+  ASSERT_TRUE(WaitReady());
+  EXPECT_EQ(spi_.Count("connect"), 1);
+  auto logins = spi_.All("login");
+  ASSERT_EQ(logins.size(), 1u);
+  EXPECT_EQ(logins[0].code, 0);
+  EXPECT_EQ(logins[0].context, 'Y');
+  // The combination switch of the stand-in hub is off: money follows positions.
+  // Settled yesterday: the confirmation is sent (a second 11), then the
+  // position step goes straight to money (23).
+  EXPECT_EQ(Statuses(spi_), (std::vector<int>{11, 11, 21, 23, 26}));
+  EXPECT_EQ(RequestCount("10001", "ReqSettlementInfoConfirm"), 1);
+  std::vector<std::string> exchanges;
+  for (const Event& e : spi_.All("exchange")) exchanges.push_back(e.text);
+  EXPECT_EQ(exchanges, (std::vector<std::string>{"ZCE", "DCE", "SHFE", "INE", "CFFEX", "GFEX"}));
+  EXPECT_EQ(loader_.hub.data.login.Status, 26);
+  EXPECT_EQ(trade.GetLogin()->UserType, 'c');
+  // Money comes again on the timer (period 0: every tick).
+  Event money;
+  ASSERT_TRUE(spi_.WaitFor("money", &money));
+  const size_t mark = spi_.Mark();
+  EXPECT_TRUE(spi_.WaitSince(mark, "money", 2, 20));
+}
+
+TEST_F(KstSession, AuthenticationAnswersAndLoginCodes) {
+  struct Case {
+    const char* control;
+    int loginCode;
+    char loginOk;
+    bool ready;
+  } cases[] = {
+      {"refuse-auth 10001 987", 0, 'Y', true},
+      {"refuse-auth 10001 63", 63, 0, false},
+      {"kingstar-login-code 10001 132 x", 0, 'Y', true},
+      {"refuse-login 10001 131", 131, 'N', false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.control);
+    // A simfront of its own per case: the faults stay set.
+    simtest::SimFrontProcess sim;
+    std::string error;
+    ASSERT_TRUE(sim.Start(&error)) << error;
+    ASSERT_EQ(sim.Control(c.control).rfind("OK", 0), 0u);
+    spi_.~RecordingSpi();
+    new (&spi_) RecordingSpi;
+    TLogin login = LoginFor("10001");
+    login.Port = static_cast<uint16_t>(sim.ports().kingstar);
+    auto& trade = Make(login);
+    ASSERT_EQ(trade.Open(&login), 0);
+    Event event;
+    ASSERT_TRUE(spi_.WaitFor("login", &event));
+    EXPECT_EQ(event.code, c.loginCode);
+    if (c.loginOk != 0) EXPECT_EQ(event.context, c.loginOk);
+    if (c.ready) EXPECT_TRUE(WaitReady());
+    if (std::string(c.control).rfind("refuse-login", 0) == 0) EXPECT_EQ(event.text, "131|Y");
+    if (std::string(c.control).rfind("kingstar-login-code", 0) == 0) {
+      EXPECT_EQ(event.text, "132|N");
+      EXPECT_EQ(spi_.Count("notice"), 1);
+    }
+    trade_.reset();
+  }
+}
+
+TEST_F(KstSession, FrontThatNeverConnectsTimesOutWithTheMapsText) {
+  ASSERT_TRUE(Control("no-connect 8000"));
+  TLogin login = LoginFor("10001");
+  auto& trade = Make(login);
+  ASSERT_EQ(trade.Open(&login), 0);
+  Event event;
+  ASSERT_TRUE(spi_.WaitFor("disconnect", &event, 30));
+  EXPECT_EQ(event.code, 3);
+  EXPECT_EQ(event.text, "The front did not connect in time");
+}
+
+TEST_F(KstSession, PasswordChangesOnTheSessionAndTheNextLoginUsesIt) {
+  TLogin login = LoginFor("10001");
+  auto& trade = Make(login);
+  ASSERT_EQ(trade.Open(&login), 0);
+  ASSERT_TRUE(WaitReady());
+  TLogin change = login;
+  gateway::scramble(change.NewPassword, "sim654321");
+  ASSERT_EQ(trade.Open(&change), 0);  // a change, no new connection
+  Event event;
+  ASSERT_TRUE(spi_.WaitFor("psw", &event));
+  EXPECT_EQ(event.code, 0);
+  EXPECT_EQ(event.context, 'T');
+  EXPECT_EQ(spi_.Count("connect"), 1);
+  // The next login sends the new password (the old one is refused).
+  spi_.~RecordingSpi();
+  new (&spi_) RecordingSpi;
+  ASSERT_EQ(trade.Close(4), 0);
+  TLogin again = LoginFor("10001", "sim654321");
+  loader_.hub.data.login = again;
+  ASSERT_EQ(trade.Open(&again), 0);
+  ASSERT_TRUE(spi_.WaitFor("login", &event));
+  EXPECT_EQ(event.code, 0);
+}
+
+TEST_F(KstSession, FreshAdapterCannotChangeAPassword) {
+  TLogin login = LoginFor("10001");
+  gateway::scramble(login.NewPassword, "sim654321");
+  auto& trade = Make(login);
+  EXPECT_EQ(trade.Open(&login), -1);
+}
+
+TEST(KstHelpers, ContractYearsAreTheDecadeAroundTheTradingYear) {
+  struct Case {
+    const char* month;
+    int year;
+    const char* expected;
+  } cases[] = {{"605", 2019, "2605"}, {"905", 2019, "1905"}, {"905", 2026, "2905"}, {"505", 2026, "2505"},
+               {"405", 2026, "3405"}, {"901", 2029, "2901"}, {"", 2026, ""}};
+  for (const Case& c : cases) EXPECT_EQ(kingstar::ExpandYearDigit(c.month, c.year), c.expected) << c.month;
+}
+
+TEST(KstHelpers, ErrorMapsByLanguageAndFlowFolders) {
+  EXPECT_EQ(kingstar::error_map_for("/p/", 1028), "/p/config/tradeapi/kstradeapi.errormap.cht.pub");
+  EXPECT_EQ(kingstar::error_map_for("/p/", 2052), "/p/config/tradeapi/kstradeapi.errormap.chs.pub");
+  EXPECT_EQ(kingstar::error_map_for("/p/", 1033), "/p/config/tradeapi/kstradeapi.errormap.enu.pub");
+  EXPECT_EQ(kingstar::error_map_for("/p/", 7), "/p/config/tradeapi/kstradeapi.errormap.enu.pub");
+  EXPECT_EQ(kingstar::flow_folder("/p/", "U1", "9999"), "/p/log/kingstargateway/U1_9999/");
+  const std::string unsafe = kingstar::flow_folder("/p/", "../x", "9999");
+  // The user's text is one folder below kingstargateway, never a way up.
+  EXPECT_EQ(unsafe.rfind("/p/log/kingstargateway/", 0), 0u);
+  EXPECT_EQ(unsafe.find('/', std::string("/p/log/kingstargateway/").size()), unsafe.size() - 1) << unsafe;
+  for (const char* lang : {"chs", "cht", "enu"}) {
+    std::string path = std::string(KST_CONFIG_DIR) + "/kstradeapi.errormap." + lang + ".pub";
+    for (int code : {-4, -2, -1, 3}) EXPECT_FALSE(gateway::error_text(path, L"KingstarGateway", code).empty()) << lang << code;
+  }
+}
+
+}  // namespace
