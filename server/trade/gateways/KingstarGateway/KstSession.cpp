@@ -597,3 +597,47 @@ void KstTrade::OnRspQryTradingAccount(CThostFtdcTradingAccountField* record, CTh
 }
 
 }  // namespace kingstar
+
+namespace kingstar {
+
+void KstTrade::ReportNotice(int seq, const std::string& text, const char* brokerNo, const char* sendTime, int error) {
+  if (spi() == nullptr) return;
+  std::vector<char> buffer(sizeof(korvane::TNotice) + text.size() + 1, 0);
+  auto* notice = reinterpret_cast<korvane::TNotice*>(buffer.data());
+  copy_field(notice->Sign, field_text(login_.Sign));
+  notice->Seq = seq;
+  copy_field(notice->UserNo, field_text(login_.UserNo));
+  notice->Kind[0] = 'T';
+  notice->Kind[1] = 'I';
+  if (brokerNo != nullptr) copy_field(notice->BrokerNo, brokerNo);
+  if (sendTime != nullptr) copy_field(notice->SendTime, sendTime);
+  copy_field(notice->Title, "KST Msg");
+  notice->TextLength = static_cast<int32_t>(text.size());
+  std::memcpy(buffer.data() + sizeof(korvane::TNotice), text.data(), text.size());
+  spi()->OnNotice(this, notice, error, 'Y');
+}
+
+void KstTrade::OnRspQryNotice(KingstarAPI::CThostFtdcNoticeField* record, CThostFtdcRspInfoField* info, int,
+                              bool last) {
+  ReportError(info, 36);
+  if (record == nullptr) return;
+  noticeText_.append(field_text(record->Content));
+  if (!last) return;
+  log_text(platform::GbkToUtf8(noticeText_).c_str());
+  std::string cleaned = CleanHtmlText(noticeText_);
+  if (cleaned.empty()) return;  // kept: prefixed to the next notice answer
+  noticeText_.clear();
+  ReportNotice(std::atoi(std::string(field_text(record->SequenceLabel)).c_str()), cleaned,
+               std::string(field_text(record->BrokerID)).c_str(), nullptr, info != nullptr ? info->ErrorID : 0);
+}
+
+void KstTrade::OnRtnTradingNotice(KingstarAPI::CThostFtdcTradingNoticeInfoField* record) {
+  if (record == nullptr) return;
+  std::string cleaned = CleanHtmlText(field_text(record->FieldContent));
+  if (cleaned.empty()) return;
+  log_text(platform::GbkToUtf8(field_text(record->FieldContent)).c_str());
+  ReportNotice(record->SequenceNo, cleaned, std::string(field_text(record->BrokerID)).c_str(),
+               std::string(field_text(record->SendTime)).c_str(), 0);
+}
+
+}  // namespace kingstar

@@ -18,6 +18,7 @@
 #include <set>
 #include <shared_mutex>
 #include <string>
+#include <string_view>
 
 #include "GatewayThreads.h"
 #include "RawTradeApi.h"
@@ -44,6 +45,11 @@ std::string flow_folder(const std::string& programDir, const std::string& user, 
 // [tradingYear - 1, tradingYear + 8] ending in the first digit ("905" on a
 // 2019 day → "1905", "405" on a 2026 day → "3405"); an empty text stays empty.
 std::string ExpandYearDigit(const std::string& month, int tradingYear);
+
+// A broker notice's HTML as plain text: script, style and head blocks
+// dropped, cells as blanks, line and paragraph tags as carriage returns,
+// other tags and entities removed, the ends trimmed.
+std::string CleanHtmlText(std::string_view html);
 
 // The operations the pool runs, in slot order.
 class IKstReq {
@@ -152,6 +158,9 @@ class KstTrade : public gateway::RawTradeApi,
                                              CThostFtdcRspInfoField* info, int requestId, bool last) override;
   void OnRspQryTradingAccount(KingstarAPI::CThostFtdcTradingAccountField* record, CThostFtdcRspInfoField* info,
                               int requestId, bool last) override;
+  void OnRspQryNotice(KingstarAPI::CThostFtdcNoticeField* record, CThostFtdcRspInfoField* info, int requestId,
+                      bool last) override;
+  void OnRtnTradingNotice(KingstarAPI::CThostFtdcTradingNoticeInfoField* record) override;
   // CKSVocSpi: the position details (the chain's position step).
   void OnRspQryInvestorPositionDetail(KingstarAPI::CThostFtdcInvestorPositionDetailField* record,
                                       CThostFtdcRspInfoField* info, int requestId, bool last) override;
@@ -211,6 +220,8 @@ class KstTrade : public gateway::RawTradeApi,
   std::mutex dataLock_;
   std::map<int32_t, KingstarAPI::CThostFtdcQryInstrumentCommissionRateField> pendingQueries_;
   std::set<std::string> requestedRates_;
+  std::string noticeText_;  // the kit thread's only
+  void ReportNotice(int seq, const std::string& text, const char* brokerNo, const char* sendTime, int error);
   std::mutex noticeLock_;
   std::set<std::string> shownNotices_;
   std::once_flag unusedLogged_[4];

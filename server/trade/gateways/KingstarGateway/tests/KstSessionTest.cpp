@@ -259,3 +259,30 @@ TEST(KstHelpers, ErrorMapsByLanguageAndFlowFolders) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(KstHelpers, NoticeHtmlBecomesPlainText) {
+  struct Case {
+    const char* html;
+    const char* text;
+  } cases[] = {
+      {"<P class=\"x\">word<BR>second&nbsp;line &amp; more</P>", "word\rsecond line & more"},
+      {"a/nb\nc", "a b\nc"},
+      {"<head><title>t</title></head>body", "body"},
+      {"<SCRIPT type=x>var a=1;</script>kept<style a>p{}</STYLE>", "kept"},
+      {"<table><tr><td>1</td><td a=b>2</td></tr></table>", "1 2"},
+      {"x &copy; y &lt;z&gt; &#12345678;", "x  y <z> &#12345678;"},
+      {"<li>one<li >two", "one\rtwo"},
+      {"", ""},
+  };
+  for (const Case& c : cases) EXPECT_EQ(kingstar::CleanHtmlText(c.html), c.text) << c.html;
+  // A megabyte on one line: same result, no deep recursion.
+  std::string huge = "<p>" + std::string(1 << 20, 'a') + "<br>";
+  EXPECT_EQ(kingstar::CleanHtmlText(huge), std::string(1 << 20, 'a'));
+  std::string tags;
+  for (int i = 0; i < 100000; ++i) tags += "<b>x</b>&amp;<script>";
+  EXPECT_EQ(kingstar::CleanHtmlText(tags).size(), 200000u);
+}
+
+}  // namespace
