@@ -8,6 +8,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <thread>
@@ -283,6 +284,96 @@ TEST(KstHelpers, NoticeHtmlBecomesPlainText) {
   std::string tags;
   for (int i = 0; i < 100000; ++i) tags += "<b>x</b>&amp;<script>";
   EXPECT_EQ(kingstar::CleanHtmlText(tags).size(), 200000u);
+}
+
+}  // namespace
+
+namespace {
+
+// simfront with an account of its own settings: no mobile number, a money
+// password of its own, the settlement confirmed on the trading day.
+class KstAccount : public KstSession {
+ protected:
+  void SetUp() override {
+    std::string error;
+    ASSERT_TRUE(kingstar::load_kit(KST_KIT_DIR, &error)) << error;
+    root_ = simtest::MakeTempDir();
+    fs::create_directories(root_ + "/config/tradeapi");
+    fs::copy_file(std::string(KST_CONFIG_DIR) + "/kstradeapi.errormap.enu.pub",
+                  root_ + "/config/tradeapi/kstradeapi.errormap.enu.pub");
+    gateway::set_exe_dir(root_ + "/");
+    gateway::set_module_language(1033);
+    std::ofstream(root_ + "/simfront.ini") << "[Account.10001]\nBrokerID=9999\nPassword=sim123456\nName=Sim One\n"
+                                           << "Mobile=\nTelephone=010-12345678\nFundPassword=fund123\n";
+    sim2_ = std::make_unique<simtest::SimFrontProcess>(
+        "", std::vector<std::string>{"--settings", root_ + "/simfront.ini", "--kingstar-port", "0"});
+    ASSERT_TRUE(sim2_->Start(&error)) << error;
+  }
+  void TearDown() override {
+    trade_.reset();
+    sim2_.reset();
+    gateway::set_exe_dir("");
+    simtest::RemoveTree(root_);
+  }
+  TLogin Login() {
+    TLogin login = LoginFor("10001");
+    login.Port = static_cast<uint16_t>(sim2_->ports().kingstar);
+    return login;
+  }
+  int Count(const std::string& request) {
+    std::string answer = sim2_->Control("request-count 10001 " + request);
+    return answer.rfind("OK ", 0) == 0 ? std::atoi(answer.c_str() + 3) : -1;
+  }
+  std::unique_ptr<simtest::SimFrontProcess> sim2_;
+};
+
+TEST_F(KstAccount, ConfirmedTodayInvestorPhoneAndAStepError) {
+  ASSERT_EQ(sim2_->Control("confirm-date 10001 20230601").rfind("OK", 0), 0u);
+  ASSERT_EQ(sim2_->Control("rsp-error 10001 ReqQryInvestor").rfind("OK", 0), 0u);
+  TLogin login = Login();
+  auto& trade = Make(login);
+  ASSERT_EQ(trade.Open(&login), 0);
+  ASSERT_TRUE(WaitReady());
+  EXPECT_EQ(Statuses(spi_), (std::vector<int>{11, 21, 23, 26}));
+  EXPECT_EQ(Count("ReqSettlementInfoConfirm"), 0);
+  // The investor answer failed: its error names the chain's step.
+  bool stepError = false;
+  for (const Event& e : spi_.All("error"))
+    if (e.context == 52 && e.text.size() >= 9 && e.text.compare(e.text.size() - 9, 9, ", Step:21") == 0)
+      stepError = true;
+  EXPECT_TRUE(stepError);
+}
+
+TEST_F(KstAccount, InvestorWithoutMobileReportsTheTelephone) {
+  TLogin login = Login();
+  auto& trade = Make(login);
+  ASSERT_EQ(trade.Open(&login), 0);
+  ASSERT_TRUE(WaitReady());
+  // The login's own user record comes first, without a phone.
+  Event user;
+  bool phone = false;
+  while (!phone && spi_.WaitFor("user", &user)) phone = user.text == "010-12345678";
+  EXPECT_TRUE(phone);
+}
+
+TEST_F(KstAccount, MoneyPasswordChangeWrongThenRight) {
+  TLogin login = Login();
+  auto& trade = Make(login);
+  ASSERT_EQ(trade.Open(&login), 0);
+  ASSERT_TRUE(WaitReady());
+  TLogin change = login;
+  change.PswState = 'M';
+  gateway::scramble(change.Password, "wrong");
+  gateway::scramble(change.NewPassword, "fund456");
+  ASSERT_EQ(trade.ChangePsw(&change), 0);
+  Event event;
+  ASSERT_TRUE(spi_.WaitFor("psw", &event));
+  EXPECT_NE(event.code, 0);
+  EXPECT_EQ(event.context, 'M');
+  gateway::scramble(change.Password, "fund123");
+  ASSERT_EQ(trade.ChangePsw(&change), 0);
+  ASSERT_TRUE(spi_.WaitFor("psw", &event));
+  EXPECT_EQ(event.code, 0);
 }
 
 }  // namespace
