@@ -332,7 +332,15 @@ int KstTrade::ChangePsw(const korvane::TLogin* request) {
     CThostFtdcUserPasswordUpdateField record{};
     {
       std::lock_guard<std::mutex> guard(loginLock_);
-      if (request != &login_) store_login(*request);
+      // Only the identity and the passwords: the rest of the record is the
+      // kit thread's while a login is answered.
+      if (request != &login_) {
+        std::memcpy(login_.BrokerNo, request->BrokerNo, sizeof login_.BrokerNo);
+        std::memcpy(login_.UserNo, request->UserNo, sizeof login_.UserNo);
+        std::memcpy(login_.Password, request->Password, sizeof login_.Password);
+        std::memcpy(login_.NewPassword, request->NewPassword, sizeof login_.NewPassword);
+      }
+      login_.PswState = 'T';
       copy_field(record.BrokerID, field_text(login_.BrokerNo));
       copy_field(record.UserID, field_text(login_.UserNo));
       lower_password(record.OldPassword, login_.Password);
