@@ -1,7 +1,9 @@
 // KstTrade's session: Open and Close, the kit instance's life, authentication
 // and login, the chain of queued queries to ready (26), the timer, the
 // password changes and the chain's answers.
+#include <chrono>
 #include <cstring>
+#include <thread>
 #include <ctime>
 
 #include "GatewaySecrets.h"
@@ -194,6 +196,19 @@ void KstTrade::OnRspUserLogin(CThostFtdcRspUserLoginField* record, CThostFtdcRsp
     const std::string_view day = field_text(record->TradingDay);
     if (day.size() == 8) tradingYear_ = std::atoi(std::string(day.substr(0, 4)).c_str());
   }
+  if (record != nullptr) {
+    const std::pair<const char*, const char*> clocks[] = {{"SHFE", record->SHFETime}, {"CFFEX", record->FFEXTime},
+                                                          {"DCE", record->DCETime},   {"ZCE", record->CZCETime},
+                                                          {"INE", record->INETime}};
+    const int64_t now = static_cast<int64_t>(std::time(nullptr));
+    std::lock_guard<std::mutex> guard(clockLock_);
+    for (const auto& [exchange, time] : clocks) {
+      const int64_t at = time[0] == '-' || time[0] == 0 ? -1 : ParseTodayTime(time, "%H:%M:%S");
+      clockOffsets_[exchange] = at < 0 ? 0 : at - now;
+    }
+    sessionKeys_.insert(format_text("%s^%d^%u", record->BrokerID, record->FrontID,
+                                    static_cast<unsigned>(record->SessionID)));
+  }
   int result = number;
   const std::string message = info != nullptr ? std::string(field_text(info->ErrorMsg)) : std::string();
   if (number == 132 || number == 133 || number == 142 || number == -61) {
@@ -349,7 +364,7 @@ int KstTrade::ChangePsw(const korvane::TLogin* request) {
     const int result =
         WithApi([&](CThostFtdcTraderApi* api) { return api->ReqUserPasswordUpdate(&record, NextRequestId()); });
     gateway::wipe(record);
-    return result;
+    return result == kNoApi ? -1 : result;
   }
   if (request->PswState == 'M') {
     CThostFtdcTradingAccountPasswordUpdateField record{};
@@ -360,7 +375,7 @@ int KstTrade::ChangePsw(const korvane::TLogin* request) {
     const int result = WithApi(
         [&](CThostFtdcTraderApi* api) { return api->ReqTradingAccountPasswordUpdate(&record, NextRequestId()); });
     gateway::wipe(record);
-    return result;
+    return result == kNoApi ? -1 : result;
   }
   return 0;
 }
@@ -447,7 +462,7 @@ int KstTrade::QryMoney() {
   copy_field(record.BrokerID, Broker());
   copy_field(record.InvestorID, User());
   const int r = WithApi([&](CThostFtdcTraderApi* api) { return api->ReqQryTradingAccount(&record, NextRequestId()); });
-  return r == -1 ? 0 : r;
+  return r == kNoApi ? 0 : r;
 }
 
 int KstTrade::QryPositionDetail(const char* code) {
@@ -468,7 +483,7 @@ int KstTrade::QryComboPositions() {
   copy_field(record.InvestorID, User());
   const int r = WithApi(
       [&](CThostFtdcTraderApi* api) { return api->ReqQryInvestorPositionCombineDetail(&record, NextRequestId()); });
-  return r == -1 ? 0 : r;
+  return r == kNoApi ? 0 : r;
 }
 
 int KstTrade::QryCommission(const char* code) {
@@ -495,7 +510,7 @@ int KstTrade::QryCommission(const char* code) {
     pendingQueries_.erase(id);
     requestedRates_.erase(month);
   }
-  return result == -1 ? 0 : result;
+  return result == kNoApi ? 0 : result;
 }
 
 int KstTrade::QryMargin(const char* code, char flag) {
@@ -517,7 +532,12 @@ int KstTrade::QryMargin(const char* code, char flag) {
     std::lock_guard<std::mutex> guard(dataLock_);
     requestedRates_.erase(key);
   }
-  return result == -1 ? 0 : result;
+  // Spaces the burst of margin queries the position details bring.
+  if (login_status() != korvane::kTipReady) {
+    const uint32_t pause = gateway::adapter_pause_ms();
+    std::this_thread::sleep_for(std::chrono::milliseconds(pause));
+  }
+  return result == kNoApi ? 0 : result;
 }
 
 // The chain's answers.

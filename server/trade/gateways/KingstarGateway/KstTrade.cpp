@@ -76,6 +76,28 @@ std::string ExpandYearDigit(const std::string& month, int tradingYear) {
   return month;
 }
 
+int64_t ParseTodayTime(const std::string& text, const char* format) {
+  std::tm parsed{};
+  const char* end = strptime(text.c_str(), format, &parsed);
+  if (end == nullptr) return -1;
+  if (std::strcmp(format, "%H:%M:%S") == 0) {
+    std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    parsed.tm_year = local.tm_year;
+    parsed.tm_mon = local.tm_mon;
+    parsed.tm_mday = local.tm_mday;
+  }
+  parsed.tm_isdst = -1;
+  return static_cast<int64_t>(std::mktime(&parsed));
+}
+
+int64_t KstTrade::ExchangeClockOffset(const std::string& exchange) const {
+  std::lock_guard<std::mutex> guard(clockLock_);
+  auto it = clockOffsets_.find(exchange);
+  return it != clockOffsets_.end() ? it->second : 0;
+}
+
 bool KstQryTask::Run() {
   if (target == nullptr) return false;
   switch (kind) {

@@ -45,6 +45,9 @@ std::string flow_folder(const std::string& programDir, const std::string& user, 
 // [tradingYear - 1, tradingYear + 8] ending in the first digit ("905" on a
 // 2019 day → "1905", "405" on a 2026 day → "3405"); an empty text stays empty.
 std::string ExpandYearDigit(const std::string& month, int tradingYear);
+// The text read with the strftime-style format as local time; "%H:%M:%S"
+// takes today's date. -1 when the text does not match.
+int64_t ParseTodayTime(const std::string& text, const char* format);
 
 // A broker notice's HTML as plain text: script, style and head blocks
 // dropped, cells as blanks, line and paragraph tags as carriage returns,
@@ -177,6 +180,9 @@ class KstTrade : public gateway::RawTradeApi,
   // Writes the message to the log channel when condition holds.
   bool LogIf(bool condition, const char* format, ...) __attribute__((format(printf, 3, 4)));
 
+  // Seconds the exchange's clock of the login answer was ahead of ours (0
+  // for an exchange without a time).
+  int64_t ExchangeClockOffset(const std::string& exchange) const;
   int32_t NextRequestId() { return requestId_.fetch_add(1) + 1; }
   // The trading year the contract months are read in: the login's, today's
   // before the first login answer.
@@ -186,11 +192,12 @@ class KstTrade : public gateway::RawTradeApi,
   int NotInKit(const char* slot);
   CThostFtdcTraderApi* CreateTraderApi();
   void ReleaseTraderApi(CThostFtdcTraderApi* api);
-  // Runs f with the kit instance under the shared lock; -1 without one.
+  // Runs f with the kit instance under the shared lock; kNoApi without one.
+  static constexpr int kNoApi = -1000000;
   template <class F>
   int WithApi(F&& f) {
     std::shared_lock<std::shared_mutex> guard(apiLock_);
-    if (traderApi_ == nullptr) return -1;
+    if (traderApi_ == nullptr) return kNoApi;
     return f(traderApi_);
   }
   int GetSwitch(int kind) const;
@@ -216,6 +223,10 @@ class KstTrade : public gateway::RawTradeApi,
   std::atomic<bool> refreshPending_{false};
   std::atomic<int> noticeSeq_{0};
   std::atomic<int> tradingYear_{0};
+
+  mutable std::mutex clockLock_;
+  std::map<std::string, int64_t> clockOffsets_;
+  std::set<std::string> sessionKeys_;  // "broker^front^session" of this adapter's logins
 
   std::mutex dataLock_;
   std::map<int32_t, KingstarAPI::CThostFtdcQryInstrumentCommissionRateField> pendingQueries_;

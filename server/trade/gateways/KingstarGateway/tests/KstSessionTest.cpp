@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <ctime>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -244,10 +245,10 @@ TEST_F(KstAccount, InvestorWithoutMobileReportsTheTelephone) {
   ASSERT_EQ(trade.Open(&login), 0);
   ASSERT_TRUE(WaitReady());
   // The login's own user record comes first, without a phone.
-  Event user;
-  bool phone = false;
-  while (!phone && spi_.WaitFor("user", &user)) phone = user.text == "010-12345678";
-  EXPECT_TRUE(phone);
+  ASSERT_TRUE(spi_.WaitSince(0, "user", 2));
+  auto users = spi_.All("user");
+  EXPECT_EQ(users[0].text, "");
+  EXPECT_EQ(users[1].text, "010-12345678");
 }
 
 TEST_F(KstAccount, MoneyPasswordChangeWrongThenRight) {
@@ -268,6 +269,89 @@ TEST_F(KstAccount, MoneyPasswordChangeWrongThenRight) {
   ASSERT_EQ(trade.ChangePsw(&change), 0);
   ASSERT_TRUE(spi_.WaitFor("psw", &event));
   EXPECT_EQ(event.code, 0);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(KstSession, ExchangeClocksOfTheLoginAnswer) {
+  // SHFE an hour ahead of this machine, INE without a time.
+  std::time_t ahead = std::time(nullptr) + 3600;
+  std::tm local{};
+  localtime_r(&ahead, &local);
+  char text[16];
+  std::strftime(text, sizeof text, "%H:%M:%S", &local);
+  const bool sameDay = local.tm_hour >= 1;  // an hour ahead stays on today's date
+  ASSERT_TRUE(Control(std::string("kingstar-exchange-time SHFE ") + text));
+  ASSERT_TRUE(Control("kingstar-exchange-time INE --:--:--"));
+  TLogin login = LoginFor("10001");
+  auto& trade = Make(login);
+  ASSERT_EQ(trade.Open(&login), 0);
+  Event event;
+  ASSERT_TRUE(spi_.WaitFor("login", &event));
+  EXPECT_EQ(trade.ExchangeClockOffset("INE"), 0);
+  if (sameDay) {
+    EXPECT_NEAR(static_cast<double>(trade.ExchangeClockOffset("SHFE")), 3600.0, 5.0);
+  }
+}
+
+TEST_F(KstSession, CloseReportsTheLinkUnlessTheHubClosesForAReopen) {
+  TLogin login = LoginFor("10001");
+  auto& trade = Make(login);
+  ASSERT_EQ(trade.Open(&login), 0);
+  ASSERT_TRUE(WaitReady());
+  ASSERT_EQ(trade.Close(4), 0);
+  EXPECT_EQ(spi_.Count("disconnect"), 0);
+  loader_.hub.data.login.Status = 0;
+  ASSERT_EQ(trade.Open(&login), 0);
+  ASSERT_TRUE(WaitReady());
+  ASSERT_EQ(trade.Close(1), 0);
+  auto closes = spi_.All("disconnect");
+  ASSERT_EQ(closes.size(), 1u);
+  EXPECT_EQ(closes[0].code, 1);  // the link event while connected
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(KstSession, OneMarginAndOneCommissionQueryAContractMonth) {
+  TLogin login = LoginFor("10001");
+  auto& trade = Make(login);
+  ASSERT_EQ(trade.Open(&login), 0);
+  ASSERT_TRUE(WaitReady());
+  const int margins = RequestCount("10001", "ReqQryInstrumentMarginRate");
+  const int commissions = RequestCount("10001", "ReqQryInstrumentCommissionRate");
+  EXPECT_GE(margins, 1);
+  EXPECT_EQ(margins, commissions);
+  // Asked again (a later position answer, an order): nothing more is sent,
+  // and a spread is never asked for.
+  EXPECT_EQ(trade.QryMargin("cu2309", 'N'), 0);
+  EXPECT_EQ(trade.QryCommission("SP a2309&a2401"), 0);
+  EXPECT_EQ(trade.QryMargin("SP a2309&a2401", 'N'), 0);
+  const int before = RequestCount("10001", "ReqQryInstrumentCommissionRate");
+  EXPECT_EQ(trade.QryCommission("m2309"), 0);
+  EXPECT_EQ(trade.QryCommission("m2309"), 0);
+  EXPECT_LE(RequestCount("10001", "ReqQryInstrumentCommissionRate"), before + 1);
+}
+
+TEST_F(KstSession, AQueryNotSentIsAskedAgain) {
+  TLogin login = LoginFor("10001");
+  auto& trade = Make(login);
+  // No kit instance yet: nothing goes out, and the code is not taken as asked.
+  EXPECT_EQ(trade.QryMargin("ru2401", 'N'), 0);
+  EXPECT_EQ(trade.QryCommission("ru2401"), 0);
+  ASSERT_EQ(trade.Open(&login), 0);
+  ASSERT_TRUE(WaitReady());
+  const int margins = RequestCount("10001", "ReqQryInstrumentMarginRate");
+  const int commissions = RequestCount("10001", "ReqQryInstrumentCommissionRate");
+  EXPECT_EQ(trade.QryMargin("ru2401", 'N'), 0);
+  EXPECT_EQ(trade.QryCommission("ru2401"), 0);
+  EXPECT_EQ(trade.QryMargin("ru2401", 'N'), 0);
+  EXPECT_EQ(trade.QryCommission("ru2401"), 0);
+  EXPECT_EQ(RequestCount("10001", "ReqQryInstrumentMarginRate"), margins + 1);
+  EXPECT_EQ(RequestCount("10001", "ReqQryInstrumentCommissionRate"), commissions + 1);
 }
 
 }  // namespace
