@@ -51,8 +51,9 @@ int KstTrade::Open(const korvane::TLogin* login) {
   {
     std::lock_guard<std::mutex> guard(loginLock_);
     store_login(*login);
-    login_.LoginValue = 0;
-    std::memset(login_.LoginTime, 0, sizeof login_.LoginTime);
+    // Copied back by the hub at every login event; this adapter never fills them.
+    login_.ExtValue = 0;
+    std::memset(login_.ExtText2, 0, sizeof login_.ExtText2);
   }
   set_login_status(0);
   if (login_.NewPassword[0] != 0) {

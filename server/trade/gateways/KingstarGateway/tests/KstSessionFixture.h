@@ -66,6 +66,7 @@ inline std::vector<int> Statuses(RecordingSpi& spi) {
 class KstSession : public ::testing::Test {
  protected:
   void SetUp() override {
+    ::setenv("KORVANE_GATEWAY_PAUSE_MS", "100", 1);
     std::string error;
     ASSERT_TRUE(kingstar::load_kit(KST_KIT_DIR, &error)) << error;
     root_ = simtest::MakeTempDir();

@@ -198,6 +198,7 @@ class KstAccount : public KstSession {
                   root_ + "/config/tradeapi/kstradeapi.errormap.enu.pub");
     gateway::set_exe_dir(root_ + "/");
     gateway::set_module_language(1033);
+    ::setenv("KORVANE_GATEWAY_PAUSE_MS", "100", 1);
     std::ofstream(root_ + "/simfront.ini") << "[Account.10001]\nBrokerID=9999\nPassword=sim123456\nName=Sim One\n"
                                            << "Mobile=\nTelephone=010-12345678\nFundPassword=fund123\n";
     sim2_ = std::make_unique<simtest::SimFrontProcess>(
