@@ -271,6 +271,15 @@ int KstTrade::NextInitStep(int step, int error) {
   int status = 0;
   std::vector<int> kinds;
   if (error == 0) {
+    // A step answers only at its place in the chain: a money or position
+    // answer of a query queued before a Close or a reopen must not carry the
+    // new login past the steps it has not made.
+    const int current = login_status();
+    const int expected = step == 0 ? 0 : (step == 3 || step == 4) ? 11 : (step == 8 || step == 16) ? 21 : step == 11 ? 23 : -1;
+    if (expected >= 0 && current != expected) {
+      LogIf(true, "chain step %d answered at status %d, ignored", step, current);
+      return 1;
+    }
     switch (step) {
       case 0: kinds = {3}; status = 11; break;
       case 3: kinds = {4}; status = 11; break;

@@ -16,9 +16,15 @@ TEST_F(KstSession, ChainAgainstTheTimerAndCloseMidChain) {
   // Closes at every step of the chain, then one login through to ready and
   // the money refresh of the timer running beside it.
   for (int round = 0; round < 5; ++round) {
+    SCOPED_TRACE(round);
     const size_t mark = spi_.Mark();
     ASSERT_EQ(trade.Open(&login), 0);
-    ASSERT_TRUE(spi_.WaitSince(mark, "progress", static_cast<size_t>(round % 4 + 1)));
+    ASSERT_TRUE(spi_.WaitSince(mark, "progress", static_cast<size_t>(round % 4 + 1))) << [&] {
+      std::string seen;
+      for (const Event& e : spi_.Since(mark, "progress")) seen += std::to_string(e.code) + " ";
+      for (const Event& e : spi_.Since(mark, "login")) seen += "login " + std::to_string(e.code) + " ";
+      return seen;
+    }();
     EXPECT_EQ(trade.Close(round % 2 == 0 ? 4 : 1), 0);
   }
   loader_.hub.data.login.Status = 0;
