@@ -4,7 +4,9 @@
 #pragma once
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
+#include <thread>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -110,6 +112,15 @@ class KstSession : public ::testing::Test {
   int RequestCount(const std::string& user, const std::string& request) {
     std::string answer = sim_.Control("request-count " + user + " " + request);
     return answer.rfind("OK ", 0) == 0 ? std::atoi(answer.c_str() + 3) : -1;
+  }
+  // Waits until simfront counted that many of the user's requests.
+  bool WaitRequestCount(const std::string& user, const std::string& request, int atLeast) {
+    auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (RequestCount(user, request) < atLeast) {
+      if (std::chrono::steady_clock::now() > until) return false;
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return true;
   }
   bool WaitReady() { return ctptest::WaitForStatus(spi_, 26); }
 

@@ -334,7 +334,9 @@ TEST_F(KstSession, OneMarginAndOneCommissionQueryAContractMonth) {
   const int before = RequestCount("10001", "ReqQryInstrumentCommissionRate");
   EXPECT_EQ(trade.QryCommission("m2309"), 0);
   EXPECT_EQ(trade.QryCommission("m2309"), 0);
-  EXPECT_LE(RequestCount("10001", "ReqQryInstrumentCommissionRate"), before + 1);
+  EXPECT_EQ(trade.QryCommission("zn2401"), 0);  // behind them on the link
+  ASSERT_TRUE(WaitRequestCount("10001", "ReqQryInstrumentCommissionRate", before + 1));
+  EXPECT_LE(RequestCount("10001", "ReqQryInstrumentCommissionRate"), before + 2);
 }
 
 TEST_F(KstSession, AQueryNotSentIsAskedAgain) {
@@ -351,8 +353,14 @@ TEST_F(KstSession, AQueryNotSentIsAskedAgain) {
   EXPECT_EQ(trade.QryCommission("ru2401"), 0);
   EXPECT_EQ(trade.QryMargin("ru2401", 'N'), 0);
   EXPECT_EQ(trade.QryCommission("ru2401"), 0);
-  EXPECT_EQ(RequestCount("10001", "ReqQryInstrumentMarginRate"), margins + 1);
-  EXPECT_EQ(RequestCount("10001", "ReqQryInstrumentCommissionRate"), commissions + 1);
+  // Another code behind them on the same link: once it is there, so is
+  // anything sent before it.
+  EXPECT_EQ(trade.QryMargin("zn2401", 'N'), 0);
+  EXPECT_EQ(trade.QryCommission("zn2401"), 0);
+  EXPECT_TRUE(WaitRequestCount("10001", "ReqQryInstrumentMarginRate", margins + 2));
+  EXPECT_TRUE(WaitRequestCount("10001", "ReqQryInstrumentCommissionRate", commissions + 2));
+  EXPECT_EQ(RequestCount("10001", "ReqQryInstrumentMarginRate"), margins + 2);
+  EXPECT_EQ(RequestCount("10001", "ReqQryInstrumentCommissionRate"), commissions + 2);
 }
 
 }  // namespace
