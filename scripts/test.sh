@@ -401,6 +401,9 @@ tsan_tests+=";ufx_front_tests;hundsun_session_tests"
 # The X-One front and the X-One adapter: the chain on the library's callback
 # thread, the timer, the query worker and the hub's Close.
 tsan_tests+=";xone_front_tests;xone_session_tests"
+# The Kingstar adapter: the chain against the timer, Close mid-chain and a
+# password change against the login.
+tsan_tests+=";kingstar_session_tests"
 tsan_tests+=";nativegateway_host_tests;marketfeed_link_tests;marketfeed_quote_tests;marketfeed_tcp_tests"
 # QuoteBoard: the relay under posters on four threads while receivers come and go.
 tsan_tests+=";quoteboard_tests"

@@ -56,15 +56,16 @@ void CopyDist(const fs::path& from, const fs::path& to) {
 }
 
 // The shipped access settings with simfront's ephemeral ports in place of
-// its shipped ones (the X-One and UFX fronts' and the order cloud's too).
+// its shipped ones (the X-One, UFX and Kingstar fronts' and the order cloud's too).
 void PointAccessAtSimfront(const std::string& shipped, const fs::path& file, int front, int quote, int history,
-                           int xone, int ufx, int cloud) {
+                           int xone, int ufx, int kingstar, int cloud) {
   std::istringstream in(shipped);
   std::string out, line;
   while (std::getline(in, line)) {
     if (line == "Port=41205") line = "Port=" + std::to_string(front);
     if (line == "Port=41215" && xone != 0) line = "Port=" + std::to_string(xone);
     if (line == "Port=41213" && ufx > 0) line = "Port=" + std::to_string(ufx);
+    if (line == "Port=41212" && kingstar > 0) line = "Port=" + std::to_string(kingstar);
     if (line == "Port=41209") line = "Port=" + std::to_string(quote);
     if (line == "Port=41210") line = "Port=" + std::to_string(history);
     if (line == "CloudPort=41211") line = "CloudPort=" + std::to_string(cloud);
@@ -225,8 +226,10 @@ bool Installation::Start(std::string* why) {
   if (size_t at = line.find(" xone="); at != std::string::npos) xone = std::atoi(line.c_str() + at + 6);
   const std::size_t ufxAt = line.find(" ufx=");
   const int ufx = ufxAt != std::string::npos ? std::atoi(line.c_str() + ufxAt + 5) : 0;
+  const std::size_t kstAt = line.find(" kingstar=");
+  const int kingstar = kstAt != std::string::npos ? std::atoi(line.c_str() + kstAt + 10) : 0;
   PointAccessAtSimfront(shippedAccess_, root_ / "server/config/AccessGateway/AccessGateway.pub", front_, quote_,
-                        history_, xone, ufx, cloud_);
+                        history_, xone, ufx, kingstar, cloud_);
 
   std::string error;
   host_ = platform::Process::Spawn((root_ / "server/ServiceHost").string(), {}, (root_ / "server").string(), &error);

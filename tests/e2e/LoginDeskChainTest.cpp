@@ -464,6 +464,30 @@ TEST_F(LoginWindowChain, TheXOneSiteLogsInToReady) {
   EXPECT_EQ(Ask("qf png " + (shots / "xone-main.png").string(), "qf png"), "qf png 1");
 }
 
+// The shipped Kingstar site: the window shows it for the stored account,
+// and 10001/sim123456 typed into it walks KingstarGateway's login to ready
+// through simfront's Kingstar front.
+TEST_F(LoginWindowChain, TheKingstarSiteLogsInToReady) {
+  WaitForWindow("open panel 0");
+  WriteBytes(inst.root() / "config/LoginDesk.Account.pri",
+             "[MultiAccount]\r\nAccount1=SimFrontKingstar|01|10001|0|SIM|0|0|0|0|0\r\n[PAGE_TYPE]\r\nPage=0\r\n");
+  std::string why;
+  std::size_t since = inst.Seen().size();
+  ASSERT_TRUE(inst.Restart(&why)) << why;
+  ASSERT_TRUE(inst.WaitFor("lk state 10", since)) << inst.Logs();
+  std::string window = WaitForWindow("open panel 0");
+  EXPECT_NE(e2e::Field(window, "site").find("Kingstar"), std::string::npos) << window;
+  const char* folder = std::getenv("KORVANE_SCREENSHOTS");
+  const fs::path shots = folder != nullptr && *folder != '\0' ? fs::path(folder) : fs::current_path();
+  EXPECT_EQ(Ask("ld png " + (shots / "kingstar-login.png").string(), "ld png"), "ld png 1");
+  ASSERT_NO_FATAL_FAILURE(EmptyTradeEdits());
+  since = inst.Seen().size();
+  TypeLogin("10001", "sim123456");
+  ASSERT_EQ(LoginEnd("10001", since), 8) << Recent() << inst.Logs();
+  WaitForWindow("none");
+  EXPECT_EQ(Ask("ld tradeready", "ld tradeready"), "ld tradeready 1");
+}
+
 TEST_F(LoginWindowChain, AWrongQuotePasswordKeepsTheWindowAndAStoredTestUserIsNotShown) {
   ASSERT_NO_FATAL_FAILURE(CloseStartWindow());
   EXPECT_EQ(Ask("ld quote", "ld quote"), "ld quote sent");

@@ -1,0 +1,132 @@
+// The hub's side of KstTrade's session tests: a recording spi, the stand-in
+// hub with its login record, and a fixture with a program folder holding the
+// error maps and simfront on its own ports.
+#pragma once
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <thread>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "CtpTestEvents.h"
+#include "CtpTestLoader.h"
+#include "GatewaySecrets.h"
+#include "GatewayText.h"
+#include "KstTrade.h"
+#include "ModuleLanguage.h"
+#include "RawTradeSpiStubs.h"
+#include "SimFrontProcess.h"
+
+namespace fs = std::filesystem;
+using ctptest::Event;
+using korvane::IRawTradeApi;
+using korvane::TLogin;
+
+
+class RecordingSpi : public korvane::stubs::IRawTradeSpiStub, public ctptest::EventLog {
+ public:
+  void OnConnect(IRawTradeApi*, const TLogin*) override { add({"connect"}); }
+  void OnDisconnect(IRawTradeApi*, const TLogin* login, int reason) override {
+    add({"disconnect", reason, 0, std::string(login->ErrorText)});
+  }
+  void OnLogin(IRawTradeApi*, const TLogin* login, int error) override {
+    add({"login", error, login->LoginOk, std::to_string(login->ErrorCode) + "|" + std::string(1, login->PswChange)});
+  }
+  void OnError(IRawTradeApi*, const korvane::TErrorInfo* error) override {
+    add({"error", error->ErrorCode, error->Request, error->ErrorText});
+  }
+  void OnInitProgress(IRawTradeApi*, const TLogin*, int error, int step) override { add({"progress", step, error}); }
+  void OnExchange(IRawTradeApi*, const korvane::TTradeExchange* exchange, int, char) override {
+    add({"exchange", 0, 0, exchange->ExchangeNo});
+  }
+  void OnUserInfo(IRawTradeApi*, const korvane::TUserInfo* info, int, char) override {
+    add({"user", 0, 0, std::string(info->Phone)});
+  }
+  void OnMoney(IRawTradeApi*, const korvane::TMoney* money, int, char) override {
+    add({"money", static_cast<int>(money->Available)});
+  }
+  void OnChangePsw(IRawTradeApi*, const TLogin* login, int error) override {
+    add({"psw", error, login->PswState});
+  }
+  void OnNotice(IRawTradeApi*, const korvane::TNotice* notice, int, char) override {
+    add({"notice", notice->Kind[1], 0, std::string(notice->Title)});
+  }
+};
+
+using Loader = ctptest::TestLoader<ctptest::HubOrderData>;
+
+inline std::vector<int> Statuses(RecordingSpi& spi) {
+  std::vector<int> out;
+  for (const Event& e : spi.All("progress")) out.push_back(e.code);
+  return out;
+}
+
+class KstSession : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ::setenv("KORVANE_GATEWAY_PAUSE_MS", "100", 1);
+    std::string error;
+    ASSERT_TRUE(kingstar::load_kit(KST_KIT_DIR, &error)) << error;
+    root_ = simtest::MakeTempDir();
+    fs::create_directories(root_ + "/config/tradeapi");
+    for (const char* lang : {"chs", "cht", "enu"}) {
+      std::string name = std::string("kstradeapi.errormap.") + lang + ".pub";
+      fs::copy_file(std::string(KST_CONFIG_DIR) + "/" + name, root_ + "/config/tradeapi/" + name);
+    }
+    gateway::set_exe_dir(root_ + "/");
+    gateway::set_module_language(1033);
+    ASSERT_TRUE(sim_.Start(&error)) << error;
+    ASSERT_NE(sim_.ports().kingstar, 0);
+  }
+  void TearDown() override {
+    trade_.reset();
+    gateway::set_exe_dir("");
+    simtest::RemoveTree(root_);
+  }
+  TLogin LoginFor(const char* user, const char* password = "sim123456") {
+    TLogin login{};
+    gateway::copy_field(login.Sign, "kst");
+    gateway::copy_field(login.Address, "127.0.0.1");
+    login.Port = static_cast<uint16_t>(sim_.ports().kingstar);
+    gateway::copy_field(login.BrokerNo, "9999");
+    gateway::copy_field(login.UserNo, user);
+    gateway::scramble(login.Password, password);
+    return login;
+  }
+  kingstar::KstTrade& Make(const TLogin& login) {
+    loader_.hub.data.login = login;
+    trade_ = std::make_unique<kingstar::KstTrade>();
+    trade_->Init(&loader_);
+    trade_->SetSpi(&spi_);
+    return *trade_;
+  }
+  ::testing::AssertionResult Control(const std::string& command) {
+    std::string answer = sim_.Control(command);
+    if (answer.rfind("OK", 0) == 0) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "simfront answered \"" << answer << "\" to \"" << command << "\"";
+  }
+  int RequestCount(const std::string& user, const std::string& request) {
+    std::string answer = sim_.Control("request-count " + user + " " + request);
+    return answer.rfind("OK ", 0) == 0 ? std::atoi(answer.c_str() + 3) : -1;
+  }
+  // Waits until simfront counted that many of the user's requests.
+  bool WaitRequestCount(const std::string& user, const std::string& request, int atLeast) {
+    auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (RequestCount(user, request) < atLeast) {
+      if (std::chrono::steady_clock::now() > until) return false;
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return true;
+  }
+  bool WaitReady() { return ctptest::WaitForStatus(spi_, 26); }
+
+  std::string root_;
+  simtest::SimFrontProcess sim_;
+  Loader loader_;
+  RecordingSpi spi_;
+  std::unique_ptr<kingstar::KstTrade> trade_;
+};
