@@ -98,11 +98,12 @@ std::vector<FrameEntry> Workspace::DefaultFrames(int page) {
   }
   if (page != 2) return frames;
   // The heights the frames take on a 1920 x 1080 screen (the main window
-  // fills its work area): the working orders and all orders show five rows
-  // each below their title, header and foot; positions keep room for their
-  // sum row and summary line, fills and funds a few rows.
-  for (const auto& [name, share] : {std::pair{L"PendInfo", 245}, {L"OrderInfo", 245}, {L"HoldTab", 190},
-                                    {L"MatchTab", 170}, {L"MultiFund", 108}}) {
+  // fills its work area): the quant panel's strategy list on top, then the
+  // working orders and all orders with five rows each below their title,
+  // header and foot; positions keep room for their sum row and summary
+  // line, fills and funds a few rows.
+  for (const auto& [name, share] : {std::pair{L"QuantDesk", 100}, {L"PendInfo", 245}, {L"OrderInfo", 245},
+                                    {L"HoldTab", 150}, {L"MatchTab", 130}, {L"MultiFund", 88}}) {
     FrameEntry f;
     f.className = name;
     f.group = page;
