@@ -392,6 +392,9 @@ int KstTrade::ChangePsw(const korvane::TLogin* request) {
 
 void KstTrade::OnRspUserPasswordUpdate(CThostFtdcUserPasswordUpdateField*, CThostFtdcRspInfoField* info, int, bool) {
   ReportError(info, 41);
+  // The hub hears a copy taken under the login's lock: a change asked for
+  // meanwhile writes the live record on another thread.
+  korvane::TLogin copy;
   {
     std::lock_guard<std::mutex> guard(loginLock_);
     login_.PswState = 'T';
@@ -401,15 +404,23 @@ void KstTrade::OnRspUserPasswordUpdate(CThostFtdcUserPasswordUpdateField*, CThos
       std::memcpy(login_.Password, login_.NewPassword, sizeof login_.Password);
       gateway::wipe(login_.NewPassword);
     }
+    copy = login_;
   }
-  if (spi() != nullptr) spi()->OnChangePsw(this, &login_, info != nullptr ? info->ErrorID : 0);
+  if (spi() != nullptr) spi()->OnChangePsw(this, &copy, info != nullptr ? info->ErrorID : 0);
+  gateway::wipe(copy);
 }
 
 void KstTrade::OnRspTradingAccountPasswordUpdate(CThostFtdcTradingAccountPasswordUpdateField*,
                                                  CThostFtdcRspInfoField* info, int, bool) {
   ReportError(info, 41);
-  login_.PswState = 'M';
-  if (spi() != nullptr) spi()->OnChangePsw(this, &login_, info != nullptr ? info->ErrorID : 0);
+  korvane::TLogin copy;
+  {
+    std::lock_guard<std::mutex> guard(loginLock_);
+    login_.PswState = 'M';
+    copy = login_;
+  }
+  if (spi() != nullptr) spi()->OnChangePsw(this, &copy, info != nullptr ? info->ErrorID : 0);
+  gateway::wipe(copy);
 }
 
 void KstTrade::OnRspError(CThostFtdcRspInfoField* info, int, bool) {
