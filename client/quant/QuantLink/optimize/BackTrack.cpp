@@ -185,21 +185,7 @@ void CStrategyBackTrack::OnMessage(const std::uint8_t* frame, std::uint32_t leng
 }
 
 void CStrategyBackTrack::OnStarted(const FrameHead& head) {
-  if (head.FieldCount == 0) {
-    quant::DebugPrint("head->FieldCount==0");
-    return;
-  }
-  {
-    std::lock_guard<std::mutex> lock(writerLock_);
-    if (!writer_->IsOpen()) {
-      writer_->SetHello(token_, id_);
-      writer_->Connect(quant::FormatString(kQuantStrategyPipe, static_cast<int>(processId_), static_cast<int>(id_)));
-    }
-    if (!writer_->IsOpen()) {
-      quant::DebugPrint("m_WritePipe.IsOpen()==false");
-      return;
-    }
-  }
+  if (!ConnectHostWriter(head, writerLock_, *writer_, token_, processId_, id_)) return;
   SendConfig();
 }
 

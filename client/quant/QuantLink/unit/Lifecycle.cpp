@@ -334,22 +334,26 @@ void CStrategyUnit::OnMessage(const std::uint8_t* frame, std::uint32_t length) {
   }
 }
 
-void CStrategyUnit::OnStarted(const FrameHead& head) {
+bool ConnectHostWriter(const FrameHead& head, std::mutex& lock, quant::WritePipeClient& writer,
+                       const std::uint8_t token[16], std::uint32_t processId, std::uint32_t id) {
   if (head.FieldCount == 0) {
     quant::DebugPrint("head->FieldCount==0\n");
-    return;
+    return false;
   }
-  {
-    std::lock_guard<std::mutex> lock(writerLock_);
-    if (!writer_->IsOpen()) {
-      writer_->SetHello(token_, id_);
-      writer_->Connect(quant::FormatString(kQuantStrategyPipe, static_cast<int>(processId_), static_cast<int>(id_)));
-    }
-    if (!writer_->IsOpen()) {
-      quant::DebugPrint("m_WritePipe.IsOpen()==false\n");
-      return;
-    }
+  std::lock_guard<std::mutex> hold(lock);
+  if (!writer.IsOpen()) {
+    writer.SetHello(token, id);
+    writer.Connect(quant::FormatString(kQuantStrategyPipe, static_cast<int>(processId), static_cast<int>(id)));
   }
+  if (!writer.IsOpen()) {
+    quant::DebugPrint("m_WritePipe.IsOpen()==false\n");
+    return false;
+  }
+  return true;
+}
+
+void CStrategyUnit::OnStarted(const FrameHead& head) {
+  if (!ConnectHostWriter(head, writerLock_, *writer_, token_, processId_, id_)) return;
   quant::DebugPrint("策略应用启动成功，开始加载\n");
   SendConfig();
 }

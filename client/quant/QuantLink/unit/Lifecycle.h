@@ -250,4 +250,10 @@ class CStrategyUnit final : public quant::PipeClient::TNotify, public quant::Spl
   AnswerList stages_, equity_, tradeList_;
 };
 
+// Connects a unit's or a worker's writer to its StrategyHost's pipe once the
+// host said it started (its first frame has fields); false while the pipe
+// stays closed (logged).
+bool ConnectHostWriter(const FrameHead& head, std::mutex& lock, quant::WritePipeClient& writer,
+                       const std::uint8_t token[16], std::uint32_t processId, std::uint32_t id);
+
 }  // namespace korvane::quantlink

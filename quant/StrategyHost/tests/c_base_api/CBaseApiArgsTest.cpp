@@ -10,6 +10,7 @@
 #include "Args.h"
 #include "Module.h"
 #include "PythonPaths.h"
+#include "../python/InProcessPython.h"
 #include "../python/PyHostRig.h"
 
 // (The program's leak suppressions for the interpreter are PyInProcessTest's.)
@@ -17,32 +18,7 @@
 namespace korvane::strategyhost {
 namespace {
 
-// The interpreter, started once (unless another case of this program did);
-// the lock held while a case runs.
-class ArgsInterpreter {
- public:
-  ArgsInterpreter() {
-    static const bool started = [] {
-      if (Py_IsInitialized()) return true;
-      PyConfig c;
-      PyConfig_InitIsolatedConfig(&c);
-      c.module_search_paths_set = 1;
-      for (const wchar_t* p : kPythonStandardPaths) PyWideStringList_Append(&c.module_search_paths, p);
-      PyStatus s = Py_InitializeFromConfig(&c);
-      PyConfig_Clear(&c);
-      PyEval_SaveThread();
-      return !PyStatus_Exception(s);
-    }();
-    ok_ = started;
-    state_ = PyGILState_Ensure();
-  }
-  ~ArgsInterpreter() { PyGILState_Release(state_); }
-  bool ok() const { return ok_; }
-
- private:
-  bool ok_ = false;
-  PyGILState_STATE state_;
-};
+using ArgsInterpreter = InProcessPython;
 
 // A type named as numpy names its integer scalars, an index like them.
 PyObject* FakeIndex(PyObject*) { return PyLong_FromLong(41); }

@@ -14,6 +14,7 @@
 
 #include "BarSeriesStore.h"
 #include "PythonPaths.h"
+#include "InProcessPython.h"
 #include "StrategyHostRig.h"
 #include "StrategyLog.h"
 #include "TriggerDicts.h"
@@ -28,32 +29,7 @@ extern "C" __attribute__((visibility("default"))) const char* __lsan_default_sup
 namespace korvane::strategyhost {
 namespace {
 
-// The interpreter, started once; each case holds the lock while it runs.
-class Python {
- public:
-  Python() {
-    static const bool started = [] {
-      // Another case of this program may have started it.
-      if (Py_IsInitialized()) return true;
-      PyConfig c;
-      PyConfig_InitIsolatedConfig(&c);
-      c.module_search_paths_set = 1;
-      for (const wchar_t* p : kPythonStandardPaths) PyWideStringList_Append(&c.module_search_paths, p);
-      PyStatus s = Py_InitializeFromConfig(&c);
-      PyConfig_Clear(&c);
-      PyEval_SaveThread();
-      return !PyStatus_Exception(s);
-    }();
-    ok_ = started;
-    state_ = PyGILState_Ensure();
-  }
-  ~Python() { PyGILState_Release(state_); }
-  bool ok() const { return ok_; }
-
- private:
-  bool ok_ = false;
-  PyGILState_STATE state_;
-};
+using Python = InProcessPython;
 
 // repr() of a new reference, the reference dropped.
 std::string Repr(PyObject* o) {
