@@ -439,6 +439,7 @@ void CManagerBackTrack::OnHisQuote(const char* key, const void* bars, std::uint1
 }
 
 void CManagerBackTrack::StoreResult(const OptimizeResult& result) {
+  const std::lock_guard<std::mutex> order(progressLock_);
   std::uint32_t total = 0, done = 0;
   {
     std::lock_guard<std::recursive_mutex> lock(lock_);
@@ -453,6 +454,7 @@ void CManagerBackTrack::StoreResult(const OptimizeResult& result) {
 }
 
 void CManagerBackTrack::WorkerEnded(std::uint32_t id) {
+  const std::lock_guard<std::mutex> order(progressLock_);
   std::lock_guard<std::recursive_mutex> lock(lock_);
   workers_.erase(id);
   if (workers_.empty() && running_) {

@@ -155,6 +155,9 @@ class CManagerBackTrack final : public ISwtQuoteSpi {
 
   CQuantEngine& engine_;
   std::recursive_mutex lock_;  // workers, results, request ids and the run
+  // Held from a progress count to its event, taken before lock_: two
+  // workers' events leave in the order of their counts.
+  std::mutex progressLock_;
   StrategyConfig config_{};
   std::map<std::string, std::string> codeToSpread_, spreadToCode_;
   std::map<std::uint32_t, CStrategyBackTrack*> workers_;

@@ -12,7 +12,9 @@
 // frame sent after the configuration's answer. "stall=<ms>" makes its reader sleep that long on the first
 // snapshot push it receives (a strategy that stops taking frames). Every
 // received frame is also appended to <module path>.frames as "<id> <count>
-// <chain> <request id> <hex body>". It ends when its pipes close.
+// <chain> <request id> <hex body>", and to <module path>.<strategy id>.frames
+// (one host's frames alone: a strategy's unit and its back-test workers run
+// the same module). It ends when its pipes close.
 #include <unistd.h>
 
 #include <atomic>
@@ -43,7 +45,7 @@ struct Steered {
 };
 
 struct Host final : quant::PipeClient::TNotify, quant::SplitOwner {
-  std::string recv, frames;
+  std::string recv, frames, ownFrames;
   std::vector<Steered> sends;
   int reject = 0;
   int stall = 0;
@@ -81,11 +83,13 @@ struct Host final : quant::PipeClient::TNotify, quant::SplitOwner {
       std::fprintf(f, "%s\n", line.c_str());
       std::fclose(f);
     }
-    if (std::FILE* f = std::fopen(frames.c_str(), "a")) {
-      std::fprintf(f, "%u %u %u %u ", h.ProtocolId, h.FieldCount, h.Chain, h.RequestId);
-      for (std::uint32_t i = sizeof h; i < length; ++i) std::fprintf(f, "%02x", frame[i]);
-      std::fprintf(f, "\n");
-      std::fclose(f);
+    for (const std::string& file : {frames, ownFrames}) {
+      if (std::FILE* f = std::fopen(file.c_str(), "a")) {
+        std::fprintf(f, "%u %u %u %u ", h.ProtocolId, h.FieldCount, h.Chain, h.RequestId);
+        for (std::uint32_t i = sizeof h; i < length; ++i) std::fprintf(f, "%02x", frame[i]);
+        std::fprintf(f, "\n");
+        std::fclose(f);
+      }
     }
     const std::uint8_t* body = frame + sizeof h;
     if (h.ProtocolId == StrategyMsg::SnapshotPush && stall > 0) {
@@ -132,6 +136,7 @@ int main(int argc, char** argv) {
   host.id = static_cast<std::uint32_t>(std::atoi(Value(entry, "StrategyId").c_str()));
   host.recv = module + ".recv";
   host.frames = module + ".frames";
+  host.ownFrames = module + "." + std::to_string(host.id) + ".frames";
   {
     std::ofstream args(module + ".args");
     args << "argc=" << argc << "\n";
