@@ -59,16 +59,25 @@ void CopyDist(const fs::path& from, const fs::path& to) {
 // its shipped ones (the X-One, UFX and Kingstar fronts' and the order cloud's too).
 void PointAccessAtSimfront(const std::string& shipped, const fs::path& file, int front, int quote, int history,
                            int xone, int ufx, int kingstar, int cloud) {
+  // Each shipped line is replaced once: an ephemeral port may well be one
+  // of the shipped numbers further down the table.
+  const std::pair<const char*, std::string> ports[] = {
+      {"Port=41205", "Port=" + std::to_string(front)},
+      {"Port=41215", xone != 0 ? "Port=" + std::to_string(xone) : ""},
+      {"Port=41213", ufx > 0 ? "Port=" + std::to_string(ufx) : ""},
+      {"Port=41212", kingstar > 0 ? "Port=" + std::to_string(kingstar) : ""},
+      {"Port=41209", "Port=" + std::to_string(quote)},
+      {"Port=41210", "Port=" + std::to_string(history)},
+      {"CloudPort=41211", "CloudPort=" + std::to_string(cloud)}};
   std::istringstream in(shipped);
   std::string out, line;
   while (std::getline(in, line)) {
-    if (line == "Port=41205") line = "Port=" + std::to_string(front);
-    if (line == "Port=41215" && xone != 0) line = "Port=" + std::to_string(xone);
-    if (line == "Port=41213" && ufx > 0) line = "Port=" + std::to_string(ufx);
-    if (line == "Port=41212" && kingstar > 0) line = "Port=" + std::to_string(kingstar);
-    if (line == "Port=41209") line = "Port=" + std::to_string(quote);
-    if (line == "Port=41210") line = "Port=" + std::to_string(history);
-    if (line == "CloudPort=41211") line = "CloudPort=" + std::to_string(cloud);
+    for (const auto& [shippedLine, replacement] : ports) {
+      if (line == shippedLine && !replacement.empty()) {
+        line = replacement;
+        break;
+      }
+    }
     out += line + "\n";
   }
   std::ofstream(file, std::ios::trunc) << out;
