@@ -141,8 +141,15 @@ class Orders : public OrderChain {
 // its order's exchange number, and funds move by exactly simfront's margin
 // and fee on the fill's value.
 TEST_F(Orders, AnOrderThatCanFillComesBackWithItsStatesItsFillAndTheFunds) {
-  const std::vector<std::string> before = Query();
-  const std::vector<std::string> fundsBefore = Only(before, "lk fundsrow answer CNY ");
+  // ClientLink gives the funds query no request id: the answer taken as the
+  // probe's may be another plug-in's (the click-order panel asks at each
+  // login) that ended before the account's funds were in, with no row: ask
+  // again then.
+  std::vector<std::string> before, fundsBefore;
+  for (int attempt = 0; attempt < 5 && fundsBefore.size() != 1; ++attempt) {
+    before = Query();
+    fundsBefore = Only(before, "lk fundsrow answer CNY ");
+  }
   ASSERT_EQ(fundsBefore.size(), 1u) << Recent();
   EXPECT_EQ(Only(before, "lk fillrow ").size(), 0u);
 
@@ -190,7 +197,11 @@ TEST_F(Orders, AnOrderThatCanFillComesBackWithItsStatesItsFillAndTheFunds) {
   EXPECT_TRUE(charged) << "fee " << fee << " deposit " << depositBefore + margin << "\n" << Recent();
 
   // The next queries show exactly the fill.
-  const std::vector<std::string> after = Query();
+  std::vector<std::string> after;
+  for (int attempt = 0; attempt < 5; ++attempt) {
+    after = Query();
+    if (Only(after, "lk fundsrow answer CNY ").size() == 1) break;
+  }
   const std::vector<std::string> orders = OrderRows(Only(after, "lk orderrow answer "), id);
   ASSERT_EQ(orders.size(), 1u) << Recent();
   EXPECT_EQ(Field(orders[0], "state"), "6");
