@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "ScriptedStrategyApi.h"
+#include "BenchSupport.h"
 #include "Strategy.h"
 #include "platform/Codepage.h"
 
@@ -37,13 +38,7 @@ using namespace korvane;
 constexpr const char* kContract = "SHFE|F|CU|2309";
 constexpr double kTick = 10, kSize = 5;
 
-class NoSupport : public IScriptSupport {
- public:
-  void UpdatePyBarLists(CStrategy&, const BarEntry&) override {}
-  void ReleasePyBarLists() override {}
-  void StrategyLogOpen() override {}
-  void StrategyLogWrite(const char*) override {}
-};
+using bench::NoSupport;
 
 // A strategy that takes every event and does nothing.
 class IdleApi : public IStrategyApi {

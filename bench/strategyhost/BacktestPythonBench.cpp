@@ -19,6 +19,7 @@
 
 #include "PyStrategyApi.h"
 #include "QuantLinkEnd.h"
+#include "BenchSupport.h"
 #include "Strategy.h"
 #include "platform/Codepage.h"
 
@@ -63,30 +64,11 @@ std::vector<CltHisQuoteData> Bars(std::size_t n) {
   return bars;
 }
 
-// An installation copy of dist's Zudev in a folder of its own.
-struct Installation {
-  Installation() {
-    char tmpl[] = "/tmp/korvane-bench-bt-XXXXXX";
-    root = mkdtemp(tmpl);
-    const fs::path dist = fs::path(KORVANE_DIST) / "Zudev";
-    fs::create_directories(root + "/Zudev/Strategy");
-    fs::create_directories(root + "/log");
-    std::error_code ec;
-    fs::copy(dist / "StrategyHost", root + "/Zudev/StrategyHost", ec);
-    for (const char* sub : {"Dlls", "Lib"})
-      fs::copy(dist / sub, fs::path(root + "/Zudev") / sub, fs::copy_options::recursive | fs::copy_options::copy_symlinks,
-               ec);
-  }
-  ~Installation() {
-    std::error_code ec;
-    fs::remove_all(root, ec);
-  }
-  std::string root;
-};
+using bench::Installation;
 
 void BM_BacktestPythonCloses(benchmark::State& state) {
   const auto n = static_cast<std::size_t>(state.range(0));
-  Installation inst;
+  Installation inst("korvane-bench-bt");
   const std::string out = inst.root + "/crosses.txt";
   const std::string strategy = inst.root + "/Zudev/Strategy/ma.py";
   std::ofstream(strategy) << "import c_base_api as api\n"
@@ -150,13 +132,7 @@ void BM_BacktestPythonCloses(benchmark::State& state) {
 }
 BENCHMARK(BM_BacktestPythonCloses)->Arg(100000)->UseManualTime()->Iterations(2)->Unit(benchmark::kMillisecond);
 
-class NoSupport : public IScriptSupport {
- public:
-  void UpdatePyBarLists(CStrategy&, const BarEntry&) override {}
-  void ReleasePyBarLists() override {}
-  void StrategyLogOpen() override {}
-  void StrategyLogWrite(const char*) override {}
-};
+using bench::NoSupport;
 
 // The interpreter of the installation (numpy by zq_translate), with the
 // loop module loaded.

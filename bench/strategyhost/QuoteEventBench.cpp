@@ -14,6 +14,7 @@
 #include <string>
 
 #include "PyStrategyApi.h"
+#include "BenchSupport.h"
 #include "Strategy.h"
 #include "TriggerDicts.h"
 #include "platform/Codepage.h"
@@ -32,13 +33,7 @@ namespace {
 
 using namespace korvane::strategyhost;
 
-class NoSupport : public IScriptSupport {
- public:
-  void UpdatePyBarLists(CStrategy&, const BarEntry&) override {}
-  void ReleasePyBarLists() override {}
-  void StrategyLogOpen() override {}
-  void StrategyLogWrite(const char*) override {}
-};
+using bench::NoSupport;
 
 struct Host {
   Host() : api(&engine), engine(api, support) {

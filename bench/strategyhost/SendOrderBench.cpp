@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "QuantLinkEnd.h"
+#include "BenchSupport.h"
 #include "Strategy.h"
 
 extern "C" __attribute__((visibility("default"))) const char* __lsan_default_suppressions() {
@@ -40,25 +41,7 @@ using Clock = std::chrono::steady_clock;
 constexpr const char* kContract = "SHFE|F|CU|2309";
 constexpr int kWaitMs = 60000;
 
-struct Installation {
-  Installation() {
-    char tmpl[] = "/tmp/korvane-bench-order-XXXXXX";
-    root = mkdtemp(tmpl);
-    const fs::path dist = fs::path(KORVANE_DIST) / "Zudev";
-    fs::create_directories(root + "/Zudev/Strategy");
-    fs::create_directories(root + "/log");
-    std::error_code ec;
-    fs::copy(dist / "StrategyHost", root + "/Zudev/StrategyHost", ec);
-    for (const char* sub : {"Dlls", "Lib"})
-      fs::copy(dist / sub, fs::path(root + "/Zudev") / sub, fs::copy_options::recursive | fs::copy_options::copy_symlinks,
-               ec);
-  }
-  ~Installation() {
-    std::error_code ec;
-    fs::remove_all(root, ec);
-  }
-  std::string root;
-};
+using bench::Installation;
 
 CltHisQuoteData Bar(std::uint32_t index, std::uint32_t date, std::uint64_t totalQty) {
   CltHisQuoteData b;
@@ -81,7 +64,7 @@ double Percentile(std::vector<double> v, double p) {
 double Micros(Clock::duration d) { return std::chrono::duration<double, std::micro>(d).count(); }
 
 void BM_SendOrderToFrame(benchmark::State& state) {
-  Installation inst;
+  Installation inst("korvane-bench-order");
   const std::string strategy = inst.root + "/Zudev/Strategy/orders.py";
   std::ofstream(strategy) << "import c_base_api as api\n"
                              "def handle_data(context):\n"
