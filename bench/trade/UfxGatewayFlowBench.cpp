@@ -22,58 +22,18 @@
 #include "Signalled.h"
 #include "SimFrontProcess.h"
 #include "tests/CtpTestPlugin.h"
+#include "GatewayFlowRig.h"
 
 namespace {
 
 using UfxClock = std::chrono::steady_clock;
 
-class UfxFillSpi : public korvane::stubs::IRawTradeSpiStub, public Signalled<20000> {
- public:
-  void OnInitProgress(korvane::IRawTradeApi*, const korvane::TLogin*, int error, int step) override {
-    Signal([&] {
-      if (step == 26) ready = error == 0 ? 1 : -1;
-    });
-  }
-  void OnOrder(korvane::IRawTradeApi*, const korvane::TOrder* order, int error, char) override {
-    if (order->OrderState == 'B') Signal([&] {
-        ++refused;
-        lastError = error;
-      });
-  }
-  void OnMatch(korvane::IRawTradeApi*, const korvane::TMatch* match, int, char) override {
-    const UfxClock::time_point now = UfxClock::now();
-    Signal([&] {
-      if (fills.insert(match->MatchNo).second) {
-        filled += match->MatchQty;
-        lastFill = now;
-      }
-    });
-  }
-  int ready = 0;
-  long filled = 0;
-  long refused = 0;
-  int lastError = 0;
-  std::set<std::string> fills;
-  UfxClock::time_point lastFill;
-};
-
-class UfxBenchHubData : public etftest::TestHubData {
- public:
-  korvane::TOrder* FindOrderByNo(const char* orderNo, const char*) override {
-    if (orderNo == nullptr || orderNo[0] == 0) return nullptr;
-    std::lock_guard<std::recursive_mutex> guard(lock);
-    for (auto it = orders.rbegin(); it != orders.rend(); ++it)
-      if (std::strcmp(it->second.OrderNo, orderNo) == 0) return &it->second;
-    return nullptr;
-  }
-};
-
 struct UfxRig {
   std::string dir;
   std::unique_ptr<simtest::SimFrontProcess> front;
-  ctptest::TestLoader<UfxBenchHubData> loader;
+  ctptest::TestLoader<gatewaybench::BenchHubData> loader;
   std::unique_ptr<ctptest::Plugin> plugin;
-  UfxFillSpi spi;
+  gatewaybench::FillSpi spi;
   korvane::IRawTradeApi* api = nullptr;
   std::uint32_t nextId = 0;
   bool ok = false;
@@ -146,7 +106,7 @@ struct UfxRig {
     in.OrderPrice = buy ? 4000 : 3400;
     in.OrderQty = 1;
     in.StrategyType = 'N';
-    UfxBenchHubData& hub = loader.hub.data;
+    gatewaybench::BenchHubData& hub = loader.hub.data;
     korvane::TOrder* order = nullptr;
     {
       std::lock_guard<std::recursive_mutex> guard(hub.lock);

@@ -1,0 +1,65 @@
+// What the gateway order-flow benchmarks share: the hub side they read
+// (the ready step, fills by number, refusals) and the tests' hub stand-in
+// looking orders up by number from the newest.
+#pragma once
+#include <chrono>
+#include <cstring>
+#include <mutex>
+#include <set>
+#include <string>
+
+#include "EtfTestHub.h"
+#include "Signalled.h"
+#include "tests/CtpTestPlugin.h"
+
+namespace gatewaybench {
+
+using Clock = std::chrono::steady_clock;
+
+// The hub side the bench reads: the ready step, the fills by number (a
+// close is reported twice, the second time with its profits) and refusals.
+class FillSpi : public korvane::stubs::IRawTradeSpiStub, public Signalled<20000> {
+ public:
+  void OnInitProgress(korvane::IRawTradeApi*, const korvane::TLogin*, int error, int step) override {
+    Signal([&] {
+      if (step == 26) ready = error == 0 ? 1 : -1;
+    });
+  }
+  void OnOrder(korvane::IRawTradeApi*, const korvane::TOrder* order, int error, char) override {
+    if (order->OrderState == 'B') Signal([&] {
+        ++refused;
+        lastError = error;
+      });
+  }
+  void OnMatch(korvane::IRawTradeApi*, const korvane::TMatch* match, int, char) override {
+    const Clock::time_point now = Clock::now();
+    Signal([&] {
+      if (fills.insert(match->MatchNo).second) {
+        filled += match->MatchQty;
+        lastFill = now;
+      }
+    });
+  }
+  int ready = 0;
+  long filled = 0;
+  long refused = 0;
+  int lastError = 0;
+  std::set<std::string> fills;
+  Clock::time_point lastFill;
+};
+
+// The tests' hub stand-in, looking orders up by number from the newest: a
+// fill's order is among the last sent, and the store only grows.
+class BenchHubData : public etftest::TestHubData {
+ public:
+  korvane::TOrder* FindOrderByNo(const char* orderNo, const char*) override {
+    if (orderNo == nullptr || orderNo[0] == 0) return nullptr;
+    std::lock_guard<std::recursive_mutex> guard(lock);
+    for (auto it = orders.rbegin(); it != orders.rend(); ++it)
+      if (std::strcmp(it->second.OrderNo, orderNo) == 0) return &it->second;
+    return nullptr;
+  }
+};
+
+}  // namespace gatewaybench
+
