@@ -145,19 +145,31 @@ costliest_tests() {
 
 phase_get() { cat "$logs/$1/$2" 2>/dev/null || true; }
 
+# CPU seconds of a phase (user + system of what it waited for), from the
+# second line of bash's times ("1m2.500s 0m3.250s"); empty when not recorded.
+phase_cpu() {
+  [[ -s "$logs/$1/times" ]] || return 0
+  sed -n 2p "$logs/$1/times" | awk '{
+    n = 0
+    for (i = 1; i <= 2; i++) { split($i, p, "m"); sub(/s$/, "", p[2]); n += p[1] * 60 + p[2] }
+    printf "%.0f\n", n }'
+}
+
 print_table() {
-  local name tests all=0 result
+  local name tests all=0 result cpu cpu_all=0
   echo
   echo "==== CI phases ($jobs cores; background phases build at the lowest CPU priority beside the others) ===="
-  printf '%-12s %9s %7s  %-11s %s\n' phase "wall s" tests ran result
+  printf '%-12s %9s %8s %7s  %-11s %s\n' phase "wall s" "CPU s" tests ran result
   for name in "${phase_order[@]}"; do
     tests=$(tests_run "$name")
     all=$((all + tests))
     result=$(phase_get "$name" result)
-    printf '%-12s %9s %7s  %-11s %s\n' "$name" "$(phase_get "$name" secs)" "$tests" \
+    cpu=$(phase_cpu "$name")
+    cpu_all=$((cpu_all + ${cpu:-0}))
+    printf '%-12s %9s %8s %7s  %-11s %s\n' "$name" "$(phase_get "$name" secs)" "${cpu:--}" "$tests" \
       "$(phase_get "$name" how)" "${result:-interrupted}"
   done
-  printf '%-12s %9s %7s  (wall clock of the whole run)\n' total "$((SECONDS - run_start))" "$all"
+  printf '%-12s %9s %8s %7s  (wall clock of the whole run)\n' total "$((SECONDS - run_start))" "$cpu_all" "$all"
   echo "disk: $(du -sh "$top" 2>/dev/null | cut -f1) in $top at the end of the run"
 }
 
@@ -200,7 +212,12 @@ run_phase() {
   done
   echo "==== phase $name ===="
   start=$SECONDS
-  CI_PHASE=$name "$fn" &
+  # The phase's CPU time: user and system seconds of every process it waited
+  # for (bash's times, children's line), written however the phase ends.
+  (
+    trap 'times >"$logs/$name/times"' EXIT
+    CI_PHASE=$name "$fn"
+  ) &
   wait $! || rc=$?
   echo $((SECONDS - start)) >"$logs/$name/secs"
   if ((rc == 0)); then echo passed; else echo "FAILED (exit $rc)"; fi >"$logs/$name/result"
