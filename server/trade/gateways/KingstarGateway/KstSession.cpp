@@ -10,6 +10,7 @@
 #include "GatewayText.h"
 #include "KstTrade.h"
 #include "ModuleLanguage.h"
+#include "korvane/LoginRecordState.h"
 #include "platform/Codepage.h"
 
 namespace kingstar {
@@ -404,7 +405,7 @@ void KstTrade::OnRspUserPasswordUpdate(CThostFtdcUserPasswordUpdateField*, CThos
       std::memcpy(login_.Password, login_.NewPassword, sizeof login_.Password);
       gateway::wipe(login_.NewPassword);
     }
-    copy = login_;
+    korvane::CopyLoginRecord(copy, login_);
   }
   if (spi() != nullptr) spi()->OnChangePsw(this, &copy, info != nullptr ? info->ErrorID : 0);
   gateway::wipe(copy);
@@ -417,7 +418,7 @@ void KstTrade::OnRspTradingAccountPasswordUpdate(CThostFtdcTradingAccountPasswor
   {
     std::lock_guard<std::mutex> guard(loginLock_);
     login_.PswState = 'M';
-    copy = login_;
+    korvane::CopyLoginRecord(copy, login_);
   }
   if (spi() != nullptr) spi()->OnChangePsw(this, &copy, info != nullptr ? info->ErrorID : 0);
   gateway::wipe(copy);
