@@ -330,16 +330,24 @@ x11_tool_suites='^(ProgressWindowTest|ProgressWindowRuns|QuantRemoverMessage)\.'
 x11_plugin_suites="${x11_plugin_suites%')\.'}|AutoOrderStaticTabs|AutoOrderTimeEdit|AutoOrderCodeEdit|AutoOrderChooser)\."
 # AutoOrder's price alert window (its own pop-up form beside the owner).
 x11_plugin_suites="${x11_plugin_suites%')\.'}|AutoOrderAlertRecords|AutoOrderAlertWindow)\."
+# x11_group <shard> <ctest selection...>: the shard's share of one group of
+# tests, every test_slots-th test of the group's list from the shard's place
+# on. ctest runs a whole group when that place lies past the group's end, so
+# a shard past it runs none of that group (not all of it again).
+x11_group() {
+  local shard=$1 count
+  shift
+  # shellcheck disable=SC2086
+  count=$(ctest --test-dir "$build" -N "$@" ${KORVANE_CI_CTEST_ARGS:-} | sed -n 's/^Total Tests: //p')
+  ((shard <= ${count:-0})) || return 0
+  SDL_VIDEODRIVER=x11 ct --test-dir "$build" "$@" -I "$shard,,$test_slots" --output-on-failure --no-tests=ignore
+}
 gui_x11_shard() {
   local shard=$1 rc=0
-  SDL_VIDEODRIVER=x11 ct --test-dir "$build" -L 'VornLib|VornCtrl|platform_window' -LE e2e \
-    -I "$shard,,$test_slots" --output-on-failure --no-tests=ignore || rc=$?
-  SDL_VIDEODRIVER=x11 ct --test-dir "$build" -L 'MainShell|LoginDesk|AutoOrder' -LE e2e \
-    -R "$x11_plugin_suites" -I "$shard,,$test_slots" --output-on-failure --no-tests=ignore || rc=$?
-  SDL_VIDEODRIVER=x11 ct --test-dir "$build" -L 'UpdateFetcher|QuantRemover' -LE e2e \
-    -R "$x11_tool_suites" -I "$shard,,$test_slots" --output-on-failure --no-tests=ignore || rc=$?
-  SDL_VIDEODRIVER=x11 ct --test-dir "$build" -L e2e -I "$shard,,$test_slots" \
-    --output-on-failure --no-tests=ignore || rc=$?
+  x11_group "$shard" -L 'VornLib|VornCtrl|platform_window' -LE e2e || rc=$?
+  x11_group "$shard" -L 'MainShell|LoginDesk|AutoOrder' -LE e2e -R "$x11_plugin_suites" || rc=$?
+  x11_group "$shard" -L 'UpdateFetcher|QuantRemover' -LE e2e -R "$x11_tool_suites" || rc=$?
+  x11_group "$shard" -L e2e || rc=$?
   return $rc
 }
 phase_x11() {
