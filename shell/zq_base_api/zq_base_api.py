@@ -992,6 +992,10 @@ def BarsSinceLastSellEntry(contractNo='', userNo='', hedge=''):
     return _api('E_BarsSinceLastSellEntry')(contractNo, userNo, hedge)
 
 
+def BarsSinceToday(contractNo='', kLineType='', kLineValue=0):
+    return _api('E_BarsSinceToday')(contractNo, kLineType, kLineValue)
+
+
 def ContractProfit(contractNo='', userNo='', hedge=''):
     return _api('E_ContractProfit')(contractNo, userNo, hedge)
 
@@ -1142,3 +1146,207 @@ def PercentProfit():
 
 def TotalTrades():
     return _api('E_TotalTrades')()
+
+
+# ---- Accounts: funds, positions, orders and fills ----
+
+def A_AccountID():
+    return _api('E_A_AccountID')()
+
+
+def A_AllAccountID():
+    return _api('E_A_AllAccountID')()
+
+
+def A_GetAllPositionSymbol(userNo=''):
+    return _api('E_A_GetAllPositionSymbol')(userNo)
+
+
+def A_CalcParam(contractNo, userNo=''):
+    return _api('E_A_CalcParam')(contractNo, userNo)
+
+
+def A_Cost(userNo=''):
+    return _api('E_A_Cost')(userNo)
+
+
+def A_Assets(userNo=''):
+    return _api('E_A_Assets')(userNo)
+
+
+def A_Available(userNo=''):
+    return _api('E_A_Available')(userNo)
+
+
+def A_Margin(userNo=''):
+    return _api('E_A_Margin')(userNo)
+
+
+def A_ProfitLoss(userNo=''):
+    return _api('E_A_ProfitLoss')(userNo)
+
+
+def A_PerProfitLoss(userNo=''):
+    return _api('E_A_PerProfitLoss')(userNo)
+
+
+def A_CoverProfit(userNo=''):
+    return _api('E_A_CoverProfit')(userNo)
+
+
+def A_PerCoverProfit(userNo=''):
+    return _api('E_A_PerCoverProfit')(userNo)
+
+
+def A_TotalFreeze(userNo=''):
+    return _api('E_A_TotalFreeze')(userNo)
+
+
+def A_BuyAvgPrice(contractNo='', userNo='', hedge=''):
+    return _api('E_A_BuyAvgPrice')(contractNo, userNo, hedge)
+
+
+def A_BuyPosition(contractNo='', userNo='', hedge=''):
+    return _api('E_A_BuyPosition')(contractNo, userNo, hedge)
+
+
+def A_BuyPositionCanCover(contractNo='', userNo='', hedge=''):
+    return _api('E_A_BuyPositionCanCover')(contractNo, userNo, hedge)
+
+
+def A_BuyProfitLoss(contractNo='', userNo='', hedge=''):
+    return _api('E_A_BuyProfitLoss')(contractNo, userNo, hedge)
+
+
+def A_SellAvgPrice(contractNo='', userNo='', hedge=''):
+    return _api('E_A_SellAvgPrice')(contractNo, userNo, hedge)
+
+
+def A_SellPosition(contractNo='', userNo='', hedge=''):
+    return _api('E_A_SellPosition')(contractNo, userNo, hedge)
+
+
+def A_SellPositionCanCover(contractNo='', userNo='', hedge=''):
+    return _api('E_A_SellPositionCanCover')(contractNo, userNo, hedge)
+
+
+def A_SellProfitLoss(contractNo='', userNo='', hedge=''):
+    return _api('E_A_SellProfitLoss')(contractNo, userNo, hedge)
+
+
+def A_TotalAvgPrice(contractNo='', userNo='', hedge=''):
+    return _api('E_A_TotalAvgPrice')(contractNo, userNo, hedge)
+
+
+def A_TotalPosition(contractNo='', userNo='', hedge=''):
+    return _api('E_A_TotalPosition')(contractNo, userNo, hedge)
+
+
+def A_TotalProfitLoss(contractNo='', userNo='', hedge=''):
+    return _api('E_A_TotalProfitLoss')(contractNo, userNo, hedge)
+
+
+def A_TodayBuyPosition(contractNo='', userNo='', hedge=''):
+    return _api('E_A_TodayBuyPosition')(contractNo, userNo, hedge)
+
+
+def A_TodaySellPosition(contractNo='', userNo='', hedge=''):
+    return _api('E_A_TodaySellPosition')(contractNo, userNo, hedge)
+
+
+def A_OrderBuyOrSell(userNo='', eSession=None):
+    if eSession is None:
+        return _api('E_A_OrderBuyOrSell')(userNo)
+    return _api('E_A_OrderBuyOrSell')(userNo, eSession)
+
+
+def A_OrderEntryOrExit(userNo='', eSession=None):
+    if eSession is None:
+        return _api('E_A_OrderEntryOrExit')(userNo)
+    return _api('E_A_OrderEntryOrExit')(userNo, eSession)
+
+
+def A_OrderFilledLot(userNo='', eSession=None):
+    if eSession is None:
+        return _api('E_A_OrderFilledLot')(userNo)
+    return _api('E_A_OrderFilledLot')(userNo, eSession)
+
+
+def A_OrderFilledPrice(userNo='', eSession=None):
+    if eSession is None:
+        return _api('E_A_OrderFilledPrice')(userNo)
+    return _api('E_A_OrderFilledPrice')(userNo, eSession)
+
+
+def A_OrderFilledList(userNo='', eSession=None):
+    if eSession is None:
+        return _api('E_A_OrderFilledList')(userNo)
+    return _api('E_A_OrderFilledList')(userNo, eSession)
+
+
+def A_OrderLot(userNo='', eSession=None):
+    if eSession is None:
+        return _api('E_A_OrderLot')(userNo)
+    return _api('E_A_OrderLot')(userNo, eSession)
+
+
+def A_OrderPrice(userNo='', eSession=None):
+    if eSession is None:
+        return _api('E_A_OrderPrice')(userNo)
+    return _api('E_A_OrderPrice')(userNo, eSession)
+
+
+def A_OrderStatus(userNo='', eSession=None):
+    if eSession is None:
+        return _api('E_A_OrderStatus')(userNo)
+    return _api('E_A_OrderStatus')(userNo, eSession)
+
+
+def A_OrderIsClose(userNo='', eSession=None):
+    if eSession is None:
+        return _api('E_A_OrderIsClose')(userNo)
+    return _api('E_A_OrderIsClose')(userNo, eSession)
+
+
+def A_OrderTime(userNo='', eSession=None):
+    if eSession is None:
+        return _api('E_A_OrderTime')(userNo)
+    return _api('E_A_OrderTime')(userNo, eSession)
+
+
+def A_OrderContractNo(userNo='', eSession=None):
+    if eSession is None:
+        return _api('E_A_OrderContractNo')(userNo)
+    return _api('E_A_OrderContractNo')(userNo, eSession)
+
+
+def A_FirstOrderNo(contractNo='', userNo=''):
+    return _api('E_A_FirstOrderNo')(contractNo, userNo)
+
+
+def A_LastOrderNo(contractNo='', userNo=''):
+    return _api('E_A_LastOrderNo')(contractNo, userNo)
+
+
+def A_FirstQueueOrderNo(contractNo='', userNo=''):
+    return _api('E_A_FirstQueueOrderNo')(contractNo, userNo)
+
+
+def A_AllQueueOrderNo(contractNo='', userNo=''):
+    return _api('E_A_AllQueueOrderNo')(contractNo, userNo)
+
+
+def A_AllOrderNo(contractNo='', userNo=''):
+    return _api('E_A_AllOrderNo')(contractNo, userNo)
+
+
+def A_LatestFilledTime(contractNo='', userNo=''):
+    return _api('E_A_LatestFilledTime')(contractNo, userNo)
+
+
+def A_NextOrderNo(localOrderId=0, contractNo='', userNo=''):
+    return _api('E_A_NextOrderNo')(localOrderId, contractNo, userNo)
+
+
+def A_NextQueueOrderNo(localOrderId=0, contractNo='', userNo=''):
+    return _api('E_A_NextQueueOrderNo')(localOrderId, contractNo, userNo)

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "Messages.h"
+#include "Strategy.h"
 
 namespace korvane::strategyhost {
 
@@ -68,6 +69,15 @@ bool OrderArg(PyObject* o, const wchar_t* name, OrderRef* out, bool pythonIntOnl
   }
   ParamTypeError(name);
   return false;
+}
+
+char HedgeLetterOf(const std::string& hedge, const std::string& contract) {
+  if (!hedge.empty()) return hedge[0];
+  CStrategy& engine = ApiEngine();
+  std::lock_guard<std::recursive_mutex> lock(engine.DataLock());
+  const ContractRecord* c = engine.FindContract(contract.empty() ? engine.DefaultContract() : contract);
+  if (c && (c->CoverMode == 'N' || c->CoverMode == 'U')) return 'N';
+  return engine.Config().Hedge;
 }
 
 }  // namespace korvane::strategyhost

@@ -22,6 +22,11 @@ bool ParseArgs(PyObject* args, const wchar_t* name, const char* format, ...);
 // A text argument left out reads as empty.
 inline std::string TextArg(const char* s) { return s ? std::string(s) : std::string(); }
 
+// The hedge letter of a position or signal: the argument's first letter;
+// else 'N' for a known contract (empty: the default one) without the
+// open/close distinction; else the configured letter.
+char HedgeLetterOf(const std::string& hedge, const std::string& contract);
+
 // An order given as an object: a numeric id or an order-number text.
 struct OrderRef {
   bool IsId = false;

@@ -259,6 +259,26 @@ PyObject* HisBarsInfo(PyObject*, PyObject* args, PyObject*) {
 
 // ---- The current bar's place ----
 
+// Bars of the series since the first stored bar of its newest bar's trading
+// day (0 on that bar); -1 without a series or a stored bar.
+PyObject* BarsSinceToday(PyObject*, PyObject* args, PyObject*) {
+  return Guarded([&]() -> PyObject* {
+    std::string key;
+    if (!KeyArgs(args, L"BarsSinceToday", &key)) return nullptr;
+    const BarSeries* s = FindSeries(key);
+    PyObject* dates = s ? s->Lists[kListTradeDate] : nullptr;
+    const Py_ssize_t n = dates ? PyList_GET_SIZE(dates) : 0;
+    if (n == 0) return PyLong_FromLong(-1);
+    PyObject* today = PyList_GET_ITEM(dates, n - 1);
+    for (Py_ssize_t i = 0; i < n; ++i) {
+      const int same = PyObject_RichCompareBool(PyList_GET_ITEM(dates, i), today, Py_EQ);
+      if (same < 0) return nullptr;
+      if (same) return PyLong_FromSsize_t(n - 1 - i);
+    }
+    return PyLong_FromLong(-1);
+  });
+}
+
 PyObject* BarCount(PyObject*, PyObject* args, PyObject*) {
   return Guarded([&]() -> PyObject* {
     std::string key;
@@ -491,6 +511,7 @@ const ApiMethod kBarMethods[] = {
     Method(18, "E_HistoryDataExist", HistoryDataExist),
     Method(19, "E_HisData", HisData),
     Method(20, "E_HisBarsInfo", HisBarsInfo),
+    Method(116, "E_BarsSinceToday", BarsSinceToday),
     Method(65, "E_CalcTradeDate", CalcTradeDate),
     Method(76, "E_BarInterval", BarInterval),
     Method(77, "E_BarType", BarType),

@@ -9,7 +9,7 @@ namespace {
 std::vector<PyMethodDef> BuildTable() {
   std::vector<ApiMethod> all;
   for (ApiMethods family : {BarMethods(), QuoteMethods(), ConstantMethods(), ContractMethods(), SessionMethods(), TradeMethods(),
-                             PlotMethods(), LogMethods(), SettingsMethods(), PositionMethods()})
+                             PlotMethods(), LogMethods(), SettingsMethods(), PositionMethods(), AccountMethods()})
     all.insert(all.end(), family.Entries, family.Entries + family.Count);
   std::stable_sort(all.begin(), all.end(), [](const ApiMethod& a, const ApiMethod& b) { return a.Index < b.Index; });
   std::vector<PyMethodDef> table;

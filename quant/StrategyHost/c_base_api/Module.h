@@ -56,6 +56,7 @@ ApiMethods PlotMethods();
 ApiMethods LogMethods();
 ApiMethods SettingsMethods();
 ApiMethods PositionMethods();
+ApiMethods AccountMethods();
 // The whole table in index order, ended by the empty entry.
 const PyMethodDef* MethodTable();
 

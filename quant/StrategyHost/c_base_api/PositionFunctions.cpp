@@ -22,16 +22,6 @@ namespace {
 
 using Lock = std::lock_guard<std::recursive_mutex>;
 
-// The hedge letter asked for: the argument's first character; else 'N' for
-// a contract without the open/close distinction; else the configured one.
-char PositionHedge(CStrategy& engine, const std::string& hedge, const std::string& contract) {
-  if (!hedge.empty()) return hedge[0];
-  Lock lock(engine.DataLock());
-  const ContractRecord* c = engine.FindContract(contract);
-  if (c && (c->CoverMode == 'N' || c->CoverMode == 'U')) return 'N';
-  return engine.Config().Hedge;
-}
-
 // The record of the arguments ("s|s|s": contract, account, hedge); false
 // with the parameter-type error set.
 bool PositionOf(PyObject* args, const wchar_t* name, StrategyPosition* out) {
@@ -41,7 +31,7 @@ bool PositionOf(PyObject* args, const wchar_t* name, StrategyPosition* out) {
   if (!ParseArgs(args, name, "s|ss", &contract, &account, &hedge)) return false;
   CStrategy& engine = ApiEngine();
   const std::string text = TextArg(contract);
-  const char h = PositionHedge(engine, TextArg(hedge), text);
+  const char h = HedgeLetterOf(TextArg(hedge), text);
   const std::string real = engine.GetUnderlyingContract(text);
   std::memset(out, 0, sizeof *out);
   const std::string a = TextArg(account);

@@ -34,17 +34,6 @@ bool OrderContractOf(const std::string& text, ContractRecord* out) {
   return true;
 }
 
-// The hedge letter of a signal: the argument's first letter; else 'N' for a
-// known contract without the open/close distinction; else the configured one.
-char HedgeOf(const std::string& hedge, const std::string& contract) {
-  if (!hedge.empty()) return hedge[0];
-  ContractRecord c;
-  if (OrderContractOf(contract, &c) && (c.CoverMode == 'N' || c.CoverMode == 'U')) return 'N';
-  CStrategy& engine = ApiEngine();
-  Lock lock(engine.DataLock());
-  return engine.Config().Hedge;
-}
-
 char LetterOf(const char* s) { return s ? s[0] : 0; }
 
 // ---- Strategy-level signals ----
@@ -73,7 +62,7 @@ PyObject* SignalCommand(PyObject*, PyObject* args, PyObject*) {
       if (!flag || !std::strchr("ACNTU", flag)) return ValueErrorOf(ApiText::CoverFlag, name);
     }
     const std::string c = TextArg(contract);
-    const char h = HedgeOf(TextArg(hedge), c);
+    const char h = HedgeLetterOf(TextArg(hedge), c);
     CStrategy& engine = ApiEngine();
     const auto q = static_cast<std::uint32_t>(qty);
     switch (What) {

@@ -237,6 +237,49 @@ void CStrategy::StoreBacktestOrder(const std::string& localNo, const SignalFill&
   copy.Matches = nullptr;
 }
 
+bool CStrategy::FindBacktestOrder(const std::string& localNo, SignalFill* out) {
+  Lock lock(dataLock_);
+  auto it = backtestOrders_.find(localNo);
+  if (it == backtestOrders_.end()) return false;
+  *out = it->second;
+  return true;
+}
+
+bool CStrategy::FindJournalFill(std::uint32_t n, SignalFill* out) {
+  TradeLock lock(sim_.TradeLock);
+  if (n == 0 || n > sim_.Journal.size()) return false;
+  *out = sim_.Journal[n - 1];
+  out->Matches = nullptr;  // the journal's, freed by a reset
+  return true;
+}
+
+bool CStrategy::LastJournalFill(const std::string& contract, const std::string& account, SignalFill* out) {
+  KV_HIS_ARGS;
+  TradeLock lock(sim_.TradeLock);
+  for (auto it = sim_.Journal.rbegin(); it != sim_.Journal.rend(); ++it) {
+    if (!Matches(a, c, it->Order.UserNo, sizeof it->Order.UserNo, it->Order.Cont, sizeof it->Order.Cont)) continue;
+    *out = *it;
+    out->Matches = nullptr;
+    return true;
+  }
+  return false;
+}
+
+std::vector<StrategyFillRecord> CStrategy::FillsOfOrder(const std::string& orderNo) {
+  std::vector<StrategyFillRecord> fills;
+  Lock lock(dataLock_);
+  for (const auto& [matchNo, r] : fillsByKey_)
+    if (KV_FIELD(*r, OrderNo) == orderNo) fills.push_back(*r);
+  return fills;
+}
+
+std::size_t CStrategy::GetAllSimulatedPositionSymbols(std::set<std::string>* out) {
+  TradeLock lock(sim_.TradeLock);
+  for (const auto& [key, p] : sim_.Positions)
+    if (p.LongQty != 0 || p.ShortQty != 0) out->insert(KV_FIELD(p, Cont));
+  return out->size();
+}
+
 std::uint32_t CStrategy::CalcCanCoverQty(const std::string& account, const std::string& contract, char direct,
                                          char hedge) {
   const std::string a = AccountOf(account);

@@ -322,6 +322,16 @@ class CStrategy : public quant::PipeClient::TNotify, public quant::SplitOwner {
   std::int32_t GetLastOrderNoHis(const std::string& contract, const std::string& account);
   std::size_t AllOrderNoHis(const std::string& contract, const std::string& account, std::vector<std::string>* out);
   void StoreBacktestOrder(const std::string& localNo, const SignalFill& fill);
+  // The back-test order booked under the strategy's order text.
+  bool FindBacktestOrder(const std::string& localNo, SignalFill* out);
+  // The n-th booked fill of the journal (1 ... count).
+  bool FindJournalFill(std::uint32_t n, SignalFill* out);
+  // The newest booked fill of the account (and contract, when not empty).
+  bool LastJournalFill(const std::string& contract, const std::string& account, SignalFill* out);
+  // The fills of a broker order number in MatchNo order.
+  std::vector<StrategyFillRecord> FillsOfOrder(const std::string& orderNo);
+  // Contracts with a simulated long or short quantity, of every account.
+  std::size_t GetAllSimulatedPositionSymbols(std::set<std::string>* out);
   std::uint32_t CalcCanCoverQty(const std::string& account, const std::string& contract, char direct, char hedge);
   double CalcAccountPositionProfit(const std::string& account, const std::string& contract, char direct, char hedge);
   std::size_t GetAllPositionSymbols(std::set<std::string>* out);

@@ -280,7 +280,7 @@ PyObject* BuildOrderDict(const LiveOrderRecord& o, std::int32_t strategyId, cons
   return d;
 }
 
-PyObject* BuildFillDict(const StrategyFillRecord& f) {
+PyObject* BuildFillDict(const StrategyFillRecord& f, bool coverProfit) {
   PyObject* d = PyDict_New();
   if (!d) return nullptr;
   Put(d, "UserNo", Text(f.UserNo));
@@ -294,6 +294,7 @@ PyObject* BuildFillDict(const StrategyFillRecord& f) {
   Put(d, "MatchQty", I64(static_cast<std::int32_t>(f.MatchQty)));
   Put(d, "FeeCurrency", Text(f.FeeCurrency));
   Put(d, "MatchFee", F64(f.MatchFee));
+  if (coverProfit) Put(d, "CoverProfit", F64(f.CoverProfit));
   Put(d, "MatchDateTime", Text(f.MatchDateTime));
   Put(d, "AddOne", CharToPy(f.AddOne));
   Put(d, "Deleted", CharToPy(f.Deleted));

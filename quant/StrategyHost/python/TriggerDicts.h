@@ -36,7 +36,9 @@ PyObject* BuildQuoteDict(const QuoteRecord& quote);
 // strategyId and autoOrderId: what the engine knows of the order's session
 // id (0 and "" for an order this strategy did not send).
 PyObject* BuildOrderDict(const LiveOrderRecord& order, std::int32_t strategyId, const std::string& autoOrderId);
-PyObject* BuildFillDict(const StrategyFillRecord& fill);
+// With coverProfit the fill's close profit follows MatchFee, as an
+// account's fill list shows it.
+PyObject* BuildFillDict(const StrategyFillRecord& fill, bool coverProfit = false);
 PyObject* BuildPositionDict(const StrategyPositionRecord& position);
 PyObject* BuildTradeStateDict(const ExchangeStateRecord& state);
 PyObject* BuildConnectionDict(const ServerStateRecord& state);

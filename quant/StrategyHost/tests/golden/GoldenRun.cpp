@@ -36,6 +36,17 @@
 //   order <id> <state> <order no>|- last|<session> <account> <contract> [<direct><offset> <price> <qty>]
 //                                             an OrderPush (821); "last" carries the
 //                                             request number of the newest 818 and its fields
+//                                             and after the sides, in any order: hedge=<letter>,
+//                                             match=<qty>@<price>, time=<yyyy-mm-dd>T<hh:mm:ss>
+//                                             (the InsertTime)
+//   funds <account> <currency> <12 figures>   a funds record (801): the figures from offset 63 on,
+//                                             in record order
+//   position <account> <contract> <direct> <hedge> <qty> <previous qty> <price>
+//                                             a position push (850)
+//   fill <match no> <account> <contract> <direct><offset> <hedge> <order no> <price> <qty> <close profit>
+//                                             a fill push (834)
+//   calcparam <account> <contract> <14 figures>
+//                                             a calculation-parameter record (881)
 //   frameids <id> ...                         only these frames go into <name>.frames
 //   waitframes <id> <n>                       n frames of that id have arrived
 //   sound <file> | nosound <file>             the installation's SharedServices sound
@@ -386,11 +397,90 @@ TEST_P(GoldenRun, MatchesItsOutAndFrames) {
         words >> price >> qty;
         r.OrderPrice = price;
         r.OrderQty = qty;
+        for (std::string item; words >> item;) {
+          const std::size_t eq = item.find('=');
+          ASSERT_NE(eq, std::string::npos) << item;
+          const std::string key = item.substr(0, eq), value = item.substr(eq + 1);
+          if (key == "hedge") {
+            r.Hedge = value[0];
+          } else if (key == "match") {
+            const std::size_t at = value.find('@');
+            ASSERT_NE(at, std::string::npos) << item;
+            r.MatchQty = static_cast<std::uint32_t>(std::stoul(value.substr(0, at)));
+            r.MatchPrice = std::stod(value.substr(at + 1));
+          } else if (key == "time") {
+            std::string t = value;
+            std::replace(t.begin(), t.end(), 'T', ' ');
+            std::snprintf(r.InsertTime, sizeof r.InsertTime, "%s", t.c_str());
+          } else {
+            FAIL() << "unknown order field " << item;
+          }
+        }
       }
       r.OrderState = state[0];
       r.OrderId = id;
       if (orderNo != "-") std::snprintf(r.OrderNo, sizeof r.OrderNo, "%s", orderNo.c_str());
       ASSERT_TRUE(ql.SendMessage(StrategyMsg::OrderPush, &r, sizeof r, sizeof r, 1));
+    } else if (cmd == "funds") {
+      std::string account, currency;
+      words >> account >> currency;
+      StrategyMoneyRecord r;
+      std::memset(&r, 0, sizeof r);
+      std::snprintf(r.UserNo, sizeof r.UserNo, "%s", account.c_str());
+      std::snprintf(r.CurrencyNo, sizeof r.CurrencyNo, "%s", currency.c_str());
+      double figures[12] = {};
+      for (double& f : figures) ASSERT_TRUE(static_cast<bool>(words >> f)) << line;
+      static_assert(offsetof(StrategyMoneyRecord, Text159) - offsetof(StrategyMoneyRecord, Value63) == sizeof figures);
+      std::memcpy(reinterpret_cast<char*>(&r) + offsetof(StrategyMoneyRecord, Value63), figures, sizeof figures);
+      ASSERT_TRUE(ql.SendMessage(StrategyMsg::FundData, &r, sizeof r, sizeof r, 1));
+    } else if (cmd == "position") {
+      std::string account, contract, direct, hedge;
+      std::int32_t qty = 0, previous = 0;
+      double price = 0;
+      words >> account >> contract >> direct >> hedge >> qty >> previous >> price;
+      StrategyPositionRecord r;
+      std::memset(&r, 0, sizeof r);
+      std::snprintf(r.UserNo, sizeof r.UserNo, "%s", account.c_str());
+      std::snprintf(r.Cont, sizeof r.Cont, "%s", contract.c_str());
+      r.Direct = direct[0];
+      r.Hedge = hedge[0];
+      r.PositionQty = qty;
+      r.PrePositionQty = previous;
+      r.PositionPrice = price;
+      ASSERT_TRUE(ql.SendMessage(StrategyMsg::PositionPush, &r, sizeof r, sizeof r, 1));
+    } else if (cmd == "fill") {
+      std::string matchNo, account, contract, sides, hedge, orderNo;
+      double price = 0, coverProfit = 0;
+      std::uint32_t qty = 0;
+      words >> matchNo >> account >> contract >> sides >> hedge >> orderNo >> price >> qty >> coverProfit;
+      StrategyFillRecord r;
+      std::memset(&r, 0, sizeof r);
+      std::snprintf(r.MatchNo, sizeof r.MatchNo, "%s", matchNo.c_str());
+      std::snprintf(r.UserNo, sizeof r.UserNo, "%s", account.c_str());
+      std::snprintf(r.Cont, sizeof r.Cont, "%s", contract.c_str());
+      std::snprintf(r.OrderNo, sizeof r.OrderNo, "%s", orderNo.c_str());
+      std::snprintf(r.FeeCurrency, sizeof r.FeeCurrency, "CNY");
+      r.Direct = sides[0];
+      r.Offset = sides.size() > 1 ? sides[1] : 'O';
+      r.Hedge = hedge[0];
+      r.MatchPrice = price;
+      r.MatchQty = qty;
+      r.CoverProfit = coverProfit;
+      r.AddOne = 'N';
+      r.Deleted = 'N';
+      ASSERT_TRUE(ql.SendMessage(StrategyMsg::FillPush, &r, sizeof r, sizeof r, 1));
+    } else if (cmd == "calcparam") {
+      std::string account, contract;
+      words >> account >> contract;
+      StrategyCalcParamRecord r;
+      std::memset(&r, 0, sizeof r);
+      std::snprintf(r.UserNo, sizeof r.UserNo, "%s", account.c_str());
+      std::snprintf(r.ContractNo, sizeof r.ContractNo, "%s", contract.c_str());
+      double figures[14] = {};
+      static_assert(sizeof figures == sizeof r.Numbers);
+      for (double& f : figures) ASSERT_TRUE(static_cast<bool>(words >> f)) << line;
+      std::memcpy(r.Numbers, figures, sizeof figures);
+      ASSERT_TRUE(ql.SendMessage(StrategyMsg::AccountRate, &r, sizeof r, sizeof r, 1));
     } else if (cmd == "waitframes") {
       std::uint16_t id = 0;
       std::size_t n = 0;
