@@ -127,6 +127,12 @@ void ComboBoxCtrl::OnMenuClose() {
 
 // ---- QCheckBoxCtrl and QRadioBox ----
 
+QCheckBoxCtrl::QCheckBoxCtrl() {
+  SetBackColor(QuantColour(kRoleDialogBack), VC_STATUS_ALL);
+  SetTextColor(QuantColour(kRoleLabelText), VC_STATUS_ALL);
+  SetFont(L"SimSun", 13.0f, DWRITE_FONT_WEIGHT_NORMAL);
+}
+
 D2D_RECT_F QCheckBoxCtrl::BoxRect() const {
   float w = 0, h = 0;
   GetSize(w, h);

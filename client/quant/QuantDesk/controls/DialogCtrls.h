@@ -79,7 +79,9 @@ class ComboBoxCtrl : public VCBaseCtrl, public QMenuSpi {
 
 class QCheckBoxCtrl : public VCCheckBox {
  public:
-  QCheckBoxCtrl() = default;
+  // The dialog background, the label text colour and "SimSun" 13 until the
+  // owner sets its own.
+  QCheckBoxCtrl();
   int boxSize = 16;
   // The box rectangle for the control's height.
   D2D_RECT_F BoxRect() const;

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "Globals.h"
+#include "QuantPalette.h"
 
 namespace quantdesk {
 
@@ -24,6 +25,11 @@ CFTimeEditCtrl::CFTimeEditCtrl(bool withDate) {
   ShowTime = true;
   Gap = 3;
   SeparatorFormat = Globals().text13;
+  SeparatorColor = QuantColour(kRoleLabelText);
+  SetBackColor(QuantColour(kRoleLightFill), VC_STATUS_ALL);
+  SetFrameColor(QuantColour(kRoleFrame), VC_STATUS_ALL);
+  SetEditBackColor(QuantColour(kRoleLightFill));
+  SetFieldTextColor(QuantColour(kRoleLabelText));
 }
 
 void CFTimeEditCtrl::SetDateTime(const SYSTEMTIME& record) {
