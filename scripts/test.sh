@@ -330,11 +330,13 @@ x11_tool_suites='^(ProgressWindowTest|ProgressWindowRuns|QuantRemoverMessage)\.'
 x11_plugin_suites="${x11_plugin_suites%')\.'}|AutoOrderStaticTabs|AutoOrderTimeEdit|AutoOrderCodeEdit|AutoOrderChooser)\."
 # AutoOrder's price alert window (its own pop-up form beside the owner).
 x11_plugin_suites="${x11_plugin_suites%')\.'}|AutoOrderAlertRecords|AutoOrderAlertWindow)\."
+# QuantDesk's log list copying to the desktop's clipboard.
+x11_plugin_suites="${x11_plugin_suites%')\.'}|QuantDeskClipboard)\."
 gui_x11_shard() {
   local shard=$1 rc=0
   SDL_VIDEODRIVER=x11 ct --test-dir "$build" -L 'VornLib|VornCtrl|platform_window' -LE e2e \
     -I "$shard,,$test_slots" --output-on-failure --no-tests=ignore || rc=$?
-  SDL_VIDEODRIVER=x11 ct --test-dir "$build" -L 'MainShell|LoginDesk|AutoOrder' -LE e2e \
+  SDL_VIDEODRIVER=x11 ct --test-dir "$build" -L 'MainShell|LoginDesk|AutoOrder|QuantDesk' -LE e2e \
     -R "$x11_plugin_suites" -I "$shard,,$test_slots" --output-on-failure --no-tests=ignore || rc=$?
   SDL_VIDEODRIVER=x11 ct --test-dir "$build" -L 'UpdateFetcher|QuantRemover' -LE e2e \
     -R "$x11_tool_suites" -I "$shard,,$test_slots" --output-on-failure --no-tests=ignore || rc=$?

@@ -69,12 +69,6 @@ TEST_F(LogListTest, ErrorLinesAreDrawnInTheErrorColourAndCopyAndClearWork) {
   EXPECT_EQ(InkOfRow(1, errorColour), 0);
   EXPECT_GT(InkOfRow(1, normal), 20);
 
-  // Copy with the second row current puts its text on the clipboard.
-  list->SelectCell(1, 0);
-  list->OnMenuCommand(nullptr, quantdesk::LogListCtrl::kCmdCopy);
-  std::wstring clip;
-  if (platform::window::GetClipboardText(clip)) EXPECT_EQ(clip, L"06-13 09:05:08 strategy started");
-
   // Clear: the user list here and in QuantLink (letter 'Y'); the 'S' list
   // of kind 1 with 'S'.
   quant_.ClearJournal();
@@ -92,11 +86,6 @@ TEST_F(LogListTest, ErrorLinesAreDrawnInTheErrorColourAndCopyAndClearWork) {
     if (call.operation == "ClearLogs") cleared.emplace_back(call.id, call.letter);
   EXPECT_EQ(cleared, (std::vector<std::pair<std::uint32_t, char>>{{entry->id, 'Y'}, {entry->id, 'S'}}));
 
-  // Copy on the empty list empties the clipboard.
-  platform::window::SetClipboardText(L"left over");
-  list->OnMenuCommand(nullptr, quantdesk::LogListCtrl::kCmdCopy);
-  clip = L"?";
-  if (platform::window::GetClipboardText(clip) || platform::window::HasClipboardText()) EXPECT_EQ(clip, L"");
   form_->DelInline(system);
   delete system;
   form_->DelInline(list);
@@ -147,6 +136,30 @@ TEST_F(LogListTest, AViewAtTheEndFollowsNewRowsAndTheThemeReachesTheGrid) {
   quantdesk::SetQuantLightColours();
   form_->DelInline(grid);
   delete grid;
+}
+
+// The desktop's clipboard: a real X server (the x11 phase); skipped where
+// there is none.
+class QuantDeskClipboard : public LogListTest {};
+
+TEST_F(QuantDeskClipboard, CopyPutsTheLineThereAndAnEmptyListEmptiesIt) {
+  if (!platform::window::SetClipboardText(L"left over")) GTEST_SKIP() << "no clipboard on this desktop";
+  Log('Y', "06-13 09:05:08", "strategy started");
+  Log('E', "06-13 09:05:09", "\xE5\xA7\x94\xE6\x89\x98 refused");  // 委托
+  auto* list = Place(0);
+  list->Refresh(true);
+  list->SelectCell(1, 0);
+  list->OnMenuCommand(nullptr, quantdesk::LogListCtrl::kCmdCopy);
+  std::wstring clip;
+  ASSERT_TRUE(platform::window::GetClipboardText(clip));
+  EXPECT_EQ(clip, L"06-13 09:05:09 委托 refused");
+  list->OnMenuCommand(nullptr, quantdesk::LogListCtrl::kCmdClear);
+  list->OnMenuCommand(nullptr, quantdesk::LogListCtrl::kCmdCopy);
+  clip = L"?";
+  platform::window::GetClipboardText(clip);
+  EXPECT_EQ(clip, L"");
+  form_->DelInline(list);
+  delete list;
 }
 
 }  // namespace
