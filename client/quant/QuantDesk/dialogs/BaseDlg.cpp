@@ -144,8 +144,7 @@ void BaseDlgCtrl::OnMouseUp(unsigned short keys, int x, int y) {
     KillCapture();
     BaseDlg* dialog = dialog_;
     dialog->OnClose();
-    dialog->SetModalResult(1);
-    dialog->Close();
+    dialog->EndDialog(1);
     return;
   }
   if (dragging_) {

@@ -63,8 +63,15 @@ class BaseDlg : public VLForm {
   // Ends the modal run with that result (0 OK, 1 Cancel) and closes the
   // dialog.
   void EndDialog(int result) {
+    ended_ = true;
     SetModalResult(result);
     Close();
+  }
+  // A close that did not come through EndDialog or the close box (the
+  // desktop's close) cancels: it never counts as OK.
+  char OnCloseQuery() override {
+    if (!ended_) SetModalResult(1);
+    return 1;
   }
 
   VLForm* Owner() const { return owner_; }
@@ -82,6 +89,7 @@ class BaseDlg : public VLForm {
   friend class BaseDlgCtrl;
   VLForm* owner_;
   BaseDlgCtrl* titleBar_;
+  bool ended_ = false;
 };
 
 }  // namespace quantdesk

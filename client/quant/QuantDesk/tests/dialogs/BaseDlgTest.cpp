@@ -13,6 +13,7 @@ namespace {
 enum : unsigned { kCloseNow = 4100 };
 
 struct DialogSeen {
+  enum How { kCloseBox, kDesktopClose, kOk } how = kCloseBox;
   int initCalls = 0, closeCalls = 0;
   int x = 0, y = 0;
   D3DCOLORVALUE ownerDim{};
@@ -39,6 +40,14 @@ class TestDlg final : public quantdesk::BaseDlg {
       seen_->ownerDimShown = Owner()->GetPopup()->IsShow() != 0;
       vorntest::TextRunsOfFullDraw(Owner());
       seen_->ownerPixel = vorntest::Pixel(Owner(), 5, 5);
+    }
+    if (seen_->how == DialogSeen::kDesktopClose) {
+      Close();  // as the desktop's close request does
+      return;
+    }
+    if (seen_->how == DialogSeen::kOk) {
+      EndDialog(0);
+      return;
     }
     seen_->cut = vorntest::DescribeCutTexts(vorntest::CutTextsOfFullDraw(this));
     if (const char* dir = std::getenv("QUANTDESK_SHOTS")) vorntest::BackBuffer(this)->SavePng(std::string(dir) + "/base-dialog.png");
@@ -99,6 +108,20 @@ TEST_F(BaseDlgTest, TheCloseBoxEndsTheRunWithResultOneOverADimmedOwner) {
   form_->GetPopupBgColor(after);
   EXPECT_FLOAT_EQ(after.a, 0.0f);
   EXPECT_FALSE(form_->GetPopup()->IsShow());
+}
+
+TEST_F(BaseDlgTest, OnlyAnEndWithResultZeroIsOk) {
+  const struct {
+    DialogSeen::How how;
+    bool ok;
+  } cases[] = {{DialogSeen::kDesktopClose, false}, {DialogSeen::kOk, true}};
+  for (const auto& c : cases) {
+    DialogSeen seen;
+    seen.how = c.how;
+    auto* dialog = new TestDlg(form_, &seen);
+    EXPECT_EQ(quantdesk::BaseDlg::DoModal(dialog), c.ok) << int(c.how);
+    EXPECT_EQ(seen.closeCalls, 0);
+  }
 }
 
 TEST_F(BaseDlgTest, WithoutAnOwnerTheDialogIsNotShownAndNotTakenAsOk) {
