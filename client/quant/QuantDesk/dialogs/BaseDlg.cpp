@@ -201,6 +201,8 @@ bool BaseDlg::DoModal(BaseDlg* dialog) {
   const int screenH = int(ComGetSystemMetrics(SM_CYSCREEN) / dpi);
   const POINT at = CentredPosition(ox, oy, int(ow), int(oh), dialog->width, dialog->height, screenW, screenH);
   dialog->SetPos(int(at.x), int(at.y));
+  bool accepted = false;
+  dialog->accepted_ = &accepted;
   dialog->InitCtrls();
   int64_t result = 1;
   {
@@ -208,7 +210,7 @@ bool BaseDlg::DoModal(BaseDlg* dialog) {
     // The dialog deletes itself when the run ends: only `result` after this.
     dialog->ShowModal(result);
   }
-  return result == 0;
+  return result == 0 && accepted;
 }
 
 }  // namespace quantdesk

@@ -62,16 +62,12 @@ class BaseDlg : public VLForm {
 
   // Ends the modal run with that result (0 OK, 1 Cancel) and closes the
   // dialog.
+  // Only this with 0 makes the run OK: a close any other way (the desktop's
+  // close request) cancels.
   void EndDialog(int result) {
-    ended_ = true;
+    if (accepted_) *accepted_ = result == 0;
     SetModalResult(result);
     Close();
-  }
-  // A close that did not come through EndDialog or the close box (the
-  // desktop's close) cancels: it never counts as OK.
-  char OnCloseQuery() override {
-    if (!ended_) SetModalResult(1);
-    return 1;
   }
 
   VLForm* Owner() const { return owner_; }
@@ -89,7 +85,7 @@ class BaseDlg : public VLForm {
   friend class BaseDlgCtrl;
   VLForm* owner_;
   BaseDlgCtrl* titleBar_;
-  bool ended_ = false;
+  bool* accepted_ = nullptr;  // DoModal's own flag for the run going on
 };
 
 }  // namespace quantdesk
