@@ -98,7 +98,15 @@ void ComboBoxCtrl::MsgMouseDown(unsigned short keys, int x, int y) {
     return;
   }
   VLForm* form = GetOwnerForm();
-  if (!form || menu_) return;
+  if (!form) return;
+  if (menu_) {
+    // A second press on the arrow shuts the open list (it may have lost the
+    // pointer to another window).
+    if (menu_->List()) menu_->List()->spi = nullptr;
+    menu_->Close();
+    OnMenuClose();
+    return;
+  }
   float w = 0, h = 0, fx = 0, fy = 0;
   GetSize(w, h);
   GetFormPos(fx, fy);

@@ -77,6 +77,17 @@ TEST_F(DialogCtrlsTest, TheDropListAppendsOpensAndStaysShutWhenDisabled) {
   ASSERT_EQ(list->List()->items.size(), 3u);
   EXPECT_FLOAT_EQ(list->List()->itemWidth, 158);
   Shot("combo-open");
+  // A second press on the arrow shuts it; a third opens it again.
+  vorntest::MouseDown(form_, ax, ay);
+  vorntest::MouseUp(form_, ax, ay);
+  vorntest::RunUntilIdle();
+  EXPECT_EQ(combo->OpenList(), nullptr);
+  EXPECT_TRUE(owner.selected.empty());
+  vorntest::MouseDown(form_, ax, ay);
+  vorntest::MouseUp(form_, ax, ay);
+  vorntest::RunUntilIdle();
+  list = combo->OpenList();
+  ASSERT_NE(list, nullptr);
   // The third row chosen: stored, then told.
   vorntest::MouseMove(list, 30, 2 * 25 + 12);
   vorntest::MouseDown(list, 30, 2 * 25 + 12);
@@ -141,9 +152,33 @@ TEST_F(DialogCtrlsTest, EditsRadiosAndTheTimeEditKeepTheirRules) {
     time->SetDateTime(t);
     EXPECT_EQ(time->DaysInMonth(), m.days) << m.year << "-" << m.month;
   }
+  // The placeholder of an empty edit without the focus, an underlined label
+  // and a themed spin edit, drawn beside them.
+  auto* search = Place(new quantdesk::QEditCtrl(), 20, 200, 200, 26);
+  search->SetPlaceholder(L"Contract code or initials");
+  auto* label = Place(new quantdesk::StaticCtrl(), 20, 240, 200, 20);
+  label->SetText(L"Strategy folder");
+  label->textColour = quantdesk::QuantColour(quantdesk::kRoleLinkText);
+  label->align = quantdesk::StaticCtrl::kMiddle;
+  auto* spin = Place(new quantdesk::SpinEdit(), 20, 270, 100, 26);
+  quantdesk::ApplyQSpinEditColours(spin);
+  spin->SetLimitValue(1, 500);
+  spin->SetValue(20);
   vorntest::RunUntilIdle();
+  const auto runs = vorntest::TextRunsOfFullDraw(form_);
+  bool placeholder = false;
+  for (const auto& run : runs) placeholder = placeholder || run.text == L"Contract code or initials";
+  EXPECT_TRUE(placeholder);
   EXPECT_EQ(vorntest::DescribeCutTexts(vorntest::CutTextsOfFullDraw(form_)), "");
   Shot("dialog-controls");
+  search->SetFocus();
+  vorntest::RunUntilIdle();
+  placeholder = false;
+  for (const auto& run : vorntest::TextRunsOfFullDraw(form_)) placeholder = placeholder || run.text == L"Contract code or initials";
+  EXPECT_FALSE(placeholder) << "not while the edit has the focus";
+  Remove(spin);
+  Remove(label);
+  Remove(search);
   Remove(time);
   Remove(radio);
   Remove(num);
