@@ -4,6 +4,9 @@
 // factory hands out (the same one again, the layout file read once), drawn.
 #include <dlfcn.h>
 
+#include <filesystem>
+#include <fstream>
+
 #include <korvane_test/FakeModuleLoader.h>
 
 #include "QuantDeskShellStubs.h"
@@ -158,7 +161,22 @@ TEST(QuantDeskEntry, ThePluginRegistersThePageAndItsFactoryHandsOutOnePanel) {
   form->AddInline(zone->GetCtrl());
   zone->SetZoneSize(1200, 700);
   vorntest::RunUntilIdle();
+  // The layout file is read on the first request only: one written now
+  // (the list 600 wide) changes nothing on the second.
+  vorntest::TextRunsOfFullDraw(form);
+  const uint32_t beside = vorntest::Pixel(form, 400, 600);
+  const std::filesystem::path layout = std::filesystem::path(platform::ExecutableFolder()) / "config/QuantDesk.Config.pri";
+  std::filesystem::create_directories(layout.parent_path());
+  std::filesystem::remove(layout.string() + ".kept");
+  if (std::filesystem::exists(layout)) std::filesystem::rename(layout, layout.string() + ".kept");
+  { std::ofstream(layout) << "{\"nListLeft\": 600}"; }
   EXPECT_EQ(shell.classes[0].factory(form, 4, nullptr, 0), zone);
+  zone->SetZoneSize(1200, 700);
+  vorntest::RunUntilIdle();
+  vorntest::TextRunsOfFullDraw(form);
+  EXPECT_EQ(vorntest::Pixel(form, 400, 600), beside) << "the list kept its width";
+  std::filesystem::remove(layout);
+  if (std::filesystem::exists(layout.string() + ".kept")) std::filesystem::rename(layout.string() + ".kept", layout);
   ASSERT_EQ(shell.receivers.size(), 2u);
   EXPECT_EQ(shell.receivers[0].window, shell.receivers[1].window);
   EXPECT_EQ(shell.receivers[1].group, 4);
