@@ -330,6 +330,8 @@ x11_tool_suites='^(ProgressWindowTest|ProgressWindowRuns|QuantRemoverMessage)\.'
 x11_plugin_suites="${x11_plugin_suites%')\.'}|AutoOrderStaticTabs|AutoOrderTimeEdit|AutoOrderCodeEdit|AutoOrderChooser)\."
 # AutoOrder's price alert window (its own pop-up form beside the owner).
 x11_plugin_suites="${x11_plugin_suites%')\.'}|AutoOrderAlertRecords|AutoOrderAlertWindow)\."
+# QuantDesk's log list copying to the desktop's clipboard.
+x11_plugin_suites="${x11_plugin_suites%')\.'}|QuantDeskClipboard)\."
 # x11_group <shard> <ctest selection...>: the shard's share of one group of
 # tests, every test_slots-th test of the group's list from the shard's place
 # on. ctest runs a whole group when that place lies past the group's end, so
@@ -345,7 +347,7 @@ x11_group() {
 gui_x11_shard() {
   local shard=$1 rc=0
   x11_group "$shard" -L 'VornLib|VornCtrl|platform_window' -LE e2e || rc=$?
-  x11_group "$shard" -L 'MainShell|LoginDesk|AutoOrder' -LE e2e -R "$x11_plugin_suites" || rc=$?
+  x11_group "$shard" -L 'MainShell|LoginDesk|AutoOrder|QuantDesk' -LE e2e -R "$x11_plugin_suites" || rc=$?
   x11_group "$shard" -L 'UpdateFetcher|QuantRemover' -LE e2e -R "$x11_tool_suites" || rc=$?
   x11_group "$shard" -L e2e || rc=$?
   return $rc

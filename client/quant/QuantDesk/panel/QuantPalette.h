@@ -28,6 +28,52 @@ enum QuantSlot : int {
   kSlotTreeSelRow = 70,
 };
 
+// The roles of the dialogs and their controls.
+enum QuantRole : int {
+  kRoleAltEditBack = 13,   // alternative edit background; panel background of the log lists
+  kRoleDialogBack = 14,
+  kRoleAccent = 15,        // title bar, dialog frame, check fill
+  kRoleLightFill = 16,     // title text, edit and list background
+  kRoleEditFrame = 17,
+  kRoleAltText = 19,       // also the log lists' text
+  kRoleText = 26,
+  kRoleFrame = 32,
+  kRoleDisabledFill = 34,
+  kRoleArrow = 36,
+  kRoleFocusFrame = 37,
+  kRoleButtonBack = 38,
+  kRoleButtonText = 39,
+  kRoleButtonHover = 40,
+  kRolePlaceholder = 41,
+  kRoleLabelText = 42,
+  kRoleListFrame = 43,
+  kRoleHoverFrame = 44,
+  kRoleContractLabelBack = 45,
+  kRoleRemoveGlyph = 46,
+  kRoleLinkText = 48,
+};
+
+// The pop-up menu, the tab strips and the log lists.
+enum QuantControlSlot : int {
+  kSlotTabBack = 0,
+  kSlotTabText = 2,
+  kSlotTabSelected = 3,
+  kSlotTabIconText = 4,
+  kSlotTabSelectedText = 5,
+  kSlotTabLine = 7,
+  kSlotTabIconSelectedText = 8,
+  kSlotTabIconBack = 11,
+  kSlotTabIconLine = 12,
+  kSlotMenuBack = 27,
+  kSlotMenuFrame = 28,
+  kSlotMenuHighlight = 29,
+  kSlotMenuText = 30,
+  kSlotMenuHighlightText = 31,
+  kSlotMenuThumb = 54,
+  kSlotLogError = 57,
+  kSlotLogCurrentRow = 60,
+};
+
 extern std::uint32_t QuantPalette[kQuantPaletteSize];
 
 void SetQuantLightColours();

@@ -160,6 +160,11 @@ std::size_t StrategyManager::SystemLogCount() const {
   return systemLogs_.size();
 }
 
+void StrategyManager::ClearLogList(bool systemList) {
+  std::lock_guard<std::recursive_mutex> guard(logLock_);
+  (systemList ? systemLogs_ : userLogs_).clear();
+}
+
 void StrategyManager::ReloadLogs() {
   std::lock_guard<std::recursive_mutex> guard(logLock_);
   userLogs_.clear();

@@ -167,6 +167,8 @@ class StrategyManager {
   std::size_t UserLogCount() const;
   std::size_t SystemLogCount() const;
   void ReloadLogs();
+  // Empties the system ('S') list or the user list.
+  void ClearLogList(bool systemList);
 
   // ---- QuantLink requests ----
   void RequestReport(char letter);

@@ -1,7 +1,11 @@
 // QuantDesk.so as the client loads it: the services it asks for, the quant
-// page's frame class, the palette by the skin, and the panel its factory
-// hands out (the same one again, the layout file read once), drawn.
+// page's frame class and its four tool-bar commands, the frame-event sink
+// and the sender identity, the palette by the skin, and the panel its
+// factory hands out (the same one again, the layout file read once), drawn.
 #include <dlfcn.h>
+
+#include <filesystem>
+#include <fstream>
 
 #include <korvane_test/FakeModuleLoader.h>
 
@@ -22,19 +26,54 @@ class RecordingShell final : public korvane::stubs::IMainShellApiStub {
     std::wstring name, caption;
     korvane::FrameFactory factory;
   };
+  struct Button {
+    int bar, id;
+    std::wstring caption;
+    wchar_t glyph;
+    std::string command, parameter;
+  };
+  struct Receiver {
+    void* window;
+    int group;
+    korvane::LinkCallback callback;
+  };
+  std::vector<std::string> calls;  // operation names in call order
   std::vector<FrameClass> classes;
-  std::vector<std::pair<void*, int>> receivers;
+  std::vector<Button> buttons;
+  std::vector<Receiver> receivers;
+  std::vector<korvane::IFrameEvent*> sinks;
+  std::vector<std::vector<int64_t>> groupAsks;
   int skin = 0;
   bool RegisterFrameClass(int page, int classId, const wchar_t* name, const wchar_t* caption,
                           korvane::FrameFactory factory) override {
+    calls.push_back("RegisterFrameClass");
     classes.push_back({page, classId, name, caption, factory});
     return true;
   }
-  bool SetLinkReceiver(void* window, int group, korvane::LinkCallback) override {
-    receivers.emplace_back(window, group);
+  bool AddToolbarCommand(int bar, int id, const wchar_t* caption, wchar_t glyph, const char* command,
+                         const char* parameter, const wchar_t*) override {
+    calls.push_back("AddToolbarCommand");
+    buttons.push_back({bar, id, caption ? caption : L"", glyph, command ? command : "", parameter ? parameter : "?"});
     return true;
   }
-  int GetSkinId() override { return skin; }
+  bool AddFrameEventSink(korvane::IFrameEvent* sink) override {
+    calls.push_back("AddFrameEventSink");
+    sinks.push_back(sink);
+    return true;
+  }
+  bool SetLinkReceiver(void* window, int group, korvane::LinkCallback callback) override {
+    calls.push_back("SetLinkReceiver");
+    receivers.push_back({window, group, callback});
+    return true;
+  }
+  int GetActiveLinkGroup(int kind, int64_t a, int64_t b) override {
+    groupAsks.push_back({kind, a, b});
+    return 7;
+  }
+  int GetSkinId() override {
+    calls.push_back("GetSkinId");
+    return skin;
+  }
 };
 
 // What the plug-in leaves beside the test program (its installation is the
@@ -72,6 +111,38 @@ TEST(QuantDeskEntry, ThePluginRegistersThePageAndItsFactoryHandsOutOnePanel) {
   EXPECT_EQ(create(L"1"), nullptr);
   EXPECT_EQ(loader.asked, (std::vector<std::wstring>{L"LangPack", L"QuoteBoard", L"MainShell", L"FuncPanels",
                                                      L"QuantLink", L"ClientLink", L"MacroKeys"}));
+  EXPECT_EQ(shell.calls, (std::vector<std::string>{"RegisterFrameClass", "AddToolbarCommand", "AddToolbarCommand",
+                                                    "AddToolbarCommand", "AddToolbarCommand", "AddFrameEventSink",
+                                                    "SetLinkReceiver", "GetSkinId"}));
+  // The four buttons of the page's bar, in order, with their glyphs and texts.
+  const struct {
+    int id;
+    wchar_t glyph;
+    int text;
+    const char* command;
+  } buttons[] = {{302, 0xE6C0, 146, "EditStrategy"}, {303, 0xE6C3, 28, "NewStrategy"},
+                 {304, 0xE6C1, 4, "CombMonitor"}, {305, 0xE6C6, 284, "PipInstall"}};
+  ASSERT_EQ(shell.buttons.size(), 4u);
+  for (std::size_t i = 0; i < 4; ++i) {
+    SCOPED_TRACE(buttons[i].command);
+    EXPECT_EQ(shell.buttons[i].bar, 1);
+    EXPECT_EQ(shell.buttons[i].id, buttons[i].id);
+    EXPECT_EQ(shell.buttons[i].glyph, buttons[i].glyph);
+    EXPECT_EQ(shell.buttons[i].caption, std::wstring(lang.GetString(buttons[i].text, -1)));
+    EXPECT_FALSE(shell.buttons[i].caption.empty());
+    EXPECT_EQ(shell.buttons[i].command, buttons[i].command);
+    EXPECT_EQ(shell.buttons[i].parameter, "");
+  }
+  // The sender identity: group 0, no callback.
+  ASSERT_EQ(shell.receivers.size(), 1u);
+  EXPECT_NE(shell.receivers[0].window, nullptr);
+  EXPECT_EQ(shell.receivers[0].group, 0);
+  EXPECT_EQ(shell.receivers[0].callback, nullptr);
+  ASSERT_EQ(shell.sinks.size(), 1u);
+  // Before the frame exists the link-group event asks nothing.
+  EXPECT_EQ(shell.sinks[0]->OnFrameEvent(2, 5, 6), 0);
+  EXPECT_TRUE(shell.groupAsks.empty());
+  shell.receivers.clear();
   ASSERT_EQ(shell.classes.size(), 1u);
   EXPECT_EQ(shell.classes[0].page, 2);
   EXPECT_EQ(shell.classes[0].classId, 61);
@@ -90,9 +161,30 @@ TEST(QuantDeskEntry, ThePluginRegistersThePageAndItsFactoryHandsOutOnePanel) {
   form->AddInline(zone->GetCtrl());
   zone->SetZoneSize(1200, 700);
   vorntest::RunUntilIdle();
+  // The layout file is read on the first request only: one written now
+  // (the list 600 wide) changes nothing on the second.
+  vorntest::TextRunsOfFullDraw(form);
+  const uint32_t beside = vorntest::Pixel(form, 400, 600);
+  const std::filesystem::path layout = std::filesystem::path(platform::ExecutableFolder()) / "config/QuantDesk.Config.pri";
+  std::filesystem::create_directories(layout.parent_path());
+  std::filesystem::remove(layout.string() + ".kept");
+  if (std::filesystem::exists(layout)) std::filesystem::rename(layout, layout.string() + ".kept");
+  { std::ofstream(layout) << "{\"nListLeft\": 600}"; }
   EXPECT_EQ(shell.classes[0].factory(form, 4, nullptr, 0), zone);
+  zone->SetZoneSize(1200, 700);
+  vorntest::RunUntilIdle();
+  vorntest::TextRunsOfFullDraw(form);
+  EXPECT_EQ(vorntest::Pixel(form, 400, 600), beside) << "the list kept its width";
+  std::filesystem::remove(layout);
+  if (std::filesystem::exists(layout.string() + ".kept")) std::filesystem::rename(layout.string() + ".kept", layout);
   ASSERT_EQ(shell.receivers.size(), 2u);
-  EXPECT_EQ(shell.receivers[1].second, 4);
+  EXPECT_EQ(shell.receivers[0].window, shell.receivers[1].window);
+  EXPECT_EQ(shell.receivers[1].group, 4);
+  EXPECT_NE(shell.receivers[1].callback, nullptr);
+  // The link-group event hands MainShell's answer back.
+  EXPECT_EQ(shell.sinks[0]->OnFrameEvent(2, 5, 6), 7);
+  ASSERT_EQ(shell.groupAsks.size(), 1u);
+  EXPECT_EQ(shell.groupAsks[0], (std::vector<int64_t>{1, 5, 6}));
   // The three default partitions drawn in the list, nothing cut.
   const auto runs = vorntest::TextRunsOfFullDraw(form);
   int partitions = 0;
@@ -103,10 +195,34 @@ TEST(QuantDeskEntry, ThePluginRegistersThePageAndItsFactoryHandsOutOnePanel) {
   EXPECT_EQ(vorntest::DescribeCutTexts(vorntest::CutTextsOfFullDraw(form)), "");
   if (const char* dir = std::getenv("QUANTDESK_SHOTS"))
     vorntest::BackBuffer(form)->SavePng(std::string(dir) + "/entry-panel.png");
+  // The theme event with a dark skin: the list's background turns dark.
+  const uint32_t light = vorntest::Pixel(form, 100, 600);
+  shell.skin = 1;
+  EXPECT_EQ(shell.sinks[0]->OnFrameEvent(1, 0, 0), 0);
+  vorntest::RunUntilIdle();
+  vorntest::TextRunsOfFullDraw(form);
+  EXPECT_TRUE(vorntest::ColorNear(vorntest::Pixel(form, 100, 600), {0x1D / 255.0f, 0x1F / 255.0f, 0x28 / 255.0f, 1}))
+      << vorntest::Describe(vorntest::Pixel(form, 100, 600)) << " was " << vorntest::Describe(light);
+  shell.skin = 0;
+  shell.sinks[0]->OnFrameEvent(1, 0, 0);
   form->DelInline(zone->GetCtrl());
   delete zone;  // the client keeps it to its end; here it leaves QuantLink first
   EXPECT_EQ(quant.Receivers(), 0);
   EXPECT_EQ(freePlugin(), 0);
+}
+
+TEST(QuantDeskEntry, WithoutLangPackNothingIsFetchedOrRegistered) {
+  vorntest::Prepare();
+  RecordingShell shell;
+  korvane_test::FakeModuleLoader loader;
+  loader.apis[L"MainShell"] = static_cast<korvane::IMainShellApi*>(&shell);
+  void* so = ::dlopen(QUANTDESK_PLUGIN, RTLD_NOW | RTLD_LOCAL);
+  ASSERT_NE(so, nullptr) << ::dlerror();
+  auto init = reinterpret_cast<OnPluginInitFn>(::dlsym(so, "OnPluginInit"));
+  ASSERT_NE(init, nullptr);
+  EXPECT_EQ(init(&loader), 0);
+  EXPECT_EQ(loader.asked, std::vector<std::wstring>{L"LangPack"});
+  EXPECT_TRUE(shell.calls.empty());
 }
 
 }  // namespace

@@ -242,7 +242,17 @@ class FakeQuantLink::Api_ final : public korvane::IQuantApi {
     return n;
   }
   std::uint32_t CountCombinations(korvane::OptimizeRequest*) override { return Zero("CountCombinations"); }
-  int ClearLogs(std::uint32_t, char) override { return static_cast<int>(Zero("ClearLogs")); }
+  int ClearLogs(std::uint32_t id, char list) override {
+    std::lock_guard<std::mutex> guard(f_->dataLock_);
+    ++f_->calls_["ClearLogs"];
+    FakeQuantLink::Call call;
+    call.operation = "ClearLogs";
+    call.id = id;
+    call.letter = list;
+    f_->journal_.push_back(call);
+    f_->logs_.erase({id, list == 'S'});
+    return 0;
+  }
   std::int32_t GetQuantPath(wchar_t* out, std::int32_t size) override {
     Zero("GetQuantPath");
     if (out && size > 0) out[0] = 0;

@@ -73,7 +73,7 @@ class FakeQuantLink {
   struct Call {
     std::string operation;  // "CreateStrategy", "OperateStrategy", "ReloadStrategy", "SwitchAccount",
                             // "QueryReport", "GetLogs", "GetOptimizationResults", "GetPositionSummaries",
-                            // "LoadStrategyFile"
+                            // "LoadStrategyFile", "ClearLogs"
     std::uint32_t id = 0;   // the id given (CreateStrategy: the id handed out)
     char letter = 0;        // the control, report or log-list letter
     std::int32_t skip = 0;  // GetLogs, GetOptimizationResults, GetPositionSummaries

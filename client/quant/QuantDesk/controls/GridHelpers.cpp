@@ -1,0 +1,49 @@
+#include "GridHelpers.h"
+
+#include "QuantPalette.h"
+#include "korvane/VornCtrl.h"
+
+namespace quantdesk {
+
+namespace {
+enum : int {
+  kGridBack = 13,
+  kGridLine = 17,
+  kGridText = 19,
+  kGridHeadAndSelection = 22,
+  kGridScrollBack = 23,
+  kGridScrollThumb = 18,
+};
+}  // namespace
+
+void SetRowCountScrolled(VCGridCtrl* grid, unsigned count, bool follow) {
+  if (!grid) return;
+  const unsigned before = grid->GetRowCount();
+  const float rowHeight = float(grid->GetRowHeight());
+  D2D_RECT_F body{};
+  grid->GetGridRect(body);
+  const float pos = grid->GetScrollPos(1);
+  const bool showedLast = float(before) * rowHeight <= pos + (body.bottom - body.top) + 0.5f;
+  grid->SetRowCount(count);
+  if ((follow || showedLast) && count > before) {
+    const float moved = pos + float(count - before) * rowHeight;
+    grid->SetScrollPos(1, unsigned(moved), 1);
+  }
+}
+
+void ApplyGridColours(VCGridCtrl* grid) {
+  if (!grid) return;
+  grid->SetBackColor(QuantColour(kGridBack), VC_STATUS_ALL);
+  grid->SetFrameColor(QuantColour(kGridLine), VC_STATUS_ALL);
+  grid->SetLineColor(QuantColour(kGridLine));
+  grid->SetTextColor(QuantColour(kGridText), VC_STATUS_ALL);
+  grid->SetHeadBackColor(QuantColour(kGridHeadAndSelection));
+  grid->SetHeadTextColor(QuantColour(kGridText));
+  grid->SetSelBackColor(QuantColour(kGridHeadAndSelection));
+  grid->SetSelTextColor(QuantColour(kGridText));
+  grid->SetScrollBarBackColor(QuantColour(kGridScrollBack), VC_STATUS_ALL);
+  grid->SetScrollBarForeColor(QuantColour(kGridScrollThumb), VC_STATUS_ALL);
+  grid->Redraw();
+}
+
+}  // namespace quantdesk

@@ -1,0 +1,18 @@
+// The two routines every QuantDesk grid calls: the row count that keeps the
+// view on the newest rows, and the grid colours of the current theme.
+#pragma once
+
+class VCGridCtrl;
+
+namespace quantdesk {
+
+// Sets the grid's row count. When `follow` is set, or when the view showed
+// the last row before, the vertical scroll position moves down by the rows
+// added, so a view at the end stays at the end.
+void SetRowCountScrolled(VCGridCtrl* grid, unsigned count, bool follow);
+
+// Background, frame and lines, text, header and selection, scroll bar of the
+// palette's grid slots.
+void ApplyGridColours(VCGridCtrl* grid);
+
+}  // namespace quantdesk

@@ -1,0 +1,18 @@
+// The windows that QuantDesk's tool-bar commands open but that the plug-in
+// does not build yet: the package install dialog and the strategy position
+// monitor's fold button. Each logs once and answers false until it exists.
+#pragma once
+
+class VLForm;
+
+namespace quantdesk {
+
+class QuantDesk;
+
+// Runs the package install dialog modally over the owner form.
+bool OpenPipInstallDlg(VLForm* owner);
+// Presses the position monitor's fold button (shows or hides the monitor);
+// false when the frame has no position monitor.
+bool PressPositionFold(QuantDesk* frame);
+
+}  // namespace quantdesk

@@ -1,0 +1,24 @@
+#include "RecordingDialogs.h"
+
+#include "PendingDialogs.h"
+
+namespace qdtest {
+DialogRecord& Dialogs() {
+  static DialogRecord record;
+  return record;
+}
+}  // namespace qdtest
+
+namespace quantdesk {
+
+bool OpenPipInstallDlg(VLForm* owner) {
+  qdtest::Dialogs().pipInstallOwners.push_back(owner);
+  return true;
+}
+
+bool PressPositionFold(QuantDesk*) {
+  ++qdtest::Dialogs().foldPresses;
+  return true;
+}
+
+}  // namespace quantdesk
