@@ -12,6 +12,7 @@
 #include <sstream>
 
 #include "BacktestRig.h"
+#include "reference/ReferenceCompare.h"
 
 namespace korvane::strategyhost {
 namespace {
@@ -25,93 +26,9 @@ using testing::kBtSourceDir;
 using testing::MinuteBars;
 using testing::ReadHistoryCsv;
 using testing::Records;
-
-// One record of the reference: "<offset>:<type>:<value>" fields.
-struct RefField {
-  std::size_t Offset;
-  char Type;
-  std::string Value;
-};
-struct RefRecord {
-  std::string Kind;
-  std::vector<RefField> Fields;
-};
-
-std::vector<RefRecord> ReadReference(const std::string& path) {
-  std::vector<RefRecord> out;
-  std::ifstream in(path);
-  std::string line;
-  while (std::getline(in, line)) {
-    std::istringstream s(line);
-    RefRecord r;
-    std::string index, token;
-    s >> r.Kind >> index;
-    while (s >> token) {
-      const std::size_t a = token.find(':'), b = token.find(':', a + 1);
-      RefField f{std::stoul(token.substr(0, a)), token[a + 1], token.substr(b + 1)};
-      std::replace(f.Value.begin(), f.Value.end(), '~', ' ');
-      r.Fields.push_back(f);
-    }
-    out.push_back(r);
-  }
-  return out;
-}
-
-// Every field of the reference record against the received bytes: counts,
-// times and texts exactly, f64 within 1e-6, f32 within one step of the
-// reference's rounding. The differences, one a line.
-std::string Compare(const RefRecord& ref, const std::uint8_t* bytes, std::size_t size, const std::string& what) {
-  std::ostringstream bad;
-  bad.precision(17);
-  for (const RefField& f : ref.Fields) {
-    if (f.Offset >= size) {
-      bad << what << " +" << f.Offset << " past the record\n";
-      continue;
-    }
-    const std::uint8_t* p = bytes + f.Offset;
-    switch (f.Type) {
-      case 'd': {
-        double got, want = std::strtod(f.Value.c_str(), nullptr);
-        std::memcpy(&got, p, 8);
-        if (!(std::fabs(got - want) <= 1e-6)) bad << what << " +" << f.Offset << " " << got << " != " << want << "\n";
-        break;
-      }
-      case 'f': {
-        float got, want = static_cast<float>(std::strtod(f.Value.c_str(), nullptr));
-        std::memcpy(&got, p, 4);
-        if (!(got == want || got == std::nextafter(want, INFINITY) || got == std::nextafter(want, -INFINITY)))
-          bad << what << " +" << f.Offset << " " << got << " != " << want << " (f32)\n";
-        break;
-      }
-      case 'u':
-      case 'i': {
-        std::int64_t want = std::strtoll(f.Value.c_str(), nullptr, 10);
-        std::uint32_t got;
-        std::memcpy(&got, p, 4);
-        if (static_cast<std::int64_t>(f.Type == 'i' ? static_cast<std::int32_t>(got) : got) != want)
-          bad << what << " +" << f.Offset << " " << got << " != " << want << "\n";
-        break;
-      }
-      case 'q': {
-        std::uint64_t got, want = std::strtoull(f.Value.c_str(), nullptr, 10);
-        std::memcpy(&got, p, 8);
-        if (got != want) bad << what << " +" << f.Offset << " " << got << " != " << want << "\n";
-        break;
-      }
-      case 'c':
-        if (static_cast<char>(*p) != f.Value[0]) bad << what << " +" << f.Offset << " " << *p << "\n";
-        break;
-      case 's': {
-        std::string got(reinterpret_cast<const char*>(p), strnlen(reinterpret_cast<const char*>(p), size - f.Offset));
-        if (got != f.Value) bad << what << " +" << f.Offset << " [" << got << "] != [" << f.Value << "]\n";
-        break;
-      }
-      default:
-        bad << what << " unknown type " << f.Type << "\n";
-    }
-  }
-  return bad.str();
-}
+using testing::Compare;
+using testing::ReadReference;
+using testing::RefRecord;
 
 // An answer's frames: full frames of perFrame records with Chain 1, the last
 // with Chain 0 (the stage answer: then an empty closing frame).
