@@ -13,3 +13,5 @@ korvane_test(indicatorhub_tests LABELS IndicatorHub
 target_include_directories(indicatorhub_tests PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/tests
   ${CMAKE_CURRENT_BINARY_DIR}/generated ${CMAKE_SOURCE_DIR}/tests/support)
 target_compile_options(indicatorhub_tests PRIVATE -Wno-unused-parameter)
+# The race detector's run: Python on a second thread while a calculation runs.
+korvane_race_cases(indicatorhub_tests SharedInterpreter.ASecondThreadRunsPythonWhileACalculationRuns)
