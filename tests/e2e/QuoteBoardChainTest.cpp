@@ -27,7 +27,6 @@
 #include <filesystem>
 
 #include "Chain.h"
-#include "IndicatorHubFake.h"
 #include "CtpMdLastPrice.h"
 #include "Instruments.h"
 #include "PriceWalk.h"
@@ -58,12 +57,12 @@ class ChartChain : public e2e::Chain {
   }
 };
 
-// The suite's installation carries the IndicatorHub fake (the installation
-// ships no IndicatorHub) for the charts' indicators.
+// The charts' indicators come from the installation's IndicatorHub and its
+// shipped scripts.
 class QuoteBoardChain : public ChartChain {
  public:
   static void SetUpTestSuite() {
-    StartSuite(e2e::UseIndicatorHubFake);
+    StartSuite(nullptr);
   }
 };
 using e2e::g_ticks;
@@ -1684,9 +1683,6 @@ TEST_F(QuoteBoardChain, AChartsToolBarToolReachesTheBusWhenPressed) {
 }
 
 TEST_F(QuoteBoardChain, TheVolumeIndicatorShowsTheNewestBarsVolume) {
-#ifndef INDICATORHUB_FAKE_PLUGIN
-  GTEST_SKIP() << "the IndicatorHub fake is not built";
-#endif
   ASSERT_TRUE(WaitForLog(inst, "plate class 10:")) << BoardLog(inst);
   const std::string made = Ask("qb chart SHFE|F|CU|2309 D 1 K 5", "qb chart");
   std::istringstream words(made);
