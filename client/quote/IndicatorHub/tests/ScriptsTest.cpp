@@ -82,8 +82,7 @@ TEST_F(ShippedScripts, EveryShippedIndicatorEqualsItsNumpyFormula) {
       ASSERT_EQ(expected.size(), 10000u);
       int bad = 0;
       for (std::size_t i = 0; i < expected.size() && bad < 5; ++i) {
-        double got = plot.values[i];
-        if (plot.kind == 3) std::memcpy(&got, plot.points[i].Extra + 4, 8);  // a stick's other end
+        const double got = plot.values[i];
         const bool same = std::isnan(expected[i]) ? std::isnan(got)
                                                   : std::fabs(got - expected[i]) <= 1e-9 * std::max(1.0, std::fabs(expected[i]));
         if (!same) {
@@ -91,6 +90,13 @@ TEST_F(ShippedScripts, EveryShippedIndicatorEqualsItsNumpyFormula) {
           ADD_FAILURE() << "bar " << i << ": " << got << " against " << expected[i];
         }
       }
+    }
+    if (c.name == std::wstring(L"MACD")) {
+      // Sticks from the value down (or up) to 0.
+      double other = 1;
+      std::memcpy(&other, plots[L"MACD"].points[100].Extra + 4, 8);
+      EXPECT_EQ(other, 0.0);
+      EXPECT_EQ(plots[L"MACD"].kind, 3);
     }
     if (c.name == std::wstring(L"VOL")) {
       // Columns in the board's colours, hollow on a rising bar.

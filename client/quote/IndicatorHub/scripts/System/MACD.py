@@ -1,6 +1,6 @@
 # MACD(SHORT, LONG, M): DIF = EMA(close, SHORT) - EMA(close, LONG), DEA =
-# EMA(DIF, M), and MACD = 2 * (DIF - DEA) as sticks from 0 (rising colour
-# above, falling below).
+# EMA(DIF, M), and MACD = 2 * (DIF - DEA) as sticks from MACD to 0 (rising
+# colour above, falling below).
 from KorvaneCore import Close, PlotNumeric, PlotStickLine, ColorUp, ColorDown
 from IndexSeries import ema
 
@@ -13,4 +13,4 @@ def handle_data(params):
     macd = 2.0 * (dif - dea)
     PlotNumeric("DIF", dif)
     PlotNumeric("DEA", dea)
-    PlotStickLine("MACD", 0.0, macd, ColorUp() if macd >= 0 else ColorDown())
+    PlotStickLine("MACD", macd, 0.0, ColorUp() if macd >= 0 else ColorDown())
