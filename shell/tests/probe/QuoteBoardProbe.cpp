@@ -84,8 +84,9 @@
 // charts' hosts say "qb chartprev" and "qb chartnext" when asked for the
 // previous or next contract.
 // "qb chartapply <n> <name>" applies a catalogue indicator to chart n, "qb
-// chartlayout <n> [<layout>]" sets and reads its layout text and "qb
-// chartpng <n> <path>" saves its form as a picture.
+// chartlayout <n> [<layout>]" sets and reads its layout text, "qb
+// chartpng <n> <path>" saves its form as a picture and "qb
+// indicatorreload" has IndicatorHub read its catalogue and scripts again.
 // "qb chartindicators <n>" gives chart n its default indicators and "qb
 // chartvol <n>" computes them ("qb chartindicators panes=<n> pane<i>=<titles>
 // vol=<volume column at the newest bar> volbars=<bars computed>", see
@@ -153,6 +154,7 @@
 
 #include <korvane/ClientLinkApi.h>
 #include <korvane/FuncPanelsApi.h>
+#include <korvane/IndicatorHubApi.h>
 #include <korvane/MainShellApi.h>
 #include <korvane/PluginApi.h>
 #include <korvane/ClientLinkRefData.h>
@@ -1144,6 +1146,13 @@ bool QuoteBoardProbeRun(const std::string& line) {
       answer = out.data();
     }
     Say("qb chartlayout " + answer);
+  } else if (verb == "indicatorreload") {
+    // "qb indicatorreload": the catalogue and scripts read again, as the
+    // chart asks when the script editor saved ("qb indicatorreload 1", 0
+    // without IndicatorHub).
+    auto* hub = static_cast<korvane::IndicatorHubAPI*>(g_loader->CreatePluginApi(L"IndicatorHub", L"9.5.1.1"));
+    if (hub) hub->ReloadCatalog();
+    Say(std::string("qb indicatorreload ") + (hub ? "1" : "0"));
   } else if (verb == "chartpng") {
     // "qb chartpng <n> <path>": chart n's form, repainted, as a PNG file.
     std::size_t n = 0;
