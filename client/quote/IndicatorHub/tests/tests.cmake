@@ -8,8 +8,10 @@ korvane_stub_header(INDICATORHUB_TEST_STUBS IndicatorHubTestStubs.h korvane/Quot
 file(GLOB indicatorhub_test_sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tests/*Test.cpp)
 korvane_test(indicatorhub_tests LABELS IndicatorHub
   SOURCES ${indicatorhub_test_sources} ${CMAKE_CURRENT_SOURCE_DIR}/tests/HubFixture.cpp ${INDICATORHUB_TEST_STUBS}
-  LIBS clientlink_fake macrokeys_fake quantlink_fake PkgConfig::INDICATORHUB_PYTHON korvane_platform pthread ${CMAKE_DL_LIBS}
-  DEPENDS IndicatorHub)
+  LIBS clientlink_fake macrokeys_fake quantlink_fake quantlink_base PkgConfig::INDICATORHUB_PYTHON korvane_platform pthread
+       ${CMAKE_DL_LIBS}
+  # The strategy import reads the installation's Zudev folders.
+  DEPENDS IndicatorHub strategyhost_python_files zq_statistics zq_runtime_env zq_translate talib)
 target_include_directories(indicatorhub_tests PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/tests
   ${CMAKE_CURRENT_BINARY_DIR}/generated ${CMAKE_SOURCE_DIR}/tests/support)
 target_compile_options(indicatorhub_tests PRIVATE -Wno-unused-parameter)
