@@ -185,9 +185,15 @@ void IndexCatalog::ApplyHotFlags(PyObject* list) {
 }
 
 void IndexCatalog::ApplyIndexList(PyObject* list, bool reload) {
-  // Items are read from a copy: a dict's values cannot change the list.
-  for (Py_ssize_t i = 0; i < PyList_GET_SIZE(list); ++i) {
-    PyObject* dict = PyList_GET_ITEM(list, i);
+  // Read from a copy that holds its dicts: a module released on the way
+  // (and whatever its finalisers do) cannot change what is being read.
+  PyObject* items = PySequence_Tuple(list);
+  if (items == nullptr) {
+    PyErr_Clear();
+    return;
+  }
+  for (Py_ssize_t i = 0; i < PyTuple_GET_SIZE(items); ++i) {
+    PyObject* dict = PyTuple_GET_ITEM(items, i);
     if (!PyDict_Check(dict)) continue;
     PyObject* nameItem = Item(dict, "name", IsText);
     if (nameItem == nullptr) continue;
@@ -235,6 +241,7 @@ void IndexCatalog::ApplyIndexList(PyObject* list, bool reload) {
     }
     if (reload) RegisterUserIndex(*entry);
   }
+  Py_DECREF(items);
 }
 
 void IndexCatalog::RegisterUserIndex(IndexInfo& entry) {

@@ -1,7 +1,5 @@
 #include "PythonHost.h"
 
-#include "PyText.h"
-
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -10,10 +8,12 @@
 #include <cstring>
 #include <ctime>
 #include <mutex>
+#include <vector>
 
 #include "Catalog.h"
 #include "IndicatorHubPythonPaths.h"
 #include "KorvaneCore.h"
+#include "PyText.h"
 #include "Services.h"
 #include "korvane/ClientLinkRefData.h"
 #include "platform/Codepage.h"
@@ -22,7 +22,6 @@ namespace korvane::indicatorhub {
 namespace {
 
 std::atomic<bool> g_started{false};
-std::vector<std::wstring> g_searchPath;
 
 // Notices made under the interpreter lock, sent after its release.
 std::mutex g_noticeLock;
@@ -46,10 +45,13 @@ PyObject* Attr(PyObject* o, const char* name) {
   return value;
 }
 
+// Why the start failed: the first failing step and its reason.
+std::string g_startFailure;
+
 bool Failed(PyStatus status, const char* step) {
   if (!PyStatus_Exception(status)) return false;
-  std::fprintf(stderr, "IndicatorHub: Python did not start (%s: %s)\n", step,
-               status.err_msg != nullptr ? status.err_msg : "no reason given");
+  if (g_startFailure.empty())
+    g_startFailure = std::string(step) + ": " + (status.err_msg != nullptr ? status.err_msg : "no reason given");
   return true;
 }
 
@@ -87,8 +89,11 @@ bool StartInterpreter(const std::string& root, IQuantApi* quant) {
   PyPreConfig_InitIsolatedConfig(&pre);
   pre.utf8_mode = 1;
   if (Failed(Py_PreInitialize(&pre), "pre-initialisation")) return false;
-  if (quant != nullptr && PyImport_AppendInittab("c_base_api", MakeBaseApi) != 0) return false;
-  if (PyImport_AppendInittab("KorvaneCore", MakeKorvaneCore) != 0) return false;
+  if ((quant != nullptr && PyImport_AppendInittab("c_base_api", MakeBaseApi) != 0) ||
+      PyImport_AppendInittab("KorvaneCore", MakeKorvaneCore) != 0) {
+    g_startFailure = "the built-in modules were refused";
+    return false;
+  }
 
   PyConfig config;
   PyConfig_InitIsolatedConfig(&config);
@@ -101,9 +106,9 @@ bool StartInterpreter(const std::string& root, IQuantApi* quant) {
   bool ok = !Failed(PyConfig_SetString(&config, &config.program_name, kSystemPython), "program name") &&
             !Failed(PyConfig_SetString(&config, &config.executable, kSystemPython), "executable");
   if (ok) {
-    g_searchPath = SearchPath(root, quant);
+    std::vector<std::wstring> paths = SearchPath(root, quant);
     std::vector<wchar_t*> items;
-    for (std::wstring& path : g_searchPath) items.push_back(path.data());
+    for (std::wstring& path : paths) items.push_back(path.data());
     ok = !Failed(PyConfig_SetWideStringList(&config, &config.module_search_paths,
                                             static_cast<Py_ssize_t>(items.size()), items.data()),
                  "module path");
@@ -111,7 +116,10 @@ bool StartInterpreter(const std::string& root, IQuantApi* quant) {
   }
   ok = ok && !Failed(Py_InitializeFromConfig(&config), "start");
   PyConfig_Clear(&config);
-  if (!ok || !Py_IsInitialized()) return false;
+  if (!ok || !Py_IsInitialized()) {
+    if (g_startFailure.empty()) g_startFailure = "the interpreter is not running";
+    return false;
+  }
   std::printf("IndicatorHub: Python %s started\n", Py_GetVersion());
   std::fflush(stdout);
   return true;
@@ -128,8 +136,6 @@ PythonLock::~PythonLock() {
   FlushNotices();
 }
 
-const std::vector<std::wstring>& StartedSearchPath() { return g_searchPath; }
-
 bool StartPython() {
   static bool tried = false;
   if (tried) return g_started.load();
@@ -139,7 +145,7 @@ bool StartPython() {
   ::mkdir((root + "/IndicatorHub").c_str(), 0755);
   ::mkdir((root + "/IndicatorHub/User").c_str(), 0755);
   if (!StartInterpreter(root, services.quant)) {
-    std::fprintf(stderr, "IndicatorHub: no indicators (the interpreter did not start)\n");
+    std::fprintf(stderr, "IndicatorHub: Python did not start (%s); no indicators\n", g_startFailure.c_str());
     return false;
   }
   // From here on every use takes the lock per call, on any thread.

@@ -6,7 +6,6 @@
 // every use takes it for its whole run with PythonLock.
 #pragma once
 #include <string>
-#include <vector>
 
 namespace korvane::indicatorhub {
 
@@ -41,9 +40,5 @@ std::string FormatPythonError();
 // The pending error, taken away and, with ClientLink present, queued as a
 // notice of kind 256 for the release of the lock.
 void ReportScriptError();
-
-// The module search path the interpreter was started with (tests read
-// sys.path instead; this is the start-up's own list).
-const std::vector<std::wstring>& StartedSearchPath();
 
 }  // namespace korvane::indicatorhub
