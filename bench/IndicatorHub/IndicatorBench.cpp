@@ -1,12 +1,18 @@
 // IndicatorHub's calculations over 10,000 bars with the installation's
-// plug-in and shipped scripts, beside the same formulas written in numpy
-// and run in the same interpreter in the same run: bars per second of
-// each (their ratio is the two counters').
+// plug-in and shipped scripts (copied into a private installation), beside
+// the same formulas written in numpy and run in the same interpreter in the
+// same run: bars per second of each (their ratio is the two counters').
+// BM_Getters runs a script that only asks for the closes once a bar: its
+// time against BM_Calculate/MA's is the share the bar-list getters take.
 #include <Python.h>
 #include <benchmark/benchmark.h>
 #include <dlfcn.h>
 
+#include <stdlib.h>
+
 #include <cmath>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -23,7 +29,27 @@ constexpr int kBars = 10000;
 
 korvane::IndicatorHubAPI* Hub() {
   static korvane::IndicatorHubAPI* hub = [] {
-    const std::string plugin = std::string(KORVANE_DIST) + "/plugins/IndicatorHub/IndicatorHub.so";
+    namespace fs = std::filesystem;
+    char pattern[] = "/tmp/indicatorhub-bench-XXXXXX";
+    if (::mkdtemp(pattern) == nullptr) return static_cast<korvane::IndicatorHubAPI*>(nullptr);
+    const fs::path root = pattern, dist = KORVANE_DIST;
+    // The private installation goes when the run ends.
+    static const struct Remove {
+      fs::path folder;
+      ~Remove() {
+        std::error_code ec;
+        fs::remove_all(folder, ec);
+      }
+    } remove{root};
+    fs::create_directories(root / "plugins/IndicatorHub");
+    fs::copy_file(dist / "plugins/IndicatorHub/IndicatorHub.so", root / "plugins/IndicatorHub/IndicatorHub.so");
+    fs::copy(dist / "IndicatorHub", root / "IndicatorHub", fs::copy_options::recursive);
+    fs::create_directories(root / "IndicatorHub/User");
+    std::ofstream(root / "IndicatorHub/User/UserIndex.py") << "IndexsList = [{'name': 'GETTERS', 'type': 3}]\n";
+    std::ofstream(root / "IndicatorHub/User/GETTERS.py") << "from KorvaneCore import Close\n"
+                                                            "def handle_data(params):\n"
+                                                            "    Close()\n";
+    const std::string plugin = (root / "plugins/IndicatorHub/IndicatorHub.so").string();
     void* library = ::dlopen(plugin.c_str(), RTLD_NOW | RTLD_LOCAL);
     auto create = library ? reinterpret_cast<CreatePluginApiFn>(::dlsym(library, "CreatePluginApi")) : nullptr;
     return create ? static_cast<korvane::IndicatorHubAPI*>(create(L"9.5.1.1")) : nullptr;
@@ -79,6 +105,7 @@ void BM_Calculate(benchmark::State& state, const wchar_t* name) {
 BENCHMARK_CAPTURE(BM_Calculate, MA, L"MA")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_Calculate, VOL, L"VOL")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_Calculate, MACD, L"MACD")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Calculate, Getters, L"GETTERS")->Unit(benchmark::kMillisecond);
 
 // One new bar on 10,000: the last bar again and the new one.
 void BM_CalculateNew(benchmark::State& state) {
