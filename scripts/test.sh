@@ -434,6 +434,9 @@ tsan_tests+=";kingstar_session_tests"
 tsan_tests+=";nativegateway_host_tests;marketfeed_link_tests;marketfeed_quote_tests;marketfeed_tcp_tests"
 # QuoteBoard: the relay under posters on four threads while receivers come and go.
 tsan_tests+=";quoteboard_tests"
+# IndicatorHub: Python on another thread while a calculation holds the
+# interpreter lock per call (one case; the others carry race_skip).
+tsan_tests+=";indicatorhub_tests"
 # QuoteFrames: the settings block on ClientLink's reader thread while the UI
 # thread opens multi-period views (one case; the others carry race_skip).
 tsan_tests+=";quoteframes_tests"

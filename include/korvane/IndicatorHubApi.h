@@ -72,7 +72,9 @@ struct IndexResults {
 };
 
 // A catalogue entry. Entries belong to the catalogue and live to the end of
-// the process; callers keep plain pointers.
+// the process; callers keep plain pointers. A user indicator the user's
+// catalogue marks invalid leaves the list and FindIndex on a reload but stays
+// allocated: objects made of it compute nothing (their runs return 1).
 class IIndexInfo {
  public:
   virtual void SetName(const wchar_t* name) = 0;                 // 0
@@ -97,7 +99,11 @@ class IIndexInfo {
 // One indicator placed on one chart. Its parameter array is the first data
 // member after the interface: the chart writes the values in place before
 // a calculation. The bars given to SetBars are not copied and must stay
-// unchanged until the calculation returns.
+// unchanged until the calculation returns. The bar lists a script reads
+// exist only during a run: outside one (a script module's top level while
+// it is imported) KorvaneCore's bar-list getters, CurrentBar and its plot
+// and series functions answer None; its colours, ContractNo, Tick,
+// BarInterval and BarType answer as during a run.
 class IIndexObject {
  public:
   virtual IndexResults* GetResults() = 0;                                  // 0
@@ -123,11 +129,16 @@ class IndicatorHubAPI {
   virtual IIndexInfo* FindIndex(const wchar_t* name) = 0;        // 2
   virtual int GetMainIndexCount() = 0;                           // 3
   virtual int GetShownIndexCount() = 0;                          // 4: entries not IsMain
+  // Null for an entry that is not one of the catalogue's.
   virtual IIndexObject* NewIndexObject(IIndexInfo* info) = 0;    // 5
+  // Deleting the current object leaves no object current.
   virtual void DeleteIndexObject(IIndexObject* object) = 0;      // 6
+  // Only a live object of this hub becomes current; anything else leaves
+  // none current, and the calculations then return 1.
   virtual void SetCurrentObject(IIndexObject* object) = 0;       // 7
   virtual void ReloadCatalog() = 0;                              // 8
-  // 1 done (or nothing to do), 0 the script failed.
+  // 1 done (or nothing to do), 0 the script failed. Once the interpreter
+  // was finalised (QuantLink's unloading), 1 and nothing is computed.
   virtual int Calculate() = 0;                                   // 9
   virtual int CalculateNew() = 0;                                // 10
 

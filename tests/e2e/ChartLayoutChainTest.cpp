@@ -9,18 +9,16 @@
 #include <string>
 
 #include "Chain.h"
-#include "IndicatorHubFake.h"
 
 namespace {
 
 class ChartLayoutChain : public e2e::Chain {
  protected:
   // The probe registers its chart frame class for this suite only; the
-  // IndicatorHub fake stands in for the indicators (the installation ships
-  // no IndicatorHub).
+  // indicators are the installation's.
   static void SetUpTestSuite() {
     ::setenv("KORVANE_PROBE_CHART_FRAME", "1", 1);
-    StartSuite(e2e::UseIndicatorHubFake);
+    StartSuite(nullptr);
   }
 
   // The frame's factory answer since `since`, page 12 shown. The factory
@@ -43,7 +41,6 @@ TEST_F(ChartLayoutChain, TheFramesRecordKeepsTheChartsLayoutThroughARestart) {
   EXPECT_NE(layout.find("\"nChart\":3"), std::string::npos) << layout;
   EXPECT_NE(layout.find("\"nKShaps\":9"), std::string::npos) << layout;
   EXPECT_NE(layout.find("\"fRate\":0.30000001192092896"), std::string::npos) << layout;  // read as a float
-#ifdef INDICATORHUB_FAKE_PLUGIN
   // The chart's own indicators: MA over the prices, VOL in the first
   // sub-pane, each with its parameters.
   ASSERT_EQ(Ask("qb chartframeindicator MA", "qb chartframeindicator"), "qb chartframeindicator") << Recent();
@@ -56,7 +53,6 @@ TEST_F(ChartLayoutChain, TheFramesRecordKeepsTheChartsLayoutThroughARestart) {
   ASSERT_NE(vol, std::string::npos) << layout;
   EXPECT_LT(ma, vol) << layout;  // pane 0 before pane 1
   EXPECT_NE(layout.find("\"fParams\":[5.0,10.0,"), std::string::npos) << layout;
-#endif
   ASSERT_EQ(Ask("qb chartframesave", "qb chartframesave"), "qb chartframesave 1") << Recent();
 
   const std::size_t beforeRestart = inst.Seen().size();

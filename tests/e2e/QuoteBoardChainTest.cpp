@@ -27,7 +27,6 @@
 #include <filesystem>
 
 #include "Chain.h"
-#include "IndicatorHubFake.h"
 #include "CtpMdLastPrice.h"
 #include "Instruments.h"
 #include "PriceWalk.h"
@@ -58,12 +57,12 @@ class ChartChain : public e2e::Chain {
   }
 };
 
-// The suite's installation carries the IndicatorHub fake (the installation
-// ships no IndicatorHub) for the charts' indicators.
+// The charts' indicators come from the installation's IndicatorHub and its
+// shipped scripts.
 class QuoteBoardChain : public ChartChain {
  public:
   static void SetUpTestSuite() {
-    StartSuite(e2e::UseIndicatorHubFake);
+    StartSuite(nullptr);
   }
 };
 using e2e::g_ticks;
@@ -1684,9 +1683,6 @@ TEST_F(QuoteBoardChain, AChartsToolBarToolReachesTheBusWhenPressed) {
 }
 
 TEST_F(QuoteBoardChain, TheVolumeIndicatorShowsTheNewestBarsVolume) {
-#ifndef INDICATORHUB_FAKE_PLUGIN
-  GTEST_SKIP() << "the IndicatorHub fake is not built";
-#endif
   ASSERT_TRUE(WaitForLog(inst, "plate class 10:")) << BoardLog(inst);
   const std::string made = Ask("qb chart SHFE|F|CU|2309 D 1 K 5", "qb chart");
   std::istringstream words(made);
@@ -1715,6 +1711,37 @@ TEST_F(QuoteBoardChain, TheVolumeIndicatorShowsTheNewestBarsVolume) {
   EXPECT_EQ(PanelValue(line, "volbars"), PanelValue(line, "seenbars")) << line;
   EXPECT_EQ(PanelValue(line, "vol"), PanelValue(line, "seenvol")) << line;
   EXPECT_NE(PanelValue(line, "vol"), "0") << line;
+}
+
+TEST_F(QuoteBoardChain, AFreshInstallationsChartShowsTheShippedIndicatorsScripts) {
+  ASSERT_TRUE(WaitForLog(inst, "plate class 10:")) << BoardLog(inst);
+  const std::string made = Ask("qb chart SHFE|F|CU|2309 D 1 K 5", "qb chart");
+  std::istringstream words(made);
+  std::string qb, verb, index;
+  words >> qb >> verb >> index;
+  ASSERT_NE(index, "none") << made;
+  std::string shown = Ask("qb chartindicators " + index, "qb chartindicators");
+  EXPECT_NE(shown.find("pane0=MA(5,10,20)"), std::string::npos) << shown;
+  EXPECT_NE(shown.find("pane1=VOL(5,10)"), std::string::npos) << shown;
+  // A third pane with MACD, as a saved layout brings it.
+  const std::string layout = Ask(
+      "qb chartlayout " + index +
+          R"( {"nChart":3,"vChart":[{"fRate":0.5},{"fRate":0.25},{"fRate":0.25,"nIndex":1,"vIndex":)"
+          R"([{"fParams":[12.0,26.0,9.0,0.0,0.0,0.0],"nParam":3,"name":"MACD"}]}]})",
+      "qb chartlayout");
+  EXPECT_NE(layout.find("\"nChart\":3"), std::string::npos) << layout;
+  // Computed once the page's bars are in: VOL's newest column is the bar's volume.
+  for (int i = 0; i < 100; ++i) {
+    shown = Ask("qb chartvol " + index, "qb chartvol");
+    if (PanelValue(shown, "seenbars") != "0" && PanelValue(shown, "volbars") == PanelValue(shown, "seenbars")) break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));  // the page's answer is on its way
+  }
+  EXPECT_NE(shown.find("pane0=MA(5,10,20)"), std::string::npos) << shown;
+  EXPECT_NE(shown.find("pane1=VOL(5,10)"), std::string::npos) << shown;
+  EXPECT_NE(shown.find("pane2=MACD(12,26,9)"), std::string::npos) << shown;
+  EXPECT_EQ(PanelValue(shown, "vol"), PanelValue(shown, "seenvol")) << shown;
+  const std::string png = (std::filesystem::current_path() / "quoteboard-chain-indicators.png").string();
+  EXPECT_EQ(Ask("qb chartpng " + index + " " + png, "qb chartpng"), "qb chartpng 1");
 }
 
 }  // namespace

@@ -83,6 +83,10 @@
 // "qb chartinactive <n>" gives it a host that calls it inactive. The
 // charts' hosts say "qb chartprev" and "qb chartnext" when asked for the
 // previous or next contract.
+// "qb chartapply <n> <name>" applies a catalogue indicator to chart n, "qb
+// chartlayout <n> [<layout>]" sets and reads its layout text, "qb
+// chartpng <n> <path>" saves its form as a picture and "qb
+// indicatorreload" has IndicatorHub read its catalogue and scripts again.
 // "qb chartindicators <n>" gives chart n its default indicators and "qb
 // chartvol <n>" computes them ("qb chartindicators panes=<n> pane<i>=<titles>
 // vol=<volume column at the newest bar> volbars=<bars computed>", see
@@ -150,6 +154,7 @@
 
 #include <korvane/ClientLinkApi.h>
 #include <korvane/FuncPanelsApi.h>
+#include <korvane/IndicatorHubApi.h>
 #include <korvane/MainShellApi.h>
 #include <korvane/PluginApi.h>
 #include <korvane/ClientLinkRefData.h>
@@ -1116,6 +1121,47 @@ bool QuoteBoardProbeRun(const std::string& line) {
     in >> n;
     korvane::QChartCtrlApi* chart = n < g_charts.size() ? g_charts[n] : nullptr;
     Say("qb charthistory " + (chart ? Readout(chart, "QuoteBoardHistoryWindow") : std::string("none")));
+  } else if (verb == "chartapply") {
+    // "qb chartapply <n> <name>": chart n applies the indicator of that
+    // catalogue name as its menu does ("qb chartapply 1", 0 without the chart).
+    std::size_t n = 0;
+    std::string name;
+    in >> n >> name;
+    korvane::QChartCtrlApi* chart = n < g_charts.size() ? g_charts[n] : nullptr;
+    if (chart) chart->ApplyIndicator(std::wstring(name.begin(), name.end()).c_str());
+    Say(std::string("qb chartapply ") + (chart ? "1" : "0"));
+  } else if (verb == "chartlayout") {
+    // "qb chartlayout <n> [<layout>]": chart n takes the layout text (when
+    // given) and answers its layout ("qb chartlayout <text>", "none").
+    std::size_t n = 0;
+    std::string text;
+    in >> n;
+    std::getline(in >> std::ws, text);
+    korvane::QChartCtrlApi* chart = n < g_charts.size() ? g_charts[n] : nullptr;
+    std::string answer = "none";
+    if (chart) {
+      if (!text.empty()) chart->SetLayout(text.c_str(), static_cast<unsigned>(text.size()));
+      std::vector<char> out(65536, 0);
+      chart->GetLayout(out.data(), static_cast<int>(out.size()));
+      answer = out.data();
+    }
+    Say("qb chartlayout " + answer);
+  } else if (verb == "indicatorreload") {
+    // "qb indicatorreload": the catalogue and scripts read again, as the
+    // chart asks when the script editor saved ("qb indicatorreload 1", 0
+    // without IndicatorHub).
+    auto* hub = static_cast<korvane::IndicatorHubAPI*>(g_loader->CreatePluginApi(L"IndicatorHub", L"9.5.1.1"));
+    if (hub) hub->ReloadCatalog();
+    Say(std::string("qb indicatorreload ") + (hub ? "1" : "0"));
+  } else if (verb == "chartpng") {
+    // "qb chartpng <n> <path>": chart n's form, repainted, as a PNG file.
+    std::size_t n = 0;
+    std::string path;
+    in >> n >> path;
+    korvane::QChartCtrlApi* chart = n < g_charts.size() ? g_charts[n] : nullptr;
+    VLForm* form = chart && chart->GetCtrl() ? chart->GetCtrl()->GetOwnerForm() : nullptr;
+    if (form) form->GetInline()->Redraw();
+    Say(std::string("qb chartpng ") + (form && SaveFormPng(form, path) ? "1" : "0"));
   } else if (verb == "chartpicture") {
     std::size_t n = 0;
     in >> n;

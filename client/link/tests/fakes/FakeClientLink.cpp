@@ -200,9 +200,14 @@ class FakeClientLink::Api_ final : public korvane::stubs::IClientLinkStub {
   }
   // The 1,024-byte block at the value's address, kept.
   int BroadcastCommonUI(std::uint64_t value) override {
-    std::lock_guard<std::mutex> guard(lock);
-    if (value == 0) return -1;
-    commonUiBlocks.emplace_back(reinterpret_cast<const char*>(value), 1024);
+    std::function<void(const std::string&)> hook;
+    {
+      std::lock_guard<std::mutex> guard(lock);
+      if (value == 0) return -1;
+      commonUiBlocks.emplace_back(reinterpret_cast<const char*>(value), 1024);
+      hook = commonUiHook;
+    }
+    if (hook) hook(std::string(reinterpret_cast<const char*>(value), 1024));
     return 0;
   }
   int GetUsers(const char* user, const char* sign, const void** out, int max, bool next) override {
@@ -1144,6 +1149,7 @@ class FakeClientLink::Api_ final : public korvane::stubs::IClientLinkStub {
   // Every copy published per account; the last one is current.
   std::map<std::string, std::vector<std::unique_ptr<korvane::TUserRecord>>> users;
   std::vector<std::string> commonUiBlocks;
+  std::function<void(const std::string&)> commonUiHook;
   std::vector<std::unique_ptr<korvane::TLoginInfo>> logins;
   std::map<std::string, const korvane::TLoginInfo*> current;  // the last copy per user and sign
   std::vector<korvane::TCompanyInfo> companies;
@@ -1598,6 +1604,11 @@ void FakeClientLink::AddSpreadDef(const std::string& code, const std::string& le
 std::vector<std::string> FakeClientLink::CommonUIBlocks() const {
   std::lock_guard<std::mutex> guard(api_->lock);
   return api_->commonUiBlocks;
+}
+
+void FakeClientLink::OnCommonUI(std::function<void(const std::string& block)> hook) {
+  std::lock_guard<std::mutex> guard(api_->lock);
+  api_->commonUiHook = std::move(hook);
 }
 
 std::vector<FakeClientLink::SentOrder> FakeClientLink::SentOrders() const {

@@ -217,6 +217,8 @@ class FakeClientLink {
   // BroadcastCommonUI's blocks (1,024 bytes each), in order. GetUserRecord
   // gives the first account of a user whose login is logged in (SetUser).
   std::vector<std::string> CommonUIBlocks() const;
+  // Called inside BroadcastCommonUI with the block, without the fake's lock.
+  void OnCommonUI(std::function<void(const std::string& block)> hook);
   // The next `count` InsertOrderEx writes fail (-1, no id, nothing kept).
   void FailOrderWrites(int count);
   // Called inside InsertOrderEx, before it returns the id (an answer may

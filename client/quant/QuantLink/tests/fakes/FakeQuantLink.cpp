@@ -1,5 +1,7 @@
 #include "FakeQuantLink.h"
 
+#include <cwchar>
+
 #include <algorithm>
 #include <cstring>
 
@@ -255,8 +257,13 @@ class FakeQuantLink::Api_ final : public korvane::IQuantApi {
   }
   std::int32_t GetQuantPath(wchar_t* out, std::int32_t size) override {
     Zero("GetQuantPath");
-    if (out && size > 0) out[0] = 0;
-    return 0;
+    const std::wstring& path = f_->quantPath_;
+    if (out && size > 0) {
+      const std::size_t n = std::min(path.size(), static_cast<std::size_t>(size - 1));
+      std::wmemcpy(out, path.data(), n);
+      out[n] = 0;
+    }
+    return static_cast<std::int32_t>(path.size());
   }
   void UpdateStrategyStatus(const korvane::StrategyInfo*) override { Zero("UpdateStrategyStatus"); }
   std::int32_t ClientLinkPassThrough(const void*) override {

@@ -104,6 +104,8 @@ class FakeQuantLink {
   // GetTradeMarks, in order.
   std::vector<std::pair<std::uint32_t, std::uint32_t>> BarRequests() const;
   std::vector<std::uint32_t> MarkRequests() const;
+  // GetQuantPath's folder list (';' after each folder); empty until set.
+  void SetQuantPath(const std::wstring& path) { quantPath_ = path; }
 
  private:
   class Api_;
@@ -117,6 +119,7 @@ class FakeQuantLink {
   std::vector<std::pair<std::uint32_t, std::uint32_t>> barRequests_;
   std::vector<std::uint32_t> markRequests_;
   std::uint32_t nextId_ = 1;
+  std::wstring quantPath_;
   std::map<std::pair<std::uint32_t, bool>, std::vector<korvane::QuantLogRecord>> logs_;  // (id, system list)
   std::map<std::uint32_t, std::vector<korvane::OptimizeResult>> results_;
   std::vector<korvane::PositionSummary> summaries_;

@@ -1,0 +1,19 @@
+# IndicatorHub's tests: the shipped plug-in and scripts in a private
+# installation, with the shared fakes of ClientLink, MacroKeys and
+# QuantLink. Each case runs in its own process, so each starts Python once.
+include(${CMAKE_SOURCE_DIR}/shell/StubHeader.cmake)
+include(${CMAKE_SOURCE_DIR}/client/trade/MacroKeys/tests/fakes/fakes.cmake)
+include(${CMAKE_SOURCE_DIR}/client/quant/QuantLink/tests/fakes/fakes.cmake)
+korvane_stub_header(INDICATORHUB_TEST_STUBS IndicatorHubTestStubs.h korvane/QuoteBoardApi.h:IQuoteBoardFactoryApi)
+file(GLOB indicatorhub_test_sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tests/*Test.cpp)
+korvane_test(indicatorhub_tests LABELS IndicatorHub
+  SOURCES ${indicatorhub_test_sources} ${CMAKE_CURRENT_SOURCE_DIR}/tests/HubFixture.cpp ${INDICATORHUB_TEST_STUBS}
+  LIBS clientlink_fake macrokeys_fake quantlink_fake quantlink_base PkgConfig::INDICATORHUB_PYTHON korvane_platform pthread
+       ${CMAKE_DL_LIBS}
+  # The strategy import reads the installation's Zudev folders.
+  DEPENDS IndicatorHub strategyhost_python_files zq_statistics zq_runtime_env zq_translate talib)
+target_include_directories(indicatorhub_tests PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/tests
+  ${CMAKE_CURRENT_BINARY_DIR}/generated ${CMAKE_SOURCE_DIR}/tests/support)
+target_compile_options(indicatorhub_tests PRIVATE -Wno-unused-parameter)
+# The race detector's run: Python on a second thread while a calculation runs.
+korvane_race_cases(indicatorhub_tests SharedInterpreter.ASecondThreadRunsPythonWhileACalculationRuns)
