@@ -3,13 +3,16 @@
 // of the configuration, cover mode 'T'), beside the same bars through a
 // plain Python loop over numpy arrays doing the same cross, fills and
 // equity in an embedded /usr/bin/python3 (the baseline), and the engine's
-// bookkeeping alone (a strategy that does nothing). Items are bars.
+// bookkeeping alone (a strategy that does nothing); and the shipped
+// moving-average sample over the same bars in a real StrategyHost (history
+// sent to it, the time to its real-time stage). Items are bars.
 #include <Python.h>
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
 #include <cmath>
 #include <cstdio>
+#include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -17,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "QuantLinkEnd.h"
 #include "ScriptedStrategyApi.h"
 #include "BenchSupport.h"
 #include "Strategy.h"
@@ -196,6 +200,87 @@ void BM_BacktestReplayNoScript(benchmark::State& state) {
   Replay(state, api, host);
 }
 BENCHMARK(BM_BacktestReplayNoScript)->Arg(100000)->Unit(benchmark::kMillisecond);
+
+// The shipped sample (dist's Zudev/Strategy/samples/ma_cross.py, 5/20, one
+// lot) in a real StrategyHost of an installation copy, with the same costs,
+// contract and bars as the in-process replay.
+void BM_BacktestPythonSample(benchmark::State& state) {
+  constexpr int kWaitMs = 900000;
+  const auto n = static_cast<std::size_t>(state.range(0));
+  bench::Installation inst("korvane-bench-sample");
+  const std::string strategy = inst.root + "/Zudev/Strategy/ma_cross.py";
+  std::filesystem::copy_file(std::string(KORVANE_DIST) + "/Zudev/Strategy/samples/ma_cross.py", strategy);
+  const std::vector<CltHisQuoteData> bars = MakeBars(n);
+  SeriesDesc series;
+  std::memset(&series, 0, sizeof series);
+  std::snprintf(series.ContractNo, sizeof series.ContractNo, "%s", kContract);
+  series.KLineType = 'M';
+  series.KLineSlice = 1;
+  std::uint32_t id = 4600;
+  std::size_t trades = 0;
+  for (auto _ : state) {
+    testing::QuantLinkEnd ql(id++);
+    if (!ql.Spawn(inst.root + "/Zudev/StrategyHost", strategy, 2) || !ql.WaitConnected(kWaitMs)) {
+      state.SkipWithError("StrategyHost did not start");
+      return;
+    }
+    StrategyConfig c = DefaultStrategyConfig();
+    c.ReplaceCont = 'N';
+    c.TriggerWay = kTriggerBars;
+    c.ContCount = 1;
+    BarSeriesSlot& slot = c.ContValue[0];
+    std::memset(&slot, 0, sizeof slot);
+    std::snprintf(slot.ContractNo, sizeof slot.ContractNo, "%s", kContract);
+    slot.KLineType = 'M';
+    slot.KLineSlice = 1;
+    slot.KLineStartType = 'A';
+    slot.DataMaxLen = 2000;
+    slot.IsTrigger = 1;
+    c.OpenFeeMode = 1;
+    c.OpenFeeValue = 2;
+    c.CoverFeeMode = 2;
+    c.CoverFeeValue = 0.01;
+    c.DepositRate = 0.08;
+    c.Hedge = 'T';
+    ContractRecord k;
+    std::memset(&k, 0, sizeof k);
+    std::snprintf(k.ContractNo, sizeof k.ContractNo, "%s", kContract);
+    k.PriceTick = kTick;
+    k.ContractSize = kSize;
+    k.CoverMode = 'T';
+    k.CommodityType = 'F';
+    if (!ql.SendConfig(c) || !ql.WaitFor(StrategyMsg::ConfigAnswer, kWaitMs)) {
+      state.SkipWithError("no configuration answer");
+      return;
+    }
+    const auto start = std::chrono::steady_clock::now();
+    if (!ql.SendContracts({k}) || !ql.SendBars(StrategyMsg::BarHistory, series, bars) ||
+        !ql.WaitForLine("phase=C", kWaitMs)) {
+      state.SkipWithError("the back-test did not end");
+      return;
+    }
+    state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+    std::uint8_t zero[1] = {};
+    ql.SendMessage(StrategyMsg::TradeListRequest, zero, 1, 1, 1, 31);
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(kWaitMs);
+    bool closed = false;
+    while (!closed && std::chrono::steady_clock::now() < until) {
+      trades = 0;
+      for (const auto& f : ql.FramesOf(StrategyMsg::TradeListAnswer)) {
+        trades += f.Head.FieldCount;
+        closed = closed || f.Head.Chain == 0;
+      }
+      if (!closed) ql.WaitFor(StrategyMsg::TradeListAnswer, 50, ql.FramesOf(StrategyMsg::TradeListAnswer).size() + 1);
+    }
+    ql.SendControl('P');
+    ql.WaitForLine("state=2", kWaitMs);
+    ql.CloseStrategyEnd();
+    ql.WaitExit(kWaitMs);
+  }
+  state.SetItemsProcessed(state.iterations() * state.range(0));
+  state.counters["fills"] = static_cast<double>(trades);
+}
+BENCHMARK(BM_BacktestPythonSample)->Arg(100000)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 
 // The baseline: the same closes through a Python loop over numpy arrays.
 const char* const kNumpyLoop = R"PY(

@@ -98,12 +98,19 @@ void CQuantEngine::Shutdown() {
   }
   for (auto& [id, thread] : threads)
     if (thread.joinable()) thread.join();
-  // The interpreter, when one runs in this process (IndicatorHub starts it).
+  // The interpreter, when one runs in this process (IndicatorHub starts it
+  // and releases its lock): finalised with the lock taken on this thread,
+  // which the finalisation needs; the lock goes with the interpreter.
   using IsInitialized = int (*)();
   using FinalizeEx = int (*)();
+  using GilEnsure = int (*)();
   auto isInitialized = reinterpret_cast<IsInitialized>(::dlsym(RTLD_DEFAULT, "Py_IsInitialized"));
   auto finalize = reinterpret_cast<FinalizeEx>(::dlsym(RTLD_DEFAULT, "Py_FinalizeEx"));
-  if (isInitialized != nullptr && finalize != nullptr && isInitialized() != 0) finalize();
+  auto ensure = reinterpret_cast<GilEnsure>(::dlsym(RTLD_DEFAULT, "PyGILState_Ensure"));
+  if (isInitialized != nullptr && finalize != nullptr && ensure != nullptr && isInitialized() != 0) {
+    ensure();
+    finalize();
+  }
   if (log_) log_->Stop();
 }
 

@@ -90,7 +90,7 @@ class Interpreter final : public ::testing::Environment {
   }
   void TearDown() override {
     if (g_engine != nullptr) {
-      if (g_started) PyGILState_Ensure();  // the engine finalises the interpreter
+      // The engine finalises the interpreter, taking its lock first.
       g_engine->Shutdown();
       delete g_engine;
     }
