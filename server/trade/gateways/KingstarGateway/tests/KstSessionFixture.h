@@ -55,6 +55,41 @@ class RecordingSpi : public korvane::stubs::IRawTradeSpiStub, public ctptest::Ev
   void OnNotice(IRawTradeApi*, const korvane::TNotice* notice, int, char) override {
     add({"notice", notice->Kind[1], 0, std::string(notice->Title)});
   }
+  // Orders and fills go into the stand-in hub as the hub keeps them: a
+  // record of the adapter's own by copy, a fill by its number.
+  void OnOrder(IRawTradeApi*, const korvane::TOrder* order, int error, char) override {
+    if (hub != nullptr) hub->TakeOrder(*order);
+    add({"order", order->OrderState, error,
+         std::to_string(order->OrderId) + "|" + std::string(gateway::field_text(order->OrderNo))});
+  }
+  void OnMatch(IRawTradeApi*, const korvane::TMatch* match, int, char) override {
+    if (hub != nullptr) {
+      std::lock_guard<std::recursive_mutex> guard(hub->lock);
+      hub->matches[match->MatchNo] = *match;
+    }
+    add({"match", match->MatchQty, static_cast<int>(match->MatchPrice), std::string(match->MatchNo)});
+  }
+  void OnPosition(IRawTradeApi*, const korvane::TPosition* p, int, char) override {
+    add({"position", p->PositionQty, p->Direct, std::string(p->PositionNo)});
+  }
+  void OnCloseDetail(IRawTradeApi*, const korvane::TCloseDetail* close, int, char) override {
+    add({"close", close->Value169});
+  }
+  void OnBankTransfer(IRawTradeApi*, const korvane::TBankTransfer* t, int error, char) override {
+    if (t == nullptr) return add({"transfer", 0, error});
+    add({"transfer", t->TransferState, error, std::string{t->TransferSource, t->TransferDirect}});
+  }
+  void OnBankBalance(IRawTradeApi*, const korvane::TBankBalance* b, int error, char) override {
+    add({"balance", static_cast<int>(b->BankBalance), error, std::string(b->CurrencyNo)});
+  }
+  void OnCfmmcToken(IRawTradeApi*, const korvane::TCfmmcToken* token, int, char) override {
+    add({"token", token->KeyId, 0, std::string(gateway::field_text(token->Token))});
+  }
+  void OnBill(IRawTradeApi*, const korvane::TBillHead* bill, int) override {
+    add({"bill", bill->BillFlag1, bill->TextLength, std::string(gateway::field_text(bill->BillDate))});
+  }
+  void OnEnquiry(IRawTradeApi*, const void*, int, char) override { add({"enquiry"}); }
+  ctptest::HubOrderData* hub = nullptr;
 };
 
 using Loader = ctptest::TestLoader<ctptest::HubOrderData>;
@@ -102,6 +137,7 @@ class KstSession : public ::testing::Test {
     trade_ = std::make_unique<kingstar::KstTrade>();
     trade_->Init(&loader_);
     trade_->SetSpi(&spi_);
+    spi_.hub = &loader_.hub.data;
     return *trade_;
   }
   ::testing::AssertionResult Control(const std::string& command) {

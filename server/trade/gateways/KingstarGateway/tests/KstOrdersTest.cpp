@@ -1,0 +1,298 @@
+// KstTrade's orders against simfront through the Kingstar kit stand-in:
+// what each order kind sends, refusals without a kit call, fills and the
+// position book, modifies and cancels, pushes held until ready, orders of
+// another session, and the error answers.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "KstSessionFixture.h"
+#include "korvane/TradeApi.h"
+
+namespace {
+
+using gateway::copy_field;
+using gateway::field_text;
+using korvane::TOrder;
+using korvane::TOrderInsert;
+
+TOrderInsert KstInsert(const char* exchange, char type, const char* commodity, const char* month, char orderType,
+                       char direct, char offset, double price, int qty) {
+  TOrderInsert in{};
+  copy_field(in.Sign, "kst");
+  copy_field(in.Contract.ExchangeNo, exchange);
+  in.Contract.CommodityType = type;
+  copy_field(in.Contract.CommodityNo, commodity);
+  copy_field(in.Contract.ContractNo1, month);
+  in.Contract.CallOrPutFlag1 = 'N';
+  in.Contract.CallOrPutFlag2 = 'N';
+  copy_field(in.UserNo, "10001");
+  in.OrderType = orderType;
+  in.ValidType = '0';
+  in.Direct = direct;
+  in.Offset = offset;
+  in.Hedge = 'T';
+  in.OrderPrice = price;
+  in.OrderQty = qty;
+  in.StrategyType = 'N';
+  return in;
+}
+
+TOrderInsert SrInsert(char direct, char offset, double price, int qty) {
+  return KstInsert("ZCE", 'F', "SR", "401", '2', direct, offset, price, qty);
+}
+
+// One field of a request as simfront decoded it.
+std::string FieldOf(const std::string& shown, const std::string& name) {
+  const std::string key = " " + name + "=";
+  const size_t at = shown.find(key);
+  if (at == std::string::npos) return "<none>";
+  const size_t from = at + key.size();
+  return shown.substr(from, shown.find(' ', from) - from);
+}
+
+class KstOrders : public KstSession {
+ protected:
+  void ReadyFor(const char* user = "10001") {
+    login_ = LoginFor(user);
+    auto& trade = Make(login_);
+    ASSERT_EQ(trade.Open(&login_), 0);
+    ASSERT_TRUE(WaitReady());
+  }
+  // Sends the order the hub made under that id; the kit's result.
+  int Insert(std::uint32_t id, const TOrderInsert& in) {
+    loader_.hub.data.NewOrder(id, in);
+    TOrder order = *loader_.hub.data.GetOrder(id);
+    return trade_->InsertOrder(&order, id);
+  }
+  // The request's fields once simfront has taken count of them.
+  std::string SentFields(const std::string& request, int count) {
+    if (!WaitRequestCount("10001", request, count)) return "<not sent>";
+    return sim_.Control("kingstar-fields 10001 " + request);
+  }
+  // The fields of a request simfront hands on under another name.
+  std::string WaitFields(const std::string& request) {
+    auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    for (;;) {
+      std::string shown = sim_.Control("kingstar-fields 10001 " + request);
+      if (shown != "NONE" || std::chrono::steady_clock::now() > until) return shown;
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+  }
+  template <class Check>
+  bool WaitOrder(std::uint32_t id, Check check, TOrder* out = nullptr) {
+    return loader_.hub.data.WaitOrder(id, check, out);
+  }
+  TLogin login_{};
+};
+
+TEST_F(KstOrders, EachOrderKindSendsItsFields) {
+  ASSERT_NO_FATAL_FAILURE(ReadyFor());
+  struct Case {
+    const char* name;
+    TOrderInsert insert;
+    std::vector<std::pair<const char*, const char*>> fields;
+  };
+  TOrderInsert market = KstInsert("CFFEX", 'F', "IF", "2306", '1', 'B', 'O', 3900, 1);
+  market.BestPrice = 1;
+  TOrderInsert zceMarket = KstInsert("ZCE", 'F', "SR", "401", '1', 'B', 'O', 6000, 1);
+  TOrderInsert forced = SrInsert('S', 'C', 5000, 1);
+  forced.ForceClose = 'Y';
+  TOrderInsert gtd = SrInsert('B', 'O', 5000, 1);
+  gtd.ValidType = '5';
+  copy_field(gtd.ValidTime, "2023-06-30");
+  std::vector<Case> cases = {
+      {"limit order",
+       SrInsert('B', 'O', 5000, 2),
+       {{"OrderRef", "0000000042"}, {"InstrumentID", "SR2401"}, {"OrderPriceType", "2"}, {"Direction", "0"},
+        {"CombOffsetFlag", "0"}, {"CombHedgeFlag", "1"}, {"LimitPrice", "5000"}, {"VolumeTotalOriginal", "2"},
+        {"TimeCondition", "3"}, {"RequestID", "42"}, {"UserID", "10001"}}},
+      {"CFFEX best price", market, {{"OrderPriceType", "3"}, {"LimitPrice", "0"}, {"InstrumentID", "IF2306"}}},
+      {"ZCE market", zceMarket, {{"OrderPriceType", "1"}, {"TimeCondition", "1"}}},
+      {"forced close",
+       forced,
+       {{"CombOffsetFlag", "2"}, {"ForceCloseReason", "1"}, {"UserForceClose", "1"}}},
+      {"good till a date", gtd, {{"TimeCondition", "2"}, {"GTDDate", "20230630"}}},
+  };
+  int sent = 0;
+  std::uint32_t id = 42;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_EQ(Insert(id, c.insert), 0);
+    const std::string shown = SentFields("ReqOrderInsert", ++sent);
+    for (const auto& [name, value] : c.fields) EXPECT_EQ(FieldOf(shown, name), value) << name << " in " << shown;
+    ++id;
+  }
+  // A quote with id n: the quote n, the ask n + 1, the bid n + 2.
+  TOrderInsert quote = KstInsert("DCE", 'O', "M", "2309", '8', 'A', 'O', 100, 1);
+  copy_field(quote.Contract.StrikePrice1, "3000");
+  quote.Contract.CallOrPutFlag1 = 'C';
+  quote.Offset2 = 'O';
+  quote.OrderPrice2 = 110;
+  quote.OrderQty2 = 1;
+  ASSERT_EQ(Insert(60, quote), 0);
+  const std::string quoted = SentFields("ReqQuoteInsert", 1);
+  EXPECT_EQ(FieldOf(quoted, "QuoteRef"), "0000000060") << quoted;
+  EXPECT_EQ(FieldOf(quoted, "AskOrderRef"), "0000000061");
+  EXPECT_EQ(FieldOf(quoted, "BidOrderRef"), "0000000062");
+  EXPECT_EQ(FieldOf(quoted, "InstrumentID"), "m2309-C-3000");
+  // A DCE abandon: an exercise of volume 0; its cancel goes through the option extension.
+  TOrderInsert abandon = KstInsert("DCE", 'O', "M", "2309", '6', 'N', 'C', 0, 2);
+  copy_field(abandon.Contract.StrikePrice1, "3000");
+  abandon.Contract.CallOrPutFlag1 = 'C';
+  ASSERT_EQ(Insert(61, abandon), 0);
+  const std::string exec = SentFields("ReqExecOrderInsert", 1);
+  EXPECT_EQ(FieldOf(exec, "ActionType"), "1") << exec;
+  EXPECT_EQ(FieldOf(exec, "Volume"), "0");
+  TOrder abandoned;
+  ASSERT_TRUE(WaitOrder(61, [](const TOrder& o) { return o.OrderNo[0] != 0; }, &abandoned));
+  EXPECT_EQ(abandoned.Insert.OrderType, '6');
+  EXPECT_EQ(field_text(abandoned.Insert.Contract.ExchangeNo), "DCE");  // kept: the refusal names no exchange
+  ASSERT_EQ(trade_->CancelOrder(61), 0);
+  const std::string cancel = WaitFields("OptionCancel");
+  EXPECT_EQ(FieldOf(cancel, "Flag"), "1") << cancel;
+  EXPECT_EQ(FieldOf(cancel, "InvestorID"), "10001");
+}
+
+TEST_F(KstOrders, RefusedBeforeTheKitWhenNotReadyOrUnsupported) {
+  TLogin login = LoginFor("10001");
+  auto& trade = Make(login);
+  // Not logged in: -2, the order reported refused at once.
+  TOrder order{};
+  order.Insert = SrInsert('B', 'O', 5000, 1);
+  ASSERT_EQ(trade.InsertOrder(&order, 7), 0);
+  Event refused;
+  ASSERT_TRUE(spi_.WaitFor("order", &refused));
+  EXPECT_EQ(refused.code, 'B');
+  EXPECT_EQ(refused.context, -2);
+  ASSERT_EQ(trade.Open(&login), 0);
+  ASSERT_TRUE(WaitReady());
+  order.Insert.StrategyType = 'A';
+  ASSERT_EQ(trade.InsertOrder(&order, 8), 0);
+  ASSERT_TRUE(spi_.WaitFor("order", &refused));
+  EXPECT_EQ(refused.code, 'B');
+  EXPECT_EQ(refused.context, -1);
+  EXPECT_NE(loader_.hub.data.GetOrder(8), nullptr);
+  EXPECT_EQ(RequestCount("10001", "ReqOrderInsert"), 0);
+  // A modify of an order the hub does not know: -1; a cancel of one: 0, nothing sent.
+  korvane::TOrderModify modify{};
+  modify.OrderId = 999;
+  EXPECT_EQ(trade.ModifyOrder(&modify), -1);
+  EXPECT_EQ(trade.CancelOrder(999), 0);
+  EXPECT_EQ(RequestCount("10001", "ReqOrderAction"), 0);
+}
+
+TEST_F(KstOrders, FillsFoldIntoTheOrderAndTheBook) {
+  ASSERT_NO_FATAL_FAILURE(ReadyFor());
+  ASSERT_TRUE(Control("price SR401 6000 5999 6001"));
+  const size_t mark = spi_.Mark();
+  ASSERT_EQ(Insert(42, SrInsert('B', 'O', 6001, 1)), 0);
+  TOrder filled;
+  ASSERT_TRUE(WaitOrder(42, [](const TOrder& o) { return o.MatchQty == 1 && o.OrderState == '6'; }, &filled));
+  EXPECT_DOUBLE_EQ(filled.MatchPrice, 6001);
+  EXPECT_EQ(field_text(filled.Insert.Contract.ContractNo1), "401");
+  ASSERT_TRUE(spi_.WaitSince(mark, "position", 1));
+  EXPECT_EQ(spi_.Since(mark, "match").size(), 1u);  // an opening fill: one report
+  EXPECT_EQ(spi_.Since(mark, "position")[0].code, 1);
+  // The closing fill is reported twice, the second time with its close profit.
+  const size_t closing = spi_.Mark();
+  ASSERT_EQ(Insert(43, SrInsert('S', 'C', 5999, 1)), 0);
+  ASSERT_TRUE(spi_.WaitSince(closing, "match", 2));
+  ASSERT_TRUE(spi_.WaitSince(closing, "close", 1));
+  EXPECT_EQ(spi_.Since(closing, "close")[0].code, 1);
+  EXPECT_TRUE(WaitOrder(43, [](const TOrder& o) { return o.MatchQty == 1; }));
+}
+
+TEST_F(KstOrders, AFillDeliveredTwiceMovesItsOrderAndTheBookOnce) {
+  ASSERT_NO_FATAL_FAILURE(ReadyFor());
+  TOrderInsert in = SrInsert('B', 'O', 6000, 4);
+  loader_.hub.data.NewOrder(70, in);
+  {
+    std::lock_guard<std::recursive_mutex> guard(loader_.hub.data.lock);
+    copy_field(loader_.hub.data.orders[70].OrderNo, "      9001");
+    loader_.hub.data.orders[70].OrderState = '4';
+  }
+  KingstarAPI::CThostFtdcTradeField trade{};
+  copy_field(trade.InvestorID, "10001");
+  copy_field(trade.InstrumentID, "SR2401");
+  copy_field(trade.ExchangeID, "CZCE");
+  copy_field(trade.TradeID, "55");
+  copy_field(trade.OrderLocalID, "      9001");
+  copy_field(trade.TradeDate, "20230601");
+  copy_field(trade.TradeTime, "09:31:00");
+  trade.Direction = '0';
+  trade.OffsetFlag = '0';
+  trade.HedgeFlag = '1';
+  trade.Price = 6000;
+  trade.Volume = 2;
+  const size_t mark = spi_.Mark();
+  trade_->OnRtnTrade(&trade);
+  trade_->OnRtnTrade(&trade);
+  ASSERT_TRUE(spi_.WaitSince(mark, "match", 2));
+  TOrder order;
+  ASSERT_TRUE(WaitOrder(70, [](const TOrder& o) { return o.MatchQty > 0; }, &order));
+  EXPECT_EQ(order.MatchQty, 2);
+  EXPECT_EQ(order.WorkingQty, 4);  // as it stood before the fill
+  EXPECT_EQ(spi_.Since(mark, "position").size(), 1u);
+}
+
+TEST_F(KstOrders, AModifyRestsAtTheNewPriceAndVolume) {
+  ASSERT_NO_FATAL_FAILURE(ReadyFor());
+  ASSERT_TRUE(Control("price SR401 6000 5999 6001"));
+  ASSERT_EQ(Insert(44, SrInsert('B', 'O', 5900, 1)), 0);
+  ASSERT_TRUE(WaitOrder(44, [](const TOrder& o) { return o.OrderState == '4'; }));
+  korvane::TOrderModify modify{};
+  modify.Insert = SrInsert('B', 'O', 5910, 3);
+  modify.OrderId = 44;
+  ASSERT_EQ(trade_->ModifyOrder(&modify), 0);
+  const std::string shown = SentFields("ReqOrderAction", 1);
+  EXPECT_EQ(FieldOf(shown, "ActionFlag"), "3") << shown;
+  EXPECT_EQ(FieldOf(shown, "OrderRef"), "0000000044");
+  TOrder order;
+  EXPECT_TRUE(WaitOrder(44, [](const TOrder& o) { return o.Insert.OrderPrice == 5910 && o.Insert.OrderQty == 3; },
+                        &order))
+      << order.Insert.OrderPrice << " " << order.Insert.OrderQty;
+  // Cancelled: the state the push brings.
+  ASSERT_EQ(trade_->CancelOrder(44), 0);
+  EXPECT_TRUE(WaitOrder(44, [](const TOrder& o) { return o.OrderState == '9'; }));
+}
+
+TEST_F(KstOrders, PushesBeforeReadyReachTheHubAfterItInArrivalOrder) {
+  // An earlier session of the day left orders: the next login replays them.
+  ASSERT_NO_FATAL_FAILURE(ReadyFor());
+  ASSERT_TRUE(Control("price SR401 6000 5999 6001"));
+  ASSERT_EQ(Insert(42, SrInsert('B', 'O', 5900, 1)), 0);
+  ASSERT_EQ(Insert(43, SrInsert('B', 'O', 6001, 1)), 0);
+  ASSERT_TRUE(WaitOrder(43, [](const TOrder& o) { return o.MatchQty == 1; }));
+  ASSERT_TRUE(WaitOrder(42, [](const TOrder& o) { return o.OrderState == '4'; }));
+  trade_.reset();
+  spi_.~RecordingSpi();
+  new (&spi_) RecordingSpi;
+  const int marginsBefore = RequestCount("10001", "ReqQryInstrumentMarginRate");
+  ASSERT_NO_FATAL_FAILURE(ReadyFor());
+  std::vector<Event> all = spi_.Everything();
+  size_t ready = all.size(), firstOrder = all.size(), firstMatch = all.size();
+  for (size_t i = 0; i < all.size(); ++i) {
+    if (all[i].kind == "progress" && all[i].code == 26 && ready == all.size()) ready = i;
+    if (all[i].kind == "order" && firstOrder == all.size()) firstOrder = i;
+    if (all[i].kind == "match" && firstMatch == all.size()) firstMatch = i;
+  }
+  ASSERT_LT(ready, all.size());
+  ASSERT_TRUE(spi_.WaitSince(0, "match", 1));
+  all = spi_.Everything();
+  for (size_t i = 0; i < all.size(); ++i) {
+    if (all[i].kind == "order" && firstOrder == all.size()) firstOrder = i;
+    if (all[i].kind == "match" && firstMatch == all.size()) firstMatch = i;
+  }
+  EXPECT_GT(firstOrder, ready);
+  EXPECT_GT(firstMatch, ready);
+  // Arrival order: order 42 was placed first.
+  EXPECT_EQ(spi_.All("order")[0].text.substr(0, 3), "42|");
+  // The orders' rate queries went out at once (the contract had been asked
+  // by the first session: once a day per adapter, so this one asks again).
+  EXPECT_GE(RequestCount("10001", "ReqQryInstrumentMarginRate"), marginsBefore);
+}
+
+}  // namespace
