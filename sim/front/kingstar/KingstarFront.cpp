@@ -430,6 +430,15 @@ class KingstarSink final : public SessionSink {
           std::memcpy(r.data(), &c, sizeof c);
         }
         break;
+      case sim::Msg::OnRtnFromBankToFutureByFuture:
+      case sim::Msg::OnRtnFromFutureToBankByFuture:
+        if (!r.empty()) {
+          // The kit's notice of a transfer done says so ('0', normal).
+          auto x = As<CThostFtdcRspTransferField>(r);
+          if (x.TransferStatus == 0) x.TransferStatus = '0';
+          std::memcpy(r.data(), &x, sizeof x);
+        }
+        break;
       case sim::Msg::OnRtnRepealFromBankToFutureByBank:
       case sim::Msg::OnRtnRepealFromFutureToBankByBank:
         if (!r.empty()) {
