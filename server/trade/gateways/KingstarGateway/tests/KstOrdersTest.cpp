@@ -296,3 +296,190 @@ TEST_F(KstOrders, PushesBeforeReadyReachTheHubAfterItInArrivalOrder) {
 }
 
 }  // namespace
+
+namespace {
+
+namespace ks = KingstarAPI;
+
+// Another Kingstar session of the same account, driven by the test through
+// the kit: its orders reach the adapter as another session's.
+class OtherSession : public ks::CThostFtdcTraderSpi {
+ public:
+  bool Open(int port, const std::string& flow, std::string* error) {
+    using Factory = ks::CThostFtdcTraderApi* (*)(const char*);
+    auto factory = reinterpret_cast<Factory>(simtest::LoadStandIn(
+        "KSTradeAPI", "_ZN11KingstarAPI19CThostFtdcTraderApi19CreateFtdcTraderApiEPKc", error));
+    if (factory == nullptr) return false;
+    fs::create_directories(flow);
+    api_ = factory(flow.c_str());
+    api_->RegisterSpi(this);
+    api_->SubscribePrivateTopic(ks::KS_TERT_QUICK);
+    api_->SubscribePublicTopic(ks::KS_TERT_QUICK);
+    std::string front = "tcp://127.0.0.1:" + std::to_string(port);
+    api_->RegisterFront(front.data());
+    api_->Init();
+    return Wait([&] { return loggedIn_; });
+  }
+  ~OtherSession() override {
+    if (api_ != nullptr) {
+      api_->RegisterSpi(nullptr);
+      api_->Release();
+    }
+  }
+  int Insert(const char* ref, double price) {
+    ks::CThostFtdcInputOrderField r{};
+    copy_field(r.BrokerID, "9999");
+    copy_field(r.InvestorID, "10001");
+    copy_field(r.UserID, "10001");
+    copy_field(r.InstrumentID, "SR2401");
+    copy_field(r.OrderRef, ref);
+    r.OrderPriceType = '2';
+    r.Direction = '0';
+    r.CombOffsetFlag[0] = '0';
+    r.CombHedgeFlag[0] = '1';
+    r.LimitPrice = price;
+    r.VolumeTotalOriginal = 1;
+    r.TimeCondition = '3';
+    r.VolumeCondition = '1';
+    r.ContingentCondition = '1';
+    return api_->ReqOrderInsert(&r, 1);
+  }
+  int front = 0, session = 0;
+
+ private:
+  void OnFrontConnected() override {
+    ks::CThostFtdcReqAuthenticateField a{};
+    copy_field(a.BrokerID, "9999");
+    copy_field(a.UserID, "10001");
+    copy_field(a.AppID, "client_korvane_9.5");
+    api_->ReqAuthenticate(&a, 1);
+  }
+  void OnRspAuthenticate(ks::CThostFtdcRspAuthenticateField*, ks::CThostFtdcRspInfoField*, int, bool) override {
+    ks::CThostFtdcReqUserLoginField l{};
+    copy_field(l.BrokerID, "9999");
+    copy_field(l.UserID, "10001");
+    copy_field(l.Password, "sim123456");
+    api_->ReqUserLogin(&l, 2);
+  }
+  void OnRspUserLogin(ks::CThostFtdcRspUserLoginField* r, ks::CThostFtdcRspInfoField* info, int, bool) override {
+    std::lock_guard<std::mutex> guard(lock_);
+    if (r != nullptr && (info == nullptr || info->ErrorID == 0)) {
+      front = r->FrontID;
+      session = r->SessionID;
+      loggedIn_ = true;
+    }
+    changed_.notify_all();
+  }
+  template <class Check>
+  bool Wait(Check check) {
+    std::unique_lock<std::mutex> guard(lock_);
+    return changed_.wait_for(guard, std::chrono::seconds(20), check);
+  }
+  ks::CThostFtdcTraderApi* api_ = nullptr;
+  std::mutex lock_;
+  std::condition_variable changed_;
+  bool loggedIn_ = false;
+};
+
+TEST_F(KstOrders, AnOrderOfAnotherSessionIsKeptByItsLocalIdAndCancelledWithItsSession) {
+  ASSERT_NO_FATAL_FAILURE(ReadyFor());
+  ASSERT_TRUE(Control("price SR401 6000 5999 6001"));
+  OtherSession other;
+  std::string error;
+  ASSERT_TRUE(other.Open(sim_.ports().kingstar, root_ + "/other/", &error)) << error;
+  ASSERT_EQ(other.Insert("777", 5900), 0);
+  // The stand-in hub numbers the order it was told of 1000.
+  TOrder seen;
+  ASSERT_TRUE(WaitOrder(1000, [](const TOrder& o) { return o.OrderState == '4'; }, &seen));
+  EXPECT_NE(field_text(seen.OrderNo), "");
+  ASSERT_EQ(trade_->CancelOrder(1000), 0);
+  const std::string shown = SentFields("ReqOrderAction", 1);
+  EXPECT_EQ(FieldOf(shown, "OrderRef"), "777") << shown;
+  EXPECT_EQ(FieldOf(shown, "FrontID"), std::to_string(other.front));
+  EXPECT_EQ(FieldOf(shown, "SessionID"), std::to_string(other.session));
+  // Its next return updates that same hub order.
+  EXPECT_TRUE(WaitOrder(1000, [](const TOrder& o) { return o.OrderState == '9'; }));
+  EXPECT_EQ(loader_.hub.data.GetOrder(1001), nullptr);
+}
+
+TEST_F(KstOrders, ACombinationOfAnotherSessionUpdatesTheOrderItsFirstPushMade) {
+  ASSERT_NO_FATAL_FAILURE(ReadyFor());
+  ks::CThostFtdcCombActionField action{};
+  copy_field(action.BrokerID, "9999");
+  copy_field(action.InvestorID, "10001");
+  copy_field(action.InstrumentID, "SP a2305&a2309");
+  copy_field(action.ExchangeID, "DCE");
+  copy_field(action.ActionLocalID, "12");
+  action.FrontID = 77;  // not a session of this adapter
+  action.SessionID = 5;
+  action.CombDirection = '0';
+  action.Volume = 1;
+  action.ActionStatus = 'a';
+  const size_t mark = spi_.Mark();
+  trade_->OnRtnCombAction(&action);
+  action.ActionStatus = 'b';
+  trade_->OnRtnCombAction(&action);
+  std::vector<Event> orders = spi_.Since(mark, "order");
+  ASSERT_EQ(orders.size(), 2u);
+  EXPECT_EQ(orders[0].code, '1');
+  EXPECT_EQ(orders[1].code, '3');
+  TOrder order;
+  ASSERT_TRUE(WaitOrder(1000, [](const TOrder& o) { return o.OrderState == '3'; }, &order));
+  EXPECT_EQ(field_text(order.OrderNo), "C0000000000000000012");
+  EXPECT_EQ(order.Insert.OrderType, 'C');
+  EXPECT_EQ(loader_.hub.data.GetOrder(1001), nullptr);  // one hub order
+}
+
+TEST_F(KstOrders, RefusedCancelsSelfClosesAndQuoteRequests) {
+  ASSERT_NO_FATAL_FAILURE(ReadyFor());
+  // A refused cancel leaves an exercise as it was and ends an abandon.
+  TOrderInsert exercise = KstInsert("SHFE", 'O', "CU", "2309", '5', 'N', 'C', 0, 1);
+  copy_field(exercise.Contract.StrikePrice1, "60000");
+  exercise.Contract.CallOrPutFlag1 = 'C';
+  TOrderInsert abandon = exercise;
+  abandon.OrderType = '6';
+  for (auto [id, in] : {std::pair<std::uint32_t, TOrderInsert>{50, exercise}, {51, abandon}}) {
+    loader_.hub.data.NewOrder(id, in);
+    std::lock_guard<std::recursive_mutex> guard(loader_.hub.data.lock);
+    loader_.hub.data.orders[id].OrderState = '4';
+  }
+  // Neither is known to the exchange: both cancels are refused.
+  ASSERT_EQ(trade_->CancelOrder(50), 0);
+  ASSERT_EQ(trade_->CancelOrder(51), 0);
+  ASSERT_TRUE(WaitOrder(51, [](const TOrder& o) { return o.OrderState == 'B'; }));
+  ASSERT_TRUE(WaitOrder(50, [](const TOrder& o) { return o.ErrorCode != 0; }));
+  EXPECT_EQ(loader_.hub.data.GetOrder(50)->OrderState, '4');
+  EXPECT_GE(spi_.Count("error"), 2);  // each refused cancel is an error report
+
+  // A refused self-close: the error report and the order ended.
+  TOrderInsert close = KstInsert("DCE", 'O', "M", "2309", 'F', 'N', 'C', 0, 1);
+  copy_field(close.Contract.StrikePrice1, "3000");
+  close.Contract.CallOrPutFlag1 = 'C';
+  ASSERT_TRUE(Control("query-error ReqOptionSelfCloseInsert 31 1"));
+  const size_t mark = spi_.Mark();
+  ASSERT_EQ(Insert(52, close), 0);
+  ASSERT_TRUE(WaitOrder(52, [](const TOrder& o) { return o.OrderState == 'B'; }));
+  ASSERT_TRUE(spi_.WaitSince(mark, "error", 1));
+  EXPECT_EQ(spi_.Since(mark, "error")[0].context, 52);
+
+  // A quote request's error return naming another contract changes nothing.
+  TOrderInsert ask = KstInsert("DCE", 'O', "M", "2309", '7', 'N', 'N', 0, 0);
+  copy_field(ask.Contract.StrikePrice1, "3000");
+  ask.Contract.CallOrPutFlag1 = 'C';
+  loader_.hub.data.NewOrder(53, ask);
+  ks::CThostFtdcInputForQuoteField returned{};
+  copy_field(returned.ForQuoteRef, "0000000053");
+  copy_field(returned.InvestorID, "10001");
+  copy_field(returned.InstrumentID, "m2309-P-3000");
+  ks::CThostFtdcRspInfoField info{};
+  info.ErrorID = 15;
+  const size_t before = spi_.Mark();
+  trade_->OnErrRtnForQuoteInsert(&returned, &info);
+  EXPECT_EQ(spi_.Since(before, "order").size(), 0u);
+  copy_field(returned.InstrumentID, "m2309-C-3000");
+  trade_->OnErrRtnForQuoteInsert(&returned, &info);
+  ASSERT_EQ(spi_.Since(before, "order").size(), 1u);
+  EXPECT_EQ(loader_.hub.data.GetOrder(53)->OrderState, 'B');
+}
+
+}  // namespace
