@@ -57,10 +57,17 @@ class RecordingSpi : public korvane::stubs::IRawTradeSpiStub, public ctptest::Ev
   }
   // Orders and fills go into the stand-in hub as the hub keeps them: a
   // record of the adapter's own by copy, a fill by its number.
+  // The hub's order is read under its lock, as the hub does.
   void OnOrder(IRawTradeApi*, const korvane::TOrder* order, int error, char) override {
+    Event event;
+    {
+      std::unique_lock<std::recursive_mutex> guard;
+      if (hub != nullptr) guard = std::unique_lock<std::recursive_mutex>(hub->lock);
+      event = {"order", order->OrderState, error,
+               std::to_string(order->OrderId) + "|" + std::string(gateway::field_text(order->OrderNo))};
+    }
     if (hub != nullptr) hub->TakeOrder(*order);
-    add({"order", order->OrderState, error,
-         std::to_string(order->OrderId) + "|" + std::string(gateway::field_text(order->OrderNo))});
+    add(event);
   }
   void OnMatch(IRawTradeApi*, const korvane::TMatch* match, int, char) override {
     if (hub != nullptr) {
