@@ -249,11 +249,11 @@ void KstTrade::ProcessTradePush(const CThostFtdcTradeField& r) {
   if (login_status() == korvane::kTipReady) PostQuery(9, nullptr);
   TMatch fill{};
   TOrder* order = nullptr;
-  const bool fresh = ConvertTrade(r, fill, &order);
+  ConvertTrade(r, fill, &order);
   if (spi() != nullptr) spi()->OnMatch(this, &fill, 0, 'Y');
-  // The kit delivers the day's fills again after a reconnection: the book
-  // takes each fill number once.
-  if (fresh && book_.FirstBooking(std::string(field_text(fill.MatchNo)))) {
+  // The book is rebuilt from the day's fills the kit delivers after each
+  // login (the hub knows them already), and takes each fill number once.
+  if (book_.FirstBooking(std::string(field_text(fill.MatchNo)))) {
     const double settle = 0;  // the start-of-day details carry no price for the day's contracts
     OpenPositionFromFill(settle, fill);
     ClosePositionsFromFill(settle, fill);

@@ -290,6 +290,8 @@ TEST_F(KstOrders, PushesBeforeReadyReachTheHubAfterItInArrivalOrder) {
   EXPECT_GT(firstMatch, ready);
   // Arrival order: order 42 was placed first.
   EXPECT_EQ(spi_.All("order")[0].text.substr(0, 3), "42|");
+  // The hub knew the fill already; the new session's book still holds its position.
+  EXPECT_TRUE(spi_.WaitSince(0, "position", 1));
   // The orders' rate queries went out at once (the contract had been asked
   // by the first session: once a day per adapter, so this one asks again).
   EXPECT_GE(RequestCount("10001", "ReqQryInstrumentMarginRate"), marginsBefore);

@@ -1,0 +1,268 @@
+// Order flow through KingstarGateway: the hub's InsertOrder to the adapter's
+// OnMatch, with the CTP gateway tests' hub stand-in as the trade data and
+// simfront's Kingstar front behind the Kingstar kit stand-in; beside it the
+// raw kit's own insert-to-trade on the same front. Built into
+// CtpGatewayFlowBench.cpp's program, beside its CtpV6Gateway flows.
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "GatewayFlowRig.h"
+#include "GatewaySecrets.h"
+#include "GatewayText.h"
+#include "OrderFlowRuns.h"
+#include "Signalled.h"
+#include "SimFrontProcess.h"
+#include "kingstar/KSTradeApi.h"
+#include "tests/CtpTestPlugin.h"
+
+namespace {
+
+namespace ks = KingstarAPI;
+using KstClock = std::chrono::steady_clock;
+
+// A simfront of its own with deep liquidity and a quiet market.
+std::unique_ptr<simtest::SimFrontProcess> KingstarFront(const std::string& dir) {
+  const std::string settings = dir + "/bench.ini";
+  std::ofstream out(settings);
+  out << "[Market]\nInstruments=" << KORVANE_DIST << "/config/simfront/instruments.csv\nTickMs=600000\n"
+      << "LevelVolume=100000000\n[Account.10001]\nBrokerID=9999\nPassword=bench\nBalance=1000000000\n";
+  out.close();
+  auto front = std::make_unique<simtest::SimFrontProcess>(
+      dir + "/data", std::vector<std::string>{"--settings", settings, "--tick-ms", "600000"});
+  std::string error;
+  if (!front->Start(&error) || front->ports().kingstar == 0) {
+    std::fprintf(stderr, "simfront: %s\n", error.empty() ? "no Kingstar front" : error.c_str());
+    return nullptr;
+  }
+  front->Control("tick");  // lay out the simulated liquidity
+  return front;
+}
+
+korvane::TOrderInsert RbOrder(bool buy) {
+  korvane::TOrderInsert in{};
+  gateway::copy_field(in.Sign, "bench");
+  gateway::copy_field(in.Contract.ExchangeNo, "SHFE");
+  in.Contract.CommodityType = 'F';
+  gateway::copy_field(in.Contract.CommodityNo, "RB");
+  gateway::copy_field(in.Contract.ContractNo1, "2310");
+  in.Contract.CallOrPutFlag1 = 'N';
+  in.Contract.CallOrPutFlag2 = 'N';
+  gateway::copy_field(in.UserNo, "10001");
+  in.OrderType = '2';
+  in.ValidType = '0';
+  in.Direct = buy ? 'B' : 'S';
+  in.Offset = buy ? 'O' : 'T';
+  in.Hedge = 'T';
+  in.OrderPrice = buy ? 4000 : 3400;
+  in.OrderQty = 1;
+  in.StrategyType = 'N';
+  return in;
+}
+
+struct KingstarRig {
+  std::string dir;
+  std::unique_ptr<simtest::SimFrontProcess> front;
+  ctptest::TestLoader<gatewaybench::BenchHubData> loader;
+  std::unique_ptr<ctptest::Plugin> plugin;
+  gatewaybench::FillSpi spi;
+  korvane::IRawTradeApi* api = nullptr;
+  std::uint32_t nextId = 0;
+  bool ok = false;
+
+  KingstarRig() {
+    ::setenv("KORVANE_GATEWAY_PAUSE_MS", "100", 1);
+    dir = simtest::MakeTempDir();
+    front = KingstarFront(dir);
+    if (front == nullptr) return;
+    plugin = std::make_unique<ctptest::Plugin>("KingstarGateway", &loader, "kstradeapi");
+    if (plugin->install.handle() == nullptr || plugin->create == nullptr) {
+      std::fprintf(stderr, "KingstarGateway did not load\n");
+      return;
+    }
+    api = static_cast<korvane::IRawTradeApi*>(plugin->create(nullptr));
+    if (api == nullptr) return;
+    api->SetSpi(&spi);
+    korvane::TLogin login{};
+    gateway::copy_field(login.Sign, "bench");
+    gateway::copy_field(login.Address, "127.0.0.1");
+    login.Port = static_cast<std::uint16_t>(front->ports().kingstar);
+    gateway::copy_field(login.BrokerNo, "9999");
+    gateway::copy_field(login.UserNo, "10001");
+    gateway::scramble(login.Password, "bench");
+    loader.hub.data.login = login;
+    if (api->Open(&login) != 0) return;
+    ok = spi.WaitFor([&] { return spi.ready != 0; }, 60000) && spi.ready > 0;
+    if (!ok) std::fprintf(stderr, "KingstarGateway did not become ready\n");
+  }
+  ~KingstarRig() {
+    if (api != nullptr) {
+      api->Close(4);
+      plugin->release(api);
+    }
+    front.reset();
+    simtest::RemoveTree(dir);
+  }
+  // An order that fills at once: buy to open, then sell to close today, in turn.
+  int Send() {
+    const std::uint32_t id = ++nextId;
+    gatewaybench::BenchHubData& hub = loader.hub.data;
+    korvane::TOrder* order = nullptr;
+    {
+      std::lock_guard<std::recursive_mutex> guard(hub.lock);
+      hub.NewOrder(id, RbOrder(id % 2 == 1));
+      order = &hub.orders[id];
+    }
+    return api->InsertOrder(order, id);
+  }
+};
+
+KingstarRig& TheKingstarRig() {
+  static KingstarRig rig;
+  return rig;
+}
+
+void BM_KingstarInsertToMatch(benchmark::State& state) {
+  orderflow::InsertToFill(state, TheKingstarRig(), "Kingstar rig not ready");
+}
+BENCHMARK(BM_KingstarInsertToMatch)->Iterations(2000)->UseRealTime();
+
+void BM_KingstarPipelinedOrders(benchmark::State& state) {
+  orderflow::Pipelined(state, TheKingstarRig(), "Kingstar rig not ready");
+}
+BENCHMARK(BM_KingstarPipelinedOrders)->Arg(1000)->Iterations(5)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+// ---- the kit alone -------------------------------------------------------------
+
+class KitSpi : public ks::CThostFtdcTraderSpi, public Signalled<20000> {
+ public:
+  void OnFrontConnected() override { Signal([&] { connected = true; }); }
+  void OnRspAuthenticate(ks::CThostFtdcRspAuthenticateField*, ks::CThostFtdcRspInfoField*, int, bool) override {
+    Signal([&] { authenticated = true; });
+  }
+  void OnRspUserLogin(ks::CThostFtdcRspUserLoginField*, ks::CThostFtdcRspInfoField* i, int, bool) override {
+    Signal([&] { loggedIn = !i || i->ErrorID == 0 ? 1 : -1; });
+  }
+  void OnRspSettlementInfoConfirm(ks::CThostFtdcSettlementInfoConfirmField*, ks::CThostFtdcRspInfoField*, int,
+                                  bool) override {
+    Signal([&] { confirmed = true; });
+  }
+  void OnRtnTrade(ks::CThostFtdcTradeField* t) override {
+    const KstClock::time_point now = KstClock::now();
+    Signal([&] {
+      filled += t->Volume;
+      lastFill = now;
+    });
+  }
+  void OnRspOrderInsert(ks::CThostFtdcInputOrderField*, ks::CThostFtdcRspInfoField* i, int, bool) override {
+    if (i != nullptr && i->ErrorID != 0) Signal([&] {
+        ++refused;
+        lastError = i->ErrorID;
+      });
+  }
+  bool connected = false, authenticated = false, confirmed = false;
+  int loggedIn = 0;
+  long filled = 0;
+  long refused = 0;
+  int lastError = 0;
+  KstClock::time_point lastFill;
+};
+
+struct KitRig {
+  std::string dir;
+  std::unique_ptr<simtest::SimFrontProcess> front;
+  ks::CThostFtdcTraderApi* api = nullptr;
+  KitSpi spi;
+  int nextId = 0;
+  bool ok = false;
+
+  KitRig() {
+    dir = simtest::MakeTempDir();
+    front = KingstarFront(dir);
+    if (front == nullptr) return;
+    using Factory = ks::CThostFtdcTraderApi* (*)(const char*);
+    std::string error;
+    auto factory = reinterpret_cast<Factory>(simtest::LoadStandIn(
+        "KSTradeAPI", "_ZN11KingstarAPI19CThostFtdcTraderApi19CreateFtdcTraderApiEPKc", &error));
+    if (factory == nullptr) {
+      std::fprintf(stderr, "KSTradeAPI: %s\n", error.c_str());
+      return;
+    }
+    const std::string flow = dir + "/flow/";
+    std::filesystem::create_directories(flow);
+    api = factory(flow.c_str());
+    api->RegisterSpi(&spi);
+    api->SubscribePrivateTopic(ks::KS_TERT_QUICK);
+    api->SubscribePublicTopic(ks::KS_TERT_QUICK);
+    std::string address = "tcp://127.0.0.1:" + std::to_string(front->ports().kingstar);
+    api->RegisterFront(address.data());
+    api->Init();
+    if (!spi.WaitFor([&] { return spi.connected; })) return;
+    ks::CThostFtdcReqAuthenticateField a{};
+    gateway::copy_field(a.BrokerID, "9999");
+    gateway::copy_field(a.UserID, "10001");
+    gateway::copy_field(a.AppID, "client_korvane_9.5");
+    api->ReqAuthenticate(&a, ++nextId);
+    if (!spi.WaitFor([&] { return spi.authenticated; })) return;
+    ks::CThostFtdcReqUserLoginField l{};
+    gateway::copy_field(l.BrokerID, "9999");
+    gateway::copy_field(l.UserID, "10001");
+    gateway::copy_field(l.Password, "bench");
+    api->ReqUserLogin(&l, ++nextId);
+    if (!spi.WaitFor([&] { return spi.loggedIn != 0; }) || spi.loggedIn < 0) return;
+    ks::CThostFtdcSettlementInfoConfirmField c{};
+    gateway::copy_field(c.BrokerID, "9999");
+    gateway::copy_field(c.InvestorID, "10001");
+    api->ReqSettlementInfoConfirm(&c, ++nextId);
+    ok = spi.WaitFor([&] { return spi.confirmed; });
+  }
+  ~KitRig() {
+    if (api != nullptr) {
+      api->RegisterSpi(nullptr);
+      api->Release();
+    }
+    front.reset();
+    simtest::RemoveTree(dir);
+  }
+  int Send() {
+    const int id = ++nextId;
+    const bool buy = id % 2 == 1;
+    ks::CThostFtdcInputOrderField r{};
+    gateway::copy_field(r.BrokerID, "9999");
+    gateway::copy_field(r.InvestorID, "10001");
+    gateway::copy_field(r.UserID, "10001");
+    gateway::copy_field(r.InstrumentID, "rb2310");
+    gateway::copy_field(r.OrderRef, std::to_string(id));
+    r.OrderPriceType = '2';
+    r.Direction = buy ? '0' : '1';
+    r.CombOffsetFlag[0] = buy ? '0' : '3';
+    r.CombHedgeFlag[0] = '1';
+    r.LimitPrice = buy ? 4000 : 3400;
+    r.VolumeTotalOriginal = 1;
+    r.TimeCondition = '3';
+    r.VolumeCondition = '1';
+    r.ContingentCondition = '1';
+    r.ForceCloseReason = '0';
+    r.RequestID = id;
+    return api->ReqOrderInsert(&r, id);
+  }
+};
+
+KitRig& TheKitRig() {
+  static KitRig rig;
+  return rig;
+}
+
+void BM_KingstarKitInsertToTrade(benchmark::State& state) {
+  orderflow::InsertToFill(state, TheKitRig(), "Kingstar kit rig not ready");
+}
+BENCHMARK(BM_KingstarKitInsertToTrade)->Iterations(2000)->UseRealTime();
+
+}  // namespace
