@@ -121,6 +121,8 @@ TEST_F(KstSession, PushesAgainstHubCancelsAndBills) {
     copy_field(loader_.hub.data.orders[60].OrderNo, "F60");
   }
   constexpr int kRounds = 200, kBills = 5;
+  KingstarAPI::CThostFtdcOrderField first = ForeignOrder("F60", '3');
+  trade.OnRtnOrder(&first);  // from here its cancels carry that session's reference
   std::thread pusher([&] {
     for (int i = 0; i < kRounds; ++i) {
       KingstarAPI::CThostFtdcOrderField r = ForeignOrder("F60", i % 2 == 0 ? '3' : '1');
