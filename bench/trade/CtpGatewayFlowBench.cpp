@@ -100,31 +100,7 @@ struct GatewayRig {
   int Send() {
     const std::uint32_t id = ++nextId;
     const bool buy = id % 2 == 1;
-    korvane::TOrderInsert in{};
-    copy_field(in.Sign, "bench");
-    copy_field(in.Contract.ExchangeNo, "SHFE");
-    in.Contract.CommodityType = 'F';
-    copy_field(in.Contract.CommodityNo, "RB");
-    copy_field(in.Contract.ContractNo1, "2310");
-    in.Contract.CallOrPutFlag1 = 'N';
-    in.Contract.CallOrPutFlag2 = 'N';
-    copy_field(in.UserNo, "10001");
-    in.OrderType = '2';
-    in.ValidType = '0';
-    in.Direct = buy ? 'B' : 'S';
-    in.Offset = buy ? 'O' : 'T';
-    in.Hedge = 'T';
-    in.OrderPrice = buy ? 4000 : 3400;
-    in.OrderQty = 1;
-    in.StrategyType = 'N';
-    BenchHubData& hub = loader.hub.data;
-    korvane::TOrder* order = nullptr;
-    {
-      std::lock_guard<std::recursive_mutex> guard(hub.lock);
-      hub.NewOrder(id, in);
-      order = &hub.orders[id];
-    }
-    return api->InsertOrder(order, id);
+    return gatewaybench::send_new_order(loader.hub.data, api, id, gatewaybench::rb_order(buy));
   }
 };
 

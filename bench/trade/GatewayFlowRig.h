@@ -9,6 +9,7 @@
 #include <string>
 
 #include "EtfTestHub.h"
+#include "GatewayText.h"
 #include "Signalled.h"
 #include "tests/CtpTestPlugin.h"
 
@@ -60,6 +61,41 @@ class BenchHubData : public etftest::TestHubData {
     return nullptr;
   }
 };
+
+// The benchmarks' order on rb2310 of SHFE: a buy to open or a sell to close
+// today, priced to fill at once against the simulated liquidity.
+inline korvane::TOrderInsert rb_order(bool buy) {
+  korvane::TOrderInsert in{};
+  gateway::copy_field(in.Sign, "bench");
+  gateway::copy_field(in.Contract.ExchangeNo, "SHFE");
+  in.Contract.CommodityType = 'F';
+  gateway::copy_field(in.Contract.CommodityNo, "RB");
+  gateway::copy_field(in.Contract.ContractNo1, "2310");
+  in.Contract.CallOrPutFlag1 = 'N';
+  in.Contract.CallOrPutFlag2 = 'N';
+  gateway::copy_field(in.UserNo, "10001");
+  in.OrderType = '2';
+  in.ValidType = '0';
+  in.Direct = buy ? 'B' : 'S';
+  in.Offset = buy ? 'O' : 'T';
+  in.Hedge = 'T';
+  in.OrderPrice = buy ? 4000 : 3400;
+  in.OrderQty = 1;
+  in.StrategyType = 'N';
+  return in;
+}
+
+// The hub makes the order under that id, the adapter sends it.
+inline int send_new_order(BenchHubData& hub, korvane::IRawTradeApi* api, std::uint32_t id,
+                          const korvane::TOrderInsert& in) {
+  korvane::TOrder* order = nullptr;
+  {
+    std::lock_guard<std::recursive_mutex> guard(hub.lock);
+    hub.NewOrder(id, in);
+    order = &hub.orders[id];
+  }
+  return api->InsertOrder(order, id);
+}
 
 }  // namespace gatewaybench
 

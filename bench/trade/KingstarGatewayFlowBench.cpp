@@ -46,27 +46,6 @@ std::unique_ptr<simtest::SimFrontProcess> KingstarFront(const std::string& dir) 
   return front;
 }
 
-korvane::TOrderInsert RbOrder(bool buy) {
-  korvane::TOrderInsert in{};
-  gateway::copy_field(in.Sign, "bench");
-  gateway::copy_field(in.Contract.ExchangeNo, "SHFE");
-  in.Contract.CommodityType = 'F';
-  gateway::copy_field(in.Contract.CommodityNo, "RB");
-  gateway::copy_field(in.Contract.ContractNo1, "2310");
-  in.Contract.CallOrPutFlag1 = 'N';
-  in.Contract.CallOrPutFlag2 = 'N';
-  gateway::copy_field(in.UserNo, "10001");
-  in.OrderType = '2';
-  in.ValidType = '0';
-  in.Direct = buy ? 'B' : 'S';
-  in.Offset = buy ? 'O' : 'T';
-  in.Hedge = 'T';
-  in.OrderPrice = buy ? 4000 : 3400;
-  in.OrderQty = 1;
-  in.StrategyType = 'N';
-  return in;
-}
-
 struct KingstarRig {
   std::string dir;
   std::unique_ptr<simtest::SimFrontProcess> front;
@@ -113,14 +92,7 @@ struct KingstarRig {
   // An order that fills at once: buy to open, then sell to close today, in turn.
   int Send() {
     const std::uint32_t id = ++nextId;
-    gatewaybench::BenchHubData& hub = loader.hub.data;
-    korvane::TOrder* order = nullptr;
-    {
-      std::lock_guard<std::recursive_mutex> guard(hub.lock);
-      hub.NewOrder(id, RbOrder(id % 2 == 1));
-      order = &hub.orders[id];
-    }
-    return api->InsertOrder(order, id);
+    return gatewaybench::send_new_order(loader.hub.data, api, id, gatewaybench::rb_order(id % 2 == 1));
   }
 };
 
@@ -181,6 +153,7 @@ struct KitRig {
   ks::CThostFtdcTraderApi* api = nullptr;
   KitSpi spi;
   int nextId = 0;
+  int orders = 0;
   bool ok = false;
 
   KitRig() {
@@ -233,7 +206,7 @@ struct KitRig {
   }
   int Send() {
     const int id = ++nextId;
-    const bool buy = id % 2 == 1;
+    const bool buy = ++orders % 2 == 1;  // open, then close today
     ks::CThostFtdcInputOrderField r{};
     gateway::copy_field(r.BrokerID, "9999");
     gateway::copy_field(r.InvestorID, "10001");
