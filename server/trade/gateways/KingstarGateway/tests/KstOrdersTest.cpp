@@ -485,3 +485,29 @@ TEST_F(KstOrders, RefusedCancelsSelfClosesAndQuoteRequests) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(KstOrders, ACombinationFillRefreshesTheCombinationsAtTheNextTick) {
+  loader_.hub.data.switches[0] = 1;  // the hub keeps combination positions
+  loader_.hub.data.switches[2] = 1000;  // money far apart: the ticks are the refresh's
+  ASSERT_NO_FATAL_FAILURE(ReadyFor());
+  const int asked = RequestCount("10001", "ReqQryInvestorPositionCombineDetail");
+  ASSERT_GE(asked, 1);  // the chain's combination step
+  KingstarAPI::CThostFtdcTradeField trade{};
+  copy_field(trade.InvestorID, "10001");
+  copy_field(trade.InstrumentID, "a2305");
+  copy_field(trade.ExchangeID, "DCE");
+  copy_field(trade.TradeID, "901");
+  copy_field(trade.TradeDate, "20230601");
+  trade.Direction = '0';
+  trade.OffsetFlag = '0';
+  trade.HedgeFlag = '1';
+  trade.Volume = 1;
+  trade.Price = 5000;
+  trade.TradeType = '4';  // a leg of a combination
+  trade_->OnRtnTrade(&trade);
+  EXPECT_TRUE(WaitRequestCount("10001", "ReqQryInvestorPositionCombineDetail", asked + 1));
+}
+
+}  // namespace

@@ -99,7 +99,14 @@ class RecordingSpi : public korvane::stubs::IRawTradeSpiStub, public ctptest::Ev
   ctptest::HubOrderData* hub = nullptr;
 };
 
-using Loader = ctptest::TestLoader<ctptest::HubOrderData>;
+// The stand-in hub with the switches the adapter reads (all off at first).
+class KstHubData : public ctptest::HubOrderData {
+ public:
+  std::int32_t GetSwitch(int kind) override { return kind >= 0 && kind < 4 ? switches[kind].load() : 0; }
+  std::atomic<int> switches[4] = {};
+};
+
+using Loader = ctptest::TestLoader<KstHubData>;
 
 inline std::vector<int> Statuses(RecordingSpi& spi) {
   std::vector<int> out;
