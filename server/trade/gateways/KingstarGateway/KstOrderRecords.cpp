@@ -267,7 +267,7 @@ int ConvertSelfClose(TOrder& order, const KingstarAPI::CThostFtdcOptionSelfClose
   in.OrderQty = r.Volume;
   order.MatchQty = 0;
   numbers(order, r, field_text(r.OptionSelfCloseLocalID), field_text(r.OptionSelfCloseSysID));
-  copy_field(order.OrderNo, orderNo);
+  if (!orderNo.empty()) copy_field(order.OrderNo, orderNo);  // else the kit's local id stands
   copy_field(order.OperNo, field_text(r.UserID));
   copy_field(order.InsertDateTime, KitDateTime(field_text(r.InsertDate), field_text(r.InsertTime)));
   if (r.CancelTime[0] != 0) change_time(order, context, field_text(r.UserID), field_text(r.CancelTime));

@@ -43,7 +43,8 @@ int ConvertCombAction(korvane::TOrder& order, const KingstarAPI::CThostFtdcCombA
 int ConvertExecOrder(korvane::TOrder& order, const KingstarAPI::CThostFtdcExecOrderField& r,
                      const RecordContext& context);
 int ConvertQuote(korvane::TOrder& order, const KingstarAPI::CThostFtdcQuoteField& r, const RecordContext& context);
-// orderNo: the hub's number for the self-close (ITradeData::MakeLocalRef).
+// orderNo: the hub's number for the self-close (ITradeData::MakeLocalRef);
+// empty: the kit's local id is the number.
 int ConvertSelfClose(korvane::TOrder& order, const KingstarAPI::CThostFtdcOptionSelfCloseField& r,
                      const RecordContext& context, const std::string& orderNo);
 

@@ -85,14 +85,13 @@ std::string KstTrade::KitCode(const TOrderInsert& insert) const {
 }
 
 template <class Record>
-void KstTrade::FillCommon(Record& r, const TOrderInsert& insert, std::uint32_t orderId) {
+void KstTrade::FillCommon(Record& r, const TOrderInsert& insert) {
   std::lock_guard<std::mutex> guard(loginLock_);
   copy_field(r.BrokerID, field_text(login_.BrokerNo));
   copy_field(r.UserID, field_text(login_.UserNo));
   if constexpr (requires { r.MacAddress; }) copy_field(r.MacAddress, field_text(login_.ClientMac));
   copy_field(r.InvestorID, field_text(insert.UserNo));
   copy_field(r.InstrumentID, KitCode(insert));
-  (void)orderId;
 }
 
 int KstTrade::RefuseOrder(const TOrder& request, std::uint32_t orderId, int code, const char* fallback) {
@@ -123,7 +122,7 @@ int KstTrade::InsertOrder(TOrder* order, std::uint32_t orderId) {
     case '5':
     case '6': {
       CThostFtdcInputExecOrderField r{};
-      FillCommon(r, in, orderId);
+      FillCommon(r, in);
       copy_field(r.ExecOrderRef, ref);
       const bool volumeless = in.OrderType == '6' && (exchange == "GFEX" || exchange == "DCE");
       r.Volume = volumeless ? 0 : in.OrderQty;
@@ -140,13 +139,13 @@ int KstTrade::InsertOrder(TOrder* order, std::uint32_t orderId) {
     }
     case '7': {
       CThostFtdcInputForQuoteField r{};
-      FillCommon(r, in, orderId);
+      FillCommon(r, in);
       copy_field(r.ForQuoteRef, ref);
       return WithKitResult(WithApi([&](CThostFtdcTraderApi* api) { return api->ReqForQuoteInsert(&r, id); }));
     }
     case '8': {
       CThostFtdcInputQuoteField r{};
-      FillCommon(r, in, orderId);
+      FillCommon(r, in);
       copy_field(r.QuoteRef, ref);
       r.BidPrice = in.OrderPrice;
       r.BidVolume = in.OrderQty;
@@ -165,7 +164,7 @@ int KstTrade::InsertOrder(TOrder* order, std::uint32_t orderId) {
     case 'C':
     case 'E': {
       CThostFtdcInputCombActionField r{};
-      FillCommon(r, in, orderId);
+      FillCommon(r, in);
       copy_field(r.CombActionRef, ref);
       char direction = direction_to_kit(in.Direct);
       r.Direction = direction;
@@ -189,7 +188,7 @@ int KstTrade::InsertOrder(TOrder* order, std::uint32_t orderId) {
     case 'F':
     case 'G': {
       CThostFtdcInputOptionSelfCloseField r{};
-      FillCommon(r, in, orderId);
+      FillCommon(r, in);
       copy_field(r.OptionSelfCloseRef, ref);
       r.Volume = in.OrderQty;
       r.RequestID = id;
@@ -199,7 +198,7 @@ int KstTrade::InsertOrder(TOrder* order, std::uint32_t orderId) {
     }
     default: {
       CThostFtdcInputOrderField r{};
-      FillCommon(r, in, orderId);
+      FillCommon(r, in);
       copy_field(r.OrderRef, ref);
       const char type = in.OrderType;
       if (type == '1') r.OrderPriceType = exchange == "CFFEX" ? (in.BestPrice == 1 ? '3' : 'G') : '1';

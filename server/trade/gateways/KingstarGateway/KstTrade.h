@@ -302,7 +302,7 @@ class KstTrade : public gateway::RawTradeApi,
   // order of a kit record, the cancel and modify records, request answers.
   std::string KitCode(const korvane::TOrderInsert& insert) const;
   template <class Record>
-  void FillCommon(Record& r, const korvane::TOrderInsert& insert, std::uint32_t orderId);
+  void FillCommon(Record& r, const korvane::TOrderInsert& insert);
   korvane::TOrder* FindHubOrder(const std::string& sessionKey, std::string_view reference, std::string_view localId);
   template <class Action>
   void FillActionFields(const korvane::TOrder& order, Action& action, char (&systemNo)[21], char (&reference)[13],
