@@ -28,47 +28,11 @@ namespace {
 namespace ks = KingstarAPI;
 using KstClock = std::chrono::steady_clock;
 
-// A simfront of its own with deep liquidity and a quiet market.
-std::unique_ptr<simtest::SimFrontProcess> KingstarFront(const std::string& dir) {
-  const std::string settings = dir + "/bench.ini";
-  std::ofstream out(settings);
-  out << "[Market]\nInstruments=" << KORVANE_DIST << "/config/simfront/instruments.csv\nTickMs=600000\n"
-      << "LevelVolume=100000000\n[Account.10001]\nBrokerID=9999\nPassword=bench\nBalance=1000000000\n";
-  out.close();
-  auto front = std::make_unique<simtest::SimFrontProcess>(
-      dir + "/data", std::vector<std::string>{"--settings", settings, "--tick-ms", "600000"});
-  std::string error;
-  if (!front->Start(&error) || front->ports().kingstar == 0) {
-    std::fprintf(stderr, "simfront: %s\n", error.empty() ? "no Kingstar front" : error.c_str());
-    return nullptr;
-  }
-  front->Control("tick");  // lay out the simulated liquidity
-  return front;
-}
-
-struct KingstarRig {
-  std::string dir;
-  std::unique_ptr<simtest::SimFrontProcess> front;
-  ctptest::TestLoader<gatewaybench::BenchHubData> loader;
-  std::unique_ptr<ctptest::Plugin> plugin;
-  gatewaybench::FillSpi spi;
-  korvane::IRawTradeApi* api = nullptr;
-  std::uint32_t nextId = 0;
-  bool ok = false;
-
+struct KingstarRig : gatewaybench::PluginRig {
   KingstarRig() {
     ::setenv("KORVANE_GATEWAY_PAUSE_MS", "100", 1);
-    dir = simtest::MakeTempDir();
-    front = KingstarFront(dir);
+    front = gatewaybench::bench_front(dir, &simtest::Ports::kingstar, "Kingstar");
     if (front == nullptr) return;
-    plugin = std::make_unique<ctptest::Plugin>("KingstarGateway", &loader, "kstradeapi");
-    if (plugin->install.handle() == nullptr || plugin->create == nullptr) {
-      std::fprintf(stderr, "KingstarGateway did not load\n");
-      return;
-    }
-    api = static_cast<korvane::IRawTradeApi*>(plugin->create(nullptr));
-    if (api == nullptr) return;
-    api->SetSpi(&spi);
     korvane::TLogin login{};
     gateway::copy_field(login.Sign, "bench");
     gateway::copy_field(login.Address, "127.0.0.1");
@@ -76,23 +40,7 @@ struct KingstarRig {
     gateway::copy_field(login.BrokerNo, "9999");
     gateway::copy_field(login.UserNo, "10001");
     gateway::scramble(login.Password, "bench");
-    loader.hub.data.login = login;
-    if (api->Open(&login) != 0) return;
-    ok = spi.WaitFor([&] { return spi.ready != 0; }, 60000) && spi.ready > 0;
-    if (!ok) std::fprintf(stderr, "KingstarGateway did not become ready\n");
-  }
-  ~KingstarRig() {
-    if (api != nullptr) {
-      api->Close(4);
-      plugin->release(api);
-    }
-    front.reset();
-    simtest::RemoveTree(dir);
-  }
-  // An order that fills at once: buy to open, then sell to close today, in turn.
-  int Send() {
-    const std::uint32_t id = ++nextId;
-    return gatewaybench::send_new_order(loader.hub.data, api, id, gatewaybench::rb_order(id % 2 == 1));
+    Open("KingstarGateway", "kstradeapi", login);
   }
 };
 
@@ -158,7 +106,7 @@ struct KitRig {
 
   KitRig() {
     dir = simtest::MakeTempDir();
-    front = KingstarFront(dir);
+    front = gatewaybench::bench_front(dir, &simtest::Ports::kingstar, "Kingstar");
     if (front == nullptr) return;
     using Factory = ks::CThostFtdcTraderApi* (*)(const char*);
     std::string error;

@@ -8,8 +8,12 @@
 // side of its lock and used under the shared side (never released under it:
 // the release waits for the instance's callback thread). The login's identity
 // and password fields are copied under loginLock_; the sent queries and the
-// rate bookkeeping under dataLock_, which is innermost and never held across
-// a hub or kit call.
+// rate bookkeeping, the bills asked and the other sessions' order
+// references under dataLock_, which is innermost and never held across a hub
+// or kit call. The hub's lock (LockData) may be held when a lock of ours is
+// taken, never the reverse: the hub's orders are read and written under it
+// and reported after it. Pushes that come before the login is ready are
+// held (held_) and handled in arrival order once it is.
 #pragma once
 #include <atomic>
 #include <cstdint>
