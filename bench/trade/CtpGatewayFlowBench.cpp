@@ -32,32 +32,11 @@ using gateway::copy_field;
 using gatewaybench::BenchHubData;
 using gatewaybench::FillSpi;
 
-struct GatewayRig {
-  std::string dir;
-  std::unique_ptr<simtest::SimFrontProcess> front;
-  ctptest::TestLoader<BenchHubData> loader;
-  std::unique_ptr<ctptest::Plugin> plugin;
-  FillSpi spi;
-  korvane::IRawTradeApi* api = nullptr;
-  std::uint32_t nextId = 0;
-  bool ok = false;
-
+struct GatewayRig : gatewaybench::PluginRig {
   GatewayRig() {
     ::setenv("KORVANE_GATEWAY_PAUSE_MS", "100", 1);
-    dir = simtest::MakeTempDir();
-    const std::string settings = dir + "/bench.ini";
-    std::ofstream out(settings);
-    out << "[Market]\nInstruments=" << KORVANE_DIST << "/config/simfront/instruments.csv\nTickMs=600000\n"
-        << "LevelVolume=100000000\n[Account.10001]\nBrokerID=9999\nPassword=bench\nBalance=1000000000\n";
-    out.close();
-    front = std::make_unique<simtest::SimFrontProcess>(
-        dir + "/data", std::vector<std::string>{"--settings", settings, "--tick-ms", "600000"});
-    std::string error;
-    if (!front->Start(&error)) {
-      std::fprintf(stderr, "simfront: %s\n", error.c_str());
-      return;
-    }
-    front->Control("tick");  // lay out the simulated liquidity
+    front = gatewaybench::bench_front(dir, &simtest::Ports::front, "CTP");
+    if (front == nullptr) return;
     // The hub knows rb's commodity, so fills are priced as in a session.
     auto rb = std::make_unique<korvane::TCommodity>();
     std::memset(rb.get(), 0, sizeof(korvane::TCommodity));
@@ -66,15 +45,6 @@ struct GatewayRig {
     rb->Core.ContractSize = 10;
     rb->Core.CoverMode = 'T';
     loader.hub.data.commodities.push_back(std::move(rb));
-
-    plugin = std::make_unique<ctptest::Plugin>("CtpV6Gateway", &loader, "ctpclassicgateway");
-    if (plugin->install.handle() == nullptr || plugin->create == nullptr) {
-      std::fprintf(stderr, "CtpV6Gateway did not load\n");
-      return;
-    }
-    api = static_cast<korvane::IRawTradeApi*>(plugin->create(nullptr));
-    if (api == nullptr) return;
-    api->SetSpi(&spi);
     korvane::TLogin login{};
     copy_field(login.Sign, "bench");
     copy_field(login.Address, "127.0.0.1");
@@ -83,48 +53,7 @@ struct GatewayRig {
     copy_field(login.UserNo, "10001");
     copy_field(login.Password, "bench");
     login.UserType = 'p';
-    loader.hub.data.login = login;
-    if (api->Open(&login) != 0) return;
-    ok = spi.WaitFor([&] { return spi.ready != 0; }, 60000) && spi.ready > 0;
-    if (!ok) std::fprintf(stderr, "CtpV6Gateway did not become ready\n");
-  }
-  ~GatewayRig() {
-    if (api != nullptr) {
-      api->Close(4);
-      plugin->release(api);
-    }
-    front.reset();
-    simtest::RemoveTree(dir);
-  }
-  // An order that fills at once: buy to open, then sell to close today, in turn.
-  int Send() {
-    const std::uint32_t id = ++nextId;
-    const bool buy = id % 2 == 1;
-    korvane::TOrderInsert in{};
-    copy_field(in.Sign, "bench");
-    copy_field(in.Contract.ExchangeNo, "SHFE");
-    in.Contract.CommodityType = 'F';
-    copy_field(in.Contract.CommodityNo, "RB");
-    copy_field(in.Contract.ContractNo1, "2310");
-    in.Contract.CallOrPutFlag1 = 'N';
-    in.Contract.CallOrPutFlag2 = 'N';
-    copy_field(in.UserNo, "10001");
-    in.OrderType = '2';
-    in.ValidType = '0';
-    in.Direct = buy ? 'B' : 'S';
-    in.Offset = buy ? 'O' : 'T';
-    in.Hedge = 'T';
-    in.OrderPrice = buy ? 4000 : 3400;
-    in.OrderQty = 1;
-    in.StrategyType = 'N';
-    BenchHubData& hub = loader.hub.data;
-    korvane::TOrder* order = nullptr;
-    {
-      std::lock_guard<std::recursive_mutex> guard(hub.lock);
-      hub.NewOrder(id, in);
-      order = &hub.orders[id];
-    }
-    return api->InsertOrder(order, id);
+    Open("CtpV6Gateway", "ctpclassicgateway", login);
   }
 };
 

@@ -28,39 +28,10 @@ namespace {
 
 using UfxClock = std::chrono::steady_clock;
 
-struct UfxRig {
-  std::string dir;
-  std::unique_ptr<simtest::SimFrontProcess> front;
-  ctptest::TestLoader<gatewaybench::BenchHubData> loader;
-  std::unique_ptr<ctptest::Plugin> plugin;
-  gatewaybench::FillSpi spi;
-  korvane::IRawTradeApi* api = nullptr;
-  std::uint32_t nextId = 0;
-  bool ok = false;
-
+struct UfxRig : gatewaybench::PluginRig {
   UfxRig() {
-    dir = simtest::MakeTempDir();
-    const std::string settings = dir + "/bench.ini";
-    std::ofstream out(settings);
-    out << "[Market]\nInstruments=" << KORVANE_DIST << "/config/simfront/instruments.csv\nTickMs=600000\n"
-        << "LevelVolume=100000000\n[Account.10001]\nBrokerID=9999\nPassword=bench\nBalance=1000000000\n";
-    out.close();
-    front = std::make_unique<simtest::SimFrontProcess>(
-        dir + "/data", std::vector<std::string>{"--settings", settings, "--tick-ms", "600000"});
-    std::string error;
-    if (!front->Start(&error) || front->ports().ufx == 0) {
-      std::fprintf(stderr, "simfront: %s\n", error.empty() ? "no UFX front" : error.c_str());
-      return;
-    }
-    front->Control("tick");  // lay out the simulated liquidity
-    plugin = std::make_unique<ctptest::Plugin>("HundsunGateway", &loader, "hundsungateway");
-    if (plugin->install.handle() == nullptr || plugin->create == nullptr) {
-      std::fprintf(stderr, "HundsunGateway did not load\n");
-      return;
-    }
-    api = static_cast<korvane::IRawTradeApi*>(plugin->create(nullptr));
-    if (api == nullptr) return;
-    api->SetSpi(&spi);
+    front = gatewaybench::bench_front(dir, &simtest::Ports::ufx, "UFX");
+    if (front == nullptr) return;
     korvane::TLogin login{};
     gateway::copy_field(login.Sign, "bench");
     gateway::copy_field(login.Address, "127.0.0.1");
@@ -72,48 +43,7 @@ struct UfxRig {
     gateway::scramble(login.Password, "bench");
     gateway::copy_field(login.SiteAuth, "f_1_2_5");
     login.OpenCount = 1;
-    loader.hub.data.login = login;
-    if (api->Open(&login) != 0) return;
-    ok = spi.WaitFor([&] { return spi.ready != 0; }, 60000) && spi.ready > 0;
-    if (!ok) std::fprintf(stderr, "HundsunGateway did not become ready\n");
-  }
-  ~UfxRig() {
-    if (api != nullptr) {
-      api->Close(4);
-      plugin->release(api);
-    }
-    front.reset();
-    simtest::RemoveTree(dir);
-  }
-  // An order that fills at once: buy to open, then sell to close today, in turn.
-  int Send() {
-    const std::uint32_t id = ++nextId;
-    const bool buy = id % 2 == 1;
-    korvane::TOrderInsert in{};
-    gateway::copy_field(in.Sign, "bench");
-    gateway::copy_field(in.Contract.ExchangeNo, "SHFE");
-    in.Contract.CommodityType = 'F';
-    gateway::copy_field(in.Contract.CommodityNo, "RB");
-    gateway::copy_field(in.Contract.ContractNo1, "2310");
-    in.Contract.CallOrPutFlag1 = 'N';
-    in.Contract.CallOrPutFlag2 = 'N';
-    gateway::copy_field(in.UserNo, "10001");
-    in.OrderType = '2';
-    in.ValidType = '0';
-    in.Direct = buy ? 'B' : 'S';
-    in.Offset = buy ? 'O' : 'T';
-    in.Hedge = 'T';
-    in.OrderPrice = buy ? 4000 : 3400;
-    in.OrderQty = 1;
-    in.StrategyType = 'N';
-    gatewaybench::BenchHubData& hub = loader.hub.data;
-    korvane::TOrder* order = nullptr;
-    {
-      std::lock_guard<std::recursive_mutex> guard(hub.lock);
-      hub.NewOrder(id, in);
-      order = &hub.orders[id];
-    }
-    return api->InsertOrder(order, id);
+    Open("HundsunGateway", "hundsungateway", login);
   }
 };
 

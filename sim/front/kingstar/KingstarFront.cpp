@@ -2,6 +2,8 @@
 
 #include <poll.h>
 #include <sys/eventfd.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -430,6 +432,15 @@ class KingstarSink final : public SessionSink {
           std::memcpy(r.data(), &c, sizeof c);
         }
         break;
+      case sim::Msg::OnRtnFromBankToFutureByFuture:
+      case sim::Msg::OnRtnFromFutureToBankByFuture:
+        if (!r.empty()) {
+          // The kit's notice of a transfer done says so ('0', normal).
+          auto x = As<CThostFtdcRspTransferField>(r);
+          if (x.TransferStatus == 0) x.TransferStatus = '0';
+          std::memcpy(r.data(), &x, sizeof x);
+        }
+        break;
       case sim::Msg::OnRtnRepealFromBankToFutureByBank:
       case sim::Msg::OnRtnRepealFromFutureToBankByBank:
         if (!r.empty()) {
@@ -666,6 +677,10 @@ void KingstarFront::AcceptLoop() {
     if (!(p[0].revents & POLLIN)) continue;
     int fd = ::accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC);
     if (fd < 0) continue;
+    // A return and its fill go out as separate small frames: not held back
+    // for the peer's acknowledgement of the first.
+    int one = 1;
+    ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
     std::lock_guard<std::mutex> g(workersLock_);
     open_.push_back(fd);
     workers_.emplace_back([this, fd] { Serve(fd); });

@@ -33,12 +33,6 @@ std::string today(const char* format) {
   return buf;
 }
 
-// "20260105" → "2026-01-05"; other texts as they are.
-std::string ToHubDate(std::string_view day) {
-  if (day.size() != 8) return std::string(day);
-  return std::string(day.substr(0, 4)) + "-" + std::string(day.substr(4, 2)) + "-" + std::string(day.substr(6, 2));
-}
-
 // Copies a hub password into a kit field without the hub's offset.
 template <size_t N, size_t M>
 void lower_password(char (&out)[N], const char (&in)[M]) {
@@ -123,6 +117,7 @@ void KstTrade::OnFrontConnected() {
   frontConnected_ = true;
   linkEvent_ = 1;
   noticeSeq_ = 0;
+  held_.reset();  // pushes are held again until this session is ready
   timer_.Park(false);
   if (spi() != nullptr) spi()->OnConnect(this, &login_);
   log_debug("Kst OnFrontConnected\n");
@@ -210,6 +205,8 @@ void KstTrade::OnRspUserLogin(CThostFtdcRspUserLoginField* record, CThostFtdcRsp
     }
     sessionKeys_.insert(format_text("%s^%d^%u", record->BrokerID, record->FrontID,
                                     static_cast<unsigned>(record->SessionID)));
+    frontId_ = record->FrontID;
+    sessionId_ = record->SessionID;
   }
   int result = number;
   const std::string message = info != nullptr ? std::string(field_text(info->ErrorMsg)) : std::string();
@@ -313,6 +310,8 @@ int KstTrade::NextInitStep(int step, int error) {
   std::memcpy(hub->ErrorText, login_.ErrorText, sizeof hub->ErrorText);
   data->UnlockData();
   if (spi() != nullptr) spi()->OnInitProgress(this, hub, error, status);
+  // The pushes held so far reach the hub after the initial queries, in arrival order.
+  if (status == korvane::kTipReady) ReplayHeld();
   for (int kind : kinds) PostQuery(kind, nullptr);
   if (status == korvane::kTipReady) {
     moneyCountdown_ = 3;

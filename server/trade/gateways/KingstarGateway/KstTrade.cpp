@@ -26,9 +26,12 @@ namespace {
 using CreateFn = CThostFtdcTraderApi* (*)(const char*);
 constexpr const char* kFactory = "_ZN11KingstarAPI19CThostFtdcTraderApi19CreateFtdcTraderApiEPKc";
 
+using SystemInfoFn = int (*)(char*, int*);
+
 struct Kit {
   std::once_flag once;
   CreateFn create = nullptr;
+  SystemInfoFn systemInfo = nullptr;
   std::string error;
 };
 Kit& kit() {
@@ -49,13 +52,19 @@ bool load_kit(const std::string& folder, std::string* error) {
     k.create = reinterpret_cast<CreateFn>(dlsym(lib, kFactory));
     if (k.create == nullptr) k.error = "KSTradeAPI.so lacks its factory";
     // The terminal-information kit is optional for the session.
-    dlopen((folder + "KCC_API.so").c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (void* kcc = dlopen((folder + "KCC_API.so").c_str(), RTLD_NOW | RTLD_LOCAL))
+      k.systemInfo = reinterpret_cast<SystemInfoFn>(dlsym(kcc, "KingVovi_GetSystemInfo"));
   });
   if (k.create == nullptr && error != nullptr) *error = k.error;
   return k.create != nullptr;
 }
 
 bool kit_loaded() { return kit().create != nullptr; }
+
+int kit_system_info(char* buffer, int* length) {
+  SystemInfoFn collect = kit().systemInfo;
+  return collect != nullptr ? collect(buffer, length) : -1;
+}
 
 std::string error_map_for(const std::string& programDir, uint16_t language) {
   const char* suffix = language == 1028 ? "cht" : language == 2052 ? "chs" : "enu";
@@ -127,7 +136,8 @@ bool KstQryTask::Run() {
 KstTrade::KstTrade()
     : RawTradeApi("KingstarGateway", "1.0"),
       errorMapPath_(error_map_for(gateway::exe_dir(), gateway::module_language())),
-      timer_(this, 1000) {
+      timer_(this, 1000),
+      book_(PositionRules()) {
   timer_.Start();  // throws when the thread cannot start
 }
 
@@ -232,8 +242,8 @@ CThostFtdcTraderApi* KstTrade::CreateTraderApi() {
   CThostFtdcTraderApi* api = kit().create(folder.c_str());
   if (api == nullptr) return nullptr;
   api->RegisterSpi(this);
-  api->SubscribePrivateTopic(KingstarAPI::KS_TERT_QUICK);
-  api->SubscribePublicTopic(KingstarAPI::KS_TERT_QUICK);
+  api->SubscribePrivateTopic(KingstarAPI::KS_TERT_RESTART);  // the day from its start: held until ready
+  api->SubscribePublicTopic(KingstarAPI::KS_TERT_RESTART);
   return api;
 }
 
@@ -241,6 +251,13 @@ void KstTrade::ReleaseTraderApi(CThostFtdcTraderApi* api) {
   if (api == nullptr) return;
   api->RegisterSpi(nullptr);
   api->Release();
+  // The session's caches: the next session's kit replays the day.
+  exchanges_.Clear();
+  book_.Clear();
+  held_.clear();
+  std::lock_guard<std::mutex> guard(dataLock_);
+  orderRefs_.clear();
+  pendingBills_.clear();
 }
 
 bool KstTrade::PostQuery(int kind, const char* text) {

@@ -8,8 +8,12 @@
 // side of its lock and used under the shared side (never released under it:
 // the release waits for the instance's callback thread). The login's identity
 // and password fields are copied under loginLock_; the sent queries and the
-// rate bookkeeping under dataLock_, which is innermost and never held across
-// a hub or kit call.
+// rate bookkeeping, the bills asked and the other sessions' order
+// references under dataLock_, which is innermost and never held across a hub
+// or kit call. The hub's lock (LockData) may be held when a lock of ours is
+// taken, never the reverse: the hub's orders are read and written under it
+// and reported after it. Pushes that come before the login is ready are
+// held (held_) and handled in arrival order once it is.
 #pragma once
 #include <atomic>
 #include <cstdint>
@@ -20,7 +24,13 @@
 #include <string>
 #include <string_view>
 
+#include "GatewayOrders.h"
+#include "GatewayPositions.h"
 #include "GatewayThreads.h"
+#include "GatewayTransfer.h"
+#include "HeldReturns.h"
+#include "KstCodes.h"
+#include "KstOrderRecords.h"
 #include "RawTradeApi.h"
 #include "kingstar/KSTradeApi.h"
 #include "korvane/TradeApi.h"
@@ -35,6 +45,8 @@ using KingstarAPI::CThostFtdcTraderApi;
 // load's result.
 bool load_kit(const std::string& folder, std::string* error);
 bool kit_loaded();
+// KCC_API's KingVovi_GetSystemInfo; -1 when that kit is not loaded.
+int kit_system_info(char* buffer, int* length);
 
 // The error map of a language: cht for 1028, chs for 2052, else enu.
 std::string error_map_for(const std::string& programDir, uint16_t language);
@@ -53,6 +65,23 @@ int64_t ParseTodayTime(const std::string& text, const char* format);
 // dropped, cells as blanks, line and paragraph tags as carriage returns,
 // other tags and entities removed, the ends trimmed.
 std::string CleanHtmlText(std::string_view html);
+
+// The hub's lock for the span of a read or write of its records (none for
+// a record of our own, when data is null).
+class HubLock {
+ public:
+  explicit HubLock(korvane::ITradeData* data) : data_(data) {
+    if (data_ != nullptr) data_->LockData();
+  }
+  ~HubLock() {
+    if (data_ != nullptr) data_->UnlockData();
+  }
+  HubLock(const HubLock&) = delete;
+  HubLock& operator=(const HubLock&) = delete;
+
+ private:
+  korvane::ITradeData* data_;
+};
 
 // The operations the pool runs, in slot order.
 class IKstReq {
@@ -112,7 +141,20 @@ class KstTrade : public gateway::RawTradeApi,
   int Open(const korvane::TLogin* login) override;
   int Close(int reason) override;
   int ChangePsw(const korvane::TLogin* request) override;
-  int QryExchangeState() override { return 0; }
+  int QryExchangeState() override;
+  // Orders (KstOrders.cpp).
+  int InsertOrder(korvane::TOrder* order, std::uint32_t orderId) override;
+  int ModifyOrder(const korvane::TOrderModify* modify) override;
+  int CancelOrder(std::uint32_t orderId) override;
+  // Account requests (KstAccount.cpp) and the small operations (KstBank.cpp).
+  int BankTransfer(const korvane::TBankTransferReq* request) override;
+  int QryBill(const korvane::TBillQry* query) override;
+  int QryBankTransfer(const korvane::THisQry* query) override;
+  int QryBankBalance(const korvane::TBankBalanceReq* request) override;
+  int QryCfmmcToken(const korvane::TUserRequest* request) override;
+  int QryCalcParam(const korvane::TCalcParamKey* key) override;
+  int GetSystemInfo(korvane::TSystemInfo* info) override;
+  int Request45() override;
 
   // IThreadTimer
   void OnTimer(gateway::BaseSleepThread* thread) override;
@@ -164,6 +206,71 @@ class KstTrade : public gateway::RawTradeApi,
   void OnRspQryNotice(KingstarAPI::CThostFtdcNoticeField* record, CThostFtdcRspInfoField* info, int requestId,
                       bool last) override;
   void OnRtnTradingNotice(KingstarAPI::CThostFtdcTradingNoticeInfoField* record) override;
+  // Order answers, pushes and error returns (KstPushes.cpp).
+  void OnRspOrderInsert(KingstarAPI::CThostFtdcInputOrderField*, CThostFtdcRspInfoField* info, int requestId,
+                        bool) override;
+  void OnRspOrderAction(KingstarAPI::CThostFtdcInputOrderActionField*, CThostFtdcRspInfoField* info, int requestId,
+                        bool) override;
+  void OnRspExecOrderInsert(KingstarAPI::CThostFtdcInputExecOrderField*, CThostFtdcRspInfoField* info, int requestId,
+                            bool) override;
+  void OnRspExecOrderAction(KingstarAPI::CThostFtdcInputExecOrderActionField*, CThostFtdcRspInfoField* info,
+                            int requestId, bool) override;
+  void OnRspForQuoteInsert(KingstarAPI::CThostFtdcInputForQuoteField*, CThostFtdcRspInfoField* info, int requestId,
+                           bool) override;
+  void OnRspQuoteInsert(KingstarAPI::CThostFtdcInputQuoteField*, CThostFtdcRspInfoField* info, int requestId,
+                        bool) override;
+  void OnRspQuoteAction(KingstarAPI::CThostFtdcInputQuoteActionField*, CThostFtdcRspInfoField* info, int requestId,
+                        bool) override;
+  void OnRspOptionSelfCloseInsert(KingstarAPI::CThostFtdcInputOptionSelfCloseField*, CThostFtdcRspInfoField* info,
+                                  int requestId, bool) override;
+  void OnRspOptionSelfCloseAction(KingstarAPI::CThostFtdcInputOptionSelfCloseActionField*,
+                                  CThostFtdcRspInfoField* info, int requestId, bool) override;
+  void OnRspCombActionInsert(KingstarAPI::CThostFtdcInputCombActionField*, CThostFtdcRspInfoField* info,
+                             int requestId, bool) override;
+  void OnRtnOrder(KingstarAPI::CThostFtdcOrderField* order) override;
+  void OnRtnTrade(KingstarAPI::CThostFtdcTradeField* trade) override;
+  void OnRtnExecOrder(KingstarAPI::CThostFtdcExecOrderField* order) override;
+  void OnRtnQuote(KingstarAPI::CThostFtdcQuoteField* quote) override;
+  void OnRtnForQuoteRsp(KingstarAPI::CThostFtdcForQuoteRspField* answer) override;
+  void OnRtnOptionSelfClose(KingstarAPI::CThostFtdcOptionSelfCloseField* order) override;
+  void OnRtnCombAction(KingstarAPI::CThostFtdcCombActionField* action) override;
+  void OnErrRtnForQuoteInsert(KingstarAPI::CThostFtdcInputForQuoteField* input, CThostFtdcRspInfoField* info) override;
+  void OnErrRtnOptionSelfCloseInsert(KingstarAPI::CThostFtdcInputOptionSelfCloseField* input,
+                                     CThostFtdcRspInfoField* info) override;
+  void OnErrRtnOptionSelfCloseAction(KingstarAPI::CThostFtdcInputOptionSelfCloseActionField* input,
+                                     CThostFtdcRspInfoField* info) override;
+  // CKSOptionSpi: the answer of the extension's cancel.
+  void OnRspOptionCancel(KingstarAPI::CKSOptionCancelRspField* answer, CThostFtdcRspInfoField* info, int requestId,
+                         bool) override;
+  // Bank, bill and token answers (KstAccount.cpp, KstBank.cpp).
+  void OnRspQrySettlementInfo(KingstarAPI::CThostFtdcSettlementInfoField* piece, CThostFtdcRspInfoField* info,
+                              int requestId, bool last) override;
+  void OnRspQryCFMMCTradingAccountKey(KingstarAPI::CThostFtdcCFMMCTradingAccountKeyField* key,
+                                      CThostFtdcRspInfoField* info, int requestId, bool last) override;
+  void OnRtnQueryBankBalanceByFuture(KingstarAPI::CThostFtdcNotifyQueryAccountField* notice) override;
+  void OnRspQueryBankAccountMoneyByFuture(KingstarAPI::CThostFtdcReqQueryAccountField* request,
+                                          CThostFtdcRspInfoField* info, int requestId, bool last) override;
+  void OnRspQryTransferSerial(KingstarAPI::CThostFtdcTransferSerialField* serial, CThostFtdcRspInfoField* info,
+                              int requestId, bool last) override;
+  void OnRspFromBankToFutureByFuture(KingstarAPI::CThostFtdcReqTransferField* request, CThostFtdcRspInfoField* info,
+                                     int requestId, bool last) override;
+  void OnRspFromFutureToBankByFuture(KingstarAPI::CThostFtdcReqTransferField* request, CThostFtdcRspInfoField* info,
+                                     int requestId, bool last) override;
+  void OnRtnFromBankToFutureByBank(KingstarAPI::CThostFtdcRspTransferField* notice) override;
+  void OnRtnFromFutureToBankByBank(KingstarAPI::CThostFtdcRspTransferField* notice) override;
+  void OnRtnRepealFromBankToFutureByBank(KingstarAPI::CThostFtdcRspRepealField* notice) override;
+  void OnRtnRepealFromFutureToBankByBank(KingstarAPI::CThostFtdcRspRepealField* notice) override;
+  void OnRtnFromBankToFutureByFuture(KingstarAPI::CThostFtdcRspTransferField* notice) override;
+  void OnRtnFromFutureToBankByFuture(KingstarAPI::CThostFtdcRspTransferField* notice) override;
+  void OnRtnRepealFromBankToFutureByFutureManual(KingstarAPI::CThostFtdcRspRepealField* notice) override;
+  void OnRtnRepealFromFutureToBankByFutureManual(KingstarAPI::CThostFtdcRspRepealField* notice) override;
+  void OnRtnRepealFromBankToFutureByFuture(KingstarAPI::CThostFtdcRspRepealField* notice) override;
+  void OnRtnRepealFromFutureToBankByFuture(KingstarAPI::CThostFtdcRspRepealField* notice) override;
+  void OnErrRtnRepealBankToFutureByFutureManual(KingstarAPI::CThostFtdcReqRepealField* request,
+                                                CThostFtdcRspInfoField* info) override;
+  void OnErrRtnRepealFutureToBankByFutureManual(KingstarAPI::CThostFtdcReqRepealField* request,
+                                                CThostFtdcRspInfoField* info) override;
+
   // CKSVocSpi: the position details (the chain's position step).
   void OnRspQryInvestorPositionDetail(KingstarAPI::CThostFtdcInvestorPositionDetailField* record,
                                       CThostFtdcRspInfoField* info, int requestId, bool last) override;
@@ -175,6 +282,8 @@ class KstTrade : public gateway::RawTradeApi,
   bool PostQuery(int kind, const char* text);
   // The kit's message when it has one, else the map's text of the code.
   std::string MapErrorText(int code, const char* message) const;
+  // The map's text of the code when it has one, else the fallback.
+  std::string MapCodeText(int code, const std::string& fallback) const;
   // An error record to the hub for a non-zero kit error.
   void ReportError(const CThostFtdcRspInfoField* info, int request);
   // Writes the message to the log channel when condition holds.
@@ -187,9 +296,44 @@ class KstTrade : public gateway::RawTradeApi,
   // The trading year the contract months are read in: the login's, today's
   // before the first login answer.
   int TradingYear() const;
+  // The position book's keys: start-of-day and fill groups, oldest first.
+  static gateway::PositionBook::Rules PositionRules();
 
  private:
   int NotInKit(const char* slot);
+
+  // Orders: the kit code of a hub key, the common request fields, the hub
+  // order of a kit record, the cancel and modify records, request answers.
+  std::string KitCode(const korvane::TOrderInsert& insert) const;
+  template <class Record>
+  void FillCommon(Record& r, const korvane::TOrderInsert& insert);
+  korvane::TOrder* FindHubOrder(const std::string& sessionKey, std::string_view reference, std::string_view localId);
+  template <class Action>
+  void FillActionFields(const korvane::TOrder& order, Action& action, char (&systemNo)[21], char (&reference)[13],
+                        int& actionRef);
+  void on_rsp_order(const CThostFtdcRspInfoField* info, int orderId, bool isAction, char successState);
+  int RefuseOrder(const korvane::TOrder& request, std::uint32_t orderId, int code, const char* fallback);
+  bool OwnSession(const std::string& key) const;
+  RecordContext Context();
+  // Pushes: held until ready, then handled.
+  bool Hold(int kind, const void* record, std::size_t size);
+  void ReplayHeld();
+  void ProcessOrderPush(const KingstarAPI::CThostFtdcOrderField& r);
+  void ProcessTradePush(const KingstarAPI::CThostFtdcTradeField& r);
+  void ProcessExecOrderPush(const KingstarAPI::CThostFtdcExecOrderField& r);
+  void ProcessQuotePush(const KingstarAPI::CThostFtdcQuoteField& r);
+  void ProcessForQuotePush(const KingstarAPI::CThostFtdcForQuoteRspField& r);
+  void ProcessSelfClosePush(const KingstarAPI::CThostFtdcOptionSelfCloseField& r);
+  template <class Record, class Convert>
+  void ReportOrderLike(korvane::TOrder* found, const Record& r, Convert convert);
+  void MoneyRefresh(bool wanted);
+  // Fills and positions (KstPositions.cpp).
+  bool ConvertTrade(const KingstarAPI::CThostFtdcTradeField& r, korvane::TMatch& fill, korvane::TOrder** order);
+  void OpenPositionFromFill(double settlePrice, const korvane::TMatch& fill);
+  void ClosePositionsFromFill(double settlePrice, korvane::TMatch& fill);
+  double Multiplier(const korvane::TMatch& fill);
+  gateway::TransferSink Sink();
+  int WithKitResult(int result) const { return result == kNoApi ? -1 : result; }
   CThostFtdcTraderApi* CreateTraderApi();
   void ReleaseTraderApi(CThostFtdcTraderApi* api);
   // Runs f with the kit instance under the shared lock; kNoApi without one.
@@ -232,6 +376,23 @@ class KstTrade : public gateway::RawTradeApi,
   std::map<int32_t, KingstarAPI::CThostFtdcQryInstrumentCommissionRateField> pendingQueries_;
   std::set<std::string> requestedRates_;
   std::string noticeText_;  // the kit thread's only
+  std::string settlementText_;  // the kit thread's only
+  std::map<int32_t, korvane::TBillQry> pendingBills_;  // under dataLock_
+  struct OrderRef {
+    char ref[13] = {};
+    int frontId = 0;
+    int sessionId = 0;
+  };
+  std::map<std::string, OrderRef> orderRefs_;  // under dataLock_: orders of other sessions by local id
+  std::atomic<int> frontId_{0};
+  std::atomic<int> sessionId_{0};
+  CommodityExchanges exchanges_;
+  ctp::HeldReturns<int> held_;
+  gateway::SpreadLegBook<std::string> spreadFills_;
+  gateway::PositionBook book_;
+  std::mutex openPriceLock_;
+  std::map<std::string, double> openPrices_;  // "C_match^hedge" of combination fills
+  std::once_flag exchangeStateLogged_;
   void ReportNotice(int seq, const std::string& text, const char* brokerNo, const char* sendTime, int error);
   std::mutex noticeLock_;
   std::set<std::string> shownNotices_;

@@ -6,16 +6,14 @@
 
 #include "korvane/RawTradeApi.h"
 #include "GatewayText.h"
+#include "GatewayTransfer.h"
 #include "ctp/CtpTraderApi.h"
 
 namespace ctp {
 
-// Where a builder reports: the adapter, its hub callback and login sign.
-struct TransferSink {
-  korvane::IRawTradeApi* adapter = nullptr;
-  korvane::IRawTradeSpi* spi = nullptr;
-  std::string sign;
-};
+// Where a builder reports: the adapter, its hub callback and login sign
+// (currency codes as CTP writes them).
+using gateway::TransferSink;
 
 // Initiator 'B' for a trade code beginning with '1', else 'F'; direction 'I'
 // when its sixth character is '1', else 'O'.

@@ -15,6 +15,8 @@ namespace gateway {
 // by the counter) among them, the UFX counters do not.
 inline constexpr std::string_view kCtpWorkingStates = "34578CDEG";
 inline constexpr std::string_view kUfxWorkingStates = "4578CDEG";
+// Kingstar counts as the UFX counters do.
+inline constexpr std::string_view kKingstarWorkingStates = kUfxWorkingStates;
 
 // The working quantity of an order before an event is applied to it: both
 // legs' quantities less what they filled while the state is one of

@@ -57,3 +57,94 @@ TEST_F(KstSession, PasswordChangeAgainstTheLogin) {
 }
 
 }  // namespace
+
+namespace {
+
+using gateway::copy_field;
+
+// An order of another session of the account, as the kit pushes it.
+KingstarAPI::CThostFtdcOrderField ForeignOrder(const std::string& localId, char status) {
+  KingstarAPI::CThostFtdcOrderField r{};
+  copy_field(r.BrokerID, "9999");
+  copy_field(r.InvestorID, "10001");
+  copy_field(r.InstrumentID, "SR2401");
+  copy_field(r.ExchangeID, "CZCE");
+  copy_field(r.OrderRef, "1");
+  copy_field(r.OrderLocalID, localId);
+  r.FrontID = 99;
+  r.SessionID = 7;
+  r.OrderPriceType = '2';
+  r.Direction = '0';
+  r.CombOffsetFlag[0] = '0';
+  r.CombHedgeFlag[0] = '1';
+  r.LimitPrice = 5000;
+  r.VolumeTotalOriginal = 1;
+  r.OrderStatus = status;
+  return r;
+}
+
+TEST_F(KstSession, PushesAgainstTheReplay) {
+  TLogin login = LoginFor("10001");
+  auto& trade = Make(login);
+  // Pushes from another thread while the login runs to ready and replays
+  // what was held: every one reaches the hub, once.
+  constexpr int kPushes = 300;
+  ASSERT_EQ(trade.Open(&login), 0);
+  Event connected;
+  ASSERT_TRUE(spi_.WaitFor("connect", &connected));  // the session's pushes come after this
+  std::thread pusher([&] {
+    for (int i = 0; i < kPushes; ++i) {
+      KingstarAPI::CThostFtdcOrderField r = ForeignOrder("L" + std::to_string(i), '3');
+      trade.OnRtnOrder(&r);
+    }
+  });
+  pusher.join();
+  ASSERT_TRUE(WaitReady());
+  ASSERT_TRUE(spi_.WaitSince(0, "order", kPushes));
+  EXPECT_EQ(spi_.Count("order"), kPushes);
+  EXPECT_EQ(loader_.hub.data.orders.size(), static_cast<size_t>(kPushes));
+}
+
+TEST_F(KstSession, PushesAgainstHubCancelsAndBills) {
+  TLogin login = LoginFor("10001");
+  auto& trade = Make(login);
+  ASSERT_EQ(trade.Open(&login), 0);
+  ASSERT_TRUE(WaitReady());
+  // The hub's order 60 is another session's: its pushes find it by number
+  // while the hub's threads cancel it and ask for bills.
+  korvane::TOrderInsert insert{};
+  copy_field(insert.Contract.ExchangeNo, "ZCE");
+  insert.OrderType = '2';
+  loader_.hub.data.NewOrder(60, insert);
+  {
+    std::lock_guard<std::recursive_mutex> guard(loader_.hub.data.lock);
+    copy_field(loader_.hub.data.orders[60].OrderNo, "F60");
+  }
+  constexpr int kRounds = 200, kBills = 5;
+  KingstarAPI::CThostFtdcOrderField first = ForeignOrder("F60", '3');
+  trade.OnRtnOrder(&first);  // from here its cancels carry that session's reference
+  std::thread pusher([&] {
+    for (int i = 0; i < kRounds; ++i) {
+      KingstarAPI::CThostFtdcOrderField r = ForeignOrder("F60", i % 2 == 0 ? '3' : '1');
+      trade.OnRtnOrder(&r);
+    }
+  });
+  std::thread canceller([&] {
+    for (int i = 0; i < kRounds / 10; ++i) trade.CancelOrder(60);
+  });
+  korvane::TBillQry bill{};
+  copy_field(bill.UserNo, "10001");
+  bill.BillType = 'D';
+  copy_field(bill.BillDate, "2023-06-01");
+  for (int i = 0; i < kBills; ++i) EXPECT_EQ(trade.QryBill(&bill), 0);
+  pusher.join();
+  canceller.join();
+  ASSERT_TRUE(spi_.WaitSince(0, "bill", kBills));
+  for (const Event& e : spi_.All("bill")) EXPECT_EQ(e.code, 'D');
+  // Every cancel went out with the other session's reference.
+  ASSERT_TRUE(WaitRequestCount("10001", "ReqOrderAction", kRounds / 10));
+  EXPECT_NE(sim_.Control("kingstar-fields 10001 ReqOrderAction").find("FrontID=99"), std::string::npos);
+  EXPECT_EQ(trade.Close(4), 0);
+}
+
+}  // namespace

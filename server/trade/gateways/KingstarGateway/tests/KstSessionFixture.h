@@ -55,9 +55,58 @@ class RecordingSpi : public korvane::stubs::IRawTradeSpiStub, public ctptest::Ev
   void OnNotice(IRawTradeApi*, const korvane::TNotice* notice, int, char) override {
     add({"notice", notice->Kind[1], 0, std::string(notice->Title)});
   }
+  // Orders and fills go into the stand-in hub as the hub keeps them: a
+  // record of the adapter's own by copy, a fill by its number.
+  // The hub's order is read under its lock, as the hub does.
+  void OnOrder(IRawTradeApi*, const korvane::TOrder* order, int error, char) override {
+    Event event;
+    {
+      std::unique_lock<std::recursive_mutex> guard;
+      if (hub != nullptr) guard = std::unique_lock<std::recursive_mutex>(hub->lock);
+      event = {"order", order->OrderState, error,
+               std::to_string(order->OrderId) + "|" + std::string(gateway::field_text(order->OrderNo))};
+    }
+    if (hub != nullptr) hub->TakeOrder(*order);
+    add(event);
+  }
+  void OnMatch(IRawTradeApi*, const korvane::TMatch* match, int, char) override {
+    if (hub != nullptr) {
+      std::lock_guard<std::recursive_mutex> guard(hub->lock);
+      hub->matches[match->MatchNo] = *match;
+    }
+    add({"match", match->MatchQty, static_cast<int>(match->MatchPrice), std::string(match->MatchNo)});
+  }
+  void OnPosition(IRawTradeApi*, const korvane::TPosition* p, int, char) override {
+    add({"position", p->PositionQty, p->Direct, std::string(p->PositionNo)});
+  }
+  void OnCloseDetail(IRawTradeApi*, const korvane::TCloseDetail* close, int, char) override {
+    add({"close", close->Value169});
+  }
+  void OnBankTransfer(IRawTradeApi*, const korvane::TBankTransfer* t, int error, char) override {
+    if (t == nullptr) return add({"transfer", 0, error});
+    add({"transfer", t->TransferState, error, std::string{t->TransferSource, t->TransferDirect}});
+  }
+  void OnBankBalance(IRawTradeApi*, const korvane::TBankBalance* b, int error, char) override {
+    add({"balance", static_cast<int>(b->BankBalance), error, std::string(b->CurrencyNo)});
+  }
+  void OnCfmmcToken(IRawTradeApi*, const korvane::TCfmmcToken* token, int, char) override {
+    add({"token", token->KeyId, 0, std::string(gateway::field_text(token->Token))});
+  }
+  void OnBill(IRawTradeApi*, const korvane::TBillHead* bill, int) override {
+    add({"bill", bill->BillFlag1, bill->TextLength, std::string(gateway::field_text(bill->BillDate))});
+  }
+  void OnEnquiry(IRawTradeApi*, const void*, int, char) override { add({"enquiry"}); }
+  ctptest::HubOrderData* hub = nullptr;
 };
 
-using Loader = ctptest::TestLoader<ctptest::HubOrderData>;
+// The stand-in hub with the switches the adapter reads (all off at first).
+class KstHubData : public ctptest::HubOrderData {
+ public:
+  std::int32_t GetSwitch(int kind) override { return kind >= 0 && kind < 4 ? switches[kind].load() : 0; }
+  std::atomic<int> switches[4] = {};
+};
+
+using Loader = ctptest::TestLoader<KstHubData>;
 
 inline std::vector<int> Statuses(RecordingSpi& spi) {
   std::vector<int> out;
@@ -102,6 +151,7 @@ class KstSession : public ::testing::Test {
     trade_ = std::make_unique<kingstar::KstTrade>();
     trade_->Init(&loader_);
     trade_->SetSpi(&spi_);
+    spi_.hub = &loader_.hub.data;
     return *trade_;
   }
   ::testing::AssertionResult Control(const std::string& command) {

@@ -1,0 +1,85 @@
+// KingstarGateway beside CtpV6Gateway on one simfront: a sell of one account
+// resting through the CTP adapter and a buy of another account through the
+// Kingstar adapter meet at one price.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "CtpTestPlugin.h"
+#include "KstSessionFixture.h"
+
+namespace {
+
+using gateway::copy_field;
+using gateway::field_text;
+
+TEST_F(KstSession, ACtpSellAndAKingstarBuyFillAtOnePrice) {
+  ::setenv("KORVANE_GATEWAY_WATCHDOG_MS", "5000", 1);
+  TLogin kst = LoginFor("10001");
+  auto& trade = Make(kst);
+  ASSERT_EQ(trade.Open(&kst), 0);
+  ASSERT_TRUE(WaitReady());
+
+  Loader ctpLoader;
+  RecordingSpi ctpSpi;
+  ctpSpi.hub = &ctpLoader.hub.data;
+  ctptest::Plugin plugin("CtpV6Gateway", &ctpLoader);
+  ASSERT_NE(plugin.install.handle(), nullptr);
+  TLogin ctp{};
+  copy_field(ctp.Sign, "ctp");
+  copy_field(ctp.Address, "127.0.0.1");
+  ctp.Port = static_cast<uint16_t>(sim_.ports().front);
+  copy_field(ctp.BrokerNo, "9999");
+  copy_field(ctp.UserNo, "10002");
+  copy_field(ctp.Password, "sim123456");
+  copy_field(ctp.AuthCode, "0000000000000000");
+  copy_field(ctp.AppId, "client_korvane_9.5");
+  ctpLoader.hub.data.login = ctp;
+  ctptest::Adapter api(plugin, ctpSpi);
+  ASSERT_EQ(api->Open(&ctp), 0);
+  ASSERT_TRUE(ctptest::WaitForStatus(ctpSpi, 26)) << [&] {
+    std::string seen;
+    for (const Event& e : ctpSpi.Everything()) seen += e.kind + " " + std::to_string(e.code) + "/" + std::to_string(e.context) + " " + e.text + "; ";
+    return seen;
+  }();
+
+  ASSERT_TRUE(Control("price SR401 6000 5990 6010"));
+  korvane::TOrderInsert sell{};
+  copy_field(sell.Sign, "ctp");
+  copy_field(sell.Contract.ExchangeNo, "ZCE");
+  sell.Contract.CommodityType = 'F';
+  copy_field(sell.Contract.CommodityNo, "SR");
+  copy_field(sell.Contract.ContractNo1, "401");
+  sell.Contract.CallOrPutFlag1 = 'N';
+  sell.Contract.CallOrPutFlag2 = 'N';
+  copy_field(sell.UserNo, "10002");
+  sell.OrderType = '2';
+  sell.ValidType = '0';
+  sell.Direct = 'S';
+  sell.Offset = 'O';
+  sell.Hedge = 'T';
+  sell.OrderPrice = 6003;
+  sell.OrderQty = 1;
+  sell.StrategyType = 'N';
+  ctpLoader.hub.data.NewOrder(7, sell);
+  korvane::TOrder resting = *ctpLoader.hub.data.GetOrder(7);
+  ASSERT_EQ(api->InsertOrder(&resting, 7), 0);
+  ASSERT_TRUE(ctpLoader.hub.data.WaitOrder(7, [](const korvane::TOrder& o) { return o.OrderState == '4'; }));
+
+  korvane::TOrderInsert buy = sell;
+  copy_field(buy.Sign, "kst");
+  copy_field(buy.UserNo, "10001");
+  buy.Direct = 'B';
+  buy.OrderPrice = 6005;
+  loader_.hub.data.NewOrder(42, buy);
+  korvane::TOrder order = *loader_.hub.data.GetOrder(42);
+  ASSERT_EQ(trade.InsertOrder(&order, 42), 0);
+  korvane::TOrder bought, sold;
+  ASSERT_TRUE(loader_.hub.data.WaitOrder(42, [](const korvane::TOrder& o) { return o.MatchQty == 1; }, &bought));
+  ASSERT_TRUE(ctpLoader.hub.data.WaitOrder(7, [](const korvane::TOrder& o) { return o.MatchQty == 1; }, &sold));
+  EXPECT_DOUBLE_EQ(bought.MatchPrice, 6003);  // the resting order's price
+  EXPECT_DOUBLE_EQ(sold.MatchPrice, 6003);
+  api->Close(4);
+}
+
+}  // namespace
