@@ -330,6 +330,9 @@ x11_tool_suites='^(ProgressWindowTest|ProgressWindowRuns|QuantRemoverMessage)\.'
 x11_plugin_suites="${x11_plugin_suites%')\.'}|AutoOrderStaticTabs|AutoOrderTimeEdit|AutoOrderCodeEdit|AutoOrderChooser)\."
 # AutoOrder's price alert window (its own pop-up form beside the owner).
 x11_plugin_suites="${x11_plugin_suites%')\.'}|AutoOrderAlertRecords|AutoOrderAlertWindow)\."
+# AutoOrder's trading settings window (modal over its owner; dragged,
+# clicked, wheeled and typed into).
+x11_plugin_suites="${x11_plugin_suites%')\.'}|AutoOrderSettingsFrame|AutoOrderSettingsWindow|AutoOrderSettingsPage|AutoOrderSettingsCommand)\."
 gui_x11_shard() {
   local shard=$1 rc=0
   SDL_VIDEODRIVER=x11 ct --test-dir "$build" -L 'VornLib|VornCtrl|platform_window' -LE e2e \

@@ -205,7 +205,9 @@ TEST_F(AutoOrderSettingsPage, TheExtraCycleListKeepsAValueItDoesNotList) {
     link.ClearConfigCalls();
     OpenWindow();
     EXPECT_EQ(Combo(20)->GetCurSel(), c.item);
-    if (c.item >= 0) EXPECT_EQ(Combo(20)->GetCurText(), std::to_wstring(c.stored));
+    if (c.item >= 0) {
+      EXPECT_EQ(Combo(20)->GetCurText(), std::to_wstring(c.stored));
+    }
     CloseWindow();
     ASSERT_EQ(Sent(5).size(), 1u);
     EXPECT_EQ(I32At(Sent(5)[0], 65), c.stored);

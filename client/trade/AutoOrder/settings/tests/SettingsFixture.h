@@ -1,6 +1,7 @@
-// The settings window's cases: the real window, frame and page over
-// ClientLink's shared fake and a recording MainShell stand-in, with the
-// installation's language files, fonts and icon font, drawn on a shown form
+// The settings window's cases (in AutoOrder's test program): the real
+// window, frame and page over ClientLink's shared fake and a recording
+// MainShell stand-in, with the installation's language files, fonts and
+// icon font, drawn on a shown form
 // (SDL's offscreen driver, or Xvfb in CI's x11 phase). The product settings
 // file lives in the test's own installation folder.
 #pragma once
