@@ -24,6 +24,7 @@
 #include "Commands.h"
 #include "ConfigBaseCtrl.h"
 #include "ConfigModalWin.h"
+#include "ControlsForm.h"
 #include "FakeClientLink.h"
 #include "GeneralConfigCtrl.h"
 #include "Globals.h"
@@ -38,16 +39,6 @@
 #include "ThemeTextFormats.h"
 
 namespace settings_test {
-
-class SkinOf : public autoorder::ThemeSource {
- public:
-  explicit SkinOf(int skin) : skin_(skin) {}
-  int GetSkinId() override { return skin_; }
-  int GetOption(int) override { return 0; }
-
- private:
-  int skin_;
-};
 
 // MainShell as the window and page use it: options, frame-event sinks, the
 // main form, the options' save.
@@ -141,8 +132,7 @@ class SettingsFixture : public ::testing::Test {
     autoorder::TheSettingsStore().Init();
   }
   static void UseSkin(int skin) {
-    SkinOf source(skin);
-    autoorder::ThemeColors::Rebuild(&source);
+    autoorder_controls_test::UseSkin(skin);
     autoorder::BuildPalette();
   }
 

@@ -44,19 +44,22 @@ TEST_F(AutoOrderSettingsWindow, NinePixelsBeginADragEightInBothDirectionsDoNot) 
   ASSERT_EQ(shell.sinks.size(), 1u);
   EXPECT_EQ(shell.sinks[0], static_cast<korvane::IFrameEvent*>(win));
   EXPECT_EQ(win->OnFrameEvent(1, 0, 0), 0);
-  int x = 0, y = 0;
-  Press(win, 300, 15);
-  MoveTo(win, 308, 23);
-  Release(win, 308, 23);
-  win->GetPos(x, y);
-  EXPECT_EQ(x, 100);
-  EXPECT_EQ(y, 50);
-  Press(win, 300, 15);
-  MoveTo(win, 309, 15);
-  Release(win, 309, 15);
-  win->GetPos(x, y);
-  EXPECT_EQ(x, 109);
-  EXPECT_EQ(y, 50);
+  struct Case {
+    int dx, dy;
+    bool moves;
+  };
+  int expectX = 100, expectY = 50;
+  for (const Case& c : {Case{8, 8, false}, Case{-8, -8, false}, Case{9, 0, true}, Case{0, -9, true}}) {
+    SCOPED_TRACE(std::to_string(c.dx) + "," + std::to_string(c.dy));
+    Press(win, 300, 15);
+    MoveTo(win, 300 + c.dx, 15 + c.dy);
+    Release(win, 300 + c.dx, 15 + c.dy);
+    if (c.moves) expectX += c.dx, expectY += c.dy;
+    int x = 0, y = 0;
+    win->GetPos(x, y);
+    EXPECT_EQ(x, expectX);
+    EXPECT_EQ(y, expectY);
+  }
 }
 
 TEST_F(AutoOrderSettingsWindow, TheTitleBarTakesEntryTwoAndTheCrossLightsUnderThePointer) {
