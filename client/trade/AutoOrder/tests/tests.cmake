@@ -20,7 +20,7 @@ korvane_test(autoorder_tests LABELS AutoOrder
   SOURCES ${autoorder_test_sources} ${CMAKE_SOURCE_DIR}/gui/base/tests/TestForms.cpp ${AUTOORDER_TEST_STUBS}
   LIBS autoorder_base clientlink_fake funcpanels_fake korvane_langpack_core korvane_controlkit korvane_clientcommon korvane_thread
        korvane_sound VornCtrl VornLib korvane_platform pthread
-  DEPENDS korvane_iconfont AutoOrder)
+  DEPENDS korvane_iconfont AutoOrder ClientLink)
 target_include_directories(autoorder_tests PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/tests
   ${CMAKE_CURRENT_SOURCE_DIR}/settings/tests ${CMAKE_CURRENT_BINARY_DIR}/generated
   ${CMAKE_SOURCE_DIR}/gui/base

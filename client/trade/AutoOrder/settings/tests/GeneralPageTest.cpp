@@ -3,6 +3,8 @@
 // blocks 3, 5 and 0, the number edits' ranges, the change markers, wheel
 // scrolling with the navigation highlight, and the page drawn whole in the
 // three languages.
+#include <dlfcn.h>
+
 #include <algorithm>
 #include <cmath>
 
@@ -330,6 +332,44 @@ TEST_F(AutoOrderSettingsPage, ABlockClientLinkHasNotIsShownAsZerosAndNeverSent) 
   OpenWindow();
   CloseWindow();
   EXPECT_TRUE(Sent(5).empty());
+}
+
+// The shipped ClientLink before the settings service's first push: its
+// block calls answer from its own zeroed copies, and every block the page
+// sends is recorded on its way there.
+class RecordingLink final : public korvane::stubs::IClientLinkStub {
+ public:
+  explicit RecordingLink(korvane::IClientLink* real) : real_(real) {}
+  int GetConfigBlock(std::uint8_t type, void* out) override { return real_->GetConfigBlock(type, out); }
+  int SetConfigBlock(std::uint8_t type, const void* block) override {
+    sent.push_back(type);
+    return real_->SetConfigBlock(type, block);
+  }
+  int IsAllExchange() override { return real_->IsAllExchange(); }
+  int GetPackageInfo(void* out584) override { return real_->GetPackageInfo(out584); }
+  std::vector<int> sent;
+
+ private:
+  korvane::IClientLink* real_;
+};
+
+TEST_F(AutoOrderSettingsPage, WithTheRealClientLinkBeforeAnyPushAnUntouchedCloseSendsNoQuoteBlock) {
+  void* so = dlopen((std::string(KORVANE_DIST) + "/plugins/ClientLink/ClientLink.so").c_str(), RTLD_NOW | RTLD_LOCAL);
+  ASSERT_NE(so, nullptr) << dlerror();
+  using Create = void* (*)(const wchar_t*);
+  auto create = reinterpret_cast<Create>(dlsym(so, "CreatePluginApi"));
+  ASSERT_NE(create, nullptr);
+  auto* real = static_cast<korvane::IClientLink*>(create(L"9.5.0.1"));
+  ASSERT_NE(real, nullptr);
+  uint8_t quote[154] = {};
+  ASSERT_EQ(real->GetConfigBlock(5, quote), 1) << "ClientLink answers for block 5 before any push";
+  RecordingLink recording(real);
+  autoorder::GetServices().clientLink = &recording;
+  OpenWindow();
+  EXPECT_EQ(Combo(22)->GetCurSel(), 0) << "ClientLink's own search range, 4";
+  CloseWindow();
+  EXPECT_EQ(recording.sent, std::vector<int>{3}) << "block 3 only: 5 never arrived, 0 unchanged";
+  autoorder::GetServices().clientLink = link.Api();
 }
 
 TEST_F(AutoOrderSettingsPage, EveryTextIsWholeAndNothingOverlapsInTheThreeLanguages) {
