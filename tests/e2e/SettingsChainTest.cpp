@@ -56,6 +56,9 @@ TEST_F(AutoOrderSettingsChain, WhatTheClosedPageHeldReachesTheSettingsServiceAnd
   const std::string hline = e2e::Field(shown, "hline") == "1" ? "0" : "1";
   EXPECT_EQ(Ask("ao settings hline " + hline, "ao settings"), "ao settings set");
   EXPECT_EQ(Ask("ao settings language 2", "ao settings"), "ao settings set");
+  EXPECT_EQ(Ask("options", "options"), "options 0 0");
+  EXPECT_EQ(Ask("ao settings colours 1", "ao settings"), "ao settings set");
+  EXPECT_EQ(Ask("options", "options"), "options 0 0") << "nothing is stored before the window closes";
   EXPECT_EQ(Ask("ao settings close", "ao settings"), "ao settings closing");
   // ClientLink's copy changes only with the service's push of what it stored.
   const std::string stored = "ao settings block 1 " + hline;
@@ -65,6 +68,7 @@ TEST_F(AutoOrderSettingsChain, WhatTheClosedPageHeldReachesTheSettingsServiceAnd
   EXPECT_EQ(AskUntil("ao settings", "ao settings", [](const std::string& l) { return l == "ao settings 0"; }),
             "ao settings 0");
   EXPECT_EQ(ProductLanguage(), "1033");
+  EXPECT_EQ(Ask("options", "options"), "options 0 1") << "MainShell's rise and fall colours swapped";
 
   std::string why;
   ASSERT_TRUE(inst.Restart(&why)) << why;
@@ -74,7 +78,7 @@ TEST_F(AutoOrderSettingsChain, WhatTheClosedPageHeldReachesTheSettingsServiceAnd
             stored);
   // The client now starts in English.
   const std::string again = OpenFromMenu("Settings", "Settings");
-  EXPECT_EQ(again, "ao settings 1 lit=0,0 hline=" + hline + " language=2") << Recent();
+  EXPECT_EQ(again, "ao settings 1 lit=0,0 hline=" + hline + " language=2 colours=1") << Recent();
   EXPECT_EQ(Ask("ao settings close", "ao settings"), "ao settings closing");
   EXPECT_EQ(AskUntil("ao settings", "ao settings", [](const std::string& l) { return l == "ao settings 0"; }),
             "ao settings 0");

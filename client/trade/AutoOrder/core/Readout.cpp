@@ -51,8 +51,9 @@
 //                             plug-in does: "messages <timeline entries> shown=<0|1>
 //                             pops=<open> newest=<newest text, UTF-8>"
 //   "settings"                the open settings window: "settings <open 0|1> lit=<group>,<index>
-//                             hline=<the horizontal-lines box 0|1> language=<item>"
-//   "settings hline <0|1>", "settings language <item>"   the page's box or list set as
+//                             hline=<the horizontal-lines box 0|1> language=<item> colours=<item>"
+//   "settings hline <0|1>", "settings language <item>", "settings colours <item>"   the
+//                             page's box or list (the rise and fall colours') set as
 //                             the trader's click leaves it: "settings set"
 //   "settings close"          the close box's work: "settings closing"
 //   "settings block <type> <offset>"   ClientLink's copy of the block:
@@ -439,7 +440,8 @@ int SettingsCommand(std::istringstream& in, char* out, int size) {
     return Answer("settings 1 lit=" + std::to_string(window->Frame()->HighlightGroup()) + "," +
                       std::to_string(window->Frame()->HighlightIndex()) + " hline=" +
                       std::to_string(hline->GetChecked() != 0 ? 1 : 0) +
-                      " language=" + std::to_string(page->ComboById(0)->GetCurSel()),
+                      " language=" + std::to_string(page->ComboById(0)->GetCurSel()) +
+                      " colours=" + std::to_string(page->ComboById(10)->GetCurSel()),
                   out, size);
   }
   if (window == nullptr || page == nullptr || hline == nullptr) return Answer("settings none", out, size);
@@ -451,6 +453,7 @@ int SettingsCommand(std::istringstream& in, char* out, int size) {
   in >> value;
   if (what == "hline") hline->SetChecked(value != 0 ? 1 : 0);
   else if (what == "language") page->ComboById(0)->SetCurSel(value);
+  else if (what == "colours") page->ComboById(10)->SetCurSel(value);
   else return -1;
   return Answer("settings set", out, size);
 }
