@@ -473,11 +473,11 @@ void GeneralConfigCtrl::LoadSettings() {
   for (const Field& f : fields_)
     if (f.store == Store::kTips) LoadField(f, tips);
   std::uint8_t quote[kQuoteBlockSize] = {};
-  blockRead_[5] = link != nullptr && link->GetConfigBlock(5, quote) == 1;
+  if (link != nullptr) link->GetConfigBlock(5, quote);
   for (const Field& f : fields_)
     if (f.store == Store::kQuote) LoadField(f, quote);
   std::uint8_t trade[kTradeBlockSize] = {};
-  blockRead_[0] = link != nullptr && link->GetConfigBlock(0, trade) == 1;
+  if (link != nullptr) link->GetConfigBlock(0, trade);
   for (const Field& f : fields_)
     if (f.store == Store::kTrade) LoadField(f, trade);
 }

@@ -155,7 +155,6 @@ class GeneralConfigCtrl : public VCPanel,
   CFEditCtrl* thresholdEdit_ = nullptr;
   CFCheckBoxCtrl* allExchange_ = nullptr;
   bool packageTwo_ = false;
-  bool blockRead_[6] = {};
 };
 
 }  // namespace autoorder

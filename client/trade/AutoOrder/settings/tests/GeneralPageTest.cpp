@@ -378,7 +378,14 @@ TEST_F(AutoOrderSettingsPage, EveryTextIsWholeAndNothingOverlapsInTheThreeLangua
     SCOPED_TRACE(language);
     UseLanguage(language);
     OpenWindow();
-    EXPECT_EQ(Combo(4)->GetCurText(), autoorder::GetLangText(Combo(4)->GetCurSel() == 0 ? 1089 : 607));
+    // The mouse wheel's list: zoom (our text 1089), switch contract (607).
+    const int wheel = Combo(4)->GetCurSel();
+    for (int item : {0, 1}) {
+      Combo(4)->SetCurSel(item);
+      EXPECT_EQ(Combo(4)->GetCurText(), autoorder::GetLangText(item == 0 ? 1089 : 607));
+      EXPECT_FALSE(Combo(4)->GetCurText().empty());
+    }
+    Combo(4)->SetCurSel(wheel);
     for (int k = 0; k < 9; ++k) {
       SCOPED_TRACE(k);
       Frame()->ShowPage(k < 3 ? 0 : 1, k < 3 ? k : k - 3);
