@@ -12,10 +12,28 @@
 
 #include "Chain.h"
 #include "platform/Profile.h"
+#include "platform/gfx/Gfx.h"
 
 namespace {
 
 std::string Utf8(const char8_t* text) { return std::string(reinterpret_cast<const char*>(text)); }
+
+// The rows of a picture that are a one-pixel line across it: one colour over
+// nine tenths of the width, another just above and below (-1: no picture).
+int LineRows(const std::string& path) {
+  const auto picture = platform::gfx::Bitmap::FromPngFile(path);
+  if (picture == nullptr) return -1;
+  const int w = picture->Width(), h = picture->Height();
+  int lines = 0;
+  for (int y = 1; y + 1 < h; ++y) {
+    const uint32_t c = picture->PixelAt(w / 2, y);
+    if (picture->PixelAt(w / 2, y - 1) == c || picture->PixelAt(w / 2, y + 1) == c) continue;
+    int same = 0;
+    for (int x = 0; x < w; ++x) same += picture->PixelAt(x, y) == c;
+    if (same * 10 >= w * 9) ++lines;
+  }
+  return lines;
+}
 
 class AutoOrderSettingsChain : public e2e::Chain {
  protected:
@@ -38,6 +56,12 @@ class AutoOrderSettingsChain : public e2e::Chain {
     inst.Send("pick " + std::to_string(at));
     return AskUntil("ao settings", "ao settings", [](const std::string& l) { return l.rfind("ao settings 1 ", 0) == 0; });
   }
+  // The SHFE futures in a quote grid of the probe's, drawn now, saved.
+  std::string GridPicture(const std::string& tag) {
+    const std::string path = (std::filesystem::current_path() / ("autoorder-settings-chain-" + tag + ".png")).string();
+    AskUntil("qb grid 2 SHFE", "qb grid", [](const std::string& l) { return std::atoi(l.c_str() + 8) > 3; });
+    return Ask("qb gridpng " + path, "qb gridpng") == "qb gridpng 1" ? path : "";
+  }
   std::string ProductLanguage() {
     return platform::ProfileGetString((inst.root() / "config/korvane.Default.pri").string(), "korvane", "language", "");
   }
@@ -50,6 +74,7 @@ TEST_F(AutoOrderSettingsChain, WhatTheClosedPageHeldReachesTheSettingsServiceAnd
   EXPECT_EQ(AskUntil("ao settings block 5 24", "ao settings block",
                      [](const std::string& l) { return l == "ao settings block 1 5"; }),
             "ao settings block 1 5");
+  const int linesBefore = LineRows(GridPicture("before"));
   const std::string shown = OpenFromMenu(Utf8(u8"设置"), Utf8(u8"交易设置"));
   ASSERT_EQ(shown.rfind("ao settings 1 lit=0,0 hline=", 0), 0u) << shown << Recent();
   // The horizontal grid lines' box turned over.
@@ -68,6 +93,13 @@ TEST_F(AutoOrderSettingsChain, WhatTheClosedPageHeldReachesTheSettingsServiceAnd
   EXPECT_EQ(AskUntil("ao settings", "ao settings", [](const std::string& l) { return l == "ao settings 0"; }),
             "ao settings 0");
   EXPECT_EQ(ProductLanguage(), "1033");
+  // QuoteBoard took the pushed block: its grid draws the row lines, or no
+  // longer does.
+  const int linesAfter = LineRows(GridPicture("after"));
+  ASSERT_GE(linesBefore, 0);
+  ASSERT_GE(linesAfter, 0);
+  if (hline == "1") EXPECT_GE(linesAfter, linesBefore + 3) << linesBefore << " line rows before";
+  else EXPECT_GE(linesBefore, linesAfter + 3) << linesAfter << " line rows after";
   EXPECT_EQ(Ask("options", "options"), "options 0 1") << "MainShell's rise and fall colours swapped";
 
   std::string why;
