@@ -50,6 +50,7 @@ bool SettingsCallback(int id, void*, int64_t, int64_t) {
   args.owner = MainForm();
   args.width = 700;
   args.height = 510;
+  args.mode = id - 41;
   if (auto* window = Make<ConfigModalRole>(Window::kConfigModal, args)) {
     if (VLForm* form = window->Form()) {
       form->SetFormStyle(char(form->GetFormStyle() | 1));

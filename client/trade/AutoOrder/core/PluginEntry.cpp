@@ -1,6 +1,7 @@
 // AutoOrder's five exports.
 #include "AboutWin.h"
 #include "AutoOrder.h"
+#include "ConfigModalWin.h"
 #include "MessageManager.h"
 #include "PriceAlertWin.h"
 #include "RadarAlert.h"
@@ -17,6 +18,7 @@ KORVANE_EXPORT int OnPluginLoad(int languageId) {
   autoorder::RegisterRadarResultWindows();
   autoorder::RegisterTradeStateBar();
   autoorder::RegisterMessageManager();
+  autoorder::RegisterSettingsWindow();
   return 0;
 }
 

@@ -50,6 +50,14 @@
 //   "messages [notice <hex kind> <level> <text>]"   a notice broadcast as a
 //                             plug-in does: "messages <timeline entries> shown=<0|1>
 //                             pops=<open> newest=<newest text, UTF-8>"
+//   "settings"                the open settings window: "settings <open 0|1> lit=<group>,<index>
+//                             hline=<the horizontal-lines box 0|1> language=<item> colours=<item>"
+//   "settings hline <0|1>", "settings language <item>", "settings colours <item>"   the
+//                             page's box or list (the rise and fall colours') set as
+//                             the trader's click leaves it: "settings set"
+//   "settings close"          the close box's work: "settings closing"
+//   "settings block <type> <offset>"   ClientLink's copy of the block:
+//                             "settings block <read 0|1> <the byte>"
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -69,6 +77,10 @@
 #include "RadarAlert.h"
 #include "RadarResult.h"
 #include "Commands.h"
+#include "CFCheckBoxCtrl.h"
+#include "ConfigBaseCtrl.h"
+#include "ConfigModalWin.h"
+#include "GeneralConfigCtrl.h"
 #include "Globals.h"
 #include "Texts.h"
 #include "WindowSlots.h"
@@ -398,6 +410,54 @@ int StatusCommand(const std::string& verb, std::istringstream& in, char* out, in
   return -1;
 }
 
+// The settings window shown now, null when none.
+ConfigModalWin* OpenSettingsWindow() {
+  for (platform::window::Window* window : platform::window::AllWindows()) {
+    auto* form = dynamic_cast<ConfigModalWin*>(VL_FormOfWindow(window));
+    if (form != nullptr && form->IsShow()) return form;
+  }
+  return nullptr;
+}
+
+int SettingsCommand(std::istringstream& in, char* out, int size) {
+  std::string what;
+  in >> what;
+  if (what == "block") {
+    int type = 0, offset = 0;
+    in >> type >> offset;
+    unsigned char block[154] = {};
+    korvane::IClientLink* link = GetServices().clientLink;
+    const int read = link != nullptr && type >= 0 && type <= 5 ? link->GetConfigBlock(std::uint8_t(type), block) : 0;
+    const int byte = offset >= 0 && offset < 154 ? block[offset] : -1;
+    return Answer("settings block " + std::to_string(read) + " " + std::to_string(byte), out, size);
+  }
+  ConfigModalWin* window = OpenSettingsWindow();
+  GeneralConfigCtrl* page = window != nullptr ? window->Frame()->Page() : nullptr;
+  auto* hline = page != nullptr ? dynamic_cast<CFCheckBoxCtrl*>(page->ControlOf(GeneralConfigCtrl::Store::kQuote, 46))
+                                : nullptr;
+  if (what.empty()) {
+    if (window == nullptr || page == nullptr || hline == nullptr) return Answer("settings 0", out, size);
+    return Answer("settings 1 lit=" + std::to_string(window->Frame()->HighlightGroup()) + "," +
+                      std::to_string(window->Frame()->HighlightIndex()) + " hline=" +
+                      std::to_string(hline->GetChecked() != 0 ? 1 : 0) +
+                      " language=" + std::to_string(page->ComboById(0)->GetCurSel()) +
+                      " colours=" + std::to_string(page->ComboById(10)->GetCurSel()),
+                  out, size);
+  }
+  if (window == nullptr || page == nullptr || hline == nullptr) return Answer("settings none", out, size);
+  if (what == "close") {
+    window->Close();
+    return Answer("settings closing", out, size);
+  }
+  int value = 0;
+  in >> value;
+  if (what == "hline") hline->SetChecked(value != 0 ? 1 : 0);
+  else if (what == "language") page->ComboById(0)->SetCurSel(value);
+  else if (what == "colours") page->ComboById(10)->SetCurSel(value);
+  else return -1;
+  return Answer("settings set", out, size);
+}
+
 }  // namespace
 
 KORVANE_EXPORT int AutoOrderChainDrive(const char* command, char* out, int size) {
@@ -440,6 +500,7 @@ KORVANE_EXPORT int AutoOrderChainDrive(const char* command, char* out, int size)
   if (verb == "alert") return AlertCommand(in, out, size);
   if (verb == "statebar" || verb == "messages" || verb == "statusitems") return StatusCommand(verb, in, out, size);
   if (verb == "radar") return RadarCommand(in, out, size);
+  if (verb == "settings") return SettingsCommand(in, out, size);
   if (verb == "command") {
     int id = 0;
     in >> id;

@@ -9,6 +9,7 @@
 #include "Globals.h"
 #include "Launchers.h"
 #include "Log.h"
+#include "SettingsStore.h"
 #include "Texts.h"
 #include "ThemeColors.h"
 #include "ThemeTextFormats.h"
@@ -126,7 +127,7 @@ void StartAutoOrder(TModuleLoaderApi* manager) {
       if (key != 0 && s.mainShell->RegisterHotKey(0, 1, 0, key, 1, &FastOrderHotKey)) g_openCloseKey = key;
     }
   }
-  AutoOrderLog().Once("the settings pages' registration", " has no content yet: no AutoOrder pages");
+  TheSettingsStore().Init();
   s.funcPanels = Fetch<korvane::IFuncFactory>(manager, L"FuncPanels", L"9.5.1.1");
   if (s.funcPanels != nullptr) {
     s.messageBox = s.funcPanels->GetMessageBox();

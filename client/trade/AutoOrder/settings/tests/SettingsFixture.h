@@ -1,0 +1,215 @@
+// The settings window's cases (in AutoOrder's test program): the real
+// window, frame and page over ClientLink's shared fake and a recording
+// MainShell stand-in, with the installation's language files, fonts and
+// icon font, drawn on a shown form
+// (SDL's offscreen driver, or Xvfb in CI's x11 phase). The product settings
+// file lives in the test's own installation folder.
+#pragma once
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <deque>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "AutoOrderTestStubs.h"
+#include "CFCheckBoxCtrl.h"
+#include "CFComboBoxCtrl.h"
+#include "Commands.h"
+#include "ConfigBaseCtrl.h"
+#include "ConfigModalWin.h"
+#include "ControlsForm.h"
+#include "FakeClientLink.h"
+#include "GeneralConfigCtrl.h"
+#include "Globals.h"
+#include "LangTable.h"
+#include "Log.h"
+#include "Palette.h"
+#include "SettingsStore.h"
+#include "TableLangPack.h"
+#include "TestForms.h"
+#include "Texts.h"
+#include "ThemeColors.h"
+#include "ThemeTextFormats.h"
+
+namespace settings_test {
+
+// MainShell as the window and page use it: options, frame-event sinks, the
+// main form, the options' save.
+class SettingsShell final : public korvane::stubs::IMainShellApiStub {
+ public:
+  VLForm* GetMainForm() override { return mainForm; }
+  int GetSkinId() override { return skin; }
+  bool AddFrameEventSink(korvane::IFrameEvent* sink) override { return sinks.push_back(sink), true; }
+  void RemoveFrameEventSink(korvane::IFrameEvent* sink) override { removed.push_back(sink); }
+  int GetOption(int key) override { return options.count(key) ? options[key] : 0; }
+  void SetOption(int key, int value) override {
+    options[key] = value;
+    setOptions.push_back({key, value});
+  }
+  void SaveOptions(void*) override { ++saves; }
+
+  VLForm* mainForm = nullptr;
+  int skin = 0;
+  std::vector<korvane::IFrameEvent*> sinks, removed;
+  std::map<int, int> options;
+  std::vector<std::pair<int, int>> setOptions;
+  int saves = 0;
+};
+
+// Runs steps from inside a modal run, one posted message each.
+class Stepper : public VLForm {
+ public:
+  Stepper() : VLForm(nullptr) {}
+  void Then(std::function<void()> step) {
+    steps_.push_back(std::move(step));
+    PostUserMsg(7102, 0, 0);
+  }
+
+ protected:
+  void OnUserMsg(unsigned int id, uint64_t, uint64_t) override {
+    if (id != 7102 || steps_.empty()) return;
+    auto step = std::move(steps_.front());
+    steps_.pop_front();
+    step();
+  }
+
+ private:
+  std::deque<std::function<void()>> steps_;
+};
+
+inline std::string ProductFile() { return vorntest::InstallDir() + "/config/korvane.Default.pri"; }
+
+inline std::string ReadWhole(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+class SettingsFixture : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    vorntest::Prepare();
+    autoorder::AutoOrderLog().SetFolder(vorntest::InstallDir());
+    std::filesystem::create_directories(vorntest::InstallDir() + "/config");
+    std::filesystem::create_directories(vorntest::InstallDir() + "/log");
+    std::filesystem::remove(ProductFile());
+    if (autoorder::ThemeTextFormats::Get(12) == nullptr)
+      autoorder::ThemeTextFormats::Build(autoorder::Utf8ToWString(KORVANE_DIST));
+    UseLanguage(2052);
+    UseSkin(0);
+    autoorder::ResetGlobals();
+    autoorder::GetServices().mainShell = &shell;
+    autoorder::GetServices().clientLink = link.Api();
+    main = new VLForm(nullptr);
+    main->SetPos(0, 0);
+    main->SetSize(1000, 800);
+    shell.mainForm = main;
+  }
+  void TearDown() override {
+    if (win != nullptr && HasFailure()) Shot(win, "failed");
+    CloseWindow();
+    autoorder::GetServices() = {};
+    autoorder::SetLangPack(nullptr);
+    delete main;
+    main = nullptr;
+    vorntest::RunUntilIdle();
+  }
+
+  void UseLanguage(int language) {
+    table = std::make_unique<runtime::LangTable>();
+    table->SetLanguage(language);
+    table->Load(std::string(KORVANE_DIST) + "/config/LangPack");
+    lang = std::make_unique<autoorder_test::TableLangPack>(*table);
+    autoorder::SetLangPack(lang.get());
+    autoorder::TheSettingsStore().Init();
+  }
+  static void UseSkin(int skin) {
+    autoorder_controls_test::UseSkin(skin);
+    autoorder::BuildPalette();
+  }
+
+  // A shown (not modal) window on the main form, 700 x 510 at (100, 50).
+  autoorder::ConfigModalWin* OpenWindow(int group = 0) {
+    gone = false;
+    win = new autoorder::ConfigModalWin(main, group);
+    win->SetGoneFlag(&gone);
+    win->SetSize(700, 510);
+    win->SetPos(100, 50);
+    win->Show();
+    vorntest::RunUntilIdle();
+    return win;
+  }
+  // Closes it as its close box does; the toolkit deletes it (the page saves).
+  void CloseWindow() {
+    if (win == nullptr) return;
+    if (!gone) win->Close();
+    vorntest::RunUntilIdle();
+    EXPECT_TRUE(gone);
+    win = nullptr;
+  }
+  autoorder::ConfigBaseCtrl* Frame() { return win->Frame(); }
+  autoorder::GeneralConfigCtrl* Page() { return win->Frame()->Page(); }
+  float PageY() {
+    float x = 0, y = 0;
+    Page()->GetPos(x, y);
+    return y;
+  }
+  std::pair<int64_t, int64_t> Lit() { return {Frame()->HighlightGroup(), Frame()->HighlightIndex()}; }
+
+  // Blocks as ClientLink keeps them; the plug-in's copy of block 3.
+  void GiveQuoteBlock(const std::vector<uint8_t>& block) { link.SetConfigBlock(5, block.data(), block.size()); }
+  void GiveTradeBlock(const std::vector<uint8_t>& block) { link.SetConfigBlock(0, block.data(), block.size()); }
+  static void GiveTips(const std::vector<uint8_t>& tips) { autoorder::StoreConfigBlock(3, tips.data()); }
+  // The blocks the page sent, by type, in order.
+  std::vector<std::string> Sent(int type) {
+    std::vector<std::string> out;
+    for (const auto& call : link.ConfigCalls())
+      if (call.op == "block" && call.type == type) out.push_back(call.bytes);
+    return out;
+  }
+
+  static void Press(VLForm* f, int x, int y) {
+    vorntest::MouseMove(f, x, y);
+    vorntest::RunUntilIdle();
+    vorntest::MouseDown(f, x, y);
+    vorntest::RunUntilIdle();
+  }
+  static void MoveTo(VLForm* f, int x, int y) {
+    vorntest::MouseMove(f, x, y);
+    vorntest::RunUntilIdle();
+  }
+  static void Release(VLForm* f, int x, int y) {
+    vorntest::MouseUp(f, x, y);
+    vorntest::RunUntilIdle();
+  }
+  static uint32_t Px(VLForm* f, int x, int y) {
+    f->Redraw();
+    return vorntest::Pixel(f, x, y);
+  }
+  // shots/autoorder-settings-<case>-<tag>.png beside the test program.
+  static void Shot(VLForm* form, const std::string& tag) {
+    const std::string dir = std::string(KORVANE_TEST_BINARY_DIR) + "/shots";
+    std::filesystem::create_directories(dir);
+    const std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+    form->Redraw();
+    vorntest::BackBuffer(form)->SavePng(dir + "/autoorder-settings-" + name + "-" + tag + ".png");
+  }
+
+  SettingsShell shell;
+  fakes::FakeClientLink link;
+  std::unique_ptr<runtime::LangTable> table;
+  std::unique_ptr<autoorder_test::TableLangPack> lang;
+  VLForm* main = nullptr;
+  autoorder::ConfigModalWin* win = nullptr;
+  bool gone = false;
+};
+
+}  // namespace settings_test
