@@ -10,6 +10,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -25,7 +26,12 @@ const std::set<std::string> kEntryPoints = {"OnPluginLoad", "OnPluginInit", "Cre
                                             "OnPluginFree"};
 const std::set<std::string> kAdapterMark = {"KorvaneRawTradeAdapter"};
 // QuantLink's module of the strategies' interpreter (include/korvane/QuantLinkApi.h).
-const std::set<std::string> kQuantModule = {"PyInit_c_base_api"};
+// The Python module entries a client plug-in exports: QuantLink's c_base_api,
+// and IndicatorHub's KorvaneCore with its own c_base_api.
+const std::map<std::string, std::set<std::string>> kModuleEntries = {
+    {"QuantLink.so", {"PyInit_c_base_api"}},
+    {"IndicatorHub.so", {"PyInit_KorvaneCore", "PyInit_c_base_api"}},
+};
 
 // The names a shared library defines in its dynamic symbol table, empty with
 // `error` set when the file is no 64-bit little-endian ELF file or its
@@ -75,9 +81,10 @@ std::set<std::string> ExportedNames(const fs::path& file, std::string* error) {
 std::vector<std::string> Extras(const fs::path& file, std::string* error) {
   std::vector<std::string> extras;
   for (const std::string& name : ExportedNames(file, error))
-    if (kEntryPoints.count(name) == 0 && kAdapterMark.count(name) == 0 &&
-        (kQuantModule.count(name) == 0 || file.filename() != "QuantLink.so"))
-      extras.push_back(name);
+    if (kEntryPoints.count(name) == 0 && kAdapterMark.count(name) == 0) {
+      auto modules = kModuleEntries.find(file.filename().string());
+      if (modules == kModuleEntries.end() || modules->second.count(name) == 0) extras.push_back(name);
+    }
   return extras;
 }
 

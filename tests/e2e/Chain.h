@@ -21,6 +21,9 @@
 
 namespace e2e {
 
+// A u8"" literal as the std::string the probe's commands take.
+inline std::string Utf8(const char8_t* text) { return reinterpret_cast<const char*>(text); }
+
 // The suites that still read QuoteBoard, QuoteFrames or LoginDesk through
 // the read-outs of those plug-ins' chain builds (the probe's "qb", "qf" and
 // "ld" read-outs): they run those builds in place of the shipped files.

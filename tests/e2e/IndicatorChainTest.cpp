@@ -13,7 +13,7 @@
 
 namespace {
 
-std::string Utf8(const char8_t* text) { return reinterpret_cast<const char*>(text); }
+using e2e::Utf8;
 
 void WriteUserFile(e2e::Installation& inst, const std::string& name, const std::string& text) {
   std::ofstream(inst.root() / "IndicatorHub/User" / name, std::ios::binary) << text;

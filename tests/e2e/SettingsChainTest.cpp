@@ -16,7 +16,7 @@
 
 namespace {
 
-std::string Utf8(const char8_t* text) { return std::string(reinterpret_cast<const char*>(text)); }
+using e2e::Utf8;
 
 // The rows of a picture that are a one-pixel line across it: one colour over
 // nine tenths of the width, another just above and below (-1: no picture).
