@@ -20,9 +20,9 @@
 #include <string>
 #include <vector>
 
-#include "QuantLinkEnd.h"
 #include "ScriptedStrategyApi.h"
 #include "BenchSupport.h"
+#include "HostRun.h"
 #include "Strategy.h"
 #include "platform/Codepage.h"
 
@@ -211,55 +211,32 @@ void BM_BacktestPythonSample(benchmark::State& state) {
   const std::string strategy = inst.root + "/Zudev/Strategy/ma_cross.py";
   std::filesystem::copy_file(std::string(KORVANE_DIST) + "/Zudev/Strategy/samples/ma_cross.py", strategy);
   const std::vector<CltHisQuoteData> bars = MakeBars(n);
-  SeriesDesc series;
-  std::memset(&series, 0, sizeof series);
-  std::snprintf(series.ContractNo, sizeof series.ContractNo, "%s", kContract);
-  series.KLineType = 'M';
-  series.KLineSlice = 1;
+  StrategyConfig c = bench::MinuteSeriesConfig(kContract);
+  c.OpenFeeMode = 1;
+  c.OpenFeeValue = 2;
+  c.CoverFeeMode = 2;
+  c.CoverFeeValue = 0.01;
+  c.DepositRate = 0.08;
+  c.Hedge = 'T';
+  ContractRecord k;
+  std::memset(&k, 0, sizeof k);
+  std::snprintf(k.ContractNo, sizeof k.ContractNo, "%s", kContract);
+  k.PriceTick = kTick;
+  k.ContractSize = kSize;
+  k.CoverMode = 'T';
+  k.CommodityType = 'F';
   std::uint32_t id = 4600;
   std::size_t trades = 0;
   for (auto _ : state) {
     testing::QuantLinkEnd ql(id++);
-    if (!ql.Spawn(inst.root + "/Zudev/StrategyHost", strategy, 2) || !ql.WaitConnected(kWaitMs)) {
-      state.SkipWithError("StrategyHost did not start");
+    std::string error;
+    const double seconds =
+        bench::RunToRealTime(ql, inst.root + "/Zudev/StrategyHost", strategy, c, k, bars, kWaitMs, &error);
+    if (seconds < 0) {
+      state.SkipWithError(error.c_str());
       return;
     }
-    StrategyConfig c = DefaultStrategyConfig();
-    c.ReplaceCont = 'N';
-    c.TriggerWay = kTriggerBars;
-    c.ContCount = 1;
-    BarSeriesSlot& slot = c.ContValue[0];
-    std::memset(&slot, 0, sizeof slot);
-    std::snprintf(slot.ContractNo, sizeof slot.ContractNo, "%s", kContract);
-    slot.KLineType = 'M';
-    slot.KLineSlice = 1;
-    slot.KLineStartType = 'A';
-    slot.DataMaxLen = 2000;
-    slot.IsTrigger = 1;
-    c.OpenFeeMode = 1;
-    c.OpenFeeValue = 2;
-    c.CoverFeeMode = 2;
-    c.CoverFeeValue = 0.01;
-    c.DepositRate = 0.08;
-    c.Hedge = 'T';
-    ContractRecord k;
-    std::memset(&k, 0, sizeof k);
-    std::snprintf(k.ContractNo, sizeof k.ContractNo, "%s", kContract);
-    k.PriceTick = kTick;
-    k.ContractSize = kSize;
-    k.CoverMode = 'T';
-    k.CommodityType = 'F';
-    if (!ql.SendConfig(c) || !ql.WaitFor(StrategyMsg::ConfigAnswer, kWaitMs)) {
-      state.SkipWithError("no configuration answer");
-      return;
-    }
-    const auto start = std::chrono::steady_clock::now();
-    if (!ql.SendContracts({k}) || !ql.SendBars(StrategyMsg::BarHistory, series, bars) ||
-        !ql.WaitForLine("phase=C", kWaitMs)) {
-      state.SkipWithError("the back-test did not end");
-      return;
-    }
-    state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+    state.SetIterationTime(seconds);
     std::uint8_t zero[1] = {};
     ql.SendMessage(StrategyMsg::TradeListRequest, zero, 1, 1, 1, 31);
     const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(kWaitMs);
@@ -272,10 +249,7 @@ void BM_BacktestPythonSample(benchmark::State& state) {
       }
       if (!closed) ql.WaitFor(StrategyMsg::TradeListAnswer, 50, ql.FramesOf(StrategyMsg::TradeListAnswer).size() + 1);
     }
-    ql.SendControl('P');
-    ql.WaitForLine("state=2", kWaitMs);
-    ql.CloseStrategyEnd();
-    ql.WaitExit(kWaitMs);
+    bench::StopHost(ql, kWaitMs);
   }
   state.SetItemsProcessed(state.iterations() * state.range(0));
   state.counters["fills"] = static_cast<double>(trades);

@@ -18,8 +18,8 @@
 #include <vector>
 
 #include "PyStrategyApi.h"
-#include "QuantLinkEnd.h"
 #include "BenchSupport.h"
+#include "HostRun.h"
 #include "Strategy.h"
 #include "platform/Codepage.h"
 
@@ -79,49 +79,22 @@ void BM_BacktestPythonCloses(benchmark::State& state) {
                              "    with open(r'"
                           << out << "', 'w') as f:\n        f.write(str(crosses[0]))\n";
   const std::vector<CltHisQuoteData> bars = Bars(n);
-  SeriesDesc series;
-  std::memset(&series, 0, sizeof series);
-  std::snprintf(series.ContractNo, sizeof series.ContractNo, "%s", kContract);
-  series.KLineType = 'M';
-  series.KLineSlice = 1;
+  ContractRecord contract;
+  std::memset(&contract, 0, sizeof contract);
+  std::snprintf(contract.ContractNo, sizeof contract.ContractNo, "%s", kContract);
+  contract.PriceTick = 1;
   std::uint32_t id = 4500;
   for (auto _ : state) {
     testing::QuantLinkEnd ql(id++);
-    if (!ql.Spawn(inst.root + "/Zudev/StrategyHost", strategy, 2) || !ql.WaitConnected(kWaitMs)) {
-      state.SkipWithError("StrategyHost did not start");
+    std::string error;
+    const double seconds = bench::RunToRealTime(ql, inst.root + "/Zudev/StrategyHost", strategy,
+                                                bench::MinuteSeriesConfig(kContract), contract, bars, kWaitMs, &error);
+    if (seconds < 0) {
+      state.SkipWithError(error.c_str());
       return;
     }
-    StrategyConfig c = DefaultStrategyConfig();
-    c.ReplaceCont = 'N';
-    c.TriggerWay = kTriggerBars;
-    c.ContCount = 1;
-    BarSeriesSlot& slot = c.ContValue[0];
-    std::memset(&slot, 0, sizeof slot);
-    std::snprintf(slot.ContractNo, sizeof slot.ContractNo, "%s", kContract);
-    slot.KLineType = 'M';
-    slot.KLineSlice = 1;
-    slot.KLineStartType = 'A';
-    slot.DataMaxLen = 2000;
-    slot.IsTrigger = 1;
-    ContractRecord contract;
-    std::memset(&contract, 0, sizeof contract);
-    std::snprintf(contract.ContractNo, sizeof contract.ContractNo, "%s", kContract);
-    contract.PriceTick = 1;
-    if (!ql.SendConfig(c) || !ql.WaitFor(StrategyMsg::ConfigAnswer, kWaitMs)) {
-      state.SkipWithError("no configuration answer");
-      return;
-    }
-    const auto start = std::chrono::steady_clock::now();
-    if (!ql.SendBars(StrategyMsg::BarHistory, series, bars) || !ql.SendContracts({contract}) ||
-        !ql.WaitForLine("phase=C", kWaitMs)) {
-      state.SkipWithError("the back-test did not end");
-      return;
-    }
-    state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
-    ql.SendControl('P');
-    ql.WaitForLine("state=2", kWaitMs);
-    ql.CloseStrategyEnd();
-    ql.WaitExit(kWaitMs);
+    state.SetIterationTime(seconds);
+    bench::StopHost(ql, kWaitMs);
     std::ifstream in(out);
     long crosses = -1;
     in >> crosses;

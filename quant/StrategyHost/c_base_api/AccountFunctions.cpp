@@ -313,12 +313,7 @@ PyObject* LivePosition(Side f, CStrategy& engine, const PositionArgs& a) {
   Py_RETURN_NONE;
 }
 
-struct SideName {
-  Side F;
-  int Index;
-  const char* Python;
-  const wchar_t* Message;
-};
+using SideName = NamedField<Side>;
 
 constexpr SideName kSides[] = {
     {Side::BuyAvgPrice, 168, "E_A_BuyAvgPrice", L"A_BuyAvgPrice"},
@@ -460,12 +455,7 @@ PyObject* LiveAttr(OrderAttr f, const LiveOrderRecord& o) {
   Py_RETURN_NONE;
 }
 
-struct AttrName {
-  OrderAttr F;
-  int Index;
-  const char* Python;
-  const wchar_t* Message;
-};
+using AttrName = NamedField<OrderAttr>;
 
 constexpr AttrName kAttrs[] = {
     {OrderAttr::BuyOrSell, 181, "E_A_OrderBuyOrSell", L"A_OrderBuyOrSell"},

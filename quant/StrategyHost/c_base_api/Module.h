@@ -45,6 +45,15 @@ inline ApiMethod Method(int index, const char* name, ApiFunction f) {
   return {index, {name, reinterpret_cast<PyCFunction>(reinterpret_cast<void (*)()>(f)), METH_VARARGS | METH_KEYWORDS,
                   nullptr}};
 }
+// One function of a family whose functions share one body: the field it
+// answers, its table index, its Python name and the name its errors give.
+template <class Field>
+struct NamedField {
+  Field F;
+  int Index;
+  const char* Python;
+  const wchar_t* Message;
+};
 // The families' entries.
 ApiMethods BarMethods();
 ApiMethods QuoteMethods();

@@ -114,12 +114,7 @@ PyObject* Answer(PositionField f, const StrategyPosition& p) {
   Py_RETURN_NONE;
 }
 
-struct FieldName {
-  PositionField F;
-  int Index;
-  const char* Python;
-  const wchar_t* Message;
-};
+using FieldName = NamedField<PositionField>;
 
 constexpr FieldName kFields[] = {
     {PositionField::AvgEntryPrice, 110, "E_AvgEntryPrice", L"AvgEntryPrice"},

@@ -26,9 +26,6 @@ using testing::kBtSourceDir;
 using testing::MinuteBars;
 using testing::ReadHistoryCsv;
 using testing::Records;
-using testing::Compare;
-using testing::ReadReference;
-using testing::RefRecord;
 
 // An answer's frames: full frames of perFrame records with Chain 1, the last
 // with Chain 0 (the stage answer: then an empty closing frame).
@@ -59,9 +56,8 @@ TEST(HonestBacktest, TwentyThousandBarsEqualTheReference) {
                                 "/data/SHFE_F_CU_2309_1m.csv 5 20 1 " + std::to_string(moveTick) + " " + refPath +
                                 " > /dev/null";
     ASSERT_EQ(std::system(command.c_str()), 0) << command;
-    std::map<std::string, std::vector<RefRecord>> ref;
-    for (RefRecord& r : ReadReference(refPath)) ref[r.Kind].push_back(std::move(r));
-    ASSERT_GT(ref["T"].size(), 100u) << "the strategy trades";
+    const auto ref = testing::ReferenceByKind(refPath);
+    ASSERT_GT(ref.count("T") ? ref.at("T").size() : 0, 100u) << "the strategy trades";
 
     auto tradeFrames = Ask(b.rig.ql, StrategyMsg::TradeListRequest, StrategyMsg::TradeListAnswer, 11);
     auto equityFrames = Ask(b.rig.ql, StrategyMsg::EquityRequest, StrategyMsg::EquityAnswer, 12);
@@ -69,34 +65,12 @@ TEST(HonestBacktest, TwentyThousandBarsEqualTheReference) {
     ExpectChained(tradeFrames, 100, false);
     ExpectChained(equityFrames, 200, false);
     ExpectChained(stageFrames, 100, true);
-    auto trades = Records(tradeFrames);
     auto equity = Records(equityFrames);
-    auto stages = Records(stageFrames);
     auto report = Records(Ask(b.rig.ql, StrategyMsg::ReportRequest, StrategyMsg::ReportAnswer, 14));
-    std::string bad;
-    ASSERT_EQ(trades.size(), ref["T"].size());
-    for (std::size_t i = 0; i < trades.size() && bad.size() < 4000; ++i)
-      bad += Compare(ref["T"][i], trades[i].data(), trades[i].size(), "trade " + std::to_string(i));
-    ASSERT_EQ(equity.size(), ref["E"].size());
-    ASSERT_EQ(equity.size(), 20000u);
-    for (std::size_t i = 0; i < equity.size() && bad.size() < 4000; ++i)
-      bad += Compare(ref["E"][i], equity[i].data(), equity[i].size(), "equity " + std::to_string(i));
-    std::vector<std::vector<std::uint8_t>> lists[5];
-    for (auto& s : stages) {
-      ASSERT_EQ(s.size(), sizeof(StageRecord));
-      ASSERT_LT(s[0], 5);
-      lists[s[0]].emplace_back(s.begin() + 1, s.end());
-    }
-    for (int l = 0; l < 5; ++l) {
-      const auto& want = ref["P" + std::to_string(l)];
-      ASSERT_EQ(lists[l].size(), want.size()) << "period list " << l;
-      for (std::size_t i = 0; i < want.size() && bad.size() < 4000; ++i)
-        bad += Compare(want[i], lists[l][i].data(), lists[l][i].size(),
-                       "period " + std::to_string(l) + "/" + std::to_string(i));
-    }
-    ASSERT_EQ(report.size(), 1u);
-    ASSERT_EQ(ref["R"].size(), 1u);
-    bad += Compare(ref["R"][0], report[0].data(), report[0].size(), "report");
+    EXPECT_EQ(equity.size(), 20000u);
+    EXPECT_EQ(report.size(), 1u);
+    const std::string bad =
+        testing::CompareBacktest(ref, Records(tradeFrames), equity, Records(stageFrames), report);
     EXPECT_EQ(bad, "");
   }
 }

@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <map>
 
 #include "../BacktestRig.h"
 #include "../python/PyHostRig.h"
@@ -15,9 +14,7 @@ namespace korvane::strategyhost {
 namespace {
 
 using testing::Ask;
-using testing::Compare;
 using testing::Records;
-using testing::RefRecord;
 
 const std::string kSampleTests = std::string(KORVANE_SOURCE_DIR) + "/quant/StrategyHost/tests";
 
@@ -47,37 +44,16 @@ TEST(SampleBacktest, TwentyThousandBarsOfTheShippedSampleEqualTheReference) {
     const std::string command = "/usr/bin/python3 " + kSampleTests + "/reference/backtest_ref.py " + csv + " 5 20 1 " +
                                 std::to_string(moveTick) + " '" + refPath + "' > /dev/null";
     ASSERT_EQ(std::system(command.c_str()), 0) << command;
-    std::map<std::string, std::vector<RefRecord>> ref;
-    for (RefRecord& r : testing::ReadReference(refPath)) ref[r.Kind].push_back(std::move(r));
-    ASSERT_GT(ref["T"].size(), 100u) << "the sample trades";
+    const auto ref = testing::ReferenceByKind(refPath);
+    ASSERT_GT(ref.count("T") ? ref.at("T").size() : 0, 100u) << "the sample trades";
 
     auto trades = Records(Ask(ql, StrategyMsg::TradeListRequest, StrategyMsg::TradeListAnswer, 21));
     auto equity = Records(Ask(ql, StrategyMsg::EquityRequest, StrategyMsg::EquityAnswer, 22));
     auto stages = Records(Ask(ql, StrategyMsg::StageRequest, StrategyMsg::StageAnswer, 23));
     auto report = Records(Ask(ql, StrategyMsg::ReportRequest, StrategyMsg::ReportAnswer, 24));
-    std::string bad;
-    ASSERT_EQ(trades.size(), ref["T"].size());
-    for (std::size_t i = 0; i < trades.size() && bad.size() < 4000; ++i)
-      bad += Compare(ref["T"][i], trades[i].data(), trades[i].size(), "trade " + std::to_string(i));
-    ASSERT_EQ(equity.size(), ref["E"].size());
-    for (std::size_t i = 0; i < equity.size() && bad.size() < 4000; ++i)
-      bad += Compare(ref["E"][i], equity[i].data(), equity[i].size(), "equity " + std::to_string(i));
-    std::vector<std::vector<std::uint8_t>> lists[5];
-    for (auto& s : stages) {
-      ASSERT_EQ(s.size(), sizeof(StageRecord));
-      ASSERT_LT(s[0], 5);
-      lists[s[0]].emplace_back(s.begin() + 1, s.end());
-    }
-    for (int l = 0; l < 5; ++l) {
-      const auto& want = ref["P" + std::to_string(l)];
-      ASSERT_EQ(lists[l].size(), want.size()) << "period list " << l;
-      for (std::size_t i = 0; i < want.size() && bad.size() < 4000; ++i)
-        bad += Compare(want[i], lists[l][i].data(), lists[l][i].size(),
-                       "period " + std::to_string(l) + "/" + std::to_string(i));
-    }
-    ASSERT_EQ(report.size(), 1u);
-    ASSERT_EQ(ref["R"].size(), 1u);
-    bad += Compare(ref["R"][0], report[0].data(), report[0].size(), "report");
+    EXPECT_EQ(equity.size(), bars.size());
+    EXPECT_EQ(report.size(), 1u);
+    const std::string bad = testing::CompareBacktest(ref, trades, equity, stages, report);
     EXPECT_EQ(bad, "");
   }
 }

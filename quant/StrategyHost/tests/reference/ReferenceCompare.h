@@ -8,9 +8,12 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include "korvane/StrategyPipe.h"
 
 namespace korvane::strategyhost::testing {
 
@@ -99,6 +102,52 @@ inline std::string Compare(const RefRecord& ref, const std::uint8_t* bytes, std:
     }
   }
   return bad.str();
+}
+
+// The reference file's records by kind (T, E, P0 ... P4, R).
+inline std::map<std::string, std::vector<RefRecord>> ReferenceByKind(const std::string& path) {
+  std::map<std::string, std::vector<RefRecord>> ref;
+  for (RefRecord& r : ReadReference(path)) ref[r.Kind].push_back(std::move(r));
+  return ref;
+}
+
+// A back-test's four answers (trade list, equity curve, stage records,
+// report; their records as received) against the reference: the counts and
+// every field. The differences, one a line; empty when they agree.
+inline std::string CompareBacktest(const std::map<std::string, std::vector<RefRecord>>& ref,
+                                   const std::vector<std::vector<std::uint8_t>>& trades,
+                                   const std::vector<std::vector<std::uint8_t>>& equity,
+                                   const std::vector<std::vector<std::uint8_t>>& stages,
+                                   const std::vector<std::vector<std::uint8_t>>& report) {
+  static const std::vector<RefRecord> kNone;
+  auto of = [&](const std::string& kind) -> const std::vector<RefRecord>& {
+    auto it = ref.find(kind);
+    return it == ref.end() ? kNone : it->second;
+  };
+  std::string bad;
+  auto records = [&](const std::vector<RefRecord>& want, const std::vector<std::vector<std::uint8_t>>& got,
+                     const std::string& what) {
+    if (want.size() != got.size()) {
+      bad += what + ": " + std::to_string(got.size()) + " records, the reference " + std::to_string(want.size()) + "\n";
+      return;
+    }
+    for (std::size_t i = 0; i < want.size() && bad.size() < 4000; ++i)
+      bad += Compare(want[i], got[i].data(), got[i].size(), what + " " + std::to_string(i));
+  };
+  records(of("T"), trades, "trade");
+  records(of("E"), equity, "equity");
+  std::vector<std::vector<std::uint8_t>> lists[5];
+  for (const auto& s : stages) {
+    if (s.size() != sizeof(StageRecord) || s[0] >= 5) {
+      bad += "a stage record of " + std::to_string(s.size()) + " bytes, list " + std::to_string(s.empty() ? -1 : s[0]) +
+             "\n";
+      continue;
+    }
+    lists[s[0]].emplace_back(s.begin() + 1, s.end());
+  }
+  for (int l = 0; l < 5; ++l) records(of("P" + std::to_string(l)), lists[l], "period " + std::to_string(l));
+  records(of("R"), report, "report");
+  return bad;
 }
 
 }  // namespace korvane::strategyhost::testing
