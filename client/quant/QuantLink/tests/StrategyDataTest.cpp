@@ -10,6 +10,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstring>
+#include <future>
 #include <sstream>
 
 #include "PluginFixture.h"
@@ -449,6 +450,43 @@ TEST_F(QuantLinkData, ALoggedInAccountIsQueriedAndItsPositionAnswerMakesItReady)
   korvane::ServerStateRecord ready{'T', 1, "U1"};
   EXPECT_EQ(last[1].id, msg::ServerState);
   EXPECT_EQ(last[1].body, std::string(reinterpret_cast<char*>(&ready), sizeof ready));
+}
+
+// ClientLink's reader may answer a query before the call that sent it has
+// returned: the history and the position answer still reach their strategy
+// (its series' bars, and the account made ready for it).
+TEST_F(QuantLinkData, AnswersThatComeBeforeTheirQueriesReturnReachTheStrategy) {
+  korvane::TLoginInfo login{};
+  login.IsReady = 1;
+  login.LoginState = 2;
+  link.SetUserLogin("U1", "S0", login);
+  auto code = std::make_shared<std::vector<char>>(101, 0);
+  std::memcpy(code->data(), kX, std::strlen(kX));
+  auto bars = std::make_shared<std::vector<std::uint8_t>>(2 * sizeof(korvane::CltHisQuoteData), 0);
+  data.OnQuery([this, code, bars](const std::string& op, std::uint32_t request) {
+    std::future<void> answered;
+    if (op == "QryHisQuote")
+      answered = data.Post([this, code, bars, request] {
+        data.Quotes()->OnHisQuote(code->data(), bars->data(), 2, request, true);
+      });
+    else if (op == "QryPosition")
+      answered = data.Post([this, request] { data.Trade()->OnPosition(nullptr, 0, request, true); });
+    else
+      return;
+    // The answer is handled on the link's thread unless it waits for this
+    // call to return.
+    answered.wait_for(std::chrono::seconds(1));
+  });
+  Start(Logged());
+  const korvane::ServerStateRecord ready{'T', 1, "U1"};
+  const std::string readyBody(reinterpret_cast<const char*>(&ready), sizeof ready);
+  EXPECT_TRUE(WaitUntil([&] {
+    for (const Frame& f : FramesOf(msg::ServerState))
+      if (f.body == readyBody) return true;
+    return false;
+  })) << "the position answer made the account ready";
+  EXPECT_TRUE(WaitUntil([&] { return !FramesOf(msg::BarHistory).empty(); })) << "the history's bars";
+  data.OnQuery(nullptr);
 }
 
 TEST_F(QuantLinkData, OnlyQuoteStepsTenAndElevenReachTheStrategy) {
