@@ -651,6 +651,40 @@ TEST_F(QuantLinkData, AnInsertAnswerBeforeItsRequestIsKnownWaitsForTheOrderRecor
   EXPECT_EQ(again[0].id, msg::OrderPush);
 }
 
+// The insert answer and the order's first record both come from
+// ClientLink's reader before InsertOrder has returned: the record goes out
+// under StrategyHost's request number all the same.
+TEST_F(QuantLinkData, AnOrderRecordBeforeItsInsertIsNumberedGoesOutUnderItsSession) {
+  link.SetUser("U1", "S0", true);
+  const korvane::TOrderData o = Order("U1", kX, 77);
+  data.OnInsert([this, o](std::uint32_t request) {
+    data.Post([this, request] { data.Trade()->OnOrderInsert(77, request, 0); });
+    std::future<void> relayed = data.Post([this, o] { data.Trade()->OnOrder(&o, 1, 0, true); });
+    // The record is relayed on the link's thread unless it waits for this
+    // call to return.
+    relayed.wait_for(std::chrono::seconds(1));
+  });
+  korvane::QuantOrderReq q{};
+  std::strcpy(q.UserNo, "U1");
+  std::strcpy(q.Cont, kX);
+  q.OrderType = '2';
+  q.Direct = 'B';
+  q.Offset = 'O';
+  q.Hedge = 'T';
+  q.OrderPrice = 5010;
+  q.OrderQty = 1;
+  std::strcpy(q.Remark, "1-1");
+  Start(Logged(), "o.py", Send(msg::OrderRequest, 41, sizeof q, 1, 0, &q, sizeof q));
+  ASSERT_TRUE(WaitUntil([&] { return !FramesOf(msg::OrderPush).empty(); }));
+  korvane::LiveOrderRecord live;
+  const Frame pushed = FramesOf(msg::OrderPush)[0];
+  ASSERT_EQ(pushed.body.size(), sizeof live);
+  std::memcpy(&live, pushed.body.data(), sizeof live);
+  EXPECT_EQ(live.OrderId, 77u);
+  EXPECT_EQ(live.SessionId, 41u) << "StrategyHost's own request number";
+  data.OnInsert(nullptr);
+}
+
 TEST_F(QuantLinkData, TheFirstSixteenSessionPointsGoUnchanged) {
   std::vector<korvane::TTimeSegment> points(18);
   for (std::size_t i = 0; i < points.size(); ++i) {
