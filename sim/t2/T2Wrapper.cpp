@@ -170,7 +170,11 @@ class Connection final : public CWrapperConnectionInterface {
     link_.AddFront((gm_ ? "ssl://" : "tcp://") + servers_);
     link_.Start({[this] { OnLinkUp(); }, [this](int) { OnLinkDown(); }, [this](const sim::Frame& f) { OnFrame(f); }});
     std::unique_lock<std::mutex> g(mutex_);
-    if (cv_.wait_for(g, std::chrono::milliseconds(timeoutMs), [&] { return registered_ || closed_; }) && registered_)
+    // A connection that registered within the time is connected, also when
+    // its owner closed it from a callback (or the front dropped it) before
+    // this thread woke: its close is told by OnClose, not by this call.
+    if (cv_.wait_for(g, std::chrono::milliseconds(timeoutMs), [&] { return registered_ || closed_; }) &&
+        (registered_ || wasRegistered_))
       return 0;
     closed_ = true;
     g.unlock();
@@ -339,7 +343,7 @@ class Connection final : public CWrapperConnectionInterface {
     {
       std::lock_guard<std::mutex> g(mutex_);
       if (closed_ || registered_) return;
-      registered_ = true;
+      registered_ = wasRegistered_ = true;
     }
     cv_.notify_all();
     if (callback_ != nullptr) callback_->OnRegister(this);
@@ -382,6 +386,7 @@ class Connection final : public CWrapperConnectionInterface {
   std::mutex mutex_;  // guards the fields below
   std::condition_variable cv_;
   bool registered_ = false;
+  bool wasRegistered_ = false;  // registered once, whatever came since
   bool closed_ = false;
   int lastError_ = 0;
   std::string lastText_;

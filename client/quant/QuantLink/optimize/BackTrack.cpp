@@ -49,12 +49,14 @@ bool IsSpread(const std::string& text) { return text.rfind("SPD", 0) == 0; }
 // ---------------------------------------------------------------------------
 // The worker
 
-CStrategyBackTrack::CStrategyBackTrack(CManagerBackTrack& manager, CQuantEngine& engine, std::uint32_t id,
+CStrategyBackTrack::CStrategyBackTrack(CManagerBackTrack& manager, CQuantEngine& engine, std::uint64_t run,
+                                       std::uint32_t id,
                                        const std::wstring& modulePath, const StrategyConfig* config,
                                        const OptimizeTask& task, std::uint32_t first, std::uint32_t count)
     : manager_(manager),
       engine_(engine),
       processId_(static_cast<std::uint32_t>(::getpid())),
+      run_(run),
       id_(id),
       reader_(std::make_unique<quant::ReadPipeClient>(this)),
       writer_(std::make_unique<quant::WritePipeClient>(this)),
@@ -127,7 +129,7 @@ void CStrategyBackTrack::RunProcess() {
     stopEvent_.Wait(platform::kInfinite);
     closing_.store(true);
   }
-  manager_.WorkerEnded(id_);
+  manager_.WorkerEnded(*this);
   writer_->Close();
   reader_->Close();
   writer_->StopAndJoin(10000);
@@ -170,11 +172,11 @@ void CStrategyBackTrack::OnMessage(const std::uint8_t* frame, std::uint32_t leng
         if (std::uint64_t(i + 1) * fieldSize > size) break;
         auto result = std::make_unique<OptimizeResult>();
         std::memcpy(result.get(), body + std::size_t(i) * fieldSize, sizeof *result);
-        manager_.StoreResult(*result);
+        manager_.StoreResult(*this, *result);
       }
       if (head.Chain == 0) {
         // The slice's last combination.
-        manager_.WorkerEnded(id_);
+        manager_.WorkerEnded(*this);
         SendControl('P');
       }
       break;
@@ -361,6 +363,7 @@ int CManagerBackTrack::Start(std::uint32_t strategyId, const std::wstring& modul
     strategyId_ = strategyId;
     request_ = std::make_unique<OptimizeRequest>(request);
     counter_ = 100000;
+    ++run_;
     running_ = true;
   }
   std::lock_guard<std::mutex> lock(startLock_);
@@ -391,8 +394,8 @@ void CManagerBackTrack::Schedule() {
     if (threads == 0) threads = std::thread::hardware_concurrency();
     for (const WorkerSlice& slice : SliceCombinations(total_, request_->MaxWorkers, threads)) {
       const std::uint32_t id = ++counter_;
-      workers_[id] =
-          new CStrategyBackTrack(*this, engine_, id, modulePath_, &config_, request_->Task, slice.first, slice.count);
+      workers_[id] = new CStrategyBackTrack(*this, engine_, run_, id, modulePath_, &config_, request_->Task, slice.first,
+                                            slice.count);
     }
   }
 }
@@ -438,11 +441,12 @@ void CManagerBackTrack::OnHisQuote(const char* key, const void* bars, std::uint1
     worker->OnHisData(key, static_cast<const std::uint8_t*>(bars), count, request, last);
 }
 
-void CManagerBackTrack::StoreResult(const OptimizeResult& result) {
+void CManagerBackTrack::StoreResult(const CStrategyBackTrack& worker, const OptimizeResult& result) {
   const std::lock_guard<std::mutex> order(progressLock_);
   std::uint32_t total = 0, done = 0;
   {
     std::lock_guard<std::recursive_mutex> lock(lock_);
+    if (worker.Run() != run_) return;
     const std::string key = ResultKey(result);
     auto& slot = results_[key];
     if (!slot) slot = std::make_unique<OptimizeResult>();
@@ -453,10 +457,11 @@ void CManagerBackTrack::StoreResult(const OptimizeResult& result) {
   RaiseProgress(total, done);
 }
 
-void CManagerBackTrack::WorkerEnded(std::uint32_t id) {
+void CManagerBackTrack::WorkerEnded(const CStrategyBackTrack& worker) {
   const std::lock_guard<std::mutex> order(progressLock_);
   std::lock_guard<std::recursive_mutex> lock(lock_);
-  workers_.erase(id);
+  if (worker.Run() != run_) return;
+  if (auto found = workers_.find(worker.Id()); found != workers_.end() && found->second == &worker) workers_.erase(found);
   if (workers_.empty() && running_) {
     running_ = false;
     const std::uint32_t n = static_cast<std::uint32_t>(results_.size());

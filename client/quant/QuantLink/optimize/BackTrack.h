@@ -43,14 +43,15 @@ class CStrategyBackTrack final : public quant::PipeClient::TNotify, public quant
   static constexpr int kSendWaitMs = 200;
 
   // Made by the scheduler with the manager's lock held; starts the process
-  // thread (which the manager adopts).
-  CStrategyBackTrack(CManagerBackTrack& manager, CQuantEngine& engine, std::uint32_t id,
+  // thread (which the manager adopts). `run` is the manager's run serial.
+  CStrategyBackTrack(CManagerBackTrack& manager, CQuantEngine& engine, std::uint64_t run, std::uint32_t id,
                      const std::wstring& modulePath, const StrategyConfig* config, const OptimizeTask& task,
                      std::uint32_t first, std::uint32_t count);
   CStrategyBackTrack(const CStrategyBackTrack&) = delete;
   CStrategyBackTrack& operator=(const CStrategyBackTrack&) = delete;
 
   std::uint32_t Id() const { return id_; }
+  std::uint64_t Run() const { return run_; }
   bool Ready() const { return ready_.load(); }
   // Ends the worker: its process is killed and the worker freed.
   void Stop();
@@ -88,6 +89,7 @@ class CStrategyBackTrack final : public quant::PipeClient::TNotify, public quant
   CManagerBackTrack& manager_;
   CQuantEngine& engine_;
   const std::uint32_t processId_;
+  const std::uint64_t run_;
   const std::uint32_t id_;
   std::uint8_t token_[16] = {};
   bool readerFailed_ = false;
@@ -129,8 +131,11 @@ class CManagerBackTrack final : public ISwtQuoteSpi {
                   bool last) override;
 
   // ---- What the workers call ----
-  void StoreResult(const OptimizeResult& result);
-  void WorkerEnded(std::uint32_t id);
+  // Worker ids start again at 100001 in every run, and a stopped run's
+  // workers end on their own threads while the next run may already be
+  // under way: what a worker of an earlier run says touches nothing of it.
+  void StoreResult(const CStrategyBackTrack& worker, const OptimizeResult& result);
+  void WorkerEnded(const CStrategyBackTrack& worker);
   // A worker has its configuration back: the history is requested once
   // every worker of the table is ready.
   void WorkerReady();
@@ -164,6 +169,7 @@ class CManagerBackTrack final : public ISwtQuoteSpi {
   std::uint32_t total_ = 0;
   std::unique_ptr<OptimizeRequest> request_;
   std::uint32_t counter_ = 100000;
+  std::uint64_t run_ = 0;  // the serial of the latest Start
   std::wstring modulePath_;
   std::uint32_t strategyId_ = 0;
   std::map<std::string, std::unique_ptr<OptimizeResult>> results_;

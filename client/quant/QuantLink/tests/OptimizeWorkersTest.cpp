@@ -153,10 +153,10 @@ class QuantLinkOptimizeWorkers : public QuantLinkPlugin {
   std::unique_ptr<OptimizeRequest> request;
 };
 
-// Off until a fault is found: in about one run in twenty the worker's
-// StrategyHost never sends past its start (QuantLink's reader waits in recv,
-// both processes alive) and the manager never asks for the history.
-TEST_F(QuantLinkOptimizeWorkers, DISABLED_AWorkerSessionFrameByFrame) {
+// The run stopped with 'P' and started again: the second run's worker
+// takes the same id, while the stopped one's process thread is still on
+// its way out.
+TEST_F(QuantLinkOptimizeWorkers, AWorkerSessionFrameByFrame) {
   Start(HostProgram::Recording);
   request->MaxWorkers = 1;
   EXPECT_EQ(api->CountCombinations(request.get()), 4u);
@@ -203,9 +203,11 @@ TEST_F(QuantLinkOptimizeWorkers, DISABLED_AWorkerSessionFrameByFrame) {
   api->ControlOptimization('P');
   EXPECT_TRUE(WaitUntil([&] { return HostPid(100001) == 0; }));
   EXPECT_EQ(api->GetOptimizationProgress(id), 0u);
-  // A new run may start.
+  // A new run may start; its worker, of the stopped one's id, is the run's
+  // own: its configuration's answer brings the history request.
   EXPECT_EQ(api->StartWorker(id, request.get()), 0);
   EXPECT_TRUE(WaitUntil([&] { return HostPid(100001) != 0; }));
+  EXPECT_TRUE(WaitUntil([&] { return data.CallsOf("QryHisQuote").size() == 3; }, 30000));
 }
 
 TEST_F(QuantLinkOptimizeWorkers, TwoWorkersRunTheirSlicesAndStoreEveryResult) {

@@ -10,6 +10,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstring>
+#include <future>
 #include <sstream>
 
 #include "PluginFixture.h"
@@ -451,6 +452,43 @@ TEST_F(QuantLinkData, ALoggedInAccountIsQueriedAndItsPositionAnswerMakesItReady)
   EXPECT_EQ(last[1].body, std::string(reinterpret_cast<char*>(&ready), sizeof ready));
 }
 
+// ClientLink's reader may answer a query before the call that sent it has
+// returned: the history and the position answer still reach their strategy
+// (its series' bars, and the account made ready for it).
+TEST_F(QuantLinkData, AnswersThatComeBeforeTheirQueriesReturnReachTheStrategy) {
+  korvane::TLoginInfo login{};
+  login.IsReady = 1;
+  login.LoginState = 2;
+  link.SetUserLogin("U1", "S0", login);
+  auto code = std::make_shared<std::vector<char>>(101, 0);
+  std::memcpy(code->data(), kX, std::strlen(kX));
+  auto bars = std::make_shared<std::vector<std::uint8_t>>(2 * sizeof(korvane::CltHisQuoteData), 0);
+  data.OnQuery([this, code, bars](const std::string& op, std::uint32_t request) {
+    std::future<void> answered;
+    if (op == "QryHisQuote")
+      answered = data.Post([this, code, bars, request] {
+        data.Quotes()->OnHisQuote(code->data(), bars->data(), 2, request, true);
+      });
+    else if (op == "QryPosition")
+      answered = data.Post([this, request] { data.Trade()->OnPosition(nullptr, 0, request, true); });
+    else
+      return;
+    // The answer is handled on the link's thread unless it waits for this
+    // call to return.
+    answered.wait_for(std::chrono::seconds(1));
+  });
+  Start(Logged());
+  const korvane::ServerStateRecord ready{'T', 1, "U1"};
+  const std::string readyBody(reinterpret_cast<const char*>(&ready), sizeof ready);
+  EXPECT_TRUE(WaitUntil([&] {
+    for (const Frame& f : FramesOf(msg::ServerState))
+      if (f.body == readyBody) return true;
+    return false;
+  })) << "the position answer made the account ready";
+  EXPECT_TRUE(WaitUntil([&] { return !FramesOf(msg::BarHistory).empty(); })) << "the history's bars";
+  data.OnQuery(nullptr);
+}
+
 TEST_F(QuantLinkData, OnlyQuoteStepsTenAndElevenReachTheStrategy) {
   link.SetUser("U1", "S0", true);
   Start(Logged());
@@ -611,6 +649,40 @@ TEST_F(QuantLinkData, AnInsertAnswerBeforeItsRequestIsKnownWaitsForTheOrderRecor
   auto again = After([&] { data.Trade()->OnOrder(&o, 1, 0, true); });
   ASSERT_EQ(again.size(), 1u);
   EXPECT_EQ(again[0].id, msg::OrderPush);
+}
+
+// The insert answer and the order's first record both come from
+// ClientLink's reader before InsertOrder has returned: the record goes out
+// under StrategyHost's request number all the same.
+TEST_F(QuantLinkData, AnOrderRecordBeforeItsInsertIsNumberedGoesOutUnderItsSession) {
+  link.SetUser("U1", "S0", true);
+  const korvane::TOrderData o = Order("U1", kX, 77);
+  data.OnInsert([this, o](std::uint32_t request) {
+    data.Post([this, request] { data.Trade()->OnOrderInsert(77, request, 0); });
+    std::future<void> relayed = data.Post([this, o] { data.Trade()->OnOrder(&o, 1, 0, true); });
+    // The record is relayed on the link's thread unless it waits for this
+    // call to return.
+    relayed.wait_for(std::chrono::seconds(1));
+  });
+  korvane::QuantOrderReq q{};
+  std::strcpy(q.UserNo, "U1");
+  std::strcpy(q.Cont, kX);
+  q.OrderType = '2';
+  q.Direct = 'B';
+  q.Offset = 'O';
+  q.Hedge = 'T';
+  q.OrderPrice = 5010;
+  q.OrderQty = 1;
+  std::strcpy(q.Remark, "1-1");
+  Start(Logged(), "o.py", Send(msg::OrderRequest, 41, sizeof q, 1, 0, &q, sizeof q));
+  ASSERT_TRUE(WaitUntil([&] { return !FramesOf(msg::OrderPush).empty(); }));
+  korvane::LiveOrderRecord live;
+  const Frame pushed = FramesOf(msg::OrderPush)[0];
+  ASSERT_EQ(pushed.body.size(), sizeof live);
+  std::memcpy(&live, pushed.body.data(), sizeof live);
+  EXPECT_EQ(live.OrderId, 77u);
+  EXPECT_EQ(live.SessionId, 41u) << "StrategyHost's own request number";
+  data.OnInsert(nullptr);
 }
 
 TEST_F(QuantLinkData, TheFirstSixteenSessionPointsGoUnchanged) {

@@ -91,7 +91,12 @@ void CStrategyUnit::InsertOrder(const FrameHead& head, const std::uint8_t* body,
   CopyOrderFields(q, r);
   r.OrderWay = 'S';
   std::uint32_t request = 0;
-  const int result = link->InsertOrder(&r, &request);
+  int result;
+  {
+    std::lock_guard<std::recursive_mutex> mapping(insertLock_);
+    result = link->InsertOrder(&r, &request);
+    MapRequest(request, head.RequestId);
+  }
   const std::wstring remark = Wide(Field(q.Remark, sizeof q.Remark));
   engine_.Log(FormatWide(result == 0 ? L"order insert: essid: %u, cltsid: %u, remark: %ls"
                                      : L"InsertOrder return 0: essid: %u, cltsid: %u, remark: %ls",
@@ -100,7 +105,6 @@ void CStrategyUnit::InsertOrder(const FrameHead& head, const std::uint8_t* body,
     quant::DebugPrint("G_ClientLink->InsertOrder: essid: %u, cltsid: %u\n", head.RequestId, request);
   else
     quant::DebugPrint("G_ClientLink->InsertOrder, return 0: essid: %u, cltsid: %u\n", head.RequestId, request);
-  MapRequest(request, head.RequestId);
 }
 
 void CStrategyUnit::ModifyOrder(const FrameHead& head, const std::uint8_t* body, std::uint32_t size) {

@@ -194,6 +194,10 @@ class CStrategyUnit final : public quant::PipeClient::TNotify, public quant::Spl
   std::unique_ptr<quant::ReadPipeClient> reader_;
   std::unique_ptr<quant::WritePipeClient> writer_;
   std::mutex writerLock_;  // the writer's connect against sends
+  // Held from an insert's call to ClientLink until its number is entered:
+  // an order record that comes first waits for it (OnOrder), and finds the
+  // order's session.
+  std::recursive_mutex insertLock_;
   StrategyConfig config_{};
   StrategyInfo info_{};
   bool infoPending_ = false;

@@ -95,6 +95,9 @@ void CStrategyUnit::SendCollected(std::uint16_t id, std::uint32_t requestId,
 
 void CStrategyUnit::OnOrder(const TOrderData* records, std::uint16_t count, std::uint32_t request, bool last) {
   if (closing_.load()) return;
+  // An insert of this unit still on its way to its number's entry: the
+  // record waits for it, so that it goes out under the order's session.
+  std::lock_guard<std::recursive_mutex> mapping(insertLock_);
   quant::DebugPrint("CStrategyUnit::OnOrder: uSid: %d, nCount: %d\n", static_cast<int>(request),
                     static_cast<int>(count));
   // A push is judged by its first record.

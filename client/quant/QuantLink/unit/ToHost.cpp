@@ -288,6 +288,10 @@ bool CStrategyUnit::SubscribeBars() {
     for (std::uint32_t i = 0; i < Cap(config_.ContCount, 50); ++i)
       slots.push_back(config_.ContValue[i]);
   }
+  // ClientLink's thread routes every answer by its number under the strategy
+  // table's lock: held while the requests go out and their numbers are
+  // entered, an answer that beats its number waits for it.
+  std::lock_guard<std::recursive_mutex> table(engine_.TableLock());
   for (const BarSeriesSlot& slot : slots) {
     const std::string contract = Field(slot.ContractNo, sizeof slot.ContractNo);
     std::uint8_t request[119] = {};
@@ -331,6 +335,8 @@ bool CStrategyUnit::QueryAccount(int slot) {
     user = Field(config_.UserNo[slot], sizeof config_.UserNo[slot]);
   }
   if (user.empty()) return true;
+  // As for the bars: the answers wait until their numbers are entered.
+  std::lock_guard<std::recursive_mutex> table(engine_.TableLock());
   IClientLink* link = engine_.Link();
   const auto* record = link != nullptr ? static_cast<const TUserRecord*>(link->GetUserRecord(user.c_str())) : nullptr;
   const TLoginInfo* login = LoggedInLogin(record);

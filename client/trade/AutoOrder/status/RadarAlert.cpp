@@ -97,11 +97,22 @@ CRadarAlert::CRadarAlert(VLForm* owner, const std::string& folder)
   Build();
   ApplyTheme();
   LoadSettings();
-  ShowQuoteAccount(true);
+  // Registered before the account is read: a quote login from now on comes
+  // as an event. One that came before may still wait in the UI queue for
+  // LoginDesk, which learns of it there: the account is read once more
+  // after it.
   if (link_ != nullptr) {
     link_->RegisterSpi(korvane::kSpiClientEvent, static_cast<korvane::IClientEventSpi*>(this));
     link_->RegisterSpi(korvane::kSpiPriceAlert, static_cast<korvane::IClientPriceAlertSpi*>(this));
   }
+  ShowQuoteAccount(true);
+  Queued reread;
+  reread.reread = true;
+  {
+    std::lock_guard<std::mutex> guard(queueLock_);
+    queue_.push_back(reread);
+  }
+  PostUserMsg(kRadarMsgQueued, 0, 0);
 }
 
 CRadarAlert::~CRadarAlert() {
@@ -601,8 +612,16 @@ void CRadarAlert::DrainQueue() {
       q = queue_.front();
       queue_.pop_front();
     }
-    if (q.login) ApplyLogin(q.kind, q.error);
-    else ApplyState(q.state);
+    if (q.reread) {
+      if (!running_) {
+        ShowQuoteAccount(true);
+        Redraw();
+      }
+    } else if (q.login) {
+      ApplyLogin(q.kind, q.error);
+    } else {
+      ApplyState(q.state);
+    }
   }
 }
 

@@ -147,6 +147,7 @@ class CRadarAlert : public BasePopDlg,
  private:
   struct Queued {
     bool login = false;
+    bool reread = false;  // the quote account read again from LoginDesk
     std::uint8_t kind = 0;
     std::int32_t error = 0;
     korvane::TRadarState state{};

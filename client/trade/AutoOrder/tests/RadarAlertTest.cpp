@@ -305,6 +305,28 @@ TEST_F(AutoOrderRadarSettings, QuoteLoginAnswersAndTheLoggedInRule) {
   EXPECT_EQ(EditOf(win->Ui().account), L"8001");
 }
 
+// LoginDesk learns of a quote login from a notice of its own in the UI
+// queue: a window made while that notice still waits shows the account
+// once LoginDesk has taken it.
+class QueuedLoginNotice final : public VLForm {
+ public:
+  explicit QueuedLoginNotice(QuoteAccount& account) : VLForm(nullptr), account_(account) {}
+  void OnUserMsg(unsigned int, uint64_t, uint64_t) override { account_.loggedIn = true; }
+
+ private:
+  QuoteAccount& account_;
+};
+
+TEST_F(AutoOrderRadarSettings, ALoginLoginDeskTakesAfterTheWindowWasMadeShowsTheAccount) {
+  account.user = "8001";
+  account.loggedIn = false;
+  QueuedLoginNotice notice(account);
+  ASSERT_TRUE(notice.PostUserMsg(1024, 0, 0));
+  Make();
+  EXPECT_TRUE(account.loggedIn);
+  EXPECT_EQ(EditOf(win->Ui().account), L"8001");
+}
+
 TEST_F(AutoOrderRadarSettings, BrowseReplacesThePathAndACancelKeepsIt) {
   Make();
   win->Ui().soundPath->SetText(L"/old.wav");

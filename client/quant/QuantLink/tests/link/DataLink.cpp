@@ -48,9 +48,11 @@ void DataLink::Run() {
   }
 }
 
-void DataLink::Push(const std::function<void()>& fn) {
+void DataLink::Push(const std::function<void()>& fn) { Post(fn).wait(); }
+
+std::future<void> DataLink::Post(const std::function<void()>& fn) {
   auto done = std::make_shared<std::promise<void>>();
-  auto future = done->get_future();
+  std::future<void> future = done->get_future();
   {
     std::lock_guard<std::mutex> lock(queueLock_);
     queue_.push_back([fn, done] {
@@ -59,13 +61,24 @@ void DataLink::Push(const std::function<void()>& fn) {
     });
   }
   queued_.notify_all();
-  future.wait();
+  return future;
 }
 
 std::uint32_t DataLink::Keep(const std::string& op, const std::string& args) {
   std::lock_guard<std::mutex> lock(lock_);
   const std::uint32_t n = next_++;
   calls_.push_back({op, args, n});
+  return n;
+}
+
+std::uint32_t DataLink::Query(const std::string& op, const std::string& args) {
+  const std::uint32_t n = Keep(op, args);
+  std::function<void(const std::string&, std::uint32_t)> hook;
+  {
+    std::lock_guard<std::mutex> lock(lock_);
+    hook = queryHook_;
+  }
+  if (hook) hook(op, n);
   return n;
 }
 
@@ -103,6 +116,11 @@ void DataLink::SetSpread(const std::string& text, const std::string& code) {
 void DataLink::OnInsert(std::function<void(std::uint32_t)> hook) {
   std::lock_guard<std::mutex> lock(lock_);
   insertHook_ = std::move(hook);
+}
+
+void DataLink::OnQuery(std::function<void(const std::string&, std::uint32_t)> hook) {
+  std::lock_guard<std::mutex> lock(lock_);
+  queryHook_ = std::move(hook);
 }
 
 korvane::ISwtTradeSpi* DataLink::Trade() const {
@@ -207,7 +225,7 @@ int DataLink::QryHisQuote(const void* request119, korvane::ISwtQuoteSpi* spi, st
     std::lock_guard<std::mutex> lock(lock_);
     quotes_ = spi;
   }
-  *sequence = Keep("QryHisQuote", HexOf(request119, 119));
+  *sequence = Query("QryHisQuote", HexOf(request119, 119));
   return 0;
 }
 
@@ -217,19 +235,19 @@ int DataLink::UnsubscribeHisQuote(const char* code, korvane::ISwtQuoteSpi*) {
 }
 
 int DataLink::QryOrder(const char* user, const char* sign, const char* contract, std::uint32_t* requestId) {
-  *requestId = Keep("QryOrder", Text(user, 21) + "|" + Text(sign, 21) + "|" + Text(contract, 101));
+  *requestId = Query("QryOrder", Text(user, 21) + "|" + Text(sign, 21) + "|" + Text(contract, 101));
   return 0;
 }
 int DataLink::QryMatch(const char* user, const char* sign, const char* contract, std::uint32_t* requestId) {
-  *requestId = Keep("QryMatch", Text(user, 21) + "|" + Text(sign, 21) + "|" + Text(contract, 101));
+  *requestId = Query("QryMatch", Text(user, 21) + "|" + Text(sign, 21) + "|" + Text(contract, 101));
   return 0;
 }
 int DataLink::QryPosition(const char* user, const char* sign, const char* contract, std::uint32_t* requestId) {
-  *requestId = Keep("QryPosition", Text(user, 21) + "|" + Text(sign, 21) + "|" + Text(contract, 101));
+  *requestId = Query("QryPosition", Text(user, 21) + "|" + Text(sign, 21) + "|" + Text(contract, 101));
   return 0;
 }
 int DataLink::QryExchangeState(const char* sign, std::uint32_t* requestId) {
-  *requestId = Keep("QryExchangeState", Text(sign, 21));
+  *requestId = Query("QryExchangeState", Text(sign, 21));
   return 0;
 }
 int DataLink::QryMoney(const char* user, const char* sign, const char* currency) {
@@ -237,7 +255,7 @@ int DataLink::QryMoney(const char* user, const char* sign, const char* currency)
   return 0;
 }
 int DataLink::QryCalcParam(const char* user, const char* sign, const char* contract, std::uint32_t* requestId) {
-  *requestId = Keep("QryCalcParam", Text(user, 21) + "|" + Text(sign, 21) + "|" + Text(contract, 101));
+  *requestId = Query("QryCalcParam", Text(user, 21) + "|" + Text(sign, 21) + "|" + Text(contract, 101));
   return 0;
 }
 

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <future>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -44,8 +45,14 @@ class DataLink final : public korvane::stubs::IClientLinkStub {
   void SetSpread(const std::string& text, const std::string& code);
   // Runs inside InsertOrder before it returns (an answer may beat the number).
   void OnInsert(std::function<void(std::uint32_t request)> hook);
+  // Runs inside each numbered query (QryHisQuote, QryOrder, QryMatch,
+  // QryPosition, QryExchangeState, QryCalcParam) before it returns, with the
+  // query's name and number.
+  void OnQuery(std::function<void(const std::string& op, std::uint32_t request)> hook);
   // fn with the registered receivers, on the link's thread; waited for.
   void Push(const std::function<void()>& fn);
+  // As Push, but not waited for: ready once fn has run.
+  std::future<void> Post(const std::function<void()>& fn);
   korvane::ISwtTradeSpi* Trade() const;
   korvane::IClientEventSpi* Events() const;
   korvane::ISwtQuoteSpi* Quotes() const;
@@ -80,6 +87,8 @@ class DataLink final : public korvane::stubs::IClientLinkStub {
 
  private:
   std::uint32_t Keep(const std::string& op, const std::string& args);
+  // Keep, then the query hook.
+  std::uint32_t Query(const std::string& op, const std::string& args);
   void Run();
 
   korvane::IClientLink* inner_;
@@ -92,6 +101,7 @@ class DataLink final : public korvane::stubs::IClientLinkStub {
   std::map<std::string, std::string> virtuals_;
   std::map<std::string, std::unique_ptr<korvane::TContractEntry>> spreads_;
   std::function<void(std::uint32_t)> insertHook_;
+  std::function<void(const std::string&, std::uint32_t)> queryHook_;
 
   std::mutex queueLock_;
   std::condition_variable queued_;
