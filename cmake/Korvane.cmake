@@ -102,6 +102,21 @@ function(korvane_version_source out name original_filename)
   set(${out} ${file} PARENT_SCOPE)
 endfunction()
 
+# korvane_stage_standins(<plug-in> <folder> <stand-in>...): the sim/
+# stand-ins' libraries copied beside a plug-in, into <folder> of the
+# installation, at every build (copy_if_different): a rebuilt stand-in
+# reaches the plug-in's folder also when the plug-in itself did not relink.
+function(korvane_stage_standins plugin folder)
+  set(copies)
+  foreach(standin IN LISTS ARGN)
+    list(APPEND copies COMMAND ${CMAKE_COMMAND} -E copy_if_different ${KORVANE_DIST}/sim/${standin}.so
+         ${KORVANE_DIST}/${folder}/${standin}.so)
+  endforeach()
+  add_custom_target(${plugin}_standins COMMAND ${CMAKE_COMMAND} -E make_directory ${KORVANE_DIST}/${folder} ${copies})
+  add_dependencies(${plugin}_standins ${ARGN})
+  add_dependencies(${plugin} ${plugin}_standins)
+endfunction()
+
 # korvane_plugin(<Name> [SERVER] [NO_VERSION] [ORIGINAL_FILENAME f] [DEST dir]
 #                SOURCES ... [LIBS ...])
 # Builds <dist>/plugins/<Name>/<Name>.so (server: <dist>/server/plugins/...).
