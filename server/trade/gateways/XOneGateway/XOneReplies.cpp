@@ -466,16 +466,18 @@ void XOneTrade::OnRspQrySettlementInfo(XOneTradePlatform::CThostFtdcSettlementIn
 void XOneTrade::OnRspQryInvestorPositionCombineDetail(
     XOneTradePlatform::CThostFtdcInvestorPositionCombineDetailField* record, CThostFtdcRspInfoField* info,
     int requestId, bool last) {
-  if (no_data(info)) {
+  // "No data" only moves the chain on; a record without response
+  // information is an answer without an error.
+  if (info != nullptr && info->ErrorID == 2049) {
     if (last) trade_init(12, 0);
     return;
   }
   ReportError(info, 35);
   std::lock_guard<std::mutex> guard(comb_lock_);
   if (requestId != comb_request_) return;
-  if (record != nullptr && info->ErrorID == 0) add_comb_leg(*record);
+  if (record != nullptr && ErrorOf(info) == 0) add_comb_leg(*record);
   if (!last) return;
-  trade_init(12, info->ErrorID);
+  trade_init(12, ErrorOf(info));
   if (spi() == nullptr) return;
   for (const auto& [key, comb] : comb_positions_) spi()->OnCombPosition(this, &comb, 0, 'N');
   spi()->OnCombPosition(this, nullptr, 0, 'Y');

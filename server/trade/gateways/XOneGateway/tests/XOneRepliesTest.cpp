@@ -19,6 +19,7 @@
 #include "RawTradeSpiStubs.h"
 #include "XOneTrade.h"
 #include "korvane/LogApi.h"
+#include "korvane/VornApi.h"
 #include "xone/Account.h"
 #include "xone/Fills.h"
 
