@@ -3,6 +3,8 @@
 // the previous settlement prices, the settlement statement, the
 // combination positions, the broker notices and the CFMMC token. All run on
 // the X-One library's callback thread.
+#include <algorithm>
+#include <cstddef>
 #include <cstring>
 #include <vector>
 
@@ -96,28 +98,26 @@ TCalcParam XOneTrade::merge_rates(const std::string& investor, const std::string
 
 namespace {
 
+// One margin group (long by money, long by volume, short by money, short by
+// volume) of the packed record.
+void set_margin_group(TCalcParam& p, size_t at, const XOneTradePlatform::CThostFtdcInstrumentMarginRateField& r) {
+  const double group[4] = {r.LongMarginRatioByMoney, r.LongMarginRatioByVolume, r.ShortMarginRatioByMoney,
+                           r.ShortMarginRatioByVolume};
+  std::memcpy(reinterpret_cast<char*>(&p) + at, group, sizeof group);
+}
+
 void margin_to_rate(RateEntry& entry, const XOneTradePlatform::CThostFtdcInstrumentMarginRateField& r) {
-  TCalcParam& p = entry.param;
   switch (r.HedgeFlag) {
     case '1':
-      p.SpecLongMarginRate = r.LongMarginRatioByMoney;
-      p.SpecLongMarginPerLot = r.LongMarginRatioByVolume;
-      p.SpecShortMarginRate = r.ShortMarginRatioByMoney;
-      p.SpecShortMarginPerLot = r.ShortMarginRatioByVolume;
+      set_margin_group(entry.param, offsetof(TCalcParam, SpecLongMarginRate), r);
       entry.specMarginSet = true;
       break;
     case '3':
-      p.HedgeLongMarginRate = r.LongMarginRatioByMoney;
-      p.HedgeLongMarginPerLot = r.LongMarginRatioByVolume;
-      p.HedgeShortMarginRate = r.ShortMarginRatioByMoney;
-      p.HedgeShortMarginPerLot = r.ShortMarginRatioByVolume;
+      set_margin_group(entry.param, offsetof(TCalcParam, HedgeLongMarginRate), r);
       entry.hedgeMarginSet = true;
       break;
     case '2':
-      p.ArbLongMarginRate = r.LongMarginRatioByMoney;
-      p.ArbLongMarginPerLot = r.LongMarginRatioByVolume;
-      p.ArbShortMarginRate = r.ShortMarginRatioByMoney;
-      p.ArbShortMarginPerLot = r.ShortMarginRatioByVolume;
+      set_margin_group(entry.param, offsetof(TCalcParam, ArbLongMarginRate), r);
       entry.arbMarginSet = true;
       break;
     default:
