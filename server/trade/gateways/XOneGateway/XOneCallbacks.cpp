@@ -236,6 +236,12 @@ void XOneTrade::OnRspQryCancelAutoExecOption(XOneTradePlatform::CThostFtdcCancel
 void XOneTrade::OnRspQryInvestorPositionDetail(XOneTradePlatform::CThostFtdcInvestorPositionDetailField* record,
                                                CThostFtdcRspInfoField* info, int, bool last) {
   ReportError(info, 31);
+  if (record != nullptr && ErrorOf(info) == 0 && record->Margin <= 0) {
+    // The broker gave no margin: its rate is asked for (the reply prices it).
+    const std::string investor(field_text(record->InvestorID)), exchange(field_text(record->ExchangeID)),
+        instrument(field_text(record->InstrumentID));
+    QryMargin(investor.c_str(), exchange.c_str(), instrument.c_str(), record->HedgeFlag, 1);
+  }
   if (record != nullptr && ErrorOf(info) == 0) load_position(*record);
   if (last) trade_init(8, no_data(info) ? 0 : info->ErrorID);
 }

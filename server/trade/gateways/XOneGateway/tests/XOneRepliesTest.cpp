@@ -336,6 +336,20 @@ TEST_F(XOneReplies, TheStatementTheNoticesAndTheInvestor) {
   EXPECT_EQ(field_text(spi_.bills[0].BillText), "xone");
   EXPECT_EQ(field_text(spi_.bills[0].UserNo), "10001");
 
+  // A statement over 16 MiB stops collecting (one log line) and goes out as
+  // far as it came; the next one starts empty.
+  std::string piece(499, 'x');
+  copy_field(page.Content, piece);
+  const size_t pages = (16u << 20) / piece.size() + 10;
+  for (size_t i = 0; i < pages; ++i) trade_->OnRspQrySettlementInfo(&page, &ok, 6, i + 1 == pages);
+  ASSERT_EQ(spi_.bills.size(), 2u);
+  EXPECT_LE(spi_.billTexts[1].size(), 16u << 20);
+  EXPECT_GT(spi_.billTexts[1].size(), (16u << 20) - piece.size());
+  EXPECT_EQ(loader_.log.Count("settlement statement over"), 1u);
+  copy_field(page.Content, "next");
+  trade_->OnRspQrySettlementInfo(&page, &ok, 7, true);
+  EXPECT_EQ(spi_.billTexts[2], "next");
+
   // Notices: markup only reports nothing and is kept for the next query.
   XOneTradePlatform::CThostFtdcNoticeField notice{};
   copy_field(notice.BrokerID, "9999");
