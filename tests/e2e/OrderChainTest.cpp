@@ -398,6 +398,13 @@ TEST_F(OrdersSuite, ADroppedSessionIsReportedAndTradeReopenBringsItBackWithNothi
   // The login answer (2) before the init steps, and the steps never back.
   for (std::size_t i = 1; i < states.size(); ++i)
     EXPECT_LT(StateRank(states[i - 1]), StateRank(states[i])) << states[i - 1] << " " << states[i] << Recent();
+  if (kReturnsBeforeReady) {
+    // X-One's steps (statuses 11, 7, 19, 21, 26) as login states.
+    std::vector<int> steps;
+    for (int state : states)
+      if (state > 2) steps.push_back(state);
+    EXPECT_EQ(steps, (std::vector<int>{3, 4, 6, 5, 8})) << Recent();
+  }
 
   // The day's returns come again (after the ready state, or through X-One
   // before it); once the last order's return is back, the lists equal
