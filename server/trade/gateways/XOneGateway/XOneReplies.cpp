@@ -194,13 +194,21 @@ bool XOneTrade::report_cached_calc_param(const std::string& investor, const std:
   return true;
 }
 
+XOneTrade::InstrumentMatch XOneTrade::instrument_match(const std::string& instrument, bool option) {
+  gateway::SingleLeg wanted{};
+  xone::code_to_local(nullptr, field_text(login_.Sign), exchanges_.Get(commodity_letters(instrument)), instrument,
+                      wanted);
+  return InstrumentMatch{ContractKey(wanted), commodity_key(wanted), wanted.CommodityType, option};
+}
+
+bool XOneTrade::InstrumentMatch::counts(const gateway::SingleLeg& leg) const {
+  return ContractKey(leg) == contract || (!option && leg.CommodityType == type && commodity_key(leg) == commodity);
+}
+
 void XOneTrade::reprice_positions(const std::string& instrument, char hedge, bool option) {
   korvane::ITradeData* data = trade_data();
   if (data == nullptr || spi() == nullptr) return;
-  const std::string exchange = exchanges_.Get(commodity_letters(instrument));
-  gateway::SingleLeg wanted{};
-  xone::code_to_local(nullptr, field_text(login_.Sign), exchange, instrument, wanted);
-  const std::string contract = ContractKey(wanted), commodity = commodity_key(wanted);
+  const InstrumentMatch match = instrument_match(instrument, option);
   std::vector<TPosition> copies;
   {
     korvane::TContainer list;
@@ -208,10 +216,7 @@ void XOneTrade::reprice_positions(const std::string& instrument, char hedge, boo
     data->GetPositions(&list, login_.Sign);
     for (int i = 0; i < list.Count(); ++i) {
       const TPosition& p = list.Get<TPosition>(static_cast<std::uint32_t>(i));
-      const gateway::SingleLeg& leg = leg_of(p);
-      const bool counts = ContractKey(leg) == contract ||
-                          (!option && leg.CommodityType == wanted.CommodityType && commodity_key(leg) == commodity);
-      if (counts && p.Hedge == hedge && p.Deposit == 0) copies.push_back(p);
+      if (match.counts(leg_of(p)) && p.Hedge == hedge && p.Deposit == 0) copies.push_back(p);
     }
     data->UnlockData();
   }
@@ -225,10 +230,7 @@ void XOneTrade::reprice_positions(const std::string& instrument, char hedge, boo
 void XOneTrade::reprice_fills(const std::string& instrument, bool option) {
   korvane::ITradeData* data = trade_data();
   if (data == nullptr || spi() == nullptr) return;
-  const std::string exchange = exchanges_.Get(commodity_letters(instrument));
-  gateway::SingleLeg wanted{};
-  xone::code_to_local(nullptr, field_text(login_.Sign), exchange, instrument, wanted);
-  const std::string contract = ContractKey(wanted), commodity = commodity_key(wanted);
+  const InstrumentMatch match = instrument_match(instrument, option);
   std::vector<TMatch> copies;
   {
     korvane::TContainer list;
@@ -236,10 +238,7 @@ void XOneTrade::reprice_fills(const std::string& instrument, bool option) {
     data->GetMatches(&list, 1, login_.Sign);
     for (int i = 0; i < list.Count(); ++i) {
       const TMatch& m = list.Get<TMatch>(static_cast<std::uint32_t>(i));
-      const gateway::SingleLeg& leg = leg_of(m);
-      if (ContractKey(leg) == contract ||
-          (!option && leg.CommodityType == wanted.CommodityType && commodity_key(leg) == commodity))
-        copies.push_back(m);
+      if (match.counts(leg_of(m))) copies.push_back(m);
     }
     data->UnlockData();
   }
@@ -264,20 +263,25 @@ void XOneTrade::OnRspQryInstrumentMarginRate(XOneTradePlatform::CThostFtdcInstru
       margin_contracts_.erase(it);
     }
   }
-  const std::string investor(field_text(record->InvestorID));
+  take_margin(field_text(record->InvestorID), instrument, record->HedgeFlag, false,
+              [&](RateEntry& entry) { margin_to_rate(entry, *record); });
+}
+
+void XOneTrade::take_margin(std::string_view investorId, const std::string& instrument, char hedgeCode, bool option,
+                            const std::function<void(RateEntry&)>& fill) {
+  const std::string investor(investorId);
   bool complete = false;
-  TCalcParam param =
-      merge_rates(investor, instrument, [&](RateEntry& entry) { margin_to_rate(entry, *record); }, &complete);
+  TCalcParam param = merge_rates(investor, instrument, fill, &complete);
   if (complete && field_text(param.Contract.ExchangeNo) != "NONE" && spi() != nullptr) {
     param.Complete = 1;
     spi()->OnCalcParam(this, &param, 0, 'Y');
   }
   {
     std::lock_guard<std::mutex> guard(request_lock_);
-    margin_in_flight_.insert(rate_key(investor, exchanges_.Get(commodity_letters(instrument)), instrument,
-                                      hedge_to_local(record->HedgeFlag)));
+    margin_in_flight_.insert(
+        rate_key(investor, exchanges_.Get(commodity_letters(instrument)), instrument, hedge_to_local(hedgeCode)));
   }
-  reprice_positions(instrument, hedge_to_local(record->HedgeFlag), false);
+  reprice_positions(instrument, hedge_to_local(hedgeCode), option);
 }
 
 void XOneTrade::OnRspQryOptionInstrTradeCost(XOneTradePlatform::CThostFtdcOptionInstrTradeCostField* record,
@@ -285,20 +289,8 @@ void XOneTrade::OnRspQryOptionInstrTradeCost(XOneTradePlatform::CThostFtdcOption
   log_debug("查询期权保证金率响应\n");
   ReportError(info, 59);
   if (record == nullptr) return;
-  const std::string instrument(field_text(record->InstrumentID)), investor(field_text(record->InvestorID));
-  bool complete = false;
-  TCalcParam param =
-      merge_rates(investor, instrument, [&](RateEntry& entry) { option_margin_to_rate(entry, *record); }, &complete);
-  if (complete && field_text(param.Contract.ExchangeNo) != "NONE" && spi() != nullptr) {
-    param.Complete = 1;
-    spi()->OnCalcParam(this, &param, 0, 'Y');
-  }
-  {
-    std::lock_guard<std::mutex> guard(request_lock_);
-    margin_in_flight_.insert(rate_key(investor, exchanges_.Get(commodity_letters(instrument)), instrument,
-                                      hedge_to_local(record->HedgeFlag)));
-  }
-  reprice_positions(instrument, hedge_to_local(record->HedgeFlag), true);
+  take_margin(field_text(record->InvestorID), std::string(field_text(record->InstrumentID)), record->HedgeFlag, true,
+              [&](RateEntry& entry) { option_margin_to_rate(entry, *record); });
 }
 
 namespace {

@@ -424,6 +424,18 @@ class XOneTrade : public gateway::RawTradeApi,
   // each, the last once more 'Y'); futures count every contract of the
   // commodity, options only the contract.
   void reprice_positions(const std::string& instrument, char hedge, bool option);
+  // Which records count for an instrument's rates: its own contract, and for
+  // a futures reply every contract of its commodity.
+  struct InstrumentMatch {
+    std::string contract, commodity;
+    char type = 0;
+    bool option = false;
+    bool counts(const gateway::SingleLeg& leg) const;
+  };
+  InstrumentMatch instrument_match(const std::string& instrument, bool option);
+  // A margin reply merged, reported when complete, and the holdings priced.
+  void take_margin(std::string_view investor, const std::string& instrument, char hedgeCode, bool option,
+                   const std::function<void(gateway::RateEntry&)>& fill);
   void reprice_fills(const std::string& instrument, bool option);
   // The made-up futures serial of a transfer time (a new one unless one
   // was made for that time; always a new one when fresh).
