@@ -519,4 +519,61 @@ TEST_F(OrdersSuite, AfterARestartOfEveryProcessTheDaysOrdersFillsAndPositionsCom
   EXPECT_FALSE(fillKeys(after).empty());
 }
 
+
+#ifdef KORVANE_ORDERS_THROUGH_XONE
+// One simfront book behind both fronts: 10002 logged in through the CTP
+// firm site rests a sell between the book's best bid and ask, and 10001's
+// buy at that price through the X-One site trades against it; both fill.
+class XOneAndCtpAccounts : public OrderChain {
+ protected:
+  static void SetUpTestSuite() { StartSuite(&e2e::UseFirmSite); }
+  // The order id of an insert answer that follows `since`.
+  std::string InsertFor(const std::string& user, const std::string& sign, const std::string& order) {
+    const std::size_t since = inst.Seen().size();
+    const std::string sent = Ask("lk order " + user + " " + sign + " " + order, "lk order ");
+    EXPECT_EQ(sent.rfind("lk order 0 seq ", 0), 0u) << sent;
+    const std::string seq = Field(sent, "seq");
+    if (!inst.WaitFor("lk inserted ", since, true)) return {};
+    for (const std::string& line : Lines("lk inserted ", since))
+      if (Field(line, "seq") == seq) return Field(line, "inserted");
+    return {};
+  }
+  // The first push of that order in that state from `since` on.
+  std::string WaitFor(const std::string& id, char state, std::size_t since) {
+    const std::string prefix = "lk orderrow push id " + id + " state " + std::string(1, state) + " ";
+    if (!inst.WaitFor(prefix, since, true, std::chrono::seconds(30))) return {};
+    return Lines(prefix, since).front();
+  }
+};
+
+TEST_F(XOneAndCtpAccounts, AnXOneBuyTradesAgainstACtpSessionsRestingSell) {
+  const std::string sign = TradeLogin("10001", "sim123456", kSite);
+  ASSERT_FALSE(sign.empty()) << Recent() << inst.Logs();
+  // Each gateway's login has a sign of its own.
+  const std::string ctpSign = TradeLogin("10002", "sim123456", "SimFrontFirm");
+  ASSERT_FALSE(ctpSign.empty()) << Recent() << inst.Logs();
+  EXPECT_NE(ctpSign, sign);
+  std::size_t since = inst.Seen().size();
+  const std::string sell = InsertFor("10002", ctpSign, "SHFE|F|CU|2309 2 SO 68000 1");
+  ASSERT_FALSE(sell.empty()) << Recent();
+  ASSERT_FALSE(WaitFor(sell, '4', since).empty()) << Recent() << inst.Logs();
+  since = inst.Seen().size();
+  const std::string buy = InsertFor("10001", sign, "SHFE|F|CU|2309 2 BO 68000 1");
+  ASSERT_FALSE(buy.empty()) << Recent();
+  ASSERT_FALSE(WaitFor(buy, '6', since).empty()) << Recent() << inst.Logs();
+  ASSERT_FALSE(WaitFor(sell, '6', since).empty()) << Recent() << inst.Logs();
+  // Both sides' fills, at the resting sell's price.
+  std::vector<std::string> fills;
+  for (std::size_t from = since; fills.size() < 2 && inst.WaitFor("lk fillrow push ", from, true);) {
+    fills = Lines("lk fillrow push ", since);
+    from = inst.Seen().size();
+  }
+  ASSERT_EQ(fills.size(), 2u) << Recent();
+  for (const std::string& fill : fills) {
+    EXPECT_EQ(Number(fill, "price"), 68000) << fill;
+    EXPECT_EQ(Field(fill, "qty"), "1") << fill;
+  }
+}
+#endif
+
 }  // namespace
