@@ -521,6 +521,39 @@ TEST_F(OrdersSuite, AfterARestartOfEveryProcessTheDaysOrdersFillsAndPositionsCom
 
 
 #ifdef KORVANE_ORDERS_THROUGH_XONE
+// The account services through ClientLink: a transfer in of 1,000 reaches
+// the client as its records and moves the funds' available money by the
+// amount; the day's bill arrives as asked.
+TEST_F(OrdersSuite, ATransferInMovesTheFundsAndTheDaysBillArrives) {
+  std::vector<std::string> before;
+  for (int attempt = 0; attempt < 5 && Only(before, "lk fundsrow answer CNY ").size() != 1; ++attempt) before = Query();
+  const std::vector<std::string> funds = Only(before, "lk fundsrow answer CNY ");
+  ASSERT_EQ(funds.size(), 1u) << Recent();
+  const double available = Number(funds[0], "available");
+
+  std::size_t since = inst.Seen().size();
+  EXPECT_EQ(Ask("lk transfer 10001 " + sign + " 1 I 1000", "lk transfer "), "lk transfer 0");
+  ASSERT_TRUE(inst.WaitFor("lk transferrow state S ", since, true)) << Recent() << inst.Logs();
+  const std::string done = Lines("lk transferrow state S ", since).front();
+  EXPECT_EQ(Field(done, "source"), "F");
+  EXPECT_EQ(Field(done, "direct"), "I");
+  EXPECT_EQ(Number(done, "amount"), 1000);
+  bool moved = false;
+  for (std::size_t from = since; !moved && inst.WaitFor("lk fundsrow push CNY ", from, true);) {
+    for (const std::string& row : Lines("lk fundsrow push CNY ", from))
+      moved = moved || Number(row, "available") == available + 1000;
+    from = inst.Seen().size();
+  }
+  EXPECT_TRUE(moved) << "available " << available + 1000 << "\n" << Recent();
+
+  since = inst.Seen().size();
+  EXPECT_EQ(Ask("lk bill 10001 " + sign + " 2023-06-01 D", "lk bill "), "lk bill 0");
+  ASSERT_TRUE(inst.WaitFor("lk billrow user 10001 date 2023-06-01 kind D ", since, true)) << Recent() << inst.Logs();
+  EXPECT_GT(Number(Lines("lk billrow user 10001 ", since).front(), "length"), 0);
+}
+#endif
+
+#ifdef KORVANE_ORDERS_THROUGH_XONE
 // One simfront book behind both fronts: 10002 logged in through the CTP
 // firm site rests a sell between the book's best bid and ask, and 10001's
 // buy at that price through the X-One site trades against it; both fill.
