@@ -412,13 +412,13 @@ void XOneTrade::OnRspQrySettlementInfo(XOneTradePlatform::CThostFtdcSettlementIn
                                        CThostFtdcRspInfoField* info, int requestId, bool last) {
   ReportError(info, 25);
   if (record != nullptr && !bill_cut_) {
-    const std::string_view piece = field_text(record->Content);
-    if (bill_text_.size() + piece.size() > kBillLimit) {
+    const std::string_view chunk = field_text(record->Content);
+    if (bill_text_.size() + chunk.size() > kBillLimit) {
       bill_cut_ = true;
       LogIf(true, "settlement statement over %zu bytes: sent as far as it came at %s(%d): func %s", kBillLimit,
             kSource, __LINE__, "XOneTrade::OnRspQrySettlementInfo");
     } else {
-      bill_text_.append(piece);
+      bill_text_.append(chunk);
     }
   }
   if (!last) return;

@@ -292,8 +292,8 @@ TEST_F(XOneReplies, CommissionRepliesCompleteFromTheStoredRequestAndPriceTheFill
   EXPECT_TRUE(trade_->FindRates(xone::XOneTrade::rate_key("10001", "SHFE", "cu2310", 'T'), &entry));
 
   // Complete once both hedges' margins are in: reported with the exchange.
-  auto spec = Margin("cu2309", '1', 0.1), hedge = Margin("cu2309", '3', 0.08);
-  trade_->OnRspQryInstrumentMarginRate(&spec, &ok, 0, true);
+  auto speculation = Margin("cu2309", '1', 0.1), hedge = Margin("cu2309", '3', 0.08);
+  trade_->OnRspQryInstrumentMarginRate(&speculation, &ok, 0, true);
   EXPECT_TRUE(spi_.params.empty());
   trade_->OnRspQryInstrumentMarginRate(&hedge, &ok, 0, true);
   ASSERT_EQ(spi_.params.size(), 1u);
@@ -304,8 +304,8 @@ TEST_F(XOneReplies, CommissionRepliesCompleteFromTheStoredRequestAndPriceTheFill
 
 TEST_F(XOneReplies, CachedRatesOfAnUnknownExchangeAreReportedOnceItIsKnown) {
   xone::CThostFtdcRspInfoField ok = ReplyInfo(0);
-  auto spec = Margin("rb2310", '1', 0.1);
-  trade_->OnRspQryInstrumentMarginRate(&spec, &ok, 0, true);
+  auto speculation = Margin("rb2310", '1', 0.1);
+  trade_->OnRspQryInstrumentMarginRate(&speculation, &ok, 0, true);
   EXPECT_FALSE(trade_->report_cached_calc_param("10001", "SHFE", "rb2310", 'B')) << "no hedge margin";
   EXPECT_TRUE(trade_->report_cached_calc_param("10001", "SHFE", "rb2310", 'T'));
   EXPECT_TRUE(spi_.params.empty()) << "the exchange is still unknown";
@@ -338,13 +338,13 @@ TEST_F(XOneReplies, TheStatementTheNoticesAndTheInvestor) {
 
   // A statement over 16 MiB stops collecting (one log line) and goes out as
   // far as it came; the next one starts empty.
-  std::string piece(499, 'x');
-  copy_field(page.Content, piece);
-  const size_t pages = (16u << 20) / piece.size() + 10;
+  std::string chunk(499, 'x');
+  copy_field(page.Content, chunk);
+  const size_t pages = (16u << 20) / chunk.size() + 10;
   for (size_t i = 0; i < pages; ++i) trade_->OnRspQrySettlementInfo(&page, &ok, 6, i + 1 == pages);
   ASSERT_EQ(spi_.bills.size(), 2u);
   EXPECT_LE(spi_.billTexts[1].size(), 16u << 20);
-  EXPECT_GT(spi_.billTexts[1].size(), (16u << 20) - piece.size());
+  EXPECT_GT(spi_.billTexts[1].size(), (16u << 20) - chunk.size());
   EXPECT_EQ(loader_.log.Count("settlement statement over"), 1u);
   copy_field(page.Content, "next");
   trade_->OnRspQrySettlementInfo(&page, &ok, 7, true);
