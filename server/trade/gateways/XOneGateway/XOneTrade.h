@@ -161,6 +161,8 @@ class XOneTrade : public gateway::RawTradeApi,
   int QryBankBalance(const korvane::TBankBalanceReq* request) override;
   int QryExchangeState() override;
   int QryCfmmcToken(const korvane::TUserRequest* request) override;
+  // The login's combination positions asked again (the pool's combination query).
+  int Request45() override { return AddQueryTask(19) ? 0 : -1; }
   // A transfer between bank and futures account: -3 for a direction other
   // than 'I' or 'O', else the API's result. The serial query of the login.
   int bank_transfer(const korvane::TBankTransferReq* request);

@@ -1091,6 +1091,12 @@ TEST_F(XOneSession, AccountServicesBankTransfersAndStatesThroughTheFront) {
   EXPECT_EQ(combinations[0].text.rfind("^10001^C1^|", 0), 0u) << combinations[0].text;
   EXPECT_EQ(combinations[0].code, 2);
   EXPECT_EQ(combinations[0].context, 'B');
+  // Asked again by the hub: the same one combination, then the end mark.
+  size_t mark = spi_.Mark();
+  ASSERT_EQ(trade.Request45(), 0);
+  ASSERT_TRUE(spi_.WaitSince(mark, "combinations end", 1));
+  ASSERT_EQ(spi_.Since(mark, "combination").size(), 1u);
+  EXPECT_EQ(spi_.Since(mark, "combination")[0].text, combinations[0].text);
 
   // A transfer in of 1,000: the answer 'R', then the push 'S'; the balance moves.
   // The balance without the holdings' floating profit (prices walk).
@@ -1107,7 +1113,7 @@ TEST_F(XOneSession, AccountServicesBankTransfersAndStatesThroughTheFront) {
   gateway::scramble(transfer.Account.BankPassword, "bank-secret");
   transfer.TransferDirect = 'I';
   transfer.TransferAmount = 1000;
-  size_t mark = spi_.Mark();
+  mark = spi_.Mark();
   ASSERT_EQ(trade.BankTransfer(&transfer), 0);
   ASSERT_TRUE(spi_.WaitSince(mark, "transfer", 2));
   std::vector<Event> transfers = spi_.Since(mark, "transfer");
