@@ -1,7 +1,9 @@
 // Orders through the whole chain, with no fake in the path: the probe's
 // InsertOrder in ClientLink -> ServiceHost -> NativeGateway -> CtpV6Gateway
 // -> simfront's book, and the order's states, its fill, positions and funds
-// back to the probe.
+// back to the probe. Built a second time with KORVANE_ORDERS_THROUGH_XONE,
+// the same cases log in through the shipped X-One site (XOneGateway and
+// simfront's X-One front) and expect the same records, X-One's texts aside.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -14,6 +16,26 @@
 #include "Chain.h"
 
 namespace {
+
+// The site, the broker's tag on its texts, the order in which a login's
+// states follow each other, and whether the day's returns a new session
+// gets again come before its ready state (X-One keeps them until the
+// initialisation ends and hands them over before ready) or after it.
+#ifdef KORVANE_ORDERS_THROUGH_XONE
+constexpr const char* kSite = "SimFrontXOne";
+constexpr const char* kBrokerTag = "XOne:";
+constexpr const char* kStateOrder = "012346578";
+constexpr bool kReturnsBeforeReady = true;
+#define OrdersSuite XOneOrders
+#else
+constexpr const char* kSite = "SimFront";
+constexpr const char* kBrokerTag = "CTP:";
+constexpr const char* kStateOrder = "012345678";
+constexpr bool kReturnsBeforeReady = false;
+#define OrdersSuite Orders
+#endif
+// A login state's place in the site's order.
+std::size_t StateRank(int state) { return std::string(kStateOrder).find(static_cast<char>('0' + state)); }
 
 using OrderChain = e2e::Chain;
 using e2e::Field;
@@ -35,13 +57,13 @@ std::vector<std::string> OrderRows(const std::vector<std::string>& lines, const 
   return rows;
 }
 
-class Orders : public OrderChain {
+class OrdersSuite : public OrderChain {
  protected:
   void SetUp() override {
     OrderChain::SetUp();
     if (HasFatalFailure()) return;
     // One login serves every test of the installation.
-    if (sign.empty()) sign = TradeLogin("10001", "sim123456");
+    if (sign.empty()) sign = TradeLogin("10001", "sim123456", kSite);
     ASSERT_FALSE(sign.empty()) << Recent() << inst.Logs();
   }
   static void TearDownTestSuite() {
@@ -140,7 +162,7 @@ class Orders : public OrderChain {
 // gives the hub's order id, the order's pushes end filled, the fill names
 // its order's exchange number, and funds move by exactly simfront's margin
 // and fee on the fill's value.
-TEST_F(Orders, AnOrderThatCanFillComesBackWithItsStatesItsFillAndTheFunds) {
+TEST_F(OrdersSuite, AnOrderThatCanFillComesBackWithItsStatesItsFillAndTheFunds) {
   // ClientLink gives the funds query no request id: the answer taken as the
   // probe's may be another plug-in's (the click-order panel asks at each
   // login) that ended before the account's funds were in, with no row: ask
@@ -251,7 +273,7 @@ std::string ErrorText(const std::string& row) {
 
 bool Live(const std::string& row) { return std::string("0145").find(Field(row, "state")) != std::string::npos; }
 
-TEST_F(Orders, RestingOrdersAreCancelledOrModifiedAndAnUnknownContractIsRefused) {
+TEST_F(OrdersSuite, RestingOrdersAreCancelledOrModifiedAndAnUnknownContractIsRefused) {
   // A buy at the day's lower limit, far below the market, rests, then is cancelled with nothing filled.
   std::size_t since = inst.Seen().size();
   const std::string resting = Insert("SHFE|F|CU|2309 2 BO 61200 1");
@@ -311,14 +333,15 @@ TEST_F(Orders, RestingOrdersAreCancelledOrModifiedAndAnUnknownContractIsRefused)
   EXPECT_EQ(Number(live[0], "price"), 61400);
 
   // A contract simfront does not list: refused, with the broker's code and
-  // text ("CTP:找不到合约") on the order.
+  // text ("CTP:找不到合约", through X-One "XOne:找不到合约") on the order.
   since = inst.Seen().size();
   const std::string unknown = Insert("SHFE|F|CU|2399 2 BO 61200 1");
   ASSERT_FALSE(unknown.empty()) << Recent();
   const std::string refused = WaitState(unknown, 'B', since);
   ASSERT_FALSE(refused.empty()) << Recent() << inst.Logs();
   EXPECT_EQ(Field(refused, "error"), "16");
-  EXPECT_EQ(ErrorText(refused), "CTP:\xE6\x89\xBE\xE4\xB8\x8D\xE5\x88\xB0\xE5\x90\x88\xE7\xBA\xA6") << refused;
+  EXPECT_EQ(ErrorText(refused), std::string(kBrokerTag) + "\xE6\x89\xBE\xE4\xB8\x8D\xE5\x88\xB0\xE5\x90\x88\xE7\xBA\xA6")
+      << refused;
   EXPECT_EQ(Field(refused, "sys"), "-");
 }
 
@@ -336,7 +359,7 @@ std::string FillKey(const std::string& row) {
 // error 2; TradeReopen logs in again through the login states to 8, and
 // the day's returns the new session gets again neither lose nor double an
 // order or a fill.
-TEST_F(Orders, ADroppedSessionIsReportedAndTradeReopenBringsItBackWithNothingLostOrDoubled) {
+TEST_F(OrdersSuite, ADroppedSessionIsReportedAndTradeReopenBringsItBackWithNothingLostOrDoubled) {
   std::size_t since = inst.Seen().size();
   const std::string filled = Insert("SHFE|F|CU|2309 1 BO 0 1");
   const std::string filledRow = WaitState(filled, '6', since, 1);
@@ -373,11 +396,20 @@ TEST_F(Orders, ADroppedSessionIsReportedAndTradeReopenBringsItBackWithNothingLos
   EXPECT_EQ(states.back(), 8) << Recent();
   EXPECT_EQ(states.front(), 0) << Recent();
   // The login answer (2) before the init steps, and the steps never back.
-  for (std::size_t i = 1; i < states.size(); ++i) EXPECT_LT(states[i - 1], states[i]) << Recent();
+  for (std::size_t i = 1; i < states.size(); ++i)
+    EXPECT_LT(StateRank(states[i - 1]), StateRank(states[i])) << states[i - 1] << " " << states[i] << Recent();
+  if (kReturnsBeforeReady) {
+    // X-One's steps (statuses 11, 7, 19, 21, 26) as login states.
+    std::vector<int> steps;
+    for (int state : states)
+      if (state > 2) steps.push_back(state);
+    EXPECT_EQ(steps, (std::vector<int>{3, 4, 6, 5, 8})) << Recent();
+  }
 
-  // The day's returns come again after the ready state; once the last
-  // order's return is back, the lists equal those before by broker keys.
-  ASSERT_FALSE(WaitState(resting, '4', since).empty()) << Recent() << inst.Logs();
+  // The day's returns come again (after the ready state, or through X-One
+  // before it); once the last order's return is back, the lists equal
+  // those before by broker keys.
+  if (!kReturnsBeforeReady) ASSERT_FALSE(WaitState(resting, '4', since).empty()) << Recent() << inst.Logs();
   const std::vector<std::string> after = Query();
   std::multiset<std::string> ordersBefore, ordersAfter, fillsBefore, fillsAfter;
   for (const std::string& row : Only(before, "lk orderrow answer ")) ordersBefore.insert(OrderKey(row));
@@ -411,7 +443,7 @@ std::map<std::string, int> Positions(const std::vector<std::string>& rows) {
 // simfront's account 10001 holds earlier days' positions (copper long 2,
 // soybean meal short 5); a filled copper buy adds one lot to the long total
 // and changes nothing else.
-TEST_F(Orders, APositionsQueryShowsTheEarlierPositionsAndExactlyTheFill) {
+TEST_F(OrdersSuite, APositionsQueryShowsTheEarlierPositionsAndExactlyTheFill) {
   const std::map<std::string, int> before = Positions(Query());
   ASSERT_FALSE(before.empty()) << "simfront holds two positions of 10001\n" << Recent();
   ASSERT_EQ(before.count("SHFE|F|CU|2309 B"), 1u) << Recent();
@@ -437,7 +469,7 @@ TEST_F(Orders, APositionsQueryShowsTheEarlierPositionsAndExactlyTheFill) {
 // the new session gets the day's returns again, and the orders, fills and
 // positions equal those before by broker keys (the new ServiceHost's hub
 // numbers its orders afresh, so hub ids are left out).
-TEST_F(Orders, AfterARestartOfEveryProcessTheDaysOrdersFillsAndPositionsComeBack) {
+TEST_F(OrdersSuite, AfterARestartOfEveryProcessTheDaysOrdersFillsAndPositionsComeBack) {
   std::size_t since = inst.Seen().size();
   const std::string filled = Insert("SHFE|F|CU|2309 1 BO 0 1");
   ASSERT_FALSE(WaitState(filled, '6', since, 1).empty()) << Recent() << inst.Logs();
@@ -469,11 +501,11 @@ TEST_F(Orders, AfterARestartOfEveryProcessTheDaysOrdersFillsAndPositionsComeBack
   std::string why;
   ASSERT_TRUE(inst.Restart(&why)) << why << inst.Logs();
   ASSERT_TRUE(inst.WaitFor("lk state 10", since)) << Recent() << inst.Logs();
-  sign = TradeLogin("10001", "sim123456");
+  sign = TradeLogin("10001", "sim123456", kSite);
   ASSERT_FALSE(sign.empty()) << Recent() << inst.Logs();
-  // The day's returns come after the ready state; the last order's return
-  // (the cancel) ends them.
-  bool back = false;
+  // The day's returns come after the ready state (through X-One before
+  // it); the last order's return (the cancel) ends them.
+  bool back = kReturnsBeforeReady;
   for (std::size_t from = since; !back && inst.WaitFor("lk orderrow push ", from, true);) {
     for (const std::string& row : Lines("lk orderrow push ", from))
       back = back || (Field(row, "state") == "9" && Number(row, "price") == 61210);
@@ -486,5 +518,95 @@ TEST_F(Orders, AfterARestartOfEveryProcessTheDaysOrdersFillsAndPositionsComeBack
   EXPECT_EQ(Positions(after), Positions(before)) << Recent();
   EXPECT_FALSE(fillKeys(after).empty());
 }
+
+
+#ifdef KORVANE_ORDERS_THROUGH_XONE
+// The account services through ClientLink: a transfer in of 1,000 reaches
+// the client as its records and moves the funds' available money by the
+// amount; the day's bill arrives as asked.
+TEST_F(OrdersSuite, ATransferInMovesTheFundsAndTheDaysBillArrives) {
+  std::vector<std::string> before;
+  for (int attempt = 0; attempt < 5 && Only(before, "lk fundsrow answer CNY ").size() != 1; ++attempt) before = Query();
+  const std::vector<std::string> funds = Only(before, "lk fundsrow answer CNY ");
+  ASSERT_EQ(funds.size(), 1u) << Recent();
+  const double available = Number(funds[0], "available");
+
+  std::size_t since = inst.Seen().size();
+  EXPECT_EQ(Ask("lk transfer 10001 " + sign + " 1 I 1000", "lk transfer "), "lk transfer 0");
+  ASSERT_TRUE(inst.WaitFor("lk transferrow state S ", since, true)) << Recent() << inst.Logs();
+  const std::string done = Lines("lk transferrow state S ", since).front();
+  EXPECT_EQ(Field(done, "source"), "F");
+  EXPECT_EQ(Field(done, "direct"), "I");
+  EXPECT_EQ(Number(done, "amount"), 1000);
+  bool moved = false;
+  for (std::size_t from = since; !moved && inst.WaitFor("lk fundsrow push CNY ", from, true);) {
+    for (const std::string& row : Lines("lk fundsrow push CNY ", from))
+      moved = moved || Number(row, "available") == available + 1000;
+    from = inst.Seen().size();
+  }
+  EXPECT_TRUE(moved) << "available " << available + 1000 << "\n" << Recent();
+
+  since = inst.Seen().size();
+  EXPECT_EQ(Ask("lk bill 10001 " + sign + " 2023-06-01 D", "lk bill "), "lk bill 0");
+  ASSERT_TRUE(inst.WaitFor("lk billrow user 10001 date 2023-06-01 kind D ", since, true)) << Recent() << inst.Logs();
+  EXPECT_GT(Number(Lines("lk billrow user 10001 ", since).front(), "length"), 0);
+}
+#endif
+
+#ifdef KORVANE_ORDERS_THROUGH_XONE
+// One simfront book behind both fronts: 10002 logged in through the CTP
+// firm site rests a sell between the book's best bid and ask, and 10001's
+// buy at that price through the X-One site trades against it; both fill.
+class XOneAndCtpAccounts : public OrderChain {
+ protected:
+  static void SetUpTestSuite() { StartSuite(&e2e::UseFirmSite); }
+  // The order id of an insert answer that follows `since`.
+  std::string InsertFor(const std::string& user, const std::string& sign, const std::string& order) {
+    const std::size_t since = inst.Seen().size();
+    const std::string sent = Ask("lk order " + user + " " + sign + " " + order, "lk order ");
+    EXPECT_EQ(sent.rfind("lk order 0 seq ", 0), 0u) << sent;
+    const std::string seq = Field(sent, "seq");
+    if (!inst.WaitFor("lk inserted ", since, true)) return {};
+    for (const std::string& line : Lines("lk inserted ", since))
+      if (Field(line, "seq") == seq) return Field(line, "inserted");
+    return {};
+  }
+  // The first push of that order in that state from `since` on.
+  std::string WaitFor(const std::string& id, char state, std::size_t since) {
+    const std::string prefix = "lk orderrow push id " + id + " state " + std::string(1, state) + " ";
+    if (!inst.WaitFor(prefix, since, true, std::chrono::seconds(30))) return {};
+    return Lines(prefix, since).front();
+  }
+};
+
+TEST_F(XOneAndCtpAccounts, AnXOneBuyTradesAgainstACtpSessionsRestingSell) {
+  const std::string sign = TradeLogin("10001", "sim123456", kSite);
+  ASSERT_FALSE(sign.empty()) << Recent() << inst.Logs();
+  // Each gateway's login has a sign of its own.
+  const std::string ctpSign = TradeLogin("10002", "sim123456", "SimFrontFirm");
+  ASSERT_FALSE(ctpSign.empty()) << Recent() << inst.Logs();
+  EXPECT_NE(ctpSign, sign);
+  std::size_t since = inst.Seen().size();
+  const std::string sell = InsertFor("10002", ctpSign, "SHFE|F|CU|2309 2 SO 68000 1");
+  ASSERT_FALSE(sell.empty()) << Recent();
+  ASSERT_FALSE(WaitFor(sell, '4', since).empty()) << Recent() << inst.Logs();
+  since = inst.Seen().size();
+  const std::string buy = InsertFor("10001", sign, "SHFE|F|CU|2309 2 BO 68000 1");
+  ASSERT_FALSE(buy.empty()) << Recent();
+  ASSERT_FALSE(WaitFor(buy, '6', since).empty()) << Recent() << inst.Logs();
+  ASSERT_FALSE(WaitFor(sell, '6', since).empty()) << Recent() << inst.Logs();
+  // Both sides' fills, at the resting sell's price.
+  std::vector<std::string> fills;
+  for (std::size_t from = since; fills.size() < 2 && inst.WaitFor("lk fillrow push ", from, true);) {
+    fills = Lines("lk fillrow push ", since);
+    from = inst.Seen().size();
+  }
+  ASSERT_EQ(fills.size(), 2u) << Recent();
+  for (const std::string& fill : fills) {
+    EXPECT_EQ(Number(fill, "price"), 68000) << fill;
+    EXPECT_EQ(Field(fill, "qty"), "1") << fill;
+  }
+}
+#endif
 
 }  // namespace

@@ -23,6 +23,7 @@
 #include <korvane/PluginApi.h>
 #include <korvane/PriceWatchApi.h>
 #include <korvane/SettingsStoreApi.h>
+#include <korvane/TradeApi.h>
 #include <korvane/TradeRequestRecords.h>
 #include <korvane/TradeTabApi.h>
 #include <korvane/VornApi.h>
@@ -150,6 +151,22 @@ class Trade : public korvane::IClientTradeSpi, public korvane::ISwtTradeSpi {
     Say("lk logincloud " + std::string(login->UserNo, strnlen(login->UserNo, sizeof login->UserNo)) + " " +
         Hex(std::string(login->Sign, strnlen(login->Sign, sizeof login->Sign))) + " state " +
         std::to_string(int(login->LoginState)) + " cloud " + std::to_string(int(login->IsCloud)));
+  }
+  // A bank transfer record: "lk transferrow state <c> source <c> direct <c> amount <a> serial <n> error <n>".
+  void OnBankTransfer(const void* record, std::uint16_t, std::uint32_t) override {
+    korvane::TBankTransfer t;
+    std::memcpy(&t, record, sizeof t);
+    Say("lk transferrow state " + Char(t.TransferState) + " source " + Char(t.TransferSource) + " direct " +
+        Char(t.TransferDirect) + " amount " + std::to_string(t.TransferAmount) + " serial " +
+        std::to_string(t.TransferSerialNo) + " error " + std::to_string(t.ErrorCode));
+  }
+  // One frame of a bill: "lk billrow user <u> date <d> kind <c> length <n>".
+  void OnBills(const void* bills) override {
+    korvane::TBillNtfHead head;
+    std::memcpy(&head, bills, sizeof head);
+    Say("lk billrow user " + std::string(head.UserNo, strnlen(head.UserNo, sizeof head.UserNo)) + " date " +
+        std::string(head.BillDate, strnlen(head.BillDate, sizeof head.BillDate)) + " kind " +
+        Char(static_cast<char>(head.BillFlag1)) + " length " + std::to_string(head.TextLength));
   }
   // Each row first (answers and pushes alike), then the answer's count line.
   void OnOrder(const void* records, std::uint16_t count, std::uint32_t sequence, bool last) override {
@@ -632,6 +649,30 @@ bool LinkProbeRun(const std::string& line) {
     const int rc = g_link->InsertOrderEx(&ex, &requestId);
     if (rc == 0 && hold == "hold") g_commonUi.WaitAnswered(requestId);  // unanswered: the test says so
     Say("lk orderex " + std::to_string(rc) + " seq " + std::to_string(requestId));
+  } else if (verb == "transfer") {
+    // lk transfer <user> <sign in hex> <bank> <I|O> <amount>: no passwords
+    std::string bank, direct, amount;
+    in >> bank >> direct >> amount;
+    korvane::TBankReq request{};
+    const std::string sign = Unhex(b);
+    std::snprintf(request.UserNo, sizeof request.UserNo, "%s", a.c_str());
+    std::snprintf(request.Sign, sizeof request.Sign, "%s", sign.c_str());
+    std::snprintf(request.BankNo, sizeof request.BankNo, "%s", bank.c_str());
+    std::snprintf(request.Currency, sizeof request.Currency, "%s", "CNY");
+    request.TransferDirection = direct.empty() ? 0 : direct[0];
+    request.Amount = std::atof(amount.c_str());
+    Say("lk transfer " + std::to_string(g_link->BankTransfer(&request)));
+  } else if (verb == "bill") {
+    // lk bill <user> <sign in hex> <YYYY-MM-DD> <D|M>
+    std::string date, kind;
+    in >> date >> kind;
+    korvane::TBillQryReq request{};
+    const std::string sign = Unhex(b);
+    std::snprintf(request.UserNo, sizeof request.UserNo, "%s", a.c_str());
+    std::snprintf(request.Sign, sizeof request.Sign, "%s", sign.c_str());
+    std::snprintf(request.BillDate, sizeof request.BillDate, "%s", date.c_str());
+    request.BillType = kind.empty() ? 'D' : kind[0];
+    Say("lk bill " + std::to_string(g_link->QryBill(&request)));
   } else if (verb == "cancel") {
     std::uint32_t requestId = 0;
     const int rc = g_link->CancelOrder(std::uint32_t(std::strtoul(a.c_str(), nullptr, 10)), &requestId);

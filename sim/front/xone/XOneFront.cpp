@@ -542,6 +542,22 @@ class XOneSink final : public SessionSink {
       auto it = FutureSerials().find(name);
       if (it != FutureSerials().end() && it->second + 4 <= r.size()) std::memset(r.data() + it->second, 0, 4);
     }
+    // X-One numbers a combination's legs from 1.
+    if (name == "OnRspQryInvestorPositionCombineDetail") {
+      const size_t at = offsetof(CThostFtdcInvestorPositionCombineDetailField, LegID);
+      int32_t leg = 0;
+      if (at + sizeof leg <= r.size()) {
+        std::memcpy(&leg, r.data() + at, sizeof leg);
+        ++leg;
+        std::memcpy(r.data() + at, &leg, sizeof leg);
+      }
+    }
+    // A transfer the front started and the exchange booked is a normal one
+    // ('0') on X-One's wire.
+    if (name == "OnRtnFromBankToFutureByFuture" || name == "OnRtnFromFutureToBankByFuture") {
+      const size_t at = offsetof(CThostFtdcRspTransferField, TransferStatus);
+      if (at < r.size() && r[at] == 0) r[at] = '0';
+    }
   }
 
   // A fill of a combination order's leg is a combination trade ('4'): the

@@ -863,8 +863,8 @@ TEST_F(XOneFrontTest, CombinationDetailsComeAsTwoLegs) {
   EXPECT_STREQ(leg0.ComTradeID, leg1.ComTradeID);
   EXPECT_STRNE(leg0.ComTradeID, "");
   EXPECT_STRNE(leg0.TradeID, leg1.TradeID);
-  EXPECT_EQ(leg0.LegID, 0);
-  EXPECT_EQ(leg1.LegID, 1);
+  EXPECT_EQ(leg0.LegID, 1);  // X-One numbers the legs from 1
+  EXPECT_EQ(leg1.LegID, 2);
   EXPECT_STREQ(leg0.InstrumentID, "a2305");
   EXPECT_STREQ(leg1.InstrumentID, "a2309");
   EXPECT_STREQ(leg0.CombInstrumentID, "SP a2305&a2309");

@@ -127,17 +127,28 @@ void XOneTrade::OnRspUserLogin(XOneTradePlatform::CThostFtdcRspUserLoginField* r
     bool day_changed;
     {
       std::lock_guard<std::mutex> guard(state_lock_);
-      // A new trading day empties the day's caches: the timer's count and
-      // the rates already asked (the rate cache comes with a later build).
+      // A new trading day empties the day's caches: the timer's count, the
+      // rate cache and the rates already asked.
       day_changed = day != trading_day_;
       if (day_changed) tick_count_ = 0;
       trading_day_ = day;
     }
     if (day_changed) {
       // The day's rates are asked again.
-      std::lock_guard<std::mutex> guard(request_lock_);
-      commission_in_flight_.clear();
-      margin_in_flight_.clear();
+      {
+        std::lock_guard<std::mutex> guard(request_lock_);
+        commission_in_flight_.clear();
+        margin_in_flight_.clear();
+      }
+      std::lock_guard<std::mutex> guard(rates_lock_);
+      rates_.clear();
+      requested_rates_.clear();
+    }
+    {
+      // Made-up transfer serials are unique within one login.
+      std::lock_guard<std::mutex> guard(bank_lock_);
+      transfer_ids_.clear();
+      next_transfer_id_ = 1000000000;
     }
     {
       fill_map_.Clear();
@@ -208,19 +219,9 @@ void XOneTrade::OnRspSettlementInfoConfirm(XOneTradePlatform::CThostFtdcSettleme
   if (last) trade_init(5, ErrorOf(info));
 }
 
-void XOneTrade::OnRspQryInvestor(XOneTradePlatform::CThostFtdcInvestorField*, CThostFtdcRspInfoField* info, int, bool last) {
-  ReportError(info, 11);
-  if (last) trade_init(1, ErrorOf(info));
-  // The investor record reaches the hub with a later build's mapping.
-}
-
 // The chain moves on a query's last reply only: the rows before it carry
 // no step of their own (a step taken per row would send its next query once
 // per row).
-namespace {
-bool no_data(const CThostFtdcRspInfoField* info) { return info == nullptr || info->ErrorID == 2049; }
-}  // namespace
-
 void XOneTrade::OnRspQryCancelAutoExecOption(XOneTradePlatform::CThostFtdcCancelAutoExecOptionField* record,
                                              CThostFtdcRspInfoField* info, int requestId, bool last) {
   if (!no_data(info)) ReportError(info, 28);
@@ -235,14 +236,14 @@ void XOneTrade::OnRspQryCancelAutoExecOption(XOneTradePlatform::CThostFtdcCancel
 void XOneTrade::OnRspQryInvestorPositionDetail(XOneTradePlatform::CThostFtdcInvestorPositionDetailField* record,
                                                CThostFtdcRspInfoField* info, int, bool last) {
   ReportError(info, 31);
+  if (record != nullptr && ErrorOf(info) == 0 && record->Margin <= 0) {
+    // The broker gave no margin: its rate is asked for (the reply prices it).
+    const std::string investor(field_text(record->InvestorID)), exchange(field_text(record->ExchangeID)),
+        instrument(field_text(record->InstrumentID));
+    QryMargin(investor.c_str(), exchange.c_str(), instrument.c_str(), record->HedgeFlag, 1);
+  }
   if (record != nullptr && ErrorOf(info) == 0) load_position(*record);
   if (last) trade_init(8, no_data(info) ? 0 : info->ErrorID);
-}
-
-void XOneTrade::OnRspQryInvestorPositionCombineDetail(
-    XOneTradePlatform::CThostFtdcInvestorPositionCombineDetailField*, CThostFtdcRspInfoField* info, int, bool last) {
-  ReportError(info, 35);
-  if (last) trade_init(12, no_data(info) ? 0 : info->ErrorID);
 }
 
 void XOneTrade::OnRspQryTradingAccount(XOneTradePlatform::CThostFtdcTradingAccountField* record, CThostFtdcRspInfoField* info, int, bool last) {
@@ -255,16 +256,6 @@ void XOneTrade::OnRspQryInstrument(XOneTradePlatform::CThostFtdcInstrumentField*
   ReportError(info, 21);
   if (record != nullptr) log_debug(("333333333333" + std::string(field_text(record->InstrumentID)) + "\n").c_str());
   if (last) trade_init(7, ErrorOf(info));
-}
-
-void XOneTrade::OnRspQryDepthMarketData(XOneTradePlatform::CThostFtdcDepthMarketDataField*, CThostFtdcRspInfoField* info, int,
-                                        bool last) {
-  if (info == nullptr || info->ErrorID == 2049) {
-    if (last && !Ready()) trade_init(11, 0);
-    return;
-  }
-  ReportError(info, 23);
-  if (last && !Ready()) trade_init(11, info->ErrorID);
 }
 
 void XOneTrade::OnRspQryExecOrder(XOneTradePlatform::CThostFtdcExecOrderField*, CThostFtdcRspInfoField*, int, bool) {
@@ -355,11 +346,6 @@ void XOneTrade::OnRtnOptionSelfClose(XOneTradePlatform::CThostFtdcOptionSelfClos
 }
 void XOneTrade::OnRtnCancelAutoExecOption(XOneTradePlatform::CThostFtdcCancelAutoExecOptionField* record) {
   if (record != nullptr && !buffer_push(7, record, sizeof *record, nullptr)) ProcessPush(7, record, nullptr);
-}
-
-void XOneTrade::OnRtnInstrumentStatus(XOneTradePlatform::CThostFtdcInstrumentStatusField* record) {
-  // The exchange-state mapping comes with a later build.
-  if (record != nullptr) LogKindOnce("instrument states", 0);
 }
 
 void XOneTrade::OnRtnTradingNotice(XOneTradePlatform::CThostFtdcTradingNoticeInfoField* record) {

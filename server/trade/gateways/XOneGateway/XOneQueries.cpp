@@ -17,6 +17,9 @@ constexpr const char* kProductInfo = "hlxhfqyu_lilhlwv_6.5";
 
 std::string text_of(const char* text) { return text != nullptr ? std::string(text) : std::string(); }
 
+// A query's hedge flag, given as the API's code or the hub's letter.
+char local_hedge(char flag) { return flag == '1' || flag == '2' || flag == '3' ? hedge_to_local(flag) : flag; }
+
 }  // namespace
 
 // The timer.
@@ -229,6 +232,8 @@ int XOneTrade::QryCommission(const char* name, const char* data, const char* con
     return QryCommission(name, data, contract, 'B', retry);
   }
   const std::string investor = text_of(name), instrument = text_of(contract);
+  // Rates already cached need no query (they are reported from the cache).
+  if (report_cached_calc_param(investor, text_of(data), instrument, local_hedge(flag))) return 0;
   const std::string key = format_text("%s^%s^%s^%c", investor.c_str(), text_of(data).c_str(), instrument.c_str(), flag);
   {
     std::lock_guard<std::mutex> guard(request_lock_);
@@ -273,6 +278,7 @@ int XOneTrade::QryMargin(const char* name, const char* data, const char* contrac
   const std::string underlying = OptionUnderlying(instrument);
   if (instrument.empty() || underlying.empty()) return 0;
   const std::string investor = text_of(name), exchange = text_of(data);
+  if (flag != 'N' && report_cached_calc_param(investor, exchange, instrument, local_hedge(flag))) return 0;
   const std::string key = format_text("%s^%s^%s^%c", investor.c_str(), exchange.c_str(), underlying.c_str(), flag);
   {
     std::lock_guard<std::mutex> guard(request_lock_);
@@ -357,8 +363,15 @@ int XOneTrade::QryCombPositionDetail(const char* account) {
   copy_field(request.BrokerID, Broker());
   const std::string who = text_of(account);
   copy_field(request.InvestorID, who.empty() ? std::string(User()) : who);
+  const int32_t number = NextRequestId();
+  {
+    // The answer refills the combinations of this query only.
+    std::lock_guard<std::mutex> guard(comb_lock_);
+    comb_positions_.clear();
+    comb_request_ = number;
+  }
   const int result = WithApi(
-      [&](XOneTradePlatform::CThostFtdcTraderApi* api) { return api->ReqQryInvestorPositionCombineDetail(&request, NextRequestId()); });
+      [&](XOneTradePlatform::CThostFtdcTraderApi* api) { return api->ReqQryInvestorPositionCombineDetail(&request, number); });
   if (result != 0 && SessionUp()) AddQueryTask(19);
   return result;
 }

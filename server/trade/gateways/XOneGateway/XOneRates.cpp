@@ -60,7 +60,9 @@ double XOneTrade::get_fee(const TMatch& fill) {
 double XOneTrade::get_desposit(const TPosition& holding) {
   if (holding.Contract.CommodityType == 'O' && holding.Direct == 'B') return 0;
   // A holding untouched since it was loaded keeps the broker's margin.
-  if (holding.PrePositionQty != 0 && holding.PositionQty == holding.PrePositionQty) return holding.Deposit;
+  // One loaded without a margin is priced like any other.
+  if (holding.PrePositionQty != 0 && holding.PositionQty == holding.PrePositionQty && holding.Deposit != 0)
+    return holding.Deposit;
   korvane::ITradeData* data = trade_data();
   const korvane::TCommodity* commodity = holding.Commodity;
   if (commodity == nullptr && holding.OpenMatch != nullptr) commodity = holding.OpenMatch->Commodity;

@@ -103,6 +103,20 @@ void XOneTrade::Shutdown() {
 void XOneTrade::ClearSessionCaches() {
   exchanges_.Clear();
   ClearBook();
+  {
+    std::lock_guard<std::mutex> guard(request_lock_);
+    commission_requests_.clear();
+    margin_contracts_.clear();
+    bill_requests_.clear();
+  }
+  {
+    std::lock_guard<std::mutex> guard(bank_lock_);
+    bank_names_.clear();
+  }
+  {
+    std::lock_guard<std::mutex> guard(states_lock_);
+    exchange_states_.clear();
+  }
   std::lock_guard<std::mutex> guard(sessions_lock_);
   own_sessions_.clear();
 }

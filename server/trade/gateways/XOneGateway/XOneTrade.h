@@ -19,6 +19,7 @@
 #include <atomic>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -152,6 +153,20 @@ class XOneTrade : public gateway::RawTradeApi,
   int QryCalcParam(const korvane::TCalcParamKey* request) override;
   int Close(int reason) override;
   int GetSystemInfo(korvane::TSystemInfo* info) override;
+  // IRawTradeApi: the account services.
+  int ChangePsw(const korvane::TLogin* login) override;
+  int BankTransfer(const korvane::TBankTransferReq* request) override { return bank_transfer(request); }
+  int QryBill(const korvane::TBillQry* query) override;
+  int QryBankTransfer(const korvane::THisQry* query) override { return qry_transfer_detail(query); }
+  int QryBankBalance(const korvane::TBankBalanceReq* request) override;
+  int QryExchangeState() override;
+  int QryCfmmcToken(const korvane::TUserRequest* request) override;
+  // The login's combination positions asked again (the pool's combination query).
+  int Request45() override { return AddQueryTask(19) ? 0 : -1; }
+  // A transfer between bank and futures account: -3 for a direction other
+  // than 'I' or 'O', else the API's result. The serial query of the login.
+  int bank_transfer(const korvane::TBankTransferReq* request);
+  int qry_transfer_detail(const korvane::THisQry* query);
 
   // CThostFtdcTraderSpi: the connection, the login, the chain's replies and
   // the pushes (the rest keep the API's empty bodies).
@@ -220,6 +235,50 @@ class XOneTrade : public gateway::RawTradeApi,
   void OnRtnInstrumentStatus(XOneTradePlatform::CThostFtdcInstrumentStatusField* record) override;
   void OnRtnTradingNotice(XOneTradePlatform::CThostFtdcTradingNoticeInfoField* record) override;
   void OnRtnCombAction(XOneTradePlatform::CThostFtdcCombActionField* record) override;
+  // The query replies of the account data, the rates and the market data.
+  void OnRspQryInstrumentMarginRate(XOneTradePlatform::CThostFtdcInstrumentMarginRateField* record,
+                                    CThostFtdcRspInfoField* info, int requestId, bool last) override;
+  void OnRspQryOptionInstrTradeCost(XOneTradePlatform::CThostFtdcOptionInstrTradeCostField* record,
+                                    CThostFtdcRspInfoField* info, int requestId, bool last) override;
+  void OnRspQryInstrumentCommissionRate(XOneTradePlatform::CThostFtdcInstrumentCommissionRateField* record,
+                                        CThostFtdcRspInfoField* info, int requestId, bool last) override;
+  void OnRspQryOptionInstrCommRate(XOneTradePlatform::CThostFtdcOptionInstrCommRateField* record,
+                                   CThostFtdcRspInfoField* info, int requestId, bool last) override;
+  void OnRspQrySettlementInfo(XOneTradePlatform::CThostFtdcSettlementInfoField* record, CThostFtdcRspInfoField* info,
+                              int requestId, bool last) override;
+  void OnRspQryNotice(XOneTradePlatform::CThostFtdcNoticeField* record, CThostFtdcRspInfoField* info, int requestId,
+                      bool last) override;
+  void OnRspQueryCFMMCTradingAccountToken(XOneTradePlatform::CThostFtdcQueryCFMMCTradingAccountTokenField* record,
+                                          CThostFtdcRspInfoField* info, int requestId, bool last) override;
+  void OnRtnCFMMCTradingAccountToken(XOneTradePlatform::CThostFtdcCFMMCTradingAccountTokenField* record) override;
+  // The bank callbacks.
+  void OnRspQryContractBank(XOneTradePlatform::CThostFtdcContractBankField* record, CThostFtdcRspInfoField* info,
+                            int requestId, bool last) override;
+  void OnRspQryAccountregister(XOneTradePlatform::CThostFtdcAccountregisterField* record, CThostFtdcRspInfoField* info,
+                               int requestId, bool last) override;
+  void OnRspQryTransferSerial(XOneTradePlatform::CThostFtdcTransferSerialField* record, CThostFtdcRspInfoField* info,
+                              int requestId, bool last) override;
+  void OnRtnFromBankToFutureByBank(XOneTradePlatform::CThostFtdcRspTransferField* record) override;
+  void OnRtnFromFutureToBankByBank(XOneTradePlatform::CThostFtdcRspTransferField* record) override;
+  void OnRtnRepealFromBankToFutureByBank(XOneTradePlatform::CThostFtdcRspRepealField* record) override;
+  void OnRtnRepealFromFutureToBankByBank(XOneTradePlatform::CThostFtdcRspRepealField* record) override;
+  void OnRtnFromBankToFutureByFuture(XOneTradePlatform::CThostFtdcRspTransferField* record) override;
+  void OnRtnFromFutureToBankByFuture(XOneTradePlatform::CThostFtdcRspTransferField* record) override;
+  void OnRtnRepealFromBankToFutureByFutureManual(XOneTradePlatform::CThostFtdcRspRepealField* record) override;
+  void OnRtnRepealFromFutureToBankByFutureManual(XOneTradePlatform::CThostFtdcRspRepealField* record) override;
+  void OnRtnRepealFromBankToFutureByFuture(XOneTradePlatform::CThostFtdcRspRepealField* record) override;
+  void OnRtnRepealFromFutureToBankByFuture(XOneTradePlatform::CThostFtdcRspRepealField* record) override;
+  void OnErrRtnRepealBankToFutureByFutureManual(XOneTradePlatform::CThostFtdcReqRepealField* record,
+                                                CThostFtdcRspInfoField* info) override;
+  void OnErrRtnRepealFutureToBankByFutureManual(XOneTradePlatform::CThostFtdcReqRepealField* record,
+                                                CThostFtdcRspInfoField* info) override;
+  void OnRspFromBankToFutureByFuture(XOneTradePlatform::CThostFtdcReqTransferField* record,
+                                     CThostFtdcRspInfoField* info, int requestId, bool last) override;
+  void OnRspFromFutureToBankByFuture(XOneTradePlatform::CThostFtdcReqTransferField* record,
+                                     CThostFtdcRspInfoField* info, int requestId, bool last) override;
+  void OnRtnQueryBankBalanceByFuture(XOneTradePlatform::CThostFtdcNotifyQueryAccountField* record) override;
+  void OnRspQueryBankAccountMoneyByFuture(XOneTradePlatform::CThostFtdcReqQueryAccountField* record,
+                                          CThostFtdcRspInfoField* info, int requestId, bool last) override;
   void OnRtnInvestorPositionDetail(XOneTradePlatform::CThostFtdcInvestorPositionDetailNoticeField* record) override;
   void OnRtnInvestorPositionCombineDetail(
       XOneTradePlatform::CThostFtdcInvestorPositionCombineDetailNoticeField* record) override;
@@ -257,6 +316,10 @@ class XOneTrade : public gateway::RawTradeApi,
   static std::string followup_key_deposit(const std::string& second, const std::string& third, char flag);
   static std::string followup_key_fee(const std::string& second, const std::string& third, char flag);
   size_t FollowUpCount();
+  size_t PendingQueryCount() {
+    std::lock_guard<std::mutex> guard(pending_lock_);
+    return pending_queries_.size();
+  }
   // The used marks of the fill and position history, cleared before a login.
   void reset_fill_marks();
   void reset_pos_marks();
@@ -350,6 +413,52 @@ class XOneTrade : public gateway::RawTradeApi,
   // commodity, the rates or an option's underlying price are missing.
   double get_fee(const korvane::TMatch& fill);
   double get_desposit(const korvane::TPosition& holding);
+  // The rates of a contract from the cache when usable for the hedge
+  // (reported once the commodity's exchange is known); false when the
+  // broker has to be asked.
+  bool report_cached_calc_param(const std::string& investor, const std::string& exchange,
+                                const std::string& instrument, char hedge);
+  // The rate replies merged into the cache entries of the contract (every
+  // hedge's entry carries the contract's whole record); the merged record.
+  korvane::TCalcParam merge_rates(const std::string& investor, const std::string& instrument,
+                                  const std::function<void(gateway::RateEntry&)>& fill, bool* complete);
+  // Holdings and fills of the instrument priced again and reported ('N'
+  // each, the last once more 'Y'); futures count every contract of the
+  // commodity, options only the contract.
+  void reprice_positions(const std::string& instrument, char hedge, bool option);
+  // Which records count for an instrument's rates: its own contract, and for
+  // a futures reply every contract of its commodity.
+  struct InstrumentMatch {
+    std::string contract, commodity;
+    char type = 0;
+    bool option = false;
+    bool counts(const gateway::SingleLeg& leg) const;
+  };
+  InstrumentMatch instrument_match(const std::string& instrument, bool option);
+  // A margin reply merged, reported when complete, and the holdings priced.
+  void take_margin(std::string_view investor, const std::string& instrument, char hedgeCode, bool option,
+                   const std::function<void(gateway::RateEntry&)>& fill);
+  void reprice_fills(const std::string& instrument, bool option);
+  // The made-up futures serial of a transfer time (a new one unless one
+  // was made for that time; always a new one when fresh).
+  int32_t transfer_serial(const std::string& time, bool fresh);
+  // The transfer answers (responses and error returns) and the report of
+  // one transfer record.
+  template <class Record>
+  void on_transfer_answer(const char* name, const Record* record, const CThostFtdcRspInfoField* info, char direction,
+                          bool last);
+  void report_transfer(const korvane::TBankTransfer& transfer, int error, char last);
+  template <class Reply>
+  void on_commission(Reply* record, const CThostFtdcRspInfoField* info, int requestId, bool last, bool option);
+  void take_settle_price(const XOneTradePlatform::CThostFtdcDepthMarketDataField& record);
+  void add_comb_leg(const XOneTradePlatform::CThostFtdcInvestorPositionCombineDetailField& record);
+  static void cfmmc_error(korvane::TCfmmcToken& token, int32_t error, const std::string& text);
+  // An instrument status push as an exchange state, kept for the replay.
+  korvane::TExchangeState keep_exchange_state(const XOneTradePlatform::CThostFtdcInstrumentStatusField& record);
+  size_t ExchangeStateCount() {
+    std::lock_guard<std::mutex> guard(states_lock_);
+    return exchange_states_.size();
+  }
   // The previous settlement price of a contract's description text (the
   // position details and the depth replies write it).
   void set_last_price(const std::string& text, double price) {
@@ -375,6 +484,8 @@ class XOneTrade : public gateway::RawTradeApi,
                   const std::string& text);
   // The number of a response, 0 without one.
   static int ErrorOf(const CThostFtdcRspInfoField* info) { return info != nullptr ? info->ErrorID : 0; }
+  // A reply without response information or with "no data" (2049).
+  static bool no_data(const CThostFtdcRspInfoField* info) { return info == nullptr || info->ErrorID == 2049; }
   void ReportTimeout();
   // The login's broker and user, and its error fields, under login_lock_:
   // the login answer writes them on the callback thread while the worker
@@ -446,6 +557,23 @@ class XOneTrade : public gateway::RawTradeApi,
   std::set<std::string> traded_accounts_;
   std::mutex sessions_lock_;  // guards own_sessions_
   std::set<std::string> own_sessions_;
+  // The replies' own state. The bill requests by request number, the
+  // statement and notice texts collected over one query's replies (the
+  // callback thread's), the combinations of the running query under
+  // comb_lock_, the exchange states in arrival order, and the bank side's
+  // made-up serials and bank names (the callback thread's).
+  std::map<int32_t, korvane::TBillQry> bill_requests_;  // under request_lock_
+  std::string bill_text_, notice_text_;
+  bool bill_cut_ = false;
+  std::mutex comb_lock_;  // guards comb_positions_, comb_request_
+  std::map<std::string, korvane::TCombPosition> comb_positions_;
+  int32_t comb_request_ = -1;
+  std::mutex states_lock_;  // guards exchange_states_
+  std::vector<korvane::TExchangeState> exchange_states_;
+  std::mutex bank_lock_;  // guards transfer_ids_, next_transfer_id_, bank_names_
+  std::map<std::string, int32_t> transfer_ids_;
+  int32_t next_transfer_id_ = 1000000000;
+  std::map<std::string, std::string> bank_names_;
   gateway::MachinePool<XOneQryTask> query_pool_{1, 0, false};
   gateway::BaseSleepThread timer_;
 };

@@ -160,16 +160,21 @@ TEST(XOnePlugin, OperationsNotOfferedAnswerMinusOne) {
       {"ResumeOrder", a->ResumeOrder(1)}, {"InputOrder", a->InputOrder(&order)},
       {"RemoveOrder", a->RemoveOrder(&order)}, {"InputMatch", a->InputMatch(&match)},
       {"RemoveMatch", a->RemoveMatch(&match)}, {"InputExecute", a->InputExecute(&order)},
-      {"ChangePsw", a->ChangePsw(&login)}, {"BankTransfer", a->BankTransfer(nullptr)},
+      {"BankTransfer", a->BankTransfer(nullptr)},
       {"QryMoney", a->QryMoney(nullptr)}, {"QryHisOrder", a->QryHisOrder(nullptr)},
-      {"QryHisMatch", a->QryHisMatch(nullptr)}, {"QryBill", a->QryBill(nullptr)},
+      {"QryHisMatch", a->QryHisMatch(nullptr)},
       {"QryUserProxy", a->QryUserProxy()}, {"QryBankTransfer", a->QryBankTransfer(nullptr)},
       {"QryBankBalance", a->QryBankBalance(nullptr)}, {"QryDeepQuote", a->QryDeepQuote(nullptr)},
-      {"QryExchangeState", a->QryExchangeState()}, {"QryCfmmcToken", a->QryCfmmcToken(nullptr)},
+      {"QryCfmmcToken", a->QryCfmmcToken(nullptr)},
       {"QryCalcParam", a->QryCalcParam(nullptr)},
       {"CertRequest", a->CertRequest(nullptr)}, {"InsertExt1", a->InsertExt1(nullptr, 0)},
       {"QryOptionMargin", a->QryOptionMargin(nullptr)}, {"Request49", a->Request49()}};
   for (const auto& [name, result] : results) EXPECT_EQ(result, -1) << name;
+  // The account services answer 0 with nothing to send: a password change
+  // of no kind, a bill the pool will ask for, an empty exchange-state cache.
+  EXPECT_EQ(a->ChangePsw(&login), 0);
+  EXPECT_EQ(a->QryBill(nullptr), 0);
+  EXPECT_EQ(a->QryExchangeState(), 0);
   // Orders are served: without a login an insert is answered here and a
   // cancel of an order the hub does not know sends nothing.
   EXPECT_EQ(a->InsertOrder(&order, 1), 0);

@@ -27,6 +27,7 @@
 #include "RawTradeSpiStubs.h"
 #include "SimFrontProcess.h"
 #include "XOneTrade.h"
+#include "korvane/VornApi.h"
 
 namespace fs = std::filesystem;
 using ctptest::Event;
@@ -34,6 +35,28 @@ using korvane::IRawTradeApi;
 using korvane::TLogin;
 
 namespace {
+
+// The hub's data with the holdings and fills reported to it (listed as the
+// hub lists them) and copper's commodity record (size 5).
+class SessionHub : public ctptest::HubOrderData {
+ public:
+  SessionHub() {
+    copper.Core.ContractSize = 5;
+    copper.Core.CoverMode = 'T';
+  }
+  void GetMatches(korvane::IDataContainer* out, int, const char*) override {
+    for (const auto& [no, m] : matches) out->Add(&m);
+  }
+  void GetPositions(korvane::IDataContainer* out, const char*) override {
+    for (const auto& [no, p] : positions) out->Add(&p);
+  }
+  const korvane::TCommodity* GetCommodity(const void* record) override {
+    const auto* key = static_cast<const korvane::TLegSignKey*>(record);
+    return std::string(gateway::field_text(key->Key.CommodityNo)) == "CU" ? &copper : nullptr;
+  }
+  std::map<std::string, korvane::TPosition> positions;
+  korvane::TCommodity copper{};
+};
 
 class RecordingSpi : public korvane::stubs::IRawTradeSpiStub, public ctptest::EventLog {
  public:
@@ -57,6 +80,7 @@ class RecordingSpi : public korvane::stubs::IRawTradeSpiStub, public ctptest::Ev
     if (data != nullptr) data->TakeOrder(*order);
   }
   void OnMatch(IRawTradeApi*, const korvane::TMatch* match, int, char) override {
+    if (match->MatchFee != 0) add({"fee", 0, 0, std::to_string(match->MatchFee)});
     add({"match", match->MatchQty, 0, std::string(match->SystemNo) + "|" + match->OrderNo + "|" + match->MatchNo});
     if (data != nullptr) {
       std::lock_guard<std::recursive_mutex> guard(data->lock);
@@ -64,6 +88,11 @@ class RecordingSpi : public korvane::stubs::IRawTradeSpiStub, public ctptest::Ev
     }
   }
   void OnPosition(IRawTradeApi*, const korvane::TPosition* p, int, char) override {
+    if (data != nullptr) {
+      std::lock_guard<std::recursive_mutex> guard(data->lock);
+      data->positions[p->PositionNo] = *p;
+    }
+    if (p->Deposit != 0) add({"margin", p->PositionQty, 0, std::to_string(p->Deposit)});
     add({"position", p->PositionQty, p->Direct, std::string(p->Contract.CommodityNo) + p->Contract.ContractNo1 + "|" +
                                                     p->MatchNo + "|" + std::to_string(p->Deposit)});
   }
@@ -77,7 +106,36 @@ class RecordingSpi : public korvane::stubs::IRawTradeSpiStub, public ctptest::Ev
   void OnCurrency(IRawTradeApi*, const korvane::TUserCurrency* currency, int, char) override {
     add({"currency", 0, currency->IsBase, std::string(currency->Sign) + "/" + currency->UserNo});
   }
-  ctptest::HubOrderData* data = nullptr;
+  void OnBankTransfer(IRawTradeApi*, const korvane::TBankTransfer* t, int error, char) override {
+    if (t == nullptr) return add({"transfer", error, 0, "none"});
+    add({"transfer", t->TransferSerialNo, t->TransferState,
+         std::string(1, t->TransferSource) + t->TransferDirect + "|" + std::to_string(t->TransferAmount)});
+  }
+  void OnBankAccount(IRawTradeApi*, const korvane::TBankAccount* a, int, char) override {
+    add({"bank account", 0, 0, std::string(a->BankNo) + "/" + a->BankName});
+  }
+  void OnBankBalance(IRawTradeApi*, const korvane::TBankBalance* b, int error, char) override {
+    add({"bank balance", static_cast<int>(b->BankBalance), error, b->BankAccount});
+  }
+  void OnBill(IRawTradeApi*, const korvane::TBillHead* bill, int) override {
+    add({"bill", bill->TextLength, bill->BillFlag1,
+         std::string(bill->UserNo) + "/" + bill->BillDate + "/" +
+             std::string(reinterpret_cast<const char*>(bill + 1), static_cast<size_t>(bill->TextLength))});
+  }
+  void OnExchangeState(IRawTradeApi*, const korvane::TExchangeState* state, int, char last) override {
+    add({"exchange state", state->State, last, std::string(state->ExchangeNo) + " " + state->CommodityNo});
+  }
+  void OnCfmmcToken(IRawTradeApi*, const korvane::TCfmmcToken* token, int error, char) override {
+    add({"token", token->KeyId, error, std::string(token->AccountNo) + "/" + token->Token});
+  }
+  void OnCombPosition(IRawTradeApi*, const korvane::TCombPosition* comb, int, char last) override {
+    if (comb == nullptr) return add({"combinations end", 0, last});
+    add({"combination", comb->CombQty, comb->Direct, std::string(comb->CombNo) + "|" + comb->Contract.CommodityNo});
+  }
+  void OnChangePsw(IRawTradeApi*, const TLogin* login, int error) override {
+    add({"password", error, login->PswState});
+  }
+  SessionHub* data = nullptr;
   void OnNotice(IRawTradeApi*, const korvane::TNotice* notice, int, char) override {
     const std::int32_t length = notice->TextLength;
     const char* body = reinterpret_cast<const char*>(notice) + sizeof(korvane::TNotice);
@@ -85,7 +143,7 @@ class RecordingSpi : public korvane::stubs::IRawTradeSpiStub, public ctptest::Ev
   }
 };
 
-using Loader = ctptest::TestLoader<ctptest::HubOrderData>;
+using Loader = ctptest::TestLoader<SessionHub>;
 
 // The adapter with its trace hook recorded among the hub's events.
 class TracedTrade : public xone::XOneTrade {
@@ -156,6 +214,17 @@ class RawClient : public XOneTradePlatform::CThostFtdcTraderSpi {
 std::vector<int> Statuses(RecordingSpi& spi) {
   std::vector<int> out;
   for (const Event& e : spi.All("progress")) out.push_back(e.code);
+  return out;
+}
+
+// A holding event's contract and fill number (its margin left out); the
+// events of distinct fills or holdings, the first of each.
+std::string HoldingOf(const std::string& text) { return text.substr(0, text.rfind('|')); }
+std::vector<Event> Distinct(const std::vector<Event>& events) {
+  std::vector<Event> out;
+  for (const Event& e : events)
+    if (std::none_of(out.begin(), out.end(), [&](const Event& o) { return HoldingOf(o.text) == HoldingOf(e.text); }))
+      out.push_back(e);
   return out;
 }
 
@@ -604,14 +673,15 @@ TEST_F(XOneSession, AFillComesBackWithItsOrderAndOpensAHolding) {
   ASSERT_TRUE(spi_.WaitSince(mark, "position", 1));
   korvane::TOrder done{};
   ASSERT_TRUE(loader_.hub.data.WaitOrder(111, [](const korvane::TOrder& o) { return o.MatchQty == 1; }, &done));
-  const std::vector<Event> fills = spi_.Since(mark, "match");
+  // One fill and one holding (reported again as their rates come).
+  const std::vector<Event> fills = Distinct(spi_.Since(mark, "match"));
   ASSERT_EQ(fills.size(), 1u);
   const std::vector<std::string> parts = xone::Split(fills[0].text, '|');
   ASSERT_EQ(parts.size(), 3u);
   EXPECT_FALSE(xone::Trim(parts[0]).empty()) << "simfront's trade id";
   EXPECT_EQ(parts[1], std::string(done.OrderNo));
   EXPECT_EQ(done.MatchPrice > 0, true);
-  const std::vector<Event> opened = spi_.Since(mark, "position");
+  const std::vector<Event> opened = Distinct(spi_.Since(mark, "position"));
   ASSERT_EQ(opened.size(), 1u);
   EXPECT_EQ(opened[0].code, 1);
   EXPECT_EQ(opened[0].context, 'B');
@@ -635,7 +705,7 @@ TEST_F(XOneSession, AFillComesBackWithItsOrderAndOpensAHolding) {
   bool rebuilt = false;
   for (int round = 0; round < 40 && !rebuilt; ++round) {
     for (const Event& e : spi_.Since(restart, "position"))
-      if (e.text == opened[0].text) rebuilt = true;
+      if (HoldingOf(e.text) == HoldingOf(opened[0].text)) rebuilt = true;
     if (!rebuilt) spi_.WaitSince(spi_.Mark(), "position", 1, 1);
   }
   ASSERT_TRUE(rebuilt) << "today's holding from the replayed fill";
@@ -996,6 +1066,176 @@ TEST(XOneFrontAddress, LinkTypes) {
     gateway::copy_field(login.Address, c.host);
     EXPECT_EQ(TracedTrade::FrontAddress(login, c.port), c.expected) << c.link;
   }
+}
+
+
+// A number of simfront's "funds" answer ("... balance 1000 ...").
+double FundsField(const std::string& answer, const std::string& name) {
+  const size_t at = answer.find(" " + name + " ");
+  return at == std::string::npos ? -1 : std::atof(answer.c_str() + at + name.size() + 2);
+}
+
+TEST_F(XOneSession, AccountServicesBankTransfersAndStatesThroughTheFront) {
+  TracedTrade& trade = Make(LoginFor("10001"));
+  ASSERT_EQ(trade.Open(&loader_.hub.data.login), 0);
+  ASSERT_TRUE(WaitReady());
+  // After ready the contract banks, then the registrations under their names;
+  // the login's combination and its end mark came with the chain.
+  Event event;
+  ASSERT_TRUE(spi_.WaitFor("bank account", &event));
+  EXPECT_EQ(event.text, "1/Simulated Bank");
+  ASSERT_TRUE(spi_.WaitSince(0, "combinations end", 1));
+  EXPECT_EQ(spi_.All("combinations end")[0].context, 'Y');
+  std::vector<Event> combinations = spi_.All("combination");
+  ASSERT_EQ(combinations.size(), 1u);
+  EXPECT_EQ(combinations[0].text.rfind("^10001^C1^|", 0), 0u) << combinations[0].text;
+  EXPECT_EQ(combinations[0].code, 2);
+  EXPECT_EQ(combinations[0].context, 'B');
+  // Asked again by the hub: the same one combination, then the end mark.
+  size_t mark = spi_.Mark();
+  ASSERT_EQ(trade.Request45(), 0);
+  ASSERT_TRUE(spi_.WaitSince(mark, "combinations end", 1));
+  ASSERT_EQ(spi_.Since(mark, "combination").size(), 1u);
+  EXPECT_EQ(spi_.Since(mark, "combination")[0].text, combinations[0].text);
+
+  // A transfer in of 1,000: the answer 'R', then the push 'S'; the balance moves.
+  // The balance without the holdings' floating profit (prices walk).
+  auto booked = [&] {
+    const std::string funds = sim_.Control("funds 10001");
+    return FundsField(funds, "balance") - FundsField(funds + " ", "profit");
+  };
+  const double before = booked();
+  korvane::TBankTransferReq transfer{};
+  gateway::copy_field(transfer.Account.UserNo, "10001");
+  gateway::copy_field(transfer.Account.BankNo, "1");
+  gateway::copy_field(transfer.Account.CurrencyNo, "CNY");
+  gateway::scramble(transfer.Account.FundPassword, "fund-secret");
+  gateway::scramble(transfer.Account.BankPassword, "bank-secret");
+  transfer.TransferDirect = 'I';
+  transfer.TransferAmount = 1000;
+  mark = spi_.Mark();
+  ASSERT_EQ(trade.BankTransfer(&transfer), 0);
+  ASSERT_TRUE(spi_.WaitSince(mark, "transfer", 2));
+  std::vector<Event> transfers = spi_.Since(mark, "transfer");
+  EXPECT_EQ(transfers[0].context, 'R');
+  EXPECT_EQ(transfers[1].context, 'S');
+  EXPECT_EQ(transfers[1].text, "FI|1000.000000");
+  EXPECT_NEAR(booked(), before + 1000, 1e-6);
+  // The bank's own transfer; without the broker's serials made-up ones.
+  mark = spi_.Mark();
+  ASSERT_TRUE(Control("bank-push 10001 in 500"));
+  ASSERT_TRUE(spi_.WaitSince(mark, "transfer", 1));
+  EXPECT_EQ(spi_.Since(mark, "transfer")[0].text, "BI|500.000000");
+  ASSERT_TRUE(Control("xone-serial-zero on"));
+  mark = spi_.Mark();
+  ASSERT_TRUE(Control("bank-push 10001 in 200"));
+  ASSERT_TRUE(spi_.WaitSince(mark, "transfer", 1));
+  EXPECT_GE(spi_.Since(mark, "transfer")[0].code, 1000000000);
+  // The day's serials.
+  mark = spi_.Mark();
+  korvane::THisQry history{};
+  ASSERT_EQ(trade.QryBankTransfer(&history), 0);
+  ASSERT_TRUE(spi_.WaitSince(mark, "transfer", 3));
+  EXPECT_EQ(spi_.Since(mark, "transfer")[0].context, 'S');
+  // The bank balance push.
+  korvane::TBankBalanceReq balance = transfer.Account;
+  mark = spi_.Mark();
+  ASSERT_EQ(trade.QryBankBalance(&balance), 0);
+  ASSERT_TRUE(spi_.WaitSince(mark, "bank balance", 2));
+  bool amount = false;
+  for (const Event& e : spi_.Since(mark, "bank balance")) amount = amount || e.code > 0;
+  EXPECT_TRUE(amount) << "BankUseAmount of the push";
+
+  // The day's statement as one bill.
+  korvane::TBillQry bill{};
+  gateway::copy_field(bill.UserNo, "10001");
+  bill.BillType = 'D';
+  gateway::copy_field(bill.BillDate, "2023-06-01");
+  mark = spi_.Mark();
+  ASSERT_EQ(trade.QryBill(&bill), 0);
+  ASSERT_TRUE(spi_.WaitSince(mark, "bill", 1));
+  const Event statement = spi_.Since(mark, "bill")[0];
+  EXPECT_EQ(statement.context, 'D');
+  EXPECT_EQ(statement.text.rfind("10001/2023-06-01/simfront settlement statement", 0), 0u) << statement.text;
+
+  // The exchange's state, live and replayed.
+  mark = spi_.Mark();
+  ASSERT_TRUE(Control("status SHFE cu 2"));
+  ASSERT_TRUE(spi_.WaitSince(mark, "exchange state", 1));
+  EXPECT_EQ(spi_.Since(mark, "exchange state")[0].code, '3');
+  EXPECT_EQ(spi_.Since(mark, "exchange state")[0].text, "SHFE CU");
+  // The replay: every state pushed since the login, the last with 'Y'.
+  const std::vector<Event> live = spi_.All("exchange state");
+  mark = spi_.Mark();
+  ASSERT_EQ(trade.QryExchangeState(), 0);
+  const std::vector<Event> replayed = spi_.Since(mark, "exchange state");
+  ASSERT_EQ(replayed.size(), live.size());
+  EXPECT_EQ(replayed.back().text, "SHFE CU");
+  EXPECT_EQ(replayed.back().context, 'Y');
+  EXPECT_EQ(replayed.front().context, live.size() > 1 ? 'N' : 'Y');
+
+  // The CFMMC token.
+  korvane::TUserRequest token{};
+  gateway::copy_field(token.InvestorNo, "10001");
+  ASSERT_EQ(trade.QryCfmmcToken(&token), 0);
+  ASSERT_TRUE(spi_.WaitFor("token", &event));
+  EXPECT_EQ(event.text.rfind("10001/SIMTOKEN", 0), 0u) << event.text;
+
+  // A trading-password change, then a login with the new password.
+  TLogin change = loader_.hub.data.login;
+  change.PswState = 'T';
+  gateway::scramble(change.NewPassword, "new654321");
+  mark = spi_.Mark();
+  ASSERT_EQ(trade.ChangePsw(&change), 0);
+  ASSERT_TRUE(spi_.WaitSince(mark, "password", 1));
+  EXPECT_EQ(spi_.Since(mark, "password")[0].code, 0);
+  EXPECT_EQ(loader_.hub.data.login.Status, 26) << "still ready";
+  trade.Close(4);
+  trade_.reset();
+  TLogin again = LoginFor("10001");
+  gateway::scramble(again.Password, "new654321");
+  TracedTrade& next = Make(again);
+  ASSERT_EQ(next.Open(&loader_.hub.data.login), 0);
+  ASSERT_TRUE(WaitReady());
+  next.Close(4);
+
+  // No password in simfront's decoded requests.
+  for (const char* request : {"ReqFromBankToFutureByFuture", "ReqUserPasswordUpdate", "ReqQueryBankAccountMoneyByFuture"}) {
+    const std::string shown = sim_.Control(std::string("xone-fields 10001 ") + request);
+    EXPECT_EQ(shown.rfind("OK ", 0), 0u) << shown;
+    for (const char* secret : {"fund-secret", "bank-secret", "new654321"})
+      EXPECT_EQ(shown.find(secret), std::string::npos) << request;
+  }
+}
+
+TEST_F(XOneSession, AFillAndItsHoldingArePricedWhenTheirRatesArrive) {
+  TracedTrade& trade = Make(LoginFor("10001"));
+  ASSERT_EQ(trade.Open(&loader_.hub.data.login), 0);
+  ASSERT_TRUE(WaitReady());
+  const std::string start = sim_.Control("funds 10001");
+  const std::string held = sim_.Control("position 10001 cu2309");
+  const size_t mark = spi_.Mark();
+  loader_.hub.data.NewOrder(121, CopperOrder(69500, 1));
+  ASSERT_EQ(trade.InsertOrder(trade_data_order(121), 121), 0);
+  ASSERT_TRUE(loader_.hub.data.WaitOrder(121, [](const korvane::TOrder& o) { return o.MatchQty == 1; }));
+  ASSERT_TRUE(spi_.WaitSince(mark, "fee", 1));
+  ASSERT_TRUE(spi_.WaitSince(mark, "margin", 1));
+  double price = 0;
+  {
+    std::lock_guard<std::recursive_mutex> guard(loader_.hub.data.lock);
+    for (const auto& [no, m] : loader_.hub.data.matches)
+      if (std::string(m.OrderNo) == loader_.hub.data.orders[121].OrderNo) price = m.MatchPrice;
+  }
+  ASSERT_GT(price, 0);
+  const double fee = std::atof(spi_.Since(mark, "fee")[0].text.c_str());
+  EXPECT_NEAR(fee, 0.00005 * price * 5, 1e-6);
+  const double margin = std::atof(spi_.Since(mark, "margin").back().text.c_str());
+  EXPECT_NEAR(margin, price * 5 * 0.10, 1e-6);
+  const std::string after = sim_.Control("funds 10001");
+  EXPECT_NEAR(FundsField(after, "fee") - FundsField(start, "fee"), fee, 1e-6) << start << " / " << after;
+  const double heldMargin = FundsField(held + " ", "margin");
+  EXPECT_NEAR(FundsField(sim_.Control("position 10001 cu2309") + " ", "margin") - heldMargin, margin, 1e-6);
+  trade.Close(4);
 }
 
 }  // namespace
