@@ -98,7 +98,7 @@ bool KstTrade::ConvertTrade(const KingstarAPI::CThostFtdcTradeField& r, TMatch& 
   m.MatchFlag1 = m.MatchFlag3 = m.MatchFlag4 = 'N';
   copy_field(m.CurrencyNo, "CNY");
   copy_field(m.CurrencyNo2, "CNY");
-  m.MatchFee = 0;  // no fee rates are kept for the day's fills
+  m.MatchFee = get_fee(m);
   korvane::ITradeData* data = trade_data();
   if (data == nullptr) return true;
   if (data->FindMatch(m.MatchNo, sign.c_str()) != nullptr) return false;  // known: its order moved already
@@ -155,17 +155,19 @@ void KstTrade::OpenPositionFromFill(double settlePrice, const TMatch& m) {
                         m.Direct, m.Hedge)
           : format_text("%c %16s %s %s %c %c", type, trade.c_str(), user.c_str(), contract.c_str(), m.Direct, m.Hedge);
   TPosition position{};
-  if (!book_.OpenFromFill(m, spread, number.substr(0, 50), settlePrice, {}, &position)) return;
+  auto margin = [&](const TPosition& opened) {
+    TPosition priced = opened;
+    priced.Commodity = m.Commodity;
+    priced.OpenMatch = &m;
+    return get_desposit(priced);
+  };
+  if (!book_.OpenFromFill(m, spread, number.substr(0, 50), settlePrice, margin, &position)) return;
   if (m.Order == nullptr) position.IsCombDerived = 0;
   copy_field(position.OpenDate, field_text(m.MatchDateTime));
   position.Commodity = m.Commodity;
   if (spi() != nullptr) {
     spi()->OnPosition(this, &position, 0, 'Y');
-    korvane::TPositionPrice notice{};
-    notice.Kind = 1;
-    copy_field(notice.Sign, field_text(position.Sign));
-    copy_field(notice.PositionNo, field_text(position.PositionNo));
-    spi()->OnPositionNotice(this, &notice, 0, 'Y');
+    ReportPositionNotice(position);
   }
   if (position.IsCombDerived == 'Y') {
     std::lock_guard<std::mutex> guard(openPriceLock_);
@@ -179,11 +181,7 @@ void KstTrade::ClosePositionsFromFill(double settlePrice, TMatch& m) {
   if (spi() == nullptr) return;
   for (gateway::PositionBook::Change& change : changes) {
     spi()->OnPosition(this, &change.position, 0, 'Y');
-    korvane::TPositionPrice notice{};
-    notice.Kind = 1;
-    copy_field(notice.Sign, field_text(change.position.Sign));
-    copy_field(notice.PositionNo, field_text(change.position.PositionNo));
-    spi()->OnPositionNotice(this, &notice, 0, 'Y');
+    ReportPositionNotice(change.position);
     spi()->OnCloseDetail(this, &change.close, 0, 'Y');
   }
 }

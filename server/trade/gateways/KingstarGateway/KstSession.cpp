@@ -598,10 +598,13 @@ void KstTrade::OnRspQryInvestorPositionDetail(CThostFtdcInvestorPositionDetailFi
                                               CThostFtdcRspInfoField* info, int, bool last) {
   ReportError(info, 31);
   if (record != nullptr) {
+    korvane::TPosition position{};
+    ConvertPositionDetail(*record, position);
     // Each held contract month's rates are asked for once.
     std::string code(field_text(record->InstrumentID));
     PostQuery(11, code.c_str());
     PostQuery(10, code.c_str());
+    StoreHisPosition(position);
   }
   if (last) NextInitStep(8, 0);
 }

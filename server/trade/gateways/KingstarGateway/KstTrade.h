@@ -17,6 +17,7 @@
 #pragma once
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <set>
@@ -26,6 +27,7 @@
 
 #include "GatewayOrders.h"
 #include "GatewayPositions.h"
+#include "GatewayRates.h"
 #include "GatewayThreads.h"
 #include "GatewayTransfer.h"
 #include "HeldReturns.h"
@@ -271,9 +273,27 @@ class KstTrade : public gateway::RawTradeApi,
   void OnErrRtnRepealFutureToBankByFutureManual(KingstarAPI::CThostFtdcReqRepealField* request,
                                                 CThostFtdcRspInfoField* info) override;
 
+  void OnRspQryInstrumentMarginRate(KingstarAPI::CThostFtdcInstrumentMarginRateField* rate,
+                                    CThostFtdcRspInfoField* info, int requestId, bool last) override;
+  void OnRspQryInstrumentCommissionRate(KingstarAPI::CThostFtdcInstrumentCommissionRateField* rate,
+                                        CThostFtdcRspInfoField* info, int requestId, bool last) override;
+
   // CKSVocSpi: the position details (the chain's position step).
   void OnRspQryInvestorPositionDetail(KingstarAPI::CThostFtdcInvestorPositionDetailField* record,
                                       CThostFtdcRspInfoField* info, int requestId, bool last) override;
+
+  // Rates (KstRates.cpp): the fee of a fill (moves the units opened today
+  // once per fill number), the margin of a position; 0 with a log line
+  // without the commodity, the rates or a sold option's underlying price.
+  double get_fee(const korvane::TMatch& fill);
+  double get_desposit(const korvane::TPosition& position);
+  // A start-of-day detail into a position (its last settlement price
+  // remembered), and that position into the book, reported.
+  void ConvertPositionDetail(const KingstarAPI::CThostFtdcInvestorPositionDetailField& detail,
+                             korvane::TPosition& position);
+  void StoreHisPosition(const korvane::TPosition& position);
+  // The last settlement price of a contract's start-of-day details.
+  bool SettlePrice(const std::string& code, double* price);
 
   // The chain: the finished step selects the next queries and status; 1 for
   // a step that selects nothing or a missing hub login.
@@ -332,6 +352,14 @@ class KstTrade : public gateway::RawTradeApi,
   void OpenPositionFromFill(double settlePrice, const korvane::TMatch& fill);
   void ClosePositionsFromFill(double settlePrice, korvane::TMatch& fill);
   double Multiplier(const korvane::TMatch& fill);
+  void ReportPositionNotice(const korvane::TPosition& position);
+  const korvane::TCommodity* CommodityOf(const void* keyedRecord, const korvane::TCommodity* known);
+  static std::string RateKey(std::string_view investor, std::string_view code);
+  // Runs fill on the investor's entry of the code's month under rateLock_;
+  // a complete entry on a known exchange is reported after.
+  void TakeRate(std::string_view investor, std::string_view code,
+                const std::function<void(gateway::RateEntry&)>& fill);
+  bool RatesOf(const void* keyedRecord, std::string_view userNo, korvane::TCalcParam* out);
   gateway::TransferSink Sink();
   int WithKitResult(int result) const { return result == kNoApi ? -1 : result; }
   CThostFtdcTraderApi* CreateTraderApi();
@@ -392,6 +420,12 @@ class KstTrade : public gateway::RawTradeApi,
   gateway::PositionBook book_;
   std::mutex openPriceLock_;
   std::map<std::string, double> openPrices_;  // "C_match^hedge" of combination fills
+  std::mutex rateLock_;
+  std::map<std::string, gateway::RateEntry> calcParams_;  // "investor^month"
+  std::mutex settleLock_;
+  std::map<std::string, double> settlePrices_;  // contract code -> last settlement price
+  gateway::TodayVolumeBook todayOpen_;
+  std::atomic<int> positionSeq_{0};
   std::once_flag exchangeStateLogged_;
   void ReportNotice(int seq, const std::string& text, const char* brokerNo, const char* sendTime, int error);
   std::mutex noticeLock_;
