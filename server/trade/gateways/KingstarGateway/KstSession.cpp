@@ -208,6 +208,15 @@ void KstTrade::OnRspUserLogin(CThostFtdcRspUserLoginField* record, CThostFtdcRsp
     frontId_ = record->FrontID;
     sessionId_ = record->SessionID;
   }
+  if (record != nullptr) {
+    // A new session: its combinations and their legs' open prices come again.
+    {
+      std::lock_guard<std::mutex> guard(openPriceLock_);
+      openPrices_.clear();
+    }
+    std::lock_guard<std::mutex> guard(dataLock_);
+    comboPositions_.clear();
+  }
   int result = number;
   const std::string message = info != nullptr ? std::string(field_text(info->ErrorMsg)) : std::string();
   if (number == 132 || number == 133 || number == 142 || number == -61) {
@@ -502,8 +511,11 @@ int KstTrade::QryComboPositions() {
   CThostFtdcQryInvestorPositionCombineDetailField record{};
   copy_field(record.BrokerID, Broker());
   copy_field(record.InvestorID, User());
-  const int r = WithApi(
-      [&](CThostFtdcTraderApi* api) { return api->ReqQryInvestorPositionCombineDetail(&record, NextRequestId()); });
+  // Answers of an earlier query still arriving only reset the figures.
+  const int32_t id = NextRequestId();
+  comboRequestId_ = id;
+  const int r =
+      WithApi([&](CThostFtdcTraderApi* api) { return api->ReqQryInvestorPositionCombineDetail(&record, id); });
   return r == kNoApi ? 0 : r;
 }
 
@@ -609,11 +621,6 @@ void KstTrade::OnRspQryInvestorPositionDetail(CThostFtdcInvestorPositionDetailFi
   if (last) NextInitStep(8, 0);
 }
 
-void KstTrade::OnRspQryInvestorPositionCombineDetail(CThostFtdcInvestorPositionCombineDetailField*,
-                                                     CThostFtdcRspInfoField* info, int, bool last) {
-  ReportError(info, 33);
-  if (last) NextInitStep(16, 0);
-}
 
 void KstTrade::OnRspQryTradingAccount(CThostFtdcTradingAccountField* record, CThostFtdcRspInfoField* info, int,
                                       bool last) {

@@ -420,6 +420,8 @@ class KstTrade : public gateway::RawTradeApi,
   gateway::PositionBook book_;
   std::mutex openPriceLock_;
   std::map<std::string, double> openPrices_;  // "C_match^hedge" of combination fills
+  std::atomic<int32_t> comboRequestId_{0};
+  std::map<std::string, korvane::TCombPosition> comboPositions_;  // under dataLock_, "^user^combination trade^"
   std::mutex rateLock_;
   std::map<std::string, gateway::RateEntry> calcParams_;  // "investor^month"
   std::mutex settleLock_;

@@ -605,4 +605,35 @@ TEST_F(KstOrders, CarriedPositionsFeesAndMarginsFromTheBrokersRates) {
   EXPECT_GT(open.MatchFee, 0);
 }
 
+// With the combination switch on, the chain asks for the combinations: each
+// is reported with its first leg's side and quantity and the legs' margins,
+// then one closing report without a record.
+TEST_F(KstOrders, CarriedCombinationsReachTheHubWithTheirLegs) {
+  loader_.hub.data.switches[0] = 1;
+  ASSERT_NO_FATAL_FAILURE(ReadyFor());
+  ASSERT_TRUE(spi_.WaitSince(0, "comb", 2));
+  std::vector<Event> reports = spi_.All("comb");
+  ASSERT_EQ(reports.size(), 2u);
+  EXPECT_EQ(reports[0].context, 'N');
+  EXPECT_EQ(reports[0].code, 2);
+  EXPECT_EQ(reports[0].text.rfind("^10001^", 0), 0u);
+  EXPECT_EQ(reports[1].context, 'Y');
+  EXPECT_EQ(reports[1].text, "");
+  korvane::TCombPosition combo;
+  {
+    std::lock_guard<std::mutex> guard(spi_.recordsLock);
+    ASSERT_EQ(spi_.combos.size(), 1u);
+    combo = spi_.combos[0];
+  }
+  EXPECT_EQ(field_text(combo.Contract.ExchangeNo), "DCE");
+  EXPECT_EQ(field_text(combo.Contract.CommodityNo), "A");
+  EXPECT_EQ(combo.Contract.CommodityType, 'm');  // two months of one commodity
+  EXPECT_NE(field_text(combo.Contract.ContractNo1), field_text(combo.Contract.ContractNo2));
+  EXPECT_EQ(combo.Direct, 'B');
+  EXPECT_EQ(combo.Hedge, 'T');
+  EXPECT_EQ(combo.Hedge2, 'T');
+  EXPECT_EQ(field_text(combo.UserNo), "10001");
+  EXPECT_GT(combo.CombAmount, 0);
+}
+
 }  // namespace

@@ -87,6 +87,14 @@ class RecordingSpi : public korvane::stubs::IRawTradeSpiStub, public ctptest::Ev
     }
     add({"position", p->PositionQty, p->Direct, std::string(p->PositionNo)});
   }
+  void OnCombPosition(IRawTradeApi*, const korvane::TCombPosition* c, int, char last) override {
+    if (c == nullptr) return add({"comb", 0, last});
+    {
+      std::lock_guard<std::mutex> guard(recordsLock);
+      combos.push_back(*c);
+    }
+    add({"comb", c->CombQty, last, std::string(gateway::field_text(c->CombNo))});
+  }
   void OnHisPosition(IRawTradeApi*, const korvane::TPosition* p, int, char) override {
     add({"hisposition", p->PositionQty, p->Direct, std::string(p->PositionNo)});
   }
@@ -131,6 +139,7 @@ class RecordingSpi : public korvane::stubs::IRawTradeSpiStub, public ctptest::Ev
   ctptest::HubOrderData* hub = nullptr;
   std::mutex recordsLock;
   std::vector<korvane::TPosition> positions;
+  std::vector<korvane::TCombPosition> combos;
   std::map<std::string, korvane::TCalcParam> params;
 };
 
