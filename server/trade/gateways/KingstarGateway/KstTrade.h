@@ -273,6 +273,11 @@ class KstTrade : public gateway::RawTradeApi,
   void OnErrRtnRepealFutureToBankByFutureManual(KingstarAPI::CThostFtdcReqRepealField* request,
                                                 CThostFtdcRspInfoField* info) override;
 
+  void OnRtnInstrumentStatus(KingstarAPI::CThostFtdcInstrumentStatusField* status) override;
+  void OnRspQryContractBank(KingstarAPI::CThostFtdcContractBankField* bank, CThostFtdcRspInfoField* info,
+                            int requestId, bool last) override;
+  void OnRspQryAccountregister(KingstarAPI::CThostFtdcAccountregisterField* account, CThostFtdcRspInfoField* info,
+                               int requestId, bool last) override;
   void OnRspQryInstrumentMarginRate(KingstarAPI::CThostFtdcInstrumentMarginRateField* rate,
                                     CThostFtdcRspInfoField* info, int requestId, bool last) override;
   void OnRspQryInstrumentCommissionRate(KingstarAPI::CThostFtdcInstrumentCommissionRateField* rate,
@@ -420,6 +425,7 @@ class KstTrade : public gateway::RawTradeApi,
   gateway::PositionBook book_;
   std::mutex openPriceLock_;
   std::map<std::string, double> openPrices_;  // "C_match^hedge" of combination fills
+  std::map<std::string, std::string> bankNames_;  // the kit thread's only: bank id -> name
   std::atomic<int32_t> comboRequestId_{0};
   std::map<std::string, korvane::TCombPosition> comboPositions_;  // under dataLock_, "^user^combination trade^"
   std::mutex rateLock_;

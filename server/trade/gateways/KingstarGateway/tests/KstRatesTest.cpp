@@ -195,4 +195,39 @@ TEST_F(KstRates, MarginsOfFuturesAndOptions) {
   for (const Case& c : cases) EXPECT_NEAR(trade_->get_desposit(c.position), c.margin, 1e-9) << c.name;
 }
 
+TEST_F(KstRates, ExchangeStatesAndRegisteredBankAccounts) {
+  const std::pair<char, char> states[] = {{'0', 'R'}, {'1', '4'}, {'2', '3'}, {'3', '1'},
+                                          {'4', '6'}, {'5', '2'}, {'6', '5'}, {'9', 0}};
+  for (const auto& [kit, hub] : states) {
+    ksr::CThostFtdcInstrumentStatusField status{};
+    copy_field(status.ExchangeID, "CZCE");
+    copy_field(status.InstrumentID, "SR");
+    status.InstrumentStatus = kit;
+    trade_->OnRtnInstrumentStatus(&status);
+    std::vector<Event> got = spi_.All("exchangestate");
+    ASSERT_FALSE(got.empty());
+    EXPECT_EQ(got.back().code, hub) << kit;  // an unknown state is left unset
+    EXPECT_EQ(got.back().text.substr(0, 7), "ZCE|SR|");
+    EXPECT_EQ(got.back().text.size(), 7u + 19u);  // "%Y-%m-%d %H:%M:%S"
+  }
+  // A registered account names its bank when the broker listed it, else shows its id.
+  ksr::CThostFtdcContractBankField bank{};
+  copy_field(bank.BankID, "1");
+  copy_field(bank.BankName, "Simulated Bank");
+  trade_->OnRspQryContractBank(&bank, nullptr, 0, true);
+  ksr::CThostFtdcAccountregisterField account{};
+  copy_field(account.AccountID, "10001");
+  copy_field(account.BankAccount, "6222000000000000");
+  copy_field(account.CurrencyID, "RMB");
+  for (const char* id : {"1", "7"}) {
+    copy_field(account.BankID, id);
+    trade_->OnRspQryAccountregister(&account, nullptr, 0, true);
+  }
+  std::vector<Event> accounts = spi_.All("bankaccount");
+  ASSERT_EQ(accounts.size(), 2u);
+  EXPECT_EQ(accounts[0].text, "Simulated Bank|1|CNY");
+  EXPECT_EQ(accounts[0].context, 'Y');
+  EXPECT_EQ(accounts[1].text, "7|7|CNY");
+}
+
 }  // namespace

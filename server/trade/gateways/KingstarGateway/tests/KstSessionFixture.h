@@ -95,6 +95,13 @@ class RecordingSpi : public korvane::stubs::IRawTradeSpiStub, public ctptest::Ev
     }
     add({"comb", c->CombQty, last, std::string(gateway::field_text(c->CombNo))});
   }
+  void OnBankAccount(IRawTradeApi*, const korvane::TBankAccount* a, int error, char) override {
+    add({"bankaccount", error, a->BankFlags[0], std::string(a->BankName) + "|" + a->BankNo + "|" + a->CurrencyNo});
+  }
+  void OnExchangeState(IRawTradeApi*, const korvane::TExchangeState* state, int, char) override {
+    add({"exchangestate", state->State, state->CommodityType,
+         std::string(state->ExchangeNo) + "|" + state->CommodityNo + "|" + state->StateTime});
+  }
   void OnHisPosition(IRawTradeApi*, const korvane::TPosition* p, int, char) override {
     add({"hisposition", p->PositionQty, p->Direct, std::string(p->PositionNo)});
   }

@@ -223,6 +223,19 @@ class KstAccount : public KstSession {
   std::unique_ptr<simtest::SimFrontProcess> sim2_;
 };
 
+// The broker's banks are asked before the account's registrations: the
+// registered account carries the bank's name.
+TEST_F(KstSession, TheRegisteredBankAccountCarriesItsBanksName) {
+  TLogin login = LoginFor("10001");
+  auto& trade = Make(login);
+  ASSERT_EQ(trade.Open(&login), 0);
+  ASSERT_TRUE(WaitReady());
+  ASSERT_TRUE(spi_.WaitSince(0, "bankaccount", 1));
+  Event account = spi_.All("bankaccount")[0];
+  EXPECT_EQ(account.text, "Simulated Bank|1|CNY");
+  EXPECT_EQ(account.code, 0);
+}
+
 TEST_F(KstAccount, ConfirmedTodayInvestorPhoneAndAStepError) {
   ASSERT_EQ(sim2_->Control("confirm-date 10001 20230601").rfind("OK", 0), 0u);
   ASSERT_EQ(sim2_->Control("rsp-error 10001 ReqQryInvestor").rfind("OK", 0), 0u);
