@@ -198,6 +198,43 @@ bool KstTrade::SettlePrice(const std::string& code, double* price) {
   return true;
 }
 
+// ---- funds ---------------------------------------------------------------------
+
+void ConvertMoney(const KingstarAPI::CThostFtdcTradingAccountField& a, korvane::TMoney& m) {
+  copy_field(m.UserNo, field_text(a.AccountID));
+  copy_field(m.CurrencyGroupNo, "KST");
+  copy_field(m.CurrencyNo, ToHubCurrency(field_text(a.CurrencyID)));
+  m.ExchangeRate = 1.0;
+  m.MoneyFlags[0] = '1';
+  m.MoneyFlags[1] = '2';
+  m.PreAvailable = a.PreBalance - a.PreMargin;
+  m.PreBalance = m.PrevEquity = a.PreBalance;
+  m.CashIn = a.Deposit;
+  m.CashOut = a.Withdraw;
+  m.FrozenFee = a.FrozenCommission;
+  m.FrozenDeposit = a.FrozenMargin;
+  m.Fee = a.Commission;
+  m.CoverProfit = a.CloseProfit;
+  m.FloatProfit = a.PositionProfit;
+  m.Deposit = m.Deposit2 = a.CurrMargin;
+  m.StaticEquity = a.Balance - a.PositionProfit;
+  m.Equity = a.Balance;
+  m.Available = a.Available;
+  m.CanCashOut = a.WithdrawQuota;
+  m.NetCashInOut = a.Deposit - a.Withdraw;
+  m.MortgageValues[0] = a.PreFundMortgageIn;
+  m.MortgageValues[1] = a.PreFundMortgageOut;
+  m.MortgageValues[2] = a.FundMortgageIn;
+  m.MortgageValues[3] = a.FundMortgageOut;
+  // Some counters send an undefined huge figure: the field keeps its value.
+  if (a.FundMortgageAvailable > -1e100 && a.FundMortgageAvailable < 1e100) m.MortgageValues[4] = a.FundMortgageAvailable;
+  m.MortgageValues[5] = a.MortgageableFund;
+  const double special[6] = {a.SpecProductMargin,           a.SpecProductFrozenMargin,   a.SpecProductCommission,
+                             a.SpecProductFrozenCommission, a.SpecProductPositionProfit, a.SpecProductCloseProfit};
+  std::memcpy(m.SpecProductValues, special, sizeof special);  // the record is packed
+  copy_field(m.UpdateTime, local_hms());
+}
+
 // ---- start-of-day positions --------------------------------------------------
 
 void KstTrade::ConvertPositionDetail(const KingstarAPI::CThostFtdcInvestorPositionDetailField& d, TPosition& p) {

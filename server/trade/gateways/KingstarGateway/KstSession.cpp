@@ -625,34 +625,20 @@ void KstTrade::OnRspQryInvestorPositionDetail(CThostFtdcInvestorPositionDetailFi
 void KstTrade::OnRspQryTradingAccount(CThostFtdcTradingAccountField* record, CThostFtdcRspInfoField* info, int,
                                       bool last) {
   ReportError(info, 35);
-  if (record != nullptr && spi() != nullptr) {
-    korvane::TMoney money{};
-    copy_field(money.Sign, field_text(login_.Sign));
-    copy_field(money.UserNo, field_text(login_.UserNo));
-    copy_field(money.CurrencyNo, record->CurrencyID[0] != 0 ? field_text(record->CurrencyID) : "CNY");
-    money.ExchangeRate = 1.0;
-    money.PreBalance = record->PreBalance;
-    money.CashIn = record->Deposit;
-    money.CashOut = record->Withdraw;
-    money.FrozenFee = record->FrozenCommission;
-    money.FrozenDeposit = record->FrozenMargin;
-    money.Fee = record->Commission;
-    money.CoverProfit = record->CloseProfit;
-    money.FloatProfit = record->PositionProfit;
-    money.Deposit = record->CurrMargin;
-    money.Equity = record->Balance;
-    money.Available = record->Available;
-    money.CanCashOut = record->WithdrawQuota;
-    korvane::TUserCurrency currency{};
-    copy_field(currency.Sign, field_text(money.Sign));
-    copy_field(currency.UserNo, field_text(money.UserNo));
-    copy_field(currency.CurrencyNo, field_text(money.CurrencyNo));
-    currency.IsBase = 'N';
-    currency.ExchangeRate = 1.0;
-    spi()->OnCurrency(this, &currency, 0, 'Y');
-    spi()->OnMoney(this, &money, info != nullptr ? info->ErrorID : 0, last ? 'Y' : 'N');
-  }
-  if (last) NextInitStep(11, 0);
+  const int error = info != nullptr ? info->ErrorID : 0;
+  if (last) NextInitStep(11, error);
+  if (record == nullptr || spi() == nullptr) return;
+  korvane::TMoney money{};
+  ConvertMoney(*record, money);
+  copy_field(money.Sign, field_text(login_.Sign));
+  korvane::TUserCurrency currency{};
+  copy_field(currency.Sign, field_text(money.Sign));
+  copy_field(currency.UserNo, field_text(money.UserNo));
+  copy_field(currency.CurrencyNo, field_text(money.CurrencyNo));
+  currency.IsBase = 'N';
+  currency.ExchangeRate = 1.0;
+  spi()->OnCurrency(this, &currency, 0, 'Y');
+  spi()->OnMoney(this, &money, error, last ? 'Y' : 'N');
 }
 
 }  // namespace kingstar

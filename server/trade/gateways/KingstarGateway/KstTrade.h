@@ -68,6 +68,9 @@ int64_t ParseTodayTime(const std::string& text, const char* format);
 // other tags and entities removed, the ends trimmed.
 std::string CleanHtmlText(std::string_view html);
 
+// The kit's account record into the hub's funds (all but Sign).
+void ConvertMoney(const KingstarAPI::CThostFtdcTradingAccountField& account, korvane::TMoney& money);
+
 // The hub's lock for the span of a read or write of its records (none for
 // a record of our own, when data is null).
 class HubLock {

@@ -230,4 +230,44 @@ TEST_F(KstRates, ExchangeStatesAndRegisteredBankAccounts) {
   EXPECT_EQ(accounts[1].text, "7|7|CNY");
 }
 
+TEST(KstMoney, AccountRecordIntoTheHubsFunds) {
+  ksr::CThostFtdcTradingAccountField a{};
+  copy_field(a.AccountID, "10001");
+  copy_field(a.CurrencyID, "RMB");
+  a.PreBalance = 1000;
+  a.PreMargin = 300;
+  a.Deposit = 50;
+  a.Withdraw = 20;
+  a.CurrMargin = 200;
+  a.PositionProfit = -40;
+  a.Balance = 990;
+  a.Available = 700;
+  a.WithdrawQuota = 650;
+  a.FundMortgageIn = 5;
+  a.FundMortgageAvailable = 8;
+  a.SpecProductCloseProfit = 9;
+  korvane::TMoney m{};
+  kingstar::ConvertMoney(a, m);
+  EXPECT_EQ(field_text(m.UserNo), "10001");
+  EXPECT_EQ(field_text(m.CurrencyGroupNo), "KST");
+  EXPECT_EQ(field_text(m.CurrencyNo), "CNY");
+  EXPECT_EQ(std::string(m.MoneyFlags, 2), "12");
+  EXPECT_DOUBLE_EQ(m.PreAvailable, 700);
+  EXPECT_DOUBLE_EQ(m.PreBalance, 1000);
+  EXPECT_DOUBLE_EQ(m.PrevEquity, 1000);
+  EXPECT_DOUBLE_EQ(m.Deposit2, 200);
+  EXPECT_DOUBLE_EQ(m.StaticEquity, 1030);
+  EXPECT_DOUBLE_EQ(m.NetCashInOut, 30);
+  EXPECT_DOUBLE_EQ(m.CanCashOut, 650);
+  EXPECT_DOUBLE_EQ(m.MortgageValues[2], 5);
+  EXPECT_DOUBLE_EQ(m.MortgageValues[4], 8);
+  EXPECT_DOUBLE_EQ(m.SpecProductValues[5], 9);
+  EXPECT_EQ(std::string(field_text(m.UpdateTime)).size(), 8u);
+  // An undefined huge pledge figure leaves the field as it was.
+  a.FundMortgageAvailable = 1.8e308;
+  m.MortgageValues[4] = -1;
+  kingstar::ConvertMoney(a, m);
+  EXPECT_DOUBLE_EQ(m.MortgageValues[4], -1);
+}
+
 }  // namespace
