@@ -96,11 +96,7 @@ void KstTrade::OnRtnInstrumentStatus(CThostFtdcInstrumentStatusField* status) {
     state.State = kHubStates[at - kKitStates];
   // The exchange's clock: ours moved by its offset at login (GFEX by INE's).
   const std::time_t at = std::time(nullptr) + ExchangeClockOffset(exchange == "GFEX" ? "INE" : exchange);
-  std::tm local{};
-  localtime_r(&at, &local);
-  char text[32] = {};
-  std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S", &local);
-  copy_field(state.StateTime, text);
+  copy_field(state.StateTime, LocalTimeText(at, "%Y-%m-%d %H:%M:%S"));
   spi()->OnExchangeState(this, &state, 0, 'Y');
 }
 

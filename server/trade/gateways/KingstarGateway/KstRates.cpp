@@ -25,15 +25,6 @@ using korvane::TPosition;
 
 namespace {
 
-std::string local_hms() {
-  std::time_t now = std::time(nullptr);
-  std::tm local{};
-  localtime_r(&now, &local);
-  char text[16] = {};
-  std::strftime(text, sizeof text, "%H:%M:%S", &local);
-  return text;
-}
-
 // Fee part, speculation and hedging margins: an entry the hub may use.
 bool rate_complete(const gateway::RateEntry& entry) {
   return entry.feeSet && entry.specMarginSet && entry.hedgeMarginSet;
@@ -45,6 +36,14 @@ std::string upper_text(std::string text) {
 }
 
 }  // namespace
+
+std::string LocalTimeText(std::time_t at, const char* format) {
+  std::tm local{};
+  localtime_r(&at, &local);
+  char text[32] = {};
+  std::strftime(text, sizeof text, format, &local);
+  return text;
+}
 
 const korvane::TCommodity* KstTrade::CommodityOf(const void* record, const korvane::TCommodity* known) {
   if (known != nullptr) return known;
@@ -232,7 +231,7 @@ void ConvertMoney(const KingstarAPI::CThostFtdcTradingAccountField& a, korvane::
   const double special[6] = {a.SpecProductMargin,           a.SpecProductFrozenMargin,   a.SpecProductCommission,
                              a.SpecProductFrozenCommission, a.SpecProductPositionProfit, a.SpecProductCloseProfit};
   std::memcpy(m.SpecProductValues, special, sizeof special);  // the record is packed
-  copy_field(m.UpdateTime, local_hms());
+  copy_field(m.UpdateTime, LocalTimeText(std::time(nullptr), "%H:%M:%S"));
 }
 
 // ---- start-of-day positions --------------------------------------------------
@@ -270,7 +269,7 @@ void KstTrade::ConvertPositionDetail(const KingstarAPI::CThostFtdcInvestorPositi
   p.FloatProfitTrade = (settle - d.OpenPrice) * d.Volume * mult * sign;
   copy_field(p.CurrencyNo, "CNY");
   p.PositionType = 'D';
-  copy_field(p.UpdateTime, local_hms());
+  copy_field(p.UpdateTime, LocalTimeText(std::time(nullptr), "%H:%M:%S"));
   copy_field(p.OpenDate, field_text(d.OpenDate));
   p.Commodity = commodity;
 }

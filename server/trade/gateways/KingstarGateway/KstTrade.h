@@ -17,6 +17,7 @@
 #pragma once
 #include <atomic>
 #include <cstdint>
+#include <ctime>
 #include <functional>
 #include <map>
 #include <mutex>
@@ -62,6 +63,9 @@ std::string ExpandYearDigit(const std::string& month, int tradingYear);
 // The text read with the strftime-style format as local time; "%H:%M:%S"
 // takes today's date. -1 when the text does not match.
 int64_t ParseTodayTime(const std::string& text, const char* format);
+
+// The local time of at in the strftime-style format.
+std::string LocalTimeText(std::time_t at, const char* format);
 
 // A broker notice's HTML as plain text: script, style and head blocks
 // dropped, cells as blanks, line and paragraph tags as carriage returns,
