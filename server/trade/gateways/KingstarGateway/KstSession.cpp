@@ -618,7 +618,13 @@ void KstTrade::OnRspQryInvestorPositionDetail(CThostFtdcInvestorPositionDetailFi
     PostQuery(10, code.c_str());
     StoreHisPosition(position);
   }
-  if (last) NextInitStep(8, 0);
+  if (last) NextInitStep(8, info != nullptr ? info->ErrorID : 0);
+}
+
+void KstTrade::OnRspQryInstrument(KingstarAPI::CThostFtdcInstrumentField*, CThostFtdcRspInfoField* info, int,
+                                  bool last) {
+  ReportError(info, 21);
+  if (last) NextInitStep(7, info != nullptr ? info->ErrorID : 0);  // changes nothing without an error
 }
 
 

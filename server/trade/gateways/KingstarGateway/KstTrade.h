@@ -280,6 +280,8 @@ class KstTrade : public gateway::RawTradeApi,
   void OnErrRtnRepealFutureToBankByFutureManual(KingstarAPI::CThostFtdcReqRepealField* request,
                                                 CThostFtdcRspInfoField* info) override;
 
+  void OnRspQryInstrument(KingstarAPI::CThostFtdcInstrumentField* instrument, CThostFtdcRspInfoField* info,
+                          int requestId, bool last) override;
   void OnRtnInstrumentStatus(KingstarAPI::CThostFtdcInstrumentStatusField* status) override;
   void OnRspQryContractBank(KingstarAPI::CThostFtdcContractBankField* bank, CThostFtdcRspInfoField* info,
                             int requestId, bool last) override;

@@ -485,12 +485,18 @@ TEST_F(KstOrders, RefusedCancelsSelfClosesAndQuoteRequests) {
   copy_field(returned.InstrumentID, "m2309-P-3000");
   ks::CThostFtdcRspInfoField info{};
   info.ErrorID = 15;
+  // (Pushes of the orders above may still arrive: only order 53's reports count.)
   const size_t before = spi_.Mark();
+  auto reportsOf53 = [&] {
+    size_t n = 0;
+    for (const Event& e : spi_.Since(before, "order")) n += e.text.rfind("53|", 0) == 0;
+    return n;
+  };
   trade_->OnErrRtnForQuoteInsert(&returned, &info);
-  EXPECT_EQ(spi_.Since(before, "order").size(), 0u);
+  EXPECT_EQ(reportsOf53(), 0u);
   copy_field(returned.InstrumentID, "m2309-C-3000");
   trade_->OnErrRtnForQuoteInsert(&returned, &info);
-  ASSERT_EQ(spi_.Since(before, "order").size(), 1u);
+  ASSERT_EQ(reportsOf53(), 1u);
   EXPECT_EQ(loader_.hub.data.GetOrder(53)->OrderState, 'B');
 }
 
