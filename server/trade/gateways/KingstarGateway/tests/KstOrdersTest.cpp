@@ -570,7 +570,8 @@ TEST_F(KstOrders, CarriedPositionsFeesAndMarginsFromTheBrokersRates) {
   // Buy 2 to close: the carried short goes from 5 to 3.
   ASSERT_TRUE(Control("price m" + month + " 3800 3799 3801"));
   const size_t closing = spi_.Mark();
-  ASSERT_EQ(Insert(81, KstInsert("DCE", 'F', "M", month.c_str(), '2', 'B', 'C', 3801, 2)), 0);
+  // Above the ask (the market moves on): filled at whatever the ask is then.
+  ASSERT_EQ(Insert(81, KstInsert("DCE", 'F', "M", month.c_str(), '2', 'B', 'C', 3850, 2)), 0);
   ASSERT_TRUE(spi_.WaitSince(closing, "close", 1));
   ASSERT_TRUE(spi_.WaitSince(closing, "match", 2));
   EXPECT_EQ(spi_.Since(closing, "close")[0].code, 2);
@@ -593,7 +594,7 @@ TEST_F(KstOrders, CarriedPositionsFeesAndMarginsFromTheBrokersRates) {
 
   // Buy 1 to open: its fee at the open rates, its margin at the long ones.
   const size_t opening = spi_.Mark();
-  ASSERT_EQ(Insert(82, KstInsert("DCE", 'F', "M", month.c_str(), '2', 'B', 'O', 3801, 1)), 0);
+  ASSERT_EQ(Insert(82, KstInsert("DCE", 'F', "M", month.c_str(), '2', 'B', 'O', 3850, 1)), 0);
   ASSERT_TRUE(spi_.WaitSince(opening, "position", 1));
   korvane::TPosition opened = spi_.Positions().back();
   EXPECT_EQ(opened.PositionQty, 1);
