@@ -79,6 +79,27 @@ int KstTrade::QryBankTransfer(const korvane::THisQry*) {
       WithApi([&](CThostFtdcTraderApi* api) { return api->ReqQryTransferSerial(&r, NextRequestId()); }));
 }
 
+void KstTrade::OnRtnInstrumentStatus(CThostFtdcInstrumentStatusField* status) {
+  if (status == nullptr || spi() == nullptr) return;
+  gateway::TwoLeg key{};
+  KitCodeToKey(nullptr, field_text(login_.Sign), field_text(status->ExchangeID), field_text(status->InstrumentID),
+               key);
+  korvane::TExchangeState state{};
+  copy_field(state.Sign, field_text(key.Sign));
+  const std::string exchange(field_text(key.ExchangeNo));
+  copy_field(state.ExchangeNo, exchange);
+  state.CommodityType = key.CommodityType;
+  copy_field(state.CommodityNo, field_text(key.CommodityNo).substr(0, 9));
+  static constexpr char kKitStates[] = "0123456";
+  static constexpr char kHubStates[] = "R431625";
+  if (const char* at = std::strchr(kKitStates, status->InstrumentStatus); at != nullptr && *at != 0)
+    state.State = kHubStates[at - kKitStates];
+  // The exchange's clock: ours moved by its offset at login (GFEX by INE's).
+  const std::time_t at = std::time(nullptr) + ExchangeClockOffset(exchange == "GFEX" ? "INE" : exchange);
+  copy_field(state.StateTime, LocalTimeText(at, "%Y-%m-%d %H:%M:%S"));
+  spi()->OnExchangeState(this, &state, 0, 'Y');
+}
+
 int KstTrade::QryExchangeState() {
   std::call_once(exchangeStateLogged_,
                  [&] { LogIf(true, "exchange states come with the kit's pushes: nothing is asked for"); });

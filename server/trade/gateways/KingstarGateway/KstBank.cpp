@@ -7,6 +7,8 @@
 #include "GatewayText.h"
 #include "GatewayTransfer.h"
 #include "KstTrade.h"
+#include "ModuleLanguage.h"
+#include "platform/Codepage.h"
 
 namespace kingstar {
 
@@ -115,6 +117,33 @@ void KstTrade::OnRtnRepealFromBankToFutureByFuture(CThostFtdcRspRepealField* n) 
 }
 void KstTrade::OnRtnRepealFromFutureToBankByFuture(CThostFtdcRspRepealField* n) {
   gateway::transfer_from_notice(Sink(), n, 'F', 'O');
+}
+
+// ---- the broker's banks and the account's registered bank accounts ----------
+
+void KstTrade::OnRspQryContractBank(CThostFtdcContractBankField* bank, CThostFtdcRspInfoField* info, int, bool) {
+  ReportError(info, 13);
+  if (bank == nullptr) return;
+  bankNames_[std::string(field_text(bank->BankID))] = platform::GbkToUtf8(std::string(field_text(bank->BankName)));
+}
+
+void KstTrade::OnRspQryAccountregister(CThostFtdcAccountregisterField* account, CThostFtdcRspInfoField* info, int,
+                                       bool last) {
+  ReportError(info, 13);
+  if (account == nullptr || spi() == nullptr) return;
+  korvane::TBankAccount record{};
+  copy_field(record.Sign, field_text(login_.Sign));
+  copy_field(record.UserNo, field_text(account->AccountID));
+  const std::string bank(field_text(account->BankID));
+  copy_field(record.BankNo, bank);
+  copy_field(record.BankAccount, field_text(account->BankAccount));
+  copy_field(record.CurrencyNo, ToHubCurrency(field_text(account->CurrencyID)));
+  // A bank the broker did not name is shown by its id.
+  auto name = bankNames_.find(bank);
+  platform::CopyTextToField(record.BankName, sizeof record.BankName, name != bankNames_.end() ? name->second : bank,
+                            gateway::module_code_page());
+  record.BankFlags[0] = record.BankFlags[1] = 'Y';
+  spi()->OnBankAccount(this, &record, info != nullptr ? info->ErrorID : 0, last ? 'Y' : 'N');
 }
 
 }  // namespace kingstar

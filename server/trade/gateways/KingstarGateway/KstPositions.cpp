@@ -3,6 +3,7 @@
 // adapter's own position book: an opening fill opens a position, a closing
 // fill consumes the oldest positions of its group with their close profits.
 #include <cstring>
+#include <vector>
 
 #include "GatewayKeys.h"
 #include "GatewayText.h"
@@ -98,7 +99,7 @@ bool KstTrade::ConvertTrade(const KingstarAPI::CThostFtdcTradeField& r, TMatch& 
   m.MatchFlag1 = m.MatchFlag3 = m.MatchFlag4 = 'N';
   copy_field(m.CurrencyNo, "CNY");
   copy_field(m.CurrencyNo2, "CNY");
-  m.MatchFee = 0;  // no fee rates are kept for the day's fills
+  m.MatchFee = get_fee(m);
   korvane::ITradeData* data = trade_data();
   if (data == nullptr) return true;
   if (data->FindMatch(m.MatchNo, sign.c_str()) != nullptr) return false;  // known: its order moved already
@@ -155,17 +156,19 @@ void KstTrade::OpenPositionFromFill(double settlePrice, const TMatch& m) {
                         m.Direct, m.Hedge)
           : format_text("%c %16s %s %s %c %c", type, trade.c_str(), user.c_str(), contract.c_str(), m.Direct, m.Hedge);
   TPosition position{};
-  if (!book_.OpenFromFill(m, spread, number.substr(0, 50), settlePrice, {}, &position)) return;
+  auto margin = [&](const TPosition& opened) {
+    TPosition priced = opened;
+    priced.Commodity = m.Commodity;
+    priced.OpenMatch = &m;
+    return get_desposit(priced);
+  };
+  if (!book_.OpenFromFill(m, spread, number.substr(0, 50), settlePrice, margin, &position)) return;
   if (m.Order == nullptr) position.IsCombDerived = 0;
   copy_field(position.OpenDate, field_text(m.MatchDateTime));
   position.Commodity = m.Commodity;
   if (spi() != nullptr) {
     spi()->OnPosition(this, &position, 0, 'Y');
-    korvane::TPositionPrice notice{};
-    notice.Kind = 1;
-    copy_field(notice.Sign, field_text(position.Sign));
-    copy_field(notice.PositionNo, field_text(position.PositionNo));
-    spi()->OnPositionNotice(this, &notice, 0, 'Y');
+    ReportPositionNotice(position);
   }
   if (position.IsCombDerived == 'Y') {
     std::lock_guard<std::mutex> guard(openPriceLock_);
@@ -179,13 +182,92 @@ void KstTrade::ClosePositionsFromFill(double settlePrice, TMatch& m) {
   if (spi() == nullptr) return;
   for (gateway::PositionBook::Change& change : changes) {
     spi()->OnPosition(this, &change.position, 0, 'Y');
-    korvane::TPositionPrice notice{};
-    notice.Kind = 1;
-    copy_field(notice.Sign, field_text(change.position.Sign));
-    copy_field(notice.PositionNo, field_text(change.position.PositionNo));
-    spi()->OnPositionNotice(this, &notice, 0, 'Y');
+    ReportPositionNotice(change.position);
     spi()->OnCloseDetail(this, &change.close, 0, 'Y');
   }
+}
+
+// ---- combination positions ---------------------------------------------------
+
+namespace {
+
+char combo_direct(char kit) { return kit == '0' ? 'B' : kit == '1' ? 'S' : 'N'; }
+char combo_hedge(char kit) { return kit == '1' ? 'T' : kit == '2' ? 'S' : kit == '3' ? 'B' : 'N'; }
+
+}  // namespace
+
+void KstTrade::OnRspQryInvestorPositionCombineDetail(KingstarAPI::CThostFtdcInvestorPositionCombineDetailField* r,
+                                                     CThostFtdcRspInfoField* info, int requestId, bool last) {
+  ReportError(info, 33);
+  if (requestId != comboRequestId_.load()) {
+    // An older query's answer: the figures are summed again by the current one.
+    std::lock_guard<std::mutex> guard(dataLock_);
+    for (auto& [key, combo] : comboPositions_) {
+      combo.CombPrice = 0;
+      combo.CombQty = 0;
+      combo.CombAmount = 0;
+    }
+    return;
+  }
+  if (r != nullptr) {
+    const std::string sign(field_text(login_.Sign));
+    const std::string user(field_text(login_.UserNo));
+    const std::string key = format_text("^%s^%s^", user.c_str(), std::string(field_text(r->ComTradeID)).c_str());
+    gateway::TwoLeg contract{};
+    std::string problem;
+    const bool split =
+        ContractToLocal(&exchanges_, sign, field_text(r->ExchangeID), field_text(r->CombInstrumentID), contract, &problem);
+    if (!split) LogIf(true, "%s", problem.c_str());
+    // The leg's open price, kept when its opening fill or start-of-day detail came.
+    const std::string exchange = ToHubExchange(field_text(r->ExchangeID));
+    const char legDirect = combo_direct(r->Direction);
+    const std::string openNo = gateway::fill_no(field_text(r->OpenDate), field_text(r->TradeID), exchange, legDirect);
+    const bool carried = field_text(r->OpenDate) != field_text(r->TradingDay);
+    const bool first = r->LegID == 1;
+    const bool dceFlag = exchange == "DCE" && (r->HedgeFlag == '7' || r->HedgeFlag == '6');
+    const char dceHedge = r->HedgeFlag == '7' ? 'T' : 'B', dceHedge2 = r->HedgeFlag == '7' ? 'B' : 'T';
+    const char legHedge = dceFlag ? (first ? dceHedge : dceHedge2) : combo_hedge(r->HedgeFlag);
+    double openPrice = 0;
+    bool priced = false;
+    {
+      std::lock_guard<std::mutex> guard(openPriceLock_);
+      auto found = openPrices_.find(format_text("%s%s^%c", carried ? "H_" : "C_", openNo.c_str(), legHedge));
+      priced = found != openPrices_.end();
+      if (priced) openPrice = found->second;
+    }
+    std::lock_guard<std::mutex> guard(dataLock_);
+    auto [it, fresh] = comboPositions_.try_emplace(key);
+    korvane::TCombPosition& combo = it->second;
+    if (fresh) {
+      copy_field(combo.Sign, sign);
+      static_assert(sizeof(gateway::TwoLeg) - sizeof(contract.Sign) == sizeof combo.Contract);
+      std::memcpy(&combo.Contract, reinterpret_cast<const char*>(&contract) + sizeof contract.Sign,
+                  sizeof combo.Contract);
+      copy_field(combo.CombNo, key);
+      copy_field(combo.UserNo, field_text(r->InvestorID));
+    }
+    if (first) {
+      combo.Direct = legDirect;
+      combo.CombQty += r->TotalAmt;
+    }
+    (first ? combo.Hedge : combo.Hedge2) = combo_hedge(r->HedgeFlag);
+    combo.CombAmount += r->Margin;
+    if (dceFlag) {
+      combo.Hedge = dceHedge;
+      combo.Hedge2 = dceHedge2;
+    }
+    if (priced) combo.CombPrice += (first ? 1 : -1) * r->LegMultiple * openPrice;
+  }
+  if (!last) return;
+  NextInitStep(16, info != nullptr ? info->ErrorID : 0);
+  std::vector<korvane::TCombPosition> copies;
+  {
+    std::lock_guard<std::mutex> guard(dataLock_);
+    for (const auto& [key, combo] : comboPositions_) copies.push_back(combo);
+  }
+  if (spi() == nullptr) return;
+  for (const korvane::TCombPosition& combo : copies) spi()->OnCombPosition(this, &combo, 0, 'N');
+  spi()->OnCombPosition(this, nullptr, 0, 'Y');
 }
 
 }  // namespace kingstar

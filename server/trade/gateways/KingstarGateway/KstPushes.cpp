@@ -254,7 +254,9 @@ void KstTrade::ProcessTradePush(const CThostFtdcTradeField& r) {
   // The book is rebuilt from the day's fills the kit delivers after each
   // login (the hub knows them already), and takes each fill number once.
   if (book_.FirstBooking(std::string(field_text(fill.MatchNo)))) {
-    const double settle = 0;  // the start-of-day details carry no price for the day's contracts
+    // The last settlement price of the contract's start-of-day details (0 without).
+    double settle = 0;
+    SettlePrice(gateway::leg_code(*reinterpret_cast<const gateway::SingleLeg*>(&fill)), &settle);
     OpenPositionFromFill(settle, fill);
     ClosePositionsFromFill(settle, fill);
   }

@@ -208,6 +208,15 @@ void KstTrade::OnRspUserLogin(CThostFtdcRspUserLoginField* record, CThostFtdcRsp
     frontId_ = record->FrontID;
     sessionId_ = record->SessionID;
   }
+  if (record != nullptr) {
+    // A new session: its combinations and their legs' open prices come again.
+    {
+      std::lock_guard<std::mutex> guard(openPriceLock_);
+      openPrices_.clear();
+    }
+    std::lock_guard<std::mutex> guard(dataLock_);
+    comboPositions_.clear();
+  }
   int result = number;
   const std::string message = info != nullptr ? std::string(field_text(info->ErrorMsg)) : std::string();
   if (number == 132 || number == 133 || number == 142 || number == -61) {
@@ -502,8 +511,11 @@ int KstTrade::QryComboPositions() {
   CThostFtdcQryInvestorPositionCombineDetailField record{};
   copy_field(record.BrokerID, Broker());
   copy_field(record.InvestorID, User());
-  const int r = WithApi(
-      [&](CThostFtdcTraderApi* api) { return api->ReqQryInvestorPositionCombineDetail(&record, NextRequestId()); });
+  // Answers of an earlier query still arriving only reset the figures.
+  const int32_t id = NextRequestId();
+  comboRequestId_ = id;
+  const int r =
+      WithApi([&](CThostFtdcTraderApi* api) { return api->ReqQryInvestorPositionCombineDetail(&record, id); });
   return r == kNoApi ? 0 : r;
 }
 
@@ -598,51 +610,41 @@ void KstTrade::OnRspQryInvestorPositionDetail(CThostFtdcInvestorPositionDetailFi
                                               CThostFtdcRspInfoField* info, int, bool last) {
   ReportError(info, 31);
   if (record != nullptr) {
+    korvane::TPosition position{};
+    ConvertPositionDetail(*record, position);
     // Each held contract month's rates are asked for once.
     std::string code(field_text(record->InstrumentID));
     PostQuery(11, code.c_str());
     PostQuery(10, code.c_str());
+    StoreHisPosition(position);
   }
-  if (last) NextInitStep(8, 0);
+  if (last) NextInitStep(8, info != nullptr ? info->ErrorID : 0);
 }
 
-void KstTrade::OnRspQryInvestorPositionCombineDetail(CThostFtdcInvestorPositionCombineDetailField*,
-                                                     CThostFtdcRspInfoField* info, int, bool last) {
-  ReportError(info, 33);
-  if (last) NextInitStep(16, 0);
+void KstTrade::OnRspQryInstrument(KingstarAPI::CThostFtdcInstrumentField*, CThostFtdcRspInfoField* info, int,
+                                  bool last) {
+  ReportError(info, 21);
+  if (last) NextInitStep(7, info != nullptr ? info->ErrorID : 0);  // changes nothing without an error
 }
+
 
 void KstTrade::OnRspQryTradingAccount(CThostFtdcTradingAccountField* record, CThostFtdcRspInfoField* info, int,
                                       bool last) {
   ReportError(info, 35);
-  if (record != nullptr && spi() != nullptr) {
-    korvane::TMoney money{};
-    copy_field(money.Sign, field_text(login_.Sign));
-    copy_field(money.UserNo, field_text(login_.UserNo));
-    copy_field(money.CurrencyNo, record->CurrencyID[0] != 0 ? field_text(record->CurrencyID) : "CNY");
-    money.ExchangeRate = 1.0;
-    money.PreBalance = record->PreBalance;
-    money.CashIn = record->Deposit;
-    money.CashOut = record->Withdraw;
-    money.FrozenFee = record->FrozenCommission;
-    money.FrozenDeposit = record->FrozenMargin;
-    money.Fee = record->Commission;
-    money.CoverProfit = record->CloseProfit;
-    money.FloatProfit = record->PositionProfit;
-    money.Deposit = record->CurrMargin;
-    money.Equity = record->Balance;
-    money.Available = record->Available;
-    money.CanCashOut = record->WithdrawQuota;
-    korvane::TUserCurrency currency{};
-    copy_field(currency.Sign, field_text(money.Sign));
-    copy_field(currency.UserNo, field_text(money.UserNo));
-    copy_field(currency.CurrencyNo, field_text(money.CurrencyNo));
-    currency.IsBase = 'N';
-    currency.ExchangeRate = 1.0;
-    spi()->OnCurrency(this, &currency, 0, 'Y');
-    spi()->OnMoney(this, &money, info != nullptr ? info->ErrorID : 0, last ? 'Y' : 'N');
-  }
-  if (last) NextInitStep(11, 0);
+  const int error = info != nullptr ? info->ErrorID : 0;
+  if (last) NextInitStep(11, error);
+  if (record == nullptr || spi() == nullptr) return;
+  korvane::TMoney money{};
+  ConvertMoney(*record, money);
+  copy_field(money.Sign, field_text(login_.Sign));
+  korvane::TUserCurrency currency{};
+  copy_field(currency.Sign, field_text(money.Sign));
+  copy_field(currency.UserNo, field_text(money.UserNo));
+  copy_field(currency.CurrencyNo, field_text(money.CurrencyNo));
+  currency.IsBase = 'N';
+  currency.ExchangeRate = 1.0;
+  spi()->OnCurrency(this, &currency, 0, 'Y');
+  spi()->OnMoney(this, &money, error, last ? 'Y' : 'N');
 }
 
 }  // namespace kingstar

@@ -254,6 +254,11 @@ void KstTrade::ReleaseTraderApi(CThostFtdcTraderApi* api) {
   // The session's caches: the next session's kit replays the day.
   exchanges_.Clear();
   book_.Clear();
+  todayOpen_.Clear();
+  {
+    std::lock_guard<std::mutex> settle(settleLock_);
+    settlePrices_.clear();
+  }
   held_.clear();
   std::lock_guard<std::mutex> guard(dataLock_);
   orderRefs_.clear();

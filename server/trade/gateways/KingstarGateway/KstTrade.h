@@ -17,6 +17,8 @@
 #pragma once
 #include <atomic>
 #include <cstdint>
+#include <ctime>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <set>
@@ -26,6 +28,7 @@
 
 #include "GatewayOrders.h"
 #include "GatewayPositions.h"
+#include "GatewayRates.h"
 #include "GatewayThreads.h"
 #include "GatewayTransfer.h"
 #include "HeldReturns.h"
@@ -61,10 +64,16 @@ std::string ExpandYearDigit(const std::string& month, int tradingYear);
 // takes today's date. -1 when the text does not match.
 int64_t ParseTodayTime(const std::string& text, const char* format);
 
+// The local time of at in the strftime-style format.
+std::string LocalTimeText(std::time_t at, const char* format);
+
 // A broker notice's HTML as plain text: script, style and head blocks
 // dropped, cells as blanks, line and paragraph tags as carriage returns,
 // other tags and entities removed, the ends trimmed.
 std::string CleanHtmlText(std::string_view html);
+
+// The kit's account record into the hub's funds (all but Sign).
+void ConvertMoney(const KingstarAPI::CThostFtdcTradingAccountField& account, korvane::TMoney& money);
 
 // The hub's lock for the span of a read or write of its records (none for
 // a record of our own, when data is null).
@@ -271,9 +280,34 @@ class KstTrade : public gateway::RawTradeApi,
   void OnErrRtnRepealFutureToBankByFutureManual(KingstarAPI::CThostFtdcReqRepealField* request,
                                                 CThostFtdcRspInfoField* info) override;
 
+  void OnRspQryInstrument(KingstarAPI::CThostFtdcInstrumentField* instrument, CThostFtdcRspInfoField* info,
+                          int requestId, bool last) override;
+  void OnRtnInstrumentStatus(KingstarAPI::CThostFtdcInstrumentStatusField* status) override;
+  void OnRspQryContractBank(KingstarAPI::CThostFtdcContractBankField* bank, CThostFtdcRspInfoField* info,
+                            int requestId, bool last) override;
+  void OnRspQryAccountregister(KingstarAPI::CThostFtdcAccountregisterField* account, CThostFtdcRspInfoField* info,
+                               int requestId, bool last) override;
+  void OnRspQryInstrumentMarginRate(KingstarAPI::CThostFtdcInstrumentMarginRateField* rate,
+                                    CThostFtdcRspInfoField* info, int requestId, bool last) override;
+  void OnRspQryInstrumentCommissionRate(KingstarAPI::CThostFtdcInstrumentCommissionRateField* rate,
+                                        CThostFtdcRspInfoField* info, int requestId, bool last) override;
+
   // CKSVocSpi: the position details (the chain's position step).
   void OnRspQryInvestorPositionDetail(KingstarAPI::CThostFtdcInvestorPositionDetailField* record,
                                       CThostFtdcRspInfoField* info, int requestId, bool last) override;
+
+  // Rates (KstRates.cpp): the fee of a fill (moves the units opened today
+  // once per fill number), the margin of a position; 0 with a log line
+  // without the commodity, the rates or a sold option's underlying price.
+  double get_fee(const korvane::TMatch& fill);
+  double get_desposit(const korvane::TPosition& position);
+  // A start-of-day detail into a position (its last settlement price
+  // remembered), and that position into the book, reported.
+  void ConvertPositionDetail(const KingstarAPI::CThostFtdcInvestorPositionDetailField& detail,
+                             korvane::TPosition& position);
+  void StoreHisPosition(const korvane::TPosition& position);
+  // The last settlement price of a contract's start-of-day details.
+  bool SettlePrice(const std::string& code, double* price);
 
   // The chain: the finished step selects the next queries and status; 1 for
   // a step that selects nothing or a missing hub login.
@@ -332,6 +366,14 @@ class KstTrade : public gateway::RawTradeApi,
   void OpenPositionFromFill(double settlePrice, const korvane::TMatch& fill);
   void ClosePositionsFromFill(double settlePrice, korvane::TMatch& fill);
   double Multiplier(const korvane::TMatch& fill);
+  void ReportPositionNotice(const korvane::TPosition& position);
+  const korvane::TCommodity* CommodityOf(const void* keyedRecord, const korvane::TCommodity* known);
+  static std::string RateKey(std::string_view investor, std::string_view code);
+  // Runs fill on the investor's entry of the code's month under rateLock_;
+  // a complete entry on a known exchange is reported after.
+  void TakeRate(std::string_view investor, std::string_view code,
+                const std::function<void(gateway::RateEntry&)>& fill);
+  bool RatesOf(const void* keyedRecord, std::string_view userNo, korvane::TCalcParam* out);
   gateway::TransferSink Sink();
   int WithKitResult(int result) const { return result == kNoApi ? -1 : result; }
   CThostFtdcTraderApi* CreateTraderApi();
@@ -392,6 +434,15 @@ class KstTrade : public gateway::RawTradeApi,
   gateway::PositionBook book_;
   std::mutex openPriceLock_;
   std::map<std::string, double> openPrices_;  // "C_match^hedge" of combination fills
+  std::map<std::string, std::string> bankNames_;  // the kit thread's only: bank id -> name
+  std::atomic<int32_t> comboRequestId_{0};
+  std::map<std::string, korvane::TCombPosition> comboPositions_;  // under dataLock_, "^user^combination trade^"
+  std::mutex rateLock_;
+  std::map<std::string, gateway::RateEntry> calcParams_;  // "investor^month"
+  std::mutex settleLock_;
+  std::map<std::string, double> settlePrices_;  // contract code -> last settlement price
+  gateway::TodayVolumeBook todayOpen_;
+  std::atomic<int> positionSeq_{0};
   std::once_flag exchangeStateLogged_;
   void ReportNotice(int seq, const std::string& text, const char* brokerNo, const char* sendTime, int error);
   std::mutex noticeLock_;

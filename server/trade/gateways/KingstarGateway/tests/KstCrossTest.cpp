@@ -15,7 +15,13 @@ using gateway::field_text;
 
 TEST_F(KstSession, ACtpSellAndAKingstarBuyFillAtOnePrice) {
   ::setenv("KORVANE_GATEWAY_WATCHDOG_MS", "5000", 1);
+  // A market that stands still: its own liquidity would fill the buy first
+  // once the price walk moves the ask below the resting sell.
+  simtest::SimFrontProcess still("", {"--tick-ms", "86400000"});
+  std::string error;
+  ASSERT_TRUE(still.Start(&error)) << error;
   TLogin kst = LoginFor("10001");
+  kst.Port = static_cast<uint16_t>(still.ports().kingstar);
   auto& trade = Make(kst);
   ASSERT_EQ(trade.Open(&kst), 0);
   ASSERT_TRUE(WaitReady());
@@ -28,7 +34,7 @@ TEST_F(KstSession, ACtpSellAndAKingstarBuyFillAtOnePrice) {
   TLogin ctp{};
   copy_field(ctp.Sign, "ctp");
   copy_field(ctp.Address, "127.0.0.1");
-  ctp.Port = static_cast<uint16_t>(sim_.ports().front);
+  ctp.Port = static_cast<uint16_t>(still.ports().front);
   copy_field(ctp.BrokerNo, "9999");
   copy_field(ctp.UserNo, "10002");
   copy_field(ctp.Password, "sim123456");
@@ -43,7 +49,7 @@ TEST_F(KstSession, ACtpSellAndAKingstarBuyFillAtOnePrice) {
     return seen;
   }();
 
-  ASSERT_TRUE(Control("price SR401 6000 5990 6010"));
+  ASSERT_EQ(still.Control("price SR401 6000 5990 6010").rfind("OK", 0), 0u);
   korvane::TOrderInsert sell{};
   copy_field(sell.Sign, "ctp");
   copy_field(sell.Contract.ExchangeNo, "ZCE");

@@ -290,8 +290,18 @@ TEST_F(KstOrders, PushesBeforeReadyReachTheHubAfterItInArrivalOrder) {
   EXPECT_GT(firstMatch, ready);
   // Arrival order: order 42 was placed first.
   EXPECT_EQ(spi_.All("order")[0].text.substr(0, 3), "42|");
-  // The hub knew the fill already; the new session's book still holds its position.
+  // The hub knew the fill already; the new session's book still holds its
+  // position (numbered as a fill's, "F 2023-...", not as a carried one's).
   EXPECT_TRUE(spi_.WaitSince(0, "position", 1));
+  auto fillPosition = [&] {
+    for (const korvane::TPosition& p : spi_.Positions())
+      if (std::string(field_text(p.PositionNo)).rfind("F ", 0) == 0) return true;
+    return false;
+  };
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (!fillPosition() && std::chrono::steady_clock::now() < until)
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  EXPECT_TRUE(fillPosition());
   // The orders' rate queries went out at once (the contract had been asked
   // by the first session: once a day per adapter, so this one asks again).
   EXPECT_GE(RequestCount("10001", "ReqQryInstrumentMarginRate"), marginsBefore);
@@ -475,12 +485,18 @@ TEST_F(KstOrders, RefusedCancelsSelfClosesAndQuoteRequests) {
   copy_field(returned.InstrumentID, "m2309-P-3000");
   ks::CThostFtdcRspInfoField info{};
   info.ErrorID = 15;
+  // (Pushes of the orders above may still arrive: only order 53's reports count.)
   const size_t before = spi_.Mark();
+  auto reportsOf53 = [&] {
+    size_t n = 0;
+    for (const Event& e : spi_.Since(before, "order")) n += e.text.rfind("53|", 0) == 0;
+    return n;
+  };
   trade_->OnErrRtnForQuoteInsert(&returned, &info);
-  EXPECT_EQ(spi_.Since(before, "order").size(), 0u);
+  EXPECT_EQ(reportsOf53(), 0u);
   copy_field(returned.InstrumentID, "m2309-C-3000");
   trade_->OnErrRtnForQuoteInsert(&returned, &info);
-  ASSERT_EQ(spi_.Since(before, "order").size(), 1u);
+  ASSERT_EQ(reportsOf53(), 1u);
   EXPECT_EQ(loader_.hub.data.GetOrder(53)->OrderState, 'B');
 }
 
@@ -508,6 +524,123 @@ TEST_F(KstOrders, ACombinationFillRefreshesTheCombinationsAtTheNextTick) {
   trade.TradeType = '4';  // a leg of a combination
   trade_->OnRtnTrade(&trade);
   EXPECT_TRUE(WaitRequestCount("10001", "ReqQryInvestorPositionCombineDetail", asked + 1));
+}
+
+// The carried positions enter the book at login with their rates asked;
+// a closing fill consumes the carried one with its close profit against the
+// last settlement price; fees and the new position's margin follow the rates
+// simfront answered.
+TEST_F(KstOrders, CarriedPositionsFeesAndMarginsFromTheBrokersRates) {
+  loader_.hub.data.AddCommodity("DCE", "M", 10, 'C');
+  loader_.hub.data.AddCommodity("SHFE", "CU", 5, 'T');
+  ASSERT_NO_FATAL_FAILURE(ReadyFor());
+  // 10001 holds from earlier days cu long 2 and m short 5 (and a spread's legs).
+  korvane::TPosition carried{};
+  bool haveCu = false;
+  for (const korvane::TPosition& p : spi_.Positions()) {
+    const std::string commodity(field_text(p.Contract.CommodityNo));
+    if (commodity == "M" && p.IsCombDerived != 'Y') carried = p;
+    if (commodity == "CU") {
+      haveCu = true;
+      EXPECT_EQ(p.PositionQty, 2);
+      EXPECT_EQ(p.PrePositionQty, 2);
+      EXPECT_EQ(p.Direct, 'B');
+    }
+  }
+  ASSERT_TRUE(haveCu);
+  ASSERT_EQ(carried.PositionQty, 5);
+  EXPECT_EQ(carried.PrePositionQty, 5);
+  EXPECT_EQ(carried.Direct, 'S');
+  EXPECT_GT(carried.PreSettlePrice, 0);
+  EXPECT_EQ(std::string(field_text(carried.PositionNo)).rfind("F10001", 0), 0u);
+  EXPECT_GE(spi_.Count("hisposition"), 2);
+  const std::string month(field_text(carried.Contract.ContractNo1));
+  const std::string code = "M" + month;
+  // The month's rates complete (fee, speculation and hedging parts) reach the hub.
+  auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  korvane::TCalcParam rates{};
+  while (!spi_.Param(code, &rates) && std::chrono::steady_clock::now() < until)
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  ASSERT_TRUE(spi_.Param(code, &rates)) << code;
+  EXPECT_EQ(field_text(rates.Contract.ExchangeNo), "DCE");
+  EXPECT_EQ(field_text(rates.UserNo), "10001");
+  EXPECT_GT(rates.SpecShortMarginRate + rates.SpecShortMarginPerLot, 0);
+  EXPECT_GT(rates.CloseFeeRate + rates.CloseFeePerLot, 0);
+
+  // Buy 2 to close: the carried short goes from 5 to 3.
+  ASSERT_TRUE(Control("price m" + month + " 3800 3799 3801"));
+  const size_t closing = spi_.Mark();
+  // Above the ask (the market moves on): filled at whatever the ask is then.
+  ASSERT_EQ(Insert(81, KstInsert("DCE", 'F', "M", month.c_str(), '2', 'B', 'C', 3850, 2)), 0);
+  ASSERT_TRUE(spi_.WaitSince(closing, "close", 1));
+  ASSERT_TRUE(spi_.WaitSince(closing, "match", 2));
+  EXPECT_EQ(spi_.Since(closing, "close")[0].code, 2);
+  std::vector<Event> moved = spi_.Since(closing, "position");
+  ASSERT_EQ(moved.size(), 1u);
+  EXPECT_EQ(moved[0].code, 3);
+  EXPECT_EQ(moved[0].text, std::string(field_text(carried.PositionNo)));
+  korvane::TMatch close{};
+  {
+    std::lock_guard<std::recursive_mutex> guard(loader_.hub.data.lock);
+    for (auto& [number, match] : loader_.hub.data.matches)
+      if (match.Offset == 'C' && field_text(match.Contract.CommodityNo) == "M") close = match;
+  }
+  ASSERT_EQ(close.MatchQty, 2);
+  const double price = close.MatchPrice;
+  EXPECT_NEAR(close.MatchFee, (price * rates.CloseFeeRate * 10 + rates.CloseFeePerLot) * 2, 1e-6);
+  // Against the last settlement price, a short: (settlement - price) per unit.
+  EXPECT_NEAR(close.MatchValue2, (carried.PreSettlePrice - price) * 2 * 10, 1e-6);
+  EXPECT_NEAR(close.MatchValue3, (carried.OpenPrice - price) * 2 * 10, 1e-6);
+
+  // Buy 1 to open: its fee at the open rates, its margin at the long ones.
+  const size_t opening = spi_.Mark();
+  ASSERT_EQ(Insert(82, KstInsert("DCE", 'F', "M", month.c_str(), '2', 'B', 'O', 3850, 1)), 0);
+  ASSERT_TRUE(spi_.WaitSince(opening, "position", 1));
+  korvane::TPosition opened = spi_.Positions().back();
+  EXPECT_EQ(opened.PositionQty, 1);
+  EXPECT_NEAR(opened.Deposit, (opened.OpenPrice * 10 * rates.SpecLongMarginRate + rates.SpecLongMarginPerLot) * 1,
+              1e-6);
+  EXPECT_GT(opened.Deposit, 0);
+  korvane::TMatch open{};
+  {
+    std::lock_guard<std::recursive_mutex> guard(loader_.hub.data.lock);
+    for (auto& [number, match] : loader_.hub.data.matches)
+      if (match.Offset == 'O' && field_text(match.Contract.CommodityNo) == "M") open = match;
+  }
+  ASSERT_EQ(open.MatchQty, 1);
+  EXPECT_NEAR(open.MatchFee, open.MatchPrice * rates.OpenFeeRate * 10 + rates.OpenFeePerLot, 1e-6);
+  EXPECT_GT(open.MatchFee, 0);
+}
+
+// With the combination switch on, the chain asks for the combinations: each
+// is reported with its first leg's side and quantity and the legs' margins,
+// then one closing report without a record.
+TEST_F(KstOrders, CarriedCombinationsReachTheHubWithTheirLegs) {
+  loader_.hub.data.switches[0] = 1;
+  ASSERT_NO_FATAL_FAILURE(ReadyFor());
+  ASSERT_TRUE(spi_.WaitSince(0, "comb", 2));
+  std::vector<Event> reports = spi_.All("comb");
+  ASSERT_EQ(reports.size(), 2u);
+  EXPECT_EQ(reports[0].context, 'N');
+  EXPECT_EQ(reports[0].code, 2);
+  EXPECT_EQ(reports[0].text.rfind("^10001^", 0), 0u);
+  EXPECT_EQ(reports[1].context, 'Y');
+  EXPECT_EQ(reports[1].text, "");
+  korvane::TCombPosition combo;
+  {
+    std::lock_guard<std::mutex> guard(spi_.recordsLock);
+    ASSERT_EQ(spi_.combos.size(), 1u);
+    combo = spi_.combos[0];
+  }
+  EXPECT_EQ(field_text(combo.Contract.ExchangeNo), "DCE");
+  EXPECT_EQ(field_text(combo.Contract.CommodityNo), "A");
+  EXPECT_EQ(combo.Contract.CommodityType, 'm');  // two months of one commodity
+  EXPECT_NE(field_text(combo.Contract.ContractNo1), field_text(combo.Contract.ContractNo2));
+  EXPECT_EQ(combo.Direct, 'B');
+  EXPECT_EQ(combo.Hedge, 'T');
+  EXPECT_EQ(combo.Hedge2, 'T');
+  EXPECT_EQ(field_text(combo.UserNo), "10001");
+  EXPECT_GT(combo.CombAmount, 0);
 }
 
 }  // namespace

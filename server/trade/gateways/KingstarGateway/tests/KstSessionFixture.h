@@ -5,6 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstring>
+#include <map>
+#include <mutex>
 #include <cstdlib>
 #include <thread>
 #include <filesystem>
@@ -20,6 +23,7 @@
 #include "ModuleLanguage.h"
 #include "RawTradeSpiStubs.h"
 #include "SimFrontProcess.h"
+#include "korvane/VornApi.h"
 
 namespace fs = std::filesystem;
 using ctptest::Event;
@@ -77,7 +81,50 @@ class RecordingSpi : public korvane::stubs::IRawTradeSpiStub, public ctptest::Ev
     add({"match", match->MatchQty, static_cast<int>(match->MatchPrice), std::string(match->MatchNo)});
   }
   void OnPosition(IRawTradeApi*, const korvane::TPosition* p, int, char) override {
+    {
+      std::lock_guard<std::mutex> guard(recordsLock);
+      positions.push_back(*p);
+    }
     add({"position", p->PositionQty, p->Direct, std::string(p->PositionNo)});
+  }
+  void OnCombPosition(IRawTradeApi*, const korvane::TCombPosition* c, int, char last) override {
+    if (c == nullptr) return add({"comb", 0, last});
+    {
+      std::lock_guard<std::mutex> guard(recordsLock);
+      combos.push_back(*c);
+    }
+    add({"comb", c->CombQty, last, std::string(gateway::field_text(c->CombNo))});
+  }
+  void OnBankAccount(IRawTradeApi*, const korvane::TBankAccount* a, int error, char) override {
+    add({"bankaccount", error, a->BankFlags[0], std::string(a->BankName) + "|" + a->BankNo + "|" + a->CurrencyNo});
+  }
+  void OnExchangeState(IRawTradeApi*, const korvane::TExchangeState* state, int, char) override {
+    add({"exchangestate", state->State, state->CommodityType,
+         std::string(state->ExchangeNo) + "|" + state->CommodityNo + "|" + state->StateTime});
+  }
+  void OnHisPosition(IRawTradeApi*, const korvane::TPosition* p, int, char) override {
+    add({"hisposition", p->PositionQty, p->Direct, std::string(p->PositionNo)});
+  }
+  void OnCalcParam(IRawTradeApi*, const korvane::TCalcParam* param, int, char) override {
+    const std::string code = std::string(gateway::field_text(param->Contract.CommodityNo)) +
+                             std::string(gateway::field_text(param->Contract.ContractNo1));
+    {
+      std::lock_guard<std::mutex> guard(recordsLock);
+      params[code] = *param;
+    }
+    add({"calcparam", 0, 0, code});
+  }
+  // The positions reported so far, in order, and the rates by commodity and month.
+  std::vector<korvane::TPosition> Positions() {
+    std::lock_guard<std::mutex> guard(recordsLock);
+    return positions;
+  }
+  bool Param(const std::string& code, korvane::TCalcParam* out) {
+    std::lock_guard<std::mutex> guard(recordsLock);
+    auto found = params.find(code);
+    if (found == params.end()) return false;
+    *out = found->second;
+    return true;
   }
   void OnCloseDetail(IRawTradeApi*, const korvane::TCloseDetail* close, int, char) override {
     add({"close", close->Value169});
@@ -97,13 +144,34 @@ class RecordingSpi : public korvane::stubs::IRawTradeSpiStub, public ctptest::Ev
   }
   void OnEnquiry(IRawTradeApi*, const void*, int, char) override { add({"enquiry"}); }
   ctptest::HubOrderData* hub = nullptr;
+  std::mutex recordsLock;
+  std::vector<korvane::TPosition> positions;
+  std::vector<korvane::TCombPosition> combos;
+  std::map<std::string, korvane::TCalcParam> params;
 };
 
 // The stand-in hub with the switches the adapter reads (all off at first).
 class KstHubData : public ctptest::HubOrderData {
  public:
   std::int32_t GetSwitch(int kind) override { return kind >= 0 && kind < 4 ? switches[kind].load() : 0; }
+  // The quote source's commodities by exchange and commodity (none at first).
+  const korvane::TCommodity* GetCommodity(const void* record) override {
+    if (record == nullptr) return nullptr;
+    korvane::TContractKey key;
+    std::memcpy(&key, static_cast<const char*>(record) + 21, sizeof key);
+    std::lock_guard<std::recursive_mutex> guard(lock);
+    auto it = commodities.find(std::string(gateway::field_text(key.ExchangeNo)) + " " +
+                               std::string(gateway::field_text(key.CommodityNo)));
+    return it != commodities.end() ? &it->second : nullptr;
+  }
+  void AddCommodity(const std::string& exchange, const std::string& commodity, double size, char coverMode) {
+    std::lock_guard<std::recursive_mutex> guard(lock);
+    korvane::TCommodity& c = commodities[exchange + " " + commodity];
+    c.Core.ContractSize = size;
+    c.Core.CoverMode = coverMode;
+  }
   std::atomic<int> switches[4] = {};
+  std::map<std::string, korvane::TCommodity> commodities;
 };
 
 using Loader = ctptest::TestLoader<KstHubData>;

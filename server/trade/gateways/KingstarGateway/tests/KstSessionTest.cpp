@@ -3,6 +3,8 @@
 // connection timeout, password changes; and the helpers without a kit (the
 // widened contract years, error maps, flow folders).
 #include <gtest/gtest.h>
+
+#include <algorithm>
 #include <unistd.h>
 
 #include <chrono>
@@ -222,6 +224,37 @@ class KstAccount : public KstSession {
   }
   std::unique_ptr<simtest::SimFrontProcess> sim2_;
 };
+
+// The broker's banks are asked before the account's registrations: the
+// registered account carries the bank's name.
+TEST_F(KstSession, TheRegisteredBankAccountCarriesItsBanksName) {
+  TLogin login = LoginFor("10001");
+  auto& trade = Make(login);
+  ASSERT_EQ(trade.Open(&login), 0);
+  ASSERT_TRUE(WaitReady());
+  ASSERT_TRUE(spi_.WaitSince(0, "bankaccount", 1));
+  Event account = spi_.All("bankaccount")[0];
+  EXPECT_EQ(account.text, "Simulated Bank|1|CNY");
+  EXPECT_EQ(account.code, 0);
+}
+
+// Without the position details the book would miss the carried positions:
+// the chain stops there with the error, short of ready.
+TEST_F(KstSession, APositionDetailErrorStopsTheChain) {
+  ASSERT_TRUE(Control("query-error ReqQryInvestorPositionDetail 31 1"));
+  TLogin login = LoginFor("10001");
+  auto& trade = Make(login);
+  ASSERT_EQ(trade.Open(&login), 0);
+  Event stopped;
+  do {
+    ASSERT_TRUE(spi_.WaitFor("progress", &stopped));
+  } while (stopped.code != 0);
+  EXPECT_EQ(stopped.context, 31);
+  const std::vector<int> statuses = Statuses(spi_);
+  EXPECT_EQ(statuses.back(), 0);
+  EXPECT_EQ(std::count(statuses.begin(), statuses.end(), 26), 0);
+  EXPECT_EQ(std::count(statuses.begin(), statuses.end(), 23), 0);
+}
 
 TEST_F(KstAccount, ConfirmedTodayInvestorPhoneAndAStepError) {
   ASSERT_EQ(sim2_->Control("confirm-date 10001 20230601").rfind("OK", 0), 0u);
