@@ -66,7 +66,9 @@ class T2Session : public PriceListener {
   void Registration(int32_t handle, const ufx::Dataset& fields);
   void TerminalInformation(int32_t handle, const ufx::Dataset& fields);
   void ClientLogin(int32_t handle, const ufx::Dataset& fields);
-  void ConfirmSettlement(int32_t handle);
+  // The day's settlement confirmed; the answer of that function (331851 of
+  // the futures counter, 339808 of the stock-option counter).
+  void ConfirmSettlement(int32_t handle, int function);
   // The counter's query functions (T2Queries.cpp); false for another function.
   bool Query(int32_t handle, int function, const ufx::Dataset& fields);
   bool SettlementConfirmed();

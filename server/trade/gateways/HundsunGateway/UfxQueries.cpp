@@ -65,11 +65,12 @@ std::string DisplayCode(const korvane::TContractKey& k) {
 
 Fields UfxTrade::Build(std::initializer_list<FieldSpec> specs) {
   const korvane::TLogin l = Snapshot();
-  std::string token, clientId;
+  std::string token, clientId, station;
   {
     std::lock_guard<std::mutex> g(dataLock_);
     token = userToken_;
     clientId = clientId_;
+    station = stationText_;
   }
   Fields out;
   for (const FieldSpec& s : specs) {
@@ -84,13 +85,14 @@ Fields UfxTrade::Build(std::initializer_list<FieldSpec> specs) {
     else if (n == "op_branch_no") def('I', 5, "0");
     else if (n == "branch_no") def('I', 5, std::to_string(std::atoi(l.BrokerNo)));
     else if (n == "op_entrust_way") def('C', 1, std::string(1, entrustWay_.load()));
-    else if (n == "op_station") def('S', 255, "");
+    else if (n == "op_station") def('S', 255, build_.stationInRequests ? station : std::string());
     else if (n == "client_id") def('S', 18, clientId);
     else if (n == "fund_account") def('S', 18, FieldText(l.UserNo));
-    else if (n == "password") def('S', 15, s.given ? std::string() : gateway::unscramble(l.Password));
+    else if (n == "password") def('S', build_.passwordWidth, s.given ? std::string() : gateway::unscramble(l.Password));
     else if (n == "password_type") def('C', 1, "2");
     else if (n == "position_str") def('S', 100, "");
     else if (n == "request_num") def('I', 10, "0");
+    else if (n == "issue_type") def('I', 10, "0");
     else if (n == "futu_exch_type" || n == "futucode_type") def('S', 4, "");
     else if (n == "futu_code") def('S', 30, "");
     else if (n == "futu_product_type") def('C', 1, "1");
