@@ -252,7 +252,14 @@ int UfxTrade::Open(const korvane::TLogin* login) {
     rc = fresh->Connect(kConnectTimeoutMs);
     if (rc == 0) return 0;
     const std::string text = fresh->GetErrorMsg(rc);
-    ReleaseMain();
+    // The AR connection that failed is closed and released (the main one,
+    // if any, is not this login's AR path's to close).
+    {
+      std::lock_guard<std::mutex> g(connLock_);
+      if (arConn_ == fresh) arConn_.reset();
+    }
+    fresh->Close();
+    fresh.reset();
     {
       std::lock_guard<std::mutex> g(dataLock_);
       login_.ErrorCode = rc;

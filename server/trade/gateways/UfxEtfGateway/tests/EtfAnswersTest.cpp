@@ -51,7 +51,7 @@ class Spi : public korvane::stubs::IRawTradeSpiStub {
   void OnExchange(IRawTradeApi*, const korvane::TTradeExchange* e, int, char) override {
     add({"exchange", 0, 0, e->ExchangeNo});
   }
-  void OnChangePsw(IRawTradeApi*, const korvane::TLogin*, int error) override { add({"password", error}); }
+  void OnChangePsw(IRawTradeApi*, const korvane::TLogin*, int error) override { add({"password", error, 0, ""}); }
   void OnNotice(IRawTradeApi*, const korvane::TNotice* n, int, char) override {
     add({"notice", 0, 0, std::string(n->Title) + "|" + n->BrokerNo});
   }

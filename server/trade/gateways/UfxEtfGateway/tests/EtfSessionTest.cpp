@@ -125,6 +125,7 @@ class EtfSession : public ::testing::Test {
     for (int attempt = 0; attempt < 5; ++attempt) {
       port_ = FreePort();
       std::ofstream(folder_ + "/simfront.ini")
+          << "[T2]\nSites=127.0.0.1:" << port_ << "\n"
           << "[Account.20001]\nBrokerID=2001\nPassword=sim123456\nName=Sim Option Trader\nBalance=500000\n"
           << "UfxCounter=O\nMobile=\nTelephone=0571-1234\n"
           << "[Account.20002]\nBrokerID=2001\nPassword=sim123456\nBalance=500000\nUfxCounter=O\n"
@@ -144,12 +145,12 @@ class EtfSession : public ::testing::Test {
     front_.reset();
     simtest::RemoveTree(folder_);
   }
-  TLogin Login(const char* user) {
+  TLogin Login(const char* user, char serverType = 't') {
     TLogin l{};
     gateway::copy_field(l.Sign, "etf");
     gateway::copy_field(l.Address, "127.0.0.1");
     l.Port = static_cast<uint16_t>(port_);
-    l.ServerType = 't';
+    l.ServerType = serverType;
     gateway::copy_field(l.UserNo, user);
     gateway::scramble(l.Password, "sim123456");
     gateway::copy_field(l.SiteAuth, "f_1_2_5");
@@ -227,6 +228,18 @@ TEST_F(EtfSession, AnOptionAccountRunsToTheOptionContracts) {
   ASSERT_TRUE(ctptest::WaitForStatus(again, 28)) << ::testing::PrintToString(again.Steps());
   EXPECT_EQ(again.Steps(), (std::vector<int>{7, 28}));
   EXPECT_EQ(front_->Control("request-count 20001 ufx:339808"), "OK 1");
+}
+
+// On the AR path the site list comes first; the adapter probes the sites,
+// closes the AR link and logs in at the chosen site.
+TEST_F(EtfSession, TheArPathLogsInAtTheProbedSite) {
+  EtfSpi spi;
+  ctptest::Adapter adapter(ThePlugin(), spi);
+  TLogin l = Login("20001", 'n');
+  ASSERT_EQ(adapter->Open(&l), 0);
+  ASSERT_TRUE(ctptest::WaitForStatus(spi, 28)) << ::testing::PrintToString(spi.Steps());
+  EXPECT_TRUE(spi.All("error").empty()) << spi.All("error")[0].text;
+  EXPECT_EQ(front_->Control("request-count 20001 ufx:331100"), "OK 1");
 }
 
 // With an authentication code the look-through steps run before the login;
