@@ -425,6 +425,12 @@ void UfxTrade::OnClientInfoRsp(CWrapperUnPackerInterface* u, int error, const st
     SendErrorEvent(error, text, 11);
     return;
   }
+  ReportClientInfo(u, {"ZCE", "DCE", "SHFE", "INE", "CFFEX", "GFEX"});
+  korvane::ITradeData* data = trade_data();
+  LoginStep(data != nullptr && data->ContractsReady() ? 6 : 1, 0);
+}
+
+void UfxTrade::ReportClientInfo(CWrapperUnPackerInterface* u, std::initializer_list<const char*> exchanges) {
   const korvane::TLogin l = Snapshot();
   korvane::TUserInfo info{};
   Copy(info.Sign, gateway::field_text(l.Sign));
@@ -438,14 +444,12 @@ void UfxTrade::OnClientInfoRsp(CWrapperUnPackerInterface* u, int error, const st
   Copy(info.IdCardNo, Text(u, "id_no"));
   Copy(info.PostAddress, Text(u, "address"));
   if (spi() != nullptr) spi()->OnUserInfo(this, &info, 0, 'Y');
-  for (const char* exchange : {"ZCE", "DCE", "SHFE", "INE", "CFFEX", "GFEX"}) {
+  for (const char* exchange : exchanges) {
     korvane::TTradeExchange e{};
     Copy(e.Sign, gateway::field_text(l.Sign));
     Copy(e.ExchangeNo, exchange);
     if (spi() != nullptr) spi()->OnExchange(this, &e, 0, 'Y');
   }
-  korvane::ITradeData* data = trade_data();
-  LoginStep(data != nullptr && data->ContractsReady() ? 6 : 1, 0);
 }
 
 void UfxTrade::OnContractRsp(CWrapperUnPackerInterface* u, int error, const std::string& text, bool spreads) {

@@ -158,6 +158,22 @@ korvane::TLogin UfxTrade::Snapshot() const {
   return copy;
 }
 
+bool UfxTrade::TakeLoginFields(CWrapperUnPackerInterface* u) {
+  const int date = u != nullptr ? u->GetInt("init_date") : 0;
+  Copy(login_.TradeDate, date_int_to_text(date));
+  initDate_ = date;
+  Copy(login_.BrokerNo, std::to_string(u != nullptr ? u->GetInt("branch_no") : 0));
+  if (Has(u, "user_token")) userToken_ = cut_gbk(Text(u, "user_token"), 511);
+  if (Has(u, "fund_account")) Copy(login_.UserNo, cut_gbk(Text(u, "fund_account"), 20));
+  if (Has(u, "client_id")) clientId_ = cut_gbk(Text(u, "client_id"), 17);
+  login_.UserType = 'c';
+  set_login_ok('Y');
+  sessionNo_.store(u != nullptr ? u->GetInt("session_no") : 0);
+  const bool same = SameSession(login_, prevLogin_);
+  if (!same) load_login(prevLogin_);
+  return same;
+}
+
 bool UfxTrade::SameSession(const korvane::TLogin& a, const korvane::TLogin& b) {
   return std::strcmp(a.UserNo, b.UserNo) == 0 && a.UserType == b.UserType && std::strcmp(a.Sign, b.Sign) == 0 &&
          std::strcmp(a.TradeDate, b.TradeDate) == 0 && a.OpenCount == b.OpenCount;
@@ -1063,24 +1079,12 @@ void UfxTrade::OnLoginRsp(CWrapperUnPackerInterface* u, int error, const std::st
     ReportLogin(error);
     return;
   }
-  const int date = u != nullptr ? u->GetInt("init_date") : 0;
   char risk = 0, tab = 0;
   bool sameSession = false;
   {
     std::lock_guard<std::mutex> g(dataLock_);
-    Copy(login_.TradeDate, date_int_to_text(date));
-    initDate_ = date;
-    Copy(login_.BrokerNo, std::to_string(u != nullptr ? u->GetInt("branch_no") : 0));
-    if (Has(u, "user_token")) userToken_ = cut_gbk(Text(u, "user_token"), 511);
-    if (Has(u, "fund_account")) Copy(login_.UserNo, cut_gbk(Text(u, "fund_account"), 20));
-    if (Has(u, "client_id")) clientId_ = cut_gbk(Text(u, "client_id"), 17);
-    login_.UserType = 'c';
-    set_login_ok('Y');
-    sessionNo_.store(u != nullptr ? u->GetInt("session_no") : 0);
     // The same session as before keeps the base caches.
-    const bool same = SameSession(login_, prevLogin_);
-    if (!same) load_login(prevLogin_);
-    sameSession = same;
+    sameSession = TakeLoginFields(u);
     const std::string r = Text(u, "password_risk_tips");
     risk = r.empty() ? 0 : r[0];
     const std::string t = Text(u, "tabconfirm_flag");

@@ -255,6 +255,10 @@ class UfxTrade : public gateway::RawTradeApi,
   // The same session as before (the base caches stay): user, user type,
   // sign, trade day and open count.
   static bool SameSession(const korvane::TLogin& a, const korvane::TLogin& b);
+  // The accepted login answer's fields into the login record and the
+  // session texts, the login kept as the last one when it is another; true
+  // for the same session as the last. The caller holds dataLock_.
+  bool TakeLoginFields(CWrapperUnPackerInterface* u);
   std::string AppIdText(const korvane::TLogin& l) const;
 
   // ---- queries and their answers (UfxQueries.cpp) ----
@@ -275,6 +279,9 @@ class UfxTrade : public gateway::RawTradeApi,
   void ResetTradeCaches();
   void ResetBaseCaches();
   void OnClientInfoRsp(CWrapperUnPackerInterface* u, int error, const std::string& text);
+  // The client information answer's user record, then one exchange record
+  // of each exchange, in order.
+  void ReportClientInfo(CWrapperUnPackerInterface* u, std::initializer_list<const char*> exchanges);
   void OnContractRsp(CWrapperUnPackerInterface* u, int error, const std::string& text, bool spreads);
   void OnRateRsp(CWrapperUnPackerInterface* u, int error, const std::string& text, bool fees);
   void OnPositionDetailRsp(CWrapperUnPackerInterface* u, int error, const std::string& text);

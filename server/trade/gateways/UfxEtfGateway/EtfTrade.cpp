@@ -26,9 +26,6 @@ constexpr size_t kStockOptionLoginBytes = 1590;  // every field before the GM ke
 constexpr const char* kAppId = "hlxhfqyu_lilhlwv_6.5";
 constexpr const char* kTerminalVersion = "irurgcwd_uqgnxcz_s6.5";
 
-// The exchanges every stock-option account is told of, in this order.
-constexpr const char* kAccountExchanges[] = {"ZCE", "DCE", "SHFE", "INE", "CFFEX", "SSE", "SZSE"};
-
 std::string LocalClock() {
   std::time_t now = std::time(nullptr);
   std::tm local{};
@@ -291,22 +288,11 @@ void EtfTrade::OnLoginRsp(CWrapperUnPackerInterface* u, int error, const std::st
     SendErrorEvent(error >= -2 && error <= 2 ? error - 100 : error, text, 5);
     return;
   }
-  const int date = u != nullptr ? u->GetInt("init_date") : 0;
   bool same;
   char tab;
   {
     std::lock_guard<std::mutex> g(dataLock_);
-    Copy(login_.TradeDate, ufx::date_int_to_text(date));
-    initDate_ = date;
-    Copy(login_.BrokerNo, std::to_string(u != nullptr ? u->GetInt("branch_no") : 0));
-    if (Has(u, "user_token")) userToken_ = cut_gbk(Text(u, "user_token"), 511);
-    if (Has(u, "fund_account")) Copy(login_.UserNo, cut_gbk(Text(u, "fund_account"), 20));
-    if (Has(u, "client_id")) clientId_ = cut_gbk(Text(u, "client_id"), 17);
-    login_.UserType = 'c';
-    set_login_ok('Y');
-    sessionNo_.store(u != nullptr ? u->GetInt("session_no") : 0);
-    same = SameSession(login_, prevLogin_);
-    if (!same) load_login(prevLogin_);
+    same = TakeLoginFields(u);
     tab = Char(u, "tabconfirm_flag");
   }
   std::vector<std::function<void()>> session, reference;
@@ -397,25 +383,7 @@ void EtfTrade::OnEtfClientInfoRsp(CWrapperUnPackerInterface* u, int error, const
     FailLoginStep(error, text, 11, error);
     return;
   }
-  const korvane::TLogin l = Snapshot();
-  korvane::TUserInfo info{};
-  Copy(info.Sign, gateway::field_text(l.Sign));
-  Copy(info.UserNo, gateway::field_text(l.UserNo));
-  Copy(info.BrokerUserNo, Has(u, "fund_account") ? Text(u, "fund_account") : FieldText(l.UserNo));
-  Copy(info.ShortName, Text(u, "client_name"));
-  info.UserKind = 'P';
-  Copy(info.FullName, Text(u, "full_name"));
-  const std::string mobile = Text(u, "mobiletelephone");
-  Copy(info.Phone, !mobile.empty() ? mobile : Text(u, "phonecode"));
-  Copy(info.IdCardNo, Text(u, "id_no"));
-  Copy(info.PostAddress, Text(u, "address"));
-  if (spi() != nullptr) spi()->OnUserInfo(this, &info, 0, 'Y');
-  for (const char* exchange : kAccountExchanges) {
-    korvane::TTradeExchange e{};
-    Copy(e.Sign, gateway::field_text(l.Sign));
-    Copy(e.ExchangeNo, exchange);
-    if (spi() != nullptr) spi()->OnExchange(this, &e, 0, 'Y');
-  }
+  ReportClientInfo(u, {"ZCE", "DCE", "SHFE", "INE", "CFFEX", "SSE", "SZSE"});
   LoginStep(1, 0);
 }
 

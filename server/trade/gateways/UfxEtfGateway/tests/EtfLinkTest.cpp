@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <filesystem>
 #include <condition_variable>
 #include <mutex>
 #include <string>
@@ -18,6 +19,7 @@
 #include "EtfTrade.h"
 #include "GatewaySecrets.h"
 #include "GatewayText.h"
+#include "ModuleLanguage.h"
 #include "RawTradeSpiStubs.h"
 
 namespace {
@@ -293,6 +295,50 @@ TEST_F(EtfLink, OpenTakesTheRecordsHead) {
   gateway::copy_field(l.SiteAuth, "10_20_30_55");
   ASSERT_EQ(adapter_->Open(&l), 0);
   EXPECT_EQ(adapter_->entrust_way(), '5');  // kept from the open before
+}
+
+}  // namespace
+
+namespace {
+
+// The error texts by the plug-in's language: the map's text where it has
+// the code, else the SDK's own kept to 200 characters (cut before a '('),
+// traditional characters for a traditional-Chinese language.
+TEST(EtfErrorTexts, TheMapFirstThenTheSdksTextShortened) {
+  const std::string kept = gateway::exe_dir();
+  const std::string folder = ::testing::TempDir() + "ufxetf-maps-" + std::to_string(::getpid()) + "/";
+  std::filesystem::create_directories(folder + "config/tradeapi");
+  for (const char* lang : {"chs", "cht", "enu"}) {
+    const std::string name = std::string("hundsungateway.errormap.") + lang + ".pub";
+    std::filesystem::copy_file(std::string(HUNDSUN_CONFIG_DIR) + "/" + name, folder + "config/tradeapi/" + name,
+                               std::filesystem::copy_options::overwrite_existing);
+  }
+  gateway::set_exe_dir(folder);
+  const uint16_t language = gateway::module_language();
+  std::string sdk(250, 'x');
+  sdk[100] = '(';
+  {
+    gateway::set_module_language(1033);
+    LinkAdapter adapter;
+    EXPECT_NE(adapter.error_map_path().find(".enu.pub"), std::string::npos);
+    EXPECT_EQ(adapter.LookupErrorText(-1, sdk), "Connecting to the server timed out");
+    EXPECT_EQ(adapter.LookupErrorText(-3, sdk), std::string(100, 'x'));
+    EXPECT_EQ(adapter.LookupErrorText(-3, std::string(200, 'y')), std::string(200, 'y'));
+  }
+  {
+    gateway::set_module_language(1028);
+    LinkAdapter adapter;
+    EXPECT_NE(adapter.error_map_path().find(".cht.pub"), std::string::npos);
+    const std::string simplified = "连接失败";
+    char traditional[201] = {};
+    gateway::copy_field(traditional, simplified);
+    gateway::to_traditional(traditional);
+    EXPECT_NE(std::string(traditional), simplified);
+    EXPECT_EQ(adapter.LookupErrorText(-3, simplified), traditional);
+  }
+  gateway::set_module_language(language);
+  gateway::set_exe_dir(kept);
+  std::filesystem::remove_all(folder);
 }
 
 }  // namespace
