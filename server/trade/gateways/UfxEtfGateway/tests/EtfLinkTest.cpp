@@ -97,6 +97,12 @@ class LinkAdapter : public ufxetf::EtfTrade {
   int ReqSession() override { return Record("session"); }
   int ReqAppAuth() override { return Record("auth"); }
   int ReqClientLogin() override { return Record("login"); }
+  int Subscribe(int issueType, const char*) override {
+    subscribed.push_back(issueType);
+    return 0;
+  }
+  void SetLookThrough(bool on) { lookThrough_.store(on); }
+  std::vector<int> subscribed;  // the link thread's (the test's here)
 
   // Waits until the worker has run a session request after everything
   // posted before it (the pool runs in posting order).
@@ -256,6 +262,20 @@ TEST_F(EtfLink, LinkEvents) {
   const auto seen = spi_.Seen();
   ASSERT_EQ(seen.size(), 5u);
   EXPECT_EQ(seen[3], "disconnect 2");
+}
+
+// Step 7 asks for the stock account, subscribes the fills and the orders
+// (and the counter's messages for a look-through session), then the orders.
+TEST_F(EtfLink, StepSevenSubscribes) {
+  loader_.hub.data.login = login_;
+  for (bool lookThrough : {false, true}) {
+    adapter_->subscribed.clear();
+    adapter_->SetState(21, 'Y');
+    adapter_->SetLookThrough(lookThrough);
+    EXPECT_EQ(adapter_->LoginStep(7, 0), 0);
+    EXPECT_EQ(adapter_->subscribed, lookThrough ? (std::vector<int>{33011, 33012, 32}) : (std::vector<int>{33011, 33012}));
+    EXPECT_EQ(loader_.hub.data.login.Status, 19);
+  }
 }
 
 // Close before any connection reports nothing; an open while connected
