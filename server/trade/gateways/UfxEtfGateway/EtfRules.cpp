@@ -39,14 +39,6 @@ const char* display_name(uint16_t language) {
   return "Dozadiva";
 }
 
-std::string etf_exchange_type(std::string_view exchange) {
-  static const std::pair<const char*, const char*> kTypes[] = {{"SSE", "1"},  {"SZSE", "2"},  {"ZCE", "F1"}, {"DCE", "F2"},
-                                                               {"SHFE", "F3"}, {"CFFEX", "F4"}, {"INE", "F5"}};
-  for (const auto& [name, type] : kTypes)
-    if (exchange == name) return type;
-  return std::string(exchange);
-}
-
 std::string etf_money_type(std::string_view currency) {
   if (currency == "HKD") return "2";
   if (currency == "USD") return "1";

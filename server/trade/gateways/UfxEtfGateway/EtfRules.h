@@ -1,5 +1,5 @@
 // The stock-option build's small rules: its task-kind table, the display
-// names of the plug-in, the exchange and currency texts its requests pack,
+// names of the plug-in, the currency text its requests pack,
 // the position key and the terminal identity (public address, MAC). No
 // state; safe on any thread. Texts are GBK.
 #pragma once
@@ -19,9 +19,6 @@ int etf_task_slot(int kind);
 // The plug-in's display name in a language (2052, 1028, anything else 1033).
 const char* display_name(uint16_t language);
 
-// "SSE" "1", "SZSE" "2", "ZCE" "F1", "DCE" "F2", "SHFE" "F3", "CFFEX" "F4",
-// "INE" "F5" (exact, case-sensitive); any other name unchanged.
-std::string etf_exchange_type(std::string_view exchange);
 // "HKD" "2", "USD" "1", anything else "0".
 std::string etf_money_type(std::string_view currency);
 // The futures build's position key without its leading type letter and blank.

@@ -1,5 +1,7 @@
 #include "EtfTrade.h"
 
+#include "EtfCodes.h"
+
 #include <chrono>
 #include <cstring>
 #include <ctime>
@@ -100,6 +102,12 @@ void EtfTrade::AddReferenceReset(std::function<void()> reset) {
   referenceResets_.push_back(std::move(reset));
 }
 
+std::string EtfTrade::option_code_of(const std::string& keyText) const {
+  std::lock_guard<std::mutex> g(etfLock_);
+  auto it = optionCodeByKey_.find(keyText);
+  return it != optionCodeByKey_.end() ? it->second : std::string();
+}
+
 std::string EtfTrade::stock_account() const {
   std::lock_guard<std::mutex> g(etfLock_);
   return stockAccount_;
@@ -134,6 +142,12 @@ int EtfTrade::QryFunds() {
 int EtfTrade::QryPreSettlePrices(const char*) {
   SendQuery(338000, Build({"op_branch_no", "op_entrust_way", "op_station", {"position_str", Paging(kPSettlePrices)},
                            {"request_num", "50"}}));
+  return 0;
+}
+
+int EtfTrade::QryPositions(const char*) {
+  SendQuery(338023, Build({"user_token", "op_branch_no", "op_entrust_way", "op_station", "branch_no", "client_id",
+                           "fund_account", "password", {"position_str", Paging(kPPositions)}, {"request_num", "500"}}));
   return 0;
 }
 
@@ -445,6 +459,45 @@ void EtfTrade::OnBankTransferRsp(CWrapperUnPackerInterface* u, int error, const 
   bankPollCountdown_.store(8);
 }
 
+// ---- reference lists ---------------------------------------------------------------
+
+void EtfTrade::OnOptionContractRsp(CWrapperUnPackerInterface* u) {
+  static constexpr const char* kUnderlyings[] = {"510050", "510300", "510500", "159919"};
+  const std::string sign(gateway::field_text(Snapshot().Sign));
+  std::string position;
+  int rows = 0;
+  for (int d = 0; u != nullptr && d < u->GetDatasetCount(); ++d) {
+    u->SetCurrentDatasetByIndex(d);
+    rows = u->GetRowCount();
+    for (u->First(); !u->IsEOF(); u->Next()) {
+      const std::string contract = Text(u, "optcontract_id"), code = Text(u, "option_code");
+      bool traded = false;
+      for (const char* underlying : kUnderlyings) traded = traded || contract.find(underlying) != std::string::npos;
+      if (traded && !code.empty()) {
+        korvane::TContractSignKey record{};
+        const std::string exchange = exchange_from_type(Text(u, "exchange_type"));
+        code_to_key(sign, exchange.c_str(), contract, record, nullptr);
+        gateway::TwoLeg pair;
+        static_assert(sizeof pair == sizeof record);
+        std::memcpy(&pair, &record, sizeof pair);
+        const std::string key = gateway::pair_code(pair, "");
+        settlePrices_.emplace(key, u->GetDouble("pre_square_price"));
+        std::lock_guard<std::mutex> g(etfLock_);
+        optionCodeByKey_.emplace(key, code);
+        optionCodes_.emplace(code, contract);
+      }
+      if (Has(u, "position_str")) position = Text(u, "position_str");
+    }
+  }
+  if (!position.empty() && rows >= 50) {
+    // A full page: the next one from its last position.
+    SetPaging(kPSettlePrices, position);
+    PostTask(18);
+    return;
+  }
+  LoginStep(11, 0);
+}
+
 // ---- dispatch --------------------------------------------------------------------
 
 bool EtfTrade::DispatchAnswer(int function, int handle, CWrapperUnPackerInterface* u, int error,
@@ -458,6 +511,7 @@ bool EtfTrade::DispatchAnswer(int function, int handle, CWrapperUnPackerInterfac
     case 331150: OnEtfClientInfoRsp(u, error, text); return true;
     case 332254: OnEtfFundRsp(u, error, text); return true;
     case 331300: OnStockAccountRsp(u, error, text); return true;
+    case 338000: OnOptionContractRsp(u); return true;
     case 332200: OnBankTransferRsp(u, error, text); return true;
     case 332253:
       SendErrorEvent(error, text, 14);

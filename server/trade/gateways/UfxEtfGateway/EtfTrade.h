@@ -12,6 +12,7 @@
 #pragma once
 #include <atomic>
 #include <functional>
+#include <map>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -48,6 +49,7 @@ class EtfTrade : public ufx::UfxTrade {
   int ReqSettlementConfirm() override;                 // 339808
   int QryFunds() override;                             // 332254
   int QryPreSettlePrices(const char* text) override;  // 338000, the option contracts
+  int QryPositions(const char* text) override;        // 338023, the option positions
   int QryStockAccount(const char* text);               // 331300, direct
 
   void OnRegister(CWrapperConnectionInterface* connection) override;
@@ -57,6 +59,8 @@ class EtfTrade : public ufx::UfxTrade {
   // Read-outs for tests.
   std::string station_text() const { return Station(); }
   std::string stock_account() const;
+  // The counter's option code of a key text ("" when none was listed).
+  std::string option_code_of(const std::string& keyText) const;
   int funds_hold_off() const { return fundHoldOff_.load(); }
   int bank_follow_up() const { return bankPollCountdown_.load(); }
   bool has_session_id() const { return lookThrough_.load(); }
@@ -84,9 +88,13 @@ class EtfTrade : public ufx::UfxTrade {
   void OnEtfFundRsp(CWrapperUnPackerInterface* u, int error, const std::string& text);
   void OnStockAccountRsp(CWrapperUnPackerInterface* u, int error, const std::string& text);
   void OnBankTransferRsp(CWrapperUnPackerInterface* u, int error, const std::string& text);
+  void OnOptionContractRsp(CWrapperUnPackerInterface* u);
 
-  mutable std::mutex etfLock_;  // guards stockAccount_, sessionResets_, referenceResets_
+  mutable std::mutex etfLock_;  // guards stockAccount_, the option code tables, the reset hooks
   std::string stockAccount_;
+  // The counter's option codes by the option's key text and the exchange's
+  // code text by option code; kept for the adapter's life (first value wins).
+  std::map<std::string, std::string> optionCodeByKey_, optionCodes_;
   std::vector<std::function<void()>> sessionResets_, referenceResets_;
 };
 

@@ -88,6 +88,10 @@ class Adapter : public ufxetf::EtfTrade {
   }
   std::string Cursor(int which) const { return Paging(which); }
   void SetCursor(int which, const std::string& v) { SetPaging(which, v); }
+  double PreSettle(const std::string& key) const {
+    auto it = settlePrices_.find(key);
+    return it != settlePrices_.end() ? it->second : -1;
+  }
 };
 
 class EtfAnswers : public ::testing::Test {
@@ -302,6 +306,40 @@ TEST_F(EtfAnswers, SitesPasswordsAndBankFollowUps) {
   Deliver(332253, {"error_no", "error_info"}, {{"777703", "bank down"}});
   EXPECT_EQ(spi_.All("error").back().context, 14);
   EXPECT_EQ(adapter_->bank_follow_up(), 8);
+}
+
+}  // namespace
+
+namespace {
+
+// The option contracts of the four ETF underlyings are registered (the first
+// price and code of a key stay); every row's position counts for the paging.
+TEST_F(EtfAnswers, OptionContractsPageAndRegister) {
+  std::vector<Row> page;
+  for (int i = 0; i < 50; ++i) {
+    char id[32], code[16], position[16];
+    std::snprintf(id, sizeof id, "510050C2406M0%04d", 2000 + i * 50);
+    std::snprintf(code, sizeof code, "%d", 10005000 + i);
+    std::snprintf(position, sizeof position, "%010d", i + 1);
+    page.push_back({id, code, "1", "0.1", position});
+  }
+  page[49] = {"588000C2406M01000", "10009999", "1", "0.2", "0000000050"};
+  const std::vector<std::string> names = {"optcontract_id", "option_code", "exchange_type", "pre_square_price",
+                                          "position_str"};
+  Deliver(338000, names, page);
+  EXPECT_TRUE(spi_.All("progress").empty());  // a full page asks for the next
+  EXPECT_EQ(adapter_->Cursor(ufx::rows::kPSettlePrices), "0000000050");
+  EXPECT_EQ(adapter_->option_code_of("510050M2406C02000"), "10005000");
+  EXPECT_EQ(adapter_->option_code_of("588000M2406C01000"), "");
+
+  Deliver(338000, names, {{"510050C2406M02000", "10007777", "1", "0.5", "0000000051"},
+                          {"159919P2406A04000", "90001001", "2", "0.3", "0000000052"}});
+  EXPECT_EQ(adapter_->option_code_of("510050M2406C02000"), "10005000");
+  EXPECT_EQ(adapter_->PreSettle("510050M2406C02000"), 0.1);
+  EXPECT_EQ(adapter_->option_code_of("159919A2406P04000"), "90001001");
+  ASSERT_EQ(spi_.All("progress").size(), 1u);
+  EXPECT_EQ(spi_.All("progress")[0].code, 21);
+  EXPECT_EQ(adapter_->Cursor(ufx::rows::kPSettlePrices), "0000000050");
 }
 
 }  // namespace

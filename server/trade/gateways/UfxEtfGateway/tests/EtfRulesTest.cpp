@@ -89,11 +89,7 @@ TEST(EtfRules, EachTaskKindRunsItsRequest) {
   EXPECT_FALSE(none.Run());
 }
 
-TEST(EtfRules, ExchangeAndMoneyTexts) {
-  const std::vector<std::pair<std::string, std::string>> exchanges = {
-      {"SSE", "1"}, {"SZSE", "2"}, {"ZCE", "F1"}, {"DCE", "F2"}, {"SHFE", "F3"},
-      {"CFFEX", "F4"}, {"INE", "F5"}, {"GFEX", "GFEX"}, {"sse", "sse"}, {"", ""}};
-  for (const auto& [name, type] : exchanges) EXPECT_EQ(ufxetf::etf_exchange_type(name), type) << name;
+TEST(EtfRules, MoneyTexts) {
   EXPECT_EQ(ufxetf::etf_money_type("HKD"), "2");
   EXPECT_EQ(ufxetf::etf_money_type("USD"), "1");
   EXPECT_EQ(ufxetf::etf_money_type("CNY"), "0");

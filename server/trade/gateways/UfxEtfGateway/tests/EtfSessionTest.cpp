@@ -176,17 +176,18 @@ class EtfSession : public ::testing::Test {
 };
 
 // 20001 has no look-through registration: the plain login, the settlement
-// confirmation the counter asks for, the client information and then the
-// option contracts (status 28, the chain's last step this build answers).
+// confirmation the counter asks for, the client information, the option
+// contracts (28) and then the positions (21).
 TEST_F(EtfSession, AnOptionAccountRunsToTheOptionContracts) {
   EtfSpi spi;
   {
     ctptest::Adapter adapter(ThePlugin(), spi);
     TLogin l = Login("20001");
     ASSERT_EQ(adapter->Open(&l), 0);
-    ASSERT_TRUE(ctptest::WaitForStatus(spi, 28)) << ::testing::PrintToString(spi.Steps());
-    EXPECT_EQ(spi.Steps(), (std::vector<int>{11, 7, 28}));
-    ASSERT_TRUE(AwaitCount("20001", 338000, 1));
+    ASSERT_TRUE(ctptest::WaitForStatus(spi, 21)) << ::testing::PrintToString(spi.Steps());
+    EXPECT_EQ(spi.Steps(), (std::vector<int>{11, 7, 28, 21}));
+    EXPECT_EQ(front_->Control("request-count 20001 ufx:338000"), "OK 1");
+    ASSERT_TRUE(AwaitCount("20001", 338023, 1));
     EXPECT_EQ(front_->Control("request-count 20001 ufx:331480"), "OK 1");
     EXPECT_EQ(front_->Control("request-count 20001 ufx:331481"), "OK 0");
     EXPECT_EQ(front_->Control("request-count 20001 ufx:339808"), "OK 1");
@@ -225,8 +226,8 @@ TEST_F(EtfSession, AnOptionAccountRunsToTheOptionContracts) {
   ctptest::Adapter adapter(ThePlugin(), again);
   TLogin l = Login("20001");
   ASSERT_EQ(adapter->Open(&l), 0);
-  ASSERT_TRUE(ctptest::WaitForStatus(again, 28)) << ::testing::PrintToString(again.Steps());
-  EXPECT_EQ(again.Steps(), (std::vector<int>{7, 28}));
+  ASSERT_TRUE(ctptest::WaitForStatus(again, 21)) << ::testing::PrintToString(again.Steps());
+  EXPECT_EQ(again.Steps(), (std::vector<int>{7, 28, 21}));
   EXPECT_EQ(front_->Control("request-count 20001 ufx:339808"), "OK 1");
 }
 
