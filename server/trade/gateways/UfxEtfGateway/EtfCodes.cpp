@@ -21,12 +21,6 @@ std::string_view View(const char (&field)[N]) {
   return gateway::field_text(field);
 }
 
-bool AnyOf(std::string_view text, std::initializer_list<std::string_view> names) {
-  for (std::string_view n : names)
-    if (text == n) return true;
-  return false;
-}
-
 bool IsLetter(char c) { return std::isalpha(static_cast<unsigned char>(c)) != 0; }
 
 // The class of a code on the Shanghai exchange; empty with ok false for none.
@@ -105,8 +99,8 @@ void LegReader(std::string_view sign, std::string_view exchange, std::string_vie
   const std::string rest = copy.substr(commodity.size());
   if (rest.find_first_of("CP") != std::string::npos) {
     k.CommodityType = 'O';
-    const char* format = AnyOf(exchange, {"SSE", "SZSE", "SHFE"}) ? "%4s%c%99s"
-                         : AnyOf(exchange, {"DCE", "CFFEX"})      ? "%4s-%c-%99s"
+    const char* format = is_one_of(exchange, {"SSE", "SZSE", "SHFE"}) ? "%4s%c%99s"
+                         : is_one_of(exchange, {"DCE", "CFFEX"})      ? "%4s-%c-%99s"
                                                                   : "%3s%c%99s";
     char contract[8] = {}, flag = 0, strike[100] = {};
     const int n = std::sscanf(rest.c_str(), format, contract, &flag, strike);
@@ -127,6 +121,12 @@ std::string Lower(std::string text) {
 }
 
 }  // namespace
+
+bool is_one_of(std::string_view text, std::initializer_list<std::string_view> names) {
+  for (std::string_view n : names)
+    if (text == n) return true;
+  return false;
+}
 
 std::string exchange_from_type(std::string_view type) {
   for (const auto& [t, e] : kTypes)
@@ -172,13 +172,13 @@ bool code_to_key(std::string_view sign, const char* exchange, std::string_view c
 std::string key_to_code(const korvane::TContractKey& k) {
   const std::string_view e = View(k.ExchangeNo);
   const std::string stored(View(k.CommodityNo));
-  const std::string c = AnyOf(e, {"DCE", "SHFE", "INE"}) ? Lower(stored) : stored;
+  const std::string c = is_one_of(e, {"DCE", "SHFE", "INE"}) ? Lower(stored) : stored;
   const std::string m1(View(k.ContractNo1)), m2(View(k.ContractNo2));
   const std::string p1(View(k.StrikePrice1)), p2(View(k.StrikePrice2));
   std::string out;
   switch (k.CommodityType) {
     case 'O':
-      out = AnyOf(e, {"ZCE", "SHFE", "SSE", "SZSE"}) ? c + m1 + k.CallOrPutFlag1 + p1
+      out = is_one_of(e, {"ZCE", "SHFE", "SSE", "SZSE"}) ? c + m1 + k.CallOrPutFlag1 + p1
                                                       : c + m1 + "-" + k.CallOrPutFlag1 + "-" + p1;
       break;
     case 'm': out = (e == "DCE" ? "SP " : "") + c + m1 + "&" + c + m2; break;

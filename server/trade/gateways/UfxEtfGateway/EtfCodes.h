@@ -3,12 +3,16 @@
 // (510050C2406M02400 as 510050M 2406 'C' 02400) and '&'-joined
 // combinations, and back. No state; any thread. Texts are GBK.
 #pragma once
+#include <initializer_list>
 #include <string>
 #include <string_view>
 
 #include "korvane/ContractKey.h"
 
 namespace ufxetf {
+
+// Whether text is one of names (exact texts).
+bool is_one_of(std::string_view text, std::initializer_list<std::string_view> names);
 
 // "1" SSE, "2" SZSE, "F1" ZCE, "F2" DCE, "F3" SHFE, "F4" CFFEX, "F5" INE,
 // exact texts; any other text unchanged in both directions.
