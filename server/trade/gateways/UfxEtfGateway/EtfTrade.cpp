@@ -1,6 +1,7 @@
 #include "EtfTrade.h"
 
 #include "EtfCodes.h"
+#include "EtfDump.h"
 
 #include <chrono>
 #include <cstring>
@@ -512,6 +513,10 @@ bool EtfTrade::DispatchAnswer(int function, int handle, CWrapperUnPackerInterfac
     case 332254: OnEtfFundRsp(u, error, text); return true;
     case 331300: OnStockAccountRsp(u, error, text); return true;
     case 338000: OnOptionContractRsp(u); return true;
+    case 338039:
+      // The margin answer is dumped whole before it is read.
+      if (has_rows(u)) dump_unpacker(u);
+      return true;
     case 332200: OnBankTransferRsp(u, error, text); return true;
     case 332253:
       SendErrorEvent(error, text, 14);
