@@ -93,6 +93,15 @@ Fields UfxTrade::Build(std::initializer_list<FieldSpec> specs) {
     else if (n == "position_str") def('S', 100, "");
     else if (n == "request_num") def('I', 10, "0");
     else if (n == "issue_type") def('I', 10, "0");
+    else if (n == "exchange_type") def('S', 4, "");
+    else if (n == "option_account") def('S', 13, "");
+    else if (n == "option_code") def('S', 8, "");
+    else if (n == "fund_account_opt") def('S', 18, FieldText(l.UserNo));
+    else if (n == "stock_code") def('S', 6, "");
+    else if (n == "opt_entrust_price") def('F', 12, "0");
+    else if (n == "entrust_oc" || n == "covered_flag" || n == "buy_entrust_oc" || n == "sell_entrust_oc" ||
+             n == "lock_direction")
+      def('C', 1, std::string(1, '\0'));
     else if (n == "futu_exch_type" || n == "futucode_type") def('S', 4, "");
     else if (n == "futu_code") def('S', 30, "");
     else if (n == "futu_product_type") def('C', 1, "1");

@@ -198,6 +198,15 @@ std::string key_to_code(const korvane::TContractKey& k) {
   return out;
 }
 
+std::string contract_text(const korvane::TContractKey& k) {
+  if (k.CommodityType == 'O') return key_to_code(k);
+  const std::string stored(View(k.CommodityNo));
+  std::string out = (is_one_of(View(k.ExchangeNo), {"DCE", "SHFE", "INE"}) ? Lower(stored) : stored) +
+                    std::string(View(k.ContractNo1));
+  if (out.size() > 99) out.resize(99);
+  return out;
+}
+
 std::string make_code_direction_key(std::string_view type, std::string_view text, char c) {
   static const std::pair<const char*, char> kLetters[] = {{"F1", 'Z'}, {"F2", 'D'}, {"F3", 'S'}, {"F4", 'C'}, {"F5", 'I'}};
   std::string out(text);

@@ -37,6 +37,9 @@ bool code_to_key(std::string_view sign, const char* exchange, std::string_view c
                  korvane::TContractSignKey& record, std::string* reason);
 // The counter's code of a key (at most 99 characters).
 std::string key_to_code(const korvane::TContractKey& key);
+// The contract text of a key: an option's code as key_to_code writes it,
+// any other the commodity (lower case on DCE, SHFE, INE) and contract.
+std::string contract_text(const korvane::TContractKey& key);
 
 // The text, the character and the letter of a futures exchange type ("F1"
 // 'Z' ... "F5" 'I'; none for the others), at most 20 characters.

@@ -116,12 +116,6 @@ std::string EtfTrade::stock_account() const {
 
 // ---- the hub's requests ------------------------------------------------------
 
-int EtfTrade::InsertOrder(korvane::TOrder* order, std::uint32_t orderId) {
-  if (order == nullptr || RefusedOrder(order, orderId)) return 0;
-  return NotBuilt("InsertOrder");
-}
-
-int EtfTrade::CancelOrder(std::uint32_t) { return NotBuilt("CancelOrder"); }
 int EtfTrade::QryBill(const korvane::TBillQry*) { return NotBuilt("QryBill"); }
 int EtfTrade::QryBankTransfer(const korvane::THisQry*) { return NotBuilt("QryBankTransfer"); }
 int EtfTrade::QryExchangeState() { return NotBuilt("QryExchangeState"); }

@@ -35,7 +35,7 @@ class EtfTrade : public ufx::UfxTrade {
   ~EtfTrade() override;
 
   int InsertOrder(korvane::TOrder* order, std::uint32_t orderId) override;  // 5
-  int CancelOrder(std::uint32_t orderId) override;                         // 7
+  int CancelOrder(std::uint32_t orderId) override;                         // 7 (ModifyOrder: ufx_core's 0)
   int CertRequest(korvane::TCertRequest*) override { return -1; }           // no GM in this build
   int QryBill(const korvane::TBillQry* query) override;                    // 29
   int QryBankTransfer(const korvane::THisQry* query) override;             // 32
@@ -89,6 +89,15 @@ class EtfTrade : public ufx::UfxTrade {
   void OnStockAccountRsp(CWrapperUnPackerInterface* u, int error, const std::string& text);
   void OnBankTransferRsp(CWrapperUnPackerInterface* u, int error, const std::string& text);
   void OnOptionContractRsp(CWrapperUnPackerInterface* u);
+  // The order requests (EtfOrders.cpp); each files its send handle.
+  int ReqOptionOrder(const korvane::TOrderInsert& o, std::int32_t id);
+  int ReqForQuote(const korvane::TOrderInsert& o, std::int32_t id);
+  int ReqQuote(const korvane::TOrderInsert& o, std::int32_t id);
+  int ReqOffsetApply(const korvane::TOrderInsert& o, std::int32_t id);
+  int ReqStockLock(const korvane::TOrderInsert& o, std::int32_t id);
+  // The option code of the order's contract text: "" (and an empty entry
+  // kept) for an option the list did not give.
+  std::string OptionCodeFor(const korvane::TContractKey& key);
 
   mutable std::mutex etfLock_;  // guards stockAccount_, the option code tables, the reset hooks
   std::string stockAccount_;
