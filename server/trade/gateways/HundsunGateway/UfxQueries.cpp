@@ -108,6 +108,7 @@ Fields UfxTrade::Build(std::initializer_list<FieldSpec> specs) {
     else if (n == "sort_direction") def('C', 1, "0");
     else if (n == "entrust_no" || n == "valid_date" || n == "begin_date" || n == "end_date") def('I', 8, "0");
     else if (n == "action_in") def('I', 5, "0");
+    else if (n == "start_date") def('I', 8, "0");
     else if (n == "combine_no") def('I', 6, "0");
     else if (n == "login_check_type") def('C', 6, "0");
     else if (n == "money_type") def('S', 3, "0");
@@ -201,14 +202,14 @@ int UfxTrade::Req338331() {
 
 int UfxTrade::QryContracts() {
   SendQuery(330851, Build({"user_token", "op_entrust_way", "op_station", "client_id", "fund_account", "password",
-                           "futu_exch_type", {"futu_product_type", contractPass_.load() ? "2" : "1"}, "branch_no",
+                           build_.exchangeField, {"futu_product_type", contractPass_.load() ? "2" : "1"}, "branch_no",
                            {"request_num", "500"}, {"position_str", Paging(kPContracts)}}));
   return 0;
 }
 
 int UfxTrade::QryComboContracts() {
   SendQuery(330853, Build({"user_token", "op_entrust_way", "op_station", "client_id", "fund_account", "password",
-                           "futu_exch_type", {"futu_product_type", "3"}, "branch_no", {"request_num", "500"},
+                           build_.exchangeField, {"futu_product_type", "3"}, "branch_no", {"request_num", "500"},
                            {"position_str", Paging(kPSpreads)}}));
   return 0;
 }
@@ -334,13 +335,13 @@ int UfxTrade::QryRemarks() {
 }
 
 int UfxTrade::QryExchangeStatus() {
-  SendQuery(338313, Build({"op_branch_no", "op_entrust_way", "op_station", "futu_exch_type"}));
+  SendQuery(338313, Build({"op_branch_no", "op_entrust_way", "op_station", build_.exchangeField}));
   return 0;
 }
 
 int UfxTrade::QryExchangeTime() {
   SendQuery(330852, Build({"user_token", "op_branch_no", "op_entrust_way", "branch_no", "op_station",
-                           "futu_exch_type", "client_id", "fund_account", "password"}));
+                           build_.exchangeField, "client_id", "fund_account", "password"}));
   return 0;
 }
 

@@ -133,6 +133,7 @@ struct UfxBuild {
   // number is 0 and its return code is not.
   bool carriedErrorRule = false;
   bool heartbeatNeedsRegistration = false;  // a heartbeat before the registration is dropped
+  const char* exchangeField = "futu_exch_type";  // the exchange field of the list and state queries
   int (*taskSlot)(int kind) = task_slot;
 };
 

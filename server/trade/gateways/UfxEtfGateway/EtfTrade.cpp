@@ -59,6 +59,7 @@ ufx::UfxBuild etf_build() {
   b.ipv4Probe = true;
   b.carriedErrorRule = true;
   b.heartbeatNeedsRegistration = true;
+  b.exchangeField = "exchange_type";
   b.taskSlot = etf_task_slot;
   return b;
 }
@@ -116,48 +117,7 @@ std::string EtfTrade::stock_account() const {
 
 // ---- the hub's requests ------------------------------------------------------
 
-int EtfTrade::QryBill(const korvane::TBillQry*) { return NotBuilt("QryBill"); }
-int EtfTrade::QryBankTransfer(const korvane::THisQry*) { return NotBuilt("QryBankTransfer"); }
-int EtfTrade::QryExchangeState() { return NotBuilt("QryExchangeState"); }
 int EtfTrade::QryCalcParam(const korvane::TCalcParamKey*) { return NotBuilt("QryCalcParam"); }
-
-// ---- requests ------------------------------------------------------------------
-
-int EtfTrade::ReqSettlementConfirm() {
-  SendQuery(339808, Build({"user_token", "op_entrust_way", "op_station", "client_id", "fund_account", "password"}));
-  return 0;
-}
-
-int EtfTrade::QryFunds() {
-  SendQuery(332254, Build({"op_branch_no", "op_entrust_way", "op_station", "branch_no", "client_id", "fund_account",
-                           "password", "user_token"}));
-  return 0;
-}
-
-int EtfTrade::QryPreSettlePrices(const char*) {
-  SendQuery(338000, Build({"op_branch_no", "op_entrust_way", "op_station", {"position_str", Paging(kPSettlePrices)},
-                           {"request_num", "50"}}));
-  return 0;
-}
-
-int EtfTrade::QryPositions(const char*) {
-  SendQuery(338023, Build({"user_token", "op_branch_no", "op_entrust_way", "op_station", "branch_no", "client_id",
-                           "fund_account", "password", {"position_str", Paging(kPPositions)}, {"request_num", "500"}}));
-  return 0;
-}
-
-int EtfTrade::QryStockAccount(const char* text) {
-  SendQuery(331300, Build({"user_token", "op_branch_no", "op_entrust_way", "op_station", "branch_no", "client_id",
-                           "fund_account", "password", "password_type",
-                           {"position_str", text != nullptr ? std::string(text) : std::string()}}));
-  return 0;
-}
-
-int EtfTrade::Subscribe(int issueType, const char*) {
-  // The key of this counter's subscriptions: the issue type and the account.
-  SendBizRequest(620001, Build({{"issue_type", std::to_string(issueType)}, "fund_account", "branch_no"}), issueType);
-  return 0;
-}
 
 // ---- link events and the timer --------------------------------------------------
 
@@ -493,6 +453,30 @@ void EtfTrade::OnOptionContractRsp(CWrapperUnPackerInterface* u) {
   LoginStep(11, 0);
 }
 
+void EtfTrade::OnArbitCodeRsp(CWrapperUnPackerInterface* u, int error, const std::string& text) {
+  if (error != 0) {
+    SendErrorEvent(error, text, 21);
+    return;
+  }
+  std::string position;
+  int rows = 0;
+  for (int d = 0; u != nullptr && d < u->GetDatasetCount(); ++d) {
+    u->SetCurrentDatasetByIndex(d);
+    rows = u->GetRowCount();
+    for (u->First(); !u->IsEOF(); u->Next())
+      if (Has(u, "position_str")) position = Text(u, "position_str");
+  }
+  if (position.empty()) {
+    LoginStep(6, 0);
+    return;
+  }
+  SetPaging(kPSpreads, position);
+  if (rows >= 500)
+    PostTask(11);
+  else
+    LoginStep(6, 0);
+}
+
 // ---- dispatch --------------------------------------------------------------------
 
 bool EtfTrade::DispatchAnswer(int function, int handle, CWrapperUnPackerInterface* u, int error,
@@ -507,6 +491,7 @@ bool EtfTrade::DispatchAnswer(int function, int handle, CWrapperUnPackerInterfac
     case 332254: OnEtfFundRsp(u, error, text); return true;
     case 331300: OnStockAccountRsp(u, error, text); return true;
     case 338000: OnOptionContractRsp(u); return true;
+    case 330853: OnArbitCodeRsp(u, error, text); return true;
     case 338039:
       // The margin answer is dumped whole before it is read.
       if (has_rows(u)) dump_unpacker(u);

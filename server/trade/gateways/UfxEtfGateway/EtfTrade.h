@@ -37,20 +37,31 @@ class EtfTrade : public ufx::UfxTrade {
   int InsertOrder(korvane::TOrder* order, std::uint32_t orderId) override;  // 5
   int CancelOrder(std::uint32_t orderId) override;                         // 7 (ModifyOrder: ufx_core's 0)
   int CertRequest(korvane::TCertRequest*) override { return -1; }           // no GM in this build
-  int QryBill(const korvane::TBillQry* query) override;                    // 29
-  int QryBankTransfer(const korvane::THisQry* query) override;             // 32
-  int QryExchangeState() override;                                         // 36
   int QryCfmmcToken(const korvane::TUserRequest*) override { return -1; }  // 37
   int QryCalcParam(const korvane::TCalcParamKey* key) override;            // 39
   int Request45() override { return -1; }                                  // 55
   int Subscribe(int issueType, const char* text) override;                 // 67
+  int Unsubscribe(int issueType, const char* text) override;               // 68
 
   // IUfxReq of this build's roles
   int ReqSettlementConfirm() override;                 // 339808
   int QryFunds() override;                             // 332254
   int QryPreSettlePrices(const char* text) override;  // 338000, the option contracts
   int QryPositions(const char* text) override;        // 338023, the option positions
-  int QryStockAccount(const char* text);               // 331300, direct
+  int QryBankAccounts() override;                      // 331157
+  int QryFeeRates(const char* text) override;          // 338304
+  int QryMarginRates(const char* text, char flag) override;  // 338039
+  int QryOrders() override;                            // 338020
+  int QryFills() override;                             // 338021
+  int QryExercises() override;                         // 339800
+  int QryQuotes() override;                            // 338310
+  int QryOffsetApplies() override;                     // 338339
+  // Direct only: the stock account, the offset settings and the lockable
+  // and unlockable quantities (0 when sent, else -1).
+  int QryStockAccount(const char* text);               // 331300
+  int QryOffsetTypes();                                // 338338
+  int QryLockable(const char* text);                   // 338030
+  int QryUnlockable(const char* text);                 // 338030
 
   void OnRegister(CWrapperConnectionInterface* connection) override;
   void OnTimer(gateway::BaseSleepThread* thread) override;
@@ -89,6 +100,8 @@ class EtfTrade : public ufx::UfxTrade {
   void OnStockAccountRsp(CWrapperUnPackerInterface* u, int error, const std::string& text);
   void OnBankTransferRsp(CWrapperUnPackerInterface* u, int error, const std::string& text);
   void OnOptionContractRsp(CWrapperUnPackerInterface* u);
+  void OnArbitCodeRsp(CWrapperUnPackerInterface* u, int error, const std::string& text);
+  int QryLocks(const char* text, char direction);
   // The order requests (EtfOrders.cpp); each files its send handle.
   int ReqOptionOrder(const korvane::TOrderInsert& o, std::int32_t id);
   int ReqForQuote(const korvane::TOrderInsert& o, std::int32_t id);

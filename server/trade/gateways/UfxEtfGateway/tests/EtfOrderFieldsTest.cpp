@@ -216,6 +216,63 @@ TEST_F(EtfOrderFields, OrdersAsTheCounterTakesThem) {
   }
 }
 
+int FieldCount(const std::string& answer) {
+  int n = 0;
+  for (char c : answer) n += c == '=';
+  return n;
+}
+
+TEST_F(EtfOrderFields, QueriesAsTheCounterTakesThem) {
+  // The subscription's key: the issue type and the account.
+  std::string got = Sent(620001, [&] { adapter_->Subscribe(33011, ""); });
+  EXPECT_EQ(FieldCount(got), 3) << got;
+  EXPECT_EQ(FieldValue(got, "issue_type"), "33011");
+  EXPECT_EQ(FieldValue(got, "branch_no"), "1");
+
+  got = Sent(332250, [&] { adapter_->QryTransferRecords(0, ""); });
+  EXPECT_EQ(FieldValue(got, "action_in"), "0") << got;
+  got = Sent(332250, [&] { adapter_->QryTransferRecords(12, ""); });
+  EXPECT_EQ(FieldValue(got, "action_in"), "1") << got;
+  EXPECT_EQ(FieldValue(got, "entrust_no"), "12");
+
+  // Bills: the day, the month from its first day; another type is the day's.
+  for (const auto& [type, begin] : std::vector<std::pair<char, std::string>>{{'D', "20240517"}, {'M', "20240501"}, {'X', "20240517"}}) {
+    korvane::TBillQry bill{};
+    gateway::copy_field(bill.UserNo, "20001");
+    bill.BillType = type;
+    gateway::copy_field(bill.BillDate, "2024-05-17");
+    got = Sent(339851, [&] { EXPECT_EQ(adapter_->QryBill(&bill), 0); });
+    EXPECT_EQ(FieldValue(got, "begin_date"), begin) << type << ": " << got;
+    EXPECT_EQ(FieldValue(got, "end_date"), "20240517") << type;
+  }
+
+  // The lock quantities of the stock account, and the margin rates of the
+  // smallest listed option code; both lists page from their cursors.
+  adapter_->QryStockAccount("");
+  for (int i = 0; i < 500 && adapter_->stock_account().empty(); ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  for (char direction : {'1', '2'}) {
+    got = Sent(338030, [&] {
+      EXPECT_EQ(direction == '1' ? adapter_->QryLockable("") : adapter_->QryUnlockable(""), 0);
+    });
+    EXPECT_EQ(FieldValue(got, "lock_direction"), std::string(1, direction)) << got;
+    EXPECT_EQ(FieldValue(got, "exchange_type"), "1");
+    EXPECT_EQ(FieldValue(got, "option_account"), "A20001");
+  }
+  got = Sent(338039, [&] { adapter_->QryMarginRates("", 'N'); });
+  EXPECT_EQ(FieldValue(got, "option_code"), "10005001") << got;
+  EXPECT_NE(FieldValue(got, "position_str"), "<none>");
+  got = Sent(339800, [&] { adapter_->QryExercises(); });
+  EXPECT_NE(FieldValue(got, "position_str"), "<none>") << got;
+  EXPECT_EQ(FieldValue(got, "start_date"), "20200101");
+  got = Sent(338313, [&] { adapter_->QryExchangeStatus(); });
+  EXPECT_NE(FieldValue(got, "exchange_type"), "<none>") << got;
+  EXPECT_EQ(FieldValue(got, "futu_exch_type"), "<none>");
+  got = Sent(620002, [&] { adapter_->Unsubscribe(20101, ""); });
+  EXPECT_EQ(FieldValue(got, "password"), "***") << got;
+  EXPECT_EQ(FieldCount(got), 4);
+}
+
 TEST_F(EtfOrderFields, CancelsByKind) {
   struct Case {
     char type;
