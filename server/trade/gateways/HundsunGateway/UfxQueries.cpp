@@ -792,18 +792,22 @@ void UfxTrade::OnFundRsp(CWrapperUnPackerInterface* u, int error, const std::str
     m.MortgageValues[1] = u->GetDouble("futu_impawn_balance");
     m.RiskRate = u->GetDouble("client_risk_rate") / 100.0;
     Copy(m.UpdateTime, LocalTime("%H:%M:%S"));
-    korvane::TUserCurrency c{};
-    Copy(c.Sign, gateway::field_text(m.Sign));
-    Copy(c.UserNo, gateway::field_text(m.UserNo));
-    Copy(c.CurrencyNo, gateway::field_text(m.CurrencyNo));
-    c.IsBase = 'N';
-    c.ExchangeRate = 1.0;
-    if (spi() != nullptr) {
-      spi()->OnCurrency(this, &c, 0, 'Y');
-      spi()->OnMoney(this, &m, 0, 'N');
-    }
+    ReportFunds(m);
   });
   LoginStep(8, 0);
+}
+
+void UfxTrade::ReportFunds(const korvane::TMoney& m) {
+  korvane::TUserCurrency c{};
+  Copy(c.Sign, gateway::field_text(m.Sign));
+  Copy(c.UserNo, gateway::field_text(m.UserNo));
+  Copy(c.CurrencyNo, gateway::field_text(m.CurrencyNo));
+  c.IsBase = 'N';
+  c.ExchangeRate = 1.0;
+  if (spi() != nullptr) {
+    spi()->OnCurrency(this, &c, 0, 'Y');
+    spi()->OnMoney(this, &m, 0, 'N');
+  }
 }
 
 void UfxTrade::OnExchangeStatusRsp(CWrapperUnPackerInterface* u, int error) {

@@ -289,6 +289,8 @@ class UfxTrade : public gateway::RawTradeApi,
   void OnPreSettlePriceRsp(CWrapperUnPackerInterface* u, int error, const std::string& text);
   void OnCombPositionRsp(CWrapperUnPackerInterface* u, int error, const std::string& text);
   void OnFundRsp(CWrapperUnPackerInterface* u, int error, const std::string& text);
+  // A funds row: its account-currency record, then the funds ('N': more follow).
+  void ReportFunds(const korvane::TMoney& funds);
   void OnExchangeStatusRsp(CWrapperUnPackerInterface* u, int error);
   void OnExchangeTimeRsp(CWrapperUnPackerInterface* u);
   void OnExchangeStatePush(CWrapperUnPackerInterface* u);

@@ -380,16 +380,7 @@ void EtfTrade::OnEtfFundRsp(CWrapperUnPackerInterface* u, int error, const std::
       m.Available = u->GetDouble("enable_balance");
       m.CanCashOut = u->GetDouble("fetch_balance");
       Copy(m.UpdateTime, LocalClock());
-      korvane::TUserCurrency c{};
-      Copy(c.Sign, gateway::field_text(m.Sign));
-      Copy(c.UserNo, gateway::field_text(m.UserNo));
-      Copy(c.CurrencyNo, gateway::field_text(m.CurrencyNo));
-      c.IsBase = 'N';
-      c.ExchangeRate = 1.0;
-      if (spi() != nullptr) {
-        spi()->OnCurrency(this, &c, 0, 'Y');
-        spi()->OnMoney(this, &m, 0, 'N');
-      }
+      ReportFunds(m);
     }
   }
   LoginStep(8, 0);

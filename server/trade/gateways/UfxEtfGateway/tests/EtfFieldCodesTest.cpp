@@ -46,9 +46,11 @@ TEST(EtfFieldCodes, OffsetsAndStates) {
   EXPECT_EQ(ufxetf::offset_from_entrust_oc('X'), 'N');
   const std::string statuses = "0123456789x";
   const std::string states = "2247NA956BN";
-  for (size_t i = 0; i < statuses.size(); ++i)
-    if (statuses[i] != '5' && statuses[i] != '6')
+  for (size_t i = 0; i < statuses.size(); ++i) {
+    if (statuses[i] != '5' && statuses[i] != '6') {
       EXPECT_EQ(ufxetf::order_state_from_status(statuses[i], 0), states[i]) << statuses[i];
+    }
+  }
   EXPECT_EQ(ufxetf::order_state_from_status('5', 0), 'A');
   EXPECT_EQ(ufxetf::order_state_from_status('6', 0), '9');
   EXPECT_EQ(ufxetf::order_state_from_status('6', 3), 'A');
