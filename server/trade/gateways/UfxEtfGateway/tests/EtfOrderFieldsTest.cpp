@@ -273,6 +273,20 @@ TEST_F(EtfOrderFields, QueriesAsTheCounterTakesThem) {
   EXPECT_EQ(FieldCount(got), 4);
 }
 
+// A market buy of the listed call trades at the exchange: the account holds
+// the lots afterwards; an exercise by the order function is refused.
+TEST_F(EtfOrderFields, AMarketBuyReachesTheBooks) {
+  korvane::TOrder buy = Order('1', 'B', 'O', 'T');
+  ASSERT_EQ(adapter_->InsertOrder(&buy, 70), 0);
+  std::string position;
+  for (int i = 0; i < 500; ++i) {
+    position = front_->Control("position 20001 10005001");
+    if (position.rfind("OK long 2 ", 0) == 0) break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  EXPECT_EQ(position.rfind("OK long 2 ", 0), 0u) << position;
+}
+
 TEST_F(EtfOrderFields, CancelsByKind) {
   struct Case {
     char type;
