@@ -23,6 +23,10 @@
 namespace simfront {
 
 namespace {
+constexpr int kUfxStockAccountRefused = 9005;  // a lock of another stock account
+}  // namespace
+
+namespace {
 
 using Row = std::vector<std::pair<std::string, std::string>>;
 
@@ -338,6 +342,26 @@ bool T2Session::OrderFunction(int32_t handle, int function, const ufx::Dataset& 
       in.ContingentCondition = '1';
       in.ForceCloseReason = '0';
       return PlaceOrder(handle, function, in, reference);
+    }
+    case 338031: {
+      // A lock ('1') or unlock ('2') of underlying stock on the account's
+      // lock positions, only with the account's own stock account.
+      if (counter_ != 'O') return false;
+      if (fields.Text(0, "option_account") != "A" + user_) {
+        Answer(handle, function, kUfxStockAccountRefused, "股东账户不符");
+        return true;
+      }
+      CThostFtdcInputLockField in{};
+      auto acc = settings_.accounts.find(user_);
+      if (acc != settings_.accounts.end()) Set(in.BrokerID, acc->second.brokerId);
+      Set(in.InvestorID, user_);
+      Set(in.UserID, user_);
+      Set(in.InstrumentID, fields.Text(0, "stock_code"));
+      Set(in.ExchangeID, fields.Text(0, "exchange_type") == "2" ? "SZSE" : "SSE");
+      in.Volume = std::atoi(fields.Text(0, "entrust_amount").c_str());
+      in.LockType = fields.Text(0, "lock_direction") == "2" ? '2' : '1';
+      return PlaceOther(handle, function, sim::Msg::ReqLockInsert, sim::Msg::OnRspLockInsert, &in, sizeof in, "",
+                        "entrust_reference", "entrust_no");
     }
     case 338012:
       if (counter_ != 'O') return false;

@@ -23,6 +23,7 @@
 #include "GatewayText.h"
 #include "RawTradeSpiStubs.h"
 #include "SimFrontProcess.h"
+#include "TraderClient.h"
 
 namespace {
 
@@ -285,6 +286,37 @@ TEST_F(EtfOrderFields, AMarketBuyReachesTheBooks) {
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
   EXPECT_EQ(position.rfind("OK long 2 ", 0), 0u) << position;
+}
+
+// A lock of underlying stock lands on the account's lock positions, which a
+// CTP stock-option trader of the account sees; the counter refuses a lock of
+// another stock account (here: before the adapter knows its own).
+TEST_F(EtfOrderFields, LocksReachTheAccountsLockPositions) {
+  korvane::TOrder lock = Order('Q', 'B', 'O', 'T');
+  lock.Insert.Contract.CommodityType = 'T';
+  gateway::copy_field(lock.Insert.Contract.CommodityNo, "FUNDS");
+  gateway::copy_field(lock.Insert.Contract.ContractNo1, "510050");
+  lock.Insert.OrderQty = 10000;
+  EXPECT_EQ(FieldValue(Sent(338031, [&] { adapter_->InsertOrder(&lock, 80); }), "option_account"), "");
+  adapter_->QryStockAccount("");
+  for (int i = 0; i < 500 && adapter_->stock_account().empty(); ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  ASSERT_EQ(adapter_->stock_account(), "A20001");
+  EXPECT_EQ(FieldValue(Sent(338031, [&] { adapter_->InsertOrder(&lock, 81); }), "option_account"), "A20001");
+
+  simtest::SoptTraderClient sopt("thosttraderapi_etf", CTP_SOPT_TRADER_FACTORY_SYMBOL);
+  ASSERT_TRUE(sopt.Connect(front_->FrontAddress()));
+  ASSERT_EQ(sopt.Login("20001", "sim123456", "2001").errorId, 0);
+  CThostFtdcQryLockPositionField q{};
+  gateway::copy_field(q.BrokerID, "2001");
+  gateway::copy_field(q.InvestorID, "20001");
+  ASSERT_EQ(sopt.api->ReqQryLockPosition(&q, 5), 0);
+  simtest::Event e;
+  ASSERT_TRUE(sopt.spi.log.Next("OnRspQryLockPosition", &e, 15000, [](const simtest::Event& x) { return x.requestId == 5; }));
+  const auto p = e.As<CThostFtdcLockPositionField>();
+  EXPECT_STREQ(p.InstrumentID, "510050");
+  EXPECT_STREQ(p.ExchangeID, "SSE");
+  EXPECT_EQ(p.Volume, 10000);  // the refused lock left nothing
 }
 
 TEST_F(EtfOrderFields, CancelsByKind) {
