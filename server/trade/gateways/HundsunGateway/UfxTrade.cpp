@@ -113,8 +113,9 @@ UfxTrade::UfxTrade(const UfxBuild& build)
   timer_.Start();  // parked until the login is ready; throws int 0 when it cannot start
 }
 
-UfxTrade::~UfxTrade() {
-  // The timer and the pool stop before anything they reach goes.
+void UfxTrade::StopThreadsAndLinks() {
+  // The timer and the pool stop before anything they reach goes; then the
+  // connections, whose link threads have ended when they are released.
   timer_.Shutdown();
   pool_.Shutdown();
   CloseMainConnection(4);
@@ -128,6 +129,10 @@ UfxTrade::~UfxTrade() {
   }
   if (ar) ar->Close();
   ar.reset();
+}
+
+UfxTrade::~UfxTrade() {
+  StopThreadsAndLinks();
   std::lock_guard<std::mutex> g(dataLock_);
   gateway::wipe(login_.Password);
   gateway::wipe(login_.NewPassword);

@@ -255,6 +255,10 @@ class UfxTrade : public gateway::RawTradeApi,
   std::string Station() const;
   // The same session as before (the base caches stay): user, user type,
   // sign, trade day and open count.
+  // Stops the timer and the pool and closes and releases the connections
+  // (no callback comes after it); a derived build calls it first in its
+  // destructor, so that nothing reaches its members as they go. Repeatable.
+  void StopThreadsAndLinks();
   static bool SameSession(const korvane::TLogin& a, const korvane::TLogin& b);
   // The accepted login answer's fields into the login record and the
   // session texts, the login kept as the last one when it is another; true

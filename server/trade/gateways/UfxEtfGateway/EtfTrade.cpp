@@ -74,9 +74,9 @@ EtfTrade::EtfTrade() : ufx::UfxTrade(etf_build()) {
 EtfTrade::EtfTrade(const TerminalIdentity& identity) : ufx::UfxTrade(etf_build()) { Setup(identity); }
 
 EtfTrade::~EtfTrade() {
-  // The worker and the timer reach this part: they stop before it goes.
-  timer_.Shutdown();
-  pool_.Shutdown();
+  // The worker, the timer and the link threads reach this part: they stop
+  // before it goes.
+  StopThreadsAndLinks();
 }
 
 void EtfTrade::Setup(const TerminalIdentity& identity) {

@@ -54,8 +54,7 @@ class LinkAdapter : public ufxetf::EtfTrade {
   LinkAdapter() : EtfTrade(ufxetf::TerminalIdentity{"203.0.113.7", "02-42-AC-11-00-02"}) {}
   ~LinkAdapter() override {
     // The worker reaches the overrides below: it stops before they go.
-    timer_.Shutdown();
-    pool_.Shutdown();
+    StopThreadsAndLinks();
   }
   void GiveMain(bool registered) {
     Connection c = MakeConnection(MakeConfig().get());
