@@ -139,6 +139,16 @@ int UnPacker::SetCurrentDatasetByIndex(int index) {
   row_ = 0;
   return 0;
 }
+const char* UnPacker::GetColName(int column) {
+  if (sets_.empty() || column < 0 || static_cast<std::size_t>(column) >= sets_[current_].names.size()) return nullptr;
+  return sets_[current_].names[static_cast<std::size_t>(column)].c_str();
+}
+
+char UnPacker::GetColType(int column) {
+  if (sets_.empty() || column < 0 || static_cast<std::size_t>(column) >= sets_[current_].types.size()) return 0;
+  return sets_[current_].types[static_cast<std::size_t>(column)];
+}
+
 int UnPacker::GetRowCount() { return sets_.empty() ? 0 : static_cast<int>(sets_[current_].rows.size()); }
 int UnPacker::IsEOF() { return sets_.empty() || row_ >= sets_[current_].rows.size(); }
 

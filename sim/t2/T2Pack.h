@@ -60,6 +60,9 @@ class UnPacker final : public CWrapperUnPackerInterface {
   double GetDouble(const char* name) override;
   const void* GetRaw(const char* name, int* length) override;
   void Release() override { delete this; }
+  int GetColCount() override { return sets_.empty() ? 0 : static_cast<int>(sets_[current_].names.size()); }
+  const char* GetColName(int column) override;
+  char GetColType(int column) override;
 
  private:
   const std::string* Value(const char* name);

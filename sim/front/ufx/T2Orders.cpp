@@ -9,7 +9,9 @@
 // order's sequence ("entrust_no"), 338301 and 338302 the day's orders and
 // trades of the account from every front, 50 a page. The account's order
 // and trade returns, whoever placed the order, go to the session as 33101
-// pushes ("LY" 'B' for a trade).
+// pushes ("LY" 'B' for a trade). The stock-option counter's 338011 places
+// an option order the same way (its numeric id as "option_code", a covered
+// order by "covered_flag"), 338012 cancels it as 338217 does.
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
@@ -19,6 +21,10 @@
 #include "T2Session.h"
 
 namespace simfront {
+
+namespace {
+constexpr int kUfxStockAccountRefused = 9005;  // a lock of another stock account
+}  // namespace
 
 namespace {
 
@@ -239,6 +245,45 @@ std::string T2Session::OrderPushText(sim::Msg msg, const void* record, uint32_t 
   return std::string();
 }
 
+// Hands an order to the exchange as the session's own and answers with its
+// reference, number, status and time, or the exchange's refusal.
+bool T2Session::PlaceOrder(int32_t handle, int function, CThostFtdcInputOrderField& in, const std::string& reference) {
+  {
+    std::lock_guard<std::mutex> g(mutex_);
+    placingRef_ = reference;
+    placedSeq_ = 0;
+  }
+  int error = 0;
+  std::string text;
+  for (const Captured& c : Ask(sim::Msg::ReqOrderInsert, in))
+    if (c.msg == sim::Msg::OnRspOrderInsert && c.hasRsp && c.rsp.ErrorID != 0) {
+      error = c.rsp.ErrorID;
+      text = Field(c.rsp.ErrorMsg);
+    }
+  int seq = 0;
+  char status = '0';
+  {
+    std::lock_guard<std::mutex> g(mutex_);
+    seq = placedSeq_;
+    placingRef_.clear();
+    auto it = orderStates_.find(seq);
+    if (it != orderStates_.end()) status = it->second.first;
+  }
+  if (error != 0) {
+    Answer(handle, function, error, text);
+    return true;
+  }
+  std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  char time[8];
+  std::strftime(time, sizeof time, "%H%M%S", &local);
+  Answer(handle, function, 0, "",
+         {{{"entrust_reference", reference}, {"entrust_status", std::string(1, status)},
+           {"entrust_no", std::to_string(seq)}, {"entrust_time", time}}});
+  return true;
+}
+
 bool T2Session::OrderFunction(int32_t handle, int function, const ufx::Dataset& fields) {
   switch (function) {
     case 338204: {
@@ -265,36 +310,62 @@ bool T2Session::OrderFunction(int32_t handle, int function, const ufx::Dataset& 
       in.MinVolume = 1;
       in.ContingentCondition = '1';
       in.ForceCloseReason = '0';
-      {
-        std::lock_guard<std::mutex> g(mutex_);
-        placingRef_ = reference;
-        placedSeq_ = 0;
-      }
-      int error = 0;
-      std::string text;
-      for (const Captured& c : Ask(sim::Msg::ReqOrderInsert, in))
-        if (c.msg == sim::Msg::OnRspOrderInsert && c.hasRsp && c.rsp.ErrorID != 0) {
-          error = c.rsp.ErrorID;
-          text = Field(c.rsp.ErrorMsg);
-        }
-      int seq = 0;
-      char status = '0';
-      {
-        std::lock_guard<std::mutex> g(mutex_);
-        seq = placedSeq_;
-        placingRef_.clear();
-        auto it = orderStates_.find(seq);
-        if (it != orderStates_.end()) status = it->second.first;
-      }
-      if (error != 0) {
-        Answer(handle, function, error, text);
+      return PlaceOrder(handle, function, in, reference);
+    }
+    case 338011: {
+      // The stock-option counter's order: the option by its numeric id, a
+      // covered sell by "covered_flag" '1'; 'X' (an exercise) is not taken.
+      if (counter_ != 'O') return false;
+      CThostFtdcInputOrderField in{};
+      auto acc = settings_.accounts.find(user_);
+      if (acc != settings_.accounts.end()) Set(in.BrokerID, acc->second.brokerId);
+      Set(in.InvestorID, user_);
+      Set(in.UserID, user_);
+      Set(in.InstrumentID, fields.Text(0, "option_code"));
+      const std::string reference = fields.Text(0, "entrust_reference");
+      Set(in.OrderRef, reference);
+      const std::string bs = fields.Text(0, "entrust_bs"), oc = fields.Text(0, "entrust_oc");
+      if (oc == "X") {
+        Answer(handle, function, 9003, "exercise by 338011 not supported");
         return true;
       }
-      Answer(handle, function, 0, "",
-             {{{"entrust_reference", reference}, {"entrust_status", std::string(1, status)},
-               {"entrust_no", std::to_string(seq)}}});
-      return true;
+      in.Direction = bs == "1" ? '0' : bs == "2" ? '1' : 'x';
+      in.CombOffsetFlag[0] = oc == "O" ? '0' : oc == "C" ? '1' : 'x';
+      in.CombHedgeFlag[0] = fields.Text(0, "covered_flag") == "1" ? '4' : '1';
+      const std::string prop = fields.Text(0, "entrust_prop");
+      in.OrderPriceType = prop == "0" ? '2' : '1';
+      in.LimitPrice = std::strtod(fields.Text(0, "opt_entrust_price").c_str(), nullptr);
+      in.VolumeTotalOriginal = std::atoi(fields.Text(0, "entrust_amount").c_str());
+      in.TimeCondition = '3';
+      in.VolumeCondition = '1';
+      in.MinVolume = 1;
+      in.ContingentCondition = '1';
+      in.ForceCloseReason = '0';
+      return PlaceOrder(handle, function, in, reference);
     }
+    case 338031: {
+      // A lock ('1') or unlock ('2') of underlying stock on the account's
+      // lock positions, only with the account's own stock account.
+      if (counter_ != 'O') return false;
+      if (fields.Text(0, "option_account") != "A" + user_) {
+        Answer(handle, function, kUfxStockAccountRefused, "股东账户不符");
+        return true;
+      }
+      CThostFtdcInputLockField in{};
+      auto acc = settings_.accounts.find(user_);
+      if (acc != settings_.accounts.end()) Set(in.BrokerID, acc->second.brokerId);
+      Set(in.InvestorID, user_);
+      Set(in.UserID, user_);
+      Set(in.InstrumentID, fields.Text(0, "stock_code"));
+      Set(in.ExchangeID, fields.Text(0, "exchange_type") == "2" ? "SZSE" : "SSE");
+      in.Volume = std::atoi(fields.Text(0, "entrust_amount").c_str());
+      in.LockType = fields.Text(0, "lock_direction") == "2" ? '2' : '1';
+      return PlaceOther(handle, function, sim::Msg::ReqLockInsert, sim::Msg::OnRspLockInsert, &in, sizeof in, "",
+                        "entrust_reference", "entrust_no");
+    }
+    case 338012:
+      if (counter_ != 'O') return false;
+      [[fallthrough]];
     case 338217: {
       const int seq = std::atoi(fields.Text(0, "entrust_no").c_str());
       std::vector<CThostFtdcOrderField> orders;

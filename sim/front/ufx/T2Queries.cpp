@@ -4,7 +4,8 @@
 // margins 338305, fees 338304, position details 338326, settle prices
 // 330850, combination positions 338323, funds 338300, exchange states
 // 338313 and clocks 330852, the CFMMC token 330855, the bill 339851 and the
-// settlement remark 338400. Paged answers carry "position_str", the row's
+// settlement remark 338400; of the stock-option counter the funds 332254,
+// the stock account 331300 and the option contracts 338000. Paged answers carry "position_str", the row's
 // number zero-padded, and continue after the number sent.
 #include <cstdio>
 #include <cstring>
@@ -220,6 +221,50 @@ bool T2Session::Query(int32_t handle, int function, const ufx::Dataset& fields) 
                         {"client_risk_rate", Num(risk * 100.0)}});
       }
       Answer(handle, function, 0, "", rows);
+      return true;
+    }
+    case 332254: {
+      // The stock-option counter's funds.
+      if (counter_ != 'O') return false;
+      CThostFtdcQryTradingAccountField q{};
+      std::vector<Row> rows;
+      for (const Captured& c : Ask(sim::Msg::ReqQryTradingAccount, q)) {
+        CThostFtdcTradingAccountField a;
+        if (c.msg != sim::Msg::OnRspQryTradingAccount || c.record.size() != sizeof a) continue;
+        std::memcpy(&a, c.record.data(), sizeof a);
+        rows.push_back({{"fund_account", user_},
+                        {"money_type", std::string(Text(a.CurrencyID)) == "USD" ? "1" : "0"},
+                        {"current_balance", Num(a.Balance)},
+                        {"enable_balance", Num(a.Available)},
+                        {"fetch_balance", Num(a.WithdrawQuota)},
+                        {"frozen_balance", Num(a.FrozenMargin + a.FrozenCommission)}});
+      }
+      Answer(handle, function, 0, "", rows);
+      return true;
+    }
+    case 338000: {
+      // The stock-option counter's option contracts: the exchange's code
+      // text, the numeric id, the market and the previous settlement.
+      if (counter_ != 'O') return false;
+      std::vector<Row> all;
+      for (const InstrumentSpec& i : catalog->instruments) {
+        const std::string exchange = Text(i.record.ExchangeID);
+        if (i.quoteOnly || !i.isOption() || (exchange != "SSE" && exchange != "SZSE")) continue;
+        PriceState st{};
+        exchange_.Snapshot(Text(i.record.InstrumentID), &st);
+        all.push_back({{"optcontract_id", Text(i.record.InstrumentCode)},
+                       {"option_code", Text(i.record.InstrumentID)},
+                       {"exchange_type", exchange == "SSE" ? "1" : "2"},
+                       {"pre_square_price", Num(st.preSettlement)}});
+      }
+      Answer(handle, function, 0, "", Page(std::move(all), after, 50));
+      return true;
+    }
+    case 331300: {
+      // The stock-option counter's stock account: "A" and the account.
+      if (counter_ != 'O') return false;
+      Answer(handle, function, 0, "",
+             {{{"stock_account", "A" + user_}, {"exchange_type", "1"}, {"fund_account", user_}}});
       return true;
     }
     case 338313: {

@@ -33,6 +33,7 @@ constexpr int kRegistration = 331481;
 constexpr int kTerminalInfo = 331482;
 constexpr int kClientLogin = 331100;
 constexpr int kSettlementConfirm = 331851;
+constexpr int kOptionSettlementConfirm = 339808;  // the stock-option counter's
 constexpr int kTerminalRecord = 338401;
 
 
@@ -480,7 +481,15 @@ void T2Session::TradeFunction(int32_t handle, const ufx::Message& in, const ufx:
     return;
   }
   switch (in.function) {
-    case kSettlementConfirm: ConfirmSettlement(handle); return;
+    case kSettlementConfirm: ConfirmSettlement(handle, in.function); return;
+    case kOptionSettlementConfirm:
+      if (counter_ == 'O') {
+        ConfirmSettlement(handle, in.function);
+        return;
+      }
+      if (!OrderFunction(handle, in.function, fields) && !Query(handle, in.function, fields))
+        Answer(handle, in.function, kUfxNoFunction, kTextNoFunction);
+      return;
     case kTerminalRecord:
       Log("UFX session " + std::to_string(session_->sessionId) + ": terminal record of " + user_ + " (" +
           fields.Text(0, "client_os_type") + ", " + fields.Text(0, "client_ip") + ", " + fields.Text(0, "client_mac") +
@@ -619,7 +628,7 @@ void T2Session::ClientLogin(int32_t handle, const ufx::Dataset& fields) {
            {"password_risk_tips", std::to_string(risk)}}});
 }
 
-void T2Session::ConfirmSettlement(int32_t handle) {
+void T2Session::ConfirmSettlement(int32_t handle, int function) {
   CThostFtdcSettlementInfoConfirmField c{};
   Put(c.InvestorID, user_);
   int error = 0;
@@ -630,10 +639,10 @@ void T2Session::ConfirmSettlement(int32_t handle) {
       text = UfxText(a.rsp);
     }
   if (error != 0) {
-    Answer(handle, kSettlementConfirm, error, text);
+    Answer(handle, function, error, text);
     return;
   }
-  Answer(handle, kSettlementConfirm, 0, "", {{{"bill_flag", "1"}}});
+  Answer(handle, function, 0, "", {{{"bill_flag", "1"}}});
 }
 
 void T2Session::OnPrices(const PriceUpdate* updates, size_t count) {
@@ -706,7 +715,9 @@ void T2Session::Forward(sim::Msg msg, const void* record, uint32_t size) {
     for (char c : sim::FieldText(r.SendTime))
       if (c >= '0' && c <= '9') time.push_back(c);
     if (time.size() > 6) time = time.substr(time.size() - 6);
-    issue = 33113;
+    // The futures counter's broker notices; the stock-option counter's
+    // messages to look-through sessions.
+    issue = counter_ == 'O' ? 32 : 33113;
     std::string day;
     {
       std::lock_guard<std::mutex> g(mutex_);

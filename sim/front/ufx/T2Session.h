@@ -66,13 +66,17 @@ class T2Session : public PriceListener {
   void Registration(int32_t handle, const ufx::Dataset& fields);
   void TerminalInformation(int32_t handle, const ufx::Dataset& fields);
   void ClientLogin(int32_t handle, const ufx::Dataset& fields);
-  void ConfirmSettlement(int32_t handle);
+  // The day's settlement confirmed; the answer of that function (331851 of
+  // the futures counter, 339808 of the stock-option counter).
+  void ConfirmSettlement(int32_t handle, int function);
   // The counter's query functions (T2Queries.cpp); false for another function.
   bool Query(int32_t handle, int function, const ufx::Dataset& fields);
   bool SettlementConfirmed();
   // The order functions (T2Orders.cpp): 338204 orders, 338217 cancels and
-  // the day's orders 338301 and trades 338302; false for another function.
+  // the day's orders 338301 and trades 338302 (of the stock-option counter
+  // 338011 orders and 338012 cancels); false for another function.
   bool OrderFunction(int32_t handle, int function, const ufx::Dataset& fields);
+  bool PlaceOrder(int32_t handle, int function, CThostFtdcInputOrderField& in, const std::string& reference);
   // The order and trade returns of the account as 33101 pushes (the values
   // by their positions); empty for another record.
   std::string OrderPushText(sim::Msg msg, const void* record, uint32_t size, char* ly);

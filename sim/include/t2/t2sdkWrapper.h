@@ -64,6 +64,11 @@ class CWrapperUnPackerInterface {
   virtual double GetDouble(const char* name) = 0;
   virtual const void* GetRaw(const char* name, int* length) = 0;
   virtual void Release() = 0;
+  // The current dataset's columns: their number, and the name and type
+  // letter of one (null and 0 outside the range).
+  virtual int GetColCount() = 0;
+  virtual const char* GetColName(int column) = 0;
+  virtual char GetColType(int column) = 0;
 
  protected:
   virtual ~CWrapperUnPackerInterface() = default;

@@ -164,11 +164,11 @@ void code_to_key(std::string_view sign, std::string_view exchange, std::string_v
   Put(k.CommodityNo, commodity);
 }
 
-char spread_type_of(const korvane::TContractKey& k, bool commoditiesDiffer) {
+char spread_type_of(const korvane::TContractKey& k, bool commoditiesDiffer, bool sameLegs) {
   const std::string_view c1 = View(k.ContractNo1), c2 = View(k.ContractNo2);
   const std::string_view s1 = View(k.StrikePrice1), s2 = View(k.StrikePrice2);
   const char f1 = k.CallOrPutFlag1, f2 = k.CallOrPutFlag2;
-  if (!commoditiesDiffer && c1 == c2 && s1 == s2 && f1 == f2) return 'J';
+  if (sameLegs && !commoditiesDiffer && c1 == c2 && s1 == s2 && f1 == f2) return 'J';
   if (c2.empty()) return f1 == 'N' ? 'F' : 'O';
   if (f1 == 'N') {
     if (f2 != 'N') return 'P';
@@ -184,9 +184,9 @@ char spread_type_of(const korvane::TContractKey& k, bool commoditiesDiffer) {
 }
 
 bool spread_code_to_key(std::string_view sign, std::string_view exchange, std::string_view code,
-                        korvane::TContractSignKey& record, std::string* reason) {
+                        korvane::TContractSignKey& record, std::string* reason, LegReader legOf, bool sameLegs) {
   if (code.find('&') == std::string_view::npos) {
-    code_to_key(sign, exchange, code, record);
+    legOf(sign, exchange, code, record);
     record.Key.CallOrPutFlag2 = 'N';
     return true;
   }
@@ -197,9 +197,9 @@ bool spread_code_to_key(std::string_view sign, std::string_view exchange, std::s
     if (reason != nullptr) *reason = "spreda split error, code: " + std::string(text) + " split: &";
     return false;
   }
-  code_to_key(sign, exchange, parts[0], record);
+  legOf(sign, exchange, parts[0], record);
   korvane::TContractSignKey leg2{};
-  code_to_key(sign, exchange, parts[1], leg2);
+  legOf(sign, exchange, parts[1], leg2);
   korvane::TContractKey& k = record.Key;
   std::memcpy(k.ContractNo2, leg2.Key.ContractNo1, sizeof k.ContractNo2);
   std::memcpy(k.StrikePrice2, leg2.Key.StrikePrice1, sizeof k.StrikePrice2);
@@ -207,7 +207,7 @@ bool spread_code_to_key(std::string_view sign, std::string_view exchange, std::s
   const bool differ = View(k.CommodityNo) != View(leg2.Key.CommodityNo);
   // The joined commodities are cut at the field (its 10 characters).
   if (differ) Put(k.CommodityNo, std::string(View(k.CommodityNo)) + "&" + std::string(View(leg2.Key.CommodityNo)));
-  k.CommodityType = spread_type_of(k, differ);
+  k.CommodityType = spread_type_of(k, differ, sameLegs);
   if (k.CommodityType == 'F') {
     if (reason != nullptr)
       *reason = "unvalid contract in hundsungateway, code: " + expand_template(k, "%c%%m1%/%m2%", true);

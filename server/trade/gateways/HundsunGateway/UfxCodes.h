@@ -37,10 +37,15 @@ void code_to_key(std::string_view sign, std::string_view exchange, std::string_v
 // and the type by spread_type_of; any other code the first leg, flag 2 'N'.
 // False with the reason (a split into fewer than two parts, a spread of no
 // known type) for the adapter's log; the split error writes nothing.
+// Each leg is read by legOf; with sameLegs two equal legs of one commodity
+// are 'J' (the futures build's; the stock-option build has no such kind).
+using LegReader = void (*)(std::string_view sign, std::string_view exchange, std::string_view code,
+                           korvane::TContractSignKey& key);
 bool spread_code_to_key(std::string_view sign, std::string_view exchange, std::string_view code,
-                        korvane::TContractSignKey& key, std::string* reason);
+                        korvane::TContractSignKey& key, std::string* reason, LegReader legOf = code_to_key,
+                        bool sameLegs = true);
 // The commodity type of a two-leg key.
-char spread_type_of(const korvane::TContractKey& key, bool commoditiesDiffer);
+char spread_type_of(const korvane::TContractKey& key, bool commoditiesDiffer, bool sameLegs = true);
 // The "futu_code" of a key, for requests (at most 99 characters).
 std::string key_to_code(const korvane::TContractKey& key);
 

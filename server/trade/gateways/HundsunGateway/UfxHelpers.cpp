@@ -25,12 +25,12 @@ std::string answer_error_text(std::string_view text) {
   return cut_gbk(text, 200);
 }
 
-std::string unmapped_error_text(std::string_view text) {
-  if (text.size() >= 51) {
+std::string unmapped_error_text(std::string_view text, size_t width) {
+  if (text.size() > width) {
     const size_t paren = text.find('(');
     if (paren != std::string_view::npos) text = text.substr(0, paren);
   }
-  return cut_gbk(text, 50);
+  return cut_gbk(text, width);
 }
 
 bool entrust_way_of(std::string_view authText, char* way) {

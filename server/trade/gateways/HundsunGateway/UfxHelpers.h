@@ -16,9 +16,9 @@ std::string cut_gbk(std::string_view text, size_t maxBytes);
 // An answer's error text: a text of 200 bytes or fewer as it is; a longer one
 // cut before its first '(' (when it has one), then to 200.
 std::string answer_error_text(std::string_view text);
-// The SDK's text where the error map has none: one of 51 bytes or more with
-// a '(' is cut before the '('; then to 50.
-std::string unmapped_error_text(std::string_view text);
+// The SDK's text where the error map has none: one longer than width bytes
+// with a '(' is cut before the '('; then to width (50 in the futures build).
+std::string unmapped_error_text(std::string_view text, size_t width = 50);
 // The entrust way of a site's authentication text: the one character after
 // its third '_', when exactly one follows it.
 bool entrust_way_of(std::string_view authText, char* way);

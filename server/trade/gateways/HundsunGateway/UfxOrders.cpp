@@ -162,7 +162,20 @@ std::string UfxTrade::OffsetOrderNo(char kind, const std::string& account, const
 // ---- requests ----------------------------------------------------------------
 
 int UfxTrade::InsertOrder(TOrder* order, std::uint32_t orderId) {
-  if (order == nullptr) return 0;
+  if (order == nullptr || RefusedOrder(order, orderId)) return 0;
+  const TOrderInsert& in = order->Insert;
+  const std::int32_t id = static_cast<std::int32_t>(orderId);
+  switch (in.OrderType) {
+    case '5': case '6': return ReqExercise(in, id);
+    case '7': return ReqForQuote(in, id);
+    case '8': return ReqQuote(in, id);
+    case 'C': case 'E': return ReqCombOrder(in, id);
+    case 'F': case 'G': return ReqOffsetApply(in, id);
+    default: return ReqOrderInsert(in, id);
+  }
+}
+
+bool UfxTrade::RefusedOrder(TOrder* order, std::uint32_t orderId) {
   const TOrderInsert& in = order->Insert;
   const bool ready = login_status() == korvane::kTipReady && login_ok() != 'N';
   const bool strategy = in.StrategyType == 'P' || in.StrategyType == 'A' || in.StrategyType == 'C';
@@ -176,16 +189,9 @@ int UfxTrade::InsertOrder(TOrder* order, std::uint32_t orderId) {
     r.ErrorCode = code;
     Copy(r.ErrorText, cut_gbk(LookupErrorText(code, !ready ? "Not_Ready" : "Unsupport_Api"), 200));
     Report(r, code);
-    return 0;
+    return true;
   }
-  switch (in.OrderType) {
-    case '5': case '6': return ReqExercise(in, id);
-    case '7': return ReqForQuote(in, id);
-    case '8': return ReqQuote(in, id);
-    case 'C': case 'E': return ReqCombOrder(in, id);
-    case 'F': case 'G': return ReqOffsetApply(in, id);
-    default: return ReqOrderInsert(in, id);
-  }
+  return false;
 }
 
 int UfxTrade::SendOrderRequest(int function, Fields fields, std::int32_t orderId, bool insert, bool file) {

@@ -65,11 +65,12 @@ std::string DisplayCode(const korvane::TContractKey& k) {
 
 Fields UfxTrade::Build(std::initializer_list<FieldSpec> specs) {
   const korvane::TLogin l = Snapshot();
-  std::string token, clientId;
+  std::string token, clientId, station;
   {
     std::lock_guard<std::mutex> g(dataLock_);
     token = userToken_;
     clientId = clientId_;
+    station = stationText_;
   }
   Fields out;
   for (const FieldSpec& s : specs) {
@@ -84,19 +85,30 @@ Fields UfxTrade::Build(std::initializer_list<FieldSpec> specs) {
     else if (n == "op_branch_no") def('I', 5, "0");
     else if (n == "branch_no") def('I', 5, std::to_string(std::atoi(l.BrokerNo)));
     else if (n == "op_entrust_way") def('C', 1, std::string(1, entrustWay_.load()));
-    else if (n == "op_station") def('S', 255, "");
+    else if (n == "op_station") def('S', 255, build_.stationInRequests ? station : std::string());
     else if (n == "client_id") def('S', 18, clientId);
     else if (n == "fund_account") def('S', 18, FieldText(l.UserNo));
-    else if (n == "password") def('S', 15, s.given ? std::string() : gateway::unscramble(l.Password));
+    else if (n == "password") def('S', build_.passwordWidth, s.given ? std::string() : gateway::unscramble(l.Password));
     else if (n == "password_type") def('C', 1, "2");
     else if (n == "position_str") def('S', 100, "");
     else if (n == "request_num") def('I', 10, "0");
+    else if (n == "issue_type") def('I', 10, "0");
+    else if (n == "exchange_type") def('S', 4, "");
+    else if (n == "option_account") def('S', 13, "");
+    else if (n == "option_code") def('S', 8, "");
+    else if (n == "fund_account_opt") def('S', 18, FieldText(l.UserNo));
+    else if (n == "stock_code") def('S', 6, "");
+    else if (n == "opt_entrust_price") def('F', 12, "0");
+    else if (n == "entrust_oc" || n == "covered_flag" || n == "buy_entrust_oc" || n == "sell_entrust_oc" ||
+             n == "lock_direction")
+      def('C', 1, std::string(1, '\0'));
     else if (n == "futu_exch_type" || n == "futucode_type") def('S', 4, "");
     else if (n == "futu_code") def('S', 30, "");
     else if (n == "futu_product_type") def('C', 1, "1");
     else if (n == "sort_direction") def('C', 1, "0");
     else if (n == "entrust_no" || n == "valid_date" || n == "begin_date" || n == "end_date") def('I', 8, "0");
     else if (n == "action_in") def('I', 5, "0");
+    else if (n == "start_date") def('I', 8, "0");
     else if (n == "combine_no") def('I', 6, "0");
     else if (n == "login_check_type") def('C', 6, "0");
     else if (n == "money_type") def('S', 3, "0");
@@ -190,14 +202,14 @@ int UfxTrade::Req338331() {
 
 int UfxTrade::QryContracts() {
   SendQuery(330851, Build({"user_token", "op_entrust_way", "op_station", "client_id", "fund_account", "password",
-                           "futu_exch_type", {"futu_product_type", contractPass_.load() ? "2" : "1"}, "branch_no",
+                           build_.exchangeField, {"futu_product_type", contractPass_.load() ? "2" : "1"}, "branch_no",
                            {"request_num", "500"}, {"position_str", Paging(kPContracts)}}));
   return 0;
 }
 
 int UfxTrade::QryComboContracts() {
   SendQuery(330853, Build({"user_token", "op_entrust_way", "op_station", "client_id", "fund_account", "password",
-                           "futu_exch_type", {"futu_product_type", "3"}, "branch_no", {"request_num", "500"},
+                           build_.exchangeField, {"futu_product_type", "3"}, "branch_no", {"request_num", "500"},
                            {"position_str", Paging(kPSpreads)}}));
   return 0;
 }
@@ -323,13 +335,13 @@ int UfxTrade::QryRemarks() {
 }
 
 int UfxTrade::QryExchangeStatus() {
-  SendQuery(338313, Build({"op_branch_no", "op_entrust_way", "op_station", "futu_exch_type"}));
+  SendQuery(338313, Build({"op_branch_no", "op_entrust_way", "op_station", build_.exchangeField}));
   return 0;
 }
 
 int UfxTrade::QryExchangeTime() {
   SendQuery(330852, Build({"user_token", "op_branch_no", "op_entrust_way", "branch_no", "op_station",
-                           "futu_exch_type", "client_id", "fund_account", "password"}));
+                           build_.exchangeField, "client_id", "fund_account", "password"}));
   return 0;
 }
 
@@ -423,6 +435,12 @@ void UfxTrade::OnClientInfoRsp(CWrapperUnPackerInterface* u, int error, const st
     SendErrorEvent(error, text, 11);
     return;
   }
+  ReportClientInfo(u, {"ZCE", "DCE", "SHFE", "INE", "CFFEX", "GFEX"});
+  korvane::ITradeData* data = trade_data();
+  LoginStep(data != nullptr && data->ContractsReady() ? 6 : 1, 0);
+}
+
+void UfxTrade::ReportClientInfo(CWrapperUnPackerInterface* u, std::initializer_list<const char*> exchanges) {
   const korvane::TLogin l = Snapshot();
   korvane::TUserInfo info{};
   Copy(info.Sign, gateway::field_text(l.Sign));
@@ -436,14 +454,12 @@ void UfxTrade::OnClientInfoRsp(CWrapperUnPackerInterface* u, int error, const st
   Copy(info.IdCardNo, Text(u, "id_no"));
   Copy(info.PostAddress, Text(u, "address"));
   if (spi() != nullptr) spi()->OnUserInfo(this, &info, 0, 'Y');
-  for (const char* exchange : {"ZCE", "DCE", "SHFE", "INE", "CFFEX", "GFEX"}) {
+  for (const char* exchange : exchanges) {
     korvane::TTradeExchange e{};
     Copy(e.Sign, gateway::field_text(l.Sign));
     Copy(e.ExchangeNo, exchange);
     if (spi() != nullptr) spi()->OnExchange(this, &e, 0, 'Y');
   }
-  korvane::ITradeData* data = trade_data();
-  LoginStep(data != nullptr && data->ContractsReady() ? 6 : 1, 0);
 }
 
 void UfxTrade::OnContractRsp(CWrapperUnPackerInterface* u, int error, const std::string& text, bool spreads) {
@@ -776,18 +792,22 @@ void UfxTrade::OnFundRsp(CWrapperUnPackerInterface* u, int error, const std::str
     m.MortgageValues[1] = u->GetDouble("futu_impawn_balance");
     m.RiskRate = u->GetDouble("client_risk_rate") / 100.0;
     Copy(m.UpdateTime, LocalTime("%H:%M:%S"));
-    korvane::TUserCurrency c{};
-    Copy(c.Sign, gateway::field_text(m.Sign));
-    Copy(c.UserNo, gateway::field_text(m.UserNo));
-    Copy(c.CurrencyNo, gateway::field_text(m.CurrencyNo));
-    c.IsBase = 'N';
-    c.ExchangeRate = 1.0;
-    if (spi() != nullptr) {
-      spi()->OnCurrency(this, &c, 0, 'Y');
-      spi()->OnMoney(this, &m, 0, 'N');
-    }
+    ReportFunds(m);
   });
   LoginStep(8, 0);
+}
+
+void UfxTrade::ReportFunds(const korvane::TMoney& m) {
+  korvane::TUserCurrency c{};
+  Copy(c.Sign, gateway::field_text(m.Sign));
+  Copy(c.UserNo, gateway::field_text(m.UserNo));
+  Copy(c.CurrencyNo, gateway::field_text(m.CurrencyNo));
+  c.IsBase = 'N';
+  c.ExchangeRate = 1.0;
+  if (spi() != nullptr) {
+    spi()->OnCurrency(this, &c, 0, 'Y');
+    spi()->OnMoney(this, &m, 0, 'N');
+  }
 }
 
 void UfxTrade::OnExchangeStatusRsp(CWrapperUnPackerInterface* u, int error) {

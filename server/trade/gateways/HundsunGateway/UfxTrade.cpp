@@ -18,6 +18,7 @@
 #include <thread>
 
 #include "GatewayErrorMap.h"
+#include "korvane/LoginRecordState.h"
 #include "GatewaySecrets.h"
 #include "GatewayText.h"
 #include "ModuleLanguage.h"
@@ -71,13 +72,14 @@ bool load_t2(const std::string& folder, std::string* error) {
 
 bool UfxQryTask::Run() {
   if (target == nullptr) return false;
-  switch (task_slot(kind)) {
+  switch (target->SlotOf(kind)) {
     case 0: return target->ReqArType() == 0;
     case 1: return target->ReopenAtArSite() == 0;
     case 2: return target->ReqSession() == 0;
     case 3: return target->ReqAppAuth() == 0;
     case 4: return target->ReqSystemInfo() == 0;
     case 5: return target->ReqClientLogin() == 0;
+    case 6: return target->CloseMainConnection(0) == 0;
     case 7: return target->ReqSettlementConfirm() == 0;
     case 8: return target->ReqClientInfo() == 0;
     case 9: return target->Req338331() == 0;
@@ -100,18 +102,20 @@ bool UfxQryTask::Run() {
   }
 }
 
-UfxTrade::UfxTrade()
-    : RawTradeApi(kPluginName, "9.5"),
+UfxTrade::UfxTrade(const UfxBuild& build)
+    : RawTradeApi(build.plugin, "9.5"),
       errorMapPath_(gateway::error_map_path(gateway::exe_dir(), "hundsungateway", gateway::module_language())),
       logDir_(gateway::exe_dir() + "config/log/HundsunGateway/"),
-      timer_(this, 1000) {
+      build_(build),
+      timer_(this, build.timerMs) {
   login_.OpenCount = 1;
   prevLogin_.OpenCount = 1;
   timer_.Start();  // parked until the login is ready; throws int 0 when it cannot start
 }
 
-UfxTrade::~UfxTrade() {
-  // The timer and the pool stop before anything they reach goes.
+void UfxTrade::StopThreadsAndLinks() {
+  // The timer and the pool stop before anything they reach goes; then the
+  // connections, whose link threads have ended when they are released.
   timer_.Shutdown();
   pool_.Shutdown();
   CloseMainConnection(4);
@@ -125,6 +129,10 @@ UfxTrade::~UfxTrade() {
   }
   if (ar) ar->Close();
   ar.reset();
+}
+
+UfxTrade::~UfxTrade() {
+  StopThreadsAndLinks();
   std::lock_guard<std::mutex> g(dataLock_);
   gateway::wipe(login_.Password);
   gateway::wipe(login_.NewPassword);
@@ -153,6 +161,36 @@ korvane::TLogin UfxTrade::Snapshot() const {
   std::lock_guard<std::mutex> g(dataLock_);
   load_login(copy);
   return copy;
+}
+
+bool UfxTrade::TakeLoginFields(CWrapperUnPackerInterface* u) {
+  const int date = u != nullptr ? u->GetInt("init_date") : 0;
+  Copy(login_.TradeDate, date_int_to_text(date));
+  initDate_ = date;
+  Copy(login_.BrokerNo, std::to_string(u != nullptr ? u->GetInt("branch_no") : 0));
+  if (Has(u, "user_token")) userToken_ = cut_gbk(Text(u, "user_token"), 511);
+  if (Has(u, "fund_account")) Copy(login_.UserNo, cut_gbk(Text(u, "fund_account"), 20));
+  if (Has(u, "client_id")) clientId_ = cut_gbk(Text(u, "client_id"), 17);
+  login_.UserType = 'c';
+  set_login_ok('Y');
+  sessionNo_.store(u != nullptr ? u->GetInt("session_no") : 0);
+  const bool same = SameSession(login_, prevLogin_);
+  if (!same) load_login(prevLogin_);
+  return same;
+}
+
+bool UfxTrade::SameSession(const korvane::TLogin& a, const korvane::TLogin& b) {
+  return std::strcmp(a.UserNo, b.UserNo) == 0 && a.UserType == b.UserType && std::strcmp(a.Sign, b.Sign) == 0 &&
+         std::strcmp(a.TradeDate, b.TradeDate) == 0 && a.OpenCount == b.OpenCount;
+}
+
+std::string UfxTrade::Station() const {
+  std::lock_guard<std::mutex> g(dataLock_);
+  return stationText_;
+}
+
+std::string UfxTrade::AppIdText(const korvane::TLogin& l) const {
+  return build_.appId != nullptr ? std::string(build_.appId) : std::string(gateway::field_text(l.AppId));
 }
 
 const ArSite UfxTrade::chosen_site() const {
@@ -192,7 +230,19 @@ int UfxTrade::Open(const korvane::TLogin* login) {
   ArSite site;
   {
     std::lock_guard<std::mutex> g(dataLock_);
-    store_login(*login);
+    if (build_.loginBytes > 0 && build_.loginBytes < sizeof(korvane::TLogin)) {
+      // Only the record's head: what follows stays the adapter's own.
+      korvane::TLogin merged, own;
+      korvane::CopyLoginRecord(merged, *login);
+      load_login(own);
+      std::memcpy(reinterpret_cast<char*>(&merged) + build_.loginBytes, reinterpret_cast<const char*>(&own) + build_.loginBytes,
+                  sizeof merged - build_.loginBytes);
+      store_login(merged);
+      gateway::wipe(merged);
+      gateway::wipe(own);
+    } else {
+      store_login(*login);
+    }
     login_.ExtValue = 0;
     std::memset(login_.ExtText2, 0, sizeof login_.ExtText2);
     char way = 0;
@@ -223,7 +273,14 @@ int UfxTrade::Open(const korvane::TLogin* login) {
     rc = fresh->Connect(kConnectTimeoutMs);
     if (rc == 0) return 0;
     const std::string text = fresh->GetErrorMsg(rc);
-    ReleaseMain();
+    // The AR connection that failed is closed and released (the main one,
+    // if any, is not this login's AR path's to close).
+    {
+      std::lock_guard<std::mutex> g(connLock_);
+      if (arConn_ == fresh) arConn_.reset();
+    }
+    fresh->Close();
+    fresh.reset();
     {
       std::lock_guard<std::mutex> g(dataLock_);
       login_.ErrorCode = rc;
@@ -244,7 +301,7 @@ int UfxTrade::Open(const korvane::TLogin* login) {
   }
   config->SetString("t2sdk", "servers", servers.c_str());
   std::string password = gateway::unscramble(l.Password);
-  if (site.IsGm()) {
+  if (build_.gm && site.IsGm()) {
     std::string pin = gateway::unscramble(l.OpenExtra);
     config->SetString("safe", "safe_level", site.safeLevel.c_str());
     config->SetString("safe", "version", site.sslVersion.c_str());
@@ -314,8 +371,13 @@ int UfxTrade::ConnectMain(const ArSite& site) {
     std::lock_guard<std::mutex> g(connLock_);
     mainConn_ = conn;
   }
-  int rc = site.IsGm() ? conn->CreateForGm(this) : conn->Create(this);
+  const bool gm = build_.gm && site.IsGm();
+  int rc = gm ? conn->CreateForGm(this) : conn->Create(this);
   if (rc == 0) return 0;
+  if (build_.createFailureGoesOn) {
+    SendErrorEvent(rc, conn->GetErrorMsg(rc), 0);
+    return 0;
+  }
   if (rc == kSdkAsksGm) {
     // The front asks for the GM parameters: one retry when the login allows
     // it; a retried create that asks again is refused like a login that does
@@ -407,9 +469,25 @@ void UfxTrade::ReleaseMain() {
   if (main) main->Close();
 }
 
-int UfxTrade::Close(int reason) { return CloseMainConnection(reason); }
+int UfxTrade::Close(int reason) { return CloseMainConnection(build_.closeReportsDisconnect ? 1 : reason); }
 
 int UfxTrade::CloseMainConnection(int reason) {
+  if (build_.closeReportsDisconnect) {
+    // reason is the by-user flag: the loss is reported here once, unless the
+    // connection's own close event has reported it already.
+    const bool byUser = reason != 0;
+    closingByUser_.store(byUser);
+    set_login_ok('N');
+    timer_.Park(true);
+    ReleaseMain();
+    if (connected_.exchange(false)) {
+      korvane::TLogin copy = Snapshot();
+      if (spi() != nullptr) spi()->OnDisconnect(this, &copy, byUser ? 1 : closeReason_.load());
+      gateway::wipe(copy);
+    }
+    closingByUser_.store(false);
+    return 0;
+  }
   closingByUser_.store(true);
   closeReason_.store(reason);
   set_login_ok('N');
@@ -504,6 +582,17 @@ void UfxTrade::OnClose(CWrapperConnectionInterface* connection) {
   }
   timer_.Park(true);
   set_login_ok('N');
+  if (build_.closeReportsDisconnect) {
+    const int reason = closingByUser_.load() ? 1 : 2;
+    closeReason_.store(reason);
+    if (!loginFailed_.load()) SendErrorEvent(reason, "", 3);
+    if (connected_.exchange(false)) {
+      korvane::TLogin copy = Snapshot();
+      if (spi() != nullptr) spi()->OnDisconnect(this, &copy, reason);
+      gateway::wipe(copy);
+    }
+    return;
+  }
   if (!closingByUser_.load()) closeReason_.store(2);
   const int reason = closeReason_.load();
   if (connected_.exchange(false) && reason != 4) {
@@ -579,7 +668,7 @@ int UfxTrade::ReqArType() {
     ar = arConn_;
   }
   Fields f = {{"op_entrust_way", 'C', 1, std::string(1, entrustWay_.load())},
-              {"op_station", 'S', 255, ""},
+              {"op_station", 'S', 255, build_.arStation ? Station() : std::string()},
               {"fund_account", 'S', 18, std::string(gateway::field_text(Snapshot().UserNo))},
               {"ar_type", 'C', 1, "0"}};
   const int rc = SendOn(ar, 338415, f, 0);
@@ -601,7 +690,7 @@ int UfxTrade::ReopenAtArSite() {
 int UfxTrade::ReqSession() {
   const korvane::TLogin l = Snapshot();
   Fields f = {{"fund_account", 'S', 18, std::string(gateway::field_text(l.UserNo))},
-              {"password", 'S', 15, gateway::unscramble(l.Password)},
+              {"password", 'S', build_.passwordWidth, gateway::unscramble(l.Password)},
               {"password_type", 'C', 1, "2"}};
   Secrets s{f};
   const int rc = SendBizRequest(331480, f);
@@ -622,7 +711,7 @@ int UfxTrade::ReqAppAuth() {
     encrypted[0] = 0;
   gateway::wipe(key);
   Fields f = {{"fund_account", 'S', 18, std::string(gateway::field_text(l.UserNo))},
-              {"app_id", 'S', 255, std::string(gateway::field_text(l.AppId))},
+              {"app_id", 'S', 255, AppIdText(l)},
               {"session_id", 'S', 64, id},
               {"encrypted_session_id", 'S', 64, encrypted}};
   const int rc = SendBizRequest(331481, f);
@@ -645,7 +734,7 @@ int UfxTrade::ReqSystemInfo() {
   }
   Fields f = {{"session_id", 'S', 64, id},
               {"fund_account", 'S', 18, std::string(gateway::field_text(l.UserNo))},
-              {"app_id", 'S', 255, std::string(gateway::field_text(l.AppId))},
+              {"app_id", 'S', 255, AppIdText(l)},
               {"app_sys_info", 'S', 2000, info},
               {"app_sys_info_integrity", 'S', 2000, integrity},
               {"app_abnormal_type", 'C', 1, std::string(1, type >= 1 && type <= 3 ? static_cast<char>('0' + type) : '0')}};
@@ -663,7 +752,7 @@ int UfxTrade::ReqClientLogin() {
   }
   {
     std::lock_guard<std::mutex> g(dataLock_);
-    if (clientIp_.empty()) {
+    if (clientIp_.empty() && !build_.fixedStation) {
       // The terminal the session was opened from, then the connection's own
       // local and hardware addresses.
       clientIp_ = cut_gbk(gateway::field_text(l.ClientIp), 20);
@@ -689,7 +778,8 @@ int UfxTrade::ReqClientLogin() {
               {"input_content", 'C', 1, "1"},
               {"account_content", 'S', 30, std::string(gateway::field_text(l.UserNo))},
               {"content_type", 'S', 6, "0"},
-              {"password", 'S', 15, gateway::unscramble(l.Password)}};
+              {"password", 'S', build_.passwordWidth, gateway::unscramble(l.Password)}};
+  if (build_.loginOpBranch) f.insert(f.begin(), Field{"op_branch_no", 'I', 5, "0"});
   Secrets s{f};
   const int rc = SendBizRequest(331100, f);
   return rc > 0 ? 0 : rc;
@@ -715,10 +805,11 @@ int UfxTrade::ReqTerminalInfo() {
               {"branch_no", 'I', 5, std::to_string(std::atoi(l.BrokerNo))},
               {"client_id", 'S', 18, clientId},
               {"fund_account", 'S', 18, std::string(gateway::field_text(l.UserNo))},
-              {"password", 'S', 15, gateway::unscramble(l.Password)},
+              {"password", 'S', build_.passwordWidth, gateway::unscramble(l.Password)},
               {"login_station", 'S', 255, gateway::format_text("%s:%d", gateway::field_text(l.Address).data(), l.Port)},
               {"client_type", 'C', 1, "0"},
-              {"terminal_version", 'S', 255, std::string(gateway::field_text(l.AppId))},
+              {"terminal_version", 'S', 255,
+               build_.terminalVersion != nullptr ? std::string(build_.terminalVersion) : std::string(gateway::field_text(l.AppId))},
               {"client_os_type", 'S', 32, os_name_text()},
               {"client_comp_name", 'S', 32, cut_gbk(host, 31)},
               {"client_user_name", 'S', 32, cut_gbk(user, 31)},
@@ -893,7 +984,12 @@ void UfxTrade::OnReceivedBizMsg(CWrapperConnectionInterface*, int handle, CWrapp
   int error = m->GetErrorNo();
   const char* info = m->GetErrorInfo();
   std::string text = info != nullptr ? info : "";
-  if (error == 0 && m->GetReturnCode() != 0 && u != nullptr) {
+  if (u != nullptr && build_.carriedErrorRule) {
+    u->SetCurrentDatasetByIndex(0);
+    u->First();
+    if (Has(u, "error_no")) error = u->GetInt("error_no");
+    if (Has(u, "error_info")) text = Text(u, "error_info");
+  } else if (error == 0 && m->GetReturnCode() != 0 && u != nullptr) {
     u->SetCurrentDatasetByIndex(0);
     u->First();
     error = u->GetInt("error_no");
@@ -904,7 +1000,7 @@ void UfxTrade::OnReceivedBizMsg(CWrapperConnectionInterface*, int handle, CWrapp
     u->SetCurrentDatasetByIndex(0);
     u->First();
   }
-  if (DispatchQuery(function, handle, u, error, text)) {
+  if (DispatchAnswer(function, handle, u, error, text)) {
     if (u != nullptr) u->Release();
     return;
   }
@@ -922,6 +1018,8 @@ void UfxTrade::OnReceivedBizMsg(CWrapperConnectionInterface*, int handle, CWrapp
         std::lock_guard<std::mutex> g(connLock_);
         main = mainConn_;
       }
+      // A build whose heartbeat waits for the registration drops one before it.
+      if (main && build_.heartbeatNeedsRegistration && !connected_.load()) main.reset();
       m->ChangeReq2AnsMessage();
       if (main) main->SendBizMsg(m, 1);
       break;
@@ -986,27 +1084,12 @@ void UfxTrade::OnLoginRsp(CWrapperUnPackerInterface* u, int error, const std::st
     ReportLogin(error);
     return;
   }
-  const int date = u != nullptr ? u->GetInt("init_date") : 0;
   char risk = 0, tab = 0;
   bool sameSession = false;
   {
     std::lock_guard<std::mutex> g(dataLock_);
-    Copy(login_.TradeDate, date_int_to_text(date));
-    initDate_ = date;
-    Copy(login_.BrokerNo, std::to_string(u != nullptr ? u->GetInt("branch_no") : 0));
-    if (Has(u, "user_token")) userToken_ = cut_gbk(Text(u, "user_token"), 511);
-    if (Has(u, "fund_account")) Copy(login_.UserNo, cut_gbk(Text(u, "fund_account"), 20));
-    if (Has(u, "client_id")) clientId_ = cut_gbk(Text(u, "client_id"), 17);
-    login_.UserType = 'c';
-    set_login_ok('Y');
-    sessionNo_.store(u != nullptr ? u->GetInt("session_no") : 0);
     // The same session as before keeps the base caches.
-    const bool same = std::strcmp(login_.UserNo, prevLogin_.UserNo) == 0 && login_.UserType == prevLogin_.UserType &&
-                      std::strcmp(login_.Sign, prevLogin_.Sign) == 0 &&
-                      std::strcmp(login_.TradeDate, prevLogin_.TradeDate) == 0 &&
-                      login_.OpenCount == prevLogin_.OpenCount;
-    if (!same) load_login(prevLogin_);
-    sameSession = same;
+    sameSession = TakeLoginFields(u);
     const std::string r = Text(u, "password_risk_tips");
     risk = r.empty() ? 0 : r[0];
     const std::string t = Text(u, "tabconfirm_flag");
@@ -1150,7 +1233,7 @@ bool UfxTrade::ProbeArSites() {
   long best = 1000;
   ArSite chosen;
   for (const auto& [key, s] : order) {
-    const bool v6 = s.host.find(':') != std::string::npos;
+    const bool v6 = !build_.ipv4Probe && s.host.find(':') != std::string::npos;
     int fd = ::socket(v6 ? AF_INET6 : AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
     if (fd < 0) continue;
     sockaddr_storage a{};
@@ -1167,7 +1250,7 @@ bool UfxTrade::ProbeArSites() {
       a4->sin_family = AF_INET;
       a4->sin_port = htons(static_cast<uint16_t>(s.port & 0xFFFF));
       ok = inet_pton(AF_INET, s.host.c_str(), &a4->sin_addr) == 1;
-      if (!ok) {
+      if (!ok && !build_.ipv4Probe) {
         addrinfo hints{}, *res = nullptr;
         hints.ai_family = AF_INET;
         if (getaddrinfo(s.host.c_str(), nullptr, &hints, &res) == 0 && res != nullptr) {
@@ -1212,7 +1295,7 @@ std::string UfxTrade::LookupErrorText(int code, std::string_view text) const {
   const std::string mapped = gateway::error_text(errorMapPath_, L"HundsunGateway", code);
   if (!mapped.empty()) return mapped;
   char out[201] = {};
-  Copy(out, unmapped_error_text(text));
+  Copy(out, unmapped_error_text(text, build_.errorTextWidth));
   gateway::to_traditional(out);
   return out;
 }

@@ -26,6 +26,7 @@
 #include "RawTradeApi.h"
 #include "t2/HsFutuSystemInfo.h"
 #include "t2/t2sdkWrapper.h"
+#include "UfxHelpers.h"
 
 namespace ufx {
 
@@ -75,6 +76,8 @@ class IUfxReq {
   virtual int QryOffsetApplies() = 0;                 // 22
   virtual int QryCombPositions() = 0;                 // 23
   virtual int QryCombOrders() = 0;                    // 24
+  // The operation a task kind runs (-1: none): the build's kind table.
+  virtual int SlotOf(int kind) const { return task_slot(kind); }
 
  protected:
   ~IUfxReq() = default;
@@ -107,12 +110,39 @@ struct Field {
 };
 using Fields = std::vector<Field>;
 
+// What one UFX build does differently from the futures build (the
+// defaults): the stock-option build fills in its own values.
+struct UfxBuild {
+  const char* plugin = "HundsunGateway";  // the log channel's plug-in name
+  size_t loginBytes = 0;                  // bytes of the hub's login record Open copies; 0 the whole
+  int timerMs = 1000;
+  bool gm = true;                      // GM sites, parameters and key actions
+  bool createFailureGoesOn = false;    // a failed create is an error event and the connect is tried
+  bool arStation = false;              // 338415 packs the station text
+  int passwordWidth = 15;
+  const char* appId = nullptr;            // fixed "app_id" (null: the login's AppId)
+  const char* terminalVersion = nullptr;  // fixed "terminal_version" (null: the login's AppId)
+  bool loginOpBranch = false;          // 331100 begins with "op_branch_no" 0
+  bool fixedStation = false;           // the station texts are made at construction
+  bool stationInRequests = false;      // "op_station" of the queries is the station text
+  bool closeReportsDisconnect = false;  // CloseMainConnection (by-user flag) and OnClose report the loss
+  size_t errorTextWidth = 50;          // the SDK's text kept where the error map has none
+  bool ipv4Probe = false;              // the AR probe takes dotted IPv4 addresses only
+  // The content's "error_no" is taken whenever the content carries it (a
+  // carried 0 clears the message's number); else only when the message's
+  // number is 0 and its return code is not.
+  bool carriedErrorRule = false;
+  bool heartbeatNeedsRegistration = false;  // a heartbeat before the registration is dropped
+  const char* exchangeField = "futu_exch_type";  // the exchange field of the list and state queries
+  int (*taskSlot)(int kind) = task_slot;
+};
+
 class UfxTrade : public gateway::RawTradeApi,
                  public gateway::IThreadTimer,
                  public IUfxReq,
                  public CWrapperCallbackInterface {
  public:
-  UfxTrade();
+  explicit UfxTrade(const UfxBuild& build = UfxBuild{});
   ~UfxTrade() override;
 
   // IRawTradeApi
@@ -132,7 +162,9 @@ class UfxTrade : public gateway::RawTradeApi,
   int QryCalcParam(const korvane::TCalcParamKey* key) override;        // 39
   int Request45() override;                                            // 55: the combination positions again
   int Init(::TModuleLoaderApi* loader) override;
-  // Own operations after Init: the terminal record and the subscriptions.
+  // Own operations after Init (slots 62 to 68, which the hub's other
+  // gateways lay out alike): the terminal record and the subscriptions. No
+  // virtual operation may be declared before them.
   virtual int ReqTerminalInfo();                          // 62
   virtual int QryTransferRecords(int entrustNo, const char* text);  // 63
   virtual int QryRemarks();                                         // 64
@@ -167,6 +199,7 @@ class UfxTrade : public gateway::RawTradeApi,
   int QryOffsetApplies() override;
   int QryCombPositions() override;
   int QryCombOrders() override;
+  int SlotOf(int kind) const override { return build_.taskSlot(kind); }
 
   // CWrapperCallbackInterface (not reference-counted)
   int QueryInterface(const char*, IKnown**) override { return 0; }
@@ -182,7 +215,7 @@ class UfxTrade : public gateway::RawTradeApi,
 
   // The login chain's step table: posts the step's query and reports the new
   // status; 1 for a refused step (2, 4, 11, above 16) or a missing hub record.
-  int LoginStep(int step, int error);
+  virtual int LoginStep(int step, int error);
   // The broker's text of a code in the plug-in's language (the error map),
   // else the SDK's text shortened.
   std::string LookupErrorText(int code, std::string_view text) const;
@@ -196,7 +229,7 @@ class UfxTrade : public gateway::RawTradeApi,
   char entrust_way() const { return entrustWay_.load(); }
   const ArSite chosen_site() const;
 
- private:
+ protected:
   using Connection = std::shared_ptr<CWrapperConnectionInterface>;
   using Config = std::shared_ptr<CWrapperConfigInterface>;
   static Connection MakeConnection(CWrapperConfigInterface* config);
@@ -210,15 +243,28 @@ class UfxTrade : public gateway::RawTradeApi,
   int SendBizRequest(int function, const Fields& fields, int issueType = 0);
   void ReportLogin(int error);
   void ReleaseMain();
-  void OnSessionRsp(CWrapperUnPackerInterface* u, int error);
-  void OnAppAuthRsp(int error, const std::string& text, bool registration);
-  void OnLoginRsp(CWrapperUnPackerInterface* u, int error, const std::string& text);
-  void OnArSitesRsp(CWrapperUnPackerInterface* u, int error, const std::string& text);
+  virtual void OnSessionRsp(CWrapperUnPackerInterface* u, int error);
+  virtual void OnAppAuthRsp(int error, const std::string& text, bool registration);
+  virtual void OnLoginRsp(CWrapperUnPackerInterface* u, int error, const std::string& text);
+  virtual void OnArSitesRsp(CWrapperUnPackerInterface* u, int error, const std::string& text);
   bool ChooseGmArSite();
   bool ProbeArSites();
   void OnSettlementConfirmRsp(CWrapperUnPackerInterface* u, int error, const std::string& text);
   void SendPasswordRiskNotice(char risk);
   korvane::TLogin Snapshot() const;
+  std::string Station() const;
+  // The same session as before (the base caches stay): user, user type,
+  // sign, trade day and open count.
+  // Stops the timer and the pool and closes and releases the connections
+  // (no callback comes after it); a derived build calls it first in its
+  // destructor, so that nothing reaches its members as they go. Repeatable.
+  void StopThreadsAndLinks();
+  static bool SameSession(const korvane::TLogin& a, const korvane::TLogin& b);
+  // The accepted login answer's fields into the login record and the
+  // session texts, the login kept as the last one when it is another; true
+  // for the same session as the last. The caller holds dataLock_.
+  bool TakeLoginFields(CWrapperUnPackerInterface* u);
+  std::string AppIdText(const korvane::TLogin& l) const;
 
   // ---- queries and their answers (UfxQueries.cpp) ----
   struct FieldSpec {
@@ -238,12 +284,17 @@ class UfxTrade : public gateway::RawTradeApi,
   void ResetTradeCaches();
   void ResetBaseCaches();
   void OnClientInfoRsp(CWrapperUnPackerInterface* u, int error, const std::string& text);
+  // The client information answer's user record, then one exchange record
+  // of each exchange, in order.
+  void ReportClientInfo(CWrapperUnPackerInterface* u, std::initializer_list<const char*> exchanges);
   void OnContractRsp(CWrapperUnPackerInterface* u, int error, const std::string& text, bool spreads);
   void OnRateRsp(CWrapperUnPackerInterface* u, int error, const std::string& text, bool fees);
   void OnPositionDetailRsp(CWrapperUnPackerInterface* u, int error, const std::string& text);
   void OnPreSettlePriceRsp(CWrapperUnPackerInterface* u, int error, const std::string& text);
   void OnCombPositionRsp(CWrapperUnPackerInterface* u, int error, const std::string& text);
   void OnFundRsp(CWrapperUnPackerInterface* u, int error, const std::string& text);
+  // A funds row: its account-currency record, then the funds ('N': more follow).
+  void ReportFunds(const korvane::TMoney& funds);
   void OnExchangeStatusRsp(CWrapperUnPackerInterface* u, int error);
   void OnExchangeTimeRsp(CWrapperUnPackerInterface* u);
   void OnExchangeStatePush(CWrapperUnPackerInterface* u);
@@ -251,7 +302,13 @@ class UfxTrade : public gateway::RawTradeApi,
   void OnCfmmcTokenRsp(CWrapperUnPackerInterface* u, int error, const std::string& text);
   void OnBillRsp(CWrapperUnPackerInterface* u, int handle, int error, const std::string& text);
   void OnNoticePush(CWrapperUnPackerInterface* u, int error, const std::string& text);
-  void OnPush(CWrapperBizMessageInterface* m);
+  virtual void OnPush(CWrapperBizMessageInterface* m);
+  // True when the build's own answers took the message (the futures
+  // build's: its queries and orders).
+  virtual bool DispatchAnswer(int function, int handle, CWrapperUnPackerInterface* u, int error,
+                              const std::string& text) {
+    return DispatchQuery(function, handle, u, error, text);
+  }
   // True when the answer was one of the query answers.
   bool DispatchQuery(int function, int handle, CWrapperUnPackerInterface* u, int error, const std::string& text);
   // The exchange clock minus the local one (F1-F5; others 0); the caller
@@ -263,6 +320,9 @@ class UfxTrade : public gateway::RawTradeApi,
   // (handle 0 without one), filed under the handle; a failed send reports
   // the order refused (an insert) or the code (a cancel) and files nothing.
   int SendOrderRequest(int function, Fields fields, std::int32_t orderId, bool insert, bool file = true);
+  // The refusal of an order while not ready or of a strategy type 'P', 'A'
+  // or 'C': reported refused; true when it was.
+  bool RefusedOrder(korvane::TOrder* order, std::uint32_t orderId);
   int ReqOrderInsert(const korvane::TOrderInsert& o, std::int32_t id);
   int ReqCombOrder(const korvane::TOrderInsert& o, std::int32_t id);
   int ReqExercise(const korvane::TOrderInsert& o, std::int32_t id);
@@ -393,6 +453,7 @@ class UfxTrade : public gateway::RawTradeApi,
   std::mutex billLock_;  // guards pendingBills_ (hub's thread, link thread)
   std::map<int, korvane::TBillQry> pendingBills_;
 
+  const UfxBuild build_;
   gateway::MachinePool<UfxQryTask> pool_{1, 0, false};
   gateway::BaseSleepThread timer_;
 };

@@ -21,6 +21,7 @@ const NetAdapterRecord* CNetInfo::Collect() {
     auto record = std::make_unique<NetAdapterRecord>();
     copy_field(record->hardware, adapter.mac);
     copy_field(record->name, std::string_view(adapter.name).substr(0, 23));
+    record->loopback = adapter.loopback;
     NetAddressEntry* last = nullptr;
     for (const std::string& ip : adapter.ipv4) {
       if (static_cast<int>(entries_.size()) >= kMaxEntries) break;

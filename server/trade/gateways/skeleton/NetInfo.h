@@ -19,6 +19,7 @@ struct NetAdapterRecord {
   NetAddressEntry* dns = nullptr;  // Linux keeps DNS servers per host, not per adapter: none here
   char hardware[18] = {};          // "00-1A-2B-3C-4D-5E", empty without one
   char name[24] = {};
+  bool loopback = false;
   NetAdapterRecord* next = nullptr;
 };
 

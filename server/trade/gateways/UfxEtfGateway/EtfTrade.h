@@ -1,0 +1,123 @@
+// EtfTrade: the stock-option build of the UFX adapter (UfxEtfGateway). The
+// connection, the look-through login requests, the pool and the timer thread
+// are ufx_core's UfxTrade run with this build's values (etf_build); this
+// class adds the build's own step table, its answers (login chain, client
+// information, funds, stock account, bank answers, the notice push), its
+// requests and its timer tick.
+//
+// Threads as in UfxTrade: the hub's, the T2 link thread (answers, link
+// events, LoginStep), the pool's one worker and the timer. The stock account
+// and the reset hooks sit under etfLock_; the login record's texts under the
+// base's dataLock_; counters are atomics.
+#pragma once
+#include <atomic>
+#include <functional>
+#include <map>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "EtfRules.h"
+#include "UfxTrade.h"
+
+namespace ufxetf {
+
+// This build's values of the UFX adapter.
+ufx::UfxBuild etf_build();
+
+class EtfTrade : public ufx::UfxTrade {
+ public:
+  // The terminal identity from the installation's settings ([Terminal]
+  // PublicIpUrl of config/UfxEtfGateway.pub) and the network adapters.
+  EtfTrade();
+  // A given identity (tests).
+  explicit EtfTrade(const TerminalIdentity& identity);
+  ~EtfTrade() override;
+
+  int InsertOrder(korvane::TOrder* order, std::uint32_t orderId) override;  // 5
+  int CancelOrder(std::uint32_t orderId) override;                         // 7 (ModifyOrder: ufx_core's 0)
+  int CertRequest(korvane::TCertRequest*) override { return -1; }           // no GM in this build
+  int QryCfmmcToken(const korvane::TUserRequest*) override { return -1; }  // 37
+  int QryCalcParam(const korvane::TCalcParamKey* key) override;            // 39
+  int Request45() override { return -1; }                                  // 55
+  int Subscribe(int issueType, const char* text) override;                 // 67
+  int Unsubscribe(int issueType, const char* text) override;               // 68
+
+  // IUfxReq of this build's roles
+  int ReqSettlementConfirm() override;                 // 339808
+  int QryFunds() override;                             // 332254
+  int QryPreSettlePrices(const char* text) override;  // 338000, the option contracts
+  int QryPositions(const char* text) override;        // 338023, the option positions
+  int QryBankAccounts() override;                      // 331157
+  int QryFeeRates(const char* text) override;          // 338304
+  int QryMarginRates(const char* text, char flag) override;  // 338039
+  int QryOrders() override;                            // 338020
+  int QryFills() override;                             // 338021
+  int QryExercises() override;                         // 339800
+  int QryQuotes() override;                            // 338310
+  int QryOffsetApplies() override;                     // 338339
+  // Direct only: the stock account, the offset settings and the lockable
+  // and unlockable quantities (0 when sent, else -1).
+  int QryStockAccount(const char* text);               // 331300
+  int QryOffsetTypes();                                // 338338
+  int QryLockable(const char* text);                   // 338030
+  int QryUnlockable(const char* text);                 // 338030
+
+  void OnRegister(CWrapperConnectionInterface* connection) override;
+  void OnTimer(gateway::BaseSleepThread* thread) override;
+  int LoginStep(int step, int error) override;
+
+  // Read-outs for tests.
+  std::string station_text() const { return Station(); }
+  std::string stock_account() const;
+  // The counter's option code of a key text ("" when none was listed).
+  std::string option_code_of(const std::string& keyText) const;
+  int funds_hold_off() const { return fundHoldOff_.load(); }
+  int bank_follow_up() const { return bankPollCountdown_.load(); }
+  bool has_session_id() const { return lookThrough_.load(); }
+  // The per-login resets (the login answer runs them): the session's every
+  // time, the reference tables' only for another login than the last.
+  void AddSessionReset(std::function<void()> reset);
+  void AddReferenceReset(std::function<void()> reset);
+
+ protected:
+  void OnSessionRsp(CWrapperUnPackerInterface* u, int error) override;
+  void OnAppAuthRsp(int error, const std::string& text, bool registration) override;
+  void OnLoginRsp(CWrapperUnPackerInterface* u, int error, const std::string& text) override;
+  void OnArSitesRsp(CWrapperUnPackerInterface* u, int error, const std::string& text) override;
+  void OnPush(CWrapperBizMessageInterface* m) override;
+  bool DispatchAnswer(int function, int handle, CWrapperUnPackerInterface* u, int error,
+                      const std::string& text) override;
+
+ private:
+  void Setup(const TerminalIdentity& identity);
+  // A failed look-through or login step: the error event (kind), 'c', 'N', OnLogin.
+  void FailLoginStep(int error, const std::string& text, int kind, int reported);
+  void OnSettleConfirmRsp(CWrapperUnPackerInterface* u, int error, const std::string& text);
+  void OnPasswordRsp(int error, const std::string& text);
+  void OnEtfClientInfoRsp(CWrapperUnPackerInterface* u, int error, const std::string& text);
+  void OnEtfFundRsp(CWrapperUnPackerInterface* u, int error, const std::string& text);
+  void OnStockAccountRsp(CWrapperUnPackerInterface* u, int error, const std::string& text);
+  void OnBankTransferRsp(CWrapperUnPackerInterface* u, int error, const std::string& text);
+  void OnOptionContractRsp(CWrapperUnPackerInterface* u);
+  void OnArbitCodeRsp(CWrapperUnPackerInterface* u, int error, const std::string& text);
+  int QryLocks(const char* text, char direction);
+  // The order requests (EtfOrders.cpp); each files its send handle.
+  int ReqOptionOrder(const korvane::TOrderInsert& o, std::int32_t id);
+  int ReqForQuote(const korvane::TOrderInsert& o, std::int32_t id);
+  int ReqQuote(const korvane::TOrderInsert& o, std::int32_t id);
+  int ReqOffsetApply(const korvane::TOrderInsert& o, std::int32_t id);
+  int ReqStockLock(const korvane::TOrderInsert& o, std::int32_t id);
+  // The option code of the order's contract text: "" (and an empty entry
+  // kept) for an option the list did not give.
+  std::string OptionCodeFor(const korvane::TContractKey& key);
+
+  mutable std::mutex etfLock_;  // guards stockAccount_, the option code tables, the reset hooks
+  std::string stockAccount_;
+  // The counter's option codes by the option's key text and the exchange's
+  // code text by option code; kept for the adapter's life (first value wins).
+  std::map<std::string, std::string> optionCodeByKey_, optionCodes_;
+  std::vector<std::function<void()>> sessionResets_, referenceResets_;
+};
+
+}  // namespace ufxetf

@@ -1,0 +1,302 @@
+// UfxEtfGateway in a test installation (its folder with the T2 wrapper and
+// the terminal-information kit, the error maps), a hub fake and a log fake as
+// the loader gives them, against simfront's UFX front as the stock-option
+// counter: the login chain to the option contracts, the look-through steps
+// with the build's fixed app id, the broker's messages to a look-through
+// session, and the close that the adapter reports itself.
+#include <arpa/inet.h>
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstring>
+#include <fstream>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "CtpTestEvents.h"
+#include "CtpTestLoader.h"
+#include "CtpTestPlugin.h"
+#include "GatewaySecrets.h"
+#include "GatewayText.h"
+#include "RawTradeSpiStubs.h"
+#include "SimFrontProcess.h"
+#include "korvane/LogApi.h"
+
+namespace {
+
+using korvane::IRawTradeApi;
+using korvane::TLogin;
+
+// The adapter's own slots after Init.
+class EtfSlots : public korvane::IRawTradeApi {
+ public:
+  virtual int ReqTerminalInfo() = 0;                             // 62
+  virtual int QryTransferRecords(int, const char*) = 0;          // 63
+  virtual int QryRemarks() = 0;                                  // 64
+  virtual int QryExchangeStatus() = 0;                           // 65
+  virtual int QryExchangeTime() = 0;                             // 66
+  virtual int Subscribe(int issueType, const char* text) = 0;    // 67
+  virtual int Unsubscribe(int issueType, const char* text) = 0;  // 68
+};
+
+std::string FieldValue(const std::string& answer, const std::string& name) {
+  const size_t at = answer.find(" " + name + "=");
+  if (at == std::string::npos) return "<none>";
+  const size_t begin = at + name.size() + 2;
+  return answer.substr(begin, answer.find(' ', begin) - begin);
+}
+
+class EtfSpi : public korvane::stubs::IRawTradeSpiStub, public ctptest::EventLog {
+ public:
+  void OnLogin(IRawTradeApi*, const TLogin* login, int error) override {
+    add({"login", error, 0, std::string(login->ErrorText)});
+  }
+  void OnInitProgress(IRawTradeApi*, const TLogin*, int error, int status) override {
+    add({"progress", status, error});
+  }
+  void OnError(IRawTradeApi*, const korvane::TErrorInfo* e) override {
+    add({"error", e->ErrorCode, e->Request, e->ErrorText});
+  }
+  void OnDisconnect(IRawTradeApi*, const TLogin*, int reason) override { add({"disconnect", reason}); }
+  void OnUserInfo(IRawTradeApi*, const korvane::TUserInfo* info, int, char) override {
+    add({"userinfo", 0, 0, std::string(info->ShortName) + "|" + info->Phone});
+  }
+  void OnExchange(IRawTradeApi*, const korvane::TTradeExchange* e, int, char) override {
+    add({"exchange", 0, 0, e->ExchangeNo});
+  }
+  void OnNotice(IRawTradeApi*, const korvane::TNotice* n, int, char) override {
+    const std::int32_t length = n->TextLength;
+    const char* body = reinterpret_cast<const char*>(n) + sizeof(korvane::TNotice);
+    add({"notice", n->Kind[0] * 256 + n->Kind[1], 0,
+         std::string(n->BrokerNo) + "|" + std::string(body, length > 0 ? static_cast<size_t>(length) : 0u)});
+  }
+};
+
+class LogFake : public ILogClient {
+ public:
+  TLog* OpenLog(const wchar_t*, bool, bool, bool) override { return reinterpret_cast<TLog*>(this); }
+  void WriteLog(TLog*, char, int, const char*, int) override {}
+};
+
+class Loader : public TModuleLoaderApi {
+ public:
+  void* CreatePluginApi(const wchar_t* name, const wchar_t*) override {
+    if (std::wstring(name) == L"NativeGateway") return static_cast<korvane::ITradeApi*>(&hub);
+    if (std::wstring(name) == L"LogServer") return static_cast<ILogClient*>(&log);
+    return nullptr;
+  }
+  void FreePluginApi(const wchar_t*, void*) override {}
+  ctptest::TestHubApi<ctptest::HubOrderData> hub;
+  LogFake log;
+};
+
+Loader& TheLoader() {
+  static Loader loader;
+  return loader;
+}
+ctptest::Plugin& ThePlugin() {
+  static ctptest::Plugin plugin("UfxEtfGateway", &TheLoader(), "hundsungateway");
+  return plugin;
+}
+
+int FreePort() {
+  const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in a{};
+  a.sin_family = AF_INET;
+  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  ::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
+  socklen_t len = sizeof a;
+  ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len);
+  ::close(fd);
+  return ntohs(a.sin_port);
+}
+
+class EtfSession : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    folder_ = simtest::MakeTempDir();
+    std::string error;
+    for (int attempt = 0; attempt < 5; ++attempt) {
+      port_ = FreePort();
+      std::ofstream(folder_ + "/simfront.ini")
+          << "[T2]\nSites=127.0.0.1:" << port_ << "\n"
+          << "[Account.20001]\nBrokerID=2001\nPassword=sim123456\nName=Sim Option Trader\nBalance=500000\n"
+          << "UfxCounter=O\nMobile=\nTelephone=0571-1234\n"
+          << "[Account.20002]\nBrokerID=2001\nPassword=sim123456\nBalance=500000\nUfxCounter=O\n"
+          << "AuthCode=0000000000000000\nAppID=hlxhfqyu_lilhlwv_6.5\n"
+          << "[Account.20003]\nBrokerID=2001\nPassword=sim123456\nBalance=500000\nUfxCounter=O\n"
+          << "AuthCode=0000000000000000\nAppID=client_korvane_9.5\n";
+      front_ = std::make_unique<simtest::SimFrontProcess>(
+          "", std::vector<std::string>{"--settings", folder_ + "/simfront.ini", "--ufx-port", std::to_string(port_)});
+      if (front_->Start(&error) && front_->ports().ufx == port_) break;
+      if (error.empty()) error = "the UFX front could not listen on " + std::to_string(port_);
+      front_.reset();
+    }
+    ASSERT_TRUE(front_) << error;
+    ASSERT_NE(ThePlugin().create, nullptr) << "UfxEtfGateway did not load";
+  }
+  void TearDown() override {
+    front_.reset();
+    simtest::RemoveTree(folder_);
+  }
+  TLogin Login(const char* user, char serverType = 't') {
+    TLogin l{};
+    gateway::copy_field(l.Sign, "etf");
+    gateway::copy_field(l.Address, "127.0.0.1");
+    l.Port = static_cast<uint16_t>(port_);
+    l.ServerType = serverType;
+    gateway::copy_field(l.UserNo, user);
+    gateway::scramble(l.Password, "sim123456");
+    gateway::copy_field(l.SiteAuth, "f_1_2_5");
+    gateway::copy_field(l.AuthCode, "0000000000000000");
+    l.OpenCount = 1;
+    TheLoader().hub.data.login = l;
+    return l;
+  }
+  // Waits until the front has counted n requests of the function.
+  bool AwaitCount(const std::string& user, int function, int n) {
+    const std::string want = "OK " + std::to_string(n);
+    const std::string ask = "request-count " + user + " ufx:" + std::to_string(function);
+    for (int i = 0; i < 1000; ++i) {
+      if (front_->Control(ask) == want) return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return false;
+  }
+
+  std::string folder_;
+  int port_ = 0;
+  std::unique_ptr<simtest::SimFrontProcess> front_;
+};
+
+// 20001 has no look-through registration: the plain login, the settlement
+// confirmation the counter asks for, the client information, the option
+// contracts (28) and then the positions (21).
+TEST_F(EtfSession, AnOptionAccountRunsToTheOptionContracts) {
+  EtfSpi spi;
+  {
+    ctptest::Adapter adapter(ThePlugin(), spi);
+    TLogin l = Login("20001");
+    ASSERT_EQ(adapter->Open(&l), 0);
+    ASSERT_TRUE(ctptest::WaitForStatus(spi, 21)) << ::testing::PrintToString(spi.Steps());
+    EXPECT_EQ(spi.Steps(), (std::vector<int>{11, 7, 28, 21}));
+    EXPECT_EQ(front_->Control("request-count 20001 ufx:338000"), "OK 1");
+    ASSERT_TRUE(AwaitCount("20001", 338023, 1));
+    EXPECT_EQ(front_->Control("request-count 20001 ufx:331480"), "OK 1");
+    EXPECT_EQ(front_->Control("request-count 20001 ufx:331481"), "OK 0");
+    EXPECT_EQ(front_->Control("request-count 20001 ufx:339808"), "OK 1");
+    ASSERT_EQ(spi.All("login").size(), 1u);
+    EXPECT_EQ(spi.All("login")[0].code, 0);
+    // The contact without a mobile number gives the telephone; every
+    // exchange of the fixed list, the stock exchanges last.
+    ASSERT_EQ(spi.All("userinfo").size(), 1u);
+    EXPECT_NE(spi.All("userinfo")[0].text.find("|0571-1234"), std::string::npos) << spi.All("userinfo")[0].text;
+    std::vector<std::string> exchanges;
+    for (const auto& e : spi.All("exchange")) exchanges.push_back(e.text);
+    EXPECT_EQ(exchanges, (std::vector<std::string>{"ZCE", "DCE", "SHFE", "INE", "CFFEX", "SSE", "SZSE"}));
+
+    // The requests as the counter took them: the operator branch first in
+    // the login, the 13-wide password, the station text of the terminal.
+    const std::string login = front_->Control("ufx-fields 20001 331100");
+    EXPECT_EQ(login.find(" op_branch_no="), login.find(" "));
+    EXPECT_EQ(FieldValue(login, "op_entrust_way"), "5");
+    EXPECT_EQ(login.find("sim123456"), std::string::npos);
+    const std::string contracts = front_->Control("ufx-fields 20001 338000");
+    EXPECT_EQ(FieldValue(contracts, "request_num"), "50") << contracts;
+    EXPECT_NE(FieldValue(contracts, "op_station"), "<none>");
+
+    // The adapter's own close reports the loss once, by the user.
+    const size_t mark = spi.Mark();
+    EXPECT_EQ(adapter->Close(0), 0);
+    ASSERT_TRUE(spi.WaitSince(mark, "disconnect", 1));
+    EXPECT_EQ(spi.Since(mark, "disconnect")[0].code, 1);
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    EXPECT_EQ(spi.Since(mark, "disconnect").size(), 1u);
+  }
+
+  // A second login the same day: the counter says the settlement is
+  // confirmed, so the chain goes to the client information at once.
+  EtfSpi again;
+  ctptest::Adapter adapter(ThePlugin(), again);
+  TLogin l = Login("20001");
+  ASSERT_EQ(adapter->Open(&l), 0);
+  ASSERT_TRUE(ctptest::WaitForStatus(again, 21)) << ::testing::PrintToString(again.Steps());
+  EXPECT_EQ(again.Steps(), (std::vector<int>{7, 28, 21}));
+  EXPECT_EQ(front_->Control("request-count 20001 ufx:339808"), "OK 1");
+}
+
+// On the AR path the site list comes first; the adapter probes the sites,
+// closes the AR link and logs in at the chosen site.
+TEST_F(EtfSession, TheArPathLogsInAtTheProbedSite) {
+  EtfSpi spi;
+  ctptest::Adapter adapter(ThePlugin(), spi);
+  TLogin l = Login("20001", 'n');
+  ASSERT_EQ(adapter->Open(&l), 0);
+  ASSERT_TRUE(ctptest::WaitForStatus(spi, 28)) << ::testing::PrintToString(spi.Steps());
+  EXPECT_TRUE(spi.All("error").empty()) << spi.All("error")[0].text;
+  EXPECT_EQ(front_->Control("request-count 20001 ufx:331100"), "OK 1");
+}
+
+// With an authentication code the look-through steps run before the login;
+// the counter checks the build's fixed app id where the account names one.
+TEST_F(EtfSession, LookThroughStepsRunWithTheFixedAppId) {
+  struct Case {
+    const char* user;
+    bool accepted;
+  };
+  for (const Case& c : {Case{"20002", true}, Case{"20003", false}}) {
+    SCOPED_TRACE(c.user);
+    EtfSpi spi;
+    ctptest::Adapter adapter(ThePlugin(), spi);
+    TLogin l = Login(c.user);
+    ASSERT_EQ(adapter->Open(&l), 0);
+    ctptest::Event login;
+    ASSERT_TRUE(spi.WaitFor("login", &login));
+    EXPECT_EQ(front_->Control(std::string("request-count ") + c.user + " ufx:331481"), "OK 1");
+    const std::string auth = front_->Control(std::string("ufx-fields ") + c.user + " 331481");
+    EXPECT_EQ(FieldValue(auth, "app_id"), "hlxhfqyu_lilhlwv_6.5") << auth;
+    if (c.accepted) {
+      EXPECT_EQ(login.code, 0);
+      EXPECT_EQ(front_->Control(std::string("request-count ") + c.user + " ufx:331482"), "OK 1");
+      ASSERT_TRUE(ctptest::WaitForStatus(spi, 28));
+    } else {
+      EXPECT_NE(login.code, 0);
+      // The failed step reaches the hub as the login's result and as an
+      // error record of the login event (5); no client login follows.
+      ASSERT_FALSE(spi.All("error").empty());
+      EXPECT_EQ(spi.All("error")[0].context, 5);
+      EXPECT_EQ(front_->Control(std::string("request-count ") + c.user + " ufx:331100"), "OK 0");
+    }
+  }
+}
+
+// The counter's messages go to look-through sessions as issue type 32; the
+// adapter reports them as the broker's notices.
+TEST_F(EtfSession, TheCountersMessageReachesALookThroughSession) {
+  EtfSpi spi;
+  ctptest::Adapter adapter(ThePlugin(), spi);
+  TLogin l = Login("20002");
+  ASSERT_EQ(adapter->Open(&l), 0);
+  ASSERT_TRUE(ctptest::WaitForStatus(spi, 28));
+  auto* slots = reinterpret_cast<EtfSlots*>(adapter.get());
+  ASSERT_EQ(slots->Subscribe(32, ""), 0);
+  ASSERT_TRUE(AwaitCount("20002", 620001, 1));
+  const std::string key = front_->Control("ufx-fields 20002 620001");
+  EXPECT_EQ(FieldValue(key, "issue_type"), "32");
+  EXPECT_EQ(FieldValue(key, "fund_account"), "20002");
+  EXPECT_EQ(FieldValue(key, "password"), "<none>");
+  const size_t mark = spi.Mark();
+  ASSERT_EQ(front_->Control("notice exercise day reminder"), "OK");
+  ASSERT_TRUE(spi.WaitSince(mark, "notice", 1));
+  const ctptest::Event notice = spi.Since(mark, "notice")[0];
+  EXPECT_EQ(notice.code, 'T' * 256 + 'I');
+  EXPECT_EQ(notice.text, "Hundsun|exercise day reminder");
+}
+
+}  // namespace
