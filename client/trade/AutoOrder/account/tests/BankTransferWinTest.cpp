@@ -1,0 +1,226 @@
+#include <cstring>
+
+#include "BankFixture.h"
+#include "CFEditCtrl.h"
+#include "CFGridCtrl.h"
+#include "CFStaticCtrl.h"
+#include "Numbers.h"
+
+namespace bank_test {
+namespace {
+
+using autoorder::BankTransferWin;
+
+std::wstring ResultText(BankTransferWin* w) { return w->Result()->GetText(); }
+
+void PushRecords(fakes::FakeClientLink& link, const std::vector<korvane::TBankTransferData>& records) {
+  link.PushTrade([&](korvane::IClientTradeSpi* spi) {
+    spi->OnBankTransfer(records.data(), std::uint16_t(records.size()), 0);
+  });
+  vorntest::RunUntilIdle();
+}
+
+korvane::TBankBalance Balance(const std::string& account, double value, int error = 0, const std::string& text = "") {
+  korvane::TBankBalance b{};
+  Put(b.UserNo, "10001");
+  Put(b.Sign, "CTP1");
+  Put(b.BankAccount, account);
+  Put(b.CurrencyNo, "CNY");
+  b.BankBalance = value;
+  b.ErrorCode = error;
+  Put(b.ErrorText, text);
+  return b;
+}
+
+class BankWindow : public BankFixture {
+ protected:
+  void PushBalance(const korvane::TBankBalance& b) {
+    link.PushTrade([&](korvane::IClientTradeSpi* spi) { spi->OnBankBalance(&b); });
+    vorntest::RunUntilIdle();
+  }
+  void PushMoney(const std::string& user, const std::string& currency, double withdrawable) {
+    korvane::TMoneyData m{};
+    Put(m.UserNo, user);
+    Put(m.Sign, "CTP1");
+    Put(m.CurrencyNo, currency);
+    m.CanCashOut = withdrawable;
+    link.PushTrade([&](korvane::IClientTradeSpi* spi) { spi->OnMoney(&m); });
+    vorntest::RunUntilIdle();
+  }
+  void Fill(const std::wstring& fund, const std::wstring& bank, const std::wstring& amount) {
+    Type(win->FundPassword(), fund);
+    Type(win->BankPassword(), bank);
+    win->Amount()->SetText(amount.c_str());
+  }
+};
+
+TEST_F(BankWindow, ListsLoggedInUsersOncePerNumberWithTheirMaskedBankAccounts) {
+  link.SetUser("10001", "CTP2", true);  // the same number through a second login
+  link.SetUser("10002", "CTP1", false);
+  link.AddBankAccount(BankAccount("10001", "CTP1", "02", "1234", "USD", "Short Bank"));
+  ASSERT_NE(OpenWindow(), nullptr);
+  EXPECT_EQ(win->UserCount(), 1u);
+  EXPECT_EQ(win->AccountList()->GetCurText(), L"10001");
+  EXPECT_EQ(win->ChosenUser(), "10001");
+  // Key order: bank 01 before 02.
+  EXPECT_EQ(win->BankList()->GetCurItem()->text, L"Simulated Bank(CNY)************0000");
+  EXPECT_EQ(win->BankList()->SelectByText(L"Short Bank(USD)1234"), 1);
+  // The window asked for the account's transfer records at once.
+  ASSERT_FALSE(Calls("QryBankTransfer").empty());
+  EXPECT_EQ(Calls("QryBankTransfer").back().substr(0, 9), std::string("10001\0\0\0\0", 9));
+
+  for (const auto& [number, shown] : std::vector<std::pair<std::wstring, std::wstring>>{
+           {L"", L""}, {L"1234", L"1234"}, {L"12345", L"*2345"}, {L"6222000011110000", L"************0000"}})
+    EXPECT_EQ(autoorder::MaskAccountNumber(number), shown) << autoorder::WStringToUtf8(number);
+}
+
+TEST_F(BankWindow, TransferRefusesInOrderAndSendsTheWholeRequest) {
+  ASSERT_NE(OpenWindow(), nullptr);
+  // Each step fixes the previous refusal; the first failing check speaks.
+  const struct {
+    const wchar_t *fund, *bank, *amount;
+    unsigned refusal;
+  } steps[] = {
+      {L"", L"", L"0", 419},       {L"资金", L"", L"0", 1094},   {L"fund 1~", L"", L"0", 420},
+      {L"fund 1~", L"\t", L"0", 1094}, {L"fund 1~", L"b@nk", L"0", 422}, {L"fund 1~", L"b@nk", L"-1", 422},
+  };
+  for (const auto& step : steps) {
+    const std::size_t before = Boxes().size();
+    Fill(step.fund, step.bank, step.amount);
+    win->Transfer();
+    ASSERT_EQ(Boxes().size(), before + 1);
+    EXPECT_EQ(Boxes().back(), Text(step.refusal)) << autoorder::WStringToUtf8(step.fund);
+  }
+  EXPECT_TRUE(Calls("BankTransfer").empty());
+
+  Fill(L"fund 1~", L"b@nk", L"1000.5");
+  win->Transfer();
+  win->SetDirection(false);
+  win->Transfer();
+  const auto sent = Calls("BankTransfer");
+  ASSERT_EQ(sent.size(), 2u);
+  korvane::TBankReq expected{};
+  Put(expected.UserNo, "10001");
+  Put(expected.Sign, "CTP1");
+  Put(expected.BankNo, "01");
+  Put(expected.BankAccount, "6222000011110000");
+  Put(expected.Currency, "CNY");
+  Put(expected.Password, "fund 1~");
+  Put(expected.BankPassword, "b@nk");
+  expected.TransferDirection = 'I';
+  expected.Amount = 1000.5;
+  EXPECT_EQ(sent[0], std::string(reinterpret_cast<const char*>(&expected), 176));
+  EXPECT_EQ(sent[1][167], 'O');
+  // The passwords stay for the next query.
+  EXPECT_EQ(EditText(win->FundPassword()), L"fund 1~");
+}
+
+TEST_F(BankWindow, TransferWithoutLoginOrBankAccountIsRefused) {
+  fakes::FakeClientLink empty;
+  autoorder::GetServices().clientLink = empty.Api();
+  ASSERT_NE(OpenWindow(), nullptr);
+  win->Transfer();
+  CloseWindow();
+  empty.SetUser("10003", "CTP1", true);  // logged in, no bank account
+  ASSERT_NE(OpenWindow(), nullptr);
+  Fill(L"f", L"b", L"1");
+  win->Transfer();
+  win->QueryBankBalance(true);  // no bank account: nothing at all
+  EXPECT_EQ(Boxes(), (std::vector<std::wstring>{Text(120), Text(421)}));
+  CloseWindow();
+  autoorder::GetServices().clientLink = link.Api();
+  for (const auto& call : empty.TradeCalls()) EXPECT_NE(call.op, "BankTransfer");
+}
+
+TEST_F(BankWindow, BalanceQueryChecksPasswordsOnlyWhenAskedByTheTrader) {
+  ASSERT_NE(OpenWindow(), nullptr);
+  win->OnButtonClick(win->QueryButton(), 1, 0, 0);
+  EXPECT_EQ(Boxes(), std::vector<std::wstring>{Text(419)});
+  // The same query after a transfer record: silent, and nothing sent.
+  PushRecords(link, {TransferRecord(1, "09:00:00", 'I', 10, 'S')});
+  EXPECT_EQ(Boxes().size(), 1u);
+  EXPECT_TRUE(Calls("QryBankBalance").empty());
+
+  Fill(L"fund", L"bank", L"");
+  win->OnButtonClick(win->QueryButton(), 1, 0, 0);
+  PushRecords(link, {TransferRecord(2, "09:00:01", 'I', 10, 'S')});
+  // A batch ending in an error asks for nothing.
+  PushRecords(link, {TransferRecord(3, "09:00:02", 'I', 10, 'F', 7, "refused")});
+  const auto sent = Calls("QryBankBalance");
+  ASSERT_EQ(sent.size(), 2u);
+  EXPECT_EQ(sent[0].size(), 167u);
+  EXPECT_EQ(sent[0], sent[1]);
+  EXPECT_EQ(std::string(&sent[0][125]), "fund");
+  EXPECT_EQ(std::string(&sent[0][146]), "bank");
+}
+
+TEST_F(BankWindow, BalanceAnswersShowOnlyForTheChosenBankAccount) {
+  ASSERT_NE(OpenWindow(), nullptr);
+  PushBalance(Balance("6222000011110000", 1234.5649));
+  EXPECT_EQ(ResultText(win), Text(434) + L":1234.57");
+  PushBalance(Balance("9999", 0, 3, "other account refused"));
+  PushBalance(Balance("9999", 777));
+  EXPECT_EQ(ResultText(win), Text(434) + L":1234.57");
+  PushBalance(Balance("6222000011110000", 0, 3, "bank password wrong"));
+  EXPECT_EQ(ResultText(win), L"bank password wrong");
+}
+
+TEST_F(BankWindow, RecordsFillTheGridInKeyOrderKeepingTheFirstOfAKey) {
+  ASSERT_NE(OpenWindow(), nullptr);
+  PushRecords(link, {TransferRecord(12, "10:00:00", 'O', 500, 'S'), TransferRecord(11, "09:00:00", 'I', 1000, 'S'),
+                     TransferRecord(13, "11:00:00", 'I', 5, 'F', 9, "no money")});
+  PushRecords(link, {TransferRecord(11, "09:00:00", 'I', 99, 'F')});  // the same key again
+  autoorder::CFGridCtrl* grid = win->Grid();
+  ASSERT_EQ(grid->GetRowCount(), 3);
+  auto cell = [&](int row, int column) {
+    wchar_t buffer[128] = {};
+    grid->GetCellText(row, column, buffer, 128);
+    return std::wstring(buffer);
+  };
+  EXPECT_EQ(cell(0, 1), L"09:00:00");
+  EXPECT_EQ(cell(0, 2), Text(424));
+  EXPECT_EQ(cell(0, 3), L"1000.000000");
+  EXPECT_EQ(cell(0, 4), Text(429));
+  EXPECT_EQ(cell(1, 2), Text(425));
+  EXPECT_EQ(cell(2, 4), Text(423));
+  EXPECT_EQ(cell(2, 5), L"no money");
+  EXPECT_EQ(cell(2, 8), L"6222000011110000");
+}
+
+TEST_F(BankWindow, WithdrawableFundsShowOnlyOnTheFuturesToBankTab) {
+  ASSERT_NE(OpenWindow(), nullptr);
+  PushMoney("10001", "CNY", 500);
+  EXPECT_EQ(ResultText(win), L"");
+  win->SetDirection(false);
+  win->OnButtonClick(win->QueryButton(), 1, 0, 0);
+  EXPECT_EQ(Calls("QryMoney"), std::vector<std::string>{"10001|CTP1|CNY"});
+  PushMoney("10001", "USD", 1);
+  PushMoney("10002", "CNY", 2);
+  EXPECT_EQ(ResultText(win), L"");
+  PushMoney("10001", "CNY", 999000.1);
+  EXPECT_EQ(ResultText(win), Text(444) + L":999000.10");
+  win->SetDirection(true);
+  EXPECT_EQ(ResultText(win), L"");
+}
+
+TEST_F(BankWindow, FundPasswordLinkNeedsALogin) {
+  fakes::FakeClientLink empty;
+  autoorder::GetServices().clientLink = empty.Api();
+  ASSERT_NE(OpenWindow(), nullptr);
+  win->OnLabelClick(static_cast<VCBaseCtrl*>(win->Link()), 1, 0, 0);
+  EXPECT_EQ(Boxes(), std::vector<std::wstring>{Text(120)});
+  CloseWindow();
+  autoorder::GetServices().clientLink = link.Api();
+}
+
+TEST(BankAmounts, FormatAmountRoundsAndKeepsItsForm) {
+  const struct {
+    double value;
+    const wchar_t* text;
+  } cases[] = {{1234.5649, L"1234.57"}, {0, L"0.00"},           {1e-7, L"0.00"},         {-2.5, L"-2.50"},
+               {-0.0049, L"-0.01"},     {1000000, L"1000000.00"}, {1e21, L"1.000000e+21"}, {-1e21, L"-1.000000e+21"}};
+  for (const auto& c : cases) EXPECT_EQ(autoorder::FormatAmount(c.value), c.text) << c.value;
+}
+
+}  // namespace
+}  // namespace bank_test
