@@ -1,5 +1,6 @@
 #include "BankTransferWin.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -26,7 +27,7 @@ namespace {
 
 constexpr wchar_t kBankTitleGlyph = 0xE65C;
 constexpr wchar_t kPasswordBullet = 0x2022;
-// The left-hand panel's origin: its controls are placed relative to it.
+// The left-hand panel's origin.
 constexpr float kPanelX = 10, kPanelY = 113;
 
 std::string BankField(const char* field, std::size_t size) { return std::string(field, strnlen(field, size)); }
@@ -103,21 +104,27 @@ BankTransferWin::~BankTransferWin() {
 // ---- Controls ------------------------------------------------------------------
 
 void BankTransferWin::CreateControls() {
-  auto label = [&](unsigned text, float x, float y, float w, float h = 25) {
+  // The form's own controls, and the left-hand panel's (placed relative
+  // to it): a control holds at most 16 children.
+  panel_ = new VCPanel();
+  auto place = [&](VLCtrl* c, float x, float y, bool inPanel) {
+    c->SetPos(x, y);
+    if (inPanel) panel_->AddChild(c);
+    else AddInline(c);
+  };
+  auto label = [&](unsigned text, float x, float y, float w, float h = 25, bool inPanel = false) {
     auto* l = new CFStaticCtrl();
-    l->SetPos(x, y);
     l->SetSize(w, h);
     l->SetFont(ThemeTextFormats::GetText13());
     if (text != 0) l->SetText(GetLangText(text));
-    AddInline(l);
+    place(l, x, y, inPanel);
     return l;
   };
   accountLabel_ = label(400, 10, 40, 65);
   accounts_ = new CFComboBoxCtrl(kAccountListId, this);
-  accounts_->SetPos(75, 40);
   accounts_->SetSize(200, 25);
   accounts_->SetListWidth(200);
-  AddInline(accounts_);
+  place(accounts_, 75, 40, false);
 
   tabIn_ = label(401, 10, 75, 132);
   tabOut_ = label(402, 142, 75, 132);
@@ -129,67 +136,67 @@ void BankTransferWin::CreateControls() {
   separator_ = new VCGroupBox();
   separator_->SetBoxStyle(VC_GROUPBOX_LINE);
   separator_->SetText(L"");
-  separator_->SetPos(2, 101);
   separator_->SetSize(285, 1);
-  AddInline(separator_);
+  place(separator_, 2, 101, false);
 
+  panel_->SetSize(265, 220);
+  panel_->SetFrameWeight(0);
+  place(panel_, kPanelX, kPanelY, false);
   banks_ = new CFComboBoxExCtrl(kBankListId, this);
-  banks_->SetPos(kPanelX, kPanelY);
   banks_->SetSize(265, 25);
   banks_->SetListWidth(265);
-  AddInline(banks_);
+  place(banks_, 0, 0, true);
 
   auto password = [&](float y) {
     // No key or text listener: nothing hears the password key by key.
     auto* edit = new VCEdit();
-    edit->SetPos(kPanelX + 65, kPanelY + y);
     edit->SetSize(200, 25);
     edit->SetFont(L"SimSun", 13, DWRITE_FONT_WEIGHT_NORMAL);
     edit->SetPasswordChar(kPasswordBullet);
     edit->SetMaxLength(kMaxPassword);
-    AddInline(edit);
+    place(edit, 65, y, true);
     return edit;
   };
-  fundLabel_ = label(403, kPanelX, kPanelY + 35, 65);
+  fundLabel_ = label(403, 0, 35, 65, 25, true);
   fundPassword_ = password(35);
-  bankLabel_ = label(404, kPanelX, kPanelY + 70, 65);
+  bankLabel_ = label(404, 0, 70, 65, 25, true);
   bankPassword_ = password(70);
-  amountLabel_ = label(405, kPanelX, kPanelY + 105, 65);
+  amountLabel_ = label(405, 0, 105, 65, 25, true);
   amount_ = new CFEditCtrl(nullptr);
-  amount_->SetPos(kPanelX + 65, kPanelY + 105);
   amount_->SetSize(200, 25);
   amount_->SetFont(L"SimSun", 13, DWRITE_FONT_WEIGHT_NORMAL);
   amount_->SetInputMode(kEditDigits | kEditPoint);
-  AddInline(amount_);
+  place(amount_, 65, 105, true);
 
-  link_ = label(430, kPanelX, kPanelY + 135, 100);
+  link_ = label(430, 0, 135, 100, 25, true);
   link_->SetFont(ThemeTextFormats::Get(1));  // SimSun 11
   link_->SetHyperlink(true);
   const D2D_SIZE_F linkSize = MeasureText(link_->GetText(), ThemeTextFormats::Get(1), 1024, 25);
+  // At least 100 wide, and as wide as its text (a longer translation is not cut).
+  link_->SetSize(std::max(100.0f, linkSize.width + 4), 25);
   link_->SetUnderline({0, 20}, {linkSize.width, 20});
   link_->SetOnClick(static_cast<VCCallback*>(this), static_cast<VCOnMouse>(&BankTransferWin::OnLabelClick));
 
   auto button = [&](unsigned text, float x) {
     auto* b = new CFButton(this);
-    b->SetPos(kPanelX + x, kPanelY + 145);
     b->SetSize(65, 25);
     b->SetText(GetLangText(text));
     b->SetFont(L"SimSun", 13, DWRITE_FONT_WEIGHT_NORMAL);
     b->SetFrameWeight(1);
-    AddInline(b);
+    place(b, x, 145, true);
     return b;
   };
   query_ = button(407, 132);
   transfer_ = button(408, 200);
-  result_ = label(0, kPanelX, kPanelY + 180, 265);
+  result_ = label(0, 0, 180, 265, 25, true);
 
   gridTitle_ = label(409, 285, 30, 763, 23);
   grid_ = new CFGridCtrl(nullptr);
-  grid_->SetPos(285, 53);
   grid_->SetSize(763, 325);
   grid_->ShowHead();
+  // No vertical bar; the horizontal one stays: the nine columns are wider
+  // than the grid, and the last ones would be out of reach without it.
   grid_->HideScroll(1);
-  grid_->HideScroll(0);
   grid_->SetColDragMode(VC_COLUMN_DRAG_NONE);
   grid_->SetFont(L"SimSun", 13, DWRITE_FONT_WEIGHT_NORMAL);
   for (unsigned c = 0; c < sizeof kTransferColumns / sizeof kTransferColumns[0]; ++c) {
@@ -199,7 +206,7 @@ void BankTransferWin::CreateControls() {
     info.headAlign = info.cellAlign = VC_H_ALIGN_CENTER;
     grid_->InsertColumn(c, GetLangText(kTransferColumns[c].text), info);
   }
-  AddInline(grid_);
+  place(grid_, 285, 53, false);
 }
 
 void BankTransferWin::Layout() {
@@ -220,6 +227,7 @@ void BankTransferWin::ApplyTheme() {
   const D3DCOLORVALUE back = PaletteColor(kPaletteBack);
   SetInlineBgColor(back);
   if (GetTitleCtrl() != nullptr) GetTitleCtrl()->SetBgColor(back);
+  panel_->SetBackColor(back, VC_STATUS_ALL);
   CFStaticCtrl* labels[] = {accountLabel_, tabIn_, tabOut_, fundLabel_, bankLabel_,
                             amountLabel_,  link_,  result_, gridTitle_};
   ApplyStaticTheme(labels, int(sizeof labels / sizeof labels[0]));

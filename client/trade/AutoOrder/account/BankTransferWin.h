@@ -30,6 +30,7 @@
 
 class VCEdit;
 class VCGroupBox;
+class VCPanel;
 
 namespace autoorder {
 
@@ -137,6 +138,7 @@ class BankTransferWin : public BaseDlg,
   CFStaticCtrl* tabIn_ = nullptr;
   CFStaticCtrl* tabOut_ = nullptr;
   VCGroupBox* separator_ = nullptr;
+  VCPanel* panel_ = nullptr;
   CFComboBoxExCtrl* banks_ = nullptr;
   CFStaticCtrl* fundLabel_ = nullptr;
   VCEdit* fundPassword_ = nullptr;

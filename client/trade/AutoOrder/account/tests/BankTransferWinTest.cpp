@@ -213,6 +213,27 @@ TEST_F(BankWindow, FundPasswordLinkNeedsALogin) {
   autoorder::GetServices().clientLink = link.Api();
 }
 
+TEST_F(BankWindow, DrawnInEachLanguageWithNoTextCut) {
+  for (int language : {2052, 1028, 1033}) {
+    UseLanguage(language);
+    ASSERT_NE(OpenWindow(), nullptr);
+    Fill(L"fund", L"bank", L"1000");
+    PushRecords(link, {TransferRecord(11, "2026-12-30 09:00:00", 'I', 1000, 'S'),
+                       TransferRecord(12, "2026-12-30 10:00:00", 'O', 500, 'F', 9, "no money")});
+    PushBalance(Balance("6222000011110000", 1000000));
+    auto cut = vorntest::CutTextsOfFullDraw(win);
+    // The drop-down's fixed 13-pixel font leaves a long bank name with its
+    // masked number no room in the 265-wide list: known, the list shows it
+    // whole when it drops down.
+    std::erase_if(cut, [](const platform::gfx::CutTextRun& run) { return run.text.rfind(L"Simulated Bank(", 0) == 0; });
+    EXPECT_TRUE(cut.empty()) << language << ": " << vorntest::DescribeCutTexts(cut);
+    Shot(win, std::to_string(language));
+    win->SetDirection(false);
+    Shot(win, std::to_string(language) + "-out");
+    CloseWindow();
+  }
+}
+
 TEST(BankAmounts, FormatAmountRoundsAndKeepsItsForm) {
   const struct {
     double value;

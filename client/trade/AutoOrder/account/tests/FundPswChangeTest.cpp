@@ -141,6 +141,19 @@ TEST_F(FundDialog, OnlyAFundAnswerForItsOwnAccountChangesTheStatusLine) {
   });
 }
 
+TEST_F(FundDialog, DialogDrawnInEachLanguageWithNoTextCut) {
+  for (int language : {2052, 1028, 1033}) {
+    UseLanguage(language);
+    Run([&](CFundPswChange* d) {
+      Fill(d, L"abc", L"", L"");
+      PushAnswer(Answer("10001", "CTP1", 'M', 5));
+      const auto cut = vorntest::CutTextsOfFullDraw(d);
+      EXPECT_TRUE(cut.empty()) << language << ": " << vorntest::DescribeCutTexts(cut);
+      Shot(d, std::to_string(language));
+    });
+  }
+}
+
 TEST_F(FundDialog, AnswersFromTheReaderThreadWhileDialogsOpenAndClose) {
   std::atomic<bool> stop{false};
   const korvane::TChangePswRsp answer = Answer("10001", "CTP1", 'M', 0);
