@@ -41,7 +41,10 @@ korvane_race_cases(autoorder_tests
   # The state bar's exchange states and quotes against its clock and draw.
   AutoOrderStateBar.ReaderThreadsWhileTheUiThreadTicksAndDraws
   # Notices from two threads while the UI thread draws the timeline.
-  AutoOrderMessages.NoticesFromTwoThreadsWhileTheUiThreadDraws)
+  AutoOrderMessages.NoticesFromTwoThreadsWhileTheUiThreadDraws
+  # ClientLink's answers against the bank window and fund-password dialog.
+  AutoOrderBankWindow.AnswersFromTheReaderThreadWhileWindowsOpenAndClose
+  AutoOrderFundDialog.AnswersFromTheReaderThreadWhileDialogsOpenAndClose)
 
 # The whole-chain tests' AutoOrder: the plug-in's exports and core with the
 # probe's read-out and control entry point (core/Readout.cpp), built under

@@ -1,9 +1,12 @@
+#include <atomic>
 #include <cstring>
+#include <thread>
 
 #include "BankFixture.h"
 #include "CFEditCtrl.h"
 #include "CFGridCtrl.h"
 #include "CFStaticCtrl.h"
+#include "Commands.h"
 #include "Numbers.h"
 
 namespace bank_test {
@@ -32,7 +35,7 @@ korvane::TBankBalance Balance(const std::string& account, double value, int erro
   return b;
 }
 
-class BankWindow : public BankFixture {
+class AutoOrderBankWindow : public BankFixture {
  protected:
   void PushBalance(const korvane::TBankBalance& b) {
     link.PushTrade([&](korvane::IClientTradeSpi* spi) { spi->OnBankBalance(&b); });
@@ -54,7 +57,7 @@ class BankWindow : public BankFixture {
   }
 };
 
-TEST_F(BankWindow, ListsLoggedInUsersOncePerNumberWithTheirMaskedBankAccounts) {
+TEST_F(AutoOrderBankWindow, ListsLoggedInUsersOncePerNumberWithTheirMaskedBankAccounts) {
   link.SetUser("10001", "CTP2", true);  // the same number through a second login
   link.SetUser("10002", "CTP1", false);
   link.AddBankAccount(BankAccount("10001", "CTP1", "02", "1234", "USD", "Short Bank"));
@@ -74,7 +77,7 @@ TEST_F(BankWindow, ListsLoggedInUsersOncePerNumberWithTheirMaskedBankAccounts) {
     EXPECT_EQ(autoorder::MaskAccountNumber(number), shown) << autoorder::WStringToUtf8(number);
 }
 
-TEST_F(BankWindow, TransferRefusesInOrderAndSendsTheWholeRequest) {
+TEST_F(AutoOrderBankWindow, TransferRefusesInOrderAndSendsTheWholeRequest) {
   ASSERT_NE(OpenWindow(), nullptr);
   // Each step fixes the previous refusal; the first failing check speaks.
   const struct {
@@ -115,7 +118,7 @@ TEST_F(BankWindow, TransferRefusesInOrderAndSendsTheWholeRequest) {
   EXPECT_EQ(EditText(win->FundPassword()), L"fund 1~");
 }
 
-TEST_F(BankWindow, TransferWithoutLoginOrBankAccountIsRefused) {
+TEST_F(AutoOrderBankWindow, TransferWithoutLoginOrBankAccountIsRefused) {
   fakes::FakeClientLink empty;
   autoorder::GetServices().clientLink = empty.Api();
   ASSERT_NE(OpenWindow(), nullptr);
@@ -132,7 +135,7 @@ TEST_F(BankWindow, TransferWithoutLoginOrBankAccountIsRefused) {
   for (const auto& call : empty.TradeCalls()) EXPECT_NE(call.op, "BankTransfer");
 }
 
-TEST_F(BankWindow, BalanceQueryChecksPasswordsOnlyWhenAskedByTheTrader) {
+TEST_F(AutoOrderBankWindow, BalanceQueryChecksPasswordsOnlyWhenAskedByTheTrader) {
   ASSERT_NE(OpenWindow(), nullptr);
   win->OnButtonClick(win->QueryButton(), 1, 0, 0);
   EXPECT_EQ(Boxes(), std::vector<std::wstring>{Text(419)});
@@ -154,7 +157,7 @@ TEST_F(BankWindow, BalanceQueryChecksPasswordsOnlyWhenAskedByTheTrader) {
   EXPECT_EQ(std::string(&sent[0][146]), "bank");
 }
 
-TEST_F(BankWindow, BalanceAnswersShowOnlyForTheChosenBankAccount) {
+TEST_F(AutoOrderBankWindow, BalanceAnswersShowOnlyForTheChosenBankAccount) {
   ASSERT_NE(OpenWindow(), nullptr);
   PushBalance(Balance("6222000011110000", 1234.5649));
   EXPECT_EQ(ResultText(win), Text(434) + L":1234.57");
@@ -165,7 +168,7 @@ TEST_F(BankWindow, BalanceAnswersShowOnlyForTheChosenBankAccount) {
   EXPECT_EQ(ResultText(win), L"bank password wrong");
 }
 
-TEST_F(BankWindow, RecordsFillTheGridInKeyOrderKeepingTheFirstOfAKey) {
+TEST_F(AutoOrderBankWindow, RecordsFillTheGridInKeyOrderKeepingTheFirstOfAKey) {
   ASSERT_NE(OpenWindow(), nullptr);
   PushRecords(link, {TransferRecord(12, "10:00:00", 'O', 500, 'S'), TransferRecord(11, "09:00:00", 'I', 1000, 'S'),
                      TransferRecord(13, "11:00:00", 'I', 5, 'F', 9, "no money")});
@@ -187,7 +190,7 @@ TEST_F(BankWindow, RecordsFillTheGridInKeyOrderKeepingTheFirstOfAKey) {
   EXPECT_EQ(cell(2, 8), L"6222000011110000");
 }
 
-TEST_F(BankWindow, WithdrawableFundsShowOnlyOnTheFuturesToBankTab) {
+TEST_F(AutoOrderBankWindow, WithdrawableFundsShowOnlyOnTheFuturesToBankTab) {
   ASSERT_NE(OpenWindow(), nullptr);
   PushMoney("10001", "CNY", 500);
   EXPECT_EQ(ResultText(win), L"");
@@ -203,7 +206,7 @@ TEST_F(BankWindow, WithdrawableFundsShowOnlyOnTheFuturesToBankTab) {
   EXPECT_EQ(ResultText(win), L"");
 }
 
-TEST_F(BankWindow, FundPasswordLinkNeedsALogin) {
+TEST_F(AutoOrderBankWindow, FundPasswordLinkNeedsALogin) {
   fakes::FakeClientLink empty;
   autoorder::GetServices().clientLink = empty.Api();
   ASSERT_NE(OpenWindow(), nullptr);
@@ -213,7 +216,7 @@ TEST_F(BankWindow, FundPasswordLinkNeedsALogin) {
   autoorder::GetServices().clientLink = link.Api();
 }
 
-TEST_F(BankWindow, DrawnInEachLanguageWithNoTextCut) {
+TEST_F(AutoOrderBankWindow, DrawnInEachLanguageWithNoTextCut) {
   for (int language : {2052, 1028, 1033}) {
     UseLanguage(language);
     ASSERT_NE(OpenWindow(), nullptr);
@@ -234,7 +237,50 @@ TEST_F(BankWindow, DrawnInEachLanguageWithNoTextCut) {
   }
 }
 
-TEST(BankAmounts, FormatAmountRoundsAndKeepsItsForm) {
+TEST_F(AutoOrderBankWindow, MenuCommandTogglesTheOneWindow) {
+  autoorder::RegisterBankTransferWindow();
+  ASSERT_TRUE(autoorder::CommandCallback(31, nullptr, 0, 0));
+  auto* opened = dynamic_cast<BankTransferWin*>(autoorder::SlotOf(autoorder::Window::kBankTransfer));
+  ASSERT_NE(opened, nullptr);
+  vorntest::RunUntilIdle();
+  EXPECT_TRUE(opened->IsShown());
+  unsigned w = 0, h = 0;
+  opened->GetSize(w, h);
+  EXPECT_EQ(w, 1050u);
+  EXPECT_EQ(h, 380u);
+  EXPECT_EQ(opened->GetTitleCtrl()->GetTitle(), Text(428));
+  EXPECT_EQ(opened->GetTitleCtrl()->GetIconGlyph(), wchar_t(0xE65C));
+  EXPECT_EQ(link.Registered(korvane::kSpiClientTrade).size(), 1u);
+  ASSERT_TRUE(autoorder::CommandCallback(31, nullptr, 0, 0));
+  vorntest::RunUntilIdle();
+  EXPECT_EQ(autoorder::SlotOf(autoorder::Window::kBankTransfer), nullptr);
+  EXPECT_TRUE(link.Registered(korvane::kSpiClientTrade).empty());
+}
+
+TEST_F(AutoOrderBankWindow, AnswersFromTheReaderThreadWhileWindowsOpenAndClose) {
+  std::atomic<bool> stop{false};
+  const auto records = std::vector<korvane::TBankTransferData>{TransferRecord(1, "09:00:00", 'I', 1, 'S')};
+  const korvane::TBankBalance balance = Balance("6222000011110000", 5);
+  std::thread reader([&] {
+    while (!stop.load())
+      link.PushTrade([&](korvane::IClientTradeSpi* spi) {
+        spi->OnBankTransfer(records.data(), 1, 0);
+        spi->OnBankBalance(&balance);
+        spi->OnUserInfoUpdate();
+      });
+  });
+  for (int i = 0; i < 20; ++i) {
+    ASSERT_NE(OpenWindow(), nullptr);
+    win->Redraw();
+    CloseWindow();
+  }
+  stop = true;
+  reader.join();
+  vorntest::RunUntilIdle();
+  EXPECT_TRUE(link.Registered(korvane::kSpiClientTrade).empty());
+}
+
+TEST(AutoOrderBankAmounts, FormatAmountRoundsAndKeepsItsForm) {
   const struct {
     double value;
     const wchar_t* text;

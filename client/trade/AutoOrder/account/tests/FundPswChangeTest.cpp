@@ -42,7 +42,7 @@ korvane::TChangePswRsp Answer(const std::string& user, const std::string& sign, 
   return a;
 }
 
-class FundDialog : public BankFixture {
+class AutoOrderFundDialog : public BankFixture {
  protected:
   // The dialog as the transfer window opens it, run modally; `work` runs
   // inside the run and the dialog is closed after it.
@@ -74,7 +74,7 @@ class FundDialog : public BankFixture {
   std::vector<std::string> Sent() { return Calls("ChangePassword"); }
 };
 
-TEST_F(FundDialog, EntriesAreCheckedInOrderAndNothingIsSentOnARefusal) {
+TEST_F(AutoOrderFundDialog, EntriesAreCheckedInOrderAndNothingIsSentOnARefusal) {
   const struct {
     const wchar_t *old, *fresh, *repeat;
     unsigned refusal;
@@ -98,7 +98,7 @@ TEST_F(FundDialog, EntriesAreCheckedInOrderAndNothingIsSentOnARefusal) {
   EXPECT_TRUE(Sent().empty());
 }
 
-TEST_F(FundDialog, SendsTheFundPasswordRequestRaisedBy128EachPress) {
+TEST_F(AutoOrderFundDialog, SendsTheFundPasswordRequestRaisedBy128EachPress) {
   Run([&](CFundPswChange* d) {
     EXPECT_EQ(d->GetTitleCtrl()->GetTitle(), Text(430) + L"10001");
     Fill(d, L"abc", L"xyz", L"xyz");
@@ -125,7 +125,7 @@ TEST_F(FundDialog, SendsTheFundPasswordRequestRaisedBy128EachPress) {
   EXPECT_EQ(std::string(&sent[2][63], 21), twenty + '\0');
 }
 
-TEST_F(FundDialog, OnlyAFundAnswerForItsOwnAccountChangesTheStatusLine) {
+TEST_F(AutoOrderFundDialog, OnlyAFundAnswerForItsOwnAccountChangesTheStatusLine) {
   Run([&](CFundPswChange* d) {
     PushAnswer(Answer("10001", "CTP1", 'T', 0));
     PushAnswer(Answer("10002", "CTP1", 'M', 0));
@@ -141,7 +141,7 @@ TEST_F(FundDialog, OnlyAFundAnswerForItsOwnAccountChangesTheStatusLine) {
   });
 }
 
-TEST_F(FundDialog, DialogDrawnInEachLanguageWithNoTextCut) {
+TEST_F(AutoOrderFundDialog, DialogDrawnInEachLanguageWithNoTextCut) {
   for (int language : {2052, 1028, 1033}) {
     UseLanguage(language);
     Run([&](CFundPswChange* d) {
@@ -154,7 +154,7 @@ TEST_F(FundDialog, DialogDrawnInEachLanguageWithNoTextCut) {
   }
 }
 
-TEST_F(FundDialog, AnswersFromTheReaderThreadWhileDialogsOpenAndClose) {
+TEST_F(AutoOrderFundDialog, AnswersFromTheReaderThreadWhileDialogsOpenAndClose) {
   std::atomic<bool> stop{false};
   const korvane::TChangePswRsp answer = Answer("10001", "CTP1", 'M', 0);
   std::thread reader([&] {
