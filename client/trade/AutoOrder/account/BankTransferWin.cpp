@@ -269,7 +269,13 @@ void BankTransferWin::FillAccounts() {
     }
   }
   for (const auto& entry : users_) accounts_->AddItem(GbkToWString(entry.first).c_str());
-  if (!users_.empty()) accounts_->SetCurSel(0);
+  if (!users_.empty()) {
+    accounts_->SetCurSel(0);
+  } else {
+    // Nobody logged in: no bank account of a former login stays chosen.
+    banks_->ResetContent();
+    chosenUser_.clear();
+  }
 }
 
 void BankTransferWin::LoadBankAccounts() {

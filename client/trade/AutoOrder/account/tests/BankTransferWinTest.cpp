@@ -206,6 +206,20 @@ TEST_F(AutoOrderBankWindow, WithdrawableFundsShowOnlyOnTheFuturesToBankTab) {
   EXPECT_EQ(ResultText(win), L"");
 }
 
+TEST_F(AutoOrderBankWindow, ALogoutEmptiesTheListsOnTheNextUserNotice) {
+  ASSERT_NE(OpenWindow(), nullptr);
+  ASSERT_NE(win->BankList()->GetCurItem(), nullptr);
+  link.SetUser("10001", "CTP1", false);
+  link.PushUserInfoUpdate();
+  vorntest::RunUntilIdle();
+  EXPECT_EQ(win->UserCount(), 0u);
+  EXPECT_EQ(win->BankList()->GetCurItem(), nullptr);
+  Fill(L"f", L"b", L"1");
+  win->Transfer();
+  EXPECT_EQ(Boxes(), std::vector<std::wstring>{Text(120)});
+  EXPECT_TRUE(Calls("BankTransfer").empty());
+}
+
 TEST_F(AutoOrderBankWindow, FundPasswordLinkNeedsALogin) {
   fakes::FakeClientLink empty;
   autoorder::GetServices().clientLink = empty.Api();
