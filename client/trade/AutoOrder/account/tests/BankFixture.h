@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <deque>
+#include <functional>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -75,6 +77,27 @@ inline korvane::TBankTransferData TransferRecord(int serial, const std::string& 
   Put(r.ErrorText, utf8Error);
   return r;
 }
+
+// Runs steps inside a modal run, one posted message each.
+class ModalSteps : public VLForm {
+ public:
+  ModalSteps() : VLForm(nullptr) {}
+  void Then(std::function<void()> step) {
+    steps_.push_back(std::move(step));
+    PostUserMsg(7301, 0, 0);
+  }
+
+ protected:
+  void OnUserMsg(unsigned int id, uint64_t, uint64_t) override {
+    if (id != 7301 || steps_.empty()) return;
+    auto step = std::move(steps_.front());
+    steps_.pop_front();
+    step();
+  }
+
+ private:
+  std::deque<std::function<void()>> steps_;
+};
 
 class BankFixture : public ::testing::Test {
  protected:

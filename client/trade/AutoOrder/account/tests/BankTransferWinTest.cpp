@@ -220,6 +220,31 @@ TEST_F(AutoOrderBankWindow, ALogoutEmptiesTheListsOnTheNextUserNotice) {
   EXPECT_TRUE(Calls("BankTransfer").empty());
 }
 
+TEST_F(AutoOrderBankWindow, FundPasswordLinkOpensTheDialogForTheChosenAccount) {
+  link.SetUser("10002", "CTP7", true);
+  ASSERT_NE(OpenWindow(), nullptr);
+  win->AccountList()->SelectByText(L"10002", true);
+  ASSERT_EQ(win->ChosenUser(), "10002");
+  autoorder::CFundPswChange* seen = nullptr;
+  unsigned w = 0, h = 0;
+  ModalSteps steps;
+  steps.Then([&] {
+    for (void* spi : link.Registered(korvane::kSpiClientTrade))
+      if (auto* d = dynamic_cast<autoorder::CFundPswChange*>(static_cast<korvane::IClientTradeSpi*>(spi))) seen = d;
+    if (seen == nullptr) return;
+    EXPECT_EQ(seen->User(), "10002");
+    EXPECT_EQ(seen->Sign(), "CTP7");
+    seen->GetSize(w, h);
+    seen->Close();
+  });
+  win->OnLabelClick(static_cast<VCBaseCtrl*>(win->Link()), 1, 0, 0);  // returns when the dialog closed
+  vorntest::RunUntilIdle();
+  ASSERT_NE(seen, nullptr);
+  EXPECT_EQ(w, 320u);
+  EXPECT_EQ(h, 230u);
+  EXPECT_EQ(link.Registered(korvane::kSpiClientTrade).size(), 1u);
+}
+
 TEST_F(AutoOrderBankWindow, FundPasswordLinkNeedsALogin) {
   fakes::FakeClientLink empty;
   autoorder::GetServices().clientLink = empty.Api();

@@ -1,6 +1,4 @@
 #include <atomic>
-#include <deque>
-#include <functional>
 #include <thread>
 
 #include "BankFixture.h"
@@ -11,27 +9,6 @@ namespace bank_test {
 namespace {
 
 using autoorder::CFundPswChange;
-
-// Runs steps inside a modal run, one posted message each.
-class ModalSteps : public VLForm {
- public:
-  ModalSteps() : VLForm(nullptr) {}
-  void Then(std::function<void()> step) {
-    steps_.push_back(std::move(step));
-    PostUserMsg(7301, 0, 0);
-  }
-
- protected:
-  void OnUserMsg(unsigned int id, uint64_t, uint64_t) override {
-    if (id != 7301 || steps_.empty()) return;
-    auto step = std::move(steps_.front());
-    steps_.pop_front();
-    step();
-  }
-
- private:
-  std::deque<std::function<void()>> steps_;
-};
 
 korvane::TChangePswRsp Answer(const std::string& user, const std::string& sign, char type, int error) {
   korvane::TChangePswRsp a{};
