@@ -197,6 +197,7 @@ void BankTransferWin::CreateControls() {
   // No vertical bar; the horizontal one stays: the nine columns are wider
   // than the grid, and the last ones would be out of reach without it.
   grid_->HideScroll(1);
+  grid_->ShowScroll(0);
   grid_->SetColDragMode(VC_COLUMN_DRAG_NONE);
   grid_->SetFont(L"SimSun", 13, DWRITE_FONT_WEIGHT_NORMAL);
   for (unsigned c = 0; c < sizeof kTransferColumns / sizeof kTransferColumns[0]; ++c) {

@@ -1,6 +1,7 @@
 #include "CFundPswChange.h"
 
 #include <cstring>
+#include <cwctype>
 
 #include "CFEditCtrl.h"
 #include "CFStaticCtrl.h"
@@ -46,7 +47,10 @@ CFundPswChange::~CFundPswChange() {
 
 void CFundPswChange::Build() {
   SetTitleIcon(kFundTitleGlyph);
-  SetTitle((std::wstring(GetLangText(430)) + Utf8ToWString(user_)).c_str());
+  // The user number right after the text; after a Latin word, a space first.
+  std::wstring title = GetLangText(430);
+  if (!title.empty() && title.back() < 0x80 && std::iswalnum(title.back())) title += L' ';
+  SetTitle((title + Utf8ToWString(user_)).c_str());
   const D3DCOLORVALUE back = PaletteColor(kPaletteBack);
   SetInlineBgColor(back);
   if (GetTitleCtrl() != nullptr) GetTitleCtrl()->SetBgColor(back);

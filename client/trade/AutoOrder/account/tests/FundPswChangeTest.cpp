@@ -77,7 +77,7 @@ TEST_F(AutoOrderFundDialog, EntriesAreCheckedInOrderAndNothingIsSentOnARefusal) 
 
 TEST_F(AutoOrderFundDialog, SendsTheFundPasswordRequestRaisedBy128EachPress) {
   Run([&](CFundPswChange* d) {
-    EXPECT_EQ(d->GetTitleCtrl()->GetTitle(), Text(430) + L"10001");
+    EXPECT_EQ(d->GetTitleCtrl()->GetTitle(), Text(430) + L"10001");  // Chinese: no space
     Fill(d, L"abc", L"xyz", L"xyz");
     PressOk(d);
     PressOk(d);
@@ -122,6 +122,7 @@ TEST_F(AutoOrderFundDialog, DialogDrawnInEachLanguageWithNoTextCut) {
   for (int language : {2052, 1028, 1033}) {
     UseLanguage(language);
     Run([&](CFundPswChange* d) {
+      EXPECT_EQ(d->GetTitleCtrl()->GetTitle(), Text(430) + (language == 1033 ? L" 10001" : L"10001"));
       Fill(d, L"abc", L"", L"");
       PushAnswer(Answer("10001", "CTP1", 'M', 5));
       const auto cut = vorntest::CutTextsOfFullDraw(d);
