@@ -1,6 +1,8 @@
 // Trade account requests: each builds the trade hub's arguments from the
 // body and makes one call; the outcome reaches the client later as a trade
 // notification. None of them is answered.
+#include <string.h>
+
 #include <algorithm>
 #include <cstring>
 #include <vector>
@@ -19,6 +21,13 @@ using namespace korvane;
 namespace {
 
 constexpr size_t kBillHeadSize = sizeof(TBillHead);
+
+// The copies of a request that carries passwords, emptied once the hub has
+// them (a plain memset of a dying local may be removed by the compiler).
+template <class T>
+void WipeRecord(T& record) {
+  explicit_bzero(&record, sizeof record);
+}
 
 TUserSignReq ReadUserSign(const uint8_t* frame) {
   auto req = ReadBody<TUserSignReq>(frame);
@@ -43,6 +52,7 @@ void OnChangePasswordReq(const uint8_t* frame, TServerMember& member) {
   Terminate(req.OldPassword);
   Terminate(req.NewPassword);
   member.tradeApi()->ChangePsw(req.UserNo, req.OldPassword, req.NewPassword, req.PasswordType, req.Sign);
+  WipeRecord(req);
 }
 
 // A bill the hub already holds goes to the client as if the hub had just
@@ -83,17 +93,21 @@ TBankBalanceReq HubBankRequest(const TBankReq& req) {
 void OnQryBankBalanceReq(const uint8_t* frame, TServerMember& member) {
   TBankReq req{};
   ReadBodyBytes(frame, 0, &req, kBankBalanceReqSize);
-  const TBankBalanceReq hub = HubBankRequest(req);
+  TBankBalanceReq hub = HubBankRequest(req);
   member.tradeApi()->QryBankBalance(&hub);
+  WipeRecord(hub);
+  WipeRecord(req);
 }
 
 void OnBankTransferReq(const uint8_t* frame, TServerMember& member) {
-  const auto req = ReadBody<TBankReq>(frame);
+  auto req = ReadBody<TBankReq>(frame);
   TBankTransferReq hub{};
   hub.Account = HubBankRequest(req);
   hub.TransferDirect = req.TransferDirection;
   hub.TransferAmount = req.Amount;
   member.tradeApi()->BankTransfer(&hub);
+  WipeRecord(hub);
+  WipeRecord(req);
 }
 
 void OnQryVerificationCodeReq(const uint8_t* frame, TServerMember& member) {

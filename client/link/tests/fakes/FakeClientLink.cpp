@@ -11,6 +11,7 @@
 #include "ClientLinkFakeStubs.h"
 #include "korvane/QuoteHubApi.h"
 #include "korvane/OptionMath.h"
+#include "korvane/ExtendedPipeRecords.h"
 #include "korvane/PipeRecords.h"
 #include "korvane/VornApi.h"
 #include "korvane/TradeApi.h"
@@ -47,6 +48,8 @@ class FakeClientLink::Api_ final : public korvane::stubs::IClientLinkStub {
     // As ClientLink: a removal waits for a push of its category under way.
     std::unique_lock<std::recursive_mutex> pushing(quotePush, std::defer_lock);
     if (category == korvane::kSpiQuoteDataCenter) pushing.lock();
+    std::unique_lock<std::recursive_mutex> trading(tradePush, std::defer_lock);
+    if (category == korvane::kSpiClientTrade) trading.lock();
     std::lock_guard<std::mutex> guard(lock);
     if (category == korvane::kSpiQuoteDataCenter) calls.push_back(MakeCall("Unregister2"));
     auto& list = spis[category];
@@ -210,6 +213,10 @@ class FakeClientLink::Api_ final : public korvane::stubs::IClientLinkStub {
     if (hook) hook(std::string(reinterpret_cast<const char*>(value), 1024));
     return 0;
   }
+  int GetUserCount() override {
+    std::lock_guard<std::mutex> guard(lock);
+    return int(users.size());
+  }
   int GetUsers(const char* user, const char* sign, const void** out, int max, bool next) override {
     std::lock_guard<std::mutex> guard(lock);
     if (out == nullptr || max <= 0) return 0;
@@ -305,6 +312,49 @@ class FakeClientLink::Api_ final : public korvane::stubs::IClientLinkStub {
     std::lock_guard<std::mutex> guard(lock);
     if (record85 == nullptr) return -1;
     tradeCalls.push_back({"ChangePassword", std::string(static_cast<const char*>(record85), 85)});
+    return 0;
+  }
+  // The bank accounts in the store's key order (user, sign, bank, account).
+  int GetBankAccountCount() override {
+    std::lock_guard<std::mutex> guard(lock);
+    return int(bankAccounts.size());
+  }
+  int GetBankAccounts(const void* key, const void** out, int max, bool next) override {
+    std::lock_guard<std::mutex> guard(lock);
+    if (out == nullptr || max <= 0) return 0;
+    auto it = bankAccounts.begin();
+    if (key != nullptr) {
+      it = bankAccounts.find(BankKey(*static_cast<const korvane::TBankAccountData*>(key)));
+      if (it == bankAccounts.end()) return 0;
+      if (next) ++it;
+    }
+    int n = 0;
+    for (; it != bankAccounts.end() && n < (next ? max : 1); ++it) out[n++] = it->second.get();
+    return n;
+  }
+  static std::string BankKey(const korvane::TBankAccountData& a) {
+    auto text = [](const char* field, std::size_t size) { return std::string(field, strnlen(field, size)); };
+    return text(a.UserNo, 21) + "_" + text(a.Sign, 21) + "_" + text(a.BankNo, 11) + "_" + text(a.BankAccount, 51);
+  }
+  // The bank requests: "QryBankBalance" (167 bytes), "BankTransfer" (176),
+  // "QryBankTransfer" (the 42-byte user and sign), "QryMoney"
+  // (user|sign|currency).
+  int QryBankBalance(const void* record167) override { return Bank("QryBankBalance", record167, 167); }
+  int BankTransfer(const void* record176) override { return Bank("BankTransfer", record176, 176); }
+  int QryBankTransfer(const korvane::TUserSign* key, std::uint32_t* requestId) override {
+    if (requestId != nullptr) *requestId = 0;
+    return Bank("QryBankTransfer", key, sizeof(korvane::TUserSign));
+  }
+  int QryMoney(const char* user, const char* sign, const char* currency) override {
+    std::lock_guard<std::mutex> guard(lock);
+    tradeCalls.push_back({"QryMoney", std::string(user != nullptr ? user : "") + "|" + (sign != nullptr ? sign : "") +
+                                          "|" + (currency != nullptr ? currency : "")});
+    return 0;
+  }
+  int Bank(const char* op, const void* bytes, std::size_t size) {
+    std::lock_guard<std::mutex> guard(lock);
+    if (bytes == nullptr) return -1;
+    tradeCalls.push_back({op, std::string(static_cast<const char*>(bytes), size)});
     return 0;
   }
   // The second verification: "QryVerificationCode" (244 bytes),
@@ -1119,6 +1169,8 @@ class FakeClientLink::Api_ final : public korvane::stubs::IClientLinkStub {
   std::uint32_t lastQueryId = 99;
 
   std::recursive_mutex quotePush;  // held while category 2 is called
+  std::recursive_mutex tradePush;  // held while PushTrade calls category 1
+  std::map<std::string, std::unique_ptr<korvane::TBankAccountData>> bankAccounts;
   mutable std::mutex lock;  // guards everything below but allExchange
   int failedWrites = 0;
   std::function<void(std::uint32_t, const std::string&)> orderHook;
@@ -1818,6 +1870,28 @@ void FakeClientLink::ClearConfigCalls() {
 void FakeClientLink::SetConfigResult(int result) {
   std::lock_guard<std::mutex> guard(api_->lock);
   api_->configResult = result;
+}
+
+void FakeClientLink::AddBankAccount(const korvane::TBankAccountData& account) {
+  std::lock_guard<std::mutex> guard(api_->lock);
+  api_->bankAccounts[Api_::BankKey(account)] = std::make_unique<korvane::TBankAccountData>(account);
+}
+
+void FakeClientLink::ClearTradeCalls() {
+  std::lock_guard<std::mutex> guard(api_->lock);
+  api_->tradeCalls.clear();
+}
+
+void FakeClientLink::PushTrade(const std::function<void(korvane::IClientTradeSpi*)>& fn) {
+  PushFromThread([this, fn] {
+    std::lock_guard<std::recursive_mutex> pushing(api_->tradePush);
+    std::vector<void*> list;
+    {
+      std::lock_guard<std::mutex> guard(api_->lock);
+      list = api_->spis[korvane::kSpiClientTrade];
+    }
+    for (void* spi : list) fn(static_cast<korvane::IClientTradeSpi*>(spi));
+  });
 }
 
 std::vector<FakeClientLink::TradeCall> FakeClientLink::TradeCalls() const {

@@ -15,6 +15,7 @@
 
 #include "korvane/ClientLinkApi.h"
 #include "korvane/ClientLinkRefData.h"
+#include "korvane/ExtendedPipeRecords.h"
 
 namespace fakes {
 
@@ -307,6 +308,15 @@ class FakeClientLink {
     std::string bytes;
   };
   std::vector<TradeCall> TradeCalls() const;
+  void ClearTradeCalls();
+  // ---- Bank accounts and transfers ----
+  // A bank account GetBankAccounts lists in key order (user, sign, bank,
+  // account); the bank requests are trade calls ("QryBankBalance",
+  // "BankTransfer", "QryBankTransfer", "QryMoney").
+  void AddBankAccount(const korvane::TBankAccountData& account);
+  // fn on every category-1 object, from the push thread, waited for; an
+  // UnregisterSpi of category 1 waits for a push under way, as ClientLink.
+  void PushTrade(const std::function<void(korvane::IClientTradeSpi*)>& fn);
 
   // ---- Ladder and combination quotes ----
   // A server spread configuration GetSpreadConfigs finds by its key.

@@ -86,6 +86,20 @@ std::wstring FormatDouble(double value, unsigned decimals) {
   return std::wstring(text.begin(), text.end());  // digits, sign and point only
 }
 
+std::wstring FormatAmount(double value) {
+  if (std::isnan(value)) value = 0;
+  double shifted = value < 0 ? value - 0.0005 : value + 0.0005;
+  std::string text;
+  if (shifted > 1e20 || shifted < -1e20) {
+    text = Printf("%e", shifted);
+  } else {
+    if (std::fabs(shifted) < 1e-6) shifted = 0;
+    text = Printf("%.2f", shifted);
+    if (text == "-0.00") text = "0.00";
+  }
+  return std::wstring(text.begin(), text.end());
+}
+
 int RoundHalfAway(double x, double h) {
   const double r = std::trunc(x > 0 ? x + h : x - h);
   if (std::isnan(r)) return 0;

@@ -30,6 +30,10 @@ bool SplitFraction(double price, int denominator, TFraction& out);
 std::string FormatPrice(double price, int precision, int denominator, unsigned extraDecimals);
 std::string FormatPrice(double price, const korvane::TCommodityCore& commodity, unsigned extraDecimals);
 std::wstring FormatDouble(double value, unsigned decimals);
+// A money amount as the account windows show it: shifted by 0.0005 away
+// from zero, then "%.2f" (no thousands separators); beyond +-1e20 "%e";
+// within 1e-6 of zero "0.00". Not a number shows as "0.00".
+std::wstring FormatAmount(double value);
 
 // Truncation of x + h for x > 0, of x - h otherwise (h 0.5 rounds half away
 // from zero), held to int's range.

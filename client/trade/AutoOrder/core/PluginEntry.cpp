@@ -1,6 +1,7 @@
 // AutoOrder's five exports.
 #include "AboutWin.h"
 #include "AutoOrder.h"
+#include "BankTransferWin.h"
 #include "ConfigModalWin.h"
 #include "MessageManager.h"
 #include "PriceAlertWin.h"
@@ -19,6 +20,7 @@ KORVANE_EXPORT int OnPluginLoad(int languageId) {
   autoorder::RegisterTradeStateBar();
   autoorder::RegisterMessageManager();
   autoorder::RegisterSettingsWindow();
+  autoorder::RegisterBankTransferWindow();
   return 0;
 }
 

@@ -11,7 +11,7 @@ include(${CMAKE_SOURCE_DIR}/client/trade/FuncPanels/tests/fakes/fakes.cmake)
 korvane_stub_header(AUTOORDER_TEST_STUBS AutoOrderTestStubs.h korvane/MainShellApi.h:IMainShellApi
   korvane/ClickTraderApi.h:IClickTraderParam korvane/ClientLinkApi.h:IClientLink)
 file(GLOB autoorder_test_sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tests/*.cpp
-  ${CMAKE_CURRENT_SOURCE_DIR}/settings/tests/*.cpp)
+  ${CMAKE_CURRENT_SOURCE_DIR}/settings/tests/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/account/tests/*.cpp)
 # The theme routines' cases come with the window palette they read.
 if(NOT EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/core/Palette.cpp)
   list(FILTER autoorder_test_sources EXCLUDE REGEX "/ControlThemesTest\\.cpp$")
@@ -22,7 +22,7 @@ korvane_test(autoorder_tests LABELS AutoOrder
        korvane_sound VornCtrl VornLib korvane_platform pthread
   DEPENDS korvane_iconfont AutoOrder ClientLink)
 target_include_directories(autoorder_tests PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/tests
-  ${CMAKE_CURRENT_SOURCE_DIR}/settings/tests ${CMAKE_CURRENT_BINARY_DIR}/generated
+  ${CMAKE_CURRENT_SOURCE_DIR}/settings/tests ${CMAKE_CURRENT_SOURCE_DIR}/account/tests ${CMAKE_CURRENT_BINARY_DIR}/generated
   ${CMAKE_SOURCE_DIR}/gui/base
   ${CMAKE_SOURCE_DIR}/gui/base/tests)
 # The race detector: the thread cases (the others carry race_skip).
@@ -41,7 +41,10 @@ korvane_race_cases(autoorder_tests
   # The state bar's exchange states and quotes against its clock and draw.
   AutoOrderStateBar.ReaderThreadsWhileTheUiThreadTicksAndDraws
   # Notices from two threads while the UI thread draws the timeline.
-  AutoOrderMessages.NoticesFromTwoThreadsWhileTheUiThreadDraws)
+  AutoOrderMessages.NoticesFromTwoThreadsWhileTheUiThreadDraws
+  # ClientLink's answers against the bank window and fund-password dialog.
+  AutoOrderBankWindow.AnswersFromTheReaderThreadWhileWindowsOpenAndClose
+  AutoOrderFundDialog.AnswersFromTheReaderThreadWhileDialogsOpenAndClose)
 
 # The whole-chain tests' AutoOrder: the plug-in's exports and core with the
 # probe's read-out and control entry point (core/Readout.cpp), built under
