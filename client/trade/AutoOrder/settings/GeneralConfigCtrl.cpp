@@ -17,10 +17,12 @@
 #include "Globals.h"
 #include "Log.h"
 #include "Palette.h"
+#include "SettingsPanels.h"
 #include "Texts.h"
 #include "ThemeColors.h"
 #include "ThemeTextFormats.h"
 #include "korvane/ClientLinkApi.h"
+#include "korvane/FuncPanelsApi.h"
 #include "korvane/MainShellApi.h"
 #include "korvane/SettingsStoreApi.h"
 #include "platform/Profile.h"
@@ -635,13 +637,40 @@ void GeneralConfigCtrl::OnButtonKeyDown(VLCtrl*, unsigned char&, unsigned int&) 
 void GeneralConfigCtrl::OnButtonClick(VLCtrl* sender, unsigned short, int, int) {
   for (size_t i = 0; i < buttons_.size(); ++i) {
     if (static_cast<VLCtrl*>(buttons_[i]) != sender) continue;
-    switch (buttonTexts_[i]) {
-      case 751: AutoOrderLog().Once("the alarm-clock panel", " has no content yet: its button does nothing"); break;
-      case 648: AutoOrderLog().Once("the valid-cycle panel", " has no content yet: its button does nothing"); break;
-      case 743: AutoOrderLog().Once("the main-commodity panel", " has no content yet: its button does nothing"); break;
-      default: break;
-    }
+    const unsigned text = buttonTexts_[i];
+    if (text == 751 || text == 743 || text == 648) OpenPanel(text);
   }
+}
+
+void GeneralConfigCtrl::OpenPanel(unsigned text) {
+  korvane::IFuncFactory* factory = GetServices().funcPanels;
+  VLForm* owner = GetOwnerForm();
+  korvane::IBaseFrm* frame = factory != nullptr ? factory->CreateBaseFrm(owner, korvane::kFrameModal) : nullptr;
+  if (frame == nullptr) {
+    AutoOrderLog().Once("the settings panels", " need FuncPanels' frames: not opened");
+    return;
+  }
+  int x = 0, y = 0;
+  unsigned w = 0, h = 0;
+  if (owner != nullptr) {
+    owner->GetPos(x, y);
+    owner->GetSize(w, h);
+  }
+  frame->SetTitle(GetLangText(text));
+  SettingsPanel* panel = nullptr;
+  if (text == 751) panel = new TAlarmClockCtrl(frame);
+  else if (text == 743) panel = new TMainCtrl(frame);
+  else panel = new TF8Ctrl(frame);
+  frame->SetClient(panel);
+  const bool cycles = text == 648;
+  frame->SetSize(cycles ? 360 : 340, cycles ? 220 : 270);
+  frame->SetPos(std::max(0, x + int(w) / 2 - 180), std::max(0, y + int(h) / 2 - (cycles ? 110 : 150)));
+  frame->Show();
+  // The panel goes before its frame: the main-commodity list is handed
+  // back as the panel is destroyed.
+  frame->RemoveClient();
+  delete panel;
+  frame->Destroy();
 }
 
 // ---- Read-outs -------------------------------------------------------------------

@@ -75,6 +75,9 @@ class GeneralConfigCtrl : public VCPanel,
   void OnEditChange(void* sender, const wchar_t* text) override;
   void OnButtonKeyDown(VLCtrl* sender, unsigned char& vkey, unsigned int& flags) override;
   void OnButtonClick(VLCtrl* sender, unsigned short keys, int x, int y) override;
+  // The alarm-clock (751), main-commodity (743) or valid-cycle (648) panel
+  // in a modal FuncPanels frame centred on the page's form.
+  void OpenPanel(unsigned text);
   // The wheel of the three number edits: one up or down.
   void OnEditMouseWheel(void* sender, unsigned short keys, short delta);
   // Every other child's wheel scrolls the page.
