@@ -266,6 +266,7 @@ void GeneralConfigCtrl::Build() {
   BeginPanel(true);
   for (int i = 0; i < 7; ++i)
     Bind(Store::kTips, 4 + i, 1, S::kCheck, AddCheck(i == 0 ? kFirstRow : kCheckStep, unsigned(616 + i)));
+  BuildSoundRows();
   AddButton(kCheckStep, 751);
   EndPanel(48);
 
@@ -373,6 +374,7 @@ void GeneralConfigCtrl::Build() {
   // hint 41 lower).
   BeginPanel(true);
   AddButton(kFirstRow, 648);
+  BuildMacroBlock(row_);
   NextRow(44);
   NextRow(216);
   NextRow(41);
@@ -482,6 +484,7 @@ void GeneralConfigCtrl::LoadSettings() {
   if (link != nullptr) link->GetConfigBlock(0, trade);
   for (const Field& f : fields_)
     if (f.store == Store::kTrade) LoadField(f, trade);
+  LoadSoundMacroRows();
 }
 
 void GeneralConfigCtrl::SaveField(const Field& field, std::uint8_t* block) const {
@@ -543,6 +546,7 @@ bool GeneralConfigCtrl::SaveSettings() {
     if (f.store == Store::kOption) SaveField(f, nullptr);
   for (const Field& f : fields_)
     if (f.store == Store::kProduct && std::strcmp(f.key, "topmode") == 0) SaveField(f, nullptr);
+  SaveSoundRows();
   korvane::IClientLink* link = GetServices().clientLink;
   if (link == nullptr) return true;
 
@@ -639,7 +643,10 @@ void GeneralConfigCtrl::OnButtonClick(VLCtrl* sender, unsigned short, int, int) 
     if (static_cast<VLCtrl*>(buttons_[i]) != sender) continue;
     const unsigned text = buttonTexts_[i];
     if (text == 751 || text == 743 || text == 648) OpenPanel(text);
+    if (text == 1034) OnCodeButton();
+    return;
   }
+  OnSoundButton(sender);
 }
 
 void GeneralConfigCtrl::OpenPanel(unsigned text) {
@@ -745,6 +752,7 @@ void GeneralConfigCtrl::ApplyTheme() {
   ApplyComboBoxTheme(combos.data(), int(combos.size()));
   VCEdit* edits[] = {bandEdit_, averageEdit_, thresholdEdit_};
   ApplyEditTheme(edits, 3);
+  ApplySoundMacroTheme();
   headingColour_ = labelColour_ = text;
   markerColour_ = MakeColorF(0xFC4A2D, 1.0f);
   lineColour_ = ThemeColors::Color(5);

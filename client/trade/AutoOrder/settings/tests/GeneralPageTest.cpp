@@ -81,8 +81,9 @@ class AutoOrderSettingsPage : public SettingsFixture {
   CFComboBoxCtrl* Combo(int id) { return Page()->ComboById(id); }
   CFCheckBoxCtrl* Check(Store store, int offset) { return static_cast<CFCheckBoxCtrl*>(Page()->ControlOf(store, offset)); }
   void Wheel(int notches) {
-    // Over a label of the page's first column.
-    vorntest::MouseWheel(win, 2 + 120 + 100, 30 + 60, notches);
+    // Over the page right of its controls (the macro grid keeps its own
+    // wheel).
+    vorntest::MouseWheel(win, 2 + 120 + 518, 30 + 60, notches);
     vorntest::RunUntilIdle();
   }
 };
