@@ -334,7 +334,7 @@ x11_plugin_suites="${x11_plugin_suites%')\.'}|AutoOrderAlertRecords|AutoOrderAle
 x11_plugin_suites="${x11_plugin_suites%')\.'}|QuantDeskClipboard)\."
 # AutoOrder's trading settings window (modal over its owner; dragged,
 # clicked, wheeled and typed into).
-x11_plugin_suites="${x11_plugin_suites%')\.'}|AutoOrderSettingsFrame|AutoOrderSettingsWindow|AutoOrderSettingsPage|AutoOrderSettingsCommand)\."
+x11_plugin_suites="${x11_plugin_suites%')\.'}|AutoOrderSettingsFrame|AutoOrderSettingsWindow|AutoOrderSettingsPage|AutoOrderSettingsCommand|AutoOrderSettingsPanels|AutoOrderSettingsMainList|AutoOrderSettingsCycles|AutoOrderSettingsSounds)\."
 # x11_group <shard> <ctest selection...>: the shard's share of one group of
 # tests, every test_slots-th test of the group's list from the shard's place
 # on. ctest runs a whole group when that place lies past the group's end, so

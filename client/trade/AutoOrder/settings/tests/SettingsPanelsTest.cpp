@@ -2,6 +2,8 @@
 // alarm clocks against a real trade state bar, the main-commodity list and
 // the valid-cycle switches against ClientLink's shared fake, the sound
 // settings file on disk, and each panel drawn in the three languages.
+#include <dlfcn.h>
+
 #include <filesystem>
 
 #include "CFEditCtrl.h"
@@ -359,6 +361,44 @@ TEST_F(AutoOrderSettingsCycles, NothingIsSentWithoutAReadableBlockOrWhenClosedOt
   ClickItem(7);
   Unhost();  // the close box
   EXPECT_TRUE(Sent(5).empty());
+}
+
+// The real ClientLink answers block 5 with zeros until its first push: the
+// panel reads it, but what it would send is recorded and must be nothing.
+class CycleRecordingLink final : public korvane::stubs::IClientLinkStub {
+ public:
+  explicit CycleRecordingLink(korvane::IClientLink* real) : real_(real) {}
+  int GetConfigBlock(std::uint8_t type, void* out) override { return real_->GetConfigBlock(type, out); }
+  int SetConfigBlock(std::uint8_t type, const void* block) override {
+    sent.push_back(type);
+    return real_->SetConfigBlock(type, block);
+  }
+  int RegisterSpi(int category, void* spi) override { return real_->RegisterSpi(category, spi); }
+  int UnregisterSpi(int category, void* spi) override { return real_->UnregisterSpi(category, spi); }
+  std::vector<int> sent;
+
+ private:
+  korvane::IClientLink* real_;
+};
+
+TEST_F(AutoOrderSettingsCycles, TheRealClientLinkBeforeAnyPushGetsNoBlock) {
+  void* so = dlopen((std::string(KORVANE_DIST) + "/plugins/ClientLink/ClientLink.so").c_str(), RTLD_NOW | RTLD_LOCAL);
+  ASSERT_NE(so, nullptr) << dlerror();
+  using Create = void* (*)(const wchar_t*);
+  auto create = reinterpret_cast<Create>(dlsym(so, "CreatePluginApi"));
+  ASSERT_NE(create, nullptr);
+  auto* real = static_cast<korvane::IClientLink*>(create(L"9.5.0.1"));
+  ASSERT_NE(real, nullptr);
+  CycleRecordingLink recording(real);
+  autoorder::GetServices().clientLink = &recording;
+  auto* panel = Open();
+  for (int i = 0; i < 18; ++i) EXPECT_TRUE(panel->Item(i).ticked) << "ClientLink's default, switch " << i;
+  ClickItem(0);
+  ClickSave();
+  EXPECT_TRUE(recording.sent.empty());
+  EXPECT_FALSE(frame->IsShow());
+  Unhost();
+  autoorder::GetServices().clientLink = link.Api();
 }
 
 TEST_F(AutoOrderSettingsCycles, BoxesAndButtonDrawInTheThemeColours) {
