@@ -2,20 +2,12 @@
 """Writes the shipped short sounds, 16-bit mono PCM, by file name: the state
 bar's alarm (three rising beeps) and the trade-event sounds StrategyHost does not ship."""
 import os
-import math
-import struct
 import sys
-import wave
 
-RATE = 22050
-
-
-def tone(freq, seconds, volume=0.4):
-    n = int(RATE * seconds)
-    for i in range(n):
-        fade = min(1.0, i / 200.0, (n - i) / 200.0)
-        yield int(32767 * volume * fade * math.sin(2 * math.pi * freq * i / RATE))
-
+# The tone and the file writer of the server's shared sounds.
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "..", "..", "server",
+                                "alerts", "config"))
+from make_tone import RATE, tone, write  # noqa: E402
 
 # Each sound: (frequency, seconds) notes; 0 Hz is a pause.
 PATTERNS = {
@@ -32,11 +24,7 @@ def main(path):
     samples = []
     for freq, seconds in PATTERNS[os.path.basename(path)]:
         samples += list(tone(freq, seconds)) if freq else [0] * int(RATE * seconds)
-    with wave.open(path, "wb") as out:
-        out.setnchannels(1)
-        out.setsampwidth(2)
-        out.setframerate(RATE)
-        out.writeframes(struct.pack("<%dh" % len(samples), *samples))
+    write(path, samples)
 
 
 if __name__ == "__main__":

@@ -2,8 +2,6 @@
 // alarm clocks against a real trade state bar, the main-commodity list and
 // the valid-cycle switches against ClientLink's shared fake, the sound
 // settings file on disk, and each panel drawn in the three languages.
-#include <dlfcn.h>
-
 #include <filesystem>
 
 #include "CFEditCtrl.h"
@@ -45,13 +43,7 @@ class AutoOrderSettingsPanels : public SettingsFixture {
  protected:
   void SetUp() override {
     SettingsFixture::SetUp();
-    autoorder::GetServices().funcPanels = funcs.Api();
-    autoorder::GetServices().messageBox = funcs.Api()->GetMessageBox();
-    autoorder::GetServices().openFile = funcs.Api()->GetOpenFile();
-    autoorder::SetSettingsSoundPlayer([this](const std::wstring& path) { played.push_back(path); });
-    fs::remove(autoorder::SoundSettingsFile());
-    sounds = vorntest::InstallDir() + "/server/config/SharedServices";
-    fs::create_directories(sounds);
+    sounds = UseFuncPanels(funcs, played);
     fs::remove(sounds + "/Alarm.wav");
     bar = std::make_unique<autoorder::TradeStateBarCtrl>(vorntest::InstallDir());
     bar->SetSoundPlayer([this](const std::wstring& path) { rung.push_back(path); });
@@ -363,33 +355,11 @@ TEST_F(AutoOrderSettingsCycles, NothingIsSentWithoutAReadableBlockOrWhenClosedOt
   EXPECT_TRUE(Sent(5).empty());
 }
 
-// The real ClientLink answers block 5 with zeros until its first push: the
-// panel reads it, but what it would send is recorded and must be nothing.
-class CycleRecordingLink final : public korvane::stubs::IClientLinkStub {
- public:
-  explicit CycleRecordingLink(korvane::IClientLink* real) : real_(real) {}
-  int GetConfigBlock(std::uint8_t type, void* out) override { return real_->GetConfigBlock(type, out); }
-  int SetConfigBlock(std::uint8_t type, const void* block) override {
-    sent.push_back(type);
-    return real_->SetConfigBlock(type, block);
-  }
-  int RegisterSpi(int category, void* spi) override { return real_->RegisterSpi(category, spi); }
-  int UnregisterSpi(int category, void* spi) override { return real_->UnregisterSpi(category, spi); }
-  std::vector<int> sent;
-
- private:
-  korvane::IClientLink* real_;
-};
-
+// The real ClientLink answers block 5 with zeros until its first push.
 TEST_F(AutoOrderSettingsCycles, TheRealClientLinkBeforeAnyPushGetsNoBlock) {
-  void* so = dlopen((std::string(KORVANE_DIST) + "/plugins/ClientLink/ClientLink.so").c_str(), RTLD_NOW | RTLD_LOCAL);
-  ASSERT_NE(so, nullptr) << dlerror();
-  using Create = void* (*)(const wchar_t*);
-  auto create = reinterpret_cast<Create>(dlsym(so, "CreatePluginApi"));
-  ASSERT_NE(create, nullptr);
-  auto* real = static_cast<korvane::IClientLink*>(create(L"9.5.0.1"));
+  korvane::IClientLink* real = LoadShippedClientLink();
   ASSERT_NE(real, nullptr);
-  CycleRecordingLink recording(real);
+  RecordingLink recording(real);
   autoorder::GetServices().clientLink = &recording;
   auto* panel = Open();
   for (int i = 0; i < 18; ++i) EXPECT_TRUE(panel->Item(i).ticked) << "ClientLink's default, switch " << i;

@@ -27,13 +27,7 @@ class AutoOrderSettingsSounds : public SettingsFixture {
  protected:
   void SetUp() override {
     SettingsFixture::SetUp();
-    autoorder::GetServices().funcPanels = funcs.Api();
-    autoorder::GetServices().messageBox = funcs.Api()->GetMessageBox();
-    autoorder::GetServices().openFile = funcs.Api()->GetOpenFile();
-    autoorder::SetSettingsSoundPlayer([this](const std::wstring& path) { played.push_back(path); });
-    fs::remove(autoorder::SoundSettingsFile());
-    sounds = vorntest::InstallDir() + "/server/config/SharedServices";
-    fs::create_directories(sounds);
+    sounds = UseFuncPanels(funcs, played);
     fs::remove(sounds + "/Fill.wav");
   }
   void TearDown() override {
