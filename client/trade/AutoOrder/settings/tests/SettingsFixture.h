@@ -126,6 +126,12 @@ class RecordingLink final : public korvane::stubs::IClientLinkStub {
   korvane::IClientLink* real_;
 };
 
+// Files of a case's own below the test installation.
+inline std::string Scratch(const std::string& name) { return vorntest::InstallDir() + "/scratch/" + name; }
+inline std::wstring ScratchW(const std::wstring& name) {
+  return autoorder::Utf8ToWString(Scratch("")) + name;
+}
+
 // FuncPanels' shared fake as the plug-in's frames, message box and file
 // chooser; sounds recorded instead of played; no sound settings file; the
 // installation's shared-sounds folder (returned) made.

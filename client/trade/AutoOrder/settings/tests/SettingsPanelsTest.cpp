@@ -157,27 +157,27 @@ TEST_F(AutoOrderSettingsPanels, AlarmEditsShowTheBarsBlockAndSaveHandsItBack) {
 }
 
 TEST_F(AutoOrderSettingsPanels, AlarmPlayFallsBackToTheDefaultOnlyWhenItExists) {
-  WriteFile("/tmp/korvane-alarms-test/bell.mp3");
-  WriteFile("/tmp/korvane-alarms-test/bell.wav");
+  WriteFile(Scratch("bell.mp3"));
+  WriteFile(Scratch("bell.wav"));
   auto* panel = Host(new TAlarmClockCtrl(NewFrame(), bar.get()), 340, 270);
   const std::wstring fallback = autoorder::Utf8ToWString(sounds + "/Alarm.wav");
   struct Case {
-    const wchar_t* edit;
+    std::wstring edit;
     bool withDefault;
     std::vector<std::wstring> heard;
   } cases[] = {
-      {L"/tmp/korvane-alarms-test/bell.wav", false, {L"/tmp/korvane-alarms-test/bell.wav"}},
-      {L"/tmp/korvane-alarms-test/bell.mp3", true, {fallback}},
-      {L"/tmp/korvane-alarms-test/gone.wav", true, {fallback}},
+      {ScratchW(L"bell.wav"), false, {ScratchW(L"bell.wav")}},
+      {ScratchW(L"bell.mp3"), true, {fallback}},
+      {ScratchW(L"gone.wav"), true, {fallback}},
       {L"", true, {fallback}},
-      {L"/tmp/korvane-alarms-test/bell.mp3", false, {}},
+      {ScratchW(L"bell.mp3"), false, {}},
       {L"", false, {}},
   };
   for (const Case& c : cases) {
     fs::remove(sounds + "/Alarm.wav");
     if (c.withDefault) WriteFile(sounds + "/Alarm.wav");
     played.clear();
-    panel->SoundEdit()->SetText(c.edit);
+    panel->SoundEdit()->SetText(c.edit.c_str());
     panel->OnButtonClick(panel->PlayButton(), 1, 0, 0);
     EXPECT_EQ(played, c.heard) << autoorder::WStringToUtf8(c.edit) << " default " << c.withDefault;
   }
@@ -197,16 +197,16 @@ TEST_F(AutoOrderSettingsPanels, AlarmBrowseStoresTheFolderAndACancelChangesNothi
   EXPECT_EQ(SoundLast(), "/tmp/s/");
 
   // The remembered folder is the chooser's title suffix while it exists.
-  fs::create_directories("/tmp/korvane-alarms-test/kept");
-  platform::ProfileWriteString(autoorder::SoundSettingsFile(), "Sound", "Sound_Last", "/tmp/korvane-alarms-test/kept/");
+  fs::create_directories(Scratch("kept"));
+  platform::ProfileWriteString(autoorder::SoundSettingsFile(), "Sound", "Sound_Last", Scratch("kept/").c_str());
   funcs.ScriptPath(L"");
   panel->OnButtonClick(panel->BrowseButton(), 1, 0, 0);
-  platform::ProfileWriteString(autoorder::SoundSettingsFile(), "Sound", "Sound_Last", "/tmp/korvane-alarms-gone/");
+  platform::ProfileWriteString(autoorder::SoundSettingsFile(), "Sound", "Sound_Last", Scratch("gone/").c_str());
   funcs.ScriptPath(L"");
   panel->OnButtonClick(panel->BrowseButton(), 1, 0, 0);
   const auto uses = funcs.OpenFileUses();
   ASSERT_EQ(uses.size(), 4u);
-  EXPECT_EQ(uses[2].first, L"/tmp/korvane-alarms-test/kept/");
+  EXPECT_EQ(uses[2].first, ScratchW(L"kept/"));
   EXPECT_EQ(uses[3].first, L"") << "a folder that is gone";
   EXPECT_EQ(uses[3].second, L".wav");
 }

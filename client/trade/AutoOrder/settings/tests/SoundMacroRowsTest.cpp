@@ -83,10 +83,10 @@ TEST_F(AutoOrderSettingsSounds, PathsLoadIntoTheRowsAndAllSevenAreWrittenBack) {
 }
 
 TEST_F(AutoOrderSettingsSounds, PlayFallsBackToTheEventsDefaultAndBrowseWritesAtOnce) {
-  fs::create_directories("/tmp/korvane-alarms-test");
-  std::ofstream("/tmp/korvane-alarms-test/bell.mp3") << "ID3";
+  fs::create_directories(Scratch(""));
+  std::ofstream(Scratch("bell.mp3")) << "ID3";
   OpenWindow();
-  Page()->Sound(2).path->SetText(L"/tmp/korvane-alarms-test/bell.mp3");
+  Page()->Sound(2).path->SetText(ScratchW(L"bell.mp3").c_str());
   Page()->OnButtonClick(Page()->Sound(2).play, 1, 0, 0);
   EXPECT_TRUE(played.empty()) << "no default Fill.wav: silence";
   std::ofstream(sounds + "/Fill.wav") << "RIFF";
