@@ -334,7 +334,7 @@ x11_plugin_suites="${x11_plugin_suites%')\.'}|AutoOrderAlertRecords|AutoOrderAle
 x11_plugin_suites="${x11_plugin_suites%')\.'}|QuantDeskClipboard)\."
 # AutoOrder's trading settings window (modal over its owner; dragged,
 # clicked, wheeled and typed into).
-x11_plugin_suites="${x11_plugin_suites%')\.'}|AutoOrderSettingsFrame|AutoOrderSettingsWindow|AutoOrderSettingsPage|AutoOrderSettingsCommand)\."
+x11_plugin_suites="${x11_plugin_suites%')\.'}|AutoOrderSettingsFrame|AutoOrderSettingsWindow|AutoOrderSettingsPage|AutoOrderSettingsCommand|AutoOrderSettingsPanels|AutoOrderSettingsMainList|AutoOrderSettingsCycles|AutoOrderSettingsSounds)\."
 # AutoOrder's bank transfer window and fund-password dialog.
 x11_plugin_suites="${x11_plugin_suites%')\.'}|AutoOrderBankWindow|AutoOrderFundDialog)\."
 # x11_group <shard> <ctest selection...>: the shard's share of one group of

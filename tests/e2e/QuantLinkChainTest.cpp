@@ -174,6 +174,75 @@ TEST_F(QuantLinkChain, ACopperStrategyGetsItsHistoryOrdersOnItsFirstLiveBarAndSe
   EXPECT_LT(std::atof(fillPrice.c_str()), std::atof(kCopperLimit));
 }
 
+// The position monitor on a fresh installation: 10001 holds two lots of
+// copper 2309 from earlier days and a running strategy on it none of its
+// own; the summary shows the difference of 2, and the sync at the monitor's
+// first price kind closes those two lots with one sell order that simfront
+// fills, after which the summary shows nothing held on either side.
+class QuantLinkSyncChain : public QuantLinkChain {
+ protected:
+  static void SetUpTestSuite() { StartSuite(&UseTestHost); }
+
+  // The newest summary line of 10001's copper 2309 ("" when none).
+  std::string CopperSummary() {
+    const std::size_t since = inst.Seen().size();
+    Ask("qt summaries", "qt summaries");
+    std::string found;
+    for (const std::string& line : Lines("qt summary ", since))
+      if (line.find(std::string("qt summary 10001 ") + kCopper + " ") == 0) found = line;
+    return found;
+  }
+  std::string CopperSummaryWhen(const std::function<bool(const std::string&)>& done) {
+    std::string line;
+    for (int i = 0; i < 300; ++i) {
+      line = CopperSummary();
+      if (done(line)) break;
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    return line;
+  }
+};
+
+TEST_F(QuantLinkSyncChain, TheSyncClosesWhatTheAccountHoldsBeyondTheStrategy) {
+  ASSERT_FALSE(TradeLogin("10001", "sim123456").empty()) << Recent() << inst.Logs();
+  const std::uint32_t id = CreateStrategy("flat", "[K]\nonce\nWriteRunLog bar\n",
+                                          std::string("Contract=") + kCopper +
+                                              "\nKLineType=M\nKLineSlice=1\nStartType=Q\nCount=5\nRunMode=1\n"
+                                              "User=10001\n");
+  ASSERT_NE(id, 0u) << Recent();
+  const std::string info = AskUntil("qt info " + std::to_string(id), "qt info",
+                                    [](const std::string& l) { return Field(l, "phase") == "C"; });
+  ASSERT_EQ(Field(info, "phase"), "C") << info << Recent();
+
+  const std::string before = CopperSummaryWhen([](const std::string& l) { return Field(l, "accountlong") == "2"; });
+  EXPECT_EQ(Field(before, "accountlong"), "2") << before << Recent();
+  EXPECT_EQ(Field(before, "strategylong"), "0") << before;
+  EXPECT_EQ(Field(before, "diff"), "2") << before;
+
+  const std::size_t since = inst.Seen().size();
+  EXPECT_EQ(Ask("qt sync 1 1", "qt sync"), "qt sync 0") << Recent();
+  // One order: a sell to close the two lots, which simfront fills.
+  std::vector<std::string> rows;
+  for (int i = 0; i < 300; ++i) {
+    rows = Lines("lk orderrow ", since);
+    if (std::any_of(rows.begin(), rows.end(), [](const std::string& r) { return Field(r, "matched") == "2"; })) break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  ASSERT_FALSE(rows.empty()) << Recent() << inst.Logs();
+  const std::string orderId = Field(rows.front(), "id");
+  for (const std::string& r : rows) {
+    EXPECT_EQ(Field(r, "id"), orderId) << r;
+    EXPECT_NE(r.find(std::string(" contract ") + kCopper + " SC "), std::string::npos) << r;
+    EXPECT_EQ(Field(r, "qty"), "2") << r;
+  }
+  EXPECT_EQ(Field(rows.back(), "matched"), "2") << rows.back() << Recent() << inst.Logs();
+
+  const std::string after = CopperSummaryWhen([](const std::string& l) { return Field(l, "accountlong") == "0"; });
+  EXPECT_EQ(Field(after, "accountlong"), "0") << after << Recent();
+  EXPECT_EQ(Field(after, "strategylong"), "0") << after;
+  EXPECT_EQ(Field(after, "diff"), "0") << after;
+}
+
 // The strategy's process of the installation, 0 when none runs.
 int StrategyHostPid(const fs::path& root) {
   const std::string program = (root / "Zudev/StrategyHost").string();

@@ -15,13 +15,16 @@ def tone(freq, seconds, volume=0.4):
         yield int(32767 * volume * fade * math.sin(2 * math.pi * freq * i / RATE))
 
 
-def main(path):
-    samples = list(tone(880, 0.12)) + [0] * int(RATE * 0.04) + list(tone(660, 0.16))
+def write(path, samples):
     with wave.open(path, "wb") as out:
         out.setnchannels(1)
         out.setsampwidth(2)
         out.setframerate(RATE)
         out.writeframes(struct.pack("<%dh" % len(samples), *samples))
+
+
+def main(path):
+    write(path, list(tone(880, 0.12)) + [0] * int(RATE * 0.04) + list(tone(660, 0.16)))
 
 
 if __name__ == "__main__":

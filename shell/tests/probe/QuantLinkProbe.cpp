@@ -248,10 +248,13 @@ bool QuantLinkProbeRun(const std::string& line) {
     for (const korvane::PositionSummary& r : rows)
       Say("qt summary " + Text(r.UserNo, sizeof r.UserNo) + " " + Text(r.ContractNo, sizeof r.ContractNo) + " " +
           std::string(1, r.Hedge ? r.Hedge : '-') + " account " + std::to_string(r.AccountQty) + " strategy " +
-          std::to_string(r.StrategyQty) + " diff " + std::to_string(r.Difference));
+          std::to_string(r.StrategyQty) + " diff " + std::to_string(r.Difference) + " accountlong " +
+          std::to_string(r.AccountLong) + " strategylong " + std::to_string(r.StrategyLong));
   } else if (cmd == "sync") {
+    // "qt sync <enabled> [<price kind>]"
     korvane::PositionSyncSettings settings{};
     settings.MonitorState = 1;
+    if (args.size() > 1) settings.PriceKind = static_cast<std::int32_t>(std::strtol(args[1].c_str(), nullptr, 10));
     Say("qt sync " + std::to_string(quant->SyncPositions(&settings, id() != 0)));
   } else if (cmd == "statuses") {
     std::vector<korvane::StrategyStatus> rows(quant->GetStrategyStatusCount() + 1);

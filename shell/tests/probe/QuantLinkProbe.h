@@ -27,8 +27,9 @@ bool QuantLinkProbeRun(const std::string& line);
 // <price> <qty>" newest first.
 // "qt reports <id> <letter>": QueryReport ("qt reports <result>").
 // "qt summaries": "qt summaries <count>", then one "qt summary <user>
-// <contract> <hedge> account <qty> strategy <qty> diff <n>" each.
-// "qt sync <0|1>": SyncPositions ("qt sync <result>").
+// <contract> <hedge> account <qty> strategy <qty> diff <n> accountlong <n>
+// strategylong <n>" each.
+// "qt sync <0|1> [<price kind>]": SyncPositions ("qt sync <result>").
 // "qt statuses": "qt statuses <count>", then "qt status <id> <state> <contract>".
 // Events: "qt event <type> id <id> state <c> [...]"; a log event carries
 // "log <level> <text>", an info event "phase <c> long <n> slong <n>".

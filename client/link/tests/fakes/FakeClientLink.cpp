@@ -434,6 +434,28 @@ class FakeClientLink::Api_ final : public korvane::stubs::IClientLinkStub {
     std::lock_guard<std::mutex> guard(lock);
     return mode;
   }
+  // The main-commodity list: 21-byte entries.
+  int GetMainCommodityCount() override {
+    std::lock_guard<std::mutex> guard(lock);
+    return int(mainCommodities.size());
+  }
+  int GetMainCommodities(int from, char* out21, int max) override {
+    std::lock_guard<std::mutex> guard(lock);
+    int n = 0;
+    for (int i = std::max(0, from); out21 != nullptr && i < int(mainCommodities.size()) && n < max; ++i, ++n) {
+      std::memset(out21 + 21 * n, 0, 21);
+      std::memcpy(out21 + 21 * n, mainCommodities[std::size_t(i)].data(), std::min<std::size_t>(20, mainCommodities[std::size_t(i)].size()));
+    }
+    return n;
+  }
+  int SetMainCommodities(const char* codes21, int count) override {
+    std::lock_guard<std::mutex> guard(lock);
+    std::vector<std::string> list;
+    for (int i = 0; codes21 != nullptr && i < count; ++i) list.emplace_back(codes21 + 21 * i, strnlen(codes21 + 21 * i, 21));
+    mainCommodities = list;
+    mainCommoditySets.push_back({list, codes21 == nullptr});
+    return 1;
+  }
   int GetConfigBlock(std::uint8_t type, void* out) override {
     std::lock_guard<std::mutex> guard(lock);
     auto found = blocks.find(type);
@@ -1213,6 +1235,8 @@ class FakeClientLink::Api_ final : public korvane::stubs::IClientLinkStub {
   std::string packageNo, packageSite, packageVersion;
   std::map<bool, korvane::TQuoteAddr> quoteServers;
   std::map<std::uint8_t, std::vector<std::uint8_t>> blocks;
+  std::vector<std::string> mainCommodities;
+  std::vector<FakeClientLink::MainCommoditySet> mainCommoditySets;
   std::map<std::uint8_t, std::pair<std::size_t, std::vector<std::string>>> lists;
   // Funds and settings pages: currencies by login sign.
   std::map<std::string, std::vector<std::string>> currencies;
@@ -1426,6 +1450,16 @@ const korvane::TSeriesEntry* FakeClientLink::AddSeries(const std::string& series
   return slot.get();
 }
 
+
+void FakeClientLink::SetMainCommodityList(const std::vector<std::string>& codes) {
+  std::lock_guard<std::mutex> guard(api_->lock);
+  api_->mainCommodities = codes;
+}
+
+std::vector<FakeClientLink::MainCommoditySet> FakeClientLink::MainCommoditySets() const {
+  std::lock_guard<std::mutex> guard(api_->lock);
+  return api_->mainCommoditySets;
+}
 
 std::vector<void*> FakeClientLink::Registered(int category) const {
   std::lock_guard<std::mutex> guard(api_->lock);

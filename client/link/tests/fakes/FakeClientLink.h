@@ -141,6 +141,16 @@ class FakeClientLink {
   void PushQuote(const std::function<void(korvane::IQuoteDataCenterSpi*)>& fn);
   void PushEvent(const std::function<void(korvane::IClientEventSpi*)>& fn);
 
+  // The main-commodity list ClientLink holds (entries cut to 20 bytes when
+  // handed out), and every SetMainCommodities in order: the entries and
+  // whether no array came with them.
+  void SetMainCommodityList(const std::vector<std::string>& codes);
+  struct MainCommoditySet {
+    std::vector<std::string> codes;
+    bool nullArray;
+  };
+  std::vector<MainCommoditySet> MainCommoditySets() const;
+
   // Callback objects registered under a category, in registration order.
   std::vector<void*> Registered(int category) const;
   // Called on the registering thread after each successful RegisterSpi,

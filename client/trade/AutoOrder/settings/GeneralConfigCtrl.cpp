@@ -17,10 +17,12 @@
 #include "Globals.h"
 #include "Log.h"
 #include "Palette.h"
+#include "SettingsPanels.h"
 #include "Texts.h"
 #include "ThemeColors.h"
 #include "ThemeTextFormats.h"
 #include "korvane/ClientLinkApi.h"
+#include "korvane/FuncPanelsApi.h"
 #include "korvane/MainShellApi.h"
 #include "korvane/SettingsStoreApi.h"
 #include "platform/Profile.h"
@@ -264,6 +266,7 @@ void GeneralConfigCtrl::Build() {
   BeginPanel(true);
   for (int i = 0; i < 7; ++i)
     Bind(Store::kTips, 4 + i, 1, S::kCheck, AddCheck(i == 0 ? kFirstRow : kCheckStep, unsigned(616 + i)));
+  BuildSoundRows();
   AddButton(kCheckStep, 751);
   EndPanel(48);
 
@@ -371,6 +374,7 @@ void GeneralConfigCtrl::Build() {
   // hint 41 lower).
   BeginPanel(true);
   AddButton(kFirstRow, 648);
+  BuildMacroBlock(row_);
   NextRow(44);
   NextRow(216);
   NextRow(41);
@@ -480,6 +484,7 @@ void GeneralConfigCtrl::LoadSettings() {
   if (link != nullptr) link->GetConfigBlock(0, trade);
   for (const Field& f : fields_)
     if (f.store == Store::kTrade) LoadField(f, trade);
+  LoadSoundMacroRows();
 }
 
 void GeneralConfigCtrl::SaveField(const Field& field, std::uint8_t* block) const {
@@ -541,6 +546,7 @@ bool GeneralConfigCtrl::SaveSettings() {
     if (f.store == Store::kOption) SaveField(f, nullptr);
   for (const Field& f : fields_)
     if (f.store == Store::kProduct && std::strcmp(f.key, "topmode") == 0) SaveField(f, nullptr);
+  SaveSoundRows();
   korvane::IClientLink* link = GetServices().clientLink;
   if (link == nullptr) return true;
 
@@ -635,13 +641,43 @@ void GeneralConfigCtrl::OnButtonKeyDown(VLCtrl*, unsigned char&, unsigned int&) 
 void GeneralConfigCtrl::OnButtonClick(VLCtrl* sender, unsigned short, int, int) {
   for (size_t i = 0; i < buttons_.size(); ++i) {
     if (static_cast<VLCtrl*>(buttons_[i]) != sender) continue;
-    switch (buttonTexts_[i]) {
-      case 751: AutoOrderLog().Once("the alarm-clock panel", " has no content yet: its button does nothing"); break;
-      case 648: AutoOrderLog().Once("the valid-cycle panel", " has no content yet: its button does nothing"); break;
-      case 743: AutoOrderLog().Once("the main-commodity panel", " has no content yet: its button does nothing"); break;
-      default: break;
-    }
+    const unsigned text = buttonTexts_[i];
+    if (text == 751 || text == 743 || text == 648) OpenPanel(text);
+    if (text == 1034) OnCodeButton();
+    return;
   }
+  OnSoundButton(sender);
+}
+
+void GeneralConfigCtrl::OpenPanel(unsigned text) {
+  korvane::IFuncFactory* factory = GetServices().funcPanels;
+  VLForm* owner = GetOwnerForm();
+  korvane::IBaseFrm* frame = factory != nullptr ? factory->CreateBaseFrm(owner, korvane::kFrameModal) : nullptr;
+  if (frame == nullptr) {
+    AutoOrderLog().Once("the settings panels", " need FuncPanels' frames: not opened");
+    return;
+  }
+  int x = 0, y = 0;
+  unsigned w = 0, h = 0;
+  if (owner != nullptr) {
+    owner->GetPos(x, y);
+    owner->GetSize(w, h);
+  }
+  frame->SetTitle(GetLangText(text));
+  SettingsPanel* panel = nullptr;
+  if (text == 751) panel = new TAlarmClockCtrl(frame);
+  else if (text == 743) panel = new TMainCtrl(frame);
+  else panel = new TF8Ctrl(frame);
+  frame->SetClient(panel);
+  const bool cycles = text == 648;
+  frame->SetSize(cycles ? 360 : 340, cycles ? 220 : 270);
+  frame->SetPos(std::max(0, x + int(w) / 2 - 180), std::max(0, y + int(h) / 2 - (cycles ? 110 : 150)));
+  frame->Show();
+  // The panel goes before its frame: the main-commodity list is handed
+  // back as the panel is destroyed.
+  frame->RemoveClient();
+  delete panel;
+  frame->Destroy();
 }
 
 // ---- Read-outs -------------------------------------------------------------------
@@ -716,6 +752,7 @@ void GeneralConfigCtrl::ApplyTheme() {
   ApplyComboBoxTheme(combos.data(), int(combos.size()));
   VCEdit* edits[] = {bandEdit_, averageEdit_, thresholdEdit_};
   ApplyEditTheme(edits, 3);
+  ApplySoundMacroTheme();
   headingColour_ = labelColour_ = text;
   markerColour_ = MakeColorF(0xFC4A2D, 1.0f);
   lineColour_ = ThemeColors::Color(5);

@@ -10,12 +10,15 @@
 #pragma once
 #include <array>
 #include <cstdint>
+#include <map>
 #include <string>
 #include <vector>
 
 #include "CFButton.h"
 #include "CFComboBoxCtrl.h"
 #include "CFEditCtrl.h"
+#include "CFGridCtrl.h"
+#include "korvane/MacroKeysApi.h"
 #include "korvane/VornCtrl.h"
 
 namespace autoorder {
@@ -33,9 +36,11 @@ class GeneralConfigCtrl : public VCPanel,
                           public ComboBoxSpi,
                           public IEditCtrlSpi,
                           public ICFButtonSpi,
+                          public IGridCtrlSpi,
                           public VCCallback {
  public:
   static constexpr int kSectionCount = 9;
+  static constexpr int kSoundRows = 7;
   // Where a setting lives.
   enum class Store : std::uint8_t { kProduct, kOption, kTips, kQuote, kTrade };
   // How a stored value shows in its control.
@@ -75,6 +80,14 @@ class GeneralConfigCtrl : public VCPanel,
   void OnEditChange(void* sender, const wchar_t* text) override;
   void OnButtonKeyDown(VLCtrl* sender, unsigned char& vkey, unsigned int& flags) override;
   void OnButtonClick(VLCtrl* sender, unsigned short keys, int x, int y) override;
+  // The alarm-clock (751), main-commodity (743) or valid-cycle (648) panel
+  // in a modal FuncPanels frame centred on the page's form.
+  void OpenPanel(unsigned text);
+  // The macro grid: a click fills the name and code edits.
+  void OnGridClick(VLCtrl* grid, bool inHead, int row, int column, unsigned short keys) override;
+  void OnGridDBClick(VLCtrl*, bool, int, int, unsigned short) override {}
+  // Draw-after of the sound rows' play (U+E646) and browse (U+E6C0) buttons.
+  void DrawIconButton(void* sender, void* renderTarget);
   // The wheel of the three number edits: one up or down.
   void OnEditMouseWheel(void* sender, unsigned short keys, short delta);
   // Every other child's wheel scrolls the page.
@@ -98,6 +111,16 @@ class GeneralConfigCtrl : public VCPanel,
   VLCtrl* ProductControl(const char* key) const;
   // The sound, tip and panel buttons' texts: 751, 648, 743.
   CFButton* PanelButton(unsigned text) const;
+  // Event i's sound row (0 Ready ... 6 ServerMsg).
+  struct SoundRow {
+    CFButton* play = nullptr;
+    CFEditCtrl* path = nullptr;
+    CFButton* browse = nullptr;
+  };
+  const SoundRow& Sound(int i) const { return soundRows_[size_t(i)]; }
+  CFGridCtrl* MacroGrid() const { return macroGrid_; }
+  CFEditCtrl* MacroNameEdit() const { return macroName_; }
+  CFEditCtrl* MacroCodeEdit() const { return macroCode_; }
 
  protected:
   void MsgDraw(void* renderTarget) override;
@@ -127,6 +150,14 @@ class GeneralConfigCtrl : public VCPanel,
   void Bind(Store store, int offset, int width, Shape shape, VLCtrl* control, const char* key = nullptr);
   void WheelScrollsPage(VCBaseCtrl* control);
   void Build();
+  void BuildSoundRows();
+  void BuildMacroBlock(double buttonY);
+  void LoadSoundMacroRows();
+  void SaveSoundRows();
+  void ApplySoundMacroTheme();
+  // A play or browse button of a sound row: handled (true) or not one.
+  bool OnSoundButton(VLCtrl* sender);
+  void OnCodeButton();
 
   void LoadField(const Field& field, const std::uint8_t* block);
   void SaveField(const Field& field, std::uint8_t* block) const;
@@ -155,6 +186,15 @@ class GeneralConfigCtrl : public VCPanel,
   CFEditCtrl* thresholdEdit_ = nullptr;
   CFCheckBoxCtrl* allExchange_ = nullptr;
   bool packageTwo_ = false;
+  std::array<SoundRow, kSoundRows> soundRows_{};
+  VCBaseCtrl* soundPanel_ = nullptr;
+  CFGridCtrl* macroGrid_ = nullptr;
+  CFEditCtrl* macroName_ = nullptr;
+  CFEditCtrl* macroCode_ = nullptr;
+  CFButton* macroButton_ = nullptr;
+  CFStaticCtrl* macroHint_ = nullptr;
+  // The shown macros by name (the first of a name kept).
+  std::map<std::wstring, korvane::TMacroRecord> macroMap_;
 };
 
 }  // namespace autoorder

@@ -8,6 +8,7 @@
 # shared fake.
 include(${CMAKE_SOURCE_DIR}/shell/StubHeader.cmake)
 include(${CMAKE_SOURCE_DIR}/client/trade/FuncPanels/tests/fakes/fakes.cmake)
+include(${CMAKE_SOURCE_DIR}/client/trade/MacroKeys/tests/fakes/fakes.cmake)
 korvane_stub_header(AUTOORDER_TEST_STUBS AutoOrderTestStubs.h korvane/MainShellApi.h:IMainShellApi
   korvane/ClickTraderApi.h:IClickTraderParam korvane/ClientLinkApi.h:IClientLink)
 file(GLOB autoorder_test_sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tests/*.cpp
@@ -18,7 +19,7 @@ if(NOT EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/core/Palette.cpp)
 endif()
 korvane_test(autoorder_tests LABELS AutoOrder
   SOURCES ${autoorder_test_sources} ${CMAKE_SOURCE_DIR}/gui/base/tests/TestForms.cpp ${AUTOORDER_TEST_STUBS}
-  LIBS autoorder_base clientlink_fake funcpanels_fake korvane_langpack_core korvane_controlkit korvane_clientcommon korvane_thread
+  LIBS autoorder_base clientlink_fake funcpanels_fake macrokeys_fake korvane_langpack_core korvane_controlkit korvane_clientcommon korvane_thread
        korvane_sound VornCtrl VornLib korvane_platform pthread
   DEPENDS korvane_iconfont AutoOrder ClientLink)
 target_include_directories(autoorder_tests PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/tests

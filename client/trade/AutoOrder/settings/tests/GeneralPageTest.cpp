@@ -3,8 +3,6 @@
 // blocks 3, 5 and 0, the number edits' ranges, the change markers, wheel
 // scrolling with the navigation highlight, and the page drawn whole in the
 // three languages.
-#include <dlfcn.h>
-
 #include <algorithm>
 #include <cmath>
 
@@ -81,8 +79,9 @@ class AutoOrderSettingsPage : public SettingsFixture {
   CFComboBoxCtrl* Combo(int id) { return Page()->ComboById(id); }
   CFCheckBoxCtrl* Check(Store store, int offset) { return static_cast<CFCheckBoxCtrl*>(Page()->ControlOf(store, offset)); }
   void Wheel(int notches) {
-    // Over a label of the page's first column.
-    vorntest::MouseWheel(win, 2 + 120 + 100, 30 + 60, notches);
+    // Over the page right of its controls (the macro grid keeps its own
+    // wheel).
+    vorntest::MouseWheel(win, 2 + 120 + 518, 30 + 60, notches);
     vorntest::RunUntilIdle();
   }
 };
@@ -335,31 +334,9 @@ TEST_F(AutoOrderSettingsPage, ABlockClientLinkHasNotIsShownAsZerosAndNeverSent) 
 }
 
 // The shipped ClientLink before the settings service's first push: its
-// block calls answer from its own zeroed copies, and every block the page
-// sends is recorded on its way there.
-class RecordingLink final : public korvane::stubs::IClientLinkStub {
- public:
-  explicit RecordingLink(korvane::IClientLink* real) : real_(real) {}
-  int GetConfigBlock(std::uint8_t type, void* out) override { return real_->GetConfigBlock(type, out); }
-  int SetConfigBlock(std::uint8_t type, const void* block) override {
-    sent.push_back(type);
-    return real_->SetConfigBlock(type, block);
-  }
-  int IsAllExchange() override { return real_->IsAllExchange(); }
-  int GetPackageInfo(void* out584) override { return real_->GetPackageInfo(out584); }
-  std::vector<int> sent;
-
- private:
-  korvane::IClientLink* real_;
-};
-
+// block calls answer from its own zeroed copies.
 TEST_F(AutoOrderSettingsPage, WithTheRealClientLinkBeforeAnyPushAnUntouchedCloseSendsNoQuoteBlock) {
-  void* so = dlopen((std::string(KORVANE_DIST) + "/plugins/ClientLink/ClientLink.so").c_str(), RTLD_NOW | RTLD_LOCAL);
-  ASSERT_NE(so, nullptr) << dlerror();
-  using Create = void* (*)(const wchar_t*);
-  auto create = reinterpret_cast<Create>(dlsym(so, "CreatePluginApi"));
-  ASSERT_NE(create, nullptr);
-  auto* real = static_cast<korvane::IClientLink*>(create(L"9.5.0.1"));
+  korvane::IClientLink* real = LoadShippedClientLink();
   ASSERT_NE(real, nullptr);
   uint8_t quote[154] = {};
   ASSERT_EQ(real->GetConfigBlock(5, quote), 1) << "ClientLink answers for block 5 before any push";

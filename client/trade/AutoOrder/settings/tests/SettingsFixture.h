@@ -5,6 +5,7 @@
 // (SDL's offscreen driver, or Xvfb in CI's x11 phase). The product settings
 // file lives in the test's own installation folder.
 #pragma once
+#include <dlfcn.h>
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -26,11 +27,13 @@
 #include "ConfigModalWin.h"
 #include "ControlsForm.h"
 #include "FakeClientLink.h"
+#include "FakeFuncPanels.h"
 #include "GeneralConfigCtrl.h"
 #include "Globals.h"
 #include "LangTable.h"
 #include "Log.h"
 #include "Palette.h"
+#include "SettingsPanels.h"
 #include "SettingsStore.h"
 #include "TableLangPack.h"
 #include "TestForms.h"
@@ -91,6 +94,56 @@ inline std::string ReadWhole(const std::string& path) {
   std::stringstream s;
   s << in.rdbuf();
   return s.str();
+}
+
+// The shipped ClientLink (its plug-in loaded from the installation), null
+// when it cannot be loaded.
+inline korvane::IClientLink* LoadShippedClientLink() {
+  void* so = dlopen((std::string(KORVANE_DIST) + "/plugins/ClientLink/ClientLink.so").c_str(), RTLD_NOW | RTLD_LOCAL);
+  if (so == nullptr) return nullptr;
+  using Create = void* (*)(const wchar_t*);
+  auto create = reinterpret_cast<Create>(dlsym(so, "CreatePluginApi"));
+  return create != nullptr ? static_cast<korvane::IClientLink*>(create(L"9.5.0.1")) : nullptr;
+}
+
+// A ClientLink in front of another one that records every block sent on
+// its way there.
+class RecordingLink final : public korvane::stubs::IClientLinkStub {
+ public:
+  explicit RecordingLink(korvane::IClientLink* real) : real_(real) {}
+  int GetConfigBlock(std::uint8_t type, void* out) override { return real_->GetConfigBlock(type, out); }
+  int SetConfigBlock(std::uint8_t type, const void* block) override {
+    sent.push_back(type);
+    return real_->SetConfigBlock(type, block);
+  }
+  int IsAllExchange() override { return real_->IsAllExchange(); }
+  int GetPackageInfo(void* out584) override { return real_->GetPackageInfo(out584); }
+  int RegisterSpi(int category, void* spi) override { return real_->RegisterSpi(category, spi); }
+  int UnregisterSpi(int category, void* spi) override { return real_->UnregisterSpi(category, spi); }
+  std::vector<int> sent;
+
+ private:
+  korvane::IClientLink* real_;
+};
+
+// Files of a case's own below the test installation.
+inline std::string Scratch(const std::string& name) { return vorntest::InstallDir() + "/scratch/" + name; }
+inline std::wstring ScratchW(const std::wstring& name) {
+  return autoorder::Utf8ToWString(Scratch("")) + name;
+}
+
+// FuncPanels' shared fake as the plug-in's frames, message box and file
+// chooser; sounds recorded instead of played; no sound settings file; the
+// installation's shared-sounds folder (returned) made.
+inline std::string UseFuncPanels(fakes::FakeFuncPanels& funcs, std::vector<std::wstring>& played) {
+  autoorder::GetServices().funcPanels = funcs.Api();
+  autoorder::GetServices().messageBox = funcs.Api()->GetMessageBox();
+  autoorder::GetServices().openFile = funcs.Api()->GetOpenFile();
+  autoorder::SetSettingsSoundPlayer([&played](const std::wstring& path) { played.push_back(path); });
+  std::filesystem::remove(autoorder::SoundSettingsFile());
+  const std::string sounds = vorntest::InstallDir() + "/server/config/SharedServices";
+  std::filesystem::create_directories(sounds);
+  return sounds;
 }
 
 class SettingsFixture : public ::testing::Test {

@@ -51,7 +51,10 @@ class FakeFuncPanels::Api_ final : public korvane::stubs::IFuncFactoryStub {
   }
   korvane::IBaseFrm* CreateBaseFrm(VLForm* owner, int kind) override {
     Trace("CreateBaseFrm");
-    return new funcpanels::BaseFrame(owner, kind);
+    auto* frame = new funcpanels::BaseFrame(owner, kind);
+    std::lock_guard<std::mutex> guard(lock);
+    lastFrame = frame;
+    return frame;
   }
   korvane::IExplorer* CreateExplorer(VLCtrl* owner) override {
     Trace("CreateExplorer");
@@ -105,13 +108,19 @@ class FakeFuncPanels::Api_ final : public korvane::stubs::IFuncFactoryStub {
   } save;
   struct Open : korvane::TOpenFile {
     Api_* api;
-    void Show(wchar_t* out, int size, VLForm*, const wchar_t*, const wchar_t*) override {
+    void Show(wchar_t* out, int size, VLForm*, const wchar_t* suffix, const wchar_t* filter) override {
       api->Trace("TOpenFile::Show");
+      {
+        std::lock_guard<std::mutex> guard(api->lock);
+        api->openUses.push_back({suffix != nullptr ? suffix : L"", filter != nullptr ? filter : L""});
+      }
       Give(api->NextPath(), out, size);
     }
   } open;
   std::deque<int> answers;
   std::deque<std::wstring> paths;
+  std::vector<std::pair<std::wstring, std::wstring>> openUses;
+  korvane::IBaseFrm* lastFrame = nullptr;
   std::vector<std::wstring> boxTexts;
   std::vector<int> boxStyles;
   std::function<void()> whileBoxShown;
@@ -427,6 +436,16 @@ void FakeFuncPanels::ScriptBoxAnswer(int answer) {
   std::lock_guard<std::mutex> guard(api_->lock);
   api_->answers.push_back(answer);
 }
+std::vector<std::pair<std::wstring, std::wstring>> FakeFuncPanels::OpenFileUses() const {
+  std::lock_guard<std::mutex> guard(api_->lock);
+  return api_->openUses;
+}
+
+korvane::IBaseFrm* FakeFuncPanels::LastFrame() const {
+  std::lock_guard<std::mutex> guard(api_->lock);
+  return api_->lastFrame;
+}
+
 void FakeFuncPanels::ScriptPath(const std::wstring& path) {
   std::lock_guard<std::mutex> guard(api_->lock);
   api_->paths.push_back(path);

@@ -685,6 +685,10 @@ class FakeFuncPanels {
   // The next answers of TMessageBox::Show and the next chosen paths.
   void ScriptBoxAnswer(int answer);
   void ScriptPath(const std::wstring& path);
+  // The open-file chooser's (title suffix, filter) of each show, in order.
+  std::vector<std::pair<std::wstring, std::wstring>> OpenFileUses() const;
+  // The frame CreateBaseFrm made last (a real one; null before the first).
+  korvane::IBaseFrm* LastFrame() const;
   // The texts the message box was asked to show, in order.
   std::vector<std::wstring> BoxTexts() const;
   // Their styles (kBoxOk, kBoxOkCancel, 0x10001 ...), in order.

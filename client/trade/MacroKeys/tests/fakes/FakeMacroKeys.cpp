@@ -29,6 +29,11 @@ void FakeMacroKeys::GetMacros(int kind, korvane::TMacroRecord* out, int max) {
 
 int FakeMacroKeys::UpdateMacro(const korvane::TMacroRecord* record) {
   calls_.push_back("UpdateMacro");
+  if (!updateAnswers_.empty()) {
+    const int answer = updateAnswers_.front();
+    updateAnswers_.pop_front();
+    return answer;
+  }
   if (!ready_ || record == nullptr) return 3;
   korvane::TMacroRecord* found = Find(record->Key);
   if (found == nullptr) return 3;

@@ -4,6 +4,7 @@
 // added and deleted kept in order.
 #pragma once
 #include <string>
+#include <deque>
 #include <vector>
 
 #include "korvane/MacroKeysApi.h"
@@ -16,6 +17,8 @@ class FakeMacroKeys final : public korvane::IQuickData {
   // Until set, every operation answers as before the catalogue's load.
   void SetReady(bool ready) { ready_ = ready; }
   void Put(const korvane::TMacroRecord& record) { catalogue_.push_back(record); }
+  // The next UpdateMacro answers this without changing the catalogue.
+  void ScriptUpdateAnswer(int answer) { updateAnswers_.push_back(answer); }
   const std::vector<korvane::TMacroRecord>& Catalogue() const { return catalogue_; }
   const std::vector<korvane::TMacroRecord>& Added() const { return added_; }
   const std::vector<korvane::TMacroRecord>& Deleted() const { return deleted_; }
@@ -34,6 +37,7 @@ class FakeMacroKeys final : public korvane::IQuickData {
   bool ready_ = false;
   std::vector<korvane::TMacroRecord> catalogue_, added_, deleted_;
   std::vector<std::string> calls_;
+  std::deque<int> updateAnswers_;
 };
 
 }  // namespace fakes
