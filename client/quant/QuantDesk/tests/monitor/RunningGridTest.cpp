@@ -13,6 +13,24 @@ namespace {
 
 class RunningGridTest : public MonitorTest {};
 
+// The shipped texts with the pair format replaced (a language file edited
+// by hand).
+class PairFormatLang final : public ::ILangPack {
+ public:
+  PairFormatLang(::ILangPack* base, const wchar_t* format) : base_(base), format_(format) {}
+  bool SetModule(const wchar_t* m) override { return base_->SetModule(m); }
+  int GetLangId() override { return base_->GetLangId(); }
+  int GetLangType() override { return base_->GetLangType(); }
+  const wchar_t* GetLangName() override { return base_->GetLangName(); }
+  const wchar_t* GetString(int id, int type) override { return id == 159 ? format_ : base_->GetString(id, type); }
+  int LangIdToType(int id) override { return base_->LangIdToType(id); }
+  int LangTypeToId(int type) override { return base_->LangTypeToId(type); }
+
+ private:
+  ::ILangPack* base_;
+  const wchar_t* format_;
+};
+
 TEST_F(RunningGridTest, CellsShowTheRunAsQuantLinkAndClientLinkKnowIt) {
   Started(5, false);
   std::vector<quantdesk::StrategyEntry*> list;
@@ -47,6 +65,25 @@ TEST_F(RunningGridTest, CellsShowTheRunAsQuantLinkAndClientLinkKnowIt) {
   quantdesk::StrategyRunning bare(panel_, &manager_, nullptr);
   EXPECT_EQ(bare.CellText(0, 2), L"");
   EXPECT_EQ(bare.CellText(0, 1), L"10001");
+}
+
+TEST_F(RunningGridTest, ThePairFormatComesFromTheLanguageFileAndIsNeverHandedToPrintf) {
+  const struct {
+    const wchar_t* format;
+    std::wstring shown;
+  } cases[] = {{L"%d/%d", L"3/1"}, {L"%d-%d手", L"3-1手"}, {L"%s%n", L"%s%n"}, {L"%d %s", L"3 %s"}};
+  for (const auto& c : cases) {
+    PairFormatLang lang(&lang_, c.format);
+    quantdesk::StrategyManager manager(&lang, quant_.Api(), folder_.path());
+    manager.ApplyLoadedConfig(nullptr);
+    auto e = Entry(L"pair");
+    auto* raw = e.get();
+    manager.AddStrategy(Default(0), std::move(e), true);
+    manager.SetCurrentPartition(Default(0));
+    quant_.SetInfo(Info(raw->id, "10001", "ZCE|F|SR|2501", 'M', 5));
+    quantdesk::StrategyRunning grid(nullptr, &manager, nullptr);
+    EXPECT_EQ(grid.CellText(0, 7), c.shown) << platform::FromWide(c.format);
+  }
 }
 
 TEST_F(RunningGridTest, FieldsWithoutTerminatorEndAtTheirWidth) {

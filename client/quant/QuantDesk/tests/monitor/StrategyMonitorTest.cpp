@@ -37,6 +37,7 @@ TEST_F(StrategyMonitorTest, FiveChartsTileThreeByTwoAndTwelveStrategiesGetEleven
   }
   EXPECT_TRUE(notices.empty());
   EXPECT_EQ(FileJson()["bMulCharts"], true);
+  panel_->Relayout();
   vorntest::RunUntilIdle();
   Shot("monitor-five-charts");
 
