@@ -285,11 +285,7 @@ void StrategyRunning::OnRunningClick(void*, unsigned short keys, int x, int y) {
   }
   if (keys != 2) return;
   BuildMenu();
-  float fx = 0, fy = 0;
-  GetFormPos(fx, fy);
-  int ox = 0, oy = 0;
-  if (VLForm* form = GetOwnerForm()) form->GetPos(ox, oy);
-  menu_.Show(ox + int(fx) + x, oy + int(fy) + y);
+  ShowMenuAt(menu_, this, x, y);
 }
 
 void StrategyRunning::BuildMenu() {

@@ -2,32 +2,21 @@
 // FakeQuantLink with scripted run information, FakeClientLink's short
 // names, QuoteBoard's own plug-in as the chart factory, the shipped texts.
 #pragma once
-#include <dlfcn.h>
-
 #include <cstring>
 #include <string>
 
 #include "FakeClientLink.h"
 #include "Globals.h"
 #include "PanelFixture.h"
+#include "QuoteBoardLoader.h"
 #include "StrategyMonitor.h"
 #include "StrategyRunning.h"
-#include "korvane/PluginApi.h"
 #include "platform/Codepage.h"
 
 namespace qdtest {
 
 class MonitorTest : public PanelTest {
  protected:
-  static korvane::IQuoteBoardFactoryApi* LoadQuoteBoard() {
-    static korvane::IQuoteBoardFactoryApi* board = [] {
-      void* so = ::dlopen(QUANTDESK_QUOTEBOARD, RTLD_NOW | RTLD_LOCAL);
-      if (!so) return static_cast<korvane::IQuoteBoardFactoryApi*>(nullptr);
-      auto create = reinterpret_cast<CreatePluginApiFn>(::dlsym(so, "CreatePluginApi"));
-      return create ? static_cast<korvane::IQuoteBoardFactoryApi*>(create(L"9.5.1.0")) : nullptr;
-    }();
-    return board;
-  }
   void SetUp() override {
     PanelTest::SetUp();
     quantdesk::EnsureTextFormats();
