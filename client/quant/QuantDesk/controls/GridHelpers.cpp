@@ -31,6 +31,14 @@ void SetRowCountScrolled(VCGridCtrl* grid, unsigned count, bool follow) {
   }
 }
 
+void ShowMenuAt(VCMenu& menu, VLCtrl* ctrl, int x, int y) {
+  float fx = 0, fy = 0;
+  ctrl->GetFormPos(fx, fy);
+  int ox = 0, oy = 0;
+  if (VLForm* form = ctrl->GetOwnerForm()) form->GetPos(ox, oy);
+  menu.Show(ox + int(fx) + x, oy + int(fy) + y);
+}
+
 void ApplyGridColours(VCGridCtrl* grid) {
   if (!grid) return;
   grid->SetBackColor(QuantColour(kGridBack), VC_STATUS_ALL);

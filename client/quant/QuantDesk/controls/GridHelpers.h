@@ -3,6 +3,8 @@
 #pragma once
 
 class VCGridCtrl;
+class VCMenu;
+class VLCtrl;
 
 namespace quantdesk {
 
@@ -14,5 +16,10 @@ void SetRowCountScrolled(VCGridCtrl* grid, unsigned count, bool follow);
 // Background, frame and lines, text, header and selection, scroll bar of the
 // palette's grid slots.
 void ApplyGridColours(VCGridCtrl* grid);
+
+// Shows a context menu at a point of the control (its own coordinates), in
+// screen coordinates: the owner form's position + the control's place in
+// the form + the point.
+void ShowMenuAt(VCMenu& menu, VLCtrl* ctrl, int x, int y);
 
 }  // namespace quantdesk

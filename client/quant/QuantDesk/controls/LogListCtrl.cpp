@@ -112,11 +112,7 @@ void LogListCtrl::DrawGrid(void* renderTarget) {
 void LogListCtrl::MsgMouseDown(unsigned short keys, int x, int y) {
   VCGridCtrl::MsgMouseDown(keys, x, y);
   if (!(keys & 2)) return;
-  float fx = 0, fy = 0;
-  GetFormPos(fx, fy);
-  int ox = 0, oy = 0;
-  if (VLForm* form = GetOwnerForm()) form->GetPos(ox, oy);
-  menu_.Show(ox + int(fx) + x, oy + int(fy) + y);
+  ShowMenuAt(menu_, this, x, y);
 }
 
 void LogListCtrl::CopySelection() {

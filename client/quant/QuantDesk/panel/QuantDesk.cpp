@@ -3,15 +3,21 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 #include <nlohmann/json.hpp>
 
 #include "ConfigFile.h"
+#include "GridHelpers.h"
 #include "Painter.h"
 #include "QuantPalette.h"
+#include "Globals.h"
+#include "LogListCtrl.h"
 #include "StrategyListCtrl.h"
 #include "StrategyManager.h"
+#include "StrategyMonitor.h"
+#include "StrategyRunning.h"
 
 namespace quantdesk {
 
@@ -62,10 +68,14 @@ QuantDesk::QuantDesk(StrategyManager* manager, IMsgPoster* poster)
     : manager_(manager), poster_(poster), quant_(manager ? manager->Quant() : nullptr) {
   list_ = new StrategyListCtrl(this);
   AddChild(list_);
+  running_ = new StrategyRunning(this, manager_, Globals().clientLink);
   bar0_ = new SplitBar(kBarThickness, false, 0);
   AddChild(bar0_);
+  monitorCtrl_ = new StrategyMonitor(this, manager_);
+  AddChild(monitorCtrl_);
   bar1_ = new SplitBar(kBarThickness, true, 1);
   AddChild(bar1_);
+  AddChild(running_);
   bar0_->SetListener(this);
   bar1_->SetListener(this);
   if (quant_) quant_->AddSpi(this);
@@ -80,7 +90,8 @@ QuantDesk::~QuantDesk() {
   if (g_quantDesk == this) g_quantDesk = nullptr;
   // The children go with the control part; the list's tree first, while the
   // manager's entries it points at still exist.
-  for (VLCtrl* child : {static_cast<VLCtrl*>(bar1_), static_cast<VLCtrl*>(bar0_), static_cast<VLCtrl*>(list_)}) {
+  for (VLCtrl* child : {static_cast<VLCtrl*>(running_), static_cast<VLCtrl*>(bar1_),
+                        static_cast<VLCtrl*>(monitorCtrl_), static_cast<VLCtrl*>(bar0_), static_cast<VLCtrl*>(list_)}) {
     DelChild(child);
     delete child;
   }
@@ -96,7 +107,9 @@ void QuantDesk::SetZoneSize(float width, float height) {
 }
 
 void QuantDesk::OnZoneEvent(void* host, int64_t value1, int64_t) {
-  if (value1 == 0) frameHost_ = host;
+  if (value1 != 0) return;
+  frameHost_ = host;
+  monitorCtrl_->Charts().SetUserData(host);
 }
 
 void QuantDesk::OnDraw(void* renderTarget, char) {
@@ -108,6 +121,9 @@ void QuantDesk::OnDraw(void* renderTarget, char) {
 
 void QuantDesk::ApplyColours() {
   list_->ApplyColours();
+  running_->ApplyColours();
+  monitorCtrl_->Log(0)->ApplyColours();
+  monitorCtrl_->Log(1)->ApplyColours();
   Redraw();
 }
 
@@ -128,17 +144,29 @@ void QuantDesk::LayoutChildren(int width, unsigned height, int listRight, int ru
   const int P = layout_.nPosWidth;
   position_ = D2D_RECT_F{float(W - P), 0, float(W), float(H)};
   const int M = std::max(0, W - P - c - 1);
-  // The chart set's one-chart-enlarged mode comes with the monitor; until
-  // then the grid and split bar 1 always show.
-  const int G = std::min(runningHeight, (3 * H) / 4);
-  grid_ = D2D_RECT_F{float(c), 0, float(c + M), float(std::max(0, G))};
-  if (G > 0) layout_.nListBottom = G;
-  bar1_->Show();
-  bar1_->SetPos(float(c), float(std::max(0, G)));
-  bar1_->SetSize(float(M), float(kBarThickness));
-  const int monitorTop = std::max(0, G) + kBarThickness;
-  monitor_ = D2D_RECT_F{float(c), float(monitorTop), float(c + M),
-                        float(monitorTop + std::max(0, H - kBarThickness - G))};
+  if (monitorCtrl_->Charts().Enlarged()) {
+    // One chart enlarged: the monitor fills the middle column.
+    running_->Hide();
+    bar1_->Hide();
+    grid_ = D2D_RECT_F{float(c), 0, float(c), 0};
+    monitor_ = D2D_RECT_F{float(c), 0, float(c + M), float(H)};
+  } else {
+    const int G = std::min(runningHeight, (3 * H) / 4);
+    grid_ = D2D_RECT_F{float(c), 0, float(c + M), float(std::max(0, G))};
+    if (G > 0) layout_.nListBottom = G;
+    running_->SetGridHeight(layout_.nListBottom);
+    running_->Show();
+    running_->SetPos(float(c), 0);
+    running_->SetSize(float(M), float(std::max(0, G)));
+    bar1_->Show();
+    bar1_->SetPos(float(c), float(std::max(0, G)));
+    bar1_->SetSize(float(M), float(kBarThickness));
+    const int monitorTop = std::max(0, G) + kBarThickness;
+    monitor_ = D2D_RECT_F{float(c), float(monitorTop), float(c + M),
+                          float(monitorTop + std::max(0, H - kBarThickness - G))};
+  }
+  monitorCtrl_->Place(int(monitor_.left), int(monitor_.top), int(monitor_.right - monitor_.left),
+                      int(monitor_.bottom - monitor_.top));
   SaveLayoutSoon();
 }
 
@@ -192,14 +220,23 @@ void QuantDesk::FlushPending() {
   if (pendingSave_) SaveConfig();
 }
 
+PanelLayout QuantDesk::Layout() const {
+  PanelLayout out = layout_;
+  out.bMulCharts = monitorCtrl_->Charts().Multi();
+  out.dSizeRate = monitorCtrl_->ChartShare();
+  out.nParall = running_->Parallel();
+  return out;
+}
+
 void QuantDesk::WriteLayout(json& doc) const {
-  doc["bMulCharts"] = layout_.bMulCharts;
-  doc["nListLeft"] = layout_.nListLeft;
-  doc["nListBottom"] = layout_.nListBottom;
-  doc["nPosWidth"] = layout_.nPosWidth;
-  doc["bFold"] = layout_.bFold;
-  doc["dSizeRate"] = layout_.dSizeRate;
-  doc["nParall"] = layout_.nParall;
+  const PanelLayout now = Layout();
+  doc["bMulCharts"] = now.bMulCharts;
+  doc["nListLeft"] = now.nListLeft;
+  doc["nListBottom"] = now.nListBottom;
+  doc["nPosWidth"] = now.nPosWidth;
+  doc["bFold"] = now.bFold;
+  doc["dSizeRate"] = now.dSizeRate;
+  doc["nParall"] = now.nParall;
 }
 
 void QuantDesk::ReadLayout(const json& doc) {
@@ -220,6 +257,14 @@ void QuantDesk::ReadLayout(const json& doc) {
   // to the defaults.
   if (layout_.nListLeft < 0) layout_.nListLeft = PanelLayout{}.nListLeft;
   if (layout_.nPosWidth < 0) layout_.nPosWidth = PanelLayout{}.nPosWidth;
+  // Into their holders. The multi-chart flag goes in without the save a
+  // change of it makes: the file is being read, its strategy keys are not
+  // in the store yet.
+  monitorCtrl_->Charts().SetMulti(layout_.bMulCharts);
+  for (QQuantChartCtrl* holder : monitorCtrl_->Charts().Holders()) holder->multiChart = layout_.bMulCharts;
+  monitorCtrl_->SetChartShare(layout_.dSizeRate);
+  running_->SetParallel(layout_.nParall);
+  running_->SetGridHeight(layout_.nListBottom);
 }
 
 bool QuantDesk::LoadConfig() {
@@ -244,9 +289,24 @@ void QuantDesk::SaveConfig() {
 
 // ---- Running strategies ----
 
-void QuantDesk::RefreshRunning(bool) {
-  // The running grid and the monitor come with their own parts; the list
-  // shows the states.
+void QuantDesk::RefreshRunning(bool withGrid) {
+  if (withGrid && manager_) {
+    std::vector<StrategyEntry*> current;
+    manager_->GetCurrentList(current);
+    SetRowCountScrolled(running_, unsigned(current.size()), true);
+    const int row = manager_->IndexOfSelected();
+    if (row >= 0) running_->SelectCell(row, 0);
+    running_->SetSelectedRow(row);
+    running_->Redraw();
+  }
+  monitorCtrl_->RebuildParamPane();
+  auto& charts = monitorCtrl_->Charts();
+  const auto& holders = charts.Holders();
+  for (std::size_t i = 0; i < holders.size(); ++i) {
+    if (!charts.Multi() && i > 0) break;
+    if (holders[i]->Chart()) holders[i]->Chart()->Refresh(false);
+  }
+  monitorCtrl_->RefreshLogs(true);
   list_->RedrawLater();
 }
 
@@ -260,9 +320,28 @@ void QuantDesk::SelectStrategyNode(int index) {
 
 // ---- Quant events ----
 
-void QuantDesk::OnQuantNotify(const korvane::QuantEventHead* head, const void*) {
+void QuantDesk::OnQuantNotify(const korvane::QuantEventHead* head, const void* data) {
   if (!head || !poster_) return;
+  // The selected strategy is known here only by the store's atomic id; the
+  // names and entries belong to the UI thread.
+  const std::uint32_t id = head->Status.StrategyId;
+  const bool selected = manager_ && id != 0 && manager_->SelectedId() == id;
   switch (head->EventType) {
+    case korvane::kQuantBarsDone: {
+      if (!selected) break;
+      std::lock_guard<std::mutex> guard(lock_);
+      if (refreshPermit_.exchange(false)) poster_->PostToUi(kMsgRefreshLogs, this, nullptr, 0);
+      break;
+    }
+    case korvane::kQuantInfo:
+      poster_->PostToUi(kMsgInfo, this, head, sizeof(*head));
+      break;
+    case korvane::kQuantLog:
+      if (selected && data) poster_->PostToUi(kMsgLog, this, data, sizeof(korvane::QuantLogRecord));
+      break;
+    case korvane::kQuantPositions:
+      poster_->PostToUi(kMsgPositions, this, head, sizeof(*head));
+      break;
     case korvane::kQuantState:
       poster_->PostToUi(kMsgRunState, this, head, sizeof(*head));
       break;
@@ -288,6 +367,7 @@ void QuantDesk::OnMessage(unsigned id, void* data) {
         for (const auto& entry : entries)
           if (entry->id == strategy) entry->state = state;
       list_->RedrawLater();
+      running_->Redraw();
       break;
     }
     case kMsgReload: {
@@ -310,6 +390,33 @@ void QuantDesk::OnMessage(unsigned id, void* data) {
         }
       }
       list_->RedrawLater();
+      running_->Redraw();
+      break;
+    }
+    case kMsgLog: {
+      if (!data) return;
+      korvane::QuantLogRecord record;
+      std::memcpy(&record, data, sizeof(record));
+      manager_->AddLog(&record);
+      if (record.Level == 'Y' || record.Level == 'E') monitorCtrl_->RefreshLogs(false);
+      break;
+    }
+    case kMsgPositions: {
+      if (!std::exchange(loggedPositions_, true))
+        LogLine("QuantDesk: the position monitor is not part of this build; position changes refresh nothing");
+      break;
+    }
+    case kMsgInfo: {
+      std::vector<StrategyEntry*> current;
+      manager_->GetCurrentList(current);
+      SetRowCountScrolled(running_, unsigned(current.size()), true);
+      running_->Redraw();
+      break;
+    }
+    case kMsgRefreshLogs: {
+      std::lock_guard<std::mutex> guard(lock_);
+      monitorCtrl_->RefreshLogs(false);
+      refreshPermit_.store(true);
       break;
     }
     default:

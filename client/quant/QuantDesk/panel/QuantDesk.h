@@ -5,17 +5,20 @@
 // of QuantLink's quant events and the owner of the layout keys of
 // QuantDesk.Config.pri (written with the store's strategy keys).
 //
-// Until the grid, the monitor and the position monitor exist, their areas
-// show the panel background and the layout values they hold (nListBottom,
-// dSizeRate, bMulCharts, nParall, nPosWidth, bFold) are kept here as read
-// and written back unchanged.
+// Until the position monitor exists, its area shows the panel background
+// and the layout values it holds (nPosWidth, bFold) are kept here as read
+// and written back unchanged; the grid holds nListBottom and nParall, the
+// monitor dSizeRate and its chart set bMulCharts.
 //
 // Threads: OnQuantNotify runs on QuantLink's threads under its callback
-// lock and only copies the event and posts it; everything else runs on the
+// lock; it reads only the store's atomics (the selected id) and the refresh
+// permit, and copies the event and posts it; everything else runs on the
 // UI thread.
 #pragma once
 #include <chrono>
+#include <atomic>
 #include <cstdint>
+#include <mutex>
 #include <string>
 
 #include <nlohmann/json_fwd.hpp>
@@ -29,10 +32,16 @@ namespace quantdesk {
 
 class StrategyManager;
 class StrategyListCtrl;
+class StrategyMonitor;
+class StrategyRunning;
 
 // UI-thread messages of the panel.
 enum : unsigned {
   kMsgRunState = 2025,
+  kMsgLog = 2026,
+  kMsgPositions = 2027,
+  kMsgInfo = 2028,
+  kMsgRefreshLogs = 2033,
   kMsgReload = 2036,
 };
 
@@ -88,7 +97,12 @@ class QuantDesk : public VLCtrlZone, public VLCtrl, public SplitBarSpi, public k
   StrategyManager* Manager() const { return manager_; }
   StrategyListCtrl* List() const { return list_; }
   SplitBar* Bar(int index) const { return index == 0 ? bar0_ : bar1_; }
-  const PanelLayout& Layout() const { return layout_; }
+  StrategyRunning* Running() const { return running_; }
+  StrategyMonitor* Monitor() const { return monitorCtrl_; }
+  // The layout values as the children hold them.
+  PanelLayout Layout() const;
+  // Whether a log refresh may be posted (no 2033 outstanding).
+  bool RefreshPermit() const { return refreshPermit_.load(); }
   // The areas of the grid, the monitor and the position monitor, panel
   // coordinates (left, top, right, bottom).
   D2D_RECT_F GridRect() const { return grid_; }
@@ -114,11 +128,16 @@ class QuantDesk : public VLCtrlZone, public VLCtrl, public SplitBarSpi, public k
   korvane::IQuantApi* quant_;
   StrategyListCtrl* list_;
   SplitBar* bar0_;
+  StrategyMonitor* monitorCtrl_;
   SplitBar* bar1_;
+  StrategyRunning* running_;
+  std::mutex lock_;  // the panel lock: the refresh permit's changes
+  std::atomic<bool> refreshPermit_{true};
   PanelLayout layout_;
   D2D_RECT_F grid_{}, monitor_{}, position_{};
   void* frameHost_ = nullptr;
   bool pendingSave_ = false;
+  bool loggedPositions_ = false;  // no position monitor in this build
   std::chrono::steady_clock::time_point lastSave_{};
 };
 

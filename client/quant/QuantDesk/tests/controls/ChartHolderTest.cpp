@@ -1,11 +1,9 @@
 // The chart holder over QuoteBoard's own plug-in: its constant answers, the
 // active chart only in multi-chart mode, maximising that hides the other
 // charts, and multi-chart mode switched off through the chart's command.
-#include <dlfcn.h>
-
 #include "PanelFixture.h"
 #include "QQuantChartCtrl.h"
-#include "korvane/PluginApi.h"
+#include "QuoteBoardLoader.h"
 
 namespace qdtest {
 namespace {
@@ -24,15 +22,7 @@ struct MonitorRecord final : quantdesk::ChartMonitorSpi {
 
 class ChartHolderTest : public PanelTest {
  protected:
-  static korvane::IQuoteBoardFactoryApi* Board() {
-    static korvane::IQuoteBoardFactoryApi* board = [] {
-      void* so = ::dlopen(QUANTDESK_QUOTEBOARD, RTLD_NOW | RTLD_LOCAL);
-      if (!so) return static_cast<korvane::IQuoteBoardFactoryApi*>(nullptr);
-      auto create = reinterpret_cast<CreatePluginApiFn>(::dlsym(so, "CreatePluginApi"));
-      return create ? static_cast<korvane::IQuoteBoardFactoryApi*>(create(L"9.5.1.0")) : nullptr;
-    }();
-    return board;
-  }
+  static korvane::IQuoteBoardFactoryApi* Board() { return LoadQuoteBoard(); }
 };
 
 TEST_F(ChartHolderTest, AnswersAndMultiChartState) {

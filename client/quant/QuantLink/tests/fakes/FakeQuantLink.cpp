@@ -140,7 +140,14 @@ class FakeQuantLink::Api_ final : public korvane::IQuantApi {
     f_->journal_.push_back(call);
     return 0;
   }
-  bool GetStrategyInfo(std::uint32_t, korvane::StrategyInfo*) override { return Zero("GetStrategyInfo") != 0; }
+  bool GetStrategyInfo(std::uint32_t id, korvane::StrategyInfo* out) override {
+    std::lock_guard<std::mutex> guard(f_->dataLock_);
+    ++f_->calls_["GetStrategyInfo"];
+    auto it = f_->infos_.find(id);
+    if (it == f_->infos_.end() || !out) return false;
+    *out = it->second;
+    return true;
+  }
   std::uint32_t GetLogCount(std::uint32_t, char) override { return Zero("GetLogCount"); }
   std::uint32_t GetLogs(std::uint32_t id, std::int32_t skip, korvane::QuantLogRecord* out, std::int32_t max,
                         char list) override {
@@ -449,6 +456,16 @@ void FakeQuantLink::SetOptimizeResults(std::uint32_t id, const std::vector<korva
 void FakeQuantLink::SetPositionSummaries(const std::vector<korvane::PositionSummary>& summaries) {
   std::lock_guard<std::mutex> guard(dataLock_);
   summaries_ = summaries;
+}
+
+void FakeQuantLink::SetInfo(const korvane::StrategyInfo& info) {
+  std::lock_guard<std::mutex> guard(dataLock_);
+  infos_[info.Status.StrategyId] = info;
+}
+
+void FakeQuantLink::RemoveInfo(std::uint32_t id) {
+  std::lock_guard<std::mutex> guard(dataLock_);
+  infos_.erase(id);
 }
 
 void FakeQuantLink::SetStrategyFile(const korvane::StrategyConfig& config, std::uint32_t answer) {

@@ -92,6 +92,9 @@ class FakeQuantLink {
   static korvane::QuantLogRecord Log(char level, const std::string& text);
   void SetOptimizeResults(std::uint32_t id, const std::vector<korvane::OptimizeResult>& results);
   void SetPositionSummaries(const std::vector<korvane::PositionSummary>& summaries);
+  // What GetStrategyInfo copies out for the info's id (unknown ids: false).
+  void SetInfo(const korvane::StrategyInfo& info);
+  void RemoveInfo(std::uint32_t id);
   // What LoadStrategyFile copies out (and answers).
   void SetStrategyFile(const korvane::StrategyConfig& config, std::uint32_t answer);
   std::vector<Call> Journal() const;
@@ -124,6 +127,7 @@ class FakeQuantLink {
   std::map<std::uint32_t, std::vector<korvane::OptimizeResult>> results_;
   std::vector<korvane::PositionSummary> summaries_;
   std::unique_ptr<korvane::StrategyConfig> strategyFile_;
+  std::map<std::uint32_t, korvane::StrategyInfo> infos_;
   std::uint32_t strategyFileAnswer_ = 0;
   std::vector<Call> journal_;
   std::vector<Created> created_;
