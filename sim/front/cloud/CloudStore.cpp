@@ -11,9 +11,10 @@ namespace simfront::cloud {
 
 namespace {
 
-constexpr char kMagic[8] = {'K', 'V', 'C', 'L', 'O', 'U', 'D', '1'};
+constexpr char kMagic[8] = {'K', 'V', 'C', 'L', 'O', 'U', 'D', '2'};
 constexpr size_t kHead = 8 + 4 * 3;
-constexpr size_t kItem = 681;
+constexpr size_t kItemV1 = 681;       // KVCLOUD1: without the stops' state
+constexpr size_t kItem = kItemV1 + 9;
 constexpr size_t kExtItem = 21 + 4 * 3 + kExt1Bytes;
 constexpr uint32_t kMaxItems = 1000000;
 
@@ -65,6 +66,8 @@ std::vector<uint8_t> StoreBytes(const Store& s) {
     PutText(b, at + 472, 201, i.errorText);
     PutU32(b, at + 673, static_cast<uint32_t>(i.firedSeq));
     PutU32(b, at + 677, i.fromDay);
+    std::memcpy(b.data() + at + 681, &i.best, 8);
+    b[at + 689] = i.armed ? 1 : 0;
     at += kItem;
   }
   PutU32(b, at, static_cast<uint32_t>(s.extItems.size()));
@@ -98,12 +101,13 @@ bool LoadStore(const std::string& path, Store* out, std::string* error) {
     b.insert(b.end(), buf, buf + n);
   }
   ::close(fd);
-  if (b.size() < kHead + 4 || std::memcmp(b.data(), kMagic, 8) != 0) {
+  if (b.size() < kHead + 4 || std::memcmp(b.data(), kMagic, 7) != 0 || (b[7] != '1' && b[7] != '2')) {
     *error = path + " is no order cloud store";
     return false;
   }
+  const size_t itemBytes = b[7] == '1' ? kItemV1 : kItem;
   const uint32_t count = GetU32(b, 16);
-  const size_t extAt = kHead + static_cast<size_t>(count) * kItem;
+  const size_t extAt = kHead + static_cast<size_t>(count) * itemBytes;
   const uint32_t extCount = count <= kMaxItems && b.size() >= extAt + 8 ? GetU32(b, extAt) : kMaxItems + 1;
   if (count > kMaxItems || extCount > kMaxItems || b.size() != extAt + 4 + static_cast<size_t>(extCount) * kExtItem + 4) {
     *error = path + " has the wrong length for its " + std::to_string(count) + " items";
@@ -116,7 +120,7 @@ bool LoadStore(const std::string& path, Store* out, std::string* error) {
   out->nextNumber = GetU32(b, 8);
   out->nextOrderId = GetU32(b, 12);
   size_t at = kHead;
-  for (uint32_t k = 0; k < count; ++k, at += kItem) {
+  for (uint32_t k = 0; k < count; ++k, at += itemBytes) {
     Item i;
     i.user = GetText(b, at, 21);
     i.run = GetU32(b, at + 21);
@@ -134,6 +138,10 @@ bool LoadStore(const std::string& path, Store* out, std::string* error) {
     i.errorText = GetText(b, at + 472, 201);
     i.firedSeq = static_cast<int32_t>(GetU32(b, at + 673));
     i.fromDay = GetU32(b, at + 677);
+    if (itemBytes == kItem) {
+      std::memcpy(&i.best, b.data() + at + 681, 8);
+      i.armed = b[at + 689] != 0;
+    }
     out->items.push_back(std::move(i));
   }
   at += 4;

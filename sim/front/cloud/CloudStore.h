@@ -1,5 +1,6 @@
 // The order cloud's store, <data>/cloud.dat: every held order with its
-// state, and the counters. Rewritten whole after each change (temporary
+// state, and the counters (a store of the first layout, without the stops'
+// state, still reads). Rewritten whole after each change (temporary
 // file, fsync, rename); a file that does not read is set aside as
 // cloud.dat.broken-<time> and the cloud starts empty.
 #pragma once
@@ -31,7 +32,8 @@ constexpr size_t kTriggerTime = 272; // [11] "HH:MM:SS"
 constexpr size_t kSecondPrice = 283; // f64
 constexpr size_t kSecondMode = 291;
 constexpr size_t kSecondCondition = 292;
-constexpr size_t kValue1 = 294;      // f64
+constexpr size_t kPriceKind = 293;   // 'P' a price, 'D' a trailing distance
+constexpr size_t kValue1 = 294;      // f64: a stop's price or distance
 }  // namespace req
 
 struct Item {
@@ -49,6 +51,10 @@ struct Item {
   std::string errorText;
   int32_t firedSeq = 0;    // the placed order's BrokerOrderSeq
   uint32_t fromDay = 0;    // a time trigger holds from this trading day on
+  // A stop on a position: a trailing stop's best last since it was held; a
+  // break-even stop armed once the last reached its price.
+  double best = 0;
+  bool armed = false;
   bool Held() const { return state == '2' || state == 'D'; }
   char Kind() const { return static_cast<char>(insert[req::kStrategyType]); }
 };

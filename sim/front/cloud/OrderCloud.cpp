@@ -53,12 +53,19 @@ void Put(char (&field)[N], const std::string& text) {
   field[n] = '\0';
 }
 
-// The kinds the cloud holds; D and J are worked (condition, timed and line
-// orders), the stop, spread and strategy kinds are held only.
+// The kinds the cloud holds. D and J (condition, timed and line orders) and
+// the stops on a position are worked; X (an opening order with its stops)
+// is held only.
 bool HeldKind(char k) {
   return k == 'B' || (k >= 'D' && k <= 'J') || k == 'L' || k == 'R' || k == 'S' || k == 'X';
 }
-bool WorkedKind(char k) { return k == 'D' || k == 'J'; }
+// Stops that follow the account's position on the side opposite their
+// direction: E, S at a loss; F, R at a profit; G, L trailing; H, B
+// break-even (armed at their price, fired at the average open price).
+bool StopKind(char k) {
+  return k == 'E' || k == 'F' || k == 'G' || k == 'H' || k == 'S' || k == 'L' || k == 'R' || k == 'B';
+}
+bool WorkedKind(char k) { return k == 'D' || k == 'J' || StopKind(k); }
 
 // "HH:MM:SS" as HHMMSS; -1 when it is no time.
 int TimeOf(const std::string& t) {
@@ -447,6 +454,8 @@ void OrderCloud::Request(Link& link, const Frame& f) {
       } else {
         i.state = '2';
         i.fromDay = i.tradingDay;
+        PriceState now;
+        if (StopKind(i.Kind()) && exchange_.Snapshot(InstrumentOf(i.insert), &now)) i.best = now.last;
         const int at = TimeOf(TextAt(i.insert, req::kTriggerTime, 11));
         // A time already passed: a day order fires at once, one good till
         // cancelled at that time of the next trading day.
@@ -473,6 +482,7 @@ void OrderCloud::Request(Link& link, const Frame& f) {
                            {req::kSecondMode, 1}, {req::kSecondCondition, 1}, {req::kTriggerTime, 11},
                            {req::kValue1, 8}, {req::kValidType, 1}})
         std::memcpy(i->insert + at, o.insert + at, n);
+      i->armed = false;  // a break-even stop arms again at its (new) price
       i->errorCode = 0;
       i->errorText.clear();
     }
@@ -675,12 +685,60 @@ void OrderCloud::Step(const std::vector<std::pair<std::string, PriceState>>& pri
     const std::string instrument = InstrumentOf(i.insert);
     auto p = byId.find(instrument);
     // Times are read at the step's own time on simfront's clock.
-    if (p == byId.end() || !Holds(i, *p->second, p->second->stamp, day)) continue;
-    Fire(i, instrument, *p->second);
+    if (p == byId.end()) continue;
+    if (StopKind(i.Kind())) {
+      const int lots = StopLots(i, instrument, *p->second);
+      if (lots > 0) Fire(i, instrument, *p->second, lots);
+      continue;
+    }
+    if (!Holds(i, *p->second, p->second->stamp, day)) continue;
+    Fire(i, instrument, *p->second, I32At(i.insert, req::kOrderQty));
   }
 }
 
-void OrderCloud::Fire(Item& item, const std::string& instrument, const PriceState& p) {
+int OrderCloud::StopLots(Item& i, const std::string& instrument, const PriceState& p) {
+  const bool sell = i.insert[req::kDirect] == 'S';
+  const Exchange::Holding held = exchange_.HoldingOf(i.user, instrument, sell ? '0' : '1');
+  if (held.lots <= 0) {
+    Log("order cloud: stop " + std::to_string(i.number) + " of " + i.user + " ends: no position in " + instrument);
+    i.state = '9';
+    Changed(i);
+    return 0;
+  }
+  const double last = p.last;
+  if (last == 0) return 0;
+  const double price = F64At(i.insert, req::kValue1);
+  // How far the last lies on the position's winning side of x.
+  auto gain = [&](double x) { return sell ? last - x : x - last; };
+  constexpr double kEps = 1e-9;
+  bool fire = false;
+  switch (i.Kind()) {
+    case 'E':
+    case 'S': fire = gain(price) <= kEps; break;
+    case 'F':
+    case 'R': fire = gain(price) >= -kEps; break;
+    case 'G':
+    case 'L':
+      if (i.best == 0 || gain(i.best) > kEps) {
+        i.best = last;
+        Save();
+      }
+      fire = gain(i.best) <= -price + kEps;
+      break;
+    default:  // 'H', 'B'
+      if (!i.armed && gain(price) >= -kEps) {
+        i.armed = true;
+        Save();
+      }
+      fire = i.armed && gain(held.averageOpen) <= kEps;
+      break;
+  }
+  if (!fire) return 0;
+  const int32_t qty = I32At(i.insert, req::kOrderQty);
+  return qty > 0 ? std::min(qty, held.lots) : held.lots;
+}
+
+void OrderCloud::Fire(Item& item, const std::string& instrument, const PriceState& p, int lots) {
   UserSession& us = sessions_[item.user];
   if (!us.session) {
     us.sink = std::make_shared<PlacedSink>(mail_, item.user);
@@ -698,10 +756,22 @@ void OrderCloud::Fire(Item& item, const std::string& instrument, const PriceStat
   const bool buy = r[req::kDirect] == 'B';
   const double tick = TickOf(instrument);
   const char mode = static_cast<char>(r[req::kPriceMode]);
-  const double offset = F64At(r, req::kOrderPrice);
   const double own = p.levels > 0 ? (buy ? p.bid[0] : p.ask[0]) : p.last;
   const double opposite = p.levels > 0 ? (buy ? p.ask[0] : p.bid[0]) : p.last;
-  double price = mode == 'L' ? p.last + offset : mode == 'Q' ? own + offset : mode == 'M' ? opposite + offset : offset;
+  double price = 0;
+  if (StopKind(item.Kind())) {
+    // A stop's OrderPrice is a distance against the side (a buy pays more,
+    // a sell takes less); 'A' prices it from the stop's own price.
+    const double away = buy ? F64At(r, req::kOrderPrice) : -F64At(r, req::kOrderPrice);
+    const char k = item.Kind();
+    const double at = mode == 'Q' ? own : mode == 'M' ? opposite
+                      : mode == 'A' && (k == 'E' || k == 'S' || k == 'F' || k == 'R') ? F64At(r, req::kValue1)
+                                                                                        : p.last;
+    price = at + away;
+  } else {
+    const double offset = F64At(r, req::kOrderPrice);
+    price = mode == 'L' ? p.last + offset : mode == 'Q' ? own + offset : mode == 'M' ? opposite + offset : offset;
+  }
   const bool market = mode == 'm';
   if (tick > 0) price = std::llround(price / tick) * tick;
   if (p.upperLimit > 0) price = std::min(price, p.upperLimit);
@@ -720,7 +790,7 @@ void OrderCloud::Fire(Item& item, const std::string& instrument, const PriceStat
   const char hedge = static_cast<char>(r[req::kHedge]);
   in.CombHedgeFlag[0] = hedge == 'B' ? '3' : hedge == 'S' ? '2' : '1';
   in.LimitPrice = market ? 0 : price;
-  in.VolumeTotalOriginal = I32At(r, req::kOrderQty);
+  in.VolumeTotalOriginal = lots;
   in.TimeCondition = market ? '1' : '3';
   in.VolumeCondition = '1';
   in.MinVolume = 1;

@@ -1,5 +1,5 @@
 // simfront's order cloud: the peer of DolveGateway. Holds condition and
-// timed orders of each user on a TLS port, watches simfront's prices and
+// timed orders and stops on positions of each user on a TLS port, watches simfront's prices and
 // clock and, when an order's triggers hold, places its order in the
 // exchange as a session of the account (FrontID [Cloud] FrontID), so that
 // the user's other sessions hear it as another front's order. Every change
@@ -52,7 +52,10 @@ class OrderCloud final : public PriceListener {
   void Work();
   void Step(const std::vector<std::pair<std::string, PriceState>>& prices);
   bool Holds(const Item& item, const PriceState& p, const LocalTime& now, int tradingDay) const;
-  void Fire(Item& item, const std::string& instrument, const PriceState& p);
+  // A stop on a position at this step: the lots it closes (0: it holds, or
+  // it ended with the position).
+  int StopLots(Item& item, const std::string& instrument, const PriceState& p);
+  void Fire(Item& item, const std::string& instrument, const PriceState& p, int lots);
   void TakeResults();
   void Roll(int tradingDay);
   double TickOf(const std::string& instrument);

@@ -202,6 +202,8 @@ TEST(CloudStore, ItemsComeBackAndABadFileIsNotRead) {
     i.errorText = "text";
     i.firedSeq = 5;
     i.fromDay = 20230602;
+    i.best = 68100;
+    i.armed = n == 2;
     s.items.push_back(i);
   }
   ExtItem strategy;
@@ -219,10 +221,33 @@ TEST(CloudStore, ItemsComeBackAndABadFileIsNotRead) {
   EXPECT_EQ(back.items[1].state, 'H');
   EXPECT_EQ(back.items[1].Kind(), 'D');
   EXPECT_EQ(back.items[0].fromDay, 20230602u);
+  EXPECT_EQ(back.items[0].best, 68100);
+  EXPECT_TRUE(back.items[1].armed);
+  const std::vector<uint8_t> good0 = StoreBytes(s);
   EXPECT_EQ(back.nextOrderId, 1900000004u);
   ASSERT_EQ(back.extItems.size(), 1u);
   EXPECT_TRUE(back.extItems[0].Held());
   EXPECT_EQ(back.extItems[0].record[1056], 'z');
+
+  // A store of the first layout (items without the stops' state) reads.
+  std::vector<uint8_t> first(good0.begin(), good0.begin() + 20);
+  for (size_t k = 0; k < s.items.size(); ++k) {
+    const auto item = good0.begin() + 20 + static_cast<std::ptrdiff_t>(k * 690);
+    first.insert(first.end(), item, item + 681);
+  }
+  first.insert(first.end(), good0.begin() + 20 + static_cast<std::ptrdiff_t>(s.items.size() * 690), good0.end() - 4);
+  first[7] = '1';
+  uint32_t sum = 2166136261u;
+  for (uint8_t c : first) sum = (sum ^ c) * 16777619u;
+  for (int k = 0; k < 4; ++k) first.push_back(static_cast<uint8_t>(sum >> (8 * k)));
+  std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(first.data()),
+                                              static_cast<std::streamsize>(first.size()));
+  Store old;
+  ASSERT_TRUE(LoadStore(path, &old, &error)) << error;
+  ASSERT_EQ(old.items.size(), 2u);
+  EXPECT_EQ(old.items[0].best, 0);
+  EXPECT_EQ(old.items[1].systemNo, "0000000000000000005o");
+  EXPECT_EQ(old.extItems[0].record[1056], 'z');
 
   // A flipped byte, a cut file, another file: each is refused with a reason.
   std::vector<uint8_t> good = StoreBytes(s);

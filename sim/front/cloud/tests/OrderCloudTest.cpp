@@ -513,3 +513,207 @@ TEST_F(CloudFixture, HeldOrdersOutliveARestartAndABrokenStoreIsSetAside) {
 }
 
 }  // namespace
+
+namespace {
+
+constexpr size_t kPriceKind = 293, kValue1 = 294;
+
+// A stop on the long cu2309 position: a sell to close of qty lots at the
+// opposite best less one tick; 'T' for today's lots (SHFE).
+Request SellStop(char kind, double value, int qty, char offset = 'C') {
+  Request q("10001", kind);
+  q.Set(kDirect, 'S').Set(kOffset, offset).Set(kPriceKind, kind == 'G' || kind == 'L' ? 'D' : 'P');
+  std::memcpy(q.b + kValue1, &value, 8);
+  std::memcpy(q.b + kOrderQty, &qty, 4);
+  const double away = 10;
+  std::memcpy(q.b + kOrderPrice, &away, 8);
+  return q;
+}
+
+struct StopFixture : CloudFixture {
+  std::unique_ptr<simtest::TraderClient> ctp;
+  std::unique_ptr<CloudClient> cloud;
+  int requests = 100;
+  // The CTP session of 10001 (long 2 cu2309 of yesterday at 68000) and its cloud link.
+  void Open(uint32_t run = 1) {
+    ctp = std::make_unique<simtest::TraderClient>("thosttraderapi_ctv6",
+                                                  "_ZN19CThostFtdcTraderApi19CreateFtdcTraderApiEPKc");
+    ASSERT_TRUE(ctp->Connect(sim->FrontAddress()));
+    ASSERT_EQ(ctp->Login("10001").errorId, 0);
+    ctp->Confirm("10001");
+    cloud = LoggedIn(run);
+  }
+  // A CTP order of the account that fills at once; waits for its fill.
+  void Trade(char direction, char offset, double price, int lots) {
+    auto o = simtest::MakeOrder("10001", "cu2309", direction, offset, price, lots, ++requests);
+    sim::CopyText(o.ExchangeID, "SHFE");
+    ASSERT_EQ(ctp->api->ReqOrderInsert(&o, requests), 0);
+    ASSERT_TRUE(ctp->spi.log.Next("OnRtnTrade", nullptr));
+  }
+  int Long() {
+    CThostFtdcQryInvestorPositionField q{};
+    sim::CopyText(q.InstrumentID, "cu2309");
+    const int id = ++requests;
+    EXPECT_EQ(ctp->api->ReqQryInvestorPosition(&q, id), 0);
+    int lots = 0;
+    for (;;) {
+      simtest::Event e;
+      if (!ctp->spi.log.Next("OnRspQryInvestorPosition", &e, 15000,
+                             [&](const simtest::Event& x) { return x.requestId == id; })) {
+        ADD_FAILURE() << "no position answer";
+        return -1;
+      }
+      auto p = e.As<CThostFtdcInvestorPositionField>();
+      if (e.hasRecord && p.PosiDirection == '2') lots += p.Position;
+      if (e.isLast) return lots;
+    }
+  }
+  uint32_t Hold(uint32_t orderId, const Request& q) {
+    cloud->Order(dolve::kMsgInsert, orderId, q);
+    dolve::WireReport r;
+    EXPECT_TRUE(Until(orderId, '2', &r));
+    return orderId;
+  }
+  // Skips reports up to the first of the order in that state.
+  bool Until(uint32_t orderId, char state, dolve::WireReport* r = nullptr) {
+    dolve::WireReport own;
+    r = r ? r : &own;
+    while (cloud->Report(r))
+      if (r->OrderId == orderId && r->State == state) return true;
+    return false;
+  }
+  std::string Price(double last) { return sim->Control("price cu2309 " + std::to_string(static_cast<int>(last))); }
+  // The cloud's order placed for a fired stop, as the CTP session hears it.
+  CThostFtdcOrderField Placed() {
+    simtest::Event e;
+    EXPECT_TRUE(ctp->spi.log.Next("OnRtnOrder", &e, 15000, [](const simtest::Event& x) {
+      return x.As<CThostFtdcOrderField>().FrontID == 5;
+    }));
+    // The later pushes of the same order are not another placing.
+    const auto o = e.As<CThostFtdcOrderField>();
+    while (ctp->spi.log.Next("OnRtnOrder", nullptr, 200, [&](const simtest::Event& x) {
+      return x.As<CThostFtdcOrderField>().BrokerOrderSeq == o.BrokerOrderSeq;
+    })) {
+    }
+    return o;
+  }
+};
+
+// Stop-loss, trailing, break-even and take-profit stops on a long position:
+// each fires once where its kind says, closing at most the lots held.
+TEST_F(StopFixture, StopsOnAPositionFireWhereTheirKindSays) {
+  Start();
+  ASSERT_NO_FATAL_FAILURE(Open());
+  ASSERT_EQ(Price(68000), "OK");
+  ASSERT_EQ(Long(), 2);
+
+  // A stop-loss two ticks below the last: not one tick below, at two it sells
+  // one lot to close at the bid less the order's tick.
+  Hold(1, SellStop('E', 67980, 1));
+  ASSERT_EQ(Price(67990), "OK");
+  EXPECT_EQ(sim->Control("cloud-orders 10001"), "OK 1 1 1 E 2");
+  ASSERT_EQ(Price(67980), "OK");
+  dolve::WireReport r;
+  ASSERT_TRUE(Until(1, 'H', &r));
+  auto o = Placed();
+  EXPECT_EQ(o.Direction, '1');
+  EXPECT_EQ(o.CombOffsetFlag[0], '1');
+  EXPECT_EQ(o.VolumeTotalOriginal, 1);
+  EXPECT_EQ(o.LimitPrice, 67960);
+  ASSERT_TRUE(cloud->Report(&r));
+  EXPECT_EQ(r.MatchQty, 1);
+  EXPECT_EQ(Long(), 1);
+
+  // Already past its price when it comes: held, then fired at the next step.
+  Hold(2, SellStop('E', 68000, 1));
+  EXPECT_EQ(sim->Control("cloud-orders 10001"), "OK 2 1 1 E H 2 2 E 2");
+  ASSERT_EQ(Price(67980), "OK");
+  ASSERT_TRUE(Until(2, 'H'));
+  Placed();
+  EXPECT_EQ(Long(), 0);
+
+  // Trailing by 3 ticks on today's 2 lots at 68010: up 5 ticks, then down
+  // to the best less 3.
+  ASSERT_EQ(Price(68000), "OK");
+  Trade('0', '0', 68010, 2);
+  Hold(3, SellStop('G', 30, 1, 'T'));
+  for (double p : {68050., 68030.}) {
+    ASSERT_EQ(Price(p), "OK");
+    EXPECT_NE(sim->Control("cloud-orders 10001").find("3 G 2"), std::string::npos) << p;
+  }
+  ASSERT_EQ(Price(68020), "OK");
+  ASSERT_TRUE(Until(3, 'H'));
+  EXPECT_EQ(Placed().LimitPrice, 68000);
+  EXPECT_EQ(Long(), 1);
+
+  // Break-even at 68050 for 5 lots: at the average (68010) before it is
+  // armed nothing; armed at 68050, it sells the one lot left at the average.
+  Hold(4, SellStop('H', 68050, 5, 'T'));
+  for (double p : {68010., 68050., 68020.}) {
+    ASSERT_EQ(Price(p), "OK");
+    EXPECT_NE(sim->Control("cloud-orders 10001").find("4 H 2"), std::string::npos) << p;
+  }
+  ASSERT_EQ(Price(68010), "OK");
+  ASSERT_TRUE(Until(4, 'H'));
+  EXPECT_EQ(Placed().VolumeTotalOriginal, 1);
+  EXPECT_EQ(Long(), 0);
+
+  // Take-profit on a new long of 2; then a stop-loss on the rest ends when
+  // the position is closed by hand.
+  ASSERT_EQ(Price(68000), "OK");
+  Trade('0', '0', 68010, 2);
+  Hold(5, SellStop('F', 68100, 1, 'T'));
+  Hold(6, SellStop('S', 67000, 1, 'T'));
+  ASSERT_EQ(Price(68090), "OK");
+  EXPECT_NE(sim->Control("cloud-orders 10001").find("5 F 2"), std::string::npos);
+  ASSERT_EQ(Price(68100), "OK");
+  ASSERT_TRUE(Until(5, 'H'));
+  Placed();
+  EXPECT_EQ(Long(), 1);
+  Trade('1', '3', 68000, 1);
+  ASSERT_EQ(Price(68100), "OK");
+  ASSERT_TRUE(Until(6, '9'));
+  EXPECT_EQ(sim->Control("cloud-orders 10001"), "OK 5 1 1 E H 2 2 E H 3 3 G H 4 4 H H 5 5 F H");
+}
+
+// A short's buy stops mirror the long's: the loss is above, the trailing best
+// the lowest last; the state of a trailing stop and an armed break-even stop
+// outlives a restart.
+TEST_F(StopFixture, AShortsStopsLookTheOtherWayAndKeepTheirStateAcrossARestart) {
+  const std::string data = simtest::MakeTempDir();
+  struct Cleanup {
+    std::string dir;
+    ~Cleanup() { simtest::RemoveTree(dir); }
+  } cleanup{data};
+  Start(Still(), data);
+  sim->KeepDataDir();
+  ASSERT_NO_FATAL_FAILURE(Open(3));
+  ASSERT_EQ(Price(68000), "OK");
+  Trade('1', '0', 67990, 3);  // short 3 of today at the bid
+  auto buy = [](char kind, double value) {
+    Request q = SellStop(kind, value, 1);
+    q.Set(kDirect, 'B').Set(kOffset, 'T').Set(kValidType, '1');
+    return q;
+  };
+  Hold(1, buy('G', 30));
+  Hold(2, buy('B', 67900));
+  for (double p : {67950., 67900.}) ASSERT_EQ(Price(p), "OK");  // trailing best 67900; break-even armed
+  EXPECT_EQ(sim->Control("cloud-orders 10001"), "OK 2 1 1 G 2 2 2 B 2");
+  cloud.reset();
+  ctp.reset();
+  ASSERT_TRUE(sim->Stop());
+  Start(Still(), data);
+  sim->KeepDataDir();
+  ASSERT_NO_FATAL_FAILURE(Open(3));
+  ASSERT_EQ(Price(67920), "OK");  // below the trailing line (67930), below the average
+  EXPECT_EQ(sim->Control("cloud-orders 10001"), "OK 2 1 1 G 2 2 2 B 2");
+  ASSERT_EQ(Price(67930), "OK");  // the best 67900 plus 3 ticks: the trailing stop buys
+  ASSERT_TRUE(Until(1, 'H'));
+  auto o = Placed();
+  EXPECT_EQ(o.Direction, '0');
+  EXPECT_EQ(o.LimitPrice, 67950);  // the ask plus a tick
+  ASSERT_EQ(Price(67990), "OK");   // back at the average: the armed break-even stop buys
+  ASSERT_TRUE(Until(2, 'H'));
+}
+
+}  // namespace
