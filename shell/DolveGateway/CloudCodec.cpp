@@ -19,6 +19,7 @@ std::size_t RecordBytes(std::uint16_t id) {
     case kMsgExt1Insert:
     case kMsgExt1Report: return sizeof(WireExt1);
     case kMsgExt1Cancel: return sizeof(WireOrderId);
+    case kMsgExt1Children: return sizeof(WireExt1Children);
     default: return 0;
   }
 }

@@ -21,6 +21,7 @@ enum : std::uint16_t {
   kMsgExt1Insert = 36,
   kMsgExt1Cancel = 37,
   kMsgExt1Report = 86,
+  kMsgExt1Children = 87,
 };
 inline constexpr std::size_t kRequestBytes = 325;
 inline constexpr std::size_t kLongestFrame = 65536;
@@ -53,6 +54,16 @@ struct WireExt1 {
   std::uint8_t Record[1057];  // the hub's TExt1Record
 };
 static_assert(sizeof(WireExt1) == 1061);
+// The leg orders of a spread order: its key text and sign, then the
+// numbers ("%019do") of every leg order placed so far; the hub's event 87.
+struct WireExt1Children {
+  char KeyText[21];
+  char Sign[21];
+  std::uint16_t Count;
+  char OrderNo[34][21];
+  std::uint8_t Reserved[6];
+};
+static_assert(sizeof(WireExt1Children) == 764);
 struct WireReport {
   std::uint32_t OrderId;
   std::uint8_t Request[kRequestBytes];

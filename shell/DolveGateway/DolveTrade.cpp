@@ -323,6 +323,10 @@ void DolveTrade::Link() {
       }
       if (id == kMsgReport) Report(record);
       if (id == kMsgExt1Report) ReportExt1(record);
+      if (id == kMsgExt1Children && spi() != nullptr) {
+        static_assert(sizeof(WireExt1Children) == korvane::kExt1ChildListSize);
+        spi()->OnExt1Children(this, record.data(), 0, 'Y');
+      }
     }
     if (stop) break;
     if (cut.failed()) {

@@ -73,6 +73,7 @@ size_t RecordSize(uint16_t id) {
     case kExt1Insert:
     case kExt1Report: return 4 + kExt1Bytes;
     case kExt1Cancel: return kOrderIdSize;
+    case kExt1Children: return kExt1ChildrenBytes;
     default: return 0;
   }
 }
@@ -128,6 +129,18 @@ std::vector<uint8_t> EncodeExt1(uint16_t id, uint32_t recordId, const uint8_t (&
   Out o(id, 4 + kExt1Bytes);
   o.U32(0, recordId);
   o.Bytes(4, record, kExt1Bytes);
+  return o.Take();
+}
+
+std::vector<uint8_t> EncodeExt1Children(const std::string& key, const std::string& sign,
+                                        const std::vector<std::string>& orderNumbers) {
+  Out o(kExt1Children, kExt1ChildrenBytes);
+  o.Text(0, 21, key);
+  o.Text(21, 21, sign);
+  const size_t n = std::min(orderNumbers.size(), kExt1MaxChildren);
+  const uint8_t count[2] = {static_cast<uint8_t>(n), static_cast<uint8_t>(n >> 8)};
+  o.Bytes(42, count, 2);
+  for (size_t k = 0; k < n; ++k) o.Text(44 + 21 * k, 21, orderNumbers[k]);
   return o.Take();
 }
 

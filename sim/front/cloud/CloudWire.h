@@ -21,6 +21,7 @@ enum MessageId : uint16_t {
   kExt1Insert = 36,  // client: hub record id, the hub's 1,057-byte strategy order record
   kExt1Cancel = 37,  // client: hub record id
   kExt1Report = 86,  // server: one state of a held strategy order record
+  kExt1Children = 87,  // server: the leg orders a spread order placed
 };
 
 constexpr size_t kInsertBytes = 325;
@@ -31,6 +32,34 @@ constexpr size_t kExt1RecordId = 562;  // u32
 constexpr size_t kExt1State = 754;
 constexpr size_t kExt1Text = 755;      // [201]
 constexpr size_t kExt1Error = 956;     // i32
+// The spread order the record carries.
+constexpr size_t kExt1Sign = 0;           // [21]
+constexpr size_t kExt1Legs = 143;         // [4][51] leg contract texts "SHFE|F|CU|2309"
+constexpr size_t kExt1LegCount = 398;     // i32
+constexpr size_t kExt1Type = 402;         // '0', 'E' all legs at once; 'A'-'D', '1'-'4' that leg first
+constexpr size_t kExt1LegSide = 403;      // [4] 'B', 'S': the leg's side when the spread is bought
+constexpr size_t kExt1LegRatio = 407;     // [4] i32
+constexpr size_t kExt1Direct = 478;       // 'B', 'S'
+constexpr size_t kExt1LegOffset = 479;    // [4] 'O', 'C', 'T'
+constexpr size_t kExt1LegHedge = 483;     // [4]
+constexpr size_t kExt1LegPriceKind = 487; // [4] 'L', 'Q', 'M', 'm'
+constexpr size_t kExt1LegPriceAdd = 491;  // [4] f64
+constexpr size_t kExt1Validity = 524;     // '1' good till cancelled
+constexpr size_t kExt1Quantity = 529;     // i32 spread lots
+constexpr size_t kExt1Done = 533;         // i32 spread lots done
+constexpr size_t kExt1Trigger = 537;      // f64
+constexpr size_t kExt1Condition = 546;    // 'G', 'L'
+constexpr size_t kExt1WindowBegin = 566;  // [4] u32 HHMMSS
+constexpr size_t kExt1WindowEnd = 582;    // [4] u32 HHMMSS
+constexpr size_t kExt1Split = 670;        // non-zero: one spread lot at a time
+constexpr size_t kExt1CancelAfter = 671;  // i32 seconds (types '1'-'4')
+constexpr size_t kExt1Key = 712;          // [21] the cloud's number
+constexpr size_t kExt1Time = 733;         // [21] last change
+constexpr size_t kExt1LegOrdered = 1025;  // [4] i32
+constexpr size_t kExt1LegFilled = 1041;   // [4] i32
+// The leg order list (kExt1Children): key[21], sign[21], u16 count, order numbers [34][21].
+constexpr size_t kExt1ChildrenBytes = 764;
+constexpr size_t kExt1MaxChildren = 34;
 constexpr size_t kMaxFrame = 64 * 1024;  // the length field's largest value
 
 // The record size of a message id; 0 for an unknown id.
@@ -69,6 +98,8 @@ std::vector<uint8_t> EncodeOrderId(uint16_t id, uint32_t orderId);  // kCancel, 
 std::vector<uint8_t> EncodeReport(const ReportRecord& r);
 // kExt1Insert, kExt1Report: a record id and the record.
 std::vector<uint8_t> EncodeExt1(uint16_t id, uint32_t recordId, const uint8_t (&record)[kExt1Bytes]);
+std::vector<uint8_t> EncodeExt1Children(const std::string& key, const std::string& sign,
+                                        const std::vector<std::string>& orderNumbers);
 bool DecodeExt1(const std::vector<uint8_t>& frame, uint32_t* recordId, uint8_t (&record)[kExt1Bytes]);
 
 bool DecodeLogin(const std::vector<uint8_t>& record, LoginRecord* out);

@@ -13,6 +13,7 @@
 #include <cstring>
 #include <sstream>
 
+#include "CloudFields.h"
 #include "Log.h"
 #include "Net.h"
 
@@ -20,38 +21,6 @@ namespace simfront::cloud {
 
 namespace {
 
-// Texts of the cloud's own refusals (GBK, as simfront's other texts).
-constexpr int kErrKind = 1;
-constexpr int kErrState = 2;
-constexpr int kErrUnknown = 3;
-constexpr int kErrOtherUser = 4;
-constexpr int kErrContract = 5;
-const char* const kTextKind = "云端不支持该策略单类型";
-const char* const kTextState = "条件单当前状态不允许该操作";
-const char* const kTextUnknown = "找不到该条件单";
-const char* const kTextOtherUser = "不能为其他用户下条件单";
-const char* const kTextContract = "云端条件单只支持期货合约";
-
-std::string TextAt(const uint8_t* r, size_t at, size_t width) {
-  const char* p = reinterpret_cast<const char*>(r + at);
-  return std::string(p, strnlen(p, width));
-}
-double F64At(const uint8_t* r, size_t at) {
-  double v;
-  std::memcpy(&v, r + at, 8);
-  return v;
-}
-int32_t I32At(const uint8_t* r, size_t at) {
-  int32_t v;
-  std::memcpy(&v, r + at, 4);
-  return v;
-}
-template <size_t N>
-void Put(char (&field)[N], const std::string& text) {
-  size_t n = std::min(text.size(), N - 1);
-  std::memcpy(field, text.data(), n);
-  field[n] = '\0';
-}
 
 // The kinds the cloud holds. D and J (condition, timed and line orders) and
 // the stops on a position are worked; X (an opening order with its stops)
@@ -80,33 +49,7 @@ int TimeOf(const std::string& t) {
 // A time of day in the order of a trading day, which begins at 18:00.
 int DayOrder(int hhmmss) { return hhmmss >= 180000 ? hhmmss - 180000 : hhmmss + 60000; }
 
-bool Compare(char condition, double p, double q) {
-  switch (condition) {
-    case 'G': return p >= q - 1e-9;
-    case 'L': return p <= q + 1e-9;
-    case 'g': return p > q + 1e-9;
-    case 'l': return p < q - 1e-9;
-    default: return false;
-  }
-}
-double PriceOf(char mode, const PriceState& p) {
-  switch (mode) {
-    case 'L': return p.last;
-    case 'B': return p.levels > 0 ? p.bid[0] : 0;
-    case 'A': return p.levels > 0 ? p.ask[0] : 0;
-    default: return 0;
-  }
-}
 
-// The CTP instrument of a futures contract key; empty for other kinds.
-std::string InstrumentOf(const uint8_t* insert) {
-  const uint8_t* key = insert + req::kContract;
-  if (key[11] != 'F') return {};
-  std::string exchange = TextAt(key, 0, 11), commodity = TextAt(key, 12, 11), month = TextAt(key, 23, 11);
-  if (exchange == "DCE" || exchange == "SHFE" || exchange == "INE" || exchange == "GFEX")
-    for (char& c : commodity) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return commodity.empty() || month.empty() ? std::string() : commodity + month;
-}
 
 }  // namespace
 
@@ -157,13 +100,6 @@ struct OrderCloud::Link {
     ::shutdown(fd, SHUT_RDWR);
     return false;
   }
-};
-
-struct OrderCloud::Placed {
-  sim::Msg msg;
-  std::vector<uint8_t> record;
-  int error = 0;
-  std::string text;
 };
 
 struct OrderCloud::Mailbox {
@@ -540,18 +476,36 @@ void OrderCloud::StrategyRecord(Link& link, const Frame& f) {
       link.Write(EncodeExt1(kExt1Report, e.recordId, e.record));
       return;
     }
-    e.record[kExt1State] = '2';
+    const uint32_t number = store_.nextNumber++;
+    char key[24];
+    std::snprintf(key, sizeof key, "CLD%017u", number);
+    std::memset(e.record + kExt1Key, 0, 21);
+    std::memcpy(e.record + kExt1Key, key, std::strlen(key));
+    std::string why;
+    if (!SpreadWorkable(e.record, &why)) {
+      Log("order cloud: spread order " + std::to_string(number) + " of " + link.user + " refused: " + why);
+      e.record[kExt1State] = 'B';
+      refuse(e.record, kErrKind, kTextKind);
+    } else {
+      e.record[kExt1State] = '2';
+    }
     store_.extItems.push_back(e);
-    Save();
-    Send(link.user, EncodeExt1(kExt1Report, e.recordId, e.record));
+    SpreadChanged(store_.extItems.back(), static_cast<char>(e.record[kExt1State]));
     return;
   }
   uint32_t recordId = 0;
   if (!DecodeOrderId(f.record, &recordId)) return;
   for (ExtItem& e : store_.extItems) {
     if (e.user != link.user || e.recordId != recordId) continue;
-    if (e.Held()) {
-      e.record[kExt1State] = '9';
+    const char state = e.State();
+    if (e.Held() || state == '5') {
+      auto run = runs_.find(SpreadNumber(e));
+      bool filled = false;
+      if (run != runs_.end()) {
+        CancelLegs(e, *run->second);
+        for (int k = 0; k < 4; ++k) filled = filled || I32At(e.record, kExt1LegFilled + 4 * k) > 0;
+      }
+      e.record[kExt1State] = filled ? 'A' : '9';
       refuse(e.record, 0, "");
     } else {
       refuse(e.record, kErrState, kTextState);
@@ -620,7 +574,8 @@ void OrderCloud::Work() {
     int day = 0;
     {
       std::unique_lock<std::mutex> g(mail_->lock);
-      mail_->cv.wait(g, [&] {
+      // Woken at least every 100 ms for the spread orders' deadlines.
+      mail_->cv.wait_for(g, std::chrono::milliseconds(100), [&] {
         return mail_->stopping || !mail_->steps.empty() || !mail_->days.empty() || !mail_->placed.empty();
       });
       if (mail_->stopping) return;
@@ -638,6 +593,7 @@ void OrderCloud::Work() {
       TakeResults();
       if (day != 0) Roll(day);
       if (!step.empty()) Step(step);
+      SpreadDeadlines();
       TakeResults();
     }
     std::lock_guard<std::mutex> g(mail_->lock);
@@ -679,6 +635,7 @@ void OrderCloud::Step(const std::vector<std::pair<std::string, PriceState>>& pri
   const int day = exchange_.TradingDay();
   // In arrival order; an order placed here may change the prices of the
   // next only at the next step.
+  SpreadStep(byId);
   for (size_t k = 0; k < store_.items.size(); ++k) {
     Item& i = store_.items[k];
     if (i.state != '2' || !WorkedKind(i.Kind())) continue;
@@ -739,22 +696,8 @@ int OrderCloud::StopLots(Item& i, const std::string& instrument, const PriceStat
 }
 
 void OrderCloud::Fire(Item& item, const std::string& instrument, const PriceState& p, int lots) {
-  UserSession& us = sessions_[item.user];
-  if (!us.session) {
-    us.sink = std::make_shared<PlacedSink>(mail_, item.user);
-    us.session = exchange_.AddServerSession(us.sink, item.user, frontId_);
-    if (!us.session) {
-      sessions_.erase(item.user);
-      item.state = 'B';
-      item.errorCode = kErrUnknown;
-      item.errorText = "CTP:不合法的登录";
-      Changed(item);
-      return;
-    }
-  }
   const uint8_t* r = item.insert;
   const bool buy = r[req::kDirect] == 'B';
-  const double tick = TickOf(instrument);
   const char mode = static_cast<char>(r[req::kPriceMode]);
   const double own = p.levels > 0 ? (buy ? p.bid[0] : p.ask[0]) : p.last;
   const double opposite = p.levels > 0 ? (buy ? p.ask[0] : p.bid[0]) : p.last;
@@ -772,22 +715,46 @@ void OrderCloud::Fire(Item& item, const std::string& instrument, const PriceStat
     const double offset = F64At(r, req::kOrderPrice);
     price = mode == 'L' ? p.last + offset : mode == 'Q' ? own + offset : mode == 'M' ? opposite + offset : offset;
   }
-  const bool market = mode == 'm';
+  const std::string exchange = TextAt(r + req::kContract, 0, 11);
+  item.state = 'F';  // placing: fires once
+  Log("order cloud: order " + std::to_string(item.number) + " of " + item.user + " fires on " + instrument);
+  if (!Place(item.user, instrument, exchange == "ZCE" ? "CZCE" : exchange, buy, static_cast<char>(r[req::kOffset]),
+             static_cast<char>(r[req::kHedge]), lots, OnTick(instrument, price, p), mode == 'm', item.number)) {
+    item.state = 'B';
+    item.errorCode = kErrUnknownSession;
+    item.errorText = kTextUnknownSession;
+    Changed(item);
+  }
+}
+
+double OrderCloud::OnTick(const std::string& instrument, double price, const PriceState& p) {
+  const double tick = TickOf(instrument);
   if (tick > 0) price = std::llround(price / tick) * tick;
   if (p.upperLimit > 0) price = std::min(price, p.upperLimit);
   if (p.lowerLimit > 0) price = std::max(price, p.lowerLimit);
+  return price;
+}
 
+bool OrderCloud::Place(const std::string& user, const std::string& instrument, const std::string& exchangeId,
+                       bool buy, char offset, char hedge, int lots, double price, bool market, uint32_t ref) {
+  UserSession& us = sessions_[user];
+  if (!us.session) {
+    us.sink = std::make_shared<PlacedSink>(mail_, user);
+    us.session = exchange_.AddServerSession(us.sink, user, frontId_);
+    if (!us.session) {
+      sessions_.erase(user);
+      return false;
+    }
+  }
   CThostFtdcInputOrderField in{};
   Put(in.BrokerID, us.session->brokerId);
-  Put(in.InvestorID, item.user);
+  Put(in.InvestorID, user);
   Put(in.InstrumentID, instrument);
-  Put(in.OrderRef, std::to_string(item.number));
-  Put(in.UserID, item.user);
+  Put(in.OrderRef, std::to_string(ref));
+  Put(in.UserID, user);
   in.OrderPriceType = market ? '1' : '2';
   in.Direction = buy ? '0' : '1';
-  const char offsetFlag = static_cast<char>(r[req::kOffset]);
-  in.CombOffsetFlag[0] = offsetFlag == 'C' ? '1' : offsetFlag == 'T' ? '3' : '0';
-  const char hedge = static_cast<char>(r[req::kHedge]);
+  in.CombOffsetFlag[0] = offset == 'C' ? '1' : offset == 'T' ? '3' : '0';
   in.CombHedgeFlag[0] = hedge == 'B' ? '3' : hedge == 'S' ? '2' : '1';
   in.LimitPrice = market ? 0 : price;
   in.VolumeTotalOriginal = lots;
@@ -796,17 +763,16 @@ void OrderCloud::Fire(Item& item, const std::string& instrument, const PriceStat
   in.MinVolume = 1;
   in.ContingentCondition = '1';
   in.ForceCloseReason = '0';
-  in.RequestID = static_cast<int>(item.number);
-  Put(in.ExchangeID, TextAt(r + req::kContract, 0, 11) == "ZCE" ? "CZCE" : TextAt(r + req::kContract, 0, 11));
+  in.RequestID = static_cast<int>(ref);
+  Put(in.ExchangeID, exchangeId);
   sim::Frame f{};
   f.msg = sim::Msg::ReqOrderInsert;
   f.requestId = in.RequestID;
   f.isLast = true;
   f.record = reinterpret_cast<const uint8_t*>(&in);
   f.recordSize = sizeof in;
-  item.state = 'F';  // placing: fires once
-  Log("order cloud: order " + std::to_string(item.number) + " of " + item.user + " fires on " + instrument);
   exchange_.Handle(*us.session, f);
+  return true;
 }
 
 void OrderCloud::TakeResults() {
@@ -827,7 +793,12 @@ void OrderCloud::TakeResults() {
       CThostFtdcInputOrderField in;
       if (p.error == 0 || p.record.size() != sizeof in) continue;
       std::memcpy(&in, p.record.data(), sizeof in);
-      Item* i = byNumber(user, static_cast<uint32_t>(std::strtoul(in.OrderRef, nullptr, 10)));
+      const uint32_t ref = static_cast<uint32_t>(std::strtoul(in.OrderRef, nullptr, 10));
+      if (legRefs_.count(ref) != 0) {
+        LegAnswered(ref, p);
+        continue;
+      }
+      Item* i = byNumber(user, ref);
       if (i == nullptr || i->state != 'F') continue;
       i->state = 'B';
       i->errorCode = p.error;
@@ -838,7 +809,13 @@ void OrderCloud::TakeResults() {
       if (p.record.size() != sizeof o) continue;
       std::memcpy(&o, p.record.data(), sizeof o);
       if (o.FrontID != frontId_ || o.SessionID != us->second.session->sessionId) continue;
-      Item* i = byNumber(user, static_cast<uint32_t>(std::strtoul(o.OrderRef, nullptr, 10)));
+      const uint32_t ref = static_cast<uint32_t>(std::strtoul(o.OrderRef, nullptr, 10));
+      if (legRefs_.count(ref) != 0) {
+        bySystemId_[std::string(o.ExchangeID) + "^" + std::string(o.OrderSysID, strnlen(o.OrderSysID, 21))] = ref;
+        LegAnswered(ref, p);
+        continue;
+      }
+      Item* i = byNumber(user, ref);
       if (i == nullptr || (i->state != 'F' && i->state != 'H')) continue;
       char system[32];
       std::snprintf(system, sizeof system, "%019do", o.BrokerOrderSeq);
@@ -854,6 +831,10 @@ void OrderCloud::TakeResults() {
       std::memcpy(&t, p.record.data(), sizeof t);
       auto n = bySystemId_.find(std::string(t.ExchangeID) + "^" + std::string(t.OrderSysID, strnlen(t.OrderSysID, 21)));
       if (n == bySystemId_.end()) continue;
+      if (legRefs_.count(n->second) != 0) {
+        LegFilled(n->second, t.Volume);
+        continue;
+      }
       Item* i = byNumber(user, n->second);
       if (i == nullptr) continue;
       auto& [lots, amount] = fills_[i->number];
@@ -874,6 +855,9 @@ void OrderCloud::Roll(int tradingDay) {
       Changed(i);
     }
   }
+  for (ExtItem& e : store_.extItems)
+    if (e.State() == '2' && e.record[kExt1Validity] != '1' && e.tradingDay < static_cast<uint32_t>(tradingDay))
+      SpreadChanged(e, '9');
 }
 
 }  // namespace simfront::cloud

@@ -7,6 +7,7 @@
 // store (<data>/cloud.dat).
 #pragma once
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <deque>
 #include <list>
@@ -43,6 +44,8 @@ class OrderCloud final : public PriceListener {
 
   struct Link;
   struct Placed;  // what the exchange answered for a placed order
+  struct LegOrder;
+  struct SpreadRun;
 
  private:
   void AcceptLoop();
@@ -57,6 +60,24 @@ class OrderCloud final : public PriceListener {
   int StopLots(Item& item, const std::string& instrument, const PriceState& p);
   void Fire(Item& item, const std::string& instrument, const PriceState& p, int lots);
   void TakeResults();
+  // Places an order of the user's cloud session (made at its first order);
+  // false when the account has none.
+  bool Place(const std::string& user, const std::string& instrument, const std::string& exchangeId, bool buy,
+             char offset, char hedge, int lots, double price, bool market, uint32_t ref);
+  double OnTick(const std::string& instrument, double price, const PriceState& p);
+  // Spread orders (strategy order records), OrderCloudSpread.cpp.
+  ExtItem* FindSpread(uint32_t number);
+  void SpreadStep(const std::map<std::string, const PriceState*>& prices);
+  bool StartRound(ExtItem& e, const std::map<std::string, const PriceState*>& prices);
+  bool PlaceLeg(ExtItem& e, SpreadRun& run, int leg, int lots, const PriceState& p, bool opposite);
+  void LegAnswered(uint32_t legNumber, const Placed& placed);
+  void LegFilled(uint32_t legNumber, int volume);
+  void SpreadDeadlines();
+  void CancelLegs(ExtItem& e, SpreadRun& run);
+  void CancelLeg(const std::string& user, const LegOrder& leg);
+  void PlaceOthers(ExtItem& e, SpreadRun& run);
+  void RoundEnded(ExtItem& e, SpreadRun& run);
+  void SpreadChanged(ExtItem& e, char state, int32_t error = 0, const std::string& text = "");
   void Roll(int tradingDay);
   double TickOf(const std::string& instrument);
   // Under lock_.
@@ -92,6 +113,8 @@ class OrderCloud final : public PriceListener {
   std::map<std::string, double> ticks_;              // instrument -> price tick
   std::map<std::string, uint32_t> bySystemId_;       // "exchange^OrderSysID" of a placed order -> number
   std::map<uint32_t, std::pair<int, double>> fills_;  // number -> lots, amount
+  std::map<uint32_t, std::unique_ptr<SpreadRun>> runs_;  // spread number -> its working round
+  std::map<uint32_t, uint32_t> legRefs_;                // leg order number -> spread number
 
  public:
   struct Mailbox;  // market steps, day changes and the exchange's answers, for the worker
@@ -102,6 +125,36 @@ class OrderCloud final : public PriceListener {
   std::mutex workersLock_;
   std::list<std::thread> workers_;
   std::list<int> open_;
+};
+
+struct OrderCloud::Placed {
+  sim::Msg msg;
+  std::vector<uint8_t> record;
+  int error = 0;
+  std::string text;
+};
+
+// A leg order of a spread order's round.
+struct OrderCloud::LegOrder {
+  int leg = 0;
+  uint32_t number = 0;  // its OrderRef
+  std::string instrument, exchangeId;
+  int lots = 0;
+  int filled = 0;
+  bool answered = false;  // its first push came
+  bool ended = false;     // filled, cancelled or refused
+};
+
+// The round a spread order works: the spread lots of one trigger.
+struct OrderCloud::SpreadRun {
+  int round = 0;
+  int first = -1;              // the leg placed first; -1: all at once
+  bool othersPlaced = false;
+  std::chrono::steady_clock::time_point deadline{};  // the first leg's; none when not set
+  bool deadlineCancel = false;  // the first leg is being cancelled at its deadline
+  bool cancelled = false;       // by the user
+  std::vector<LegOrder> orders;
+  std::vector<std::string> children;  // every leg order's number, "%019do"
 };
 
 }  // namespace simfront::cloud

@@ -76,6 +76,8 @@ TEST(CloudWire, FramesMatchTheirGoldenBytes) {
                     {6 + 350, "48"}, {6 + 351, "323032332d30362d30312031303a30303a3330"},
                     {6 + 393, "303030303030303030303030303030303031326f"}, {6 + 444, "01000000"},
                     {6 + 448, "000000000000f83f"}, {6 + 456, "4b000000"}, {6 + 460, "74"}})},
+      {"leg orders", EncodeExt1Children("CLD1", "SIGN", {"7o", "8o"}),
+       Golden(770, {{0, "fe0200005700434c4431"}, {6 + 21, "5349474e"}, {6 + 42, "0200376f"}, {6 + 65, "386f"}})},
   };
   for (const Case& c : cases) EXPECT_EQ(c.bytes, c.golden) << c.name;
 
@@ -127,6 +129,8 @@ TEST(CloudWire, FramesMatchTheirGoldenBytes) {
   EXPECT_EQ(back.state, 'H');
   EXPECT_EQ(back.matchPrice, 1.5);
   EXPECT_EQ(back.errorCode, 75);
+  ASSERT_TRUE(r.Next(&f));
+  EXPECT_EQ(f.id, kExt1Children);
   EXPECT_FALSE(r.Next(&f));
   EXPECT_FALSE(r.Bad());
 }

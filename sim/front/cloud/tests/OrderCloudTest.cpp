@@ -133,6 +133,8 @@ class CloudClient {
     std::memcpy(out, r.data(), sizeof *out);
     return true;
   }
+  // The next frame of that id (in order); false after the time.
+  bool Take(uint16_t id, std::vector<uint8_t>* out, int timeoutMs = 15000) { return Next(id, out, timeoutMs); }
   bool Closed(int timeoutMs = 15000) {
     std::unique_lock<std::mutex> g(lock_);
     return cv_.wait_for(g, std::chrono::milliseconds(timeoutMs), [&] { return closed_; });
@@ -714,6 +716,161 @@ TEST_F(StopFixture, AShortsStopsLookTheOtherWayAndKeepTheirStateAcrossARestart) 
   EXPECT_EQ(o.LimitPrice, 67950);  // the ask plus a tick
   ASSERT_EQ(Price(67990), "OK");   // back at the average: the armed break-even stop buys
   ASSERT_TRUE(Until(2, 'H'));
+}
+
+}  // namespace
+
+namespace {
+
+// Offsets of the hub's 1,057-byte strategy order record.
+constexpr size_t kSpLegs = 143, kSpLegCount = 398, kSpType = 402, kSpLegSide = 403, kSpLegRatio = 407,
+                 kSpDirect = 478, kSpLegOffset = 479, kSpLegHedge = 483, kSpLegPriceKind = 487, kSpQuantity = 529,
+                 kSpDone = 533, kSpTrigger = 537, kSpCondition = 546, kSpCancelAfter = 671, kSpKey = 712,
+                 kSpState = 754, kSpLegOrdered = 1025, kSpLegFilled = 1041;
+
+// Buy cu2309, sell cu2310, one each, at the opposite best.
+struct SpreadRecord {
+  uint8_t b[1057] = {};
+  SpreadRecord(char type, char condition, double trigger, int quantity = 1) {
+    std::memcpy(b, "SIGN", 4);
+    std::memcpy(b + 21, "10001", 5);
+    for (int k = 0; k < 2; ++k) {
+      const std::string leg = k == 0 ? "SHFE|F|CU|2309" : "SHFE|F|CU|2310";
+      std::memcpy(b + kSpLegs + 51 * k, leg.data(), leg.size());
+      b[kSpLegSide + k] = k == 0 ? 'B' : 'S';
+      Set32(kSpLegRatio + 4 * k, 1);
+      b[kSpLegOffset + k] = 'O';
+      b[kSpLegHedge + k] = 'T';
+      b[kSpLegPriceKind + k] = 'M';
+    }
+    Set32(kSpLegCount, 2);
+    b[kSpType] = static_cast<uint8_t>(type);
+    b[kSpDirect] = 'B';
+    Set32(kSpQuantity, quantity);
+    std::memcpy(b + kSpTrigger, &trigger, 8);
+    b[kSpCondition] = static_cast<uint8_t>(condition);
+  }
+  void Set32(size_t at, int32_t v) { std::memcpy(b + at, &v, 4); }
+};
+
+int32_t I32Of(const uint8_t* r, size_t at) {
+  int32_t v;
+  std::memcpy(&v, r + at, 4);
+  return v;
+}
+
+struct SpreadFixture : StopFixture {
+  void Send(uint32_t id, const SpreadRecord& s) {
+    dolve::WireExt1 w{};
+    w.RecordId = id;
+    std::memcpy(w.Record, s.b, sizeof w.Record);
+    cloud->Write(dolve::Encode(dolve::kMsgExt1Insert, w));
+  }
+  // Skips the spread order reports up to the first in that state.
+  bool Until(char state, dolve::WireExt1* out) {
+    std::vector<uint8_t> r;
+    while (cloud->Take(dolve::kMsgExt1Report, &r)) {
+      std::memcpy(out, r.data(), sizeof *out);
+      if (out->Record[kSpState] == state) return true;
+    }
+    return false;
+  }
+};
+
+// All legs at once when the spread reaches its trigger: the two leg orders
+// are listed as they are placed and the order ends done.
+TEST_F(SpreadFixture, ASpreadOrderPlacesItsLegsWhenTheSpreadReachesItsTrigger) {
+  Start();
+  ASSERT_NO_FATAL_FAILURE(Open());
+  ASSERT_EQ(sim->Control("price cu2309 68000"), "OK");
+  ASSERT_EQ(sim->Control("price cu2310 67800"), "OK");
+  // Bought at cu2309's ask less cu2310's bid: 68010 - 67790 = 220.
+  Send(7, SpreadRecord('0', 'L', 200));
+  dolve::WireExt1 r;
+  ASSERT_TRUE(Until('2', &r));
+  EXPECT_EQ(r.RecordId, 7u);
+  const std::string key(reinterpret_cast<const char*>(r.Record + kSpKey));
+  EXPECT_EQ(key.substr(0, 3), "CLD");
+  ASSERT_EQ(sim->Control("price cu2310 67810"), "OK");  // 210: not yet
+  std::vector<uint8_t> children;
+  EXPECT_FALSE(cloud->Take(dolve::kMsgExt1Children, &children, 300));
+  ASSERT_EQ(sim->Control("price cu2310 67820"), "OK");  // 200
+  ASSERT_TRUE(Until('5', &r));
+  std::vector<std::string> numbers;
+  for (int n = 1; n <= 2; ++n) {
+    ASSERT_TRUE(cloud->Take(dolve::kMsgExt1Children, &children));
+    dolve::WireExt1Children c;
+    std::memcpy(&c, children.data(), sizeof c);
+    EXPECT_EQ(std::string(c.KeyText), key);
+    EXPECT_EQ(std::string(c.Sign), "SIGN");
+    ASSERT_EQ(c.Count, n);
+    numbers.assign(c.OrderNo, c.OrderNo + n);
+  }
+  ASSERT_TRUE(Until('6', &r));
+  EXPECT_EQ(I32Of(r.Record, kSpDone), 1);
+  for (int k = 0; k < 2; ++k) {
+    EXPECT_EQ(I32Of(r.Record, kSpLegOrdered + 4 * k), 1) << k;
+    EXPECT_EQ(I32Of(r.Record, kSpLegFilled + 4 * k), 1) << k;
+  }
+  // The CTP session heard both legs, a buy of cu2309 and a sell of cu2310.
+  std::vector<std::string> heard;
+  for (int n = 0; n < 2; ++n) {
+    auto o = Placed();
+    char seq[32];
+    std::snprintf(seq, sizeof seq, "%019do", o.BrokerOrderSeq);
+    heard.push_back(seq);
+    EXPECT_EQ(o.Direction, std::string(o.InstrumentID) == "cu2309" ? '0' : '1');
+  }
+  std::sort(heard.begin(), heard.end());
+  std::sort(numbers.begin(), numbers.end());
+  EXPECT_EQ(heard, numbers);
+}
+
+// Leg A first: not filled within the order's time it is cancelled and the
+// order waits again; a cancel of the waiting order ends it '9'.
+TEST_F(SpreadFixture, AFirstLegNotFilledInTimeIsCancelledAndTheOrderWaitsAgain) {
+  Start();
+  ASSERT_NO_FATAL_FAILURE(Open());
+  ASSERT_EQ(sim->Control("price cu2309 68000"), "OK");
+  ASSERT_EQ(sim->Control("price cu2310 67800"), "OK");
+  SpreadRecord s('1', 'L', 250);
+  s.b[kSpLegPriceKind] = 'Q';  // leg A at its own side's best: it rests
+  s.Set32(kSpCancelAfter, 2);
+  Send(8, s);
+  dolve::WireExt1 r;
+  ASSERT_TRUE(Until('2', &r));
+  ASSERT_EQ(sim->Control("price cu2309 68000"), "OK");  // a step at 220
+  ASSERT_TRUE(Until('5', &r));
+  auto first = Placed();
+  EXPECT_EQ(std::string(first.InstrumentID), "cu2309");
+  EXPECT_EQ(first.LimitPrice, 67990);
+  ASSERT_TRUE(Until('2', &r));  // after its 2 s
+  simtest::Event cancelled;
+  EXPECT_TRUE(ctp->spi.log.Next("OnRtnOrder", &cancelled, 15000, [&](const simtest::Event& x) {
+    auto o = x.As<CThostFtdcOrderField>();
+    return o.BrokerOrderSeq == first.BrokerOrderSeq && o.OrderStatus == '5';
+  }));
+  EXPECT_EQ(I32Of(r.Record, kSpLegFilled), 0);
+  cloud->Write(dolve::Encode(dolve::kMsgExt1Cancel, dolve::WireOrderId{8}));
+  ASSERT_TRUE(Until('9', &r));
+}
+
+// Leg A first, then leg B at the opposite best once A has filled.
+TEST_F(SpreadFixture, TheOtherLegFollowsOnceTheFirstHasFilled) {
+  Start();
+  ASSERT_NO_FATAL_FAILURE(Open());
+  ASSERT_EQ(sim->Control("price cu2309 68000"), "OK");
+  ASSERT_EQ(sim->Control("price cu2310 67800"), "OK");
+  Send(9, SpreadRecord('A', 'L', 250, 2));
+  dolve::WireExt1 r;
+  ASSERT_TRUE(Until('2', &r));
+  ASSERT_EQ(sim->Control("price cu2309 68000"), "OK");  // a step at 220
+  ASSERT_TRUE(Until('6', &r));
+  auto a = Placed(), b = Placed();
+  EXPECT_EQ(std::string(a.InstrumentID), "cu2309");
+  EXPECT_EQ(std::string(b.InstrumentID), "cu2310");
+  EXPECT_EQ(b.VolumeTotalOriginal, 2);
+  EXPECT_EQ(I32Of(r.Record, kSpDone), 2);
 }
 
 }  // namespace
