@@ -248,6 +248,18 @@ TEST_F(DolveFixture, StrategyOrderRecordsAreHeldListedAndCancelled) {
   record.Insert.RecordId = 12;
   record.State = '0';
   Put(record.KeyText, "grid-1");
+  // A spread the cloud works: cu2309 against cu2310, waiting for a spread it never reaches.
+  record.Insert.LegCount = 2;
+  Put(record.Insert.LegText[0], "SHFE|F|CU|2309");
+  Put(record.Insert.LegText[1], "SHFE|F|CU|2310");
+  record.Insert.LegByte1[0] = 'B';
+  record.Insert.LegByte1[1] = 'S';
+  record.Insert.LegValue1[0] = record.Insert.LegValue1[1] = 1;
+  record.Insert.Ext1Type = '0';
+  record.Insert.Byte478 = 'B';
+  record.Insert.Value529 = 1;
+  record.Insert.Byte546 = 'L';
+  record.Insert.Value537 = -99999;
   auto next = [&](char state) {
     Spi::Event x;
     while (spi.Next(&x))
@@ -257,7 +269,7 @@ TEST_F(DolveFixture, StrategyOrderRecordsAreHeldListedAndCancelled) {
   ASSERT_EQ(adapter->InsertExt1(&record, 12), 0);
   korvane::TExt1Record held = next('2');
   EXPECT_EQ(held.Insert.RecordId, 12u);
-  EXPECT_STREQ(held.KeyText, "grid-1");
+  EXPECT_EQ(std::string(held.KeyText).rfind("CLD", 0), 0u) << held.KeyText;  // the cloud's number
   EXPECT_EQ(sim->Control("cloud-drop 10001"), "OK 1");
   ASSERT_TRUE(spi.Next(&e));
   ASSERT_EQ(e.code, 81);
@@ -269,6 +281,14 @@ TEST_F(DolveFixture, StrategyOrderRecordsAreHeldListedAndCancelled) {
   ASSERT_EQ(adapter->CancelExt1(12), 0);
   korvane::TExt1Record again = next('9');
   EXPECT_NE(again.Value956, 0);  // no longer held: refused, unchanged
+  // One the cloud cannot work (no legs) is refused.
+  korvane::TExt1Record bare{};
+  Put(bare.Insert.Text21, "10001");
+  bare.Insert.RecordId = 13;
+  ASSERT_EQ(adapter->InsertExt1(&bare, 13), 0);
+  korvane::TExt1Record refused = next('B');
+  EXPECT_EQ(refused.Insert.RecordId, 13u);
+  EXPECT_NE(refused.Value956, 0);
 }
 
 TEST_F(DolveFixture, ARefusedOrUnreachableCloudGivesEightyWithN) {

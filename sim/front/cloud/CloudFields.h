@@ -24,6 +24,10 @@ inline const char* const kTextState = "条件单当前状态不允许该操作";
 inline const char* const kTextUnknown = "找不到该条件单";
 inline const char* const kTextOtherUser = "不能为其他用户下条件单";
 inline const char* const kTextContract = "云端条件单只支持期货合约";
+inline constexpr int kErrServiceKey = 6;
+inline const char* const kTextServiceKey = "服务密钥不正确";
+inline constexpr int kErrNoCloudSession = 7;
+inline const char* const kTextNoCloudSession = "该账号未登录云端";
 inline constexpr int kErrUnknownSession = 3;
 inline const char* const kTextUnknownSession = "CTP:不合法的登录";  // the account has no session to place in
 

@@ -74,6 +74,9 @@ size_t RecordSize(uint16_t id) {
     case kExt1Report: return 4 + kExt1Bytes;
     case kExt1Cancel: return kOrderIdSize;
     case kExt1Children: return kExt1ChildrenBytes;
+    case kServiceLogin: return kServiceKeyBytes;
+    case kServiceAnswer: return 4 + 4 + 201;
+    case kServerStop: return 4 + kServerStopBytes;
     default: return 0;
   }
 }
@@ -142,6 +145,27 @@ std::vector<uint8_t> EncodeExt1Children(const std::string& key, const std::strin
   o.Bytes(42, count, 2);
   for (size_t k = 0; k < n; ++k) o.Text(44 + 21 * k, 21, orderNumbers[k]);
   return o.Take();
+}
+
+std::vector<uint8_t> EncodeServiceAnswer(uint32_t request, int32_t code, const std::string& text) {
+  Out o(kServiceAnswer, 4 + 4 + 201);
+  o.U32(0, request);
+  o.U32(4, static_cast<uint32_t>(code));
+  o.Text(8, 201, text);
+  return o.Take();
+}
+
+bool DecodeServiceLogin(const std::vector<uint8_t>& r, std::string* key) {
+  if (r.size() != kServiceKeyBytes) return false;
+  *key = Text(r, 0, kServiceKeyBytes);
+  return true;
+}
+
+bool DecodeServerStop(const std::vector<uint8_t>& r, uint32_t* request, uint8_t (&stop)[kServerStopBytes]) {
+  if (r.size() != 4 + kServerStopBytes) return false;
+  *request = U32(r, 0);
+  std::memcpy(stop, r.data() + 4, kServerStopBytes);
+  return true;
 }
 
 bool DecodeExt1(const std::vector<uint8_t>& r, uint32_t* recordId, uint8_t (&record)[kExt1Bytes]) {

@@ -22,6 +22,10 @@ enum MessageId : uint16_t {
   kExt1Cancel = 37,  // client: hub record id
   kExt1Report = 86,  // server: one state of a held strategy order record
   kExt1Children = 87,  // server: the leg orders a spread order placed
+  // SharedServices' service link.
+  kServiceLogin = 100,   // client: the service key
+  kServiceAnswer = 101,  // server: request number (0: the login), code, text
+  kServerStop = 102,     // client: request number, the 165-byte server stop record
 };
 
 constexpr size_t kInsertBytes = 325;
@@ -62,6 +66,20 @@ constexpr size_t kExt1ChildrenBytes = 764;
 constexpr size_t kExt1MaxChildren = 34;
 constexpr size_t kMaxFrame = 64 * 1024;  // the length field's largest value
 
+constexpr size_t kServiceKeyBytes = 65;
+constexpr size_t kServerStopBytes = 165;
+// Offsets in the server stop record.
+namespace stop {
+constexpr size_t kUserNo = 0;     // [21]
+constexpr size_t kSign = 21;      // [21]
+constexpr size_t kContract = 42;  // [101] "SHFE|F|CU|2309"
+constexpr size_t kMode = 143;     // 1 the last, 0 the opposite best
+constexpr size_t kLoss = 144;     // f64 ticks (S1)
+constexpr size_t kProfit = 152;   // f64 ticks (S2)
+constexpr size_t kTrail = 160;    // i32 ticks (S3)
+constexpr size_t kEnabled = 164;  // 1 on, 0 off
+}  // namespace stop
+
 // The record size of a message id; 0 for an unknown id.
 size_t RecordSize(uint16_t id);
 
@@ -101,6 +119,12 @@ std::vector<uint8_t> EncodeExt1(uint16_t id, uint32_t recordId, const uint8_t (&
 std::vector<uint8_t> EncodeExt1Children(const std::string& key, const std::string& sign,
                                         const std::vector<std::string>& orderNumbers);
 bool DecodeExt1(const std::vector<uint8_t>& frame, uint32_t* recordId, uint8_t (&record)[kExt1Bytes]);
+
+std::vector<uint8_t> EncodeServiceAnswer(uint32_t request, int32_t code, const std::string& text);
+// kServiceLogin: the key (wiped from the record by the caller).
+bool DecodeServiceLogin(const std::vector<uint8_t>& record, std::string* key);
+// kServerStop: the request number and the record.
+bool DecodeServerStop(const std::vector<uint8_t>& record, uint32_t* request, uint8_t (&stop)[kServerStopBytes]);
 
 bool DecodeLogin(const std::vector<uint8_t>& record, LoginRecord* out);
 bool DecodeLoginAnswer(const std::vector<uint8_t>& record, LoginAnswerRecord* out);

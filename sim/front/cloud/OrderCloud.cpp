@@ -59,6 +59,7 @@ struct OrderCloud::Link {
   SSL* ssl = nullptr;
   std::string user;
   uint32_t run = 0;
+  bool service = false;  // SharedServices' service link
   std::mutex writeLock;
   std::atomic<bool> closed{false};
   ~Link() {
@@ -153,6 +154,7 @@ OrderCloud::OrderCloud(Exchange& exchange, const SimSettings& settings, SSL_CTX*
       frontId_(settings.cloudFrontId),
       tls_(tls),
       path_(dataDir + "/cloud.dat"),
+      serviceKey_(settings.cloudServiceKey),
       mail_(std::make_shared<Mailbox>()) {
   std::string error;
   if (!LoadStore(path_, &store_, &error)) {
@@ -289,6 +291,28 @@ void OrderCloud::Serve(int fd) {
       explicit_bzero(buf, static_cast<size_t>(n));
       Frame f;
       while (!link->closed.load() && reader.Next(&f)) {
+        if (!loggedIn && f.id == kServiceLogin) {
+          std::string key;
+          DecodeServiceLogin(f.record, &key);
+          explicit_bzero(f.record.data(), f.record.size());
+          // Compared in full whatever differs first; the key is never logged.
+          bool same = !serviceKey_.empty() && key.size() == serviceKey_.size();
+          unsigned char diff = 0;
+          for (size_t k = 0; same && k < key.size(); ++k) diff |= static_cast<unsigned char>(key[k] ^ serviceKey_[k]);
+          same = same && diff == 0;
+          explicit_bzero(key.data(), key.size());
+          Log(std::string("order cloud: service link ") + (same ? "accepted" : "refused: not the service key"));
+          link->Write(EncodeServiceAnswer(0, same ? 0 : kErrServiceKey, same ? "" : kTextServiceKey));
+          if (!same) {
+            link->Drop();
+            break;
+          }
+          loggedIn = true;
+          link->service = true;
+          std::lock_guard<std::mutex> g(lock_);
+          links_.push_back(link);
+          continue;
+        }
         if (!loggedIn) {
           LoginRecord login;
           if (f.id != kLogin || !DecodeLogin(f.record, &login)) {
@@ -360,6 +384,11 @@ void OrderCloud::Serve(int fd) {
 
 void OrderCloud::Request(Link& link, const Frame& f) {
   std::lock_guard<std::mutex> g(lock_);
+  if (link.service || f.id == kServerStop) {
+    if (link.service && f.id == kServerStop) return ServiceRequest(link, f);
+    Log("order cloud: message " + std::to_string(f.id) + " on the wrong kind of link ignored");
+    return;
+  }
   if (f.id == kExt1Insert || f.id == kExt1Cancel) return StrategyRecord(link, f);
   if (f.id == kInsert || f.id == kModify) {
     OrderRecord o;
@@ -484,13 +513,12 @@ void OrderCloud::StrategyRecord(Link& link, const Frame& f) {
     std::string why;
     if (!SpreadWorkable(e.record, &why)) {
       Log("order cloud: spread order " + std::to_string(number) + " of " + link.user + " refused: " + why);
-      e.record[kExt1State] = 'B';
-      refuse(e.record, kErrKind, kTextKind);
-    } else {
-      e.record[kExt1State] = '2';
+      store_.extItems.push_back(e);
+      SpreadChanged(store_.extItems.back(), 'B', kErrKind, kTextKind);
+      return;
     }
     store_.extItems.push_back(e);
-    SpreadChanged(store_.extItems.back(), static_cast<char>(e.record[kExt1State]));
+    SpreadChanged(store_.extItems.back(), '2');
     return;
   }
   uint32_t recordId = 0;
@@ -632,6 +660,7 @@ bool OrderCloud::Holds(const Item& i, const PriceState& p, const LocalTime& now,
 void OrderCloud::Step(const std::vector<std::pair<std::string, PriceState>>& prices) {
   std::map<std::string, const PriceState*> byId;
   for (const auto& [id, state] : prices) byId[id] = &state;
+  ServerStopStep(byId);
   const int day = exchange_.TradingDay();
   // In arrival order; an order placed here may change the prices of the
   // next only at the next step.

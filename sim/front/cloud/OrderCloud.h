@@ -52,6 +52,9 @@ class OrderCloud final : public PriceListener {
   void Serve(int fd);
   void Request(Link& link, const Frame& f);
   void StrategyRecord(Link& link, const Frame& f);
+  // SharedServices' service link: its requests, for users with a cloud session.
+  void ServiceRequest(Link& link, const Frame& f);
+  void ServerStopStep(const std::map<std::string, const PriceState*>& prices);
   void Work();
   void Step(const std::vector<std::pair<std::string, PriceState>>& prices);
   bool Holds(const Item& item, const PriceState& p, const LocalTime& now, int tradingDay) const;
@@ -115,6 +118,14 @@ class OrderCloud final : public PriceListener {
   std::map<uint32_t, std::pair<int, double>> fills_;  // number -> lots, amount
   std::map<uint32_t, std::unique_ptr<SpreadRun>> runs_;  // spread number -> its working round
   std::map<uint32_t, uint32_t> legRefs_;                // leg order number -> spread number
+  // Server stops switched on, by "user^sign^contract": the record and the
+  // best reference price of each side ('0' long, '1' short) since then.
+  struct ServerStop {
+    uint8_t record[kServerStopBytes] = {};
+    double best[2] = {0, 0};
+  };
+  std::map<std::string, ServerStop> serverStops_;
+  const std::string serviceKey_;
 
  public:
   struct Mailbox;  // market steps, day changes and the exchange's answers, for the worker
