@@ -5,10 +5,13 @@
 // (ContractDataFeed, quotes from MarketFeed, positions from the hub), and answers the forwarded price and position requests
 // by pushing their records through the callbacks that ServiceHost registered
 // (categories 1 and 3), on its own thread.
+#include <strings.h>
+
 #include <algorithm>
 #include <cstddef>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <mutex>
 #include <set>
 #include <string>
@@ -22,6 +25,7 @@
 #include <platform/Codepage.h>
 #include <platform/Profile.h>
 
+#include "CloudLink.h"
 #include "ContractDataFeed.h"
 #include "NoticePump.h"
 #include "OrderEntry.h"
@@ -109,6 +113,12 @@ class SharedServices : public korvane::stubs::ISharedServicesStub, private korva
     const int warnQty = platform::ProfileGetInt(file, "SharedServices", "WarnQty", 0);
     entry_.SetWarnQty(warnQty > 0 ? warnQty : 0);
     log_.Info("function rights 0x%08X, warning quantity %d", rights_, warnQty);
+    std::string key = platform::ProfileGetString(file, "Cloud", "ServiceKey", "");
+    cloud_ = std::make_unique<standin::CloudLink>(
+        platform::ProfileGetString(file, "Cloud", "Address", ""), platform::ProfileGetInt(file, "Cloud", "Port", 0), key,
+        [this](const std::string& line) { log_.Info("%s", line.c_str()); });
+    explicit_bzero(key.data(), key.size());
+    cloud_->Start();
   }
 
   bool RegisterInteract(void* callback, int category) override {
@@ -331,10 +341,13 @@ class SharedServices : public korvane::stubs::ISharedServicesStub, private korva
     if (body == nullptr) return kServerRefused;
     korvane::ServerStopReq r;
     std::memcpy(&r, body, sizeof r);
-    log_.Info("server stop user %s sign %s contract %s mode %d enabled %d", Text(r.UserNo, 20).c_str(),
+    // The cloud guards the position while the stop is on; it checks that
+    // the user's cloud session is logged in.
+    const std::uint32_t request = cloud_ != nullptr ? cloud_->ServerStop(r) : 0;
+    log_.Info("server stop user %s sign %s contract %s mode %d enabled %d: %s", Text(r.UserNo, 20).c_str(),
               Text(r.Sign, 20).c_str(), Text(r.ContractNo, 100).c_str(), static_cast<int>(r.Mode),
-              r.Enabled != 0 ? 1 : 0);
-    return kServerOk;
+              r.Enabled != 0 ? 1 : 0, request != 0 ? "handed to the cloud" : "not handed on");
+    return request != 0 ? kServerOk : kServerRefused;
   }
 
   // ---- TradeLedger's calls ----
@@ -562,6 +575,7 @@ class SharedServices : public korvane::stubs::ISharedServicesStub, private korva
                                        [this](const korvane::TContractData& d) {
                                          Notify([d](ICommonUINotice* n) { n->OnNotice6532(&d); });
                                        }};
+  std::unique_ptr<standin::CloudLink> cloud_;  // made at Start
   standin::NoticePump pump_;  // last: its thread stops before the rest goes
 };
 

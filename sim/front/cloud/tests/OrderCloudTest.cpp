@@ -19,6 +19,7 @@
 #include <thread>
 
 #include "CloudCodec.h"
+#include "CloudLink.h"
 #include "Net.h"
 #include "SimFrontProcess.h"
 #include "TraderClient.h"
@@ -871,6 +872,120 @@ TEST_F(SpreadFixture, TheOtherLegFollowsOnceTheFirstHasFilled) {
   EXPECT_EQ(std::string(b.InstrumentID), "cu2310");
   EXPECT_EQ(b.VolumeTotalOriginal, 2);
   EXPECT_EQ(I32Of(r.Record, kSpDone), 2);
+}
+
+}  // namespace
+
+namespace {
+
+constexpr const char* kServiceKey = "sim-cloud-service-20230601";  // simfront.ini's test data
+
+// SharedServices' service link, with what it logged and the cloud's answers.
+struct ServiceLink {
+  std::mutex lock;
+  std::condition_variable cv;
+  std::vector<std::string> lines;
+  std::vector<std::pair<uint32_t, int32_t>> answers;
+  std::unique_ptr<standin::CloudLink> link;
+  ServiceLink(int port, const std::string& key) {
+    link = std::make_unique<standin::CloudLink>(
+        "127.0.0.1", port, key,
+        [this](const std::string& l) {
+          std::lock_guard<std::mutex> g(lock);
+          lines.push_back(l);
+          cv.notify_all();
+        },
+        [this](uint32_t request, int32_t code, const std::string&) {
+          std::lock_guard<std::mutex> g(lock);
+          answers.emplace_back(request, code);
+          cv.notify_all();
+        });
+    link->Start();
+  }
+  bool Logged(const std::string& part) {
+    std::unique_lock<std::mutex> g(lock);
+    return cv.wait_for(g, std::chrono::seconds(15), [&] {
+      return std::any_of(lines.begin(), lines.end(), [&](const std::string& l) { return l.find(part) != std::string::npos; });
+    });
+  }
+  // The code the cloud answered the request with; -1 without an answer.
+  int32_t Answer(uint32_t request) {
+    std::unique_lock<std::mutex> g(lock);
+    int32_t code = -1;
+    cv.wait_for(g, std::chrono::seconds(15), [&] {
+      for (auto [r, c] : answers)
+        if (r == request) code = c;
+      return code != -1;
+    });
+    return code;
+  }
+};
+
+korvane::ServerStopReq ServerStopOf(const char* user, double loss, char enabled) {
+  korvane::ServerStopReq r{};
+  std::snprintf(r.UserNo, sizeof r.UserNo, "%s", user);
+  std::snprintf(r.Sign, sizeof r.Sign, "SIGN");
+  std::snprintf(r.ContractNo, sizeof r.ContractNo, "SHFE|F|CU|2309");
+  r.Mode = 1;
+  r.S1 = loss;
+  r.Enabled = enabled;
+  return r;
+}
+
+// A server stop guards 10001's long in cu2309 (2 lots at 67500): two ticks
+// of loss close it all; switched off it does nothing.
+TEST_F(StopFixture, AServerStopClosesThePositionOnItsTicksOfLoss) {
+  Start();
+  ASSERT_NO_FATAL_FAILURE(Open());
+  setenv("SIMFRONT_CA_FILE", sim->ports().cert.c_str(), 1);
+  ServiceLink service(sim->ports().cloud, kServiceKey);
+  ASSERT_TRUE(service.Logged("cloud service link up"));
+  ASSERT_EQ(Price(68000), "OK");
+  const uint32_t on = service.link->ServerStop(ServerStopOf("10001", 2, 1));
+  ASSERT_NE(on, 0u);
+  ASSERT_EQ(service.Answer(on), 0);
+  ASSERT_EQ(Price(67490), "OK");  // one tick below the average 67500
+  EXPECT_EQ(Long(), 2);
+  ASSERT_EQ(Price(67480), "OK");
+  auto o = Placed();
+  EXPECT_EQ(o.Direction, '1');
+  EXPECT_EQ(o.CombOffsetFlag[0], '1');
+  EXPECT_EQ(o.VolumeTotalOriginal, 2);
+  EXPECT_EQ(o.LimitPrice, 67470);  // the bid
+  EXPECT_EQ(Long(), 0);
+
+  // On and off again on a new long: the fall closes nothing.
+  ASSERT_EQ(Price(68000), "OK");
+  Trade('0', '0', 68010, 1);
+  for (char enabled : {1, 0}) ASSERT_EQ(service.Answer(service.link->ServerStop(ServerStopOf("10001", 2, enabled))), 0);
+  ASSERT_EQ(Price(67900), "OK");
+  EXPECT_EQ(Long(), 1);
+  EXPECT_FALSE(ctp->spi.log.Next("OnRtnOrder", nullptr, 300, [](const simtest::Event& x) {
+    return x.As<CThostFtdcOrderField>().FrontID == 5;
+  }));
+  unsetenv("SIMFRONT_CA_FILE");
+}
+
+// The cloud takes service requests only with the key, and only for a user
+// whose cloud session is logged in.
+TEST_F(StopFixture, AServiceLinkNeedsTheKeyAndACloudSessionOfTheUser) {
+  Start();
+  ASSERT_NO_FATAL_FAILURE(Open());
+  {
+    ServiceLink wrong(sim->ports().cloud, "not-the-key");
+    EXPECT_TRUE(wrong.Logged("cloud service link refused"));
+    EXPECT_FALSE(wrong.link->Up());
+    EXPECT_EQ(wrong.link->ServerStop(ServerStopOf("10001", 2, 1)), 0u);
+  }
+  ServiceLink service(sim->ports().cloud, kServiceKey);
+  ASSERT_TRUE(service.Logged("cloud service link up"));
+  EXPECT_NE(service.Answer(service.link->ServerStop(ServerStopOf("10002", 2, 1))), 0);  // no cloud session
+  cloud.reset();  // 10001's cloud session ends
+  ASSERT_TRUE(sim->Control("cloud-orders 10001").rfind("OK", 0) == 0);
+  int32_t code = 0;
+  // The end of the session may reach the cloud just after this request: asked until it is refused.
+  for (int k = 0; k < 50 && code == 0; ++k) code = service.Answer(service.link->ServerStop(ServerStopOf("10001", 2, 1)));
+  EXPECT_NE(code, 0);
 }
 
 }  // namespace
