@@ -16,6 +16,9 @@ namespace {
 constexpr std::uint16_t kServiceLogin = 100;   // key[65]
 constexpr std::uint16_t kServiceAnswer = 101;  // u32 request, i32 code, text[201]
 constexpr std::uint16_t kServerStop = 102;     // u32 request, the 165-byte record
+constexpr std::uint16_t kConditionOrder = 103; // u32 request, the 325-byte order, its 72-byte stop part
+constexpr std::size_t kOrderBytes = 325;
+constexpr std::size_t kStopPartBytes = 72;
 constexpr std::size_t kKeyBytes = 65;
 constexpr std::size_t kAnswerBytes = 4 + 4 + 201;
 constexpr int kIoMs = 5000;
@@ -153,20 +156,31 @@ bool CloudLink::Session() {
   return was;
 }
 
-std::uint32_t CloudLink::ServerStop(const korvane::ServerStopReq& stop) {
+std::uint32_t CloudLink::Request(std::uint16_t id, const void* body, std::size_t size, const void* more,
+                                 std::size_t moreSize, const char* what) {
   if (!up_.load()) {
-    log_("server stop not handed to the cloud: the service link is down");
+    log_(std::string(what) + " not handed to the cloud: the service link is down");
     return 0;
   }
   const std::uint32_t request = nextRequest_++;
-  std::vector<std::uint8_t> record(4 + sizeof stop);
+  std::vector<std::uint8_t> record(4 + size + moreSize);
   std::memcpy(record.data(), &request, 4);
-  std::memcpy(record.data() + 4, &stop, sizeof stop);
-  if (!WriteFrame(kServerStop, record)) {
-    log_("server stop not handed to the cloud: the write failed");
+  std::memcpy(record.data() + 4, body, size);
+  if (moreSize > 0) std::memcpy(record.data() + 4 + size, more, moreSize);
+  if (!WriteFrame(id, record)) {
+    log_(std::string(what) + " not handed to the cloud: the write failed");
     return 0;
   }
   return request;
+}
+
+std::uint32_t CloudLink::ServerStop(const korvane::ServerStopReq& stop) {
+  return Request(kServerStop, &stop, sizeof stop, nullptr, 0, "server stop");
+}
+
+std::uint32_t CloudLink::ConditionOrder(const void* order325, const void* stops72) {
+  if (order325 == nullptr || stops72 == nullptr) return 0;
+  return Request(kConditionOrder, order325, kOrderBytes, stops72, kStopPartBytes, "condition order");
 }
 
 }  // namespace standin

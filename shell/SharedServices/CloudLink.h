@@ -35,11 +35,16 @@ class CloudLink {
   bool Up() const { return up_.load(); }
   // The request's number, or 0 while the link is not up (logged).
   std::uint32_t ServerStop(const korvane::ServerStopReq& stop);
+  // An opening order (its 325-byte request) and the 72-byte stop part it
+  // came with: the request's number, or 0 while the link is not up.
+  std::uint32_t ConditionOrder(const void* order325, const void* stops72);
 
  private:
   void Run();
   bool Session();  // one link: false when it ended
   bool WriteFrame(std::uint16_t id, const std::vector<std::uint8_t>& record);
+  std::uint32_t Request(std::uint16_t id, const void* body, std::size_t size, const void* more, std::size_t moreSize,
+                        const char* what);
 
   const std::string host_;
   const int port_;

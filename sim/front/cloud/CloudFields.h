@@ -31,6 +31,20 @@ inline const char* const kTextNoCloudSession = "该账号未登录云端";
 inline constexpr int kErrUnknownSession = 3;
 inline const char* const kTextUnknownSession = "CTP:不合法的登录";  // the account has no session to place in
 
+// The kinds the cloud holds. D and J (condition, timed and line orders), X
+// (a condition order with stops for the position it opens) and the stops on
+// a position are worked.
+inline bool HeldKind(char k) {
+  return k == 'B' || (k >= 'D' && k <= 'J') || k == 'L' || k == 'R' || k == 'S' || k == 'X';
+}
+// Stops that follow the account's position on the side opposite their
+// direction: E, S at a loss; F, R at a profit; G, L trailing; H, B
+// break-even (armed at their price, fired at the average open price).
+inline bool StopKind(char k) {
+  return k == 'E' || k == 'F' || k == 'G' || k == 'H' || k == 'S' || k == 'L' || k == 'R' || k == 'B';
+}
+inline bool WorkedKind(char k) { return k == 'D' || k == 'J' || k == 'X' || StopKind(k); }
+
 inline std::string TextAt(const uint8_t* r, size_t at, size_t width) {
   const char* p = reinterpret_cast<const char*>(r + at);
   return std::string(p, strnlen(p, width));
@@ -100,6 +114,14 @@ inline std::string InstrumentOfLeg(const std::string& leg, std::string* exchange
     for (char& c : part[2]) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
   return part[2] + part[3];
 }
+
+// Offsets in an opening order's 72-byte stop part.
+inline constexpr size_t kStopCount = 8;        // i32, 1-4
+inline constexpr size_t kStopKindAt = 12;      // [4]
+inline constexpr size_t kStopPriceAt = 16;     // f64[4]
+inline constexpr size_t kStopPriceKindAt = 48; // [4]
+inline constexpr size_t kStopModeAt = 52;      // [4] the fired order's PriceMode
+inline constexpr size_t kStopTicksAt = 56;     // i32[4]
 
 // A spread order's legs in use (1-4; 0 when the count is off).
 inline int SpreadLegs(const uint8_t* record) {

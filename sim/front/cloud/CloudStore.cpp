@@ -14,7 +14,7 @@ namespace {
 constexpr char kMagic[8] = {'K', 'V', 'C', 'L', 'O', 'U', 'D', '2'};
 constexpr size_t kHead = 8 + 4 * 3;
 constexpr size_t kItemV1 = 681;       // KVCLOUD1: without the stops' state
-constexpr size_t kItem = kItemV1 + 9;
+constexpr size_t kItem = kItemV1 + 9 + kStopPartBytes + 5;
 constexpr size_t kExtItem = 21 + 4 * 3 + kExt1Bytes;
 constexpr uint32_t kMaxItems = 1000000;
 
@@ -68,6 +68,9 @@ std::vector<uint8_t> StoreBytes(const Store& s) {
     PutU32(b, at + 677, i.fromDay);
     std::memcpy(b.data() + at + 681, &i.best, 8);
     b[at + 689] = i.armed ? 1 : 0;
+    std::memcpy(b.data() + at + 690, i.stops, kStopPartBytes);
+    PutU32(b, at + 762, i.parent);
+    b[at + 766] = i.entry;
     at += kItem;
   }
   PutU32(b, at, static_cast<uint32_t>(s.extItems.size()));
@@ -141,6 +144,9 @@ bool LoadStore(const std::string& path, Store* out, std::string* error) {
     if (itemBytes == kItem) {
       std::memcpy(&i.best, b.data() + at + 681, 8);
       i.armed = b[at + 689] != 0;
+      std::memcpy(i.stops, b.data() + at + 690, kStopPartBytes);
+      i.parent = GetU32(b, at + 762);
+      i.entry = b[at + 766];
     }
     out->items.push_back(std::move(i));
   }

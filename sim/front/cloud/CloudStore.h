@@ -36,6 +36,8 @@ constexpr size_t kPriceKind = 293;   // 'P' a price, 'D' a trailing distance
 constexpr size_t kValue1 = 294;      // f64: a stop's price or distance
 }  // namespace req
 
+constexpr size_t kStopPartBytes = 72;
+
 struct Item {
   std::string user;
   uint32_t run = 0;      // the client run its order id belongs to
@@ -55,8 +57,17 @@ struct Item {
   // break-even stop armed once the last reached its price.
   double best = 0;
   bool armed = false;
+  // An opening order's stops (the 72-byte stop part: version, count, then
+  // up to four entries), made or topped up by its fills; a stop made so
+  // names its opening order's number and entry.
+  uint8_t stops[kStopPartBytes] = {};
+  uint32_t parent = 0;
+  uint8_t entry = 0;
   bool Held() const { return state == '2' || state == 'D'; }
   char Kind() const { return static_cast<char>(insert[req::kStrategyType]); }
+  // An opening order placed at once for SharedServices ('N') is heard by
+  // the account's sessions as it is placed; it is no held order to report.
+  bool Reported() const { return Kind() != 'N' || (stops[8] | stops[9] | stops[10] | stops[11]) == 0; }
 };
 
 // A held strategy order record (request 36).

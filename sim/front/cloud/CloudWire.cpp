@@ -77,6 +77,7 @@ size_t RecordSize(uint16_t id) {
     case kServiceLogin: return kServiceKeyBytes;
     case kServiceAnswer: return 4 + 4 + 201;
     case kServerStop: return 4 + kServerStopBytes;
+    case kConditionOrder: return 4 + kInsertBytes + 72;
     default: return 0;
   }
 }
@@ -158,6 +159,15 @@ std::vector<uint8_t> EncodeServiceAnswer(uint32_t request, int32_t code, const s
 bool DecodeServiceLogin(const std::vector<uint8_t>& r, std::string* key) {
   if (r.size() != kServiceKeyBytes) return false;
   *key = Text(r, 0, kServiceKeyBytes);
+  return true;
+}
+
+bool DecodeConditionOrder(const std::vector<uint8_t>& r, uint32_t* request, uint8_t (&order)[kInsertBytes],
+                          uint8_t (&stops)[72]) {
+  if (r.size() != 4 + kInsertBytes + 72) return false;
+  *request = U32(r, 0);
+  std::memcpy(order, r.data() + 4, kInsertBytes);
+  std::memcpy(stops, r.data() + 4 + kInsertBytes, 72);
   return true;
 }
 

@@ -26,6 +26,7 @@ enum MessageId : uint16_t {
   kServiceLogin = 100,   // client: the service key
   kServiceAnswer = 101,  // server: request number (0: the login), code, text
   kServerStop = 102,     // client: request number, the 165-byte server stop record
+  kConditionOrder = 103, // client: request number, the 325-byte order request, its 72-byte stop part
 };
 
 constexpr size_t kInsertBytes = 325;
@@ -124,6 +125,9 @@ std::vector<uint8_t> EncodeServiceAnswer(uint32_t request, int32_t code, const s
 // kServiceLogin: the key (wiped from the record by the caller).
 bool DecodeServiceLogin(const std::vector<uint8_t>& record, std::string* key);
 // kServerStop: the request number and the record.
+// kConditionOrder: the request number, the order request and its stop part.
+bool DecodeConditionOrder(const std::vector<uint8_t>& record, uint32_t* request, uint8_t (&order)[kInsertBytes],
+                          uint8_t (&stops)[72]);
 bool DecodeServerStop(const std::vector<uint8_t>& record, uint32_t* request, uint8_t (&stop)[kServerStopBytes]);
 
 bool DecodeLogin(const std::vector<uint8_t>& record, LoginRecord* out);

@@ -22,19 +22,6 @@ namespace simfront::cloud {
 namespace {
 
 
-// The kinds the cloud holds. D and J (condition, timed and line orders) and
-// the stops on a position are worked; X (an opening order with its stops)
-// is held only.
-bool HeldKind(char k) {
-  return k == 'B' || (k >= 'D' && k <= 'J') || k == 'L' || k == 'R' || k == 'S' || k == 'X';
-}
-// Stops that follow the account's position on the side opposite their
-// direction: E, S at a loss; F, R at a profit; G, L trailing; H, B
-// break-even (armed at their price, fired at the average open price).
-bool StopKind(char k) {
-  return k == 'E' || k == 'F' || k == 'G' || k == 'H' || k == 'S' || k == 'L' || k == 'R' || k == 'B';
-}
-bool WorkedKind(char k) { return k == 'D' || k == 'J' || StopKind(k); }
 
 // "HH:MM:SS" as HHMMSS; -1 when it is no time.
 int TimeOf(const std::string& t) {
@@ -265,7 +252,7 @@ void OrderCloud::Send(const std::string& user, const std::vector<uint8_t>& frame
 void OrderCloud::Changed(Item& item) {
   item.updateTime = Now();
   Save();
-  Send(item.user, EncodeReport(ReportOf(item)));
+  if (item.Reported()) Send(item.user, EncodeReport(ReportOf(item)));
 }
 
 Item* OrderCloud::Find(const std::string& user, uint32_t orderId) {
@@ -355,7 +342,8 @@ void OrderCloud::Serve(int fd) {
           links_.push_back(link);
           const uint32_t day = static_cast<uint32_t>(exchange_.TradingDay());
           for (const Item& i : store_.items)
-            if (i.user == link->user && (i.tradingDay == day || i.Held())) link->Write(EncodeReport(ReportOf(i)));
+            if (i.user == link->user && i.Reported() && (i.tradingDay == day || i.Held()))
+              link->Write(EncodeReport(ReportOf(i)));
           for (const ExtItem& e : store_.extItems)
             if (e.user == link->user && (e.tradingDay == day || e.Held()))
               link->Write(EncodeExt1(kExt1Report, e.recordId, e.record));
@@ -384,8 +372,8 @@ void OrderCloud::Serve(int fd) {
 
 void OrderCloud::Request(Link& link, const Frame& f) {
   std::lock_guard<std::mutex> g(lock_);
-  if (link.service || f.id == kServerStop) {
-    if (link.service && f.id == kServerStop) return ServiceRequest(link, f);
+  if (link.service || f.id == kServerStop || f.id == kConditionOrder) {
+    if (link.service && (f.id == kServerStop || f.id == kConditionOrder)) return ServiceRequest(link, f);
     Log("order cloud: message " + std::to_string(f.id) + " on the wrong kind of link ignored");
     return;
   }
@@ -872,6 +860,7 @@ void OrderCloud::TakeResults() {
       i->matchQty = lots;
       i->matchPrice = lots > 0 ? amount / lots : 0;
       Changed(*i);
+      if (I32At(i->stops, kStopCount) > 0) AttachStops(n->second, t.Volume);  // i may move from here on
     }
   }
 }

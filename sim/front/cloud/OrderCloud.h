@@ -55,6 +55,10 @@ class OrderCloud final : public PriceListener {
   // SharedServices' service link: its requests, for users with a cloud session.
   void ServiceRequest(Link& link, const Frame& f);
   void ServerStopStep(const std::map<std::string, const PriceState*>& prices);
+  bool HasCloudSession(const std::string& user) const;
+  void ConditionOrder(Link& link, const Frame& f);
+  // Makes or tops up the stops of an opening order for lots it filled.
+  void AttachStops(uint32_t parentNumber, int lots);
   void Work();
   void Step(const std::vector<std::pair<std::string, PriceState>>& prices);
   bool Holds(const Item& item, const PriceState& p, const LocalTime& now, int tradingDay) const;

@@ -208,6 +208,9 @@ TEST(CloudStore, ItemsComeBackAndABadFileIsNotRead) {
     i.fromDay = 20230602;
     i.best = 68100;
     i.armed = n == 2;
+    i.stops[71] = 'q';
+    i.parent = n;
+    i.entry = 3;
     s.items.push_back(i);
   }
   ExtItem strategy;
@@ -227,6 +230,9 @@ TEST(CloudStore, ItemsComeBackAndABadFileIsNotRead) {
   EXPECT_EQ(back.items[0].fromDay, 20230602u);
   EXPECT_EQ(back.items[0].best, 68100);
   EXPECT_TRUE(back.items[1].armed);
+  EXPECT_EQ(back.items[1].stops[71], 'q');
+  EXPECT_EQ(back.items[1].parent, 2u);
+  EXPECT_EQ(back.items[1].entry, 3);
   const std::vector<uint8_t> good0 = StoreBytes(s);
   EXPECT_EQ(back.nextOrderId, 1900000004u);
   ASSERT_EQ(back.extItems.size(), 1u);
@@ -236,10 +242,10 @@ TEST(CloudStore, ItemsComeBackAndABadFileIsNotRead) {
   // A store of the first layout (items without the stops' state) reads.
   std::vector<uint8_t> first(good0.begin(), good0.begin() + 20);
   for (size_t k = 0; k < s.items.size(); ++k) {
-    const auto item = good0.begin() + 20 + static_cast<std::ptrdiff_t>(k * 690);
+    const auto item = good0.begin() + 20 + static_cast<std::ptrdiff_t>(k * 767);
     first.insert(first.end(), item, item + 681);
   }
-  first.insert(first.end(), good0.begin() + 20 + static_cast<std::ptrdiff_t>(s.items.size() * 690), good0.end() - 4);
+  first.insert(first.end(), good0.begin() + 20 + static_cast<std::ptrdiff_t>(s.items.size() * 767), good0.end() - 4);
   first[7] = '1';
   uint32_t sum = 2166136261u;
   for (uint8_t c : first) sum = (sum ^ c) * 16777619u;

@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <csignal>
 #include <condition_variable>
 #include <cstring>
@@ -986,6 +987,87 @@ TEST_F(StopFixture, AServiceLinkNeedsTheKeyAndACloudSessionOfTheUser) {
   // The end of the session may reach the cloud just after this request: asked until it is refused.
   for (int k = 0; k < 50 && code == 0; ++k) code = service.Answer(service.link->ServerStop(ServerStopOf("10001", 2, 1)));
   EXPECT_NE(code, 0);
+}
+
+}  // namespace
+
+namespace {
+
+// A stop part of one entry: kind, price, price kind, the fired order's mode and ticks.
+std::array<uint8_t, 72> StopPart(char kind, double price, char priceKind, char mode, int ticks) {
+  std::array<uint8_t, 72> p{};
+  const int32_t version = 64, count = 1;
+  std::memcpy(p.data(), &version, 4);
+  std::memcpy(p.data() + 8, &count, 4);
+  p[12] = static_cast<uint8_t>(kind);
+  std::memcpy(p.data() + 16, &price, 8);
+  p[48] = static_cast<uint8_t>(priceKind);
+  p[52] = static_cast<uint8_t>(mode);
+  std::memcpy(p.data() + 56, &ticks, 4);
+  return p;
+}
+
+// The first held report of an order of that kind (the cloud made it, with
+// an id of its own counters).
+bool MadeStop(CloudClient& c, char kind, dolve::WireReport* r) {
+  while (c.Report(r))
+    if (r->Request[kStrategyType] == kind && r->State == '2') return true;
+  return false;
+}
+
+// An opening order handed over by SharedServices: placed at once ('N'),
+// or held until its condition ('X'); its fill makes a held stop of the
+// entry for the filled lots, which works as any stop.
+TEST_F(StopFixture, AnOpeningOrdersFillMakesItsStop) {
+  Start();
+  ASSERT_NO_FATAL_FAILURE(Open());
+  setenv("SIMFRONT_CA_FILE", sim->ports().cert.c_str(), 1);
+  ServiceLink service(sim->ports().cloud, kServiceKey);
+  ASSERT_TRUE(service.Logged("cloud service link up"));
+  ASSERT_EQ(Price(68000), "OK");
+
+  // 'N' buy 1 at 68010, a stop-loss 50 ticks below.
+  Request open("10001", 'N');
+  open.Set(kPriceMode, 'A');
+  std::memcpy(open.b, "MAIN", 5);
+  const double limit = 68010;
+  std::memcpy(open.b + kOrderPrice, &limit, 8);
+  auto part = StopPart('S', 67510, 'P', 'M', 1);
+  ASSERT_EQ(service.Answer(service.link->ConditionOrder(open.b, part.data())), 0);
+  dolve::WireReport r;
+  ASSERT_TRUE(MadeStop(*cloud, 'S', &r));
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(r.Request)), "MAIN");  // the opening order's sign
+  EXPECT_EQ(r.Request[kDirect], 'S');
+  EXPECT_EQ(r.Request[kOffset], 'T');  // today's lot at SHFE
+  EXPECT_EQ(I32Of(r.Request, kOrderQty), 1);
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(r.Request + 21 + 23)), "2309");
+  const uint32_t stopId = r.OrderId;
+  EXPECT_GE(stopId, 1900000000u);
+  EXPECT_EQ(Long(), 3);
+  ASSERT_EQ(Price(67520), "OK");
+  ASSERT_EQ(Price(67510), "OK");
+  ASSERT_TRUE(Until(stopId, 'H'));
+  // The opening buy, then the stop's sell of today's lot at the bid less a tick.
+  auto opened = Placed(), closed = Placed();
+  EXPECT_EQ(opened.Direction, '0');
+  EXPECT_EQ(closed.Direction, '1');
+  EXPECT_EQ(closed.CombOffsetFlag[0], '3');
+  EXPECT_EQ(closed.LimitPrice, 67490);
+  EXPECT_EQ(Long(), 2);
+
+  // 'X' held until the last reaches 67600, with a stop-loss at 67400.
+  Request held("10001", 'X');
+  held.Trigger('L', 'G', 67600).Set(kPriceMode, 'M');
+  auto loss = StopPart('E', 67400, 'P', 'M', 0);
+  ASSERT_EQ(service.Answer(service.link->ConditionOrder(held.b, loss.data())), 0);
+  ASSERT_TRUE(MadeStop(*cloud, 'X', &r));  // held, with an id of the cloud's counters
+  const uint32_t heldId = r.OrderId;
+  EXPECT_GE(heldId, 1900000000u);
+  ASSERT_EQ(Price(67600), "OK");
+  ASSERT_TRUE(Until(heldId, 'H'));
+  ASSERT_TRUE(MadeStop(*cloud, 'E', &r));
+  EXPECT_EQ(I32Of(r.Request, kOrderQty), 1);
+  unsetenv("SIMFRONT_CA_FILE");
 }
 
 }  // namespace
