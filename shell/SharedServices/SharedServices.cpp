@@ -19,6 +19,7 @@
 #include <vector>
 
 #include <korvane/ContractKey.h>
+#include <korvane/PipeRecords.h>
 #include <korvane/PluginApi.h>
 #include <korvane/TradeApi.h>
 #include <korvane/VornApi.h>
@@ -132,31 +133,30 @@ class SharedServices : public korvane::stubs::ISharedServicesStub, private korva
   }
 
   // ---- Condition and stop orders ----
-  std::int32_t ConditionOrderInsert(const TOrderInsert* order, korvane::TServerResult* out, korvane::TVecInt* ids,
+  // A condition order with its stops goes whole to the order cloud, which
+  // holds it ('X') or places it at once ('N') and makes the stops from its
+  // fills; the held orders reach the lists through the cloud session.
+  std::int32_t ConditionOrderInsert(const TOrderInsert* order, korvane::TServerResult* out, korvane::TVecInt*,
                                     const void* conditionPart) override {
-    if (order == nullptr) return kServerRefused;
-    std::u16string problem;
-    const std::uint32_t id = book_.InsertCondition(*order, conditionPart, &problem);
-    PutResult(out, id != 0 ? kServerOk : kServerRefused, problem);
-    if (id != 0 && ids != nullptr) ids->Add(static_cast<std::int32_t>(id));
-    if (id != 0) {
-      log_.Info("condition order %u of %s stored", id, Text(order->UserNo, 21).c_str());
-    } else {
-      log_.Warn("condition order of %s refused", Text(order->UserNo, 21).c_str());
+    if (order == nullptr || conditionPart == nullptr) return kServerRefused;
+    std::u16string problem = standin::OrderProblem(*order);
+    std::uint32_t request = 0;
+    if (problem.empty()) {
+      request = cloud_ != nullptr ? cloud_->ConditionOrder(order, conditionPart) : 0;
+      if (request == 0) problem = u"云端服务未连接";
     }
-    return id != 0 ? kServerOk : kServerRefused;
+    PutResult(out, request != 0 ? kServerOk : kServerRefused, problem);
+    korvane::TConditionStops stops;
+    std::memcpy(&stops, conditionPart, sizeof stops);
+    log_.Info("condition order %c of %s with %d stops: %s", order->StrategyType != 0 ? order->StrategyType : '-',
+              Text(order->UserNo, 21).c_str(), stops.StopCount, request != 0 ? "handed to the cloud" : "refused");
+    return request != 0 ? kServerOk : kServerRefused;
   }
   // The order lists change and cancel working orders of every kind through
-  // these two requests: an id that is not one of the condition orders held
-  // here is the hub's.
+  // these two requests; the cloud's held orders are the hub's too (through
+  // the cloud session).
   std::uint8_t ConditionOrderModify(const korvane::TOrderModify* order) override {
     if (order == nullptr) return kServerRefused;
-    const auto id = static_cast<std::uint32_t>(order->OrderId);
-    if (book_.HasCondition(id)) {
-      const std::int32_t result = book_.ModifyCondition(*order);
-      log_.Info("condition order %d modified: %d", order->OrderId, result);
-      return static_cast<std::uint8_t>(result);
-    }
     korvane::ITradeApi* hub = Hub();
     const int result = hub != nullptr ? hub->ModifyOrder(order) : -1;
     log_.Info("working order %d modified through the hub: %d", order->OrderId, result);
@@ -164,25 +164,16 @@ class SharedServices : public korvane::stubs::ISharedServicesStub, private korva
   }
   std::uint8_t ConditionOrderDelete(const std::set<std::int32_t>* ids, const void*) override {
     if (ids == nullptr) return kServerRefused;
-    std::set<std::int32_t> conditions;
-    std::vector<std::int32_t> working;
+    korvane::ITradeApi* hub = ids->empty() ? nullptr : Hub();
+    std::int32_t result = kServerOk;
     for (std::int32_t id : *ids) {
-      if (book_.HasCondition(static_cast<std::uint32_t>(id)))
-        conditions.insert(id);
-      else
-        working.push_back(id);
-    }
-    std::int32_t result = conditions.empty() ? kServerOk : book_.DeleteConditions(conditions);
-    korvane::ITradeApi* hub = working.empty() ? nullptr : Hub();
-    for (std::int32_t id : working) {
       if (hub == nullptr || hub->CancelOrder(static_cast<std::uint32_t>(id)) != 0) result = kServerRefused;
     }
-    log_.Info("%zu condition orders and %zu working orders cancelled: %d", conditions.size(), working.size(), result);
+    log_.Info("%zu working orders cancelled: %d", ids->size(), result);
     return static_cast<std::uint8_t>(result);
   }
-  std::int32_t AutoOrderQry621C(const char* key, const void** out, std::int32_t max) override {
-    return book_.ConditionRows(Text(key, 20), out, max);
-  }
+  // SharedServices holds no condition orders of its own: the list is empty.
+  std::int32_t AutoOrderQry621C(const char*, const void**, std::int32_t) override { return 0; }
   std::int32_t StopOrderInsert(const korvane::TPosition* position, void*, std::uint8_t) override {
     return position != nullptr ? book_.InsertStop(*position) : kServerRefused;
   }
