@@ -560,7 +560,10 @@ class SharedServices : public korvane::stubs::ISharedServicesStub, private korva
   bool watchingPositions_ = false;
   standin::OrderEntry entry_{[this](const std::string& c, standin::QuotePrices& q) { return QuoteOf(c, q); },
                              [this](const TOrderInsert& o) { return Place(o); },
-                             [this](const TOrderInsert& o, char& cover, standin::OrderEntry::HeldLots& held) { OffsetOf(o, cover, held); }};
+                             [this](const TOrderInsert& o, char& cover, standin::OrderEntry::HeldLots& held) { OffsetOf(o, cover, held); },
+                             [this](const TOrderInsert& o, const void* stops) {
+                               return cloud_ != nullptr && cloud_->ConditionOrder(&o, stops) != 0;
+                             }};
   standin::ContractDataFeed contracts_{[this] { return Feed(); },
                                        [this](const korvane::TContractDataKey& k) { return PositionsOf(k); },
                                        [this](const korvane::TContractData& d) {

@@ -257,7 +257,10 @@ TEST_F(ExtendedOrderTest, ChecksEchoesAndPlacesByTheSendFlags) {
       {"strategy D passes the check", {.strategy = 'D'}, 0, 0x00, "", '2', 5601.0, 4, nullptr},
       {"strategy D is placed", {.sendFlags = 0, .strategy = 'D'}, 0, 0, "", '2', 5601.0, 4,
        "NativeGateway InsertOrder 7002 10001 2 B O 5601.0000 3"},
-      {"attached order", {.orderFlags = 0x40}, 1, 0x10, "\xe9\x99\x84\xe5\x8a\xa0", '2', 5601.0, 4, nullptr},
+      // Stops attached (grid kind 5): checked here, placed by the order cloud, not reachable here.
+      {"attached order passes the check", {.orderFlags = 0x40}, 0, 0x00, "", '2', 5601.0, 4, nullptr},
+      {"attached order without the cloud", {.sendFlags = 0, .orderFlags = 0x40}, 1, 0, "\xe4\xba\x91\xe7\xab\xaf", '2',
+       5601.0, 4, nullptr},
       {"batch account", {.orderFlags = 1}, 1, 0x10, "\xe6\x89\xb9\xe9\x87\x8f", '2', 5601.0, 4, nullptr},
       {"close at the counter-party", {.price = 1, .sendFlags = 0x18, .offset = 'C', .direct = 'S', .rule = 1}, 0,
        0x08, "", '2', 5599.0, 4, nullptr},
