@@ -154,9 +154,7 @@ void DolveTrade::EndLink() {
   set_login_status(0);
   set_login_ok('N');
   std::lock_guard<std::mutex> g(ioLock_);
-  if (ssl_) SSL_free(ssl_);
-  if (ctx_) SSL_CTX_free(ctx_);
-  if (fd_ >= 0) ::close(fd_);
+  cloudtls::Connection{fd_, ctx_, ssl_}.Close();
   ssl_ = nullptr;
   ctx_ = nullptr;
   fd_ = -1;

@@ -81,7 +81,9 @@ bool CloudLink::Session() {
   bool unchecked = false;
   std::string error;
   if (!cloudtls::Connect(host_, port_, kIoMs, stopping_, &c, &unchecked, &error)) {
-    log_("cloud service link: " + error);
+    // Once per outage: the link is tried again every few seconds.
+    if (!failing_) log_("cloud service link: " + error + " (tried again every 2 s)");
+    failing_ = true;
     return false;
   }
   if (unchecked) log_("cloud service link encrypted but its certificate unchecked: SIMFRONT_CA_FILE is not set");
@@ -135,11 +137,13 @@ bool CloudLink::Session() {
       if (!answered) {
         answered = true;
         if (code != 0) {
-          log_("cloud service link refused: " + std::to_string(code));
+          if (!failing_) log_("cloud service link refused: " + std::to_string(code));
+          failing_ = true;
           ok = false;
           break;
         }
         up_ = true;
+        failing_ = false;
         log_("cloud service link up");
         continue;
       }

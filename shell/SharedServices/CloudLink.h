@@ -54,6 +54,7 @@ class CloudLink {
   std::atomic<bool> stopping_{false};
   std::atomic<bool> up_{false};
   std::atomic<std::uint32_t> nextRequest_{1};
+  bool failing_ = false;  // the last try failed (logged once); the link thread's
   std::thread thread_;
   std::mutex waitLock_;
   std::condition_variable wait_;
