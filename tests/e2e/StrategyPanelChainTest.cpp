@@ -4,7 +4,7 @@
 // quote under each panel's own key) and its request (0x3048 to the trade
 // hub, which keeps it as a strategy row, refused without a cloud adapter);
 // the order-type panel's server stop, which SharedServices logs one record
-// (user, sign, contract, mode, switch) a line.
+// (user, sign, contract, mode, switch) a line and hands to the order cloud.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -98,6 +98,44 @@ class StrategyPanelChain : public e2e::Chain {
            line.find(" contract " + contract + " mode 0 enabled " + std::to_string(enabled)) != std::string::npos;
   }
 };
+
+// The order cloud works the server stop: taken once 10001's cloud session
+// is up, it guards the long 2 cu2309 at 67500 (the panel's default S2 of 2
+// ticks of profit is passed at once), and the next market step closes it.
+TEST_F(StrategyPanelChain, AServerStopSwitchedOnIsWorkedByTheOrderCloud) {
+  ASSERT_FALSE(LoggedIn().empty()) << Recent();
+  std::string opened;
+  for (int i = 0; i < 100; ++i) {
+    opened = Ask("ct stop open 2 10001 SHFE|F|CU|2309", "ct stop");
+    if (opened != "ct stop no account") break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  ASSERT_EQ(opened, "ct stop open 2") << Recent();
+  const std::string simfrontLog = (inst.root() / "simfront.err").string();
+  auto simfrontSays = [&](const std::string& text) {
+    std::ifstream in(simfrontLog, std::ios::binary);
+    const std::string all((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    return all.find(text) != std::string::npos;
+  };
+  // The cloud session logs in just after the ready: until then the cloud
+  // refuses the stop, and the window is switched again.
+  bool taken = false;
+  for (int i = 0; i < 60 && !taken; ++i) {
+    EXPECT_EQ(Ask("ct stop on 2", "ct stop"), "ct stop 2 on");
+    for (int k = 0; k < 20 && !(taken = simfrontSays("server stop for 10001 on SHFE|F|CU|2309 on")); ++k)
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    if (!taken) EXPECT_EQ(Ask("ct stop off 2", "ct stop"), "ct stop 2 off");
+  }
+  ASSERT_TRUE(taken) << inst.Logs();
+  ASSERT_EQ(inst.Control("tick"), "OK");
+  ++e2e::g_ticks;
+  bool closed = false;
+  for (int i = 0; i < 300 && !(closed = simfrontSays("server stop of 10001 on cu2309 closes 2 long")); ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  EXPECT_TRUE(closed) << inst.Logs();
+  EXPECT_EQ(Ask("ct stop close 2", "ct stop"), "ct stop closed 2");
+  EXPECT_TRUE(inst.LogsHolding("sim-cloud-service-20230601").empty()) << "the service key in a log";
+}
 
 TEST_F(StrategyPanelChain, ServerStopSwitchesReachSharedServicesOneRecordEach) {
   ASSERT_FALSE(LoggedIn().empty()) << Recent();
