@@ -150,6 +150,24 @@ void DolveTrade::ReportExt1(const std::vector<std::uint8_t>& record) {
   if (spi() != nullptr) spi()->OnExt1(this, &r, r.Value956, 'Y');
 }
 
+void DolveTrade::ReportExt2(std::uint16_t id, const std::vector<std::uint8_t>& record) {
+  if (spi() == nullptr) return;
+  if (id == kMsgExt2Report) {
+    WireExt2 w;
+    std::memcpy(&w, record.data(), sizeof w);
+    korvane::TExt2Record r{};
+    static_assert(sizeof w.Record == sizeof r);
+    std::memcpy(&r, w.Record, sizeof r);
+    spi()->OnExt2(this, &r, r.Value335, 'Y');
+  } else if (id == kMsgExt2Child) {
+    static_assert(sizeof(WireExt2Child) == korvane::kExt2ChildSize);
+    spi()->OnExt2Child(this, record.data(), 0, 'Y');
+  } else if (id == kMsgExt2LogLine) {
+    static_assert(sizeof(WireExt2LogLine) == korvane::kEvent94Size);
+    spi()->OnEvent94(this, record.data(), 0, 'Y');
+  }
+}
+
 void DolveTrade::EndLink() {
   set_login_status(0);
   set_login_ok('N');
@@ -231,6 +249,7 @@ void DolveTrade::Link() {
       }
       if (id == kMsgReport) Report(record);
       if (id == kMsgExt1Report) ReportExt1(record);
+      if (id == kMsgExt2Report || id == kMsgExt2Child || id == kMsgExt2LogLine) ReportExt2(id, record);
       if (id == kMsgExt1Children && spi() != nullptr) {
         static_assert(sizeof(WireExt1Children) == korvane::kExt1ChildListSize);
         spi()->OnExt1Children(this, record.data(), 0, 'Y');
@@ -290,6 +309,30 @@ int DolveTrade::InsertExt1(korvane::TExt1Record* record, std::uint32_t recordId)
 }
 
 int DolveTrade::CancelExt1(std::uint32_t recordId) { return SendOrderId(kMsgExt1Cancel, recordId); }
+
+int DolveTrade::InsertExt2(korvane::TExt2Record* record, std::uint32_t recordId) {
+  if (record == nullptr) return -1;
+  if (state_.load() != kLoggedIn) return 1;
+  WireExt2 w{};
+  w.RecordId = recordId;
+  std::memcpy(w.Record, record, sizeof w.Record);
+  return Write(Encode(kMsgExt2Insert, w)) ? 0 : 1;
+}
+
+int DolveTrade::ActionExt2(const korvane::TExt2Action* action) {
+  if (action == nullptr) return -1;
+  if (state_.load() != kLoggedIn) return 1;
+  return Write(Encode(kMsgExt2Action, WireExt2Action{action->RecordId, action->Action})) ? 0 : 1;
+}
+
+int DolveTrade::Request44(const korvane::TRequest44* request) {
+  if (request == nullptr) return -1;
+  if (state_.load() != kLoggedIn) return 1;
+  WireExt2Log w{};
+  std::memcpy(w.KeyText, request->Text, sizeof w.KeyText);
+  w.Value = request->Value;
+  return Write(Encode(kMsgExt2Log, w)) ? 0 : 1;
+}
 
 int DolveTrade::Request38(const void*) {
   // No part of the system sends it: no content to carry.

@@ -53,6 +53,10 @@ TEST(DolveCloudCodec, FramesMatchTheirGoldenBytes) {
   EXPECT_EQ(Encode(kMsgExt1Cancel, WireOrderId{2}), Hex("06000000250002000000"));
   EXPECT_EQ(RecordBytes(kMsgExt1Report), 1061u);
   EXPECT_EQ(RecordBytes(kMsgExt1Children), 764u);
+  EXPECT_EQ(Encode(kMsgExt2Action, WireExt2Action{3, 'S'}), Hex("070000002b000300000053"));
+  for (auto [id, size] : {std::pair<std::uint16_t, std::size_t>{kMsgExt2Insert, 544}, {kMsgExt2Report, 544},
+                          {kMsgExt2Log, 25}, {kMsgExt2Child, 63}, {kMsgExt2LogLine, 272}})
+    EXPECT_EQ(RecordBytes(id), size) << id;
 
   // What the cloud sends, cut and read back field by field.
   std::vector<std::uint8_t> bytes = Golden(220, {{0, "d80000000200fdffffff6e6f"}, {211, "3230323330363031"}});

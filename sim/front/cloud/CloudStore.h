@@ -81,11 +81,24 @@ struct ExtItem {
   bool Held() const { return State() == '2' || State() == 'D'; }
 };
 
+// A strategy order (request 42): its record and the log lines of its work.
+struct Ext2Item {
+  std::string user;
+  uint32_t run = 0;
+  uint32_t recordId = 0;
+  uint32_t tradingDay = 0;
+  uint8_t record[kExt2Bytes] = {};
+  std::vector<std::string> lines;  // not stored: the log of this run of simfront
+  char State() const { return static_cast<char>(record[ext2::kState]); }
+  bool Working() const { return State() == 'L' || State() == 'R' || State() == 'S'; }
+};
+
 struct Store {
   uint32_t nextNumber = 1;
   uint32_t nextOrderId = 1900000000;  // ids for items of an earlier run
   std::vector<Item> items;
   std::vector<ExtItem> extItems;
+  std::vector<Ext2Item> ext2Items;
 };
 
 // false with the reason when the file is there but does not read (the

@@ -74,6 +74,12 @@ size_t RecordSize(uint16_t id) {
     case kExt1Report: return 4 + kExt1Bytes;
     case kExt1Cancel: return kOrderIdSize;
     case kExt1Children: return kExt1ChildrenBytes;
+    case kExt2Insert:
+    case kExt2Report: return 4 + kExt2Bytes;
+    case kExt2Action: return 5;
+    case kExt2Log: return 25;
+    case kExt2Child: return 63;
+    case kExt2LogLine: return 272;
     case kServiceLogin: return kServiceKeyBytes;
     case kServiceAnswer: return 4 + 4 + 201;
     case kServerStop: return 4 + kServerStopBytes;
@@ -176,6 +182,39 @@ bool DecodeServerStop(const std::vector<uint8_t>& r, uint32_t* request, uint8_t 
   *request = U32(r, 0);
   std::memcpy(stop, r.data() + 4, kServerStopBytes);
   return true;
+}
+
+std::vector<uint8_t> EncodeExt2(uint32_t recordId, const uint8_t (&record)[kExt2Bytes]) {
+  Out o(kExt2Report, 4 + kExt2Bytes);
+  o.U32(0, recordId);
+  o.Bytes(4, record, kExt2Bytes);
+  return o.Take();
+}
+
+bool DecodeExt2(const std::vector<uint8_t>& r, uint32_t* recordId, uint8_t (&record)[kExt2Bytes]) {
+  if (r.size() != 4 + kExt2Bytes) return false;
+  *recordId = U32(r, 0);
+  std::memcpy(record, r.data() + 4, kExt2Bytes);
+  return true;
+}
+
+std::vector<uint8_t> EncodeExt2Child(const std::string& key, const std::string& sign, const std::string& orderNo) {
+  Out o(kExt2Child, 63);
+  o.Text(0, 21, key);
+  o.Text(21, 21, sign);
+  o.Text(42, 21, orderNo);
+  return o.Take();
+}
+
+std::vector<uint8_t> EncodeExt2LogLine(const std::string& key, const std::string& sign, uint32_t recordId,
+                                       uint32_t sequence, const std::string& text) {
+  Out o(kExt2LogLine, 272);
+  o.Text(0, 21, key);
+  o.Text(21, 21, sign);
+  o.U32(63, recordId);
+  o.U32(67, sequence);
+  o.Text(71, 201, text);
+  return o.Take();
 }
 
 bool DecodeExt1(const std::vector<uint8_t>& r, uint32_t* recordId, uint8_t (&record)[kExt1Bytes]) {

@@ -22,6 +22,12 @@ enum MessageId : uint16_t {
   kExt1Cancel = 37,  // client: hub record id
   kExt1Report = 86,  // server: one state of a held strategy order record
   kExt1Children = 87,  // server: the leg orders a spread order placed
+  kExt2Insert = 42,    // client: hub record id, the hub's 540-byte strategy order record
+  kExt2Action = 43,    // client: hub record id, action 'S', 'R', 'C', 'D'
+  kExt2Log = 44,       // client: key text[21], i32: all log lines of the order again
+  kExt2Report = 92,    // server: hub record id, the record
+  kExt2Child = 93,     // server: key text[21], sign[21], child order number[21]
+  kExt2LogLine = 94,   // server: key text, sign, [21] zero, u32 record id, u32 sequence, UTF-8 text[201]
   // SharedServices' service link.
   kServiceLogin = 100,   // client: the service key
   kServiceAnswer = 101,  // server: request number (0: the login), code, text
@@ -66,6 +72,31 @@ constexpr size_t kExt1LegFilled = 1041;   // [4] i32
 constexpr size_t kExt1ChildrenBytes = 764;
 constexpr size_t kExt1MaxChildren = 34;
 constexpr size_t kMaxFrame = 64 * 1024;  // the length field's largest value
+
+constexpr size_t kExt2Bytes = 540;
+// Offsets in the strategy order record.
+namespace ext2 {
+constexpr size_t kSign = 0;        // [21]
+constexpr size_t kUser = 21;       // [21]
+constexpr size_t kContract = 42;   // [51] "SHFE|F|CU|2309"
+constexpr size_t kDirect = 117;
+constexpr size_t kOffset = 118;
+constexpr size_t kHedge = 119;
+constexpr size_t kKind = 120;      // 'A'-'L'
+constexpr size_t kPriceType = 121; // 'A' the price, 'L' last, 'Q' own side, 'M' opposite, 'm' market
+constexpr size_t kPrice = 122;     // f64
+constexpr size_t kQuantity = 130;  // u32
+constexpr size_t kParams = 134;    // [32]: u32 parameters 1-6, parameter 7 at 24
+constexpr size_t kRecordId = 216;  // u32
+constexpr size_t kKey = 220;       // [21] the cloud's number
+constexpr size_t kState = 283;     // 'L' running, 'S', 'R', 'F', 'A', 'D', 'B'
+constexpr size_t kFilled = 284;    // i32
+constexpr size_t kChildren = 288;  // i32
+constexpr size_t kAverage = 292;   // f64
+constexpr size_t kShare = 308;     // f64 filled share, %
+constexpr size_t kCode = 335;      // i32
+constexpr size_t kText = 339;      // [201]
+}  // namespace ext2
 
 constexpr size_t kServiceKeyBytes = 65;
 constexpr size_t kServerStopBytes = 165;
@@ -119,6 +150,11 @@ std::vector<uint8_t> EncodeReport(const ReportRecord& r);
 std::vector<uint8_t> EncodeExt1(uint16_t id, uint32_t recordId, const uint8_t (&record)[kExt1Bytes]);
 std::vector<uint8_t> EncodeExt1Children(const std::string& key, const std::string& sign,
                                         const std::vector<std::string>& orderNumbers);
+std::vector<uint8_t> EncodeExt2(uint32_t recordId, const uint8_t (&record)[kExt2Bytes]);
+bool DecodeExt2(const std::vector<uint8_t>& frame, uint32_t* recordId, uint8_t (&record)[kExt2Bytes]);
+std::vector<uint8_t> EncodeExt2Child(const std::string& key, const std::string& sign, const std::string& orderNo);
+std::vector<uint8_t> EncodeExt2LogLine(const std::string& key, const std::string& sign, uint32_t recordId,
+                                       uint32_t sequence, const std::string& text);
 bool DecodeExt1(const std::vector<uint8_t>& frame, uint32_t* recordId, uint8_t (&record)[kExt1Bytes]);
 
 std::vector<uint8_t> EncodeServiceAnswer(uint32_t request, int32_t code, const std::string& text);

@@ -338,6 +338,13 @@ void OrderCloud::Serve(int fd) {
             std::memcpy(e.record + kExt1RecordId, &e.recordId, 4);
             renumbered = true;
           }
+          for (Ext2Item& e : store_.ext2Items) {
+            if (e.user != login.userNo || e.run == login.run) continue;
+            e.run = login.run;
+            e.recordId = store_.nextOrderId++;
+            std::memcpy(e.record + ext2::kRecordId, &e.recordId, 4);
+            renumbered = true;
+          }
           if (renumbered) Save();
           links_.push_back(link);
           const uint32_t day = static_cast<uint32_t>(exchange_.TradingDay());
@@ -347,6 +354,9 @@ void OrderCloud::Serve(int fd) {
           for (const ExtItem& e : store_.extItems)
             if (e.user == link->user && (e.tradingDay == day || e.Held()))
               link->Write(EncodeExt1(kExt1Report, e.recordId, e.record));
+          for (const Ext2Item& e : store_.ext2Items)
+            if (e.user == link->user && (e.tradingDay == day || e.Working()))
+              link->Write(EncodeExt2(e.recordId, e.record));
           continue;
         }
         Request(*link, f);
@@ -378,6 +388,7 @@ void OrderCloud::Request(Link& link, const Frame& f) {
     return;
   }
   if (f.id == kExt1Insert || f.id == kExt1Cancel) return StrategyRecord(link, f);
+  if (f.id == kExt2Insert || f.id == kExt2Action || f.id == kExt2Log) return StrategyRequest(link, f);
   if (f.id == kInsert || f.id == kModify) {
     OrderRecord o;
     if (!DecodeOrder(f.record, &o)) return;
@@ -653,6 +664,7 @@ void OrderCloud::Step(const std::vector<std::pair<std::string, PriceState>>& pri
   // In arrival order; an order placed here may change the prices of the
   // next only at the next step.
   SpreadStep(byId);
+  StrategyStep(byId);
   for (size_t k = 0; k < store_.items.size(); ++k) {
     Item& i = store_.items[k];
     if (i.state != '2' || !WorkedKind(i.Kind())) continue;
@@ -815,6 +827,10 @@ void OrderCloud::TakeResults() {
         LegAnswered(ref, p);
         continue;
       }
+      if (childRefs_.count(ref) != 0) {
+        ChildAnswered(ref, p);
+        continue;
+      }
       Item* i = byNumber(user, ref);
       if (i == nullptr || i->state != 'F') continue;
       i->state = 'B';
@@ -830,6 +846,11 @@ void OrderCloud::TakeResults() {
       if (legRefs_.count(ref) != 0) {
         bySystemId_[std::string(o.ExchangeID) + "^" + std::string(o.OrderSysID, strnlen(o.OrderSysID, 21))] = ref;
         LegAnswered(ref, p);
+        continue;
+      }
+      if (childRefs_.count(ref) != 0) {
+        bySystemId_[std::string(o.ExchangeID) + "^" + std::string(o.OrderSysID, strnlen(o.OrderSysID, 21))] = ref;
+        ChildAnswered(ref, p);
         continue;
       }
       Item* i = byNumber(user, ref);
@@ -850,6 +871,10 @@ void OrderCloud::TakeResults() {
       if (n == bySystemId_.end()) continue;
       if (legRefs_.count(n->second) != 0) {
         LegFilled(n->second, t.Volume);
+        continue;
+      }
+      if (childRefs_.count(n->second) != 0) {
+        ChildFilled(n->second, t.Volume, t.Price);
         continue;
       }
       Item* i = byNumber(user, n->second);

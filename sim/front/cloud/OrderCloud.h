@@ -85,6 +85,16 @@ class OrderCloud final : public PriceListener {
   void PlaceOthers(ExtItem& e, SpreadRun& run);
   void RoundEnded(ExtItem& e, SpreadRun& run);
   void SpreadChanged(ExtItem& e, char state, int32_t error = 0, const std::string& text = "");
+  // Strategy orders (requests 42-44), OrderCloudStrategy.cpp.
+  struct StrategyRun;
+  void StrategyRequest(Link& link, const Frame& f);
+  void StrategyStep(const std::map<std::string, const PriceState*>& prices);
+  void ChildAnswered(uint32_t childNumber, const Placed& placed);
+  void ChildFilled(uint32_t childNumber, int volume, double price);
+  Ext2Item* FindStrategy(uint32_t number);
+  void StrategyChanged(Ext2Item& e, char state, int32_t code = 0, const std::string& text = "");
+  void StrategyLog(Ext2Item& e, const std::string& line);
+  void CancelChild(Ext2Item& e);
   void Roll(int tradingDay);
   double TickOf(const std::string& instrument);
   // Under lock_.
@@ -122,6 +132,8 @@ class OrderCloud final : public PriceListener {
   std::map<uint32_t, std::pair<int, double>> fills_;  // number -> lots, amount
   std::map<uint32_t, std::unique_ptr<SpreadRun>> runs_;  // spread number -> its working round
   std::map<uint32_t, uint32_t> legRefs_;                // leg order number -> spread number
+  std::map<uint32_t, std::unique_ptr<StrategyRun>> strategyRuns_;  // strategy number -> its working child
+  std::map<uint32_t, uint32_t> childRefs_;                         // child order number -> strategy number
   // Server stops switched on, by "user^sign^contract": the record and the
   // best reference price of each side ('0' long, '1' short) since then.
   struct ServerStop {
@@ -140,6 +152,16 @@ class OrderCloud final : public PriceListener {
   std::mutex workersLock_;
   std::list<std::thread> workers_;
   std::list<int> open_;
+};
+
+// The child order a strategy order is working.
+struct OrderCloud::StrategyRun {
+  uint32_t child = 0;  // its OrderRef; 0: none working
+  int lots = 0;
+  int filled = 0;
+  int count = 0;  // children placed
+  bool answered = false;  // the working child's first push came
+  std::string instrument, exchangeId;
 };
 
 struct OrderCloud::Placed {

@@ -78,6 +78,10 @@ TEST(CloudWire, FramesMatchTheirGoldenBytes) {
                     {6 + 448, "000000000000f83f"}, {6 + 456, "4b000000"}, {6 + 460, "74"}})},
       {"leg orders", EncodeExt1Children("CLD1", "SIGN", {"7o", "8o"}),
        Golden(770, {{0, "fe0200005700434c4431"}, {6 + 21, "5349474e"}, {6 + 42, "0200376f"}, {6 + 65, "386f"}})},
+      {"strategy child", EncodeExt2Child("CLD2", "SIGN", "9o"),
+       Golden(69, {{0, "410000005d00434c4432"}, {6 + 21, "5349474e"}, {6 + 42, "396f"}})},
+      {"strategy log line", EncodeExt2LogLine("CLD2", "SIGN", 7, 3, "ok"),
+       Golden(278, {{0, "120100005e00434c4432"}, {6 + 21, "5349474e"}, {6 + 63, "0700000003000000"}, {6 + 71, "6f6b"}})},
   };
   for (const Case& c : cases) EXPECT_EQ(c.bytes, c.golden) << c.name;
 
@@ -129,8 +133,10 @@ TEST(CloudWire, FramesMatchTheirGoldenBytes) {
   EXPECT_EQ(back.state, 'H');
   EXPECT_EQ(back.matchPrice, 1.5);
   EXPECT_EQ(back.errorCode, 75);
-  ASSERT_TRUE(r.Next(&f));
-  EXPECT_EQ(f.id, kExt1Children);
+  for (uint16_t id : {kExt1Children, kExt2Child, kExt2LogLine}) {
+    ASSERT_TRUE(r.Next(&f));
+    EXPECT_EQ(f.id, id);
+  }
   EXPECT_FALSE(r.Next(&f));
   EXPECT_FALSE(r.Bad());
 }
@@ -219,6 +225,12 @@ TEST(CloudStore, ItemsComeBackAndABadFileIsNotRead) {
   strategy.record[kExt1State] = '2';
   strategy.record[1056] = 'z';
   s.extItems.push_back(strategy);
+  Ext2Item slices;
+  slices.user = "10001";
+  slices.recordId = 5;
+  slices.record[ext2::kState] = 'L';
+  slices.record[539] = 'w';
+  s.ext2Items.push_back(slices);
   ASSERT_TRUE(SaveStore(path, s, &error)) << error;
   EXPECT_NE(access((path + ".tmp").c_str(), F_OK), 0);
   Store back;
@@ -238,6 +250,9 @@ TEST(CloudStore, ItemsComeBackAndABadFileIsNotRead) {
   ASSERT_EQ(back.extItems.size(), 1u);
   EXPECT_TRUE(back.extItems[0].Held());
   EXPECT_EQ(back.extItems[0].record[1056], 'z');
+  ASSERT_EQ(back.ext2Items.size(), 1u);
+  EXPECT_TRUE(back.ext2Items[0].Working());
+  EXPECT_EQ(back.ext2Items[0].record[539], 'w');
 
   // A store of the first layout (items without the stops' state) reads.
   std::vector<uint8_t> first(good0.begin(), good0.begin() + 20);
@@ -245,7 +260,9 @@ TEST(CloudStore, ItemsComeBackAndABadFileIsNotRead) {
     const auto item = good0.begin() + 20 + static_cast<std::ptrdiff_t>(k * 767);
     first.insert(first.end(), item, item + 681);
   }
-  first.insert(first.end(), good0.begin() + 20 + static_cast<std::ptrdiff_t>(s.items.size() * 767), good0.end() - 4);
+  // ... and no strategy orders (their count, each record of 573 bytes, the sum).
+  first.insert(first.end(), good0.begin() + 20 + static_cast<std::ptrdiff_t>(s.items.size() * 767),
+               good0.end() - 8 - static_cast<std::ptrdiff_t>(s.ext2Items.size() * 573));
   first[7] = '1';
   uint32_t sum = 2166136261u;
   for (uint8_t c : first) sum = (sum ^ c) * 16777619u;
@@ -258,6 +275,7 @@ TEST(CloudStore, ItemsComeBackAndABadFileIsNotRead) {
   EXPECT_EQ(old.items[0].best, 0);
   EXPECT_EQ(old.items[1].systemNo, "0000000000000000005o");
   EXPECT_EQ(old.extItems[0].record[1056], 'z');
+  EXPECT_TRUE(old.ext2Items.empty());
 
   // A flipped byte, a cut file, another file: each is refused with a reason.
   std::vector<uint8_t> good = StoreBytes(s);

@@ -1071,3 +1071,123 @@ TEST_F(StopFixture, AnOpeningOrdersFillMakesItsStop) {
 }
 
 }  // namespace
+
+namespace {
+
+// A strategy order of kind C: buy qty lots of cu2309 in slices of p1, at
+// the opposite best ('M') or the own side ('Q').
+std::array<uint8_t, 540> SliceOrder(uint32_t qty, uint32_t p1, char priceType) {
+  std::array<uint8_t, 540> r{};
+  std::memcpy(r.data(), "MAIN", 4);
+  std::memcpy(r.data() + 21, "10001", 5);
+  std::memcpy(r.data() + 42, "SHFE|F|CU|2309", 14);
+  r[117] = 'B';
+  r[118] = 'O';
+  r[119] = 'T';
+  r[120] = 'C';
+  r[121] = static_cast<uint8_t>(priceType);
+  std::memcpy(r.data() + 130, &qty, 4);
+  std::memcpy(r.data() + 134, &p1, 4);
+  return r;
+}
+
+struct StrategyFixture : StopFixture {
+  void Send(uint32_t id, const std::array<uint8_t, 540>& record) {
+    dolve::WireExt2 w{};
+    w.RecordId = id;
+    std::memcpy(w.Record, record.data(), sizeof w.Record);
+    cloud->Write(dolve::Encode(dolve::kMsgExt2Insert, w));
+  }
+  void Act(uint32_t id, char action) { cloud->Write(dolve::Encode(dolve::kMsgExt2Action, dolve::WireExt2Action{id, action})); }
+  // Skips the reports up to the first of the order in that state.
+  bool Until(uint32_t id, char state, dolve::WireExt2* out) {
+    std::vector<uint8_t> r;
+    while (cloud->Take(dolve::kMsgExt2Report, &r)) {
+      std::memcpy(out, r.data(), sizeof *out);
+      if (out->RecordId == id && out->Record[283] == state) return true;
+    }
+    return false;
+  }
+  std::vector<uint32_t> LogSequences(size_t n) {
+    std::vector<uint32_t> seq;
+    std::vector<uint8_t> r;
+    while (seq.size() < n && cloud->Take(dolve::kMsgExt2LogLine, &r)) {
+      dolve::WireExt2LogLine l;
+      std::memcpy(&l, r.data(), sizeof l);
+      seq.push_back(l.Sequence);
+    }
+    return seq;
+  }
+};
+
+// Kind C, 3 lots in slices of 1: a child a step, each filled before the
+// next; each child listed (93); the order finishes with its fills; its log
+// comes in ascending sequence, and again on request.
+TEST_F(StrategyFixture, SlicesArePlacedOneChildAtATimeUntilTheQuantityIsFilled) {
+  Start();
+  ASSERT_NO_FATAL_FAILURE(Open());
+  ASSERT_EQ(Price(68000), "OK");
+  Send(21, SliceOrder(3, 1, 'M'));
+  dolve::WireExt2 r;
+  ASSERT_TRUE(Until(21, 'L', &r));
+  const std::string key(reinterpret_cast<const char*>(r.Record + 220));
+  EXPECT_EQ(key.substr(0, 3), "CLD");
+  for (int n = 1; n <= 3; ++n) {
+    ASSERT_EQ(Price(68000), "OK");
+    auto o = Placed();
+    EXPECT_EQ(o.VolumeTotalOriginal, 1) << n;
+    EXPECT_EQ(o.LimitPrice, 68010) << n;
+    std::vector<uint8_t> child;
+    ASSERT_TRUE(cloud->Take(dolve::kMsgExt2Child, &child)) << n;
+    dolve::WireExt2Child c;
+    std::memcpy(&c, child.data(), sizeof c);
+    char seq[32];
+    std::snprintf(seq, sizeof seq, "%019do", o.BrokerOrderSeq);
+    EXPECT_EQ(std::string(c.OrderNo), seq);
+    EXPECT_EQ(std::string(c.KeyText), key);
+  }
+  ASSERT_TRUE(Until(21, 'F', &r));
+  EXPECT_EQ(I32Of(r.Record, 284), 3);
+  EXPECT_EQ(I32Of(r.Record, 288), 3);
+  EXPECT_EQ(Long(), 5);
+  EXPECT_EQ(LogSequences(5), (std::vector<uint32_t>{1, 2, 3, 4, 5}));  // taken, three children, finished
+  dolve::WireExt2Log ask{};
+  std::snprintf(ask.KeyText, sizeof ask.KeyText, "%s", key.c_str());
+  cloud->Write(dolve::Encode(dolve::kMsgExt2Log, ask));
+  EXPECT_EQ(LogSequences(5), (std::vector<uint32_t>{1, 2, 3, 4, 5}));
+}
+
+// Suspended, the working child is cancelled and no other placed; resumed,
+// the next step places the rest; cancelled, the order ends 'A'.
+TEST_F(StrategyFixture, ASuspendedStrategyOrderPlacesNothingUntilResumed) {
+  Start();
+  ASSERT_NO_FATAL_FAILURE(Open());
+  ASSERT_EQ(Price(68000), "OK");
+  Send(22, SliceOrder(2, 1, 'Q'));  // at its own side's best: the children rest
+  dolve::WireExt2 r;
+  ASSERT_TRUE(Until(22, 'L', &r));
+  ASSERT_EQ(Price(68000), "OK");
+  auto first = Placed();
+  EXPECT_EQ(first.LimitPrice, 67990);
+  Act(22, 'S');
+  ASSERT_TRUE(Until(22, 'S', &r));
+  EXPECT_TRUE(ctp->spi.log.Next("OnRtnOrder", nullptr, 15000, [&](const simtest::Event& x) {
+    auto o = x.As<CThostFtdcOrderField>();
+    return o.BrokerOrderSeq == first.BrokerOrderSeq && o.OrderStatus == '5';
+  }));
+  ASSERT_EQ(Price(68000), "OK");
+  EXPECT_FALSE(ctp->spi.log.Next("OnRtnOrder", nullptr, 300, [](const simtest::Event& x) {
+    return x.As<CThostFtdcOrderField>().FrontID == 5;
+  }));
+  Act(22, 'R');
+  ASSERT_TRUE(Until(22, 'R', &r));
+  ASSERT_EQ(Price(68000), "OK");
+  EXPECT_NE(Placed().BrokerOrderSeq, first.BrokerOrderSeq);
+  Act(22, 'C');
+  ASSERT_TRUE(Until(22, 'A', &r));
+  Act(22, 'R');  // no longer suspended: refused, unchanged
+  ASSERT_TRUE(Until(22, 'A', &r));
+  EXPECT_NE(I32Of(r.Record, 335), 0);
+}
+
+}  // namespace
