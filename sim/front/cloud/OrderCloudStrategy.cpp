@@ -25,8 +25,31 @@ uint32_t U32Of(const uint8_t* r, size_t at) {
   std::memcpy(&v, r + at, 4);
   return v;
 }
-// The kinds the cloud works: C, slices of P1 lots one after the other.
-bool WorkedStrategy(char kind) { return kind == 'C'; }
+// The kinds the cloud works, one child after the other: A slices of P2
+// lots at the price and P1 ticks over it (a buy pays more, a sell takes
+// less); C slices of P1 lots; D slices of a random number of lots between P2
+// and P1, drawn from a sequence seeded by the order's number.
+bool WorkedStrategy(char kind) { return kind == 'A' || kind == 'C' || kind == 'D'; }
+// The kind's slice parameters are there (P1, and P2 for A and D).
+bool SliceParams(const uint8_t* r) {
+  const char kind = static_cast<char>(r[ext2::kKind]);
+  const uint32_t p1 = U32Of(r, ext2::kParams + (kind == 'D' ? 4 : 0));
+  const uint32_t p2 = U32Of(r, ext2::kParams + (kind == 'D' ? 8 : 4));
+  if (kind == 'C') return p1 > 0;
+  return p1 > 0 && p2 > 0 && (kind != 'D' || p1 >= p2);
+}
+// The lots of the next slice (before the rest caps it).
+int SliceLots(const uint8_t* r, uint32_t number, int count) {
+  const char kind = static_cast<char>(r[ext2::kKind]);
+  if (kind == 'C') return static_cast<int>(U32Of(r, ext2::kParams));
+  if (kind == 'A') return static_cast<int>(U32Of(r, ext2::kParams + 4));
+  const uint32_t high = U32Of(r, ext2::kParams + 4), low = U32Of(r, ext2::kParams + 8);
+  uint32_t x = number * 2654435761u + static_cast<uint32_t>(count) * 40503u + 1u;  // the count-th draw
+  x ^= x >> 15;
+  x *= 2246822519u;
+  x ^= x >> 13;
+  return static_cast<int>(low + x % (high - low + 1));
+}
 
 }  // namespace
 
@@ -73,7 +96,7 @@ void OrderCloud::StrategyRequest(Link& link, const Frame& f) {
       code = kErrOtherUser, refusal = kTextOtherUser;
     } else if (InstrumentOfLeg(TextAt(e.record, ext2::kContract, 51), &exchange).empty()) {
       code = kErrContract, refusal = kTextContract;
-    } else if (!WorkedStrategy(kind) || U32Of(e.record, ext2::kQuantity) == 0 || U32Of(e.record, ext2::kParams) == 0) {
+    } else if (!WorkedStrategy(kind) || U32Of(e.record, ext2::kQuantity) == 0 || !SliceParams(e.record)) {
       code = kErrKind, refusal = kTextStrategyKind;
     }
     store_.ext2Items.push_back(e);
@@ -147,7 +170,7 @@ void OrderCloud::StrategyStep(const std::map<std::string, const PriceState*>& pr
     if (run->child != 0) continue;  // one child at a time
     const int32_t filled = I32At(e.record, ext2::kFilled);
     const int quantity = static_cast<int>(U32Of(e.record, ext2::kQuantity));
-    const int lots = std::min<int>(static_cast<int>(U32Of(e.record, ext2::kParams)), quantity - filled);
+    const int lots = std::min<int>(SliceLots(e.record, number, run->count + 1), quantity - filled);
     if (lots <= 0) continue;
     const PriceState& q = *p->second;
     const bool buy = e.record[ext2::kDirect] == 'B';
@@ -155,7 +178,9 @@ void OrderCloud::StrategyStep(const std::map<std::string, const PriceState*>& pr
     const double value = F64At(e.record, ext2::kPrice);
     const double own = q.levels > 0 ? (buy ? q.bid[0] : q.ask[0]) : q.last;
     const double opposite = q.levels > 0 ? (buy ? q.ask[0] : q.bid[0]) : q.last;
-    const double price = type == 'A' ? value : type == 'L' ? q.last + value : type == 'Q' ? own + value : opposite + value;
+    double price = type == 'A' ? value : type == 'L' ? q.last + value : type == 'Q' ? own + value : opposite + value;
+    if (e.record[ext2::kKind] == 'A')
+      price += (buy ? 1 : -1) * static_cast<double>(U32Of(e.record, ext2::kParams)) * TickOf(instrument);
     run->child = store_.nextNumber++;
     run->lots = lots;
     run->filled = 0;

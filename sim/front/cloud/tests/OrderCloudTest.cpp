@@ -1157,6 +1157,52 @@ TEST_F(StrategyFixture, SlicesArePlacedOneChildAtATimeUntilTheQuantityIsFilled) 
   EXPECT_EQ(LogSequences(5), (std::vector<uint32_t>{1, 2, 3, 4, 5}));
 }
 
+// Kind A: slices of P2 lots at the price and P1 ticks over it; kind D:
+// random slices between P2 and P1 that add up to the quantity; parameters
+// out of their range are refused.
+TEST_F(StrategyFixture, KindsAAndDSliceByTheirOwnParameters) {
+  Start();
+  ASSERT_NO_FATAL_FAILURE(Open());
+  ASSERT_EQ(Price(68000), "OK");
+  auto a = SliceOrder(4, 2, 'A');  // P1 2 ticks
+  a[120] = 'A';
+  const uint32_t p2 = 2;
+  const double price = 68000;
+  std::memcpy(a.data() + 138, &p2, 4);
+  std::memcpy(a.data() + 122, &price, 8);
+  Send(41, a);
+  dolve::WireExt2 r;
+  ASSERT_TRUE(Until(41, 'L', &r));
+  for (int n = 0; n < 2; ++n) {
+    ASSERT_EQ(Price(68000), "OK");
+    auto o = Placed();
+    EXPECT_EQ(o.VolumeTotalOriginal, 2) << n;
+    EXPECT_EQ(o.LimitPrice, 68020) << n;
+  }
+  ASSERT_TRUE(Until(41, 'F', &r));
+
+  auto d = SliceOrder(7, 0, 'M');
+  d[120] = 'D';
+  const uint32_t high = 3, low = 2;
+  std::memcpy(d.data() + 138, &high, 4);
+  std::memcpy(d.data() + 142, &low, 4);
+  Send(42, d);
+  ASSERT_TRUE(Until(42, 'L', &r));
+  int total = 0;
+  for (int n = 0; n < 4 && total < 7; ++n) {
+    ASSERT_EQ(Price(68000), "OK");
+    const int lots = Placed().VolumeTotalOriginal;
+    EXPECT_TRUE(lots >= 1 && lots <= 3) << lots;  // the last slice takes what is left
+    if (total + 3 < 7) EXPECT_GE(lots, 2) << lots;
+    total += lots;
+  }
+  EXPECT_EQ(total, 7);
+  ASSERT_TRUE(Until(42, 'F', &r));
+  std::swap(d[138], d[142]);  // P1 below P2
+  Send(43, d);
+  ASSERT_TRUE(Until(43, 'B', &r));
+}
+
 // Suspended, the working child is cancelled and no other placed; resumed,
 // the next step places the rest; cancelled, the order ends 'A'.
 TEST_F(StrategyFixture, ASuspendedStrategyOrderPlacesNothingUntilResumed) {
