@@ -10,6 +10,7 @@
 
 #include "CloudStore.h"
 #include "MarketSource.h"
+#include "SpreadFormula.h"
 
 namespace simfront::cloud {
 
@@ -144,6 +145,8 @@ inline bool SpreadWorkable(const uint8_t* record, std::string* why) {
   if (I32At(record, kExt1Quantity) <= 0) return *why = "no quantity", false;
   const char condition = static_cast<char>(record[kExt1Condition]);
   if (condition != 'G' && condition != 'L') return *why = "no trigger condition", false;
+  const std::string formula = TextAt(record, kExt1Formula, 51);
+  if (!formula.empty() && !SpreadFormula::Reads(formula, legs)) return *why = "formula " + formula, false;
   for (int k = 0; k < legs; ++k) {
     std::string exchange;
     if (InstrumentOfLeg(TextAt(record, kExt1Legs + 51 * k, 51), &exchange).empty())

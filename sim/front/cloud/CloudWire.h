@@ -46,6 +46,7 @@ constexpr size_t kExt1Error = 956;     // i32
 // The spread order the record carries.
 constexpr size_t kExt1Sign = 0;           // [21]
 constexpr size_t kExt1Legs = 143;         // [4][51] leg contract texts "SHFE|F|CU|2309"
+constexpr size_t kExt1Formula = 347;      // [51] "A-B", over the legs A-D; empty: by the ratios
 constexpr size_t kExt1LegCount = 398;     // i32
 constexpr size_t kExt1Type = 402;         // '0', 'E' all legs at once; 'A'-'D', '1'-'4' that leg first
 constexpr size_t kExt1LegSide = 403;      // [4] 'B', 'S': the leg's side when the spread is bought

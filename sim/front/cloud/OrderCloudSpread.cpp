@@ -7,6 +7,7 @@
 #include "CloudFields.h"
 #include "Log.h"
 #include "OrderCloud.h"
+#include "SpreadFormula.h"
 
 namespace simfront::cloud {
 
@@ -25,16 +26,19 @@ double Best(const PriceState& p, bool ask) {
   return ask ? p.ask[0] : p.bid[0];
 }
 
-// The spread at the prices its legs trade at: a bought spread buys its buy
-// legs at the ask and sells the others at the bid; the legs' prices weighted
-// by their ratios, the legs bought with a buy of the spread added.
-double SpreadPrice(const uint8_t* record, int legs, const PriceState* const* prices) {
+// The spread at the prices its legs trade at (a bought spread buys its buy
+// legs at the ask and sells the others at the bid): by its formula, else
+// the legs' prices weighted by their ratios, the legs bought with a buy of
+// the spread added. false when the formula cannot be evaluated at them.
+bool SpreadPrice(const uint8_t* record, int legs, const PriceState* const* prices, double* out) {
+  double at[4] = {};
+  for (int k = 0; k < legs; ++k) at[k] = Best(*prices[k], BuysLeg(record, k));
+  const std::string formula = TextAt(record, kExt1Formula, 51);
+  if (!formula.empty()) return SpreadFormula::Evaluate(formula, at, legs, out);
   double spread = 0;
-  for (int k = 0; k < legs; ++k) {
-    const double price = Best(*prices[k], BuysLeg(record, k));
-    spread += (record[kExt1LegSide + k] == 'B' ? 1 : -1) * RatioOf(record, k) * price;
-  }
-  return spread;
+  for (int k = 0; k < legs; ++k) spread += (record[kExt1LegSide + k] == 'B' ? 1 : -1) * RatioOf(record, k) * at[k];
+  *out = spread;
+  return true;
 }
 
 // The time windows the trigger holds in (none set: always).
@@ -95,7 +99,8 @@ void OrderCloud::SpreadStep(const std::map<std::string, const PriceState*>& pric
       priced = priced && at[k] != nullptr && at[k]->last != 0;
     }
     if (!moved || !priced || !InsideWindows(e.record, hhmmss)) continue;
-    const double spread = SpreadPrice(e.record, legs, at);
+    double spread = 0;
+    if (!SpreadPrice(e.record, legs, at, &spread)) continue;
     if (!Compare(static_cast<char>(e.record[kExt1Condition]), spread, F64At(e.record, kExt1Trigger))) continue;
     Log("order cloud: spread order " + std::to_string(SpreadNumber(e)) + " of " + e.user + " fires at " +
         std::to_string(spread));

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "CloudStore.h"
+#include "SpreadFormula.h"
 #include "CloudWire.h"
 #include "SimFrontProcess.h"
 
@@ -290,6 +291,45 @@ TEST(CloudStore, ItemsComeBackAndABadFileIsNotRead) {
     EXPECT_FALSE(error.empty());
     EXPECT_TRUE(broken.items.empty());
   }
+}
+
+}  // namespace
+}  // namespace simfront::cloud
+
+namespace simfront::cloud {
+namespace {
+
+TEST(SpreadFormula, EvaluatesOverTheLegsAndRefusesWhatDoesNotRead) {
+  const double prices[3] = {68010, 67790, 100};
+  struct Case {
+    const char* text;
+    int legs;
+    bool reads;
+    double value;
+  } cases[] = {
+      {"A-B", 2, true, 220},
+      {" a - b ", 2, true, 220},
+      {"2*A-B-C", 3, true, 2 * 68010.0 - 67790 - 100},
+      {"-(A-B)/2", 2, true, -110},
+      {"A/C", 3, true, 680.1},
+      {"A-C", 2, false, 0},      // no leg C
+      {"A-", 2, false, 0},
+      {"A B", 2, false, 0},
+      {"A/(B-B)", 2, false, 0},  // always divides by zero
+      {"A-E", 2, false, 0},
+      {"", 2, false, 0},
+  };
+  for (const Case& c : cases) {
+    double v = 0;
+    EXPECT_EQ(SpreadFormula::Evaluate(c.text, prices, c.legs, &v), c.reads) << c.text;
+    EXPECT_EQ(SpreadFormula::Reads(c.text, c.legs), c.reads) << c.text;
+    if (c.reads) EXPECT_NEAR(v, c.value, 1e-6) << c.text;
+  }
+  // Nesting is bounded.
+  const std::string deep = std::string(100, '(') + "A" + std::string(100, ')');
+  double v;
+  EXPECT_FALSE(SpreadFormula::Evaluate(deep, prices, 2, &v));
+  EXPECT_TRUE(SpreadFormula::Evaluate(std::string(10, '(') + "A" + std::string(10, ')'), prices, 2, &v));
 }
 
 }  // namespace

@@ -857,6 +857,29 @@ TEST_F(SpreadFixture, AFirstLegNotFilledInTimeIsCancelledAndTheOrderWaitsAgain) 
   ASSERT_TRUE(Until('9', &r));
 }
 
+// A spread with a formula is priced by it: "2*A-B" bought at cu2309's ask
+// twice less cu2310's bid.
+TEST_F(SpreadFixture, ASpreadIsPricedByItsFormula) {
+  Start();
+  ASSERT_NO_FATAL_FAILURE(Open());
+  ASSERT_EQ(sim->Control("price cu2309 68000"), "OK");
+  ASSERT_EQ(sim->Control("price cu2310 67800"), "OK");
+  SpreadRecord s('0', 'G', 2 * 68010 - 67790);
+  std::memcpy(s.b + 347, "2*A-B", 5);
+  Send(10, s);
+  dolve::WireExt1 r;
+  ASSERT_TRUE(Until('2', &r));
+  ASSERT_EQ(sim->Control("price cu2310 67810"), "OK");  // 68220: below the trigger
+  std::vector<uint8_t> children;
+  EXPECT_FALSE(cloud->Take(dolve::kMsgExt1Children, &children, 300));
+  ASSERT_EQ(sim->Control("price cu2310 67800"), "OK");  // 68230
+  ASSERT_TRUE(Until('6', &r));
+  SpreadRecord bad('0', 'G', 1);
+  std::memcpy(bad.b + 347, "A-C", 3);  // no leg C
+  Send(11, bad);
+  ASSERT_TRUE(Until('B', &r));
+}
+
 // Leg A first, then leg B at the opposite best once A has filled.
 TEST_F(SpreadFixture, TheOtherLegFollowsOnceTheFirstHasFilled) {
   Start();
