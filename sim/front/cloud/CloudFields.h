@@ -124,6 +124,24 @@ inline constexpr size_t kStopPriceKindAt = 48; // [4]
 inline constexpr size_t kStopModeAt = 52;      // [4] the fired order's PriceMode
 inline constexpr size_t kStopTicksAt = 56;     // i32[4]
 
+// The CTP instrument of a spread's key text "DCE|S|A|2305|2309" as simfront
+// lists its spreads ("SP a2305&a2309"); empty for other texts.
+inline std::string InstrumentOfSpread(const std::string& key) {
+  std::string part[5];
+  size_t at = 0, k = 0;
+  for (; k < 5; ++k) {
+    const size_t bar = key.find('|', at);
+    part[k] = key.substr(at, bar == std::string::npos ? std::string::npos : bar - at);
+    if (bar == std::string::npos) break;
+    at = bar + 1;
+  }
+  if (k != 4 || part[1] != "S" || part[2].empty() || part[3].empty() || part[4].empty()) return {};
+  std::string commodity = part[2];
+  if (part[0] == "DCE" || part[0] == "SHFE" || part[0] == "INE" || part[0] == "GFEX")
+    for (char& c : commodity) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return "SP " + commodity + part[3] + "&" + commodity + part[4];
+}
+
 // A spread order's legs in use (1-4; 0 when the count is off).
 inline int SpreadLegs(const uint8_t* record) {
   const int32_t n = I32At(record, kExt1LegCount);

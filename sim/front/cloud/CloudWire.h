@@ -45,6 +45,7 @@ constexpr size_t kExt1Text = 755;      // [201]
 constexpr size_t kExt1Error = 956;     // i32
 // The spread order the record carries.
 constexpr size_t kExt1Sign = 0;           // [21]
+constexpr size_t kExt1Spread = 42;        // [101] the spread's key text "DCE|S|A|2305|2309"
 constexpr size_t kExt1Legs = 143;         // [4][51] leg contract texts "SHFE|F|CU|2309"
 constexpr size_t kExt1Formula = 347;      // [51] "A-B", over the legs A-D; empty: by the ratios
 constexpr size_t kExt1LegCount = 398;     // i32

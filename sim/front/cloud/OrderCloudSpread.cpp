@@ -98,9 +98,20 @@ void OrderCloud::SpreadStep(const std::map<std::string, const PriceState*>& pric
       }
       priced = priced && at[k] != nullptr && at[k]->last != 0;
     }
+    // Its own quote when simfront lists the spread: bought at its ask, sold at its bid.
+    const std::string own = InstrumentOfSpread(TextAt(e.record, kExt1Spread, 101));
+    PriceState quote;
+    const auto ownStep = prices.find(own);
+    const bool quoted = !own.empty() && (ownStep != prices.end() ? (quote = *ownStep->second, true)
+                                                                  : exchange_.Snapshot(own, &quote));
+    moved = moved || ownStep != prices.end();
     if (!moved || !priced || !InsideWindows(e.record, hhmmss)) continue;
     double spread = 0;
-    if (!SpreadPrice(e.record, legs, at, &spread)) continue;
+    if (quoted && quote.levels > 0) {
+      spread = e.record[kExt1Direct] == 'B' ? quote.ask[0] : quote.bid[0];
+    } else if (!SpreadPrice(e.record, legs, at, &spread)) {
+      continue;
+    }
     if (!Compare(static_cast<char>(e.record[kExt1Condition]), spread, F64At(e.record, kExt1Trigger))) continue;
     Log("order cloud: spread order " + std::to_string(SpreadNumber(e)) + " of " + e.user + " fires at " +
         std::to_string(spread));

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "CloudStore.h"
+#include "CloudFields.h"
 #include "SpreadFormula.h"
 #include "CloudWire.h"
 #include "SimFrontProcess.h"
@@ -330,6 +331,25 @@ TEST(SpreadFormula, EvaluatesOverTheLegsAndRefusesWhatDoesNotRead) {
   double v;
   EXPECT_FALSE(SpreadFormula::Evaluate(deep, prices, 2, &v));
   EXPECT_TRUE(SpreadFormula::Evaluate(std::string(10, '(') + "A" + std::string(10, ')'), prices, 2, &v));
+}
+
+}  // namespace
+}  // namespace simfront::cloud
+
+namespace simfront::cloud {
+namespace {
+
+TEST(CloudFields, KeyTextsNameSimfrontsInstruments) {
+  std::string exchange;
+  EXPECT_EQ(InstrumentOfLeg("SHFE|F|CU|2309", &exchange), "cu2309");
+  EXPECT_EQ(exchange, "SHFE");
+  EXPECT_EQ(InstrumentOfLeg("ZCE|F|SR|2309", &exchange), "SR2309");
+  EXPECT_EQ(exchange, "CZCE");
+  for (const char* bad : {"SHFE|O|CU|2309", "SHFE|F|CU", "SHFE|F||2309", ""})
+    EXPECT_EQ(InstrumentOfLeg(bad, &exchange), "") << bad;
+  EXPECT_EQ(InstrumentOfSpread("DCE|S|A|2305|2309"), "SP a2305&a2309");
+  for (const char* bad : {"DCE|F|A|2305|2309", "DCE|S|A|2305", "DCE|S|A|2305|2309|x", "SHFE|F|CU|2309"})
+    EXPECT_EQ(InstrumentOfSpread(bad), "") << bad;
 }
 
 }  // namespace
