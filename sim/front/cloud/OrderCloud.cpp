@@ -152,6 +152,28 @@ OrderCloud::OrderCloud(Exchange& exchange, const SimSettings& settings, SSL_CTX*
     Log("order cloud: " + error + "; set aside as " + aside + ", starting empty");
     store_ = Store{};
   }
+  // What was at work when simfront stopped is not picked up blindly: the
+  // orders it placed may still rest. A spread order with legs working ends
+  // ('A' when a leg had filled, else '9'); a running strategy order waits
+  // suspended for the trader to resume it.
+  bool changed = false;
+  for (ExtItem& e : store_.extItems) {
+    if (e.State() != '5') continue;
+    bool filled = false;
+    for (int k = 0; k < 4; ++k) filled = filled || I32At(e.record, kExt1LegFilled + 4 * k) > 0;
+    e.record[kExt1State] = filled ? 'A' : '9';
+    Log("order cloud: spread order " + TextAt(e.record, kExt1Key, 21) + " of " + e.user +
+        " had legs working at the restart: ended");
+    changed = true;
+  }
+  for (Ext2Item& e : store_.ext2Items) {
+    if (e.State() != 'L' && e.State() != 'R') continue;
+    e.record[ext2::kState] = 'S';
+    Log("order cloud: strategy order " + TextAt(e.record, ext2::kKey, 21) + " of " + e.user +
+        " suspended at the restart");
+    changed = true;
+  }
+  if (changed) Save();
 }
 
 OrderCloud::~OrderCloud() { Stop(); }

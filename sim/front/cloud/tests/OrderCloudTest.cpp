@@ -1226,6 +1226,46 @@ TEST_F(StrategyFixture, KindsAAndDSliceByTheirOwnParameters) {
   ASSERT_TRUE(Until(43, 'B', &r));
 }
 
+// A strategy order running when simfront stops waits suspended after the
+// restart (its child may still rest): nothing is placed until it is resumed.
+TEST_F(StrategyFixture, ARunningStrategyOrderIsSuspendedByARestart) {
+  const std::string data = simtest::MakeTempDir();
+  struct Cleanup {
+    std::string dir;
+    ~Cleanup() { simtest::RemoveTree(dir); }
+  } cleanup{data};
+  Start(Still(), data);
+  sim->KeepDataDir();
+  ASSERT_NO_FATAL_FAILURE(Open(4));
+  ASSERT_EQ(Price(68000), "OK");
+  Send(51, SliceOrder(2, 1, 'Q'));
+  dolve::WireExt2 r;
+  ASSERT_TRUE(Until(51, 'L', &r));
+  ASSERT_EQ(Price(68000), "OK");
+  const int firstSeq = Placed().BrokerOrderSeq;
+  cloud.reset();
+  ctp.reset();
+  ASSERT_TRUE(sim->Stop());
+  Start(Still(), data);
+  sim->KeepDataDir();
+  ASSERT_NO_FATAL_FAILURE(Open(4));
+  ASSERT_TRUE(Until(51, 'S', &r));  // listed at the login, suspended
+  // Another child than the one placed before the restart (which the new
+  // session hears again with the day's orders).
+  auto another = [&](const simtest::Event& x) {
+    auto o = x.As<CThostFtdcOrderField>();
+    return o.FrontID == 5 && o.BrokerOrderSeq != firstSeq;
+  };
+  ASSERT_EQ(Price(68000), "OK");
+  EXPECT_FALSE(ctp->spi.log.Next("OnRtnOrder", nullptr, 300, another));
+  Act(51, 'R');
+  ASSERT_TRUE(Until(51, 'R', &r));
+  ASSERT_EQ(Price(68000), "OK");
+  simtest::Event next;
+  ASSERT_TRUE(ctp->spi.log.Next("OnRtnOrder", &next, 15000, another));
+  EXPECT_EQ(next.As<CThostFtdcOrderField>().VolumeTotalOriginal, 1);
+}
+
 // Suspended, the working child is cancelled and no other placed; resumed,
 // the next step places the rest; cancelled, the order ends 'A'.
 TEST_F(StrategyFixture, ASuspendedStrategyOrderPlacesNothingUntilResumed) {
