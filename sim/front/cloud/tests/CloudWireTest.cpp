@@ -324,7 +324,9 @@ TEST(SpreadFormula, EvaluatesOverTheLegsAndRefusesWhatDoesNotRead) {
     double v = 0;
     EXPECT_EQ(SpreadFormula::Evaluate(c.text, prices, c.legs, &v), c.reads) << c.text;
     EXPECT_EQ(SpreadFormula::Reads(c.text, c.legs), c.reads) << c.text;
-    if (c.reads) EXPECT_NEAR(v, c.value, 1e-6) << c.text;
+    if (c.reads) {
+      EXPECT_NEAR(v, c.value, 1e-6) << c.text;
+    }
   }
   // Nesting is bounded.
   const std::string deep = std::string(100, '(') + "A" + std::string(100, ')');

@@ -1216,7 +1216,9 @@ TEST_F(StrategyFixture, KindsAAndDSliceByTheirOwnParameters) {
     ASSERT_EQ(Price(68000), "OK");
     const int lots = Placed().VolumeTotalOriginal;
     EXPECT_TRUE(lots >= 1 && lots <= 3) << lots;  // the last slice takes what is left
-    if (total + 3 < 7) EXPECT_GE(lots, 2) << lots;
+    if (total + 3 < 7) {
+      EXPECT_GE(lots, 2) << lots;
+    }
     total += lots;
   }
   EXPECT_EQ(total, 7);
