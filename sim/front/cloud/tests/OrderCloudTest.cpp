@@ -212,6 +212,12 @@ class CloudClient {
   bool closed_ = false;
 };
 
+// A data folder of the test's own simfront runs, removed at the end.
+struct TempData {
+  std::string dir = simtest::MakeTempDir();
+  ~TempData() { simtest::RemoveTree(dir); }
+};
+
 // The market moves only on the tests' commands.
 std::vector<std::string> Still(std::vector<std::string> more = {}) {
   std::vector<std::string> a = {"--tick-ms", "86400000"};
@@ -470,11 +476,8 @@ TEST_F(CloudFixture, DayOrdersEndAtTheRollAndGoodTillCancelledOnesStay) {
 // The store keeps held orders across a restart; ids of an earlier client
 // run are renumbered once; a store that does not read is set aside.
 TEST_F(CloudFixture, HeldOrdersOutliveARestartAndABrokenStoreIsSetAside) {
-  const std::string data = simtest::MakeTempDir();
-  struct Cleanup {
-    std::string dir;
-    ~Cleanup() { simtest::RemoveTree(dir); }
-  } cleanup{data};
+  const TempData temp;
+  const std::string& data = temp.dir;
   Start(Still(), data);
   sim->KeepDataDir();
   {
@@ -684,11 +687,8 @@ TEST_F(StopFixture, StopsOnAPositionFireWhereTheirKindSays) {
 // the lowest last; the state of a trailing stop and an armed break-even stop
 // outlives a restart.
 TEST_F(StopFixture, AShortsStopsLookTheOtherWayAndKeepTheirStateAcrossARestart) {
-  const std::string data = simtest::MakeTempDir();
-  struct Cleanup {
-    std::string dir;
-    ~Cleanup() { simtest::RemoveTree(dir); }
-  } cleanup{data};
+  const TempData temp;
+  const std::string& data = temp.dir;
   Start(Still(), data);
   sim->KeepDataDir();
   ASSERT_NO_FATAL_FAILURE(Open(3));
@@ -1231,11 +1231,8 @@ TEST_F(StrategyFixture, KindsAAndDSliceByTheirOwnParameters) {
 // A strategy order running when simfront stops waits suspended after the
 // restart (its child may still rest): nothing is placed until it is resumed.
 TEST_F(StrategyFixture, ARunningStrategyOrderIsSuspendedByARestart) {
-  const std::string data = simtest::MakeTempDir();
-  struct Cleanup {
-    std::string dir;
-    ~Cleanup() { simtest::RemoveTree(dir); }
-  } cleanup{data};
+  const TempData temp;
+  const std::string& data = temp.dir;
   Start(Still(), data);
   sim->KeepDataDir();
   ASSERT_NO_FATAL_FAILURE(Open(4));
