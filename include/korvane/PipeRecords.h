@@ -53,6 +53,27 @@ struct TOrderInsertReq {
 };
 static_assert(sizeof(TOrderInsertReq) == 357);
 
+// The stops a condition order request (0x6100) attaches to the position its
+// order opens: entries from index 0, StopCount of them used.
+struct TConditionStops {
+  std::int32_t StopVersion;  // 64
+  std::int32_t Reserved;
+  std::int32_t StopCount;  // 1-4
+  char StopKind[4];        // 'S', 'L', 'R', 'B', 'E', 'G', 'F', 'H'
+  double StopPrice[4];     // a price, or a distance in price units
+  char StopPriceKind[4];   // 'P' a price, 'D' a distance
+  char StopOrderPriceMode[4];        // the fired order's PriceMode
+  std::int32_t StopOrderTicks[4];    // ticks added to its reference price
+};
+static_assert(sizeof(TConditionStops) == 72);
+
+// 0x6100: the order ('X' held until its condition, 'N' placed at once) and its stops.
+struct TConditionOrder {
+  TOrderInsertReq Order;
+  TConditionStops Stops;
+};
+static_assert(sizeof(TConditionOrder) == 429);
+
 // An order row (0x3031, 0x3042 and the order tables).
 struct TOrderData {
   TOrderInsertReq Insert;

@@ -19,6 +19,13 @@ std::size_t RecordBytes(std::uint16_t id) {
     case kMsgExt1Insert:
     case kMsgExt1Report: return sizeof(WireExt1);
     case kMsgExt1Cancel: return sizeof(WireOrderId);
+    case kMsgExt1Children: return sizeof(WireExt1Children);
+    case kMsgExt2Insert:
+    case kMsgExt2Report: return sizeof(WireExt2);
+    case kMsgExt2Action: return sizeof(WireExt2Action);
+    case kMsgExt2Log: return sizeof(WireExt2Log);
+    case kMsgExt2Child: return sizeof(WireExt2Child);
+    case kMsgExt2LogLine: return sizeof(WireExt2LogLine);
     default: return 0;
   }
 }

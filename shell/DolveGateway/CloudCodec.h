@@ -21,6 +21,13 @@ enum : std::uint16_t {
   kMsgExt1Insert = 36,
   kMsgExt1Cancel = 37,
   kMsgExt1Report = 86,
+  kMsgExt1Children = 87,
+  kMsgExt2Insert = 42,
+  kMsgExt2Action = 43,
+  kMsgExt2Log = 44,
+  kMsgExt2Report = 92,
+  kMsgExt2Child = 93,
+  kMsgExt2LogLine = 94,
 };
 inline constexpr std::size_t kRequestBytes = 325;
 inline constexpr std::size_t kLongestFrame = 65536;
@@ -53,6 +60,48 @@ struct WireExt1 {
   std::uint8_t Record[1057];  // the hub's TExt1Record
 };
 static_assert(sizeof(WireExt1) == 1061);
+// The leg orders of a spread order: its key text and sign, then the
+// numbers ("%019do") of every leg order placed so far; the hub's event 87.
+struct WireExt1Children {
+  char KeyText[21];
+  char Sign[21];
+  std::uint16_t Count;
+  char OrderNo[34][21];
+  std::uint8_t Reserved[6];
+};
+static_assert(sizeof(WireExt1Children) == 764);
+struct WireExt2 {
+  std::uint32_t RecordId;
+  std::uint8_t Record[540];  // the hub's TExt2Record
+};
+static_assert(sizeof(WireExt2) == 544);
+struct WireExt2Action {
+  std::uint32_t RecordId;
+  char Action;  // 'S' suspend, 'R' resume, 'C' cancel, 'D' delete
+};
+static_assert(sizeof(WireExt2Action) == 5);
+struct WireExt2Log {  // all log lines of a strategy order again
+  char KeyText[21];
+  std::int32_t Value;
+};
+static_assert(sizeof(WireExt2Log) == 25);
+// A child order of a strategy order (the hub's event 93).
+struct WireExt2Child {
+  char KeyText[21];
+  char Sign[21];
+  char OrderNo[21];
+};
+static_assert(sizeof(WireExt2Child) == 63);
+// One log line of a strategy order (the hub's event 94).
+struct WireExt2LogLine {
+  char KeyText[21];
+  char Sign[21];
+  char Reserved42[21];
+  std::uint32_t RecordId;
+  std::uint32_t Sequence;
+  char Text[201];  // UTF-8
+};
+static_assert(sizeof(WireExt2LogLine) == 272);
 struct WireReport {
   std::uint32_t OrderId;
   std::uint8_t Request[kRequestBytes];

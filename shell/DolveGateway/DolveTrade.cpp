@@ -1,11 +1,7 @@
 #include "DolveTrade.h"
 
-#include <arpa/inet.h>
 #include <fcntl.h>
-#include <netdb.h>
-#include <openssl/err.h>
 #include <openssl/ssl.h>
-#include <openssl/x509v3.h>
 #include <poll.h>
 #include <strings.h>
 #include <sys/socket.h>
@@ -16,6 +12,7 @@
 #include <cstring>
 
 #include "CloudCodec.h"
+#include "CloudTls.h"
 #include "GatewaySecrets.h"
 
 namespace dolve {
@@ -32,13 +29,6 @@ void Put(char (&field)[N], const char* text, size_t width) {
   field[n] = '\0';
 }
 
-std::string ErrorText() {
-  char buf[256];
-  unsigned long e = ERR_get_error();
-  if (e == 0) return std::strerror(errno);
-  ERR_error_string_n(e, buf, sizeof buf);
-  return buf;
-}
 
 }  // namespace
 
@@ -97,82 +87,14 @@ int DolveTrade::Close(int) {
 
 bool DolveTrade::Connect(std::string* error) {
   const std::string host(main_.CloudAddress, strnlen(main_.CloudAddress, sizeof main_.CloudAddress));
-  const std::string port = std::to_string(main_.CloudPort);
-  addrinfo hints{};
-  hints.ai_socktype = SOCK_STREAM;
-  addrinfo* found = nullptr;
-  if (host.empty() || main_.CloudPort == 0 || ::getaddrinfo(host.c_str(), port.c_str(), &hints, &found) != 0) {
-    *error = "no cloud address " + host + ":" + port;
-    return false;
-  }
-  int fd = -1;
-  for (addrinfo* a = found; a != nullptr && fd < 0; a = a->ai_next) {
-    fd = ::socket(a->ai_family, a->ai_socktype | SOCK_CLOEXEC | SOCK_NONBLOCK, a->ai_protocol);
-    if (fd < 0) continue;
-    if (::connect(fd, a->ai_addr, a->ai_addrlen) != 0 && errno != EINPROGRESS) {
-      ::close(fd);
-      fd = -1;
-      continue;
-    }
-    pollfd p{fd, POLLOUT, 0};
-    int soError = 0;
-    socklen_t len = sizeof soError;
-    if (::poll(&p, 1, kConnectMs) != 1 || ::getsockopt(fd, SOL_SOCKET, SO_ERROR, &soError, &len) != 0 || soError != 0) {
-      ::close(fd);
-      fd = -1;
-    }
-  }
-  ::freeaddrinfo(found);
-  if (fd < 0) {
-    *error = "cannot connect to " + host + ":" + port;
-    return false;
-  }
-  SSL_CTX* ctx = SSL_CTX_new(TLS_client_method());
-  SSL* ssl = ctx != nullptr ? SSL_new(ctx) : nullptr;
-  bool ok = ssl != nullptr;
-  // The cloud's certificate is checked as the CTP libraries check their
-  // fronts': against SIMFRONT_CA_FILE when it is set.
-  const char* ca = std::getenv("SIMFRONT_CA_FILE");
-  if (ok && ca != nullptr && *ca != '\0') {
-    ok = SSL_CTX_load_verify_locations(ctx, ca, nullptr) == 1;
-    SSL_set_verify(ssl, SSL_VERIFY_PEER, nullptr);
-    X509_VERIFY_PARAM* param = SSL_get0_param(ssl);
-    in6_addr any;
-    if (::inet_pton(AF_INET, host.c_str(), &any) == 1 || ::inet_pton(AF_INET6, host.c_str(), &any) == 1)
-      ok = ok && X509_VERIFY_PARAM_set1_ip_asc(param, host.c_str()) == 1;
-    else
-      ok = ok && X509_VERIFY_PARAM_set1_host(param, host.c_str(), 0) == 1;
-  } else if (ok) {
-    log_text("cloud link encrypted but its certificate unchecked: SIMFRONT_CA_FILE is not set");
-  }
-  ok = ok && SSL_set_fd(ssl, fd) == 1;
-  if (ok) SSL_set_tlsext_host_name(ssl, host.c_str());
-  const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(kConnectMs);
-  while (ok) {
-    int r = SSL_connect(ssl);
-    if (r == 1) break;
-    int e = SSL_get_error(ssl, r);
-    const int left = static_cast<int>(
-        std::chrono::duration_cast<std::chrono::milliseconds>(until - std::chrono::steady_clock::now()).count());
-    if ((e != SSL_ERROR_WANT_READ && e != SSL_ERROR_WANT_WRITE) || left <= 0 || closing_.load()) {
-      *error = "TLS with " + host + ":" + port + " failed: " + ErrorText();
-      ok = false;
-      break;
-    }
-    pollfd p{fd, static_cast<short>(e == SSL_ERROR_WANT_WRITE ? POLLOUT : POLLIN), 0};
-    ::poll(&p, 1, left);
-  }
-  if (!ok) {
-    if (error->empty()) *error = "TLS set-up failed: " + ErrorText();
-    if (ssl) SSL_free(ssl);
-    if (ctx) SSL_CTX_free(ctx);
-    ::close(fd);
-    return false;
-  }
+  cloudtls::Connection c;
+  bool unchecked = false;
+  if (!cloudtls::Connect(host, main_.CloudPort, kConnectMs, closing_, &c, &unchecked, error)) return false;
+  if (unchecked) log_text("cloud link encrypted but its certificate unchecked: SIMFRONT_CA_FILE is not set");
   std::lock_guard<std::mutex> g(ioLock_);
-  fd_ = fd;
-  ctx_ = ctx;
-  ssl_ = ssl;
+  fd_ = c.fd;
+  ctx_ = c.ctx;
+  ssl_ = c.ssl;
   if (closing_.load()) ::shutdown(fd_, SHUT_RDWR);  // a Close while connecting
   return true;
 }
@@ -180,19 +102,7 @@ bool DolveTrade::Connect(std::string* error) {
 bool DolveTrade::Write(const std::vector<std::uint8_t>& frame) {
   std::lock_guard<std::mutex> g(ioLock_);
   if (ssl_ == nullptr) return false;
-  size_t done = 0;
-  while (done < frame.size()) {
-    int w = SSL_write(ssl_, frame.data() + done, static_cast<int>(frame.size() - done));
-    if (w > 0) {
-      done += static_cast<size_t>(w);
-      continue;
-    }
-    int e = SSL_get_error(ssl_, w);
-    if (e != SSL_ERROR_WANT_READ && e != SSL_ERROR_WANT_WRITE) return false;
-    pollfd p{fd_, static_cast<short>(e == SSL_ERROR_WANT_WRITE ? POLLOUT : POLLIN), 0};
-    if (::poll(&p, 1, kConnectMs) <= 0) return false;
-  }
-  return true;
+  return cloudtls::WriteAll(cloudtls::Connection{fd_, ctx_, ssl_}, frame.data(), frame.size(), kConnectMs);
 }
 
 void DolveTrade::Announce(int code, char cloud, int result, const std::string& text) {
@@ -240,13 +150,29 @@ void DolveTrade::ReportExt1(const std::vector<std::uint8_t>& record) {
   if (spi() != nullptr) spi()->OnExt1(this, &r, r.Value956, 'Y');
 }
 
+void DolveTrade::ReportExt2(std::uint16_t id, const std::vector<std::uint8_t>& record) {
+  if (spi() == nullptr) return;
+  if (id == kMsgExt2Report) {
+    WireExt2 w;
+    std::memcpy(&w, record.data(), sizeof w);
+    korvane::TExt2Record r{};
+    static_assert(sizeof w.Record == sizeof r);
+    std::memcpy(&r, w.Record, sizeof r);
+    spi()->OnExt2(this, &r, r.Value335, 'Y');
+  } else if (id == kMsgExt2Child) {
+    static_assert(sizeof(WireExt2Child) == korvane::kExt2ChildSize);
+    spi()->OnExt2Child(this, record.data(), 0, 'Y');
+  } else if (id == kMsgExt2LogLine) {
+    static_assert(sizeof(WireExt2LogLine) == korvane::kEvent94Size);
+    spi()->OnEvent94(this, record.data(), 0, 'Y');
+  }
+}
+
 void DolveTrade::EndLink() {
   set_login_status(0);
   set_login_ok('N');
   std::lock_guard<std::mutex> g(ioLock_);
-  if (ssl_) SSL_free(ssl_);
-  if (ctx_) SSL_CTX_free(ctx_);
-  if (fd_ >= 0) ::close(fd_);
+  cloudtls::Connection{fd_, ctx_, ssl_}.Close();
   ssl_ = nullptr;
   ctx_ = nullptr;
   fd_ = -1;
@@ -323,6 +249,11 @@ void DolveTrade::Link() {
       }
       if (id == kMsgReport) Report(record);
       if (id == kMsgExt1Report) ReportExt1(record);
+      if (id == kMsgExt2Report || id == kMsgExt2Child || id == kMsgExt2LogLine) ReportExt2(id, record);
+      if (id == kMsgExt1Children && spi() != nullptr) {
+        static_assert(sizeof(WireExt1Children) == korvane::kExt1ChildListSize);
+        spi()->OnExt1Children(this, record.data(), 0, 'Y');
+      }
     }
     if (stop) break;
     if (cut.failed()) {
@@ -378,6 +309,30 @@ int DolveTrade::InsertExt1(korvane::TExt1Record* record, std::uint32_t recordId)
 }
 
 int DolveTrade::CancelExt1(std::uint32_t recordId) { return SendOrderId(kMsgExt1Cancel, recordId); }
+
+int DolveTrade::InsertExt2(korvane::TExt2Record* record, std::uint32_t recordId) {
+  if (record == nullptr) return -1;
+  if (state_.load() != kLoggedIn) return 1;
+  WireExt2 w{};
+  w.RecordId = recordId;
+  std::memcpy(w.Record, record, sizeof w.Record);
+  return Write(Encode(kMsgExt2Insert, w)) ? 0 : 1;
+}
+
+int DolveTrade::ActionExt2(const korvane::TExt2Action* action) {
+  if (action == nullptr) return -1;
+  if (state_.load() != kLoggedIn) return 1;
+  return Write(Encode(kMsgExt2Action, WireExt2Action{action->RecordId, action->Action})) ? 0 : 1;
+}
+
+int DolveTrade::Request44(const korvane::TRequest44* request) {
+  if (request == nullptr) return -1;
+  if (state_.load() != kLoggedIn) return 1;
+  WireExt2Log w{};
+  std::memcpy(w.KeyText, request->Text, sizeof w.KeyText);
+  w.Value = request->Value;
+  return Write(Encode(kMsgExt2Log, w)) ? 0 : 1;
+}
 
 int DolveTrade::Request38(const void*) {
   // No part of the system sends it: no content to carry.

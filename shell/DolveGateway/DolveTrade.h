@@ -1,8 +1,8 @@
 // DolveGateway's adapter: the cloud session of one user. Made by the hub
 // under (user, CloudSign) at the main session's ready, it logs in to the
 // order cloud at CloudAddress:CloudPort over TLS and holds the user's
-// condition and timed orders there (request types 3, 4, 5, 22, 23) and its
-// strategy order records (36, 37). It
+// condition and timed orders there (request types 3, 4, 5, 22, 23), its
+// spread orders (36, 37) and strategy orders (42-44). It
 // reports no session events of its own: the result of its login is event
 // 80 with a copy of the main login, the end of its link event 81, and each
 // change of a held order one OnOrder. Every report leaves its link thread.
@@ -36,6 +36,9 @@ class DolveTrade final : public gateway::RawTradeApi {
   int Request38(const void* request) override;
   int InsertExt1(korvane::TExt1Record* record, std::uint32_t recordId) override;
   int CancelExt1(std::uint32_t recordId) override;
+  int InsertExt2(korvane::TExt2Record* record, std::uint32_t recordId) override;
+  int ActionExt2(const korvane::TExt2Action* action) override;
+  int Request44(const korvane::TRequest44* request) override;
 
   // The run that the hub's order ids of this process belong to.
   static std::uint32_t Run();
@@ -47,6 +50,7 @@ class DolveTrade final : public gateway::RawTradeApi {
   bool Write(const std::vector<std::uint8_t>& frame);
   void Report(const std::vector<std::uint8_t>& record);
   void ReportExt1(const std::vector<std::uint8_t>& record);
+  void ReportExt2(std::uint16_t id, const std::vector<std::uint8_t>& record);
   void Announce(int code, char cloud, int result, const std::string& text);
   int SendOrderId(std::uint16_t id, std::uint32_t orderId);
   void EndLink();

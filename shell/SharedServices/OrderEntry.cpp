@@ -1,9 +1,11 @@
 #include "OrderEntry.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <cstring>
 
 #include <korvane/ContractKey.h>
+#include <korvane/PipeRecords.h>
 
 #include "ServerOrderBook.h"
 
@@ -20,6 +22,10 @@ constexpr std::uint32_t kPriceFromQuote = 0x08;
 constexpr std::uint32_t kBatchAccount = 0x01;
 constexpr std::uint32_t kAttachedOrder = 0x40;
 constexpr std::uint32_t kAutoOffset = 0x100;
+// The attached stops' entry (365-416): count, kinds, prices, price kinds,
+// modes and the first entry's ticks, laid out as a condition order's.
+constexpr std::size_t kAttachedStopsAt = 8;
+constexpr std::size_t kAttachedStopsBytes = 52;
 
 std::uint32_t Word(const std::uint8_t* extra, std::size_t at) {
   std::uint32_t v;
@@ -44,7 +50,6 @@ std::u16string InsertExProblem(const korvane::TOrderInsert& order, std::uint32_t
   if (!problem.empty()) return problem;
   if (order.OrderType != '1' && order.OrderType != '2')
     return u"不支持的委托类型 " + Ascii(std::string(1, order.OrderType));
-  if ((orderFlags & kAttachedOrder) != 0) return u"不支持附加委托";
   if ((orderFlags & kBatchAccount) != 0) return u"不支持批量委托";
   if (order.OrderType == '2' && order.OrderPrice <= 0 && !IsSpread(order.Contract)) return u"委托价格无效";
   return {};
@@ -128,6 +133,19 @@ OrderEntry::Outcome OrderEntry::Handle(korvane::TOrderInsert& order, std::uint8_
     return out;
   }
   if ((sendFlags & kConfirm) != 0) return out;
+  if ((orderFlags & kAttachedOrder) != 0) {
+    // The stops' entry as a condition order's stop part; the cloud places the order.
+    korvane::TConditionStops stops{};
+    stops.StopVersion = 64;
+    std::memcpy(reinterpret_cast<std::uint8_t*>(&stops) + offsetof(korvane::TConditionStops, StopCount),
+                extra + kAttachedStopsAt, kAttachedStopsBytes);
+    order.StrategyType = 'N';
+    if (!attach_ || !attach_(order, &stops)) {
+      out.code = kRefused;
+      out.text = u"云端服务未连接";
+    }
+    return out;
+  }
   out.placedId = place_ ? place_(order) : 0;
   if (out.placedId == 0) {
     out.code = kRefused;

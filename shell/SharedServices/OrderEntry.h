@@ -34,8 +34,12 @@ class OrderEntry {
   };
   using OffsetSource = std::function<void(const korvane::TOrderInsert& order, char& coverMode, HeldLots& opposite)>;
 
-  OrderEntry(QuoteSource quote, Placer place, OffsetSource offsets = nullptr)
-      : quote_(std::move(quote)), place_(std::move(place)), offsets_(std::move(offsets)) {}
+  // Hands an order with stops attached (0x40) to the order cloud, which
+  // places it and makes the stops from its fills: false when it could not.
+  using Attacher = std::function<bool(const korvane::TOrderInsert& order, const void* stops72)>;
+
+  OrderEntry(QuoteSource quote, Placer place, OffsetSource offsets = nullptr, Attacher attach = nullptr)
+      : quote_(std::move(quote)), place_(std::move(place)), offsets_(std::move(offsets)), attach_(std::move(attach)) {}
 
   // Quantities above it are asked about with code 2; 0 asks nothing.
   void SetWarnQty(std::int32_t qty) { warnQty_ = qty; }
@@ -64,11 +68,13 @@ class OrderEntry {
   QuoteSource quote_;
   Placer place_;
   OffsetSource offsets_;
+  Attacher attach_;
   std::int32_t warnQty_ = 0;
 };
 
 // Why the stand-in cannot place the order (what it does not serve, a price
-// of nothing), or empty. orderFlags: the request's word at 357.
+// of nothing), or empty. orderFlags: the request's word at 357; an order
+// with stops attached (0x40) is a limit or market order.
 std::u16string InsertExProblem(const korvane::TOrderInsert& order, std::uint32_t orderFlags);
 
 }  // namespace standin

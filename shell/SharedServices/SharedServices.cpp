@@ -5,10 +5,13 @@
 // (ContractDataFeed, quotes from MarketFeed, positions from the hub), and answers the forwarded price and position requests
 // by pushing their records through the callbacks that ServiceHost registered
 // (categories 1 and 3), on its own thread.
+#include <strings.h>
+
 #include <algorithm>
 #include <cstddef>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <mutex>
 #include <set>
 #include <string>
@@ -16,12 +19,14 @@
 #include <vector>
 
 #include <korvane/ContractKey.h>
+#include <korvane/PipeRecords.h>
 #include <korvane/PluginApi.h>
 #include <korvane/TradeApi.h>
 #include <korvane/VornApi.h>
 #include <platform/Codepage.h>
 #include <platform/Profile.h>
 
+#include "CloudLink.h"
 #include "ContractDataFeed.h"
 #include "NoticePump.h"
 #include "OrderEntry.h"
@@ -109,6 +114,12 @@ class SharedServices : public korvane::stubs::ISharedServicesStub, private korva
     const int warnQty = platform::ProfileGetInt(file, "SharedServices", "WarnQty", 0);
     entry_.SetWarnQty(warnQty > 0 ? warnQty : 0);
     log_.Info("function rights 0x%08X, warning quantity %d", rights_, warnQty);
+    std::string key = platform::ProfileGetString(file, "Cloud", "ServiceKey", "");
+    cloud_ = std::make_unique<standin::CloudLink>(
+        platform::ProfileGetString(file, "Cloud", "Address", ""), platform::ProfileGetInt(file, "Cloud", "Port", 0), key,
+        [this](const std::string& line) { log_.Info("%s", line.c_str()); });
+    explicit_bzero(key.data(), key.size());
+    cloud_->Start();
   }
 
   bool RegisterInteract(void* callback, int category) override {
@@ -122,31 +133,30 @@ class SharedServices : public korvane::stubs::ISharedServicesStub, private korva
   }
 
   // ---- Condition and stop orders ----
-  std::int32_t ConditionOrderInsert(const TOrderInsert* order, korvane::TServerResult* out, korvane::TVecInt* ids,
+  // A condition order with its stops goes whole to the order cloud, which
+  // holds it ('X') or places it at once ('N') and makes the stops from its
+  // fills; the held orders reach the lists through the cloud session.
+  std::int32_t ConditionOrderInsert(const TOrderInsert* order, korvane::TServerResult* out, korvane::TVecInt*,
                                     const void* conditionPart) override {
-    if (order == nullptr) return kServerRefused;
-    std::u16string problem;
-    const std::uint32_t id = book_.InsertCondition(*order, conditionPart, &problem);
-    PutResult(out, id != 0 ? kServerOk : kServerRefused, problem);
-    if (id != 0 && ids != nullptr) ids->Add(static_cast<std::int32_t>(id));
-    if (id != 0) {
-      log_.Info("condition order %u of %s stored", id, Text(order->UserNo, 21).c_str());
-    } else {
-      log_.Warn("condition order of %s refused", Text(order->UserNo, 21).c_str());
+    if (order == nullptr || conditionPart == nullptr) return kServerRefused;
+    std::u16string problem = standin::OrderProblem(*order);
+    std::uint32_t request = 0;
+    if (problem.empty()) {
+      request = cloud_ != nullptr ? cloud_->ConditionOrder(order, conditionPart) : 0;
+      if (request == 0) problem = u"云端服务未连接";
     }
-    return id != 0 ? kServerOk : kServerRefused;
+    PutResult(out, request != 0 ? kServerOk : kServerRefused, problem);
+    korvane::TConditionStops stops;
+    std::memcpy(&stops, conditionPart, sizeof stops);
+    log_.Info("condition order %c of %s with %d stops: %s", order->StrategyType != 0 ? order->StrategyType : '-',
+              Text(order->UserNo, 21).c_str(), stops.StopCount, request != 0 ? "handed to the cloud" : "refused");
+    return request != 0 ? kServerOk : kServerRefused;
   }
   // The order lists change and cancel working orders of every kind through
-  // these two requests: an id that is not one of the condition orders held
-  // here is the hub's.
+  // these two requests; the cloud's held orders are the hub's too (through
+  // the cloud session).
   std::uint8_t ConditionOrderModify(const korvane::TOrderModify* order) override {
     if (order == nullptr) return kServerRefused;
-    const auto id = static_cast<std::uint32_t>(order->OrderId);
-    if (book_.HasCondition(id)) {
-      const std::int32_t result = book_.ModifyCondition(*order);
-      log_.Info("condition order %d modified: %d", order->OrderId, result);
-      return static_cast<std::uint8_t>(result);
-    }
     korvane::ITradeApi* hub = Hub();
     const int result = hub != nullptr ? hub->ModifyOrder(order) : -1;
     log_.Info("working order %d modified through the hub: %d", order->OrderId, result);
@@ -154,25 +164,16 @@ class SharedServices : public korvane::stubs::ISharedServicesStub, private korva
   }
   std::uint8_t ConditionOrderDelete(const std::set<std::int32_t>* ids, const void*) override {
     if (ids == nullptr) return kServerRefused;
-    std::set<std::int32_t> conditions;
-    std::vector<std::int32_t> working;
+    korvane::ITradeApi* hub = ids->empty() ? nullptr : Hub();
+    std::int32_t result = kServerOk;
     for (std::int32_t id : *ids) {
-      if (book_.HasCondition(static_cast<std::uint32_t>(id)))
-        conditions.insert(id);
-      else
-        working.push_back(id);
-    }
-    std::int32_t result = conditions.empty() ? kServerOk : book_.DeleteConditions(conditions);
-    korvane::ITradeApi* hub = working.empty() ? nullptr : Hub();
-    for (std::int32_t id : working) {
       if (hub == nullptr || hub->CancelOrder(static_cast<std::uint32_t>(id)) != 0) result = kServerRefused;
     }
-    log_.Info("%zu condition orders and %zu working orders cancelled: %d", conditions.size(), working.size(), result);
+    log_.Info("%zu working orders cancelled: %d", ids->size(), result);
     return static_cast<std::uint8_t>(result);
   }
-  std::int32_t AutoOrderQry621C(const char* key, const void** out, std::int32_t max) override {
-    return book_.ConditionRows(Text(key, 20), out, max);
-  }
+  // SharedServices holds no condition orders of its own: the list is empty.
+  std::int32_t AutoOrderQry621C(const char*, const void**, std::int32_t) override { return 0; }
   std::int32_t StopOrderInsert(const korvane::TPosition* position, void*, std::uint8_t) override {
     return position != nullptr ? book_.InsertStop(*position) : kServerRefused;
   }
@@ -331,10 +332,13 @@ class SharedServices : public korvane::stubs::ISharedServicesStub, private korva
     if (body == nullptr) return kServerRefused;
     korvane::ServerStopReq r;
     std::memcpy(&r, body, sizeof r);
-    log_.Info("server stop user %s sign %s contract %s mode %d enabled %d", Text(r.UserNo, 20).c_str(),
+    // The cloud guards the position while the stop is on; it checks that
+    // the user's cloud session is logged in.
+    const std::uint32_t request = cloud_ != nullptr ? cloud_->ServerStop(r) : 0;
+    log_.Info("server stop user %s sign %s contract %s mode %d enabled %d: %s", Text(r.UserNo, 20).c_str(),
               Text(r.Sign, 20).c_str(), Text(r.ContractNo, 100).c_str(), static_cast<int>(r.Mode),
-              r.Enabled != 0 ? 1 : 0);
-    return kServerOk;
+              r.Enabled != 0 ? 1 : 0, request != 0 ? "handed to the cloud" : "not handed on");
+    return request != 0 ? kServerOk : kServerRefused;
   }
 
   // ---- TradeLedger's calls ----
@@ -556,12 +560,16 @@ class SharedServices : public korvane::stubs::ISharedServicesStub, private korva
   bool watchingPositions_ = false;
   standin::OrderEntry entry_{[this](const std::string& c, standin::QuotePrices& q) { return QuoteOf(c, q); },
                              [this](const TOrderInsert& o) { return Place(o); },
-                             [this](const TOrderInsert& o, char& cover, standin::OrderEntry::HeldLots& held) { OffsetOf(o, cover, held); }};
+                             [this](const TOrderInsert& o, char& cover, standin::OrderEntry::HeldLots& held) { OffsetOf(o, cover, held); },
+                             [this](const TOrderInsert& o, const void* stops) {
+                               return cloud_ != nullptr && cloud_->ConditionOrder(&o, stops) != 0;
+                             }};
   standin::ContractDataFeed contracts_{[this] { return Feed(); },
                                        [this](const korvane::TContractDataKey& k) { return PositionsOf(k); },
                                        [this](const korvane::TContractData& d) {
                                          Notify([d](ICommonUINotice* n) { n->OnNotice6532(&d); });
                                        }};
+  std::unique_ptr<standin::CloudLink> cloud_;  // made at Start
   standin::NoticePump pump_;  // last: its thread stops before the rest goes
 };
 

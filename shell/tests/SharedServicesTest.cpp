@@ -93,59 +93,20 @@ std::string TextAt(const std::vector<uint8_t>& row, size_t offset) {
   return std::string(reinterpret_cast<const char*>(row.data() + offset));
 }
 
-TEST_F(SharedServicesTest, ConditionOrdersAreStoredChangedDeletedAndListed) {
+// Condition orders are the order cloud's: without its service link (no
+// cloud listens on the shipped port here) one is refused with a text and
+// nothing is listed; changes and cancels of order ids go to the hub.
+TEST_F(SharedServicesTest, ConditionOrdersGoToTheCloudAndOtherwiseAreRefused) {
   StartHost();
   const Frame first = InsertCondition(Order(2, 5600.0), 0xC1);
   ASSERT_EQ(first.header.ProtocolId, 0x6101);
-  EXPECT_EQ(first.header.RecordSize, 213);
-  EXPECT_EQ(first.header.Length, 244u);
-  EXPECT_EQ(first.At<int32_t>(0), 0);
-  EXPECT_EQ(first.Text(4), "");
-  ASSERT_EQ(first.At<uint32_t>(205), 1u);
-  const int32_t id1 = first.At<int32_t>(209);
-  const int32_t id2 = InsertCondition(Order(3, 5610.0, 'S'), 0xC2).At<int32_t>(209);
-  EXPECT_NE(id1, id2);
-
-  auto rows = ListConditions();
-  ASSERT_EQ(rows.size(), 2u);
-  EXPECT_EQ(At<int32_t>(rows[0], 0), id1);
-  EXPECT_EQ(rows[0][4], 'N');
-  EXPECT_EQ(rows[0][5], 0xC1);   // the condition part as sent
-  EXPECT_EQ(rows[0][76], 0xC1);
-  EXPECT_EQ(TextAt(rows[0], 77), "10001");
-  EXPECT_EQ(TextAt(rows[0], 98), "SIM");
-  EXPECT_EQ(TextAt(rows[0], 119), "ZCE");  // the contract key's exchange
-  EXPECT_EQ(rows[0][188], 'B');
-  EXPECT_EQ(At<double>(rows[0], 192), 5600.0);
-  EXPECT_EQ(TextAt(rows[0], 202), "1000000000");  // the paging key: condition ids begin at 1,000,000,000
-  EXPECT_EQ(At<int32_t>(rows[0], 223), 2);
-  EXPECT_EQ(rows[1][5], 0xC2);
-  EXPECT_EQ(rows[1][188], 'S');
-
-  EXPECT_EQ(Modify(static_cast<uint32_t>(id1), Order(7, 5590.0)), 0);
-  EXPECT_EQ(Modify(999, Order(7, 5590.0)), 1);  // not a condition order: the hub's, which has none
-  EXPECT_EQ(Modify(static_cast<uint32_t>(id2), Order(0, 5590.0)), 1);  // no quantity: refused, kept
-  rows = ListConditions();
-  ASSERT_EQ(rows.size(), 2u);
-  EXPECT_EQ(At<int32_t>(rows[0], 223), 7);
-  EXPECT_EQ(At<double>(rows[0], 192), 5590.0);
-  EXPECT_EQ(rows[0][5], 0xC1);  // the condition part stays
-  EXPECT_EQ(At<int32_t>(rows[1], 223), 3);
-
-  EXPECT_EQ(Delete({id1, id1}), 0);
-  rows = ListConditions();
-  ASSERT_EQ(rows.size(), 1u);
-  EXPECT_EQ(At<int32_t>(rows[0], 0), id2);
-  EXPECT_EQ(Delete({id2, 4242}), 1);  // 4242 goes to the hub, which has none: refused; the known one goes
+  EXPECT_EQ(first.At<int32_t>(0), 1);
+  EXPECT_EQ(first.Text(4), Utf8(u8"云端服务未连接"));
+  EXPECT_EQ(first.At<uint32_t>(205), 0u);  // no ids
   EXPECT_TRUE(ListConditions().empty());
-}
-
-TEST_F(SharedServicesTest, ManyConditionOrdersArePagedByTheirKey) {
-  StartHost();
-  for (int i = 0; i < 120; ++i) ASSERT_EQ(InsertCondition(Order(1 + i, 5000.0 + i), 0).At<int32_t>(0), 0);
-  const auto rows = ListConditions();
-  ASSERT_EQ(rows.size(), 120u);
-  for (int i = 0; i < 120; ++i) EXPECT_EQ(At<int32_t>(rows[i], 223), 1 + i) << i;
+  EXPECT_EQ(Modify(999, Order(7, 5590.0)), 1);  // the hub has no order 999
+  EXPECT_EQ(Delete({4242}), 1);
+  EXPECT_NE(PlugInLog("SharedServices").find("condition order - of 10001 with"), std::string::npos);
 }
 
 TEST_F(SharedServicesTest, AnOrderWithoutQuantityIsRefusedWithAText) {
@@ -296,7 +257,10 @@ TEST_F(ExtendedOrderTest, ChecksEchoesAndPlacesByTheSendFlags) {
       {"strategy D passes the check", {.strategy = 'D'}, 0, 0x00, "", '2', 5601.0, 4, nullptr},
       {"strategy D is placed", {.sendFlags = 0, .strategy = 'D'}, 0, 0, "", '2', 5601.0, 4,
        "NativeGateway InsertOrder 7002 10001 2 B O 5601.0000 3"},
-      {"attached order", {.orderFlags = 0x40}, 1, 0x10, "\xe9\x99\x84\xe5\x8a\xa0", '2', 5601.0, 4, nullptr},
+      // Stops attached (grid kind 5): checked here, placed by the order cloud, not reachable here.
+      {"attached order passes the check", {.orderFlags = 0x40}, 0, 0x00, "", '2', 5601.0, 4, nullptr},
+      {"attached order without the cloud", {.sendFlags = 0, .orderFlags = 0x40}, 1, 0, "\xe4\xba\x91\xe7\xab\xaf", '2',
+       5601.0, 4, nullptr},
       {"batch account", {.orderFlags = 1}, 1, 0x10, "\xe6\x89\xb9\xe9\x87\x8f", '2', 5601.0, 4, nullptr},
       {"close at the counter-party", {.price = 1, .sendFlags = 0x18, .offset = 'C', .direct = 'S', .rule = 1}, 0,
        0x08, "", '2', 5599.0, 4, nullptr},

@@ -146,6 +146,14 @@ class Exchange : public MarketSource {
   // and its trades (as published), for fronts that answer order queries.
   void DayRecords(const std::string& userId, std::vector<CThostFtdcOrderField>* orders,
                   std::vector<CThostFtdcTradeField>* trades);
+  // An account's open lots in an instrument on one side ('0' long, '1'
+  // short): all of them, those opened today, and their average open price.
+  struct Holding {
+    int lots = 0;
+    int todayLots = 0;
+    double averageOpen = 0;
+  };
+  Holding HoldingOf(const std::string& userId, const std::string& instrumentId, char direction) const;
   // The front address the name server gives out.
   std::string FrontAddressFor(const CThostFtdcFensUserInfoField& user) const;
   void SetFrontAddress(const std::string& address);

@@ -111,6 +111,23 @@ void Exchange::DayRecords(const std::string& userId, std::vector<CThostFtdcOrder
     }
 }
 
+Exchange::Holding Exchange::HoldingOf(const std::string& userId, const std::string& instrumentId,
+                                      char direction) const {
+  std::lock_guard<std::mutex> g(lock_);
+  Holding h;
+  auto a = accounts_.find(userId);
+  if (a == accounts_.end()) return h;
+  double amount = 0;
+  for (const PositionDetail& d : a->second.details) {
+    if (d.instrumentId != instrumentId || d.direction != direction || d.volume <= 0) continue;
+    h.lots += d.volume;
+    if (d.openDate == tradingDay_) h.todayLots += d.volume;
+    amount += d.openPrice * d.volume;
+  }
+  h.averageOpen = h.lots > 0 ? amount / h.lots : 0;
+  return h;
+}
+
 void Exchange::Publish(OrderState& o) {
   o.active = Active(o.rec.OrderStatus);
   if (o.active) {

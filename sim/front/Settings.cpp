@@ -131,6 +131,7 @@ bool LoadSettings(const std::string& path, SimSettings* s, std::string* error) {
     } else if (sec == "cloud") {
       if (key == "port") ok = ToInt(value, &s->cloudPort);
       else if (key == "frontid") ok = ToInt(value, &s->cloudFrontId);
+      else if (key == "servicekey") s->cloudServiceKey = value;
     } else if (sec == "ufx") {
       if (key == "port") ok = ToInt(value, &s->ufxPort);
       else if (key == "frontid") ok = ToInt(value, &s->ufxFrontId);

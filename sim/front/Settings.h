@@ -86,6 +86,9 @@ struct SimSettings {
   // of the orders it places.
   int cloudPort = 41211;
   int cloudFrontId = 5;
+  // [Cloud] ServiceKey: what SharedServices' service link must log in with
+  // (empty: no service link is taken).
+  std::string cloudServiceKey;
   int frontId = 1;
   std::string instrumentsFile;  // relative paths are taken from the settings file's folder
   uint64_t seed = 20230601;

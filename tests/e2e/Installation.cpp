@@ -239,6 +239,13 @@ bool Installation::Start(std::string* why) {
   const int kingstar = kstAt != std::string::npos ? std::atoi(line.c_str() + kstAt + 10) : 0;
   PointAccessAtSimfront(shippedAccess_, root_ / "server/config/AccessGateway/AccessGateway.pub", front_, quote_,
                         history_, xone, ufx, kingstar, cloud_);
+  // SharedServices' service link goes to the same order cloud.
+  const fs::path services = root_ / "server/config/SharedServices/SharedServices.pub";
+  std::string servicesText = ReadFile(services), pointed, servicesLine;
+  std::istringstream servicesIn(servicesText);
+  while (std::getline(servicesIn, servicesLine))
+    pointed += (servicesLine == "Port=41211" && cloud_ > 0 ? "Port=" + std::to_string(cloud_) : servicesLine) + "\n";
+  std::ofstream(services, std::ios::trunc) << pointed;
 
   std::string error;
   host_ = platform::Process::Spawn((root_ / "server/ServiceHost").string(), {}, (root_ / "server").string(), &error);

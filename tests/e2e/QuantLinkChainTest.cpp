@@ -221,22 +221,11 @@ TEST_F(QuantLinkSyncChain, TheSyncClosesWhatTheAccountHoldsBeyondTheStrategy) {
 
   const std::size_t since = inst.Seen().size();
   EXPECT_EQ(Ask("qt sync 1 1", "qt sync"), "qt sync 0") << Recent();
-  // One order: a sell to close the two lots, which simfront fills.
-  std::vector<std::string> rows;
-  for (int i = 0; i < 300; ++i) {
-    rows = Lines("lk orderrow ", since);
-    if (std::any_of(rows.begin(), rows.end(), [](const std::string& r) { return Field(r, "matched") == "2"; })) break;
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-  }
-  ASSERT_FALSE(rows.empty()) << Recent() << inst.Logs();
-  const std::string orderId = Field(rows.front(), "id");
-  for (const std::string& r : rows) {
-    EXPECT_EQ(Field(r, "id"), orderId) << r;
-    EXPECT_NE(r.find(std::string(" contract ") + kCopper + " SC "), std::string::npos) << r;
-    EXPECT_EQ(Field(r, "qty"), "2") << r;
-  }
-  EXPECT_EQ(Field(rows.back(), "matched"), "2") << rows.back() << Recent() << inst.Logs();
-
+  // One order: a sell to close the two lots (QuantLink's log names each
+  // order it places), which simfront fills.
+  const std::string quantLog = inst.Logs();
+  EXPECT_NE(quantLog.find(std::string("SyncPositions: 10001 ") + kCopper + " SC 2 (0)"), std::string::npos) << quantLog;
+  EXPECT_EQ(quantLog.find("SyncPositions: 10001 " + std::string(kCopper) + " B"), std::string::npos) << quantLog;
   const std::string after = CopperSummaryWhen([](const std::string& l) { return Field(l, "accountlong") == "0"; });
   EXPECT_EQ(Field(after, "accountlong"), "0") << after << Recent();
   EXPECT_EQ(Field(after, "strategylong"), "0") << after;

@@ -4,7 +4,7 @@
 // quote under each panel's own key) and its request (0x3048 to the trade
 // hub, which keeps it as a strategy row, refused without a cloud adapter);
 // the order-type panel's server stop, which SharedServices logs one record
-// (user, sign, contract, mode, switch) a line.
+// (user, sign, contract, mode, switch) a line and hands to the order cloud.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -157,20 +157,68 @@ TEST_F(StrategyPanelChain, AStrategyOrderBecomesTheHubsRowAndEachWatchTakesItsOw
   // Kind D with the smallest lot above the largest is refused in the panel.
   EXPECT_EQ(Ask("ct strategy fill 1 3 10 6 8 " + box1, "ct strategy"), "ct strategy fill 1");
   EXPECT_EQ(Ask("ct strategy check 1", "ct strategy").rfind("ct strategy refused ", 0), 0u);
-  // Kind D, 10 lots, largest 8, smallest 6: sent, kept by the hub refused
-  // (the cloud session holds no strategy orders of this request yet).
+  // Kind D, 10 lots, largest 8, smallest 6: sent, held by the order cloud
+  // through the cloud session, running ('L').
   EXPECT_EQ(Ask("ct strategy fill 1 3 10 8 6 " + box1, "ct strategy"), "ct strategy fill 1");
   EXPECT_EQ(Ask("ct strategy check 1", "ct strategy"), "ct strategy ok");
   EXPECT_EQ(Ask("ct strategy send 1", "ct strategy"), "ct strategy sent 1");
-  const std::vector<std::string> rows = StrategyRows(1);
+  // The row comes with the hub's copy; the cloud's report follows it.
+  std::vector<std::string> rows;
+  for (int i = 0; i < 50; ++i) {
+    rows = StrategyRows(1);
+    if (rows.size() == 1 && rows[0].find(" state 0 ") == std::string::npos) break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
   ASSERT_EQ(rows.size(), 1u) << Recent() << inst.Logs();
   // The table row leaves 143 unfilled (the hub keeps the '2'); the sign is
   // the account's, as the panel sent it.
   const std::string accountSign = first.substr(first.find(" sign ") + 6);
-  EXPECT_EQ(rows[0], "lk tablerow strategies state B kind D flags -E0 p188 8 p192 6 user 10001 sign " + accountSign)
+  EXPECT_EQ(rows[0], "lk tablerow strategies state L kind D flags -E0 p188 8 p192 6 user 10001 sign " + accountSign)
       << rows[0];
   EXPECT_EQ(Ask("ct strategy close 1", "ct strategy"), "ct strategy closed 1");
   EXPECT_EQ(Ask("ct strategy close 2", "ct strategy"), "ct strategy closed 2");
+}
+
+// A suite of its own (its own installation and market): the close it makes
+// moves the market the other suite's price checks follow.
+class ServerStopCloudChain : public StrategyPanelChain {};
+
+// The order cloud works the server stop: taken once 10001's cloud session
+// is up, it guards the long 2 cu2309 at 67500 (the panel's default S2 of 2
+// ticks of profit is passed at once), and the next market step closes it.
+TEST_F(ServerStopCloudChain, AServerStopSwitchedOnIsWorkedByTheOrderCloud) {
+  ASSERT_FALSE(LoggedIn().empty()) << Recent();
+  std::string opened;
+  for (int i = 0; i < 100; ++i) {
+    opened = Ask("ct stop open 2 10001 SHFE|F|CU|2309", "ct stop");
+    if (opened != "ct stop no account") break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  ASSERT_EQ(opened, "ct stop open 2") << Recent();
+  const std::string simfrontLog = (inst.root() / "simfront.err").string();
+  auto simfrontSays = [&](const std::string& text) {
+    std::ifstream in(simfrontLog, std::ios::binary);
+    const std::string all((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    return all.find(text) != std::string::npos;
+  };
+  // The cloud session logs in just after the ready: until then the cloud
+  // refuses the stop, and the window is switched again.
+  bool taken = false;
+  for (int i = 0; i < 60 && !taken; ++i) {
+    EXPECT_EQ(Ask("ct stop on 2", "ct stop"), "ct stop 2 on");
+    for (int k = 0; k < 20 && !(taken = simfrontSays("server stop for 10001 on SHFE|F|CU|2309 on")); ++k)
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    if (!taken) EXPECT_EQ(Ask("ct stop off 2", "ct stop"), "ct stop 2 off");
+  }
+  ASSERT_TRUE(taken) << inst.Logs();
+  ASSERT_EQ(inst.Control("tick"), "OK");
+  ++e2e::g_ticks;
+  bool closed = false;
+  for (int i = 0; i < 300 && !(closed = simfrontSays("server stop of 10001 on cu2309 closes 2 long")); ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  EXPECT_TRUE(closed) << inst.Logs();
+  EXPECT_EQ(Ask("ct stop close 2", "ct stop"), "ct stop closed 2");
+  EXPECT_TRUE(inst.LogsHolding("sim-cloud-service-20230601").empty()) << "the service key in a log";
 }
 
 }  // namespace

@@ -52,6 +52,11 @@ TEST(DolveCloudCodec, FramesMatchTheirGoldenBytes) {
   EXPECT_EQ(Encode(kMsgExt1Insert, strategy), Golden(1067, {{0, "270400002400110000004b"}, {6 + 4 + 1056, "7a"}}));
   EXPECT_EQ(Encode(kMsgExt1Cancel, WireOrderId{2}), Hex("06000000250002000000"));
   EXPECT_EQ(RecordBytes(kMsgExt1Report), 1061u);
+  EXPECT_EQ(RecordBytes(kMsgExt1Children), 764u);
+  EXPECT_EQ(Encode(kMsgExt2Action, WireExt2Action{3, 'S'}), Hex("070000002b000300000053"));
+  for (auto [id, size] : {std::pair<std::uint16_t, std::size_t>{kMsgExt2Insert, 544}, {kMsgExt2Report, 544},
+                          {kMsgExt2Log, 25}, {kMsgExt2Child, 63}, {kMsgExt2LogLine, 272}})
+    EXPECT_EQ(RecordBytes(id), size) << id;
 
   // What the cloud sends, cut and read back field by field.
   std::vector<std::uint8_t> bytes = Golden(220, {{0, "d80000000200fdffffff6e6f"}, {211, "3230323330363031"}});
@@ -88,6 +93,19 @@ TEST(DolveCloudCodec, FramesMatchTheirGoldenBytes) {
   EXPECT_STREQ(r.ErrorText, "t");
   EXPECT_FALSE(cut.Take(&id, &record));
   EXPECT_FALSE(cut.failed());
+
+  // The leg orders of a spread order, as the cloud writes them.
+  const auto legs = Golden(770, {{0, "fe0200005700434c4431"}, {6 + 21, "5349474e"}, {6 + 42, "0200376f"}, {6 + 65, "386f"}});
+  cut.Feed(legs.data(), legs.size());
+  ASSERT_TRUE(cut.Take(&id, &record));
+  ASSERT_EQ(id, kMsgExt1Children);
+  WireExt1Children c;
+  std::memcpy(&c, record.data(), sizeof c);
+  EXPECT_STREQ(c.KeyText, "CLD1");
+  EXPECT_STREQ(c.Sign, "SIGN");
+  ASSERT_EQ(c.Count, 2);
+  EXPECT_STREQ(c.OrderNo[0], "7o");
+  EXPECT_STREQ(c.OrderNo[1], "8o");
 }
 
 TEST(DolveCloudCodec, BadFramesStopTheCutter) {

@@ -73,6 +73,7 @@ class Spi : public korvane::stubs::IRawTradeSpiStub {
     TOrder order{};
     int error;
     korvane::TExt1Record ext1{};
+    korvane::TExt2Record ext2{};
   };
   void OnEvent80(IRawTradeApi*, const TLogin* l, int error) override { Add(80, l, nullptr, error); }
   void OnEvent81(IRawTradeApi*, const TLogin* l, int error) override { Add(81, l, nullptr, error); }
@@ -84,6 +85,14 @@ class Spi : public korvane::stubs::IRawTradeSpiStub {
     events_.push_back(e);
     cv_.notify_all();
   }
+  void OnExt2(IRawTradeApi*, const korvane::TExt2Record* r, int error, char) override {
+    Event e{92, {}, {}, error};
+    e.ext2 = *r;
+    std::lock_guard<std::mutex> g(lock_);
+    events_.push_back(e);
+    cv_.notify_all();
+  }
+  void OnEvent94(IRawTradeApi*, const void*, int error, char) override { Add(94, nullptr, nullptr, error); }
   void OnConnect(IRawTradeApi*, const TLogin*) override { Add(2, nullptr, nullptr, 0); }
   void OnLogin(IRawTradeApi*, const TLogin*, int e) override { Add(5, nullptr, nullptr, e); }
   void OnDisconnect(IRawTradeApi*, const TLogin*, int e) override { Add(3, nullptr, nullptr, e); }
@@ -248,6 +257,18 @@ TEST_F(DolveFixture, StrategyOrderRecordsAreHeldListedAndCancelled) {
   record.Insert.RecordId = 12;
   record.State = '0';
   Put(record.KeyText, "grid-1");
+  // A spread the cloud works: cu2309 against cu2310, waiting for a spread it never reaches.
+  record.Insert.LegCount = 2;
+  Put(record.Insert.LegText[0], "SHFE|F|CU|2309");
+  Put(record.Insert.LegText[1], "SHFE|F|CU|2310");
+  record.Insert.LegByte1[0] = 'B';
+  record.Insert.LegByte1[1] = 'S';
+  record.Insert.LegValue1[0] = record.Insert.LegValue1[1] = 1;
+  record.Insert.Ext1Type = '0';
+  record.Insert.Byte478 = 'B';
+  record.Insert.Value529 = 1;
+  record.Insert.Byte546 = 'L';
+  record.Insert.Value537 = -99999;
   auto next = [&](char state) {
     Spi::Event x;
     while (spi.Next(&x))
@@ -257,7 +278,7 @@ TEST_F(DolveFixture, StrategyOrderRecordsAreHeldListedAndCancelled) {
   ASSERT_EQ(adapter->InsertExt1(&record, 12), 0);
   korvane::TExt1Record held = next('2');
   EXPECT_EQ(held.Insert.RecordId, 12u);
-  EXPECT_STREQ(held.KeyText, "grid-1");
+  EXPECT_EQ(std::string(held.KeyText).rfind("CLD", 0), 0u) << held.KeyText;  // the cloud's number
   EXPECT_EQ(sim->Control("cloud-drop 10001"), "OK 1");
   ASSERT_TRUE(spi.Next(&e));
   ASSERT_EQ(e.code, 81);
@@ -269,6 +290,58 @@ TEST_F(DolveFixture, StrategyOrderRecordsAreHeldListedAndCancelled) {
   ASSERT_EQ(adapter->CancelExt1(12), 0);
   korvane::TExt1Record again = next('9');
   EXPECT_NE(again.Value956, 0);  // no longer held: refused, unchanged
+  // One the cloud cannot work (no legs) is refused.
+  korvane::TExt1Record bare{};
+  Put(bare.Insert.Text21, "10001");
+  bare.Insert.RecordId = 13;
+  ASSERT_EQ(adapter->InsertExt1(&bare, 13), 0);
+  korvane::TExt1Record refused = next('B');
+  EXPECT_EQ(refused.Insert.RecordId, 13u);
+  EXPECT_NE(refused.Value956, 0);
+}
+
+// A strategy order through the adapter: held running ('L') with its first
+// log line, cancelled ('A'); down, the requests answer 1.
+TEST_F(DolveFixture, StrategyOrdersAreHeldLoggedAndCancelled) {
+  Spi spi;
+  ctptest::Adapter adapter(ThePlugin(), spi);
+  TLogin main = Main();
+  ASSERT_EQ(adapter->Open(&main), 0);
+  Spi::Event e;
+  ASSERT_TRUE(spi.Next(&e));
+  ASSERT_EQ(e.login.Cloud, 'Y');
+  korvane::TExt2Record record{};
+  Put(record.Insert.Sign, "MAIN-SIGN");
+  Put(record.Insert.UserNo, "10001");
+  Put(record.Insert.Text1, "SHFE|F|CU|2309");
+  record.Insert.Flag4 = 'B';
+  record.Insert.Flag5 = 'O';
+  record.Insert.ParamKind = 'C';
+  record.Insert.Flag7 = 'Q';
+  record.Insert.Count = 2;
+  const std::uint32_t one = 1;
+  std::memcpy(record.Insert.Params, &one, 4);
+  record.RecordId = 31;
+  ASSERT_EQ(adapter->InsertExt2(&record, 31), 0);
+  auto next = [&](int code) {
+    Spi::Event x{};
+    while (spi.Next(&x))
+      if (x.code == code) return x;
+    return Spi::Event{};
+  };
+  Spi::Event held = next(92);
+  EXPECT_EQ(held.ext2.RecordId, 31u);
+  EXPECT_EQ(held.ext2.State, 'L');
+  EXPECT_EQ(std::string(held.ext2.KeyText).rfind("CLD", 0), 0u);
+  EXPECT_EQ(next(94).code, 94);  // its first log line
+  const korvane::TExt2Action cancel{31, 'C'};
+  ASSERT_EQ(adapter->ActionExt2(&cancel), 0);
+  Spi::Event cancelled = next(92);
+  EXPECT_EQ(cancelled.ext2.State, 'A');
+  EXPECT_EQ(sim->Control("cloud-drop 10001"), "OK 1");
+  ASSERT_EQ(next(81).code, 81);
+  EXPECT_EQ(adapter->ActionExt2(&cancel), 1);
+  EXPECT_EQ(adapter->InsertExt2(&record, 32), 1);
 }
 
 TEST_F(DolveFixture, ARefusedOrUnreachableCloudGivesEightyWithN) {

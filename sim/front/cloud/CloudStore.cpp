@@ -11,10 +11,12 @@ namespace simfront::cloud {
 
 namespace {
 
-constexpr char kMagic[8] = {'K', 'V', 'C', 'L', 'O', 'U', 'D', '1'};
+constexpr char kMagic[8] = {'K', 'V', 'C', 'L', 'O', 'U', 'D', '2'};
 constexpr size_t kHead = 8 + 4 * 3;
-constexpr size_t kItem = 681;
+constexpr size_t kItemV1 = 681;       // KVCLOUD1: without the stops' state
+constexpr size_t kItem = kItemV1 + 9 + kStopPartBytes + 5;
 constexpr size_t kExtItem = 21 + 4 * 3 + kExt1Bytes;
+constexpr size_t kExt2Item = 21 + 4 * 3 + kExt2Bytes;  // KVCLOUD2 only
 constexpr uint32_t kMaxItems = 1000000;
 
 uint32_t Fnv(const uint8_t* p, size_t n) {
@@ -42,7 +44,8 @@ std::string GetText(const std::vector<uint8_t>& b, size_t at, size_t width) {
 }  // namespace
 
 std::vector<uint8_t> StoreBytes(const Store& s) {
-  std::vector<uint8_t> b(kHead + s.items.size() * kItem + 4 + s.extItems.size() * kExtItem + 4, 0);
+  std::vector<uint8_t> b(
+      kHead + s.items.size() * kItem + 4 + s.extItems.size() * kExtItem + 4 + s.ext2Items.size() * kExt2Item + 4, 0);
   std::memcpy(b.data(), kMagic, 8);
   PutU32(b, 8, s.nextNumber);
   PutU32(b, 12, s.nextOrderId);
@@ -65,6 +68,11 @@ std::vector<uint8_t> StoreBytes(const Store& s) {
     PutText(b, at + 472, 201, i.errorText);
     PutU32(b, at + 673, static_cast<uint32_t>(i.firedSeq));
     PutU32(b, at + 677, i.fromDay);
+    std::memcpy(b.data() + at + 681, &i.best, 8);
+    b[at + 689] = i.armed ? 1 : 0;
+    std::memcpy(b.data() + at + 690, i.stops, kStopPartBytes);
+    PutU32(b, at + 762, i.parent);
+    b[at + 766] = i.entry;
     at += kItem;
   }
   PutU32(b, at, static_cast<uint32_t>(s.extItems.size()));
@@ -76,6 +84,16 @@ std::vector<uint8_t> StoreBytes(const Store& s) {
     PutU32(b, at + 29, e.tradingDay);
     std::memcpy(b.data() + at + 33, e.record, kExt1Bytes);
     at += kExtItem;
+  }
+  PutU32(b, at, static_cast<uint32_t>(s.ext2Items.size()));
+  at += 4;
+  for (const Ext2Item& e : s.ext2Items) {
+    PutText(b, at, 21, e.user);
+    PutU32(b, at + 21, e.run);
+    PutU32(b, at + 25, e.recordId);
+    PutU32(b, at + 29, e.tradingDay);
+    std::memcpy(b.data() + at + 33, e.record, kExt2Bytes);
+    at += kExt2Item;
   }
   PutU32(b, at, Fnv(b.data(), at));
   return b;
@@ -98,14 +116,21 @@ bool LoadStore(const std::string& path, Store* out, std::string* error) {
     b.insert(b.end(), buf, buf + n);
   }
   ::close(fd);
-  if (b.size() < kHead + 4 || std::memcmp(b.data(), kMagic, 8) != 0) {
+  if (b.size() < kHead + 4 || std::memcmp(b.data(), kMagic, 7) != 0 || (b[7] != '1' && b[7] != '2')) {
     *error = path + " is no order cloud store";
     return false;
   }
+  const size_t itemBytes = b[7] == '1' ? kItemV1 : kItem;
   const uint32_t count = GetU32(b, 16);
-  const size_t extAt = kHead + static_cast<size_t>(count) * kItem;
+  const size_t extAt = kHead + static_cast<size_t>(count) * itemBytes;
   const uint32_t extCount = count <= kMaxItems && b.size() >= extAt + 8 ? GetU32(b, extAt) : kMaxItems + 1;
-  if (count > kMaxItems || extCount > kMaxItems || b.size() != extAt + 4 + static_cast<size_t>(extCount) * kExtItem + 4) {
+  // KVCLOUD2 has the strategy orders after the spread orders.
+  const size_t ext2At = extAt + 4 + static_cast<size_t>(extCount) * kExtItem;
+  const bool second = b[7] == '2';
+  const uint32_t ext2Count =
+      !second ? 0 : extCount <= kMaxItems && b.size() >= ext2At + 8 ? GetU32(b, ext2At) : kMaxItems + 1;
+  const size_t want = second ? ext2At + 4 + static_cast<size_t>(ext2Count) * kExt2Item + 4 : ext2At + 4;
+  if (count > kMaxItems || extCount > kMaxItems || ext2Count > kMaxItems || b.size() != want) {
     *error = path + " has the wrong length for its " + std::to_string(count) + " items";
     return false;
   }
@@ -116,7 +141,7 @@ bool LoadStore(const std::string& path, Store* out, std::string* error) {
   out->nextNumber = GetU32(b, 8);
   out->nextOrderId = GetU32(b, 12);
   size_t at = kHead;
-  for (uint32_t k = 0; k < count; ++k, at += kItem) {
+  for (uint32_t k = 0; k < count; ++k, at += itemBytes) {
     Item i;
     i.user = GetText(b, at, 21);
     i.run = GetU32(b, at + 21);
@@ -134,6 +159,13 @@ bool LoadStore(const std::string& path, Store* out, std::string* error) {
     i.errorText = GetText(b, at + 472, 201);
     i.firedSeq = static_cast<int32_t>(GetU32(b, at + 673));
     i.fromDay = GetU32(b, at + 677);
+    if (itemBytes == kItem) {
+      std::memcpy(&i.best, b.data() + at + 681, 8);
+      i.armed = b[at + 689] != 0;
+      std::memcpy(i.stops, b.data() + at + 690, kStopPartBytes);
+      i.parent = GetU32(b, at + 762);
+      i.entry = b[at + 766];
+    }
     out->items.push_back(std::move(i));
   }
   at += 4;
@@ -145,6 +177,16 @@ bool LoadStore(const std::string& path, Store* out, std::string* error) {
     e.tradingDay = GetU32(b, at + 29);
     std::memcpy(e.record, b.data() + at + 33, kExt1Bytes);
     out->extItems.push_back(std::move(e));
+  }
+  at += 4;
+  for (uint32_t k = 0; k < ext2Count; ++k, at += kExt2Item) {
+    Ext2Item e;
+    e.user = GetText(b, at, 21);
+    e.run = GetU32(b, at + 21);
+    e.recordId = GetU32(b, at + 25);
+    e.tradingDay = GetU32(b, at + 29);
+    std::memcpy(e.record, b.data() + at + 33, kExt2Bytes);
+    out->ext2Items.push_back(std::move(e));
   }
   return true;
 }

@@ -1,5 +1,6 @@
 // The order cloud's store, <data>/cloud.dat: every held order with its
-// state, and the counters. Rewritten whole after each change (temporary
+// state, and the counters (a store of the first layout, without the stops'
+// state, still reads). Rewritten whole after each change (temporary
 // file, fsync, rename); a file that does not read is set aside as
 // cloud.dat.broken-<time> and the cloud starts empty.
 #pragma once
@@ -31,8 +32,11 @@ constexpr size_t kTriggerTime = 272; // [11] "HH:MM:SS"
 constexpr size_t kSecondPrice = 283; // f64
 constexpr size_t kSecondMode = 291;
 constexpr size_t kSecondCondition = 292;
-constexpr size_t kValue1 = 294;      // f64
+constexpr size_t kPriceKind = 293;   // 'P' a price, 'D' a trailing distance
+constexpr size_t kValue1 = 294;      // f64: a stop's price or distance
 }  // namespace req
+
+constexpr size_t kStopPartBytes = 72;
 
 struct Item {
   std::string user;
@@ -49,8 +53,21 @@ struct Item {
   std::string errorText;
   int32_t firedSeq = 0;    // the placed order's BrokerOrderSeq
   uint32_t fromDay = 0;    // a time trigger holds from this trading day on
+  // A stop on a position: a trailing stop's best last since it was held; a
+  // break-even stop armed once the last reached its price.
+  double best = 0;
+  bool armed = false;
+  // An opening order's stops (the 72-byte stop part: version, count, then
+  // up to four entries), made or topped up by its fills; a stop made so
+  // names its opening order's number and entry.
+  uint8_t stops[kStopPartBytes] = {};
+  uint32_t parent = 0;
+  uint8_t entry = 0;
   bool Held() const { return state == '2' || state == 'D'; }
   char Kind() const { return static_cast<char>(insert[req::kStrategyType]); }
+  // An opening order placed at once for SharedServices ('N') is heard by
+  // the account's sessions as it is placed; it is no held order to report.
+  bool Reported() const { return Kind() != 'N' || (stops[8] | stops[9] | stops[10] | stops[11]) == 0; }
 };
 
 // A held strategy order record (request 36).
@@ -64,11 +81,24 @@ struct ExtItem {
   bool Held() const { return State() == '2' || State() == 'D'; }
 };
 
+// A strategy order (request 42): its record and the log lines of its work.
+struct Ext2Item {
+  std::string user;
+  uint32_t run = 0;
+  uint32_t recordId = 0;
+  uint32_t tradingDay = 0;
+  uint8_t record[kExt2Bytes] = {};
+  std::vector<std::string> lines;  // not stored: the log of this run of simfront
+  char State() const { return static_cast<char>(record[ext2::kState]); }
+  bool Working() const { return State() == 'L' || State() == 'R' || State() == 'S'; }
+};
+
 struct Store {
   uint32_t nextNumber = 1;
   uint32_t nextOrderId = 1900000000;  // ids for items of an earlier run
   std::vector<Item> items;
   std::vector<ExtItem> extItems;
+  std::vector<Ext2Item> ext2Items;
 };
 
 // false with the reason when the file is there but does not read (the

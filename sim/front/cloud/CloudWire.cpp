@@ -73,6 +73,17 @@ size_t RecordSize(uint16_t id) {
     case kExt1Insert:
     case kExt1Report: return 4 + kExt1Bytes;
     case kExt1Cancel: return kOrderIdSize;
+    case kExt1Children: return kExt1ChildrenBytes;
+    case kExt2Insert:
+    case kExt2Report: return 4 + kExt2Bytes;
+    case kExt2Action: return 5;
+    case kExt2Log: return 25;
+    case kExt2Child: return 63;
+    case kExt2LogLine: return 272;
+    case kServiceLogin: return kServiceKeyBytes;
+    case kServiceAnswer: return 4 + 4 + 201;
+    case kServerStop: return 4 + kServerStopBytes;
+    case kConditionOrder: return 4 + kInsertBytes + 72;
     default: return 0;
   }
 }
@@ -128,6 +139,81 @@ std::vector<uint8_t> EncodeExt1(uint16_t id, uint32_t recordId, const uint8_t (&
   Out o(id, 4 + kExt1Bytes);
   o.U32(0, recordId);
   o.Bytes(4, record, kExt1Bytes);
+  return o.Take();
+}
+
+std::vector<uint8_t> EncodeExt1Children(const std::string& key, const std::string& sign,
+                                        const std::vector<std::string>& orderNumbers) {
+  Out o(kExt1Children, kExt1ChildrenBytes);
+  o.Text(0, 21, key);
+  o.Text(21, 21, sign);
+  const size_t n = std::min(orderNumbers.size(), kExt1MaxChildren);
+  const uint8_t count[2] = {static_cast<uint8_t>(n), static_cast<uint8_t>(n >> 8)};
+  o.Bytes(42, count, 2);
+  for (size_t k = 0; k < n; ++k) o.Text(44 + 21 * k, 21, orderNumbers[k]);
+  return o.Take();
+}
+
+std::vector<uint8_t> EncodeServiceAnswer(uint32_t request, int32_t code, const std::string& text) {
+  Out o(kServiceAnswer, 4 + 4 + 201);
+  o.U32(0, request);
+  o.U32(4, static_cast<uint32_t>(code));
+  o.Text(8, 201, text);
+  return o.Take();
+}
+
+bool DecodeServiceLogin(const std::vector<uint8_t>& r, std::string* key) {
+  if (r.size() != kServiceKeyBytes) return false;
+  *key = Text(r, 0, kServiceKeyBytes);
+  return true;
+}
+
+bool DecodeConditionOrder(const std::vector<uint8_t>& r, uint32_t* request, uint8_t (&order)[kInsertBytes],
+                          uint8_t (&stops)[72]) {
+  if (r.size() != 4 + kInsertBytes + 72) return false;
+  *request = U32(r, 0);
+  std::memcpy(order, r.data() + 4, kInsertBytes);
+  std::memcpy(stops, r.data() + 4 + kInsertBytes, 72);
+  return true;
+}
+
+bool DecodeServerStop(const std::vector<uint8_t>& r, uint32_t* request, uint8_t (&stop)[kServerStopBytes]) {
+  if (r.size() != 4 + kServerStopBytes) return false;
+  *request = U32(r, 0);
+  std::memcpy(stop, r.data() + 4, kServerStopBytes);
+  return true;
+}
+
+std::vector<uint8_t> EncodeExt2(uint32_t recordId, const uint8_t (&record)[kExt2Bytes]) {
+  Out o(kExt2Report, 4 + kExt2Bytes);
+  o.U32(0, recordId);
+  o.Bytes(4, record, kExt2Bytes);
+  return o.Take();
+}
+
+bool DecodeExt2(const std::vector<uint8_t>& r, uint32_t* recordId, uint8_t (&record)[kExt2Bytes]) {
+  if (r.size() != 4 + kExt2Bytes) return false;
+  *recordId = U32(r, 0);
+  std::memcpy(record, r.data() + 4, kExt2Bytes);
+  return true;
+}
+
+std::vector<uint8_t> EncodeExt2Child(const std::string& key, const std::string& sign, const std::string& orderNo) {
+  Out o(kExt2Child, 63);
+  o.Text(0, 21, key);
+  o.Text(21, 21, sign);
+  o.Text(42, 21, orderNo);
+  return o.Take();
+}
+
+std::vector<uint8_t> EncodeExt2LogLine(const std::string& key, const std::string& sign, uint32_t recordId,
+                                       uint32_t sequence, const std::string& text) {
+  Out o(kExt2LogLine, 272);
+  o.Text(0, 21, key);
+  o.Text(21, 21, sign);
+  o.U32(63, recordId);
+  o.U32(67, sequence);
+  o.Text(71, 201, text);
   return o.Take();
 }
 

@@ -21,6 +21,18 @@ enum MessageId : uint16_t {
   kExt1Insert = 36,  // client: hub record id, the hub's 1,057-byte strategy order record
   kExt1Cancel = 37,  // client: hub record id
   kExt1Report = 86,  // server: one state of a held strategy order record
+  kExt1Children = 87,  // server: the leg orders a spread order placed
+  kExt2Insert = 42,    // client: hub record id, the hub's 540-byte strategy order record
+  kExt2Action = 43,    // client: hub record id, action 'S', 'R', 'C', 'D'
+  kExt2Log = 44,       // client: key text[21], i32: all log lines of the order again
+  kExt2Report = 92,    // server: hub record id, the record
+  kExt2Child = 93,     // server: key text[21], sign[21], child order number[21]
+  kExt2LogLine = 94,   // server: key text, sign, [21] zero, u32 record id, u32 sequence, UTF-8 text[201]
+  // SharedServices' service link.
+  kServiceLogin = 100,   // client: the service key
+  kServiceAnswer = 101,  // server: request number (0: the login), code, text
+  kServerStop = 102,     // client: request number, the 165-byte server stop record
+  kConditionOrder = 103, // client: request number, the 325-byte order request, its 72-byte stop part
 };
 
 constexpr size_t kInsertBytes = 325;
@@ -31,7 +43,76 @@ constexpr size_t kExt1RecordId = 562;  // u32
 constexpr size_t kExt1State = 754;
 constexpr size_t kExt1Text = 755;      // [201]
 constexpr size_t kExt1Error = 956;     // i32
+// The spread order the record carries.
+constexpr size_t kExt1Sign = 0;           // [21]
+constexpr size_t kExt1Spread = 42;        // [101] the spread's key text "DCE|S|A|2305|2309"
+constexpr size_t kExt1Legs = 143;         // [4][51] leg contract texts "SHFE|F|CU|2309"
+constexpr size_t kExt1Formula = 347;      // [51] "A-B", over the legs A-D; empty: by the ratios
+constexpr size_t kExt1LegCount = 398;     // i32
+constexpr size_t kExt1Type = 402;         // '0', 'E' all legs at once; 'A'-'D', '1'-'4' that leg first
+constexpr size_t kExt1LegSide = 403;      // [4] 'B', 'S': the leg's side when the spread is bought
+constexpr size_t kExt1LegRatio = 407;     // [4] i32
+constexpr size_t kExt1Direct = 478;       // 'B', 'S'
+constexpr size_t kExt1LegOffset = 479;    // [4] 'O', 'C', 'T'
+constexpr size_t kExt1LegHedge = 483;     // [4]
+constexpr size_t kExt1LegPriceKind = 487; // [4] 'L', 'Q', 'M', 'm'
+constexpr size_t kExt1LegPriceAdd = 491;  // [4] f64
+constexpr size_t kExt1Validity = 524;     // '1' good till cancelled
+constexpr size_t kExt1Quantity = 529;     // i32 spread lots
+constexpr size_t kExt1Done = 533;         // i32 spread lots done
+constexpr size_t kExt1Trigger = 537;      // f64
+constexpr size_t kExt1Condition = 546;    // 'G', 'L'
+constexpr size_t kExt1WindowBegin = 566;  // [4] u32 HHMMSS
+constexpr size_t kExt1WindowEnd = 582;    // [4] u32 HHMMSS
+constexpr size_t kExt1Split = 670;        // non-zero: one spread lot at a time
+constexpr size_t kExt1CancelAfter = 671;  // i32 seconds (types '1'-'4')
+constexpr size_t kExt1Key = 712;          // [21] the cloud's number
+constexpr size_t kExt1Time = 733;         // [21] last change
+constexpr size_t kExt1LegOrdered = 1025;  // [4] i32
+constexpr size_t kExt1LegFilled = 1041;   // [4] i32
+// The leg order list (kExt1Children): key[21], sign[21], u16 count, order numbers [34][21].
+constexpr size_t kExt1ChildrenBytes = 764;
+constexpr size_t kExt1MaxChildren = 34;
 constexpr size_t kMaxFrame = 64 * 1024;  // the length field's largest value
+
+constexpr size_t kExt2Bytes = 540;
+// Offsets in the strategy order record.
+namespace ext2 {
+constexpr size_t kSign = 0;        // [21]
+constexpr size_t kUser = 21;       // [21]
+constexpr size_t kContract = 42;   // [51] "SHFE|F|CU|2309"
+constexpr size_t kDirect = 117;
+constexpr size_t kOffset = 118;
+constexpr size_t kHedge = 119;
+constexpr size_t kKind = 120;      // 'A'-'L'
+constexpr size_t kPriceType = 121; // 'A' the price, 'L' last, 'Q' own side, 'M' opposite, 'm' market
+constexpr size_t kPrice = 122;     // f64
+constexpr size_t kQuantity = 130;  // u32
+constexpr size_t kParams = 134;    // [32]: u32 parameters 1-6, parameter 7 at 24
+constexpr size_t kRecordId = 216;  // u32
+constexpr size_t kKey = 220;       // [21] the cloud's number
+constexpr size_t kState = 283;     // 'L' running, 'S', 'R', 'F', 'A', 'D', 'B'
+constexpr size_t kFilled = 284;    // i32
+constexpr size_t kChildren = 288;  // i32
+constexpr size_t kAverage = 292;   // f64
+constexpr size_t kShare = 308;     // f64 filled share, %
+constexpr size_t kCode = 335;      // i32
+constexpr size_t kText = 339;      // [201]
+}  // namespace ext2
+
+constexpr size_t kServiceKeyBytes = 65;
+constexpr size_t kServerStopBytes = 165;
+// Offsets in the server stop record.
+namespace stop {
+constexpr size_t kUserNo = 0;     // [21]
+constexpr size_t kSign = 21;      // [21]
+constexpr size_t kContract = 42;  // [101] "SHFE|F|CU|2309"
+constexpr size_t kMode = 143;     // 1 the last, 0 the opposite best
+constexpr size_t kLoss = 144;     // f64 ticks (S1)
+constexpr size_t kProfit = 152;   // f64 ticks (S2)
+constexpr size_t kTrail = 160;    // i32 ticks (S3)
+constexpr size_t kEnabled = 164;  // 1 on, 0 off
+}  // namespace stop
 
 // The record size of a message id; 0 for an unknown id.
 size_t RecordSize(uint16_t id);
@@ -69,7 +150,23 @@ std::vector<uint8_t> EncodeOrderId(uint16_t id, uint32_t orderId);  // kCancel, 
 std::vector<uint8_t> EncodeReport(const ReportRecord& r);
 // kExt1Insert, kExt1Report: a record id and the record.
 std::vector<uint8_t> EncodeExt1(uint16_t id, uint32_t recordId, const uint8_t (&record)[kExt1Bytes]);
+std::vector<uint8_t> EncodeExt1Children(const std::string& key, const std::string& sign,
+                                        const std::vector<std::string>& orderNumbers);
+std::vector<uint8_t> EncodeExt2(uint32_t recordId, const uint8_t (&record)[kExt2Bytes]);
+bool DecodeExt2(const std::vector<uint8_t>& frame, uint32_t* recordId, uint8_t (&record)[kExt2Bytes]);
+std::vector<uint8_t> EncodeExt2Child(const std::string& key, const std::string& sign, const std::string& orderNo);
+std::vector<uint8_t> EncodeExt2LogLine(const std::string& key, const std::string& sign, uint32_t recordId,
+                                       uint32_t sequence, const std::string& text);
 bool DecodeExt1(const std::vector<uint8_t>& frame, uint32_t* recordId, uint8_t (&record)[kExt1Bytes]);
+
+std::vector<uint8_t> EncodeServiceAnswer(uint32_t request, int32_t code, const std::string& text);
+// kServiceLogin: the key (wiped from the record by the caller).
+bool DecodeServiceLogin(const std::vector<uint8_t>& record, std::string* key);
+// kServerStop: the request number and the record.
+// kConditionOrder: the request number, the order request and its stop part.
+bool DecodeConditionOrder(const std::vector<uint8_t>& record, uint32_t* request, uint8_t (&order)[kInsertBytes],
+                          uint8_t (&stops)[72]);
+bool DecodeServerStop(const std::vector<uint8_t>& record, uint32_t* request, uint8_t (&stop)[kServerStopBytes]);
 
 bool DecodeLogin(const std::vector<uint8_t>& record, LoginRecord* out);
 bool DecodeLoginAnswer(const std::vector<uint8_t>& record, LoginAnswerRecord* out);

@@ -13,6 +13,7 @@
 #include <cstring>
 #include <sstream>
 
+#include "CloudFields.h"
 #include "Log.h"
 #include "Net.h"
 
@@ -20,45 +21,7 @@ namespace simfront::cloud {
 
 namespace {
 
-// Texts of the cloud's own refusals (GBK, as simfront's other texts).
-constexpr int kErrKind = 1;
-constexpr int kErrState = 2;
-constexpr int kErrUnknown = 3;
-constexpr int kErrOtherUser = 4;
-constexpr int kErrContract = 5;
-const char* const kTextKind = "云端不支持该策略单类型";
-const char* const kTextState = "条件单当前状态不允许该操作";
-const char* const kTextUnknown = "找不到该条件单";
-const char* const kTextOtherUser = "不能为其他用户下条件单";
-const char* const kTextContract = "云端条件单只支持期货合约";
 
-std::string TextAt(const uint8_t* r, size_t at, size_t width) {
-  const char* p = reinterpret_cast<const char*>(r + at);
-  return std::string(p, strnlen(p, width));
-}
-double F64At(const uint8_t* r, size_t at) {
-  double v;
-  std::memcpy(&v, r + at, 8);
-  return v;
-}
-int32_t I32At(const uint8_t* r, size_t at) {
-  int32_t v;
-  std::memcpy(&v, r + at, 4);
-  return v;
-}
-template <size_t N>
-void Put(char (&field)[N], const std::string& text) {
-  size_t n = std::min(text.size(), N - 1);
-  std::memcpy(field, text.data(), n);
-  field[n] = '\0';
-}
-
-// The kinds the cloud holds; D and J are worked (condition, timed and line
-// orders), the stop, spread and strategy kinds are held only.
-bool HeldKind(char k) {
-  return k == 'B' || (k >= 'D' && k <= 'J') || k == 'L' || k == 'R' || k == 'S' || k == 'X';
-}
-bool WorkedKind(char k) { return k == 'D' || k == 'J'; }
 
 // "HH:MM:SS" as HHMMSS; -1 when it is no time.
 int TimeOf(const std::string& t) {
@@ -73,33 +36,7 @@ int TimeOf(const std::string& t) {
 // A time of day in the order of a trading day, which begins at 18:00.
 int DayOrder(int hhmmss) { return hhmmss >= 180000 ? hhmmss - 180000 : hhmmss + 60000; }
 
-bool Compare(char condition, double p, double q) {
-  switch (condition) {
-    case 'G': return p >= q - 1e-9;
-    case 'L': return p <= q + 1e-9;
-    case 'g': return p > q + 1e-9;
-    case 'l': return p < q - 1e-9;
-    default: return false;
-  }
-}
-double PriceOf(char mode, const PriceState& p) {
-  switch (mode) {
-    case 'L': return p.last;
-    case 'B': return p.levels > 0 ? p.bid[0] : 0;
-    case 'A': return p.levels > 0 ? p.ask[0] : 0;
-    default: return 0;
-  }
-}
 
-// The CTP instrument of a futures contract key; empty for other kinds.
-std::string InstrumentOf(const uint8_t* insert) {
-  const uint8_t* key = insert + req::kContract;
-  if (key[11] != 'F') return {};
-  std::string exchange = TextAt(key, 0, 11), commodity = TextAt(key, 12, 11), month = TextAt(key, 23, 11);
-  if (exchange == "DCE" || exchange == "SHFE" || exchange == "INE" || exchange == "GFEX")
-    for (char& c : commodity) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return commodity.empty() || month.empty() ? std::string() : commodity + month;
-}
 
 }  // namespace
 
@@ -109,6 +46,7 @@ struct OrderCloud::Link {
   SSL* ssl = nullptr;
   std::string user;
   uint32_t run = 0;
+  bool service = false;  // SharedServices' service link
   std::mutex writeLock;
   std::atomic<bool> closed{false};
   ~Link() {
@@ -150,13 +88,6 @@ struct OrderCloud::Link {
     ::shutdown(fd, SHUT_RDWR);
     return false;
   }
-};
-
-struct OrderCloud::Placed {
-  sim::Msg msg;
-  std::vector<uint8_t> record;
-  int error = 0;
-  std::string text;
 };
 
 struct OrderCloud::Mailbox {
@@ -210,6 +141,7 @@ OrderCloud::OrderCloud(Exchange& exchange, const SimSettings& settings, SSL_CTX*
       frontId_(settings.cloudFrontId),
       tls_(tls),
       path_(dataDir + "/cloud.dat"),
+      serviceKey_(settings.cloudServiceKey),
       mail_(std::make_shared<Mailbox>()) {
   std::string error;
   if (!LoadStore(path_, &store_, &error)) {
@@ -220,6 +152,28 @@ OrderCloud::OrderCloud(Exchange& exchange, const SimSettings& settings, SSL_CTX*
     Log("order cloud: " + error + "; set aside as " + aside + ", starting empty");
     store_ = Store{};
   }
+  // What was at work when simfront stopped is not picked up blindly: the
+  // orders it placed may still rest. A spread order with legs working ends
+  // ('A' when a leg had filled, else '9'); a running strategy order waits
+  // suspended for the trader to resume it.
+  bool changed = false;
+  for (ExtItem& e : store_.extItems) {
+    if (e.State() != '5') continue;
+    bool filled = false;
+    for (int k = 0; k < 4; ++k) filled = filled || I32At(e.record, kExt1LegFilled + 4 * k) > 0;
+    e.record[kExt1State] = filled ? 'A' : '9';
+    Log("order cloud: spread order " + TextAt(e.record, kExt1Key, 21) + " of " + e.user +
+        " had legs working at the restart: ended");
+    changed = true;
+  }
+  for (Ext2Item& e : store_.ext2Items) {
+    if (e.State() != 'L' && e.State() != 'R') continue;
+    e.record[ext2::kState] = 'S';
+    Log("order cloud: strategy order " + TextAt(e.record, ext2::kKey, 21) + " of " + e.user +
+        " suspended at the restart");
+    changed = true;
+  }
+  if (changed) Save();
 }
 
 OrderCloud::~OrderCloud() { Stop(); }
@@ -320,7 +274,7 @@ void OrderCloud::Send(const std::string& user, const std::vector<uint8_t>& frame
 void OrderCloud::Changed(Item& item) {
   item.updateTime = Now();
   Save();
-  Send(item.user, EncodeReport(ReportOf(item)));
+  if (item.Reported()) Send(item.user, EncodeReport(ReportOf(item)));
 }
 
 Item* OrderCloud::Find(const std::string& user, uint32_t orderId) {
@@ -346,6 +300,28 @@ void OrderCloud::Serve(int fd) {
       explicit_bzero(buf, static_cast<size_t>(n));
       Frame f;
       while (!link->closed.load() && reader.Next(&f)) {
+        if (!loggedIn && f.id == kServiceLogin) {
+          std::string key;
+          DecodeServiceLogin(f.record, &key);
+          explicit_bzero(f.record.data(), f.record.size());
+          // Compared in full whatever differs first; the key is never logged.
+          bool same = !serviceKey_.empty() && key.size() == serviceKey_.size();
+          unsigned char diff = 0;
+          for (size_t k = 0; same && k < key.size(); ++k) diff |= static_cast<unsigned char>(key[k] ^ serviceKey_[k]);
+          same = same && diff == 0;
+          explicit_bzero(key.data(), key.size());
+          Log(std::string("order cloud: service link ") + (same ? "accepted" : "refused: not the service key"));
+          link->Write(EncodeServiceAnswer(0, same ? 0 : kErrServiceKey, same ? "" : kTextServiceKey));
+          if (!same) {
+            link->Drop();
+            break;
+          }
+          loggedIn = true;
+          link->service = true;
+          std::lock_guard<std::mutex> g(lock_);
+          links_.push_back(link);
+          continue;
+        }
         if (!loggedIn) {
           LoginRecord login;
           if (f.id != kLogin || !DecodeLogin(f.record, &login)) {
@@ -384,14 +360,25 @@ void OrderCloud::Serve(int fd) {
             std::memcpy(e.record + kExt1RecordId, &e.recordId, 4);
             renumbered = true;
           }
+          for (Ext2Item& e : store_.ext2Items) {
+            if (e.user != login.userNo || e.run == login.run) continue;
+            e.run = login.run;
+            e.recordId = store_.nextOrderId++;
+            std::memcpy(e.record + ext2::kRecordId, &e.recordId, 4);
+            renumbered = true;
+          }
           if (renumbered) Save();
           links_.push_back(link);
           const uint32_t day = static_cast<uint32_t>(exchange_.TradingDay());
           for (const Item& i : store_.items)
-            if (i.user == link->user && (i.tradingDay == day || i.Held())) link->Write(EncodeReport(ReportOf(i)));
+            if (i.user == link->user && i.Reported() && (i.tradingDay == day || i.Held()))
+              link->Write(EncodeReport(ReportOf(i)));
           for (const ExtItem& e : store_.extItems)
             if (e.user == link->user && (e.tradingDay == day || e.Held()))
               link->Write(EncodeExt1(kExt1Report, e.recordId, e.record));
+          for (const Ext2Item& e : store_.ext2Items)
+            if (e.user == link->user && (e.tradingDay == day || e.Working()))
+              link->Write(EncodeExt2(e.recordId, e.record));
           continue;
         }
         Request(*link, f);
@@ -417,7 +404,13 @@ void OrderCloud::Serve(int fd) {
 
 void OrderCloud::Request(Link& link, const Frame& f) {
   std::lock_guard<std::mutex> g(lock_);
+  if (link.service || f.id == kServerStop || f.id == kConditionOrder) {
+    if (link.service && (f.id == kServerStop || f.id == kConditionOrder)) return ServiceRequest(link, f);
+    Log("order cloud: message " + std::to_string(f.id) + " on the wrong kind of link ignored");
+    return;
+  }
   if (f.id == kExt1Insert || f.id == kExt1Cancel) return StrategyRecord(link, f);
+  if (f.id == kExt2Insert || f.id == kExt2Action || f.id == kExt2Log) return StrategyRequest(link, f);
   if (f.id == kInsert || f.id == kModify) {
     OrderRecord o;
     if (!DecodeOrder(f.record, &o)) return;
@@ -447,6 +440,8 @@ void OrderCloud::Request(Link& link, const Frame& f) {
       } else {
         i.state = '2';
         i.fromDay = i.tradingDay;
+        PriceState now;
+        if (StopKind(i.Kind()) && exchange_.Snapshot(InstrumentOf(i.insert), &now)) i.best = now.last;
         const int at = TimeOf(TextAt(i.insert, req::kTriggerTime, 11));
         // A time already passed: a day order fires at once, one good till
         // cancelled at that time of the next trading day.
@@ -473,6 +468,7 @@ void OrderCloud::Request(Link& link, const Frame& f) {
                            {req::kSecondMode, 1}, {req::kSecondCondition, 1}, {req::kTriggerTime, 11},
                            {req::kValue1, 8}, {req::kValidType, 1}})
         std::memcpy(i->insert + at, o.insert + at, n);
+      i->armed = false;  // a break-even stop arms again at its (new) price
       i->errorCode = 0;
       i->errorText.clear();
     }
@@ -530,18 +526,35 @@ void OrderCloud::StrategyRecord(Link& link, const Frame& f) {
       link.Write(EncodeExt1(kExt1Report, e.recordId, e.record));
       return;
     }
-    e.record[kExt1State] = '2';
+    const uint32_t number = store_.nextNumber++;
+    char key[24];
+    std::snprintf(key, sizeof key, "CLD%017u", number);
+    std::memset(e.record + kExt1Key, 0, 21);
+    std::memcpy(e.record + kExt1Key, key, std::strlen(key));
+    std::string why;
+    if (!SpreadWorkable(e.record, &why)) {
+      Log("order cloud: spread order " + std::to_string(number) + " of " + link.user + " refused: " + why);
+      store_.extItems.push_back(e);
+      SpreadChanged(store_.extItems.back(), 'B', kErrKind, kTextKind);
+      return;
+    }
     store_.extItems.push_back(e);
-    Save();
-    Send(link.user, EncodeExt1(kExt1Report, e.recordId, e.record));
+    SpreadChanged(store_.extItems.back(), '2');
     return;
   }
   uint32_t recordId = 0;
   if (!DecodeOrderId(f.record, &recordId)) return;
   for (ExtItem& e : store_.extItems) {
     if (e.user != link.user || e.recordId != recordId) continue;
-    if (e.Held()) {
-      e.record[kExt1State] = '9';
+    const char state = e.State();
+    if (e.Held() || state == '5') {
+      auto run = runs_.find(SpreadNumber(e));
+      bool filled = false;
+      if (run != runs_.end()) {
+        CancelLegs(e, *run->second);
+        for (int k = 0; k < 4; ++k) filled = filled || I32At(e.record, kExt1LegFilled + 4 * k) > 0;
+      }
+      e.record[kExt1State] = filled ? 'A' : '9';
       refuse(e.record, 0, "");
     } else {
       refuse(e.record, kErrState, kTextState);
@@ -610,7 +623,8 @@ void OrderCloud::Work() {
     int day = 0;
     {
       std::unique_lock<std::mutex> g(mail_->lock);
-      mail_->cv.wait(g, [&] {
+      // Woken at least every 100 ms for the spread orders' deadlines.
+      mail_->cv.wait_for(g, std::chrono::milliseconds(100), [&] {
         return mail_->stopping || !mail_->steps.empty() || !mail_->days.empty() || !mail_->placed.empty();
       });
       if (mail_->stopping) return;
@@ -628,6 +642,7 @@ void OrderCloud::Work() {
       TakeResults();
       if (day != 0) Roll(day);
       if (!step.empty()) Step(step);
+      SpreadDeadlines();
       TakeResults();
     }
     std::lock_guard<std::mutex> g(mail_->lock);
@@ -666,77 +681,149 @@ bool OrderCloud::Holds(const Item& i, const PriceState& p, const LocalTime& now,
 void OrderCloud::Step(const std::vector<std::pair<std::string, PriceState>>& prices) {
   std::map<std::string, const PriceState*> byId;
   for (const auto& [id, state] : prices) byId[id] = &state;
+  ServerStopStep(byId);
   const int day = exchange_.TradingDay();
   // In arrival order; an order placed here may change the prices of the
   // next only at the next step.
+  SpreadStep(byId);
+  StrategyStep(byId);
   for (size_t k = 0; k < store_.items.size(); ++k) {
     Item& i = store_.items[k];
     if (i.state != '2' || !WorkedKind(i.Kind())) continue;
     const std::string instrument = InstrumentOf(i.insert);
     auto p = byId.find(instrument);
     // Times are read at the step's own time on simfront's clock.
-    if (p == byId.end() || !Holds(i, *p->second, p->second->stamp, day)) continue;
-    Fire(i, instrument, *p->second);
+    if (p == byId.end()) continue;
+    if (StopKind(i.Kind())) {
+      const int lots = StopLots(i, instrument, *p->second);
+      if (lots > 0) Fire(i, instrument, *p->second, lots);
+      continue;
+    }
+    if (!Holds(i, *p->second, p->second->stamp, day)) continue;
+    Fire(i, instrument, *p->second, I32At(i.insert, req::kOrderQty));
   }
 }
 
-void OrderCloud::Fire(Item& item, const std::string& instrument, const PriceState& p) {
-  UserSession& us = sessions_[item.user];
-  if (!us.session) {
-    us.sink = std::make_shared<PlacedSink>(mail_, item.user);
-    us.session = exchange_.AddServerSession(us.sink, item.user, frontId_);
-    if (!us.session) {
-      sessions_.erase(item.user);
-      item.state = 'B';
-      item.errorCode = kErrUnknown;
-      item.errorText = "CTP:不合法的登录";
-      Changed(item);
-      return;
-    }
+int OrderCloud::StopLots(Item& i, const std::string& instrument, const PriceState& p) {
+  const bool sell = i.insert[req::kDirect] == 'S';
+  const Exchange::Holding held = exchange_.HoldingOf(i.user, instrument, sell ? '0' : '1');
+  if (held.lots <= 0) {
+    Log("order cloud: stop " + std::to_string(i.number) + " of " + i.user + " ends: no position in " + instrument);
+    i.state = '9';
+    Changed(i);
+    return 0;
   }
+  const double last = p.last;
+  if (last == 0) return 0;
+  const double price = F64At(i.insert, req::kValue1);
+  // How far the last lies on the position's winning side of x.
+  auto gain = [&](double x) { return sell ? last - x : x - last; };
+  constexpr double kEps = 1e-9;
+  bool fire = false;
+  switch (i.Kind()) {
+    case 'E':
+    case 'S': fire = gain(price) <= kEps; break;
+    case 'F':
+    case 'R': fire = gain(price) >= -kEps; break;
+    case 'G':
+    case 'L':
+      if (i.best == 0 || gain(i.best) > kEps) {
+        i.best = last;
+        Save();
+      }
+      fire = gain(i.best) <= -price + kEps;
+      break;
+    default:  // 'H', 'B'
+      if (!i.armed && gain(price) >= -kEps) {
+        i.armed = true;
+        Save();
+      }
+      fire = i.armed && gain(held.averageOpen) <= kEps;
+      break;
+  }
+  if (!fire) return 0;
+  const int32_t qty = I32At(i.insert, req::kOrderQty);
+  return qty > 0 ? std::min(qty, held.lots) : held.lots;
+}
+
+void OrderCloud::Fire(Item& item, const std::string& instrument, const PriceState& p, int lots) {
   const uint8_t* r = item.insert;
   const bool buy = r[req::kDirect] == 'B';
-  const double tick = TickOf(instrument);
   const char mode = static_cast<char>(r[req::kPriceMode]);
-  const double offset = F64At(r, req::kOrderPrice);
   const double own = p.levels > 0 ? (buy ? p.bid[0] : p.ask[0]) : p.last;
   const double opposite = p.levels > 0 ? (buy ? p.ask[0] : p.bid[0]) : p.last;
-  double price = mode == 'L' ? p.last + offset : mode == 'Q' ? own + offset : mode == 'M' ? opposite + offset : offset;
-  const bool market = mode == 'm';
+  double price = 0;
+  if (StopKind(item.Kind())) {
+    // A stop's OrderPrice is a distance against the side (a buy pays more,
+    // a sell takes less); 'A' prices it from the stop's own price.
+    const double away = buy ? F64At(r, req::kOrderPrice) : -F64At(r, req::kOrderPrice);
+    const char k = item.Kind();
+    const double at = mode == 'Q' ? own : mode == 'M' ? opposite
+                      : mode == 'A' && (k == 'E' || k == 'S' || k == 'F' || k == 'R') ? F64At(r, req::kValue1)
+                                                                                        : p.last;
+    price = at + away;
+  } else {
+    const double offset = F64At(r, req::kOrderPrice);
+    price = mode == 'L' ? p.last + offset : mode == 'Q' ? own + offset : mode == 'M' ? opposite + offset : offset;
+  }
+  const std::string exchange = TextAt(r + req::kContract, 0, 11);
+  item.state = 'F';  // placing: fires once
+  Log("order cloud: order " + std::to_string(item.number) + " of " + item.user + " fires on " + instrument);
+  if (!Place(item.user, instrument, exchange == "ZCE" ? "CZCE" : exchange, buy, static_cast<char>(r[req::kOffset]),
+             static_cast<char>(r[req::kHedge]), lots, OnTick(instrument, price, p), mode == 'm', item.number)) {
+    item.state = 'B';
+    item.errorCode = kErrUnknownSession;
+    item.errorText = kTextUnknownSession;
+    Changed(item);
+  }
+}
+
+double OrderCloud::OnTick(const std::string& instrument, double price, const PriceState& p) {
+  const double tick = TickOf(instrument);
   if (tick > 0) price = std::llround(price / tick) * tick;
   if (p.upperLimit > 0) price = std::min(price, p.upperLimit);
   if (p.lowerLimit > 0) price = std::max(price, p.lowerLimit);
+  return price;
+}
 
+bool OrderCloud::Place(const std::string& user, const std::string& instrument, const std::string& exchangeId,
+                       bool buy, char offset, char hedge, int lots, double price, bool market, uint32_t ref) {
+  UserSession& us = sessions_[user];
+  if (!us.session) {
+    us.sink = std::make_shared<PlacedSink>(mail_, user);
+    us.session = exchange_.AddServerSession(us.sink, user, frontId_);
+    if (!us.session) {
+      sessions_.erase(user);
+      return false;
+    }
+  }
   CThostFtdcInputOrderField in{};
   Put(in.BrokerID, us.session->brokerId);
-  Put(in.InvestorID, item.user);
+  Put(in.InvestorID, user);
   Put(in.InstrumentID, instrument);
-  Put(in.OrderRef, std::to_string(item.number));
-  Put(in.UserID, item.user);
+  Put(in.OrderRef, std::to_string(ref));
+  Put(in.UserID, user);
   in.OrderPriceType = market ? '1' : '2';
   in.Direction = buy ? '0' : '1';
-  const char offsetFlag = static_cast<char>(r[req::kOffset]);
-  in.CombOffsetFlag[0] = offsetFlag == 'C' ? '1' : offsetFlag == 'T' ? '3' : '0';
-  const char hedge = static_cast<char>(r[req::kHedge]);
+  in.CombOffsetFlag[0] = offset == 'C' ? '1' : offset == 'T' ? '3' : '0';
   in.CombHedgeFlag[0] = hedge == 'B' ? '3' : hedge == 'S' ? '2' : '1';
   in.LimitPrice = market ? 0 : price;
-  in.VolumeTotalOriginal = I32At(r, req::kOrderQty);
+  in.VolumeTotalOriginal = lots;
   in.TimeCondition = market ? '1' : '3';
   in.VolumeCondition = '1';
   in.MinVolume = 1;
   in.ContingentCondition = '1';
   in.ForceCloseReason = '0';
-  in.RequestID = static_cast<int>(item.number);
-  Put(in.ExchangeID, TextAt(r + req::kContract, 0, 11) == "ZCE" ? "CZCE" : TextAt(r + req::kContract, 0, 11));
+  in.RequestID = static_cast<int>(ref);
+  Put(in.ExchangeID, exchangeId);
   sim::Frame f{};
   f.msg = sim::Msg::ReqOrderInsert;
   f.requestId = in.RequestID;
   f.isLast = true;
   f.record = reinterpret_cast<const uint8_t*>(&in);
   f.recordSize = sizeof in;
-  item.state = 'F';  // placing: fires once
-  Log("order cloud: order " + std::to_string(item.number) + " of " + item.user + " fires on " + instrument);
   exchange_.Handle(*us.session, f);
+  return true;
 }
 
 void OrderCloud::TakeResults() {
@@ -757,7 +844,16 @@ void OrderCloud::TakeResults() {
       CThostFtdcInputOrderField in;
       if (p.error == 0 || p.record.size() != sizeof in) continue;
       std::memcpy(&in, p.record.data(), sizeof in);
-      Item* i = byNumber(user, static_cast<uint32_t>(std::strtoul(in.OrderRef, nullptr, 10)));
+      const uint32_t ref = static_cast<uint32_t>(std::strtoul(in.OrderRef, nullptr, 10));
+      if (legRefs_.count(ref) != 0) {
+        LegAnswered(ref, p);
+        continue;
+      }
+      if (childRefs_.count(ref) != 0) {
+        ChildAnswered(ref, p);
+        continue;
+      }
+      Item* i = byNumber(user, ref);
       if (i == nullptr || i->state != 'F') continue;
       i->state = 'B';
       i->errorCode = p.error;
@@ -768,7 +864,18 @@ void OrderCloud::TakeResults() {
       if (p.record.size() != sizeof o) continue;
       std::memcpy(&o, p.record.data(), sizeof o);
       if (o.FrontID != frontId_ || o.SessionID != us->second.session->sessionId) continue;
-      Item* i = byNumber(user, static_cast<uint32_t>(std::strtoul(o.OrderRef, nullptr, 10)));
+      const uint32_t ref = static_cast<uint32_t>(std::strtoul(o.OrderRef, nullptr, 10));
+      if (legRefs_.count(ref) != 0) {
+        bySystemId_[std::string(o.ExchangeID) + "^" + std::string(o.OrderSysID, strnlen(o.OrderSysID, 21))] = ref;
+        LegAnswered(ref, p);
+        continue;
+      }
+      if (childRefs_.count(ref) != 0) {
+        bySystemId_[std::string(o.ExchangeID) + "^" + std::string(o.OrderSysID, strnlen(o.OrderSysID, 21))] = ref;
+        ChildAnswered(ref, p);
+        continue;
+      }
+      Item* i = byNumber(user, ref);
       if (i == nullptr || (i->state != 'F' && i->state != 'H')) continue;
       char system[32];
       std::snprintf(system, sizeof system, "%019do", o.BrokerOrderSeq);
@@ -784,6 +891,14 @@ void OrderCloud::TakeResults() {
       std::memcpy(&t, p.record.data(), sizeof t);
       auto n = bySystemId_.find(std::string(t.ExchangeID) + "^" + std::string(t.OrderSysID, strnlen(t.OrderSysID, 21)));
       if (n == bySystemId_.end()) continue;
+      if (legRefs_.count(n->second) != 0) {
+        LegFilled(n->second, t.Volume);
+        continue;
+      }
+      if (childRefs_.count(n->second) != 0) {
+        ChildFilled(n->second, t.Volume, t.Price);
+        continue;
+      }
       Item* i = byNumber(user, n->second);
       if (i == nullptr) continue;
       auto& [lots, amount] = fills_[i->number];
@@ -792,6 +907,7 @@ void OrderCloud::TakeResults() {
       i->matchQty = lots;
       i->matchPrice = lots > 0 ? amount / lots : 0;
       Changed(*i);
+      if (I32At(i->stops, kStopCount) > 0) AttachStops(n->second, t.Volume);  // i may move from here on
     }
   }
 }
@@ -804,6 +920,9 @@ void OrderCloud::Roll(int tradingDay) {
       Changed(i);
     }
   }
+  for (ExtItem& e : store_.extItems)
+    if (e.State() == '2' && e.record[kExt1Validity] != '1' && e.tradingDay < static_cast<uint32_t>(tradingDay))
+      SpreadChanged(e, '9');
 }
 
 }  // namespace simfront::cloud

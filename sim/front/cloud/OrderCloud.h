@@ -1,5 +1,5 @@
 // simfront's order cloud: the peer of DolveGateway. Holds condition and
-// timed orders of each user on a TLS port, watches simfront's prices and
+// timed orders and stops on positions of each user on a TLS port, watches simfront's prices and
 // clock and, when an order's triggers hold, places its order in the
 // exchange as a session of the account (FrontID [Cloud] FrontID), so that
 // the user's other sessions hear it as another front's order. Every change
@@ -7,6 +7,7 @@
 // store (<data>/cloud.dat).
 #pragma once
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <deque>
 #include <list>
@@ -43,17 +44,57 @@ class OrderCloud final : public PriceListener {
 
   struct Link;
   struct Placed;  // what the exchange answered for a placed order
+  struct LegOrder;
+  struct SpreadRun;
 
  private:
   void AcceptLoop();
   void Serve(int fd);
   void Request(Link& link, const Frame& f);
   void StrategyRecord(Link& link, const Frame& f);
+  // SharedServices' service link: its requests, for users with a cloud session.
+  void ServiceRequest(Link& link, const Frame& f);
+  void ServerStopStep(const std::map<std::string, const PriceState*>& prices);
+  bool HasCloudSession(const std::string& user) const;
+  void ConditionOrder(Link& link, const Frame& f);
+  // Makes or tops up the stops of an opening order for lots it filled.
+  void AttachStops(uint32_t parentNumber, int lots);
   void Work();
   void Step(const std::vector<std::pair<std::string, PriceState>>& prices);
   bool Holds(const Item& item, const PriceState& p, const LocalTime& now, int tradingDay) const;
-  void Fire(Item& item, const std::string& instrument, const PriceState& p);
+  // A stop on a position at this step: the lots it closes (0: it holds, or
+  // it ended with the position).
+  int StopLots(Item& item, const std::string& instrument, const PriceState& p);
+  void Fire(Item& item, const std::string& instrument, const PriceState& p, int lots);
   void TakeResults();
+  // Places an order of the user's cloud session (made at its first order);
+  // false when the account has none.
+  bool Place(const std::string& user, const std::string& instrument, const std::string& exchangeId, bool buy,
+             char offset, char hedge, int lots, double price, bool market, uint32_t ref);
+  double OnTick(const std::string& instrument, double price, const PriceState& p);
+  // Spread orders (strategy order records), OrderCloudSpread.cpp.
+  ExtItem* FindSpread(uint32_t number);
+  void SpreadStep(const std::map<std::string, const PriceState*>& prices);
+  bool StartRound(ExtItem& e, const std::map<std::string, const PriceState*>& prices);
+  bool PlaceLeg(ExtItem& e, SpreadRun& run, int leg, int lots, const PriceState& p, bool opposite);
+  void LegAnswered(uint32_t legNumber, const Placed& placed);
+  void LegFilled(uint32_t legNumber, int volume);
+  void SpreadDeadlines();
+  void CancelLegs(ExtItem& e, SpreadRun& run);
+  void CancelLeg(const std::string& user, const LegOrder& leg);
+  void PlaceOthers(ExtItem& e, SpreadRun& run);
+  void RoundEnded(ExtItem& e, SpreadRun& run);
+  void SpreadChanged(ExtItem& e, char state, int32_t error = 0, const std::string& text = "");
+  // Strategy orders (requests 42-44), OrderCloudStrategy.cpp.
+  struct StrategyRun;
+  void StrategyRequest(Link& link, const Frame& f);
+  void StrategyStep(const std::map<std::string, const PriceState*>& prices);
+  void ChildAnswered(uint32_t childNumber, const Placed& placed);
+  void ChildFilled(uint32_t childNumber, int volume, double price);
+  Ext2Item* FindStrategy(uint32_t number);
+  void StrategyChanged(Ext2Item& e, char state, int32_t code = 0, const std::string& text = "");
+  void StrategyLog(Ext2Item& e, const std::string& line);
+  void CancelChild(Ext2Item& e);
   void Roll(int tradingDay);
   double TickOf(const std::string& instrument);
   // Under lock_.
@@ -89,6 +130,18 @@ class OrderCloud final : public PriceListener {
   std::map<std::string, double> ticks_;              // instrument -> price tick
   std::map<std::string, uint32_t> bySystemId_;       // "exchange^OrderSysID" of a placed order -> number
   std::map<uint32_t, std::pair<int, double>> fills_;  // number -> lots, amount
+  std::map<uint32_t, std::unique_ptr<SpreadRun>> runs_;  // spread number -> its working round
+  std::map<uint32_t, uint32_t> legRefs_;                // leg order number -> spread number
+  std::map<uint32_t, std::unique_ptr<StrategyRun>> strategyRuns_;  // strategy number -> its working child
+  std::map<uint32_t, uint32_t> childRefs_;                         // child order number -> strategy number
+  // Server stops switched on, by "user^sign^contract": the record and the
+  // best reference price of each side ('0' long, '1' short) since then.
+  struct ServerStop {
+    uint8_t record[kServerStopBytes] = {};
+    double best[2] = {0, 0};
+  };
+  std::map<std::string, ServerStop> serverStops_;
+  const std::string serviceKey_;
 
  public:
   struct Mailbox;  // market steps, day changes and the exchange's answers, for the worker
@@ -99,6 +152,46 @@ class OrderCloud final : public PriceListener {
   std::mutex workersLock_;
   std::list<std::thread> workers_;
   std::list<int> open_;
+};
+
+// The child order a strategy order is working.
+struct OrderCloud::StrategyRun {
+  uint32_t child = 0;  // its OrderRef; 0: none working
+  int lots = 0;
+  int filled = 0;
+  int count = 0;  // children placed
+  bool answered = false;  // the working child's first push came
+  std::string instrument, exchangeId;
+};
+
+struct OrderCloud::Placed {
+  sim::Msg msg;
+  std::vector<uint8_t> record;
+  int error = 0;
+  std::string text;
+};
+
+// A leg order of a spread order's round.
+struct OrderCloud::LegOrder {
+  int leg = 0;
+  uint32_t number = 0;  // its OrderRef
+  std::string instrument, exchangeId;
+  int lots = 0;
+  int filled = 0;
+  bool answered = false;  // its first push came
+  bool ended = false;     // filled, cancelled or refused
+};
+
+// The round a spread order works: the spread lots of one trigger.
+struct OrderCloud::SpreadRun {
+  int round = 0;
+  int first = -1;              // the leg placed first; -1: all at once
+  bool othersPlaced = false;
+  std::chrono::steady_clock::time_point deadline{};  // the first leg's; none when not set
+  bool deadlineCancel = false;  // the first leg is being cancelled at its deadline
+  bool cancelled = false;       // by the user
+  std::vector<LegOrder> orders;
+  std::vector<std::string> children;  // every leg order's number, "%019do"
 };
 
 }  // namespace simfront::cloud

@@ -10,6 +10,8 @@
 #include <vector>
 
 #include "CloudStore.h"
+#include "CloudFields.h"
+#include "SpreadFormula.h"
 #include "CloudWire.h"
 #include "SimFrontProcess.h"
 
@@ -76,6 +78,12 @@ TEST(CloudWire, FramesMatchTheirGoldenBytes) {
                     {6 + 350, "48"}, {6 + 351, "323032332d30362d30312031303a30303a3330"},
                     {6 + 393, "303030303030303030303030303030303031326f"}, {6 + 444, "01000000"},
                     {6 + 448, "000000000000f83f"}, {6 + 456, "4b000000"}, {6 + 460, "74"}})},
+      {"leg orders", EncodeExt1Children("CLD1", "SIGN", {"7o", "8o"}),
+       Golden(770, {{0, "fe0200005700434c4431"}, {6 + 21, "5349474e"}, {6 + 42, "0200376f"}, {6 + 65, "386f"}})},
+      {"strategy child", EncodeExt2Child("CLD2", "SIGN", "9o"),
+       Golden(69, {{0, "410000005d00434c4432"}, {6 + 21, "5349474e"}, {6 + 42, "396f"}})},
+      {"strategy log line", EncodeExt2LogLine("CLD2", "SIGN", 7, 3, "ok"),
+       Golden(278, {{0, "120100005e00434c4432"}, {6 + 21, "5349474e"}, {6 + 63, "0700000003000000"}, {6 + 71, "6f6b"}})},
   };
   for (const Case& c : cases) EXPECT_EQ(c.bytes, c.golden) << c.name;
 
@@ -127,6 +135,10 @@ TEST(CloudWire, FramesMatchTheirGoldenBytes) {
   EXPECT_EQ(back.state, 'H');
   EXPECT_EQ(back.matchPrice, 1.5);
   EXPECT_EQ(back.errorCode, 75);
+  for (uint16_t id : {kExt1Children, kExt2Child, kExt2LogLine}) {
+    ASSERT_TRUE(r.Next(&f));
+    EXPECT_EQ(f.id, id);
+  }
   EXPECT_FALSE(r.Next(&f));
   EXPECT_FALSE(r.Bad());
 }
@@ -202,6 +214,11 @@ TEST(CloudStore, ItemsComeBackAndABadFileIsNotRead) {
     i.errorText = "text";
     i.firedSeq = 5;
     i.fromDay = 20230602;
+    i.best = 68100;
+    i.armed = n == 2;
+    i.stops[71] = 'q';
+    i.parent = n;
+    i.entry = 3;
     s.items.push_back(i);
   }
   ExtItem strategy;
@@ -210,6 +227,12 @@ TEST(CloudStore, ItemsComeBackAndABadFileIsNotRead) {
   strategy.record[kExt1State] = '2';
   strategy.record[1056] = 'z';
   s.extItems.push_back(strategy);
+  Ext2Item slices;
+  slices.user = "10001";
+  slices.recordId = 5;
+  slices.record[ext2::kState] = 'L';
+  slices.record[539] = 'w';
+  s.ext2Items.push_back(slices);
   ASSERT_TRUE(SaveStore(path, s, &error)) << error;
   EXPECT_NE(access((path + ".tmp").c_str(), F_OK), 0);
   Store back;
@@ -219,10 +242,42 @@ TEST(CloudStore, ItemsComeBackAndABadFileIsNotRead) {
   EXPECT_EQ(back.items[1].state, 'H');
   EXPECT_EQ(back.items[1].Kind(), 'D');
   EXPECT_EQ(back.items[0].fromDay, 20230602u);
+  EXPECT_EQ(back.items[0].best, 68100);
+  EXPECT_TRUE(back.items[1].armed);
+  EXPECT_EQ(back.items[1].stops[71], 'q');
+  EXPECT_EQ(back.items[1].parent, 2u);
+  EXPECT_EQ(back.items[1].entry, 3);
+  const std::vector<uint8_t> good0 = StoreBytes(s);
   EXPECT_EQ(back.nextOrderId, 1900000004u);
   ASSERT_EQ(back.extItems.size(), 1u);
   EXPECT_TRUE(back.extItems[0].Held());
   EXPECT_EQ(back.extItems[0].record[1056], 'z');
+  ASSERT_EQ(back.ext2Items.size(), 1u);
+  EXPECT_TRUE(back.ext2Items[0].Working());
+  EXPECT_EQ(back.ext2Items[0].record[539], 'w');
+
+  // A store of the first layout (items without the stops' state) reads.
+  std::vector<uint8_t> first(good0.begin(), good0.begin() + 20);
+  for (size_t k = 0; k < s.items.size(); ++k) {
+    const auto item = good0.begin() + 20 + static_cast<std::ptrdiff_t>(k * 767);
+    first.insert(first.end(), item, item + 681);
+  }
+  // ... and no strategy orders (their count, each record of 573 bytes, the sum).
+  first.insert(first.end(), good0.begin() + 20 + static_cast<std::ptrdiff_t>(s.items.size() * 767),
+               good0.end() - 8 - static_cast<std::ptrdiff_t>(s.ext2Items.size() * 573));
+  first[7] = '1';
+  uint32_t sum = 2166136261u;
+  for (uint8_t c : first) sum = (sum ^ c) * 16777619u;
+  for (int k = 0; k < 4; ++k) first.push_back(static_cast<uint8_t>(sum >> (8 * k)));
+  std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(first.data()),
+                                              static_cast<std::streamsize>(first.size()));
+  Store old;
+  ASSERT_TRUE(LoadStore(path, &old, &error)) << error;
+  ASSERT_EQ(old.items.size(), 2u);
+  EXPECT_EQ(old.items[0].best, 0);
+  EXPECT_EQ(old.items[1].systemNo, "0000000000000000005o");
+  EXPECT_EQ(old.extItems[0].record[1056], 'z');
+  EXPECT_TRUE(old.ext2Items.empty());
 
   // A flipped byte, a cut file, another file: each is refused with a reason.
   std::vector<uint8_t> good = StoreBytes(s);
@@ -237,6 +292,66 @@ TEST(CloudStore, ItemsComeBackAndABadFileIsNotRead) {
     EXPECT_FALSE(error.empty());
     EXPECT_TRUE(broken.items.empty());
   }
+}
+
+}  // namespace
+}  // namespace simfront::cloud
+
+namespace simfront::cloud {
+namespace {
+
+TEST(SpreadFormula, EvaluatesOverTheLegsAndRefusesWhatDoesNotRead) {
+  const double prices[3] = {68010, 67790, 100};
+  struct Case {
+    const char* text;
+    int legs;
+    bool reads;
+    double value;
+  } cases[] = {
+      {"A-B", 2, true, 220},
+      {" a - b ", 2, true, 220},
+      {"2*A-B-C", 3, true, 2 * 68010.0 - 67790 - 100},
+      {"-(A-B)/2", 2, true, -110},
+      {"A/C", 3, true, 680.1},
+      {"A-C", 2, false, 0},      // no leg C
+      {"A-", 2, false, 0},
+      {"A B", 2, false, 0},
+      {"A/(B-B)", 2, false, 0},  // always divides by zero
+      {"A-E", 2, false, 0},
+      {"", 2, false, 0},
+  };
+  for (const Case& c : cases) {
+    double v = 0;
+    EXPECT_EQ(SpreadFormula::Evaluate(c.text, prices, c.legs, &v), c.reads) << c.text;
+    EXPECT_EQ(SpreadFormula::Reads(c.text, c.legs), c.reads) << c.text;
+    if (c.reads) {
+      EXPECT_NEAR(v, c.value, 1e-6) << c.text;
+    }
+  }
+  // Nesting is bounded.
+  const std::string deep = std::string(100, '(') + "A" + std::string(100, ')');
+  double v;
+  EXPECT_FALSE(SpreadFormula::Evaluate(deep, prices, 2, &v));
+  EXPECT_TRUE(SpreadFormula::Evaluate(std::string(10, '(') + "A" + std::string(10, ')'), prices, 2, &v));
+}
+
+}  // namespace
+}  // namespace simfront::cloud
+
+namespace simfront::cloud {
+namespace {
+
+TEST(CloudFields, KeyTextsNameSimfrontsInstruments) {
+  std::string exchange;
+  EXPECT_EQ(InstrumentOfLeg("SHFE|F|CU|2309", &exchange), "cu2309");
+  EXPECT_EQ(exchange, "SHFE");
+  EXPECT_EQ(InstrumentOfLeg("ZCE|F|SR|2309", &exchange), "SR2309");
+  EXPECT_EQ(exchange, "CZCE");
+  for (const char* bad : {"SHFE|O|CU|2309", "SHFE|F|CU", "SHFE|F||2309", ""})
+    EXPECT_EQ(InstrumentOfLeg(bad, &exchange), "") << bad;
+  EXPECT_EQ(InstrumentOfSpread("DCE|S|A|2305|2309"), "SP a2305&a2309");
+  for (const char* bad : {"DCE|F|A|2305|2309", "DCE|S|A|2305", "DCE|S|A|2305|2309|x", "SHFE|F|CU|2309"})
+    EXPECT_EQ(InstrumentOfSpread(bad), "") << bad;
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <csignal>
 #include <condition_variable>
 #include <cstring>
@@ -19,6 +20,7 @@
 #include <thread>
 
 #include "CloudCodec.h"
+#include "CloudLink.h"
 #include "Net.h"
 #include "SimFrontProcess.h"
 #include "TraderClient.h"
@@ -133,6 +135,8 @@ class CloudClient {
     std::memcpy(out, r.data(), sizeof *out);
     return true;
   }
+  // The next frame of that id (in order); false after the time.
+  bool Take(uint16_t id, std::vector<uint8_t>* out, int timeoutMs = 15000) { return Next(id, out, timeoutMs); }
   bool Closed(int timeoutMs = 15000) {
     std::unique_lock<std::mutex> g(lock_);
     return cv_.wait_for(g, std::chrono::milliseconds(timeoutMs), [&] { return closed_; });
@@ -206,6 +210,12 @@ class CloudClient {
   std::condition_variable cv_;
   std::deque<std::pair<uint16_t, std::vector<uint8_t>>> frames_;
   bool closed_ = false;
+};
+
+// A data folder of the test's own simfront runs, removed at the end.
+struct TempData {
+  std::string dir = simtest::MakeTempDir();
+  ~TempData() { simtest::RemoveTree(dir); }
 };
 
 // The market moves only on the tests' commands.
@@ -466,11 +476,8 @@ TEST_F(CloudFixture, DayOrdersEndAtTheRollAndGoodTillCancelledOnesStay) {
 // The store keeps held orders across a restart; ids of an earlier client
 // run are renumbered once; a store that does not read is set aside.
 TEST_F(CloudFixture, HeldOrdersOutliveARestartAndABrokenStoreIsSetAside) {
-  const std::string data = simtest::MakeTempDir();
-  struct Cleanup {
-    std::string dir;
-    ~Cleanup() { simtest::RemoveTree(dir); }
-  } cleanup{data};
+  const TempData temp;
+  const std::string& data = temp.dir;
   Start(Still(), data);
   sim->KeepDataDir();
   {
@@ -510,6 +517,785 @@ TEST_F(CloudFixture, HeldOrdersOutliveARestartAndABrokenStoreIsSetAside) {
   while (dirent* e = readdir(d)) aside = aside || std::string(e->d_name).rfind("cloud.dat.broken-", 0) == 0;
   closedir(d);
   EXPECT_TRUE(aside);
+}
+
+}  // namespace
+
+namespace {
+
+constexpr size_t kPriceKind = 293, kValue1 = 294;
+
+// A stop on the long cu2309 position: a sell to close of qty lots at the
+// opposite best less one tick; 'T' for today's lots (SHFE).
+Request SellStop(char kind, double value, int qty, char offset = 'C') {
+  Request q("10001", kind);
+  q.Set(kDirect, 'S').Set(kOffset, offset).Set(kPriceKind, kind == 'G' || kind == 'L' ? 'D' : 'P');
+  std::memcpy(q.b + kValue1, &value, 8);
+  std::memcpy(q.b + kOrderQty, &qty, 4);
+  const double away = 10;
+  std::memcpy(q.b + kOrderPrice, &away, 8);
+  return q;
+}
+
+struct StopFixture : CloudFixture {
+  std::unique_ptr<simtest::TraderClient> ctp;
+  std::unique_ptr<CloudClient> cloud;
+  int requests = 100;
+  // The CTP session of 10001 (long 2 cu2309 of yesterday at 68000) and its cloud link.
+  void Open(uint32_t run = 1) {
+    ctp = std::make_unique<simtest::TraderClient>("thosttraderapi_ctv6",
+                                                  "_ZN19CThostFtdcTraderApi19CreateFtdcTraderApiEPKc");
+    ASSERT_TRUE(ctp->Connect(sim->FrontAddress()));
+    ASSERT_EQ(ctp->Login("10001").errorId, 0);
+    ctp->Confirm("10001");
+    cloud = LoggedIn(run);
+  }
+  // A CTP order of the account that fills at once; waits for its fill.
+  void Trade(char direction, char offset, double price, int lots) {
+    auto o = simtest::MakeOrder("10001", "cu2309", direction, offset, price, lots, ++requests);
+    sim::CopyText(o.ExchangeID, "SHFE");
+    ASSERT_EQ(ctp->api->ReqOrderInsert(&o, requests), 0);
+    ASSERT_TRUE(ctp->spi.log.Next("OnRtnTrade", nullptr));
+  }
+  int Long() {
+    CThostFtdcQryInvestorPositionField q{};
+    sim::CopyText(q.InstrumentID, "cu2309");
+    const int id = ++requests;
+    EXPECT_EQ(ctp->api->ReqQryInvestorPosition(&q, id), 0);
+    int lots = 0;
+    for (;;) {
+      simtest::Event e;
+      if (!ctp->spi.log.Next("OnRspQryInvestorPosition", &e, 15000,
+                             [&](const simtest::Event& x) { return x.requestId == id; })) {
+        ADD_FAILURE() << "no position answer";
+        return -1;
+      }
+      auto p = e.As<CThostFtdcInvestorPositionField>();
+      if (e.hasRecord && p.PosiDirection == '2') lots += p.Position;
+      if (e.isLast) return lots;
+    }
+  }
+  uint32_t Hold(uint32_t orderId, const Request& q) {
+    cloud->Order(dolve::kMsgInsert, orderId, q);
+    dolve::WireReport r;
+    EXPECT_TRUE(Until(orderId, '2', &r));
+    return orderId;
+  }
+  // Skips reports up to the first of the order in that state.
+  bool Until(uint32_t orderId, char state, dolve::WireReport* r = nullptr) {
+    dolve::WireReport own;
+    r = r ? r : &own;
+    while (cloud->Report(r))
+      if (r->OrderId == orderId && r->State == state) return true;
+    return false;
+  }
+  std::string Price(double last) { return sim->Control("price cu2309 " + std::to_string(static_cast<int>(last))); }
+  // The cloud's order placed for a fired stop, as the CTP session hears it.
+  CThostFtdcOrderField Placed() {
+    simtest::Event e;
+    EXPECT_TRUE(ctp->spi.log.Next("OnRtnOrder", &e, 15000, [](const simtest::Event& x) {
+      return x.As<CThostFtdcOrderField>().FrontID == 5;
+    }));
+    // The later pushes of the same order are not another placing.
+    const auto o = e.As<CThostFtdcOrderField>();
+    while (ctp->spi.log.Next("OnRtnOrder", nullptr, 200, [&](const simtest::Event& x) {
+      return x.As<CThostFtdcOrderField>().BrokerOrderSeq == o.BrokerOrderSeq;
+    })) {
+    }
+    return o;
+  }
+};
+
+// Stop-loss, trailing, break-even and take-profit stops on a long position:
+// each fires once where its kind says, closing at most the lots held.
+TEST_F(StopFixture, StopsOnAPositionFireWhereTheirKindSays) {
+  Start();
+  ASSERT_NO_FATAL_FAILURE(Open());
+  ASSERT_EQ(Price(68000), "OK");
+  ASSERT_EQ(Long(), 2);
+
+  // A stop-loss two ticks below the last: not one tick below, at two it sells
+  // one lot to close at the bid less the order's tick.
+  Hold(1, SellStop('E', 67980, 1));
+  ASSERT_EQ(Price(67990), "OK");
+  EXPECT_EQ(sim->Control("cloud-orders 10001"), "OK 1 1 1 E 2");
+  ASSERT_EQ(Price(67980), "OK");
+  dolve::WireReport r;
+  ASSERT_TRUE(Until(1, 'H', &r));
+  auto o = Placed();
+  EXPECT_EQ(o.Direction, '1');
+  EXPECT_EQ(o.CombOffsetFlag[0], '1');
+  EXPECT_EQ(o.VolumeTotalOriginal, 1);
+  EXPECT_EQ(o.LimitPrice, 67960);
+  ASSERT_TRUE(cloud->Report(&r));
+  EXPECT_EQ(r.MatchQty, 1);
+  EXPECT_EQ(Long(), 1);
+
+  // Already past its price when it comes: held, then fired at the next step.
+  Hold(2, SellStop('E', 68000, 1));
+  EXPECT_EQ(sim->Control("cloud-orders 10001"), "OK 2 1 1 E H 2 2 E 2");
+  ASSERT_EQ(Price(67980), "OK");
+  ASSERT_TRUE(Until(2, 'H'));
+  Placed();
+  EXPECT_EQ(Long(), 0);
+
+  // Trailing by 3 ticks on today's 2 lots at 68010: up 5 ticks, then down
+  // to the best less 3.
+  ASSERT_EQ(Price(68000), "OK");
+  Trade('0', '0', 68010, 2);
+  Hold(3, SellStop('G', 30, 1, 'T'));
+  for (double p : {68050., 68030.}) {
+    ASSERT_EQ(Price(p), "OK");
+    EXPECT_NE(sim->Control("cloud-orders 10001").find("3 G 2"), std::string::npos) << p;
+  }
+  ASSERT_EQ(Price(68020), "OK");
+  ASSERT_TRUE(Until(3, 'H'));
+  EXPECT_EQ(Placed().LimitPrice, 68000);
+  EXPECT_EQ(Long(), 1);
+
+  // Break-even at 68050 for 5 lots: at the average (68010) before it is
+  // armed nothing; armed at 68050, it sells the one lot left at the average.
+  Hold(4, SellStop('H', 68050, 5, 'T'));
+  for (double p : {68010., 68050., 68020.}) {
+    ASSERT_EQ(Price(p), "OK");
+    EXPECT_NE(sim->Control("cloud-orders 10001").find("4 H 2"), std::string::npos) << p;
+  }
+  ASSERT_EQ(Price(68010), "OK");
+  ASSERT_TRUE(Until(4, 'H'));
+  EXPECT_EQ(Placed().VolumeTotalOriginal, 1);
+  EXPECT_EQ(Long(), 0);
+
+  // Take-profit on a new long of 2; then a stop-loss on the rest ends when
+  // the position is closed by hand.
+  ASSERT_EQ(Price(68000), "OK");
+  Trade('0', '0', 68010, 2);
+  Hold(5, SellStop('F', 68100, 1, 'T'));
+  Hold(6, SellStop('S', 67000, 1, 'T'));
+  ASSERT_EQ(Price(68090), "OK");
+  EXPECT_NE(sim->Control("cloud-orders 10001").find("5 F 2"), std::string::npos);
+  ASSERT_EQ(Price(68100), "OK");
+  ASSERT_TRUE(Until(5, 'H'));
+  Placed();
+  EXPECT_EQ(Long(), 1);
+  Trade('1', '3', 68000, 1);
+  ASSERT_EQ(Price(68100), "OK");
+  ASSERT_TRUE(Until(6, '9'));
+  EXPECT_EQ(sim->Control("cloud-orders 10001"), "OK 5 1 1 E H 2 2 E H 3 3 G H 4 4 H H 5 5 F H");
+}
+
+// A short's buy stops mirror the long's: the loss is above, the trailing best
+// the lowest last; the state of a trailing stop and an armed break-even stop
+// outlives a restart.
+TEST_F(StopFixture, AShortsStopsLookTheOtherWayAndKeepTheirStateAcrossARestart) {
+  const TempData temp;
+  const std::string& data = temp.dir;
+  Start(Still(), data);
+  sim->KeepDataDir();
+  ASSERT_NO_FATAL_FAILURE(Open(3));
+  ASSERT_EQ(Price(68000), "OK");
+  Trade('1', '0', 67990, 3);  // short 3 of today at the bid
+  auto buy = [](char kind, double value) {
+    Request q = SellStop(kind, value, 1);
+    q.Set(kDirect, 'B').Set(kOffset, 'T').Set(kValidType, '1');
+    return q;
+  };
+  Hold(1, buy('G', 30));
+  Hold(2, buy('B', 67900));
+  for (double p : {67950., 67900.}) ASSERT_EQ(Price(p), "OK");  // trailing best 67900; break-even armed
+  EXPECT_EQ(sim->Control("cloud-orders 10001"), "OK 2 1 1 G 2 2 2 B 2");
+  cloud.reset();
+  ctp.reset();
+  ASSERT_TRUE(sim->Stop());
+  Start(Still(), data);
+  sim->KeepDataDir();
+  ASSERT_NO_FATAL_FAILURE(Open(3));
+  ASSERT_EQ(Price(67920), "OK");  // below the trailing line (67930), below the average
+  EXPECT_EQ(sim->Control("cloud-orders 10001"), "OK 2 1 1 G 2 2 2 B 2");
+  ASSERT_EQ(Price(67930), "OK");  // the best 67900 plus 3 ticks: the trailing stop buys
+  ASSERT_TRUE(Until(1, 'H'));
+  auto o = Placed();
+  EXPECT_EQ(o.Direction, '0');
+  EXPECT_EQ(o.LimitPrice, 67950);  // the ask plus a tick
+  ASSERT_EQ(Price(67990), "OK");   // back at the average: the armed break-even stop buys
+  ASSERT_TRUE(Until(2, 'H'));
+}
+
+}  // namespace
+
+namespace {
+
+// Offsets of the hub's 1,057-byte strategy order record.
+constexpr size_t kSpLegs = 143, kSpLegCount = 398, kSpType = 402, kSpLegSide = 403, kSpLegRatio = 407,
+                 kSpDirect = 478, kSpLegOffset = 479, kSpLegHedge = 483, kSpLegPriceKind = 487, kSpQuantity = 529,
+                 kSpDone = 533, kSpTrigger = 537, kSpCondition = 546, kSpCancelAfter = 671, kSpKey = 712,
+                 kSpState = 754, kSpLegOrdered = 1025, kSpLegFilled = 1041;
+
+// Buy cu2309, sell cu2310, one each, at the opposite best.
+struct SpreadRecord {
+  uint8_t b[1057] = {};
+  SpreadRecord(char type, char condition, double trigger, int quantity = 1) {
+    std::memcpy(b, "SIGN", 4);
+    std::memcpy(b + 21, "10001", 5);
+    for (int k = 0; k < 2; ++k) {
+      const std::string leg = k == 0 ? "SHFE|F|CU|2309" : "SHFE|F|CU|2310";
+      std::memcpy(b + kSpLegs + 51 * k, leg.data(), leg.size());
+      b[kSpLegSide + k] = k == 0 ? 'B' : 'S';
+      Set32(kSpLegRatio + 4 * k, 1);
+      b[kSpLegOffset + k] = 'O';
+      b[kSpLegHedge + k] = 'T';
+      b[kSpLegPriceKind + k] = 'M';
+    }
+    Set32(kSpLegCount, 2);
+    b[kSpType] = static_cast<uint8_t>(type);
+    b[kSpDirect] = 'B';
+    Set32(kSpQuantity, quantity);
+    std::memcpy(b + kSpTrigger, &trigger, 8);
+    b[kSpCondition] = static_cast<uint8_t>(condition);
+  }
+  void Set32(size_t at, int32_t v) { std::memcpy(b + at, &v, 4); }
+};
+
+int32_t I32Of(const uint8_t* r, size_t at) {
+  int32_t v;
+  std::memcpy(&v, r + at, 4);
+  return v;
+}
+
+struct SpreadFixture : StopFixture {
+  void Send(uint32_t id, const SpreadRecord& s) {
+    dolve::WireExt1 w{};
+    w.RecordId = id;
+    std::memcpy(w.Record, s.b, sizeof w.Record);
+    cloud->Write(dolve::Encode(dolve::kMsgExt1Insert, w));
+  }
+  // Skips the spread order reports up to the first in that state.
+  bool Until(char state, dolve::WireExt1* out) {
+    std::vector<uint8_t> r;
+    while (cloud->Take(dolve::kMsgExt1Report, &r)) {
+      std::memcpy(out, r.data(), sizeof *out);
+      if (out->Record[kSpState] == state) return true;
+    }
+    return false;
+  }
+};
+
+// All legs at once when the spread reaches its trigger: the two leg orders
+// are listed as they are placed and the order ends done.
+TEST_F(SpreadFixture, ASpreadOrderPlacesItsLegsWhenTheSpreadReachesItsTrigger) {
+  Start();
+  ASSERT_NO_FATAL_FAILURE(Open());
+  ASSERT_EQ(sim->Control("price cu2309 68000"), "OK");
+  ASSERT_EQ(sim->Control("price cu2310 67800"), "OK");
+  // Bought at cu2309's ask less cu2310's bid: 68010 - 67790 = 220.
+  Send(7, SpreadRecord('0', 'L', 200));
+  dolve::WireExt1 r;
+  ASSERT_TRUE(Until('2', &r));
+  EXPECT_EQ(r.RecordId, 7u);
+  const std::string key(reinterpret_cast<const char*>(r.Record + kSpKey));
+  EXPECT_EQ(key.substr(0, 3), "CLD");
+  ASSERT_EQ(sim->Control("price cu2310 67810"), "OK");  // 210: not yet
+  std::vector<uint8_t> children;
+  EXPECT_FALSE(cloud->Take(dolve::kMsgExt1Children, &children, 300));
+  ASSERT_EQ(sim->Control("price cu2310 67820"), "OK");  // 200
+  ASSERT_TRUE(Until('5', &r));
+  std::vector<std::string> numbers;
+  for (int n = 1; n <= 2; ++n) {
+    ASSERT_TRUE(cloud->Take(dolve::kMsgExt1Children, &children));
+    dolve::WireExt1Children c;
+    std::memcpy(&c, children.data(), sizeof c);
+    EXPECT_EQ(std::string(c.KeyText), key);
+    EXPECT_EQ(std::string(c.Sign), "SIGN");
+    ASSERT_EQ(c.Count, n);
+    numbers.assign(c.OrderNo, c.OrderNo + n);
+  }
+  ASSERT_TRUE(Until('6', &r));
+  EXPECT_EQ(I32Of(r.Record, kSpDone), 1);
+  for (int k = 0; k < 2; ++k) {
+    EXPECT_EQ(I32Of(r.Record, kSpLegOrdered + 4 * k), 1) << k;
+    EXPECT_EQ(I32Of(r.Record, kSpLegFilled + 4 * k), 1) << k;
+  }
+  // The CTP session heard both legs, a buy of cu2309 and a sell of cu2310.
+  std::vector<std::string> heard;
+  for (int n = 0; n < 2; ++n) {
+    auto o = Placed();
+    char seq[32];
+    std::snprintf(seq, sizeof seq, "%019do", o.BrokerOrderSeq);
+    heard.push_back(seq);
+    EXPECT_EQ(o.Direction, std::string(o.InstrumentID) == "cu2309" ? '0' : '1');
+  }
+  std::sort(heard.begin(), heard.end());
+  std::sort(numbers.begin(), numbers.end());
+  EXPECT_EQ(heard, numbers);
+}
+
+// Leg A first: not filled within the order's time it is cancelled and the
+// order waits again; a cancel of the waiting order ends it '9'.
+TEST_F(SpreadFixture, AFirstLegNotFilledInTimeIsCancelledAndTheOrderWaitsAgain) {
+  Start();
+  ASSERT_NO_FATAL_FAILURE(Open());
+  ASSERT_EQ(sim->Control("price cu2309 68000"), "OK");
+  ASSERT_EQ(sim->Control("price cu2310 67800"), "OK");
+  SpreadRecord s('1', 'L', 250);
+  s.b[kSpLegPriceKind] = 'Q';  // leg A at its own side's best: it rests
+  s.Set32(kSpCancelAfter, 2);
+  Send(8, s);
+  dolve::WireExt1 r;
+  ASSERT_TRUE(Until('2', &r));
+  ASSERT_EQ(sim->Control("price cu2309 68000"), "OK");  // a step at 220
+  ASSERT_TRUE(Until('5', &r));
+  auto first = Placed();
+  EXPECT_EQ(std::string(first.InstrumentID), "cu2309");
+  EXPECT_EQ(first.LimitPrice, 67990);
+  ASSERT_TRUE(Until('2', &r));  // after its 2 s
+  simtest::Event cancelled;
+  EXPECT_TRUE(ctp->spi.log.Next("OnRtnOrder", &cancelled, 15000, [&](const simtest::Event& x) {
+    auto o = x.As<CThostFtdcOrderField>();
+    return o.BrokerOrderSeq == first.BrokerOrderSeq && o.OrderStatus == '5';
+  }));
+  EXPECT_EQ(I32Of(r.Record, kSpLegFilled), 0);
+  cloud->Write(dolve::Encode(dolve::kMsgExt1Cancel, dolve::WireOrderId{8}));
+  ASSERT_TRUE(Until('9', &r));
+}
+
+// A spread with a formula is priced by it: "2*A-B" bought at cu2309's ask
+// twice less cu2310's bid.
+TEST_F(SpreadFixture, ASpreadIsPricedByItsFormula) {
+  Start();
+  ASSERT_NO_FATAL_FAILURE(Open());
+  ASSERT_EQ(sim->Control("price cu2309 68000"), "OK");
+  ASSERT_EQ(sim->Control("price cu2310 67800"), "OK");
+  SpreadRecord s('0', 'G', 2 * 68010 - 67790);
+  std::memcpy(s.b + 347, "2*A-B", 5);
+  Send(10, s);
+  dolve::WireExt1 r;
+  ASSERT_TRUE(Until('2', &r));
+  ASSERT_EQ(sim->Control("price cu2310 67810"), "OK");  // 68220: below the trigger
+  std::vector<uint8_t> children;
+  EXPECT_FALSE(cloud->Take(dolve::kMsgExt1Children, &children, 300));
+  ASSERT_EQ(sim->Control("price cu2310 67800"), "OK");  // 68230
+  ASSERT_TRUE(Until('6', &r));
+  SpreadRecord bad('0', 'G', 1);
+  std::memcpy(bad.b + 347, "A-C", 3);  // no leg C
+  Send(11, bad);
+  ASSERT_TRUE(Until('B', &r));
+}
+
+// Leg A first, then leg B at the opposite best once A has filled.
+TEST_F(SpreadFixture, TheOtherLegFollowsOnceTheFirstHasFilled) {
+  Start();
+  ASSERT_NO_FATAL_FAILURE(Open());
+  ASSERT_EQ(sim->Control("price cu2309 68000"), "OK");
+  ASSERT_EQ(sim->Control("price cu2310 67800"), "OK");
+  Send(9, SpreadRecord('A', 'L', 250, 2));
+  dolve::WireExt1 r;
+  ASSERT_TRUE(Until('2', &r));
+  ASSERT_EQ(sim->Control("price cu2309 68000"), "OK");  // a step at 220
+  ASSERT_TRUE(Until('6', &r));
+  auto a = Placed(), b = Placed();
+  EXPECT_EQ(std::string(a.InstrumentID), "cu2309");
+  EXPECT_EQ(std::string(b.InstrumentID), "cu2310");
+  EXPECT_EQ(b.VolumeTotalOriginal, 2);
+  EXPECT_EQ(I32Of(r.Record, kSpDone), 2);
+}
+
+}  // namespace
+
+namespace {
+
+constexpr const char* kServiceKey = "sim-cloud-service-20230601";  // simfront.ini's test data
+
+// SharedServices' service link, with what it logged and the cloud's answers.
+struct ServiceLink {
+  std::mutex lock;
+  std::condition_variable cv;
+  std::vector<std::string> lines;
+  std::vector<std::pair<uint32_t, int32_t>> answers;
+  std::unique_ptr<standin::CloudLink> link;
+  ServiceLink(int port, const std::string& key) {
+    link = std::make_unique<standin::CloudLink>(
+        "127.0.0.1", port, key,
+        [this](const std::string& l) {
+          std::lock_guard<std::mutex> g(lock);
+          lines.push_back(l);
+          cv.notify_all();
+        },
+        [this](uint32_t request, int32_t code, const std::string&) {
+          std::lock_guard<std::mutex> g(lock);
+          answers.emplace_back(request, code);
+          cv.notify_all();
+        });
+    link->Start();
+  }
+  bool Logged(const std::string& part) {
+    std::unique_lock<std::mutex> g(lock);
+    return cv.wait_for(g, std::chrono::seconds(15), [&] {
+      return std::any_of(lines.begin(), lines.end(), [&](const std::string& l) { return l.find(part) != std::string::npos; });
+    });
+  }
+  // The code the cloud answered the request with; -1 without an answer.
+  int32_t Answer(uint32_t request) {
+    std::unique_lock<std::mutex> g(lock);
+    int32_t code = -1;
+    cv.wait_for(g, std::chrono::seconds(15), [&] {
+      for (auto [r, c] : answers)
+        if (r == request) code = c;
+      return code != -1;
+    });
+    return code;
+  }
+};
+
+korvane::ServerStopReq ServerStopOf(const char* user, double loss, char enabled) {
+  korvane::ServerStopReq r{};
+  std::snprintf(r.UserNo, sizeof r.UserNo, "%s", user);
+  std::snprintf(r.Sign, sizeof r.Sign, "SIGN");
+  std::snprintf(r.ContractNo, sizeof r.ContractNo, "SHFE|F|CU|2309");
+  r.Mode = 1;
+  r.S1 = loss;
+  r.Enabled = enabled;
+  return r;
+}
+
+// A server stop guards 10001's long in cu2309 (2 lots at 67500): two ticks
+// of loss close it all; switched off it does nothing.
+TEST_F(StopFixture, AServerStopClosesThePositionOnItsTicksOfLoss) {
+  Start();
+  ASSERT_NO_FATAL_FAILURE(Open());
+  setenv("SIMFRONT_CA_FILE", sim->ports().cert.c_str(), 1);
+  ServiceLink service(sim->ports().cloud, kServiceKey);
+  ASSERT_TRUE(service.Logged("cloud service link up"));
+  ASSERT_EQ(Price(68000), "OK");
+  const uint32_t on = service.link->ServerStop(ServerStopOf("10001", 2, 1));
+  ASSERT_NE(on, 0u);
+  ASSERT_EQ(service.Answer(on), 0);
+  ASSERT_EQ(Price(67490), "OK");  // one tick below the average 67500
+  EXPECT_EQ(Long(), 2);
+  ASSERT_EQ(Price(67480), "OK");
+  auto o = Placed();
+  EXPECT_EQ(o.Direction, '1');
+  EXPECT_EQ(o.CombOffsetFlag[0], '1');
+  EXPECT_EQ(o.VolumeTotalOriginal, 2);
+  EXPECT_EQ(o.LimitPrice, 67470);  // the bid
+  EXPECT_EQ(Long(), 0);
+
+  // On and off again on a new long: the fall closes nothing.
+  ASSERT_EQ(Price(68000), "OK");
+  Trade('0', '0', 68010, 1);
+  for (char enabled : {1, 0}) ASSERT_EQ(service.Answer(service.link->ServerStop(ServerStopOf("10001", 2, enabled))), 0);
+  ASSERT_EQ(Price(67900), "OK");
+  EXPECT_EQ(Long(), 1);
+  EXPECT_FALSE(ctp->spi.log.Next("OnRtnOrder", nullptr, 300, [](const simtest::Event& x) {
+    return x.As<CThostFtdcOrderField>().FrontID == 5;
+  }));
+  unsetenv("SIMFRONT_CA_FILE");
+}
+
+// The cloud takes service requests only with the key, and only for a user
+// whose cloud session is logged in.
+TEST_F(StopFixture, AServiceLinkNeedsTheKeyAndACloudSessionOfTheUser) {
+  Start();
+  ASSERT_NO_FATAL_FAILURE(Open());
+  {
+    ServiceLink wrong(sim->ports().cloud, "not-the-key");
+    EXPECT_TRUE(wrong.Logged("cloud service link refused"));
+    EXPECT_FALSE(wrong.link->Up());
+    EXPECT_EQ(wrong.link->ServerStop(ServerStopOf("10001", 2, 1)), 0u);
+  }
+  ServiceLink service(sim->ports().cloud, kServiceKey);
+  ASSERT_TRUE(service.Logged("cloud service link up"));
+  EXPECT_NE(service.Answer(service.link->ServerStop(ServerStopOf("10002", 2, 1))), 0);  // no cloud session
+  cloud.reset();  // 10001's cloud session ends
+  ASSERT_TRUE(sim->Control("cloud-orders 10001").rfind("OK", 0) == 0);
+  int32_t code = 0;
+  // The end of the session may reach the cloud just after this request: asked until it is refused.
+  for (int k = 0; k < 50 && code == 0; ++k) code = service.Answer(service.link->ServerStop(ServerStopOf("10001", 2, 1)));
+  EXPECT_NE(code, 0);
+}
+
+}  // namespace
+
+namespace {
+
+// A stop part of one entry: kind, price, price kind, the fired order's mode and ticks.
+std::array<uint8_t, 72> StopPart(char kind, double price, char priceKind, char mode, int ticks) {
+  std::array<uint8_t, 72> p{};
+  const int32_t version = 64, count = 1;
+  std::memcpy(p.data(), &version, 4);
+  std::memcpy(p.data() + 8, &count, 4);
+  p[12] = static_cast<uint8_t>(kind);
+  std::memcpy(p.data() + 16, &price, 8);
+  p[48] = static_cast<uint8_t>(priceKind);
+  p[52] = static_cast<uint8_t>(mode);
+  std::memcpy(p.data() + 56, &ticks, 4);
+  return p;
+}
+
+// The first held report of an order of that kind (the cloud made it, with
+// an id of its own counters).
+bool MadeStop(CloudClient& c, char kind, dolve::WireReport* r) {
+  while (c.Report(r))
+    if (r->Request[kStrategyType] == kind && r->State == '2') return true;
+  return false;
+}
+
+// An opening order handed over by SharedServices: placed at once ('N'),
+// or held until its condition ('X'); its fill makes a held stop of the
+// entry for the filled lots, which works as any stop.
+TEST_F(StopFixture, AnOpeningOrdersFillMakesItsStop) {
+  Start();
+  ASSERT_NO_FATAL_FAILURE(Open());
+  setenv("SIMFRONT_CA_FILE", sim->ports().cert.c_str(), 1);
+  ServiceLink service(sim->ports().cloud, kServiceKey);
+  ASSERT_TRUE(service.Logged("cloud service link up"));
+  ASSERT_EQ(Price(68000), "OK");
+
+  // 'N' buy 1 at 68010, a stop-loss 50 ticks below.
+  Request open("10001", 'N');
+  open.Set(kPriceMode, 'A');
+  std::memcpy(open.b, "MAIN", 5);
+  const double limit = 68010;
+  std::memcpy(open.b + kOrderPrice, &limit, 8);
+  auto part = StopPart('S', 67510, 'P', 'M', 1);
+  ASSERT_EQ(service.Answer(service.link->ConditionOrder(open.b, part.data())), 0);
+  dolve::WireReport r;
+  ASSERT_TRUE(MadeStop(*cloud, 'S', &r));
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(r.Request)), "MAIN");  // the opening order's sign
+  EXPECT_EQ(r.Request[kDirect], 'S');
+  EXPECT_EQ(r.Request[kOffset], 'T');  // today's lot at SHFE
+  EXPECT_EQ(I32Of(r.Request, kOrderQty), 1);
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(r.Request + 21 + 23)), "2309");
+  const uint32_t stopId = r.OrderId;
+  EXPECT_GE(stopId, 1900000000u);
+  EXPECT_EQ(Long(), 3);
+  ASSERT_EQ(Price(67520), "OK");
+  ASSERT_EQ(Price(67510), "OK");
+  ASSERT_TRUE(Until(stopId, 'H'));
+  // The opening buy, then the stop's sell of today's lot at the bid less a tick.
+  auto opened = Placed(), closed = Placed();
+  EXPECT_EQ(opened.Direction, '0');
+  EXPECT_EQ(closed.Direction, '1');
+  EXPECT_EQ(closed.CombOffsetFlag[0], '3');
+  EXPECT_EQ(closed.LimitPrice, 67490);
+  EXPECT_EQ(Long(), 2);
+
+  // 'X' held until the last reaches 67600, with a stop-loss at 67400.
+  Request held("10001", 'X');
+  held.Trigger('L', 'G', 67600).Set(kPriceMode, 'M');
+  auto loss = StopPart('E', 67400, 'P', 'M', 0);
+  ASSERT_EQ(service.Answer(service.link->ConditionOrder(held.b, loss.data())), 0);
+  ASSERT_TRUE(MadeStop(*cloud, 'X', &r));  // held, with an id of the cloud's counters
+  const uint32_t heldId = r.OrderId;
+  EXPECT_GE(heldId, 1900000000u);
+  ASSERT_EQ(Price(67600), "OK");
+  ASSERT_TRUE(Until(heldId, 'H'));
+  ASSERT_TRUE(MadeStop(*cloud, 'E', &r));
+  EXPECT_EQ(I32Of(r.Request, kOrderQty), 1);
+  unsetenv("SIMFRONT_CA_FILE");
+}
+
+}  // namespace
+
+namespace {
+
+// A strategy order of kind C: buy qty lots of cu2309 in slices of p1, at
+// the opposite best ('M') or the own side ('Q').
+std::array<uint8_t, 540> SliceOrder(uint32_t qty, uint32_t p1, char priceType) {
+  std::array<uint8_t, 540> r{};
+  std::memcpy(r.data(), "MAIN", 4);
+  std::memcpy(r.data() + 21, "10001", 5);
+  std::memcpy(r.data() + 42, "SHFE|F|CU|2309", 14);
+  r[117] = 'B';
+  r[118] = 'O';
+  r[119] = 'T';
+  r[120] = 'C';
+  r[121] = static_cast<uint8_t>(priceType);
+  std::memcpy(r.data() + 130, &qty, 4);
+  std::memcpy(r.data() + 134, &p1, 4);
+  return r;
+}
+
+struct StrategyFixture : StopFixture {
+  void Send(uint32_t id, const std::array<uint8_t, 540>& record) {
+    dolve::WireExt2 w{};
+    w.RecordId = id;
+    std::memcpy(w.Record, record.data(), sizeof w.Record);
+    cloud->Write(dolve::Encode(dolve::kMsgExt2Insert, w));
+  }
+  void Act(uint32_t id, char action) { cloud->Write(dolve::Encode(dolve::kMsgExt2Action, dolve::WireExt2Action{id, action})); }
+  // Skips the reports up to the first of the order in that state.
+  bool Until(uint32_t id, char state, dolve::WireExt2* out) {
+    std::vector<uint8_t> r;
+    while (cloud->Take(dolve::kMsgExt2Report, &r)) {
+      std::memcpy(out, r.data(), sizeof *out);
+      if (out->RecordId == id && out->Record[283] == state) return true;
+    }
+    return false;
+  }
+  std::vector<uint32_t> LogSequences(size_t n) {
+    std::vector<uint32_t> seq;
+    std::vector<uint8_t> r;
+    while (seq.size() < n && cloud->Take(dolve::kMsgExt2LogLine, &r)) {
+      dolve::WireExt2LogLine l;
+      std::memcpy(&l, r.data(), sizeof l);
+      seq.push_back(l.Sequence);
+    }
+    return seq;
+  }
+};
+
+// Kind C, 3 lots in slices of 1: a child a step, each filled before the
+// next; each child listed (93); the order finishes with its fills; its log
+// comes in ascending sequence, and again on request.
+TEST_F(StrategyFixture, SlicesArePlacedOneChildAtATimeUntilTheQuantityIsFilled) {
+  Start();
+  ASSERT_NO_FATAL_FAILURE(Open());
+  ASSERT_EQ(Price(68000), "OK");
+  Send(21, SliceOrder(3, 1, 'M'));
+  dolve::WireExt2 r;
+  ASSERT_TRUE(Until(21, 'L', &r));
+  const std::string key(reinterpret_cast<const char*>(r.Record + 220));
+  EXPECT_EQ(key.substr(0, 3), "CLD");
+  for (int n = 1; n <= 3; ++n) {
+    ASSERT_EQ(Price(68000), "OK");
+    auto o = Placed();
+    EXPECT_EQ(o.VolumeTotalOriginal, 1) << n;
+    EXPECT_EQ(o.LimitPrice, 68010) << n;
+    std::vector<uint8_t> child;
+    ASSERT_TRUE(cloud->Take(dolve::kMsgExt2Child, &child)) << n;
+    dolve::WireExt2Child c;
+    std::memcpy(&c, child.data(), sizeof c);
+    char seq[32];
+    std::snprintf(seq, sizeof seq, "%019do", o.BrokerOrderSeq);
+    EXPECT_EQ(std::string(c.OrderNo), seq);
+    EXPECT_EQ(std::string(c.KeyText), key);
+  }
+  ASSERT_TRUE(Until(21, 'F', &r));
+  EXPECT_EQ(I32Of(r.Record, 284), 3);
+  EXPECT_EQ(I32Of(r.Record, 288), 3);
+  EXPECT_EQ(Long(), 5);
+  EXPECT_EQ(LogSequences(5), (std::vector<uint32_t>{1, 2, 3, 4, 5}));  // taken, three children, finished
+  dolve::WireExt2Log ask{};
+  std::snprintf(ask.KeyText, sizeof ask.KeyText, "%s", key.c_str());
+  cloud->Write(dolve::Encode(dolve::kMsgExt2Log, ask));
+  EXPECT_EQ(LogSequences(5), (std::vector<uint32_t>{1, 2, 3, 4, 5}));
+}
+
+// Kind A: slices of P2 lots at the price and P1 ticks over it; kind D:
+// random slices between P2 and P1 that add up to the quantity; parameters
+// out of their range are refused.
+TEST_F(StrategyFixture, KindsAAndDSliceByTheirOwnParameters) {
+  Start();
+  ASSERT_NO_FATAL_FAILURE(Open());
+  ASSERT_EQ(Price(68000), "OK");
+  auto a = SliceOrder(4, 2, 'A');  // P1 2 ticks
+  a[120] = 'A';
+  const uint32_t p2 = 2;
+  const double price = 68000;
+  std::memcpy(a.data() + 138, &p2, 4);
+  std::memcpy(a.data() + 122, &price, 8);
+  Send(41, a);
+  dolve::WireExt2 r;
+  ASSERT_TRUE(Until(41, 'L', &r));
+  for (int n = 0; n < 2; ++n) {
+    ASSERT_EQ(Price(68000), "OK");
+    auto o = Placed();
+    EXPECT_EQ(o.VolumeTotalOriginal, 2) << n;
+    EXPECT_EQ(o.LimitPrice, 68020) << n;
+  }
+  ASSERT_TRUE(Until(41, 'F', &r));
+
+  auto d = SliceOrder(7, 0, 'M');
+  d[120] = 'D';
+  const uint32_t high = 3, low = 2;
+  std::memcpy(d.data() + 138, &high, 4);
+  std::memcpy(d.data() + 142, &low, 4);
+  Send(42, d);
+  ASSERT_TRUE(Until(42, 'L', &r));
+  int total = 0;
+  for (int n = 0; n < 4 && total < 7; ++n) {
+    ASSERT_EQ(Price(68000), "OK");
+    const int lots = Placed().VolumeTotalOriginal;
+    EXPECT_TRUE(lots >= 1 && lots <= 3) << lots;  // the last slice takes what is left
+    if (total + 3 < 7) {
+      EXPECT_GE(lots, 2) << lots;
+    }
+    total += lots;
+  }
+  EXPECT_EQ(total, 7);
+  ASSERT_TRUE(Until(42, 'F', &r));
+  std::swap(d[138], d[142]);  // P1 below P2
+  Send(43, d);
+  ASSERT_TRUE(Until(43, 'B', &r));
+}
+
+// A strategy order running when simfront stops waits suspended after the
+// restart (its child may still rest): nothing is placed until it is resumed.
+TEST_F(StrategyFixture, ARunningStrategyOrderIsSuspendedByARestart) {
+  const TempData temp;
+  const std::string& data = temp.dir;
+  Start(Still(), data);
+  sim->KeepDataDir();
+  ASSERT_NO_FATAL_FAILURE(Open(4));
+  ASSERT_EQ(Price(68000), "OK");
+  Send(51, SliceOrder(2, 1, 'Q'));
+  dolve::WireExt2 r;
+  ASSERT_TRUE(Until(51, 'L', &r));
+  ASSERT_EQ(Price(68000), "OK");
+  const int firstSeq = Placed().BrokerOrderSeq;
+  cloud.reset();
+  ctp.reset();
+  ASSERT_TRUE(sim->Stop());
+  Start(Still(), data);
+  sim->KeepDataDir();
+  ASSERT_NO_FATAL_FAILURE(Open(4));
+  ASSERT_TRUE(Until(51, 'S', &r));  // listed at the login, suspended
+  // Another child than the one placed before the restart (which the new
+  // session hears again with the day's orders).
+  auto another = [&](const simtest::Event& x) {
+    auto o = x.As<CThostFtdcOrderField>();
+    return o.FrontID == 5 && o.BrokerOrderSeq != firstSeq;
+  };
+  ASSERT_EQ(Price(68000), "OK");
+  EXPECT_FALSE(ctp->spi.log.Next("OnRtnOrder", nullptr, 300, another));
+  Act(51, 'R');
+  ASSERT_TRUE(Until(51, 'R', &r));
+  ASSERT_EQ(Price(68000), "OK");
+  simtest::Event next;
+  ASSERT_TRUE(ctp->spi.log.Next("OnRtnOrder", &next, 15000, another));
+  EXPECT_EQ(next.As<CThostFtdcOrderField>().VolumeTotalOriginal, 1);
+}
+
+// Suspended, the working child is cancelled and no other placed; resumed,
+// the next step places the rest; cancelled, the order ends 'A'.
+TEST_F(StrategyFixture, ASuspendedStrategyOrderPlacesNothingUntilResumed) {
+  Start();
+  ASSERT_NO_FATAL_FAILURE(Open());
+  ASSERT_EQ(Price(68000), "OK");
+  Send(22, SliceOrder(2, 1, 'Q'));  // at its own side's best: the children rest
+  dolve::WireExt2 r;
+  ASSERT_TRUE(Until(22, 'L', &r));
+  ASSERT_EQ(Price(68000), "OK");
+  auto first = Placed();
+  EXPECT_EQ(first.LimitPrice, 67990);
+  Act(22, 'S');
+  ASSERT_TRUE(Until(22, 'S', &r));
+  EXPECT_TRUE(ctp->spi.log.Next("OnRtnOrder", nullptr, 15000, [&](const simtest::Event& x) {
+    auto o = x.As<CThostFtdcOrderField>();
+    return o.BrokerOrderSeq == first.BrokerOrderSeq && o.OrderStatus == '5';
+  }));
+  ASSERT_EQ(Price(68000), "OK");
+  EXPECT_FALSE(ctp->spi.log.Next("OnRtnOrder", nullptr, 300, [](const simtest::Event& x) {
+    return x.As<CThostFtdcOrderField>().FrontID == 5;
+  }));
+  Act(22, 'R');
+  ASSERT_TRUE(Until(22, 'R', &r));
+  ASSERT_EQ(Price(68000), "OK");
+  EXPECT_NE(Placed().BrokerOrderSeq, first.BrokerOrderSeq);
+  Act(22, 'C');
+  ASSERT_TRUE(Until(22, 'A', &r));
+  Act(22, 'R');  // no longer suspended: refused, unchanged
+  ASSERT_TRUE(Until(22, 'A', &r));
+  EXPECT_NE(I32Of(r.Record, 335), 0);
 }
 
 }  // namespace

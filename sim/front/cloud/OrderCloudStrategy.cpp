@@ -1,0 +1,267 @@
+// The order cloud's strategy orders (requests 42-44): held with the
+// cloud's number as their key text, worked in child orders of the account,
+// each step logged as a line the gateway hands on (event 94).
+#include <cstdio>
+#include <cstring>
+
+#include "CloudFields.h"
+#include "Log.h"
+#include "OrderCloud.h"
+
+namespace simfront::cloud {
+
+namespace {
+
+// Texts of the strategy orders' log lines (UTF-8).
+const char* const kLineTaken = "策略单已接收";
+const char* const kLineSuspended = "策略单已暂停";
+const char* const kLineResumed = "策略单已恢复";
+const char* const kLineCancelled = "策略单已撤销";
+const char* const kLineFinished = "策略单已完成";
+const char* const kTextStrategyKind = "云端暂不执行该类策略单";
+
+uint32_t U32Of(const uint8_t* r, size_t at) {
+  uint32_t v;
+  std::memcpy(&v, r + at, 4);
+  return v;
+}
+// The kinds the cloud works, one child after the other: A slices of P2
+// lots at the price and P1 ticks over it (a buy pays more, a sell takes
+// less); C slices of P1 lots; D slices of a random number of lots between P2
+// and P1, drawn from a sequence seeded by the order's number.
+bool WorkedStrategy(char kind) { return kind == 'A' || kind == 'C' || kind == 'D'; }
+// The kind's slice parameters are there (P1, and P2 for A and D).
+bool SliceParams(const uint8_t* r) {
+  const char kind = static_cast<char>(r[ext2::kKind]);
+  const uint32_t p1 = U32Of(r, ext2::kParams + (kind == 'D' ? 4 : 0));
+  const uint32_t p2 = U32Of(r, ext2::kParams + (kind == 'D' ? 8 : 4));
+  if (kind == 'C') return p1 > 0;
+  return p1 > 0 && p2 > 0 && (kind != 'D' || p1 >= p2);
+}
+// The lots of the next slice (before the rest caps it).
+int SliceLots(const uint8_t* r, uint32_t number, int count) {
+  const char kind = static_cast<char>(r[ext2::kKind]);
+  if (kind == 'C') return static_cast<int>(U32Of(r, ext2::kParams));
+  if (kind == 'A') return static_cast<int>(U32Of(r, ext2::kParams + 4));
+  const uint32_t high = U32Of(r, ext2::kParams + 4), low = U32Of(r, ext2::kParams + 8);
+  uint32_t x = number * 2654435761u + static_cast<uint32_t>(count) * 40503u + 1u;  // the count-th draw
+  x ^= x >> 15;
+  x *= 2246822519u;
+  x ^= x >> 13;
+  return static_cast<int>(low + x % (high - low + 1));
+}
+
+}  // namespace
+
+Ext2Item* OrderCloud::FindStrategy(uint32_t number) {
+  for (Ext2Item& e : store_.ext2Items) {
+    const std::string key = TextAt(e.record, ext2::kKey, 21);
+    if (key.size() > 3 && std::strtoul(key.c_str() + 3, nullptr, 10) == number) return &e;
+  }
+  return nullptr;
+}
+
+void OrderCloud::StrategyChanged(Ext2Item& e, char state, int32_t code, const std::string& text) {
+  e.record[ext2::kState] = static_cast<uint8_t>(state);
+  std::memcpy(e.record + ext2::kCode, &code, 4);
+  std::memset(e.record + ext2::kText, 0, 201);
+  std::memcpy(e.record + ext2::kText, text.data(), std::min<size_t>(text.size(), 200));
+  Save();
+  Send(e.user, EncodeExt2(e.recordId, e.record));
+}
+
+void OrderCloud::StrategyLog(Ext2Item& e, const std::string& line) {
+  e.lines.push_back(Now() + " " + line);
+  Send(e.user, EncodeExt2LogLine(TextAt(e.record, ext2::kKey, 21), TextAt(e.record, ext2::kSign, 21), e.recordId,
+                                 static_cast<uint32_t>(e.lines.size()), e.lines.back()));
+}
+
+void OrderCloud::StrategyRequest(Link& link, const Frame& f) {
+  if (f.id == kExt2Insert) {
+    Ext2Item e;
+    if (!DecodeExt2(f.record, &e.recordId, e.record)) return;
+    e.user = link.user;
+    e.run = link.run;
+    e.tradingDay = static_cast<uint32_t>(exchange_.TradingDay());
+    const uint32_t number = store_.nextNumber++;
+    char key[24];
+    std::snprintf(key, sizeof key, "CLD%017u", number);
+    std::memset(e.record + ext2::kKey, 0, 21);
+    std::memcpy(e.record + ext2::kKey, key, std::strlen(key));
+    std::string exchange;
+    const char kind = static_cast<char>(e.record[ext2::kKind]);
+    const char* refusal = nullptr;
+    int32_t code = 0;
+    if (TextAt(e.record, ext2::kUser, 21) != link.user) {
+      code = kErrOtherUser, refusal = kTextOtherUser;
+    } else if (InstrumentOfLeg(TextAt(e.record, ext2::kContract, 51), &exchange).empty()) {
+      code = kErrContract, refusal = kTextContract;
+    } else if (!WorkedStrategy(kind) || U32Of(e.record, ext2::kQuantity) == 0 || !SliceParams(e.record)) {
+      code = kErrKind, refusal = kTextStrategyKind;
+    }
+    store_.ext2Items.push_back(e);
+    Ext2Item& held = store_.ext2Items.back();
+    if (refusal != nullptr) {
+      Log("order cloud: strategy order " + std::to_string(number) + " of " + link.user + " (kind " +
+          std::string(1, kind != 0 ? kind : '-') + ") refused: " + std::to_string(code));
+      return StrategyChanged(held, 'B', code, refusal);
+    }
+    StrategyChanged(held, 'L');
+    StrategyLog(held, kLineTaken);
+    return;
+  }
+  if (f.id == kExt2Log) {
+    if (f.record.size() < 21) return;
+    const std::string key = TextAt(f.record.data(), 0, 21);
+    for (Ext2Item& e : store_.ext2Items) {
+      if (e.user != link.user || TextAt(e.record, ext2::kKey, 21) != key) continue;
+      for (size_t n = 0; n < e.lines.size(); ++n)
+        link.Write(EncodeExt2LogLine(key, TextAt(e.record, ext2::kSign, 21), e.recordId, static_cast<uint32_t>(n + 1),
+                                     e.lines[n]));
+      return;
+    }
+    Log("order cloud: log of an unknown strategy order " + key + " of " + link.user);
+    return;
+  }
+  // 43: an action on one of the user's strategy orders.
+  if (f.record.size() != 5) return;
+  uint32_t recordId;
+  std::memcpy(&recordId, f.record.data(), 4);
+  const char action = static_cast<char>(f.record[4]);
+  for (Ext2Item& e : store_.ext2Items) {
+    if (e.user != link.user || e.recordId != recordId) continue;
+    const char state = e.State();
+    const bool running = state == 'L' || state == 'R';
+    if (action == 'S' && running) {
+      CancelChild(e);
+      StrategyChanged(e, 'S');
+      StrategyLog(e, kLineSuspended);
+    } else if (action == 'R' && state == 'S') {
+      StrategyChanged(e, 'R');
+      StrategyLog(e, kLineResumed);
+    } else if ((action == 'C' || action == 'A') && e.Working()) {
+      CancelChild(e);
+      StrategyChanged(e, 'A');
+      StrategyLog(e, kLineCancelled);
+    } else if (action == 'D' && !e.Working()) {
+      StrategyChanged(e, 'D');
+    } else {
+      StrategyChanged(e, state, kErrState, kTextState);
+    }
+    return;
+  }
+  Log("order cloud: action " + std::string(1, action) + " on an unknown strategy order " + std::to_string(recordId) +
+      " of " + link.user);
+}
+
+void OrderCloud::StrategyStep(const std::map<std::string, const PriceState*>& prices) {
+  for (size_t n = 0; n < store_.ext2Items.size(); ++n) {
+    Ext2Item& e = store_.ext2Items[n];
+    const char state = e.State();
+    if (state != 'L' && state != 'R') continue;
+    std::string exchange;
+    const std::string instrument = InstrumentOfLeg(TextAt(e.record, ext2::kContract, 51), &exchange);
+    auto p = prices.find(instrument);
+    if (p == prices.end()) continue;
+    const std::string key = TextAt(e.record, ext2::kKey, 21);
+    const uint32_t number = static_cast<uint32_t>(std::strtoul(key.c_str() + 3, nullptr, 10));
+    auto& run = strategyRuns_[number];
+    if (!run) run = std::make_unique<StrategyRun>();
+    if (run->child != 0) continue;  // one child at a time
+    const int32_t filled = I32At(e.record, ext2::kFilled);
+    const int quantity = static_cast<int>(U32Of(e.record, ext2::kQuantity));
+    const int lots = std::min<int>(SliceLots(e.record, number, run->count + 1), quantity - filled);
+    if (lots <= 0) continue;
+    const PriceState& q = *p->second;
+    const bool buy = e.record[ext2::kDirect] == 'B';
+    const char type = static_cast<char>(e.record[ext2::kPriceType]);
+    const double value = F64At(e.record, ext2::kPrice);
+    const double own = q.levels > 0 ? (buy ? q.bid[0] : q.ask[0]) : q.last;
+    const double opposite = q.levels > 0 ? (buy ? q.ask[0] : q.bid[0]) : q.last;
+    double price = type == 'A' ? value : type == 'L' ? q.last + value : type == 'Q' ? own + value : opposite + value;
+    if (e.record[ext2::kKind] == 'A')
+      price += (buy ? 1 : -1) * static_cast<double>(U32Of(e.record, ext2::kParams)) * TickOf(instrument);
+    run->child = store_.nextNumber++;
+    run->lots = lots;
+    run->filled = 0;
+    run->answered = false;
+    run->instrument = instrument;
+    run->exchangeId = exchange;
+    ++run->count;
+    childRefs_[run->child] = number;
+    const double placed = OnTick(instrument, price, q);
+    char line[160];
+    std::snprintf(line, sizeof line, "第%d笔子单 %s%d手 价格%.4g", run->count, buy ? "买" : "卖", lots, placed);
+    StrategyLog(e, line);
+    if (!Place(e.user, instrument, exchange, buy, static_cast<char>(e.record[ext2::kOffset]),
+               static_cast<char>(e.record[ext2::kHedge]), lots, placed, type == 'm', run->child)) {
+      run->child = 0;
+      StrategyChanged(e, 'B', kErrUnknownSession, kTextUnknownSession);
+    }
+  }
+}
+
+void OrderCloud::ChildAnswered(uint32_t childNumber, const Placed& placed) {
+  const uint32_t number = childRefs_[childNumber];
+  Ext2Item* e = FindStrategy(number);
+  auto run = strategyRuns_.find(number);
+  if (e == nullptr || run == strategyRuns_.end() || run->second->child != childNumber) return;
+  if (placed.msg != sim::Msg::OnRtnOrder) {
+    if (placed.error == 0) return;
+    run->second->child = 0;
+    StrategyLog(*e, "子单被拒绝: " + std::to_string(placed.error));
+    StrategyChanged(*e, 'B', placed.error, placed.text);
+    return;
+  }
+  CThostFtdcOrderField o;
+  std::memcpy(&o, placed.record.data(), sizeof o);
+  if (!run->second->answered) {  // the first push: placed
+    run->second->answered = true;
+    char system[32];
+    std::snprintf(system, sizeof system, "%019do", o.BrokerOrderSeq);
+    int32_t children = I32At(e->record, ext2::kChildren) + 1;
+    std::memcpy(e->record + ext2::kChildren, &children, 4);
+    Send(e->user, EncodeExt2Child(TextAt(e->record, ext2::kKey, 21), TextAt(e->record, ext2::kSign, 21), system));
+    StrategyChanged(*e, e->State());
+  }
+  if (o.OrderStatus == '5') {
+    run->second->child = 0;  // cancelled: the next step places the rest again while it runs
+  }
+}
+
+void OrderCloud::ChildFilled(uint32_t childNumber, int volume, double price) {
+  const uint32_t number = childRefs_[childNumber];
+  Ext2Item* e = FindStrategy(number);
+  auto run = strategyRuns_.find(number);
+  if (e == nullptr) return;
+  const int32_t before = I32At(e->record, ext2::kFilled), filled = before + volume;
+  const double average = (F64At(e->record, ext2::kAverage) * before + price * volume) / (filled > 0 ? filled : 1);
+  std::memcpy(e->record + ext2::kFilled, &filled, 4);
+  std::memcpy(e->record + ext2::kAverage, &average, 8);
+  const uint32_t quantity = U32Of(e->record, ext2::kQuantity);
+  const double share = quantity > 0 ? 100.0 * filled / quantity : 0;
+  std::memcpy(e->record + ext2::kShare, &share, 8);
+  if (run != strategyRuns_.end() && run->second->child == childNumber) {
+    run->second->filled += volume;
+    if (run->second->filled >= run->second->lots) run->second->child = 0;  // the next at the next step
+  }
+  if (filled >= static_cast<int32_t>(quantity) && (e->State() == 'L' || e->State() == 'R')) {
+    StrategyChanged(*e, 'F');
+    StrategyLog(*e, kLineFinished);
+    return;
+  }
+  StrategyChanged(*e, e->State());
+}
+
+void OrderCloud::CancelChild(Ext2Item& e) {
+  const std::string key = TextAt(e.record, ext2::kKey, 21);
+  auto run = strategyRuns_.find(static_cast<uint32_t>(std::strtoul(key.c_str() + 3, nullptr, 10)));
+  if (run == strategyRuns_.end() || run->second->child == 0) return;
+  LegOrder child;
+  child.number = run->second->child;
+  child.instrument = run->second->instrument;
+  child.exchangeId = run->second->exchangeId;
+  CancelLeg(e.user, child);
+}
+
+}  // namespace simfront::cloud
