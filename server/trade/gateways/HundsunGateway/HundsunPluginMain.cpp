@@ -27,19 +27,7 @@ KORVANE_EXPORT int OnPluginInit(TModuleLoaderApi* loader) {
 }
 
 KORVANE_EXPORT void* CreatePluginApi(const wchar_t*) {
-  try {
-    auto* adapter = new ufx::UfxTrade;
-    adapter->Init(g_loader);
-    return static_cast<korvane::IRawTradeApi*>(adapter);
-  } catch (...) {
-    return nullptr;  // the hub reports 953002
-  }
+  return gateway::create_gateway_adapter(g_loader, [] { return new ufx::UfxTrade; });
 }
 
-KORVANE_EXPORT void FreePluginApi(void* api) {
-  if (api == nullptr) return;
-  try {
-    delete static_cast<korvane::IRawTradeApi*>(api);
-  } catch (...) {
-  }
-}
+KORVANE_EXPORT void FreePluginApi(void* api) { gateway::free_gateway_adapter(api); }

@@ -27,20 +27,8 @@ KORVANE_EXPORT int OnPluginInit(TModuleLoaderApi* loader) {
 }
 
 KORVANE_EXPORT void* CreatePluginApi(const wchar_t*) {
-  try {
-    if (!kingstar::kit_loaded()) return nullptr;  // the hub reports 953002
-    auto* adapter = new kingstar::KstTrade;
-    adapter->Init(g_loader);
-    return static_cast<korvane::IRawTradeApi*>(adapter);
-  } catch (...) {
-    return nullptr;  // the hub reports 953002
-  }
+  return gateway::create_gateway_adapter(
+      g_loader, []() -> kingstar::KstTrade* { return kingstar::kit_loaded() ? new kingstar::KstTrade : nullptr; });
 }
 
-KORVANE_EXPORT void FreePluginApi(void* api) {
-  if (api == nullptr) return;
-  try {
-    delete static_cast<korvane::IRawTradeApi*>(api);
-  } catch (...) {
-  }
-}
+KORVANE_EXPORT void FreePluginApi(void* api) { gateway::free_gateway_adapter(api); }

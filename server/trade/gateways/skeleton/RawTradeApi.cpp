@@ -77,6 +77,14 @@ std::string program_dir_of_plugin(const void* address) {
   return path + "/";
 }
 
+void free_gateway_adapter(void* api) {
+  if (api == nullptr) return;
+  try {
+    delete static_cast<IRawTradeApi*>(api);
+  } catch (...) {
+  }
+}
+
 int init_gateway_plugin(TModuleLoaderApi* loader, TModuleLoaderApi** kept, const char* plugin, const char* what,
                         const std::function<bool(std::string* error)>& loadKit, bool askHub) {
   try {

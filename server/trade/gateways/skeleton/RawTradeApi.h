@@ -39,6 +39,26 @@ std::string program_dir_of_plugin(const void* address);
 int init_gateway_plugin(TModuleLoaderApi* loader, TModuleLoaderApi** kept, const char* plugin, const char* what,
                         const std::function<bool(std::string* error)>& loadKit, bool askHub);
 
+// The body of a gateway plug-in's CreatePluginApi: the adapter `make`
+// answers (null: none), initialised with the plug-in's loader and handed out
+// as the raw trade interface; null when making it failed or threw (the hub
+// then reports 953002).
+template <class Make>
+void* create_gateway_adapter(TModuleLoaderApi* loader, Make make) {
+  try {
+    auto* adapter = make();
+    if (adapter == nullptr) return nullptr;
+    adapter->Init(loader);
+    return static_cast<IRawTradeApi*>(adapter);
+  } catch (...) {
+    return nullptr;
+  }
+}
+
+// The body of a gateway plug-in's FreePluginApi: the adapter deleted, no
+// exception leaving it.
+void free_gateway_adapter(void* api);
+
 class RawTradeApi : public IRawTradeApi {
  public:
   // pluginName names the log channel ("CtpV6Gateway"), version its last part.
