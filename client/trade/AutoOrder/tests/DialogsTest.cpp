@@ -14,6 +14,7 @@
 #include <functional>
 #include <string>
 
+#include "ModalSteps.h"
 #include "BaseDlg.h"
 #include "IconFont.h"
 #include "TestForms.h"
@@ -44,27 +45,7 @@ void UseSkin(int skin) {
   ThemeColors::Rebuild(&theme);
 }
 
-// Runs queued steps one by one from its user messages: inside whatever
-// loop level is running then, a modal run's included.
-class Stepper : public VLForm {
- public:
-  Stepper() : VLForm(nullptr) {}
-  void Then(std::function<void()> step) {
-    steps_.push_back(std::move(step));
-    PostUserMsg(7101, 0, 0);
-  }
-
- protected:
-  void OnUserMsg(unsigned int id, uint64_t, uint64_t) override {
-    if (id != 7101 || steps_.empty()) return;
-    auto step = std::move(steps_.front());
-    steps_.pop_front();
-    step();
-  }
-
- private:
-  std::deque<std::function<void()>> steps_;
-};
+using Stepper = autoorder_controls_test::ModalSteps;
 
 // A modeless dialog that tells when the toolkit deleted it.
 class TrackedDlg : public BaseDlg {

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "ModalSteps.h"
 #include "AutoOrderTestStubs.h"
 #include "BankTransferWin.h"
 #include "CFundPswChange.h"
@@ -78,26 +79,7 @@ inline korvane::TBankTransferData TransferRecord(int serial, const std::string& 
   return r;
 }
 
-// Runs steps inside a modal run, one posted message each.
-class ModalSteps : public VLForm {
- public:
-  ModalSteps() : VLForm(nullptr) {}
-  void Then(std::function<void()> step) {
-    steps_.push_back(std::move(step));
-    PostUserMsg(7301, 0, 0);
-  }
-
- protected:
-  void OnUserMsg(unsigned int id, uint64_t, uint64_t) override {
-    if (id != 7301 || steps_.empty()) return;
-    auto step = std::move(steps_.front());
-    steps_.pop_front();
-    step();
-  }
-
- private:
-  std::deque<std::function<void()>> steps_;
-};
+using autoorder_controls_test::ModalSteps;
 
 class BankFixture : public ::testing::Test {
  protected:

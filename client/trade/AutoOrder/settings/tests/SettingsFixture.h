@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "ModalSteps.h"
 #include "AutoOrderTestStubs.h"
 #include "CFCheckBoxCtrl.h"
 #include "CFComboBoxCtrl.h"
@@ -66,26 +67,7 @@ class SettingsShell final : public korvane::stubs::IMainShellApiStub {
   int saves = 0;
 };
 
-// Runs steps from inside a modal run, one posted message each.
-class Stepper : public VLForm {
- public:
-  Stepper() : VLForm(nullptr) {}
-  void Then(std::function<void()> step) {
-    steps_.push_back(std::move(step));
-    PostUserMsg(7102, 0, 0);
-  }
-
- protected:
-  void OnUserMsg(unsigned int id, uint64_t, uint64_t) override {
-    if (id != 7102 || steps_.empty()) return;
-    auto step = std::move(steps_.front());
-    steps_.pop_front();
-    step();
-  }
-
- private:
-  std::deque<std::function<void()>> steps_;
-};
+using Stepper = autoorder_controls_test::ModalSteps;
 
 inline std::string ProductFile() { return vorntest::InstallDir() + "/config/korvane.Default.pri"; }
 
