@@ -6,7 +6,9 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <chrono>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "WindowFixture.h"
@@ -264,6 +266,16 @@ TEST_F(X11Desktop, TheIconIsTheWindowsNetWmIconAndSurvivesARemake) {
     }
     return out;
   };
+  // The window's own connection sends the property when it flushes: wait
+  // for the picture (at most 2 s) before reading it.
+  auto iconOf = [&](::Window on, std::size_t items) {
+    std::vector<unsigned long> out = icon(on);
+    for (int i = 0; i < 200 && out.size() != items; ++i) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      out = icon(on);
+    }
+    return out;
+  };
   EXPECT_TRUE(icon(xw).empty()) << "no picture before one is set";
 
   // 3 x 2: opaque red, half-transparent green, clear, blue, white, black.
@@ -275,7 +287,7 @@ TEST_F(X11Desktop, TheIconIsTheWindowsNetWmIconAndSurvivesARemake) {
   ASSERT_TRUE(w->SetIcon(pixels, 6, 3, 2));
   const std::vector<unsigned long> expected = {3, 2, 0xFFFF0000, 0x8000FF00, 0x00000000,
                                                0xFF0000FF, 0xFFFFFFFF, 0xFF000000};
-  std::vector<unsigned long> got = icon(xw);
+  std::vector<unsigned long> got = iconOf(xw, expected.size());
   // A zero-alpha pixel may come back with any colour: compare alpha only there.
   ASSERT_EQ(got.size(), expected.size());
   for (size_t i = 0; i < got.size(); ++i) {
@@ -290,7 +302,7 @@ TEST_F(X11Desktop, TheIconIsTheWindowsNetWmIconAndSurvivesARemake) {
   w->SetKind(WindowKind::Tool);
   ::Window remade = Find("iconed");
   ASSERT_NE(remade, 0u);
-  std::vector<unsigned long> again = icon(remade);
+  std::vector<unsigned long> again = iconOf(remade, expected.size());
   ASSERT_EQ(again.size(), expected.size()) << "the remade window lost its picture";
   EXPECT_EQ(again[0], 3u);
   EXPECT_EQ(again[2], 0xFFFF0000u);
