@@ -566,7 +566,9 @@ TEST_F(AutoOrderStateBar, ReaderThreadsWhileTheUiThreadTicksAndDraws) {
   korvane::SelContractItem items[1] = {};
   items[0].IsSpread = 1;
   std::strcpy(items[0].Code, "SHFE|F|CU|2310");
-  for (int round = 0; !done || round < 3; ++round) {
+  // Until the reader is done and the choice of round 20 has been made (a
+  // reader that ends first must not leave the choice out).
+  for (int round = 0; !done || round <= 20; ++round) {
     bar->Tick();
     form->Redraw();
     if (round % 10 == 5) bar->OnMenuCommand(0);
