@@ -575,7 +575,12 @@ TEST_F(AutoOrderStateBar, ReaderThreadsWhileTheUiThreadTicksAndDraws) {
     if (round == 20) bar->OnCodeSelected(items, 1);
   }
   reader.join();
-  EXPECT_EQ(bar->Entry(0).LastPrice != 0 || std::string(bar->Entry(1).Contract) == "SHFE|F|CU|2310", true);
+  // The choice stands, and a quote after it reaches its item.
+  EXPECT_EQ(std::string(bar->Entry(0).Contract), "SHFE|F|CU|2310");
+  const std::string last = Quote("SHFE|F|CU|2310", {{4, 68123.0}});
+  bar->OnQuote(last.data(), 1);
+  bar->Tick();
+  EXPECT_EQ(bar->Entry(0).LastPrice, 68123.0);
 }
 
 // Menu command 1: FuncPanels' contract selection over the bar's list; the
