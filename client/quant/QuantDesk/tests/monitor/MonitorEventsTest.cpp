@@ -5,6 +5,7 @@
 #include <atomic>
 #include <thread>
 
+#include "LogListCtrl.h"
 #include "MonitorFixture.h"
 
 namespace qdtest {
