@@ -122,6 +122,12 @@ class SharedServices : public korvane::stubs::ISharedServicesStub, private korva
     cloud_->Start();
   }
 
+  // The plug-in's unloading: the service link's thread ends here, before
+  // the process's exit handlers (the TLS library's among them) run.
+  void Stop() {
+    if (cloud_ != nullptr) cloud_->Stop();
+  }
+
   bool RegisterInteract(void* callback, int category) override {
     if (callback == nullptr) return false;
     std::lock_guard<std::mutex> lock(mutex_);
@@ -588,3 +594,8 @@ KORVANE_EXPORT void* CreatePluginApi(const wchar_t*) {
 }
 
 KORVANE_EXPORT void FreePluginApi(void*) {}
+
+KORVANE_EXPORT int OnPluginFree() {
+  gServices.Stop();
+  return 0;
+}
