@@ -862,14 +862,15 @@ TEST_F(SpreadFixture, AFirstLegNotFilledInTimeIsCancelledAndTheOrderWaitsAgain) 
 TEST_F(SpreadFixture, ASpreadIsPricedByItsFormula) {
   Start();
   ASSERT_NO_FATAL_FAILURE(Open());
+  // The spread starts below the trigger (68220), so the order cannot fire
+  // before the step that reaches it, however soon the cloud looks.
   ASSERT_EQ(sim->Control("price cu2309 68000"), "OK");
-  ASSERT_EQ(sim->Control("price cu2310 67800"), "OK");
+  ASSERT_EQ(sim->Control("price cu2310 67810"), "OK");
   SpreadRecord s('0', 'G', 2 * 68010 - 67790);
   std::memcpy(s.b + 347, "2*A-B", 5);
   Send(10, s);
   dolve::WireExt1 r;
   ASSERT_TRUE(Until('2', &r));
-  ASSERT_EQ(sim->Control("price cu2310 67810"), "OK");  // 68220: below the trigger
   std::vector<uint8_t> children;
   EXPECT_FALSE(cloud->Take(dolve::kMsgExt1Children, &children, 300));
   ASSERT_EQ(sim->Control("price cu2310 67800"), "OK");  // 68230
