@@ -18,14 +18,18 @@ using testing::Records;
 
 const std::string kSampleTests = std::string(KORVANE_SOURCE_DIR) + "/quant/StrategyHost/tests";
 
-TEST(SampleBacktest, TwentyThousandBarsOfTheShippedSampleEqualTheReference) {
+// One case per slippage setting (MoveTick 0 and 1): each back-test is a
+// few CPU seconds of its own.
+class SampleBacktest : public ::testing::TestWithParam<std::int32_t> {};
+
+TEST_P(SampleBacktest, TwentyThousandBarsOfTheShippedSampleEqualTheReference) {
   const std::string csv = kSampleTests + "/data/SHFE_F_CU_2309_1m.csv";
   const std::vector<CltHisQuoteData> bars = testing::ReadHistoryCsv(csv);
   ASSERT_EQ(bars.size(), 20000u);
   const std::string sample = testing::ReadFile(std::string(KORVANE_DIST) + "/Zudev/Strategy/samples/ma_cross.py");
   ASSERT_NE(sample.find("g_params['fast'] = 5"), std::string::npos);
-  for (std::int32_t moveTick : {0, 1}) {
-    SCOPED_TRACE("MoveTick " + std::to_string(moveTick));
+  {
+    const std::int32_t moveTick = GetParam();
     testing::PyInstallation inst;
     const std::string script = inst.Put("Strategy/ma_cross.py", sample);
     testing::QuantLinkEnd ql(2300 + static_cast<std::uint32_t>(moveTick));
@@ -57,6 +61,11 @@ TEST(SampleBacktest, TwentyThousandBarsOfTheShippedSampleEqualTheReference) {
     EXPECT_EQ(bad, "");
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(MoveTicks, SampleBacktest, ::testing::Values(0, 1),
+                         [](const ::testing::TestParamInfo<std::int32_t>& info) {
+                           return "MoveTick" + std::to_string(info.param);
+                         });
 
 }  // namespace
 }  // namespace korvane::strategyhost
