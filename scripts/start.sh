@@ -45,7 +45,8 @@ cleanup() {
     ((alive)) || break
     sleep 0.1
   done
-  for p in "${pids[@]}"; do running "$p" && kill -9 "$p" 2>/dev/null; done
+  # (A process may end between the test and the kill: not a failure.)
+  for p in "${pids[@]}"; do running "$p" && { kill -9 "$p" 2>/dev/null || true; }; done
   return 0
 }
 trap cleanup EXIT
