@@ -31,6 +31,7 @@ struct Account {
   AccountSettings settings;
   std::string password;  // current password (test data)
   std::string fundPassword;  // current fund password (test data); empty: the current password
+  std::string bankPassword;  // the bank card's password (test data)
   double preBalance = 0;
   double deposit = 0;
   double withdraw = 0;

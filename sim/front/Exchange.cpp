@@ -27,6 +27,8 @@ constexpr int kErrOldPassword = 14;
 constexpr int kErrInstrumentNotFound = 16;
 constexpr int kErrInsufficientMoney = 31;
 constexpr int kErrAuthFailed = 63;
+constexpr int kErrFundPassword = 121;
+constexpr int kErrBankPassword = 122;
 constexpr int kResumeQuick = 2;  // SubscribePrivateTopic(THOST_TERT_QUICK): no replay
 
 // An open date of the settings on trading day `day`: "-<n>" counts n
@@ -66,6 +68,8 @@ CThostFtdcRspInfoField Exchange::Error(int id) const {
     case kErrVolumeOverMax: text = "CTP:报单数量超过单笔最大下单量"; break;
     case kErrVolumeUnderMin: text = "CTP:报单数量低于单笔最小下单量"; break;
     case kErrAuthFailed: text = "CTP:客户端认证失败"; break;
+    case kErrFundPassword: text = "CTP:资金密码错误"; break;
+    case kErrBankPassword: text = "CTP:银行密码错误"; break;
     case 131: text = "CTP:密码强度不够"; break;
     case 140: text = "CTP:首次登录必须修改密码"; break;
     case 141: text = "CTP:您当前密码已过期，请修改后登录"; break;
@@ -167,6 +171,7 @@ bool Exchange::BeginDay(int day, std::string* error) {
     acc.settings = a;
     acc.password = a.password;
     acc.fundPassword = a.fundPassword;
+    acc.bankPassword = a.bankPassword;
     acc.preBalance = a.balance;
     // Contracts named by their listed months and relative open dates, as
     // the day's listing and calendar make them.
@@ -1263,15 +1268,39 @@ void Exchange::OnQuery(Session& s, const Frame& f) {
   }
 }
 
+namespace {
+
+// A fixed-width text field equal to the text, without a copy of it (the
+// fields compared are passwords).
+template <size_t N>
+bool FieldEquals(const char (&field)[N], const std::string& text) {
+  const size_t n = strnlen(field, N);
+  return n == text.size() && std::memcmp(field, text.data(), n) == 0;
+}
+
+// The fund password (the login password while none was set or changed) and
+// the bank card's password a bank request must carry: 0, or the error that
+// refuses it.
+template <size_t F, size_t B>
+int PasswordsRefusal(const Account& acc, const char (&fund)[F], const char (&bank)[B]) {
+  if (!FieldEquals(fund, acc.fundPassword.empty() ? acc.password : acc.fundPassword)) return kErrFundPassword;
+  if (!FieldEquals(bank, acc.bankPassword)) return kErrBankPassword;
+  return 0;
+}
+
+}  // namespace
+
 void Exchange::OnBank(Session& s, const Frame& f) {
   Account& acc = accounts_[s.userId];
   if (f.msg == Msg::ReqQueryBankAccountMoneyByFuture) {
     CThostFtdcReqQueryAccountField q;
     if (!f.RecordAs(&q)) return;
-    std::memset(q.Password, 0, sizeof q.Password);
-    std::memset(q.BankPassWord, 0, sizeof q.BankPassWord);
-    CThostFtdcRspInfoField e = Error(0);
+    const int refused = PasswordsRefusal(acc, q.Password, q.BankPassWord);
+    explicit_bzero(q.Password, sizeof q.Password);
+    explicit_bzero(q.BankPassWord, sizeof q.BankPassWord);
+    CThostFtdcRspInfoField e = Error(refused);
     Answer(s, Msg::OnRspQueryBankAccountMoneyByFuture, f.requestId, true, &e, &q);
+    if (refused != 0) return;
     CThostFtdcNotifyQueryAccountField n{};
     std::memcpy(&n, &q, sizeof q);
     n.BankUseAmount = n.BankFetchAmount = 1000000.0;
@@ -1280,14 +1309,14 @@ void Exchange::OnBank(Session& s, const Frame& f) {
   }
   CThostFtdcReqTransferField q;
   if (!f.RecordAs(&q)) return;
-  const bool fundRefused = !acc.fundPassword.empty() && acc.fundPassword != FieldText(q.Password);
-  std::memset(q.Password, 0, sizeof q.Password);
-  std::memset(q.BankPassWord, 0, sizeof q.BankPassWord);
+  const int refused = PasswordsRefusal(acc, q.Password, q.BankPassWord);
+  explicit_bzero(q.Password, sizeof q.Password);
+  explicit_bzero(q.BankPassWord, sizeof q.BankPassWord);
   bool in = f.msg == Msg::ReqFromBankToFutureByFuture;
   double fm, fc;
   Frozen(s.userId, &fm, &fc);
   double available = Available(Funds(acc, *catalog_, PricesOf(acc), fm, fc, tradingDay_));
-  int error = fundRefused ? kErrOldPassword
+  int error = refused != 0 ? refused
               : !std::isfinite(q.TradeAmount) || q.TradeAmount <= 0 || q.TradeAmount > 1e12 ? 15
               : (!in && q.TradeAmount > available) ? kErrInsufficientMoney : 0;
   if (error != 0) {

@@ -181,6 +181,7 @@ bool LoadSettings(const std::string& path, SimSettings* s, std::string* error) {
       else if (key == "opendate")
         ok = value.size() == 8 && value.find_first_not_of("0123456789") == std::string::npos && (a.openDate = value, true);
       else if (key == "fundpassword") a.fundPassword = value;
+      else if (key == "bankpassword") a.bankPassword = value;
       else if (key == "remark") a.remark = value;
       else if (key == "passwordrisk") ok = ToInt(value, &a.passwordRisk) && a.passwordRisk >= 0 && a.passwordRisk <= 2;
       else if (key.rfind("history", 0) == 0) {

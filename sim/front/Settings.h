@@ -54,9 +54,12 @@ struct AccountSettings {
   std::string openDate = "20200101";  // YYYYMMDD, the investor query's OpenDate
   // The fund (trading account) password: every front's account-password
   // update checks the old one against it (empty: the account's current login
-  // password) and keeps the new one for the run; the bank transfers check it
-  // when it is set. Test data; never logged.
+  // password) and keeps the new one for the run; the bank balance query and
+  // both transfers check it too. Test data; never logged.
   std::string fundPassword;
+  // The bank card's password, which the bank balance query and both
+  // transfers check. Test data; never logged.
+  std::string bankPassword = "sim123456";
   std::string remark;  // the settlement remark of the UFX remark query (338400); empty: none
   std::vector<HistoryPosition> history;
   std::vector<CombinationPosition> combinations;

@@ -850,7 +850,8 @@ TEST_F(TraderSessionTest, BankTransferMovesFundsAndIsListed) {
   sim::CopyText(t.BankID, "1");
   sim::CopyText(t.BrokerID, "9999");
   sim::CopyText(t.AccountID, "10001");
-  sim::CopyText(t.Password, "secret-fund");
+  sim::CopyText(t.Password, "sim123456");      // no fund password set: the login password
+  sim::CopyText(t.BankPassWord, "sim123456");  // the bank card's default
   sim::CopyText(t.CurrencyID, "CNY");
   t.TradeAmount = 5000;
   ASSERT_EQ(c->api->ReqFromBankToFutureByFuture(&t, 3), 0);
@@ -859,6 +860,7 @@ TEST_F(TraderSessionTest, BankTransferMovesFundsAndIsListed) {
   auto r = e.As<CThostFtdcRspTransferField>();
   EXPECT_DOUBLE_EQ(r.TradeAmount, 5000);
   EXPECT_STREQ(r.Password, "");  // passwords are not echoed
+  EXPECT_STREQ(r.BankPassWord, "");
   CThostFtdcQryTransferSerialField q{};
   ASSERT_EQ(c->api->ReqQryTransferSerial(&q, 4), 0);
   ASSERT_TRUE(c->spi.log.Next("OnRspQryTransferSerial", &e));
@@ -867,6 +869,105 @@ TEST_F(TraderSessionTest, BankTransferMovesFundsAndIsListed) {
   ASSERT_EQ(c->api->ReqQryTradingAccount(&qa, 5), 0);
   ASSERT_TRUE(c->spi.log.Next("OnRspQryTradingAccount", &e));
   EXPECT_DOUBLE_EQ(e.As<CThostFtdcTradingAccountField>().Deposit, 5000);
+}
+
+// The bank balance query and both transfers carry the fund password (the
+// login password until one is set or changed) and the bank card's password:
+// a wrong one of either is refused with its text and moves nothing; after a
+// fund-password change only the new one works.
+TEST_F(TraderSessionTest, BankRequestsRefuseAWrongFundOrBankPassword) {
+  auto c = Ready();
+  const auto funds = [&] {
+    CThostFtdcQryTradingAccountField qa{};
+    const int id = ++c->requestId;
+    EXPECT_EQ(c->api->ReqQryTradingAccount(&qa, id), 0);
+    std::vector<Event> answer;
+    EXPECT_TRUE(c->spi.log.Answer("OnRspQryTradingAccount", id, &answer));
+    const auto a = answer.empty() ? CThostFtdcTradingAccountField{} : answer[0].As<CThostFtdcTradingAccountField>();
+    return a.Deposit - a.Withdraw;
+  };
+  struct Case {
+    const char* fund;
+    const char* bank;
+    int error;
+    const char* text;
+  };
+  const Case cases[] = {
+      {"wrong", "sim123456", 121, "CTP:资金密码错误"},
+      {"", "sim123456", 121, "CTP:资金密码错误"},
+      {"sim123456", "wrong", 122, "CTP:银行密码错误"},
+      {"sim123456", "", 122, "CTP:银行密码错误"},
+      {"sim1234567", "sim123456", 121, "CTP:资金密码错误"},
+      {"sim123456", "sim123456", 0, "CTP:正确"},
+  };
+  double moved = 0;
+  for (const Case& k : cases) {
+    SCOPED_TRACE(std::string(k.fund) + " / " + k.bank);
+    CThostFtdcReqQueryAccountField b{};
+    sim::CopyText(b.BankID, "1");
+    sim::CopyText(b.AccountID, "10001");
+    sim::CopyText(b.Password, k.fund);
+    sim::CopyText(b.BankPassWord, k.bank);
+    sim::CopyText(b.CurrencyID, "CNY");
+    int id = ++c->requestId;
+    ASSERT_EQ(c->api->ReqQueryBankAccountMoneyByFuture(&b, id), 0);
+    std::vector<Event> answer;
+    ASSERT_TRUE(c->spi.log.Answer("OnRspQueryBankAccountMoneyByFuture", id, &answer));
+    ASSERT_FALSE(answer.empty());
+    EXPECT_EQ(answer[0].errorId, k.error);
+    EXPECT_EQ(answer[0].errorMsg, k.text);
+    EXPECT_STREQ(answer[0].As<CThostFtdcReqQueryAccountField>().Password, "");
+    EXPECT_STREQ(answer[0].As<CThostFtdcReqQueryAccountField>().BankPassWord, "");
+    for (bool in : {true, false}) {
+      CThostFtdcReqTransferField t{};
+      sim::CopyText(t.BankID, "1");
+      sim::CopyText(t.AccountID, "10001");
+      sim::CopyText(t.Password, k.fund);
+      sim::CopyText(t.BankPassWord, k.bank);
+      sim::CopyText(t.CurrencyID, "CNY");
+      t.TradeAmount = in ? 700 : 200;
+      id = ++c->requestId;
+      ASSERT_EQ(in ? c->api->ReqFromBankToFutureByFuture(&t, id) : c->api->ReqFromFutureToBankByFuture(&t, id), 0);
+      Event e;
+      if (k.error != 0) {
+        ASSERT_TRUE(c->spi.log.Next(in ? "OnErrRtnBankToFutureByFuture" : "OnErrRtnFutureToBankByFuture", &e));
+        EXPECT_EQ(e.errorId, k.error);
+        EXPECT_EQ(e.errorMsg, k.text);
+      } else {
+        ASSERT_TRUE(c->spi.log.Next(in ? "OnRtnFromBankToFutureByFuture" : "OnRtnFromFutureToBankByFuture", &e));
+        moved += in ? 700 : -200;
+      }
+    }
+    EXPECT_DOUBLE_EQ(funds(), moved);
+  }
+  // A changed fund password: the old one is refused from then on.
+  CThostFtdcTradingAccountPasswordUpdateField u{};
+  sim::CopyText(u.BrokerID, "9999");
+  sim::CopyText(u.AccountID, "10001");
+  sim::CopyText(u.OldPassword, "sim123456");
+  sim::CopyText(u.NewPassword, "fund2468");
+  int id = ++c->requestId;
+  ASSERT_EQ(c->api->ReqTradingAccountPasswordUpdate(&u, id), 0);
+  std::vector<Event> answer;
+  ASSERT_TRUE(c->spi.log.Answer("OnRspTradingAccountPasswordUpdate", id, &answer));
+  ASSERT_FALSE(answer.empty());
+  ASSERT_EQ(answer[0].errorId, 0);
+  for (const auto& [fund, error] : {std::pair<const char*, int>{"sim123456", 121}, {"fund2468", 0}}) {
+    CThostFtdcReqTransferField t{};
+    sim::CopyText(t.BankID, "1");
+    sim::CopyText(t.AccountID, "10001");
+    sim::CopyText(t.Password, fund);
+    sim::CopyText(t.BankPassWord, "sim123456");
+    sim::CopyText(t.CurrencyID, "CNY");
+    t.TradeAmount = 100;
+    id = ++c->requestId;
+    ASSERT_EQ(c->api->ReqFromBankToFutureByFuture(&t, id), 0);
+    Event e;
+    ASSERT_TRUE(c->spi.log.Next(error != 0 ? "OnErrRtnBankToFutureByFuture" : "OnRtnFromBankToFutureByFuture", &e))
+        << fund;
+    EXPECT_EQ(e.errorId, error) << fund;
+  }
+  EXPECT_DOUBLE_EQ(funds(), moved + 100);
 }
 
 }  // namespace

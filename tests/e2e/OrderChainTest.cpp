@@ -532,7 +532,7 @@ TEST_F(OrdersSuite, ATransferInMovesTheFundsAndTheDaysBillArrives) {
   const double available = Number(funds[0], "available");
 
   std::size_t since = inst.Seen().size();
-  EXPECT_EQ(Ask("lk transfer 10001 " + sign + " 1 I 1000", "lk transfer "), "lk transfer 0");
+  EXPECT_EQ(Ask("lk transfer 10001 " + sign + " 1 I 1000 sim123456 sim123456", "lk transfer "), "lk transfer 0");
   ASSERT_TRUE(inst.WaitFor("lk transferrow state S ", since, true)) << Recent() << inst.Logs();
   const std::string done = Lines("lk transferrow state S ", since).front();
   EXPECT_EQ(Field(done, "source"), "F");

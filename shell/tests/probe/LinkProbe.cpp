@@ -650,10 +650,14 @@ bool LinkProbeRun(const std::string& line) {
     if (rc == 0 && hold == "hold") g_commonUi.WaitAnswered(requestId);  // unanswered: the test says so
     Say("lk orderex " + std::to_string(rc) + " seq " + std::to_string(requestId));
   } else if (verb == "transfer") {
-    // lk transfer <user> <sign in hex> <bank> <I|O> <amount>: no passwords
-    std::string bank, direct, amount;
-    in >> bank >> direct >> amount;
+    // lk transfer <user> <sign in hex> <bank> <I|O> <amount> [<fund password> <bank password>]
+    std::string bank, direct, amount, fund, card;
+    in >> bank >> direct >> amount >> fund >> card;
     korvane::TBankReq request{};
+    std::snprintf(request.Password, sizeof request.Password, "%s", fund.c_str());
+    std::snprintf(request.BankPassword, sizeof request.BankPassword, "%s", card.c_str());
+    explicit_bzero(fund.data(), fund.size());
+    explicit_bzero(card.data(), card.size());
     const std::string sign = Unhex(b);
     std::snprintf(request.UserNo, sizeof request.UserNo, "%s", a.c_str());
     std::snprintf(request.Sign, sizeof request.Sign, "%s", sign.c_str());
@@ -661,7 +665,9 @@ bool LinkProbeRun(const std::string& line) {
     std::snprintf(request.Currency, sizeof request.Currency, "%s", "CNY");
     request.TransferDirection = direct.empty() ? 0 : direct[0];
     request.Amount = std::atof(amount.c_str());
-    Say("lk transfer " + std::to_string(g_link->BankTransfer(&request)));
+    const int rc = g_link->BankTransfer(&request);
+    explicit_bzero(&request, sizeof request);
+    Say("lk transfer " + std::to_string(rc));
   } else if (verb == "bill") {
     // lk bill <user> <sign in hex> <YYYY-MM-DD> <D|M>
     std::string date, kind;

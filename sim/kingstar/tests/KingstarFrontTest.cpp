@@ -807,7 +807,7 @@ TEST_F(KingstarFrontTest, BankRequestsOfTheFuturesSide) {
   Set(t.BankAccount, reg.BankAccount);
   Set(t.AccountID, "10001");
   Set(t.Password, "sim123456");
-  Set(t.BankPassWord, "bank-pass-1");
+  Set(t.BankPassWord, "sim123456");
   Set(t.CurrencyID, "RMB");
   t.TradeAmount = 1000;
   ASSERT_EQ(api->ReqFromBankToFutureByFuture(&t, ++id_), 0);
@@ -842,12 +842,13 @@ TEST_F(KingstarFrontTest, BankRequestsOfTheFuturesSide) {
   Set(qa.BankAccount, reg.BankAccount);
   Set(qa.AccountID, "10001");
   Set(qa.Password, "sim123456");
+  Set(qa.BankPassWord, "sim123456");
   Set(qa.CurrencyID, "RMB");
   ASSERT_EQ(api->ReqQueryBankAccountMoneyByFuture(&qa, ++id_), 0);
   ASSERT_TRUE(spi.Next("OnRtnQueryBankBalanceByFuture", &e));
   EXPECT_GT(e.As<ks::CThostFtdcNotifyQueryAccountField>().BankFetchAmount, 0);
   std::string shown = front_->Control("kingstar-fields 10001 ReqFromBankToFutureByFuture");
-  EXPECT_EQ(shown.find("bank-pass-1"), std::string::npos) << shown;
+  EXPECT_EQ(shown.find("sim123456"), std::string::npos) << shown;
   EXPECT_NE(shown.find("BankPassWord=***"), std::string::npos) << shown;
 }
 

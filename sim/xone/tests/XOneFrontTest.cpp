@@ -945,8 +945,8 @@ TEST_F(XOneFrontTest, BankTransfersAndBankPushes) {
   std::strcpy(t.BankID, "1");
   std::strcpy(t.BrokerID, "9999");
   std::strcpy(t.AccountID, "10001");
-  std::strcpy(t.Password, "fund-secret");
-  std::strcpy(t.BankPassWord, "bank-secret");
+  std::strcpy(t.Password, "sim123456");  // the login password: no fund password set
+  std::strcpy(t.BankPassWord, "sim123456");
   std::strcpy(t.CurrencyID, "CNY");
   t.TradeAmount = 1000;
   for (bool zero : {false, true}) {
@@ -967,7 +967,7 @@ TEST_F(XOneFrontTest, BankTransfersAndBankPushes) {
   }
   ASSERT_EQ(Control("xone-serial-zero off"), "OK");
   std::string fields = Control("xone-fields 10001 ReqFromBankToFutureByFuture");
-  EXPECT_EQ(fields.find("secret"), std::string::npos) << fields;
+  EXPECT_EQ(fields.find("sim123456"), std::string::npos) << fields;
   EXPECT_NE(fields.find(" TradeAmount=1000 "), std::string::npos) << fields;
 
   ASSERT_EQ(Control("bank-push 10001 in 500"), "OK");
@@ -997,6 +997,8 @@ TEST_F(XOneFrontTest, BankTransfersAndBankPushes) {
   std::strcpy(b.BrokerID, "9999");
   std::strcpy(b.AccountID, "10001");
   std::strcpy(b.BankID, "1");
+  std::strcpy(b.Password, "sim123456");
+  std::strcpy(b.BankPassWord, "sim123456");
   ASSERT_EQ(api->ReqQueryBankAccountMoneyByFuture(&b, 84), 0);
   ASSERT_TRUE(spi.Next("OnRspQueryBankAccountMoneyByFuture", &e));
   EXPECT_EQ(e.error, 0);
@@ -1367,12 +1369,13 @@ TEST_F(XOneAccountTest, OpenDateAndTheFundPassword) {
     std::strcpy(t.BrokerID, "9999");
     std::strcpy(t.AccountID, "30003");
     std::strcpy(t.Password, password);
+    std::strcpy(t.BankPassWord, "sim123456");
     std::strcpy(t.BankID, "1");
     std::strcpy(t.CurrencyID, "CNY");
     t.TradeAmount = 100;
     ASSERT_EQ(api->ReqFromBankToFutureByFuture(&t, ++id), 0);
     ASSERT_TRUE(spi.Next("OnRspFromBankToFutureByFuture", &e));
-    EXPECT_EQ(e.error, std::string(password) == "y" ? 0 : 14) << password;
+    EXPECT_EQ(e.error, std::string(password) == "y" ? 0 : 121) << password;
   }
 }
 

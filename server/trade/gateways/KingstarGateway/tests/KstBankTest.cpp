@@ -31,8 +31,8 @@ class KstBankSession : public KstSession {
     copy_field(account.BankNo, "1");
     copy_field(account.BankAccount, "6222000000000000");
     copy_field(account.CurrencyNo, "CNY");
-    copy_field(account.FundPassword, "fund123");
-    copy_field(account.BankPassword, "bank-pass-1");
+    copy_field(account.FundPassword, "sim123456");  // the login password: no fund password set
+    copy_field(account.BankPassword, "sim123456");
     return account;
   }
   // The account's balance less its positions' profit (which moves with the
@@ -97,7 +97,7 @@ TEST_F(KstBankSession, TransfersBalancesAndTheDaysList) {
   EXPECT_EQ(transfer.text, "FI");
   EXPECT_DOUBLE_EQ(Balance(), before + 100) << sim_.Control("funds 10001");
   const std::string shown = sim_.Control("kingstar-fields 10001 ReqFromBankToFutureByFuture");
-  EXPECT_EQ(shown.find("bank-pass-1"), std::string::npos);
+  EXPECT_EQ(shown.find("sim123456"), std::string::npos);
   EXPECT_NE(shown.find("TradeCode=202001"), std::string::npos) << shown;
   EXPECT_NE(shown.find("CurrencyID=RMB"), std::string::npos) << shown;
   in.TransferDirect = 'O';

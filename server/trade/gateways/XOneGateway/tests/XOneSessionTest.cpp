@@ -1109,8 +1109,8 @@ TEST_F(XOneSession, AccountServicesBankTransfersAndStatesThroughTheFront) {
   gateway::copy_field(transfer.Account.UserNo, "10001");
   gateway::copy_field(transfer.Account.BankNo, "1");
   gateway::copy_field(transfer.Account.CurrencyNo, "CNY");
-  gateway::scramble(transfer.Account.FundPassword, "fund-secret");
-  gateway::scramble(transfer.Account.BankPassword, "bank-secret");
+  gateway::scramble(transfer.Account.FundPassword, "sim123456");  // the login password: no fund password set
+  gateway::scramble(transfer.Account.BankPassword, "sim123456");
   transfer.TransferDirect = 'I';
   transfer.TransferAmount = 1000;
   mark = spi_.Mark();
@@ -1203,7 +1203,7 @@ TEST_F(XOneSession, AccountServicesBankTransfersAndStatesThroughTheFront) {
   for (const char* request : {"ReqFromBankToFutureByFuture", "ReqUserPasswordUpdate", "ReqQueryBankAccountMoneyByFuture"}) {
     const std::string shown = sim_.Control(std::string("xone-fields 10001 ") + request);
     EXPECT_EQ(shown.rfind("OK ", 0), 0u) << shown;
-    for (const char* secret : {"fund-secret", "bank-secret", "new654321"})
+    for (const char* secret : {"sim123456", "new654321"})
       EXPECT_EQ(shown.find(secret), std::string::npos) << request;
   }
 }

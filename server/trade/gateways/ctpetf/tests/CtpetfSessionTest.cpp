@@ -415,7 +415,7 @@ TEST_F(CtpetfHubSession, BankTransfersBalancesAndQuoteRequests) {
   copy_field(transfer.Account.BankAccount, "6222000000000000");
   copy_field(transfer.Account.CurrencyNo, "CNY");
   copy_field(transfer.Account.FundPassword, "sim123456");
-  copy_field(transfer.Account.BankPassword, "123456");
+  copy_field(transfer.Account.BankPassword, "sim123456");
   transfer.TransferDirect = 'X';
   transfer.TransferAmount = 1000;
   EXPECT_EQ(api->BankTransfer(&transfer), -3);  // neither in nor out
