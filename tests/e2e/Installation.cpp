@@ -117,9 +117,15 @@ std::wstring DecodeLogText(const std::string& bytes) {
 
 std::vector<std::string> LogsHolding(const std::vector<fs::path>& places, const std::string& text) {
   const std::wstring wanted = platform::ToWide(text, platform::kCodePageUtf8);
+  const bool textual = !text.empty() && ValidUtf8(text);
   std::vector<std::string> found;
+  // Decoded by its encoding, and as raw bytes too (a secret that is no
+  // text in any encoding, such as a password with 128 added to each byte).
   auto search = [&](const fs::path& file) {
-    if (DecodeLogText(ReadFile(file)).find(wanted) != std::wstring::npos) found.push_back(file.string() + ": " + text);
+    const std::string bytes = ReadFile(file);
+    if (bytes.find(text) != std::string::npos ||
+        (textual && DecodeLogText(bytes).find(wanted) != std::wstring::npos))
+      found.push_back(file.string() + ": " + text);
   };
   for (const fs::path& place : places) {
     std::error_code error;

@@ -649,6 +649,9 @@ bool LinkProbeRun(const std::string& line) {
     const int rc = g_link->InsertOrderEx(&ex, &requestId);
     if (rc == 0 && hold == "hold") g_commonUi.WaitAnswered(requestId);  // unanswered: the test says so
     Say("lk orderex " + std::to_string(rc) + " seq " + std::to_string(requestId));
+  } else if (verb == "bankaccounts") {
+    // lk bankaccounts: how many bank accounts of ready logins ClientLink holds.
+    Say("lk bankaccounts " + std::to_string(g_link->GetBankAccountCount()));
   } else if (verb == "transfer") {
     // lk transfer <user> <sign in hex> <bank> <I|O> <amount> [<fund password> <bank password>]
     std::string bank, direct, amount, fund, card;

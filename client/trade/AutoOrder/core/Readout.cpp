@@ -58,15 +58,36 @@
 //   "settings close"          the close box's work: "settings closing"
 //   "settings block <type> <offset>"   ClientLink's copy of the block:
 //                             "settings block <read 0|1> <the byte>"
+//   "bank"                    the bank transfer window: "bank <open 0|1> user=<chosen>
+//                             bank=<the bank list's text> tab=<I|O> result=<label> rows=<n>"
+//                             (texts UTF-8)
+//   "bank type <fund|bank|amount> <text>"   the edit focused, its text selected and
+//                             the text typed over it: "bank typed"
+//   "bank tab <I|O>", "bank press <query|transfer>"   the tab's or button's
+//                             click: "bank clicked"
+//   "bank grid"               "bank grid <n> <row>;<row>..." cells joined by "|"
+//   "bank fundpsw <old> <new>"   the fund-password link clicked; in the dialog's
+//                             modal run the old password, the new one twice typed
+//                             and OK pressed; answers "bank fundpsw closed" once the
+//                             dialog closed (send it without waiting)
+//   "bank fundstatus"         the open dialog's status line: "bank fundstatus <text>"
+//                             ("bank fundstatus none" without a dialog)
+//   "bank fundclose"          the open dialog's cancel: "bank fundclose"
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <vector>
 #include <sstream>
 #include <string>
 
 #include "AutoOrder.h"
+#include "BankTransferWin.h"
+#include "CFEditCtrl.h"
+#include "CFundPswChange.h"
+#include "CFGridCtrl.h"
+#include "CFStaticCtrl.h"
 #include "MessageManager.h"
 #include "TradeStateBar.h"
 #include "ThemeColors.h"
@@ -151,6 +172,44 @@ class PostedSettler final : public VLForm {
 void SettlePosted() {
   static PostedSettler* settler = new PostedSettler();  // for the process's life
   settler->Settle();
+}
+
+// Runs a step from its own user message: inside whatever loop level runs
+// then, a modal run's included.
+class PostedStep final : public VLForm {
+ public:
+  static constexpr unsigned kStep = 0x7E12;
+  PostedStep() : VLForm(nullptr) {}
+  void Then(std::function<void()> step) {
+    step_ = std::move(step);
+    PostUserMsg(kStep, 0, 0);
+  }
+
+ protected:
+  void OnUserMsg(unsigned int id, uint64_t, uint64_t) override {
+    if (id != kStep || !step_) return;
+    auto step = std::move(step_);
+    step_ = nullptr;
+    step();
+  }
+
+ private:
+  std::function<void()> step_;
+};
+
+void TypeInto(VLForm* form, VCEdit* edit, const std::string& text) {
+  edit->SetFocus();
+  edit->SelectAll();
+  for (wchar_t c : Utf8ToWString(text)) form->DoChar(std::uint64_t(c), 0, 0);
+}
+
+// The fund-password dialog shown now, null when none.
+CFundPswChange* OpenFundDialog() {
+  for (platform::window::Window* window : platform::window::AllWindows()) {
+    auto* form = dynamic_cast<CFundPswChange*>(VL_FormOfWindow(window));
+    if (form != nullptr && form->IsShow()) return form;
+  }
+  return nullptr;
 }
 
 // The price alert window's part of the probe.
@@ -410,6 +469,92 @@ int StatusCommand(const std::string& verb, std::istringstream& in, char* out, in
   return -1;
 }
 
+// The bank transfer window's part of the probe.
+int BankCommand(std::istringstream& in, char* out, int size) {
+  auto* win = dynamic_cast<BankTransferWin*>(SlotOf(Window::kBankTransfer));
+  std::string what;
+  in >> what;
+  if (what.empty()) {
+    if (win == nullptr || !win->IsShown()) return Answer("bank 0", out, size);
+    const CFComboExItem* bank = win->BankList()->GetCurItem();
+    return Answer("bank 1 user=" + win->ChosenUser() + " bank=" + (bank != nullptr ? WStringToUtf8(bank->text) : "") +
+                      " tab=" + (win->Direction() ? "I" : "O") + " result=" + WStringToUtf8(win->Result()->GetText()) +
+                      " rows=" + std::to_string(win->Grid()->GetRowCount()),
+                  out, size);
+  }
+  if (what == "fundstatus") {
+    CFundPswChange* dialog = OpenFundDialog();
+    return Answer(dialog != nullptr ? "bank fundstatus " + WStringToUtf8(dialog->Status()->GetText())
+                                    : std::string("bank fundstatus none"),
+                  out, size);
+  }
+  if (what == "fundclose") {
+    if (CFundPswChange* dialog = OpenFundDialog()) dialog->Close();
+    return Answer("bank fundclose", out, size);
+  }
+  if (win == nullptr) return Answer("bank none", out, size);
+  SettlePosted();
+  if (what == "fundpsw") {
+    std::string old, fresh;
+    in >> old >> fresh;
+    static PostedStep* steps = new PostedStep();  // for the process's life
+    steps->Then([old, fresh]() mutable {
+      if (CFundPswChange* dialog = OpenFundDialog()) {
+        TypeInto(dialog, dialog->OldEdit(), old);
+        TypeInto(dialog, dialog->NewEdit(), fresh);
+        TypeInto(dialog, dialog->RepeatEdit(), fresh);
+        dialog->OnButtonClick(static_cast<VLCtrl*>(static_cast<VCBaseCtrl*>(dialog->OkButton())), 1, 0, 0);
+      }
+      explicit_bzero(old.data(), old.size());
+      explicit_bzero(fresh.data(), fresh.size());
+    });
+    win->OnLabelClick(static_cast<VCBaseCtrl*>(win->Link()), 1, 0, 0);  // returns when the dialog closed
+    return Answer("bank fundpsw closed", out, size);
+  }
+  if (what == "type") {
+    std::string edit, text;
+    in >> edit;
+    std::getline(in >> std::ws, text);
+    VCEdit* target = edit == "fund" ? win->FundPassword()
+                     : edit == "bank" ? win->BankPassword()
+                     : edit == "amount" ? static_cast<VCEdit*>(win->Amount())
+                                        : nullptr;
+    if (target == nullptr) return -1;
+    TypeInto(win, target, text);
+    explicit_bzero(text.data(), text.size());
+    return Answer("bank typed", out, size);
+  }
+  if (what == "tab") {
+    std::string side;
+    in >> side;
+    win->OnLabelClick(static_cast<VCBaseCtrl*>(win->Tab(side == "I")), 1, 0, 0);
+    return Answer("bank clicked", out, size);
+  }
+  if (what == "press") {
+    std::string button;
+    in >> button;
+    CFButton* target = button == "query" ? win->QueryButton() : button == "transfer" ? win->TransferButton() : nullptr;
+    if (target == nullptr) return -1;
+    win->OnButtonClick(static_cast<VLCtrl*>(static_cast<VCBaseCtrl*>(target)), 1, 0, 0);
+    return Answer("bank clicked", out, size);
+  }
+  if (what == "grid") {
+    CFGridCtrl* grid = win->Grid();
+    std::string rows;
+    for (int r = 0; r < grid->GetRowCount(); ++r) {
+      std::string line;
+      for (int c = 0; c < 9; ++c) {  // the record grid's nine columns
+        wchar_t cell[129] = {};
+        grid->GetCellText(r, c, cell, 129);
+        line += (c > 0 ? "|" : "") + WStringToUtf8(cell);
+      }
+      rows += (r > 0 ? ";" : "") + line;
+    }
+    return Answer("bank grid " + std::to_string(grid->GetRowCount()) + " " + rows, out, size);
+  }
+  return -1;
+}
+
 // The settings window shown now, null when none.
 ConfigModalWin* OpenSettingsWindow() {
   for (platform::window::Window* window : platform::window::AllWindows()) {
@@ -501,6 +646,7 @@ KORVANE_EXPORT int AutoOrderChainDrive(const char* command, char* out, int size)
   if (verb == "statebar" || verb == "messages" || verb == "statusitems") return StatusCommand(verb, in, out, size);
   if (verb == "radar") return RadarCommand(in, out, size);
   if (verb == "settings") return SettingsCommand(in, out, size);
+  if (verb == "bank") return BankCommand(in, out, size);
   if (verb == "command") {
     int id = 0;
     in >> id;
