@@ -22,7 +22,7 @@ std::int32_t I32At(const std::uint8_t* p) {
 // The first n items of the array member when the object holds both the
 // count and the array (an integer count; never past the array's end).
 template <class Fn>
-void CountedItems(const json& object, const char* countKey, const char* arrayKey, Fn fn) {
+void CountedObjects(const json& object, const char* countKey, const char* arrayKey, Fn fn) {
   auto count = object.find(countKey);
   auto array = object.find(arrayKey);
   if (count == object.end() || array == object.end() || !count->is_number_integer() || !array->is_array()) return;
@@ -39,7 +39,7 @@ bool ReadDrawObjectText(const std::string& text, DrawObjectFile& out) {
   const json root = json::parse(text, nullptr, false);
   if (root.is_discarded() || !root.is_object()) return false;
   if (root.contains("nMapShapeSize") && root.contains("mapShape")) {
-    CountedItems(root, "nMapShapeSize", "mapShape", [&](const json& element) {
+    CountedObjects(root, "nMapShapeSize", "mapShape", [&](const json& element) {
       if (!element.is_object()) {
         ++out.droppedRecords;
         return;
@@ -53,7 +53,7 @@ bool ReadDrawObjectText(const std::string& text, DrawObjectFile& out) {
         }
         entry.key = id->get<std::string>();
       }
-      CountedItems(element, "mapShapeSize", "vShapes", [&](const json& object) {
+      CountedObjects(element, "mapShapeSize", "vShapes", [&](const json& object) {
         ShapeRecord record;
         if (ReadShapeJson(object, record))
           entry.shapes.push_back(std::move(record));

@@ -19,7 +19,7 @@ namespace {
 constexpr float kHalfAlpha = 0.5f;
 constexpr int kIconSheet = 107;
 
-D2D_POINT_2F Pt(double x, double y) { return D2D_POINT_2F{static_cast<float>(x), static_cast<float>(y)}; }
+D2D_POINT_2F FigurePt(double x, double y) { return D2D_POINT_2F{static_cast<float>(x), static_cast<float>(y)}; }
 
 // Calendar days from one yyyymmdd date to another, both counted; 0 when
 // the second is earlier or a date is no date.
@@ -124,7 +124,7 @@ void TArcShape::Draw(D2dPainter& painter) {
   const int left = p2.x > p1.x ? ShapeTrunc(p1.x) : ShapeTrunc(p1.x - iw);
   const int top = upper ? ShapeTrunc(p2.y) : ShapeTrunc(p2.y - ih);
   const int cy = ih / 2 + top;
-  const D2D_POINT_2F a = Pt(left, cy), b = Pt(left + iw, cy);
+  const D2D_POINT_2F a = FigurePt(left, cy), b = FigurePt(left + iw, cy);
   const float rx = static_cast<float>(iw / 2), ry = static_cast<float>(ih / 2);
   if (upper)
     painter.DrawArc(Color, rx, ry, a, b, static_cast<float>(PenWid), LineType);
@@ -151,7 +151,7 @@ void TCircleShape::Draw(D2dPainter& painter) {
   for (int k = 0; k < 3; ++k) {
     const int r = d / 3 + k * (d / 8);
     const float fr = static_cast<float>(r);
-    const D2D_POINT_2F a = Pt(p2.x - fr, p2.y), b = Pt(p2.x + fr, p2.y);
+    const D2D_POINT_2F a = FigurePt(p2.x - fr, p2.y), b = FigurePt(p2.x + fr, p2.y);
     if (upper)
       painter.DrawArc(Color, fr, fr, a, b, static_cast<float>(PenWid), LineType);
     else
@@ -231,8 +231,8 @@ void TSinShape::Draw(D2dPainter& painter) {
   std::vector<D2D_POINT_2F> points;
   const auto yAt = [&](int x) { return std::sin((x + Phase) * Factor) * Amplitude + Baseline; };
   for (int x = ShapeTrunc(pane.left); x < pane.right; ++x) {
-    if (points.empty()) points.push_back(Pt(x - 1, yAt(x - 1)));
-    points.push_back(Pt(x, yAt(x)));
+    if (points.empty()) points.push_back(FigurePt(x - 1, yAt(x - 1)));
+    points.push_back(FigurePt(x, yAt(x)));
   }
   if (points.size() >= 2) painter.DrawPolyline(points, Color, 1.0f, false, false, PenWid, LineType);
 }
@@ -296,16 +296,16 @@ void TWaveRulerShape::Draw(D2dPainter& painter) {
   GuideLine(painter, p2, p3);
   AddSegment(ShapeTrunc(p1.x), ShapeTrunc(p1.y), ShapeTrunc(p2.x), ShapeTrunc(p2.y));
   AddSegment(ShapeTrunc(p2.x), ShapeTrunc(p2.y), ShapeTrunc(p3.x), ShapeTrunc(p3.y));
-  PenLine(painter, p3, Pt(p3.x, p3.y + 2.0 * dy), false);
+  PenLine(painter, p3, FigurePt(p3.x, p3.y + 2.0 * dy), false);
   AddSegment(ShapeTrunc(p3.x), ShapeTrunc(p3.y), ShapeTrunc(p3.x), ShapeTrunc(p3.y + 2.0 * dy));
   for (std::size_t j = 0; j < vRadios.size(); ++j) {
     if (!vRadios[j].LineCheck) continue;
     const double r = vRadios[j].LineRadio;
     const double y = dy * r + p3.y;
     if (j == 0)
-      GuideLine(painter, Pt(p3.x - 10, p3.y), Pt(p3.x + 10, p3.y));
+      GuideLine(painter, FigurePt(p3.x - 10, p3.y), FigurePt(p3.x + 10, p3.y));
     else
-      PenLine(painter, Pt(p3.x - 10, y), Pt(p3.x + 10, y), false);
+      PenLine(painter, FigurePt(p3.x - 10, y), FigurePt(p3.x + 10, y), false);
     if (!ShowPrice || !labels) continue;
     wchar_t ratio[32];
     std::swprintf(ratio, 32, L"(%0.3f)", r);
@@ -323,7 +323,7 @@ void TMeasuringShape::Draw(D2dPainter& painter) {
   const int d = ShapeTrunc(double(p2.y) - p1.y);
   for (int k = 0; k < 10; ++k) {
     const double y = p1.y + double(k) * d;
-    PenLine(painter, Pt(pane.left, y), Pt(pane.right, y), false);
+    PenLine(painter, FigurePt(pane.left, y), FigurePt(pane.right, y), false);
     AddSegment(ShapeTrunc(pane.left), ShapeTrunc(y), ShapeTrunc(pane.right), ShapeTrunc(y));
     if (!ShowPrice) continue;
     const std::wstring text = PriceTextAt(y);
@@ -338,15 +338,15 @@ void TMeasuringShape::Draw(D2dPainter& painter) {
 void TimeRuler_Shap::Draw(D2dPainter& painter) {
   if (!CanDraw()) return;
   const D2D_POINT_2F p1 = P(0), p2 = P(1);
-  GuideLine(painter, p1, Pt(p1.x, p2.y), static_cast<float>(PenWid));
+  GuideLine(painter, p1, FigurePt(p1.x, p2.y), static_cast<float>(PenWid));
   AddSegment(ShapeTrunc(p1.x), ShapeTrunc(p1.y), ShapeTrunc(p1.x), ShapeTrunc(p2.y));
-  PenLine(painter, Pt(p1.x, p2.y), p2, true);
+  PenLine(painter, FigurePt(p1.x, p2.y), p2, true);
   AddSegment(ShapeTrunc(p1.x), ShapeTrunc(p2.y), ShapeTrunc(p2.x), ShapeTrunc(p2.y));
   const float g = p2.y > p1.y ? 8.0f : -8.0f;
   const int dx = ShapeTrunc(double(p2.x) - p1.x);
   for (int k = 0; k < 4; ++k) {
     const float x = p1.x + static_cast<float>(k * dx / 3);
-    painter.DrawLine(Pt(x, p2.y), Pt(x, p2.y + g), Color, 1, false, 0);
+    painter.DrawLine(FigurePt(x, p2.y), FigurePt(x, p2.y + g), Color, 1, false, 0);
     AddSegment(ShapeTrunc(x), ShapeTrunc(p2.y), ShapeTrunc(x), ShapeTrunc(p2.y + g));
   }
   BarSpan span;
@@ -368,9 +368,9 @@ void TimeRuler_Shap::Draw(D2dPainter& painter) {
 void SpreadRuler_Shap::Draw(D2dPainter& painter) {
   if (!CanDraw()) return;
   const D2D_POINT_2F p1 = P(0), p2 = P(1);
-  GuideLine(painter, p1, Pt(p2.x, p1.y), static_cast<float>(PenWid));
+  GuideLine(painter, p1, FigurePt(p2.x, p1.y), static_cast<float>(PenWid));
   AddSegment(ShapeTrunc(p1.x), ShapeTrunc(p1.y), ShapeTrunc(p2.x), ShapeTrunc(p1.y));
-  PenLine(painter, Pt(p2.x, p1.y), p2, true);
+  PenLine(painter, FigurePt(p2.x, p1.y), p2, true);
   AddSegment(ShapeTrunc(p2.x), ShapeTrunc(p1.y), ShapeTrunc(p2.x), ShapeTrunc(p2.y));
   const double base = Area->YToValue(ShapeTrunc(p1.y), false);
   const int d = ShapeTrunc(double(p2.y) - p1.y);
@@ -389,7 +389,7 @@ void SpreadRuler_Shap::Draw(D2dPainter& painter) {
       Label(painter, text, D2D_RECT_F{p2.x + 15, static_cast<float>(y - size.height / 2), p2.x + 115,
                                       static_cast<float>(y + size.height / 2)});
     }
-    painter.DrawLine(Pt(p2.x, y), Pt(p2.x + 8, y), Color, 1, false, 0);
+    painter.DrawLine(FigurePt(p2.x, y), FigurePt(p2.x + 8, y), Color, 1, false, 0);
     AddSegment(ShapeTrunc(p2.x), ShapeTrunc(y), ShapeTrunc(p2.x + 8), ShapeTrunc(y));
   }
   BarSpan span;

@@ -31,7 +31,7 @@ namespace {
 constexpr std::uint16_t kLinkGlyph = 0xE6A0;
 constexpr int kSubscribeFlags = 43;
 
-std::wstring Text(int n) { return TMouseLang::GetText("SelfDefine", n); }
+std::wstring GridClientText(int n) { return TMouseLang::GetText("SelfDefine", n); }
 
 template <std::size_t N>
 void Put(char (&out)[N], const std::string& text) {
@@ -95,7 +95,7 @@ TGridClient::TGridClient(TStrategyClient* strategy, TGridSettings* settings)
     auto* b = new VCButton();
     AddChild(b);
     b->SetFont(L"SimSun", 11, DWRITE_FONT_WEIGHT_NORMAL);
-    b->SetText(Text(texts[i]).c_str());
+    b->SetText(GridClientText(texts[i]).c_str());
     b->SetFrameWeight(0);
     b->SetTextColor(Theme(WhiteColor), VC_STATUS_ALL);
     D3DCOLORVALUE back = Theme(RedColor);
@@ -110,10 +110,10 @@ TGridClient::TGridClient(TStrategyClient* strategy, TGridSettings* settings)
   ApplyTheme();
   // The lists: offset (with the automatic entry), hedge, validity, centring.
   for (int i = 0; i < 2; ++i) offset_->AddItem(TMouseLang::GetText("OffsetType", i).c_str(), i, L"");
-  offset_->AddItem(Text(84).c_str(), 2, L"");
+  offset_->AddItem(GridClientText(84).c_str(), 2, L"");
   for (int i = 0; i < 2; ++i) hedge_->AddItem(TMouseLang::GetText("HedgeType", i).c_str(), i, L"");
   FillValidTypes();
-  for (int n : {293, 294, 295, 304}) centre_->AddItem(Text(n).c_str(), centre_->Items().size(), L"");
+  for (int n : {293, 294, 295, 304}) centre_->AddItem(GridClientText(n).c_str(), centre_->Items().size(), L"");
   for (TGridCombox* box : {offset_, hedge_, centre_}) box->ResizeList();
   offset_->SetCurSel(settings_ != nullptr ? settings_->nOffsetIndex : 0);
   hedge_->SetCurSel(settings_ != nullptr ? settings_->nHedgeIndex : 0);
@@ -162,7 +162,7 @@ void TGridClient::FillOffsetTypes(bool autoOffset) {
   int index = offset_->CurSel;
   offset_->Clear();
   for (int i = 0; i < 2; ++i) offset_->AddItem(TMouseLang::GetText("OffsetType", i).c_str(), i, L"");
-  if (autoOffset && OpenClose()) offset_->AddItem(Text(84).c_str(), 2, L"");
+  if (autoOffset && OpenClose()) offset_->AddItem(GridClientText(84).c_str(), 2, L"");
   offset_->ResizeList();
   if (index < 0 || std::size_t(index) >= offset_->Items().size()) index = 0;
   offset_->SetCurSel(index);
@@ -174,13 +174,13 @@ void TGridClient::FillValidTypes() {
   const std::wstring shown = valid_->Text;
   valid_->Clear();
   const int kind = StrategyKind();
-  valid_->AddItem(Text(125).c_str(), 0, L"");
+  valid_->AddItem(GridClientText(125).c_str(), 0, L"");
   if (kind != 4) {
-    valid_->AddItem(Text(126).c_str(), 1, L"");
-    valid_->AddItem(Text(127).c_str(), 2, L"");
+    valid_->AddItem(GridClientText(126).c_str(), 1, L"");
+    valid_->AddItem(GridClientText(127).c_str(), 2, L"");
   }
   const bool gtd = OpenClose() && kind != 3 && kind != 4;
-  valid_->AddItem(Text(gtd ? 400 : 128).c_str(), valid_->Items().size(), L"");
+  valid_->AddItem(GridClientText(gtd ? 400 : 128).c_str(), valid_->Items().size(), L"");
   valid_->ResizeList();
   const auto& items = valid_->Items();
   const std::wstring now = index >= 0 && std::size_t(index) < items.size() ? items[std::size_t(index)].text : L"";
@@ -286,7 +286,7 @@ void TGridClient::MsgDraw(void* renderTarget) {
     painter.DrawLine(inner.right, inner.bottom, inner.left, inner.bottom, Theme(AccentColor), 1.5f);
     painter.DrawLine(inner.left, inner.bottom, inner.left, inner.top, Theme(AccentColor), 1.5f);
   }
-  painter.DrawText(Text(251).c_str(), {298, 15, 318, 40}, PageTheme(PageText), font->Text13, 2, 2);
+  painter.DrawText(GridClientText(251).c_str(), {298, 15, 318, 40}, PageTheme(PageText), font->Text13, 2, 2);
 
   // The position line from the contract data.
   const korvane::TContractData& d = data_;
@@ -299,11 +299,11 @@ void TGridClient::MsgDraw(void* renderTarget) {
     x += TextWidth(text, f);
   };
   auto quantity = [](std::uint32_t q) { return q == 0 ? std::wstring(L"--") : std::to_wstring(q); };
-  piece(Text(253), PageTheme(PageText), 0);
+  piece(GridClientText(253), PageTheme(PageText), 0);
   piece(quantity(d.LongQty), Theme(RedColor), 5);
   piece(L" ", Theme(WhiteColor), 10);
   piece(quantity(d.ShortQty), Theme(GreenColor), 10);
-  piece(Text(254), PageTheme(PageText), 42);
+  piece(GridClientText(254), PageTheme(PageText), 42);
   const double sum = d.LongFigure + d.ShortFigure;
   const double second = d.SecondLongFigure + d.SecondShortFigure;
   piece(platform::ToWide(PriceToText(sum, format_, true)), Theme(sum > 0 ? RedColor : GreenColor), 10);
@@ -441,7 +441,7 @@ void TGridClient::OnQuantityPasteRefused(void* owner, korvane::kit::TNumberEdit*
 }
 
 void TGridClient::ShowText(int number) {
-  ShowMouseMsgBox(GetOwnerForm(), Text(20).c_str(), Text(number).c_str(), 0);
+  ShowMouseMsgBox(GetOwnerForm(), GridClientText(20).c_str(), GridClientText(number).c_str(), 0);
 }
 
 // ---- Orders ---------------------------------------------------------------------------------

@@ -53,7 +53,7 @@ namespace {
 
 using korvane::kit::TLabel;
 
-constexpr int kOverPriceBaseType = 86;  // block 4, i8
+constexpr int kHorzOverPriceBaseType = 86;  // block 4, i8
 constexpr float kPriceWidth = 126;
 // The send button's own word: SelfDefine 100 is the risk page's "Save".
 constexpr int kSendText = 489;
@@ -355,7 +355,7 @@ void THorzOrder::FillPrice(korvane::TOrderInsertReq& request) const {
       std::uint8_t block4[kBlock4Size] = {};
       korvane::IClientLink* link = GetMouseGlobals().clientLink;
       if (link != nullptr) link->GetConfigBlock(4, block4);
-      const auto baseType = static_cast<std::int8_t>(block4[kOverPriceBaseType]);
+      const auto baseType = static_cast<std::int8_t>(block4[kHorzOverPriceBaseType]);
       if (baseType == 0) base = last;
       else if (baseType == 1) base = buy ? bid : ask;
       else base = buy ? ask : bid;

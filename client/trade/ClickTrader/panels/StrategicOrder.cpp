@@ -40,7 +40,7 @@ constexpr std::uint16_t kPickerGlyph = 0xE60B, kHelpGlyph = 0xE881;
 // keys use another prefix, so no two panels of the process share a key.
 std::atomic<std::uint64_t> gNextStrategySerial{1};
 
-std::wstring Text(int n) { return TMouseLang::GetText("SelfDefine", n); }
+std::wstring StrategicText(int n) { return TMouseLang::GetText("SelfDefine", n); }
 
 struct KindRow {
   int choice, tip, height;
@@ -140,7 +140,7 @@ void TStrategicOrder::CreateTopControls() {
   AddChild(topArea_);
   topArea_->SetOnDrawAfter(self, static_cast<VCOnDraw>(&TStrategicOrder::OnTopDrawAfter));
   topArea_->SetOnMouseDown(self, static_cast<VCOnMouse>(&TStrategicOrder::OnTopMouseDown));
-  contractLabel_ = NewLabel(topArea_, Text(1).c_str(), labelSize, 400);
+  contractLabel_ = NewLabel(topArea_, StrategicText(1).c_str(), labelSize, 400);
   contractBox_ = NewPriceEdit(topArea_, 14);
   contractBox_->SetCharCase(VC_CHAR_CASE_UPPER);
   contractBox_->SetOnKeyDown(self, static_cast<VCOnKeyDown>(&TStrategicOrder::OnContractKeyDown));
@@ -149,7 +149,7 @@ void TStrategicOrder::CreateTopControls() {
   contractBox_->SetOnMouseWheel(self, static_cast<VCOnMouseWheel>(&TStrategicOrder::OnContractWheel));
   contractBox_->Owner = this;
   contractBox_->OnNotify = &TStrategicOrder::OnContractTyped;
-  priceTypeButton_ = NewDownBox(topArea_, Text(3).c_str(), 13);
+  priceTypeButton_ = NewDownBox(topArea_, StrategicText(3).c_str(), 13);
   priceTypeButton_->SetOnMouseDown(self, static_cast<VCOnMouse>(&TStrategicOrder::OnPriceTypeDown));
   priceSpin_ = new korvane::kit::TSpinEdit(14);
   topArea_->AddChild(priceSpin_);
@@ -162,7 +162,7 @@ void TStrategicOrder::CreateTopControls() {
   priceFract_->SetFontSize(14);
   priceFract_->IntPart->SetOnSetFocus(self, static_cast<VCOnNotify>(&TStrategicOrder::OnPriceFocus));
   priceFract_->Hide();
-  quantityLabel_ = NewLabel(topArea_, Text(2).c_str(), labelSize, 400);
+  quantityLabel_ = NewLabel(topArea_, StrategicText(2).c_str(), labelSize, 400);
   quantity_ = new korvane::kit::TSpinEdit(14);
   topArea_->AddChild(quantity_);
   quantity_->Edit->MaxValue = 99999999;
@@ -183,7 +183,7 @@ void TStrategicOrder::CreateParamControls() {
   paramArea_->SetOnDrawAfter(self, static_cast<VCOnDraw>(&TStrategicOrder::OnParamDrawAfter));
   paramArea_->SetOnMouseMove(self, static_cast<VCOnMouse>(&TStrategicOrder::OnParamMouseMove));
   paramArea_->SetOnMouseLeave(self, static_cast<VCOnNotify>(&TStrategicOrder::OnParamMouseLeave));
-  kindLabel_ = NewLabel(paramArea_, Text(344).c_str(), labelSize, 400);
+  kindLabel_ = NewLabel(paramArea_, StrategicText(344).c_str(), labelSize, 400);
   kind_ = NewComBox(paramArea_);
   kind_->Owner = this;
   for (auto*& spin : params_) {
@@ -197,13 +197,13 @@ void TStrategicOrder::CreateParamControls() {
   priceTypes_->Owner = this;
   const int radioTexts[4] = {351, 352, 379, 380};
   for (int i = 0; i < 4; ++i) {
-    radios_[i] = NewRadio(paramArea_, Text(radioTexts[i]).c_str());
+    radios_[i] = NewRadio(paramArea_, StrategicText(radioTexts[i]).c_str());
     radios_[i]->ClickOwner = this;
     radios_[i]->OnClick = &TStrategicOrder::OnRadio;
   }
   radios_[0]->SetChecked(1);
   radios_[2]->SetChecked(1);
-  checkC_ = NewCheck(paramArea_, Text(356).c_str());
+  checkC_ = NewCheck(paramArea_, StrategicText(356).c_str());
   for (auto** t : {&t1_, &t2_}) {
     *t = new korvane::kit::CFTimeEditCtrl();
     paramArea_->AddChild(*t);
@@ -224,14 +224,14 @@ void TStrategicOrder::CreateParamControls() {
   triggerFract_ = new korvane::kit::TFractEdit();
   triggerBox_->AddChild(triggerFract_);
   triggerFract_->SetFontSize(14);
-  send_ = NewTextButton(this, Text(207).c_str(), 13);
+  send_ = NewTextButton(this, StrategicText(207).c_str(), 13);
   send_->SetFrameWeight(0);
   send_->SetOnClick(self, static_cast<VCOnMouse>(&TStrategicOrder::OnSendButton));
 }
 
 void TStrategicOrder::FillChoices() {
   kind_->Clear();
-  for (const KindRow& k : kKinds) kind_->AddItem(Text(k.choice).c_str(), 0, L"");
+  for (const KindRow& k : kKinds) kind_->AddItem(StrategicText(k.choice).c_str(), 0, L"");
   direction_->Clear();
   for (int n : {7, 8}) direction_->AddItem(TMouseLang::GetText("OrderButton", n).c_str(), 0, L"");
   offset_->Clear();
@@ -433,42 +433,42 @@ void TStrategicOrder::DrawParams(void* renderTarget) {
   if (font->IconFile) painter.DrawGlyph(kHelpGlyph, helpRect_, text, font->Text15);
   std::vector<ParamText> rows;
   float unitLeft = 185, unitRight = 265;
-  const std::wstring lots = Text(92), ticks = Text(337);
+  const std::wstring lots = StrategicText(92), ticks = StrategicText(337);
   const bool byTime = radios_[3]->GetChecked() != 0, byR1 = radios_[0]->GetChecked() != 0;
   switch (Kind()) {
     case 'A':
-      rows = {{35, Text(336), ticks}, {70, Text(338), lots}, {105, Text(270), L""}};
+      rows = {{35, StrategicText(336), ticks}, {70, StrategicText(338), lots}, {105, StrategicText(270), L""}};
       if (priceTypes_->CurSel > 0) painter.DrawText(L"+", {188, 105, 201, 130}, text, font->Text13, 2, 2);
       break;
-    case 'B': rows = {{35, Text(339), lots}}; break;
-    case 'C': case 'I': case 'J': rows = {{35, Text(338), lots}}; break;
-    case 'D': rows = {{35, Text(339), lots}, {70, Text(340), lots}}; break;
-    case 'L': rows = {{35, Text(429), L"%"}, {70, Text(430), L"%"}}; break;
+    case 'B': rows = {{35, StrategicText(339), lots}}; break;
+    case 'C': case 'I': case 'J': rows = {{35, StrategicText(338), lots}}; break;
+    case 'D': rows = {{35, StrategicText(339), lots}, {70, StrategicText(340), lots}}; break;
+    case 'L': rows = {{35, StrategicText(429), L"%"}, {70, StrategicText(430), L"%"}}; break;
     case 'E':
-      painter.DrawText(Text(341).c_str(), {48, 35, 168, 55}, text, font->Text13, 0, 2);
-      painter.DrawText(Text(343).c_str(), {48, 100, 168, 120}, text, font->Text13, 0, 2);
-      rows = {{65, Text(342), lots + Text(360)}, {130, Text(359), L"%" + Text(360)}};
+      painter.DrawText(StrategicText(341).c_str(), {48, 35, 168, 55}, text, font->Text13, 0, 2);
+      painter.DrawText(StrategicText(343).c_str(), {48, 100, 168, 120}, text, font->Text13, 0, 2);
+      rows = {{65, StrategicText(342), lots + StrategicText(360)}, {130, StrategicText(359), L"%" + StrategicText(360)}};
       break;
     case 'F':
-      if (!byTime) rows.push_back({70, Text(345), ticks});
-      rows.push_back({105, Text(346), ticks});
-      rows.push_back({140, Text(339), lots});
-      rows.push_back({175, Text(340), lots});
+      if (!byTime) rows.push_back({70, StrategicText(345), ticks});
+      rows.push_back({105, StrategicText(346), ticks});
+      rows.push_back({140, StrategicText(339), lots});
+      rows.push_back({175, StrategicText(340), lots});
       break;
     case 'G':
-      if (!byTime) rows.push_back({70, Text(345), ticks});
-      painter.DrawText(Text(byR1 ? 357 : 358).c_str(), {48, 140, 238, 165}, text, font->Text13, 0, 2);
-      rows.push_back({175, Text(byR1 ? 355 : 354), Text(byR1 ? 337 : 349)});
+      if (!byTime) rows.push_back({70, StrategicText(345), ticks});
+      painter.DrawText(StrategicText(byR1 ? 357 : 358).c_str(), {48, 140, 238, 165}, text, font->Text13, 0, 2);
+      rows.push_back({175, StrategicText(byR1 ? 355 : 354), StrategicText(byR1 ? 337 : 349)});
       break;
     case 'H':
-      if (!byTime) rows.push_back({70, Text(345), ticks});
-      rows.push_back({105, Text(347), lots});
-      rows.push_back({140, Text(338), lots});
-      rows.push_back({175, Text(348), Text(350)});
-      rows.push_back({210, Text(191), Text(349)});
+      if (!byTime) rows.push_back({70, StrategicText(345), ticks});
+      rows.push_back({105, StrategicText(347), lots});
+      rows.push_back({140, StrategicText(338), lots});
+      rows.push_back({175, StrategicText(348), StrategicText(350)});
+      rows.push_back({210, StrategicText(191), StrategicText(349)});
       break;
     case 'K':
-      rows = {{35, Text(336), ticks}, {70, Text(338), lots}, {105, Text(431), L""}};
+      rows = {{35, StrategicText(336), ticks}, {70, StrategicText(338), lots}, {105, StrategicText(431), L""}};
       unitLeft = priceFormat.fraction ? 225 : 205;
       unitRight = unitLeft + 80;
       break;
@@ -607,7 +607,7 @@ void TStrategicOrder::OnRadioClick(korvane::kit::TRadio* radio) {
     radioValue_[partner] = params_[1]->GetInt();
     params_[1]->SetText(std::to_wstring(std::max(radioValue_[i], 1)).c_str());
   } else {
-    checkC_->SetText(Text(i == 2 ? 356 : 382).c_str());
+    checkC_->SetText(StrategicText(i == 2 ? 356 : 382).c_str());
   }
   radio->SetChecked(1);
   radios_[partner]->SetChecked(0);
@@ -932,7 +932,7 @@ void TStrategicOrder::ShowTip(bool show) {
   }
   if (tipShown_) return;
   const int index = kind_->CurSel;
-  tipText_ = index >= 0 && index < 12 ? Text(kKinds[index].tip) : std::wstring();
+  tipText_ = index >= 0 && index < 12 ? StrategicText(kKinds[index].tip) : std::wstring();
   VLForm* form = GetOwnerForm();
   if (form == nullptr) return;
   if (tip_ == nullptr) {

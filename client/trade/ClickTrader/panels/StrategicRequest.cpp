@@ -20,10 +20,10 @@ namespace clicktrader {
 
 namespace {
 
-std::wstring Text(int n) { return TMouseLang::GetText("SelfDefine", n); }
+std::wstring RequestText(int n) { return TMouseLang::GetText("SelfDefine", n); }
 std::wstring Joined(std::initializer_list<int> numbers) {
   std::wstring out;
-  for (int n : numbers) out += Text(n);
+  for (int n : numbers) out += RequestText(n);
   return out;
 }
 
@@ -80,7 +80,7 @@ void TStrategicOrder::OnSendClick() {
   korvane::TExt2InsertReq request{};
   std::wstring error;
   if (!BuildRequest(request, error)) {
-    ShowMouseMsgBox(owner_, Text(20).c_str(), error.c_str(), 0);
+    ShowMouseMsgBox(owner_, RequestText(20).c_str(), error.c_str(), 0);
     return;
   }
   korvane::IClientLink* link = GetMouseGlobals().clientLink;
@@ -105,7 +105,7 @@ bool TStrategicOrder::BuildRequest(korvane::TExt2InsertReq& r, std::wstring& err
 
 bool TStrategicOrder::BuildCommonFields(korvane::TExt2InsertReq& r, std::wstring& error) {
   if (CtrlText(contractBox_).empty() || contract.empty()) {
-    error = Text(193);
+    error = RequestText(193);
     return false;
   }
   if (user != nullptr) {
@@ -121,7 +121,7 @@ bool TStrategicOrder::BuildCommonFields(korvane::TExt2InsertReq& r, std::wstring
   r.Hedge = hedge_->IsShow() ? (hedge_->CurSel == 1 ? 'B' : 'T') : 'N';
   const std::wstring quantity = CtrlText(quantity_);
   if (quantity.empty()) {
-    error = Text(21);
+    error = RequestText(21);
     return false;
   }
   r.Qty = static_cast<std::uint32_t>(std::max(0, LeadingInt(quantity)));

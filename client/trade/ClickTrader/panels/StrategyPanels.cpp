@@ -25,7 +25,7 @@ namespace {
 using korvane::kit::GetMouseIconFont;
 using korvane::kit::TPainter;
 
-std::wstring Text(int n) { return TMouseLang::GetText("SelfDefine", n); }
+std::wstring StrategyText(int n) { return TMouseLang::GetText("SelfDefine", n); }
 
 template <size_t N>
 void PutText(char (&field)[N], const std::string& text) {
@@ -180,10 +180,10 @@ void TStrategyClient::CreateUpper() {
   orderType_ = NewComBox(upper_);
   orderType_->Owner = this;
   orderType_->List->VisibleRows = 8;
-  brimdel_ = NewCheck(upper_, Text(296).c_str());
+  brimdel_ = NewCheck(upper_, StrategyText(296).c_str());
   const int size = GetMouseGlobals().languageId == 1033 ? 12 : 14;
   for (int i = 0; i < 10; ++i) {
-    rows_[i] = NewLabel(upper_, Text(kRowTexts[i]).c_str(), size, 400);
+    rows_[i] = NewLabel(upper_, StrategyText(kRowTexts[i]).c_str(), size, 400);
     rows_[i]->Hide();
   }
   auto number = [&](RowId row, const wchar_t* start) {
@@ -239,13 +239,13 @@ void TStrategyClient::CreateUpper() {
 void TStrategyClient::CreateLower() {
   lower_ = new SectionCtrl(this);
   AddChild(lower_);
-  stopSwitch_ = NewCheck(lower_, Text(291).c_str());
+  stopSwitch_ = NewCheck(lower_, StrategyText(291).c_str());
   stopSwitch_->SetFont(L"SimSun", 14, DWRITE_FONT_WEIGHT_NORMAL);
   stopSwitch_->SetFrameWeight(0);
   stopSwitch_->Owner = this;
   const int texts[4] = {245, 246, 247, 248};
   for (int i = 0; i < 4; ++i) {
-    stopRows_[i] = NewLabel(lower_, Text(texts[i]).c_str(), 14, 400);
+    stopRows_[i] = NewLabel(lower_, StrategyText(texts[i]).c_str(), 14, 400);
     stopRows_[i]->SetPos(38, static_cast<float>(65 + 40 * i));
     stopRows_[i]->SetSize(150, 25);
   }
@@ -288,15 +288,15 @@ bool TStrategyClient::BrimdelSign() const { return sign_.find("Brimdel") != std:
 void TStrategyClient::FillChoices() {
   std::vector<std::wstring> types;
   const bool all = priceFormat.coverMode == 'N' || priceFormat.coverMode == 'U';
-  for (int n = 255; n <= (all ? 262 : 260); ++n) types.push_back(Text(n));
+  for (int n = 255; n <= (all ? 262 : 260); ++n) types.push_back(StrategyText(n));
   Fill(orderType_, types, true);
   auto price = [](int n) { return TMouseLang::GetText("PriceType", n); };
-  Fill(drops_[0], {Text(135), price(0), price(2), price(1), price(3)}, false);
-  Fill(drops_[1], {Text(274), Text(275), Text(276)}, false);
-  Fill(drops_[2], {Text(278), Text(279)}, false);
-  Fill(drops_[3], {Text(34), Text(36), Text(35), Text(37)}, false);
+  Fill(drops_[0], {StrategyText(135), price(0), price(2), price(1), price(3)}, false);
+  Fill(drops_[1], {StrategyText(274), StrategyText(275), StrategyText(276)}, false);
+  Fill(drops_[2], {StrategyText(278), StrategyText(279)}, false);
+  Fill(drops_[3], {StrategyText(34), StrategyText(36), StrategyText(35), StrategyText(37)}, false);
   Fill(drops_[4], {price(0), price(2), price(1), price(3)}, false);
-  Fill(drops_[5], {Text(269), Text(270)}, false);
+  Fill(drops_[5], {StrategyText(269), StrategyText(270)}, false);
 }
 
 void TStrategyClient::GetParams(OrderTypeParams& out) {
@@ -374,7 +374,7 @@ void TStrategyClient::OnEnableClick() {
     const int result = ServerStopRegistry::Get().Register(BuildRegistration());
     if (result == ServerStopRegistry::kTaken) {
       stopSwitch_->SetChecked(0);
-      ShowMouseMsgBox(GetOwnerForm(), Text(20).c_str(), Text(292).c_str(), 0);
+      ShowMouseMsgBox(GetOwnerForm(), StrategyText(20).c_str(), StrategyText(292).c_str(), 0);
       return;
     }
     if (result == ServerStopRegistry::kInvalid) stopSwitch_->SetChecked(0);

@@ -22,7 +22,7 @@ using korvane::kit::TPainter;
 
 namespace {
 
-std::string FieldText(const char* field, std::size_t size) { return std::string(field, strnlen(field, size)); }
+std::string RowField(const char* field, std::size_t size) { return std::string(field, strnlen(field, size)); }
 
 std::wstring UpperAscii(std::wstring text) {
   for (wchar_t& c : text)
@@ -44,7 +44,7 @@ bool NameMatches(const std::wstring& name, const std::wstring& search) {
   return WithoutSpaces(n).rfind(WithoutSpaces(s), 0) == 0;
 }
 
-std::wstring RowName(const TFilterRow& row) { return platform::ToWide(FieldText(row.name, sizeof row.name)); }
+std::wstring RowName(const TFilterRow& row) { return platform::ToWide(RowField(row.name, sizeof row.name)); }
 
 std::wstring EditText(const TEdit* edit, unsigned room) {
   std::wstring text(room, L'\0');
@@ -205,8 +205,8 @@ void TFilterList::Release(const void* source) {
 void TFilterList::FitWidth() {
   if (rows_ == nullptr) return;
   for (const TFilterRow& row : *rows_) {
-    std::string text = FieldText(row.name, sizeof row.name);
-    if (row.showValue != 0) text += FieldText(row.value, sizeof row.value);
+    std::string text = RowField(row.name, sizeof row.name);
+    if (row.showValue != 0) text += RowField(row.value, sizeof row.value);
     std::wstring wide = platform::ToWide(text);
     if (wide.size() > 101) wide.resize(101);
     const float w = korvane::kit::MeasureText(wide.c_str(), format_).width;
@@ -447,7 +447,7 @@ void TFilterList::OnMouseUp(int, int y) {
 std::string TFilterList::GetChecked(const std::vector<TFilterRow>& rows) {
   std::string text;
   for (const TFilterRow& row : rows) {
-    const std::string value = FieldText(row.value, sizeof row.value);
+    const std::string value = RowField(row.value, sizeof row.value);
     if (value.empty() || row.checked == 0) continue;
     if (text.empty()) text = "^";
     text += value + "^";
@@ -461,7 +461,7 @@ void TFilterList::SetChecked(std::vector<TFilterRow>& rows, const std::string& t
   for (std::size_t at = text.find('^'); at != std::string::npos; at = text.find('^', start)) {
     const std::string token = text.substr(start, at - start);
     for (TFilterRow& row : rows)
-      if (FieldText(row.value, sizeof row.value) == token) {
+      if (RowField(row.value, sizeof row.value) == token) {
         row.checked = 1;
         break;
       }

@@ -37,7 +37,7 @@ using tradeviews::TStrategicLog;
 // Text n of the SelfDefine section as the test's LangPack answers it.
 std::wstring Txt(int n) { return L"#" + std::to_wstring(501 + n); }
 
-struct Row {
+struct StrategyRow {
   std::int32_t id = 7;
   char strategy = 'A';
   char priceType = 'A';
@@ -51,7 +51,7 @@ struct Row {
   const char* utf8 = "";
 };
 
-std::string Record(const Row& r) {
+std::string Record(const StrategyRow& r) {
   TExt2Data d{};
   std::strcpy(d.Insert.Sign, "S1");
   std::strcpy(d.Insert.UserNo, "10001");
@@ -137,7 +137,7 @@ TEST_F(StrategyViewsTest, CellsAndParametersOfTheRow) {
   Make();
   struct Case {
     const char* name;
-    Row row;
+    StrategyRow row;
     int column;
     std::wstring text;
   };

@@ -33,7 +33,7 @@ using korvane::TSpreadPositionData;
 constexpr float kSplitRatio = 0.38f;
 constexpr std::size_t kFilterBytes = 100;
 
-int TextWidth(const wchar_t* text, platform::gfx::TextFormat* format) {
+int HoldTextWidth(const wchar_t* text, platform::gfx::TextFormat* format) {
   return std::max(0, int(korvane::kit::MeasureText(text, format).width));
 }
 
@@ -213,8 +213,8 @@ void TSpdHoldInfo::WidenSplitColumns() {
     for (TColumnEntry& column : columns_) {
       if (!IsSplitColumn(column.id)) continue;
       std::wstring second;
-      const int main = TextWidth(CellText(*row, column.id, &second).c_str(), TextFormat());
-      const int need = SplitWidth(main, TextWidth(second.c_str(), TextFormat()));
+      const int main = HoldTextWidth(CellText(*row, column.id, &second).c_str(), TextFormat());
+      const int need = SplitWidth(main, HoldTextWidth(second.c_str(), TextFormat()));
       if (column.width >= need) continue;
       column.width = need;
       widened = true;
@@ -305,7 +305,7 @@ void TSpdHoldInfo::AutoSizeColumns() {
   if (grid_ == nullptr || TextFormat() == nullptr) return;
   std::vector<int> widths(columns_.size());
   for (std::size_t c = 0; c < columns_.size(); ++c)
-    widths[c] = TextWidth(columns_[c].title, TextFormat()) + 20 + (IsSortable(columns_[c].id) ? 15 : 0);
+    widths[c] = HoldTextWidth(columns_[c].title, TextFormat()) + 20 + (IsSortable(columns_[c].id) ? 15 : 0);
   grid_->ScrollRow = 0;
   grid_->HorzOffset = 0;
   for (std::uint32_t r = 0; r < page_.count && r < page_.records.size(); ++r) {
@@ -315,12 +315,12 @@ void TSpdHoldInfo::AutoSizeColumns() {
     for (std::size_t c = 0; c < columns_.size(); ++c) {
       const int id = columns_[c].id;
       std::wstring second;
-      const int main = TextWidth(CellText(*row, id, &second).c_str(), TextFormat()) + 15;
+      const int main = HoldTextWidth(CellText(*row, id, &second).c_str(), TextFormat()) + 15;
       if (!IsSplitColumn(id)) {
         widths[c] = std::max(widths[c], main);
         continue;
       }
-      widths[c] = std::max(widths[c], SplitWidth(main - 15, TextWidth(second.c_str(), TextFormat())));
+      widths[c] = std::max(widths[c], SplitWidth(main - 15, HoldTextWidth(second.c_str(), TextFormat())));
     }
   }
   for (std::size_t c = 0; c < columns_.size(); ++c) columns_[c].width = widths[c];
