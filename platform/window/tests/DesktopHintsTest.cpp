@@ -4,6 +4,7 @@
 // the name, class hint and transient-for hint a window manager reads, read
 // back through Xlib. The X cases skip visibly without a display.
 #include <gtest/gtest.h>
+#include <unistd.h>
 #include <stdlib.h>
 
 #include <chrono>
@@ -146,14 +147,17 @@ class X11Desktop : public ::testing::Test {
     XSetErrorHandler(previous);
     return found;
   }
-  // Position in the root's stacking, bottom first; -1 when not there.
-  int StackIndex(::Window w) {
+  // Positions in one reading of the root's stacking, bottom first; -1 for
+  // a window not there. One reading for all: other processes on the display
+  // add and remove windows between two readings, which shifts the positions.
+  std::vector<int> StackIndexes(const std::vector<::Window>& windows) {
+    std::vector<int> at(windows.size(), -1);
     ::Window root = 0, parent = 0, *kids = nullptr;
     unsigned n = 0;
-    int at = -1;
     if (XQueryTree(x_, DefaultRootWindow(x_), &root, &parent, &kids, &n)) {
       for (unsigned i = 0; i < n; ++i)
-        if (kids[i] == w) at = int(i);
+        for (std::size_t k = 0; k < windows.size(); ++k)
+          if (kids[i] == windows[k]) at[k] = int(i);
       if (kids) XFree(kids);
     }
     return at;
@@ -311,23 +315,28 @@ TEST_F(X11Desktop, TheIconIsTheWindowsNetWmIconAndSurvivesARemake) {
 // Without a window manager nobody keeps the transient window up: raising
 // the main window (a click on it focuses it) must not bury its owned window.
 TEST_F(X11Desktop, RaisingTheOwnerKeepsItsOwnedWindowsAboveItInTheirOrder) {
-  Window* main = Make(L"main", 0, 0, 600, 400);
-  Window* first = Make(L"first", 100, 100, 200, 100, WindowKind::TopLevel, main);
-  Window* second = Make(L"second", 150, 120, 200, 100, WindowKind::TopLevel, main);
-  Window* other = Make(L"other", 400, 300, 300, 200);
+  // Names of this process's own: other test processes share the display.
+  const std::string tag = "-" + std::to_string(::getpid());
+  const std::wstring wtag(tag.begin(), tag.end());
+  Window* main = Make(L"main" + wtag, 0, 0, 600, 400);
+  Window* first = Make(L"first" + wtag, 100, 100, 200, 100, WindowKind::TopLevel, main);
+  Window* second = Make(L"second" + wtag, 150, 120, 200, 100, WindowKind::TopLevel, main);
+  Window* other = Make(L"other" + wtag, 400, 300, 300, 200);
   main->Show(SW_SHOW);
   second->Show(SW_SHOWNA);
   first->Show(SW_SHOWNA);  // first above second
   other->Show(SW_SHOW);
-  const ::Window xMain = Find("main"), xFirst = Find("first"), xSecond = Find("second"), xOther = Find("other");
+  const ::Window xMain = Find("main" + tag), xFirst = Find("first" + tag), xSecond = Find("second" + tag),
+                 xOther = Find("other" + tag);
   ASSERT_TRUE(xMain && xFirst && xSecond && xOther);
 
   main->SetFocus();
   XSync(x_, False);
-  EXPECT_GT(StackIndex(xFirst), StackIndex(xMain));
-  EXPECT_GT(StackIndex(xSecond), StackIndex(xMain));
-  EXPECT_GT(StackIndex(xFirst), StackIndex(xSecond)) << "the owned windows keep their order";
-  EXPECT_GT(StackIndex(xMain), StackIndex(xOther));
+  const std::vector<int> at = StackIndexes({xMain, xFirst, xSecond, xOther});
+  EXPECT_GT(at[1], at[0]);
+  EXPECT_GT(at[2], at[0]);
+  EXPECT_GT(at[1], at[2]) << "the owned windows keep their order";
+  EXPECT_GT(at[0], at[3]);
   EXPECT_FALSE(first->IsCovered());
   EXPECT_FALSE(main->IsCovered()) << "only its own windows lie above it";
 
