@@ -34,7 +34,8 @@ inline std::string Utf8(const char8_t* text) { return reinterpret_cast<const cha
 inline const std::set<std::string> kReadOutSuites = {
     "ChartLayoutChain", "CleanLogsChain", "DrawingToolsChain", "FirstScreenChain", "FirstSessionChain", "LoginDeskChain",
     "LoginWindowChain", "PasswordChain", "MainIndexChain", "MacroKeysChain", "QuoteBoardChain", "QuoteBoardExchangeHoursChain",
-    "QuoteFramesChainTest", "QuoteFramesLinkedChainTest", "QuoteFramesStoredChainTest"};
+    "QuoteFramesChainTest", "QuoteFramesLinkedChainTest", "QuoteFramesStoredChainTest",
+    "AutoOrderSettingsPanelsChain"};
 
 inline std::unique_ptr<Installation> g_inst;
 inline int g_ticks = 0;  // walk steps simfront has made on the test's command

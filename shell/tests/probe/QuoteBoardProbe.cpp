@@ -824,6 +824,14 @@ bool QuoteBoardProbeRun(const std::string& line) {
     if (link) link->GetConfigBlock(5, block);
     block[3] = static_cast<unsigned char>(enter);
     Say("qb block5 " + std::to_string(link ? link->SetConfigBlock(5, block) : -9));
+  } else if (verb == "quotebyte") {
+    // "qb quotebyte <offset>": that byte of QuoteBoard's copy of block 5
+    // (its chain build): "qb quotebyte <value>", -1 without the build.
+    int offset = 0;
+    in >> offset;
+    using Fn = int (*)(int);
+    auto fn = reinterpret_cast<Fn>(LoadedLibraryEntryPoint("QuoteBoard.so", "QuoteBoardQuoteSettingsByte"));
+    Say("qb quotebyte " + std::to_string(fn ? fn(offset) : -1));
   } else if (verb == "glyph") {
     auto* shell = static_cast<korvane::IMainShellApi*>(g_loader->CreatePluginApi(L"MainShell", L"9.5.1.1"));
     // Alone on the bar, so it shows whatever the window's width.

@@ -58,6 +58,22 @@
 //   "settings close"          the close box's work: "settings closing"
 //   "settings block <type> <offset>"   ClientLink's copy of the block:
 //                             "settings block <read 0|1> <the byte>"
+//   "settings panel <751|743|648>"   the page's button of that panel pressed; the
+//                             panel's modal frame holds the loop until it closes:
+//                             "settings panel closed" (send it without waiting)
+//   "settings open"           the panel shown now: "settings open <alarm|main|cycles> <x> <y>
+//                             <w> <h> owner <x> <y> <w> <h>" (its frame's and the settings
+//                             window's places), "settings open none"
+//   "settings alarm <i> <hhmmss>", "settings alarmsave"   the alarm panel's time edit i
+//                             set, its save button: "settings set"
+//   "settings mainadd <code>", "settings mainrows"   the main-commodity panel's code
+//                             typed and added; its rows: "settings mainrows <code>;..."
+//   "settings cycle <i>", "settings cyclesave"   a click on switch i, on the save
+//                             button of the cycles panel (real input): "settings clicked"
+//   "settings panelclose"     the shown panel's frame closed: "settings set"
+//   "settings macro <row> <code>"   the macro grid's row clicked, the code typed
+//                             and the code button pressed: "settings macro <name>|<code
+//                             the row shows>"
 //   "bank"                    the bank transfer window: "bank <open 0|1> user=<chosen>
 //                             bank=<the bank list's text> tab=<I|O> result=<label> rows=<n>"
 //                             (texts UTF-8)
@@ -102,6 +118,9 @@
 #include "ConfigBaseCtrl.h"
 #include "ConfigModalWin.h"
 #include "GeneralConfigCtrl.h"
+#include "CFComboPopCode.h"
+#include "CFTimeEditCtrl.h"
+#include "SettingsPanels.h"
 #include "Globals.h"
 #include "Texts.h"
 #include "WindowSlots.h"
@@ -555,6 +574,121 @@ int BankCommand(std::istringstream& in, char* out, int size) {
   return -1;
 }
 
+// The settings panel shown now and its frame's form.
+SettingsPanel* FindPanel(VLCtrl* ctrl) {
+  if (ctrl == nullptr) return nullptr;
+  if (auto* panel = dynamic_cast<SettingsPanel*>(ctrl)) return panel;
+  VLCtrl* kids[32];
+  const int n = ctrl->GetChildCtrls(kids, 32);
+  for (int i = 0; i < n; ++i)
+    if (SettingsPanel* panel = FindPanel(kids[i])) return panel;
+  return nullptr;
+}
+
+SettingsPanel* OpenPanel(VLForm** formOut) {
+  for (platform::window::Window* window : platform::window::AllWindows()) {
+    VLForm* form = VL_FormOfWindow(window);
+    if (form == nullptr || !form->IsShow()) continue;
+    if (SettingsPanel* panel = FindPanel(form->GetInline())) {
+      *formOut = form;
+      return panel;
+    }
+  }
+  return nullptr;
+}
+
+// A left click at a point of a control, as the platform layer delivers one.
+void ClickAt(VLForm* form, VCBaseCtrl* ctrl, float x, float y) {
+  float cx = 0, cy = 0;
+  ctrl->GetFormPos(cx, cy);
+  const double scale = ComGetDPIMulti(1) > 0 ? ComGetDPIMulti(1) : 1.0;
+  using Kind = platform::window::InputEvent::Kind;
+  for (Kind kind : {Kind::MouseMove, Kind::MouseDown, Kind::MouseUp}) {
+    platform::window::InputEvent e;
+    e.kind = kind;
+    e.window = form->GetHwnd();
+    e.x = int((cx + x) * scale);
+    e.y = int((cy + y) * scale);
+    e.button = 1;
+    platform::window::InjectEvent(e);
+  }
+}
+
+// The settings panels' part of the probe.
+int PanelCommand(const std::string& what, GeneralConfigCtrl* page, ConfigModalWin* window, std::istringstream& in,
+                 char* out, int size) {
+  if (what == "panel") {
+    unsigned text = 0;
+    in >> text;
+    CFButton* button = page->PanelButton(text);
+    if (button == nullptr) return -1;
+    page->OnButtonClick(static_cast<VLCtrl*>(static_cast<VCBaseCtrl*>(button)), 1, 0, 0);  // the frame's modal run
+    return Answer("settings panel closed", out, size);
+  }
+  VLForm* form = nullptr;
+  SettingsPanel* panel = OpenPanel(&form);
+  auto* alarm = dynamic_cast<TAlarmClockCtrl*>(panel);
+  auto* main = dynamic_cast<TMainCtrl*>(panel);
+  auto* cycles = dynamic_cast<TF8Ctrl*>(panel);
+  if (what == "open") {
+    if (panel == nullptr) return Answer("settings open none", out, size);
+    int x = 0, y = 0, ox = 0, oy = 0;
+    unsigned w = 0, h = 0, ow = 0, oh = 0;
+    form->GetPos(x, y);
+    form->GetSize(w, h);
+    window->GetPos(ox, oy);
+    window->GetSize(ow, oh);
+    std::ostringstream s;
+    s << "settings open " << (alarm != nullptr ? "alarm" : main != nullptr ? "main" : "cycles") << " " << x << " " << y
+      << " " << w << " " << h << " owner " << ox << " " << oy << " " << ow << " " << oh;
+    return Answer(s.str(), out, size);
+  }
+  if (panel == nullptr) return Answer("settings none", out, size);
+  if (what == "panelclose") {
+    form->Close();
+    return Answer("settings set", out, size);
+  }
+  if (what == "alarm" && alarm != nullptr) {
+    int i = 0, hhmmss = 0;
+    in >> i >> hhmmss;
+    if (i < 0 || i >= 12) return -1;
+    alarm->TimeEdit(i)->SetTimeValue(hhmmss);
+    return Answer("settings set", out, size);
+  }
+  if (what == "alarmsave" && alarm != nullptr) {
+    alarm->OnButtonClick(static_cast<VLCtrl*>(static_cast<VCBaseCtrl*>(alarm->SaveButton())), 1, 0, 0);
+    return Answer("settings set", out, size);
+  }
+  if (what == "mainadd" && main != nullptr) {
+    std::string code;
+    in >> code;
+    main->CodeEntry()->SetText(Utf8ToWString(code).c_str());
+    main->OnButtonClick(static_cast<VLCtrl*>(static_cast<VCBaseCtrl*>(main->AddButton())), 1, 0, 0);
+    return Answer("settings set", out, size);
+  }
+  if (what == "mainrows" && main != nullptr) {
+    std::string rows;
+    for (int r = 0; r < main->Grid()->GetRowCount(); ++r) {
+      wchar_t cell[101] = {};
+      main->Grid()->GetCellText(r, 0, cell, 101);
+      rows += (r > 0 ? ";" : "") + WStringToUtf8(cell);
+    }
+    return Answer("settings mainrows " + rows, out, size);
+  }
+  if ((what == "cycle" || what == "cyclesave") && cycles != nullptr) {
+    D2D_RECT_F r = cycles->ButtonRect();
+    if (what == "cycle") {
+      int i = -1;
+      in >> i;
+      if (i < 0 || i >= TF8Ctrl::kSwitches) return -1;
+      r = cycles->Item(i).rect;
+    }
+    ClickAt(form, cycles, (r.left + r.right) / 2, (r.top + r.bottom) / 2);
+    return Answer("settings clicked", out, size);
+  }
+  return -1;
+}
+
 // The settings window shown now, null when none.
 ConfigModalWin* OpenSettingsWindow() {
   for (platform::window::Window* window : platform::window::AllWindows()) {
@@ -593,6 +727,24 @@ int SettingsCommand(std::istringstream& in, char* out, int size) {
   if (what == "close") {
     window->Close();
     return Answer("settings closing", out, size);
+  }
+  if (what == "panel" || what == "open" || what == "panelclose" || what == "alarm" || what == "alarmsave" ||
+      what == "mainadd" || what == "mainrows" || what == "cycle" || what == "cyclesave")
+    return PanelCommand(what, page, window, in, out, size);
+  if (what == "macro") {
+    int row = -1;
+    std::string code;
+    in >> row >> code;
+    CFGridCtrl* grid = page->MacroGrid();
+    CFButton* button = page->PanelButton(1034);
+    if (row < 0 || row >= grid->GetRowCount() || button == nullptr) return -1;
+    page->OnGridClick(static_cast<VLCtrl*>(grid), false, row, 0, 1);
+    page->MacroCodeEdit()->SetText(Utf8ToWString(code).c_str());
+    page->OnButtonClick(static_cast<VLCtrl*>(static_cast<VCBaseCtrl*>(button)), 1, 0, 0);
+    wchar_t name[101] = {}, shown[101] = {};
+    grid->GetCellText(row, 0, name, 101);
+    grid->GetCellText(row, 1, shown, 101);
+    return Answer("settings macro " + WStringToUtf8(name) + "|" + WStringToUtf8(shown), out, size);
   }
   int value = 0;
   in >> value;

@@ -140,6 +140,14 @@ KORVANE_EXPORT int QuoteBoardReloadUserPlates() {
   return rows;
 }
 
+// A byte of the quote settings block as QuoteBoard holds it now (the copy
+// ClientLink's pushes of block 5 replace); -1 past the block.
+KORVANE_EXPORT int QuoteBoardQuoteSettingsByte(int offset) {
+  if (offset < 0 || offset >= int(sizeof(korvane::QuoteSettingsBlock))) return -1;
+  const korvane::QuoteSettingsBlock block = quoteboard::QuoteSettings();
+  return reinterpret_cast<const unsigned char*>(&block)[offset];
+}
+
 // The hot-spot grid's panels and ranked rows as they are painted:
 // "rows=<page rows> markets=<contract>:<amount>,... (page rows 0-5)
 // pairs=<commodity key>:<amount>,... (6-11) bars=<name>:<amount>,... (12-23)
