@@ -58,7 +58,15 @@ void KitCodeToKey(CommodityExchanges* exchanges, std::string_view sign, std::str
   std::string commodity = CommodityLetters(code);
   const std::string rest(code.substr(commodity.size()));
   std::string month;
-  if (rest.find_first_of("CP") != std::string::npos) {
+  const bool dashless = kitExchange != "SHFE" && kitExchange != "DCE" && kitExchange != "CFFEX" &&
+                        kitExchange != "INE" && kitExchange != "GFEX" && code.find("MS") != std::string_view::npos;
+  if (rest.find_first_of("CP") != std::string::npos && dashless) {
+    // "2605MSC5000": six characters of month, the option type, the strike.
+    record.CommodityType = 'O';
+    month = rest.substr(0, 6);
+    if (rest.size() > 6) record.CallOrPutFlag1 = rest[6];
+    if (rest.size() > 7) copy_field(record.StrikePrice1, std::string_view(rest).substr(7, 10));
+  } else if (rest.find_first_of("CP") != std::string::npos) {
     // "2605-C-3000": the month, the option type and the strike.
     record.CommodityType = 'O';
     const size_t dash = rest.find('-');
@@ -132,8 +140,16 @@ std::string KeyToKitCode(const gateway::TwoLeg& record, int tradingYear) {
   if (exchange == "DCE" || exchange == "SHFE" || exchange == "INE" || exchange == "GFEX") {
     for (char& c : commodity) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
   } else if (exchange == "ZCE") {
-    if (m1.size() == 3) m1 = ExpandYearDigit(m1, tradingYear);
-    if (m2.size() == 3) m2 = ExpandYearDigit(m2, tradingYear);
+    // The three-digit month, also before a tail such as "MS" (605MS).
+    const auto widen = [&](std::string& m) {
+      const bool threeDigits = m.size() >= 3 && std::isdigit(static_cast<unsigned char>(m[0])) &&
+                               std::isdigit(static_cast<unsigned char>(m[1])) &&
+                               std::isdigit(static_cast<unsigned char>(m[2])) &&
+                               (m.size() == 3 || !std::isdigit(static_cast<unsigned char>(m[3])));
+      if (threeDigits) m = ExpandYearDigit(m.substr(0, 3), tradingYear) + m.substr(3);
+    };
+    widen(m1);
+    widen(m2);
   } else if (exchange != "CFFEX") {
     return {};
   }

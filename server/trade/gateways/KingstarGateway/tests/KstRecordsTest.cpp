@@ -50,6 +50,9 @@ TEST(KstCodes, KitCodesAndKeysBothWays) {
       {"DCE", "SPC a2605&m2605", 'c', "A&M", "2605", "2605", 'N', "", "SPC a2605&m2605"},
       {"DCE", "a2605&a2605", 'J', "A", "2605", "2605", 'N', "", "SPL a2605&a2605"},
       {"CFFEX", "IF2606", 'F', "IF", "2606", "", 'N', "", "IF2606"},
+      // Dashless options with "MS" outside SHFE, DCE, CFFEX, INE and GFEX.
+      {"CZCE", "SR2605MSC5000", 'O', "SR", "605MS", "", 'C', "5000", "SR2605MSC5000"},
+      {"CZCE", "SR2605MSP4800", 'O', "SR", "605MS", "", 'P', "4800", "SR2605MSP4800"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.code);
