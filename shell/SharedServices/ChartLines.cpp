@@ -118,7 +118,8 @@ std::int32_t ChartLines::PositionDetails(void* out, std::int32_t max, const void
     std::memset(r, 0, korvane::kPositionDetailSize);
     const std::uint32_t id = static_cast<std::uint32_t>(ids[static_cast<std::size_t>(k)]);
     const std::uint32_t sides = 0x01;  // the first price only
-    const std::uint32_t qty = static_cast<std::uint32_t>(std::max(stops[static_cast<std::size_t>(k)].OrderQty, 0));
+    const std::int32_t orderQty = stops[static_cast<std::size_t>(k)].OrderQty;  // a packed field: copied first
+    const std::uint32_t qty = orderQty > 0 ? static_cast<std::uint32_t>(orderQty) : 0;
     const double price = stops[static_cast<std::size_t>(k)].ReqValue1;
     std::memcpy(r, &id, 4);
     std::memcpy(r + 4, &sides, 4);
