@@ -2,9 +2,9 @@
 
 #include <algorithm>
 #include <cstring>
-#include <stdexcept>
 
 #include <korvane/ContractKey.h>
+#include <korvane/DataContainer.h>
 
 #include "TextFields.h"
 
@@ -14,47 +14,39 @@ namespace {
 
 static_assert(offsetof(korvane::TOrderInsert, StrategyType) == 212);
 
-// The hub's records handed over while its data lock is held.
-class RecordList final : public korvane::IDataContainer {
- public:
-  int Count() const override { return static_cast<int>(items_.size()); }
-  const void* At(std::uint32_t index) const override { return items_.at(index); }
-  void Clear() override { items_.clear(); }
-  void Add(const void* record) override { items_.push_back(record); }
-  void Reserve(std::uint32_t n) override { items_.reserve(n); }
-  template <class T>
-  const T* Get(int index) const {
-    return static_cast<const T*>(items_[static_cast<std::size_t>(index)]);
-  }
-
- private:
-  std::vector<const void*> items_;
-};
+bool HasPriceTrigger(const korvane::TOrderInsert& order) {
+  return order.TriggerMode == 'L' || order.TriggerMode == 'B' || order.TriggerMode == 'A';
+}
 
 std::int32_t Clamp(std::size_t n, std::int32_t max) {
   return static_cast<std::int32_t>(std::min<std::size_t>(n, static_cast<std::size_t>(std::max(max, 0))));
 }
 
-bool HasPriceTrigger(const korvane::TOrderInsert& order) {
-  return order.TriggerMode == 'L' || order.TriggerMode == 'B' || order.TriggerMode == 'A';
+// Points `out` at the records of the calling thread's buffer: their count.
+template <class Record>
+std::int32_t HandOut(const std::vector<Record>& buffer, const void** out) {
+  for (std::size_t i = 0; i < buffer.size(); ++i) out[i] = &buffer[i];
+  return static_cast<std::int32_t>(buffer.size());
 }
+
+struct HeldOrder {
+  korvane::TOrderInsert insert;
+  std::int32_t id;
+  char state;
+};
 
 // The held orders of the hub that pass `take`, copied under its data lock.
 template <class Take>
-std::vector<korvane::TOrderInsert> HeldOrders(korvane::ITradeData* data, Take take,
-                                              std::vector<std::int32_t>* ids = nullptr,
-                                              std::vector<char>* states = nullptr) {
-  std::vector<korvane::TOrderInsert> out;
+std::vector<HeldOrder> HeldOrders(korvane::ITradeData* data, Take take) {
+  std::vector<HeldOrder> out;
   if (data == nullptr) return out;
-  RecordList orders;
+  korvane::TDataContainer orders;
   data->LockData();
   data->GetWorkingOrders(&orders, 8, "");
   for (int i = 0; i < orders.Count(); ++i) {
-    const korvane::TOrder* o = orders.Get<korvane::TOrder>(i);
+    const auto* o = static_cast<const korvane::TOrder*>(orders.At(static_cast<std::uint32_t>(i)));
     if (o == nullptr || !IsHeldState(o->OrderState) || o->IsDeleted == 'Y' || !take(*o)) continue;
-    out.push_back(o->Insert);
-    if (ids != nullptr) ids->push_back(o->OrderId);
-    if (states != nullptr) states->push_back(o->OrderState);
+    out.push_back({o->Insert, o->OrderId, o->OrderState});
   }
   data->UnlockData();
   return out;
@@ -73,11 +65,11 @@ std::int32_t ChartLines::ContractPositions(const char* contract, const void** ou
   korvane::ITradeData* data = data_ ? data_() : nullptr;
   if (contract == nullptr || out == nullptr || max <= 0 || data == nullptr) return 0;
   const std::string wanted = FieldText(contract, 100);
-  RecordList totals;
+  korvane::TDataContainer totals;
   data->LockData();
   data->GetPositionTotals(&totals, "");
   for (int i = 0; i < totals.Count() && buffer.size() < static_cast<std::size_t>(max); ++i) {
-    const korvane::TPosition* p = totals.Get<korvane::TPosition>(i);
+    const korvane::TPosition* p = static_cast<const korvane::TPosition*>(totals.At(static_cast<std::uint32_t>(i)));
     if (p == nullptr || p->PositionQty <= 0 || korvane::LegKeyText(p->Contract) != wanted) continue;
     korvane::TChartPositionRecord r{};
     PutField(r.Owner[0], FieldText(p->UserNo, sizeof p->UserNo));
@@ -91,8 +83,7 @@ std::int32_t ChartLines::ContractPositions(const char* contract, const void** ou
     buffer.push_back(r);
   }
   data->UnlockData();
-  for (std::size_t i = 0; i < buffer.size(); ++i) out[i] = &buffer[i];
-  return static_cast<std::int32_t>(buffer.size());
+  return HandOut(buffer, out);
 }
 
 std::int32_t ChartLines::PositionDetails(void* out, std::int32_t max, const void* position) {
@@ -101,26 +92,23 @@ std::int32_t ChartLines::PositionDetails(void* out, std::int32_t max, const void
   std::memcpy(&p, position, sizeof p);
   const std::string user = FieldText(p.Owner[0], 21), sign = FieldText(p.Owner[1], 21);
   const std::string contract = FieldText(p.ContractNo, 101);
-  std::vector<std::int32_t> ids;
-  const std::vector<korvane::TOrderInsert> stops = HeldOrders(
-      data_ ? data_() : nullptr,
-      [&](const korvane::TOrder& o) {
-        // Trailing stops are not drawn: their price moves with the market.
-        const korvane::TOrderInsert& i = o.Insert;
-        return IsChartStopKind(i.StrategyType) && i.Direct != p.Direct && FieldText(i.UserNo, 21) == user &&
-               FieldText(i.Sign, 21) == sign && korvane::ContractKeyText(i.Contract) == contract;
-      },
-      &ids);
+  const std::vector<HeldOrder> stops = HeldOrders(data_ ? data_() : nullptr, [&](const korvane::TOrder& o) {
+    // Trailing stops are not drawn: their price moves with the market.
+    const korvane::TOrderInsert& i = o.Insert;
+    return IsChartStopKind(i.StrategyType) && i.Direct != p.Direct && FieldText(i.UserNo, 21) == user &&
+           FieldText(i.Sign, 21) == sign && korvane::ContractKeyText(i.Contract) == contract;
+  });
   const std::int32_t n = Clamp(std::min<std::size_t>(stops.size(), korvane::kPositionDetailsMax), max);
   auto* bytes = static_cast<std::uint8_t*>(out);
   for (std::int32_t k = 0; k < n; ++k) {
+    const HeldOrder& stop = stops[static_cast<std::size_t>(k)];
     std::uint8_t* r = bytes + static_cast<std::size_t>(k) * korvane::kPositionDetailSize;
     std::memset(r, 0, korvane::kPositionDetailSize);
-    const std::uint32_t id = static_cast<std::uint32_t>(ids[static_cast<std::size_t>(k)]);
+    const std::uint32_t id = static_cast<std::uint32_t>(stop.id);
     const std::uint32_t sides = 0x01;  // the first price only
-    const std::int32_t orderQty = stops[static_cast<std::size_t>(k)].OrderQty;  // a packed field: copied first
+    const std::int32_t orderQty = stop.insert.OrderQty;  // a packed field: copied first
     const std::uint32_t qty = orderQty > 0 ? static_cast<std::uint32_t>(orderQty) : 0;
-    const double price = stops[static_cast<std::size_t>(k)].ReqValue1;
+    const double price = stop.insert.ReqValue1;
     std::memcpy(r, &id, 4);
     std::memcpy(r + 4, &sides, 4);
     std::memcpy(r + 8, &qty, 4);
@@ -134,28 +122,23 @@ std::int32_t ChartLines::ConditionMarks(const char* contract, const void** out, 
   buffer.clear();
   if (contract == nullptr || out == nullptr || max <= 0) return 0;
   const std::string wanted = FieldText(contract, 100);
-  std::vector<std::int32_t> ids;
-  std::vector<char> states;
-  const std::vector<korvane::TOrderInsert> orders = HeldOrders(
-      data_ ? data_() : nullptr,
-      [&](const korvane::TOrder& o) {
-        return IsChartConditionKind(o.Insert.StrategyType) && HasPriceTrigger(o.Insert) &&
-               korvane::ContractKeyText(o.Insert.Contract) == wanted;
-      },
-      &ids, &states);
-  for (std::size_t i = 0; i < orders.size() && buffer.size() < static_cast<std::size_t>(max); ++i) {
+  const std::vector<HeldOrder> orders = HeldOrders(data_ ? data_() : nullptr, [&](const korvane::TOrder& o) {
+    return IsChartConditionKind(o.Insert.StrategyType) && HasPriceTrigger(o.Insert) &&
+           korvane::ContractKeyText(o.Insert.Contract) == wanted;
+  });
+  for (const HeldOrder& o : orders) {
+    if (buffer.size() >= static_cast<std::size_t>(max)) break;
     korvane::TChartTradeRecord r{};
-    r.Time = ids[i];
-    r.Price = orders[i].TriggerPrice;
-    r.Quantity = orders[i].OrderQty;
-    r.Direct = orders[i].Direct;
-    r.Offset = orders[i].Offset;
-    r.Kind = orders[i].StrategyType;
-    r.State = states[i];
+    r.Time = o.id;
+    r.Price = o.insert.TriggerPrice;
+    r.Quantity = o.insert.OrderQty;
+    r.Direct = o.insert.Direct;
+    r.Offset = o.insert.Offset;
+    r.Kind = o.insert.StrategyType;
+    r.State = o.state;
     buffer.push_back(r);
   }
-  for (std::size_t i = 0; i < buffer.size(); ++i) out[i] = &buffer[i];
-  return static_cast<std::int32_t>(buffer.size());
+  return HandOut(buffer, out);
 }
 
 std::int32_t ChartLines::SpreadMarks(const char* key, const void** out, std::int32_t max) {
@@ -174,8 +157,7 @@ std::int32_t ChartLines::SpreadMarks(const char* key, const void** out, std::int
     r.State = s.state;
     buffer.push_back(r);
   }
-  for (std::size_t i = 0; i < buffer.size(); ++i) out[i] = &buffer[i];
-  return static_cast<std::int32_t>(buffer.size());
+  return HandOut(buffer, out);
 }
 
 bool ChartLines::DragChange(std::uint32_t id, double price, std::int32_t quantity, korvane::TOrderModify& out) {

@@ -51,6 +51,15 @@ class ChartLinesChain : public e2e::Chain {
       }
     }
   }
+  // 10001's order of copper (`order`: the probe's order fields after the
+  // contract) held by the cloud: its id once its row in state 2 came.
+  std::string HeldOrder(const std::string& sign, const std::string& order, const std::string& way) {
+    std::size_t since = inst.Seen().size();
+    const std::string sent = Ask("lk order 10001 " + sign + " " + kChartCopper + " " + order, "lk order ");
+    if (sent.rfind("lk order 0 ", 0) != 0) return {};
+    const std::string wanted = std::string(" state 2 contract ") + kChartCopper + " " + way + " ";
+    return e2e::Field(OrderRow(since, [&](const std::string& l) { return l.find(wanted) != std::string::npos; }), "id");
+  }
   // The cloud session of `user` logged in (its login notice with cloud 1).
   bool CloudReady(const std::string& user) {
     const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
@@ -95,17 +104,10 @@ TEST_F(ChartLinesChain, PositionsHeldOrdersAndStopsAreTheChartsLines) {
   ASSERT_EQ(held.rfind("OK long 2 ", 0), 0u) << held;
   const double tradeProfit = std::atof(e2e::Field(held, "tradeprofit").c_str());
   EXPECT_NEAR(std::atof(average.c_str()), 68000 - tradeProfit / 10, 1e-3) << lines << " " << held;
-  std::size_t since = inst.Seen().size();
 
   // A held condition order: a movable condition line at its trigger.
-  since = inst.Seen().size();
-  ASSERT_EQ(Ask("lk order 10001 " + sign + " " + kChartCopper + " 2 BO 0 1 cond LG 68100 M", "lk order ").rfind("lk order 0 ", 0),
-            0u);
-  const std::string condition = OrderRow(since, [](const std::string& l) {
-    return l.find(" state 2 contract SHFE|F|CU|2309 BO ") != std::string::npos;
-  });
-  ASSERT_FALSE(condition.empty()) << Recent() << inst.Logs();
-  const std::string conditionId = e2e::Field(condition, "id");
+  const std::string conditionId = HeldOrder(sign, "2 BO 0 1 cond LG 68100 M", "BO");
+  ASSERT_FALSE(conditionId.empty()) << Recent() << inst.Logs();
   auto conditionAt = [&](const std::string& price) {
     return [=, this](const std::string& l) { return Has(Table(l, "conditions"), conditionId + ":" + price + ":1:m"); };
   };
@@ -113,14 +115,8 @@ TEST_F(ChartLinesChain, PositionsHeldOrdersAndStopsAreTheChartsLines) {
   ASSERT_TRUE(conditionAt("68100")(lines)) << lines << "\n" << Recent() << inst.Logs();
 
   // A held stop-loss on the position: a stop line on the position line.
-  since = inst.Seen().size();
-  ASSERT_EQ(Ask("lk order 10001 " + sign + " " + kChartCopper + " 2 SC 0 2 stop E 67500", "lk order ").rfind("lk order 0 ", 0),
-            0u);
-  const std::string stop = OrderRow(since, [](const std::string& l) {
-    return l.find(" state 2 contract SHFE|F|CU|2309 SC ") != std::string::npos;
-  });
-  ASSERT_FALSE(stop.empty()) << Recent() << inst.Logs();
-  const std::string stopId = e2e::Field(stop, "id");
+  const std::string stopId = HeldOrder(sign, "2 SC 0 2 stop E 67500", "SC");
+  ASSERT_FALSE(stopId.empty()) << Recent() << inst.Logs();
   auto stopLine = [&](const std::string& l) { return Has(Table(l, "stops"), stopId + ":67500:2:0/0"); };
   lines = LinesOnce(stopLine);
   ASSERT_TRUE(stopLine(lines)) << lines << "\n" << Recent() << inst.Logs();
@@ -142,7 +138,7 @@ TEST_F(ChartLinesChain, PositionsHeldOrdersAndStopsAreTheChartsLines) {
   EXPECT_EQ(Ask("lk cancel " + conditionId, "lk cancel"), "lk cancel 0");
   lines = LinesOnce([&](const std::string& l) { return Table(l, "conditions").empty(); });
   EXPECT_TRUE(Table(lines, "conditions").empty()) << lines << "\n" << Recent();
-  since = inst.Seen().size();
+  std::size_t since = inst.Seen().size();
   ASSERT_EQ(Ask("lk order 10001 " + sign + " " + kChartCopper + " 2 BO 68100 1", "lk order ").rfind("lk order 0 ", 0), 0u);
   const std::string bought = OrderRow(since, [](const std::string& l) {
     return l.find(" contract SHFE|F|CU|2309 BO ") != std::string::npos && l.find(" matched 1 at ") != std::string::npos;
