@@ -81,7 +81,6 @@ class PricePushes : public korvane::IVQuoteDataSpi {
   // request: the 0x6520 request's 145 bytes.
   void StartStopPosition(const void* request);
   void End(Kind kind);
-  bool Running(Kind kind) const { return running_[kind]; }
 
   // A quote of `contract` changed: its pushes go out again (on the pushes' thread).
   void OnQuote(const korvane::TContract* contract, const korvane::TQuoteChange* change) override;
