@@ -776,9 +776,11 @@ TEST_F(PricePushTest, EachRecordCarriesTheQuoteAndTheAccountsPosition) {
   };
   for (const Field& f : fields) {
     const std::string name = std::string(f.name) + " at " + std::to_string(f.offset);
-    if (f.type == kFlag) EXPECT_EQ(f.record->body()[f.offset], f.value) << name;
-    if (f.type == kPrice) EXPECT_DOUBLE_EQ(f.record->At<double>(f.offset), f.value) << name;
-    if (f.type == kQty) EXPECT_EQ(f.record->At<uint32_t>(f.offset), f.value) << name;
+    switch (f.type) {
+      case kFlag: EXPECT_EQ(f.record->body()[f.offset], f.value) << name; break;
+      case kPrice: EXPECT_DOUBLE_EQ(f.record->At<double>(f.offset), f.value) << name; break;
+      case kQty: EXPECT_EQ(f.record->At<uint32_t>(f.offset), f.value) << name; break;
+    }
   }
   // Each record repeats its request; 0x6522 all of its 145 bytes.
   EXPECT_EQ(prices.Text(0), "10001");
