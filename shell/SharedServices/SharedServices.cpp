@@ -47,7 +47,6 @@ using standin::kServerOk;
 using standin::kServerRefused;
 constexpr std::int32_t kSpreadOrderKind = 2;  // the kind a spread order's requests name
 
-
 template <size_t N>
 void PutText(char (&field)[N], const char* text) {
   std::memset(field, 0, N);
