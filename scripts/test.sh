@@ -448,6 +448,10 @@ tsan_tests+=";quoteframes_tests"
 # QuoteHub: a chart load overtaken by MarketFeed's callback thread (a live
 # bar, a quote) while it reads (its two cases; the others carry race_skip).
 tsan_tests+=";quotehub_tests"
+# SharedServices: its pump thread's price pushes and chart notices while
+# MarketFeed's and the hub's threads report changes and QuoteHub's read the
+# chart lists.
+tsan_tests+=";sharedservices_tests;sharedservices_lines_tests"
 # FuncPanels: frame messages posted from four threads while the UI thread
 # drains them, and the dialogs drawn with Pango (see tsan.supp for its
 # font-matching thread).

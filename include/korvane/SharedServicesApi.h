@@ -293,6 +293,43 @@ static_assert(offsetof(TContractData, LimitUp) == 165 && offsetof(TContractData,
               offsetof(TContractData, BidDepth) == 350 && offsetof(TContractData, AskDepth) == 510 &&
               offsetof(TContractData, SecondLongFigure) == 670 && offsetof(TContractData, References) == 686);
 
+// ---- Price pushes of the order windows ------------------------------------
+
+// 0x6502: the 0x6500 request's four fields, the contract's prices (Price1
+// and Price2 the bid and ask, SellPrice the bid, BuyPrice the ask) and the
+// account's long and short position in the contract; a slot's flag is set
+// only with its price.
+struct TPositionPrices {
+  char UserNo[21];
+  char Sign[21];
+  char ContractNo[101];
+  char Hedge;
+  TContractPriceSlot Price1;     // 144
+  TContractPriceSlot Price2;     // 153
+  TContractPriceSlot LastPrice;  // 162
+  TContractPriceSlot SellPrice;  // 171
+  TContractPriceSlot BuyPrice;   // 180
+  std::uint32_t LongQty;         // 189
+  double LongPrice;              // 193
+  double LongProfit;             // 201
+  std::uint32_t ShortQty;        // 209
+  double ShortPrice;             // 213
+  double ShortProfit;            // 221
+  std::uint8_t Reserved229[8];
+};
+static_assert(sizeof(TPositionPrices) == 237);
+static_assert(offsetof(TPositionPrices, Price1) == 144 && offsetof(TPositionPrices, BuyPrice) == 180 &&
+              offsetof(TPositionPrices, LongQty) == 189 && offsetof(TPositionPrices, ShortQty) == 209 &&
+              offsetof(TPositionPrices, ShortProfit) == 221);
+
+// 0x6512: the 0x6510 request's contract and five price slots: last, bid,
+// ask, then two that stay unset.
+struct TContractPrices {
+  char ContractNo[101];
+  TContractPriceSlot Slots[5];
+};
+static_assert(sizeof(TContractPrices) == 146);
+
 // 0x6580: a server-held stop of an account's contract switched on or off
 // (the grid order window's server-stop switch).
 struct ServerStopReq {

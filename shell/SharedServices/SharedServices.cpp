@@ -2,15 +2,17 @@
 // stop and spread orders of the session (ServerOrderBook), answers the order
 // checks with the order's own values, checks and places the click panels'
 // extended orders (OrderEntry), follows their contracts' data
-// (ContractDataFeed, quotes from MarketFeed, positions from the hub), and answers the forwarded price and position requests
-// by pushing their records through the callbacks that ServiceHost registered
-// (categories 1 and 3), on its own thread.
+// (ContractDataFeed, quotes from MarketFeed, positions from the hub), pushes
+// the order windows' prices (PricePushes) and gives the charts their trade
+// lines (ChartLines), through the callbacks that ServiceHost and QuoteHub
+// registered (categories 1 and 3), on its own thread.
 #include <strings.h>
 
 #include <algorithm>
 #include <cstddef>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <set>
@@ -26,11 +28,13 @@
 #include <platform/Codepage.h>
 #include <platform/Profile.h>
 
+#include "ChartLines.h"
 #include "CloudLink.h"
 #include "ContractDataFeed.h"
 #include "NoticePump.h"
 #include "OrderEntry.h"
 #include "PluginLog.h"
+#include "PricePushes.h"
 #include "ServerOrderBook.h"
 #include "SharedServicesStubs.h"
 
@@ -42,48 +46,6 @@ using korvane::TOrderInsert;
 using standin::kServerOk;
 using standin::kServerRefused;
 constexpr std::int32_t kSpreadOrderKind = 2;  // the kind a spread order's requests name
-
-#pragma pack(push, 1)
-// 0x6502: the request's four fields, then price slots (flag, value) and the
-// position quantities.
-struct TPositionPrices {
-  char UserNo[21];
-  char Sign[21];
-  char ContractNo[101];
-  char Hedge;
-  korvane::TQuoteField Price1;
-  korvane::TQuoteField Price2;
-  korvane::TQuoteField LastPrice;
-  korvane::TQuoteField SellPrice;
-  korvane::TQuoteField BuyPrice;
-  std::uint32_t LongQty;
-  std::uint8_t Reserved193[44];
-};
-static_assert(sizeof(TPositionPrices) == 237);
-
-// 0x6512: the contract and five price slots.
-struct TContractPrices {
-  char ContractNo[101];
-  korvane::TQuoteField Slots[5];
-};
-static_assert(sizeof(TContractPrices) == 146);
-
-// 0x6522: the request's 145 bytes, then the prices and the position.
-struct TStopPosition {
-  char UserNo[21];
-  char Sign[21];
-  char ContractNo[101];
-  char Direct;
-  char Hedge;
-  std::uint8_t PriceValid;
-  double LastPrice;
-  std::uint32_t PositionQty;
-  double AvgPrice;
-  std::uint8_t Reserved166[4];
-};
-static_assert(sizeof(TStopPosition) == 170);
-
-#pragma pack(pop)
 
 template <size_t N>
 void PutText(char (&field)[N], const char* text) {
@@ -284,33 +246,36 @@ class SharedServices : public korvane::stubs::ISharedServicesStub, private korva
     return kServerOk;
   }
 
-  // ---- Forwarded price and position requests, answered by pushes. This
-  // stand-in has no price source: the price slots are sent unset. ----
+  // ---- The order windows' price pushes, run on the pump ----
   std::int32_t Op6500(const char* user, const char* sign, const char* contract, std::uint8_t hedge) override {
-    TPositionPrices record{};
-    PutText(record.UserNo, user);
-    PutText(record.Sign, sign);
-    PutText(record.ContractNo, contract);
-    record.Hedge = static_cast<char>(hedge);
-    Notify([record](ICommonUINotice* n) { n->OnNotice6502(&record); });
+    std::string u = Text(user, 20), g = Text(sign, 20), c = Text(contract, 100);
+    if (!u.empty()) WatchPositions();
+    pump_.Post([this, u, g, c, hedge] { prices_.StartPositionPrices(u, g, c, hedge); });
     return kServerOk;
   }
   std::int32_t Op6510(const void* body) override {
     if (body == nullptr) return kServerRefused;
-    TContractPrices record{};
-    PutText(record.ContractNo, static_cast<const char*>(body));
-    Notify([record](ICommonUINotice* n) { n->OnNotice6512(&record); });
+    std::string c = Text(static_cast<const char*>(body), 100);
+    pump_.Post([this, c] { prices_.StartContractPrices(c); });
     return kServerOk;
   }
   std::int32_t Op6520(const char* user, const char* sign, const char* contract, std::uint8_t direct,
                       std::uint8_t hedge) override {
-    TStopPosition record{};
-    PutText(record.UserNo, user);
-    PutText(record.Sign, sign);
-    PutText(record.ContractNo, contract);
-    record.Direct = static_cast<char>(direct);
-    record.Hedge = static_cast<char>(hedge);
-    Notify([record](ICommonUINotice* n) { n->OnNotice6522(&record); });
+    standin::TStopPosition request{};
+    PutText(request.UserNo, user);
+    PutText(request.Sign, sign);
+    PutText(request.ContractNo, contract);
+    request.Direct = static_cast<char>(direct);
+    request.Hedge = static_cast<char>(hedge);
+    if (request.UserNo[0] != '\0') WatchPositions();
+    pump_.Post([this, request] { prices_.StartStopPosition(&request); });
+    return kServerOk;
+  }
+  std::int32_t Op6503() override { return EndPrices(standin::PricePushes::kPositionPrices); }
+  std::int32_t Op6513() override { return EndPrices(standin::PricePushes::kContractPrices); }
+  std::int32_t Op6523() override { return EndPrices(standin::PricePushes::kStopPosition); }
+  std::int32_t EndPrices(standin::PricePushes::Kind kind) {
+    pump_.Post([this, kind] { prices_.End(kind); });
     return kServerOk;
   }
   // One subscription per tag, pushed at once and after each quote change.
@@ -377,16 +342,42 @@ class SharedServices : public korvane::stubs::ISharedServicesStub, private korva
   std::int32_t LocalSpreadsB(const char*, const char*, korvane::IDataContainer*) override { return 0; }
   std::int32_t LinkedOrderCount(std::int32_t) override { return 0; }
   std::int32_t LinkedOrderId(std::int32_t, std::int32_t) override { return 0; }
-  // The chart side of QuoteHub: positions, their details and the trade-mark
-  // lists of a contract. The stand-in keeps no trades: every list is empty
-  // and a reference names no contract.
-  std::int32_t ContractPositions(const char*, const void**, std::int32_t) override { return 0; }
-  std::int32_t PositionDetails(std::int32_t, void*, std::int32_t, const void*) override { return 0; }
-  std::int32_t MarkList1(const void*, const void**, std::int32_t, const char*) override { return 0; }
-  std::int32_t MarkList2(const char*, std::int32_t, const void**, std::int32_t) override { return 0; }
+  // The chart side of QuoteHub: the hub's positions of a contract with their
+  // held stops, and its held condition orders (or a spread key's spread
+  // orders). The third mark list has nothing of this stand-in's; a
+  // reference names no contract (its changes refresh every chart).
+  std::int32_t ContractPositions(const char* contract, const void** out, std::int32_t max) override {
+    WatchPositions();
+    return lines_.ContractPositions(contract, out, max);
+  }
+  std::int32_t PositionDetails(std::int32_t, void* out, std::int32_t max, const void* position) override {
+    return lines_.PositionDetails(out, max, position);
+  }
+  std::int32_t MarkList1(const void*, const void** out, std::int32_t max, const char* key) override {
+    return lines_.SpreadMarks(key, out, max);
+  }
+  std::int32_t MarkList2(const char* contract, std::int32_t, const void** out, std::int32_t max) override {
+    WatchPositions();
+    return lines_.ConditionMarks(contract, out, max);
+  }
   std::int32_t MarkList3(const char*, std::int32_t, const void**, std::int32_t) override { return 0; }
   void ReferenceContractText(char* out, const void*) override {
     if (out != nullptr) out[0] = '\0';
+  }
+  // A condition or stop line dragged on a chart: its held order takes the
+  // line's price and quantity.
+  std::int32_t Op6800(std::int32_t id, const void* bytes16, std::int32_t quantity) override {
+    double price = 0;
+    if (bytes16 != nullptr) std::memcpy(&price, bytes16, sizeof price);
+    korvane::TOrderModify change{};
+    korvane::ITradeApi* hub = Hub();
+    if (hub == nullptr || !lines_.DragChange(static_cast<std::uint32_t>(id), price, quantity, change)) {
+      log_.Warn("line of order %d dragged to %g: not a held order, nothing changed", id, price);
+      return kServerRefused;
+    }
+    const int result = hub->ModifyOrder(&change);
+    log_.Info("held order %d moved to %g, quantity %d: %d", id, price, change.Insert.OrderQty, result);
+    return result == 0 ? kServerOk : kServerRefused;
   }
 
  private:
@@ -417,19 +408,35 @@ class SharedServices : public korvane::stubs::ISharedServicesStub, private korva
     if (position == nullptr) return;
     const std::string user = Text(position->UserNo, sizeof position->UserNo);
     const std::string contract = korvane::LegKeyText(position->Contract);
-    pump_.Post([this, user, contract] { contracts_.OnPositionChange(user, contract); });
+    const korvane::TPosition copy = *position;
+    pump_.Post([this, user, contract, copy] {
+      contracts_.OnPositionChange(user, contract);
+      prices_.OnPositionChange(user, contract);
+      Interact([&copy](ICommonInteractStrategy* s) { s->OnInteract1(&copy); });
+    });
+  }
+  // A held order changed: the chart pages of its contract draw their
+  // condition, position and stop lines again.
+  void OnOrder(const korvane::TOrder* order) override {
+    if (order == nullptr || !standin::IsHeldKind(order->Insert.StrategyType)) return;
+    korvane::TOrderInsert record = order->Insert;
+    record.StrategyType = 'N';  // the pages read it as a change of lines and positions
+    pump_.Post([this, record] { Interact([&record](ICommonInteractStrategy* s) { s->OnInteract10(&record); }); });
   }
 
   // The long and short totals of the key's user, read under the hub's data lock.
   standin::PositionFigures PositionsOf(const korvane::TContractDataKey& key) {
+    return PositionsOf(Text(key.UserNo, sizeof key.UserNo), Text(key.Sign, sizeof key.Sign),
+                       Text(key.ContractNo, sizeof key.ContractNo), key.Hedge != '\0' ? key.Hedge : 'T');
+  }
+  standin::PositionFigures PositionsOf(const std::string& user, const std::string& sign, const std::string& text,
+                                       char hedge) {
     korvane::ITradeApi* hub = Hub();
     korvane::ITradeData* data = hub != nullptr ? hub->GetTradeData() : nullptr;
     standin::PositionFigures out;
     if (data == nullptr) return out;
     korvane::TContractSignKey contract{};
-    korvane::ContractTextToKey(Text(key.Sign, sizeof key.Sign), Text(key.ContractNo, sizeof key.ContractNo), contract);
-    const std::string user = Text(key.UserNo, sizeof key.UserNo);
-    const char hedge = key.Hedge != '\0' ? key.Hedge : 'T';
+    korvane::ContractTextToKey(sign, text, contract);
     data->LockData();
     for (const char direct : {'B', 'S'}) {
       if (const korvane::TPosition* total = data->FindPositionTotal(user.c_str(), &contract, direct, hedge)) {
@@ -531,6 +538,12 @@ class SharedServices : public korvane::stubs::ISharedServicesStub, private korva
   // The strategy callbacks (TradeLedger's spread list among them) hear that
   // the spread orders changed and read them again.
   void SpreadOrdersChanged() {
+    pump_.Post([this] { Interact([](ICommonInteractStrategy* s) { s->OnInteract6(nullptr); }); });
+  }
+
+  // Runs `call` for every registered category-1 callback, on the caller's (the pump's) thread.
+  template <class Call>
+  void Interact(Call call) {
     std::vector<ICommonInteractStrategy*> targets;
     {
       std::lock_guard<std::mutex> lock(mutex_);
@@ -538,7 +551,35 @@ class SharedServices : public korvane::stubs::ISharedServicesStub, private korva
         if (category == korvane::kInteractStrategy) targets.push_back(static_cast<ICommonInteractStrategy*>(callback));
       }
     }
-    if (!targets.empty()) pump_.Post([targets] { for (ICommonInteractStrategy* s : targets) s->OnInteract6(nullptr); });
+    for (ICommonInteractStrategy* s : targets) call(s);
+  }
+
+  // The spread orders as their key's chart draws them.
+  std::vector<standin::SpreadLine> SpreadLines() {
+    namespace so = korvane::strategy_order;
+    std::vector<standin::SpreadLine> out;
+    const void* page[64] = {};
+    const void* after = nullptr;
+    for (;;) {
+      const std::int32_t n = book_.SpreadRows(after, page, 64);
+      for (std::int32_t i = 0; i < n; ++i) {
+        std::int32_t id = 0;
+        std::memcpy(&id, static_cast<const std::uint8_t*>(page[i]) + offsetof(korvane::TSpreadOrderRecord, Id), 4);
+        korvane::TSpreadOrderRecord r;
+        if (book_.QuerySpread(static_cast<std::uint32_t>(id), &r) != kServerOk) continue;
+        const auto* bytes = reinterpret_cast<const std::uint8_t*>(&r);
+        standin::SpreadLine line;
+        line.id = static_cast<std::uint32_t>(id);
+        line.key = Text(r.SpreadNo, sizeof r.SpreadNo);
+        std::memcpy(&line.triggerPrice, bytes + so::kAmount, 8);
+        std::memcpy(&line.quantity, bytes + so::kFirstNumber, 4);
+        line.direct = r.Direct;
+        line.state = r.OrderState;
+        out.push_back(line);
+      }
+      if (n < 64) return out;
+      after = page[n - 1];
+    }
   }
 
   // Runs the push for every registered category-3 callback on the pump.
@@ -575,6 +616,20 @@ class SharedServices : public korvane::stubs::ISharedServicesStub, private korva
                                        [this](const korvane::TContractData& d) {
                                          Notify([d](ICommonUINotice* n) { n->OnNotice6532(&d); });
                                        }};
+  standin::PricePushes prices_{
+      {[this] { return Feed(); },
+       [this](const std::string& user, const std::string& sign, const std::string& contract, char hedge) {
+         return PositionsOf(user, sign, contract, hedge);
+       }},
+      {[this](const korvane::TPositionPrices& r) { Notify([r](ICommonUINotice* n) { n->OnNotice6502(&r); }); },
+       [this](const korvane::TContractPrices& r) { Notify([r](ICommonUINotice* n) { n->OnNotice6512(&r); }); },
+       [this](const standin::TStopPosition& r) { Notify([r](ICommonUINotice* n) { n->OnNotice6522(&r); }); }},
+      [this](std::function<void()> work) { pump_.Post(std::move(work)); }};
+  standin::ChartLines lines_{[this]() -> korvane::ITradeData* {
+                               korvane::ITradeApi* hub = Hub();
+                               return hub != nullptr ? hub->GetTradeData() : nullptr;
+                             },
+                             [this] { return SpreadLines(); }};
   std::unique_ptr<standin::CloudLink> cloud_;  // made at Start
   standin::NoticePump pump_;  // last: its thread stops before the rest goes
 };

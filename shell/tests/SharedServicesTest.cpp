@@ -681,5 +681,185 @@ TEST_F(SharedServicesTest, ServerStopRecordsAreLoggedOneLineEach) {
   EXPECT_NE(log.find(off, first), std::string::npos) << log;
 }
 
+// The order windows' price pushes: 0x6500, 0x6510 and 0x6520 answered at
+// once and after each quote change, from the scripted quote and the hub
+// fake's position totals (each placed order filled at once).
+class PricePushTest : public ExtendedOrderTest {
+ protected:
+  static constexpr const char* kSugar = "ZCE|F|SR|2309";
+  static constexpr const char* kOther = "ZCE|F|SR|2401";
+  void SetUp() override {
+    ExtendedOrderTest::SetUp();
+    script = root + "/quote-script.txt";
+    ::setenv("SHELL_FAKE_QUOTE", "ZCE|F|SR|2309;100.5;100;101", 1);
+    ::setenv("SHELL_FAKE_QUOTE_FILE", script.c_str(), 1);
+    ::setenv("KORVANE_FAKE_FILLS", "1", 1);
+  }
+  static std::vector<uint8_t> PositionRequest(const char* contract, size_t size, char direct = 'B') {
+    std::vector<uint8_t> body(size, 0);
+    std::memcpy(body.data(), "10001", 5);
+    std::memcpy(body.data() + 21, "SIM", 3);
+    std::memcpy(body.data() + 42, contract, std::strlen(contract));
+    if (size == 144) {
+      body[143] = 'T';
+    } else {
+      body[143] = direct;
+      body[144] = 'T';
+    }
+    return body;
+  }
+  void Request6500(const char* contract) { Send('T', 0x6500, PositionRequest(contract, 144), 144); }
+  void Request6510(const char* contract) { Send('T', 0x6510, TextBody(contract, 101), 101); }
+  void Request6520(const char* contract, char direct = 'B') {
+    Send('T', 0x6520, PositionRequest(contract, 145, direct), 145);
+  }
+  // A new quote script at once, as a quote arrives; each one its own file.
+  void Quote(const std::string& line) {
+    const std::string part = root + "/part.tmp";
+    std::ofstream(part, std::ios::trunc) << line << "\n";
+    ASSERT_EQ(std::rename(part.c_str(), (script + "." + std::to_string(++changes)).c_str()), 0);
+  }
+  // The trade channel's frames up to the first with `id` for which `last`
+  // holds; the frames before it are kept in `seen`.
+  template <class Last>
+  Frame Until(uint16_t id, Last last, std::vector<Frame>& seen) {
+    for (;;) {
+      Frame f = Read(kTradeChannel);
+      if (f.empty() || (f.header.ProtocolId == id && last(f))) return f;
+      seen.push_back(std::move(f));
+    }
+  }
+  static size_t Count(const std::vector<Frame>& frames, uint16_t id) {
+    size_t n = 0;
+    for (const Frame& f : frames) n += f.header.ProtocolId == id ? 1 : 0;
+    return n;
+  }
+  std::string script;
+  int changes = 0;
+};
+
+TEST_F(PricePushTest, EachRecordCarriesTheQuoteAndTheAccountsPosition) {
+  StartHost();
+  ASSERT_EQ(Insert({.price = 98.0, .qty = 2, .sendFlags = 0}).At<int32_t>(437), 0);  // long 2 at 98
+  Request6500(kSugar);
+  const Frame prices = ReadId(kTradeChannel, 0x6502);
+  Request6510(kSugar);
+  const Frame contract = ReadId(kTradeChannel, 0x6512);
+  Request6520(kSugar);
+  const Frame stop = ReadId(kTradeChannel, 0x6522);
+  ASSERT_EQ(prices.header.RecordSize, 237);
+  ASSERT_EQ(contract.header.RecordSize, 146);
+  ASSERT_EQ(stop.header.RecordSize, 170);
+  enum Type { kFlag, kPrice, kQty };
+  struct Field {
+    const char* name;
+    const Frame* record;
+    size_t offset;
+    Type type;
+    double value;
+  };
+  const Field fields[] = {
+      {"6502 Price1 (bid)", &prices, 144, kFlag, 1},      {"", &prices, 145, kPrice, 100},
+      {"6502 Price2 (ask)", &prices, 153, kFlag, 1},      {"", &prices, 154, kPrice, 101},
+      {"6502 LastPrice", &prices, 162, kFlag, 1},         {"", &prices, 163, kPrice, 100.5},
+      {"6502 SellPrice (bid)", &prices, 171, kFlag, 1},   {"", &prices, 172, kPrice, 100},
+      {"6502 BuyPrice (ask)", &prices, 180, kFlag, 1},    {"", &prices, 181, kPrice, 101},
+      {"6502 LongQty", &prices, 189, kQty, 2},            {"6502 LongPrice", &prices, 193, kPrice, 98},
+      {"6502 LongProfit", &prices, 201, kPrice, 5},       {"6502 ShortQty", &prices, 209, kQty, 0},
+      {"6502 ShortPrice", &prices, 213, kPrice, 0},       {"6502 ShortProfit", &prices, 221, kPrice, 0},
+      {"6512 slot 1 (last)", &contract, 101, kFlag, 1},   {"", &contract, 102, kPrice, 100.5},
+      {"6512 slot 2 (bid)", &contract, 110, kFlag, 1},    {"", &contract, 111, kPrice, 100},
+      {"6512 slot 3 (ask)", &contract, 119, kFlag, 1},    {"", &contract, 120, kPrice, 101},
+      {"6512 slot 4", &contract, 128, kFlag, 0},          {"6512 slot 5", &contract, 137, kFlag, 0},
+      {"6522 PriceValid", &stop, 145, kFlag, 1},          {"6522 LastPrice", &stop, 146, kPrice, 100.5},
+      {"6522 PositionQty", &stop, 154, kQty, 2},          {"6522 AvgPrice", &stop, 158, kPrice, 98},
+  };
+  for (const Field& f : fields) {
+    const std::string name = std::string(f.name) + " at " + std::to_string(f.offset);
+    switch (f.type) {
+      case kFlag: EXPECT_EQ(f.record->body()[f.offset], f.value) << name; break;
+      case kPrice: EXPECT_DOUBLE_EQ(f.record->At<double>(f.offset), f.value) << name; break;
+      case kQty: EXPECT_EQ(f.record->At<uint32_t>(f.offset), f.value) << name; break;
+    }
+  }
+  // Each record repeats its request; 0x6522 all of its 145 bytes.
+  EXPECT_EQ(prices.Text(0), "10001");
+  EXPECT_EQ(prices.Text(21), "SIM");
+  EXPECT_EQ(prices.Text(42), kSugar);
+  EXPECT_EQ(prices.body()[143], 'T');
+  EXPECT_EQ(contract.Text(0), kSugar);
+  const std::vector<uint8_t> request = PositionRequest(kSugar, 145);
+  EXPECT_EQ(std::vector<uint8_t>(stop.body(), stop.body() + 145), request);
+
+  // The short side of 0x6520 has no lots; an unquoted contract sets no flag.
+  Request6520(kSugar, 'S');
+  const Frame shortSide = ReadId(kTradeChannel, 0x6522);
+  EXPECT_EQ(shortSide.body()[143], 'S');
+  EXPECT_EQ(shortSide.At<uint32_t>(154), 0u);
+  Request6500(kOther);
+  const Frame unquoted = ReadId(kTradeChannel, 0x6502);
+  EXPECT_EQ(unquoted.Text(42), kOther);
+  for (size_t slot = 144; slot < 189; slot += 9) EXPECT_EQ(unquoted.body()[slot], 0) << slot;
+  EXPECT_EQ(unquoted.At<uint32_t>(189), 0u);
+  Request6510(kOther);
+  const Frame unquotedSlots = ReadId(kTradeChannel, 0x6512);
+  for (size_t slot = 101; slot < 146; slot += 9) EXPECT_EQ(unquotedSlots.body()[slot], 0) << slot;
+}
+
+// A later request replaces the running push of its kind; a quote change
+// pushes the kinds that follow its contract; the end of a kind stops it.
+TEST_F(PricePushTest, QuoteChangesPushTheRunningRequestsUntilTheirEnd) {
+  StartHost();
+  Request6510(kSugar);
+  EXPECT_EQ(ReadId(kTradeChannel, 0x6512).Text(0), kSugar);
+  Request6510(kOther);  // replaces the push of kSugar
+  EXPECT_EQ(ReadId(kTradeChannel, 0x6512).Text(0), kOther);
+  Request6520(kSugar);
+  EXPECT_EQ(ReadId(kTradeChannel, 0x6522).Text(42), kSugar);
+
+  // A change of kSugar pushes its 0x6522 only; one of kOther its 0x6512.
+  std::vector<Frame> seen;
+  Quote("ZCE|F|SR|2309;102;101.5;102.5");
+  const Frame stop = Until(0x6522, [](const Frame& f) { return f.At<double>(146) == 102.0; }, seen);
+  ASSERT_FALSE(stop.empty());
+  Quote("ZCE|F|SR|2401;200;199;201");
+  const Frame other = Until(0x6512, [](const Frame&) { return true; }, seen);
+  ASSERT_FALSE(other.empty());
+  EXPECT_EQ(other.Text(0), kOther);
+  EXPECT_DOUBLE_EQ(other.At<double>(102), 200.0);
+  EXPECT_EQ(Count(seen, 0x6512), 0u) << "a push of the replaced request";
+
+  // Ended: a change of kSugar pushes no 0x6522 before kOther's next push.
+  AskForNotices(0x6523);
+  seen.clear();
+  Quote("ZCE|F|SR|2309;103;102.5;103.5");
+  Quote("ZCE|F|SR|2401;201;200;202");
+  const Frame next = Until(0x6512, [](const Frame& f) { return f.At<double>(102) == 201.0; }, seen);
+  ASSERT_FALSE(next.empty());
+  EXPECT_EQ(Count(seen, 0x6522), 0u) << "a push after the end";
+  AskForNotices(0x6513);
+  seen.clear();
+  Request6520(kOther);  // its own record is the first push after the end
+  const Frame restarted = Until(0x6522, [](const Frame&) { return true; }, seen);
+  EXPECT_EQ(restarted.Text(42), kOther);
+  EXPECT_EQ(Count(seen, 0x6512), 0u);
+}
+
+// A position change of the request's account and contract is pushed again.
+TEST_F(PricePushTest, PositionChangesArePushedAgain) {
+  StartHost();
+  Request6500(kSugar);
+  EXPECT_EQ(ReadId(kTradeChannel, 0x6502).At<uint32_t>(189), 0u);
+  ASSERT_EQ(Insert({.price = 98.0, .qty = 2, .sendFlags = 0}).At<int32_t>(437), 0);
+  const Frame longTwo = ReadId(kTradeChannel, 0x6502);
+  EXPECT_EQ(longTwo.At<uint32_t>(189), 2u);
+  EXPECT_DOUBLE_EQ(longTwo.At<double>(193), 98.0);
+  ASSERT_EQ(Insert({.price = 99.0, .qty = 1, .sendFlags = 0, .direct = 'S'}).At<int32_t>(437), 0);
+  const Frame shortOne = ReadId(kTradeChannel, 0x6502);
+  EXPECT_EQ(shortOne.At<uint32_t>(209), 1u);
+  EXPECT_DOUBLE_EQ(shortOne.At<double>(213), 99.0);
+  EXPECT_DOUBLE_EQ(shortOne.At<double>(221), -1.5);  // (99 - 100.5) x 1
+}
+
 }  // namespace
 }  // namespace shelltest

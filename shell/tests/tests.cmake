@@ -49,3 +49,12 @@ korvane_test(accessgateway_plugin_tests LABELS AccessGateway
   LIBS servicehost_core ${CMAKE_DL_LIBS}
   DEPENDS AccessGateway)
 target_include_directories(accessgateway_plugin_tests PRIVATE ${CMAKE_SOURCE_DIR}/server/host/tests)
+
+# The charts' look-ups and line drags on the plug-in itself, over a trade hub of the test's own.
+korvane_stub_header(SHELL_LINES_STUBS ShellLinesStubs.h korvane/TradeApi.h:ITradeApi korvane/TradeApi.h:ITradeData)
+korvane_test(sharedservices_lines_tests LABELS SharedServices
+  SOURCES tests/ChartLinesPluginTest.cpp ${CMAKE_SOURCE_DIR}/server/host/tests/TestSupport.cpp ${SHELL_LINES_STUBS}
+  LIBS servicehost_core ${CMAKE_DL_LIBS}
+  DEPENDS SharedServices)
+target_include_directories(sharedservices_lines_tests PRIVATE ${CMAKE_SOURCE_DIR}/server/host/tests
+  ${CMAKE_CURRENT_BINARY_DIR}/generated)

@@ -32,7 +32,7 @@ inline std::string Utf8(const char8_t* text) { return reinterpret_cast<const cha
 // place itself); a suite leaves this list once its probe commands read
 // through published interfaces, the control tree and the drawn pixels only.
 inline const std::set<std::string> kReadOutSuites = {
-    "ChartLayoutChain", "CleanLogsChain", "DrawingToolsChain", "FirstScreenChain", "FirstSessionChain", "LoginDeskChain",
+    "ChartLayoutChain", "ChartLinesChain", "CleanLogsChain", "DrawingToolsChain", "FirstScreenChain", "FirstSessionChain", "LoginDeskChain",
     "LoginWindowChain", "PasswordChain", "MainIndexChain", "MacroKeysChain", "QuoteBoardChain", "QuoteBoardExchangeHoursChain",
     "QuoteFramesChainTest", "QuoteFramesLinkedChainTest", "QuoteFramesStoredChainTest",
     "AutoOrderSettingsPanelsChain"};

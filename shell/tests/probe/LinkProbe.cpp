@@ -310,6 +310,14 @@ class Tables : public korvane::ITradeViewsSpi {
             " contract " + std::string(o.Insert.ContractNo, strnlen(o.Insert.ContractNo, sizeof o.Insert.ContractNo)) +
             " matched " + std::to_string(o.MatchQty) + " sys " +
             Hex(std::string(o.SystemNo, strnlen(o.SystemNo, sizeof o.SystemNo))));
+      } else if (name == "conds") {  // condition and stop orders (row kind 22)
+        korvane::TOrderData o;
+        std::memcpy(&o, row, sizeof o);
+        Say("lk tablerow conds id " + std::to_string(o.OrderId) + " state " +
+            std::string(1, o.OrderState ? o.OrderState : '0') + " kind " +
+            std::string(1, o.Insert.StrategyType ? o.Insert.StrategyType : '0') + " trigger " +
+            Price(o.Insert.TriggerPrice) + " stop " + Price(o.Insert.ReqValue1) + " qty " +
+            std::to_string(o.Insert.OrderQty));
       } else if (name == "fills") {
         korvane::TMatchData m;
         std::memcpy(&m, row, sizeof m);
@@ -543,6 +551,14 @@ korvane::TOrderInsertReq ProbeOrder(const std::string& user, const std::string& 
     order.ReqFlag5 = priceMode.empty() ? 'A' : priceMode[0];
     order.ReqFlag6 = 'N';
     order.ReqFlag7 = 'N';
+  } else if (cond == "stop" && in >> trigger >> triggerPrice && trigger.size() == 1) {
+    // ... [stop <kind> <stop price>]: a stop on the position that the cloud
+    // session holds, its order priced from the stop price.
+    order.StrategyType = trigger[0];
+    order.OrderWay = 'g';
+    order.ReqFlag5 = 'A';
+    order.ReqFlag8 = 'P';
+    order.ReqValue1 = triggerPrice;
   }
   return order;
 }
@@ -682,6 +698,19 @@ bool LinkProbeRun(const std::string& line) {
     std::snprintf(request.BillDate, sizeof request.BillDate, "%s", date.c_str());
     request.BillType = kind.empty() ? 'D' : kind[0];
     Say("lk bill " + std::to_string(g_link->QryBill(&request)));
+  } else if (verb == "line6800") {
+    // lk line6800 <order id> <price> <reference> <qty>: a chart's dragged line, as it sends it
+    double price = 0, reference = 0;
+    std::int32_t qty = 0;
+    std::istringstream(b) >> price;
+    in >> reference >> qty;
+    std::uint8_t record[24] = {};
+    const std::uint32_t id = std::uint32_t(std::strtoul(a.c_str(), nullptr, 10));
+    std::memcpy(record, &id, 4);
+    std::memcpy(record + 4, &price, 8);
+    std::memcpy(record + 12, &reference, 8);
+    std::memcpy(record + 20, &qty, 4);
+    Say("lk line6800 " + std::to_string(g_link->Req6800(record)));
   } else if (verb == "cancel") {
     std::uint32_t requestId = 0;
     const int rc = g_link->CancelOrder(std::uint32_t(std::strtoul(a.c_str(), nullptr, 10)), &requestId);

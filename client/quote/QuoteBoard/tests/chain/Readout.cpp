@@ -341,6 +341,38 @@ KORVANE_EXPORT int QuoteBoardChartState(korvane::QChartCtrlApi* api, char* out, 
   return ReadoutAnswer(text, out, size);
 }
 
+// The chart's three trade-line tables after a paint: "conditions=<number>:
+// <price>:<quantity>:<flags>,... positions=... stops=..." (each "-" when
+// empty; a position line's number is its index). Flags: a condition line's m (movable), s (selected), j (second
+// kind); a position line's direction letter and kind letter; a stop line's
+// side (0 first price, 1 second) and the index of its position line.
+KORVANE_EXPORT int QuoteBoardChartLines(korvane::QChartCtrlApi* api, char* out, int size) {
+  if (api == nullptr) return -1;
+  quoteboard::KLineControl* chart = static_cast<quoteboard::QChartControl*>(api)->chart();
+  if (chart == nullptr) return -1;
+  chart->PaintTo(nullptr, true);
+  const quoteboard::TradeLineTables& lines = chart->tradeLines();
+  const auto join = [](std::string& text, const std::string& item) { text += (text.empty() ? "" : ",") + item; };
+  std::string conditions, positions, stops;
+  for (const quoteboard::ConditionLine& c : lines.conditions) {
+    std::string flags = std::string(c.movable ? "m" : "") + (c.selected ? "s" : "") + (c.second ? "j" : "");
+    join(conditions, std::to_string(c.orderNo) + ":" + ReadoutNumber(c.price) + ":" + std::to_string(c.quantity) +
+                         ":" + (flags.empty() ? "-" : flags));
+  }
+  for (std::size_t i = 0; i < lines.positions.size(); ++i) {
+    const quoteboard::PositionLine& p = lines.positions[i];
+    join(positions, std::to_string(i) + ":" + ReadoutNumber(p.price) + ":" + std::to_string(p.quantity) +
+                        ":" + std::string(1, p.direction != 0 ? p.direction : '-') +
+                        std::string(1, p.kind != 0 ? static_cast<char>(p.kind) : '-'));
+  }
+  for (const quoteboard::StopLine& t : lines.stops)
+    join(stops, std::to_string(t.orderNo) + ":" + ReadoutNumber(t.price) + ":" + std::to_string(t.quantity) + ":" +
+                    std::to_string(t.side) + "/" + std::to_string(t.positionIndex));
+  const auto shown = [](const std::string& t) { return t.empty() ? std::string("-") : t; };
+  return ReadoutAnswer("conditions=" + shown(conditions) + " positions=" + shown(positions) + " stops=" + shown(stops),
+                       out, size);
+}
+
 // "bars=<n> oldest=<stamp> <stamp>:<open>/<high>/<low>/<close>,...": how
 // many bars the chart holds, its oldest one's stamp (0 for none) and its
 // newest `count` bars, newest first.
