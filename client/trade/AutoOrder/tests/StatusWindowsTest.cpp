@@ -23,6 +23,8 @@
 #include "CodeEditFixture.h"
 #include "EmbeddedResource.h"
 #include "Launchers.h"
+#include "Log.h"
+#include "ModalSteps.h"
 #include "Palette.h"
 #include "RollBackWin.h"
 #include "Texts.h"
@@ -31,6 +33,7 @@
 #include "korvane/vorn/VCButton.h"
 #include "platform/Process.h"
 #include "platform/gfx/Gfx.h"
+#include "platform/window/Window.h"
 
 namespace autoorder_status_test {
 
@@ -51,7 +54,8 @@ void Write(const fs::path& path, const std::string& text, bool executable = fals
 // This file's plain literals are GB18030.
 std::string Utf8(const char8_t* text) { return reinterpret_cast<const char*>(text); }
 
-// A test installation beside its backups, removed again at the end.
+// A test installation beside its backups, removed again at the end. Its
+// UpdateFetcher and StrategyHost are the launchers' stand-in program.
 class Installation {
  public:
   Installation() {
@@ -69,19 +73,16 @@ class Installation {
   std::string dir() const { return dir_.string(); }
   fs::path backups() const { return root_ / "ZurazUruvev"; }
   // UpdateFetcher writing each argument on a line of args.txt.
-  void AddFetcher() {
-    Write(dir_ / "UpdateFetcher", "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > \"$(dirname \"$0\")/args.txt\"\n",
-          true);
-  }
+  void AddFetcher() { fs::copy_file(AUTOORDER_LAUNCHER_STANDIN, dir_ / "UpdateFetcher"); }
   std::string FetcherArgs() const { return Read(dir_ / "args.txt"); }
   // A sleeping program at <folder>/Zudev/StrategyHost, started.
   platform::Process* StartStrategy(const fs::path& folder) {
     const fs::path host = folder / "Zudev/StrategyHost";
     if (!fs::exists(host)) {
       fs::create_directories(host.parent_path());
-      fs::copy_file("/bin/sleep", host);
+      fs::copy_file(AUTOORDER_LAUNCHER_STANDIN, host);
     }
-    processes_.push_back(platform::Process::Spawn(host.string(), {"600"}));
+    processes_.push_back(platform::Process::Spawn(host.string(), {}));
     // Started once the kernel names the program file as its executable.
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
     while (platform::ProcessExecutable(processes_.back()->pid()) != fs::canonical(host).string() &&
@@ -89,10 +90,31 @@ class Installation {
       std::this_thread::sleep_for(std::chrono::milliseconds(5));
     return processes_.back().get();
   }
+  // AutoOrder's log written to this installation's log/AutoOrder.log.
+  void TakeLog() {
+    savedLogFolder_ = autoorder::AutoOrderLog().Folder();
+    fs::create_directories(dir_ / "log");
+    autoorder::AutoOrderLog().SetFolder(dir());
+    logTaken_ = true;
+  }
+  std::string Log() const { return Read(dir_ / "log/AutoOrder.log"); }
+  void GiveLogBack() {
+    if (logTaken_) autoorder::AutoOrderLog().SetFolder(savedLogFolder_);
+    logTaken_ = false;
+  }
 
  private:
   fs::path root_, dir_;
   std::vector<std::unique_ptr<platform::Process>> processes_;
+  std::string savedLogFolder_;
+  bool logTaken_ = false;
+};
+
+// An installation whose log is AutoOrder's for the case.
+class LoggedInstallation : public Installation {
+ public:
+  LoggedInstallation() { TakeLog(); }
+  ~LoggedInstallation() { GiveLogBack(); }
 };
 
 class StatusWindows : public autoorder_code_edit_test::CodeEditForm {
@@ -125,22 +147,49 @@ TEST_F(AutoOrderLaunchers, TheUpdateEndsTheInstallationsStrategiesAndRunsTheBack
 
   funcs.ScriptBoxAnswer(0);
   EXPECT_TRUE(autoorder::UpdateLauncher(inst.dir(), form));
+  // UpdateFetcher names its arguments only as it exits: the launcher
+  // returned after it ended.
+  EXPECT_EQ(inst.FetcherArgs(), "local\nbackup\n");
   EXPECT_TRUE(first->Wait(5000) && second->Wait(5000)) << "both of the installation's strategies ended";
   EXPECT_TRUE(other->IsRunning()) << "a StrategyHost of another folder is not the installation's";
-  EXPECT_EQ(inst.FetcherArgs(), "local\nbackup\n") << "UpdateFetcher ran and was waited for";
 }
 
 TEST_F(AutoOrderLaunchers, WithoutUpdateFetcherOrStrategyHostNothingIsEnded) {
-  Installation inst;
-  platform::Process* strategy = inst.StartStrategy(inst.dir());
-  funcs.ScriptBoxAnswer(0);
-  EXPECT_TRUE(autoorder::UpdateLauncher(inst.dir(), form));
-  EXPECT_TRUE(strategy->IsRunning()) << "no UpdateFetcher: the strategies keep running";
-  EXPECT_TRUE(autoorder::RestoreBackup(inst.dir(), L"bak 1"));
-  EXPECT_TRUE(strategy->IsRunning());
-
-  Installation bare;
-  EXPECT_EQ(autoorder::EndStrategyProcesses(bare.dir()), 0) << "no StrategyHost file";
+  {
+    // No UpdateFetcher: nothing is started, so no strategy is ended either.
+    LoggedInstallation inst;
+    platform::Process* strategy = inst.StartStrategy(inst.dir());
+    funcs.ScriptBoxAnswer(0);
+    EXPECT_TRUE(autoorder::UpdateLauncher(inst.dir(), form));
+    EXPECT_TRUE(autoorder::RestoreBackup(inst.dir(), L"bak 1"));
+    EXPECT_TRUE(strategy->IsRunning()) << "no UpdateFetcher: the strategies keep running";
+    EXPECT_NE(inst.Log().find("the update is not started: " + inst.dir() + "/UpdateFetcher is missing"),
+              std::string::npos)
+        << inst.Log();
+    EXPECT_NE(inst.Log().find("the restore is not started"), std::string::npos) << inst.Log();
+  }
+  {
+    // An UpdateFetcher that is no program counts as missing.
+    LoggedInstallation inst;
+    platform::Process* strategy = inst.StartStrategy(inst.dir());
+    Write(fs::path(inst.dir()) / "UpdateFetcher", "not a program");
+    funcs.ScriptBoxAnswer(0);
+    EXPECT_TRUE(autoorder::UpdateLauncher(inst.dir(), form));
+    EXPECT_TRUE(strategy->IsRunning());
+  }
+  {
+    // No StrategyHost file: nothing is ended, not even a StrategyHost still
+    // running from it, and UpdateFetcher runs.
+    Installation inst;
+    inst.AddFetcher();
+    platform::Process* strategy = inst.StartStrategy(inst.dir());
+    fs::remove(fs::path(inst.dir()) / "Zudev/StrategyHost");
+    EXPECT_EQ(autoorder::EndStrategyProcesses(inst.dir()), 0);
+    funcs.ScriptBoxAnswer(0);
+    EXPECT_TRUE(autoorder::UpdateLauncher(inst.dir(), form));
+    EXPECT_EQ(inst.FetcherArgs(), "local\nbackup\n");
+    EXPECT_TRUE(strategy->IsRunning());
+  }
 }
 
 TEST_F(AutoOrderLaunchers, TheRestoreHandsTheChosenNameAsOneArgumentAndNeedsAName) {
@@ -155,8 +204,8 @@ TEST_F(AutoOrderLaunchers, TheRestoreHandsTheChosenNameAsOneArgumentAndNeedsANam
   EXPECT_EQ(inst.FetcherArgs(), "local\nrestore\nbak 1\n");
 }
 
-TEST_F(AutoOrderLaunchers, AProcessListThatNeverEmptiesStopsAfterFiftyRounds) {
-  Installation inst;
+TEST_F(AutoOrderLaunchers, AProcessListThatNeverEmptiesStopsAfterFiftyRoundsWithALogLine) {
+  LoggedInstallation inst;
   inst.StartStrategy(inst.dir());
   int rounds = 0;
   // An id past any the kernel hands out: found every time, never opened.
@@ -166,6 +215,16 @@ TEST_F(AutoOrderLaunchers, AProcessListThatNeverEmptiesStopsAfterFiftyRounds) {
   });
   EXPECT_EQ(ended, 0);
   EXPECT_EQ(rounds, 50);
+  EXPECT_NE(inst.Log().find("still run after 50 rounds"), std::string::npos) << inst.Log();
+
+  // A finder naming a process of another program (ours, the test program)
+  // ends nothing: only a process running the installation's StrategyHost is
+  // ended.
+  rounds = 0;
+  EXPECT_EQ(autoorder::EndStrategyProcesses(inst.dir(), [&](const std::string&) {
+              return ++rounds == 1 ? std::vector<int>{platform::CurrentProcessId()} : std::vector<int>{};
+            }),
+            0);
 }
 
 // ---- The roll-back window ------------------------------------------------------
@@ -186,6 +245,8 @@ class RollBackForm {
     window->Show();
     vorntest::RunUntilIdle();
   }
+  // The window a launcher opened, in its modal run.
+  explicit RollBackForm(autoorder::RollBackWin* running) : window(running) {}
   std::vector<std::wstring> Names() {
     std::vector<std::wstring> out;
     for (int r = 0; r < window->Grid()->GetRowCount(); ++r) {
@@ -218,17 +279,19 @@ class RollBackForm {
     window->Grid()->GetPos(gx, gy);
     Click(int(gx + (head.left + head.right) / 2), int(gy + (head.top + head.bottom) / 2));
   }
-  void ClickButton(VCButton* button) {
+  // `settle`: the loop runs until idle after it; a click that ends the
+  // window's modal run leaves that to the run's own loop.
+  void ClickButton(VCButton* button, bool settle = true) {
     float x = 0, y = 0, w = 0, h = 0;
     button->GetPos(x, y);
     button->GetSize(w, h);
-    Click(int(x + w / 2), int(y + h / 2));
+    Click(int(x + w / 2), int(y + h / 2), 1, settle);
   }
-  void Click(int x, int y, int button = 1) {
+  void Click(int x, int y, int button = 1, bool settle = true) {
     vorntest::MouseMove(window, x, y);
     vorntest::MouseDown(window, x, y, button);
     vorntest::MouseUp(window, x, y, button);
-    vorntest::RunUntilIdle();
+    if (settle) vorntest::RunUntilIdle();
   }
   autoorder::RollBackWin* window;
 };
@@ -328,6 +391,58 @@ TEST_F(AutoOrderRollBack, DeletingALinkedBackupRemovesTheLinkAndNothingItNames) 
     EXPECT_FALSE(autoorder::DeleteBackup(inst.backups().string(), name)) << name;
   EXPECT_TRUE(fs::exists(inst.backups() / "bak 1"));
   EXPECT_TRUE(fs::exists(inst.dir()));
+}
+
+// The roll-back window shown now, null when none.
+autoorder::RollBackWin* OpenRollBackWindow() {
+  for (platform::window::Window* w : platform::window::AllWindows()) {
+    auto* window = dynamic_cast<autoorder::RollBackWin*>(VL_FormOfWindow(w));
+    if (window != nullptr && window->IsShow()) return window;
+  }
+  return nullptr;
+}
+
+TEST_F(AutoOrderRollBack, TheLauncherRestoresTheBackupTickedInItsWindowAndNothingWhenNoneIsChosen) {
+  Installation inst;
+  inst.AddFetcher();
+  for (const char* name : {"bak 1", "bak 2"}) fs::create_directories(inst.backups() / name);
+  platform::Process* strategy = inst.StartStrategy(inst.dir());
+  autoorder_controls_test::ModalSteps steps;
+  vorntest::RunUntilIdle();
+
+  // Closed with nothing chosen: false, nothing ended, nothing started.
+  bool shown = false;
+  steps.Then([&] {
+    autoorder::RollBackWin* window = OpenRollBackWindow();
+    ASSERT_NE(window, nullptr);
+    shown = true;
+    EXPECT_EQ(window->GetTitleCtrl()->GetTitle(), GetLangText(1605));
+    unsigned w = 0, h = 0;
+    window->GetSize(w, h);
+    EXPECT_EQ(w, 320u);
+    EXPECT_EQ(h, 240u);
+    RollBackForm f(window);
+    f.ClickButton(window->CloseButton(), false);
+  });
+  EXPECT_FALSE(autoorder::RollBackLauncher(inst.dir(), form));
+  EXPECT_TRUE(shown);
+  EXPECT_TRUE(strategy->IsRunning());
+  EXPECT_EQ(inst.FetcherArgs(), "");
+
+  // "bak 1" ticked and chosen: the strategy ends and UpdateFetcher gets
+  // the name as one argument.
+  steps.Then([&] {
+    autoorder::RollBackWin* window = OpenRollBackWindow();
+    ASSERT_NE(window, nullptr);
+    RollBackForm f(window);
+    ASSERT_EQ(f.Names(), (std::vector<std::wstring>{L"bak 1", L"bak 2"}));
+    f.ClickCell(0, 0);
+    Shot(window, "chosen");
+    f.ClickButton(window->ChooseButton(), false);
+  });
+  EXPECT_TRUE(autoorder::RollBackLauncher(inst.dir(), form));
+  EXPECT_EQ(inst.FetcherArgs(), "local\nrestore\nbak 1\n");
+  EXPECT_TRUE(strategy->Wait(5000));
 }
 
 // ---- The about window -----------------------------------------------------------
