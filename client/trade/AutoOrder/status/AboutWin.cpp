@@ -42,17 +42,25 @@ void NewAboutDldWin::SplitSite(const std::string& text, std::string* shown, std:
   *link = "https://" + text;
 }
 
-std::wstring NewAboutDldWin::QuoteText(korvane::IClientLink* link, bool history, unsigned textNumber) {
-  korvane::TQuoteAddr address{};
-  if (link != nullptr) link->GetQuoteServerAddress(&address, history);
-  const std::wstring name = korvane::common::DecodeName(address.ClientUser, sizeof address.ClientUser);
-  const std::wstring where = korvane::common::Utf8ToWideString(FieldText(address.Ip, sizeof address.Ip)) + L":" +
-                             std::to_wstring(address.Port) + L"(" + name + L")";
-  // The copy holds the logon user and password: gone before anything else.
-  explicit_bzero(&address, sizeof address);
-  std::wstring line = korvane::common::FormatChecked(GetLangText(textNumber), {where.c_str()});
-  if (line.size() > 255) line.resize(255);
-  return line;
+void NewAboutDldWin::QuoteLines(korvane::IClientLink* link, korvane::TQuoteAddr* copies, std::wstring* quote,
+                                std::wstring* history) {
+  const struct {
+    bool history;
+    unsigned text;
+    std::wstring* line;
+  } lines[] = {{false, 162, quote}, {true, 163, history}};
+  for (int i = 0; i < 2; ++i) {
+    korvane::TQuoteAddr& address = copies[i];
+    std::memset(&address, 0, sizeof address);
+    if (link != nullptr) link->GetQuoteServerAddress(&address, lines[i].history);
+    const std::wstring name = korvane::common::DecodeName(address.ClientUser, sizeof address.ClientUser);
+    const std::wstring where = korvane::common::Utf8ToWideString(FieldText(address.Ip, sizeof address.Ip)) + L":" +
+                               std::to_wstring(address.Port) + L"(" + name + L")";
+    explicit_bzero(&address, sizeof address);
+    std::wstring line = korvane::common::FormatChecked(GetLangText(lines[i].text), {where.c_str()});
+    if (line.size() > 255) line.resize(255);
+    *lines[i].line = std::move(line);
+  }
 }
 
 NewAboutDldWin::NewAboutDldWin(VLForm* form, korvane::IClientLink* link) : form_(form) {
@@ -67,8 +75,8 @@ NewAboutDldWin::NewAboutDldWin(VLForm* form, korvane::IClientLink* link) : form_
   const std::string package = FieldText(record, 11);
   std::string version = FieldText(record + kVersionOffset, kVersionSize);
   titleLine_ = korvane::common::WideToUtf8String(GetLangText(164)) + version + " (" + package + ")";
-  quoteLine_ = QuoteText(link, false, 162);
-  historyLine_ = QuoteText(link, true, 163);
+  korvane::TQuoteAddr addresses[2];
+  QuoteLines(link, addresses, &quoteLine_, &historyLine_);
   SplitSite(FieldText(record + kSiteOffset, kSiteSize), &siteText_, &siteLink_);
   const std::wstring shown = korvane::common::Utf8ToWideString(siteText_);
   const D2D_SIZE_F size = MeasureText(shown.c_str(), ThemeTextFormats::Get(6), 1024, 25);

@@ -10,7 +10,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstring>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -19,6 +21,7 @@
 #include <vector>
 
 #include "AboutWin.h"
+#include "CheckedFormat.h"
 #include "CFStaticCtrl.h"
 #include "CodeEditFixture.h"
 #include "EmbeddedResource.h"
@@ -512,6 +515,28 @@ TEST_F(AutoOrderAbout, TheLinesHoldTheVersionPackageAndQuoteServersAndTheSiteOpe
     EXPECT_EQ(shown, s.shown) << s.text;
     EXPECT_EQ(opened, s.link) << s.text;
   }
+}
+
+TEST_F(AutoOrderAbout, TheQuoteAddressCopiesWithTheLogonAreWipedOnceTheLinesAreBuilt) {
+  // Filled with a pattern first: the wipe, not a fresh record, leaves zeros.
+  korvane::TQuoteAddr copies[2];
+  std::memset(copies, 0x5A, sizeof copies);
+  std::wstring quote, history;
+  autoorder::NewAboutDldWin::QuoteLines(link.Api(), copies, &quote, &history);
+  EXPECT_NE(quote.find(korvane::common::Utf8ToWideString(Utf8(u8"127.0.0.1:41209(实时)"))), std::wstring::npos);
+  EXPECT_NE(history.find(korvane::common::Utf8ToWideString(Utf8(u8"127.0.0.1:41210(历史)"))), std::wstring::npos);
+  const auto* bytes = reinterpret_cast<const unsigned char*>(copies);
+  EXPECT_EQ(std::count(bytes, bytes + sizeof copies, 0), std::ptrdiff_t(sizeof copies))
+      << "the logon user and password stay in no copy";
+  for (const std::wstring* line : {&quote, &history}) {
+    EXPECT_EQ(line->find(L"quote-user"), std::wstring::npos);
+    EXPECT_EQ(line->find(L"quote-secret"), std::wstring::npos);
+  }
+
+  // No addresses: an empty address, port 0 and an empty name in the texts.
+  autoorder::NewAboutDldWin::QuoteLines(nullptr, copies, &quote, &history);
+  EXPECT_EQ(quote, korvane::common::FormatChecked(GetLangText(162), {L":0()"}));
+  EXPECT_EQ(history, korvane::common::FormatChecked(GetLangText(163), {L":0()"}));
 }
 
 TEST_F(AutoOrderAbout, ThePictureTheCloseSpotAndTheLinkAsThePointerFindsThem) {
