@@ -58,6 +58,9 @@
 //   "settings close"          the close box's work: "settings closing"
 //   "settings block <type> <offset>"   ClientLink's copy of the block:
 //                             "settings block <read 0|1> <the byte>"
+//   "about"                   the about window shown now: "about 1|<title line>|<quote
+//                             line>|<history line>|<site as shown>|<site opened>|<link
+//                             width>x<link height>" (UTF-8); "about 0" when none shows
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -66,6 +69,7 @@
 #include <sstream>
 #include <string>
 
+#include "AboutWin.h"
 #include "AutoOrder.h"
 #include "MessageManager.h"
 #include "TradeStateBar.h"
@@ -458,6 +462,28 @@ int SettingsCommand(std::istringstream& in, char* out, int size) {
   return Answer("settings set", out, size);
 }
 
+// The about window's control on the form shown now, null when none.
+NewAboutDldWin* OpenAboutWindow() {
+  for (platform::window::Window* window : platform::window::AllWindows()) {
+    VLForm* form = VL_FormOfWindow(window);
+    if (form == nullptr || !form->IsShow()) continue;
+    VLCtrl* children[8] = {};
+    const int n = form->GetInline()->GetChildCtrls(children, 8);
+    for (int i = 0; i < n && i < 8; ++i)
+      if (auto* about = dynamic_cast<NewAboutDldWin*>(children[i])) return about;
+  }
+  return nullptr;
+}
+
+int AboutCommand(char* out, int size) {
+  NewAboutDldWin* about = OpenAboutWindow();
+  if (about == nullptr) return Answer("about 0", out, size);
+  return Answer("about 1|" + about->TitleLine() + "|" + WStringToUtf8(about->QuoteLine()) + "|" +
+                    WStringToUtf8(about->HistoryLine()) + "|" + about->SiteText() + "|" + about->SiteLink() +
+                    "|" + std::to_string(about->LinkWidth()) + "x" + std::to_string(about->LinkHeight()),
+                out, size);
+}
+
 }  // namespace
 
 KORVANE_EXPORT int AutoOrderChainDrive(const char* command, char* out, int size) {
@@ -501,6 +527,7 @@ KORVANE_EXPORT int AutoOrderChainDrive(const char* command, char* out, int size)
   if (verb == "statebar" || verb == "messages" || verb == "statusitems") return StatusCommand(verb, in, out, size);
   if (verb == "radar") return RadarCommand(in, out, size);
   if (verb == "settings") return SettingsCommand(in, out, size);
+  if (verb == "about") return AboutCommand(out, size);
   if (verb == "command") {
     int id = 0;
     in >> id;

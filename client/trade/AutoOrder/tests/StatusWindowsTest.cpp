@@ -307,6 +307,11 @@ TEST_F(AutoOrderRollBack, TheListHoldsTheBackupFoldersByNameAndTheDeleteButtonFr
   fs::create_directories(inst.backups() / "lib");
   fs::create_directories(inst.backups() / "include");
   Write(inst.backups() / "notes.txt", "not a backup");
+  // Names a row cannot hold exactly, so that deleting or restoring it would
+  // act on another folder: not UTF-8, and 101 characters beside a folder
+  // named by their first 100.
+  fs::create_directories(inst.backups() / "20261230 \xff");
+  fs::create_directories(inst.backups() / std::string(101, 'z'));
   std::wstring result;
   {
     RollBackForm f(form, inst.dir(), &result);
@@ -317,9 +322,10 @@ TEST_F(AutoOrderRollBack, TheListHoldsTheBackupFoldersByNameAndTheDeleteButtonFr
     Shot(f.window, "five");
     delete f.window;
   }
-  fs::create_directories(inst.backups() / "20261229");
+  fs::create_directories(inst.backups() / std::string(100, 'z'));
   RollBackForm f(form, inst.dir(), &result);
-  EXPECT_EQ(f.Names().size(), 6u);
+  ASSERT_EQ(f.Names().size(), 6u);
+  EXPECT_EQ(f.Names().back(), std::wstring(100, L'z'));
   EXPECT_TRUE(f.window->DeleteButton()->IsVisible());
   EXPECT_EQ(std::wstring(f.window->Label()->GetText()), GetLangText(1610));
   Shot(f.window, "six");
