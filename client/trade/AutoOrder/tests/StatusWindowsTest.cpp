@@ -523,6 +523,39 @@ TEST_F(AutoOrderAbout, TheLinesHoldTheVersionPackageAndQuoteServersAndTheSiteOpe
   }
 }
 
+TEST_F(AutoOrderAbout, TheRunPlacesItOnTheOwnersMiddleAndTheCloseSpotEndsIt) {
+  autoorder_controls_test::ModalSteps steps;
+  vorntest::RunUntilIdle();
+  autoorder::WindowArgs args;
+  args.owner = form;
+  auto* about = new autoorder::AboutWin(args, link.Api());
+  bool ran = false;
+  steps.Then([&] {
+    VLForm* shown = about->Form();
+    ASSERT_NE(shown, nullptr);
+    ran = true;
+    EXPECT_TRUE(shown->IsShow());
+    int x = 0, y = 0, ox = 0, oy = 0;
+    unsigned w = 0, h = 0, ow = 0, oh = 0;
+    shown->GetPos(x, y);
+    shown->GetSize(w, h);
+    form->GetPos(ox, oy);
+    form->GetSize(ow, oh);
+    EXPECT_EQ(x, ox + int(ow) / 2 - 220);
+    EXPECT_EQ(y, oy + int(oh) / 2 - 102);
+    EXPECT_EQ(w, 440u);
+    EXPECT_EQ(h, 204u);
+    vorntest::MouseMove(shown, 425, 15);
+    vorntest::MouseDown(shown, 425, 15);
+    vorntest::MouseUp(shown, 425, 15);
+  });
+  about->Run();
+  EXPECT_TRUE(ran);
+  vorntest::RunUntilIdle();
+  EXPECT_EQ(about->Form(), nullptr) << "closed: the toolkit deleted the form with its control";
+  delete about;
+}
+
 TEST_F(AutoOrderAbout, TheQuoteAddressCopiesWithTheLogonAreWipedOnceTheLinesAreBuilt) {
   // Filled with a pattern first: the wipe, not a fresh record, leaves zeros.
   korvane::TQuoteAddr copies[2];
