@@ -86,6 +86,12 @@ bool RunUpdateFetcher(const std::string& programDir, const std::vector<std::stri
 }
 
 bool UpdateLauncher(const std::string& programDir, VLForm* mainForm) {
+  // Without FuncPanels' box the trader cannot be asked: no answer is no
+  // agreement to end the strategies.
+  if (GetServices().messageBox == nullptr) {
+    AutoOrderLog().Line("the update is not started: there is no message box to ask the trader");
+    return false;
+  }
   if (ShowMsgBox(mainForm, 1609, 2) != 0) return false;
   if (!IsExecutableFile(programDir + "/UpdateFetcher")) {
     AutoOrderLog().Line(("the update is not started: " + programDir + "/UpdateFetcher is missing").c_str());

@@ -140,6 +140,13 @@ TEST_F(AutoOrderLaunchers, TheUpdateEndsTheInstallationsStrategiesAndRunsTheBack
   platform::Process* second = inst.StartStrategy(inst.dir());
   platform::Process* other = inst.StartStrategy(inst.root() / "elsewhere");
 
+  // No box to ask with: nothing ends, nothing starts.
+  autoorder::GetServices().messageBox = nullptr;
+  EXPECT_FALSE(autoorder::UpdateLauncher(inst.dir(), form));
+  autoorder::GetServices().messageBox = funcs.Api()->GetMessageBox();
+  EXPECT_TRUE(first->IsRunning() && second->IsRunning());
+  EXPECT_EQ(inst.FetcherArgs(), "");
+
   // The second button: nothing ends, nothing starts.
   funcs.ScriptBoxAnswer(1);
   EXPECT_FALSE(autoorder::UpdateLauncher(inst.dir(), form));
