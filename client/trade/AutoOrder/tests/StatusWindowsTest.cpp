@@ -337,6 +337,12 @@ TEST_F(AutoOrderRollBack, TheListHoldsTheBackupFoldersByNameAndTheDeleteButtonFr
   EXPECT_EQ(std::wstring(f.window->Label()->GetText()), GetLangText(1610));
   Shot(f.window, "six");
 
+  // Delete with no row ticked: text 1608, every backup kept.
+  f.ClickButton(f.window->DeleteButton());
+  ASSERT_FALSE(funcs.BoxTexts().empty());
+  EXPECT_EQ(funcs.BoxTexts().back(), GetLangText(1608));
+  EXPECT_EQ(f.Names().size(), 6u);
+
   // Deleting one of six: the button hides, the label keeps its text.
   f.ClickCell(2, 0);
   EXPECT_EQ(f.Mark(2), L"\u2714");
