@@ -31,6 +31,9 @@
 //                             for the alert list ("1"/"0")
 //   "op spread"               "spread <ShowSpreadConfigWin(null, 0)>"
 //   "command <id>"            "command <handled 0|1>"
+//   "about"                   the about window shown now: "about 1|<title line>|<quote
+//                             line>|<history line>|<site as shown>|<site opened>|<link
+//                             width>x<link height>" (UTF-8); "about 0" when none shows
 //   "radar status"            "radar status <glyph colour, 6 hex digits> <width>x<height>"
 //   "radar statusclick"       the status item's click: "radar clicked"
 //   "radar settings"          "radar settings <shown 0|1> <width>x<height> running=<0|1>
@@ -58,9 +61,6 @@
 //   "settings close"          the close box's work: "settings closing"
 //   "settings block <type> <offset>"   ClientLink's copy of the block:
 //                             "settings block <read 0|1> <the byte>"
-//   "about"                   the about window shown now: "about 1|<title line>|<quote
-//                             line>|<history line>|<site as shown>|<site opened>|<link
-//                             width>x<link height>" (UTF-8); "about 0" when none shows
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -69,7 +69,6 @@
 #include <sstream>
 #include <string>
 
-#include "AboutWin.h"
 #include "AutoOrder.h"
 #include "MessageManager.h"
 #include "TradeStateBar.h"
@@ -88,6 +87,7 @@
 #include "Globals.h"
 #include "Texts.h"
 #include "WindowSlots.h"
+#include "AboutWin.h"
 #include "korvane/PluginApi.h"
 #include "korvane/VornLib.h"
 
@@ -523,11 +523,11 @@ KORVANE_EXPORT int AutoOrderChainDrive(const char* command, char* out, int size)
     if (verb == "hide") window->Hide();
     return Answer(std::string("shown ") + (window->IsShown() ? "1" : "0"), out, size);
   }
+  if (verb == "about") return AboutCommand(out, size);
   if (verb == "alert") return AlertCommand(in, out, size);
   if (verb == "statebar" || verb == "messages" || verb == "statusitems") return StatusCommand(verb, in, out, size);
   if (verb == "radar") return RadarCommand(in, out, size);
   if (verb == "settings") return SettingsCommand(in, out, size);
-  if (verb == "about") return AboutCommand(out, size);
   if (verb == "command") {
     int id = 0;
     in >> id;
