@@ -488,7 +488,10 @@ class AutoOrderAbout : public StatusWindows {
     // The desktop's opener is ours: it writes the address it was given.
     opened_ = fs::path(KORVANE_TEST_BINARY_DIR) / ("opened-" + std::to_string(::getpid()));
     fs::create_directories(opened_);
-    Write(opened_ / "xdg-open", "#!/bin/sh\nprintf '%s' \"$1\" > \"$(dirname \"$0\")/address\"\n", true);
+    // Written aside and renamed: the address file appears complete.
+    Write(opened_ / "xdg-open",
+          "#!/bin/sh\nd=\"$(dirname \"$0\")\"\nprintf '%s' \"$1\" > \"$d/address.part\" && mv \"$d/address.part\" \"$d/address\"\n",
+          true);
     const char* path = std::getenv("PATH");
     savedPath_ = path != nullptr ? path : "";
     setenv("PATH", (opened_.string() + ":" + savedPath_).c_str(), 1);
@@ -567,6 +570,32 @@ TEST_F(AutoOrderAbout, TheRunPlacesItOnTheOwnersMiddleAndTheCloseSpotEndsIt) {
   vorntest::RunUntilIdle();
   EXPECT_EQ(about->Form(), nullptr) << "closed: the toolkit deleted the form with its control";
   delete about;
+}
+
+TEST_F(AutoOrderAbout, AClickOnTheLinkOpensThePackagesSiteWithItsScheme) {
+  const struct {
+    const char *site, *shown, *opened;
+  } sites[] = {{"example.com", "example.com", "https://example.com"}, {"https://x", "x", "https://x"}};
+  for (const auto& s : sites) {
+    link.SetPackageSite(s.site);
+    std::error_code ec;
+    fs::remove(opened_ / "address", ec);
+    auto* about = new VLForm(form);
+    auto* c = new autoorder::NewAboutDldWin(about, link.Api());
+    about->AddInline(c);
+    about->SetSize(440, 204);
+    about->Show();
+    vorntest::RunUntilIdle();
+    EXPECT_EQ(c->SiteText(), s.shown);
+    ASSERT_GT(c->LinkWidth(), 0) << s.site;
+    vorntest::MouseMove(about, 41, 163);
+    vorntest::MouseDown(about, 41, 163);
+    vorntest::MouseUp(about, 41, 163);
+    vorntest::RunUntilIdle();
+    EXPECT_EQ(Opened(), s.opened) << s.site;
+    delete about;
+    vorntest::RunUntilIdle();
+  }
 }
 
 TEST_F(AutoOrderAbout, TheQuoteAddressCopiesWithTheLogonAreWipedOnceTheLinesAreBuilt) {
