@@ -13,6 +13,7 @@
 
 #include "Chain.h"
 #include "platform/Idea.h"
+#include "platform/gfx/Gfx.h"
 #include "platform/NetInfo.h"
 #include "PriceWalk.h"
 
@@ -69,6 +70,45 @@ TEST_F(AutoOrderChain, TheMainWindowsMenusAndKeysReachIt) {
   const std::string shown = AskUntil("ao radar results", "ao radar results",
                                      [](const std::string& l) { return l.rfind("ao radar results 1 ", 0) == 0; });
   EXPECT_EQ(shown.rfind("ao radar results 1 0", 0), 0u) << shown << Recent();
+}
+
+// The about window picked from the help menu (关于 under 帮助) as a trader
+// opens it: the product line with the installation's version and package
+// code, the quote and history servers the client is on (simfront's own
+// ports in this installation) with their names, and the package's web site
+// as its link, drawn over its picture; a click on its close spot closes it.
+TEST_F(AutoOrderChain, TheAboutWindowShowsTheVersionTheQuoteServersAndTheSite) {
+  ASSERT_FALSE(TradeLogin("10001", "sim123456").empty()) << Recent() << inst.Logs();
+  ASSERT_TRUE(PickMenuItem(e2e::Utf8(u8"帮助"), e2e::Utf8(u8"关于"))) << Recent();
+  const std::string about =
+      AskUntil("ao about", "ao about", [](const std::string& l) { return l.rfind("ao about 1|", 0) == 0; });
+  std::vector<std::string> parts;
+  std::istringstream fields(about);
+  for (std::string field; std::getline(fields, field, '|');) parts.push_back(field);
+  ASSERT_EQ(parts.size(), 7u) << about << Recent();
+  EXPECT_EQ(parts[1], e2e::Utf8(u8"korvane 交易终端 9.5.1.1 (000105)"));
+  // "<address>:<port>(<name>)" inside each line's text, the names those of
+  // the installation's access settings.
+  const std::string quote = "127.0.0.1:" + std::to_string(inst.QuotePort()) + "(SimQuote)";
+  const std::string history = "127.0.0.1:" + std::to_string(inst.HistoryPort()) + "(SimHistory)";
+  EXPECT_NE(parts[2].find(quote), std::string::npos) << parts[2];
+  EXPECT_NE(parts[3].find(history), std::string::npos) << parts[3];
+  EXPECT_EQ(parts[4], "127.0.0.1/") << "the shipped site, shown without its scheme";
+  EXPECT_EQ(parts[5], "http://127.0.0.1/") << "and opened as it stands";
+
+  // As the trader sees it: the picture's dark sky at its corner, the texts
+  // over it.
+  const std::string path = (std::filesystem::current_path() / "autoorder-chain-about.png").string();
+  ASSERT_EQ(Ask("winpng " + path, "winpng"), "winpng 1") << Recent();
+  const auto picture = platform::gfx::Bitmap::FromPngFile(path);
+  ASSERT_NE(picture, nullptr);
+  EXPECT_GE(picture->Width(), 440);
+  EXPECT_GE(picture->Height(), 204);
+  const std::uint32_t corner = picture->PixelAt(5, 5) & 0xFFFFFF;
+  EXPECT_LT(((corner >> 16) & 0xFF) + ((corner >> 8) & 0xFF) + (corner & 0xFF), 3u * 0x50) << std::hex << corner;
+
+  EXPECT_EQ(Ask("winclick 425 15", "winclick"), "winclick sent");
+  EXPECT_EQ(AskUntil("ao about", "ao about", [](const std::string& l) { return l == "ao about 0"; }), "ao about 0");
 }
 
 // The price alert window as the trader uses it: Shift+F2 opens it, copper

@@ -85,6 +85,22 @@ class Chain : public ::testing::Test {
       return l.rfind("qf platetab 1 ", 0) == 0 || l.rfind("qf platetab 0 ", 0) == 0;
     });
   }
+  // The command `item` of the main window's menu `menu` (their texts,
+  // UTF-8), picked by the keyboard as a trader would: the menu opened, Down
+  // to the item, Enter. False when the menu holds no such item.
+  bool PickMenuItem(const std::string& menu, const std::string& item) {
+    inst.Send("open " + menu);
+    std::istringstream items(Ask("menuitems", "menuitems"));
+    std::vector<std::string> names;
+    for (std::string name; std::getline(items, name, '|');) names.push_back(name);
+    int at = -1;
+    for (std::size_t i = 1; i < names.size(); ++i)
+      if (names[i] == item) at = int(i);  // 1 for the first command: one Down
+    if (at < 0) return false;
+    inst.Send("open " + menu);
+    inst.Send("pick " + std::to_string(at));
+    return true;
+  }
   // The probe's last lines, for failure messages.
   std::string Recent() {
     std::string text = "---- probe\n";

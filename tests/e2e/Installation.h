@@ -75,6 +75,7 @@ class Installation {
   int HostPid() const { return host_ ? host_->pid() : -1; }
   int ClientPid() const { return client_ ? client_->pid() : -1; }
   int QuotePort() const { return quote_; }
+  int HistoryPort() const { return history_; }
 
   // Probe lines.
   void Send(const std::string& command);

@@ -44,16 +44,7 @@ class AutoOrderSettingsChain : public e2e::Chain {
   // English both "Settings"), picked by the keyboard as a trader would; the
   // probe's answer about the window once it shows.
   std::string OpenFromMenu(const std::string& menu, const std::string& item) {
-    inst.Send("open " + menu);
-    std::istringstream items(Ask("menuitems", "menuitems"));
-    std::vector<std::string> names;
-    for (std::string name; std::getline(items, name, '|');) names.push_back(name);
-    int at = -1;
-    for (size_t i = 1; i < names.size(); ++i)
-      if (names[i] == item) at = int(i);  // 1 for the first command: one Down
-    if (at < 0) return "no " + item + " in " + menu;
-    inst.Send("open " + menu);
-    inst.Send("pick " + std::to_string(at));
+    if (!PickMenuItem(menu, item)) return "no " + item + " in " + menu;
     return AskUntil("ao settings", "ao settings", [](const std::string& l) { return l.rfind("ao settings 1 ", 0) == 0; });
   }
   // The SHFE futures in a quote grid of the probe's, drawn now, saved.

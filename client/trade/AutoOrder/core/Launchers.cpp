@@ -3,6 +3,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdlib>
+
 #include "AutoOrder.h"
 #include "Globals.h"
 #include "Log.h"
@@ -26,6 +28,17 @@ bool IsExecutableFile(const std::string& path) {
   return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && ::access(path.c_str(), X_OK) == 0;
 }
 
+// The process of this id runs `exe` (links resolved) under our own user.
+bool IsOwnProcessOf(int pid, const std::string& exe) {
+  struct stat st {};
+  if (::stat(("/proc/" + std::to_string(pid)).c_str(), &st) != 0 || st.st_uid != ::geteuid()) return false;
+  const std::string running = platform::ProcessExecutable(pid);
+  char* real = ::realpath(exe.c_str(), nullptr);
+  const std::string want = real != nullptr ? real : exe;
+  std::free(real);
+  return running == want || running == want + " (deleted)";
+}
+
 std::string ProgramFolder() { return platform::ExecutableFolder(); }
 
 VLForm* MainShellForm() {
@@ -46,7 +59,9 @@ int EndStrategyProcesses(const std::string& programDir, const ProcessFinder& fin
     if (found.empty()) return ended;
     for (int pid : found) {
       std::unique_ptr<platform::Process> process = platform::Process::Open(pid);
-      if (!process) continue;  // ended meanwhile
+      // Ended meanwhile, or its id taken by another program since the search
+      // (the handle now holds whichever process has the id), or not ours.
+      if (!process || !IsOwnProcessOf(pid, host)) continue;
       process->Terminate();
       if (process->Wait(kEndWaitMs)) ++ended;
     }
@@ -71,6 +86,12 @@ bool RunUpdateFetcher(const std::string& programDir, const std::vector<std::stri
 }
 
 bool UpdateLauncher(const std::string& programDir, VLForm* mainForm) {
+  // Without FuncPanels' box the trader cannot be asked: no answer is no
+  // agreement to end the strategies.
+  if (GetServices().messageBox == nullptr) {
+    AutoOrderLog().Line("the update is not started: there is no message box to ask the trader");
+    return false;
+  }
   if (ShowMsgBox(mainForm, 1609, 2) != 0) return false;
   if (!IsExecutableFile(programDir + "/UpdateFetcher")) {
     AutoOrderLog().Line(("the update is not started: " + programDir + "/UpdateFetcher is missing").c_str());

@@ -29,7 +29,7 @@ bool RunUpdateFetcher(const std::string& programDir, const std::vector<std::stri
 
 // Command 181: asks with text 1609 (box type 2); on the first button ends
 // the strategy processes and runs "UpdateFetcher local backup". False when
-// the trader declined; true otherwise, also when UpdateFetcher is missing
+// the trader declined or could not be asked (no message box); true otherwise, also when UpdateFetcher is missing
 // (then no strategy is ended and the log says so).
 bool UpdateLauncher(const std::string& programDir, VLForm* mainForm);
 // Command 70: the backup chosen in the roll-back window (modal on the main

@@ -31,6 +31,9 @@
 //                             for the alert list ("1"/"0")
 //   "op spread"               "spread <ShowSpreadConfigWin(null, 0)>"
 //   "command <id>"            "command <handled 0|1>"
+//   "about"                   the about window shown now: "about 1|<title line>|<quote
+//                             line>|<history line>|<site as shown>|<site opened>|<link
+//                             width>x<link height>" (UTF-8); "about 0" when none shows
 //   "radar status"            "radar status <glyph colour, 6 hex digits> <width>x<height>"
 //   "radar statusclick"       the status item's click: "radar clicked"
 //   "radar settings"          "radar settings <shown 0|1> <width>x<height> running=<0|1>
@@ -124,6 +127,7 @@
 #include "Globals.h"
 #include "Texts.h"
 #include "WindowSlots.h"
+#include "AboutWin.h"
 #include "korvane/PluginApi.h"
 #include "korvane/VornLib.h"
 
@@ -755,6 +759,28 @@ int SettingsCommand(std::istringstream& in, char* out, int size) {
   return Answer("settings set", out, size);
 }
 
+// The about window's control on the form shown now, null when none.
+NewAboutDldWin* OpenAboutWindow() {
+  for (platform::window::Window* window : platform::window::AllWindows()) {
+    VLForm* form = VL_FormOfWindow(window);
+    if (form == nullptr || !form->IsShow()) continue;
+    VLCtrl* children[8] = {};
+    const int n = form->GetInline()->GetChildCtrls(children, 8);
+    for (int i = 0; i < n && i < 8; ++i)
+      if (auto* about = dynamic_cast<NewAboutDldWin*>(children[i])) return about;
+  }
+  return nullptr;
+}
+
+int AboutCommand(char* out, int size) {
+  NewAboutDldWin* about = OpenAboutWindow();
+  if (about == nullptr) return Answer("about 0", out, size);
+  return Answer("about 1|" + about->TitleLine() + "|" + WStringToUtf8(about->QuoteLine()) + "|" +
+                    WStringToUtf8(about->HistoryLine()) + "|" + about->SiteText() + "|" + about->SiteLink() +
+                    "|" + std::to_string(about->LinkWidth()) + "x" + std::to_string(about->LinkHeight()),
+                out, size);
+}
+
 }  // namespace
 
 KORVANE_EXPORT int AutoOrderChainDrive(const char* command, char* out, int size) {
@@ -794,6 +820,7 @@ KORVANE_EXPORT int AutoOrderChainDrive(const char* command, char* out, int size)
     if (verb == "hide") window->Hide();
     return Answer(std::string("shown ") + (window->IsShown() ? "1" : "0"), out, size);
   }
+  if (verb == "about") return AboutCommand(out, size);
   if (verb == "alert") return AlertCommand(in, out, size);
   if (verb == "statebar" || verb == "messages" || verb == "statusitems") return StatusCommand(verb, in, out, size);
   if (verb == "radar") return RadarCommand(in, out, size);

@@ -22,10 +22,10 @@ namespace autoorder {
 
 namespace {
 
-constexpr int kWidth = 440, kHeight = 204;
+constexpr int kAboutWidth = 440, kAboutHeight = 204;
 constexpr size_t kSiteOffset = 62, kSiteSize = 201, kVersionOffset = 563, kVersionSize = 21;
 
-std::string FieldText(const char* field, size_t size) { return std::string(field, strnlen(field, size)); }
+std::string RecordText(const char* field, size_t size) { return std::string(field, strnlen(field, size)); }
 
 }  // namespace
 
@@ -42,21 +42,29 @@ void NewAboutDldWin::SplitSite(const std::string& text, std::string* shown, std:
   *link = "https://" + text;
 }
 
-std::wstring NewAboutDldWin::QuoteText(korvane::IClientLink* link, bool history, unsigned textNumber) {
-  korvane::TQuoteAddr address{};
-  if (link != nullptr) link->GetQuoteServerAddress(&address, history);
-  const std::wstring name = korvane::common::DecodeName(address.ClientUser, sizeof address.ClientUser);
-  const std::wstring where = korvane::common::Utf8ToWideString(FieldText(address.Ip, sizeof address.Ip)) + L":" +
-                             std::to_wstring(address.Port) + L"(" + name + L")";
-  // The copy holds the logon user and password: gone before anything else.
-  explicit_bzero(&address, sizeof address);
-  std::wstring line = korvane::common::FormatChecked(GetLangText(textNumber), {where.c_str()});
-  if (line.size() > 255) line.resize(255);
-  return line;
+void NewAboutDldWin::QuoteLines(korvane::IClientLink* link, korvane::TQuoteAddr* copies, std::wstring* quote,
+                                std::wstring* history) {
+  const struct {
+    bool history;
+    unsigned text;
+    std::wstring* line;
+  } lines[] = {{false, 162, quote}, {true, 163, history}};
+  for (int i = 0; i < 2; ++i) {
+    korvane::TQuoteAddr& address = copies[i];
+    std::memset(&address, 0, sizeof address);
+    if (link != nullptr) link->GetQuoteServerAddress(&address, lines[i].history);
+    const std::wstring name = korvane::common::DecodeName(address.ClientUser, sizeof address.ClientUser);
+    const std::wstring where = korvane::common::Utf8ToWideString(RecordText(address.Ip, sizeof address.Ip)) + L":" +
+                               std::to_wstring(address.Port) + L"(" + name + L")";
+    explicit_bzero(&address, sizeof address);
+    std::wstring line = korvane::common::FormatChecked(GetLangText(lines[i].text), {where.c_str()});
+    if (line.size() > 255) line.resize(255);
+    *lines[i].line = std::move(line);
+  }
 }
 
 NewAboutDldWin::NewAboutDldWin(VLForm* form, korvane::IClientLink* link) : form_(form) {
-  SetSize(kWidth, kHeight);
+  SetSize(kAboutWidth, kAboutHeight);
   if (const EmbeddedResource* png = FindEmbeddedResource(103)) picture_ = platform::gfx::Bitmap::FromPng(png->data, png->size);
   if (!picture_) {
     AutoOrderLog().Once("the about window's picture", " does not decode: shown without picture and texts");
@@ -64,12 +72,12 @@ NewAboutDldWin::NewAboutDldWin(VLForm* form, korvane::IClientLink* link) : form_
   }
   char record[584] = {};
   if (link != nullptr) link->GetPackageInfo(record);
-  const std::string package = FieldText(record, 11);
-  std::string version = FieldText(record + kVersionOffset, kVersionSize);
+  const std::string package = RecordText(record, 11);
+  std::string version = RecordText(record + kVersionOffset, kVersionSize);
   titleLine_ = korvane::common::WideToUtf8String(GetLangText(164)) + version + " (" + package + ")";
-  quoteLine_ = QuoteText(link, false, 162);
-  historyLine_ = QuoteText(link, true, 163);
-  SplitSite(FieldText(record + kSiteOffset, kSiteSize), &siteText_, &siteLink_);
+  korvane::TQuoteAddr addresses[2];
+  QuoteLines(link, addresses, &quoteLine_, &historyLine_);
+  SplitSite(RecordText(record + kSiteOffset, kSiteSize), &siteText_, &siteLink_);
   const std::wstring shown = korvane::common::Utf8ToWideString(siteText_);
   const D2D_SIZE_F size = MeasureText(shown.c_str(), ThemeTextFormats::Get(6), 1024, 25);
   linkWidth_ = int(size.width);
@@ -83,7 +91,7 @@ NewAboutDldWin::~NewAboutDldWin() {
 void NewAboutDldWin::ShowModal() {
   if (form_ == nullptr) return;
   form_->AddInline(this);
-  form_->SetSize(kWidth, kHeight);
+  form_->SetSize(kAboutWidth, kAboutHeight);
   int64_t result = 1;
   form_->ShowModal(result);
 }
@@ -91,7 +99,7 @@ void NewAboutDldWin::ShowModal() {
 void NewAboutDldWin::OnDraw(void* renderTarget, char) {
   D2dPainter painter(renderTarget);
   if (picture_ && painter.Target() != nullptr) {
-    const D2D_RECT_F whole{0, 0, float(kWidth), float(kHeight)};
+    const D2D_RECT_F whole{0, 0, float(kAboutWidth), float(kAboutHeight)};
     painter.Target()->DrawBitmap(*picture_, &whole, 1.0f);
   }
   const D3DCOLORVALUE closeColour = ThemeColors::Color(closeHover_ ? 1 : 27);
@@ -153,7 +161,7 @@ void AboutWin::Run() {
     unsigned w = 0, h = 0;
     owner_->GetPos(x, y);
     owner_->GetSize(w, h);
-    form_->SetPos(x + int(w) / 2 - kWidth / 2, y + int(h) / 2 - kHeight / 2);
+    form_->SetPos(x + int(w) / 2 - kAboutWidth / 2, y + int(h) / 2 - kAboutHeight / 2);
   }
   control_->ShowModal();
 }

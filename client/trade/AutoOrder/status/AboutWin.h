@@ -12,6 +12,7 @@
 
 namespace korvane {
 class IClientLink;
+struct TQuoteAddr;
 }
 namespace platform::gfx {
 class Bitmap;
@@ -47,6 +48,12 @@ class NewAboutDldWin : public VLCtrl {
   // without its scheme; any other is shown unchanged and opened with
   // "https://" in front.
   static void SplitSite(const std::string& text, std::string* shown, std::string* link);
+  // The real-time (text 162) and history (text 163) quote server lines.
+  // ClientLink's copies of the two addresses go to copies[0] and copies[1]
+  // (the window's own, on its stack) and are wiped as soon as name, address
+  // and port are read: they hold the quote logon's user and password.
+  static void QuoteLines(korvane::IClientLink* link, korvane::TQuoteAddr* copies, std::wstring* quote,
+                         std::wstring* history);
 
  protected:
   void OnDraw(void* renderTarget, char full) override;
@@ -58,7 +65,6 @@ class NewAboutDldWin : public VLCtrl {
   bool InLink(int x, int y) const {
     return x >= 40 && x <= 40 + linkWidth_ && y >= 162 && y <= 162 + linkHeight_;
   }
-  static std::wstring QuoteText(korvane::IClientLink* link, bool history, unsigned textNumber);
 
   VLForm* form_;
   std::unique_ptr<platform::gfx::Bitmap> picture_;

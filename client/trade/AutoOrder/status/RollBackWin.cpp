@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "CFStaticCtrl.h"
+#include "Log.h"
 #include "Palette.h"
 #include "Texts.h"
 #include "ThemeTextFormats.h"
@@ -140,7 +141,16 @@ void RollBackWin::FillList() {
       // Folders only; a link to a folder counts as what it names for the
       // list (deleting it removes the link alone).
       if (::stat((BackupFolder() + "/" + name).c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) continue;
-      backups_.insert(korvane::common::Utf8ToWideString(name));
+      // The row's text is what deleting and restoring name again: a folder
+      // whose name that text cannot hold exactly (not UTF-8, or over the
+      // 100 characters a row and the restore take) would have them act on
+      // another folder, so it is left out.
+      const std::wstring shown = korvane::common::Utf8ToWideString(name);
+      if (korvane::common::WideToUtf8String(shown) != name || shown.size() > size_t(CFGridCell::kMaxText)) {
+        AutoOrderLog().Once("backup folder " + name, ": its name cannot be shown and handed over whole, not listed");
+        continue;
+      }
+      backups_.insert(shown);
     }
     ::closedir(d);
   }

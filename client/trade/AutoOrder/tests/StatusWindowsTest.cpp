@@ -10,7 +10,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstring>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -19,10 +21,13 @@
 #include <vector>
 
 #include "AboutWin.h"
+#include "CheckedFormat.h"
 #include "CFStaticCtrl.h"
 #include "CodeEditFixture.h"
 #include "EmbeddedResource.h"
 #include "Launchers.h"
+#include "Log.h"
+#include "ModalSteps.h"
 #include "Palette.h"
 #include "RollBackWin.h"
 #include "Texts.h"
@@ -31,6 +36,7 @@
 #include "korvane/vorn/VCButton.h"
 #include "platform/Process.h"
 #include "platform/gfx/Gfx.h"
+#include "platform/window/Window.h"
 
 namespace autoorder_status_test {
 
@@ -51,7 +57,8 @@ void Write(const fs::path& path, const std::string& text, bool executable = fals
 // This file's plain literals are GB18030.
 std::string Utf8(const char8_t* text) { return reinterpret_cast<const char*>(text); }
 
-// A test installation beside its backups, removed again at the end.
+// A test installation beside its backups, removed again at the end. Its
+// UpdateFetcher and StrategyHost are the launchers' stand-in program.
 class Installation {
  public:
   Installation() {
@@ -69,19 +76,16 @@ class Installation {
   std::string dir() const { return dir_.string(); }
   fs::path backups() const { return root_ / "ZurazUruvev"; }
   // UpdateFetcher writing each argument on a line of args.txt.
-  void AddFetcher() {
-    Write(dir_ / "UpdateFetcher", "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > \"$(dirname \"$0\")/args.txt\"\n",
-          true);
-  }
+  void AddFetcher() { fs::copy_file(AUTOORDER_LAUNCHER_STANDIN, dir_ / "UpdateFetcher"); }
   std::string FetcherArgs() const { return Read(dir_ / "args.txt"); }
   // A sleeping program at <folder>/Zudev/StrategyHost, started.
   platform::Process* StartStrategy(const fs::path& folder) {
     const fs::path host = folder / "Zudev/StrategyHost";
     if (!fs::exists(host)) {
       fs::create_directories(host.parent_path());
-      fs::copy_file("/bin/sleep", host);
+      fs::copy_file(AUTOORDER_LAUNCHER_STANDIN, host);
     }
-    processes_.push_back(platform::Process::Spawn(host.string(), {"600"}));
+    processes_.push_back(platform::Process::Spawn(host.string(), {}));
     // Started once the kernel names the program file as its executable.
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
     while (platform::ProcessExecutable(processes_.back()->pid()) != fs::canonical(host).string() &&
@@ -89,10 +93,31 @@ class Installation {
       std::this_thread::sleep_for(std::chrono::milliseconds(5));
     return processes_.back().get();
   }
+  // AutoOrder's log written to this installation's log/AutoOrder.log.
+  void TakeLog() {
+    savedLogFolder_ = autoorder::AutoOrderLog().Folder();
+    fs::create_directories(dir_ / "log");
+    autoorder::AutoOrderLog().SetFolder(dir());
+    logTaken_ = true;
+  }
+  std::string Log() const { return Read(dir_ / "log/AutoOrder.log"); }
+  void GiveLogBack() {
+    if (logTaken_) autoorder::AutoOrderLog().SetFolder(savedLogFolder_);
+    logTaken_ = false;
+  }
 
  private:
   fs::path root_, dir_;
   std::vector<std::unique_ptr<platform::Process>> processes_;
+  std::string savedLogFolder_;
+  bool logTaken_ = false;
+};
+
+// An installation whose log is AutoOrder's for the case.
+class LoggedInstallation : public Installation {
+ public:
+  LoggedInstallation() { TakeLog(); }
+  ~LoggedInstallation() { GiveLogBack(); }
 };
 
 class StatusWindows : public autoorder_code_edit_test::CodeEditForm {
@@ -115,6 +140,13 @@ TEST_F(AutoOrderLaunchers, TheUpdateEndsTheInstallationsStrategiesAndRunsTheBack
   platform::Process* second = inst.StartStrategy(inst.dir());
   platform::Process* other = inst.StartStrategy(inst.root() / "elsewhere");
 
+  // No box to ask with: nothing ends, nothing starts.
+  autoorder::GetServices().messageBox = nullptr;
+  EXPECT_FALSE(autoorder::UpdateLauncher(inst.dir(), form));
+  autoorder::GetServices().messageBox = funcs.Api()->GetMessageBox();
+  EXPECT_TRUE(first->IsRunning() && second->IsRunning());
+  EXPECT_EQ(inst.FetcherArgs(), "");
+
   // The second button: nothing ends, nothing starts.
   funcs.ScriptBoxAnswer(1);
   EXPECT_FALSE(autoorder::UpdateLauncher(inst.dir(), form));
@@ -125,22 +157,49 @@ TEST_F(AutoOrderLaunchers, TheUpdateEndsTheInstallationsStrategiesAndRunsTheBack
 
   funcs.ScriptBoxAnswer(0);
   EXPECT_TRUE(autoorder::UpdateLauncher(inst.dir(), form));
+  // UpdateFetcher names its arguments only as it exits: the launcher
+  // returned after it ended.
+  EXPECT_EQ(inst.FetcherArgs(), "local\nbackup\n");
   EXPECT_TRUE(first->Wait(5000) && second->Wait(5000)) << "both of the installation's strategies ended";
   EXPECT_TRUE(other->IsRunning()) << "a StrategyHost of another folder is not the installation's";
-  EXPECT_EQ(inst.FetcherArgs(), "local\nbackup\n") << "UpdateFetcher ran and was waited for";
 }
 
 TEST_F(AutoOrderLaunchers, WithoutUpdateFetcherOrStrategyHostNothingIsEnded) {
-  Installation inst;
-  platform::Process* strategy = inst.StartStrategy(inst.dir());
-  funcs.ScriptBoxAnswer(0);
-  EXPECT_TRUE(autoorder::UpdateLauncher(inst.dir(), form));
-  EXPECT_TRUE(strategy->IsRunning()) << "no UpdateFetcher: the strategies keep running";
-  EXPECT_TRUE(autoorder::RestoreBackup(inst.dir(), L"bak 1"));
-  EXPECT_TRUE(strategy->IsRunning());
-
-  Installation bare;
-  EXPECT_EQ(autoorder::EndStrategyProcesses(bare.dir()), 0) << "no StrategyHost file";
+  {
+    // No UpdateFetcher: nothing is started, so no strategy is ended either.
+    LoggedInstallation inst;
+    platform::Process* strategy = inst.StartStrategy(inst.dir());
+    funcs.ScriptBoxAnswer(0);
+    EXPECT_TRUE(autoorder::UpdateLauncher(inst.dir(), form));
+    EXPECT_TRUE(autoorder::RestoreBackup(inst.dir(), L"bak 1"));
+    EXPECT_TRUE(strategy->IsRunning()) << "no UpdateFetcher: the strategies keep running";
+    EXPECT_NE(inst.Log().find("the update is not started: " + inst.dir() + "/UpdateFetcher is missing"),
+              std::string::npos)
+        << inst.Log();
+    EXPECT_NE(inst.Log().find("the restore is not started"), std::string::npos) << inst.Log();
+  }
+  {
+    // An UpdateFetcher that is no program counts as missing.
+    LoggedInstallation inst;
+    platform::Process* strategy = inst.StartStrategy(inst.dir());
+    Write(fs::path(inst.dir()) / "UpdateFetcher", "not a program");
+    funcs.ScriptBoxAnswer(0);
+    EXPECT_TRUE(autoorder::UpdateLauncher(inst.dir(), form));
+    EXPECT_TRUE(strategy->IsRunning());
+  }
+  {
+    // No StrategyHost file: nothing is ended, not even a StrategyHost still
+    // running from it, and UpdateFetcher runs.
+    Installation inst;
+    inst.AddFetcher();
+    platform::Process* strategy = inst.StartStrategy(inst.dir());
+    fs::remove(fs::path(inst.dir()) / "Zudev/StrategyHost");
+    EXPECT_EQ(autoorder::EndStrategyProcesses(inst.dir()), 0);
+    funcs.ScriptBoxAnswer(0);
+    EXPECT_TRUE(autoorder::UpdateLauncher(inst.dir(), form));
+    EXPECT_EQ(inst.FetcherArgs(), "local\nbackup\n");
+    EXPECT_TRUE(strategy->IsRunning());
+  }
 }
 
 TEST_F(AutoOrderLaunchers, TheRestoreHandsTheChosenNameAsOneArgumentAndNeedsAName) {
@@ -155,8 +214,8 @@ TEST_F(AutoOrderLaunchers, TheRestoreHandsTheChosenNameAsOneArgumentAndNeedsANam
   EXPECT_EQ(inst.FetcherArgs(), "local\nrestore\nbak 1\n");
 }
 
-TEST_F(AutoOrderLaunchers, AProcessListThatNeverEmptiesStopsAfterFiftyRounds) {
-  Installation inst;
+TEST_F(AutoOrderLaunchers, AProcessListThatNeverEmptiesStopsAfterFiftyRoundsWithALogLine) {
+  LoggedInstallation inst;
   inst.StartStrategy(inst.dir());
   int rounds = 0;
   // An id past any the kernel hands out: found every time, never opened.
@@ -166,6 +225,16 @@ TEST_F(AutoOrderLaunchers, AProcessListThatNeverEmptiesStopsAfterFiftyRounds) {
   });
   EXPECT_EQ(ended, 0);
   EXPECT_EQ(rounds, 50);
+  EXPECT_NE(inst.Log().find("still run after 50 rounds"), std::string::npos) << inst.Log();
+
+  // A finder naming a process of another program (ours, the test program)
+  // ends nothing: only a process running the installation's StrategyHost is
+  // ended.
+  rounds = 0;
+  EXPECT_EQ(autoorder::EndStrategyProcesses(inst.dir(), [&](const std::string&) {
+              return ++rounds == 1 ? std::vector<int>{platform::CurrentProcessId()} : std::vector<int>{};
+            }),
+            0);
 }
 
 // ---- The roll-back window ------------------------------------------------------
@@ -186,6 +255,8 @@ class RollBackForm {
     window->Show();
     vorntest::RunUntilIdle();
   }
+  // The window a launcher opened, in its modal run.
+  explicit RollBackForm(autoorder::RollBackWin* running) : window(running) {}
   std::vector<std::wstring> Names() {
     std::vector<std::wstring> out;
     for (int r = 0; r < window->Grid()->GetRowCount(); ++r) {
@@ -218,17 +289,19 @@ class RollBackForm {
     window->Grid()->GetPos(gx, gy);
     Click(int(gx + (head.left + head.right) / 2), int(gy + (head.top + head.bottom) / 2));
   }
-  void ClickButton(VCButton* button) {
+  // `settle`: the loop runs until idle after it; a click that ends the
+  // window's modal run leaves that to the run's own loop.
+  void ClickButton(VCButton* button, bool settle = true) {
     float x = 0, y = 0, w = 0, h = 0;
     button->GetPos(x, y);
     button->GetSize(w, h);
-    Click(int(x + w / 2), int(y + h / 2));
+    Click(int(x + w / 2), int(y + h / 2), 1, settle);
   }
-  void Click(int x, int y, int button = 1) {
+  void Click(int x, int y, int button = 1, bool settle = true) {
     vorntest::MouseMove(window, x, y);
     vorntest::MouseDown(window, x, y, button);
     vorntest::MouseUp(window, x, y, button);
-    vorntest::RunUntilIdle();
+    if (settle) vorntest::RunUntilIdle();
   }
   autoorder::RollBackWin* window;
 };
@@ -241,6 +314,11 @@ TEST_F(AutoOrderRollBack, TheListHoldsTheBackupFoldersByNameAndTheDeleteButtonFr
   fs::create_directories(inst.backups() / "lib");
   fs::create_directories(inst.backups() / "include");
   Write(inst.backups() / "notes.txt", "not a backup");
+  // Names a row cannot hold exactly, so that deleting or restoring it would
+  // act on another folder: not UTF-8, and 101 characters beside a folder
+  // named by their first 100.
+  fs::create_directories(inst.backups() / "20261230 \xff");
+  fs::create_directories(inst.backups() / std::string(101, 'z'));
   std::wstring result;
   {
     RollBackForm f(form, inst.dir(), &result);
@@ -251,12 +329,19 @@ TEST_F(AutoOrderRollBack, TheListHoldsTheBackupFoldersByNameAndTheDeleteButtonFr
     Shot(f.window, "five");
     delete f.window;
   }
-  fs::create_directories(inst.backups() / "20261229");
+  fs::create_directories(inst.backups() / std::string(100, 'z'));
   RollBackForm f(form, inst.dir(), &result);
-  EXPECT_EQ(f.Names().size(), 6u);
+  ASSERT_EQ(f.Names().size(), 6u);
+  EXPECT_EQ(f.Names().back(), std::wstring(100, L'z'));
   EXPECT_TRUE(f.window->DeleteButton()->IsVisible());
   EXPECT_EQ(std::wstring(f.window->Label()->GetText()), GetLangText(1610));
   Shot(f.window, "six");
+
+  // Delete with no row ticked: text 1608, every backup kept.
+  f.ClickButton(f.window->DeleteButton());
+  ASSERT_FALSE(funcs.BoxTexts().empty());
+  EXPECT_EQ(funcs.BoxTexts().back(), GetLangText(1608));
+  EXPECT_EQ(f.Names().size(), 6u);
 
   // Deleting one of six: the button hides, the label keeps its text.
   f.ClickCell(2, 0);
@@ -330,6 +415,58 @@ TEST_F(AutoOrderRollBack, DeletingALinkedBackupRemovesTheLinkAndNothingItNames) 
   EXPECT_TRUE(fs::exists(inst.dir()));
 }
 
+// The roll-back window shown now, null when none.
+autoorder::RollBackWin* OpenRollBackWindow() {
+  for (platform::window::Window* w : platform::window::AllWindows()) {
+    auto* window = dynamic_cast<autoorder::RollBackWin*>(VL_FormOfWindow(w));
+    if (window != nullptr && window->IsShow()) return window;
+  }
+  return nullptr;
+}
+
+TEST_F(AutoOrderRollBack, TheLauncherRestoresTheBackupTickedInItsWindowAndNothingWhenNoneIsChosen) {
+  Installation inst;
+  inst.AddFetcher();
+  for (const char* name : {"bak 1", "bak 2"}) fs::create_directories(inst.backups() / name);
+  platform::Process* strategy = inst.StartStrategy(inst.dir());
+  autoorder_controls_test::ModalSteps steps;
+  vorntest::RunUntilIdle();
+
+  // Closed with nothing chosen: false, nothing ended, nothing started.
+  bool shown = false;
+  steps.Then([&] {
+    autoorder::RollBackWin* window = OpenRollBackWindow();
+    ASSERT_NE(window, nullptr);
+    shown = true;
+    EXPECT_EQ(window->GetTitleCtrl()->GetTitle(), GetLangText(1605));
+    unsigned w = 0, h = 0;
+    window->GetSize(w, h);
+    EXPECT_EQ(w, 320u);
+    EXPECT_EQ(h, 240u);
+    RollBackForm f(window);
+    f.ClickButton(window->CloseButton(), false);
+  });
+  EXPECT_FALSE(autoorder::RollBackLauncher(inst.dir(), form));
+  EXPECT_TRUE(shown);
+  EXPECT_TRUE(strategy->IsRunning());
+  EXPECT_EQ(inst.FetcherArgs(), "");
+
+  // "bak 1" ticked and chosen: the strategy ends and UpdateFetcher gets
+  // the name as one argument.
+  steps.Then([&] {
+    autoorder::RollBackWin* window = OpenRollBackWindow();
+    ASSERT_NE(window, nullptr);
+    RollBackForm f(window);
+    ASSERT_EQ(f.Names(), (std::vector<std::wstring>{L"bak 1", L"bak 2"}));
+    f.ClickCell(0, 0);
+    Shot(window, "chosen");
+    f.ClickButton(window->ChooseButton(), false);
+  });
+  EXPECT_TRUE(autoorder::RollBackLauncher(inst.dir(), form));
+  EXPECT_EQ(inst.FetcherArgs(), "local\nrestore\nbak 1\n");
+  EXPECT_TRUE(strategy->Wait(5000));
+}
+
 // ---- The about window -----------------------------------------------------------
 
 class AutoOrderAbout : public StatusWindows {
@@ -351,7 +488,10 @@ class AutoOrderAbout : public StatusWindows {
     // The desktop's opener is ours: it writes the address it was given.
     opened_ = fs::path(KORVANE_TEST_BINARY_DIR) / ("opened-" + std::to_string(::getpid()));
     fs::create_directories(opened_);
-    Write(opened_ / "xdg-open", "#!/bin/sh\nprintf '%s' \"$1\" > \"$(dirname \"$0\")/address\"\n", true);
+    // Written aside and renamed: the address file appears complete.
+    Write(opened_ / "xdg-open",
+          "#!/bin/sh\nd=\"$(dirname \"$0\")\"\nprintf '%s' \"$1\" > \"$d/address.part\" && mv \"$d/address.part\" \"$d/address\"\n",
+          true);
     const char* path = std::getenv("PATH");
     savedPath_ = path != nullptr ? path : "";
     setenv("PATH", (opened_.string() + ":" + savedPath_).c_str(), 1);
@@ -397,6 +537,87 @@ TEST_F(AutoOrderAbout, TheLinesHoldTheVersionPackageAndQuoteServersAndTheSiteOpe
     EXPECT_EQ(shown, s.shown) << s.text;
     EXPECT_EQ(opened, s.link) << s.text;
   }
+}
+
+TEST_F(AutoOrderAbout, TheRunPlacesItOnTheOwnersMiddleAndTheCloseSpotEndsIt) {
+  autoorder_controls_test::ModalSteps steps;
+  vorntest::RunUntilIdle();
+  autoorder::WindowArgs args;
+  args.owner = form;
+  auto* about = new autoorder::AboutWin(args, link.Api());
+  bool ran = false;
+  steps.Then([&] {
+    VLForm* shown = about->Form();
+    ASSERT_NE(shown, nullptr);
+    ran = true;
+    EXPECT_TRUE(shown->IsShow());
+    int x = 0, y = 0, ox = 0, oy = 0;
+    unsigned w = 0, h = 0, ow = 0, oh = 0;
+    shown->GetPos(x, y);
+    shown->GetSize(w, h);
+    form->GetPos(ox, oy);
+    form->GetSize(ow, oh);
+    EXPECT_EQ(x, ox + int(ow) / 2 - 220);
+    EXPECT_EQ(y, oy + int(oh) / 2 - 102);
+    EXPECT_EQ(w, 440u);
+    EXPECT_EQ(h, 204u);
+    vorntest::MouseMove(shown, 425, 15);
+    vorntest::MouseDown(shown, 425, 15);
+    vorntest::MouseUp(shown, 425, 15);
+  });
+  about->Run();
+  EXPECT_TRUE(ran);
+  vorntest::RunUntilIdle();
+  EXPECT_EQ(about->Form(), nullptr) << "closed: the toolkit deleted the form with its control";
+  delete about;
+}
+
+TEST_F(AutoOrderAbout, AClickOnTheLinkOpensThePackagesSiteWithItsScheme) {
+  const struct {
+    const char *site, *shown, *opened;
+  } sites[] = {{"example.com", "example.com", "https://example.com"}, {"https://x", "x", "https://x"}};
+  for (const auto& s : sites) {
+    link.SetPackageSite(s.site);
+    std::error_code ec;
+    fs::remove(opened_ / "address", ec);
+    auto* about = new VLForm(form);
+    auto* c = new autoorder::NewAboutDldWin(about, link.Api());
+    about->AddInline(c);
+    about->SetSize(440, 204);
+    about->Show();
+    vorntest::RunUntilIdle();
+    EXPECT_EQ(c->SiteText(), s.shown);
+    ASSERT_GT(c->LinkWidth(), 0) << s.site;
+    vorntest::MouseMove(about, 41, 163);
+    vorntest::MouseDown(about, 41, 163);
+    vorntest::MouseUp(about, 41, 163);
+    vorntest::RunUntilIdle();
+    EXPECT_EQ(Opened(), s.opened) << s.site;
+    delete about;
+    vorntest::RunUntilIdle();
+  }
+}
+
+TEST_F(AutoOrderAbout, TheQuoteAddressCopiesWithTheLogonAreWipedOnceTheLinesAreBuilt) {
+  // Filled with a pattern first: the wipe, not a fresh record, leaves zeros.
+  korvane::TQuoteAddr copies[2];
+  std::memset(copies, 0x5A, sizeof copies);
+  std::wstring quote, history;
+  autoorder::NewAboutDldWin::QuoteLines(link.Api(), copies, &quote, &history);
+  EXPECT_NE(quote.find(korvane::common::Utf8ToWideString(Utf8(u8"127.0.0.1:41209(实时)"))), std::wstring::npos);
+  EXPECT_NE(history.find(korvane::common::Utf8ToWideString(Utf8(u8"127.0.0.1:41210(历史)"))), std::wstring::npos);
+  const auto* bytes = reinterpret_cast<const unsigned char*>(copies);
+  EXPECT_EQ(std::count(bytes, bytes + sizeof copies, 0), std::ptrdiff_t(sizeof copies))
+      << "the logon user and password stay in no copy";
+  for (const std::wstring* line : {&quote, &history}) {
+    EXPECT_EQ(line->find(L"quote-user"), std::wstring::npos);
+    EXPECT_EQ(line->find(L"quote-secret"), std::wstring::npos);
+  }
+
+  // No addresses: an empty address, port 0 and an empty name in the texts.
+  autoorder::NewAboutDldWin::QuoteLines(nullptr, copies, &quote, &history);
+  EXPECT_EQ(quote, korvane::common::FormatChecked(GetLangText(162), {L":0()"}));
+  EXPECT_EQ(history, korvane::common::FormatChecked(GetLangText(163), {L":0()"}));
 }
 
 TEST_F(AutoOrderAbout, ThePictureTheCloseSpotAndTheLinkAsThePointerFindsThem) {

@@ -22,6 +22,13 @@ korvane_test(autoorder_tests LABELS AutoOrder
   LIBS autoorder_base clientlink_fake funcpanels_fake macrokeys_fake korvane_langpack_core korvane_controlkit korvane_clientcommon korvane_thread
        korvane_sound VornCtrl VornLib korvane_platform pthread
   DEPENDS korvane_iconfont AutoOrder ClientLink)
+# UpdateFetcher and StrategyHost as the launchers' cases copy them into
+# their test installations.
+add_executable(autoorder_launcher_standin tests/programs/LauncherStandIn.cpp)
+korvane_common(autoorder_launcher_standin)
+add_dependencies(autoorder_tests autoorder_launcher_standin)
+target_compile_definitions(autoorder_tests PRIVATE
+  AUTOORDER_LAUNCHER_STANDIN="$<TARGET_FILE:autoorder_launcher_standin>")
 target_include_directories(autoorder_tests PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/tests
   ${CMAKE_CURRENT_SOURCE_DIR}/settings/tests ${CMAKE_CURRENT_SOURCE_DIR}/account/tests ${CMAKE_CURRENT_BINARY_DIR}/generated
   ${CMAKE_SOURCE_DIR}/gui/base
