@@ -67,14 +67,7 @@ TEST_F(AutoOrderBankChain, BalancesTransfersAndRefusalsAsSimfrontAnswersThem) {
             "lk bankaccounts 1")
       << Recent();
   // 功能 → 银期转账, as the trader opens it.
-  inst.Send("open " + e2e::Utf8(u8"功能"));
-  const std::string items = Ask("menuitems", "menuitems");
-  ASSERT_NE(items.find("|" + e2e::Utf8(u8"银期转账")), std::string::npos) << items;
-  inst.Send("open " + e2e::Utf8(u8"功能"));
-  int position = 1;  // 1 for the first command: one Down
-  for (std::size_t at = items.find('|'); at != std::string::npos; at = items.find('|', at + 1), ++position)
-    if (items.compare(at + 1, e2e::Utf8(u8"银期转账").size(), e2e::Utf8(u8"银期转账")) == 0) break;
-  inst.Send("pick " + std::to_string(position));
+  ASSERT_TRUE(PickMenuItem(e2e::Utf8(u8"功能"), e2e::Utf8(u8"银期转账"))) << Recent();
   const std::string shown = Bank([](const std::string& l) { return l.find(" bank=Simulated") != std::string::npos; });
   ASSERT_EQ(shown.rfind("ao bank 1 user=10001 bank=Simulated Bank(CNY)************0000 tab=I ", 0), 0u)
       << shown << Recent();

@@ -35,16 +35,7 @@ class AutoOrderSettingsPanelsChain : public e2e::Chain {
   }
   // The settings window picked from 设置 → 交易设置 by the keyboard.
   std::string OpenSettings() {
-    inst.Send("open " + Utf8(u8"设置"));
-    std::istringstream items(Ask("menuitems", "menuitems"));
-    std::vector<std::string> names;
-    for (std::string name; std::getline(items, name, '|');) names.push_back(name);
-    int at = -1;
-    for (size_t i = 1; i < names.size(); ++i)
-      if (names[i] == Utf8(u8"交易设置")) at = int(i);
-    if (at < 0) return "no settings command";
-    inst.Send("open " + Utf8(u8"设置"));
-    inst.Send("pick " + std::to_string(at));
+    if (!PickMenuItem(Utf8(u8"设置"), Utf8(u8"交易设置"))) return "no settings command";
     return AskUntil("ao settings", "ao settings", [](const std::string& l) { return l.rfind("ao settings 1 ", 0) == 0; });
   }
   // The panel of that button opened; the answer about it once it shows.
