@@ -33,14 +33,14 @@ std::string session_key_of(const Record& r) {
                      static_cast<unsigned>(r.SessionID));
 }
 
-// The money-refresh rule of an order once reported.
-bool wants_money(const TOrder& order) {
-  return order.MatchQty == 0 || std::string_view("369ABFI").find(order.OrderState) != std::string_view::npos ||
-         order.StateFlag2 == 'Y';
-}
 
 
 }  // namespace
+
+bool OrderWantsMoney(const TOrder& order) {
+  return order.MatchQty == 0 || std::string_view("369ABFI").find(order.OrderState) != std::string_view::npos ||
+         order.StateFlag2 == 'Y';
+}
 
 // ---- answers to our requests ------------------------------------------------
 
@@ -151,7 +151,7 @@ void KstTrade::ReportOrderLike(TOrder* found, const Record& r, Convert convert) 
     HubLock write(found != nullptr ? data : nullptr);
     convert(*order, r, context);
     copy_field(order->Insert.Sign, context.sign);
-    money = wants_money(*order);
+    money = OrderWantsMoney(*order);
   }
   if (spi() != nullptr) spi()->OnOrder(this, order, 0, 'Y');
   MoneyRefresh(money);

@@ -60,6 +60,10 @@ std::string flow_folder(const std::string& programDir, const std::string& user, 
 // [tradingYear - 1, tradingYear + 8] ending in the first digit ("905" on a
 // 2019 day → "1905", "405" on a 2026 day → "3405"); an empty text stays empty.
 std::string ExpandYearDigit(const std::string& month, int tradingYear);
+// The money-refresh rule: an order reported from a push asks for the funds
+// again when it has no fill yet, its state is one of 3, 6, 9, A, B, F, I, or
+// its auxiliary flag is set.
+bool OrderWantsMoney(const korvane::TOrder& order);
 // The text read with the strftime-style format as local time; "%H:%M:%S"
 // takes today's date. -1 when the text does not match.
 int64_t ParseTodayTime(const std::string& text, const char* format);

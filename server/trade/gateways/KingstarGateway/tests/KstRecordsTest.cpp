@@ -30,6 +30,29 @@ kingstar::RecordContext RecordsContext() {
   return context;
 }
 
+// Which reported orders ask for the funds again: no fill yet, a state of
+// 3, 6, 9, A, B, F, I, or the auxiliary flag.
+TEST(KstMoneyRefresh, TheRuleByFillsStateAndFlag) {
+  struct Case {
+    int matched;
+    char state;
+    char flag;
+    bool wants;
+  } cases[] = {
+      {0, '4', 'N', true},  {1, '3', 'N', true},  {1, '6', 'N', true},  {1, '9', 'N', true},
+      {1, 'A', 'N', true},  {1, 'B', 'N', true},  {1, 'F', 'N', true},  {1, 'I', 'N', true},
+      {1, '4', 'Y', true},  {1, '4', 'N', false}, {2, '5', 'N', false}, {1, 'C', 'N', false},
+      {1, '0', 'N', false},
+  };
+  for (const Case& c : cases) {
+    korvane::TOrder order{};
+    order.MatchQty = c.matched;
+    order.OrderState = c.state;
+    order.StateFlag2 = c.flag;
+    EXPECT_EQ(kingstar::OrderWantsMoney(order), c.wants) << c.matched << " " << c.state << " " << c.flag;
+  }
+}
+
 TEST(KstCodes, KitCodesAndKeysBothWays) {
   struct Case {
     const char* exchange;
