@@ -1,8 +1,11 @@
 // KingstarGateway beside CtpV6Gateway on one simfront: a sell of one account
 // resting through the CTP adapter and a buy of another account through the
-// Kingstar adapter meet at one price.
+// Kingstar adapter meet at one price; an order the CTP adapter places for
+// the Kingstar session's own account reaches it as another session's order,
+// which it cancels with that session's reference.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 
 #include "CtpTestPlugin.h"
@@ -12,6 +15,91 @@ namespace {
 
 using gateway::copy_field;
 using gateway::field_text;
+
+// A logged-in CtpV6Gateway adapter of `user` on that simfront.
+class CtpBeside {
+ public:
+  CtpBeside(const simtest::SimFrontProcess& front, const char* user) : plugin_("CtpV6Gateway", &loader_) {
+    spi_.hub = &loader_.hub.data;
+    copy_field(login_.Sign, "ctp");
+    copy_field(login_.Address, "127.0.0.1");
+    login_.Port = static_cast<uint16_t>(front.ports().front);
+    copy_field(login_.BrokerNo, "9999");
+    copy_field(login_.UserNo, user);
+    copy_field(login_.Password, "sim123456");
+    copy_field(login_.AuthCode, "0000000000000000");
+    copy_field(login_.AppId, "client_korvane_9.5");
+    loader_.hub.data.login = login_;
+  }
+  ~CtpBeside() {
+    if (api_ != nullptr) (*api_)->Close(4);
+  }
+  ::testing::AssertionResult Open() {
+    if (plugin_.install.handle() == nullptr) return ::testing::AssertionFailure() << "no CtpV6Gateway";
+    api_ = std::make_unique<ctptest::Adapter>(plugin_, spi_);
+    if ((*api_)->Open(&login_) != 0) return ::testing::AssertionFailure() << "Open refused";
+    if (!ctptest::WaitForStatus(spi_, 26)) return ::testing::AssertionFailure() << "never ready";
+    return ::testing::AssertionSuccess();
+  }
+  // The hub's order `id` placed through the adapter, once working.
+  bool Place(std::uint32_t id, const korvane::TOrderInsert& in) {
+    loader_.hub.data.NewOrder(id, in);
+    korvane::TOrder order = *loader_.hub.data.GetOrder(id);
+    return (*api_)->InsertOrder(&order, id) == 0 &&
+           loader_.hub.data.WaitOrder(id, [](const korvane::TOrder& o) { return o.OrderState == '4'; });
+  }
+  Loader& loader() { return loader_; }
+
+ private:
+  Loader loader_;
+  RecordingSpi spi_;
+  ctptest::Plugin plugin_;
+  TLogin login_{};
+  std::unique_ptr<ctptest::Adapter> api_;
+};
+
+// A one-lot limit order on SR401.
+korvane::TOrderInsert SugarOrder(const char* sign, const char* user, char direct, double price) {
+  korvane::TOrderInsert in{};
+  copy_field(in.Sign, sign);
+  copy_field(in.Contract.ExchangeNo, "ZCE");
+  in.Contract.CommodityType = 'F';
+  copy_field(in.Contract.CommodityNo, "SR");
+  copy_field(in.Contract.ContractNo1, "401");
+  in.Contract.CallOrPutFlag1 = 'N';
+  in.Contract.CallOrPutFlag2 = 'N';
+  copy_field(in.UserNo, user);
+  in.OrderType = '2';
+  in.ValidType = '0';
+  in.Direct = direct;
+  in.Offset = 'O';
+  in.Hedge = 'T';
+  in.OrderPrice = price;
+  in.OrderQty = 1;
+  in.StrategyType = 'N';
+  return in;
+}
+
+TEST_F(KstSession, AnOrderOfTheAccountPlacedThroughCtpIsAnotherSessionsAndCancelledWithItsReference) {
+  ASSERT_TRUE(sim_.Control("price SR401 6000 5990 6010").rfind("OK", 0) == 0);
+  TLogin kst = LoginFor("10001");
+  auto& trade = Make(kst);
+  ASSERT_EQ(trade.Open(&kst), 0);
+  ASSERT_TRUE(WaitReady());
+  CtpBeside ctp(sim_, "10001");
+  ASSERT_TRUE(ctp.Open());
+  ASSERT_TRUE(ctp.Place(7, SugarOrder("ctp", "10001", 'B', 5900)));
+  // The stand-in hub numbers the order it was told of 1000.
+  korvane::TOrder seen;
+  ASSERT_TRUE(loader_.hub.data.WaitOrder(1000, [](const korvane::TOrder& o) { return o.OrderState == '4'; }, &seen));
+  EXPECT_NE(field_text(seen.OrderNo), "");
+  ASSERT_EQ(trade.CancelOrder(1000), 0);
+  // simfront cancels it: the CTP adapter's order and the Kingstar hub's both end.
+  EXPECT_TRUE(loader_.hub.data.WaitOrder(1000, [](const korvane::TOrder& o) { return o.OrderState == '9'; }));
+  EXPECT_TRUE(ctp.loader().hub.data.WaitOrder(7, [](const korvane::TOrder& o) { return o.OrderState == '9'; }));
+  EXPECT_EQ(loader_.hub.data.GetOrder(1001), nullptr) << "one hub order for it";
+  trade.Close(4);
+}
 
 TEST_F(KstSession, ACtpSellAndAKingstarBuyFillAtOnePrice) {
   ::setenv("KORVANE_GATEWAY_WATCHDOG_MS", "5000", 1);
