@@ -89,7 +89,7 @@ void KstTrade::FillCommon(Record& r, const TOrderInsert& insert) {
   std::lock_guard<std::mutex> guard(loginLock_);
   copy_field(r.BrokerID, field_text(login_.BrokerNo));
   copy_field(r.UserID, field_text(login_.UserNo));
-  if constexpr (requires { r.MacAddress; }) copy_field(r.MacAddress, field_text(login_.ClientMac));
+  if constexpr (requires { r.MacAddress; }) copy_field(r.MacAddress, localMac_);
   copy_field(r.InvestorID, field_text(insert.UserNo));
   copy_field(r.InstrumentID, KitCode(insert));
 }

@@ -8,6 +8,7 @@
 
 #include "GatewaySecrets.h"
 #include "GatewayText.h"
+#include "HostIdentity.h"
 #include "KstTrade.h"
 #include "ModuleLanguage.h"
 #include "korvane/LoginRecordState.h"
@@ -163,8 +164,14 @@ int KstTrade::SendLogin() {
     copy_field(request.BrokerID, field_text(login_.BrokerNo));
     copy_field(request.UserID, field_text(login_.UserNo));
     lower_password(request.Password, login_.Password);
-    copy_field(request.MacAddress, field_text(login_.ClientMac));
-    copy_field(request.ClientIPAddress, field_text(login_.ClientIp));
+    if (localIp_.empty()) {
+      localIp_ = std::string(field_text(login_.ClientIp)).substr(0, 20);
+      localMac_ = std::string(field_text(login_.ClientMac)).substr(0, 31);
+      if (localIp_.empty()) gateway::local_ip(localIp_, 15);
+      if (localMac_.empty()) localMac_ = gateway::mac_for_ip(localIp_, gateway::exe_dir()).substr(0, 31);
+    }
+    copy_field(request.MacAddress, localMac_);
+    copy_field(request.ClientIPAddress, localIp_);
   }
   copy_field(request.UserProductInfo, kProductInfo);
   const int result =

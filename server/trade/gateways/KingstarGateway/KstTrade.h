@@ -403,7 +403,12 @@ class KstTrade : public gateway::RawTradeApi,
   KingstarAPI::CKSVocApi* vocApi_ = nullptr;
   KingstarAPI::CKSOptionApi* optionApi_ = nullptr;
 
-  mutable std::mutex loginLock_;  // identity and password fields of login_
+  mutable std::mutex loginLock_;  // identity and password fields of login_, localIp_, localMac_
+  // The terminal's IP address and MAC text the login and the orders carry:
+  // the login record's when the access settings gave them, else this
+  // host's (the first address of its name and the MAC behind it), taken
+  // once before the first login request.
+  std::string localIp_, localMac_;
   std::atomic<bool> frontConnected_{false};
   std::atomic<int> linkEvent_{0};
   std::atomic<int32_t> requestId_{0};

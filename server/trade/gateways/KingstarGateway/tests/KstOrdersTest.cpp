@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "HostIdentity.h"
 #include "KstSessionFixture.h"
 #include "korvane/TradeApi.h"
 
@@ -503,6 +504,52 @@ TEST_F(KstOrders, RefusedCancelsSelfClosesAndQuoteRequests) {
 }  // namespace
 
 namespace {
+
+// The terminal's address in the login request and the orders: the login
+// record's when the access settings gave one, else this host's.
+TEST_F(KstOrders, TheLoginAndTheOrdersCarryTheTerminalsAddress) {
+  std::string hostIp;
+  gateway::local_ip(hostIp, 15);
+  const std::string hostMac = gateway::mac_for_ip(hostIp, gateway::exe_dir()).substr(0, 20);
+  struct Case {
+    const char* ip;
+    const char* mac;
+    std::string wantIp, wantMac;
+  } cases[] = {{"10.1.2.3", "00-11-22-33-44-55", "10.1.2.3", "00-11-22-33-44-55"}, {"", "", hostIp, hostMac}};
+  int logins = 0, orders = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.ip);
+    login_ = LoginFor("10001");
+    copy_field(login_.ClientIp, c.ip);
+    copy_field(login_.ClientMac, c.mac);
+    auto& trade = Make(login_);
+    ASSERT_EQ(trade.Open(&login_), 0);
+    ASSERT_TRUE(WaitReady());
+    const std::string login = SentFields("ReqUserLogin", ++logins);
+    EXPECT_EQ(FieldOf(login, "ClientIPAddress"), c.wantIp) << login;
+    EXPECT_EQ(FieldOf(login, "MacAddress"), c.wantMac) << login;
+    TOrderInsert in{};
+    copy_field(in.Sign, "kst");
+    copy_field(in.UserNo, "10001");
+    copy_field(in.Contract.ExchangeNo, "ZCE");
+    in.Contract.CommodityType = 'F';
+    copy_field(in.Contract.CommodityNo, "SR");
+    copy_field(in.Contract.ContractNo1, "401");
+    in.Contract.CallOrPutFlag1 = in.Contract.CallOrPutFlag2 = 'N';
+    in.OrderType = '2';
+    in.ValidType = '0';
+    in.Direct = 'B';
+    in.Offset = 'O';
+    in.Hedge = 'T';
+    in.OrderPrice = 5000;
+    in.OrderQty = 1;
+    in.StrategyType = 'N';
+    ASSERT_EQ(Insert(80 + std::uint32_t(orders), in), 0);
+    const std::string order = SentFields("ReqOrderInsert", ++orders);
+    EXPECT_EQ(FieldOf(order, "MacAddress"), c.wantMac) << order;
+    trade.Close(4);
+  }
+}
 
 // An order push the rule takes asks simfront for the funds at once, far
 // from the timer's own refresh.
