@@ -88,10 +88,19 @@ void EtfTrade::Setup(const TerminalIdentity& identity) {
   }
   AddSessionReset([this] {
     ResetTradeCaches();
+    etfBook_.Clear();
+    todayOpen_.Clear();
+    {
+      std::lock_guard<std::mutex> g(holdLock_);
+      lockPositions_.clear();
+    }
     std::lock_guard<std::mutex> g(requestLock_);
     requests_.clear();
   });
-  AddReferenceReset([this] { ResetBaseCaches(); });
+  AddReferenceReset([this] {
+    ResetBaseCaches();
+    calcParams_.clear();
+  });
 }
 
 void EtfTrade::AddSessionReset(std::function<void()> reset) {
@@ -472,7 +481,6 @@ void EtfTrade::OnArbitCodeRsp(CWrapperUnPackerInterface* u, int error, const std
 
 bool EtfTrade::DispatchAnswer(int function, int handle, CWrapperUnPackerInterface* u, int error,
                               const std::string& text) {
-  (void)handle;
   switch (function) {
     case 331480: case 331481: case 331482: case 331100: case 338415: case 620000:
       return false;  // the login's look-through chain and the heartbeat: ufx_core's
@@ -483,10 +491,27 @@ bool EtfTrade::DispatchAnswer(int function, int handle, CWrapperUnPackerInterfac
     case 331300: OnStockAccountRsp(u, error, text); return true;
     case 338000: OnOptionContractRsp(u); return true;
     case 330853: OnArbitCodeRsp(u, error, text); return true;
+    case 338023: OnOptionPositionRsp(u, error, text); return true;
+    case 338030: OnLockablePositionRsp(u, error, text); return true;
+    case 338304:
     case 338039:
-      // The margin answer is dumped whole before it is read.
-      if (has_rows(u)) dump_unpacker(u);
+      if (error != 0) {
+        SendErrorEvent(error, text, 0);
+      } else if (u != nullptr) {
+        if (function == 338304) {
+          OnCommissionRatePage(u);
+        } else {
+          // The margin answer is dumped whole before it is read.
+          if (has_rows(u)) dump_unpacker(u);
+          OnMarginRatePage(u);
+        }
+      }
       return true;
+    case 338313: OnEtfExchangeStatusRsp(u, error); return true;
+    case 330852: OnEtfExchangeTimeRsp(u); return true;
+    case 330851: OnOptionCodeQryRsp(u, error, text); return true;
+    case 339851: OnEtfBillRsp(u, handle, error, text); return true;
+    case 338400: OnEtfRemarkRsp(u, handle, error); return true;
     case 332200: OnBankTransferRsp(u, error, text); return true;
     case 332253:
       SendErrorEvent(error, text, 14);
@@ -509,8 +534,9 @@ void EtfTrade::OnPush(CWrapperBizMessageInterface* m) {
   switch (m->GetIssueType()) {
     case 32:
       // The broker's messages reach look-through sessions only.
-      if (lookThrough_.load()) OnNoticePush(u, error, text);
+      if (lookThrough_.load()) OnMessagePush(u, error, text);
       break;
+    case 33105: OnEtfExchangeStatePush(u); break;
     default: break;
   }
   u->Release();
