@@ -61,6 +61,7 @@ std::string Text(const char (&f)[N]) {
 }  // namespace
 
 bool T2Session::Query(int32_t handle, int function, const ufx::Dataset& fields) {
+  if (counter_ == 'O' && OptionQuery(handle, function, fields)) return true;
   const std::string after = fields.Text(0, "position_str");
   auto catalog = exchange_.Listed();
   switch (function) {

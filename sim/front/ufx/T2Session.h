@@ -71,6 +71,9 @@ class T2Session : public PriceListener {
   void ConfirmSettlement(int32_t handle, int function);
   // The counter's query functions (T2Queries.cpp); false for another function.
   bool Query(int32_t handle, int function, const ufx::Dataset& fields);
+  // The stock-option counter's own answers (T2OptionQueries.cpp); false
+  // for another function.
+  bool OptionQuery(int32_t handle, int function, const ufx::Dataset& fields);
   bool SettlementConfirmed();
   // The order functions (T2Orders.cpp): 338204 orders, 338217 cancels and
   // the day's orders 338301 and trades 338302 (of the stock-option counter

@@ -54,8 +54,8 @@ bool IsLockedUnderlying(const std::string& code) { return is_one_of(code, {"5100
 
 constexpr std::int32_t kSharesPerContract = 10000;
 
-// The hub's lock record: lockable, unlockable, locked, covered.
-enum LockValue { kLockable = 0, kUnlockable = 1, kLocked = 2, kCovered = 3 };
+constexpr int kLockable = korvane::kLockableQty, kUnlockable = korvane::kUnlockableQty,
+              kLocked = korvane::kLockedQty, kCovered = korvane::kCoveredQty;
 
 }  // namespace
 
