@@ -185,7 +185,9 @@ class UfxFront : public ::testing::Test {
                        << "[Account.10001]\nBrokerID=9999\nPassword=sim123456\nPasswordRisk=1\n"
                        << "[Account.10002]\nBrokerID=9999\nPassword=sim123456\nAuthCode=0000000000000000\n"
                        << "AppID=client_korvane_9.5\n"
-                       << "[Account.20001]\nBrokerID=2001\nPassword=sim123456\nUfxCounter=O\n";
+                       << "[Account.20001]\nBrokerID=2001\nPassword=sim123456\nUfxCounter=O\n"
+                       << "[Account.20004]\nBrokerID=2001\nPassword=sim123456\nUfxCounter=O\nBalance=500000\n"
+                       << "History1=10005001,1,3,0.1500,-1,R\nHistory2=10005002,0,2,0.0400,-1\n";
     front_ = std::make_unique<simtest::SimFrontProcess>("", std::vector<std::string>{"--settings", ini});
     std::string error;
     ASSERT_TRUE(front_->Start(&error)) << error;
@@ -277,6 +279,67 @@ TEST_F(UfxFront, AnAccountWithoutAuthCodeLogsInAndTheCountersFlagTheSettlement) 
   EXPECT_EQ(o->Ask(331100, Login("20001")).Field("tabconfirm_flag"), "0");
   EXPECT_EQ(o->Ask(331851, {{"fund_account", "20001"}}).errorNo, 0);
   EXPECT_EQ(Connect()->Ask(331100, Login("20001")).Field("tabconfirm_flag"), "1");
+}
+
+// The stock-option counter's holdings and reference answers: the carried
+// option positions (a covered short, a long without margin), the lock
+// positions after a lock, the stock exchanges' states and clocks.
+TEST_F(UfxFront, TheOptionCounterAnswersItsPositionsLocksAndExchanges) {
+  auto c = Connect();
+  ASSERT_EQ(c->Ask(331100, Login("20004")).errorNo, 0);
+  const Fields account{{"fund_account", "20004"}};
+  Answer positions = c->Ask(338023, account);
+  ASSERT_EQ(positions.errorNo, 0) << positions.errorText;
+  ASSERT_EQ(positions.sets.size(), 1u);
+  const simfront::ufx::Dataset& rows = positions.sets[0];
+  ASSERT_EQ(rows.rows.size(), 2u);
+  std::map<std::string, size_t> byCode;
+  for (size_t i = 0; i < rows.rows.size(); ++i) byCode[rows.Text(i, "option_code")] = i;
+  ASSERT_EQ(byCode.count("10005001"), 1u);
+  ASSERT_EQ(byCode.count("10005002"), 1u);
+  const size_t covered = byCode["10005001"], held = byCode["10005002"];
+  EXPECT_EQ(rows.Text(covered, "opthold_type"), "2");
+  EXPECT_EQ(rows.Text(covered, "current_amount"), "3");
+  EXPECT_EQ(rows.Text(covered, "opt_cost_price"), "0.15");
+  EXPECT_EQ(rows.Text(covered, "optcontract_id"), "510050C2306M02700");
+  EXPECT_EQ(rows.Text(covered, "stock_code"), "510050");
+  EXPECT_EQ(rows.Text(covered, "exchange_type"), "1");
+  EXPECT_GT(std::strtod(rows.Text(covered, "real_hold_margin").c_str(), nullptr), 0.0);
+  EXPECT_EQ(rows.Text(held, "opthold_type"), "0");
+  EXPECT_EQ(rows.Text(held, "current_amount"), "2");
+  EXPECT_EQ(rows.Text(held, "real_hold_margin"), "0");
+  EXPECT_EQ(rows.Text(held, "position_str").size(), 10u);
+
+  // Locked shares are unlockable; the lockable side has no rows.
+  Fields unlockable = account, lockable = account;
+  unlockable.push_back({"lock_direction", "2"});
+  lockable.push_back({"lock_direction", "1"});
+  const Answer before = c->Ask(338030, unlockable);
+  EXPECT_FALSE(before.Has("stock_code"));
+  Answer lock = c->Ask(338031, {{"fund_account", "20004"}, {"option_account", "A20004"}, {"stock_code", "510050"},
+                                {"exchange_type", "1"}, {"entrust_amount", "20000"}, {"lock_direction", "1"}});
+  ASSERT_EQ(lock.errorNo, 0) << lock.errorText;
+  Answer locks = c->Ask(338030, unlockable);
+  ASSERT_FALSE(locks.sets.empty());
+  ASSERT_EQ(locks.sets[0].rows.size(), 1u);
+  EXPECT_EQ(locks.Field("stock_code"), "510050");
+  EXPECT_EQ(locks.Field("enable_amount"), "20000");
+  EXPECT_EQ(locks.Field("lock_direction"), "2");
+  Answer none = c->Ask(338030, lockable);
+  EXPECT_FALSE(none.Has("stock_code"));
+
+  for (int function : {338313, 330852}) {
+    Answer a = c->Ask(function, account);
+    ASSERT_EQ(a.sets.size(), 1u) << function;
+    ASSERT_EQ(a.sets[0].rows.size(), 2u) << function;
+    EXPECT_EQ(a.sets[0].Text(0, "exchange_type"), "1") << function;
+    EXPECT_EQ(a.sets[0].Text(1, "exchange_type"), "2") << function;
+  }
+  // HHMMSSmmm of the front's clock.
+  const std::string t = c->Ask(330852, account).Field("curr_time");
+  ASSERT_FALSE(t.empty());
+  EXPECT_LE(t.size(), 9u);
+  EXPECT_LT(std::atoll(t.c_str()), 240000000LL);
 }
 
 TEST_F(UfxFront, ControlCommandsCountFaultAndShowTheRequests) {
