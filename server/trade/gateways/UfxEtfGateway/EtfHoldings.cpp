@@ -18,31 +18,6 @@ using namespace ufx::rows;
 
 namespace {
 
-// Runs f on every row of every dataset; gives the last dataset's row count,
-// its last row's "position_str" (empty when none had one).
-template <class F>
-int EachHoldingRow(CWrapperUnPackerInterface* u, std::string* position, F f) {
-  int last = 0;
-  for (int d = 0; u != nullptr && d < u->GetDatasetCount(); ++d) {
-    u->SetCurrentDatasetByIndex(d);
-    last = u->GetRowCount();
-    for (u->First(); !u->IsEOF(); u->Next()) {
-      if (Has(u, "position_str")) *position = Text(u, "position_str");
-      f();
-    }
-  }
-  return last;
-}
-
-std::string HoldingClock() {
-  std::time_t now = std::time(nullptr);
-  std::tm local{};
-  localtime_r(&now, &local);
-  char out[16];
-  std::strftime(out, sizeof out, "%H:%M:%S", &local);
-  return out;
-}
-
 korvane::TContractKey KeyOfLeg(const korvane::TLegKey& leg) {
   korvane::TContractKey k{};
   std::memcpy(&k, &leg, sizeof leg);
@@ -70,7 +45,7 @@ void EtfTrade::OnOptionPositionRsp(CWrapperUnPackerInterface* u, int error, cons
   const std::string user(gateway::field_text(l.UserNo));
   korvane::ITradeData* data = trade_data();
   std::string position;
-  const int rows = EachHoldingRow(u, &position, [&] {
+  const int rows = EachRow(u, &position, [&] {
     const std::string type = Text(u, "exchange_type"), code = Text(u, "optcontract_id");
     const std::string exchange = exchange_from_type(type);
     korvane::TContractSignKey key{};
@@ -102,7 +77,7 @@ void EtfTrade::OnOptionPositionRsp(CWrapperUnPackerInterface* u, int error, cons
     p.FloatProfit = (settle - reference) * units * size * sign;
     p.FloatProfitTrade = (settle - p.OpenPrice) * units * size * sign;
     p.Deposit = p.Deposit2 = u->GetDouble("real_hold_margin");
-    Copy(p.UpdateTime, HoldingClock());
+    Copy(p.UpdateTime, ufx::local_clock_text("%H:%M:%S"));
     p.PositionType = 'D';
     AddQueriedPosition(p);
     UpdateCoveredLock(p.Hedge, p.Direct, type, Text(u, "stock_code"), qty);
@@ -160,7 +135,7 @@ void EtfTrade::OnLockablePositionRsp(CWrapperUnPackerInterface* u, int error, co
   const korvane::TLogin l = Snapshot();
   std::string position;
   char direction = 0;
-  const int rows = EachHoldingRow(u, &position, [&] {
+  const int rows = EachRow(u, &position, [&] {
     std::string key;
     korvane::TEvent88Record r = LockRecordOf(l, Text(u, "exchange_type"), Text(u, "stock_code"), &key);
     const std::int32_t amount = u->GetInt("enable_amount");
@@ -371,7 +346,7 @@ void EtfTrade::ReportRateIfComplete(const RateWork& w) {
 void EtfTrade::OnCommissionRatePage(CWrapperUnPackerInterface* u) {
   const std::string user(gateway::field_text(Snapshot().UserNo));
   std::string position;
-  const int rows = EachHoldingRow(u, &position, [&] {
+  const int rows = EachRow(u, &position, [&] {
     RateWork& w = calcParams_[make_user_code_key(user, Text(u, "contract_code"))];
     const bool known = FillRateKey(w, u);
     w.fee = true;
@@ -403,7 +378,7 @@ void EtfTrade::OnCommissionRatePage(CWrapperUnPackerInterface* u) {
 void EtfTrade::OnMarginRatePage(CWrapperUnPackerInterface* u) {
   const std::string user(gateway::field_text(Snapshot().UserNo));
   std::string position;
-  const int rows = EachHoldingRow(u, &position, [&] {
+  const int rows = EachRow(u, &position, [&] {
     // A row without its code is passed over; the rows after it are read.
     if (!Has(u, "optcomb_code")) return;
     RateWork& w = calcParams_[make_user_code_key(user, Text(u, "optcomb_code"))];

@@ -19,29 +19,6 @@ using namespace ufx::rows;
 
 namespace {
 
-template <class F>
-int EachNoticeRow(CWrapperUnPackerInterface* u, std::string* position, F f) {
-  int last = 0;
-  for (int d = 0; u != nullptr && d < u->GetDatasetCount(); ++d) {
-    u->SetCurrentDatasetByIndex(d);
-    last = u->GetRowCount();
-    for (u->First(); !u->IsEOF(); u->Next()) {
-      if (Has(u, "position_str")) *position = Text(u, "position_str");
-      f();
-    }
-  }
-  return last;
-}
-
-std::string ExchangeClock(std::int64_t offset) {
-  std::time_t now = std::time(nullptr) + static_cast<std::time_t>(offset);
-  std::tm local{};
-  localtime_r(&now, &local);
-  char out[32];
-  std::strftime(out, sizeof out, "%Y-%m-%d %H:%M:%S", &local);
-  return out;
-}
-
 // The raw "QH" text of a push, up to its length and its first zero byte.
 std::string_view RawText(CWrapperUnPackerInterface* u) {
   int length = 0;
@@ -75,7 +52,7 @@ void EtfTrade::OnEtfExchangeStatusRsp(CWrapperUnPackerInterface* u, int error) {
   if (error != 0 || u == nullptr) return;
   const std::string sign(gateway::field_text(Snapshot().Sign));
   std::string position;
-  EachNoticeRow(u, &position, [&] {
+  EachRow(u, &position, [&] {
     if (!Has(u, "exchange_type")) return;
     const std::string type = Text(u, "exchange_type");
     korvane::TExchangeState s{};
@@ -91,7 +68,7 @@ void EtfTrade::OnEtfExchangeStatusRsp(CWrapperUnPackerInterface* u, int error) {
 void EtfTrade::OnEtfExchangeTimeRsp(CWrapperUnPackerInterface* u) {
   std::string position;
   std::vector<korvane::TExchangeState> stamped;
-  EachNoticeRow(u, &position, [&] {
+  EachRow(u, &position, [&] {
     const std::string type = Text(u, "exchange_type");
     const std::int64_t t = static_cast<std::int64_t>(u->GetInt("curr_time")) + u->GetInt("diff_time");
     const std::time_t now = std::time(nullptr);
@@ -106,7 +83,7 @@ void EtfTrade::OnEtfExchangeTimeRsp(CWrapperUnPackerInterface* u) {
     if (IsFuturesType(type)) clockOffsets_[type] = offset;
     auto it = exchangeStates_.find(type);
     if (it != exchangeStates_.end()) {
-      Copy(it->second.StateTime, ExchangeClock(ClockOffset(type)));
+      Copy(it->second.StateTime, ufx::local_clock_text("%Y-%m-%d %H:%M:%S", ClockOffset(type)));
       stamped.push_back(it->second);
     }
   });
@@ -128,7 +105,7 @@ void EtfTrade::OnEtfExchangeStatePush(CWrapperUnPackerInterface* u) {
   s.State = parts.state;
   {
     std::lock_guard<std::mutex> g(exchangeStateLock_);
-    Copy(s.StateTime, ExchangeClock(ClockOffset(parts.type)));
+    Copy(s.StateTime, ufx::local_clock_text("%Y-%m-%d %H:%M:%S", ClockOffset(parts.type)));
     exchangeStates_[parts.type] = s;
   }
   if (spi() != nullptr) spi()->OnExchangeState(this, &s, 0, 'Y');
@@ -143,7 +120,7 @@ void EtfTrade::OnOptionCodeQryRsp(CWrapperUnPackerInterface* u, int error, const
   }
   if (u == nullptr) return;
   std::string position;
-  const int rows = EachNoticeRow(u, &position, [] {});
+  const int rows = EachRow(u, &position, [] {});
   if (!position.empty() && rows >= 500) {
     SetPaging(kPContracts, position);
     PostTask(10);
@@ -203,7 +180,7 @@ void EtfTrade::OnEtfRemarkRsp(CWrapperUnPackerInterface* u, int handle, int erro
     date = initDate_;
   }
   std::string position;
-  EachNoticeRow(u, &position, [&] {
+  EachRow(u, &position, [&] {
     const std::string remark = Text(u, "remark");
     if (remark.empty() || !remarks_.insert(remark).second) return;
     std::vector<std::uint8_t> buffer = NoticeWithText(remark);

@@ -29,14 +29,6 @@ constexpr size_t kStockOptionLoginBytes = 1590;  // every field before the GM ke
 constexpr const char* kAppId = "hlxhfqyu_lilhlwv_6.5";
 constexpr const char* kTerminalVersion = "irurgcwd_uqgnxcz_s6.5";
 
-std::string LocalClock() {
-  std::time_t now = std::time(nullptr);
-  std::tm local{};
-  localtime_r(&now, &local);
-  char out[16];
-  std::strftime(out, sizeof out, "%H:%M:%S", &local);
-  return out;
-}
 
 }  // namespace
 
@@ -388,7 +380,7 @@ void EtfTrade::OnEtfFundRsp(CWrapperUnPackerInterface* u, int error, const std::
       m.Equity = u->GetDouble("current_balance");
       m.Available = u->GetDouble("enable_balance");
       m.CanCashOut = u->GetDouble("fetch_balance");
-      Copy(m.UpdateTime, LocalClock());
+      Copy(m.UpdateTime, ufx::local_clock_text("%H:%M:%S"));
       ReportFunds(m);
     }
   }

@@ -13,6 +13,7 @@
 #include <fstream>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -34,19 +35,20 @@ class ProgressSpi : public korvane::stubs::IRawTradeSpiStub {
   void OnInitProgress(IRawTradeApi*, const korvane::TLogin*, int, int status) override {
     {
       std::lock_guard<std::mutex> g(lock_);
-      last_ = status;
+      seen_.insert(status);
     }
     changed_.notify_all();
   }
+  // Waits until the chain has passed the status (it may have gone on since).
   bool WaitStatus(int status) {
     std::unique_lock<std::mutex> g(lock_);
-    return changed_.wait_for(g, std::chrono::seconds(20), [&] { return last_ == status; });
+    return changed_.wait_for(g, std::chrono::seconds(20), [&] { return seen_.count(status) != 0; });
   }
 
  private:
   std::mutex lock_;
   std::condition_variable changed_;
-  int last_ = -1;
+  std::set<int> seen_;
 };
 
 // The adapter, made ready by the test once its login has run.
