@@ -74,6 +74,11 @@ class T2Session : public PriceListener {
   // The stock-option counter's own answers (T2OptionQueries.cpp); false
   // for another function.
   bool OptionQuery(int32_t handle, int function, const ufx::Dataset& fields);
+  // The stock-option counter's own order functions (T2OptionOrders.cpp);
+  // false for another function (or a plain 338011 order).
+  bool OptionOrder(int32_t handle, int function, const ufx::Dataset& fields);
+  // The exchange's id of an option named by its id or its key's code text.
+  std::string OptionIdOf(const std::string& text);
   bool SettlementConfirmed();
   // The order functions (T2Orders.cpp): 338204 orders, 338217 cancels and
   // the day's orders 338301 and trades 338302 (of the stock-option counter
@@ -113,6 +118,10 @@ class T2Session : public PriceListener {
   std::map<int, std::pair<char, int>> orderStates_;
   std::string placingRef_;
   int placedSeq_ = 0;
+  // Guarded by mutex_: the offset settings this session placed, their
+  // reference by "option|type", and how many it placed.
+  std::map<std::string, std::string> offsetSettings_;
+  int offsetCount_ = 0;
   int listener_ = -1;
 };
 

@@ -342,6 +342,47 @@ TEST_F(UfxFront, TheOptionCounterAnswersItsPositionsLocksAndExchanges) {
   EXPECT_LT(std::atoll(t.c_str()), 240000000LL);
 }
 
+// The stock-option counter's other order functions: an exercise by 338011
+// and its cancel, a request for quote, a two-sided quote and its cancel, an
+// offset setting and its cancel; options named by id or by code text.
+TEST_F(UfxFront, TheOptionCounterTakesExercisesQuotesAndOffsetSettings) {
+  auto c = Connect();
+  ASSERT_EQ(c->Ask(331100, Login("20004")).errorNo, 0);
+  Answer exercise = c->Ask(338011, {{"fund_account", "20004"}, {"option_code", "10005002"}, {"entrust_bs", "2"},
+                                    {"entrust_oc", "X"}, {"entrust_amount", "1"},
+                                    {"entrust_reference", "0000000041"}});
+  ASSERT_EQ(exercise.errorNo, 0) << exercise.errorText;
+  EXPECT_EQ(exercise.Field("entrust_reference"), "0000000041");
+  const std::string exerciseNo = exercise.Field("entrust_no");
+  EXPECT_GT(std::atoi(exerciseNo.c_str()), 0);
+  EXPECT_EQ(c->Ask(338206, {{"fund_account", "20004"}, {"exercise_no", exerciseNo}}).errorNo, 0);
+  EXPECT_EQ(c->Ask(338206, {{"fund_account", "20004"}, {"exercise_no", exerciseNo}}).errorNo, 26);
+
+  EXPECT_EQ(c->Ask(338015, {{"fund_account", "20004"}, {"option_code", "510050M2306C02700"}}).errorNo, 0);
+  EXPECT_NE(c->Ask(338015, {{"fund_account", "20004"}, {"option_code", "510050M2306C09999"}}).errorNo, 0);
+  Answer quote = c->Ask(338219, {{"fund_account", "20004"}, {"option_code", "510050M2306C02700"},
+                                 {"buy_entrust_oc", "O"}, {"buy_hedge_type", "0"}, {"buy_quote_price", "0.14"},
+                                 {"buy_quote_amount", "1"}, {"sell_entrust_oc", "O"}, {"sell_hedge_type", "0"},
+                                 {"sell_quote_price", "0.16"}, {"sell_quote_amount", "1"},
+                                 {"quote_reference", "0000000042"}});
+  ASSERT_EQ(quote.errorNo, 0) << quote.errorText;
+  EXPECT_EQ(quote.Field("quote_reference"), "0000000042");
+  const std::string quoteNo = quote.Field("quote_no");
+  EXPECT_GT(std::atoi(quoteNo.c_str()), 0);
+  EXPECT_EQ(c->Ask(338220, {{"fund_account", "20004"}, {"quote_no", quoteNo}}).errorNo, 0);
+
+  const Fields setting{{"fund_account", "20004"}, {"exchange_type", "1"}, {"option_code", "510050M2306P02700"},
+                       {"entrust_amount", "2"}, {"offset_type", "0"}};
+  Answer set = c->Ask(338225, setting);
+  ASSERT_EQ(set.errorNo, 0) << set.errorText;
+  EXPECT_EQ(set.Field("entrust_no"), "1");
+  EXPECT_EQ(c->Ask(338226, setting).errorNo, 0);
+  EXPECT_EQ(c->Ask(338226, setting).errorNo, 26);  // cancelled already
+  Fields other = setting;
+  other[4].second = "2";
+  EXPECT_EQ(c->Ask(338226, other).errorNo, 25);  // none set
+}
+
 TEST_F(UfxFront, ControlCommandsCountFaultAndShowTheRequests) {
   auto c = Connect();
   ASSERT_EQ(c->Ask(331100, Login("10001")).errorNo, 0);
