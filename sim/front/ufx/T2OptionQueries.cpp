@@ -1,12 +1,10 @@
 // The stock-option counter's own query answers of a UFX session: the option
 // positions 338023 as they stood at the start of the day, the lock
 // positions 338030, the exchange states 338313 and clocks 330852 of the
-// stock exchanges and the bill 339851 a settlement line a row. Paged
-// answers carry "position_str", the row's number zero-padded, and continue
-// after the number sent.
+// stock exchanges. Paged answers carry "position_str", the row's number
+// zero-padded, and continue after the number sent.
 #include <cstdio>
 #include <cstring>
-#include <sstream>
 
 #include "T2Session.h"
 
@@ -14,7 +12,7 @@ namespace simfront {
 
 namespace {
 
-using OptionRow = std::vector<std::pair<std::string, std::string>>;
+using OptionRow = AnswerRow;
 
 std::string OptionNum(double v) {
   char out[64];
@@ -22,18 +20,6 @@ std::string OptionNum(double v) {
   return out;
 }
 
-std::vector<OptionRow> OptionPage(std::vector<OptionRow> all, const std::string& after, size_t size) {
-  size_t from = 0;
-  if (!after.empty()) from = static_cast<size_t>(std::strtoull(after.c_str(), nullptr, 10));
-  std::vector<OptionRow> out;
-  for (size_t i = from; i < all.size() && out.size() < size; ++i) {
-    char number[16];
-    std::snprintf(number, sizeof number, "%010zu", i + 1);
-    all[i].emplace_back("position_str", number);
-    out.push_back(std::move(all[i]));
-  }
-  return out;
-}
 
 std::string StockExchangeType(const std::string& exchange) { return exchange == "SZSE" ? "2" : "1"; }
 
@@ -78,7 +64,7 @@ bool T2Session::OptionQuery(int32_t handle, int function, const ufx::Dataset& fi
                        {"real_hold_margin", OptionNum(isLong ? 0.0 : r.Margin)},
                        {"stock_code", OptionText(spec->record.UnderlyingInstrID)}});
       }
-      Answer(handle, function, 0, "", OptionPage(std::move(all), after, 500));
+      Answer(handle, function, 0, "", PageRows(std::move(all), after, 500));
       return true;
     }
     case 338030: {
@@ -97,7 +83,7 @@ bool T2Session::OptionQuery(int32_t handle, int function, const ufx::Dataset& fi
                          {"lock_direction", "2"}});
         }
       }
-      Answer(handle, function, 0, "", OptionPage(std::move(all), after, 50));
+      Answer(handle, function, 0, "", PageRows(std::move(all), after, 50));
       return true;
     }
     case 338313: {
@@ -113,24 +99,6 @@ bool T2Session::OptionQuery(int32_t handle, int function, const ufx::Dataset& fi
       std::vector<OptionRow> rows;
       for (const char* type : {"1", "2"})
         rows.push_back({{"exchange_type", type}, {"curr_time", t}, {"diff_time", "0"}});
-      Answer(handle, function, 0, "", rows);
-      return true;
-    }
-    case 339851: {
-      // The settlement of "begin_date", a line a row (the gateway ends each
-      // line itself).
-      CThostFtdcQrySettlementInfoField q{};
-      std::snprintf(q.TradingDay, sizeof q.TradingDay, "%s", fields.Text(0, "begin_date").c_str());
-      std::string content;
-      for (const Captured& c : Ask(sim::Msg::ReqQrySettlementInfo, q)) {
-        CThostFtdcSettlementInfoField r;
-        if (c.msg != sim::Msg::OnRspQrySettlementInfo || c.record.size() != sizeof r) continue;
-        std::memcpy(&r, c.record.data(), sizeof r);
-        content += OptionText(r.Content);
-      }
-      std::vector<OptionRow> rows;
-      std::istringstream lines(content);
-      for (std::string line; std::getline(lines, line);) rows.push_back({{"check_tab_data", line}});
       Answer(handle, function, 0, "", rows);
       return true;
     }

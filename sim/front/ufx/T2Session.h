@@ -30,6 +30,11 @@ namespace simfront {
 
 class UfxSink;
 
+// One page of answer rows after the row number sent ("position_str"), each
+// row given its number ("%010zu").
+using AnswerRow = std::vector<std::pair<std::string, std::string>>;
+std::vector<AnswerRow> PageRows(std::vector<AnswerRow> all, const std::string& after, size_t size);
+
 // One answer of the exchange to a request a T2 session handed it.
 struct Captured {
   sim::Msg msg = sim::Msg::End;

@@ -516,37 +516,22 @@ void UfxTrade::OnRateRsp(CWrapperUnPackerInterface* u, int error, const std::str
     Copy(p.CurrencyNo, "CNY");
     if (fees) {
       e.fee = true;
-      const double ratio = u->GetDouble("open_drop_ratio"), fixed = u->GetDouble("open_drop_fare");
-      switch (Char(u, "futufare_type")) {
-        case '1': p.OpenFeeRate = ratio; p.OpenFeePerLot = fixed; break;
-        case '2':
-          p.CloseFeeRate = ratio;
-          p.CloseTodayFeeRate = u->GetDouble("drop_today_ratio");
-          p.CloseFeePerLot = fixed;
-          p.CloseTodayFeePerLot = u->GetDouble("drop_today_fare");
-          break;
-        case '4': p.ClosePrevFeeRate = ratio; p.ClosePrevFeePerLot = fixed; break;
-        default: break;
-      }
+      set_fee_rates(p, Char(u, "futufare_type"), u->GetDouble("open_drop_ratio"), u->GetDouble("drop_today_ratio"),
+                    u->GetDouble("open_drop_fare"), u->GetDouble("drop_today_fare"));
     } else {
       const double ratio = u->GetDouble("open_ratio"), fixed = u->GetDouble("open_margin");
-      // Long and short take the same values (the records are packed: each
-      // field is written by name).
       switch (Char(u, "hedge_type")) {
         case '0':
           e.spec = true;
-          p.SpecLongMarginRate = p.SpecShortMarginRate = ratio;
-          p.SpecLongMarginPerLot = p.SpecShortMarginPerLot = fixed;
+          set_margin_pair(p, MarginPair::Speculation, ratio, fixed);
           break;
         case '1':
           e.hedge = true;
-          p.HedgeLongMarginRate = p.HedgeShortMarginRate = ratio;
-          p.HedgeLongMarginPerLot = p.HedgeShortMarginPerLot = fixed;
+          set_margin_pair(p, MarginPair::Hedge, ratio, fixed);
           break;
         case '2':
           e.arb = true;
-          p.ArbLongMarginRate = p.ArbShortMarginRate = ratio;
-          p.ArbLongMarginPerLot = p.ArbShortMarginPerLot = fixed;
+          set_margin_pair(p, MarginPair::Arbitrage, ratio, fixed);
           break;
         default: break;
       }
@@ -803,15 +788,8 @@ void UfxTrade::OnExchangeTimeRsp(CWrapperUnPackerInterface* u) {
   EachRow(u, &position, [&] {
     const std::string code = Text(u, "futu_exch_type");
     if (code.empty()) return;
-    const int64_t t = static_cast<int64_t>(u->GetInt("curr_time")) + u->GetInt("diff_time");
-    std::time_t now = std::time(nullptr);
-    std::tm local{};
-    localtime_r(&now, &local);
-    local.tm_hour = static_cast<int>(t / 10000000);
-    local.tm_min = static_cast<int>(t % 10000000 / 100000);
-    local.tm_sec = static_cast<int>(t % 100000 / 1000);
-    local.tm_isdst = -1;
-    const int64_t offset = static_cast<int64_t>(std::mktime(&local)) - static_cast<int64_t>(now);
+    const int64_t offset =
+        seconds_until_time_of_day(static_cast<int64_t>(u->GetInt("curr_time")) + u->GetInt("diff_time"));
     std::lock_guard<std::mutex> g(exchangeStateLock_);
     clockOffsets_[code] = offset;
     auto it = exchangeStates_.find(code);

@@ -350,19 +350,9 @@ void EtfTrade::OnCommissionRatePage(CWrapperUnPackerInterface* u) {
     RateWork& w = calcParams_[make_user_code_key(user, Text(u, "contract_code"))];
     const bool known = FillRateKey(w, u);
     w.fee = true;
-    korvane::TCalcParam& p = w.param;
-    const double ratio = u->GetDouble("open_drop_ratio"), fixed = u->GetDouble("open_drop_fare");
-    switch (Char(u, "futufare_type")) {
-      case '1': p.OpenFeeRate = ratio; p.OpenFeePerLot = fixed; break;
-      case '2':
-        p.CloseFeeRate = ratio;
-        p.CloseTodayFeeRate = u->GetDouble("drop_today_ratio");
-        p.CloseFeePerLot = fixed;
-        p.CloseTodayFeePerLot = u->GetDouble("drop_today_fare");
-        break;
-      case '4': p.ClosePrevFeeRate = ratio; p.ClosePrevFeePerLot = fixed; break;
-      default: break;  // the flag alone
-    }
+    // A type of no rates sets the flag alone.
+    ufx::set_fee_rates(w.param, Char(u, "futufare_type"), u->GetDouble("open_drop_ratio"),
+                       u->GetDouble("drop_today_ratio"), u->GetDouble("open_drop_fare"), u->GetDouble("drop_today_fare"));
     if (known) ReportRateIfComplete(w);
   });
   if (!position.empty()) {
@@ -383,24 +373,20 @@ void EtfTrade::OnMarginRatePage(CWrapperUnPackerInterface* u) {
     if (!Has(u, "optcomb_code")) return;
     RateWork& w = calcParams_[make_user_code_key(user, Text(u, "optcomb_code"))];
     const bool known = FillRateKey(w, u);
-    korvane::TCalcParam& p = w.param;
     const double ratio = u->GetDouble("open_ratio"), fixed = u->GetDouble("open_margin");
-    // Buy and sell take the same values.
+    // This counter's hedge types: '1' arbitrage, '2' hedge.
     switch (Char(u, "hedge_type")) {
       case '0':
         w.spec = true;
-        p.SpecLongMarginRate = p.SpecShortMarginRate = ratio;
-        p.SpecLongMarginPerLot = p.SpecShortMarginPerLot = fixed;
+        ufx::set_margin_pair(w.param, ufx::MarginPair::Speculation, ratio, fixed);
         break;
       case '1':
         w.arb = true;
-        p.ArbLongMarginRate = p.ArbShortMarginRate = ratio;
-        p.ArbLongMarginPerLot = p.ArbShortMarginPerLot = fixed;
+        ufx::set_margin_pair(w.param, ufx::MarginPair::Arbitrage, ratio, fixed);
         break;
       case '2':
         w.hedge = true;
-        p.HedgeLongMarginRate = p.HedgeShortMarginRate = ratio;
-        p.HedgeLongMarginPerLot = p.HedgeShortMarginPerLot = fixed;
+        ufx::set_margin_pair(w.param, ufx::MarginPair::Hedge, ratio, fixed);
         break;
       default: break;
     }

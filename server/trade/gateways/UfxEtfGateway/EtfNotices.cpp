@@ -70,15 +70,8 @@ void EtfTrade::OnEtfExchangeTimeRsp(CWrapperUnPackerInterface* u) {
   std::vector<korvane::TExchangeState> stamped;
   EachRow(u, &position, [&] {
     const std::string type = Text(u, "exchange_type");
-    const std::int64_t t = static_cast<std::int64_t>(u->GetInt("curr_time")) + u->GetInt("diff_time");
-    const std::time_t now = std::time(nullptr);
-    std::tm local{};
-    localtime_r(&now, &local);
-    local.tm_hour = static_cast<int>(t / 10000000);
-    local.tm_min = static_cast<int>(t % 10000000 / 100000);
-    local.tm_sec = static_cast<int>(t % 100000 / 1000);
-    local.tm_isdst = -1;
-    const std::int64_t offset = static_cast<std::int64_t>(std::mktime(&local)) - static_cast<std::int64_t>(now);
+    const std::int64_t offset =
+        ufx::seconds_until_time_of_day(static_cast<std::int64_t>(u->GetInt("curr_time")) + u->GetInt("diff_time"));
     std::lock_guard<std::mutex> g(exchangeStateLock_);
     if (IsFuturesType(type)) clockOffsets_[type] = offset;
     auto it = exchangeStates_.find(type);

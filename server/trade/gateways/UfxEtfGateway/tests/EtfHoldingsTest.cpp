@@ -12,6 +12,7 @@
 
 #include "CtpTestLoader.h"
 #include "EtfBook.h"
+#include "EtfMessages.h"
 #include "EtfTrade.h"
 #include "GatewaySecrets.h"
 #include "GatewayText.h"
@@ -135,27 +136,9 @@ class EtfHoldings : public ::testing::Test {
         r.push_back("refused");
       }
     }
-    CWrapperPackerInterface* p = ufx::t2().packer(2);
-    p->BeginPack();
-    for (size_t s = 0; s < sets.size(); ++s) {
-      if (s > 0) p->NewDataset();
-      for (const std::string& n : sets[s].names) p->AddField(n.c_str(), n == "QH" ? 'R' : 'S', 255, 4);
-      for (const HoldingRow& r : sets[s].rows)
-        for (size_t i = 0; i < r.size(); ++i)
-          if (sets[s].names[i] == "QH")
-            p->AddRaw(r[i].data(), static_cast<int>(r[i].size()));
-          else
-            p->AddStr(r[i].c_str());
-    }
-    p->EndPack();
-    CWrapperBizMessageInterface* m = ufx::t2().message();
-    m->SetFunction(function);
-    m->SetPacketType(1);
-    if (issue != 0) m->SetIssueType(issue);
-    m->SetContent(p->GetPackBuf(), p->GetPackLen());
-    adapter_->OnReceivedBizMsg(nullptr, 7, m);
-    m->Release();
-    p->Release();
+    std::vector<etftest::PackedSet> packed;
+    for (HoldingSet& s : sets) packed.push_back({std::move(s.names), std::move(s.rows)});
+    etftest::deliver_sets(*adapter_, function, packed, issue);
   }
   void Deliver(int function, const std::vector<std::string>& names, const std::vector<HoldingRow>& rows) {
     DeliverSets(function, {{names, rows}});
@@ -674,24 +657,10 @@ TEST_F(EtfHoldings, ABillReportsItsLinesAtTheEndOfEachDataset) {
   // The answer of an unknown handle is dropped.
   DeliverSets(339851, {{{"check_tab_data"}, {{"A"}}}});
   EXPECT_TRUE(spi_.bills.empty());
-  CWrapperPackerInterface* p = ufx::t2().packer(2);
-  p->BeginPack();
-  p->AddField("check_tab_data", 'S', 255, 4);
-  p->AddStr("A");
-  p->NewDataset();
-  p->AddField("content", 'S', 255, 4);
-  p->AddStr("absent");
-  p->NewDataset();
-  p->AddField("check_tab_data", 'S', 255, 4);
-  p->AddStr("C");
-  p->EndPack();
-  CWrapperBizMessageInterface* m = ufx::t2().message();
-  m->SetFunction(339851);
-  m->SetPacketType(1);
-  m->SetContent(p->GetPackBuf(), p->GetPackLen());
-  adapter_->OnReceivedBizMsg(nullptr, 0, m);
-  m->Release();
-  p->Release();
+  // Three datasets, the middle one without the line's field; the bill's handle.
+  etftest::deliver_sets(*adapter_, 339851,
+                        {{{"check_tab_data"}, {{"A"}}}, {{"content"}, {{"absent"}}}, {{"check_tab_data"}, {{"C"}}}}, 0,
+                        0);
   ASSERT_EQ(spi_.bills.size(), 3u);
   EXPECT_EQ(spi_.bills[0], "A\n");
   EXPECT_EQ(spi_.bills[1], "A\n");
