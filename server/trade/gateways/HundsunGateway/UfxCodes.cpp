@@ -520,6 +520,26 @@ void set_margin_pair(korvane::TCalcParam& p, MarginPair pair, double ratio, doub
   }
 }
 
+void margin_rate_of(const korvane::TCalcParam& c, char hedge, bool buy, double* ratio, double* fixed) {
+  switch (hedge) {
+    case 'B':
+      *ratio = buy ? c.HedgeLongMarginRate : c.HedgeShortMarginRate;
+      *fixed = buy ? c.HedgeLongMarginPerLot : c.HedgeShortMarginPerLot;
+      break;
+    case 'M':
+      *ratio = buy ? c.MakerLongMarginRate : c.MakerShortMarginRate;
+      *fixed = buy ? c.MakerLongMarginPerLot : c.MakerShortMarginPerLot;
+      break;
+    case 'S':
+      *ratio = buy ? c.ArbLongMarginRate : c.ArbShortMarginRate;
+      *fixed = buy ? c.ArbLongMarginPerLot : c.ArbShortMarginPerLot;
+      break;
+    default:
+      *ratio = buy ? c.SpecLongMarginRate : c.SpecShortMarginRate;
+      *fixed = buy ? c.SpecLongMarginPerLot : c.SpecShortMarginPerLot;
+  }
+}
+
 int64_t seconds_until_time_of_day(int64_t t) {
   const std::time_t now = std::time(nullptr);
   std::tm local{};

@@ -108,6 +108,9 @@ void set_fee_rates(korvane::TCalcParam& p, char feeType, double ratio, double to
 // One margin row: the buy and sell sides of a pair take the same values.
 enum class MarginPair { Speculation, Hedge, Arbitrage };
 void set_margin_pair(korvane::TCalcParam& p, MarginPair pair, double ratio, double fixed);
+// The margin ratio and fixed amount of a holding by its hedge ('B' hedge,
+// 'M' market maker, 'S' arbitrage, any other speculation) and side.
+void margin_rate_of(const korvane::TCalcParam& c, char hedge, bool buy, double* ratio, double* fixed);
 // Seconds from now to today's local time of day hhmmssmmm (HHMMSS and
 // milliseconds, as the counters' clocks give it).
 int64_t seconds_until_time_of_day(int64_t hhmmssmmm);

@@ -770,11 +770,11 @@ void UfxTrade::OnExchangeStatusRsp(CWrapperUnPackerInterface* u, int error) {
   const std::string sign = FieldText(Snapshot().Sign);
   std::string position;
   EachRow(u, &position, [&] {
-    const std::string code = Text(u, "futu_exch_type");
+    const std::string code = Text(u, build_.exchangeField);
     if (code.empty()) return;
     korvane::TExchangeState s{};
     Copy(s.Sign, sign);
-    Copy(s.ExchangeNo, exchange_of_ufx(code));
+    Copy(s.ExchangeNo, build_.exchangeName != nullptr ? build_.exchangeName(code) : exchange_of_ufx(code));
     s.State = trade_state_of(Char(u, "exch_status"));
     std::lock_guard<std::mutex> g(exchangeStateLock_);
     exchangeStates_[code] = s;
@@ -786,7 +786,7 @@ void UfxTrade::OnExchangeTimeRsp(CWrapperUnPackerInterface* u) {
   std::string position;
   std::vector<korvane::TExchangeState> changed;
   EachRow(u, &position, [&] {
-    const std::string code = Text(u, "futu_exch_type");
+    const std::string code = Text(u, build_.exchangeField);
     if (code.empty()) return;
     const int64_t offset =
         seconds_until_time_of_day(static_cast<int64_t>(u->GetInt("curr_time")) + u->GetInt("diff_time"));
@@ -1047,25 +1047,8 @@ double UfxTrade::CalcPositionMargin(const korvane::TPosition& p) {
     return 0;
   }
   const korvane::TCalcParam& c = rate->second.param;
-  const bool longSide = p.Direct == 'B';
   double ratio, fixed;
-  switch (p.Hedge) {
-    case 'B':
-      ratio = longSide ? c.HedgeLongMarginRate : c.HedgeShortMarginRate;
-      fixed = longSide ? c.HedgeLongMarginPerLot : c.HedgeShortMarginPerLot;
-      break;
-    case 'S':
-      ratio = longSide ? c.ArbLongMarginRate : c.ArbShortMarginRate;
-      fixed = longSide ? c.ArbLongMarginPerLot : c.ArbShortMarginPerLot;
-      break;
-    case 'M':
-      ratio = longSide ? c.MakerLongMarginRate : c.MakerShortMarginRate;
-      fixed = longSide ? c.MakerLongMarginPerLot : c.MakerShortMarginPerLot;
-      break;
-    default:
-      ratio = longSide ? c.SpecLongMarginRate : c.SpecShortMarginRate;
-      fixed = longSide ? c.SpecLongMarginPerLot : c.SpecShortMarginPerLot;
-  }
+  margin_rate_of(c, p.Hedge, p.Direct == 'B', &ratio, &fixed);
   const double price = p.PrePositionQty > 0 ? p.PreSettlePrice : p.OpenPrice;
   const uint32_t qty = p.PositionQty > 0 ? static_cast<uint32_t>(p.PositionQty) : 0u;
   double underlying = 0;

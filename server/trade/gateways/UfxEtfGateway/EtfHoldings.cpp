@@ -258,25 +258,8 @@ double EtfTrade::EstimatePositionMargin(const korvane::TPosition& p) {
   const RateWork* rates = RatesOf(std::string(gateway::field_text(p.UserNo)), p.Contract);
   if (rates == nullptr) return 0;
   const korvane::TCalcParam& c = rates->param;
-  const bool buy = p.Direct == 'B';
   double ratio, fixed;
-  switch (p.Hedge) {
-    case 'B':
-      ratio = buy ? c.HedgeLongMarginRate : c.HedgeShortMarginRate;
-      fixed = buy ? c.HedgeLongMarginPerLot : c.HedgeShortMarginPerLot;
-      break;
-    case 'M':
-      ratio = buy ? c.MakerLongMarginRate : c.MakerShortMarginRate;
-      fixed = buy ? c.MakerLongMarginPerLot : c.MakerShortMarginPerLot;
-      break;
-    case 'S':
-      ratio = buy ? c.ArbLongMarginRate : c.ArbShortMarginRate;
-      fixed = buy ? c.ArbLongMarginPerLot : c.ArbShortMarginPerLot;
-      break;
-    default:
-      ratio = buy ? c.SpecLongMarginRate : c.SpecShortMarginRate;
-      fixed = buy ? c.SpecLongMarginPerLot : c.SpecShortMarginPerLot;
-  }
+  ufx::margin_rate_of(c, p.Hedge, p.Direct == 'B', &ratio, &fixed);
   const double price = p.PrePositionQty != 0 ? p.PreSettlePrice : p.OpenPrice;
   const std::uint32_t qty = static_cast<std::uint32_t>(p.PositionQty);
   double underlying = 0;

@@ -1,7 +1,7 @@
-// EtfTrade's exchange states and clocks, the option-code passes, the
-// settlement bill and the broker's texts (remarks, message push). All on
-// the T2 link thread; the exchange states sit under exchangeStateLock_
-// because the hub's state query reads them on its own thread.
+// EtfTrade's exchange state push, the option-code passes, the settlement
+// bill and the broker's texts (remarks, message push). All on the T2 link
+// thread; the exchange states sit under exchangeStateLock_ because the
+// hub's state query reads them on its own thread.
 #include <cstring>
 #include <ctime>
 #include <vector>
@@ -37,8 +37,6 @@ std::vector<std::uint8_t> NoticeWithText(const std::string& text) {
   return buffer;
 }
 
-bool IsFuturesType(const std::string& type) { return is_one_of(type, {"F1", "F2", "F3", "F4", "F5"}); }
-
 }  // namespace
 
 std::int64_t EtfTrade::clock_offset(const std::string& type) const {
@@ -46,44 +44,7 @@ std::int64_t EtfTrade::clock_offset(const std::string& type) const {
   return ClockOffset(type);
 }
 
-// ---- exchange states (338313), clocks (330852), the state push (33105) ------------
-
-void EtfTrade::OnEtfExchangeStatusRsp(CWrapperUnPackerInterface* u, int error) {
-  if (error != 0 || u == nullptr) return;
-  const std::string sign(gateway::field_text(Snapshot().Sign));
-  std::string position;
-  EachRow(u, &position, [&] {
-    if (!Has(u, "exchange_type")) return;
-    const std::string type = Text(u, "exchange_type");
-    korvane::TExchangeState s{};
-    Copy(s.Sign, sign);
-    Copy(s.ExchangeNo, exchange_from_type(type));
-    s.State = ufx::trade_state_of(Char(u, "exch_status"));
-    std::lock_guard<std::mutex> g(exchangeStateLock_);
-    exchangeStates_[type] = s;
-  });
-  QryExchangeTime();
-}
-
-void EtfTrade::OnEtfExchangeTimeRsp(CWrapperUnPackerInterface* u) {
-  std::string position;
-  std::vector<korvane::TExchangeState> stamped;
-  EachRow(u, &position, [&] {
-    const std::string type = Text(u, "exchange_type");
-    const std::int64_t offset =
-        ufx::seconds_until_time_of_day(static_cast<std::int64_t>(u->GetInt("curr_time")) + u->GetInt("diff_time"));
-    std::lock_guard<std::mutex> g(exchangeStateLock_);
-    if (IsFuturesType(type)) clockOffsets_[type] = offset;
-    auto it = exchangeStates_.find(type);
-    if (it != exchangeStates_.end()) {
-      Copy(it->second.StateTime, ufx::local_clock_text("%Y-%m-%d %H:%M:%S", ClockOffset(type)));
-      stamped.push_back(it->second);
-    }
-  });
-  for (const korvane::TExchangeState& s : stamped)
-    if (spi() != nullptr) spi()->OnExchangeState(this, &s, 0, 'Y');
-  Subscribe(33105, "");
-}
+// ---- the exchange state push (33105; the states and clocks are ufx_core's) ----
 
 void EtfTrade::OnEtfExchangeStatePush(CWrapperUnPackerInterface* u) {
   StatePushParts parts;

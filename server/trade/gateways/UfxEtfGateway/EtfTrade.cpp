@@ -52,6 +52,7 @@ ufx::UfxBuild etf_build() {
   b.carriedErrorRule = true;
   b.heartbeatNeedsRegistration = true;
   b.exchangeField = "exchange_type";
+  b.exchangeName = [](std::string_view type) { return exchange_from_type(type); };
   b.taskSlot = etf_task_slot;
   return b;
 }
@@ -499,8 +500,8 @@ bool EtfTrade::DispatchAnswer(int function, int handle, CWrapperUnPackerInterfac
         }
       }
       return true;
-    case 338313: OnEtfExchangeStatusRsp(u, error); return true;
-    case 330852: OnEtfExchangeTimeRsp(u); return true;
+    case 338313: OnExchangeStatusRsp(u, error); return true;
+    case 330852: OnExchangeTimeRsp(u); return true;
     case 330851: OnOptionCodeQryRsp(u, error, text); return true;
     case 339851: OnEtfBillRsp(u, handle, error, text); return true;
     case 338400: OnEtfRemarkRsp(u, handle, error); return true;

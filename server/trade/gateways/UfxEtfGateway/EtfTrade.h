@@ -146,8 +146,6 @@ class EtfTrade : public ufx::UfxTrade {
                                          const korvane::TMatch* openFill);
   const RateWork* RatesOf(const std::string& user, const korvane::TLegKey& leg);
   // Exchange states, clocks, option codes, bills and notices (EtfNotices.cpp).
-  void OnEtfExchangeStatusRsp(CWrapperUnPackerInterface* u, int error);
-  void OnEtfExchangeTimeRsp(CWrapperUnPackerInterface* u);
   void OnEtfExchangeStatePush(CWrapperUnPackerInterface* u);
   void OnOptionCodeQryRsp(CWrapperUnPackerInterface* u, int error, const std::string& text);
   void OnEtfBillRsp(CWrapperUnPackerInterface* u, int handle, int error, const std::string& text);
