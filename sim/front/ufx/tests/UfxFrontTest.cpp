@@ -116,6 +116,21 @@ class Client : public CWrapperCallbackInterface {
     EXPECT_EQ(a.function, function);
     return a;
   }
+  // Waits for a push of that issue type.
+  Answer WaitPush(int issue) {
+    std::unique_lock<std::mutex> l(mutex_);
+    Answer a;
+    EXPECT_TRUE(cv_.wait_for(l, 20s, [&] {
+      for (auto it = answers_.begin(); it != answers_.end(); ++it)
+        if (it->function == 620003 && it->issue == issue) {
+          a = *it;
+          answers_.erase(it);
+          return true;
+        }
+      return false;
+    })) << "no push of " << issue;
+    return a;
+  }
   bool WaitClosed() {
     std::unique_lock<std::mutex> l(mutex_);
     return cv_.wait_for(l, 20s, [&] { return closes_ > 0; });
@@ -340,6 +355,16 @@ TEST_F(UfxFront, TheOptionCounterAnswersItsPositionsLocksAndExchanges) {
   ASSERT_FALSE(t.empty());
   EXPECT_LE(t.size(), 9u);
   EXPECT_LT(std::atoll(t.c_str()), 240000000LL);
+
+  // A state change of a stock exchange's product as push 33105: the
+  // exchange type, the state as "exch_status", six bytes on the product.
+  EXPECT_EQ(c->Ask(620001, {{"fund_account", "20004"}, {"issue_type", "33105"}}, 33105).errorNo, 0);
+  ASSERT_EQ(front_->Control("status SSE 510050 2"), "OK");
+  const Answer push = c->WaitPush(33105);
+  const std::string qh = push.Field("QH");
+  ASSERT_GE(qh.size(), 8u) << qh;
+  EXPECT_EQ(qh.substr(0, 3), std::string("1\x01") + "3");
+  EXPECT_EQ(qh.substr(8), "510050");
 }
 
 // The stock-option counter's other order functions: an exercise by 338011
