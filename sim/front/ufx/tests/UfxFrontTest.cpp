@@ -331,6 +331,11 @@ TEST_F(UfxFront, TheOptionCounterAnswersItsPositionsLocksAndExchanges) {
   lockable.push_back({"lock_direction", "1"});
   const Answer before = c->Ask(338030, unlockable);
   EXPECT_FALSE(before.Has("stock_code"));
+  // Only with the account's own stock account.
+  EXPECT_EQ(c->Ask(338031, {{"fund_account", "20004"}, {"option_account", ""}, {"stock_code", "510050"},
+                            {"exchange_type", "1"}, {"entrust_amount", "20000"}, {"lock_direction", "1"}})
+                .errorNo,
+            9005);
   Answer lock = c->Ask(338031, {{"fund_account", "20004"}, {"option_account", "A20004"}, {"stock_code", "510050"},
                                 {"exchange_type", "1"}, {"entrust_amount", "20000"}, {"lock_direction", "1"}});
   ASSERT_EQ(lock.errorNo, 0) << lock.errorText;

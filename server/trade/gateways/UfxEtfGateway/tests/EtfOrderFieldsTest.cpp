@@ -113,7 +113,9 @@ class EtfOrderFields : public ::testing::Test {
     gateway::scramble(l.Password, "sim123456");
     loader_.hub.data.login = l;
     ASSERT_EQ(adapter_->Open(&l), 0);
-    ASSERT_TRUE(spi_.WaitStatus(21));
+    // The chain's last step here asks for the orders (19); made ready only
+    // after it, so that no later step takes the ready state back.
+    ASSERT_TRUE(spi_.WaitStatus(19));
     adapter_->MakeReady();
   }
   void TearDown() override {
@@ -299,8 +301,7 @@ TEST_F(EtfOrderFields, LocksReachTheAccountsLockPositions) {
   gateway::copy_field(lock.Insert.Contract.CommodityNo, "FUNDS");
   gateway::copy_field(lock.Insert.Contract.ContractNo1, "510050");
   lock.Insert.OrderQty = 10000;
-  EXPECT_EQ(FieldValue(Sent(338031, [&] { adapter_->InsertOrder(&lock, 80); }), "option_account"), "");
-  adapter_->QryStockAccount("");
+  // The login's chain asked for the stock account before the orders.
   for (int i = 0; i < 500 && adapter_->stock_account().empty(); ++i)
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   ASSERT_EQ(adapter_->stock_account(), "A20001");
@@ -318,7 +319,7 @@ TEST_F(EtfOrderFields, LocksReachTheAccountsLockPositions) {
   const auto p = e.As<CThostFtdcLockPositionField>();
   EXPECT_STREQ(p.InstrumentID, "510050");
   EXPECT_STREQ(p.ExchangeID, "SSE");
-  EXPECT_EQ(p.Volume, 10000);  // the refused lock left nothing
+  EXPECT_EQ(p.Volume, 10000);
 }
 
 TEST_F(EtfOrderFields, CancelsByKind) {
