@@ -503,6 +503,31 @@ TEST_F(EtfHoldings, TodaysOpensSplitACloseOncePerFill) {
   EXPECT_EQ(ufxetf::today_open_key(close), "cu2406 BT");
 }
 
+// A future's fee: a close beyond today's opens is priced at the close-today
+// rates for the part opened today and at the close rates for the rest; in
+// close-today mode 'T' the offset alone decides.
+TEST_F(EtfHoldings, AClosesFeeSplitsByTodaysOpens) {
+  Data().record.Core.ContractSize = 10;
+  Deliver(338304,
+          {"exchange_type", "contract_code", "option_code", "futufare_type", "open_drop_ratio", "drop_today_ratio",
+           "open_drop_fare", "drop_today_fare"},
+          {{"F2", "cu2406", "cu2406", "1", "0.001", "0", "1", "0"},
+           {"F2", "cu2406", "cu2406", "2", "0.002", "0.003", "2", "3"}});
+  const double price = 100;
+  korvane::TMatch open = Fill("E1", 'B', 'O', price, 3, "DCE", 'F');
+  EXPECT_NEAR(adapter_->EstimateMatchFee(open), (price * 0.001 * 10 + 1) * 3, 1e-9);
+  korvane::TMatch close = Fill("E2", 'S', 'C', price, 5, "DCE", 'F');
+  EXPECT_NEAR(adapter_->EstimateMatchFee(close), (price * 0.003 * 10 + 3) * 3 + (price * 0.002 * 10 + 2) * 2, 1e-9);
+  // Priced again (the fill's answer and its replay): the same split.
+  EXPECT_NEAR(adapter_->EstimateMatchFee(close), (price * 0.003 * 10 + 3) * 3 + (price * 0.002 * 10 + 2) * 2, 1e-9);
+  EXPECT_EQ(adapter_->UpdateTodayOpenQty(Fill("E3", 'S', 'C', price, 1, "DCE", 'F'), 'C'), 0u);
+  Data().record.Core.CoverMode = 'T';
+  EXPECT_NEAR(adapter_->EstimateMatchFee(Fill("E4", 'S', 'C', price, 2, "DCE", 'F')), (price * 0.002 * 10 + 2) * 2,
+              1e-9);
+  EXPECT_NEAR(adapter_->EstimateMatchFee(Fill("E5", 'S', 'T', price, 2, "DCE", 'F')), (price * 0.003 * 10 + 3) * 2,
+              1e-9);
+}
+
 TEST_F(EtfHoldings, ARateEntryReachesTheHubWithItsFifthPart) {
   const std::vector<std::string> fee{"exchange_type", "contract_code", "option_code", "futufare_type",
                                      "open_drop_ratio", "drop_today_ratio", "open_drop_fare", "drop_today_fare"};

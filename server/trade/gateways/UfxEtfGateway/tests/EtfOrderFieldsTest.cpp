@@ -23,6 +23,7 @@
 #include "GatewaySecrets.h"
 #include "GatewayText.h"
 #include "RawTradeSpiStubs.h"
+#include "EtfMessages.h"
 #include "SimFrontProcess.h"
 #include "TraderClient.h"
 
@@ -295,6 +296,52 @@ TEST_F(EtfOrderFields, AMarketBuyReachesTheBooks) {
 // A lock of underlying stock lands on the account's lock positions, which a
 // CTP stock-option trader of the account sees; the counter refuses a lock of
 // another stock account (here: before the adapter knows its own).
+// A full page of a paged answer asks for the next page from its last row
+// (the lock list in its last row's direction); the end of the option codes'
+// first pass begins the second at its first page.
+TEST_F(EtfOrderFields, FullPagesAskForTheNextPage) {
+  struct Case {
+    int function;
+    std::vector<std::string> names;
+    std::vector<std::string> row, last;
+    size_t rows;
+    const char* field;
+    const char* value;
+  };
+  const std::vector<Case> cases = {
+      {338023,
+       {"exchange_type", "optcontract_id", "opthold_type", "current_amount", "position_str"},
+       {"1", "510050C2306M02700", "0", "1", ""},
+       {"1", "510050C2306M02700", "0", "1", "0000000500"},
+       500, "position_str", "0000000500"},
+      {338030,
+       {"exchange_type", "stock_code", "enable_amount", "lock_direction", "position_str"},
+       {"1", "510050", "100", "1", ""},
+       {"1", "510300", "100", "2", "0000000050"},
+       50, "lock_direction", "2"},
+      {338304,
+       {"exchange_type", "contract_code", "option_code", "futufare_type", "position_str"},
+       {"1", "C", "10005001", "1", ""},
+       {"1", "C", "10005001", "1", "0000000500"},
+       500, "position_str", "0000000500"},
+      {338039,
+       {"exchange_type", "optcomb_code", "option_code", "hedge_type", "position_str"},
+       {"1", "C", "10005001", "0", ""},
+       {"1", "C", "10005001", "0", "0000000050"},
+       50, "position_str", "0000000050"},
+      {330851, {"exchange_type", "option_code", "position_str"}, {"1", "10005001", ""}, {"1", "10005001", "x"},
+       499, "futu_product_type", "2"},
+  };
+  for (const Case& k : cases) {
+    std::vector<std::vector<std::string>> rows(k.rows - 1, k.row);
+    rows.push_back(k.last);
+    const std::string got = Sent(k.function, [&] { etftest::deliver_sets(*adapter_, k.function, {{k.names, rows}}); });
+    EXPECT_EQ(FieldValue(got, k.field), k.value) << k.function << ": " << got;
+    if (k.function == 338030) EXPECT_EQ(FieldValue(got, "position_str"), "0000000050");
+    if (k.function == 330851) EXPECT_EQ(FieldValue(got, "position_str"), "");
+  }
+}
+
 TEST_F(EtfOrderFields, LocksReachTheAccountsLockPositions) {
   korvane::TOrder lock = Order('Q', 'B', 'O', 'T');
   lock.Insert.Contract.CommodityType = 'T';
