@@ -2,13 +2,17 @@
 // connection, the look-through login requests, the pool and the timer thread
 // are ufx_core's UfxTrade run with this build's values (etf_build); this
 // class adds the build's own step table, its answers (login chain, client
-// information, funds, stock account, bank answers, the notice push), its
-// requests and its timer tick.
+// information, funds, stock account, bank answers, option and lock
+// positions, rate pages, option codes, bills, remarks, the message and
+// exchange-state pushes), its own position book with the margin and fee
+// estimates and the covered-call locks, its requests and its timer tick.
 //
 // Threads as in UfxTrade: the hub's, the T2 link thread (answers, link
 // events, LoginStep), the pool's one worker and the timer. The stock account
-// and the reset hooks sit under etfLock_; the login record's texts under the
-// base's dataLock_; counters are atomics.
+// and the reset hooks sit under etfLock_; the lock records under holdLock_;
+// the exchange states under the base's exchangeStateLock_; the login
+// record's texts under the base's dataLock_; counters are atomics. The book,
+// today's opened units and the rate entries are the link thread's alone.
 #pragma once
 #include <atomic>
 #include <functional>
