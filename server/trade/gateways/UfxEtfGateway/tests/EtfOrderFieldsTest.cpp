@@ -337,8 +337,12 @@ TEST_F(EtfOrderFields, FullPagesAskForTheNextPage) {
     rows.push_back(k.last);
     const std::string got = Sent(k.function, [&] { etftest::deliver_sets(*adapter_, k.function, {{k.names, rows}}); });
     EXPECT_EQ(FieldValue(got, k.field), k.value) << k.function << ": " << got;
-    if (k.function == 338030) EXPECT_EQ(FieldValue(got, "position_str"), "0000000050");
-    if (k.function == 330851) EXPECT_EQ(FieldValue(got, "position_str"), "");
+    if (k.function == 338030) {
+      EXPECT_EQ(FieldValue(got, "position_str"), "0000000050");
+    }
+    if (k.function == 330851) {
+      EXPECT_EQ(FieldValue(got, "position_str"), "");
+    }
   }
 }
 
