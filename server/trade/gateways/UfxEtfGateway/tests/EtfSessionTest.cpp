@@ -287,6 +287,11 @@ TEST_F(EtfSession, TheOptionPositionsAndTheirLocksReachTheHub) {
   EXPECT_GT(call->Deposit, 0.0);
   EXPECT_DOUBLE_EQ(call->Deposit2, call->Deposit);
   EXPECT_STREQ(call->Contract.CommodityNo, "510050M");
+  // The previous settlement of the option list (338000) prices the position
+  // (the hub fake has no commodity: size 1).
+  EXPECT_GT(call->PreSettlePrice, 0.0);
+  EXPECT_DOUBLE_EQ(call->ProfitCalcPrice, call->PreSettlePrice);
+  EXPECT_DOUBLE_EQ(call->FloatProfitTrade, (call->PreSettlePrice - 0.15) * 3 * -1.0);
   EXPECT_EQ(put->Direct, 'B');
   EXPECT_EQ(put->Hedge, 'T');
   EXPECT_EQ(put->PositionQty, 2);
