@@ -432,7 +432,8 @@ struct TExt2Record {
 };
 static_assert(sizeof(TExt2Record) == 540);
 
-// The hub record of event 88.
+// The hub record of event 88: a stock-option account's lock position of one
+// underlying, Values by the LockValue slots.
 struct TEvent88Record {
   TLegSignKey Key;
   char UserNo[21];
@@ -440,6 +441,7 @@ struct TEvent88Record {
   std::int32_t Values[4];
 };
 static_assert(sizeof(TEvent88Record) == 155);
+enum LockValue : int { kLockableQty = 0, kUnlockableQty = 1, kLockedQty = 2, kCoveredQty = 3 };
 
 struct TExt2Action {
   std::uint32_t RecordId;

@@ -201,6 +201,7 @@ bool Exchange::BeginDay(int day, std::string* error) {
       d.instrumentId = h.instrumentId;
       d.exchangeId = FieldText(s->record.ExchangeID);
       d.direction = h.direction;
+      d.hedge = h.hedge;
       d.openDate = h.openDate;
       d.tradeId = std::to_string(acc.details.size() + 1);
       d.tradeId.insert(0, 1, 'H');

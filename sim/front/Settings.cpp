@@ -45,13 +45,20 @@ bool OpenDateText(const std::string& v) {
   return v.size() >= 2 && v[0] == '-' && ToInt(v.substr(1), &n) && n >= 1 && n <= 30;
 }
 
-// "cu2309,0,2,68000,20230531" (or "cu@1,0,2,68000,-1")
+// "cu2309,0,2,68000,20230531" (or "cu@1,0,2,68000,-1"), optionally ending
+// in a hedge field: "R" covered.
 bool ParseHistory(const std::string& v, HistoryPosition* h) {
   std::stringstream ss(v);
   std::string f[5];
   for (auto& x : f) {
     if (!std::getline(ss, x, ',')) return false;
     x = Trim(x);
+  }
+  std::string hedge;
+  if (std::getline(ss, hedge, ',')) {
+    hedge = Trim(hedge);
+    if (hedge != "R" && hedge != "T") return false;
+    h->hedge = hedge == "R" ? '4' : '1';
   }
   h->instrumentId = f[0];
   h->direction = f[1] == "1" ? '1' : '0';

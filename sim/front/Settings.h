@@ -22,6 +22,7 @@ struct HistoryPosition {
   int volume = 0;
   double openPrice = 0;
   std::string openDate;  // YYYYMMDD or "-<n>"
+  char hedge = '1';      // '4' covered (a stock option's covered short)
 };
 
 // A combined position of an earlier trading day: both legs, the first in

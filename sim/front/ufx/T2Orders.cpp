@@ -285,6 +285,7 @@ bool T2Session::PlaceOrder(int32_t handle, int function, CThostFtdcInputOrderFie
 }
 
 bool T2Session::OrderFunction(int32_t handle, int function, const ufx::Dataset& fields) {
+  if (counter_ == 'O' && OptionOrder(handle, function, fields)) return true;
   switch (function) {
     case 338204: {
       CThostFtdcInputOrderField in{};
@@ -314,7 +315,7 @@ bool T2Session::OrderFunction(int32_t handle, int function, const ufx::Dataset& 
     }
     case 338011: {
       // The stock-option counter's order: the option by its numeric id, a
-      // covered sell by "covered_flag" '1'; 'X' (an exercise) is not taken.
+      // covered sell by "covered_flag" '1' (an exercise 'X': T2OptionOrders.cpp).
       if (counter_ != 'O') return false;
       CThostFtdcInputOrderField in{};
       auto acc = settings_.accounts.find(user_);
@@ -325,10 +326,6 @@ bool T2Session::OrderFunction(int32_t handle, int function, const ufx::Dataset& 
       const std::string reference = fields.Text(0, "entrust_reference");
       Set(in.OrderRef, reference);
       const std::string bs = fields.Text(0, "entrust_bs"), oc = fields.Text(0, "entrust_oc");
-      if (oc == "X") {
-        Answer(handle, function, 9003, "exercise by 338011 not supported");
-        return true;
-      }
       in.Direction = bs == "1" ? '0' : bs == "2" ? '1' : 'x';
       in.CombOffsetFlag[0] = oc == "O" ? '0' : oc == "C" ? '1' : 'x';
       in.CombHedgeFlag[0] = fields.Text(0, "covered_flag") == "1" ? '4' : '1';

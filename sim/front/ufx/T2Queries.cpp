@@ -40,18 +40,6 @@ std::string PositionText(size_t n) {
   return out;
 }
 
-// One page of rows after the row number sent ("position_str"), each row
-// given its number.
-std::vector<Row> Page(std::vector<Row> all, const std::string& after, size_t size) {
-  size_t from = 0;
-  if (!after.empty()) from = static_cast<size_t>(std::strtoull(after.c_str(), nullptr, 10));
-  std::vector<Row> out;
-  for (size_t i = from; i < all.size() && out.size() < size; ++i) {
-    all[i].emplace_back("position_str", PositionText(i + 1));
-    out.push_back(std::move(all[i]));
-  }
-  return out;
-}
 
 template <size_t N>
 std::string Text(const char (&f)[N]) {
@@ -60,7 +48,19 @@ std::string Text(const char (&f)[N]) {
 
 }  // namespace
 
+std::vector<AnswerRow> PageRows(std::vector<AnswerRow> all, const std::string& after, size_t size) {
+  size_t from = 0;
+  if (!after.empty()) from = static_cast<size_t>(std::strtoull(after.c_str(), nullptr, 10));
+  std::vector<AnswerRow> out;
+  for (size_t i = from; i < all.size() && out.size() < size; ++i) {
+    all[i].emplace_back("position_str", PositionText(i + 1));
+    out.push_back(std::move(all[i]));
+  }
+  return out;
+}
+
 bool T2Session::Query(int32_t handle, int function, const ufx::Dataset& fields) {
+  if (counter_ == 'O' && OptionQuery(handle, function, fields)) return true;
   const std::string after = fields.Text(0, "position_str");
   auto catalog = exchange_.Listed();
   switch (function) {
@@ -92,7 +92,7 @@ bool T2Session::Query(int32_t handle, int function, const ufx::Dataset& fields) 
                        {"amount_per_hand", std::to_string(i.record.VolumeMultiple)},
                        {"futu_price_step", Num(i.record.PriceTick)}});
       }
-      Answer(handle, function, 0, "", Page(std::move(all), after, 500));
+      Answer(handle, function, 0, "", PageRows(std::move(all), after, 500));
       return true;
     }
     case 338305:
@@ -113,7 +113,7 @@ bool T2Session::Query(int32_t handle, int function, const ufx::Dataset& fields) 
                            {"drop_today_ratio", Num(i.feeRate)}, {"drop_today_fare", Num(i.feePerLot)}});
         }
       }
-      Answer(handle, function, 0, "", Page(std::move(all), after, function == 338305 ? 50 : 500));
+      Answer(handle, function, 0, "", PageRows(std::move(all), after, function == 338305 ? 50 : 500));
       return true;
     }
     case 338326: {
@@ -158,7 +158,7 @@ bool T2Session::Query(int32_t handle, int function, const ufx::Dataset& fields) 
                        {"weave_type", "7"},
                        {"deliver_flag", "0"}});
       }
-      Answer(handle, function, 0, "", Page(std::move(all), after, 500));
+      Answer(handle, function, 0, "", PageRows(std::move(all), after, 500));
       return true;
     }
     case 330850: {
@@ -171,7 +171,7 @@ bool T2Session::Query(int32_t handle, int function, const ufx::Dataset& fields) 
                        {"futu_code", Text(i.record.InstrumentID)},
                        {"pre_square_price", Num(s.preSettlement)}});
       }
-      Answer(handle, function, 0, "", Page(std::move(all), after, 50));
+      Answer(handle, function, 0, "", PageRows(std::move(all), after, 50));
       return true;
     }
     case 338323: {
@@ -190,7 +190,7 @@ bool T2Session::Query(int32_t handle, int function, const ufx::Dataset& fields) 
                        {"current_amount", std::to_string(r.TotalAmt)},
                        {"hold_margin", Num(r.Margin)}});
       }
-      Answer(handle, function, 0, "", Page(std::move(all), after, 500));
+      Answer(handle, function, 0, "", PageRows(std::move(all), after, 500));
       return true;
     }
     case 338300: {
@@ -257,7 +257,7 @@ bool T2Session::Query(int32_t handle, int function, const ufx::Dataset& fields) 
                        {"exchange_type", exchange == "SSE" ? "1" : "2"},
                        {"pre_square_price", Num(st.preSettlement)}});
       }
-      Answer(handle, function, 0, "", Page(std::move(all), after, 50));
+      Answer(handle, function, 0, "", PageRows(std::move(all), after, 50));
       return true;
     }
     case 331300: {
@@ -297,10 +297,12 @@ bool T2Session::Query(int32_t handle, int function, const ufx::Dataset& fields) 
         std::memcpy(&r, c.record.data(), sizeof r);
         content += Text(r.Content);
       }
-      // A settlement line a row.
+      // A settlement line a row (the stock-option counter's without its
+      // line end: that gateway ends each line itself).
       std::vector<Row> rows;
       std::istringstream lines(content);
-      for (std::string line; std::getline(lines, line);) rows.push_back({{"check_tab_data", line + "\n"}});
+      for (std::string line; std::getline(lines, line);)
+        rows.push_back({{"check_tab_data", counter_ == 'O' ? line : line + "\n"}});
       Answer(handle, function, 0, "", rows);
       return true;
     }

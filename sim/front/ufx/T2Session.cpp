@@ -729,7 +729,8 @@ void T2Session::Forward(sim::Msg msg, const void* record, uint32_t size) {
     CThostFtdcInstrumentStatusField r;
     std::memcpy(&r, record, sizeof r);
     static const std::pair<const char*, const char*> kCodes[] = {
-        {"CZCE", "F1"}, {"ZCE", "F1"}, {"DCE", "F2"}, {"SHFE", "F3"}, {"CFFEX", "F4"}, {"INE", "F5"}, {"GFEX", "F6"}};
+        {"CZCE", "F1"}, {"ZCE", "F1"}, {"DCE", "F2"}, {"SHFE", "F3"}, {"CFFEX", "F4"}, {"INE", "F5"}, {"GFEX", "F6"},
+        {"SSE", "1"},   {"SZSE", "2"}};
     std::string code = sim::FieldText(r.ExchangeID);
     for (const auto& [e, c] : kCodes)
       if (code == e) code = c;

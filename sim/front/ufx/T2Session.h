@@ -30,6 +30,11 @@ namespace simfront {
 
 class UfxSink;
 
+// One page of answer rows after the row number sent ("position_str"), each
+// row given its number ("%010zu").
+using AnswerRow = std::vector<std::pair<std::string, std::string>>;
+std::vector<AnswerRow> PageRows(std::vector<AnswerRow> all, const std::string& after, size_t size);
+
 // One answer of the exchange to a request a T2 session handed it.
 struct Captured {
   sim::Msg msg = sim::Msg::End;
@@ -71,6 +76,14 @@ class T2Session : public PriceListener {
   void ConfirmSettlement(int32_t handle, int function);
   // The counter's query functions (T2Queries.cpp); false for another function.
   bool Query(int32_t handle, int function, const ufx::Dataset& fields);
+  // The stock-option counter's own answers (T2OptionQueries.cpp); false
+  // for another function.
+  bool OptionQuery(int32_t handle, int function, const ufx::Dataset& fields);
+  // The stock-option counter's own order functions (T2OptionOrders.cpp);
+  // false for another function (or a plain 338011 order).
+  bool OptionOrder(int32_t handle, int function, const ufx::Dataset& fields);
+  // The exchange's id of an option named by its id or its key's code text.
+  std::string OptionIdOf(const std::string& text);
   bool SettlementConfirmed();
   // The order functions (T2Orders.cpp): 338204 orders, 338217 cancels and
   // the day's orders 338301 and trades 338302 (of the stock-option counter
@@ -110,6 +123,10 @@ class T2Session : public PriceListener {
   std::map<int, std::pair<char, int>> orderStates_;
   std::string placingRef_;
   int placedSeq_ = 0;
+  // Guarded by mutex_: the offset settings this session placed, their
+  // reference by "option|type", and how many it placed.
+  std::map<std::string, std::string> offsetSettings_;
+  int offsetCount_ = 0;
   int listener_ = -1;
 };
 

@@ -481,4 +481,74 @@ char trade_state_of(char s) {
   }
 }
 
+void set_fee_rates(korvane::TCalcParam& p, char type, double ratio, double todayRatio, double fixed,
+                   double todayFixed) {
+  switch (type) {
+    case '1':
+      p.OpenFeeRate = ratio;
+      p.OpenFeePerLot = fixed;
+      break;
+    case '2':
+      p.CloseFeeRate = ratio;
+      p.CloseTodayFeeRate = todayRatio;
+      p.CloseFeePerLot = fixed;
+      p.CloseTodayFeePerLot = todayFixed;
+      break;
+    case '4':
+      p.ClosePrevFeeRate = ratio;
+      p.ClosePrevFeePerLot = fixed;
+      break;
+    default: break;
+  }
+}
+
+void set_margin_pair(korvane::TCalcParam& p, MarginPair pair, double ratio, double fixed) {
+  // The records are packed: each field is written by name.
+  switch (pair) {
+    case MarginPair::Speculation:
+      p.SpecLongMarginRate = p.SpecShortMarginRate = ratio;
+      p.SpecLongMarginPerLot = p.SpecShortMarginPerLot = fixed;
+      break;
+    case MarginPair::Hedge:
+      p.HedgeLongMarginRate = p.HedgeShortMarginRate = ratio;
+      p.HedgeLongMarginPerLot = p.HedgeShortMarginPerLot = fixed;
+      break;
+    case MarginPair::Arbitrage:
+      p.ArbLongMarginRate = p.ArbShortMarginRate = ratio;
+      p.ArbLongMarginPerLot = p.ArbShortMarginPerLot = fixed;
+      break;
+  }
+}
+
+void margin_rate_of(const korvane::TCalcParam& c, char hedge, bool buy, double* ratio, double* fixed) {
+  switch (hedge) {
+    case 'B':
+      *ratio = buy ? c.HedgeLongMarginRate : c.HedgeShortMarginRate;
+      *fixed = buy ? c.HedgeLongMarginPerLot : c.HedgeShortMarginPerLot;
+      break;
+    case 'M':
+      *ratio = buy ? c.MakerLongMarginRate : c.MakerShortMarginRate;
+      *fixed = buy ? c.MakerLongMarginPerLot : c.MakerShortMarginPerLot;
+      break;
+    case 'S':
+      *ratio = buy ? c.ArbLongMarginRate : c.ArbShortMarginRate;
+      *fixed = buy ? c.ArbLongMarginPerLot : c.ArbShortMarginPerLot;
+      break;
+    default:
+      *ratio = buy ? c.SpecLongMarginRate : c.SpecShortMarginRate;
+      *fixed = buy ? c.SpecLongMarginPerLot : c.SpecShortMarginPerLot;
+  }
+}
+
+int64_t seconds_until_time_of_day(int64_t t) {
+  const std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  local.tm_hour = static_cast<int>(t / 10000000);
+  local.tm_min = static_cast<int>(t % 10000000 / 100000);
+  local.tm_sec = static_cast<int>(t % 100000 / 1000);
+  local.tm_isdst = -1;
+  return static_cast<int64_t>(std::mktime(&local)) - static_cast<int64_t>(now);
+}
+
 }  // namespace ufx

@@ -101,4 +101,18 @@ double position_margin(std::string_view exchange, bool option, char direct, char
 // The hub's exchange state letter of 338313's "exch_status".
 char trade_state_of(char exchStatus);
 
+// A commission row into the rate record by its "futufare_type": '1' open,
+// '2' close and close-today, '4' the fourth pair; any other changes nothing.
+void set_fee_rates(korvane::TCalcParam& p, char feeType, double ratio, double todayRatio, double fixed,
+                   double todayFixed);
+// One margin row: the buy and sell sides of a pair take the same values.
+enum class MarginPair { Speculation, Hedge, Arbitrage };
+void set_margin_pair(korvane::TCalcParam& p, MarginPair pair, double ratio, double fixed);
+// The margin ratio and fixed amount of a holding by its hedge ('B' hedge,
+// 'M' market maker, 'S' arbitrage, any other speculation) and side.
+void margin_rate_of(const korvane::TCalcParam& c, char hedge, bool buy, double* ratio, double* fixed);
+// Seconds from now to today's local time of day hhmmssmmm (HHMMSS and
+// milliseconds, as the counters' clocks give it).
+int64_t seconds_until_time_of_day(int64_t hhmmssmmm);
+
 }  // namespace ufx

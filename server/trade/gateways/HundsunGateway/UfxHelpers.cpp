@@ -3,6 +3,7 @@
 #include <sys/utsname.h>
 
 #include <cstdio>
+#include <ctime>
 
 #include "GatewayText.h"
 
@@ -116,6 +117,15 @@ int task_slot(int kind) {
     case 28: return 24;
     default: return -1;  // 16, 17, 24, 25 and above 28
   }
+}
+
+std::string local_clock_text(const char* format, int64_t offset) {
+  const std::time_t now = std::time(nullptr) + static_cast<std::time_t>(offset);
+  std::tm local{};
+  localtime_r(&now, &local);
+  char out[32];
+  if (std::strftime(out, sizeof out, format, &local) == 0) return std::string();
+  return out;
 }
 
 }  // namespace ufx

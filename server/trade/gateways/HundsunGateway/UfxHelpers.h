@@ -36,6 +36,9 @@ bool split_host_port(std::string_view text, std::string* host, int* port);
 int first_digit_pos(const char* text, size_t length);
 // "%04d-%02d-%02d" of a yyyymmdd integer.
 std::string date_int_to_text(int yyyymmdd);
+// The local time now plus offset seconds in a strftime format (at most 31
+// characters).
+std::string local_clock_text(const char* format, int64_t offsetSeconds = 0);
 
 // The query pool's task kinds and the IUfxReq operation each runs: the slot,
 // or -1 when the kind runs nothing.

@@ -533,31 +533,12 @@ void UfxTrade::OnOrderCancelRsp(CWrapperUnPackerInterface* u, int handle, int er
   Report(order, 0);
 }
 
-namespace {
-// The paging rule of the order-like queries: a full page (a position read,
-// at least `full` rows in the last dataset) asks for the next.
-template <class F>
-int ForOrderRows(CWrapperUnPackerInterface* u, std::string* position, F f) {
-  int last = 0;
-  if (u == nullptr) return 0;
-  const int sets = u->GetDatasetCount();
-  for (int i = 0; i < sets; ++i) {
-    u->SetCurrentDatasetByIndex(i);
-    last = u->GetRowCount();
-    for (u->First(); !u->IsEOF(); u->Next()) {
-      if (Has(u, "position_str")) *position = Text(u, "position_str");
-      f();
-    }
-  }
-  return last;
-}
-}  // namespace
 
 void UfxTrade::OnOrderQryRsp(CWrapperUnPackerInterface* u, int error, const std::string&) {
   const korvane::TLogin l = Snapshot();
   const std::string sign = FieldText(l.Sign);
   std::string position;
-  const int rows = ForOrderRows(u, &position, [&] {
+  const int rows = EachRow(u, &position, [&] {
     if (u->GetInt("entrust_no") == 0) return;  // the empty row of an empty answer
     TOrder r{};
     Copy(r.OrderNo, int_to_text(u->GetInt("entrust_no"), "%010d"));
@@ -649,7 +630,7 @@ TMatch FillRecord(const std::string& sign, const std::string& ufxExchange, const
 void UfxTrade::OnMatchQryRsp(CWrapperUnPackerInterface* u, int, const std::string&) {
   const std::string sign = FieldText(Snapshot().Sign);
   std::string position;
-  const int rows = ForOrderRows(u, &position, [&] {
+  const int rows = EachRow(u, &position, [&] {
     if (Text(u, "business_id").empty()) return;
     TMatch f = FillRecord(sign, Text(u, "futu_exch_type"), Text(u, "futu_code"), Text(u, "business_id"),
                           Char(u, "entrust_bs"), Char(u, "futures_direction"), Char(u, "hedge_type"),
@@ -919,7 +900,7 @@ void UfxTrade::OnExerciseQryRsp(CWrapperUnPackerInterface* u, int, const std::st
   const korvane::TLogin l = Snapshot();
   const std::string sign = FieldText(l.Sign);
   std::string position;
-  const int rows = ForOrderRows(u, &position, [&] {
+  const int rows = EachRow(u, &position, [&] {
     if (u->GetInt("exercise_no") == 0) return;
     TOrder r{};
     TOrderInsert& in = r.Insert;
@@ -960,7 +941,7 @@ void UfxTrade::OnOffsetQryRsp(CWrapperUnPackerInterface* u, int error, const std
   }
   const std::string sign = FieldText(Snapshot().Sign);
   std::string position;
-  const int rows = ForOrderRows(u, &position, [&] {
+  const int rows = EachRow(u, &position, [&] {
     if (Text(u, "fund_account").empty()) return;
     const std::string type = Text(u, "offset_type");
     const char kind = type == "0" ? 'F' : type == "1" ? 'G' : type == "2" ? 'H' : 'U';
@@ -1010,7 +991,7 @@ void UfxTrade::OnCombOrderQryRsp(CWrapperUnPackerInterface* u, int, const std::s
   const korvane::TLogin l = Snapshot();
   const std::string sign = FieldText(l.Sign);
   std::string position;
-  const int rows = ForOrderRows(u, &position, [&] {
+  const int rows = EachRow(u, &position, [&] {
     if (u->GetInt("entrust_no") == 0) return;
     TOrder r{};
     TOrderInsert& in = r.Insert;
@@ -1223,7 +1204,7 @@ void UfxTrade::OnQuoteQryRsp(CWrapperUnPackerInterface* u) {
   const std::string sign = FieldText(Snapshot().Sign);
   std::string position;
   bool any = false;
-  const int rows = ForOrderRows(u, &position, [&] {
+  const int rows = EachRow(u, &position, [&] {
     if (u->GetInt("quote_no") == 0) return;
     any = true;
     const std::string number = int_to_text(u->GetInt("quote_no"), "Q%010d");

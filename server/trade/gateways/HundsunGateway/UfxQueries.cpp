@@ -21,36 +21,6 @@ using namespace rows;
 
 namespace {
 
-
-// Runs f on every row of every dataset; gives the last dataset's row count
-// and the last row's "position_str" (empty when no row had one).
-template <class F>
-int ForRows(CWrapperUnPackerInterface* u, std::string* position, F f) {
-  int last = 0;
-  if (u == nullptr) return 0;
-  const int sets = u->GetDatasetCount();
-  for (int i = 0; i < sets; ++i) {
-    u->SetCurrentDatasetByIndex(i);
-    last = u->GetRowCount();
-    for (u->First(); !u->IsEOF(); u->Next()) {
-      if (Has(u, "position_str")) *position = Text(u, "position_str");
-      f();
-    }
-  }
-  return last;
-}
-
-
-std::string LocalTime(const char* format, int64_t offset = 0) {
-  std::time_t now = std::time(nullptr) + static_cast<std::time_t>(offset);
-  std::tm local{};
-  localtime_r(&now, &local);
-  char out[32];
-  std::strftime(out, sizeof out, format, &local);
-  return out;
-}
-
-
 // The adapter's display code of a key, the settle-price table's key.
 std::string DisplayCode(const korvane::TContractKey& k) {
   const bool two = k.ContractNo2[0] != 0;
@@ -381,7 +351,7 @@ int UfxTrade::QryExchangeState() {
   {
     std::lock_guard<std::mutex> g(exchangeStateLock_);
     for (auto& [code, state] : exchangeStates_) {
-      Copy(state.StateTime, LocalTime("%Y-%m-%d %H:%M:%S", ClockOffset(code)));
+      Copy(state.StateTime, local_clock_text("%Y-%m-%d %H:%M:%S", ClockOffset(code)));
       states.push_back(state);
     }
   }
@@ -469,7 +439,7 @@ void UfxTrade::OnContractRsp(CWrapperUnPackerInterface* u, int error, const std:
   }
   const std::string sign = FieldText(Snapshot().Sign);
   std::string position;
-  const int rows = ForRows(u, &position, [&] {
+  const int rows = EachRow(u, &position, [&] {
     const std::string ufxExchange = Text(u, "futu_exch_type");
     const std::string code = Text(u, spreads ? "arbit_code" : "futu_code");
     if (code.empty() || (!spreads && !is_tradable_code(code, ufxExchange))) return;
@@ -532,7 +502,7 @@ void UfxTrade::OnRateRsp(CWrapperUnPackerInterface* u, int error, const std::str
   const korvane::TLogin l = Snapshot();
   const std::string user = FieldText(l.UserNo);
   std::string position;
-  const int rows = ForRows(u, &position, [&] {
+  const int rows = EachRow(u, &position, [&] {
     const std::string code = Text(u, fees ? "contract_code" : "futu_code");
     if (code.empty()) return;
     RateEntry& e = rates_[underlying_key(user, code)];
@@ -546,37 +516,22 @@ void UfxTrade::OnRateRsp(CWrapperUnPackerInterface* u, int error, const std::str
     Copy(p.CurrencyNo, "CNY");
     if (fees) {
       e.fee = true;
-      const double ratio = u->GetDouble("open_drop_ratio"), fixed = u->GetDouble("open_drop_fare");
-      switch (Char(u, "futufare_type")) {
-        case '1': p.OpenFeeRate = ratio; p.OpenFeePerLot = fixed; break;
-        case '2':
-          p.CloseFeeRate = ratio;
-          p.CloseTodayFeeRate = u->GetDouble("drop_today_ratio");
-          p.CloseFeePerLot = fixed;
-          p.CloseTodayFeePerLot = u->GetDouble("drop_today_fare");
-          break;
-        case '4': p.ClosePrevFeeRate = ratio; p.ClosePrevFeePerLot = fixed; break;
-        default: break;
-      }
+      set_fee_rates(p, Char(u, "futufare_type"), u->GetDouble("open_drop_ratio"), u->GetDouble("drop_today_ratio"),
+                    u->GetDouble("open_drop_fare"), u->GetDouble("drop_today_fare"));
     } else {
       const double ratio = u->GetDouble("open_ratio"), fixed = u->GetDouble("open_margin");
-      // Long and short take the same values (the records are packed: each
-      // field is written by name).
       switch (Char(u, "hedge_type")) {
         case '0':
           e.spec = true;
-          p.SpecLongMarginRate = p.SpecShortMarginRate = ratio;
-          p.SpecLongMarginPerLot = p.SpecShortMarginPerLot = fixed;
+          set_margin_pair(p, MarginPair::Speculation, ratio, fixed);
           break;
         case '1':
           e.hedge = true;
-          p.HedgeLongMarginRate = p.HedgeShortMarginRate = ratio;
-          p.HedgeLongMarginPerLot = p.HedgeShortMarginPerLot = fixed;
+          set_margin_pair(p, MarginPair::Hedge, ratio, fixed);
           break;
         case '2':
           e.arb = true;
-          p.ArbLongMarginRate = p.ArbShortMarginRate = ratio;
-          p.ArbLongMarginPerLot = p.ArbShortMarginPerLot = fixed;
+          set_margin_pair(p, MarginPair::Arbitrage, ratio, fixed);
           break;
         default: break;
       }
@@ -622,7 +577,7 @@ void UfxTrade::OnPositionDetailRsp(CWrapperUnPackerInterface* u, int error, cons
   const std::string user = FieldText(l.UserNo);
   korvane::ITradeData* data = trade_data();
   std::string position;
-  const int rows = ForRows(u, &position, [&] {
+  const int rows = EachRow(u, &position, [&] {
     const std::string code = Text(u, "futu_code");
     if (code.empty() || Char(u, "deliver_flag") == '1') return;
     const std::string ufxExchange = Text(u, "futu_exch_type");
@@ -659,7 +614,7 @@ void UfxTrade::OnPositionDetailRsp(CWrapperUnPackerInterface* u, int error, cons
     p.FloatProfit = (square - reference) * qty * size * sign;
     p.FloatProfitTrade = (square - p.OpenPrice) * qty * size * sign;
     p.Deposit = p.Deposit2 = CalcPositionMargin(p);
-    Copy(p.UpdateTime, LocalTime("%H:%M:%S"));
+    Copy(p.UpdateTime, local_clock_text("%H:%M:%S"));
     p.PositionType = 'D';
     book_.AddLoaded(p);
     if (spi() != nullptr) {
@@ -683,7 +638,7 @@ void UfxTrade::OnPreSettlePriceRsp(CWrapperUnPackerInterface* u, int error, cons
   }
   const std::string sign = FieldText(Snapshot().Sign);
   std::string position;
-  const int rows = ForRows(u, &position, [&] {
+  const int rows = EachRow(u, &position, [&] {
     const std::string code = Text(u, "futu_code");
     if (code.empty()) return;
     korvane::TContractSignKey key{};
@@ -704,7 +659,7 @@ void UfxTrade::OnCombPositionRsp(CWrapperUnPackerInterface* u, int error, const 
   const korvane::TLogin l = Snapshot();
   const std::string user = FieldText(l.UserNo);
   std::string position;
-  const int rows = ForRows(u, &position, [&] {
+  const int rows = EachRow(u, &position, [&] {
     const std::string code = Text(u, "arbit_code");
     if (code.empty()) return;
     korvane::TContractSignKey key{};
@@ -753,7 +708,7 @@ void UfxTrade::OnFundRsp(CWrapperUnPackerInterface* u, int error, const std::str
   fundHoldOff_.store(0);
   const korvane::TLogin l = Snapshot();
   std::string position;
-  ForRows(u, &position, [&] {
+  EachRow(u, &position, [&] {
     if (!Has(u, "fund_account") && !Has(u, "equity_balance")) return;  // an answer without rows
     korvane::TMoney m{};
     Copy(m.Sign, gateway::field_text(l.Sign));
@@ -791,7 +746,7 @@ void UfxTrade::OnFundRsp(CWrapperUnPackerInterface* u, int error, const std::str
     m.MortgageValues[0] = u->GetDouble("in_impawn_balance");
     m.MortgageValues[1] = u->GetDouble("futu_impawn_balance");
     m.RiskRate = u->GetDouble("client_risk_rate") / 100.0;
-    Copy(m.UpdateTime, LocalTime("%H:%M:%S"));
+    Copy(m.UpdateTime, local_clock_text("%H:%M:%S"));
     ReportFunds(m);
   });
   LoginStep(8, 0);
@@ -814,12 +769,12 @@ void UfxTrade::OnExchangeStatusRsp(CWrapperUnPackerInterface* u, int error) {
   if (error != 0 || u == nullptr) return;
   const std::string sign = FieldText(Snapshot().Sign);
   std::string position;
-  ForRows(u, &position, [&] {
-    const std::string code = Text(u, "futu_exch_type");
+  EachRow(u, &position, [&] {
+    const std::string code = Text(u, build_.exchangeField);
     if (code.empty()) return;
     korvane::TExchangeState s{};
     Copy(s.Sign, sign);
-    Copy(s.ExchangeNo, exchange_of_ufx(code));
+    Copy(s.ExchangeNo, build_.exchangeName != nullptr ? build_.exchangeName(code) : exchange_of_ufx(code));
     s.State = trade_state_of(Char(u, "exch_status"));
     std::lock_guard<std::mutex> g(exchangeStateLock_);
     exchangeStates_[code] = s;
@@ -830,23 +785,16 @@ void UfxTrade::OnExchangeStatusRsp(CWrapperUnPackerInterface* u, int error) {
 void UfxTrade::OnExchangeTimeRsp(CWrapperUnPackerInterface* u) {
   std::string position;
   std::vector<korvane::TExchangeState> changed;
-  ForRows(u, &position, [&] {
-    const std::string code = Text(u, "futu_exch_type");
+  EachRow(u, &position, [&] {
+    const std::string code = Text(u, build_.exchangeField);
     if (code.empty()) return;
-    const int64_t t = static_cast<int64_t>(u->GetInt("curr_time")) + u->GetInt("diff_time");
-    std::time_t now = std::time(nullptr);
-    std::tm local{};
-    localtime_r(&now, &local);
-    local.tm_hour = static_cast<int>(t / 10000000);
-    local.tm_min = static_cast<int>(t % 10000000 / 100000);
-    local.tm_sec = static_cast<int>(t % 100000 / 1000);
-    local.tm_isdst = -1;
-    const int64_t offset = static_cast<int64_t>(std::mktime(&local)) - static_cast<int64_t>(now);
+    const int64_t offset =
+        seconds_until_time_of_day(static_cast<int64_t>(u->GetInt("curr_time")) + u->GetInt("diff_time"));
     std::lock_guard<std::mutex> g(exchangeStateLock_);
     clockOffsets_[code] = offset;
     auto it = exchangeStates_.find(code);
     if (it != exchangeStates_.end()) {
-      Copy(it->second.StateTime, LocalTime("%Y-%m-%d %H:%M:%S", ClockOffset(code)));
+      Copy(it->second.StateTime, local_clock_text("%Y-%m-%d %H:%M:%S", ClockOffset(code)));
       changed.push_back(it->second);
     }
   });
@@ -877,7 +825,7 @@ void UfxTrade::OnExchangeStatePush(CWrapperUnPackerInterface* u) {
   s.State = trade_state_of(parts[1].empty() ? '\0' : parts[1][0]);
   {
     std::lock_guard<std::mutex> g(exchangeStateLock_);
-    Copy(s.StateTime, LocalTime("%Y-%m-%d %H:%M:%S", ClockOffset(parts[0])));
+    Copy(s.StateTime, local_clock_text("%Y-%m-%d %H:%M:%S", ClockOffset(parts[0])));
     exchangeStates_[parts[0]] = s;
   }
   if (spi() != nullptr) spi()->OnExchangeState(this, &s, 0, 'Y');
@@ -902,7 +850,7 @@ void UfxTrade::OnRemarkRsp(CWrapperUnPackerInterface* u, int handle, int error, 
     date = initDate_;
   }
   std::string position;
-  ForRows(u, &position, [&] {
+  EachRow(u, &position, [&] {
     const std::string remark = Text(u, "remark");
     if (remark.empty() || !remarks_.insert(remark).second) return;
     std::vector<uint8_t> buffer = NoticeBuffer(remark);
@@ -985,7 +933,7 @@ void UfxTrade::OnBillRsp(CWrapperUnPackerInterface* u, int handle, int error, co
     query = it->second;
   }
   std::string body, position;
-  ForRows(u, &position, [&] { body += Text(u, "check_tab_data"); });
+  EachRow(u, &position, [&] { body += Text(u, "check_tab_data"); });
   std::vector<char> buffer(sizeof(korvane::TBillHead) + body.size() + 1, 0);
   auto* bill = reinterpret_cast<korvane::TBillHead*>(buffer.data());
   static_assert(offsetof(korvane::TBillHead, BillFlag2) == 33);
@@ -1099,25 +1047,8 @@ double UfxTrade::CalcPositionMargin(const korvane::TPosition& p) {
     return 0;
   }
   const korvane::TCalcParam& c = rate->second.param;
-  const bool longSide = p.Direct == 'B';
   double ratio, fixed;
-  switch (p.Hedge) {
-    case 'B':
-      ratio = longSide ? c.HedgeLongMarginRate : c.HedgeShortMarginRate;
-      fixed = longSide ? c.HedgeLongMarginPerLot : c.HedgeShortMarginPerLot;
-      break;
-    case 'S':
-      ratio = longSide ? c.ArbLongMarginRate : c.ArbShortMarginRate;
-      fixed = longSide ? c.ArbLongMarginPerLot : c.ArbShortMarginPerLot;
-      break;
-    case 'M':
-      ratio = longSide ? c.MakerLongMarginRate : c.MakerShortMarginRate;
-      fixed = longSide ? c.MakerLongMarginPerLot : c.MakerShortMarginPerLot;
-      break;
-    default:
-      ratio = longSide ? c.SpecLongMarginRate : c.SpecShortMarginRate;
-      fixed = longSide ? c.SpecLongMarginPerLot : c.SpecShortMarginPerLot;
-  }
+  margin_rate_of(c, p.Hedge, p.Direct == 'B', &ratio, &fixed);
   const double price = p.PrePositionQty > 0 ? p.PreSettlePrice : p.OpenPrice;
   const uint32_t qty = p.PositionQty > 0 ? static_cast<uint32_t>(p.PositionQty) : 0u;
   double underlying = 0;

@@ -20,6 +20,24 @@ inline char Char(CWrapperUnPackerInterface* u, const char* name) {
   return t.empty() ? '\0' : t[0];
 }
 
+// Runs f on every row of every dataset; gives the last dataset's row count
+// and the last "position_str" a row carried (untouched when none had one).
+template <class F>
+int EachRow(CWrapperUnPackerInterface* u, std::string* position, F f) {
+  int last = 0;
+  if (u == nullptr) return 0;
+  const int sets = u->GetDatasetCount();
+  for (int i = 0; i < sets; ++i) {
+    u->SetCurrentDatasetByIndex(i);
+    last = u->GetRowCount();
+    for (u->First(); !u->IsEOF(); u->Next()) {
+      if (Has(u, "position_str")) *position = Text(u, "position_str");
+      f();
+    }
+  }
+  return last;
+}
+
 template <size_t N>
 std::string FieldText(const char (&f)[N]) {
   return std::string(gateway::field_text(f));

@@ -134,6 +134,9 @@ struct UfxBuild {
   bool carriedErrorRule = false;
   bool heartbeatNeedsRegistration = false;  // a heartbeat before the registration is dropped
   const char* exchangeField = "futu_exch_type";  // the exchange field of the list and state queries
+  // The hub's exchange of the state and clock answers' exchange field (null:
+  // the futures counter's F1-F6).
+  std::string (*exchangeName)(std::string_view ufxExchange) = nullptr;
   int (*taskSlot)(int kind) = task_slot;
 };
 

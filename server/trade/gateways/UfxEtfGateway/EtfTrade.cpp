@@ -29,14 +29,6 @@ constexpr size_t kStockOptionLoginBytes = 1590;  // every field before the GM ke
 constexpr const char* kAppId = "hlxhfqyu_lilhlwv_6.5";
 constexpr const char* kTerminalVersion = "irurgcwd_uqgnxcz_s6.5";
 
-std::string LocalClock() {
-  std::time_t now = std::time(nullptr);
-  std::tm local{};
-  localtime_r(&now, &local);
-  char out[16];
-  std::strftime(out, sizeof out, "%H:%M:%S", &local);
-  return out;
-}
 
 }  // namespace
 
@@ -60,6 +52,7 @@ ufx::UfxBuild etf_build() {
   b.carriedErrorRule = true;
   b.heartbeatNeedsRegistration = true;
   b.exchangeField = "exchange_type";
+  b.exchangeName = [](std::string_view type) { return exchange_from_type(type); };
   b.taskSlot = etf_task_slot;
   return b;
 }
@@ -88,10 +81,19 @@ void EtfTrade::Setup(const TerminalIdentity& identity) {
   }
   AddSessionReset([this] {
     ResetTradeCaches();
+    etfBook_.Clear();
+    todayOpen_.Clear();
+    {
+      std::lock_guard<std::mutex> g(holdLock_);
+      lockPositions_.clear();
+    }
     std::lock_guard<std::mutex> g(requestLock_);
     requests_.clear();
   });
-  AddReferenceReset([this] { ResetBaseCaches(); });
+  AddReferenceReset([this] {
+    ResetBaseCaches();
+    calcParams_.clear();
+  });
 }
 
 void EtfTrade::AddSessionReset(std::function<void()> reset) {
@@ -379,7 +381,7 @@ void EtfTrade::OnEtfFundRsp(CWrapperUnPackerInterface* u, int error, const std::
       m.Equity = u->GetDouble("current_balance");
       m.Available = u->GetDouble("enable_balance");
       m.CanCashOut = u->GetDouble("fetch_balance");
-      Copy(m.UpdateTime, LocalClock());
+      Copy(m.UpdateTime, ufx::local_clock_text("%H:%M:%S"));
       ReportFunds(m);
     }
   }
@@ -472,7 +474,6 @@ void EtfTrade::OnArbitCodeRsp(CWrapperUnPackerInterface* u, int error, const std
 
 bool EtfTrade::DispatchAnswer(int function, int handle, CWrapperUnPackerInterface* u, int error,
                               const std::string& text) {
-  (void)handle;
   switch (function) {
     case 331480: case 331481: case 331482: case 331100: case 338415: case 620000:
       return false;  // the login's look-through chain and the heartbeat: ufx_core's
@@ -483,10 +484,27 @@ bool EtfTrade::DispatchAnswer(int function, int handle, CWrapperUnPackerInterfac
     case 331300: OnStockAccountRsp(u, error, text); return true;
     case 338000: OnOptionContractRsp(u); return true;
     case 330853: OnArbitCodeRsp(u, error, text); return true;
+    case 338023: OnOptionPositionRsp(u, error, text); return true;
+    case 338030: OnLockablePositionRsp(u, error, text); return true;
+    case 338304:
     case 338039:
-      // The margin answer is dumped whole before it is read.
-      if (has_rows(u)) dump_unpacker(u);
+      if (error != 0) {
+        SendErrorEvent(error, text, 0);
+      } else if (u != nullptr) {
+        if (function == 338304) {
+          OnCommissionRatePage(u);
+        } else {
+          // The margin answer is dumped whole before it is read.
+          if (has_rows(u)) dump_unpacker(u);
+          OnMarginRatePage(u);
+        }
+      }
       return true;
+    case 338313: OnExchangeStatusRsp(u, error); return true;
+    case 330852: OnExchangeTimeRsp(u); return true;
+    case 330851: OnOptionCodeQryRsp(u, error, text); return true;
+    case 339851: OnEtfBillRsp(u, handle, error, text); return true;
+    case 338400: OnEtfRemarkRsp(u, handle, error); return true;
     case 332200: OnBankTransferRsp(u, error, text); return true;
     case 332253:
       SendErrorEvent(error, text, 14);
@@ -509,8 +527,9 @@ void EtfTrade::OnPush(CWrapperBizMessageInterface* m) {
   switch (m->GetIssueType()) {
     case 32:
       // The broker's messages reach look-through sessions only.
-      if (lookThrough_.load()) OnNoticePush(u, error, text);
+      if (lookThrough_.load()) OnMessagePush(u, error, text);
       break;
+    case 33105: OnEtfExchangeStatePush(u); break;
     default: break;
   }
   u->Release();

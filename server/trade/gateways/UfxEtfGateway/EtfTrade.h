@@ -2,13 +2,17 @@
 // connection, the look-through login requests, the pool and the timer thread
 // are ufx_core's UfxTrade run with this build's values (etf_build); this
 // class adds the build's own step table, its answers (login chain, client
-// information, funds, stock account, bank answers, the notice push), its
-// requests and its timer tick.
+// information, funds, stock account, bank answers, option and lock
+// positions, rate pages, option codes, bills, remarks, the message and
+// exchange-state pushes), its own position book with the margin and fee
+// estimates and the covered-call locks, its requests and its timer tick.
 //
 // Threads as in UfxTrade: the hub's, the T2 link thread (answers, link
 // events, LoginStep), the pool's one worker and the timer. The stock account
-// and the reset hooks sit under etfLock_; the login record's texts under the
-// base's dataLock_; counters are atomics.
+// and the reset hooks sit under etfLock_; the lock records under holdLock_;
+// the exchange states under the base's exchangeStateLock_; the login
+// record's texts under the base's dataLock_; counters are atomics. The book,
+// today's opened units and the rate entries are the link thread's alone.
 #pragma once
 #include <atomic>
 #include <functional>
@@ -17,7 +21,10 @@
 #include <string>
 #include <vector>
 
+#include "EtfBook.h"
 #include "EtfRules.h"
+#include "GatewayPositions.h"
+#include "GatewayRates.h"
 #include "UfxTrade.h"
 
 namespace ufxetf {
@@ -80,6 +87,34 @@ class EtfTrade : public ufx::UfxTrade {
   void AddSessionReset(std::function<void()> reset);
   void AddReferenceReset(std::function<void()> reset);
 
+  // ---- the position book, the estimates and the locks (EtfHoldings.cpp;
+  // the link thread's) ----
+  // A queried position kept and reported (position, the query's copy, its notice).
+  void AddQueriedPosition(const korvane::TPosition& position);
+  // Every fill: an opening one opens a position, any other closes the
+  // oldest of its group, each change reported with its notice and close.
+  void OpenPositionFromMatch(const korvane::TMatch& fill, double preSettlePrice);
+  void ClosePositionsFromMatch(korvane::TMatch& fill, double preSettlePrice);
+  // Estimates from the rate table and the settle prices; 0 with a log line
+  // when the commodity, the rates or a short option's underlying price is
+  // missing (a bought option is 0 at once).
+  double EstimatePositionMargin(const korvane::TPosition& position);
+  double EstimateMatchFee(const korvane::TMatch& fill);
+  // The units opened today before the fill; books it (once per fill number).
+  std::uint32_t UpdateTodayOpenQty(const korvane::TMatch& fill, char closeTodayMode);
+  // A covered option read or filled moves the underlying's covered units.
+  void UpdateCoveredLock(char hedge, char direct, const std::string& ufxExchange, const std::string& stockCode,
+                         std::int32_t qty);
+  // The lock record of a key text (false when none is kept).
+  bool lock_position(const std::string& key, korvane::TEvent88Record* out) const;
+  // A rate entry of the table ("user^code"): false when none is kept.
+  struct RateWork {
+    korvane::TCalcParam param{};
+    bool fee = false, spec = false, hedge = false, arb = false;
+  };
+  bool rate_entry(const std::string& key, RateWork* out) const;
+  std::int64_t clock_offset(const std::string& ufxExchange) const;
+
  protected:
   void OnSessionRsp(CWrapperUnPackerInterface* u, int error) override;
   void OnAppAuthRsp(int error, const std::string& text, bool registration) override;
@@ -102,6 +137,24 @@ class EtfTrade : public ufx::UfxTrade {
   void OnOptionContractRsp(CWrapperUnPackerInterface* u);
   void OnArbitCodeRsp(CWrapperUnPackerInterface* u, int error, const std::string& text);
   int QryLocks(const char* text, char direction);
+  // Holdings and rates (EtfHoldings.cpp).
+  void OnOptionPositionRsp(CWrapperUnPackerInterface* u, int error, const std::string& text);
+  void OnLockablePositionRsp(CWrapperUnPackerInterface* u, int error, const std::string& text);
+  void ReportLock(const std::string& key, const korvane::TEvent88Record& record);
+  void OnCommissionRatePage(CWrapperUnPackerInterface* u);
+  void OnMarginRatePage(CWrapperUnPackerInterface* u);
+  // The rate row's contract into the entry; false for a row of no exchange.
+  bool FillRateKey(RateWork& work, CWrapperUnPackerInterface* u);
+  void ReportRateIfComplete(const RateWork& work);
+  const korvane::TCommodity* CommodityOf(const korvane::TLegSignKey& record, const korvane::TCommodity* own,
+                                         const korvane::TMatch* openFill);
+  const RateWork* RatesOf(const std::string& user, const korvane::TLegKey& leg);
+  // Exchange states, clocks, option codes, bills and notices (EtfNotices.cpp).
+  void OnEtfExchangeStatePush(CWrapperUnPackerInterface* u);
+  void OnOptionCodeQryRsp(CWrapperUnPackerInterface* u, int error, const std::string& text);
+  void OnEtfBillRsp(CWrapperUnPackerInterface* u, int handle, int error, const std::string& text);
+  void OnEtfRemarkRsp(CWrapperUnPackerInterface* u, int handle, int error);
+  void OnMessagePush(CWrapperUnPackerInterface* u, int error, const std::string& text);
   // The order requests (EtfOrders.cpp); each files its send handle.
   int ReqOptionOrder(const korvane::TOrderInsert& o, std::int32_t id);
   int ReqForQuote(const korvane::TOrderInsert& o, std::int32_t id);
@@ -118,6 +171,19 @@ class EtfTrade : public ufx::UfxTrade {
   // code text by option code; kept for the adapter's life (first value wins).
   std::map<std::string, std::string> optionCodeByKey_, optionCodes_;
   std::vector<std::function<void()>> sessionResets_, referenceResets_;
+
+  // The link thread's holdings: the book, today's opened units, the rate
+  // entries by "user^code". The lock records sit under holdLock_ (tests
+  // read them).
+  gateway::PositionBook etfBook_{gateway::PositionBook::Rules{
+      position_group_key, fill_group_key, position_entry_key,
+      [](const korvane::TMatch& f, bool) { return fill_entry_key(f); }, close_tail,
+      // A close prices what is left again.
+      [this](const korvane::TPosition& p) { return EstimatePositionMargin(p); }}};
+  gateway::TodayVolumeBook todayOpen_{today_open_key};
+  std::map<std::string, RateWork> calcParams_;
+  mutable std::mutex holdLock_;
+  std::map<std::string, korvane::TEvent88Record> lockPositions_;
 };
 
 }  // namespace ufxetf

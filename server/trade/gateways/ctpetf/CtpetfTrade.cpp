@@ -692,7 +692,9 @@ void CtpetfTrade::OnRspQryLockPosition(CThostFtdcLockPositionField* lock, CThost
 
 void CtpetfTrade::store_lock_position(const CThostFtdcLockPositionField& lock) {
   // The hub's event-88 record: sign and single-leg key, the investor, the
-  // joined key texts, then {0, available, volume, frozen}.
+  // joined key texts, then the quantities by their slots. The front tells
+  // no lockable quantity; of the locked shares the frozen ones are held by
+  // covered calls (or an unlock under way), the rest may be unlocked.
   SingleLeg leg{};
   contracts_.leg_to_local(field_text(login_.Sign), field_text(lock.ExchangeID), field_text(lock.InstrumentID), leg);
   korvane::TEvent88Record record{};
@@ -700,10 +702,10 @@ void CtpetfTrade::store_lock_position(const CThostFtdcLockPositionField& lock) {
   copy_field(record.UserNo, field_text(lock.InvestorID));
   copy_field(record.Text88, std::string(field_text(leg.ExchangeNo)) + std::string(field_text(leg.CommodityNo)) +
                                 std::string(field_text(leg.ContractNo)));
-  record.Values[0] = 0;
-  record.Values[1] = lock.Volume - lock.FrozenVolume;
-  record.Values[2] = lock.Volume;
-  record.Values[3] = lock.FrozenVolume;
+  record.Values[korvane::kLockableQty] = 0;
+  record.Values[korvane::kUnlockableQty] = lock.Volume - lock.FrozenVolume;
+  record.Values[korvane::kLockedQty] = lock.Volume;
+  record.Values[korvane::kCoveredQty] = lock.FrozenVolume;
   std::string key = std::string(field_text(leg.CommodityNo)) + std::string(field_text(leg.ContractNo));
   {
     std::lock_guard<std::mutex> guard(lockPositionLock_);

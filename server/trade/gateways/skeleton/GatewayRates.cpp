@@ -78,7 +78,8 @@ std::uint32_t TodayVolumeBook::Take(const korvane::TMatch& m, char mode) {
   std::lock_guard<std::mutex> guard(lock_);
   const std::string fillNo(field_text(m.MatchNo));
   if (auto seen = seen_.find(fillNo); seen != seen_.end()) return seen->second;
-  const std::string key = key_of(m);
+  const std::string key = KeyFor(m);
+  if (key.empty()) return 0;
   const std::uint32_t v = units_.count(key) != 0 ? units_[key] : 0u;
   if (mode != 'T') {
     const std::uint32_t q = m.MatchQty > 0 ? static_cast<std::uint32_t>(m.MatchQty) : 0u;
@@ -91,7 +92,7 @@ std::uint32_t TodayVolumeBook::Take(const korvane::TMatch& m, char mode) {
 std::uint32_t TodayVolumeBook::Peek(const korvane::TMatch& m) {
   std::lock_guard<std::mutex> guard(lock_);
   if (auto seen = seen_.find(std::string(field_text(m.MatchNo))); seen != seen_.end()) return seen->second;
-  auto found = units_.find(key_of(m));
+  auto found = units_.find(KeyFor(m));
   return found != units_.end() ? found->second : 0u;
 }
 

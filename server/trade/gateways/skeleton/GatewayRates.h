@@ -37,8 +37,13 @@ double fill_fee(const korvane::TMatch& fill, const korvane::TCalcParam& rates, d
 // Units opened today per contract, position direction and hedge (ZCE: no
 // hedge). A fill moves it once, when first seen; every later pricing of the
 // same fill gets the count that fill saw. Close-today mode 'T' leaves it alone.
+// A broker's own key may leave fills out: an empty key books nothing and
+// counts 0.
 class TodayVolumeBook {
  public:
+  using KeyOf = std::function<std::string(const korvane::TMatch&)>;
+  TodayVolumeBook() = default;
+  explicit TodayVolumeBook(KeyOf key) : key_(std::move(key)) {}
   std::uint32_t Take(const korvane::TMatch& fill, char closeTodayMode);
   // The count a fill saw, or for a fill not taken the current count; moves nothing.
   std::uint32_t Peek(const korvane::TMatch& fill);
@@ -47,6 +52,9 @@ class TodayVolumeBook {
   static std::string key_of(const korvane::TMatch& fill);
 
  private:
+  std::string KeyFor(const korvane::TMatch& fill) const { return key_ ? key_(fill) : key_of(fill); }
+
+  KeyOf key_;
   std::mutex lock_;
   std::map<std::string, std::uint32_t> units_;
   std::map<std::string, std::uint32_t> seen_;  // fill number -> the count it saw

@@ -116,6 +116,21 @@ class Client : public CWrapperCallbackInterface {
     EXPECT_EQ(a.function, function);
     return a;
   }
+  // Waits for a push of that issue type.
+  Answer WaitPush(int issue) {
+    std::unique_lock<std::mutex> l(mutex_);
+    Answer a;
+    EXPECT_TRUE(cv_.wait_for(l, 20s, [&] {
+      for (auto it = answers_.begin(); it != answers_.end(); ++it)
+        if (it->function == 620003 && it->issue == issue) {
+          a = *it;
+          answers_.erase(it);
+          return true;
+        }
+      return false;
+    })) << "no push of " << issue;
+    return a;
+  }
   bool WaitClosed() {
     std::unique_lock<std::mutex> l(mutex_);
     return cv_.wait_for(l, 20s, [&] { return closes_ > 0; });
@@ -185,7 +200,9 @@ class UfxFront : public ::testing::Test {
                        << "[Account.10001]\nBrokerID=9999\nPassword=sim123456\nPasswordRisk=1\n"
                        << "[Account.10002]\nBrokerID=9999\nPassword=sim123456\nAuthCode=0000000000000000\n"
                        << "AppID=client_korvane_9.5\n"
-                       << "[Account.20001]\nBrokerID=2001\nPassword=sim123456\nUfxCounter=O\n";
+                       << "[Account.20001]\nBrokerID=2001\nPassword=sim123456\nUfxCounter=O\n"
+                       << "[Account.20004]\nBrokerID=2001\nPassword=sim123456\nUfxCounter=O\nBalance=500000\n"
+                       << "History1=10005001,1,3,0.1500,-1,R\nHistory2=10005002,0,2,0.0400,-1\n";
     front_ = std::make_unique<simtest::SimFrontProcess>("", std::vector<std::string>{"--settings", ini});
     std::string error;
     ASSERT_TRUE(front_->Start(&error)) << error;
@@ -277,6 +294,123 @@ TEST_F(UfxFront, AnAccountWithoutAuthCodeLogsInAndTheCountersFlagTheSettlement) 
   EXPECT_EQ(o->Ask(331100, Login("20001")).Field("tabconfirm_flag"), "0");
   EXPECT_EQ(o->Ask(331851, {{"fund_account", "20001"}}).errorNo, 0);
   EXPECT_EQ(Connect()->Ask(331100, Login("20001")).Field("tabconfirm_flag"), "1");
+}
+
+// The stock-option counter's holdings and reference answers: the carried
+// option positions (a covered short, a long without margin), the lock
+// positions after a lock, the stock exchanges' states and clocks.
+TEST_F(UfxFront, TheOptionCounterAnswersItsPositionsLocksAndExchanges) {
+  auto c = Connect();
+  ASSERT_EQ(c->Ask(331100, Login("20004")).errorNo, 0);
+  const Fields account{{"fund_account", "20004"}};
+  Answer positions = c->Ask(338023, account);
+  ASSERT_EQ(positions.errorNo, 0) << positions.errorText;
+  ASSERT_EQ(positions.sets.size(), 1u);
+  const simfront::ufx::Dataset& rows = positions.sets[0];
+  ASSERT_EQ(rows.rows.size(), 2u);
+  std::map<std::string, size_t> byCode;
+  for (size_t i = 0; i < rows.rows.size(); ++i) byCode[rows.Text(i, "option_code")] = i;
+  ASSERT_EQ(byCode.count("10005001"), 1u);
+  ASSERT_EQ(byCode.count("10005002"), 1u);
+  const size_t covered = byCode["10005001"], held = byCode["10005002"];
+  EXPECT_EQ(rows.Text(covered, "opthold_type"), "2");
+  EXPECT_EQ(rows.Text(covered, "current_amount"), "3");
+  EXPECT_EQ(rows.Text(covered, "opt_cost_price"), "0.15");
+  EXPECT_EQ(rows.Text(covered, "optcontract_id"), "510050C2306M02700");
+  EXPECT_EQ(rows.Text(covered, "stock_code"), "510050");
+  EXPECT_EQ(rows.Text(covered, "exchange_type"), "1");
+  EXPECT_GT(std::strtod(rows.Text(covered, "real_hold_margin").c_str(), nullptr), 0.0);
+  EXPECT_EQ(rows.Text(held, "opthold_type"), "0");
+  EXPECT_EQ(rows.Text(held, "current_amount"), "2");
+  EXPECT_EQ(rows.Text(held, "real_hold_margin"), "0");
+  EXPECT_EQ(rows.Text(held, "position_str").size(), 10u);
+
+  // Locked shares are unlockable; the lockable side has no rows.
+  Fields unlockable = account, lockable = account;
+  unlockable.push_back({"lock_direction", "2"});
+  lockable.push_back({"lock_direction", "1"});
+  const Answer before = c->Ask(338030, unlockable);
+  EXPECT_FALSE(before.Has("stock_code"));
+  // Only with the account's own stock account.
+  EXPECT_EQ(c->Ask(338031, {{"fund_account", "20004"}, {"option_account", ""}, {"stock_code", "510050"},
+                            {"exchange_type", "1"}, {"entrust_amount", "20000"}, {"lock_direction", "1"}})
+                .errorNo,
+            9005);
+  Answer lock = c->Ask(338031, {{"fund_account", "20004"}, {"option_account", "A20004"}, {"stock_code", "510050"},
+                                {"exchange_type", "1"}, {"entrust_amount", "20000"}, {"lock_direction", "1"}});
+  ASSERT_EQ(lock.errorNo, 0) << lock.errorText;
+  Answer locks = c->Ask(338030, unlockable);
+  ASSERT_FALSE(locks.sets.empty());
+  ASSERT_EQ(locks.sets[0].rows.size(), 1u);
+  EXPECT_EQ(locks.Field("stock_code"), "510050");
+  EXPECT_EQ(locks.Field("enable_amount"), "20000");
+  EXPECT_EQ(locks.Field("lock_direction"), "2");
+  Answer none = c->Ask(338030, lockable);
+  EXPECT_FALSE(none.Has("stock_code"));
+
+  for (int function : {338313, 330852}) {
+    Answer a = c->Ask(function, account);
+    ASSERT_EQ(a.sets.size(), 1u) << function;
+    ASSERT_EQ(a.sets[0].rows.size(), 2u) << function;
+    EXPECT_EQ(a.sets[0].Text(0, "exchange_type"), "1") << function;
+    EXPECT_EQ(a.sets[0].Text(1, "exchange_type"), "2") << function;
+  }
+  // HHMMSSmmm of the front's clock.
+  const std::string t = c->Ask(330852, account).Field("curr_time");
+  ASSERT_FALSE(t.empty());
+  EXPECT_LE(t.size(), 9u);
+  EXPECT_LT(std::atoll(t.c_str()), 240000000LL);
+
+  // A state change of a stock exchange's product as push 33105: the
+  // exchange type, the state as "exch_status", six bytes on the product.
+  EXPECT_EQ(c->Ask(620001, {{"fund_account", "20004"}, {"issue_type", "33105"}}, 33105).errorNo, 0);
+  ASSERT_EQ(front_->Control("status SSE 510050 2"), "OK");
+  const Answer push = c->WaitPush(33105);
+  const std::string qh = push.Field("QH");
+  ASSERT_GE(qh.size(), 8u) << qh;
+  EXPECT_EQ(qh.substr(0, 3), std::string("1\x01") + "3");
+  EXPECT_EQ(qh.substr(8), "510050");
+}
+
+// The stock-option counter's other order functions: an exercise by 338011
+// and its cancel, a request for quote, a two-sided quote and its cancel, an
+// offset setting and its cancel; options named by id or by code text.
+TEST_F(UfxFront, TheOptionCounterTakesExercisesQuotesAndOffsetSettings) {
+  auto c = Connect();
+  ASSERT_EQ(c->Ask(331100, Login("20004")).errorNo, 0);
+  Answer exercise = c->Ask(338011, {{"fund_account", "20004"}, {"option_code", "10005002"}, {"entrust_bs", "2"},
+                                    {"entrust_oc", "X"}, {"entrust_amount", "1"},
+                                    {"entrust_reference", "0000000041"}});
+  ASSERT_EQ(exercise.errorNo, 0) << exercise.errorText;
+  EXPECT_EQ(exercise.Field("entrust_reference"), "0000000041");
+  const std::string exerciseNo = exercise.Field("entrust_no");
+  EXPECT_GT(std::atoi(exerciseNo.c_str()), 0);
+  EXPECT_EQ(c->Ask(338206, {{"fund_account", "20004"}, {"exercise_no", exerciseNo}}).errorNo, 0);
+  EXPECT_EQ(c->Ask(338206, {{"fund_account", "20004"}, {"exercise_no", exerciseNo}}).errorNo, 26);
+
+  EXPECT_EQ(c->Ask(338015, {{"fund_account", "20004"}, {"option_code", "510050M2306C02700"}}).errorNo, 0);
+  EXPECT_NE(c->Ask(338015, {{"fund_account", "20004"}, {"option_code", "510050M2306C09999"}}).errorNo, 0);
+  Answer quote = c->Ask(338219, {{"fund_account", "20004"}, {"option_code", "510050M2306C02700"},
+                                 {"buy_entrust_oc", "O"}, {"buy_hedge_type", "0"}, {"buy_quote_price", "0.14"},
+                                 {"buy_quote_amount", "1"}, {"sell_entrust_oc", "O"}, {"sell_hedge_type", "0"},
+                                 {"sell_quote_price", "0.16"}, {"sell_quote_amount", "1"},
+                                 {"quote_reference", "0000000042"}});
+  ASSERT_EQ(quote.errorNo, 0) << quote.errorText;
+  EXPECT_EQ(quote.Field("quote_reference"), "0000000042");
+  const std::string quoteNo = quote.Field("quote_no");
+  EXPECT_GT(std::atoi(quoteNo.c_str()), 0);
+  EXPECT_EQ(c->Ask(338220, {{"fund_account", "20004"}, {"quote_no", quoteNo}}).errorNo, 0);
+
+  const Fields setting{{"fund_account", "20004"}, {"exchange_type", "1"}, {"option_code", "510050M2306P02700"},
+                       {"entrust_amount", "2"}, {"offset_type", "0"}};
+  Answer set = c->Ask(338225, setting);
+  ASSERT_EQ(set.errorNo, 0) << set.errorText;
+  EXPECT_EQ(set.Field("entrust_no"), "1");
+  EXPECT_EQ(c->Ask(338226, setting).errorNo, 0);
+  EXPECT_EQ(c->Ask(338226, setting).errorNo, 26);  // cancelled already
+  Fields other = setting;
+  other[4].second = "2";
+  EXPECT_EQ(c->Ask(338226, other).errorNo, 25);  // none set
 }
 
 TEST_F(UfxFront, ControlCommandsCountFaultAndShowTheRequests) {

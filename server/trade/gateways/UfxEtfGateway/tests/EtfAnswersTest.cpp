@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "CtpTestLoader.h"
+#include "EtfMessages.h"
 #include "EtfTrade.h"
 #include "GatewaySecrets.h"
 #include "GatewayText.h"
@@ -114,25 +115,7 @@ class EtfAnswers : public ::testing::Test {
   }
   void TearDown() override { adapter_.reset(); }
   void Deliver(int function, const std::vector<std::string>& names, const std::vector<Row>& rows, int issue = 0) {
-    CWrapperPackerInterface* p = ufx::t2().packer(2);
-    p->BeginPack();
-    for (const std::string& n : names) p->AddField(n.c_str(), n == "QH" ? 'R' : 'S', 255, 4);
-    for (const Row& r : rows)
-      for (size_t i = 0; i < r.size(); ++i) {
-        if (names[i] == "QH")
-          p->AddRaw(r[i].data(), static_cast<int>(r[i].size()));
-        else
-          p->AddStr(r[i].c_str());
-      }
-    p->EndPack();
-    CWrapperBizMessageInterface* m = ufx::t2().message();
-    m->SetFunction(function);
-    m->SetPacketType(1);
-    if (issue != 0) m->SetIssueType(issue);
-    m->SetContent(p->GetPackBuf(), p->GetPackLen());
-    adapter_->OnReceivedBizMsg(nullptr, 7, m);
-    m->Release();
-    p->Release();
+    etftest::deliver_sets(*adapter_, function, {{names, rows}}, issue);
   }
   static korvane::TLogin Record(const korvane::TLogin& from) { return from; }
   ctptest::TestLoader<ctptest::HubOrderData> loader_;

@@ -13,6 +13,7 @@
 #include <fstream>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -22,6 +23,7 @@
 #include "GatewaySecrets.h"
 #include "GatewayText.h"
 #include "RawTradeSpiStubs.h"
+#include "EtfMessages.h"
 #include "SimFrontProcess.h"
 #include "TraderClient.h"
 
@@ -34,19 +36,20 @@ class ProgressSpi : public korvane::stubs::IRawTradeSpiStub {
   void OnInitProgress(IRawTradeApi*, const korvane::TLogin*, int, int status) override {
     {
       std::lock_guard<std::mutex> g(lock_);
-      last_ = status;
+      seen_.insert(status);
     }
     changed_.notify_all();
   }
+  // Waits until the chain has passed the status (it may have gone on since).
   bool WaitStatus(int status) {
     std::unique_lock<std::mutex> g(lock_);
-    return changed_.wait_for(g, std::chrono::seconds(20), [&] { return last_ == status; });
+    return changed_.wait_for(g, std::chrono::seconds(20), [&] { return seen_.count(status) != 0; });
   }
 
  private:
   std::mutex lock_;
   std::condition_variable changed_;
-  int last_ = -1;
+  std::set<int> seen_;
 };
 
 // The adapter, made ready by the test once its login has run.
@@ -111,7 +114,9 @@ class EtfOrderFields : public ::testing::Test {
     gateway::scramble(l.Password, "sim123456");
     loader_.hub.data.login = l;
     ASSERT_EQ(adapter_->Open(&l), 0);
-    ASSERT_TRUE(spi_.WaitStatus(21));
+    // The chain's last step here asks for the orders (19); made ready only
+    // after it, so that no later step takes the ready state back.
+    ASSERT_TRUE(spi_.WaitStatus(19));
     adapter_->MakeReady();
   }
   void TearDown() override {
@@ -291,14 +296,63 @@ TEST_F(EtfOrderFields, AMarketBuyReachesTheBooks) {
 // A lock of underlying stock lands on the account's lock positions, which a
 // CTP stock-option trader of the account sees; the counter refuses a lock of
 // another stock account (here: before the adapter knows its own).
+// A full page of a paged answer asks for the next page from its last row
+// (the lock list in its last row's direction); the end of the option codes'
+// first pass begins the second at its first page.
+TEST_F(EtfOrderFields, FullPagesAskForTheNextPage) {
+  struct Case {
+    int function;
+    std::vector<std::string> names;
+    std::vector<std::string> row, last;
+    size_t rows;
+    const char* field;
+    const char* value;
+  };
+  const std::vector<Case> cases = {
+      {338023,
+       {"exchange_type", "optcontract_id", "opthold_type", "current_amount", "position_str"},
+       {"1", "510050C2306M02700", "0", "1", ""},
+       {"1", "510050C2306M02700", "0", "1", "0000000500"},
+       500, "position_str", "0000000500"},
+      {338030,
+       {"exchange_type", "stock_code", "enable_amount", "lock_direction", "position_str"},
+       {"1", "510050", "100", "1", ""},
+       {"1", "510300", "100", "2", "0000000050"},
+       50, "lock_direction", "2"},
+      {338304,
+       {"exchange_type", "contract_code", "option_code", "futufare_type", "position_str"},
+       {"1", "C", "10005001", "1", ""},
+       {"1", "C", "10005001", "1", "0000000500"},
+       500, "position_str", "0000000500"},
+      {338039,
+       {"exchange_type", "optcomb_code", "option_code", "hedge_type", "position_str"},
+       {"1", "C", "10005001", "0", ""},
+       {"1", "C", "10005001", "0", "0000000050"},
+       50, "position_str", "0000000050"},
+      {330851, {"exchange_type", "option_code", "position_str"}, {"1", "10005001", ""}, {"1", "10005001", "x"},
+       499, "futu_product_type", "2"},
+  };
+  for (const Case& k : cases) {
+    std::vector<std::vector<std::string>> rows(k.rows - 1, k.row);
+    rows.push_back(k.last);
+    const std::string got = Sent(k.function, [&] { etftest::deliver_sets(*adapter_, k.function, {{k.names, rows}}); });
+    EXPECT_EQ(FieldValue(got, k.field), k.value) << k.function << ": " << got;
+    if (k.function == 338030) {
+      EXPECT_EQ(FieldValue(got, "position_str"), "0000000050");
+    }
+    if (k.function == 330851) {
+      EXPECT_EQ(FieldValue(got, "position_str"), "");
+    }
+  }
+}
+
 TEST_F(EtfOrderFields, LocksReachTheAccountsLockPositions) {
   korvane::TOrder lock = Order('Q', 'B', 'O', 'T');
   lock.Insert.Contract.CommodityType = 'T';
   gateway::copy_field(lock.Insert.Contract.CommodityNo, "FUNDS");
   gateway::copy_field(lock.Insert.Contract.ContractNo1, "510050");
   lock.Insert.OrderQty = 10000;
-  EXPECT_EQ(FieldValue(Sent(338031, [&] { adapter_->InsertOrder(&lock, 80); }), "option_account"), "");
-  adapter_->QryStockAccount("");
+  // The login's chain asked for the stock account before the orders.
   for (int i = 0; i < 500 && adapter_->stock_account().empty(); ++i)
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   ASSERT_EQ(adapter_->stock_account(), "A20001");
@@ -316,7 +370,7 @@ TEST_F(EtfOrderFields, LocksReachTheAccountsLockPositions) {
   const auto p = e.As<CThostFtdcLockPositionField>();
   EXPECT_STREQ(p.InstrumentID, "510050");
   EXPECT_STREQ(p.ExchangeID, "SSE");
-  EXPECT_EQ(p.Volume, 10000);  // the refused lock left nothing
+  EXPECT_EQ(p.Volume, 10000);
 }
 
 TEST_F(EtfOrderFields, CancelsByKind) {

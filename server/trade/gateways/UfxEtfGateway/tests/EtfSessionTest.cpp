@@ -70,12 +70,34 @@ class EtfSpi : public korvane::stubs::IRawTradeSpiStub, public ctptest::EventLog
   void OnExchange(IRawTradeApi*, const korvane::TTradeExchange* e, int, char) override {
     add({"exchange", 0, 0, e->ExchangeNo});
   }
+  void OnPosition(IRawTradeApi*, const korvane::TPosition* p, int, char) override { Keep(&positions, *p); }
+  void OnHisPosition(IRawTradeApi*, const korvane::TPosition* p, int, char) override { Keep(&queried, *p); }
+  void OnLockPosition(IRawTradeApi*, const void* record, int, char) override {
+    korvane::TEvent88Record r;
+    std::memcpy(&r, record, sizeof r);
+    Keep(&locks, r);
+  }
+  template <class T>
+  std::vector<T> Kept(const std::vector<T>& from) {
+    std::lock_guard<std::mutex> g(keptLock_);
+    return from;
+  }
+  std::vector<korvane::TPosition> positions, queried;
+  std::vector<korvane::TEvent88Record> locks;
   void OnNotice(IRawTradeApi*, const korvane::TNotice* n, int, char) override {
     const std::int32_t length = n->TextLength;
     const char* body = reinterpret_cast<const char*>(n) + sizeof(korvane::TNotice);
     add({"notice", n->Kind[0] * 256 + n->Kind[1], 0,
          std::string(n->BrokerNo) + "|" + std::string(body, length > 0 ? static_cast<size_t>(length) : 0u)});
   }
+
+ private:
+  template <class T>
+  void Keep(std::vector<T>* to, const T& v) {
+    std::lock_guard<std::mutex> g(keptLock_);
+    to->push_back(v);
+  }
+  std::mutex keptLock_;
 };
 
 class LogFake : public ILogClient {
@@ -128,6 +150,7 @@ class EtfSession : public ::testing::Test {
           << "[T2]\nSites=127.0.0.1:" << port_ << "\n"
           << "[Account.20001]\nBrokerID=2001\nPassword=sim123456\nName=Sim Option Trader\nBalance=500000\n"
           << "UfxCounter=O\nMobile=\nTelephone=0571-1234\n"
+          << "History1=10005001,1,3,0.1500,-1,R\nHistory2=10005002,0,2,0.0400,-1\n"
           << "[Account.20002]\nBrokerID=2001\nPassword=sim123456\nBalance=500000\nUfxCounter=O\n"
           << "AuthCode=0000000000000000\nAppID=hlxhfqyu_lilhlwv_6.5\n"
           << "[Account.20003]\nBrokerID=2001\nPassword=sim123456\nBalance=500000\nUfxCounter=O\n"
@@ -185,7 +208,10 @@ TEST_F(EtfSession, AnOptionAccountRunsToTheOptionContracts) {
     TLogin l = Login("20001");
     ASSERT_EQ(adapter->Open(&l), 0);
     ASSERT_TRUE(ctptest::WaitForStatus(spi, 21)) << ::testing::PrintToString(spi.Steps());
-    EXPECT_EQ(spi.Steps(), (std::vector<int>{11, 7, 28, 21}));
+    // The chain goes on to the orders once the positions are in.
+    const std::vector<int> steps = spi.Steps();
+    ASSERT_GE(steps.size(), 4u);
+    EXPECT_EQ(std::vector<int>(steps.begin(), steps.begin() + 4), (std::vector<int>{11, 7, 28, 21}));
     EXPECT_EQ(front_->Control("request-count 20001 ufx:338000"), "OK 1");
     ASSERT_TRUE(AwaitCount("20001", 338023, 1));
     EXPECT_EQ(front_->Control("request-count 20001 ufx:331480"), "OK 1");
@@ -227,8 +253,58 @@ TEST_F(EtfSession, AnOptionAccountRunsToTheOptionContracts) {
   TLogin l = Login("20001");
   ASSERT_EQ(adapter->Open(&l), 0);
   ASSERT_TRUE(ctptest::WaitForStatus(again, 21)) << ::testing::PrintToString(again.Steps());
-  EXPECT_EQ(again.Steps(), (std::vector<int>{7, 28, 21}));
+  const std::vector<int> steps = again.Steps();
+  ASSERT_GE(steps.size(), 3u);
+  EXPECT_EQ(std::vector<int>(steps.begin(), steps.begin() + 3), (std::vector<int>{7, 28, 21}));
   EXPECT_EQ(front_->Control("request-count 20001 ufx:339808"), "OK 1");
+}
+
+// 20001 holds a covered short of 3 calls and a long of 2 puts on 510050
+// from an earlier day: the option positions reach the hub as positions and
+// as the query's copies with the counter's margins (none for the long),
+// the covered short locks 30000 shares of the fund, and the chain goes on
+// to the orders (19).
+TEST_F(EtfSession, TheOptionPositionsAndTheirLocksReachTheHub) {
+  EtfSpi spi;
+  ctptest::Adapter adapter(ThePlugin(), spi);
+  TLogin l = Login("20001");
+  ASSERT_EQ(adapter->Open(&l), 0);
+  ASSERT_TRUE(ctptest::WaitForStatus(spi, 19)) << ::testing::PrintToString(spi.Steps());
+  EXPECT_EQ(spi.Steps(), (std::vector<int>{11, 7, 28, 21, 19}));
+  const std::vector<korvane::TPosition> positions = spi.Kept(spi.positions), queried = spi.Kept(spi.queried);
+  ASSERT_EQ(positions.size(), 2u);
+  ASSERT_EQ(queried.size(), 2u);
+  for (size_t i = 0; i < 2; ++i) EXPECT_STREQ(positions[i].PositionNo, queried[i].PositionNo);
+  const korvane::TPosition* call = nullptr;
+  const korvane::TPosition* put = nullptr;
+  for (const korvane::TPosition& p : positions) (p.Contract.CallOrPutFlag1 == 'C' ? call : put) = &p;
+  ASSERT_NE(call, nullptr);
+  ASSERT_NE(put, nullptr);
+  EXPECT_EQ(call->Direct, 'S');
+  EXPECT_EQ(call->Hedge, 'R');
+  EXPECT_EQ(call->PositionQty, 3);
+  EXPECT_DOUBLE_EQ(call->OpenPrice, 0.15);
+  EXPECT_GT(call->Deposit, 0.0);
+  EXPECT_DOUBLE_EQ(call->Deposit2, call->Deposit);
+  EXPECT_STREQ(call->Contract.CommodityNo, "510050M");
+  // The previous settlement of the option list (338000) prices the position
+  // (the hub fake has no commodity: size 1).
+  EXPECT_GT(call->PreSettlePrice, 0.0);
+  EXPECT_DOUBLE_EQ(call->ProfitCalcPrice, call->PreSettlePrice);
+  EXPECT_DOUBLE_EQ(call->FloatProfitTrade, (call->PreSettlePrice - 0.15) * 3 * -1.0);
+  EXPECT_EQ(put->Direct, 'B');
+  EXPECT_EQ(put->Hedge, 'T');
+  EXPECT_EQ(put->PositionQty, 2);
+  EXPECT_DOUBLE_EQ(put->Deposit, 0.0);
+  const std::vector<korvane::TEvent88Record> locks = spi.Kept(spi.locks);
+  ASSERT_EQ(locks.size(), 1u);
+  EXPECT_STREQ(locks[0].Key.Sign, "etf");
+  EXPECT_STREQ(locks[0].UserNo, "20001");
+  EXPECT_STREQ(locks[0].Key.Key.ContractNo1, "510050");
+  EXPECT_EQ(locks[0].Values[korvane::kCoveredQty], 30000);
+  // The positions asked once, then the orders.
+  EXPECT_EQ(front_->Control("request-count 20001 ufx:338023"), "OK 1");
+  ASSERT_TRUE(AwaitCount("20001", 338020, 1));
 }
 
 // On the AR path the site list comes first; the adapter probes the sites,
@@ -283,10 +359,13 @@ TEST_F(EtfSession, TheCountersMessageReachesALookThroughSession) {
   ctptest::Adapter adapter(ThePlugin(), spi);
   TLogin l = Login("20002");
   ASSERT_EQ(adapter->Open(&l), 0);
-  ASSERT_TRUE(ctptest::WaitForStatus(spi, 28));
+  // The chain subscribes the order, fill and message pushes on its way to
+  // the orders (19); one more subscription of the messages follows them.
+  ASSERT_TRUE(ctptest::WaitForStatus(spi, 19));
+  ASSERT_TRUE(AwaitCount("20002", 620001, 3));
   auto* slots = reinterpret_cast<EtfSlots*>(adapter.get());
   ASSERT_EQ(slots->Subscribe(32, ""), 0);
-  ASSERT_TRUE(AwaitCount("20002", 620001, 1));
+  ASSERT_TRUE(AwaitCount("20002", 620001, 4));
   const std::string key = front_->Control("ufx-fields 20002 620001");
   EXPECT_EQ(FieldValue(key, "issue_type"), "32");
   EXPECT_EQ(FieldValue(key, "fund_account"), "20002");

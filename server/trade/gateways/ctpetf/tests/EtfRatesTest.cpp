@@ -218,6 +218,9 @@ TEST_F(EtfAdapter, LockPositionsReportedWhenNewOrChanged) {
   adapter->store_lock_position(lock);
   ASSERT_EQ(spi.Count("lock"), 1);
   EXPECT_EQ(spi.All("lock")[0].code, 10000);
+  // By the slots' meaning: nothing lockable known, 8000 unlockable of the
+  // 10000 locked, 2000 held by covered calls.
+  EXPECT_EQ(spi.All("lock values")[0].text, "0,8000,10000,2000");
   lock.FrozenVolume = 0;
   adapter->store_lock_position(lock);
   EXPECT_EQ(spi.Count("lock"), 2);

@@ -144,6 +144,12 @@ class RecordingSpi : public korvane::stubs::IRawTradeSpiStub, public ctptest::Ev
     std::int32_t volume = 0;
     std::memcpy(&volume, bytes + 147, sizeof volume);
     add({"lock", volume, 0, std::string(bytes + 67)});
+    // All four slots: lockable, unlockable, locked, covered.
+    korvane::TEvent88Record r;
+    std::memcpy(&r, record, sizeof r);
+    add({"lock values", 0, 0,
+         std::to_string(r.Values[korvane::kLockableQty]) + "," + std::to_string(r.Values[korvane::kUnlockableQty]) +
+             "," + std::to_string(r.Values[korvane::kLockedQty]) + "," + std::to_string(r.Values[korvane::kCoveredQty])});
   }
 
   void OnBankBalance(IRawTradeApi*, const korvane::TBankBalance* b, int error, char last) override {
