@@ -45,7 +45,9 @@ korvane_race_cases(autoorder_tests
   AutoOrderMessages.NoticesFromTwoThreadsWhileTheUiThreadDraws
   # ClientLink's answers against the bank window and fund-password dialog.
   AutoOrderBankWindow.AnswersFromTheReaderThreadWhileWindowsOpenAndClose
-  AutoOrderFundDialog.AnswersFromTheReaderThreadWhileDialogsOpenAndClose)
+  AutoOrderFundDialog.AnswersFromTheReaderThreadWhileDialogsOpenAndClose
+  # Statements answered on the reader thread while the report window reads.
+  AutoOrderBillReport.LateAnswersWhileTheWindowReads)
 
 # The whole-chain tests' AutoOrder: the plug-in's exports and core with the
 # probe's read-out and control entry point (core/Readout.cpp), built under
