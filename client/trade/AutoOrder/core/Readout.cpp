@@ -58,6 +58,7 @@
 //   "settings close"          the close box's work: "settings closing"
 //   "settings block <type> <offset>"   ClientLink's copy of the block:
 //                             "settings block <read 0|1> <the byte>"
+//   "report ..."              the account report window (account/ReportReadout.cpp)
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -460,6 +461,11 @@ int SettingsCommand(std::istringstream& in, char* out, int size) {
 
 }  // namespace
 
+namespace autoorder {
+// The account report window's commands (account/ReportReadout.cpp).
+int AccountReportDrive(std::istringstream& in, std::string& answer);
+}  // namespace autoorder
+
 KORVANE_EXPORT int AutoOrderChainDrive(const char* command, char* out, int size) {
   if (out == nullptr || size <= 0) return -1;
   std::istringstream in(command != nullptr ? command : "");
@@ -501,6 +507,10 @@ KORVANE_EXPORT int AutoOrderChainDrive(const char* command, char* out, int size)
   if (verb == "statebar" || verb == "messages" || verb == "statusitems") return StatusCommand(verb, in, out, size);
   if (verb == "radar") return RadarCommand(in, out, size);
   if (verb == "settings") return SettingsCommand(in, out, size);
+  if (verb == "report") {
+    std::string answer;
+    return AccountReportDrive(in, answer) < 0 ? -1 : Answer(answer, out, size);
+  }
   if (verb == "command") {
     int id = 0;
     in >> id;
