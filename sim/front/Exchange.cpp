@@ -358,11 +358,14 @@ void Exchange::CarryEarlierDays() {
 
 std::string Exchange::SettlementText(const Session& s, const Account& acc, const std::string& day,
                                      const std::map<std::string, PriceView>& prices) const {
-  const int date = day.size() == 8 && day.find_first_not_of("0123456789") == std::string::npos ? std::stoi(day) : 0;
-  if (!calendar::Valid(date) || day > tradingDay_ || (day != tradingDay_ && !calendar::IsWeekday(date))) return {};
+  // A day YYYYMMDD; anything else (a month's statement) has the current figures.
+  const bool isDay = day.size() == 8 && day.find_first_not_of("0123456789") == std::string::npos;
+  if (isDay && (!calendar::Valid(std::stoi(day)) || day > tradingDay_ ||
+                (day != tradingDay_ && !calendar::IsWeekday(std::stoi(day)))))
+    return {};
   DayFigures f;
   double mtm = 0, available = 0;
-  if (day == tradingDay_) {
+  if (!isDay || day == tradingDay_) {
     double fm, fc;
     Frozen(s.userId, &fm, &fc);
     const CThostFtdcTradingAccountField funds = Funds(acc, *catalog_, prices, fm, fc, tradingDay_);
@@ -396,7 +399,7 @@ std::string Exchange::SettlementText(const Session& s, const Account& acc, const
     std::snprintf(line, sizeof line, "%s: %.2f\n", label, value);
     text += line;
   }
-  if (day == tradingDay_) {
+  if (!isDay || day == tradingDay_) {
     for (const PositionDetail& d : acc.details) {
       if (d.volume <= 0) continue;
       std::snprintf(line, sizeof line, "%s %s %d @ %.2f opened %s\n", d.instrumentId.c_str(),

@@ -258,7 +258,7 @@ class Exchange : public MarketSource {
   // The settlement statement of the user's trading day `day` (YYYYMMDD):
   // today's current figures, an earlier weekday's as its flow booked them
   // (a day without a kept flow moved nothing), empty for a weekend or a
-  // later day.
+  // later day; a month's statement (YYYYMM) has the current figures.
   std::string SettlementText(const Session& s, const Account& acc, const std::string& day,
                              const std::map<std::string, PriceView>& prices) const;
   bool BeginDay(int day, std::string* error);  // under lock_

@@ -313,7 +313,9 @@ bool AccountReportWin::FillUserList() {
       continue;
     users_.emplace(UserField(user->User, sizeof user->User), user);
   }
-  for (const auto& entry : users_) accounts_->AddItem(Utf8ToWString(entry.first).c_str(), -1);
+  // Shown as the lookup reads it back (GBK both ways, as the records hold
+  // it), so an account number the list shows is always found again.
+  for (const auto& entry : users_) accounts_->AddItem(GbkToWString(entry.first).c_str(), -1);
   if (!users_.empty()) accounts_->SetCurSel(0);
   RedrawLater();
   return true;
