@@ -171,6 +171,15 @@ TEST_F(AutoOrderReportFileModes, BothFilesArePrivateAndThePageHasItsBomAndLineEn
   EXPECT_EQ(dataBytes.find('\r'), std::string::npos);
   EXPECT_EQ(std::count(dataBytes.begin(), dataBytes.end(), '\n'), 17);
 
+  // The page of an installation in /opt/korvane, byte for byte.
+  const std::string golden = std::string(KORVANE_SOURCE_DIR) + "/client/trade/AutoOrder/account/tests/golden/report.html";
+  ASSERT_TRUE(autoorder::WriteReportHtml(page, autoorder::BuildReportHtml("/opt/korvane")));
+  std::ifstream goldenIn(golden, std::ios::binary), pageIn(page, std::ios::binary);
+  const std::string expected((std::istreambuf_iterator<char>(goldenIn)), std::istreambuf_iterator<char>());
+  const std::string written((std::istreambuf_iterator<char>(pageIn)), std::istreambuf_iterator<char>());
+  ASSERT_FALSE(expected.empty()) << golden;
+  EXPECT_EQ(written, expected);
+
   // A folder that cannot take the file: false, nothing thrown.
   EXPECT_FALSE(autoorder::WriteReportData(folder + "/missing/data.tmp", "x"));
 }
