@@ -332,13 +332,13 @@ x11_plugin_suites="${x11_plugin_suites%')\.'}|AutoOrderStaticTabs|AutoOrderTimeE
 x11_plugin_suites="${x11_plugin_suites%')\.'}|AutoOrderAlertRecords|AutoOrderAlertWindow)\."
 # QuantDesk's log list copying to the desktop's clipboard.
 x11_plugin_suites="${x11_plugin_suites%')\.'}|QuantDeskClipboard)\."
+# AutoOrder's account report window (its browser views on a shown form).
+x11_plugin_suites="${x11_plugin_suites%')\.'}|AutoOrderReportWindow)\."
 # AutoOrder's trading settings window (modal over its owner; dragged,
 # clicked, wheeled and typed into).
 x11_plugin_suites="${x11_plugin_suites%')\.'}|AutoOrderSettingsFrame|AutoOrderSettingsWindow|AutoOrderSettingsPage|AutoOrderSettingsCommand|AutoOrderSettingsPanels|AutoOrderSettingsMainList|AutoOrderSettingsCycles|AutoOrderSettingsSounds)\."
 # AutoOrder's bank transfer window and fund-password dialog.
 x11_plugin_suites="${x11_plugin_suites%')\.'}|AutoOrderBankWindow|AutoOrderFundDialog)\."
-# AutoOrder's account report window (its browser views on a shown form).
-x11_plugin_suites="${x11_plugin_suites%')\.'}|AutoOrderReportWindow)\."
 # x11_group <shard> <ctest selection...>: the shard's share of one group of
 # tests, every test_slots-th test of the group's list from the shard's place
 # on. ctest runs a whole group when that place lies past the group's end, so

@@ -505,12 +505,12 @@ KORVANE_EXPORT int AutoOrderChainDrive(const char* command, char* out, int size)
   }
   if (verb == "alert") return AlertCommand(in, out, size);
   if (verb == "statebar" || verb == "messages" || verb == "statusitems") return StatusCommand(verb, in, out, size);
-  if (verb == "radar") return RadarCommand(in, out, size);
-  if (verb == "settings") return SettingsCommand(in, out, size);
   if (verb == "report") {
     std::string answer;
     return AccountReportDrive(in, answer) < 0 ? -1 : Answer(answer, out, size);
   }
+  if (verb == "radar") return RadarCommand(in, out, size);
+  if (verb == "settings") return SettingsCommand(in, out, size);
   if (verb == "command") {
     int id = 0;
     in >> id;
