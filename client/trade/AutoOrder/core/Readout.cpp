@@ -6,6 +6,7 @@
 //   "rights"                  "rights <hex>"
 //   "slots"                   the filled slots' names ("-" for blanks), comma-separated
 //   "contract"                "contract <the current contract>"
+//   "report ..."              the account report window (account/ReportReadout.cpp)
 //   "show <slot>", "hide <slot>"   "shown <0|1>"; -1 for an empty slot
 //   "title <slot>"            "title <the form's caption, UTF-8>"
 //   "op end"                  "end <EndLineDrawing>"
@@ -58,7 +59,6 @@
 //   "settings close"          the close box's work: "settings closing"
 //   "settings block <type> <offset>"   ClientLink's copy of the block:
 //                             "settings block <read 0|1> <the byte>"
-//   "report ..."              the account report window (account/ReportReadout.cpp)
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
