@@ -332,6 +332,8 @@ x11_plugin_suites="${x11_plugin_suites%')\.'}|AutoOrderStaticTabs|AutoOrderTimeE
 x11_plugin_suites="${x11_plugin_suites%')\.'}|AutoOrderAlertRecords|AutoOrderAlertWindow)\."
 # QuantDesk's log list copying to the desktop's clipboard.
 x11_plugin_suites="${x11_plugin_suites%')\.'}|QuantDeskClipboard)\."
+# AutoOrder's account report window (its browser views on a shown form).
+x11_plugin_suites="${x11_plugin_suites%')\.'}|AutoOrderReportWindow)\."
 # AutoOrder's trading settings window (modal over its owner; dragged,
 # clicked, wheeled and typed into).
 x11_plugin_suites="${x11_plugin_suites%')\.'}|AutoOrderSettingsFrame|AutoOrderSettingsWindow|AutoOrderSettingsPage|AutoOrderSettingsCommand|AutoOrderSettingsPanels|AutoOrderSettingsMainList|AutoOrderSettingsCycles|AutoOrderSettingsSounds)\."

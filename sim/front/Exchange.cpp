@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <ctime>
 #include <sstream>
@@ -155,6 +156,7 @@ bool Exchange::BeginDay(int day, std::string* error) {
   orderBySysId_.clear();
   flow_.clear();
   accounts_.clear();
+  earlierDays_.clear();
   loadIds_.clear();
   loadNext_ = 0;
   for (const InstrumentSpec& s : catalog_->instruments) {
@@ -338,7 +340,15 @@ void Exchange::CarryEarlierDays() {
       }
     }
     // The day closes: what it booked becomes the next day's opening balance.
+    const std::map<std::string, PriceView> prices = Prices();
     for (auto& [user, a] : accounts_) {
+      DayFigures& f = earlierDays_[user][day];
+      f.balanceBf = a.preBalance;
+      f.cash = a.deposit - a.withdraw;
+      f.realized = a.closeProfit;
+      f.commission = a.commission;
+      f.balanceCf = f.balanceBf + f.cash + f.realized - f.commission;
+      f.margin = CurrentMargin(a, *catalog_, prices, day);
       a.preBalance += a.deposit - a.withdraw + a.closeProfit - a.commission;
       a.deposit = a.withdraw = a.closeProfit = a.commission = 0;
       a.transfers.clear();
@@ -350,6 +360,60 @@ void Exchange::CarryEarlierDays() {
     }
     Log("positions and balances of trading day " + day + " carried over");
   }
+}
+
+std::string Exchange::SettlementText(const Session& s, const Account& acc, const std::string& day,
+                                     const std::map<std::string, PriceView>& prices) const {
+  // A day YYYYMMDD; anything else (a month's statement) has the current figures.
+  const bool isDay = day.size() == 8 && day.find_first_not_of("0123456789") == std::string::npos;
+  if (isDay && (!calendar::Valid(std::stoi(day)) || day > tradingDay_ ||
+                (day != tradingDay_ && !calendar::IsWeekday(std::stoi(day)))))
+    return {};
+  DayFigures f;
+  double mtm = 0, available = 0;
+  if (!isDay || day == tradingDay_) {
+    double fm, fc;
+    Frozen(s.userId, &fm, &fc);
+    const CThostFtdcTradingAccountField funds = Funds(acc, *catalog_, prices, fm, fc, tradingDay_);
+    f = {funds.PreBalance, funds.Deposit - funds.Withdraw, funds.CloseProfit, funds.Commission, funds.Balance,
+         funds.CurrMargin};
+    mtm = funds.PositionProfit;
+    available = funds.Available;
+  } else {
+    // A day whose flow is not kept moved nothing: the balance it carried is
+    // the one the next kept day (or today) opened with.
+    static const std::map<std::string, DayFigures> kNone;
+    const auto user = earlierDays_.find(s.userId);
+    const std::map<std::string, DayFigures>& days = user != earlierDays_.end() ? user->second : kNone;
+    const auto kept = days.lower_bound(day);
+    if (kept != days.end() && kept->first == day) {
+      f = kept->second;
+    } else {
+      f.balanceBf = f.balanceCf = kept != days.end() ? kept->second.balanceBf : acc.preBalance;
+    }
+    available = f.balanceCf - f.margin;
+  }
+  char line[128];
+  std::string text = "simfront settlement statement\ninvestor " + s.userId + " trading day " + day + "\nname " +
+                     (acc.settings.name.empty() ? s.userId : acc.settings.name) + "\n";
+  const std::pair<const char*, double> figures[] = {
+      {"Balance b/f", f.balanceBf}, {"Deposit/Withdrawal", f.cash},   {"MTM P/L", mtm},
+      {"Realized P/L", f.realized}, {"Exercise P/L", 0},              {"Delivery P/L", 0},
+      {"Commission", f.commission}, {"Exercise Fee", 0},              {"Delivery Fee", 0},
+      {"Balance c/f", f.balanceCf}, {"Margin Occupied", f.margin},    {"Fund Avail.", available}};
+  for (const auto& [label, value] : figures) {
+    std::snprintf(line, sizeof line, "%s: %.2f\n", label, value);
+    text += line;
+  }
+  if (!isDay || day == tradingDay_) {
+    for (const PositionDetail& d : acc.details) {
+      if (d.volume <= 0) continue;
+      std::snprintf(line, sizeof line, "%s %s %d @ %.2f opened %s\n", d.instrumentId.c_str(),
+                    d.direction == '0' ? "long" : "short", d.volume, d.openPrice, d.openDate.c_str());
+      text += line;
+    }
+  }
+  return text;
 }
 
 void Exchange::Stop() {
@@ -1167,21 +1231,7 @@ void Exchange::OnQuery(Session& s, const Frame& f) {
     case Msg::ReqQrySettlementInfo: {
       CThostFtdcQrySettlementInfoField q;
       if (!f.RecordAs(&q) || TakeQueryError(s, f, Msg::OnRspQrySettlementInfo)) return;
-      std::ostringstream text;
-      text << "simfront settlement statement\ninvestor " << s.userId << " trading day "
-           << (q.TradingDay[0] ? FieldText(q.TradingDay) : tradingDay_) << "\n"
-           << "name " << (acc.settings.name.empty() ? s.userId : acc.settings.name) << "\n";
-      double fm, fc;
-      Frozen(s.userId, &fm, &fc);
-      CThostFtdcTradingAccountField funds = Funds(acc, *catalog_, prices, fm, fc, tradingDay_);
-      text << "balance " << funds.Balance << " available " << funds.Available << " margin " << funds.CurrMargin
-           << " commission " << funds.Commission << "\n";
-      for (const PositionDetail& d : acc.details) {
-        if (d.volume > 0)
-          text << d.instrumentId << " " << (d.direction == '0' ? "long " : "short ") << d.volume << " @ "
-               << d.openPrice << " opened " << d.openDate << "\n";
-      }
-      std::string all = text.str();
+      const std::string all = SettlementText(s, acc, q.TradingDay[0] ? FieldText(q.TradingDay) : tradingDay_, prices);
       std::vector<CThostFtdcSettlementInfoField> pages;
       for (size_t pos = 0; pos < all.size(); pos += 500) {
         CThostFtdcSettlementInfoField p{};

@@ -255,6 +255,12 @@ class Exchange : public MarketSource {
   void Frozen(const std::string& userId, double* margin, double* commission) const;
   void ApplyFlow(const FlowRecord& r);
   void CarryEarlierDays();
+  // The settlement statement of the user's trading day `day` (YYYYMMDD):
+  // today's current figures, an earlier weekday's as its flow booked them
+  // (a day without a kept flow moved nothing), empty for a weekend or a
+  // later day; a month's statement (YYYYMM) has the current figures.
+  std::string SettlementText(const Session& s, const Account& acc, const std::string& day,
+                             const std::map<std::string, PriceView>& prices) const;
   bool BeginDay(int day, std::string* error);  // under lock_
   int CurrentTradingDay() const;
   bool TradingNow(const InstrumentSpec& spec) const;
@@ -283,6 +289,11 @@ class Exchange : public MarketSource {
   uint64_t nextSessionKey_ = 1;
   int nextSessionId_ = 1;
   std::map<std::string, Account> accounts_;
+  // What each earlier day with a kept flow booked, by user and day.
+  struct DayFigures {
+    double balanceBf = 0, cash = 0, realized = 0, commission = 0, balanceCf = 0, margin = 0;
+  };
+  std::map<std::string, std::map<std::string, DayFigures>> earlierDays_;
   std::map<std::string, std::map<std::string, int>> requestCounts_;  // user -> request name -> received
   std::map<std::string, Market> markets_;
   std::map<int, OrderState> orders_;          // by BrokerOrderSeq

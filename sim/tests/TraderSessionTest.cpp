@@ -196,6 +196,93 @@ TEST_F(TraderSessionTest, HistoryPositionDetailsAndRates) {
   EXPECT_NE(std::string(answer[0].As<CThostFtdcSettlementInfoField>().Content).find("10001"), std::string::npos);
 }
 
+// The settlement statement of a trading day, its pages joined; empty when
+// simfront answered no page.
+std::string Statement(TraderClient& c, const std::string& day) {
+  CThostFtdcQrySettlementInfoField q{};
+  sim::CopyText(q.BrokerID, "9999");
+  sim::CopyText(q.InvestorID, "10001");
+  sim::CopyText(q.TradingDay, day);
+  const int id = ++c.requestId;
+  EXPECT_EQ(c.api->ReqQrySettlementInfo(&q, id), 0);
+  std::vector<Event> answer;
+  EXPECT_TRUE(c.spi.log.Answer("OnRspQrySettlementInfo", id, &answer)) << day;
+  std::string text;
+  for (const Event& e : answer)
+    if (e.hasRecord) text += e.As<CThostFtdcSettlementInfoField>().Content;
+  return text;
+}
+
+// The figure after "<label>: " in a statement, NAN when the label is missing.
+double Figure(const std::string& statement, const std::string& label) {
+  const std::size_t at = statement.find("\n" + label + ": ");
+  return at == std::string::npos ? NAN : std::strtod(statement.c_str() + at + label.size() + 3, nullptr);
+}
+
+// The labelled figures of the account report: today's current ones, an
+// earlier weekday's as its kept flow booked them, a day without a flow with
+// the balance it carried, nothing for a weekend or a later day.
+TEST_F(TraderSessionTest, SettlementStatementsCarryTheLabelledFiguresOfTheirDay) {
+  front.Stop();
+  SimFrontProcess first("", {"--trading-day", "20230531"});
+  std::string error;
+  ASSERT_TRUE(first.Start(&error)) << error;
+  {
+    TraderClient c("thosttraderapi_ctv6", CTP_TRADER_FACTORY_SYMBOL);
+    ASSERT_TRUE(c.Connect(first.FrontAddress()));
+    ASSERT_EQ(c.Login("10001").errorId, 0);
+    c.Confirm("10001");
+    auto depth = DepthOf(c, "a2309");
+    auto o = MakeOrder("10001", "a2309", '1', '0', depth.LowerLimitPrice, 2, 1);
+    ASSERT_EQ(c.api->ReqOrderInsert(&o, 1), 0);
+    Event e;
+    for (int got = 0; got < 2; got += e.As<CThostFtdcTradeField>().Volume) ASSERT_TRUE(c.spi.log.Next("OnRtnTrade", &e));
+  }
+  first.KeepDataDir();
+  const std::string data = first.dataDir();
+  ASSERT_TRUE(first.Stop());
+  SimFrontProcess again(data);
+  ASSERT_TRUE(again.Start(&error)) << error;
+  TraderClient c("thosttraderapi_ctv6", CTP_TRADER_FACTORY_SYMBOL);
+  ASSERT_TRUE(c.Connect(again.FrontAddress()));
+  ASSERT_EQ(c.Login("10001").errorId, 0);
+
+  const std::string kept = Statement(c, "20230531");
+  ASSERT_NE(kept.find("trading day 20230531"), std::string::npos) << kept;
+  const double opening = Figure(kept, "Balance b/f"), fee = Figure(kept, "Commission");
+  EXPECT_GT(opening, 0) << kept;
+  EXPECT_GT(fee, 0) << kept;
+  EXPECT_DOUBLE_EQ(Figure(kept, "Deposit/Withdrawal"), 0);
+  EXPECT_NEAR(Figure(kept, "Balance c/f"), opening + Figure(kept, "Realized P/L") - fee, 0.006) << kept;
+  EXPECT_GT(Figure(kept, "Margin Occupied"), 0) << kept;
+  for (const char* label : {"MTM P/L", "Exercise P/L", "Delivery P/L", "Exercise Fee", "Delivery Fee", "Fund Avail."})
+    EXPECT_FALSE(std::isnan(Figure(kept, label))) << label;
+  // Two decimals.
+  EXPECT_NE(kept.find("\nExercise Fee: 0.00\n"), std::string::npos) << kept;
+
+  const std::string today = Statement(c, "20230601");
+  CThostFtdcQryTradingAccountField qa{};
+  ASSERT_EQ(c.api->ReqQryTradingAccount(&qa, ++c.requestId), 0);
+  Event account;
+  ASSERT_TRUE(c.spi.log.Next("OnRspQryTradingAccount", &account));
+  const auto funds = account.As<CThostFtdcTradingAccountField>();
+  EXPECT_NEAR(Figure(today, "Balance b/f"), funds.PreBalance, 0.006) << today;
+  EXPECT_NEAR(Figure(today, "Balance b/f"), Figure(kept, "Balance c/f"), 0.006);
+  EXPECT_NEAR(Figure(today, "Balance c/f"), funds.Balance, 0.006) << today;
+  EXPECT_NEAR(Figure(today, "Fund Avail."), funds.Available, 0.006) << today;
+  EXPECT_NEAR(Figure(today, "Margin Occupied"), funds.CurrMargin, 0.006) << today;
+  EXPECT_NEAR(Figure(today, "MTM P/L"), funds.PositionProfit, 0.006) << today;
+
+  // The day before: no flow kept, so the balance the next day opened with.
+  const std::string unmoved = Statement(c, "20230530");
+  EXPECT_DOUBLE_EQ(Figure(unmoved, "Balance b/f"), opening) << unmoved;
+  EXPECT_DOUBLE_EQ(Figure(unmoved, "Balance c/f"), opening);
+  EXPECT_DOUBLE_EQ(Figure(unmoved, "Commission"), 0);
+  // A Saturday and a day to come: no statement.
+  EXPECT_EQ(Statement(c, "20230527"), "");
+  EXPECT_EQ(Statement(c, "20230602"), "");
+}
+
 TEST_F(TraderSessionTest, RestingOrderIsCancelled) {
   auto c = Ready();
   auto depth = DepthOf(*c, "cu2309");

@@ -345,6 +345,8 @@ class FakeClientLink::Api_ final : public korvane::stubs::IClientLinkStub {
     if (requestId != nullptr) *requestId = 0;
     return Bank("QryBankTransfer", key, sizeof(korvane::TUserSign));
   }
+  // The daily statement request: "QryBill" (the 55-byte record).
+  int QryBill(const void* record55) override { return Bank("QryBill", record55, 55); }
   int QryMoney(const char* user, const char* sign, const char* currency) override {
     std::lock_guard<std::mutex> guard(lock);
     tradeCalls.push_back({"QryMoney", std::string(user != nullptr ? user : "") + "|" + (sign != nullptr ? sign : "") +

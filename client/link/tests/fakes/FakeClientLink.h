@@ -322,7 +322,8 @@ class FakeClientLink {
   // ---- Bank accounts and transfers ----
   // A bank account GetBankAccounts lists in key order (user, sign, bank,
   // account); the bank requests are trade calls ("QryBankBalance",
-  // "BankTransfer", "QryBankTransfer", "QryMoney").
+  // "BankTransfer", "QryBankTransfer", "QryMoney"); the statement request
+  // is one too ("QryBill").
   void AddBankAccount(const korvane::TBankAccountData& account);
   // fn on every category-1 object, from the push thread, waited for; an
   // UnregisterSpi of category 1 waits for a push under way, as ClientLink.

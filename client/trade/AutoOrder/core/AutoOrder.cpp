@@ -367,8 +367,8 @@ int AutoOrder::ShowAccountReportWin() {
   const bool existed = SlotOf(Window::kAccountReport) != nullptr;
   auto* window = SlotMade<AccountReportRole>(Window::kAccountReport, args);
   if (window == nullptr) return 0;
-  if (!existed) window->InitialLoad();
-  window->Refresh();
+  if (!existed) window->FillUserList();
+  window->ApplyTheme();
   return window->ShowDlg();
 }
 

@@ -1,5 +1,6 @@
 // AutoOrder's five exports.
 #include "AboutWin.h"
+#include "AccountReportWin.h"
 #include "AutoOrder.h"
 #include "BankTransferWin.h"
 #include "ConfigModalWin.h"
@@ -21,6 +22,7 @@ KORVANE_EXPORT int OnPluginLoad(int languageId) {
   autoorder::RegisterMessageManager();
   autoorder::RegisterSettingsWindow();
   autoorder::RegisterBankTransferWindow();
+  autoorder::RegisterAccountReportWindow();
   return 0;
 }
 

@@ -6,6 +6,7 @@
 //   "rights"                  "rights <hex>"
 //   "slots"                   the filled slots' names ("-" for blanks), comma-separated
 //   "contract"                "contract <the current contract>"
+//   "report ..."              the account report window (account/ReportReadout.cpp)
 //   "show <slot>", "hide <slot>"   "shown <0|1>"; -1 for an empty slot
 //   "title <slot>"            "title <the form's caption, UTF-8>"
 //   "op end"                  "end <EndLineDrawing>"
@@ -783,6 +784,11 @@ int AboutCommand(char* out, int size) {
 
 }  // namespace
 
+namespace autoorder {
+// The account report window's commands (account/ReportReadout.cpp).
+int AccountReportDrive(std::istringstream& in, std::string& answer);
+}  // namespace autoorder
+
 KORVANE_EXPORT int AutoOrderChainDrive(const char* command, char* out, int size) {
   if (out == nullptr || size <= 0) return -1;
   std::istringstream in(command != nullptr ? command : "");
@@ -823,6 +829,10 @@ KORVANE_EXPORT int AutoOrderChainDrive(const char* command, char* out, int size)
   if (verb == "about") return AboutCommand(out, size);
   if (verb == "alert") return AlertCommand(in, out, size);
   if (verb == "statebar" || verb == "messages" || verb == "statusitems") return StatusCommand(verb, in, out, size);
+  if (verb == "report") {
+    std::string answer;
+    return AccountReportDrive(in, answer) < 0 ? -1 : Answer(answer, out, size);
+  }
   if (verb == "radar") return RadarCommand(in, out, size);
   if (verb == "settings") return SettingsCommand(in, out, size);
   if (verb == "bank") return BankCommand(in, out, size);

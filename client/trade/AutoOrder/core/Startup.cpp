@@ -176,7 +176,7 @@ void WindowSetUp(int mode) {
     SlotMade<ConditionRole>(Window::kCondition, owned(482, 367, 44));
     if (SlotOf(Window::kAccountReport) == nullptr) {
       if (auto* report = SlotMade<AccountReportRole>(Window::kAccountReport, owned(720, 600, 170)))
-        report->InitialLoad();
+        report->FillUserList();
     }
     SlotMade<StopLossOpenRole>(Window::kStopLossOpen, owned(630, 212, 43));
     WindowArgs alerts;

@@ -150,10 +150,13 @@ class PriorityTypeRole : public WindowRole {
   virtual void SaveConfig() = 0;
 };
 
+// Menu command 33 fills the account list of a window it made, applies the
+// theme and shows it modally; messages 1025 (accounts) and 1028 (a CTP
+// login ready: the menu command) reach it through Post.
 class AccountReportRole : public WindowRole {
  public:
-  virtual void InitialLoad() = 0;
-  virtual void Refresh() = 0;
+  // False without ClientLink.
+  virtual bool FillUserList() = 0;
   virtual int ShowDlg() = 0;
 };
 

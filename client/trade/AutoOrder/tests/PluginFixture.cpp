@@ -156,8 +156,7 @@ class RecPriority final : public Recording<PriorityTypeRole> {
 class RecAccount final : public Recording<AccountReportRole> {
  public:
   using Recording::Recording;
-  void InitialLoad() override { Say("InitialLoad"); }
-  void Refresh() override { Say("Refresh"); }
+  bool FillUserList() override { return Say("FillUserList"), true; }
   int ShowDlg() override { return Say("ShowDlg"), 3; }
 };
 

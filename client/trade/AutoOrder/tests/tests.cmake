@@ -52,13 +52,15 @@ korvane_race_cases(autoorder_tests
   AutoOrderMessages.NoticesFromTwoThreadsWhileTheUiThreadDraws
   # ClientLink's answers against the bank window and fund-password dialog.
   AutoOrderBankWindow.AnswersFromTheReaderThreadWhileWindowsOpenAndClose
-  AutoOrderFundDialog.AnswersFromTheReaderThreadWhileDialogsOpenAndClose)
+  AutoOrderFundDialog.AnswersFromTheReaderThreadWhileDialogsOpenAndClose
+  # Statements answered on the reader thread while the report window reads.
+  AutoOrderBillReport.LateAnswersWhileTheWindowReads)
 
 # The whole-chain tests' AutoOrder: the plug-in's exports and core with the
 # probe's read-out and control entry point (core/Readout.cpp), built under
 # the shipped name into a folder of its own, never into dist/.
 korvane_plugin(AutoOrderChain OUTPUT_NAME AutoOrder DEST ${CMAKE_CURRENT_BINARY_DIR}/chain/AutoOrder
-  SOURCES core/PluginEntry.cpp core/Readout.cpp
+  SOURCES core/PluginEntry.cpp core/Readout.cpp account/ReportReadout.cpp
   LIBS autoorder_base korvane_controlkit korvane_clientcommon korvane_thread korvane_sound VornCtrl VornLib
        korvane_platform)
 add_dependencies(AutoOrderChain korvane_iconfont)

@@ -113,9 +113,10 @@ void CtpctTrade::OnRspQrySettlementInfo(CThostFtdcSettlementInfoField* page, CTh
     auto found = requestHolder_.find(requestId);
     if (found != requestHolder_.end()) {
       if (const auto* query = std::any_cast<korvane::TBillQry>(&found->second)) {
-        // User, kind and date as the hub asked for them.
-        static_assert(offsetof(korvane::TBillHead, BillFlag2) == 33);
-        std::memcpy(bill, query, 33);
+        // User, kind, date and format as the hub asked for them (the
+        // format letter too: a reader keeps only the format it asked for).
+        static_assert(sizeof(korvane::TBillQry) == offsetof(korvane::TBillHead, BillText));
+        std::memcpy(bill, query, sizeof(korvane::TBillQry));
         asked = true;
         requestHolder_.erase(found);
       }

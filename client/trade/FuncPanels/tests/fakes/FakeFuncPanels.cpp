@@ -59,13 +59,54 @@ class FakeFuncPanels::Api_ final : public korvane::stubs::IFuncFactoryStub {
   korvane::IExplorer* CreateExplorer(VLCtrl* owner) override {
     Trace("CreateExplorer");
     if (owner == nullptr) return nullptr;
-    auto* explorer = new funcpanels::ExplorerCtrl(owner);
+    std::size_t index = 0;
+    {
+      std::lock_guard<std::mutex> guard(lock);
+      index = explorerUses.size();
+      explorerUses.push_back({});
+      explorerUses.back().parent = owner;
+    }
+    auto* explorer = new RecordingExplorer(owner, this, index);
     if (!owner->AddChild(explorer)) {
       delete explorer;
       return nullptr;
     }
     return explorer;
   }
+  // FuncPanels' own browser control, each call noted in its use.
+  class RecordingExplorer final : public funcpanels::ExplorerCtrl {
+   public:
+    RecordingExplorer(VLCtrl* owner, Api_* api, std::size_t index) : ExplorerCtrl(owner), api_(api), index_(index) {}
+    VLCtrl* Create() override {
+      VLCtrl* made = ExplorerCtrl::Create();
+      Note([&](FakeFuncPanels::ExplorerUse& use) {
+        ++use.creates;
+        if (made != nullptr) use.control = made;
+      });
+      return made;
+    }
+    void SetRect(float x, float y, float width, float height) override {
+      ExplorerCtrl::SetRect(x, y, width, height);
+      Note([&](FakeFuncPanels::ExplorerUse& use) { use.rects.push_back({x, y, width, height}); });
+    }
+    void Navigate(const wchar_t* url) override {
+      ExplorerCtrl::Navigate(url);
+      Note([&](FakeFuncPanels::ExplorerUse& use) { use.addresses.push_back(url != nullptr ? url : L""); });
+    }
+    void Show(bool show) override {
+      ExplorerCtrl::Show(show);
+      Note([&](FakeFuncPanels::ExplorerUse& use) { use.shows.push_back(show); });
+    }
+
+   private:
+    void Note(const std::function<void(FakeFuncPanels::ExplorerUse&)>& fn) {
+      std::lock_guard<std::mutex> guard(api_->lock);
+      fn(api_->explorerUses[index_]);
+    }
+    Api_* api_;
+    std::size_t index_;
+  };
+  std::vector<FakeFuncPanels::ExplorerUse> explorerUses;
 
   struct Box : korvane::TMessageBox {
     Api_* api;
@@ -960,6 +1001,11 @@ void FakeReviewDlg::Close() {
 
 FakeFuncPanels::~FakeFuncPanels() = default;
 korvane::IFuncFactory* FakeFuncPanels::Api() { return api_.get(); }
+std::vector<FakeFuncPanels::ExplorerUse> FakeFuncPanels::ExplorerUses() const {
+  std::lock_guard<std::mutex> guard(api_->lock);
+  return api_->explorerUses;
+}
+
 std::vector<std::string> FakeFuncPanels::Calls() const {
   std::lock_guard<std::mutex> guard(api_->lock);
   return api_->calls;

@@ -17,6 +17,7 @@
 // "TMessageBox::Show", "TSaveFileSel::Show", "TOpenFile::Show"); every other
 // slot answers null.
 #pragma once
+#include <array>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -687,6 +688,18 @@ class FakeFuncPanels {
   void ScriptPath(const std::wstring& path);
   // The open-file chooser's (title suffix, filter) of each show, in order.
   std::vector<std::pair<std::wstring, std::wstring>> OpenFileUses() const;
+  // What each browser control of CreateExplorer (FuncPanels' own) was
+  // asked, in making order: its parent, the control Create gave (null
+  // until then), and every place, address and show.
+  struct ExplorerUse {
+    VLCtrl* parent = nullptr;
+    VLCtrl* control = nullptr;
+    int creates = 0;
+    std::vector<std::array<float, 4>> rects;
+    std::vector<std::wstring> addresses;
+    std::vector<bool> shows;
+  };
+  std::vector<ExplorerUse> ExplorerUses() const;
   // The frame CreateBaseFrm made last (a real one; null before the first).
   korvane::IBaseFrm* LastFrame() const;
   // The texts the message box was asked to show, in order.

@@ -152,7 +152,8 @@ class RecordingSpi : public korvane::stubs::IRawTradeSpiStub, public ctptest::Ev
     add({"notice text", 0, 0, std::string(body, length > 0 ? static_cast<size_t>(length) : 0u)});
   }
   void OnBill(IRawTradeApi*, const korvane::TBillHead* bill, int) override {
-    add({"bill", bill->TextLength, bill->BillFlag1, std::string(bill->UserNo) + "/" + bill->BillDate + "/" + bill->BillText});
+    add({"bill", bill->TextLength, bill->BillFlag1,
+         std::string(bill->UserNo) + "/" + bill->BillDate + "/" + bill->BillText + "/" + char(bill->BillFlag2)});
   }
   void OnCfmmcToken(IRawTradeApi*, const korvane::TCfmmcToken* token, int, char) override {
     add({"token", token->KeyId, 0, std::string(token->AccountNo) + "/" + token->Token});
@@ -1301,11 +1302,12 @@ TEST_P(CtpHubSession, NoticesBillsTokenAndBankAccounts) {
   gateway::copy_field(bill.UserNo, "10001");
   bill.BillType = 'M';
   gateway::copy_field(bill.BillDate, "2024-01");
+  bill.Flag = 'T';
   EXPECT_EQ(api->QryBill(&bill), 0);
   EXPECT_EQ(api->QryBill(&bill), 0);
   ASSERT_TRUE(spi.WaitFor("bill", &event));
   EXPECT_EQ(event.context, 'M');
-  EXPECT_EQ(event.text, "10001/2024-01/sim");
+  EXPECT_EQ(event.text, "10001/2024-01/sim/T");  // the format asked for comes back
   EXPECT_GT(event.code, 0);
   EXPECT_EQ(RequestCount("10001", "ReqQrySettlementInfo"), 1);
 
