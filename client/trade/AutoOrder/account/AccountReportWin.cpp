@@ -1,4 +1,5 @@
 #include "AccountReportWin.h"
+#include "Utilities.h"
 
 #include <filesystem>
 #include <cstring>
@@ -31,10 +32,9 @@ constexpr float kViewX = 1, kViewY = 120, kViewW = 718, kViewH = 460;
 // Where the browser lies on the dialog, and its size.
 constexpr float kBrowserX = 2, kBrowserY = 120, kBrowserW = 716, kBrowserH = 460;
 
-std::string UserField(const char* field, std::size_t size) { return std::string(field, strnlen(field, size)); }
 
 bool IsReportAdapter(const korvane::TLoginInfo& login) {
-  const std::string adapter = UserField(login.TradeApi, sizeof login.TradeApi);
+  const std::string adapter = FixedText(login.TradeApi, sizeof login.TradeApi);
   return adapter == "CtpGateway" || adapter == "CtpV6Gateway";
 }
 
@@ -229,7 +229,7 @@ void AccountReportWin::OnQueryClick(void*, unsigned short, int, int) {
   report_.reset();
   report_ = std::make_unique<DBillReport>(this, ++generation_);
   for (const std::string& d : dates) report_->AddDate(d);
-  report_->SendBillRequest(found->first, UserField(found->second->Sign, sizeof found->second->Sign));
+  report_->SendBillRequest(found->first, FixedText(found->second->Sign, sizeof found->second->Sign));
   EnableChoices(false);
   if (CheckedChoice() == 3) SetDatesEnabled(false);
   RedrawLater();
@@ -243,7 +243,7 @@ void AccountReportWin::ShowReport() {
   std::string account, name;
   if (found != users_.end()) {
     account = found->first;
-    name = UserField(found->second->Name, sizeof found->second->Name);
+    name = FixedText(found->second->Name, sizeof found->second->Name);
   }
   const std::string folder = InstallFolder();
   std::error_code ec;
@@ -311,7 +311,7 @@ bool AccountReportWin::FillUserList() {
     const auto* user = static_cast<const korvane::TUserRecord*>(records[std::size_t(i)]);
     if (user == nullptr || user->Login == nullptr || user->Login->IsReady == 0 || !IsReportAdapter(*user->Login))
       continue;
-    users_.emplace(UserField(user->User, sizeof user->User), user);
+    users_.emplace(FixedText(user->User, sizeof user->User), user);
   }
   // Shown as the lookup reads it back (GBK both ways, as the records hold
   // it), so an account number the list shows is always found again.

@@ -1,4 +1,5 @@
 #include "BankTransferWin.h"
+#include "Utilities.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -30,12 +31,6 @@ constexpr wchar_t kPasswordBullet = 0x2022;
 // The left-hand panel's origin.
 constexpr float kPanelX = 10, kPanelY = 113;
 
-std::string BankField(const char* field, std::size_t size) { return std::string(field, strnlen(field, size)); }
-
-template <std::size_t N>
-std::string BankField(const char (&field)[N]) {
-  return BankField(field, N);
-}
 
 template <std::size_t N>
 void PutField(char (&field)[N], const char* from) {
@@ -69,7 +64,7 @@ std::wstring MaskAccountNumber(const std::wstring& number) {
 std::string TransferKey(const korvane::TBankTransferData& record) {
   char serial[16];
   std::snprintf(serial, sizeof serial, "%d", int(record.TransferSerialNo));
-  return BankField(record.Sign) + "_" + serial + "_" + BankField(record.TransferTime);
+  return FixedText(record.Sign) + "_" + serial + "_" + FixedText(record.TransferTime);
 }
 
 BankTransferWin::BankTransferWin(VLForm* owner) : BaseDlg(owner, false) {
@@ -266,7 +261,7 @@ void BankTransferWin::FillAccounts() {
     for (int i = 0; i < n && i < count; ++i) {
       const auto* user = static_cast<const korvane::TUserRecord*>(records[std::size_t(i)]);
       if (user == nullptr || user->Login == nullptr || user->Login->IsReady == 0) continue;
-      users_.emplace(BankField(user->User), user);
+      users_.emplace(FixedText(user->User), user);
     }
   }
   for (const auto& entry : users_) accounts_->AddItem(GbkToWString(entry.first).c_str());
@@ -289,7 +284,7 @@ void BankTransferWin::LoadBankAccounts() {
   const int n = link->GetBankAccounts(nullptr, records.data(), count, true);
   for (int i = 0; i < n && i < count; ++i) {
     const auto* account = static_cast<const korvane::TBankAccountData*>(records[std::size_t(i)]);
-    if (account != nullptr) bankAccounts_.emplace(BankField(account->UserNo), account);
+    if (account != nullptr) bankAccounts_.emplace(FixedText(account->UserNo), account);
   }
 }
 
@@ -306,8 +301,8 @@ void BankTransferWin::OnAccountSelected(int) {
   int added = 0;
   for (auto it = range.first; it != range.second; ++it) {
     const korvane::TBankAccountData& a = *it->second;
-    const std::wstring text = Utf8ToWString(BankField(a.BankName)) + L"(" + GbkToWString(BankField(a.CurrencyNo)) +
-                              L")" + MaskAccountNumber(GbkToWString(BankField(a.BankAccount)));
+    const std::wstring text = Utf8ToWString(FixedText(a.BankName)) + L"(" + GbkToWString(FixedText(a.CurrencyNo)) +
+                              L")" + MaskAccountNumber(GbkToWString(FixedText(a.BankAccount)));
     banks_->AddItem(text.c_str(), const_cast<korvane::TBankAccountData*>(&a));
     ++added;
   }
@@ -513,9 +508,9 @@ void BankTransferWin::OnUserMsg(unsigned int id, uint64_t p1, uint64_t p2) {
 void BankTransferWin::ShowBalance(const korvane::TBankBalance& record) {
   // Errors and balances alike: only the chosen bank account's.
   const korvane::TBankAccountData* bank = ChosenBank();
-  if (bank == nullptr || BankField(bank->BankAccount) != BankField(record.BankAccount)) return;
+  if (bank == nullptr || FixedText(bank->BankAccount) != FixedText(record.BankAccount)) return;
   if (record.ErrorCode != 0) {
-    result_->SetText(Utf8ToWString(BankField(record.ErrorText)).c_str());
+    result_->SetText(Utf8ToWString(FixedText(record.ErrorText)).c_str());
   } else {
     result_->SetText((std::wstring(GetLangText(434)) + L":" + FormatAmount(record.BankBalance)).c_str());
   }
@@ -524,7 +519,7 @@ void BankTransferWin::ShowBalance(const korvane::TBankBalance& record) {
 
 void BankTransferWin::ShowFunds(const korvane::TMoneyData& record) {
   if (direction_) return;
-  if (BankField(record.UserNo) != chosenUser_ || BankField(record.CurrencyNo) != "CNY") return;
+  if (FixedText(record.UserNo) != chosenUser_ || FixedText(record.CurrencyNo) != "CNY") return;
   result_->SetText((std::wstring(GetLangText(444)) + L":" + FormatAmount(record.CanCashOut)).c_str());
   result_->RedrawLater();
 }
@@ -537,15 +532,15 @@ void BankTransferWin::FillTransferGrid() {
   for (const auto& [key, r] : transfers_) {
     char amount[64];
     std::snprintf(amount, sizeof amount, "%f", r.TransferAmount);
-    const std::wstring cells[9] = {GbkToWString(BankField(r.UserNo)),
-                                   GbkToWString(BankField(r.TransferTime)),
+    const std::wstring cells[9] = {GbkToWString(FixedText(r.UserNo)),
+                                   GbkToWString(FixedText(r.TransferTime)),
                                    GetLangText(r.TransferDirect == 'I' ? 424 : 425),
                                    Utf8ToWString(amount),
                                    StateText(r.TransferState),
-                                   Utf8ToWString(BankField(r.ErrorText)),
-                                   GbkToWString(BankField(r.CurrencyNo)),
-                                   GbkToWString(BankField(r.BankNo)),
-                                   GbkToWString(BankField(r.BankAccount))};
+                                   Utf8ToWString(FixedText(r.ErrorText)),
+                                   GbkToWString(FixedText(r.CurrencyNo)),
+                                   GbkToWString(FixedText(r.BankNo)),
+                                   GbkToWString(FixedText(r.BankAccount))};
     grid_->InsertRow(row, cells[0].c_str(), colour);
     for (int c = 1; c < 9; ++c) grid_->SetCellText(row, c, cells[c].c_str(), colour);
     ++row;

@@ -1,4 +1,5 @@
 #include "CFundPswChange.h"
+#include "Utilities.h"
 
 #include <cstring>
 #include <cwctype>
@@ -26,7 +27,6 @@ std::string Cut20(const char* text) {
   return std::string(text, strnlen(text, 20));
 }
 
-std::string FieldOf(const char* field, std::size_t size) { return std::string(field, strnlen(field, size)); }
 
 }  // namespace
 
@@ -142,7 +142,7 @@ void CFundPswChange::OnChangePassword(const void* body) {
   const auto& answer = *static_cast<const korvane::TChangePswRsp*>(body);
   if (answer.PswState != 'M') return;
   // Only the answer of this dialog's account and login.
-  if (FieldOf(answer.UserNo, sizeof answer.UserNo) != user_ || FieldOf(answer.Sign, sizeof answer.Sign) != sign_)
+  if (FixedText(answer.UserNo, sizeof answer.UserNo) != user_ || FixedText(answer.Sign, sizeof answer.Sign) != sign_)
     return;
   {
     std::lock_guard<std::mutex> guard(lock_);

@@ -24,12 +24,6 @@ constexpr const char* kLabels[BillInfo::kCount] = {
     "Delivery P/L", "Commission",         "Exercise Fee", "Delivery Fee",    "Balance c/f",
     "Margin Occupied", nullptr,           "Fund Avail."};
 
-std::string RecordText(const char* field, std::size_t size) { return std::string(field, strnlen(field, size)); }
-
-template <std::size_t N>
-std::string RecordText(const char (&field)[N]) {
-  return RecordText(field, N);
-}
 
 bool IsAmountChar(char c) { return (c >= '0' && c <= '9') || c == '.' || c == '-'; }
 
@@ -135,7 +129,7 @@ void DBillReport::SendBillRequest(const std::string& account, const std::string&
 }
 
 bool DBillReport::Ours(const char* account, const char* sign) const {
-  return RecordText(account, 21) == account_ && RecordText(sign, 21) == sign_;
+  return FixedText(account, 21) == account_ && FixedText(sign, 21) == sign_;
 }
 
 void DBillReport::Post(unsigned id, std::uint64_t a, std::uint64_t b) {
@@ -147,8 +141,8 @@ void DBillReport::OnBills(const void* bill) {
   korvane::TBillNtfHead head;
   std::memcpy(&head, bill, kBillHead);
   const std::uint32_t length = head.TextLength < 0 ? 0 : std::uint32_t(head.TextLength);
-  const std::string date = RecordText(head.BillDate);
-  const std::string account = RecordText(head.UserNo), sign = RecordText(head.BillText);
+  const std::string date = FixedText(head.BillDate);
+  const std::string account = FixedText(head.UserNo), sign = FixedText(head.BillText);
   bool askFunds = false, complete = false, askNext = false;
   {
     std::lock_guard<std::mutex> guard(lock_);
@@ -195,7 +189,7 @@ void DBillReport::OnMoney(const void* record) {
   {
     std::lock_guard<std::mutex> guard(lock_);
     if (!fundsPending_ || !Ours(m.UserNo, m.Sign)) return;
-    const std::string currency = RecordText(m.CurrencyNo);
+    const std::string currency = FixedText(m.CurrencyNo);
     if (!currency.empty() && currency != "CNY") return;
     BillInfo info;
     info.figure[0] = FormatAmountText(m.PrevEquity);

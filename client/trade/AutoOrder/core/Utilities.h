@@ -68,6 +68,17 @@ std::wstring Utf8ToWide(const char* text);
 std::wstring MbToWString(const char* text, unsigned codePage);
 std::string WideToMbString(const wchar_t* text, unsigned codePage);
 
+// A fixed-width record field up to its first NUL (never past `size`).
+inline std::string FixedText(const char* field, std::size_t size) {
+  std::size_t n = 0;
+  while (n < size && field[n] != '\0') ++n;
+  return std::string(field, n);
+}
+template <std::size_t N>
+std::string FixedText(const char (&field)[N]) {
+  return FixedText(field, N);
+}
+
 // Opens an http, https or file address (a bare absolute path as a file
 // address) in the desktop's browser, handed on as one argument; anything
 // else is refused with a log line. True when the opener was started.

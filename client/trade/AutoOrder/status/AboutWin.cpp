@@ -1,4 +1,5 @@
 #include "AboutWin.h"
+#include "Utilities.h"
 
 #include <cstring>
 #include <string.h>
@@ -25,7 +26,6 @@ namespace {
 constexpr int kAboutWidth = 440, kAboutHeight = 204;
 constexpr size_t kSiteOffset = 62, kSiteSize = 201, kVersionOffset = 563, kVersionSize = 21;
 
-std::string RecordText(const char* field, size_t size) { return std::string(field, strnlen(field, size)); }
 
 }  // namespace
 
@@ -54,7 +54,7 @@ void NewAboutDldWin::QuoteLines(korvane::IClientLink* link, korvane::TQuoteAddr*
     std::memset(&address, 0, sizeof address);
     if (link != nullptr) link->GetQuoteServerAddress(&address, lines[i].history);
     const std::wstring name = korvane::common::DecodeName(address.ClientUser, sizeof address.ClientUser);
-    const std::wstring where = korvane::common::Utf8ToWideString(RecordText(address.Ip, sizeof address.Ip)) + L":" +
+    const std::wstring where = korvane::common::Utf8ToWideString(FixedText(address.Ip, sizeof address.Ip)) + L":" +
                                std::to_wstring(address.Port) + L"(" + name + L")";
     explicit_bzero(&address, sizeof address);
     std::wstring line = korvane::common::FormatChecked(GetLangText(lines[i].text), {where.c_str()});
@@ -72,12 +72,12 @@ NewAboutDldWin::NewAboutDldWin(VLForm* form, korvane::IClientLink* link) : form_
   }
   char record[584] = {};
   if (link != nullptr) link->GetPackageInfo(record);
-  const std::string package = RecordText(record, 11);
-  std::string version = RecordText(record + kVersionOffset, kVersionSize);
+  const std::string package = FixedText(record, 11);
+  std::string version = FixedText(record + kVersionOffset, kVersionSize);
   titleLine_ = korvane::common::WideToUtf8String(GetLangText(164)) + version + " (" + package + ")";
   korvane::TQuoteAddr addresses[2];
   QuoteLines(link, addresses, &quoteLine_, &historyLine_);
-  SplitSite(RecordText(record + kSiteOffset, kSiteSize), &siteText_, &siteLink_);
+  SplitSite(FixedText(record + kSiteOffset, kSiteSize), &siteText_, &siteLink_);
   const std::wstring shown = korvane::common::Utf8ToWideString(siteText_);
   const D2D_SIZE_F size = MeasureText(shown.c_str(), ThemeTextFormats::Get(6), 1024, 25);
   linkWidth_ = int(size.width);
