@@ -1047,6 +1047,8 @@ TEST_P(CtpHubSession, QuotesExercisesEnquiriesSelfClosesAndCombinations) {
   gateway::copy_field(transfer.Account.UserNo, "10001");
   gateway::copy_field(transfer.Account.BankNo, "1");
   gateway::copy_field(transfer.Account.CurrencyNo, "CNY");
+  gateway::copy_field(transfer.Account.FundPassword, "sim123456");  // the login password: no fund password set
+  gateway::copy_field(transfer.Account.BankPassword, "sim123456");
   transfer.TransferDirect = 'I';
   transfer.TransferAmount = 1000;
   ASSERT_EQ(api->BankTransfer(&transfer), 0);
