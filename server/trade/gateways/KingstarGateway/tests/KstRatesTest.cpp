@@ -230,6 +230,69 @@ TEST_F(KstRates, ExchangeStatesAndRegisteredBankAccounts) {
   EXPECT_EQ(accounts[1].text, "7|7|CNY");
 }
 
+// A combination's price sum: each leg's open price from its carried
+// combination-derived detail, added for the first leg and taken off for
+// the second, times the leg multiple; a leg whose detail never came adds
+// nothing. An older query's answer sets the figures back to zero.
+TEST_F(KstRates, ACombinationsPriceSumComesFromItsLegsOpenPrices) {
+  struct Leg {
+    const char* instrument;
+    const char* trade;
+    char direction;
+    double open;
+  };
+  const Leg legs[] = {{"a2305", "C1-0", '0', 5200}, {"a2309", "C1-1", '1', 5100}};
+  for (const Leg& leg : legs) {
+    ksr::CThostFtdcInvestorPositionDetailField d{};
+    copy_field(d.InvestorID, "10001");
+    copy_field(d.ExchangeID, "DCE");
+    copy_field(d.InstrumentID, leg.instrument);
+    copy_field(d.OpenDate, "20230530");
+    copy_field(d.TradingDay, "20230601");
+    copy_field(d.TradeID, leg.trade);
+    d.Direction = leg.direction;
+    d.HedgeFlag = '1';
+    d.TradeType = '4';  // derived from a combination
+    d.Volume = 2;
+    d.OpenPrice = leg.open;
+    d.LastSettlementPrice = leg.open;
+    trade_->OnRspQryInvestorPositionDetail(&d, nullptr, 0, false);
+  }
+  auto answer = [&](int requestId, bool withSecondDetail) {
+    for (int i = 0; i < 2; ++i) {
+      ksr::CThostFtdcInvestorPositionCombineDetailField r{};
+      copy_field(r.TradingDay, "20230601");
+      copy_field(r.OpenDate, "20230530");
+      copy_field(r.ExchangeID, "DCE");
+      copy_field(r.InvestorID, "10001");
+      copy_field(r.ComTradeID, "C1");
+      copy_field(r.TradeID, i == 1 && !withSecondDetail ? "C9-1" : legs[i].trade);
+      copy_field(r.InstrumentID, legs[i].instrument);
+      copy_field(r.CombInstrumentID, "SP a2305&a2309");
+      r.HedgeFlag = '1';
+      r.Direction = legs[i].direction;
+      r.TotalAmt = 2;
+      r.LegID = i + 1;
+      r.LegMultiple = 1;
+      r.Margin = i == 0 ? 1000 : 0;
+      trade_->OnRspQryInvestorPositionCombineDetail(&r, nullptr, requestId, i == 1);
+    }
+  };
+  answer(0, true);  // the current query (no query sent yet: id 0)
+  ASSERT_EQ(spi_.combos.size(), 1u);
+  EXPECT_DOUBLE_EQ(spi_.combos[0].CombPrice, 5200 - 5100);
+  EXPECT_EQ(spi_.combos[0].CombQty, 2);
+  EXPECT_DOUBLE_EQ(spi_.combos[0].CombAmount, 1000);
+  EXPECT_EQ(spi_.combos[0].Direct, 'B');
+  // An older query's answer: the cached figures go back to zero, nothing reported.
+  trade_->OnRspQryInvestorPositionCombineDetail(nullptr, nullptr, 7, true);
+  EXPECT_EQ(spi_.combos.size(), 1u);
+  // The second leg's detail unknown: only the first leg's price counts.
+  answer(0, false);
+  ASSERT_EQ(spi_.combos.size(), 2u);
+  EXPECT_DOUBLE_EQ(spi_.combos[1].CombPrice, 5200);
+}
+
 TEST(KstMoney, AccountRecordIntoTheHubsFunds) {
   ksr::CThostFtdcTradingAccountField a{};
   copy_field(a.AccountID, "10001");
