@@ -34,7 +34,8 @@ korvane_test::PluginTexts ClickTraderTexts() {
   p.lookups = {{"GetText", 1, 0}, {"OptionText", 1, 0}};
   for (const char* helper : {"Text", "SelfDefine", "KindTag", "GridText", "LoginHeading", "PanelText", "TitleText",
                              "HoldText", "ListText", "TabPageText", "ClientText", "HorzText", "ExText",
-                             "SettingsWindowText", "LegsText", "CloudText", "SelfText"})
+                             "SettingsWindowText", "LegsText", "CloudText", "SelfText", "GridClientText",
+                             "StrategyText", "RequestText", "StrategicText"})
     p.lookups.push_back({helper, 0, -1, false, "SelfDefine"});
   // Helpers and lambdas that pass a SelfDefine number on.
   for (const char* helper : {"MakeSetButton", "NewSubPageButton", "addPair", "addEdit", "NewTitle", "NewRightLabel",
