@@ -6,7 +6,7 @@
 #include "Globals.h"
 #include "Helpers.h"
 #include "MessageForm.h"
-#include "PendingDialogs.h"
+#include "ToolbarActions.h"
 #include "QuantDesk.h"
 #include "QuantPalette.h"
 #include "StrategyListCtrl.h"

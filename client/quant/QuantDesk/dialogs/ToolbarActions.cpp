@@ -1,21 +1,18 @@
-#include "PendingDialogs.h"
+#include "ToolbarActions.h"
 
-#include "StrategyManager.h"
+#include "BaseDlg.h"
+#include "PipInstallDlg.h"
+#include "PositionMonitor.h"
+#include "QuantDesk.h"
 
 namespace quantdesk {
 
-bool OpenPipInstallDlg(VLForm*) {
-  static bool logged = false;
-  if (!logged) LogLine("QuantDesk: the package install dialog is not part of this build; \"PipInstall\" does nothing");
-  logged = true;
-  return false;
-}
+bool OpenPipInstallDlg(VLForm* owner) { return BaseDlg::DoModal(new PipInstallDlg(owner)); }
 
-bool PressPositionFold(QuantDesk*) {
-  static bool logged = false;
-  if (!logged) LogLine("QuantDesk: the frame has no position monitor in this build; \"CombMonitor\" does nothing");
-  logged = true;
-  return false;
+bool PressPositionFold(QuantDesk* frame) {
+  if (!frame || !frame->Positions()) return false;
+  frame->Positions()->Fold()->Press();
+  return true;
 }
 
 }  // namespace quantdesk

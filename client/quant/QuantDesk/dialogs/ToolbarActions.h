@@ -1,6 +1,6 @@
-// The windows that QuantDesk's tool-bar commands open but that the plug-in
-// does not build yet: the package install dialog and the strategy position
-// monitor's fold button. Each logs once and answers false until it exists.
+// What two of QuantDesk's tool-bar commands do: open the package install
+// dialog and press the position monitor's fold control. The plug-in links
+// these; the command tests link recording stand-ins in their place.
 #pragma once
 
 class VLForm;
@@ -9,10 +9,11 @@ namespace quantdesk {
 
 class QuantDesk;
 
-// Runs the package install dialog modally over the owner form.
+// Runs the package install dialog modally over the owner form; true when
+// it closed with an install started.
 bool OpenPipInstallDlg(VLForm* owner);
-// Presses the position monitor's fold button (shows or hides the monitor);
-// false when the frame has no position monitor.
+// Presses the position monitor's fold control (folds or unfolds the
+// monitor); false without a frame.
 bool PressPositionFold(QuantDesk* frame);
 
 }  // namespace quantdesk
