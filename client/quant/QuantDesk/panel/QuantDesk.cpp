@@ -14,6 +14,7 @@
 #include "QuantPalette.h"
 #include "Globals.h"
 #include "LogListCtrl.h"
+#include "ParamModifyCtrl.h"
 #include "PositionMonitor.h"
 #include "StrategyListCtrl.h"
 #include "StrategyManager.h"
@@ -127,6 +128,7 @@ void QuantDesk::ApplyColours() {
   running_->ApplyColours();
   monitorCtrl_->Log(0)->ApplyColours();
   monitorCtrl_->Log(1)->ApplyColours();
+  monitorCtrl_->ParamPane()->ApplyColours();
   positions_->ApplyColours();
   Redraw();
 }
