@@ -318,7 +318,7 @@ void PositionMonitor::Layout() {
 }
 
 void PositionMonitor::PlaceParts() {
-  auto put = [](VLCtrl* c, const D2D_RECT_F& r) {
+  auto put = [](VCBaseCtrl* c, const D2D_RECT_F& r) {
     c->SetPos(r.left, r.top);
     c->SetSize(r.right - r.left, std::max(0.0f, r.bottom - r.top));
   };

@@ -156,6 +156,10 @@ TimeSelCtrl::TimeSelCtrl() {
     if (edit_->Field(f)) edit_->Field(f)->SetOnKillFocus(this, static_cast<VCOnNotify>(&TimeSelCtrl::OnEditorKillFocus));
 }
 
+TimeSelCtrl::~TimeSelCtrl() {
+  for (TimeLabel* label : removed_) delete label;
+}
+
 void TimeSelCtrl::AddStored(std::uint32_t hhmmss) {
   if (labels_.size() >= std::size_t(kMaxTimes)) return;
   auto* label = new TimeLabel(this);
@@ -166,7 +170,7 @@ void TimeSelCtrl::AddStored(std::uint32_t hhmmss) {
 }
 
 void TimeSelCtrl::Layout() {
-  auto slot = [](int i, VLCtrl* c) {
+  auto slot = [](int i, VCBaseCtrl* c) {
     c->SetPos(float(i % 5) * kSlotW, float(i / 5) * kSlotH);
     c->SetSize(kLabelW, kLabelH);
   };
@@ -222,8 +226,11 @@ void TimeSelCtrl::Delete(TimeLabel* label) {
   auto it = std::find(labels_.begin(), labels_.end(), label);
   if (it == labels_.end()) return;
   labels_.erase(it);
+  for (TimeLabel* earlier : removed_) delete earlier;
+  removed_.clear();
+  label->Hide();
   DelChild(label);
-  delete label;
+  removed_.push_back(label);
   add_->Show();
   Layout();
   Redraw();
@@ -456,8 +463,10 @@ void MoreSettingDlg::InitCtrls() {
   tabs_->SetPos(1, 30);
   tabs_->SetSize(500, 74);
   tabs_->Layout();
-  for (VLCtrl* page : {static_cast<VLCtrl*>(basic_), static_cast<VLCtrl*>(orders_), static_cast<VLCtrl*>(funds_),
-                       static_cast<VLCtrl*>(params_)}) {
+  basic_->SetPos(kPageX, kPageY);
+  basic_->SetSize(kPageW, kPageH);
+  for (VCBaseCtrl* page : {static_cast<VCBaseCtrl*>(orders_), static_cast<VCBaseCtrl*>(funds_),
+                           static_cast<VCBaseCtrl*>(params_)}) {
     page->SetPos(kPageX, kPageY);
     page->SetSize(kPageW, kPageH);
   }

@@ -57,6 +57,7 @@ class TimeSelCtrl : public VLCtrl, public VCCallback {
  public:
   static constexpr int kMaxTimes = 10;
   TimeSelCtrl();
+  ~TimeSelCtrl() override;
 
   // A label for a stored time (shown as its plain decimal number).
   void AddStored(std::uint32_t hhmmss);
@@ -84,6 +85,9 @@ class TimeSelCtrl : public VLCtrl, public VCCallback {
   void OnEditorKillFocus(void* sender);
   void ShowEditorAt(int slot, const SYSTEMTIME& time);
   std::vector<TimeLabel*> labels_;
+  // Removed labels, detached; freed later, as a label is removed from
+  // inside its own click.
+  std::vector<TimeLabel*> removed_;
   VCButton* add_;
   CFTimeEditCtrl* edit_;
 };

@@ -54,7 +54,7 @@ class PipInstallDlgTest : public PanelTest {
 
   fakes::FakeFuncPanels funcs_;
   std::unique_ptr<quantdesk::PipRun> pip_;
-  korvane_test::ModalSteps steps_;
+  korvane_test::ModalSteps steps_{true};
 };
 
 TEST_F(PipInstallDlgTest, RefusalsKeepItOpenAndAPackageClosesItWithPipStarted) {
