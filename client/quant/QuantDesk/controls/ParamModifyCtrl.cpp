@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "DialogButtons.h"
+#include "DialogParts.h"
 #include "FundViewCtrl.h"
 #include "Globals.h"
 #include "Painter.h"

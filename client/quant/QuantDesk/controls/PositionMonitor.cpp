@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "DialogButtons.h"
+#include "DialogParts.h"
 #include "Globals.h"
 #include "GridHelpers.h"
 #include "NameDecoder.h"
@@ -31,11 +31,7 @@ enum : int {
   kPosSyncHover = 40,
 };
 
-struct PositionColumn {
-  int text;
-  unsigned width;
-};
-constexpr PositionColumn kPositionColumns[PositionListCtrl::kColumns] = {{6, 60}, {39, 100}, {40, 50}, {41, 50}};
+constexpr GridColumn kPositionColumns[PositionListCtrl::kColumns] = {{6, 60}, {39, 100}, {40, 50}, {41, 50}};
 constexpr int kPositionRow = 25;
 
 std::wstring Decimal(std::int64_t v) { return std::to_wstring(v); }
@@ -51,14 +47,7 @@ void Chevron(TPainter& painter, const D2D_POINT_2F (&p)[3], const D3DCOLORVALUE&
 // ---- PositionListCtrl ----
 
 PositionListCtrl::PositionListCtrl(PositionMonitor* monitor) : monitor_(monitor) {
-  for (unsigned c = 0; c < unsigned(kColumns); ++c) {
-    VC_COLUMN_INFO info{};
-    info.id = int(c);
-    info.headAlign = VC_H_ALIGN_CENTER;
-    info.cellAlign = VC_H_ALIGN_CENTER;
-    info.width = kPositionColumns[c].width;
-    InsertColumn(c, QuantText(kPositionColumns[c].text).c_str(), info);
-  }
+  InsertCentredColumns(this, kPositionColumns, kColumns);
   ShowHead();
   ShowScroll(1);
   SetRowHeight(kPositionRow);
@@ -232,11 +221,9 @@ void PosSettingCtrl::Layout() {
 
 void PosSettingCtrl::MsgDraw(void* renderTarget) {
   TPainter painter(renderTarget);
-  painter.untrimmed = false;
-  painter.wrapped = false;
+  BeginPageDraw(painter, this, QuantColour(kPosBack));
   float w = 0, h = 0;
   GetSize(w, h);
-  painter.FillRect({0, 0, w, h}, QuantColour(kPosBack));
   const D3DCOLORVALUE label = QuantColour(kPosLabel);
   painter.DrawText(QuantText(54).c_str(), {11, 40, 81, 70}, label, Globals().text14, 0, 2);
   painter.DrawText(L"+", {151, 40, 161, 70}, label, Globals().text14, 0, 2);

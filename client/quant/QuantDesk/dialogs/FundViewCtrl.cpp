@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cwchar>
 
+#include "DialogParts.h"
 #include "Globals.h"
 #include "Painter.h"
 #include "QuantPalette.h"
@@ -183,11 +184,7 @@ void FundViewCtrl::ApplyColours() {
 
 void FundViewCtrl::MsgDraw(void* renderTarget) {
   korvane::kit::TPainter painter(renderTarget);
-  painter.untrimmed = false;
-  painter.wrapped = false;
-  float w = 0, h = 0;
-  GetSize(w, h);
-  painter.FillRect({0, 0, w, h}, QuantColour(dialogColours_ ? kRoleDialogBack : kPanelPageBack));
+  BeginPageDraw(painter, this, QuantColour(dialogColours_ ? kRoleDialogBack : kPanelPageBack));
   const D3DCOLORVALUE label = QuantColour(dialogColours_ ? kRoleLabelText : kPanelLabel);
   for (int row = 0; row < 7; ++row) {
     const float top = RowTop(row);

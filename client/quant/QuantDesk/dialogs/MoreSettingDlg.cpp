@@ -6,7 +6,7 @@
 #include <cwchar>
 
 #include "CheckedFormat.h"
-#include "DialogButtons.h"
+#include "DialogParts.h"
 #include "FundViewCtrl.h"
 #include "Globals.h"
 #include "Painter.h"
@@ -324,11 +324,7 @@ void BasicViewCtrl::Save() {
 
 void BasicViewCtrl::OnDraw(void* renderTarget, char) {
   TPainter painter(renderTarget);
-  painter.untrimmed = false;
-  painter.wrapped = false;
-  float w = 0, h = 0;
-  GetSize(w, h);
-  painter.FillRect({0, 0, w, h}, QuantColour(kRoleDialogBack));
+  BeginPageDraw(painter, this, QuantColour(kRoleDialogBack));
   // Text 101 after the period edit (89 + 55 + 3 .. + 220).
   painter.DrawText(QuantText(101).c_str(), {147, 115, 147 + 220, 140}, QuantColour(kRoleLabelText), Globals().text13,
                    0, 2);
@@ -410,11 +406,7 @@ void OrderViewCtrl::Save() {
 
 void OrderViewCtrl::MsgDraw(void* renderTarget) {
   TPainter painter(renderTarget);
-  painter.untrimmed = false;
-  painter.wrapped = false;
-  float w = 0, h = 0;
-  GetSize(w, h);
-  painter.FillRect({0, 0, w, h}, QuantColour(kRoleDialogBack));
+  BeginPageDraw(painter, this, QuantColour(kRoleDialogBack));
   const D3DCOLORVALUE label = QuantColour(kRoleLabelText);
   painter.DrawText(QuantText(104).c_str(), labels_[0], label, Globals().text13, 0, 1);
   painter.DrawText(QuantText(107).c_str(), labels_[1], label, Globals().text13, 0, 1);

@@ -4,7 +4,7 @@
 #include <cstring>
 #include <cwchar>
 
-#include "DialogButtons.h"
+#include "DialogParts.h"
 #include "FundViewCtrl.h"
 #include "Globals.h"
 #include "GridHelpers.h"
@@ -21,11 +21,7 @@ namespace {
 constexpr std::size_t kParamCellChars = 50;
 constexpr std::size_t kParamTextBytes = 50;
 
-struct ParamColumn {
-  int text;
-  unsigned width;
-};
-constexpr ParamColumn kParamColumns[4] = {{133, 96}, {134, 96}, {135, 96}, {136, 177}};
+constexpr GridColumn kParamColumns[4] = {{133, 96}, {134, 96}, {135, 96}, {136, 177}};
 
 std::wstring Cut(std::wstring text) {
   if (text.size() > kParamCellChars) text.resize(kParamCellChars);
@@ -85,14 +81,7 @@ ParamSettingGrid::ParamSettingGrid(korvane::StrategyConfig* record, bool dialogC
 }
 
 void ParamSettingGrid::Setup() {
-  for (unsigned c = 0; c < 4; ++c) {
-    VC_COLUMN_INFO info{};
-    info.id = int(c);
-    info.headAlign = VC_H_ALIGN_CENTER;
-    info.cellAlign = VC_H_ALIGN_CENTER;
-    info.width = kParamColumns[c].width;
-    InsertColumn(c, QuantText(kParamColumns[c].text).c_str(), info);
-  }
+  InsertCentredColumns(this, kParamColumns, 4);
   ShowHead();
   ShowScroll(0);
   ShowScroll(1);

@@ -1,6 +1,6 @@
 #include "PipInstallDlg.h"
 
-#include "DialogButtons.h"
+#include "DialogParts.h"
 #include "Globals.h"
 #include "PipRun.h"
 #include "QuantPalette.h"

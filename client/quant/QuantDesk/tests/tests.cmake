@@ -42,7 +42,8 @@ target_include_directories(quantdesk_panel_tests PRIVATE ${CMAKE_CURRENT_SOURCE_
   ${CMAKE_CURRENT_SOURCE_DIR}/tests/core ${CMAKE_CURRENT_SOURCE_DIR}/tests/monitor ${CMAKE_CURRENT_BINARY_DIR}/generated
   ${CMAKE_SOURCE_DIR}/tests/support ${CMAKE_SOURCE_DIR}/gui/base ${CMAKE_SOURCE_DIR}/gui/base/tests)
 # Under the race detector: quant events posted from QuantLink's threads
-# while the UI thread delivers, and the message form's four posting threads.
+# while the UI thread delivers, the message form's four posting threads, and
+# the package install's watcher against the UI thread's installs and stop.
 korvane_race_cases(quantdesk_panel_tests
   EventsTest.ARunStateReachesEveryEntryOfThatIdOnlyOnTheUiThread
   EventsTest.AReloadStopsAndStartsTheEntryAgainInItsPlace
@@ -50,4 +51,6 @@ korvane_race_cases(quantdesk_panel_tests
   MessageFormTest.PostsFromFourThreadsArriveOnceAndNotAfterRemoval
   MessageFormTest.APostRefusedByAFullQueueFreesItsCopy
   MonitorEventsTest.TriggersOfTheSelectedStrategyPostOneRefreshAtATime
-  MonitorEventsTest.EventsFromTwoThreadsWhileTheSelectionChanges)
+  MonitorEventsTest.EventsFromTwoThreadsWhileTheSelectionChanges
+  PipRunTest.ASecondInstallWhileOneRunsIsRefusedAndStopLeavesNoBox
+  PipRunTest.AnotherInstallAfterTheFirstEndedRuns)

@@ -1,9 +1,17 @@
-#include "DialogButtons.h"
+#include "DialogParts.h"
 
 #include "DialogCtrls.h"
 #include "QuantPalette.h"
 
 namespace quantdesk {
+
+void BeginPageDraw(korvane::kit::TPainter& painter, VLCtrl* ctrl, const D3DCOLORVALUE& back) {
+  painter.untrimmed = false;
+  painter.wrapped = false;
+  float w = 0, h = 0;
+  ctrl->GetSize(w, h);
+  painter.FillRect({0, 0, w, h}, back);
+}
 
 void StyleDialogButton(VCPanel* button, const wchar_t* text, float fontSize) {
   if (!button) return;
