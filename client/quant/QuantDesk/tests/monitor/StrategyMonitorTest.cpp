@@ -119,7 +119,9 @@ TEST_F(StrategyMonitorTest, TheChartParameterSwitchShowsThePaneOfTheSelectedStra
   // The parameter side hides the charts and shows the pane over their area.
   Monitor()->OnTabChange(0, 1);
   for (auto* holder : Monitor()->Charts().Holders()) {
-    if (holder->ChartCtrl()) EXPECT_FALSE(holder->ChartCtrl()->IsShow());
+    if (holder->ChartCtrl()) {
+      EXPECT_FALSE(holder->ChartCtrl()->IsShow());
+    }
   }
   EXPECT_TRUE(pane->IsShow());
   float w = 0, h = 0;
