@@ -36,6 +36,14 @@ constexpr int kPositionRow = 25;
 
 std::wstring Decimal(std::int64_t v) { return std::to_wstring(v); }
 
+// The largest of the 13, 12 and 11 formats in which the text fits the
+// width: a narrow column or unit loses size rather than characters.
+platform::gfx::TextFormat* FittingFormat(const wchar_t* text, float width, platform::gfx::TextFormat* first) {
+  for (platform::gfx::TextFormat* f : {first, Globals().text12, Globals().text11})
+    if (f && korvane::kit::MeasureText(text, f).width <= width) return f;
+  return Globals().text11 ? Globals().text11 : first;
+}
+
 // A chevron of two 1-pixel segments through three points.
 void Chevron(TPainter& painter, const D2D_POINT_2F (&p)[3], const D3DCOLORVALUE& colour) {
   painter.DrawLine(p[0].x, p[0].y, p[1].x, p[1].y, colour, 1.0f);
@@ -108,12 +116,9 @@ void PositionListCtrl::DrawHead(void* renderTarget) {
     VC_COLUMN_INFO info{};
     const wchar_t* title = GetColumnInfo(c, info);
     const D2D_RECT_F cell{x, head.top, x + float(info.width), head.bottom};
-    // A title too wide for its narrow column takes the next smaller size
-    // rather than losing characters.
-    platform::gfx::TextFormat* format = Globals().text13;
-    if (title && format && korvane::kit::MeasureText(title, format).width > cell.right - cell.left - 2)
-      format = Globals().text12;
-    if (title) painter.DrawText(title, cell, QuantColour(kPosHeadText), format, 2, 2);
+    if (title)
+      painter.DrawText(title, cell, QuantColour(kPosHeadText), FittingFormat(title, cell.right - cell.left - 4, Globals().text13),
+                       2, 2);
     x += float(info.width);
   }
 }
@@ -227,7 +232,10 @@ void PosSettingCtrl::MsgDraw(void* renderTarget) {
   const D3DCOLORVALUE label = QuantColour(kPosLabel);
   painter.DrawText(QuantText(54).c_str(), {11, 40, 81, 70}, label, Globals().text14, 0, 2);
   painter.DrawText(L"+", {151, 40, 161, 70}, label, Globals().text14, 0, 2);
-  painter.DrawText(QuantText(55).c_str(), {234, 40, std::max(234.0f, w), 70}, label, Globals().text14, 0, 2);
+  // The unit after the tick spin has what is left of the bar's width.
+  const std::wstring unit = QuantText(55);
+  painter.DrawText(unit.c_str(), {234, 40, std::max(234.0f, w), 70}, label,
+                   FittingFormat(unit.c_str(), w - 234 - 1, Globals().text14), 0, 2);
 }
 
 korvane::PositionSyncSettings PosSettingCtrl::Request() const {

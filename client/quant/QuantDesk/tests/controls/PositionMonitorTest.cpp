@@ -216,5 +216,22 @@ TEST_F(PositionMonitorTest, SyncSendsTheBarsEighteenBytes) {
   EXPECT_EQ(r.CloseOnly, 0);
 }
 
+TEST_F(PositionMonitorTest, InEachLanguageTheMonitorsTextsFit) {
+  for (int type : {0, 1, 2}) {
+    SCOPED_TRACE(type);
+    lang_.SetType(type);
+    OpenPanel(1200, 700);
+    PositionsChanged({Summary("10001", "SHFE|F|CU|2312", 2, 0, 0, 0)});
+    const D2D_RECT_F area = panel_->PositionRect();
+    std::vector<platform::gfx::CutTextRun> inMonitor;
+    for (const auto& run : vorntest::CutTextsOfFullDraw(form_))
+      if (run.shown.left >= area.left - 0.5f) inMonitor.push_back(run);
+    EXPECT_EQ(vorntest::DescribeCutTexts(inMonitor), "");
+    Shot("position-monitor-lang" + std::to_string(type));
+    ClosePanel();
+  }
+  lang_.SetType(0);
+}
+
 }  // namespace
 }  // namespace qdtest

@@ -341,6 +341,27 @@ TEST_F(RunSettingsTest, OkWritesEveryPageAndAReloadDiscardsTheGridsEdits) {
   EXPECT_EQ(Bytes(*record_), before);
 }
 
+TEST_F(RunSettingsTest, InEachLanguageNoPageCutsItsTexts) {
+  for (int type : {0, 1, 2}) {
+    lang_.SetType(type);
+    auto* dialog = new MoreSettingDlg(form_, record_.get(), L"/s/ma.py", &manager_);
+    std::string cut;
+    for (int page = 0; page < 4; ++page) {
+      steps_.Then([&, dialog, page] { dialog->ShowPage(page); });
+      steps_.Then([&, dialog, page, type] {
+        cut += vorntest::DescribeCutTexts(vorntest::CutTextsOfFullDraw(dialog));
+        if (const char* dir = std::getenv("QUANTDESK_SHOTS"))
+          vorntest::BackBuffer(dialog)->SavePng(std::string(dir) + "/run-settings-lang" + std::to_string(type) + "-" +
+                                                std::to_string(page) + ".png");
+      });
+    }
+    steps_.Then([dialog] { dialog->EndDialog(1); });
+    EXPECT_FALSE(quantdesk::BaseDlg::DoModal(dialog));
+    EXPECT_EQ(cut, "") << "language " << type;
+  }
+  lang_.SetType(0);
+}
+
 TEST_F(RunSettingsTest, SavingAsDefaultDropsContractsParametersAndAccountsAndRewritesTheFile) {
   OpenPanel();
   record_->ContCount = 2;
