@@ -517,4 +517,11 @@ void MoreSettingDlg::OnButtonKey(void*, unsigned char& vkey, unsigned int&) {
   if (vkey == 27) EndDialog(1);  // Enter clicks the focused button itself
 }
 
+bool RunEntrySettings(VLForm* owner, StrategyEntry* entry, StrategyManager* manager) {
+  if (!entry) return false;
+  auto* dialog = new MoreSettingDlg(owner, &entry->config, std::wstring(entry->modulePath), manager);
+  if (dialog->TitleBar()) dialog->TitleBar()->SetTitle(QuantText(26).substr(0, 20).c_str());
+  return BaseDlg::DoModal(dialog);
+}
+
 }  // namespace quantdesk

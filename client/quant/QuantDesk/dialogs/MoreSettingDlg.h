@@ -181,4 +181,10 @@ class MoreSettingDlg final : public BaseDlg, public VCCallback {
   QCheckBoxCtrl* saveDefault_ = nullptr;
 };
 
+struct StrategyEntry;
+
+// The strategy list's run settings: the dialog titled with text 26 on a
+// listed strategy's stored configuration and script; true on OK.
+bool RunEntrySettings(VLForm* owner, StrategyEntry* entry, StrategyManager* manager);
+
 }  // namespace quantdesk

@@ -6,6 +6,7 @@
 
 #include "FundViewCtrl.h"
 #include "Globals.h"
+#include "LiveRegistry.h"
 #include "MoreSettingDlg.h"
 #include "PanelFixture.h"
 #include "ParamModifyCtrl.h"
@@ -392,6 +393,26 @@ TEST_F(RunSettingsTest, SavingAsDefaultDropsContractsParametersAndAccountsAndRew
   EXPECT_EQ(record_->ContCount, 2u) << "the strategy keeps its own";
   EXPECT_STREQ(record_->UserNo[0], "10001");
   EXPECT_NE(FileInode(), file) << "the file was written anew";
+}
+
+TEST_F(RunSettingsTest, TheListsRunSettingsEditTheStoredEntryUnderItsOwnTitle) {
+  OpenPanel();
+  quantdesk::StrategyEntry* entry = Add(Default(0), L"ma", false);
+  entry->config.TimeInterVal = 200;
+  std::wstring title;
+  MoreSettingDlg* running = nullptr;
+  steps_.Then([&] {
+    for (VLForm* f : vorn::LiveForms())
+      if (auto* d = dynamic_cast<MoreSettingDlg*>(f)) running = d;
+    ASSERT_NE(running, nullptr);
+    title = running->TitleBar()->Title();
+    running->Basic()->Period()->SetText(L"500");
+    Click(running, At(running->OkButton()), false);
+  });
+  EXPECT_TRUE(quantdesk::RunEntrySettings(form_, entry, &manager_));
+  EXPECT_EQ(title, std::wstring(lang_.GetString(26, -1)));
+  EXPECT_EQ(entry->config.TimeInterVal, 500);
+  EXPECT_FALSE(quantdesk::RunEntrySettings(form_, nullptr, &manager_));
 }
 
 TEST_F(RunSettingsTest, TheParameterPaneSavesIntoTheStoredEntryAndSendsNothing) {
