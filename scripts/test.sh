@@ -465,8 +465,9 @@ tsan_tests+=";funcpanels_tests"
 # UI thread.
 tsan_tests+=";logindesk_tests"
 # QuantDesk: quant events copied and posted on QuantLink's threads while the
-# UI thread delivers them, and the message form under four posting threads
-# (those cases; the others carry race_skip).
+# UI thread delivers them, the message form under four posting threads, and
+# the package install's watcher thread (those cases; the others carry
+# race_skip).
 tsan_tests+=";quantdesk_panel_tests"
 # The CTP gateways: their session cases where the broker's thread, the timer,
 # the query pool and the hub's requests meet (the others carry race_skip).

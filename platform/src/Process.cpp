@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <dlfcn.h>
 #include <link.h>
 #include <poll.h>
@@ -120,8 +121,19 @@ std::vector<std::string> SplitCommandLine(const std::string& text) {
 
 std::unique_ptr<Process> Process::Spawn(const std::string& program, const std::vector<std::string>& args,
                                         const std::string& workDir, std::string* error,
-                                        const std::vector<std::string>& extraEnv) {
+                                        const std::vector<std::string>& extraEnv,
+                                        const std::string& outputFile) {
   ReapOrphans();
+  // The output file is opened here, so that a failure says why; the child
+  // gets it as its descriptors 1 and 2 (dup2 clears close-on-exec there).
+  int outFd = -1;
+  if (!outputFile.empty()) {
+    outFd = open(outputFile.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
+    if (outFd < 0) {
+      if (error) *error = "cannot open " + outputFile + ": " + std::strerror(errno);
+      return nullptr;
+    }
+  }
   std::vector<char*> argv;
   argv.push_back(const_cast<char*>(program.c_str()));
   for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
@@ -158,6 +170,11 @@ std::unique_ptr<Process> Process::Spawn(const std::string& program, const std::v
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   if (!workDir.empty()) posix_spawn_file_actions_addchdir_np(&actions, workDir.c_str());
+  if (outFd >= 0) {
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_adddup2(&actions, outFd, 1);
+    posix_spawn_file_actions_adddup2(&actions, outFd, 2);
+  }
 
   pid_t pid = -1;
   int rc = program.find('/') != std::string::npos
@@ -165,6 +182,7 @@ std::unique_ptr<Process> Process::Spawn(const std::string& program, const std::v
                : posix_spawnp(&pid, program.c_str(), &actions, &attr, argv.data(), envp);
   posix_spawn_file_actions_destroy(&actions);
   posix_spawnattr_destroy(&attr);
+  if (outFd >= 0) close(outFd);
   if (rc != 0) {
     if (error) *error = "cannot start " + program + ": " + std::strerror(rc);
     return nullptr;

@@ -115,6 +115,27 @@ TEST_F(ProcessTest, ExtraEnvironmentEntries) {
   EXPECT_EQ(text.find("a b=c", 10), std::string::npos) << text;
 }
 
+// An output file takes the child's stdout and stderr, is created 0600 and
+// appended to by a second run; the child reads nothing from our stdin.
+TEST_F(ProcessTest, OutputFileTakesStdoutAndStderr) {
+  const std::string log = dir_ + "/run log.txt";
+  for (const char* word : {"one", "two"}) {
+    std::string error;
+    auto p = Process::Spawn("/bin/sh", {"-c", "echo out-$1; echo err-$1 >&2; cat; echo end", "sh", word}, "", &error, {},
+                            log);
+    ASSERT_TRUE(p) << error;
+    ASSERT_TRUE(p->Wait(kInfinite));
+    EXPECT_EQ(p->ExitCode(), 0);
+  }
+  EXPECT_EQ(korvane_test::ReadFileBytes(log), "out-one\nerr-one\nend\nout-two\nerr-two\nend\n");
+  struct stat st{};
+  ASSERT_EQ(::stat(log.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0600u);
+  std::string error;
+  EXPECT_FALSE(Process::Spawn("/bin/true", {}, "", &error, {}, dir_ + "/missing/log"));
+  EXPECT_NE(error.find("missing/log"), std::string::npos) << error;
+}
+
 TEST_F(ProcessTest, WorkingFolderAndProgramOnPath) {
   const std::string folder = dir_ + "/work dir";
   std::filesystem::create_directory(folder);

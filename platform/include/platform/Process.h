@@ -39,9 +39,13 @@ class Process {
   // nullptr with *error when it cannot start. extraEnv holds "NAME=value"
   // entries added to the child's copy of our environment (one replaces an
   // entry of the same name); they never appear on its command line.
+  // outputFile, when not empty, receives the child's stdout and stderr
+  // (created with mode 0600, appended to; the child's stdin is then
+  // /dev/null); a file that cannot be opened fails the start.
   static std::unique_ptr<Process> Spawn(const std::string& program, const std::vector<std::string>& args,
                                         const std::string& workDir = "", std::string* error = nullptr,
-                                        const std::vector<std::string>& extraEnv = {});
+                                        const std::vector<std::string>& extraEnv = {},
+                                        const std::string& outputFile = "");
   // Opens an existing process by id; nullptr when it does not exist.
   static std::unique_ptr<Process> Open(int pid);
   ~Process();

@@ -1,5 +1,6 @@
 #include "GridHelpers.h"
 
+#include "Globals.h"
 #include "QuantPalette.h"
 #include "korvane/VornCtrl.h"
 
@@ -52,6 +53,17 @@ void ApplyGridColours(VCGridCtrl* grid) {
   grid->SetScrollBarBackColor(QuantColour(kGridScrollBack), VC_STATUS_ALL);
   grid->SetScrollBarForeColor(QuantColour(kGridScrollThumb), VC_STATUS_ALL);
   grid->Redraw();
+}
+
+void InsertCentredColumns(VCGridCtrl* grid, const GridColumn* columns, std::size_t count) {
+  for (unsigned c = 0; c < unsigned(count); ++c) {
+    VC_COLUMN_INFO info{};
+    info.id = int(c);
+    info.headAlign = VC_H_ALIGN_CENTER;
+    info.cellAlign = VC_H_ALIGN_CENTER;
+    info.width = columns[c].width;
+    grid->InsertColumn(c, QuantText(columns[c].text).c_str(), info);
+  }
 }
 
 }  // namespace quantdesk

@@ -1,6 +1,7 @@
 // The two routines every QuantDesk grid calls: the row count that keeps the
 // view on the newest rows, and the grid colours of the current theme.
 #pragma once
+#include <cstddef>
 
 class VCGridCtrl;
 class VCMenu;
@@ -21,5 +22,13 @@ void ApplyGridColours(VCGridCtrl* grid);
 // screen coordinates: the owner form's position + the control's place in
 // the form + the point.
 void ShowMenuAt(VCMenu& menu, VLCtrl* ctrl, int x, int y);
+
+// Columns titled by QuantDesk texts, ids from 0, with the titles and cells
+// centred.
+struct GridColumn {
+  int text;
+  unsigned width;
+};
+void InsertCentredColumns(VCGridCtrl* grid, const GridColumn* columns, std::size_t count);
 
 }  // namespace quantdesk

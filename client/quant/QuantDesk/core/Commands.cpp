@@ -1,12 +1,14 @@
 #include "Commands.h"
 
 #include <cstring>
+#include <set>
 #include <string>
 
 #include "Globals.h"
 #include "Helpers.h"
 #include "MessageForm.h"
-#include "PendingDialogs.h"
+#include "MoreSettingDlg.h"
+#include "ToolbarActions.h"
 #include "QuantDesk.h"
 #include "QuantPalette.h"
 #include "StrategyListCtrl.h"
@@ -60,6 +62,15 @@ VLCtrlZone* QuantDeskFrameFactory(void*, int group, void*, int) {
   if (!g_quantDesk) {
     g_quantDesk = new QuantDesk(manager, g.messages);
     if (g.funcPanels) g_quantDesk->List()->SetAsk(&AskWithMessageBox);
+    // The list's dialogs: the run settings (the others are not built yet).
+    g_quantDesk->List()->SetDialog([](unsigned command) {
+      QuantDesk* frame = g_quantDesk;
+      if (frame && command == kCmdRunSettings)
+        return RunEntrySettings(frame->GetOwnerForm(), frame->List()->ContextEntry(), frame->Manager());
+      static std::set<unsigned> logged;
+      if (logged.insert(command).second) LogLine("QuantDesk: list command %u: dialog not built", command);
+      return false;
+    });
   }
   if (g.mainShell) g.mainShell->SetLinkReceiver(static_cast<VLCtrl*>(g_quantDesk), group, &LinkCallback);
   if (!g.layoutLoaded) {

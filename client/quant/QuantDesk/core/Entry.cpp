@@ -9,6 +9,9 @@
 #include "Commands.h"
 #include "Globals.h"
 #include "MessageForm.h"
+#include "PipInstallDlg.h"
+#include "PipRun.h"
+#include "QuantDesk.h"
 #include "Painter.h"
 #include "StrategyManager.h"
 #include "korvane/ClientLinkApi.h"
@@ -73,6 +76,9 @@ KORVANE_EXPORT int OnPluginInit(TModuleLoaderApi* loader) {
   }
   EnsureTextFormats();
   g.messages = new QMsgFrom();
+  g.pip = new PipRun(g.messages, g.installFolder, [](const std::wstring& text) {
+    ShowQuantNotice(g_quantDesk ? g_quantDesk->GetOwnerForm() : nullptr, text);
+  });
   return 0;
 }
 
@@ -83,6 +89,9 @@ KORVANE_EXPORT void FreePluginApi(void*) {}
 
 KORVANE_EXPORT int OnPluginFree() {
   quantdesk::QuantGlobals& g = quantdesk::Globals();
+  // The watcher ends now; a pip still running is left to finish.
+  delete g.pip;
+  g.pip = nullptr;
   delete g.messages;
   g.messages = nullptr;
   return 0;

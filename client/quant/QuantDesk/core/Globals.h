@@ -25,6 +25,7 @@ class IQuoteBoardFactoryApi;
 
 namespace quantdesk {
 
+class PipRun;
 class QMsgFrom;
 
 struct QuantGlobals {
@@ -36,6 +37,8 @@ struct QuantGlobals {
   korvane::IClientLink* clientLink = nullptr;
   korvane::IQuickData* macroKeys = nullptr;
   QMsgFrom* messages = nullptr;
+  // The package installs (one at a time), made with the message form.
+  PipRun* pip = nullptr;
   bool layoutLoaded = false;
   // The installation QuantDesk belongs to (Zudev/, config/, log/ below it),
   // without a trailing separator.

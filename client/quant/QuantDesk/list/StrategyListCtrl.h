@@ -78,6 +78,8 @@ class StrategyListCtrl : public VLCtrl, public VCCallback {
   StrategyTreeCtrl* Tree() const { return tree_; }
   VCMenu& Menu() { return menu_; }
   int ContextRow() const { return contextRow_; }
+  // The strategy of the context row (null on a partition or no row).
+  StrategyEntry* ContextEntry() const { return EntryOf(ContextNode()); }
   int DropRow() const { return dropRow_; }
   // Builds the menu for the node on that visible row (as a right click does)
   // without showing it.

@@ -7,6 +7,7 @@
 
 #include "Globals.h"
 #include "LogListCtrl.h"
+#include "ParamModifyCtrl.h"
 #include "Painter.h"
 #include "QuantDesk.h"
 #include "QuantPalette.h"
@@ -134,6 +135,9 @@ StrategyMonitor::StrategyMonitor(QuantDesk* owner, StrategyManager* manager, kor
   tabs_->AddTab(1, L"\xE881");
   AddChild(tabs_);
   log1_->Hide();
+  pane_ = new ParamModifyCtrl(manager_);
+  AddChild(pane_);
+  pane_->Hide();
   bar_ = new SplitBar(kMonitorBar, true, 0);
   bar_->SetListener(this);
   AddChild(bar_);
@@ -142,8 +146,8 @@ StrategyMonitor::StrategyMonitor(QuantDesk* owner, StrategyManager* manager, kor
 
 StrategyMonitor::~StrategyMonitor() {
   charts_.Clear();
-  for (VLCtrl* child : {static_cast<VLCtrl*>(bar_), static_cast<VLCtrl*>(tabs_), static_cast<VLCtrl*>(log1_),
-                        static_cast<VLCtrl*>(log0_)}) {
+  for (VLCtrl* child : {static_cast<VLCtrl*>(bar_), static_cast<VLCtrl*>(pane_), static_cast<VLCtrl*>(tabs_),
+                        static_cast<VLCtrl*>(log1_), static_cast<VLCtrl*>(log0_)}) {
     DelChild(child);
     delete child;
   }
@@ -177,7 +181,7 @@ void StrategyMonitor::Place(int x, int y, int w, int h) {
   h_ = std::max(0, h);
   if (charts_.Enlarged()) {
     for (VLCtrl* c : {static_cast<VLCtrl*>(bar_), static_cast<VLCtrl*>(log0_), static_cast<VLCtrl*>(log1_),
-                      static_cast<VLCtrl*>(tabs_)})
+                      static_cast<VLCtrl*>(tabs_), static_cast<VLCtrl*>(pane_)})
       c->Hide();
     charts_.Layout(0, 0, w_, h_);
     ShowCharts(true);
@@ -194,6 +198,9 @@ void StrategyMonitor::Place(int x, int y, int w, int h) {
 void StrategyMonitor::PlaceParts(int w, int h, int C, bool clampLogWidth) {
   chartHeight_ = C;
   charts_.Layout(0, 0, w, C);
+  pane_->SetPos(0, 0);
+  pane_->SetSize(float(w), float(C));
+  pane_->PlaceParts(float(w));
   bar_->SetPos(0, float(C));
   bar_->SetSize(float(w), float(kMonitorBar));
   const int below = std::max(0, h - C - kMonitorBar);
@@ -228,9 +235,12 @@ void StrategyMonitor::OnTabChange(int stripId, int tabId) {
       log0_->Hide();
     }
   } else if (stripId == 0) {
-    // The chart/parameter switch; the parameter pane is not part of this
-    // build, so its area shows the monitor's background.
+    // The chart/parameter switch.
     ShowCharts(tabId != 0 && tabId != 1);
+    if (tabId == 1)
+      pane_->Show();
+    else
+      pane_->Hide();
   }
   Redraw();
 }
@@ -244,6 +254,7 @@ void StrategyMonitor::SetMultiCharts(bool multi) {
 void StrategyMonitor::UpdateCharts() {
   charts_.Rebuild();
   ShowCharts(true);
+  pane_->Hide();
   Redraw();
 }
 
@@ -275,8 +286,19 @@ void StrategyMonitor::RefreshLogs(bool follow) {
 }
 
 void StrategyMonitor::RebuildParamPane() {
-  if (!std::exchange(loggedParamPane_, true))
-    LogLine("QuantDesk: the parameter pane is not part of this build; its area shows the panel background");
+  float x = 0, y = 0, w = 0, h = 0;
+  pane_->GetPos(x, y);
+  pane_->GetSize(w, h);
+  const bool shown = pane_->IsShow() != 0;
+  DelChild(pane_);
+  delete pane_;
+  pane_ = new ParamModifyCtrl(manager_);
+  AddChild(pane_);
+  if (!shown) pane_->Hide();
+  pane_->SetPos(x, y);
+  pane_->SetSize(w, h);
+  pane_->PlaceParts(w);
+  Redraw();
 }
 
 }  // namespace quantdesk

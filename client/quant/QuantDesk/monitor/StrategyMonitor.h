@@ -1,7 +1,8 @@
 // The strategy monitor below the running grid: the K-line charts of the
 // selected strategy (or one per started strategy), the parameter pane, and
 // the two log lists (user lines, system lines) switched by a narrow tab
-// strip, with a split bar between charts and logs. ChartSet is its list of
+// strip, with a split bar between charts and logs; the parameter pane takes
+// the charts' area when the chart/parameter switch shows it. ChartSet is its list of
 // chart holders with the multi-chart and one-chart-enlarged modes. UI
 // thread only.
 #pragma once
@@ -20,6 +21,7 @@ class IQuoteBoardFactoryApi;
 namespace quantdesk {
 
 class LogListCtrl;
+class ParamModifyCtrl;
 class QuantDesk;
 class StrategyManager;
 
@@ -89,6 +91,7 @@ class StrategyMonitor : public VLCtrl, public ITabSpi, public SplitBarSpi, publi
   double ChartShare() const { return share_; }
   void SetChartShare(double share) { share_ = share; }
   LogListCtrl* Log(int i) const { return i == 0 ? log0_ : log1_; }
+  ParamModifyCtrl* ParamPane() const { return pane_; }
   QTabCtrl* Tabs() const { return tabs_; }
   SplitBar* Bar() const { return bar_; }
   // The chart area last placed (monitor coordinates).
@@ -108,9 +111,9 @@ class StrategyMonitor : public VLCtrl, public ITabSpi, public SplitBarSpi, publi
   LogListCtrl* log0_;
   LogListCtrl* log1_;
   SplitBar* bar_;
+  ParamModifyCtrl* pane_;
   double share_ = 0.5;
   int w_ = 0, h_ = 0, chartHeight_ = 0;
-  bool loggedParamPane_ = false;  // the pane is not part of this build
 };
 
 }  // namespace quantdesk

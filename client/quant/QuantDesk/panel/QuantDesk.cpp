@@ -14,6 +14,8 @@
 #include "QuantPalette.h"
 #include "Globals.h"
 #include "LogListCtrl.h"
+#include "ParamModifyCtrl.h"
+#include "PositionMonitor.h"
 #include "StrategyListCtrl.h"
 #include "StrategyManager.h"
 #include "StrategyMonitor.h"
@@ -76,6 +78,8 @@ QuantDesk::QuantDesk(StrategyManager* manager, IMsgPoster* poster)
   bar1_ = new SplitBar(kBarThickness, true, 1);
   AddChild(bar1_);
   AddChild(running_);
+  positions_ = new PositionMonitor(this, manager_, Globals().clientLink);
+  AddChild(positions_);
   bar0_->SetListener(this);
   bar1_->SetListener(this);
   if (quant_) quant_->AddSpi(this);
@@ -90,7 +94,7 @@ QuantDesk::~QuantDesk() {
   if (g_quantDesk == this) g_quantDesk = nullptr;
   // The children go with the control part; the list's tree first, while the
   // manager's entries it points at still exist.
-  for (VLCtrl* child : {static_cast<VLCtrl*>(running_), static_cast<VLCtrl*>(bar1_),
+  for (VLCtrl* child : {static_cast<VLCtrl*>(positions_), static_cast<VLCtrl*>(running_), static_cast<VLCtrl*>(bar1_),
                         static_cast<VLCtrl*>(monitorCtrl_), static_cast<VLCtrl*>(bar0_), static_cast<VLCtrl*>(list_)}) {
     DelChild(child);
     delete child;
@@ -124,6 +128,8 @@ void QuantDesk::ApplyColours() {
   running_->ApplyColours();
   monitorCtrl_->Log(0)->ApplyColours();
   monitorCtrl_->Log(1)->ApplyColours();
+  monitorCtrl_->ParamPane()->ApplyColours();
+  positions_->ApplyColours();
   Redraw();
 }
 
@@ -141,8 +147,9 @@ void QuantDesk::LayoutChildren(int width, unsigned height, int listRight, int ru
   bar0_->SetPos(float(c - kBarThickness), 0);
   bar0_->SetSize(float(kBarThickness), float(H));
 
-  const int P = layout_.nPosWidth;
+  const int P = positions_->Width();
   position_ = D2D_RECT_F{float(W - P), 0, float(W), float(H)};
+  positions_->Place(W - P, 0, P, H);
   const int M = std::max(0, W - P - c - 1);
   if (monitorCtrl_->Charts().Enlarged()) {
     // One chart enlarged: the monitor fills the middle column.
@@ -225,6 +232,8 @@ PanelLayout QuantDesk::Layout() const {
   out.bMulCharts = monitorCtrl_->Charts().Multi();
   out.dSizeRate = monitorCtrl_->ChartShare();
   out.nParall = running_->Parallel();
+  out.nPosWidth = positions_->Width();
+  out.bFold = positions_->Fold()->Folded();
   return out;
 }
 
@@ -240,6 +249,8 @@ void QuantDesk::WriteLayout(json& doc) const {
 }
 
 void QuantDesk::ReadLayout(const json& doc) {
+  layout_.nPosWidth = positions_->Width();
+  layout_.bFold = positions_->Fold()->Folded();
   BoolOf(doc, "bMulCharts", layout_.bMulCharts);
   IntOf(doc, "nListLeft", layout_.nListLeft);
   IntOf(doc, "nListBottom", layout_.nListBottom);
@@ -265,6 +276,8 @@ void QuantDesk::ReadLayout(const json& doc) {
   monitorCtrl_->SetChartShare(layout_.dSizeRate);
   running_->SetParallel(layout_.nParall);
   running_->SetGridHeight(layout_.nListBottom);
+  positions_->SetWidth(layout_.nPosWidth);
+  positions_->Fold()->SetFolded(layout_.bFold);
 }
 
 bool QuantDesk::LoadConfig() {
@@ -401,11 +414,9 @@ void QuantDesk::OnMessage(unsigned id, void* data) {
       if (record.Level == 'Y' || record.Level == 'E') monitorCtrl_->RefreshLogs(false);
       break;
     }
-    case kMsgPositions: {
-      if (!std::exchange(loggedPositions_, true))
-        LogLine("QuantDesk: the position monitor is not part of this build; position changes refresh nothing");
+    case kMsgPositions:
+      positions_->Refresh();
       break;
-    }
     case kMsgInfo: {
       std::vector<StrategyEntry*> current;
       manager_->GetCurrentList(current);

@@ -5,10 +5,9 @@
 // of QuantLink's quant events and the owner of the layout keys of
 // QuantDesk.Config.pri (written with the store's strategy keys).
 //
-// Until the position monitor exists, its area shows the panel background
-// and the layout values it holds (nPosWidth, bFold) are kept here as read
-// and written back unchanged; the grid holds nListBottom and nParall, the
-// monitor dSizeRate and its chart set bMulCharts.
+// The layout values live in their holders: the grid holds nListBottom and
+// nParall, the monitor dSizeRate and its chart set bMulCharts, the position
+// monitor its width nPosWidth and its fold control bFold.
 //
 // Threads: OnQuantNotify runs on QuantLink's threads under its callback
 // lock; it reads only the store's atomics (the selected id) and the refresh
@@ -31,6 +30,7 @@
 namespace quantdesk {
 
 class StrategyManager;
+class PositionMonitor;
 class StrategyListCtrl;
 class StrategyMonitor;
 class StrategyRunning;
@@ -99,6 +99,7 @@ class QuantDesk : public VLCtrlZone, public VLCtrl, public SplitBarSpi, public k
   SplitBar* Bar(int index) const { return index == 0 ? bar0_ : bar1_; }
   StrategyRunning* Running() const { return running_; }
   StrategyMonitor* Monitor() const { return monitorCtrl_; }
+  PositionMonitor* Positions() const { return positions_; }
   // The layout values as the children hold them.
   PanelLayout Layout() const;
   // Whether a log refresh may be posted (no 2033 outstanding).
@@ -131,13 +132,13 @@ class QuantDesk : public VLCtrlZone, public VLCtrl, public SplitBarSpi, public k
   StrategyMonitor* monitorCtrl_;
   SplitBar* bar1_;
   StrategyRunning* running_;
+  PositionMonitor* positions_;
   std::mutex lock_;  // the panel lock: the refresh permit's changes
   std::atomic<bool> refreshPermit_{true};
   PanelLayout layout_;
   D2D_RECT_F grid_{}, monitor_{}, position_{};
   void* frameHost_ = nullptr;
   bool pendingSave_ = false;
-  bool loggedPositions_ = false;  // no position monitor in this build
   std::chrono::steady_clock::time_point lastSave_{};
 };
 

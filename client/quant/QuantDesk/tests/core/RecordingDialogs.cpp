@@ -1,6 +1,6 @@
 #include "RecordingDialogs.h"
 
-#include "PendingDialogs.h"
+#include "ToolbarActions.h"
 
 namespace qdtest {
 DialogRecord& Dialogs() {

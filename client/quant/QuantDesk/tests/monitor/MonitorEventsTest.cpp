@@ -2,11 +2,13 @@
 // a trigger of the selected strategy posts one log refresh until it is
 // handled, its log lines reach the store, a run-information change sets the
 // grid's rows, and the UI thread may switch the selection meanwhile.
+#include <cstring>
 #include <atomic>
 #include <thread>
 
 #include "LogListCtrl.h"
 #include "MonitorFixture.h"
+#include "PositionMonitor.h"
 
 namespace qdtest {
 namespace {
@@ -60,7 +62,7 @@ TEST_F(MonitorEventsTest, LogLinesOfTheSelectedStrategyReachTheStoreAndTheLists)
   }
 }
 
-TEST_F(MonitorEventsTest, RunInformationSetsTheGridRowsAndPositionsLogOnce) {
+TEST_F(MonitorEventsTest, RunInformationSetsTheGridRowsAndPositionsRefreshThePositionMonitor) {
   Started(2);
   poster_.Deliver();
   EXPECT_EQ(Grid()->GetRowCount(), 2u);
@@ -71,14 +73,16 @@ TEST_F(MonitorEventsTest, RunInformationSetsTheGridRowsAndPositionsLogOnce) {
   poster_.Deliver();
   EXPECT_EQ(Grid()->GetRowCount(), 4u);
 
+  korvane::PositionSummary held{};
+  std::strcpy(held.UserNo, "10001");
+  held.AccountQty = 2;
+  quant_.SetPositionSummaries({held, held});
   quant_.Raise(quant_.Head(korvane::kQuantPositions, 1), nullptr);
   quant_.Raise(quant_.Head(korvane::kQuantPositions, 1), nullptr);
   EXPECT_EQ(Posted(quantdesk::kMsgPositions), 2);
+  EXPECT_EQ(panel_->Positions()->List()->GetRowCount(), 0u) << "only on the UI thread's delivery";
   poster_.Deliver();
-  const std::string log = LogText();
-  const std::string line = "the position monitor is not part of this build";
-  ASSERT_NE(log.find(line), std::string::npos);
-  EXPECT_EQ(log.find(line, log.find(line) + 1), std::string::npos);
+  EXPECT_EQ(panel_->Positions()->List()->GetRowCount(), 2u);
 }
 
 TEST_F(MonitorEventsTest, EventsFromTwoThreadsWhileTheSelectionChanges) {

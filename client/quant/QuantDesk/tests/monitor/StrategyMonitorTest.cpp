@@ -2,6 +2,7 @@
 // eleven charts, the split bar's limits, the log tabs, the enlarged chart
 // that takes the whole middle column, and the multi-chart flag in the file.
 #include "MonitorFixture.h"
+#include "ParamModifyCtrl.h"
 
 namespace qdtest {
 namespace {
@@ -104,19 +105,33 @@ TEST_F(StrategyMonitorTest, TheEnlargedChartTakesTheMiddleColumn) {
   EXPECT_EQ(panel_->MonitorRect().top, 393);
 }
 
-TEST_F(StrategyMonitorTest, TheParameterPaneAreaShowsThePanelBackground) {
+TEST_F(StrategyMonitorTest, TheChartParameterSwitchShowsThePaneOfTheSelectedStrategy) {
   Started(1);
   panel_->RefreshRunning(false);
+  quantdesk::ParamModifyCtrl* pane = Monitor()->ParamPane();
+  quantdesk::StrategyEntry* entry = pane->Entry();
+  ASSERT_NE(entry, nullptr);
+  EXPECT_EQ(entry->id, manager_.SelectedId());
   panel_->RefreshRunning(false);
-  const std::string log = LogText();
-  const std::string line = "the parameter pane is not part of this build";
-  ASSERT_NE(log.find(line), std::string::npos);
-  EXPECT_EQ(log.find(line, log.find(line) + 1), std::string::npos);
-  // The chart/parameter switch on the parameter side leaves the charts hidden.
+  EXPECT_EQ(Monitor()->ParamPane()->Entry(), entry) << "rebuilt on the same strategy";
+  pane = Monitor()->ParamPane();
+  EXPECT_FALSE(pane->IsShow());
+  // The parameter side hides the charts and shows the pane over their area.
   Monitor()->OnTabChange(0, 1);
   for (auto* holder : Monitor()->Charts().Holders()) {
-    if (holder->ChartCtrl()) EXPECT_FALSE(holder->ChartCtrl()->IsShow());
+    if (holder->ChartCtrl()) {
+      EXPECT_FALSE(holder->ChartCtrl()->IsShow());
+    }
   }
+  EXPECT_TRUE(pane->IsShow());
+  float w = 0, h = 0;
+  pane->GetSize(w, h);
+  EXPECT_EQ(int(h), Monitor()->ChartHeight());
+  // A rebuild keeps it shown; the chart side hides it again.
+  panel_->RefreshRunning(false);
+  EXPECT_TRUE(Monitor()->ParamPane()->IsShow());
+  Monitor()->OnTabChange(0, 2);
+  EXPECT_FALSE(Monitor()->ParamPane()->IsShow());
 }
 
 }  // namespace

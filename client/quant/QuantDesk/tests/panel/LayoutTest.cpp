@@ -43,12 +43,12 @@ TEST_F(LayoutTest, WithoutAFileTheDefaultsHoldAndTheFirstPassWritesThem) {
   EXPECT_EQ(FileText().find(' '), std::string::npos);
   EXPECT_NE(FileText().find("\"dSizeRate\":0.5,"), std::string::npos);
   Shot("panel-default");
-  // The position monitor's area still shows the panel background, the
+  // The position monitor's empty list shows the grid background, the
   // empty running grid its stripes; the bars their fill.
   form_->RedrawFull();
   vorntest::RunUntilIdle();
   using quantdesk::QuantColour;
-  EXPECT_TRUE(vorntest::ColorNear(vorntest::Pixel(form_, 1100, 200), QuantColour(quantdesk::kSlotPanelBack)))
+  EXPECT_TRUE(vorntest::ColorNear(vorntest::Pixel(form_, 1100, 200), QuantColour(13)))
       << vorntest::Describe(vorntest::Pixel(form_, 1100, 200));
   EXPECT_TRUE(vorntest::ColorNear(vorntest::Pixel(form_, 600, 200), QuantColour(58)) ||
               vorntest::ColorNear(vorntest::Pixel(form_, 600, 200), QuantColour(59)))

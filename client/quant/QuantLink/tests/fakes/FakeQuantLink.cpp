@@ -205,8 +205,15 @@ class FakeQuantLink::Api_ final : public korvane::IQuantApi {
     f_->created_.push_back(Created(newId, nullptr, config));
     return newId;
   }
-  int SyncPositions(const korvane::PositionSyncSettings*, bool) override {
-    return static_cast<int>(Zero("SyncPositions"));
+  int SyncPositions(const korvane::PositionSyncSettings* settings, bool enabled) override {
+    std::lock_guard<std::mutex> guard(f_->dataLock_);
+    ++f_->calls_["SyncPositions"];
+    FakeQuantLink::Call call;
+    call.operation = "SyncPositions";
+    call.enabled = enabled;
+    if (settings) call.bytes.assign(reinterpret_cast<const char*>(settings), sizeof *settings);
+    f_->journal_.push_back(call);
+    return 0;
   }
   std::int32_t SwitchAccount(std::uint32_t id, const char* userNo, const char* sign) override {
     std::lock_guard<std::mutex> guard(f_->dataLock_);

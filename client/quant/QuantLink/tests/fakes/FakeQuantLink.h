@@ -73,12 +73,14 @@ class FakeQuantLink {
   struct Call {
     std::string operation;  // "CreateStrategy", "OperateStrategy", "ReloadStrategy", "SwitchAccount",
                             // "QueryReport", "GetLogs", "GetOptimizationResults", "GetPositionSummaries",
-                            // "LoadStrategyFile", "ClearLogs"
+                            // "LoadStrategyFile", "ClearLogs", "SyncPositions"
     std::uint32_t id = 0;   // the id given (CreateStrategy: the id handed out)
     char letter = 0;        // the control, report or log-list letter
     std::int32_t skip = 0;  // GetLogs, GetOptimizationResults, GetPositionSummaries
     std::int32_t max = 0;
     std::string userNo, sign;  // SwitchAccount
+    std::string bytes;         // SyncPositions: the request as passed
+    bool enabled = false;      // SyncPositions
   };
   struct Created {
     std::uint32_t id;
