@@ -78,13 +78,25 @@ class OrderCloud final : public PriceListener {
   bool StartRound(ExtItem& e, const std::map<std::string, const PriceState*>& prices);
   bool PlaceLeg(ExtItem& e, SpreadRun& run, int leg, int lots, const PriceState& p, bool opposite);
   void LegAnswered(uint32_t legNumber, const Placed& placed);
-  void LegFilled(uint32_t legNumber, int volume);
+  void LegFilled(uint32_t legNumber, int volume, double price);
   void SpreadDeadlines();
   void CancelLegs(ExtItem& e, SpreadRun& run);
   void CancelLeg(const std::string& user, const LegOrder& leg);
   void PlaceOthers(ExtItem& e, SpreadRun& run);
   void RoundEnded(ExtItem& e, SpreadRun& run);
   void SpreadChanged(ExtItem& e, char state, int32_t error = 0, const std::string& text = "");
+  // SharedServices' spread orders (OrderCloudServiceSpread.cpp): taken,
+  // acted on, and each change pushed to the service links.
+  void ServiceSpread(Link& link, const Frame& f);
+  void ServiceSpreadAction(Link& link, const Frame& f);
+  void ServiceSpreadChanged(ExtItem& e);
+  // A leg of a service spread order filled: its average price, and the lots a
+  // repair adds to the order it repairs.
+  void ServiceLegFilled(ExtItem& e, int leg, int volume, double price);
+  ExtItem* FindServiceSpread(uint32_t id);
+  // The price the spread is compared with: a trailing stop's follows its best.
+  double TriggerOf(ExtItem& e, double spread);
+  static bool ServiceStop(const ExtItem& e);
   // Strategy orders (requests 42-44), OrderCloudStrategy.cpp.
   struct StrategyRun;
   void StrategyRequest(Link& link, const Frame& f);
@@ -134,13 +146,6 @@ class OrderCloud final : public PriceListener {
   std::map<uint32_t, uint32_t> legRefs_;                // leg order number -> spread number
   std::map<uint32_t, std::unique_ptr<StrategyRun>> strategyRuns_;  // strategy number -> its working child
   std::map<uint32_t, uint32_t> childRefs_;                         // child order number -> strategy number
-  // Server stops switched on, by "user^sign^contract": the record and the
-  // best reference price of each side ('0' long, '1' short) since then.
-  struct ServerStop {
-    uint8_t record[kServerStopBytes] = {};
-    double best[2] = {0, 0};
-  };
-  std::map<std::string, ServerStop> serverStops_;
   const std::string serviceKey_;
 
  public:

@@ -72,6 +72,7 @@ void OrderCloud::StrategyChanged(Ext2Item& e, char state, int32_t code, const st
 
 void OrderCloud::StrategyLog(Ext2Item& e, const std::string& line) {
   e.lines.push_back(Now() + " " + line);
+  Save();  // the lines are kept across a restart
   Send(e.user, EncodeExt2LogLine(TextAt(e.record, ext2::kKey, 21), TextAt(e.record, ext2::kSign, 21), e.recordId,
                                  static_cast<uint32_t>(e.lines.size()), e.lines.back()));
 }

@@ -16,6 +16,7 @@
 #include <deque>
 #include <dirent.h>
 #include <fstream>
+#include <map>
 #include <mutex>
 #include <thread>
 
@@ -905,12 +906,17 @@ namespace {
 
 constexpr const char* kServiceKey = "sim-cloud-service-20230601";  // simfront.ini's test data
 
-// SharedServices' service link, with what it logged and the cloud's answers.
+// SharedServices' service link, with what it logged, the cloud's answers
+// and the spread order records it pushed (in order; listed: the link's
+// login had its answer, with every held record before it).
 struct ServiceLink {
   std::mutex lock;
   std::condition_variable cv;
   std::vector<std::string> lines;
   std::vector<std::pair<uint32_t, int32_t>> answers;
+  std::vector<korvane::TSpreadOrderRecord> spreads;
+  size_t spreadsWhenListed = 0;
+  bool listed = false;
   std::unique_ptr<standin::CloudLink> link;
   ServiceLink(int port, const std::string& key) {
     link = std::make_unique<standin::CloudLink>(
@@ -925,8 +931,40 @@ struct ServiceLink {
           answers.emplace_back(request, code);
           cv.notify_all();
         });
+    link->OnSpreadOrders(
+        [this](const korvane::TSpreadOrderRecord& r) {
+          std::lock_guard<std::mutex> g(lock);
+          spreads.push_back(r);
+          cv.notify_all();
+        },
+        [this] {
+          std::lock_guard<std::mutex> g(lock);
+          listed = true;
+          spreadsWhenListed = spreads.size();
+          cv.notify_all();
+        });
     link->Start();
   }
+  // The first record pushed after the n-th of order id that passes the check.
+  template <class Check>
+  bool Spread(int32_t id, korvane::TSpreadOrderRecord* out, Check check) {
+    std::unique_lock<std::mutex> g(lock);
+    return cv.wait_for(g, std::chrono::seconds(15), [&] {
+      for (size_t k = seen[id]; k < spreads.size(); ++k) {
+        if (spreads[k].Id != id) continue;
+        if (check(spreads[k])) {
+          *out = spreads[k];
+          seen[id] = k + 1;
+          return true;
+        }
+      }
+      return false;
+    });
+  }
+  bool SpreadIn(int32_t id, char state, korvane::TSpreadOrderRecord* out) {
+    return Spread(id, out, [state](const korvane::TSpreadOrderRecord& r) { return r.OrderState == state; });
+  }
+  std::map<int32_t, size_t> seen;  // per id: the records looked at already
   bool Logged(const std::string& part) {
     std::unique_lock<std::mutex> g(lock);
     return cv.wait_for(g, std::chrono::seconds(15), [&] {
@@ -1297,6 +1335,313 @@ TEST_F(StrategyFixture, ASuspendedStrategyOrderPlacesNothingUntilResumed) {
   Act(22, 'R');  // no longer suspended: refused, unchanged
   ASSERT_TRUE(Until(22, 'A', &r));
   EXPECT_NE(I32Of(r.Record, 335), 0);
+}
+
+}  // namespace
+
+namespace {
+
+// SharedServices' record of a spread order on SP a2305&a2309 (buy a2305,
+// sell a2309, one lot each, both of 10001, at the opposite best), as
+// ServiceHost hands it over: the request's tail 136 bytes earlier.
+struct ServiceSpreadOrder {
+  korvane::TSpreadOrderRecord r{};
+  ServiceSpreadOrder(int32_t id, uint16_t mode, char condition, double trigger, uint32_t qty = 1) {
+    std::snprintf(r.SpreadNo, sizeof r.SpreadNo, "SP a2305&a2309");
+    r.Direct = 'B';
+    for (int k = 0; k < 2; ++k) {
+      r.LegDirect[k] = k == 0 ? 'B' : 'S';
+      std::snprintf(r.Legs[k].Sign, sizeof r.Legs[k].Sign, "MAIN");
+      std::snprintf(r.Legs[k].Key.ExchangeNo, sizeof r.Legs[k].Key.ExchangeNo, "DCE");
+      r.Legs[k].Key.CommodityType = 'F';
+      std::snprintf(r.Legs[k].Key.CommodityNo, sizeof r.Legs[k].Key.CommodityNo, "A");
+      std::snprintf(r.Legs[k].Key.ContractNo1, sizeof r.Legs[k].Key.ContractNo1, k == 0 ? "2305" : "2309");
+      Leg(k, 1, 0, 1);
+      std::memcpy(Pipe(594 + 21 * k), "10001", 5);
+      std::memcpy(Pipe(678 + 21 * k), "MAIN", 4);
+      *Pipe(762 + k) = 'O';
+      *Pipe(766 + k) = 'T';
+    }
+    Set<uint64_t>(770, 2);
+    Set<uint16_t>(778, mode);
+    Set<uint32_t>(785, qty);
+    *Pipe(789) = static_cast<uint8_t>(condition);
+    Set<double>(790, trigger);
+    Set<uint32_t>(808, 1);
+    r.Id = id;
+  }
+  // A leg's price type (0 last, 1 opposite, 2 own side, 3 market), ticks and lots ratio.
+  ServiceSpreadOrder& Leg(int k, uint32_t priceType, int32_t ticks, int64_t ratio) {
+    std::memcpy(Pipe(510 + 4 * k), &priceType, 4);
+    std::memcpy(Pipe(526 + 4 * k), &ticks, 4);
+    std::memcpy(Pipe(562 + 8 * k), &ratio, 8);
+    return *this;
+  }
+  // The spread sold: the legs the other way round, closing.
+  ServiceSpreadOrder& Sold() {
+    r.Direct = 'S';
+    r.LegDirect[0] = 'S';
+    r.LegDirect[1] = 'B';
+    *Pipe(762) = *Pipe(763) = 'C';
+    return *this;
+  }
+  uint8_t* Pipe(size_t pipeOffset) { return reinterpret_cast<uint8_t*>(&r) + pipeOffset - korvane::kSpreadTailShift; }
+  template <class T>
+  void Set(size_t pipeOffset, T v) {
+    std::memcpy(Pipe(pipeOffset), &v, sizeof v);
+  }
+};
+
+template <class T>
+T FieldOf(const korvane::TSpreadOrderRecord& r, size_t at) {
+  T v;
+  std::memcpy(&v, reinterpret_cast<const uint8_t*>(&r) + at, sizeof v);
+  return v;
+}
+int32_t LegFilledOf(const korvane::TSpreadOrderRecord& r, int k) {
+  return FieldOf<int32_t>(r, offsetof(korvane::TSpreadOrderRecord, Block775) + 4 * k);
+}
+int32_t LegRemainOf(const korvane::TSpreadOrderRecord& r, int k) {
+  return FieldOf<int32_t>(r, korvane::strategy_order::kLegRemainQty + 4 * k);
+}
+
+constexpr double kNever = -1e7, kAlways = 1e7;  // triggers no spread price reaches, or every one does
+
+struct ServiceSpreadFixture : StopFixture {
+  std::unique_ptr<ServiceLink> service;
+  void Up() {
+    setenv("SIMFRONT_CA_FILE", sim->ports().cert.c_str(), 1);
+    service = std::make_unique<ServiceLink>(sim->ports().cloud, kServiceKey);
+    ASSERT_TRUE(service->Logged("cloud service link up"));
+  }
+  void TearDown() override {
+    service.reset();
+    unsetenv("SIMFRONT_CA_FILE");
+  }
+  int32_t Hand(const ServiceSpreadOrder& o) { return service->Answer(service->link->SpreadOrder(o.r)); }
+  int32_t Act(uint32_t id, char action, double price = 0, uint32_t quantity = 0) {
+    return service->Answer(service->link->SpreadAction(id, action, price, quantity));
+  }
+  // A step of both legs' markets.
+  void Step(int a2305 = 5000, int a2309 = 4900) {
+    ASSERT_EQ(sim->Control("price a2305 " + std::to_string(a2305)), "OK");
+    ASSERT_EQ(sim->Control("price a2309 " + std::to_string(a2309)), "OK");
+  }
+  // 10001's lots in the contract: '2' long, '3' short.
+  int Held(const char* instrument, char direction) {
+    CThostFtdcQryInvestorPositionField q{};
+    sim::CopyText(q.InstrumentID, instrument);
+    const int id = ++requests;
+    EXPECT_EQ(ctp->api->ReqQryInvestorPosition(&q, id), 0);
+    int lots = 0;
+    for (;;) {
+      simtest::Event e;
+      if (!ctp->spi.log.Next("OnRspQryInvestorPosition", &e, 15000,
+                             [&](const simtest::Event& x) { return x.requestId == id; }))
+        return -1;
+      auto p = e.As<CThostFtdcInvestorPositionField>();
+      if (e.hasRecord && p.PosiDirection == direction) lots += p.Position;
+      if (e.isLast) return lots;
+    }
+  }
+  // Once the cloud has worked the steps sent so far, every record of the
+  // order pushed shows that state.
+  bool OnlyIn(int32_t id, char state) {
+    EXPECT_EQ(sim->Control("cloud-orders 10001").substr(0, 2), "OK");
+    std::lock_guard<std::mutex> g(service->lock);
+    for (const auto& r : service->spreads)
+      if (r.Id == id && r.OrderState != state) return false;
+    return true;
+  }
+};
+
+// Mode 9: both legs at once once the spread meets the trigger, each leg's
+// fills in the record until the order is done 1/1. An order whose second
+// leg rests far off is cancelled with its first leg filled ('A'); a repair
+// (mode 13) places the missing lots and its fills complete that order.
+TEST_F(ServiceSpreadFixture, ASpreadOrderFillsItsLegsAndARepairCompletesAnother) {
+  Start();
+  ASSERT_NO_FATAL_FAILURE(Open());
+  ASSERT_NO_FATAL_FAILURE(Up());
+  ASSERT_NO_FATAL_FAILURE(Step());
+  ASSERT_EQ(Hand(ServiceSpreadOrder(1, 9, 'L', kAlways)), 0);
+  korvane::TSpreadOrderRecord r;
+  ASSERT_TRUE(service->SpreadIn(1, '2', &r));
+  EXPECT_EQ(r.ListState, 'A');
+  EXPECT_EQ(LegRemainOf(r, 0), 1);
+  ASSERT_NO_FATAL_FAILURE(Step());
+  ASSERT_TRUE(service->SpreadIn(1, '6', &r));
+  EXPECT_EQ(r.ListState, 'E');
+  EXPECT_EQ(r.SubStatus, '6');
+  EXPECT_EQ(r.Value834, 1);
+  EXPECT_EQ(std::string(r.SpreadNo), "SP a2305&a2309");  // the head as it was sent
+  for (int k = 0; k < 2; ++k) {
+    EXPECT_EQ(LegFilledOf(r, k), 1) << k;
+    EXPECT_EQ(LegRemainOf(r, k), 0) << k;
+    EXPECT_GT(FieldOf<double>(r, korvane::strategy_order::kLegPrice + 8 * k), 0) << k;
+  }
+  EXPECT_EQ(Held("a2305", '2'), 1);
+  EXPECT_EQ(Held("a2309", '3'), 1);
+
+  // The sell of a2309 at its own side five ticks away: it rests.
+  ServiceSpreadOrder far(2, 9, 'L', kAlways);
+  far.Leg(1, 2, -5, 1);
+  ASSERT_EQ(Hand(far), 0);
+  ASSERT_NO_FATAL_FAILURE(Step());
+  ASSERT_TRUE(service->Spread(2, &r, [](const korvane::TSpreadOrderRecord& x) { return LegFilledOf(x, 0) == 1; }));
+  EXPECT_EQ(r.OrderState, '5');
+  EXPECT_EQ(LegFilledOf(r, 1), 0);
+  // A repair of an order still working is refused: its lots would go twice.
+  ServiceSpreadOrder early(3, 13, 0, 0);
+  early.Leg(0, 1, 0, 0).Leg(1, 1, 0, 1).Set<uint32_t>(812, 2);
+  EXPECT_NE(Hand(early), 0);
+  ASSERT_TRUE(service->SpreadIn(3, 'B', &r));
+  ASSERT_EQ(Act(2, 'C'), 0);
+  ASSERT_TRUE(service->SpreadIn(2, 'A', &r));
+  EXPECT_EQ(r.Value834, 0);
+
+  ServiceSpreadOrder repair(4, 13, 0, 0);
+  repair.Leg(0, 1, 0, 0).Leg(1, 1, 0, 1).Set<uint32_t>(812, 2);
+  ASSERT_EQ(Hand(repair), 0);
+  ASSERT_TRUE(service->SpreadIn(4, '6', &r));
+  EXPECT_EQ(LegFilledOf(r, 1), 1);
+  EXPECT_EQ(LegFilledOf(r, 0), 0);
+  ASSERT_TRUE(service->SpreadIn(2, '6', &r));
+  EXPECT_EQ(r.Value834, 1);
+  EXPECT_EQ(LegFilledOf(r, 1), 1);
+  EXPECT_EQ(Held("a2309", '3'), 2);
+}
+
+// A stop-loss (mode 11) sells the bought spread back, closing both legs,
+// when its condition holds; a dragged trigger (0x625C) fires at the next
+// step; suspend, resume and cancel each only from the state they undo; a
+// leg of an account without a cloud session is refused.
+TEST_F(ServiceSpreadFixture, StopsCloseTheLegsAndActionsChangeWaitingOrders) {
+  Start();
+  ASSERT_NO_FATAL_FAILURE(Open());
+  ASSERT_NO_FATAL_FAILURE(Up());
+  ASSERT_NO_FATAL_FAILURE(Step());
+  ASSERT_EQ(Hand(ServiceSpreadOrder(1, 9, 'L', kAlways)), 0);
+  korvane::TSpreadOrderRecord r;
+  ASSERT_NO_FATAL_FAILURE(Step());
+  ASSERT_TRUE(service->SpreadIn(1, '6', &r));
+  ASSERT_EQ(Held("a2305", '2'), 1);
+
+  ServiceSpreadOrder stop(2, 11, 'G', kNever);  // the sold spread at or above a price it never falls to
+  ASSERT_EQ(Hand(stop.Sold()), 0);
+  ASSERT_TRUE(service->SpreadIn(2, '2', &r));
+  ASSERT_NO_FATAL_FAILURE(Step());
+  ASSERT_TRUE(service->SpreadIn(2, '6', &r));
+  EXPECT_EQ(Held("a2305", '2'), 0);
+  EXPECT_EQ(Held("a2309", '3'), 0);
+
+  ASSERT_EQ(Hand(ServiceSpreadOrder(3, 9, 'L', kNever)), 0);
+  ASSERT_TRUE(service->SpreadIn(3, '2', &r));
+  ASSERT_NO_FATAL_FAILURE(Step());
+  EXPECT_TRUE(OnlyIn(3, '2'));
+  ASSERT_EQ(Act(3, 'M', kAlways, 2), 0);
+  ASSERT_TRUE(service->SpreadIn(3, '2', &r));
+  EXPECT_EQ(FieldOf<double>(r, korvane::strategy_order::kAmount), kAlways);
+  EXPECT_EQ(FieldOf<uint32_t>(r, korvane::strategy_order::kFirstNumber), 2u);
+  ASSERT_NO_FATAL_FAILURE(Step());
+  ASSERT_TRUE(service->SpreadIn(3, '6', &r));
+  EXPECT_EQ(r.Value834, 2);
+  EXPECT_EQ(Held("a2305", '2'), 2);
+
+  ASSERT_EQ(Hand(ServiceSpreadOrder(4, 9, 'L', kNever)), 0);
+  const struct {
+    char action;
+    bool taken;
+    char state;
+  } steps[] = {{'S', true, 'D'}, {'S', false, 0}, {'R', true, '2'}, {'R', false, 0}, {'C', true, '9'}, {'S', false, 0}};
+  for (const auto& s : steps) {
+    EXPECT_EQ(Act(4, s.action) == 0, s.taken) << s.action;
+    if (s.taken) {
+      ASSERT_TRUE(service->SpreadIn(4, s.state, &r)) << s.action;
+    }
+  }
+  EXPECT_EQ(r.ListState, 'E');
+  EXPECT_NE(Act(77, 'C'), 0);  // no such order
+
+  ServiceSpreadOrder other(5, 9, 'L', kAlways);
+  std::memcpy(other.Pipe(615), "10002", 5);
+  EXPECT_NE(Hand(other), 0);
+  ASSERT_TRUE(service->SpreadIn(5, 'B', &r));
+  EXPECT_EQ(r.ListState, 'E');
+}
+
+// simfront started again keeps what the cloud holds for SharedServices:
+// its spread orders come back on the service link before the link is up,
+// and a server stop switched on still guards the position.
+TEST_F(ServiceSpreadFixture, SpreadOrdersAndServerStopsOutliveARestart) {
+  const TempData temp;
+  Start(Still(), temp.dir);
+  sim->KeepDataDir();
+  ASSERT_NO_FATAL_FAILURE(Open(7));
+  ASSERT_NO_FATAL_FAILURE(Up());
+  ASSERT_EQ(Price(68000), "OK");
+  ASSERT_NO_FATAL_FAILURE(Step());
+  ASSERT_EQ(Hand(ServiceSpreadOrder(12, 9, 'L', kNever)), 0);
+  korvane::TSpreadOrderRecord r;
+  ASSERT_TRUE(service->SpreadIn(12, '2', &r));
+  ASSERT_EQ(service->Answer(service->link->ServerStop(ServerStopOf("10001", 2, 1))), 0);
+  service.reset();
+  cloud.reset();
+  ctp.reset();
+  ASSERT_TRUE(sim->Stop());
+
+  Start(Still(), temp.dir);
+  sim->KeepDataDir();
+  ASSERT_NO_FATAL_FAILURE(Open(7));
+  ASSERT_NO_FATAL_FAILURE(Up());
+  {
+    std::lock_guard<std::mutex> g(service->lock);
+    ASSERT_TRUE(service->listed);
+    ASSERT_EQ(service->spreadsWhenListed, 1u);
+    EXPECT_EQ(service->spreads[0].Id, 12);
+    EXPECT_EQ(service->spreads[0].OrderState, '2');
+    EXPECT_EQ(std::string(service->spreads[0].SpreadNo), "SP a2305&a2309");
+  }
+  ASSERT_EQ(Price(68000), "OK");
+  ASSERT_EQ(Price(67480), "OK");  // two ticks under the average 67500
+  auto o = Placed();
+  EXPECT_EQ(o.Direction, '1');
+  EXPECT_EQ(o.VolumeTotalOriginal, 2);
+  // The restored order still works: a drag fires it.
+  ASSERT_NO_FATAL_FAILURE(Step());
+  ASSERT_EQ(Act(12, 'M', kAlways), 0);
+  ASSERT_NO_FATAL_FAILURE(Step());
+  ASSERT_TRUE(service->SpreadIn(12, '6', &r));
+}
+
+// A strategy order's log lines are kept across a restart: request 44 sends
+// them all again.
+TEST_F(StrategyFixture, LogLinesOutliveARestart) {
+  const TempData temp;
+  Start(Still(), temp.dir);
+  sim->KeepDataDir();
+  ASSERT_NO_FATAL_FAILURE(Open(8));
+  ASSERT_EQ(Price(68000), "OK");
+  Send(61, SliceOrder(2, 1, 'M'));
+  dolve::WireExt2 r;
+  ASSERT_TRUE(Until(61, 'L', &r));
+  const std::string key(reinterpret_cast<const char*>(r.Record + 220));
+  for (int n = 0; n < 2; ++n) {
+    ASSERT_EQ(Price(68000), "OK");
+    Placed();
+  }
+  ASSERT_TRUE(Until(61, 'F', &r));
+  EXPECT_EQ(LogSequences(4), (std::vector<uint32_t>{1, 2, 3, 4}));
+  cloud.reset();
+  ctp.reset();
+  ASSERT_TRUE(sim->Stop());
+  Start(Still(), temp.dir);
+  sim->KeepDataDir();
+  ASSERT_NO_FATAL_FAILURE(Open(8));
+  dolve::WireExt2Log ask{};
+  std::snprintf(ask.KeyText, sizeof ask.KeyText, "%s", key.c_str());
+  cloud->Write(dolve::Encode(dolve::kMsgExt2Log, ask));
+  EXPECT_EQ(LogSequences(4), (std::vector<uint32_t>{1, 2, 3, 4}));
 }
 
 }  // namespace
