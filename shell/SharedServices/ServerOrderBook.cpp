@@ -43,10 +43,10 @@ bool ServerOrderBook::AtCloud(std::uint32_t id) {
   return found != spreads_.end() && found->second.atCloud;
 }
 
-void ServerOrderBook::Handed(std::uint32_t id) {
+void ServerOrderBook::Handed(std::uint32_t id, bool handed) {
   std::lock_guard<std::mutex> lock(mutex_);
   const auto found = spreads_.find(id);
-  if (found != spreads_.end()) found->second.handed = true;
+  if (found != spreads_.end()) found->second.handed = handed;
 }
 
 bool ServerOrderBook::FromCloud(const korvane::TSpreadOrderRecord& pushed) {

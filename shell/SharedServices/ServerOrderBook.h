@@ -44,8 +44,9 @@ class ServerOrderBook {
   // holds changes only by its pushes; the others are worked here until
   // they are handed over.
   bool AtCloud(std::uint32_t id);
-  // The order went to the cloud; its push is on the way.
-  void Handed(std::uint32_t id);
+  // The order goes to the cloud (marked before it is sent: its push may
+  // come before the send returns), or did not after all.
+  void Handed(std::uint32_t id, bool handed = true);
   // A record the cloud pushed: SharedServices' fields and the request's
   // tail (a dragged trigger) taken over, the head kept as it was sent; an
   // id not known here (SharedServices started again) added whole, and the

@@ -241,8 +241,7 @@ class SharedServices : public korvane::stubs::ISharedServicesStub, private korva
     korvane::TSpreadOrderRecord record;
     const std::uint32_t id = book_.InsertSpread(record751, &record);
     if (id == 0) return kServerRefused;
-    const bool handed = cloud_ != nullptr && cloud_->Up() && cloud_->SpreadOrder(record) != 0;
-    if (handed) book_.Handed(id);
+    const bool handed = cloud_ != nullptr && cloud_->Up() && HandOver(record);
     log_.Info("spread order %u stored%s", id, handed ? ", handed to the cloud" : ", handed to the cloud once it is up");
     SpreadOrdersChanged();
     return kServerOk;
@@ -297,11 +296,15 @@ class SharedServices : public korvane::stubs::ISharedServicesStub, private korva
     if (book_.FromCloud(record)) SpreadOrdersChanged();
   }
   void HandOverSpreads() {
-    for (const korvane::TSpreadOrderRecord& r : book_.NotAtCloud()) {
-      const std::uint32_t request = cloud_->SpreadOrder(r);
-      if (request != 0) book_.Handed(static_cast<std::uint32_t>(r.Id));
-      log_.Info("spread order %d %s", r.Id, request != 0 ? "handed to the cloud" : "still waiting for the cloud");
-    }
+    for (const korvane::TSpreadOrderRecord& r : book_.NotAtCloud())
+      log_.Info("spread order %d %s", r.Id, HandOver(r) ? "handed to the cloud" : "still waiting for the cloud");
+  }
+  bool HandOver(const korvane::TSpreadOrderRecord& r) {
+    const auto id = static_cast<std::uint32_t>(r.Id);
+    book_.Handed(id);
+    const bool sent = cloud_->SpreadOrder(r) != 0;
+    if (!sent) book_.Handed(id, false);
+    return sent;
   }
   std::int32_t SpreadOrderList(const void* key, const void** out, std::int32_t max) override {
     return book_.SpreadRows(key, out, max);
