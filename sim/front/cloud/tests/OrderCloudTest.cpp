@@ -551,6 +551,15 @@ struct StopFixture : CloudFixture {
     ctp->Confirm("10001");
     cloud = LoggedIn(run);
   }
+  // simfront stopped and started again on its data folder, 10001's sessions open again.
+  void Restart(const std::string& dataDir, uint32_t run) {
+    cloud.reset();
+    ctp.reset();
+    ASSERT_TRUE(sim->Stop());
+    Start(Still(), dataDir);
+    sim->KeepDataDir();
+    ASSERT_NO_FATAL_FAILURE(Open(run));
+  }
   // A CTP order of the account that fills at once; waits for its fill.
   void Trade(char direction, char offset, double price, int lots) {
     auto o = simtest::MakeOrder("10001", "cu2309", direction, offset, price, lots, ++requests);
@@ -558,9 +567,10 @@ struct StopFixture : CloudFixture {
     ASSERT_EQ(ctp->api->ReqOrderInsert(&o, requests), 0);
     ASSERT_TRUE(ctp->spi.log.Next("OnRtnTrade", nullptr));
   }
-  int Long() {
+  // 10001's lots in the contract: '2' long, '3' short.
+  int Held(const char* instrument, char direction) {
     CThostFtdcQryInvestorPositionField q{};
-    sim::CopyText(q.InstrumentID, "cu2309");
+    sim::CopyText(q.InstrumentID, instrument);
     const int id = ++requests;
     EXPECT_EQ(ctp->api->ReqQryInvestorPosition(&q, id), 0);
     int lots = 0;
@@ -572,10 +582,11 @@ struct StopFixture : CloudFixture {
         return -1;
       }
       auto p = e.As<CThostFtdcInvestorPositionField>();
-      if (e.hasRecord && p.PosiDirection == '2') lots += p.Position;
+      if (e.hasRecord && p.PosiDirection == direction) lots += p.Position;
       if (e.isLast) return lots;
     }
   }
+  int Long() { return Held("cu2309", '2'); }
   uint32_t Hold(uint32_t orderId, const Request& q) {
     cloud->Order(dolve::kMsgInsert, orderId, q);
     dolve::WireReport r;
@@ -1281,12 +1292,7 @@ TEST_F(StrategyFixture, ARunningStrategyOrderIsSuspendedByARestart) {
   ASSERT_TRUE(Until(51, 'L', &r));
   ASSERT_EQ(Price(68000), "OK");
   const int firstSeq = Placed().BrokerOrderSeq;
-  cloud.reset();
-  ctp.reset();
-  ASSERT_TRUE(sim->Stop());
-  Start(Still(), data);
-  sim->KeepDataDir();
-  ASSERT_NO_FATAL_FAILURE(Open(4));
+  ASSERT_NO_FATAL_FAILURE(Restart(data, 4));
   ASSERT_TRUE(Until(51, 'S', &r));  // listed at the login, suspended
   // Another child than the one placed before the restart (which the new
   // session hears again with the day's orders).
@@ -1418,6 +1424,13 @@ struct ServiceSpreadFixture : StopFixture {
     service.reset();
     unsetenv("SIMFRONT_CA_FILE");
   }
+  // simfront, 10001's sessions, the service link and both legs' markets.
+  void Ready() {
+    Start();
+    ASSERT_NO_FATAL_FAILURE(Open());
+    ASSERT_NO_FATAL_FAILURE(Up());
+    ASSERT_NO_FATAL_FAILURE(Step());
+  }
   int32_t Hand(const ServiceSpreadOrder& o) { return service->Answer(service->link->SpreadOrder(o.r)); }
   int32_t Act(uint32_t id, char action, double price = 0, uint32_t quantity = 0) {
     return service->Answer(service->link->SpreadAction(id, action, price, quantity));
@@ -1426,23 +1439,6 @@ struct ServiceSpreadFixture : StopFixture {
   void Step(int a2305 = 5000, int a2309 = 4900) {
     ASSERT_EQ(sim->Control("price a2305 " + std::to_string(a2305)), "OK");
     ASSERT_EQ(sim->Control("price a2309 " + std::to_string(a2309)), "OK");
-  }
-  // 10001's lots in the contract: '2' long, '3' short.
-  int Held(const char* instrument, char direction) {
-    CThostFtdcQryInvestorPositionField q{};
-    sim::CopyText(q.InstrumentID, instrument);
-    const int id = ++requests;
-    EXPECT_EQ(ctp->api->ReqQryInvestorPosition(&q, id), 0);
-    int lots = 0;
-    for (;;) {
-      simtest::Event e;
-      if (!ctp->spi.log.Next("OnRspQryInvestorPosition", &e, 15000,
-                             [&](const simtest::Event& x) { return x.requestId == id; }))
-        return -1;
-      auto p = e.As<CThostFtdcInvestorPositionField>();
-      if (e.hasRecord && p.PosiDirection == direction) lots += p.Position;
-      if (e.isLast) return lots;
-    }
   }
   // Once the cloud has worked the steps sent so far, every record of the
   // order pushed shows that state.
@@ -1460,10 +1456,7 @@ struct ServiceSpreadFixture : StopFixture {
 // leg rests far off is cancelled with its first leg filled ('A'); a repair
 // (mode 13) places the missing lots and its fills complete that order.
 TEST_F(ServiceSpreadFixture, ASpreadOrderFillsItsLegsAndARepairCompletesAnother) {
-  Start();
-  ASSERT_NO_FATAL_FAILURE(Open());
-  ASSERT_NO_FATAL_FAILURE(Up());
-  ASSERT_NO_FATAL_FAILURE(Step());
+  ASSERT_NO_FATAL_FAILURE(Ready());
   ASSERT_EQ(Hand(ServiceSpreadOrder(1, 9, 'L', kAlways)), 0);
   korvane::TSpreadOrderRecord r;
   ASSERT_TRUE(service->SpreadIn(1, '2', &r));
@@ -1517,10 +1510,7 @@ TEST_F(ServiceSpreadFixture, ASpreadOrderFillsItsLegsAndARepairCompletesAnother)
 // step; suspend, resume and cancel each only from the state they undo; a
 // leg of an account without a cloud session is refused.
 TEST_F(ServiceSpreadFixture, StopsCloseTheLegsAndActionsChangeWaitingOrders) {
-  Start();
-  ASSERT_NO_FATAL_FAILURE(Open());
-  ASSERT_NO_FATAL_FAILURE(Up());
-  ASSERT_NO_FATAL_FAILURE(Step());
+  ASSERT_NO_FATAL_FAILURE(Ready());
   ASSERT_EQ(Hand(ServiceSpreadOrder(1, 9, 'L', kAlways)), 0);
   korvane::TSpreadOrderRecord r;
   ASSERT_NO_FATAL_FAILURE(Step());
@@ -1586,13 +1576,7 @@ TEST_F(ServiceSpreadFixture, SpreadOrdersAndServerStopsOutliveARestart) {
   ASSERT_TRUE(service->SpreadIn(12, '2', &r));
   ASSERT_EQ(service->Answer(service->link->ServerStop(ServerStopOf("10001", 2, 1))), 0);
   service.reset();
-  cloud.reset();
-  ctp.reset();
-  ASSERT_TRUE(sim->Stop());
-
-  Start(Still(), temp.dir);
-  sim->KeepDataDir();
-  ASSERT_NO_FATAL_FAILURE(Open(7));
+  ASSERT_NO_FATAL_FAILURE(Restart(temp.dir, 7));
   ASSERT_NO_FATAL_FAILURE(Up());
   {
     std::lock_guard<std::mutex> g(service->lock);
@@ -1632,12 +1616,7 @@ TEST_F(StrategyFixture, LogLinesOutliveARestart) {
   }
   ASSERT_TRUE(Until(61, 'F', &r));
   EXPECT_EQ(LogSequences(4), (std::vector<uint32_t>{1, 2, 3, 4}));
-  cloud.reset();
-  ctp.reset();
-  ASSERT_TRUE(sim->Stop());
-  Start(Still(), temp.dir);
-  sim->KeepDataDir();
-  ASSERT_NO_FATAL_FAILURE(Open(8));
+  ASSERT_NO_FATAL_FAILURE(Restart(temp.dir, 8));
   dolve::WireExt2Log ask{};
   std::snprintf(ask.KeyText, sizeof ask.KeyText, "%s", key.c_str());
   cloud->Write(dolve::Encode(dolve::kMsgExt2Log, ask));
