@@ -101,6 +101,9 @@ class OrderCloud final : public PriceListener {
   struct StrategyRun;
   void StrategyRequest(Link& link, const Frame& f);
   void StrategyStep(const std::map<std::string, const PriceState*>& prices);
+  // The lots a strategy order's kind lets its next child take at this step
+  // (before its slice and the rest cap them): 0 when it waits.
+  int ChildNow(Ext2Item& e, StrategyRun& run, const PriceState& q);
   void ChildAnswered(uint32_t childNumber, const Placed& placed);
   void ChildFilled(uint32_t childNumber, int volume, double price);
   Ext2Item* FindStrategy(uint32_t number);
@@ -167,6 +170,9 @@ struct OrderCloud::StrategyRun {
   int count = 0;  // children placed
   bool answered = false;  // the working child's first push came
   std::string instrument, exchangeId;
+  int side = 0;        // K: the side of its trigger the last was on first (-1 above, 1 below)
+  bool armed = false;  // K: the last has reached the trigger
+  int64_t volumeFrom = -1;  // E: the market's volume when it started
 };
 
 struct OrderCloud::Placed {

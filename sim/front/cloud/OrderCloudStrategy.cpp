@@ -18,6 +18,7 @@ const char* const kLineSuspended = "策略单已暂停";
 const char* const kLineResumed = "策略单已恢复";
 const char* const kLineCancelled = "策略单已撤销";
 const char* const kLineFinished = "策略单已完成";
+const char* const kLineArmed = "已到触发价";
 const char* const kTextStrategyKind = "云端暂不执行该类策略单";
 
 uint32_t U32Of(const uint8_t* r, size_t at) {
@@ -27,28 +28,56 @@ uint32_t U32Of(const uint8_t* r, size_t at) {
 }
 // The kinds the cloud works, one child after the other: A slices of P2
 // lots at the price and P1 ticks over it (a buy pays more, a sell takes
-// less); C slices of P1 lots; D slices of a random number of lots between P2
-// and P1, drawn from a sequence seeded by the order's number.
-bool WorkedStrategy(char kind) { return kind == 'A' || kind == 'C' || kind == 'D'; }
-// The kind's slice parameters are there (P1, and P2 for A and D).
+// less); K the same once the last has reached its trigger price; C slices
+// of P1 lots; I slices of P1 lots while the last is at the order's price
+// or better; B a slice of P1 lots whenever the opposite best shows that
+// many; D slices of a random number of lots between P2 and P1, drawn from a
+// sequence seeded by the order's number; E slices of at most P1 lots
+// keeping its fills at P2 % of the market's volume since it started.
+bool WorkedStrategy(char kind) {
+  return kind == 'A' || kind == 'B' || kind == 'C' || kind == 'D' || kind == 'E' || kind == 'I' || kind == 'K';
+}
+double F64Param(const uint8_t* r, size_t at) {
+  double v;
+  std::memcpy(&v, r + ext2::kParams + at, 8);
+  return v;
+}
+// The kind's parameters are there and in their range.
 bool SliceParams(const uint8_t* r) {
   const char kind = static_cast<char>(r[ext2::kKind]);
-  const uint32_t p1 = U32Of(r, ext2::kParams + (kind == 'D' ? 4 : 0));
-  const uint32_t p2 = U32Of(r, ext2::kParams + (kind == 'D' ? 8 : 4));
-  if (kind == 'C') return p1 > 0;
-  return p1 > 0 && p2 > 0 && (kind != 'D' || p1 >= p2);
+  const uint32_t first = U32Of(r, ext2::kParams), second = U32Of(r, ext2::kParams + 4),
+                 third = U32Of(r, ext2::kParams + 8), quantity = U32Of(r, ext2::kQuantity);
+  switch (kind) {
+    case 'A': return first > 0 && second > 0;
+    case 'K': return first > 0 && second > 0 && F64Param(r, 8) > 0;
+    case 'B':
+    case 'C': return first > 0;
+    case 'I': return first > 0 && r[ext2::kPriceType] == 'A' && F64At(r, ext2::kPrice) > 0;
+    case 'D': return second > 0 && third > 0 && second >= third;
+    case 'E': {
+      const uint32_t share = U32Of(r, ext2::kParams + 12);
+      return first > 0 && first <= quantity && share >= 1 && share <= 100;
+    }
+    default: return false;
+  }
 }
 // The lots of the next slice (before the rest caps it).
 int SliceLots(const uint8_t* r, uint32_t number, int count) {
   const char kind = static_cast<char>(r[ext2::kKind]);
-  if (kind == 'C') return static_cast<int>(U32Of(r, ext2::kParams));
   if (kind == 'A') return static_cast<int>(U32Of(r, ext2::kParams + 4));
+  if (kind == 'K' || kind == 'E') return static_cast<int>(U32Of(r, ext2::kParams));
+  if (kind != 'D') return static_cast<int>(U32Of(r, ext2::kParams));
   const uint32_t high = U32Of(r, ext2::kParams + 4), low = U32Of(r, ext2::kParams + 8);
   uint32_t x = number * 2654435761u + static_cast<uint32_t>(count) * 40503u + 1u;  // the count-th draw
   x ^= x >> 15;
   x *= 2246822519u;
   x ^= x >> 13;
   return static_cast<int>(low + x % (high - low + 1));
+}
+// The ticks a child is priced over the price (kinds A and K).
+uint32_t SliceTicks(const uint8_t* r) {
+  const char kind = static_cast<char>(r[ext2::kKind]);
+  return kind == 'A' ? U32Of(r, ext2::kParams) : kind == 'K' ? U32Of(r, ext2::kParams + 4) : 0;
 }
 
 }  // namespace
@@ -171,17 +200,17 @@ void OrderCloud::StrategyStep(const std::map<std::string, const PriceState*>& pr
     if (run->child != 0) continue;  // one child at a time
     const int32_t filled = I32At(e.record, ext2::kFilled);
     const int quantity = static_cast<int>(U32Of(e.record, ext2::kQuantity));
-    const int lots = std::min<int>(SliceLots(e.record, number, run->count + 1), quantity - filled);
-    if (lots <= 0) continue;
     const PriceState& q = *p->second;
     const bool buy = e.record[ext2::kDirect] == 'B';
+    const int lots = std::min<int>(std::min(SliceLots(e.record, number, run->count + 1), ChildNow(e, *run, q)),
+                                   quantity - filled);
+    if (lots <= 0) continue;
     const char type = static_cast<char>(e.record[ext2::kPriceType]);
     const double value = F64At(e.record, ext2::kPrice);
     const double own = q.levels > 0 ? (buy ? q.bid[0] : q.ask[0]) : q.last;
     const double opposite = q.levels > 0 ? (buy ? q.ask[0] : q.bid[0]) : q.last;
     double price = type == 'A' ? value : type == 'L' ? q.last + value : type == 'Q' ? own + value : opposite + value;
-    if (e.record[ext2::kKind] == 'A')
-      price += (buy ? 1 : -1) * static_cast<double>(U32Of(e.record, ext2::kParams)) * TickOf(instrument);
+    price += (buy ? 1 : -1) * static_cast<double>(SliceTicks(e.record)) * TickOf(instrument);
     run->child = store_.nextNumber++;
     run->lots = lots;
     run->filled = 0;
@@ -199,6 +228,43 @@ void OrderCloud::StrategyStep(const std::map<std::string, const PriceState*>& pr
       run->child = 0;
       StrategyChanged(e, 'B', kErrUnknownSession, kTextUnknownSession);
     }
+  }
+}
+
+int OrderCloud::ChildNow(Ext2Item& e, StrategyRun& run, const PriceState& q) {
+  constexpr int kAny = 1 << 30;
+  const bool buy = e.record[ext2::kDirect] == 'B';
+  const uint32_t p1 = U32Of(e.record, ext2::kParams);
+  switch (e.record[ext2::kKind]) {
+    case 'B': {
+      // Only while the opposite best shows the slice.
+      const int shown = q.levels > 0 ? (buy ? q.askVolume[0] : q.bidVolume[0]) : 0;
+      return shown >= static_cast<int>(p1) ? kAny : 0;
+    }
+    case 'I': {
+      const double price = F64At(e.record, ext2::kPrice);
+      return q.last != 0 && (buy ? q.last <= price + 1e-9 : q.last >= price - 1e-9) ? kAny : 0;
+    }
+    case 'K': {
+      // Armed once the last has come to its trigger from the side it was on
+      // when the order came.
+      const double trigger = F64Param(e.record, 8);
+      if (q.last == 0) return 0;
+      if (run.side == 0) run.side = q.last >= trigger ? -1 : 1;
+      if (!run.armed && (run.side < 0 ? q.last <= trigger + 1e-9 : q.last >= trigger - 1e-9)) {
+        run.armed = true;
+        StrategyLog(e, kLineArmed);
+      }
+      return run.armed ? kAny : 0;
+    }
+    case 'E': {
+      // The market's volume since the order started, at its share.
+      if (run.volumeFrom < 0) run.volumeFrom = q.volume;
+      const int64_t traded = q.volume - run.volumeFrom;
+      const int64_t due = traded * static_cast<int64_t>(U32Of(e.record, ext2::kParams + 12)) / 100;
+      return static_cast<int>(std::max<int64_t>(due - I32At(e.record, ext2::kFilled), 0));
+    }
+    default: return kAny;
   }
 }
 

@@ -18,6 +18,7 @@
 #include <fstream>
 #include <map>
 #include <mutex>
+#include <set>
 #include <thread>
 
 #include "CloudCodec.h"
@@ -1621,6 +1622,118 @@ TEST_F(StrategyFixture, LogLinesOutliveARestart) {
   std::snprintf(ask.KeyText, sizeof ask.KeyText, "%s", key.c_str());
   cloud->Write(dolve::Encode(dolve::kMsgExt2Log, ask));
   EXPECT_EQ(LogSequences(4), (std::vector<uint32_t>{1, 2, 3, 4}));
+}
+
+}  // namespace
+
+namespace {
+
+// A strategy order of that kind buying qty lots of cu2309 at the opposite
+// best, with its parameters as u32 (and one f64) at their offsets.
+std::array<uint8_t, 540> KindOrder(char kind, uint32_t qty, std::initializer_list<std::pair<size_t, uint32_t>> params,
+                                   char priceType = 'M') {
+  auto r = SliceOrder(qty, 0, priceType);
+  r[120] = static_cast<uint8_t>(kind);
+  for (auto [at, v] : params) std::memcpy(r.data() + 134 + at, &v, 4);
+  return r;
+}
+
+struct StrategyKindFixture : StrategyFixture {
+  // The next child the cloud places, if one comes.
+  bool NextChild(CThostFtdcOrderField* out, int timeoutMs) {
+    simtest::Event e;
+    if (!ctp->spi.log.Next("OnRtnOrder", &e, timeoutMs, [&](const simtest::Event& x) {
+          auto o = x.As<CThostFtdcOrderField>();
+          return o.FrontID == 5 && seen.insert(o.BrokerOrderSeq).second;
+        }))
+      return false;
+    *out = e.As<CThostFtdcOrderField>();
+    return true;
+  }
+  std::set<int> seen;
+};
+
+// K waits until the last reaches its trigger from the side it was on, then
+// slices like A; I slices only while the last is at its price or better; B
+// only while the opposite best shows its slice; the kinds not worked are
+// refused with the cloud's text.
+TEST_F(StrategyKindFixture, EachKindPlacesItsChildrenWhenItsConditionHolds) {
+  Start();
+  ASSERT_NO_FATAL_FAILURE(Open());
+  ASSERT_EQ(Price(68000), "OK");
+  CThostFtdcOrderField o;
+  dolve::WireExt2 r;
+
+  auto k = KindOrder('K', 2, {{0, 1}, {4, 1}});
+  const double trigger = 67950;
+  std::memcpy(k.data() + 134 + 8, &trigger, 8);
+  Send(71, k);
+  ASSERT_TRUE(Until(71, 'L', &r));
+  ASSERT_EQ(Price(68000), "OK");
+  EXPECT_FALSE(NextChild(&o, 300));
+  for (int n = 0; n < 2; ++n) {
+    ASSERT_EQ(Price(67950), "OK");
+    ASSERT_TRUE(NextChild(&o, 15000)) << n;
+    EXPECT_EQ(o.VolumeTotalOriginal, 1);
+    EXPECT_EQ(o.LimitPrice, 67970);  // the ask and a tick
+  }
+  ASSERT_TRUE(Until(71, 'F', &r));
+
+  auto i = KindOrder('I', 2, {{0, 1}}, 'A');
+  const double limit = 67900;
+  std::memcpy(i.data() + 122, &limit, 8);
+  Send(72, i);
+  ASSERT_TRUE(Until(72, 'L', &r));
+  ASSERT_EQ(Price(67950), "OK");
+  EXPECT_FALSE(NextChild(&o, 300));
+  ASSERT_EQ(Price(67900), "OK");
+  ASSERT_TRUE(NextChild(&o, 15000));
+  EXPECT_EQ(o.LimitPrice, 67900);
+  Act(72, 'C');
+  ASSERT_TRUE(Until(72, 'A', &r));
+
+  Send(73, KindOrder('B', 1, {{0, 60}}));  // more than the 50 lots a level shows
+  ASSERT_TRUE(Until(73, 'L', &r));
+  ASSERT_EQ(Price(68000), "OK");
+  EXPECT_FALSE(NextChild(&o, 300));
+  Act(73, 'C');
+  ASSERT_TRUE(Until(73, 'A', &r));
+  Send(74, KindOrder('B', 1, {{0, 10}}));
+  ASSERT_TRUE(Until(74, 'L', &r));
+  ASSERT_EQ(Price(68000), "OK");
+  ASSERT_TRUE(NextChild(&o, 15000));
+  EXPECT_EQ(o.VolumeTotalOriginal, 1);
+  ASSERT_TRUE(Until(74, 'F', &r));
+
+  for (char kind : {'F', 'G', 'H', 'J', 'L'}) {
+    Send(75, KindOrder(kind, 1, {{0, 1}, {4, 1}}));
+    ASSERT_TRUE(Until(75, 'B', &r)) << kind;
+  }
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(r.Record + 339)), "云端暂不执行该类策略单");
+}
+
+}  // namespace
+
+namespace {
+
+// E keeps its fills at P2 % of the market's volume since it came, at most
+// P1 lots a child: nothing before the market trades, then half of it.
+TEST_F(StrategyKindFixture, KindEFollowsTheMarketsVolume) {
+  Start();
+  ASSERT_NO_FATAL_FAILURE(Open());
+  ASSERT_EQ(Price(68000), "OK");
+  Send(81, KindOrder('E', 4, {{0, 3}, {12, 50}}));
+  dolve::WireExt2 r;
+  ASSERT_TRUE(Until(81, 'L', &r));
+  CThostFtdcOrderField o;
+  ASSERT_EQ(Price(68000), "OK");
+  EXPECT_FALSE(NextChild(&o, 300));
+  Trade('0', '0', 68010, 4);  // 4 lots traded: 2 due
+  ASSERT_EQ(Price(68000), "OK");
+  ASSERT_TRUE(NextChild(&o, 15000));
+  EXPECT_EQ(o.VolumeTotalOriginal, 2);
+  Send(82, KindOrder('E', 4, {{0, 3}, {12, 101}}));
+  ASSERT_TRUE(Until(82, 'B', &r));
 }
 
 }  // namespace
