@@ -1561,6 +1561,32 @@ TEST_F(ServiceSpreadFixture, StopsCloseTheLegsAndActionsChangeWaitingOrders) {
   EXPECT_EQ(r.ListState, 'E');
 }
 
+// A trailing stop (mode 14) on a spread simfront does not list, priced by
+// its legs (sold: a2305 at the bid less a2309 at the ask): its trigger
+// follows the best spread the distance behind and fires when the spread
+// comes back to it, closing both legs.
+TEST_F(ServiceSpreadFixture, ATrailingStopFollowsTheSpreadsBest) {
+  ASSERT_NO_FATAL_FAILURE(Ready());
+  ASSERT_EQ(Hand(ServiceSpreadOrder(1, 9, 'L', kAlways)), 0);
+  ASSERT_NO_FATAL_FAILURE(Step());
+  korvane::TSpreadOrderRecord r;
+  ASSERT_TRUE(service->SpreadIn(1, '6', &r));
+  ServiceSpreadOrder trail(2, 14, 'L', 50);
+  std::snprintf(trail.r.SpreadNo, sizeof trail.r.SpreadNo, "a2305-a2309");
+  trail.Sold().Set<double>(800, 20);
+  ASSERT_EQ(Hand(trail), 0);
+  ASSERT_TRUE(service->SpreadIn(2, '2', &r));
+  for (int a2305 : {5000, 5030, 5015}) {  // 98, the best 128, then 113: above 108
+    ASSERT_EQ(sim->Control("price a2305 " + std::to_string(a2305)), "OK");
+    EXPECT_TRUE(OnlyIn(2, '2')) << a2305;
+  }
+  ASSERT_EQ(sim->Control("price a2305 5010"), "OK");  // 108
+  ASSERT_TRUE(service->SpreadIn(2, '6', &r));
+  EXPECT_EQ(FieldOf<double>(r, offsetof(korvane::TSpreadOrderRecord, Value823)), 108);
+  EXPECT_EQ(Held("a2305", '2'), 0);
+  EXPECT_EQ(Held("a2309", '3'), 0);
+}
+
 // simfront started again keeps what the cloud holds for SharedServices:
 // its spread orders come back on the service link before the link is up,
 // and a server stop switched on still guards the position.
