@@ -144,6 +144,7 @@ constexpr size_t kSecondTrigger = 662;  // u8
 constexpr size_t kTrailDistance = 664;  // f64 (mode 14; the second price otherwise)
 constexpr size_t kRepairOf = 676;       // u32: the order a repair completes
 constexpr size_t kCancelTime = 680;     // u32 seconds (modes 5-8)
+constexpr size_t kAutoOffset = 684;     // u8: legs open, or close what is held on the other side
 constexpr size_t kCoverTime = 685;      // u32: automatic cover
 constexpr size_t kRangeCount = 698;     // u32
 constexpr size_t kBeginTime = 702;      // u32[4]

@@ -97,6 +97,11 @@ class OrderCloud final : public PriceListener {
   // The price the spread is compared with: a trailing stop's follows its best.
   double TriggerOf(ExtItem& e, double spread);
   static bool ServiceStop(const ExtItem& e);
+  // A service leg's offset at its placing: with automatic open and close an
+  // opening leg closes what the account holds on the other side; a close
+  // takes yesterday's lots, else today's where they close apart.
+  char ServiceLegOffset(const ExtItem& e, int leg, const std::string& user, const std::string& instrument,
+                        const std::string& exchange, bool buy, int lots);
   // Strategy orders (requests 42-44), OrderCloudStrategy.cpp.
   struct StrategyRun;
   void StrategyRequest(Link& link, const Frame& f);

@@ -67,6 +67,17 @@ bool OrderCloud::ServiceStop(const ExtItem& e) {
   return mode == kModeStopLoss || mode == kModeTakeProfit || mode == kModeTrailing;
 }
 
+char OrderCloud::ServiceLegOffset(const ExtItem& e, int leg, const std::string& user, const std::string& instrument,
+                                  const std::string& exchange, bool buy, int lots) {
+  char offset = static_cast<char>(e.record[kExt1LegOffset + leg]);
+  const Exchange::Holding held = exchange_.HoldingOf(user, instrument, buy ? '1' : '0');
+  if (offset == 'O' && e.service[svc::kAutoOffset] != 0 && held.lots >= lots) offset = 'C';
+  if (offset == 'C' && (exchange == "SHFE" || exchange == "INE") && held.lots - held.todayLots < lots &&
+      held.todayLots >= lots)
+    offset = 'T';
+  return offset;
+}
+
 ExtItem* OrderCloud::FindServiceSpread(uint32_t id) {
   for (ExtItem& e : store_.extItems)
     if (e.Service() && e.recordId == id) return &e;

@@ -166,11 +166,8 @@ bool OrderCloud::PlaceLeg(ExtItem& e, SpreadRun& run, int leg, int lots, const P
   AddI32(e.record, kExt1LegOrdered + 4 * leg, lots);
   run.orders.push_back(o);
   const std::string& user = e.LegUser(leg);
-  char offset = static_cast<char>(e.record[kExt1LegOffset + leg]);
-  // A stop closes its legs: today's lots apart where they close apart.
-  if (e.Service() && ServiceStop(e) && offset == 'C' && (o.exchangeId == "SHFE" || o.exchangeId == "INE") &&
-      exchange_.HoldingOf(user, o.instrument, buy ? '1' : '0').todayLots >= lots)
-    offset = 'T';
+  const char offset = e.Service() ? ServiceLegOffset(e, leg, user, o.instrument, o.exchangeId, buy, lots)
+                                  : static_cast<char>(e.record[kExt1LegOffset + leg]);
   return Place(user, o.instrument, o.exchangeId, buy, offset, static_cast<char>(e.record[kExt1LegHedge + leg]), lots,
                OnTick(o.instrument, price, p), kind == 'm', o.number);
 }

@@ -1561,6 +1561,26 @@ TEST_F(ServiceSpreadFixture, StopsCloseTheLegsAndActionsChangeWaitingOrders) {
   EXPECT_EQ(r.ListState, 'E');
 }
 
+// With automatic open and close, a sold spread of opening legs closes the
+// bought one the account holds.
+TEST_F(ServiceSpreadFixture, AutomaticOpenAndCloseClosesWhatIsHeld) {
+  ASSERT_NO_FATAL_FAILURE(Ready());
+  ASSERT_EQ(Hand(ServiceSpreadOrder(1, 9, 'L', kAlways)), 0);
+  ASSERT_NO_FATAL_FAILURE(Step());
+  korvane::TSpreadOrderRecord r;
+  ASSERT_TRUE(service->SpreadIn(1, '6', &r));
+  ServiceSpreadOrder back(2, 9, 'G', kNever);
+  back.Sold();
+  *back.Pipe(762) = *back.Pipe(763) = 'O';
+  *back.Pipe(820) = 1;
+  ASSERT_EQ(Hand(back), 0);
+  ASSERT_NO_FATAL_FAILURE(Step());
+  ASSERT_TRUE(service->SpreadIn(2, '6', &r));
+  EXPECT_EQ(Held("a2305", '2'), 0);
+  EXPECT_EQ(Held("a2309", '3'), 0);
+  EXPECT_EQ(Held("a2305", '3'), 0);  // nothing opened the other way
+}
+
 // A trailing stop (mode 14) on a spread simfront does not list, priced by
 // its legs (sold: a2305 at the bid less a2309 at the ask): its trigger
 // follows the best spread the distance behind and fires when the spread
