@@ -107,7 +107,8 @@ class OrderCloud final : public PriceListener {
   void StrategyRequest(Link& link, const Frame& f);
   void StrategyStep(const std::map<std::string, const PriceState*>& prices);
   // The lots a strategy order's kind lets its next child take at this step
-  // (before its slice and the rest cap them): 0 when it waits.
+  // (before its slice and the rest cap them): 0 when it waits, -1 when its
+  // time is over.
   int ChildNow(Ext2Item& e, StrategyRun& run, const PriceState& q);
   void ChildAnswered(uint32_t childNumber, const Placed& placed);
   void ChildFilled(uint32_t childNumber, int volume, double price);
@@ -178,6 +179,8 @@ struct OrderCloud::StrategyRun {
   int side = 0;        // K: the side of its trigger the last was on first (-1 above, 1 below)
   bool armed = false;  // K: the last has reached the trigger
   int64_t volumeFrom = -1;  // E: the market's volume when it started
+  // F, H: when the first step came, and when the next child may go.
+  std::chrono::steady_clock::time_point started{}, next{};
 };
 
 struct OrderCloud::Placed {

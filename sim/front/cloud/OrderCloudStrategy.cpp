@@ -1,6 +1,7 @@
 // The order cloud's strategy orders (requests 42-44): held with the
 // cloud's number as their key text, worked in child orders of the account,
 // each step logged as a line the gateway hands on (event 94).
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 
@@ -19,6 +20,7 @@ const char* const kLineResumed = "策略单已恢复";
 const char* const kLineCancelled = "策略单已撤销";
 const char* const kLineFinished = "策略单已完成";
 const char* const kLineArmed = "已到触发价";
+const char* const kLineTimeOver = "执行时段结束";
 const char* const kTextStrategyKind = "云端暂不执行该类策略单";
 
 uint32_t U32Of(const uint8_t* r, size_t at) {
@@ -33,10 +35,19 @@ uint32_t U32Of(const uint8_t* r, size_t at) {
 // or better; B a slice of P1 lots whenever the opposite best shows that
 // many; D slices of a random number of lots between P2 and P1, drawn from a
 // sequence seeded by the order's number; E slices of at most P1 lots
-// keeping its fills at P2 % of the market's volume since it started.
+// keeping its fills at P2 % of the market's volume since it started; F a
+// slice of a random number of lots between P4 and P3 each P2 seconds, H one
+// of P3 lots each P2 seconds at the opposite best and P4 over it, both
+// over P1 seconds from their start or between the times T1 and T2, ending
+// with what they filled when that is over.
 bool WorkedStrategy(char kind) {
-  return kind == 'A' || kind == 'B' || kind == 'C' || kind == 'D' || kind == 'E' || kind == 'I' || kind == 'K';
+  return kind == 'A' || kind == 'B' || kind == 'C' || kind == 'D' || kind == 'E' || kind == 'F' || kind == 'H' ||
+         kind == 'I' || kind == 'K';
 }
+// F and H: parameter offsets (from the parameters' start) of the duration
+// in seconds, the interval, and T1, T2 (HHMMSS) at 0 and 4.
+constexpr size_t kTimedDuration = 8;
+size_t IntervalAt(char kind) { return kind == 'F' ? 12 : 16; }
 double F64Param(const uint8_t* r, size_t at) {
   double v;
   std::memcpy(&v, r + ext2::kParams + at, 8);
@@ -58,6 +69,15 @@ bool SliceParams(const uint8_t* r) {
       const uint32_t share = U32Of(r, ext2::kParams + 12);
       return first > 0 && first <= quantity && share >= 1 && share <= 100;
     }
+    case 'F':
+    case 'H': {
+      const uint32_t duration = third, interval = U32Of(r, ext2::kParams + IntervalAt(kind));
+      const bool window = duration > 0 || first != 0 || second != 0;
+      if (!window || interval == 0 || (duration > 0 && duration < interval)) return false;
+      if (kind == 'H') return U32Of(r, ext2::kParams + 12) > 0;
+      const uint32_t high = U32Of(r, ext2::kParams + 20), low = U32Of(r, ext2::kParams + 24);
+      return low > 0 && high >= low;
+    }
     default: return false;
   }
 }
@@ -65,9 +85,10 @@ bool SliceParams(const uint8_t* r) {
 int SliceLots(const uint8_t* r, uint32_t number, int count) {
   const char kind = static_cast<char>(r[ext2::kKind]);
   if (kind == 'A') return static_cast<int>(U32Of(r, ext2::kParams + 4));
-  if (kind == 'K' || kind == 'E') return static_cast<int>(U32Of(r, ext2::kParams));
-  if (kind != 'D') return static_cast<int>(U32Of(r, ext2::kParams));
-  const uint32_t high = U32Of(r, ext2::kParams + 4), low = U32Of(r, ext2::kParams + 8);
+  if (kind == 'H') return static_cast<int>(U32Of(r, ext2::kParams + 12));
+  if (kind != 'D' && kind != 'F') return static_cast<int>(U32Of(r, ext2::kParams));
+  const size_t highAt = kind == 'D' ? 4 : 20, lowAt = kind == 'D' ? 8 : 24;
+  const uint32_t high = U32Of(r, ext2::kParams + highAt), low = U32Of(r, ext2::kParams + lowAt);
   uint32_t x = number * 2654435761u + static_cast<uint32_t>(count) * 40503u + 1u;  // the count-th draw
   x ^= x >> 15;
   x *= 2246822519u;
@@ -202,8 +223,14 @@ void OrderCloud::StrategyStep(const std::map<std::string, const PriceState*>& pr
     const int quantity = static_cast<int>(U32Of(e.record, ext2::kQuantity));
     const PriceState& q = *p->second;
     const bool buy = e.record[ext2::kDirect] == 'B';
-    const int lots = std::min<int>(std::min(SliceLots(e.record, number, run->count + 1), ChildNow(e, *run, q)),
-                                   quantity - filled);
+    const int now = ChildNow(e, *run, q);
+    if (now < 0) {
+      // Its time is over: it ends with what it filled.
+      StrategyChanged(e, 'F');
+      StrategyLog(e, kLineTimeOver);
+      continue;
+    }
+    const int lots = std::min<int>(std::min(SliceLots(e.record, number, run->count + 1), now), quantity - filled);
     if (lots <= 0) continue;
     const char type = static_cast<char>(e.record[ext2::kPriceType]);
     const double value = F64At(e.record, ext2::kPrice);
@@ -211,6 +238,7 @@ void OrderCloud::StrategyStep(const std::map<std::string, const PriceState*>& pr
     const double opposite = q.levels > 0 ? (buy ? q.ask[0] : q.bid[0]) : q.last;
     double price = type == 'A' ? value : type == 'L' ? q.last + value : type == 'Q' ? own + value : opposite + value;
     price += (buy ? 1 : -1) * static_cast<double>(SliceTicks(e.record)) * TickOf(instrument);
+    if (e.record[ext2::kKind] == 'H') price += (buy ? 1 : -1) * F64Param(e.record, 24);
     run->child = store_.nextNumber++;
     run->lots = lots;
     run->filled = 0;
@@ -263,6 +291,26 @@ int OrderCloud::ChildNow(Ext2Item& e, StrategyRun& run, const PriceState& q) {
       const int64_t traded = q.volume - run.volumeFrom;
       const int64_t due = traded * static_cast<int64_t>(U32Of(e.record, ext2::kParams + 12)) / 100;
       return static_cast<int>(std::max<int64_t>(due - I32At(e.record, ext2::kFilled), 0));
+    }
+    case 'F':
+    case 'H': {
+      const auto now = std::chrono::steady_clock::now();
+      if (run.started == std::chrono::steady_clock::time_point{}) run.started = now;
+      const uint32_t duration = U32Of(e.record, ext2::kParams + kTimedDuration);
+      bool inside, over;
+      if (duration > 0) {
+        inside = now < run.started + std::chrono::seconds(duration);
+        over = !inside;
+      } else {
+        const uint32_t from = U32Of(e.record, ext2::kParams), to = U32Of(e.record, ext2::kParams + 4);
+        const uint32_t at = static_cast<uint32_t>(q.stamp.hhmmss);
+        inside = at >= from && at <= to;
+        over = at > to;
+      }
+      if (over) return -1;
+      if (!inside || now < run.next) return 0;
+      run.next = now + std::chrono::seconds(U32Of(e.record, ext2::kParams + IntervalAt(e.record[ext2::kKind])));
+      return kAny;
     }
     default: return kAny;
   }

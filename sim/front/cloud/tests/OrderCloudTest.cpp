@@ -1751,7 +1751,7 @@ TEST_F(StrategyKindFixture, EachKindPlacesItsChildrenWhenItsConditionHolds) {
   EXPECT_EQ(o.VolumeTotalOriginal, 1);
   ASSERT_TRUE(Until(74, 'F', &r));
 
-  for (char kind : {'F', 'G', 'H', 'J', 'L'}) {
+  for (char kind : {'G', 'J', 'L'}) {
     Send(75, KindOrder(kind, 1, {{0, 1}, {4, 1}}));
     ASSERT_TRUE(Until(75, 'B', &r)) << kind;
   }
@@ -1780,6 +1780,51 @@ TEST_F(StrategyKindFixture, KindEFollowsTheMarketsVolume) {
   EXPECT_EQ(o.VolumeTotalOriginal, 2);
   Send(82, KindOrder('E', 4, {{0, 3}, {12, 101}}));
   ASSERT_TRUE(Until(82, 'B', &r));
+}
+
+}  // namespace
+
+namespace {
+
+// F and H place a child each interval while their time lasts (P1 seconds
+// from the first step), then end with what they filled: never more
+// children than the intervals in it; H at the opposite best and P4 over it.
+TEST_F(StrategyKindFixture, TimedKindsPlaceAChildEachIntervalUntilTheirTimeIsOver) {
+  Start();
+  ASSERT_NO_FATAL_FAILURE(Open());
+  ASSERT_EQ(Price(68000), "OK");
+  // F: 10 lots, 2 s, a child each second of 1 lot (between P4 1 and P3 1).
+  Send(91, KindOrder('F', 10, {{8, 2}, {12, 1}, {20, 1}, {24, 1}}));
+  dolve::WireExt2 r;
+  ASSERT_TRUE(Until(91, 'L', &r));
+  bool over = false;
+  for (int n = 0; n < 100 && !over; ++n) {
+    ASSERT_EQ(Price(68000), "OK");
+    std::vector<uint8_t> report;
+    while (!over && cloud->Take(dolve::kMsgExt2Report, &report, 100)) {
+      std::memcpy(&r, report.data(), sizeof r);
+      over = r.RecordId == 91 && r.Record[283] == 'F';
+    }
+  }
+  ASSERT_TRUE(over);
+  const int32_t filled = I32Of(r.Record, 284);
+  EXPECT_GE(filled, 1);
+  EXPECT_LE(filled, 3);  // at 0, 1 and 2 s at the most
+
+  // H: 2 lots a child at the ask and 20 over it, one second.
+  auto h = KindOrder('H', 2, {{8, 1}, {12, 2}, {16, 1}});
+  const double over20 = 20;
+  std::memcpy(h.data() + 134 + 24, &over20, 8);
+  Send(92, h);
+  ASSERT_TRUE(Until(92, 'L', &r));
+  ASSERT_EQ(Price(68000), "OK");
+  CThostFtdcOrderField o{};
+  bool placed = false;
+  while (!placed && NextChild(&o, 15000)) placed = o.VolumeTotalOriginal == 2;  // F's children came before
+  ASSERT_TRUE(placed);
+  EXPECT_EQ(o.LimitPrice, 68030);
+  Send(93, KindOrder('F', 10, {{8, 1}, {12, 2}, {20, 1}, {24, 1}}));  // an interval longer than its time
+  ASSERT_TRUE(Until(93, 'B', &r));
 }
 
 }  // namespace
