@@ -110,6 +110,10 @@ class OrderCloud final : public PriceListener {
   // (before its slice and the rest cap them): 0 when it waits, -1 when its
   // time is over.
   int ChildNow(Ext2Item& e, StrategyRun& run, const PriceState& q);
+  // F, G, H: true once their time is over; *inside while it lasts.
+  bool TimedWindow(Ext2Item& e, StrategyRun& run, const PriceState& q, bool* inside);
+  // G: its working child is to be placed again.
+  bool ChaseDue(Ext2Item& e, StrategyRun& run, const PriceState& q, const std::string& instrument);
   void ChildAnswered(uint32_t childNumber, const Placed& placed);
   void ChildFilled(uint32_t childNumber, int volume, double price);
   Ext2Item* FindStrategy(uint32_t number);
@@ -181,6 +185,11 @@ struct OrderCloud::StrategyRun {
   int64_t volumeFrom = -1;  // E: the market's volume when it started
   // F, H: when the first step came, and when the next child may go.
   std::chrono::steady_clock::time_point started{}, next{};
+  // G: the working child's price and time, its cancel asked for, the rest sent at market.
+  double price = 0;
+  std::chrono::steady_clock::time_point placedAt{};
+  bool chasing = false;
+  bool final = false;
 };
 
 struct OrderCloud::Placed {

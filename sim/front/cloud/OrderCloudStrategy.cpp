@@ -21,6 +21,8 @@ const char* const kLineCancelled = "策略单已撤销";
 const char* const kLineFinished = "策略单已完成";
 const char* const kLineArmed = "已到触发价";
 const char* const kLineTimeOver = "执行时段结束";
+const char* const kLineChase = "追单: 撤单后重新报单";
+constexpr int kRestAtMarket = (1 << 30) - 1;  // ChildNow: what is left, at market
 const char* const kTextStrategyKind = "云端暂不执行该类策略单";
 
 uint32_t U32Of(const uint8_t* r, size_t at) {
@@ -40,10 +42,14 @@ uint32_t U32Of(const uint8_t* r, size_t at) {
 // of P3 lots each P2 seconds at the opposite best and P4 over it, both
 // over P1 seconds from their start or between the times T1 and T2, ending
 // with what they filled when that is over.
+// G works its rest in one child, placed again at the new price once the
+// market has run P2 ticks away from it (or after P2 seconds), and with C
+// 'Y' sends what is left at market when its time is over.
 bool WorkedStrategy(char kind) {
-  return kind == 'A' || kind == 'B' || kind == 'C' || kind == 'D' || kind == 'E' || kind == 'F' || kind == 'H' ||
-         kind == 'I' || kind == 'K';
+  return kind == 'A' || kind == 'B' || kind == 'C' || kind == 'D' || kind == 'E' || kind == 'F' || kind == 'G' ||
+         kind == 'H' || kind == 'I' || kind == 'K';
 }
+constexpr size_t kChaseTicks = 12, kChaseSeconds = 16, kChaseAtMarket = 20;  // G's parameters
 // F and H: parameter offsets (from the parameters' start) of the duration
 // in seconds, the interval, and T1, T2 (HHMMSS) at 0 and 4.
 constexpr size_t kTimedDuration = 8;
@@ -69,6 +75,9 @@ bool SliceParams(const uint8_t* r) {
       const uint32_t share = U32Of(r, ext2::kParams + 12);
       return first > 0 && first <= quantity && share >= 1 && share <= 100;
     }
+    case 'G':
+      return (third > 0 || first != 0 || second != 0) &&
+             (U32Of(r, ext2::kParams + kChaseTicks) > 0 || U32Of(r, ext2::kParams + kChaseSeconds) > 0);
     case 'F':
     case 'H': {
       const uint32_t duration = third, interval = U32Of(r, ext2::kParams + IntervalAt(kind));
@@ -86,6 +95,7 @@ int SliceLots(const uint8_t* r, uint32_t number, int count) {
   const char kind = static_cast<char>(r[ext2::kKind]);
   if (kind == 'A') return static_cast<int>(U32Of(r, ext2::kParams + 4));
   if (kind == 'H') return static_cast<int>(U32Of(r, ext2::kParams + 12));
+  if (kind == 'G') return 1 << 30;  // the rest
   if (kind != 'D' && kind != 'F') return static_cast<int>(U32Of(r, ext2::kParams));
   const size_t highAt = kind == 'D' ? 4 : 20, lowAt = kind == 'D' ? 8 : 24;
   const uint32_t high = U32Of(r, ext2::kParams + highAt), low = U32Of(r, ext2::kParams + lowAt);
@@ -218,7 +228,16 @@ void OrderCloud::StrategyStep(const std::map<std::string, const PriceState*>& pr
     const uint32_t number = static_cast<uint32_t>(std::strtoul(key.c_str() + 3, nullptr, 10));
     auto& run = strategyRuns_[number];
     if (!run) run = std::make_unique<StrategyRun>();
-    if (run->child != 0) continue;  // one child at a time
+    if (run->child != 0) {  // one child at a time
+      bool inside = false;
+      if (e.record[ext2::kKind] == 'G' && !run->chasing &&
+          (TimedWindow(e, *run, *p->second, &inside) || ChaseDue(e, *run, *p->second, instrument))) {
+        run->chasing = true;  // placed again once its cancel is through
+        StrategyLog(e, kLineChase);
+        CancelChild(e);
+      }
+      continue;
+    }
     const int32_t filled = I32At(e.record, ext2::kFilled);
     const int quantity = static_cast<int>(U32Of(e.record, ext2::kQuantity));
     const PriceState& q = *p->second;
@@ -230,9 +249,11 @@ void OrderCloud::StrategyStep(const std::map<std::string, const PriceState*>& pr
       StrategyLog(e, kLineTimeOver);
       continue;
     }
+    const bool atMarket = now == kRestAtMarket;
+    run->final = run->final || atMarket;
     const int lots = std::min<int>(std::min(SliceLots(e.record, number, run->count + 1), now), quantity - filled);
     if (lots <= 0) continue;
-    const char type = static_cast<char>(e.record[ext2::kPriceType]);
+    const char type = atMarket ? 'm' : static_cast<char>(e.record[ext2::kPriceType]);
     const double value = F64At(e.record, ext2::kPrice);
     const double own = q.levels > 0 ? (buy ? q.bid[0] : q.ask[0]) : q.last;
     const double opposite = q.levels > 0 ? (buy ? q.ask[0] : q.bid[0]) : q.last;
@@ -240,6 +261,8 @@ void OrderCloud::StrategyStep(const std::map<std::string, const PriceState*>& pr
     price += (buy ? 1 : -1) * static_cast<double>(SliceTicks(e.record)) * TickOf(instrument);
     if (e.record[ext2::kKind] == 'H') price += (buy ? 1 : -1) * F64Param(e.record, 24);
     run->child = store_.nextNumber++;
+    run->chasing = false;
+    run->placedAt = std::chrono::steady_clock::now();
     run->lots = lots;
     run->filled = 0;
     run->answered = false;
@@ -248,6 +271,7 @@ void OrderCloud::StrategyStep(const std::map<std::string, const PriceState*>& pr
     ++run->count;
     childRefs_[run->child] = number;
     const double placed = OnTick(instrument, price, q);
+    run->price = placed;
     char line[160];
     std::snprintf(line, sizeof line, "第%d笔子单 %s%d手 价格%.4g", run->count, buy ? "买" : "卖", lots, placed);
     StrategyLog(e, line);
@@ -257,6 +281,32 @@ void OrderCloud::StrategyStep(const std::map<std::string, const PriceState*>& pr
       StrategyChanged(e, 'B', kErrUnknownSession, kTextUnknownSession);
     }
   }
+}
+
+bool OrderCloud::TimedWindow(Ext2Item& e, StrategyRun& run, const PriceState& q, bool* inside) {
+  const auto now = std::chrono::steady_clock::now();
+  if (run.started == std::chrono::steady_clock::time_point{}) run.started = now;
+  const uint32_t duration = U32Of(e.record, ext2::kParams + kTimedDuration);
+  if (duration > 0) {
+    *inside = now < run.started + std::chrono::seconds(duration);
+    return !*inside;
+  }
+  const uint32_t from = U32Of(e.record, ext2::kParams), to = U32Of(e.record, ext2::kParams + 4);
+  const uint32_t at = static_cast<uint32_t>(q.stamp.hhmmss);
+  *inside = at >= from && at <= to;
+  return at > to;
+}
+
+bool OrderCloud::ChaseDue(Ext2Item& e, StrategyRun& run, const PriceState& q, const std::string& instrument) {
+  const bool buy = e.record[ext2::kDirect] == 'B';
+  const uint32_t ticks = U32Of(e.record, ext2::kParams + kChaseTicks);
+  const uint32_t seconds = U32Of(e.record, ext2::kParams + kChaseSeconds);
+  if (ticks > 0 && q.levels > 0) {
+    const double away = ticks * TickOf(instrument) - 1e-9;
+    // The own side's best has run away from the child's price.
+    if (buy ? q.bid[0] - run.price >= away : run.price - q.ask[0] >= away) return true;
+  }
+  return seconds > 0 && std::chrono::steady_clock::now() >= run.placedAt + std::chrono::seconds(seconds);
 }
 
 int OrderCloud::ChildNow(Ext2Item& e, StrategyRun& run, const PriceState& q) {
@@ -292,22 +342,17 @@ int OrderCloud::ChildNow(Ext2Item& e, StrategyRun& run, const PriceState& q) {
       const int64_t due = traded * static_cast<int64_t>(U32Of(e.record, ext2::kParams + 12)) / 100;
       return static_cast<int>(std::max<int64_t>(due - I32At(e.record, ext2::kFilled), 0));
     }
+    case 'G': {
+      bool inside = false;
+      if (!TimedWindow(e, run, q, &inside)) return inside ? kAny : 0;
+      if (e.record[ext2::kParams + kChaseAtMarket] == 'Y' && !run.final) return kRestAtMarket;
+      return -1;
+    }
     case 'F':
     case 'H': {
+      bool inside = false;
+      if (TimedWindow(e, run, q, &inside)) return -1;
       const auto now = std::chrono::steady_clock::now();
-      if (run.started == std::chrono::steady_clock::time_point{}) run.started = now;
-      const uint32_t duration = U32Of(e.record, ext2::kParams + kTimedDuration);
-      bool inside, over;
-      if (duration > 0) {
-        inside = now < run.started + std::chrono::seconds(duration);
-        over = !inside;
-      } else {
-        const uint32_t from = U32Of(e.record, ext2::kParams), to = U32Of(e.record, ext2::kParams + 4);
-        const uint32_t at = static_cast<uint32_t>(q.stamp.hhmmss);
-        inside = at >= from && at <= to;
-        over = at > to;
-      }
-      if (over) return -1;
       if (!inside || now < run.next) return 0;
       run.next = now + std::chrono::seconds(U32Of(e.record, ext2::kParams + IntervalAt(e.record[ext2::kKind])));
       return kAny;

@@ -1751,7 +1751,7 @@ TEST_F(StrategyKindFixture, EachKindPlacesItsChildrenWhenItsConditionHolds) {
   EXPECT_EQ(o.VolumeTotalOriginal, 1);
   ASSERT_TRUE(Until(74, 'F', &r));
 
-  for (char kind : {'G', 'J', 'L'}) {
+  for (char kind : {'J', 'L'}) {
     Send(75, KindOrder(kind, 1, {{0, 1}, {4, 1}}));
     ASSERT_TRUE(Until(75, 'B', &r)) << kind;
   }
@@ -1825,6 +1825,59 @@ TEST_F(StrategyKindFixture, TimedKindsPlaceAChildEachIntervalUntilTheirTimeIsOve
   EXPECT_EQ(o.LimitPrice, 68030);
   Send(93, KindOrder('F', 10, {{8, 1}, {12, 2}, {20, 1}, {24, 1}}));  // an interval longer than its time
   ASSERT_TRUE(Until(93, 'B', &r));
+}
+
+}  // namespace
+
+namespace {
+
+// G rests its rest at its own side; once the market has run two ticks
+// away it is cancelled and placed again at the new price; with C 'Y' what
+// is left when its time is over goes at market and the order finishes.
+TEST_F(StrategyKindFixture, KindGChasesTheMarketAndSendsTheRestAtMarketAtTheEnd) {
+  Start();
+  ASSERT_NO_FATAL_FAILURE(Open());
+  ASSERT_EQ(Price(68000), "OK");
+  Send(95, KindOrder('G', 2, {{8, 600}, {12, 2}}, 'Q'));
+  dolve::WireExt2 r;
+  ASSERT_TRUE(Until(95, 'L', &r));
+  ASSERT_EQ(Price(68000), "OK");
+  CThostFtdcOrderField o;
+  ASSERT_TRUE(NextChild(&o, 15000));
+  EXPECT_EQ(o.LimitPrice, 67990);
+  EXPECT_EQ(o.VolumeTotalOriginal, 2);
+  for (int n = 0; n < 2; ++n) {
+    ASSERT_EQ(Price(68010), "OK");  // the bid one tick over the child: it stays
+    EXPECT_FALSE(NextChild(&o, 300));
+  }
+  bool again = false;
+  for (int n = 0; n < 50 && !again; ++n) {
+    ASSERT_EQ(Price(68030), "OK");  // the bid 68020: three ticks away
+    again = NextChild(&o, 200);
+  }
+  ASSERT_TRUE(again);
+  EXPECT_EQ(o.LimitPrice, 68020);
+  Act(95, 'C');
+  ASSERT_TRUE(Until(95, 'A', &r));
+
+  auto rest = KindOrder('G', 2, {{8, 1}, {16, 100}}, 'Q');
+  rest[134 + 20] = 'Y';
+  Send(96, rest);
+  ASSERT_TRUE(Until(96, 'L', &r));
+  bool done = false;
+  for (int n = 0; n < 100 && !done; ++n) {
+    ASSERT_EQ(Price(68030), "OK");
+    std::vector<uint8_t> report;
+    while (!done && cloud->Take(dolve::kMsgExt2Report, &report, 100)) {
+      std::memcpy(&r, report.data(), sizeof r);
+      done = r.RecordId == 96 && r.Record[283] == 'F';
+    }
+  }
+  ASSERT_TRUE(done);
+  EXPECT_EQ(I32Of(r.Record, 284), 2);
+  bool market = false;
+  while (!market && NextChild(&o, 2000)) market = o.OrderPriceType == '1';
+  EXPECT_TRUE(market);
 }
 
 }  // namespace
