@@ -1626,8 +1626,9 @@ TEST_F(ServiceSpreadFixture, SpreadOrdersAndServerStopsOutliveARestart) {
   ASSERT_NO_FATAL_FAILURE(Restart(temp.dir, 7));
   ASSERT_NO_FATAL_FAILURE(Up());
   {
-    std::lock_guard<std::mutex> g(service->lock);
-    ASSERT_TRUE(service->listed);
+    std::unique_lock<std::mutex> g(service->lock);
+    // "up" is logged just before the list is told whole.
+    ASSERT_TRUE(service->cv.wait_for(g, std::chrono::seconds(15), [&] { return service->listed; }));
     ASSERT_EQ(service->spreadsWhenListed, 1u);
     EXPECT_EQ(service->spreads[0].Id, 12);
     EXPECT_EQ(service->spreads[0].OrderState, '2');
