@@ -1,6 +1,7 @@
 // The server-side orders that SharedServices holds for the session: stop
-// orders on positions and spread orders (kept as the spread-order record).
-// Condition orders are the order cloud's.
+// orders on positions and spread orders (kept as the spread-order record;
+// the order cloud works them and its pushes change them). Condition orders
+// are the order cloud's.
 // Results are the stand-in's own codes: 0 done, 1 refused or unknown.
 #pragma once
 #include <cstdint>

@@ -1,5 +1,6 @@
-// Stand-in for SharedServices, the server-side orders: it keeps the condition,
-// stop and spread orders of the session (ServerOrderBook), answers the order
+// Stand-in for SharedServices, the server-side orders: it keeps the stop and
+// spread orders of the session (ServerOrderBook; the order cloud works the
+// condition and spread orders over the service link), answers the order
 // checks with the order's own values, checks and places the click panels'
 // extended orders (OrderEntry), follows their contracts' data
 // (ContractDataFeed, quotes from MarketFeed, positions from the hub), and answers the forwarded price and position requests
