@@ -1698,6 +1698,18 @@ struct StrategyKindFixture : StrategyFixture {
     return true;
   }
   std::set<int> seen;
+  // Steps the market (at that last) until the order reports it finished.
+  bool StepUntilFinished(uint32_t id, int last, dolve::WireExt2* r) {
+    for (int n = 0; n < 100; ++n) {
+      if (Price(last) != "OK") return false;
+      std::vector<uint8_t> report;
+      while (cloud->Take(dolve::kMsgExt2Report, &report, 100)) {
+        std::memcpy(r, report.data(), sizeof *r);
+        if (r->RecordId == id && r->Record[283] == 'F') return true;
+      }
+    }
+    return false;
+  }
 };
 
 // K waits until the last reaches its trigger from the side it was on, then
@@ -1798,16 +1810,7 @@ TEST_F(StrategyKindFixture, TimedKindsPlaceAChildEachIntervalUntilTheirTimeIsOve
   Send(91, KindOrder('F', 10, {{8, 2}, {12, 1}, {20, 1}, {24, 1}}));
   dolve::WireExt2 r;
   ASSERT_TRUE(Until(91, 'L', &r));
-  bool over = false;
-  for (int n = 0; n < 100 && !over; ++n) {
-    ASSERT_EQ(Price(68000), "OK");
-    std::vector<uint8_t> report;
-    while (!over && cloud->Take(dolve::kMsgExt2Report, &report, 100)) {
-      std::memcpy(&r, report.data(), sizeof r);
-      over = r.RecordId == 91 && r.Record[283] == 'F';
-    }
-  }
-  ASSERT_TRUE(over);
+  ASSERT_TRUE(StepUntilFinished(91, 68000, &r));
   const int32_t filled = I32Of(r.Record, 284);
   EXPECT_GE(filled, 1);
   EXPECT_LE(filled, 3);  // at 0, 1 and 2 s at the most
@@ -1865,16 +1868,7 @@ TEST_F(StrategyKindFixture, KindGChasesTheMarketAndSendsTheRestAtMarketAtTheEnd)
   rest[134 + 20] = 'Y';
   Send(96, rest);
   ASSERT_TRUE(Until(96, 'L', &r));
-  bool done = false;
-  for (int n = 0; n < 100 && !done; ++n) {
-    ASSERT_EQ(Price(68030), "OK");
-    std::vector<uint8_t> report;
-    while (!done && cloud->Take(dolve::kMsgExt2Report, &report, 100)) {
-      std::memcpy(&r, report.data(), sizeof r);
-      done = r.RecordId == 96 && r.Record[283] == 'F';
-    }
-  }
-  ASSERT_TRUE(done);
+  ASSERT_TRUE(StepUntilFinished(96, 68030, &r));
   EXPECT_EQ(I32Of(r.Record, 284), 2);
   bool market = false;
   while (!market && NextChild(&o, 2000)) market = o.OrderPriceType == '1';
