@@ -17,6 +17,9 @@ constexpr std::uint16_t kServiceLogin = 100;   // key[65]
 constexpr std::uint16_t kServiceAnswer = 101;  // u32 request, i32 code, text[201]
 constexpr std::uint16_t kServerStop = 102;     // u32 request, the 165-byte record
 constexpr std::uint16_t kConditionOrder = 103; // u32 request, the 325-byte order, its 72-byte stop part
+constexpr std::uint16_t kSpreadOrder = 104;    // u32 request, the 1,424-byte spread order record
+constexpr std::uint16_t kSpreadAction = 105;   // u32 request, u32 id, action, f64 price, u32 quantity
+constexpr std::uint16_t kSpreadState = 106;    // the record as the cloud holds it
 constexpr std::size_t kOrderBytes = 325;
 constexpr std::size_t kStopPartBytes = 72;
 constexpr std::size_t kKeyBytes = 65;
@@ -115,18 +118,26 @@ bool CloudLink::Session() {
       continue;
     }
     pending.insert(pending.end(), buf, buf + n);
-    // Whole frames; only answers come, each of its fixed size.
+    // Whole frames; answers and spread order states come, each of its fixed size.
     while (ok && pending.size() >= 6) {
       std::uint32_t length = 0;
       for (int i = 0; i < 4; ++i) length |= static_cast<std::uint32_t>(pending[i]) << (8 * i);
       const std::uint16_t id = static_cast<std::uint16_t>(pending[4] | (pending[5] << 8));
-      if (id != kServiceAnswer || length != 2 + kAnswerBytes) {
+      const bool state = id == kSpreadState && length == 2 + sizeof(korvane::TSpreadOrderRecord);
+      if (!state && (id != kServiceAnswer || length != 2 + kAnswerBytes)) {
         log_("cloud service link dropped: message " + std::to_string(id) + " of " + std::to_string(length) + " bytes");
         ok = false;
         break;
       }
       if (pending.size() < 4 + length) break;
       const std::uint8_t* r = pending.data() + 6;
+      if (state) {
+        korvane::TSpreadOrderRecord record;
+        std::memcpy(&record, r, sizeof record);
+        pending.erase(pending.begin(), pending.begin() + 4 + length);
+        if (spread_) spread_(record);
+        continue;
+      }
       std::uint32_t request;
       std::int32_t code;
       std::memcpy(&request, r, 4);
@@ -145,6 +156,7 @@ bool CloudLink::Session() {
         up_ = true;
         failing_ = false;
         log_("cloud service link up");
+        if (listed_) listed_();
         continue;
       }
       if (code != 0) log_("cloud refused service request " + std::to_string(request) + ": " + std::to_string(code));
@@ -185,6 +197,19 @@ std::uint32_t CloudLink::ServerStop(const korvane::ServerStopReq& stop) {
 std::uint32_t CloudLink::ConditionOrder(const void* order325, const void* stops72) {
   if (order325 == nullptr || stops72 == nullptr) return 0;
   return Request(kConditionOrder, order325, kOrderBytes, stops72, kStopPartBytes, "condition order");
+}
+
+std::uint32_t CloudLink::SpreadOrder(const korvane::TSpreadOrderRecord& record) {
+  return Request(kSpreadOrder, &record, sizeof record, nullptr, 0, "spread order");
+}
+
+std::uint32_t CloudLink::SpreadAction(std::uint32_t id, char action, double price, std::uint32_t quantity) {
+  std::uint8_t body[4 + 1 + 8 + 4];
+  std::memcpy(body, &id, 4);
+  body[4] = static_cast<std::uint8_t>(action);
+  std::memcpy(body + 5, &price, 8);
+  std::memcpy(body + 13, &quantity, 4);
+  return Request(kSpreadAction, body, sizeof body, nullptr, 0, "spread order action");
 }
 
 }  // namespace standin

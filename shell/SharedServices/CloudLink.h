@@ -1,9 +1,11 @@
 // SharedServices' service link to the order cloud ([Cloud] Address, Port,
 // ServiceKey of SharedServices.pub), over TLS: it logs in with the service
 // key, keeps the link up (connecting again after a loss) and hands the
-// cloud the requests it works for SharedServices (server stops). The cloud
-// takes them only for users whose cloud session is logged in; its answers
-// are reported to the owner. The key is never logged.
+// cloud the requests it works for SharedServices (server stops, condition
+// orders, spread orders and their actions). The cloud takes them only for
+// users whose cloud session is logged in; its answers are reported to the
+// owner, and so is each state of a spread order it holds (all of them again
+// at each login, before the login's answer). The key is never logged.
 #pragma once
 #include <atomic>
 #include <condition_variable>
@@ -26,7 +28,17 @@ class CloudLink {
   // An answer of the cloud: the request's number, its code (0 taken) and text (GBK).
   using AnswerFn = std::function<void(std::uint32_t request, std::int32_t code, const std::string& text)>;
 
+  // A spread order record as the cloud holds it now (on the link's thread).
+  using SpreadFn = std::function<void(const korvane::TSpreadOrderRecord& record)>;
+  // The link is up and every spread order the cloud holds has been told.
+  using ListedFn = std::function<void()>;
+
   CloudLink(std::string host, int port, std::string key, LogFn log, AnswerFn answer = nullptr);
+  // Set before Start.
+  void OnSpreadOrders(SpreadFn spread, ListedFn listed) {
+    spread_ = std::move(spread);
+    listed_ = std::move(listed);
+  }
   ~CloudLink();
   // Starts the link's thread; nothing without an address, port and key.
   void Start();
@@ -38,6 +50,12 @@ class CloudLink {
   // An opening order (its 325-byte request) and the 72-byte stop part it
   // came with: the request's number, or 0 while the link is not up.
   std::uint32_t ConditionOrder(const void* order325, const void* stops72);
+  // A spread order for the cloud to hold under its id, and the actions on
+  // it: 'C' cancel, 'S' suspend, 'R' resume, 'M' a new trigger price (and
+  // quantity, when not 0). The request's number, or 0 while the link is
+  // not up.
+  std::uint32_t SpreadOrder(const korvane::TSpreadOrderRecord& record);
+  std::uint32_t SpreadAction(std::uint32_t id, char action, double price = 0, std::uint32_t quantity = 0);
 
  private:
   void Run();
@@ -51,6 +69,8 @@ class CloudLink {
   std::string key_;
   LogFn log_;
   AnswerFn answer_;
+  SpreadFn spread_;
+  ListedFn listed_;
   std::atomic<bool> stopping_{false};
   std::atomic<bool> up_{false};
   std::atomic<std::uint32_t> nextRequest_{1};

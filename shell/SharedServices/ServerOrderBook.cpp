@@ -23,7 +23,7 @@ std::int32_t ServerOrderBook::InsertStop(const korvane::TPosition& position) {
   return kServerOk;
 }
 
-std::uint32_t ServerOrderBook::InsertSpread(const void* record751) {
+std::uint32_t ServerOrderBook::InsertSpread(const void* record751, korvane::TSpreadOrderRecord* made) {
   if (record751 == nullptr) return 0;
   std::lock_guard<std::mutex> lock(mutex_);
   const std::uint32_t id = nextSpreadId_++;
@@ -32,7 +32,71 @@ std::uint32_t ServerOrderBook::InsertSpread(const void* record751) {
   std::memcpy(&s.record, record751, korvane::kSpreadOrderInsertSize);
   s.record.Id = static_cast<std::int32_t>(id);
   SetSpreadState(s.record, kSpreadWorking, kSpreadWaiting);
+  s.record.SubStatus = kSpreadWaiting;
+  if (made != nullptr) *made = s.record;
   return id;
+}
+
+bool ServerOrderBook::AtCloud(std::uint32_t id) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  const auto found = spreads_.find(id);
+  return found != spreads_.end() && found->second.atCloud;
+}
+
+void ServerOrderBook::Handed(std::uint32_t id, bool handed) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  const auto found = spreads_.find(id);
+  if (found != spreads_.end()) found->second.handed = handed;
+}
+
+bool ServerOrderBook::FromCloud(const korvane::TSpreadOrderRecord& pushed) {
+  if (pushed.Id <= 0) return false;
+  const auto id = static_cast<std::uint32_t>(pushed.Id);
+  std::lock_guard<std::mutex> lock(mutex_);
+  auto found = spreads_.find(id);
+  if (found != spreads_.end() && !found->second.atCloud && !found->second.handed) {
+    // Ours from before the list came: the cloud's order of that id is
+    // another one. The node moves to the next id; its record stays put.
+    auto node = spreads_.extract(found);
+    node.key() = nextSpreadId_++;
+    node.mapped().record.Id = static_cast<std::int32_t>(node.key());
+    spreads_.insert(std::move(node));
+    found = spreads_.end();
+  }
+  Spread& s = spreads_[id];
+  if (found == spreads_.end()) {
+    s.record = pushed;
+  } else {
+    // The head (contract, sides, leg keys) stays as it was sent.
+    constexpr std::size_t kTail = offsetof(korvane::TSpreadOrderRecord, Tail);
+    constexpr std::size_t kOwn = offsetof(korvane::TSpreadOrderRecord, GroupId);
+    auto* to = reinterpret_cast<std::uint8_t*>(&s.record);
+    const auto* from = reinterpret_cast<const std::uint8_t*>(&pushed);
+    std::memcpy(to + kTail, from + kTail, sizeof pushed.Tail);
+    std::memcpy(to + kOwn, from + kOwn, sizeof pushed - kOwn);
+  }
+  s.atCloud = true;
+  s.cancelled = s.record.ListState == kSpreadFinished;
+  if (id >= nextSpreadId_) nextSpreadId_ = id + 1;
+  return true;
+}
+
+std::vector<korvane::TSpreadOrderRecord> ServerOrderBook::NotAtCloud() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  std::vector<korvane::TSpreadOrderRecord> out;
+  for (const auto& [id, s] : spreads_)
+    if (!s.atCloud && !s.handed && !s.cancelled) out.push_back(s.record);
+  return out;
+}
+
+std::int32_t ServerOrderBook::MoveSpread(std::uint32_t id, double price, std::uint32_t quantity) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  const auto found = spreads_.find(id);
+  if (found == spreads_.end() || found->second.cancelled) return kServerRefused;
+  auto* tail = reinterpret_cast<std::uint8_t*>(&found->second.record);
+  std::memcpy(tail + korvane::strategy_order::kAmount, &price, 8);
+  if (quantity > 0) std::memcpy(tail + korvane::strategy_order::kFirstNumber, &quantity, 4);
+  return kServerOk;
 }
 
 void ServerOrderBook::SetSpreadState(korvane::TSpreadOrderRecord& r, char listState, char orderState) {
@@ -48,6 +112,7 @@ std::int32_t ServerOrderBook::CancelSpread(std::uint32_t id) {
   // orders show it from now on.
   found->second.cancelled = true;
   SetSpreadState(found->second.record, kSpreadFinished, kSpreadCancelled);
+  found->second.record.SubStatus = kSpreadCancelled;
   return kServerOk;
 }
 
@@ -58,6 +123,7 @@ std::int32_t ServerOrderBook::SuspendSpread(std::uint32_t id, bool suspend) {
   if (found == spreads_.end() || found->second.cancelled || found->second.record.OrderState != from)
     return kServerRefused;
   SetSpreadState(found->second.record, kSpreadWorking, suspend ? kSpreadSuspended : kSpreadWaiting);
+  found->second.record.SubStatus = found->second.record.OrderState;
   return kServerOk;
 }
 

@@ -1,6 +1,7 @@
 // The server-side orders that SharedServices holds for the session: stop
-// orders on positions and spread orders (kept as the spread-order record).
-// Condition orders are the order cloud's.
+// orders on positions and spread orders (kept as the spread-order record;
+// the order cloud works them and its pushes change them). Condition orders
+// are the order cloud's.
 // Results are the stand-in's own codes: 0 done, 1 refused or unknown.
 #pragma once
 #include <cstdint>
@@ -38,7 +39,26 @@ class ServerOrderBook {
   std::int32_t InsertStop(const korvane::TPosition& position);
 
   // A new spread order from the 751-byte insert record: its id, or 0.
-  std::uint32_t InsertSpread(const void* record751);
+  // The record is copied to *made when given.
+  std::uint32_t InsertSpread(const void* record751, korvane::TSpreadOrderRecord* made = nullptr);
+  // The order cloud holds the spread orders handed to it: an order it
+  // holds changes only by its pushes; the others are worked here until
+  // they are handed over.
+  bool AtCloud(std::uint32_t id);
+  // The order goes to the cloud (marked before it is sent: its push may
+  // come before the send returns), or did not after all.
+  void Handed(std::uint32_t id, bool handed = true);
+  // A record the cloud pushed: SharedServices' fields and the request's
+  // tail (a dragged trigger) taken over, the head kept as it was sent; an
+  // id not known here (SharedServices started again) added whole, and the
+  // next ids start above it. A waiting order of this run not yet handed
+  // over that had the same id takes the next id (its record stays where
+  // it is). False for a record without an id.
+  bool FromCloud(const korvane::TSpreadOrderRecord& pushed);
+  // The orders still waiting that were not handed to the cloud.
+  std::vector<korvane::TSpreadOrderRecord> NotAtCloud();
+  // A new trigger price, and quantity when not 0, of a waiting order.
+  std::int32_t MoveSpread(std::uint32_t id, double price, std::uint32_t quantity);
   // A cancelled order stays listed and queried, finished; it cannot be
   // cancelled twice.
   std::int32_t CancelSpread(std::uint32_t id);
@@ -57,6 +77,8 @@ class ServerOrderBook {
   struct Spread {
     korvane::TSpreadOrderRecord record;
     bool cancelled = false;
+    bool atCloud = false;
+    bool handed = false;
   };
   static void SetSpreadState(korvane::TSpreadOrderRecord& r, char listState, char orderState);
 

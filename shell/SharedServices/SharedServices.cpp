@@ -1,5 +1,6 @@
-// Stand-in for SharedServices, the server-side orders: it keeps the condition,
-// stop and spread orders of the session (ServerOrderBook), answers the order
+// Stand-in for SharedServices, the server-side orders: it keeps the stop and
+// spread orders of the session (ServerOrderBook; the order cloud works the
+// condition and spread orders over the service link), answers the order
 // checks with the order's own values, checks and places the click panels'
 // extended orders (OrderEntry), follows their contracts' data
 // (ContractDataFeed, quotes from MarketFeed, positions from the hub), pushes
@@ -81,6 +82,8 @@ class SharedServices : public korvane::stubs::ISharedServicesStub, private korva
         platform::ProfileGetString(file, "Cloud", "Address", ""), platform::ProfileGetInt(file, "Cloud", "Port", 0), key,
         [this](const std::string& line) { log_.Info("%s", line.c_str()); });
     explicit_bzero(key.data(), key.size());
+    cloud_->OnSpreadOrders([this](const korvane::TSpreadOrderRecord& r) { SpreadFromCloud(r); },
+                           [this] { HandOverSpreads(); });
     cloud_->Start();
   }
 
@@ -194,19 +197,36 @@ class SharedServices : public korvane::stubs::ISharedServicesStub, private korva
   }
 
   // ---- Spread orders ----
+  // The order cloud works them: each order is handed over as it comes (or,
+  // while the cloud is unreachable, once its link is up) and changes by
+  // the cloud's pushes from then on; until then it waits here.
   std::int32_t SpreadOrderInsert(const void* record751, std::uint8_t) override {
-    const std::uint32_t id = book_.InsertSpread(record751);
+    korvane::TSpreadOrderRecord record;
+    const std::uint32_t id = book_.InsertSpread(record751, &record);
     if (id == 0) return kServerRefused;
-    log_.Info("spread order %u stored", id);
+    const bool handed = cloud_ != nullptr && cloud_->Up() && HandOver(record);
+    log_.Info("spread order %u stored%s", id, handed ? ", handed to the cloud" : ", handed to the cloud once it is up");
     SpreadOrdersChanged();
     return kServerOk;
   }
   std::int32_t SpreadOrderCancel(std::uint32_t id) override {
+    if (book_.AtCloud(id)) return SpreadAtCloud(id, 'C');
     const std::int32_t result = book_.CancelSpread(id);
     if (result == kServerOk) {
       log_.Info("spread order %u cancelled", id);
       SpreadOrdersChanged();
     }
+    return result;
+  }
+  // A spread chart's drag (kind 2): the trigger price, as the bits of the
+  // value, and the quantity.
+  std::int32_t AutoOrderOp15(std::uint32_t id, std::int64_t value, std::uint32_t param, std::int32_t kind) override {
+    if (kind != kSpreadOrderKind) return ISharedServicesStub::AutoOrderOp15(id, value, param, kind);
+    double price;
+    std::memcpy(&price, &value, 8);
+    if (book_.AtCloud(id)) return SpreadAtCloud(id, 'M', price, param);
+    const std::int32_t result = book_.MoveSpread(id, price, param);
+    if (result == kServerOk) SpreadOrdersChanged();
     return result;
   }
   // Suspend (0x6258) and resume (0x625A) name spread orders with kind 2;
@@ -220,12 +240,34 @@ class SharedServices : public korvane::stubs::ISharedServicesStub, private korva
     return SuspendSpread(id, false);
   }
   std::int32_t SuspendSpread(std::uint32_t id, bool suspend) {
+    if (book_.AtCloud(id)) return SpreadAtCloud(id, suspend ? 'S' : 'R');
     const std::int32_t result = book_.SuspendSpread(id, suspend);
     if (result == kServerOk) {
       log_.Info("spread order %u %s", id, suspend ? "suspended" : "resumed");
       SpreadOrdersChanged();
     }
     return result;
+  }
+  // An action on an order the cloud holds: its push shows the outcome.
+  std::int32_t SpreadAtCloud(std::uint32_t id, char action, double price = 0, std::uint32_t quantity = 0) {
+    const std::uint32_t request = cloud_ != nullptr ? cloud_->SpreadAction(id, action, price, quantity) : 0;
+    log_.Info("spread order %u: action %c %s", id, action, request != 0 ? "handed to the cloud" : "refused");
+    return request != 0 ? kServerOk : kServerRefused;
+  }
+  // On the service link's thread.
+  void SpreadFromCloud(const korvane::TSpreadOrderRecord& record) {
+    if (book_.FromCloud(record)) SpreadOrdersChanged();
+  }
+  void HandOverSpreads() {
+    for (const korvane::TSpreadOrderRecord& r : book_.NotAtCloud())
+      log_.Info("spread order %d %s", r.Id, HandOver(r) ? "handed to the cloud" : "still waiting for the cloud");
+  }
+  bool HandOver(const korvane::TSpreadOrderRecord& r) {
+    const auto id = static_cast<std::uint32_t>(r.Id);
+    book_.Handed(id);
+    const bool sent = cloud_->SpreadOrder(r) != 0;
+    if (!sent) book_.Handed(id, false);
+    return sent;
   }
   std::int32_t SpreadOrderList(const void* key, const void** out, std::int32_t max) override {
     return book_.SpreadRows(key, out, max);

@@ -35,7 +35,16 @@ shell_standin_test(accessgateway_tests LABELS AccessGateway
   SOURCES tests/AccessGatewayTest.cpp DEPENDS AccessGateway SharedServices)
 
 shell_standin_test(sharedservices_tests LABELS SharedServices
-  SOURCES tests/SharedServicesTest.cpp DEPENDS AccessGateway SharedServices)
+  SOURCES tests/SharedServicesTest.cpp ${CMAKE_SOURCE_DIR}/sim/tests/SimFrontProcess.cpp
+  DEPENDS AccessGateway SharedServices simfront)
+# Its spread orders are worked by a real simfront's order cloud.
+target_link_libraries(sharedservices_tests PRIVATE shell_cloudtls)
+target_include_directories(sharedservices_tests PRIVATE ${CMAKE_SOURCE_DIR}/sim/tests)
+
+# The spread-order book against the order cloud's pushes.
+korvane_test(sharedservices_book_tests LABELS SharedServices
+  SOURCES tests/ServerOrderBookTest.cpp SharedServices/ServerOrderBook.cpp LIBS pthread)
+target_include_directories(sharedservices_book_tests PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/SharedServices)
 
 # The contract data records on their own, against a MarketFeed driven step by step.
 korvane_test(sharedservices_feed_tests LABELS SharedServices

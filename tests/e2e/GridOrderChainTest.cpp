@@ -9,8 +9,12 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cmath>
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <set>
+#include <sstream>
 #include <string>
 #include <thread>
 
@@ -27,8 +31,9 @@ class GridOrderChain : public e2e::Chain {
   std::string Grid(const std::string& command) { return Ask("ct page grid " + command, "ct page"); }
 
   // Opens the window for 10001 on copper and waits for its contract data:
-  // "data <ask> <bid> <last> tick <tick>", empty when none came.
-  std::string OpenWithData(int kind) {
+  // "data <ask> <bid> <last> tick <tick>", empty when none came. The kind
+  // is the drive's "<order kind> [<stop kind> <ticks> <price type>]".
+  std::string OpenWithData(const std::string& kind) {
     if (sign_.empty()) sign_ = TradeLogin("10001", "sim123456");
     if (sign_.empty()) return {};
     // The account is offered once ClientLink has published its ready login
@@ -36,7 +41,7 @@ class GridOrderChain : public e2e::Chain {
     std::string opened;
     for (int i = 0; i < 150 && opened != "ct page open"; ++i) {
       if (i > 0) std::this_thread::sleep_for(std::chrono::milliseconds(100));
-      opened = Grid("open 10001 SHFE|F|CU|2309 " + std::to_string(kind));
+      opened = Grid("open 10001 SHFE|F|CU|2309 " + kind);
       if (opened != "ct page no account") break;
     }
     if (opened != "ct page open") return {};
@@ -63,12 +68,27 @@ class GridOrderChain : public e2e::Chain {
 
   // The login lasts the suite: a second login of the account is refused.
   static inline std::string sign_;
+
+  bool SimfrontSays(const std::string& text) const {
+    std::ifstream in(inst.root() / "simfront.err", std::ios::binary);
+    const std::string all((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    return all.find(text) != std::string::npos;
+  }
+  // Waits until simfront's log holds the text (it logs as the cloud works;
+  // nothing else tells the test).
+  bool AwaitSimfront(const std::string& text) const {
+    for (int i = 0; i < 300; ++i) {
+      if (SimfrontSays(text)) return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    return false;
+  }
 };
 
 using e2e::Field;
 
 TEST_F(GridOrderChain, ALadderClickRestsOneLimitOrderThatCancelBuysTakesOffTheBook) {
-  const std::string data = OpenWithData(0);
+  const std::string data = OpenWithData("0");
   ASSERT_FALSE(data.empty()) << Recent() << inst.Logs();
   const std::size_t since = inst.Seen().size();
   const std::string sent = Grid("limit B 20");
@@ -106,7 +126,7 @@ TEST_F(GridOrderChain, ALadderClickRestsOneLimitOrderThatCancelBuysTakesOffTheBo
 }
 
 TEST_F(GridOrderChain, BuyAtMarketFills) {
-  ASSERT_FALSE(OpenWithData(0).empty()) << Recent() << inst.Logs();
+  ASSERT_FALSE(OpenWithData("0").empty()) << Recent() << inst.Logs();
   const std::size_t since = inst.Seen().size();
   EXPECT_EQ(Grid("market B"), "ct page pressed");
   const std::string filled = AwaitRow(since, [](const std::string& row) { return Field(row, "state") == "6"; });
@@ -127,7 +147,7 @@ TEST_F(GridOrderChain, BuyAtMarketFills) {
 }
 
 TEST_F(GridOrderChain, AnOrderKindTheServerDoesNotPlaceIsRefusedWithItsText) {
-  ASSERT_FALSE(OpenWithData(2).empty()) << Recent() << inst.Logs();
+  ASSERT_FALSE(OpenWithData("2").empty()) << Recent() << inst.Logs();
   const int windows = Windows();
   const std::size_t since = inst.Seen().size();
   ASSERT_EQ(Grid("limit B 20").rfind("ct page sent ", 0), 0u);
@@ -138,6 +158,51 @@ TEST_F(GridOrderChain, AnOrderKindTheServerDoesNotPlaceIsRefusedWithItsText) {
   EXPECT_EQ(Grid("state"), "ct page pending 0 quantity 1");
   // Nothing reached the book.
   for (const std::string& row : Lines("lk orderrow ", since)) EXPECT_NE(Field(row, "contract"), "SHFE|F|CU|2309") << row;
+  EXPECT_EQ(Grid("close"), "ct page closed");
+}
+
+// A suite of its own (its own installation and market): the stop it makes
+// fires on a fall of the market the other cases' prices follow.
+class AttachedStopCloudChain : public GridOrderChain {
+ protected:
+  static void SetUpTestSuite() {
+    sign_.clear();
+    GridOrderChain::SetUpTestSuite();
+  }
+};
+
+// The grid window's limit with an attached stop-loss (order kind 5) goes
+// whole from the window through ClientLink, ServiceHost and SharedServices
+// to the order cloud, which places it in 10001's account; its fill makes a
+// held stop for the lot under the account's main sign, which fires when
+// the market falls to it.
+TEST_F(AttachedStopCloudChain, ALimitWithAnAttachedStopMakesAHeldStopThatFires) {
+  const std::string data = OpenWithData("5 S 50 M");
+  ASSERT_FALSE(data.empty()) << Recent() << inst.Logs();
+  // The cloud takes the order only once 10001's cloud session is logged in
+  // (just after the ready) and SharedServices' service link is up.
+  ASSERT_TRUE(AwaitSimfront("order cloud: login of 10001 accepted")) << inst.Logs();
+  ASSERT_TRUE(AwaitSimfront("order cloud: service link accepted")) << inst.Logs();
+  std::istringstream fields(data);
+  std::string word;
+  double ask = 0, tick = 0;
+  fields >> word >> ask >> word >> word >> word >> tick;
+  ASSERT_GT(ask, 0) << data;
+  const std::string sent = Grid("limit B 0");
+  ASSERT_EQ(sent.rfind("ct page sent ", 0), 0u) << sent;
+  ASSERT_TRUE(AwaitSimfront("with 1 stops taken")) << inst.Logs();
+  ASSERT_TRUE(AwaitSimfront("order cloud: stop S ")) << inst.Logs();
+  EXPECT_TRUE(SimfrontSays("of 10001 for 1 lots of order")) << inst.Logs();
+  const std::string held = inst.Control("cloud-orders 10001");
+  EXPECT_NE(held.find(" S 2"), std::string::npos) << held;
+  // 50 ticks under the limit's price: the stop's price.
+  const long stopAt = std::lround(ask - 50 * tick);
+  ASSERT_EQ(inst.Control("price cu2309 " + std::to_string(stopAt + static_cast<long>(tick))), "OK");
+  ASSERT_EQ(inst.Control("price cu2309 " + std::to_string(stopAt)), "OK");
+  ASSERT_TRUE(AwaitSimfront("of 10001 fires on cu2309")) << inst.Logs();
+  const std::string fired = inst.Control("cloud-orders 10001");
+  EXPECT_NE(fired.find(" S H"), std::string::npos) << fired;
+  EXPECT_TRUE(inst.LogsHolding("sim-cloud-service-20230601").empty()) << "the service key in a log";
   EXPECT_EQ(Grid("close"), "ct page closed");
 }
 

@@ -221,4 +221,55 @@ TEST_F(ServerStopCloudChain, AServerStopSwitchedOnIsWorkedByTheOrderCloud) {
   EXPECT_TRUE(inst.LogsHolding("sim-cloud-service-20230601").empty()) << "the service key in a log";
 }
 
+// A suite of its own (its own installation and market): its orders move
+// the market's position the other suites follow.
+class ConditionStopCloudChain : public StrategyPanelChain {
+ protected:
+  bool SimfrontSays(const std::string& text) const {
+    std::ifstream in(inst.root() / "simfront.err", std::ios::binary);
+    const std::string all((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    return all.find(text) != std::string::npos;
+  }
+  // simfront logs as the cloud works; nothing else tells the test.
+  bool AwaitSimfront(const std::string& text) const {
+    for (int i = 0; i < 300; ++i) {
+      if (SimfrontSays(text)) return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    return false;
+  }
+};
+
+// A condition order with a stop-loss entry (0x6100) goes whole from the
+// client through ServiceHost and SharedServices to the order cloud: held
+// until the last reaches its trigger, then placed in 10001's account; its
+// fill makes a held stop-loss for the lot, which fires on the fall.
+TEST_F(ConditionStopCloudChain, AConditionOrderWithAStopIsHeldFiredAndItsStopFires) {
+  ASSERT_FALSE(LoggedIn().empty()) << Recent();
+  ASSERT_TRUE(AwaitSimfront("order cloud: login of 10001 accepted")) << inst.Logs();
+  ASSERT_TRUE(AwaitSimfront("order cloud: service link accepted")) << inst.Logs();
+  ASSERT_EQ(inst.Control("price cu2309 68000"), "OK");
+  std::string sent;
+  for (int i = 0; i < 100; ++i) {
+    sent = Ask("ct stop cond 1 10001 SHFE|F|CU|2309 68100 67500", "ct stop");
+    if (sent != "ct stop no account") break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  ASSERT_EQ(sent, "ct stop cond sent 0") << Recent();
+  ASSERT_TRUE(AwaitSimfront("of 10001 with 1 stops taken")) << inst.Logs();
+  EXPECT_NE(inst.Control("cloud-orders 10001").find(" X 2"), std::string::npos);
+  ASSERT_EQ(inst.Control("price cu2309 68100"), "OK");
+  ASSERT_TRUE(AwaitSimfront("order cloud: stop E ")) << inst.Logs();
+  EXPECT_TRUE(SimfrontSays("of 10001 for 1 lots of order")) << inst.Logs();
+  ASSERT_EQ(inst.Control("price cu2309 67600"), "OK");
+  ASSERT_EQ(inst.Control("price cu2309 67500"), "OK");
+  bool fired = false;
+  for (int i = 0; i < 300 && !fired; ++i) {
+    fired = inst.Control("cloud-orders 10001").find(" E H") != std::string::npos;
+    if (!fired) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  EXPECT_TRUE(fired) << inst.Control("cloud-orders 10001") << inst.Logs();
+  EXPECT_TRUE(inst.LogsHolding("sim-cloud-service-20230601").empty()) << "the service key in a log";
+}
+
 }  // namespace

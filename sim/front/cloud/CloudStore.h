@@ -1,10 +1,12 @@
 // The order cloud's store, <data>/cloud.dat: every held order with its
-// state, and the counters (a store of the first layout, without the stops'
-// state, still reads). Rewritten whole after each change (temporary
+// state, SharedServices' spread orders, the server stops switched on, the
+// strategy orders' log lines and the counters (stores of the two earlier
+// layouts still read). Rewritten whole after each change (temporary
 // file, fsync, rename); a file that does not read is set aside as
 // cloud.dat.broken-<time> and the cloud starts empty.
 #pragma once
 #include <cstdint>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -77,8 +79,23 @@ struct ExtItem {
   uint32_t recordId = 0;
   uint32_t tradingDay = 0;
   uint8_t record[kExt1Bytes] = {};
+  // A spread order of SharedServices: its 1,424-byte record as the cloud
+  // keeps it under SharedServices' id (empty for a client's record), each
+  // leg's account, and a trailing stop's best spread price since held.
+  std::vector<uint8_t> service;
+  std::string legUsers[4];
+  double best = 0;
   char State() const { return static_cast<char>(record[kExt1State]); }
   bool Held() const { return State() == '2' || State() == 'D'; }
+  bool Service() const { return !service.empty(); }
+  const std::string& LegUser(int leg) const { return Service() && !legUsers[leg].empty() ? legUsers[leg] : user; }
+};
+
+// A server stop switched on: its record and the best reference price of
+// each side ('0' long, '1' short) since then.
+struct ServerStopEntry {
+  uint8_t record[kServerStopBytes] = {};
+  double best[2] = {0, 0};
 };
 
 // A strategy order (request 42): its record and the log lines of its work.
@@ -88,7 +105,7 @@ struct Ext2Item {
   uint32_t recordId = 0;
   uint32_t tradingDay = 0;
   uint8_t record[kExt2Bytes] = {};
-  std::vector<std::string> lines;  // not stored: the log of this run of simfront
+  std::vector<std::string> lines;  // the log of its work, UTF-8
   char State() const { return static_cast<char>(record[ext2::kState]); }
   bool Working() const { return State() == 'L' || State() == 'R' || State() == 'S'; }
 };
@@ -99,6 +116,7 @@ struct Store {
   std::vector<Item> items;
   std::vector<ExtItem> extItems;
   std::vector<Ext2Item> ext2Items;
+  std::map<std::string, ServerStopEntry> serverStops;  // by "user^sign^contract"
 };
 
 // false with the reason when the file is there but does not read (the

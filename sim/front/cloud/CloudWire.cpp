@@ -2,6 +2,7 @@
 
 #include <strings.h>
 
+#include <algorithm>
 #include <cstring>
 
 namespace simfront::cloud {
@@ -84,6 +85,9 @@ size_t RecordSize(uint16_t id) {
     case kServiceAnswer: return 4 + 4 + 201;
     case kServerStop: return 4 + kServerStopBytes;
     case kConditionOrder: return 4 + kInsertBytes + 72;
+    case kServiceSpread: return 4 + kServiceSpreadBytes;
+    case kServiceSpreadAction: return kServiceSpreadActionBytes;
+    case kServiceSpreadState: return kServiceSpreadBytes;
     default: return 0;
   }
 }
@@ -175,6 +179,29 @@ bool DecodeConditionOrder(const std::vector<uint8_t>& r, uint32_t* request, uint
   std::memcpy(order, r.data() + 4, kInsertBytes);
   std::memcpy(stops, r.data() + 4 + kInsertBytes, 72);
   return true;
+}
+
+bool DecodeServiceSpread(const std::vector<uint8_t>& r, uint32_t* request, std::vector<uint8_t>* spread) {
+  if (r.size() != 4 + kServiceSpreadBytes) return false;
+  *request = U32(r, 0);
+  spread->assign(r.begin() + 4, r.end());
+  return true;
+}
+
+bool DecodeServiceSpreadAction(const std::vector<uint8_t>& r, SpreadAction* out) {
+  if (r.size() != kServiceSpreadActionBytes) return false;
+  out->request = U32(r, 0);
+  out->id = U32(r, 4);
+  out->action = static_cast<char>(r[8]);
+  out->price = F64(r, 9);
+  out->quantity = U32(r, 17);
+  return true;
+}
+
+std::vector<uint8_t> EncodeServiceSpreadState(const std::vector<uint8_t>& spread) {
+  Out o(kServiceSpreadState, kServiceSpreadBytes);
+  o.Bytes(0, spread.data(), std::min(spread.size(), kServiceSpreadBytes));
+  return o.Take();
 }
 
 bool DecodeServerStop(const std::vector<uint8_t>& r, uint32_t* request, uint8_t (&stop)[kServerStopBytes]) {

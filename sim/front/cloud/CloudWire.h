@@ -33,6 +33,9 @@ enum MessageId : uint16_t {
   kServiceAnswer = 101,  // server: request number (0: the login), code, text
   kServerStop = 102,     // client: request number, the 165-byte server stop record
   kConditionOrder = 103, // client: request number, the 325-byte order request, its 72-byte stop part
+  kServiceSpread = 104,        // client: request number, SharedServices' 1,424-byte spread order record
+  kServiceSpreadAction = 105,  // client: request number, u32 id, action, f64 price, u32 quantity
+  kServiceSpreadState = 106,   // server: the spread order record in its state now
 };
 
 constexpr size_t kInsertBytes = 325;
@@ -114,6 +117,51 @@ constexpr size_t kTrail = 160;    // i32 ticks (S3)
 constexpr size_t kEnabled = 164;  // 1 on, 0 off
 }  // namespace stop
 
+// SharedServices' spread order record (1,424 bytes): the client's request
+// with the legs as sign-and-contract keys, the request's bytes from 510 on
+// 136 earlier, then SharedServices' own fields from the id on.
+constexpr size_t kServiceSpreadBytes = 1424;
+constexpr size_t kServiceSpreadActionBytes = 4 + 4 + 1 + 8 + 4;
+namespace svc {
+constexpr size_t kSpreadNo = 0;         // [101]
+constexpr size_t kDirect = 101;         // 'B' bought as defined, 'S' sold
+constexpr size_t kLegDirect = 102;      // [4] each leg's own side
+constexpr size_t kLegs = 106;           // [4] x 67: sign[21], exchange[11], type, commodity[11], contract[11] ...
+constexpr size_t kLegKeyBytes = 67;
+constexpr size_t kLegPriceType = 374;   // u32[4]: 0 last, 1 opposite, 2 own side, 3 market
+constexpr size_t kLegPriceOffset = 390; // i32[4] ticks
+constexpr size_t kLegRatio = 426;       // i64[4]
+constexpr size_t kLegUserNo = 458;      // [4][21]
+constexpr size_t kLegOffset = 626;      // [4]
+constexpr size_t kLegHedge = 630;       // [4]
+constexpr size_t kLegCount = 634;       // u64
+constexpr size_t kMode = 642;           // u16: 1-10 the arbitrage modes, 11, 12, 14 stops, 13 a repair
+constexpr size_t kSplit = 644;          // u8
+constexpr size_t kOrderQty = 649;       // u32
+constexpr size_t kCondition = 653;      // 'G', 'L'
+constexpr size_t kTrigger = 654;        // f64
+constexpr size_t kSecondTrigger = 662;  // u8
+constexpr size_t kTrailDistance = 664;  // f64 (mode 14; the second price otherwise)
+constexpr size_t kRepairOf = 676;       // u32: the order a repair completes
+constexpr size_t kCancelTime = 680;     // u32 seconds (modes 5-8)
+constexpr size_t kAutoOffset = 684;     // u8: legs open, or close what is held on the other side
+constexpr size_t kCoverTime = 685;      // u32: automatic cover
+constexpr size_t kRangeCount = 698;     // u32
+constexpr size_t kBeginTime = 702;      // u32[4]
+constexpr size_t kEndTime = 718;        // u32[4]
+constexpr size_t kFishRange = 735;      // f64: fishing
+constexpr size_t kId = 751;             // i32: SharedServices' number, the cloud's key
+constexpr size_t kLegRemain = 759;      // i32[4] lots still to fill
+constexpr size_t kLegFilled = 775;      // u32[4]
+constexpr size_t kLegPrice = 791;       // f64[4] average fill price
+constexpr size_t kPrice = 823;          // f64 the spread price it fired at
+constexpr size_t kOrderState = 831;     // '2' waiting, 'D' suspended, '5' legs working, '6', '9', 'A', 'B'
+constexpr size_t kListState = 832;      // 'A' working, 'E' finished
+constexpr size_t kSubStatus = 833;      // the order state as the lists show it
+constexpr size_t kDone = 834;           // i32 spread lots filled
+constexpr size_t kFinalText = 1403;     // [21] GBK
+}  // namespace svc
+
 // The record size of a message id; 0 for an unknown id.
 size_t RecordSize(uint16_t id);
 
@@ -167,6 +215,15 @@ bool DecodeServiceLogin(const std::vector<uint8_t>& record, std::string* key);
 bool DecodeConditionOrder(const std::vector<uint8_t>& record, uint32_t* request, uint8_t (&order)[kInsertBytes],
                           uint8_t (&stops)[72]);
 bool DecodeServerStop(const std::vector<uint8_t>& record, uint32_t* request, uint8_t (&stop)[kServerStopBytes]);
+bool DecodeServiceSpread(const std::vector<uint8_t>& record, uint32_t* request, std::vector<uint8_t>* spread);
+struct SpreadAction {
+  uint32_t request = 0, id = 0;
+  char action = 0;  // 'C' cancel, 'S' suspend, 'R' resume, 'M' move the trigger
+  double price = 0;
+  uint32_t quantity = 0;
+};
+bool DecodeServiceSpreadAction(const std::vector<uint8_t>& record, SpreadAction* out);
+std::vector<uint8_t> EncodeServiceSpreadState(const std::vector<uint8_t>& spread);
 
 bool DecodeLogin(const std::vector<uint8_t>& record, LoginRecord* out);
 bool DecodeLoginAnswer(const std::vector<uint8_t>& record, LoginAnswerRecord* out);

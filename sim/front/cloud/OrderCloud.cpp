@@ -311,14 +311,19 @@ void OrderCloud::Serve(int fd) {
           same = same && diff == 0;
           explicit_bzero(key.data(), key.size());
           Log(std::string("order cloud: service link ") + (same ? "accepted" : "refused: not the service key"));
-          link->Write(EncodeServiceAnswer(0, same ? 0 : kErrServiceKey, same ? "" : kTextServiceKey));
           if (!same) {
+            link->Write(EncodeServiceAnswer(0, kErrServiceKey, kTextServiceKey));
             link->Drop();
             break;
           }
           loggedIn = true;
           link->service = true;
           std::lock_guard<std::mutex> g(lock_);
+          // SharedServices' spread orders come back before the answer: the
+          // answer tells the link that the list is whole.
+          for (const ExtItem& e : store_.extItems)
+            if (e.Service()) link->Write(EncodeServiceSpreadState(e.service));
+          link->Write(EncodeServiceAnswer(0, 0, ""));
           links_.push_back(link);
           continue;
         }
@@ -354,7 +359,7 @@ void OrderCloud::Serve(int fd) {
             renumbered = true;
           }
           for (ExtItem& e : store_.extItems) {
-            if (e.user != login.userNo || e.run == login.run) continue;
+            if (e.Service() || e.user != login.userNo || e.run == login.run) continue;
             e.run = login.run;
             e.recordId = store_.nextOrderId++;
             std::memcpy(e.record + kExt1RecordId, &e.recordId, 4);
@@ -374,7 +379,7 @@ void OrderCloud::Serve(int fd) {
             if (i.user == link->user && i.Reported() && (i.tradingDay == day || i.Held()))
               link->Write(EncodeReport(ReportOf(i)));
           for (const ExtItem& e : store_.extItems)
-            if (e.user == link->user && (e.tradingDay == day || e.Held()))
+            if (!e.Service() && e.user == link->user && (e.tradingDay == day || e.Held()))
               link->Write(EncodeExt1(kExt1Report, e.recordId, e.record));
           for (const Ext2Item& e : store_.ext2Items)
             if (e.user == link->user && (e.tradingDay == day || e.Working()))
@@ -404,8 +409,10 @@ void OrderCloud::Serve(int fd) {
 
 void OrderCloud::Request(Link& link, const Frame& f) {
   std::lock_guard<std::mutex> g(lock_);
-  if (link.service || f.id == kServerStop || f.id == kConditionOrder) {
-    if (link.service && (f.id == kServerStop || f.id == kConditionOrder)) return ServiceRequest(link, f);
+  const bool serviceId = f.id == kServerStop || f.id == kConditionOrder || f.id == kServiceSpread ||
+                         f.id == kServiceSpreadAction;
+  if (link.service || serviceId) {
+    if (link.service && serviceId) return ServiceRequest(link, f);
     Log("order cloud: message " + std::to_string(f.id) + " on the wrong kind of link ignored");
     return;
   }
@@ -545,7 +552,7 @@ void OrderCloud::StrategyRecord(Link& link, const Frame& f) {
   uint32_t recordId = 0;
   if (!DecodeOrderId(f.record, &recordId)) return;
   for (ExtItem& e : store_.extItems) {
-    if (e.user != link.user || e.recordId != recordId) continue;
+    if (e.Service() || e.user != link.user || e.recordId != recordId) continue;
     const char state = e.State();
     if (e.Held() || state == '5') {
       auto run = runs_.find(SpreadNumber(e));
@@ -892,7 +899,7 @@ void OrderCloud::TakeResults() {
       auto n = bySystemId_.find(std::string(t.ExchangeID) + "^" + std::string(t.OrderSysID, strnlen(t.OrderSysID, 21)));
       if (n == bySystemId_.end()) continue;
       if (legRefs_.count(n->second) != 0) {
-        LegFilled(n->second, t.Volume);
+        LegFilled(n->second, t.Volume, t.Price);
         continue;
       }
       if (childRefs_.count(n->second) != 0) {

@@ -78,17 +78,42 @@ class OrderCloud final : public PriceListener {
   bool StartRound(ExtItem& e, const std::map<std::string, const PriceState*>& prices);
   bool PlaceLeg(ExtItem& e, SpreadRun& run, int leg, int lots, const PriceState& p, bool opposite);
   void LegAnswered(uint32_t legNumber, const Placed& placed);
-  void LegFilled(uint32_t legNumber, int volume);
+  void LegFilled(uint32_t legNumber, int volume, double price);
   void SpreadDeadlines();
   void CancelLegs(ExtItem& e, SpreadRun& run);
   void CancelLeg(const std::string& user, const LegOrder& leg);
   void PlaceOthers(ExtItem& e, SpreadRun& run);
   void RoundEnded(ExtItem& e, SpreadRun& run);
   void SpreadChanged(ExtItem& e, char state, int32_t error = 0, const std::string& text = "");
+  // SharedServices' spread orders (OrderCloudServiceSpread.cpp): taken,
+  // acted on, and each change pushed to the service links.
+  void ServiceSpread(Link& link, const Frame& f);
+  void ServiceSpreadAction(Link& link, const Frame& f);
+  void ServiceSpreadChanged(ExtItem& e);
+  // A leg of a service spread order filled: its average price, and the lots a
+  // repair adds to the order it repairs.
+  void ServiceLegFilled(ExtItem& e, int leg, int volume, double price);
+  ExtItem* FindServiceSpread(uint32_t id);
+  // The price the spread is compared with: a trailing stop's follows its best.
+  double TriggerOf(ExtItem& e, double spread);
+  static bool ServiceStop(const ExtItem& e);
+  // A service leg's offset at its placing: with automatic open and close an
+  // opening leg closes what the account holds on the other side; a close
+  // takes yesterday's lots, else today's where they close apart.
+  char ServiceLegOffset(const ExtItem& e, int leg, const std::string& user, const std::string& instrument,
+                        const std::string& exchange, bool buy, int lots);
   // Strategy orders (requests 42-44), OrderCloudStrategy.cpp.
   struct StrategyRun;
   void StrategyRequest(Link& link, const Frame& f);
   void StrategyStep(const std::map<std::string, const PriceState*>& prices);
+  // The lots a strategy order's kind lets its next child take at this step
+  // (before its slice and the rest cap them): 0 when it waits, -1 when its
+  // time is over.
+  int ChildNow(Ext2Item& e, StrategyRun& run, const PriceState& q);
+  // F, G, H: true once their time is over; *inside while it lasts.
+  bool TimedWindow(Ext2Item& e, StrategyRun& run, const PriceState& q, bool* inside);
+  // G: its working child is to be placed again.
+  bool ChaseDue(Ext2Item& e, StrategyRun& run, const PriceState& q, const std::string& instrument);
   void ChildAnswered(uint32_t childNumber, const Placed& placed);
   void ChildFilled(uint32_t childNumber, int volume, double price);
   Ext2Item* FindStrategy(uint32_t number);
@@ -134,13 +159,6 @@ class OrderCloud final : public PriceListener {
   std::map<uint32_t, uint32_t> legRefs_;                // leg order number -> spread number
   std::map<uint32_t, std::unique_ptr<StrategyRun>> strategyRuns_;  // strategy number -> its working child
   std::map<uint32_t, uint32_t> childRefs_;                         // child order number -> strategy number
-  // Server stops switched on, by "user^sign^contract": the record and the
-  // best reference price of each side ('0' long, '1' short) since then.
-  struct ServerStop {
-    uint8_t record[kServerStopBytes] = {};
-    double best[2] = {0, 0};
-  };
-  std::map<std::string, ServerStop> serverStops_;
   const std::string serviceKey_;
 
  public:
@@ -162,6 +180,16 @@ struct OrderCloud::StrategyRun {
   int count = 0;  // children placed
   bool answered = false;  // the working child's first push came
   std::string instrument, exchangeId;
+  int side = 0;        // K: the side of its trigger the last was on first (-1 above, 1 below)
+  bool armed = false;  // K: the last has reached the trigger
+  int64_t volumeFrom = -1;  // E: the market's volume when it started
+  // F, H: when the first step came, and when the next child may go.
+  std::chrono::steady_clock::time_point started{}, next{};
+  // G: the working child's price and time, its cancel asked for, the rest sent at market.
+  double price = 0;
+  std::chrono::steady_clock::time_point placedAt{};
+  bool chasing = false;
+  bool final = false;
 };
 
 struct OrderCloud::Placed {

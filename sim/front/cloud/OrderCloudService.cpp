@@ -20,8 +20,10 @@ bool OrderCloud::HasCloudSession(const std::string& user) const {
 
 void OrderCloud::ServiceRequest(Link& link, const Frame& f) {
   if (f.id == kConditionOrder) return ConditionOrder(link, f);
+  if (f.id == kServiceSpread) return ServiceSpread(link, f);
+  if (f.id == kServiceSpreadAction) return ServiceSpreadAction(link, f);
   uint32_t request = 0;
-  ServerStop entry;
+  ServerStopEntry entry;
   if (!DecodeServerStop(f.record, &request, entry.record)) return;
   const std::string user = TextAt(entry.record, stop::kUserNo, 21);
   const std::string contract = TextAt(entry.record, stop::kContract, 101);
@@ -39,9 +41,10 @@ void OrderCloud::ServiceRequest(Link& link, const Frame& f) {
   const std::string key = user + "^" + TextAt(entry.record, stop::kSign, 21) + "^" + contract;
   const bool on = entry.record[stop::kEnabled] != 0;
   if (on)
-    serverStops_[key] = entry;
+    store_.serverStops[key] = entry;
   else
-    serverStops_.erase(key);
+    store_.serverStops.erase(key);
+  Save();
   Log("order cloud: server stop for " + user + " on " + contract + (on ? " on" : " off"));
   link.Write(EncodeServiceAnswer(request, 0, ""));
 }
@@ -162,8 +165,9 @@ void OrderCloud::AttachStops(uint32_t parentNumber, int lots) {
 
 void OrderCloud::ServerStopStep(const std::map<std::string, const PriceState*>& prices) {
   constexpr double kEps = 1e-6;
-  for (auto it = serverStops_.begin(); it != serverStops_.end();) {
-    ServerStop& s = it->second;
+  bool changed = false;
+  for (auto it = store_.serverStops.begin(); it != store_.serverStops.end();) {
+    ServerStopEntry& s = it->second;
     const uint8_t* r = s.record;
     std::string exchange;
     const std::string instrument = InstrumentOfLeg(TextAt(r, stop::kContract, 101), &exchange);
@@ -181,6 +185,7 @@ void OrderCloud::ServerStopStep(const std::map<std::string, const PriceState*>& 
       const bool isLong = side == 0;
       const Exchange::Holding held = exchange_.HoldingOf(user, instrument, isLong ? '0' : '1');
       if (held.lots <= 0) {
+        changed = changed || s.best[side] != 0;
         s.best[side] = 0;
         continue;
       }
@@ -188,7 +193,10 @@ void OrderCloud::ServerStopStep(const std::map<std::string, const PriceState*>& 
       // Mode 1 watches the last, mode 0 the best a close would meet.
       const double ref = r[stop::kMode] == 1 || q.levels == 0 ? q.last : isLong ? q.bid[0] : q.ask[0];
       if (ref == 0) continue;
-      if (s.best[side] == 0 || (isLong ? ref > s.best[side] : ref < s.best[side])) s.best[side] = ref;
+      if (s.best[side] == 0 || (isLong ? ref > s.best[side] : ref < s.best[side])) {
+        s.best[side] = ref;
+        changed = true;
+      }
       const double gain = (isLong ? ref - held.averageOpen : held.averageOpen - ref) / tick;
       const double back = (isLong ? s.best[side] - ref : ref - s.best[side]) / tick;
       if (!((loss > 0 && -gain >= loss - kEps) || (profit > 0 && gain >= profit - kEps) ||
@@ -206,8 +214,10 @@ void OrderCloud::ServerStopStep(const std::map<std::string, const PriceState*>& 
       fired = true;
     }
     // A fire ends the stop: the trader switches it on again for a new position.
-    it = fired ? serverStops_.erase(it) : std::next(it);
+    it = fired ? store_.serverStops.erase(it) : std::next(it);
+    changed = changed || fired;
   }
+  if (changed) Save();
 }
 
 }  // namespace simfront::cloud

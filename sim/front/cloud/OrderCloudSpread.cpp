@@ -73,6 +73,7 @@ void OrderCloud::SpreadChanged(ExtItem& e, char state, int32_t error, const std:
   const std::string now = Now();
   std::memcpy(e.record + kExt1Time, now.data(), std::min<size_t>(now.size(), 20));
   Save();
+  if (e.Service()) return ServiceSpreadChanged(e);
   Send(e.user, EncodeExt1(kExt1Report, e.recordId, e.record));
 }
 
@@ -99,7 +100,8 @@ void OrderCloud::SpreadStep(const std::map<std::string, const PriceState*>& pric
       priced = priced && at[k] != nullptr && at[k]->last != 0;
     }
     // Its own quote when simfront lists the spread: bought at its ask, sold at its bid.
-    const std::string own = InstrumentOfSpread(TextAt(e.record, kExt1Spread, 101));
+    std::string own = InstrumentOfSpread(TextAt(e.record, kExt1Spread, 101));
+    if (own.empty() && e.Service()) own = TextAt(e.record, kExt1Spread, 101);  // "SP a2305&a2309" as listed
     PriceState quote;
     const auto ownStep = prices.find(own);
     const bool quoted = !own.empty() && (ownStep != prices.end() ? (quote = *ownStep->second, true)
@@ -112,7 +114,8 @@ void OrderCloud::SpreadStep(const std::map<std::string, const PriceState*>& pric
     } else if (!SpreadPrice(e.record, legs, at, &spread)) {
       continue;
     }
-    if (!Compare(static_cast<char>(e.record[kExt1Condition]), spread, F64At(e.record, kExt1Trigger))) continue;
+    if (!Compare(static_cast<char>(e.record[kExt1Condition]), spread, TriggerOf(e, spread))) continue;
+    if (e.Service()) std::memcpy(e.service.data() + svc::kPrice, &spread, 8);
     Log("order cloud: spread order " + std::to_string(SpreadNumber(e)) + " of " + e.user + " fires at " +
         std::to_string(spread));
     std::map<std::string, const PriceState*> legPrices;
@@ -137,7 +140,7 @@ bool OrderCloud::StartRound(ExtItem& e, const std::map<std::string, const PriceS
   SpreadRun& r = *(runs_[number] = std::move(run));
   const int legs = SpreadLegs(e.record);
   for (int k = 0; k < legs; ++k) {
-    if (r.first >= 0 && k != r.first) continue;
+    if ((r.first >= 0 && k != r.first) || RatioOf(e.record, k) == 0) continue;
     std::string exchange;
     auto p = prices.find(InstrumentOfLeg(TextAt(e.record, kExt1Legs + 51 * k, 51), &exchange));
     if (p == prices.end() || !PlaceLeg(e, r, k, r.round * RatioOf(e.record, k), *p->second, false)) {
@@ -162,9 +165,11 @@ bool OrderCloud::PlaceLeg(ExtItem& e, SpreadRun& run, int leg, int lots, const P
   legRefs_[o.number] = SpreadNumber(e);
   AddI32(e.record, kExt1LegOrdered + 4 * leg, lots);
   run.orders.push_back(o);
-  return Place(e.user, o.instrument, o.exchangeId, buy, static_cast<char>(e.record[kExt1LegOffset + leg]),
-               static_cast<char>(e.record[kExt1LegHedge + leg]), lots, OnTick(o.instrument, price, p), kind == 'm',
-               o.number);
+  const std::string& user = e.LegUser(leg);
+  const char offset = e.Service() ? ServiceLegOffset(e, leg, user, o.instrument, o.exchangeId, buy, lots)
+                                  : static_cast<char>(e.record[kExt1LegOffset + leg]);
+  return Place(user, o.instrument, o.exchangeId, buy, offset, static_cast<char>(e.record[kExt1LegHedge + leg]), lots,
+               OnTick(o.instrument, price, p), kind == 'm', o.number);
 }
 
 void OrderCloud::PlaceOthers(ExtItem& e, SpreadRun& run) {
@@ -172,7 +177,7 @@ void OrderCloud::PlaceOthers(ExtItem& e, SpreadRun& run) {
   run.deadline = {};
   const int legs = SpreadLegs(e.record);
   for (int k = 0; k < legs; ++k) {
-    if (k == run.first) continue;
+    if (k == run.first || RatioOf(e.record, k) == 0) continue;
     std::string exchange;
     const std::string instrument = InstrumentOfLeg(TextAt(e.record, kExt1Legs + 51 * k, 51), &exchange);
     PriceState p;
@@ -211,7 +216,8 @@ void OrderCloud::LegAnswered(uint32_t legNumber, const Placed& placed) {
     char system[32];
     std::snprintf(system, sizeof system, "%019do", o.BrokerOrderSeq);
     r.children.push_back(system);
-    Send(e->user, EncodeExt1Children(TextAt(e->record, kExt1Key, 21), TextAt(e->record, kExt1Sign, 21), r.children));
+    if (!e->Service())
+      Send(e->user, EncodeExt1Children(TextAt(e->record, kExt1Key, 21), TextAt(e->record, kExt1Sign, 21), r.children));
   }
   if (o.OrderStatus != '5' || leg->ended) return;
   leg->ended = true;  // cancelled
@@ -229,7 +235,7 @@ void OrderCloud::LegAnswered(uint32_t legNumber, const Placed& placed) {
   SpreadChanged(*e, '2');
 }
 
-void OrderCloud::LegFilled(uint32_t legNumber, int volume) {
+void OrderCloud::LegFilled(uint32_t legNumber, int volume, double price) {
   auto spread = legRefs_.find(legNumber);
   ExtItem* e = FindSpread(spread->second);
   auto run = runs_.find(spread->second);
@@ -240,6 +246,7 @@ void OrderCloud::LegFilled(uint32_t legNumber, int volume) {
     if (o.number != legNumber) continue;
     o.filled += volume;
     if (o.filled >= o.lots) o.ended = true;
+    ServiceLegFilled(*e, o.leg, volume, price);
     AddI32(e->record, kExt1LegFilled + 4 * o.leg, volume);
     firstFilled = o.leg == r.first && o.ended;
   }
@@ -271,14 +278,14 @@ void OrderCloud::SpreadDeadlines() {
     if (e == nullptr) continue;
     run->deadlineCancel = true;
     for (const LegOrder& o : run->orders)
-      if (o.leg == run->first && !o.ended) CancelLeg(e->user, o);
+      if (o.leg == run->first && !o.ended) CancelLeg(e->LegUser(o.leg), o);
   }
 }
 
 void OrderCloud::CancelLegs(ExtItem& e, SpreadRun& run) {
   run.cancelled = true;
   for (const LegOrder& o : run.orders)
-    if (!o.ended) CancelLeg(e.user, o);
+    if (!o.ended) CancelLeg(e.LegUser(o.leg), o);
 }
 
 void OrderCloud::CancelLeg(const std::string& user, const LegOrder& leg) {

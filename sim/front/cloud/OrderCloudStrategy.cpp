@@ -1,6 +1,7 @@
 // The order cloud's strategy orders (requests 42-44): held with the
 // cloud's number as their key text, worked in child orders of the account,
 // each step logged as a line the gateway hands on (event 94).
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 
@@ -18,6 +19,10 @@ const char* const kLineSuspended = "策略单已暂停";
 const char* const kLineResumed = "策略单已恢复";
 const char* const kLineCancelled = "策略单已撤销";
 const char* const kLineFinished = "策略单已完成";
+const char* const kLineArmed = "已到触发价";
+const char* const kLineTimeOver = "执行时段结束";
+const char* const kLineChase = "追单: 撤单后重新报单";
+constexpr int kRestAtMarket = (1 << 30) - 1;  // ChildNow: what is left, at market
 const char* const kTextStrategyKind = "云端暂不执行该类策略单";
 
 uint32_t U32Of(const uint8_t* r, size_t at) {
@@ -27,28 +32,83 @@ uint32_t U32Of(const uint8_t* r, size_t at) {
 }
 // The kinds the cloud works, one child after the other: A slices of P2
 // lots at the price and P1 ticks over it (a buy pays more, a sell takes
-// less); C slices of P1 lots; D slices of a random number of lots between P2
-// and P1, drawn from a sequence seeded by the order's number.
-bool WorkedStrategy(char kind) { return kind == 'A' || kind == 'C' || kind == 'D'; }
-// The kind's slice parameters are there (P1, and P2 for A and D).
+// less); K the same once the last has reached its trigger price; C slices
+// of P1 lots; I slices of P1 lots while the last is at the order's price
+// or better; B a slice of P1 lots whenever the opposite best shows that
+// many; D slices of a random number of lots between P2 and P1, drawn from a
+// sequence seeded by the order's number; E slices of at most P1 lots
+// keeping its fills at P2 % of the market's volume since it started; F a
+// slice of a random number of lots between P4 and P3 each P2 seconds, H one
+// of P3 lots each P2 seconds at the opposite best and P4 over it, both
+// over P1 seconds from their start or between the times T1 and T2, ending
+// with what they filled when that is over.
+// G works its rest in one child, placed again at the new price once the
+// market has run P2 ticks away from it (or after P2 seconds), and with C
+// 'Y' sends what is left at market when its time is over.
+bool WorkedStrategy(char kind) {
+  return kind == 'A' || kind == 'B' || kind == 'C' || kind == 'D' || kind == 'E' || kind == 'F' || kind == 'G' ||
+         kind == 'H' || kind == 'I' || kind == 'K';
+}
+constexpr size_t kChaseTicks = 12, kChaseSeconds = 16, kChaseAtMarket = 20;  // G's parameters
+// F and H: parameter offsets (from the parameters' start) of the duration
+// in seconds, the interval, and T1, T2 (HHMMSS) at 0 and 4.
+constexpr size_t kTimedDuration = 8;
+size_t IntervalAt(char kind) { return kind == 'F' ? 12 : 16; }
+double F64Param(const uint8_t* r, size_t at) {
+  double v;
+  std::memcpy(&v, r + ext2::kParams + at, 8);
+  return v;
+}
+// The kind's parameters are there and in their range.
 bool SliceParams(const uint8_t* r) {
   const char kind = static_cast<char>(r[ext2::kKind]);
-  const uint32_t p1 = U32Of(r, ext2::kParams + (kind == 'D' ? 4 : 0));
-  const uint32_t p2 = U32Of(r, ext2::kParams + (kind == 'D' ? 8 : 4));
-  if (kind == 'C') return p1 > 0;
-  return p1 > 0 && p2 > 0 && (kind != 'D' || p1 >= p2);
+  const uint32_t first = U32Of(r, ext2::kParams), second = U32Of(r, ext2::kParams + 4),
+                 third = U32Of(r, ext2::kParams + 8), quantity = U32Of(r, ext2::kQuantity);
+  switch (kind) {
+    case 'A': return first > 0 && second > 0;
+    case 'K': return first > 0 && second > 0 && F64Param(r, 8) > 0;
+    case 'B':
+    case 'C': return first > 0;
+    case 'I': return first > 0 && r[ext2::kPriceType] == 'A' && F64At(r, ext2::kPrice) > 0;
+    case 'D': return second > 0 && third > 0 && second >= third;
+    case 'E': {
+      const uint32_t share = U32Of(r, ext2::kParams + 12);
+      return first > 0 && first <= quantity && share >= 1 && share <= 100;
+    }
+    case 'G':
+      return (third > 0 || first != 0 || second != 0) &&
+             (U32Of(r, ext2::kParams + kChaseTicks) > 0 || U32Of(r, ext2::kParams + kChaseSeconds) > 0);
+    case 'F':
+    case 'H': {
+      const uint32_t duration = third, interval = U32Of(r, ext2::kParams + IntervalAt(kind));
+      const bool window = duration > 0 || first != 0 || second != 0;
+      if (!window || interval == 0 || (duration > 0 && duration < interval)) return false;
+      if (kind == 'H') return U32Of(r, ext2::kParams + 12) > 0;
+      const uint32_t high = U32Of(r, ext2::kParams + 20), low = U32Of(r, ext2::kParams + 24);
+      return low > 0 && high >= low;
+    }
+    default: return false;
+  }
 }
 // The lots of the next slice (before the rest caps it).
 int SliceLots(const uint8_t* r, uint32_t number, int count) {
   const char kind = static_cast<char>(r[ext2::kKind]);
-  if (kind == 'C') return static_cast<int>(U32Of(r, ext2::kParams));
   if (kind == 'A') return static_cast<int>(U32Of(r, ext2::kParams + 4));
-  const uint32_t high = U32Of(r, ext2::kParams + 4), low = U32Of(r, ext2::kParams + 8);
+  if (kind == 'H') return static_cast<int>(U32Of(r, ext2::kParams + 12));
+  if (kind == 'G') return 1 << 30;  // the rest
+  if (kind != 'D' && kind != 'F') return static_cast<int>(U32Of(r, ext2::kParams));
+  const size_t highAt = kind == 'D' ? 4 : 20, lowAt = kind == 'D' ? 8 : 24;
+  const uint32_t high = U32Of(r, ext2::kParams + highAt), low = U32Of(r, ext2::kParams + lowAt);
   uint32_t x = number * 2654435761u + static_cast<uint32_t>(count) * 40503u + 1u;  // the count-th draw
   x ^= x >> 15;
   x *= 2246822519u;
   x ^= x >> 13;
   return static_cast<int>(low + x % (high - low + 1));
+}
+// The ticks a child is priced over the price (kinds A and K).
+uint32_t SliceTicks(const uint8_t* r) {
+  const char kind = static_cast<char>(r[ext2::kKind]);
+  return kind == 'A' ? U32Of(r, ext2::kParams) : kind == 'K' ? U32Of(r, ext2::kParams + 4) : 0;
 }
 
 }  // namespace
@@ -72,6 +132,7 @@ void OrderCloud::StrategyChanged(Ext2Item& e, char state, int32_t code, const st
 
 void OrderCloud::StrategyLog(Ext2Item& e, const std::string& line) {
   e.lines.push_back(Now() + " " + line);
+  Save();  // the lines are kept across a restart
   Send(e.user, EncodeExt2LogLine(TextAt(e.record, ext2::kKey, 21), TextAt(e.record, ext2::kSign, 21), e.recordId,
                                  static_cast<uint32_t>(e.lines.size()), e.lines.back()));
 }
@@ -167,21 +228,41 @@ void OrderCloud::StrategyStep(const std::map<std::string, const PriceState*>& pr
     const uint32_t number = static_cast<uint32_t>(std::strtoul(key.c_str() + 3, nullptr, 10));
     auto& run = strategyRuns_[number];
     if (!run) run = std::make_unique<StrategyRun>();
-    if (run->child != 0) continue;  // one child at a time
+    if (run->child != 0) {  // one child at a time
+      bool inside = false;
+      if (e.record[ext2::kKind] == 'G' && !run->chasing &&
+          (TimedWindow(e, *run, *p->second, &inside) || ChaseDue(e, *run, *p->second, instrument))) {
+        run->chasing = true;  // placed again once its cancel is through
+        StrategyLog(e, kLineChase);
+        CancelChild(e);
+      }
+      continue;
+    }
     const int32_t filled = I32At(e.record, ext2::kFilled);
     const int quantity = static_cast<int>(U32Of(e.record, ext2::kQuantity));
-    const int lots = std::min<int>(SliceLots(e.record, number, run->count + 1), quantity - filled);
-    if (lots <= 0) continue;
     const PriceState& q = *p->second;
     const bool buy = e.record[ext2::kDirect] == 'B';
-    const char type = static_cast<char>(e.record[ext2::kPriceType]);
+    const int now = ChildNow(e, *run, q);
+    if (now < 0) {
+      // Its time is over: it ends with what it filled.
+      StrategyChanged(e, 'F');
+      StrategyLog(e, kLineTimeOver);
+      continue;
+    }
+    const bool atMarket = now == kRestAtMarket;
+    run->final = run->final || atMarket;
+    const int lots = std::min<int>(std::min(SliceLots(e.record, number, run->count + 1), now), quantity - filled);
+    if (lots <= 0) continue;
+    const char type = atMarket ? 'm' : static_cast<char>(e.record[ext2::kPriceType]);
     const double value = F64At(e.record, ext2::kPrice);
     const double own = q.levels > 0 ? (buy ? q.bid[0] : q.ask[0]) : q.last;
     const double opposite = q.levels > 0 ? (buy ? q.ask[0] : q.bid[0]) : q.last;
     double price = type == 'A' ? value : type == 'L' ? q.last + value : type == 'Q' ? own + value : opposite + value;
-    if (e.record[ext2::kKind] == 'A')
-      price += (buy ? 1 : -1) * static_cast<double>(U32Of(e.record, ext2::kParams)) * TickOf(instrument);
+    price += (buy ? 1 : -1) * static_cast<double>(SliceTicks(e.record)) * TickOf(instrument);
+    if (e.record[ext2::kKind] == 'H') price += (buy ? 1 : -1) * F64Param(e.record, 24);
     run->child = store_.nextNumber++;
+    run->chasing = false;
+    run->placedAt = std::chrono::steady_clock::now();
     run->lots = lots;
     run->filled = 0;
     run->answered = false;
@@ -190,6 +271,7 @@ void OrderCloud::StrategyStep(const std::map<std::string, const PriceState*>& pr
     ++run->count;
     childRefs_[run->child] = number;
     const double placed = OnTick(instrument, price, q);
+    run->price = placed;
     char line[160];
     std::snprintf(line, sizeof line, "第%d笔子单 %s%d手 价格%.4g", run->count, buy ? "买" : "卖", lots, placed);
     StrategyLog(e, line);
@@ -198,6 +280,84 @@ void OrderCloud::StrategyStep(const std::map<std::string, const PriceState*>& pr
       run->child = 0;
       StrategyChanged(e, 'B', kErrUnknownSession, kTextUnknownSession);
     }
+  }
+}
+
+bool OrderCloud::TimedWindow(Ext2Item& e, StrategyRun& run, const PriceState& q, bool* inside) {
+  const auto now = std::chrono::steady_clock::now();
+  if (run.started == std::chrono::steady_clock::time_point{}) run.started = now;
+  const uint32_t duration = U32Of(e.record, ext2::kParams + kTimedDuration);
+  if (duration > 0) {
+    *inside = now < run.started + std::chrono::seconds(duration);
+    return !*inside;
+  }
+  const uint32_t from = U32Of(e.record, ext2::kParams), to = U32Of(e.record, ext2::kParams + 4);
+  const uint32_t at = static_cast<uint32_t>(q.stamp.hhmmss);
+  *inside = at >= from && at <= to;
+  return at > to;
+}
+
+bool OrderCloud::ChaseDue(Ext2Item& e, StrategyRun& run, const PriceState& q, const std::string& instrument) {
+  const bool buy = e.record[ext2::kDirect] == 'B';
+  const uint32_t ticks = U32Of(e.record, ext2::kParams + kChaseTicks);
+  const uint32_t seconds = U32Of(e.record, ext2::kParams + kChaseSeconds);
+  if (ticks > 0 && q.levels > 0) {
+    const double away = ticks * TickOf(instrument) - 1e-9;
+    // The own side's best has run away from the child's price.
+    if (buy ? q.bid[0] - run.price >= away : run.price - q.ask[0] >= away) return true;
+  }
+  return seconds > 0 && std::chrono::steady_clock::now() >= run.placedAt + std::chrono::seconds(seconds);
+}
+
+int OrderCloud::ChildNow(Ext2Item& e, StrategyRun& run, const PriceState& q) {
+  constexpr int kAny = 1 << 30;
+  const bool buy = e.record[ext2::kDirect] == 'B';
+  const uint32_t p1 = U32Of(e.record, ext2::kParams);
+  switch (e.record[ext2::kKind]) {
+    case 'B': {
+      // Only while the opposite best shows the slice.
+      const int shown = q.levels > 0 ? (buy ? q.askVolume[0] : q.bidVolume[0]) : 0;
+      return shown >= static_cast<int>(p1) ? kAny : 0;
+    }
+    case 'I': {
+      const double price = F64At(e.record, ext2::kPrice);
+      return q.last != 0 && (buy ? q.last <= price + 1e-9 : q.last >= price - 1e-9) ? kAny : 0;
+    }
+    case 'K': {
+      // Armed once the last has come to its trigger from the side it was on
+      // when the order came.
+      const double trigger = F64Param(e.record, 8);
+      if (q.last == 0) return 0;
+      if (run.side == 0) run.side = q.last >= trigger ? -1 : 1;
+      if (!run.armed && (run.side < 0 ? q.last <= trigger + 1e-9 : q.last >= trigger - 1e-9)) {
+        run.armed = true;
+        StrategyLog(e, kLineArmed);
+      }
+      return run.armed ? kAny : 0;
+    }
+    case 'E': {
+      // The market's volume since the order started, at its share.
+      if (run.volumeFrom < 0) run.volumeFrom = q.volume;
+      const int64_t traded = q.volume - run.volumeFrom;
+      const int64_t due = traded * static_cast<int64_t>(U32Of(e.record, ext2::kParams + 12)) / 100;
+      return static_cast<int>(std::max<int64_t>(due - I32At(e.record, ext2::kFilled), 0));
+    }
+    case 'G': {
+      bool inside = false;
+      if (!TimedWindow(e, run, q, &inside)) return inside ? kAny : 0;
+      if (e.record[ext2::kParams + kChaseAtMarket] == 'Y' && !run.final) return kRestAtMarket;
+      return -1;
+    }
+    case 'F':
+    case 'H': {
+      bool inside = false;
+      if (TimedWindow(e, run, q, &inside)) return -1;
+      const auto now = std::chrono::steady_clock::now();
+      if (!inside || now < run.next) return 0;
+      run.next = now + std::chrono::seconds(U32Of(e.record, ext2::kParams + IntervalAt(e.record[ext2::kKind])));
+      return kAny;
+    }
+    default: return kAny;
   }
 }
 

@@ -233,6 +233,48 @@ TEST(CloudStore, ItemsComeBackAndABadFileIsNotRead) {
   slices.record[ext2::kState] = 'L';
   slices.record[539] = 'w';
   s.ext2Items.push_back(slices);
+  // The first two layouts of the store: items without the stops' state
+  // and no strategy orders; then strategy orders without their log lines,
+  // no spread orders of SharedServices and no server stops.
+  auto layout = [&](char version) {
+    const std::vector<uint8_t> now = StoreBytes(s);
+    std::vector<uint8_t> b(now.begin(), now.begin() + 20);
+    b[7] = static_cast<uint8_t>(version);
+    size_t at = 20;
+    for (size_t k = 0; k < s.items.size(); ++k, at += 767)
+      b.insert(b.end(), now.begin() + static_cast<std::ptrdiff_t>(at),
+               now.begin() + static_cast<std::ptrdiff_t>(at + (version == '1' ? 681 : 767)));
+    b.insert(b.end(), now.begin() + static_cast<std::ptrdiff_t>(at), now.begin() + static_cast<std::ptrdiff_t>(at + 4));
+    at += 4;
+    for (size_t k = 0; k < s.extItems.size(); ++k, at += 2607)
+      b.insert(b.end(), now.begin() + static_cast<std::ptrdiff_t>(at), now.begin() + static_cast<std::ptrdiff_t>(at + 1090));
+    if (version == '2') {
+      b.insert(b.end(), now.begin() + static_cast<std::ptrdiff_t>(at), now.begin() + static_cast<std::ptrdiff_t>(at + 4));
+      at += 4;
+      for (size_t k = 0; k < s.ext2Items.size(); ++k, at += 573 + 4)
+        b.insert(b.end(), now.begin() + static_cast<std::ptrdiff_t>(at), now.begin() + static_cast<std::ptrdiff_t>(at + 573));
+    }
+    uint32_t sum = 2166136261u;
+    for (uint8_t c : b) sum = (sum ^ c) * 16777619u;
+    for (int k = 0; k < 4; ++k) b.push_back(static_cast<uint8_t>(sum >> (8 * k)));
+    return b;
+  };
+  const std::vector<uint8_t> first = layout('1'), second = layout('2');
+
+  ExtItem spread;
+  spread.user = "10001";
+  spread.recordId = 6;
+  spread.service.assign(kServiceSpreadBytes, 0);
+  spread.service[1423] = 'y';
+  spread.legUsers[1] = "10002";
+  spread.best = 101;
+  s.extItems.push_back(spread);
+  s.ext2Items[0].lines = {"taken", "child 1"};
+  ServerStopEntry guard;
+  std::memcpy(guard.record, "10001", 5);
+  guard.record[stop::kEnabled] = 1;
+  guard.best[1] = 67400;
+  s.serverStops["10001^^"] = guard;
   ASSERT_TRUE(SaveStore(path, s, &error)) << error;
   EXPECT_NE(access((path + ".tmp").c_str(), F_OK), 0);
   Store back;
@@ -247,37 +289,38 @@ TEST(CloudStore, ItemsComeBackAndABadFileIsNotRead) {
   EXPECT_EQ(back.items[1].stops[71], 'q');
   EXPECT_EQ(back.items[1].parent, 2u);
   EXPECT_EQ(back.items[1].entry, 3);
-  const std::vector<uint8_t> good0 = StoreBytes(s);
   EXPECT_EQ(back.nextOrderId, 1900000004u);
-  ASSERT_EQ(back.extItems.size(), 1u);
+  ASSERT_EQ(back.extItems.size(), 2u);
   EXPECT_TRUE(back.extItems[0].Held());
+  EXPECT_FALSE(back.extItems[0].Service());
   EXPECT_EQ(back.extItems[0].record[1056], 'z');
+  ASSERT_TRUE(back.extItems[1].Service());
+  EXPECT_EQ(back.extItems[1].service[1423], 'y');
+  EXPECT_EQ(back.extItems[1].LegUser(1), "10002");
+  EXPECT_EQ(back.extItems[1].LegUser(0), "10001");
+  EXPECT_EQ(back.extItems[1].best, 101);
   ASSERT_EQ(back.ext2Items.size(), 1u);
   EXPECT_TRUE(back.ext2Items[0].Working());
   EXPECT_EQ(back.ext2Items[0].record[539], 'w');
+  EXPECT_EQ(back.ext2Items[0].lines, (std::vector<std::string>{"taken", "child 1"}));
+  ASSERT_EQ(back.serverStops.size(), 1u);
+  EXPECT_EQ(back.serverStops.begin()->first, "10001^^");
+  EXPECT_EQ(back.serverStops.begin()->second.best[1], 67400);
 
-  // A store of the first layout (items without the stops' state) reads.
-  std::vector<uint8_t> first(good0.begin(), good0.begin() + 20);
-  for (size_t k = 0; k < s.items.size(); ++k) {
-    const auto item = good0.begin() + 20 + static_cast<std::ptrdiff_t>(k * 767);
-    first.insert(first.end(), item, item + 681);
+  for (const auto& old : {first, second}) {
+    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(old.data()),
+                                                static_cast<std::streamsize>(old.size()));
+    Store earlier;
+    ASSERT_TRUE(LoadStore(path, &earlier, &error)) << old[7] << ": " << error;
+    ASSERT_EQ(earlier.items.size(), 2u);
+    EXPECT_EQ(earlier.items[0].best, old[7] == '1' ? 0 : 68100);
+    EXPECT_EQ(earlier.items[1].systemNo, "0000000000000000005o");
+    ASSERT_EQ(earlier.extItems.size(), 1u);
+    EXPECT_EQ(earlier.extItems[0].record[1056], 'z');
+    EXPECT_FALSE(earlier.extItems[0].Service());
+    EXPECT_EQ(earlier.ext2Items.size(), old[7] == '1' ? 0u : 1u);
+    EXPECT_TRUE(earlier.serverStops.empty());
   }
-  // ... and no strategy orders (their count, each record of 573 bytes, the sum).
-  first.insert(first.end(), good0.begin() + 20 + static_cast<std::ptrdiff_t>(s.items.size() * 767),
-               good0.end() - 8 - static_cast<std::ptrdiff_t>(s.ext2Items.size() * 573));
-  first[7] = '1';
-  uint32_t sum = 2166136261u;
-  for (uint8_t c : first) sum = (sum ^ c) * 16777619u;
-  for (int k = 0; k < 4; ++k) first.push_back(static_cast<uint8_t>(sum >> (8 * k)));
-  std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(first.data()),
-                                              static_cast<std::streamsize>(first.size()));
-  Store old;
-  ASSERT_TRUE(LoadStore(path, &old, &error)) << error;
-  ASSERT_EQ(old.items.size(), 2u);
-  EXPECT_EQ(old.items[0].best, 0);
-  EXPECT_EQ(old.items[1].systemNo, "0000000000000000005o");
-  EXPECT_EQ(old.extItems[0].record[1056], 'z');
-  EXPECT_TRUE(old.ext2Items.empty());
 
   // A flipped byte, a cut file, another file: each is refused with a reason.
   std::vector<uint8_t> good = StoreBytes(s);

@@ -16,7 +16,9 @@
 #include <deque>
 #include <dirent.h>
 #include <fstream>
+#include <map>
 #include <mutex>
+#include <set>
 #include <thread>
 
 #include "CloudCodec.h"
@@ -550,6 +552,15 @@ struct StopFixture : CloudFixture {
     ctp->Confirm("10001");
     cloud = LoggedIn(run);
   }
+  // simfront stopped and started again on its data folder, 10001's sessions open again.
+  void Restart(const std::string& dataDir, uint32_t run) {
+    cloud.reset();
+    ctp.reset();
+    ASSERT_TRUE(sim->Stop());
+    Start(Still(), dataDir);
+    sim->KeepDataDir();
+    ASSERT_NO_FATAL_FAILURE(Open(run));
+  }
   // A CTP order of the account that fills at once; waits for its fill.
   void Trade(char direction, char offset, double price, int lots) {
     auto o = simtest::MakeOrder("10001", "cu2309", direction, offset, price, lots, ++requests);
@@ -557,9 +568,10 @@ struct StopFixture : CloudFixture {
     ASSERT_EQ(ctp->api->ReqOrderInsert(&o, requests), 0);
     ASSERT_TRUE(ctp->spi.log.Next("OnRtnTrade", nullptr));
   }
-  int Long() {
+  // 10001's lots in the contract: '2' long, '3' short.
+  int Held(const char* instrument, char direction) {
     CThostFtdcQryInvestorPositionField q{};
-    sim::CopyText(q.InstrumentID, "cu2309");
+    sim::CopyText(q.InstrumentID, instrument);
     const int id = ++requests;
     EXPECT_EQ(ctp->api->ReqQryInvestorPosition(&q, id), 0);
     int lots = 0;
@@ -571,10 +583,11 @@ struct StopFixture : CloudFixture {
         return -1;
       }
       auto p = e.As<CThostFtdcInvestorPositionField>();
-      if (e.hasRecord && p.PosiDirection == '2') lots += p.Position;
+      if (e.hasRecord && p.PosiDirection == direction) lots += p.Position;
       if (e.isLast) return lots;
     }
   }
+  int Long() { return Held("cu2309", '2'); }
   uint32_t Hold(uint32_t orderId, const Request& q) {
     cloud->Order(dolve::kMsgInsert, orderId, q);
     dolve::WireReport r;
@@ -905,12 +918,17 @@ namespace {
 
 constexpr const char* kServiceKey = "sim-cloud-service-20230601";  // simfront.ini's test data
 
-// SharedServices' service link, with what it logged and the cloud's answers.
+// SharedServices' service link, with what it logged, the cloud's answers
+// and the spread order records it pushed (in order; listed: the link's
+// login had its answer, with every held record before it).
 struct ServiceLink {
   std::mutex lock;
   std::condition_variable cv;
   std::vector<std::string> lines;
   std::vector<std::pair<uint32_t, int32_t>> answers;
+  std::vector<korvane::TSpreadOrderRecord> spreads;
+  size_t spreadsWhenListed = 0;
+  bool listed = false;
   std::unique_ptr<standin::CloudLink> link;
   ServiceLink(int port, const std::string& key) {
     link = std::make_unique<standin::CloudLink>(
@@ -925,8 +943,40 @@ struct ServiceLink {
           answers.emplace_back(request, code);
           cv.notify_all();
         });
+    link->OnSpreadOrders(
+        [this](const korvane::TSpreadOrderRecord& r) {
+          std::lock_guard<std::mutex> g(lock);
+          spreads.push_back(r);
+          cv.notify_all();
+        },
+        [this] {
+          std::lock_guard<std::mutex> g(lock);
+          listed = true;
+          spreadsWhenListed = spreads.size();
+          cv.notify_all();
+        });
     link->Start();
   }
+  // The first record pushed after the n-th of order id that passes the check.
+  template <class Check>
+  bool Spread(int32_t id, korvane::TSpreadOrderRecord* out, Check check) {
+    std::unique_lock<std::mutex> g(lock);
+    return cv.wait_for(g, std::chrono::seconds(15), [&] {
+      for (size_t k = seen[id]; k < spreads.size(); ++k) {
+        if (spreads[k].Id != id) continue;
+        if (check(spreads[k])) {
+          *out = spreads[k];
+          seen[id] = k + 1;
+          return true;
+        }
+      }
+      return false;
+    });
+  }
+  bool SpreadIn(int32_t id, char state, korvane::TSpreadOrderRecord* out) {
+    return Spread(id, out, [state](const korvane::TSpreadOrderRecord& r) { return r.OrderState == state; });
+  }
+  std::map<int32_t, size_t> seen;  // per id: the records looked at already
   bool Logged(const std::string& part) {
     std::unique_lock<std::mutex> g(lock);
     return cv.wait_for(g, std::chrono::seconds(15), [&] {
@@ -1243,12 +1293,7 @@ TEST_F(StrategyFixture, ARunningStrategyOrderIsSuspendedByARestart) {
   ASSERT_TRUE(Until(51, 'L', &r));
   ASSERT_EQ(Price(68000), "OK");
   const int firstSeq = Placed().BrokerOrderSeq;
-  cloud.reset();
-  ctp.reset();
-  ASSERT_TRUE(sim->Stop());
-  Start(Still(), data);
-  sim->KeepDataDir();
-  ASSERT_NO_FATAL_FAILURE(Open(4));
+  ASSERT_NO_FATAL_FAILURE(Restart(data, 4));
   ASSERT_TRUE(Until(51, 'S', &r));  // listed at the login, suspended
   // Another child than the one placed before the restart (which the new
   // session hears again with the day's orders).
@@ -1297,6 +1342,537 @@ TEST_F(StrategyFixture, ASuspendedStrategyOrderPlacesNothingUntilResumed) {
   Act(22, 'R');  // no longer suspended: refused, unchanged
   ASSERT_TRUE(Until(22, 'A', &r));
   EXPECT_NE(I32Of(r.Record, 335), 0);
+}
+
+}  // namespace
+
+namespace {
+
+// SharedServices' record of a spread order on SP a2305&a2309 (buy a2305,
+// sell a2309, one lot each, both of 10001, at the opposite best), as
+// ServiceHost hands it over: the request's tail 136 bytes earlier.
+struct ServiceSpreadOrder {
+  korvane::TSpreadOrderRecord r{};
+  ServiceSpreadOrder(int32_t id, uint16_t mode, char condition, double trigger, uint32_t qty = 1) {
+    std::snprintf(r.SpreadNo, sizeof r.SpreadNo, "SP a2305&a2309");
+    r.Direct = 'B';
+    for (int k = 0; k < 2; ++k) {
+      r.LegDirect[k] = k == 0 ? 'B' : 'S';
+      std::snprintf(r.Legs[k].Sign, sizeof r.Legs[k].Sign, "MAIN");
+      std::snprintf(r.Legs[k].Key.ExchangeNo, sizeof r.Legs[k].Key.ExchangeNo, "DCE");
+      r.Legs[k].Key.CommodityType = 'F';
+      std::snprintf(r.Legs[k].Key.CommodityNo, sizeof r.Legs[k].Key.CommodityNo, "A");
+      std::snprintf(r.Legs[k].Key.ContractNo1, sizeof r.Legs[k].Key.ContractNo1, k == 0 ? "2305" : "2309");
+      Leg(k, 1, 0, 1);
+      std::memcpy(Pipe(594 + 21 * k), "10001", 5);
+      std::memcpy(Pipe(678 + 21 * k), "MAIN", 4);
+      *Pipe(762 + k) = 'O';
+      *Pipe(766 + k) = 'T';
+    }
+    Set<uint64_t>(770, 2);
+    Set<uint16_t>(778, mode);
+    Set<uint32_t>(785, qty);
+    *Pipe(789) = static_cast<uint8_t>(condition);
+    Set<double>(790, trigger);
+    Set<uint32_t>(808, 1);
+    r.Id = id;
+  }
+  // A leg's price type (0 last, 1 opposite, 2 own side, 3 market), ticks and lots ratio.
+  ServiceSpreadOrder& Leg(int k, uint32_t priceType, int32_t ticks, int64_t ratio) {
+    std::memcpy(Pipe(510 + 4 * k), &priceType, 4);
+    std::memcpy(Pipe(526 + 4 * k), &ticks, 4);
+    std::memcpy(Pipe(562 + 8 * k), &ratio, 8);
+    return *this;
+  }
+  // The spread sold: the legs the other way round, closing.
+  ServiceSpreadOrder& Sold() {
+    r.Direct = 'S';
+    r.LegDirect[0] = 'S';
+    r.LegDirect[1] = 'B';
+    *Pipe(762) = *Pipe(763) = 'C';
+    return *this;
+  }
+  uint8_t* Pipe(size_t pipeOffset) { return reinterpret_cast<uint8_t*>(&r) + pipeOffset - korvane::kSpreadTailShift; }
+  template <class T>
+  void Set(size_t pipeOffset, T v) {
+    std::memcpy(Pipe(pipeOffset), &v, sizeof v);
+  }
+};
+
+template <class T>
+T FieldOf(const korvane::TSpreadOrderRecord& r, size_t at) {
+  T v;
+  std::memcpy(&v, reinterpret_cast<const uint8_t*>(&r) + at, sizeof v);
+  return v;
+}
+int32_t LegFilledOf(const korvane::TSpreadOrderRecord& r, int k) {
+  return FieldOf<int32_t>(r, offsetof(korvane::TSpreadOrderRecord, Block775) + 4 * k);
+}
+int32_t LegRemainOf(const korvane::TSpreadOrderRecord& r, int k) {
+  return FieldOf<int32_t>(r, korvane::strategy_order::kLegRemainQty + 4 * k);
+}
+
+constexpr double kNever = -1e7, kAlways = 1e7;  // triggers no spread price reaches, or every one does
+
+struct ServiceSpreadFixture : StopFixture {
+  std::unique_ptr<ServiceLink> service;
+  void Up() {
+    setenv("SIMFRONT_CA_FILE", sim->ports().cert.c_str(), 1);
+    service = std::make_unique<ServiceLink>(sim->ports().cloud, kServiceKey);
+    ASSERT_TRUE(service->Logged("cloud service link up"));
+  }
+  void TearDown() override {
+    service.reset();
+    unsetenv("SIMFRONT_CA_FILE");
+  }
+  // simfront, 10001's sessions, the service link and both legs' markets.
+  void Ready() {
+    Start();
+    ASSERT_NO_FATAL_FAILURE(Open());
+    ASSERT_NO_FATAL_FAILURE(Up());
+    ASSERT_NO_FATAL_FAILURE(Step());
+  }
+  int32_t Hand(const ServiceSpreadOrder& o) { return service->Answer(service->link->SpreadOrder(o.r)); }
+  int32_t Act(uint32_t id, char action, double price = 0, uint32_t quantity = 0) {
+    return service->Answer(service->link->SpreadAction(id, action, price, quantity));
+  }
+  // A step of both legs' markets.
+  void Step(int a2305 = 5000, int a2309 = 4900) {
+    ASSERT_EQ(sim->Control("price a2305 " + std::to_string(a2305)), "OK");
+    ASSERT_EQ(sim->Control("price a2309 " + std::to_string(a2309)), "OK");
+  }
+  // Once the cloud has worked the steps sent so far, every record of the
+  // order pushed shows that state.
+  bool OnlyIn(int32_t id, char state) {
+    EXPECT_EQ(sim->Control("cloud-orders 10001").substr(0, 2), "OK");
+    std::lock_guard<std::mutex> g(service->lock);
+    for (const auto& r : service->spreads)
+      if (r.Id == id && r.OrderState != state) return false;
+    return true;
+  }
+};
+
+// Mode 9: both legs at once once the spread meets the trigger, each leg's
+// fills in the record until the order is done 1/1. An order whose second
+// leg rests far off is cancelled with its first leg filled ('A'); a repair
+// (mode 13) places the missing lots and its fills complete that order.
+TEST_F(ServiceSpreadFixture, ASpreadOrderFillsItsLegsAndARepairCompletesAnother) {
+  ASSERT_NO_FATAL_FAILURE(Ready());
+  ASSERT_EQ(Hand(ServiceSpreadOrder(1, 9, 'L', kAlways)), 0);
+  korvane::TSpreadOrderRecord r;
+  ASSERT_TRUE(service->SpreadIn(1, '2', &r));
+  EXPECT_EQ(r.ListState, 'A');
+  EXPECT_EQ(LegRemainOf(r, 0), 1);
+  ASSERT_NO_FATAL_FAILURE(Step());
+  ASSERT_TRUE(service->SpreadIn(1, '6', &r));
+  EXPECT_EQ(r.ListState, 'E');
+  EXPECT_EQ(r.SubStatus, '6');
+  EXPECT_EQ(r.Value834, 1);
+  EXPECT_EQ(std::string(r.SpreadNo), "SP a2305&a2309");  // the head as it was sent
+  for (int k = 0; k < 2; ++k) {
+    EXPECT_EQ(LegFilledOf(r, k), 1) << k;
+    EXPECT_EQ(LegRemainOf(r, k), 0) << k;
+    EXPECT_GT(FieldOf<double>(r, korvane::strategy_order::kLegPrice + 8 * k), 0) << k;
+  }
+  EXPECT_EQ(Held("a2305", '2'), 1);
+  EXPECT_EQ(Held("a2309", '3'), 1);
+
+  // The sell of a2309 at its own side five ticks away: it rests.
+  ServiceSpreadOrder far(2, 9, 'L', kAlways);
+  far.Leg(1, 2, -5, 1);
+  ASSERT_EQ(Hand(far), 0);
+  ASSERT_NO_FATAL_FAILURE(Step());
+  ASSERT_TRUE(service->Spread(2, &r, [](const korvane::TSpreadOrderRecord& x) { return LegFilledOf(x, 0) == 1; }));
+  EXPECT_EQ(r.OrderState, '5');
+  EXPECT_EQ(LegFilledOf(r, 1), 0);
+  // A repair of an order still working is refused: its lots would go twice.
+  ServiceSpreadOrder early(3, 13, 0, 0);
+  early.Leg(0, 1, 0, 0).Leg(1, 1, 0, 1).Set<uint32_t>(812, 2);
+  EXPECT_NE(Hand(early), 0);
+  ASSERT_TRUE(service->SpreadIn(3, 'B', &r));
+  ASSERT_EQ(Act(2, 'C'), 0);
+  ASSERT_TRUE(service->SpreadIn(2, 'A', &r));
+  EXPECT_EQ(r.Value834, 0);
+
+  ServiceSpreadOrder repair(4, 13, 0, 0);
+  repair.Leg(0, 1, 0, 0).Leg(1, 1, 0, 1).Set<uint32_t>(812, 2);
+  ASSERT_EQ(Hand(repair), 0);
+  ASSERT_TRUE(service->SpreadIn(4, '6', &r));
+  EXPECT_EQ(LegFilledOf(r, 1), 1);
+  EXPECT_EQ(LegFilledOf(r, 0), 0);
+  ASSERT_TRUE(service->SpreadIn(2, '6', &r));
+  EXPECT_EQ(r.Value834, 1);
+  EXPECT_EQ(LegFilledOf(r, 1), 1);
+  EXPECT_EQ(Held("a2309", '3'), 2);
+}
+
+// A stop-loss (mode 11) sells the bought spread back, closing both legs,
+// when its condition holds; a dragged trigger (0x625C) fires at the next
+// step; suspend, resume and cancel each only from the state they undo; a
+// leg of an account without a cloud session is refused.
+TEST_F(ServiceSpreadFixture, StopsCloseTheLegsAndActionsChangeWaitingOrders) {
+  ASSERT_NO_FATAL_FAILURE(Ready());
+  ASSERT_EQ(Hand(ServiceSpreadOrder(1, 9, 'L', kAlways)), 0);
+  korvane::TSpreadOrderRecord r;
+  ASSERT_NO_FATAL_FAILURE(Step());
+  ASSERT_TRUE(service->SpreadIn(1, '6', &r));
+  ASSERT_EQ(Held("a2305", '2'), 1);
+
+  ServiceSpreadOrder stop(2, 11, 'G', kNever);  // the sold spread at or above a price it never falls to
+  ASSERT_EQ(Hand(stop.Sold()), 0);
+  ASSERT_TRUE(service->SpreadIn(2, '2', &r));
+  ASSERT_NO_FATAL_FAILURE(Step());
+  ASSERT_TRUE(service->SpreadIn(2, '6', &r));
+  EXPECT_EQ(Held("a2305", '2'), 0);
+  EXPECT_EQ(Held("a2309", '3'), 0);
+
+  ASSERT_EQ(Hand(ServiceSpreadOrder(3, 9, 'L', kNever)), 0);
+  ASSERT_TRUE(service->SpreadIn(3, '2', &r));
+  ASSERT_NO_FATAL_FAILURE(Step());
+  EXPECT_TRUE(OnlyIn(3, '2'));
+  ASSERT_EQ(Act(3, 'M', kAlways, 2), 0);
+  ASSERT_TRUE(service->SpreadIn(3, '2', &r));
+  EXPECT_EQ(FieldOf<double>(r, korvane::strategy_order::kAmount), kAlways);
+  EXPECT_EQ(FieldOf<uint32_t>(r, korvane::strategy_order::kFirstNumber), 2u);
+  ASSERT_NO_FATAL_FAILURE(Step());
+  ASSERT_TRUE(service->SpreadIn(3, '6', &r));
+  EXPECT_EQ(r.Value834, 2);
+  EXPECT_EQ(Held("a2305", '2'), 2);
+
+  ASSERT_EQ(Hand(ServiceSpreadOrder(4, 9, 'L', kNever)), 0);
+  const struct {
+    char action;
+    bool taken;
+    char state;
+  } steps[] = {{'S', true, 'D'}, {'S', false, 0}, {'R', true, '2'}, {'R', false, 0}, {'C', true, '9'}, {'S', false, 0}};
+  for (const auto& s : steps) {
+    EXPECT_EQ(Act(4, s.action) == 0, s.taken) << s.action;
+    if (s.taken) {
+      ASSERT_TRUE(service->SpreadIn(4, s.state, &r)) << s.action;
+    }
+  }
+  EXPECT_EQ(r.ListState, 'E');
+  EXPECT_NE(Act(77, 'C'), 0);  // no such order
+
+  ServiceSpreadOrder other(5, 9, 'L', kAlways);
+  std::memcpy(other.Pipe(615), "10002", 5);
+  EXPECT_NE(Hand(other), 0);
+  ASSERT_TRUE(service->SpreadIn(5, 'B', &r));
+  EXPECT_EQ(r.ListState, 'E');
+}
+
+// With automatic open and close, a sold spread of opening legs closes the
+// bought one the account holds.
+TEST_F(ServiceSpreadFixture, AutomaticOpenAndCloseClosesWhatIsHeld) {
+  ASSERT_NO_FATAL_FAILURE(Ready());
+  ASSERT_EQ(Hand(ServiceSpreadOrder(1, 9, 'L', kAlways)), 0);
+  ASSERT_NO_FATAL_FAILURE(Step());
+  korvane::TSpreadOrderRecord r;
+  ASSERT_TRUE(service->SpreadIn(1, '6', &r));
+  ServiceSpreadOrder back(2, 9, 'G', kNever);
+  back.Sold();
+  *back.Pipe(762) = *back.Pipe(763) = 'O';
+  *back.Pipe(820) = 1;
+  ASSERT_EQ(Hand(back), 0);
+  ASSERT_NO_FATAL_FAILURE(Step());
+  ASSERT_TRUE(service->SpreadIn(2, '6', &r));
+  EXPECT_EQ(Held("a2305", '2'), 0);
+  EXPECT_EQ(Held("a2309", '3'), 0);
+  EXPECT_EQ(Held("a2305", '3'), 0);  // nothing opened the other way
+}
+
+// A trailing stop (mode 14) on a spread simfront does not list, priced by
+// its legs (sold: a2305 at the bid less a2309 at the ask): its trigger
+// follows the best spread the distance behind and fires when the spread
+// comes back to it, closing both legs.
+TEST_F(ServiceSpreadFixture, ATrailingStopFollowsTheSpreadsBest) {
+  ASSERT_NO_FATAL_FAILURE(Ready());
+  ASSERT_EQ(Hand(ServiceSpreadOrder(1, 9, 'L', kAlways)), 0);
+  ASSERT_NO_FATAL_FAILURE(Step());
+  korvane::TSpreadOrderRecord r;
+  ASSERT_TRUE(service->SpreadIn(1, '6', &r));
+  ServiceSpreadOrder trail(2, 14, 'L', 50);
+  std::snprintf(trail.r.SpreadNo, sizeof trail.r.SpreadNo, "a2305-a2309");
+  trail.Sold().Set<double>(800, 20);
+  ASSERT_EQ(Hand(trail), 0);
+  ASSERT_TRUE(service->SpreadIn(2, '2', &r));
+  for (int a2305 : {5000, 5030, 5015}) {  // 98, the best 128, then 113: above 108
+    ASSERT_EQ(sim->Control("price a2305 " + std::to_string(a2305)), "OK");
+    EXPECT_TRUE(OnlyIn(2, '2')) << a2305;
+  }
+  ASSERT_EQ(sim->Control("price a2305 5010"), "OK");  // 108
+  ASSERT_TRUE(service->SpreadIn(2, '6', &r));
+  EXPECT_EQ(FieldOf<double>(r, offsetof(korvane::TSpreadOrderRecord, Value823)), 108);
+  EXPECT_EQ(Held("a2305", '2'), 0);
+  EXPECT_EQ(Held("a2309", '3'), 0);
+}
+
+// simfront started again keeps what the cloud holds for SharedServices:
+// its spread orders come back on the service link before the link is up,
+// and a server stop switched on still guards the position.
+TEST_F(ServiceSpreadFixture, SpreadOrdersAndServerStopsOutliveARestart) {
+  const TempData temp;
+  Start(Still(), temp.dir);
+  sim->KeepDataDir();
+  ASSERT_NO_FATAL_FAILURE(Open(7));
+  ASSERT_NO_FATAL_FAILURE(Up());
+  ASSERT_EQ(Price(68000), "OK");
+  ASSERT_NO_FATAL_FAILURE(Step());
+  ASSERT_EQ(Hand(ServiceSpreadOrder(12, 9, 'L', kNever)), 0);
+  korvane::TSpreadOrderRecord r;
+  ASSERT_TRUE(service->SpreadIn(12, '2', &r));
+  ASSERT_EQ(service->Answer(service->link->ServerStop(ServerStopOf("10001", 2, 1))), 0);
+  service.reset();
+  ASSERT_NO_FATAL_FAILURE(Restart(temp.dir, 7));
+  ASSERT_NO_FATAL_FAILURE(Up());
+  {
+    std::unique_lock<std::mutex> g(service->lock);
+    // "up" is logged just before the list is told whole.
+    ASSERT_TRUE(service->cv.wait_for(g, std::chrono::seconds(15), [&] { return service->listed; }));
+    ASSERT_EQ(service->spreadsWhenListed, 1u);
+    EXPECT_EQ(service->spreads[0].Id, 12);
+    EXPECT_EQ(service->spreads[0].OrderState, '2');
+    EXPECT_EQ(std::string(service->spreads[0].SpreadNo), "SP a2305&a2309");
+  }
+  ASSERT_EQ(Price(68000), "OK");
+  ASSERT_EQ(Price(67480), "OK");  // two ticks under the average 67500
+  auto o = Placed();
+  EXPECT_EQ(o.Direction, '1');
+  EXPECT_EQ(o.VolumeTotalOriginal, 2);
+  // The restored order still works: a drag fires it.
+  ASSERT_NO_FATAL_FAILURE(Step());
+  ASSERT_EQ(Act(12, 'M', kAlways), 0);
+  ASSERT_NO_FATAL_FAILURE(Step());
+  ASSERT_TRUE(service->SpreadIn(12, '6', &r));
+}
+
+// A strategy order's log lines are kept across a restart: request 44 sends
+// them all again.
+TEST_F(StrategyFixture, LogLinesOutliveARestart) {
+  const TempData temp;
+  Start(Still(), temp.dir);
+  sim->KeepDataDir();
+  ASSERT_NO_FATAL_FAILURE(Open(8));
+  ASSERT_EQ(Price(68000), "OK");
+  Send(61, SliceOrder(2, 1, 'M'));
+  dolve::WireExt2 r;
+  ASSERT_TRUE(Until(61, 'L', &r));
+  const std::string key(reinterpret_cast<const char*>(r.Record + 220));
+  for (int n = 0; n < 2; ++n) {
+    ASSERT_EQ(Price(68000), "OK");
+    Placed();
+  }
+  ASSERT_TRUE(Until(61, 'F', &r));
+  EXPECT_EQ(LogSequences(4), (std::vector<uint32_t>{1, 2, 3, 4}));
+  ASSERT_NO_FATAL_FAILURE(Restart(temp.dir, 8));
+  dolve::WireExt2Log ask{};
+  std::snprintf(ask.KeyText, sizeof ask.KeyText, "%s", key.c_str());
+  cloud->Write(dolve::Encode(dolve::kMsgExt2Log, ask));
+  EXPECT_EQ(LogSequences(4), (std::vector<uint32_t>{1, 2, 3, 4}));
+}
+
+}  // namespace
+
+namespace {
+
+// A strategy order of that kind buying qty lots of cu2309 at the opposite
+// best, with its parameters as u32 (and one f64) at their offsets.
+std::array<uint8_t, 540> KindOrder(char kind, uint32_t qty, std::initializer_list<std::pair<size_t, uint32_t>> params,
+                                   char priceType = 'M') {
+  auto r = SliceOrder(qty, 0, priceType);
+  r[120] = static_cast<uint8_t>(kind);
+  for (auto [at, v] : params) std::memcpy(r.data() + 134 + at, &v, 4);
+  return r;
+}
+
+struct StrategyKindFixture : StrategyFixture {
+  // The next child the cloud places, if one comes.
+  bool NextChild(CThostFtdcOrderField* out, int timeoutMs) {
+    simtest::Event e;
+    if (!ctp->spi.log.Next("OnRtnOrder", &e, timeoutMs, [&](const simtest::Event& x) {
+          auto o = x.As<CThostFtdcOrderField>();
+          return o.FrontID == 5 && seen.insert(o.BrokerOrderSeq).second;
+        }))
+      return false;
+    *out = e.As<CThostFtdcOrderField>();
+    return true;
+  }
+  std::set<int> seen;
+  // Steps the market (at that last) until the order reports it finished.
+  bool StepUntilFinished(uint32_t id, int last, dolve::WireExt2* r) {
+    for (int n = 0; n < 100; ++n) {
+      if (Price(last) != "OK") return false;
+      std::vector<uint8_t> report;
+      while (cloud->Take(dolve::kMsgExt2Report, &report, 100)) {
+        std::memcpy(r, report.data(), sizeof *r);
+        if (r->RecordId == id && r->Record[283] == 'F') return true;
+      }
+    }
+    return false;
+  }
+};
+
+// K waits until the last reaches its trigger from the side it was on, then
+// slices like A; I slices only while the last is at its price or better; B
+// only while the opposite best shows its slice; the kinds not worked are
+// refused with the cloud's text.
+TEST_F(StrategyKindFixture, EachKindPlacesItsChildrenWhenItsConditionHolds) {
+  Start();
+  ASSERT_NO_FATAL_FAILURE(Open());
+  ASSERT_EQ(Price(68000), "OK");
+  CThostFtdcOrderField o;
+  dolve::WireExt2 r;
+
+  auto k = KindOrder('K', 2, {{0, 1}, {4, 1}});
+  const double trigger = 67950;
+  std::memcpy(k.data() + 134 + 8, &trigger, 8);
+  Send(71, k);
+  ASSERT_TRUE(Until(71, 'L', &r));
+  ASSERT_EQ(Price(68000), "OK");
+  EXPECT_FALSE(NextChild(&o, 300));
+  for (int n = 0; n < 2; ++n) {
+    ASSERT_EQ(Price(67950), "OK");
+    ASSERT_TRUE(NextChild(&o, 15000)) << n;
+    EXPECT_EQ(o.VolumeTotalOriginal, 1);
+    EXPECT_EQ(o.LimitPrice, 67970);  // the ask and a tick
+  }
+  ASSERT_TRUE(Until(71, 'F', &r));
+
+  auto i = KindOrder('I', 2, {{0, 1}}, 'A');
+  const double limit = 67900;
+  std::memcpy(i.data() + 122, &limit, 8);
+  Send(72, i);
+  ASSERT_TRUE(Until(72, 'L', &r));
+  ASSERT_EQ(Price(67950), "OK");
+  EXPECT_FALSE(NextChild(&o, 300));
+  ASSERT_EQ(Price(67900), "OK");
+  ASSERT_TRUE(NextChild(&o, 15000));
+  EXPECT_EQ(o.LimitPrice, 67900);
+  Act(72, 'C');
+  ASSERT_TRUE(Until(72, 'A', &r));
+
+  Send(73, KindOrder('B', 1, {{0, 60}}));  // more than the 50 lots a level shows
+  ASSERT_TRUE(Until(73, 'L', &r));
+  ASSERT_EQ(Price(68000), "OK");
+  EXPECT_FALSE(NextChild(&o, 300));
+  Act(73, 'C');
+  ASSERT_TRUE(Until(73, 'A', &r));
+  Send(74, KindOrder('B', 1, {{0, 10}}));
+  ASSERT_TRUE(Until(74, 'L', &r));
+  ASSERT_EQ(Price(68000), "OK");
+  ASSERT_TRUE(NextChild(&o, 15000));
+  EXPECT_EQ(o.VolumeTotalOriginal, 1);
+  ASSERT_TRUE(Until(74, 'F', &r));
+
+  for (char kind : {'J', 'L'}) {
+    Send(75, KindOrder(kind, 1, {{0, 1}, {4, 1}}));
+    ASSERT_TRUE(Until(75, 'B', &r)) << kind;
+  }
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(r.Record + 339)), "云端暂不执行该类策略单");
+}
+
+}  // namespace
+
+namespace {
+
+// E keeps its fills at P2 % of the market's volume since it came, at most
+// P1 lots a child: nothing before the market trades, then half of it.
+TEST_F(StrategyKindFixture, KindEFollowsTheMarketsVolume) {
+  Start();
+  ASSERT_NO_FATAL_FAILURE(Open());
+  ASSERT_EQ(Price(68000), "OK");
+  Send(81, KindOrder('E', 4, {{0, 3}, {12, 50}}));
+  dolve::WireExt2 r;
+  ASSERT_TRUE(Until(81, 'L', &r));
+  CThostFtdcOrderField o;
+  ASSERT_EQ(Price(68000), "OK");
+  EXPECT_FALSE(NextChild(&o, 300));
+  Trade('0', '0', 68010, 4);  // 4 lots traded: 2 due
+  ASSERT_EQ(Price(68000), "OK");
+  ASSERT_TRUE(NextChild(&o, 15000));
+  EXPECT_EQ(o.VolumeTotalOriginal, 2);
+  Send(82, KindOrder('E', 4, {{0, 3}, {12, 101}}));
+  ASSERT_TRUE(Until(82, 'B', &r));
+}
+
+}  // namespace
+
+namespace {
+
+// F and H place a child each interval while their time lasts (P1 seconds
+// from the first step), then end with what they filled: never more
+// children than the intervals in it; H at the opposite best and P4 over it.
+TEST_F(StrategyKindFixture, TimedKindsPlaceAChildEachIntervalUntilTheirTimeIsOver) {
+  Start();
+  ASSERT_NO_FATAL_FAILURE(Open());
+  ASSERT_EQ(Price(68000), "OK");
+  // F: 10 lots, 2 s, a child each second of 1 lot (between P4 1 and P3 1).
+  Send(91, KindOrder('F', 10, {{8, 2}, {12, 1}, {20, 1}, {24, 1}}));
+  dolve::WireExt2 r;
+  ASSERT_TRUE(Until(91, 'L', &r));
+  ASSERT_TRUE(StepUntilFinished(91, 68000, &r));
+  const int32_t filled = I32Of(r.Record, 284);
+  EXPECT_GE(filled, 1);
+  EXPECT_LE(filled, 3);  // at 0, 1 and 2 s at the most
+
+  // H: 2 lots a child at the ask and 20 over it, one second.
+  auto h = KindOrder('H', 2, {{8, 1}, {12, 2}, {16, 1}});
+  const double over20 = 20;
+  std::memcpy(h.data() + 134 + 24, &over20, 8);
+  Send(92, h);
+  ASSERT_TRUE(Until(92, 'L', &r));
+  ASSERT_EQ(Price(68000), "OK");
+  CThostFtdcOrderField o{};
+  bool placed = false;
+  while (!placed && NextChild(&o, 15000)) placed = o.VolumeTotalOriginal == 2;  // F's children came before
+  ASSERT_TRUE(placed);
+  EXPECT_EQ(o.LimitPrice, 68030);
+  Send(93, KindOrder('F', 10, {{8, 1}, {12, 2}, {20, 1}, {24, 1}}));  // an interval longer than its time
+  ASSERT_TRUE(Until(93, 'B', &r));
+}
+
+}  // namespace
+
+namespace {
+
+// G rests its rest at its own side; once the market has run two ticks
+// away it is cancelled and placed again at the new price; with C 'Y' what
+// is left when its time is over goes at market and the order finishes.
+TEST_F(StrategyKindFixture, KindGChasesTheMarketAndSendsTheRestAtMarketAtTheEnd) {
+  Start();
+  ASSERT_NO_FATAL_FAILURE(Open());
+  ASSERT_EQ(Price(68000), "OK");
+  Send(95, KindOrder('G', 2, {{8, 600}, {12, 2}}, 'Q'));
+  dolve::WireExt2 r;
+  ASSERT_TRUE(Until(95, 'L', &r));
+  ASSERT_EQ(Price(68000), "OK");
+  CThostFtdcOrderField o;
+  ASSERT_TRUE(NextChild(&o, 15000));
+  EXPECT_EQ(o.LimitPrice, 67990);
+  EXPECT_EQ(o.VolumeTotalOriginal, 2);
+  for (int n = 0; n < 2; ++n) {
+    ASSERT_EQ(Price(68010), "OK");  // the bid one tick over the child: it stays
+    EXPECT_FALSE(NextChild(&o, 300));
+  }
+  bool again = false;
+  for (int n = 0; n < 50 && !again; ++n) {
+    ASSERT_EQ(Price(68030), "OK");  // the bid 68020: three ticks away
+    again = NextChild(&o, 200);
+  }
+  ASSERT_TRUE(again);
+  EXPECT_EQ(o.LimitPrice, 68020);
+  Act(95, 'C');
+  ASSERT_TRUE(Until(95, 'A', &r));
+
+  auto rest = KindOrder('G', 2, {{8, 1}, {16, 100}}, 'Q');
+  rest[134 + 20] = 'Y';
+  Send(96, rest);
+  ASSERT_TRUE(Until(96, 'L', &r));
+  ASSERT_TRUE(StepUntilFinished(96, 68030, &r));
+  EXPECT_EQ(I32Of(r.Record, 284), 2);
+  bool market = false;
+  while (!market && NextChild(&o, 2000)) market = o.OrderPriceType == '1';
+  EXPECT_TRUE(market);
 }
 
 }  // namespace

@@ -5,9 +5,11 @@
 // ClientLink to the server); a click on the ladder is handed to the grid as
 // the ladder hands it over. UI thread only. Answers as ChainAnswer.h
 // writes them; empty for an unknown command.
-//   "open <user> <contract> <order kind>": a window for the user's account
-//     and the contract, its order-type panel giving that kind (0 limit,
-//     2 market stop), quantity 1: "open" or "no account".
+//   "open <user> <contract> <order kind> [<stop kind> <ticks> <price type>]":
+//     a window for the user's account and the contract, its order-type
+//     panel giving that kind (0 limit, 2 market stop, 5 a limit with an
+//     attached stop of that kind that many ticks away, fired at that price
+//     type), quantity 1: "open" or "no account".
 //   "data": "data <ask> <bid> <last> tick <tick>" once the contract's data
 //     came, else "nodata".
 //   "limit <B|S> <ticks>": a ladder click in the buy (sell) column that many
@@ -37,15 +39,22 @@ namespace {
 // The order-type panel with the kind a case asks for.
 class DrivenStrategy final : public TStrategyClient {
  public:
-  explicit DrivenStrategy(int kind) : kind_(kind) {}
+  DrivenStrategy(int kind, char stopKind, int stopTicks, char stopPriceType)
+      : kind_(kind), stopKind_(stopKind), stopTicks_(stopTicks), stopPriceType_(stopPriceType) {}
   void GetParams(OrderTypeParams& out) override {
     out = OrderTypeParams{};
     out.orderType = kind_;
     std::memcpy(out.time, "00:00:00", 9);
+    out.attachedKind = stopKind_;
+    out.attachedOffset = stopTicks_;
+    out.attachedPriceType = stopPriceType_;
   }
 
  private:
   int kind_;
+  char stopKind_;
+  int stopTicks_;
+  char stopPriceType_;
 };
 
 TGridOrderClient* g_grid = nullptr;
@@ -63,11 +72,12 @@ void CloseGrid() {
   if (frame != nullptr) frame->Destroy();
 }
 
-std::string OpenGrid(const std::string& user, const std::string& contract, int kind) {
+std::string OpenGrid(const std::string& user, const std::string& contract, int kind, char stopKind, int stopTicks,
+                     char stopPriceType) {
   CloseGrid();
   const TAccountChoice* choice = ChainAccountOf(user);
   if (choice == nullptr) return "no account";
-  g_grid = OpenGridOrderClient(80, 80, new DrivenStrategy(kind));
+  g_grid = OpenGridOrderClient(80, 80, new DrivenStrategy(kind, stopKind, stopTicks, stopPriceType));
   if (g_grid == nullptr) return "no window";
   TGridClient* grid = g_grid->Grid();
   grid->SetUser(choice);
@@ -143,9 +153,11 @@ std::string DriveGrid(std::istringstream& in) {
   in >> verb;
   if (verb == "open") {
     std::string user, contract;
-    int kind = 0;
+    int kind = 0, stopTicks = 0;
+    char stopKind = 0, stopPriceType = 0;
     if (!(in >> user >> contract >> kind)) return {};
-    return OpenGrid(user, contract, kind);
+    in >> stopKind >> stopTicks >> stopPriceType;  // kind 5 only
+    return OpenGrid(user, contract, kind, stopKind, stopTicks, stopPriceType);
   }
   if (verb == "data") return Data();
   if (verb == "limit") {

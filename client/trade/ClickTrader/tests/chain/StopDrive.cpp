@@ -11,6 +11,13 @@
 //     "<n> off", as the switch stands afterwards.
 //   "target <n> <contract>": the grid window's contract change: "target <n>".
 //   "close <n>": the panel and its form go: "closed <n>".
+//   "cond <n> <user> <contract> <trigger> <stop>": a condition order of the
+//     user's account through ClientLink (0x6100): buy 1 lot at the opposite
+//     best once the last reaches the trigger, held by the server ('X'),
+//     with a stop-loss entry at the stop price for what it fills: "cond
+//     sent <result>" (n only names a slot).
+#include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <sstream>
 #include <string>
@@ -21,6 +28,7 @@
 #include "SmallCtrls.h"
 #include "StrategyPanels.h"
 #include "korvane/ClientLinkApi.h"
+#include "korvane/PipeRecords.h"
 #include "korvane/PluginApi.h"
 #include "korvane/VornLib.h"
 
@@ -72,6 +80,37 @@ std::string Switch(DrivenStop& s, int n, bool on) {
   return std::to_string(n) + (s.panel->StopSwitch()->GetChecked() ? " on" : " off");
 }
 
+std::string SendCondition(const std::string& user, const std::string& contract, double trigger, double stop) {
+  const TAccountChoice* choice = ChainAccountOf(user);
+  korvane::IClientLink* link = GetMouseGlobals().clientLink;
+  if (choice == nullptr || link == nullptr) return "no account";
+  korvane::TConditionOrder c{};
+  korvane::TOrderInsertReq& o = c.Order;
+  std::snprintf(o.UserNo, sizeof o.UserNo, "%s", user.c_str());
+  std::memcpy(o.Sign, choice->user->Sign, std::min(sizeof o.Sign - 1, strnlen(choice->user->Sign, sizeof choice->user->Sign)));
+  std::snprintf(o.ContractNo, sizeof o.ContractNo, "%s", contract.c_str());
+  o.OrderWay = 'g';
+  o.OrderType = '2';
+  o.ValidType = '0';
+  o.Direct = 'B';
+  o.Offset = 'O';
+  o.Hedge = 'T';
+  o.OrderQty = 1;
+  o.TriggerPrice = trigger;
+  o.TriggerMode = 'L';
+  o.TriggerCondition = 'G';
+  o.StrategyType = 'X';
+  o.ReqFlag5 = 'M';
+  o.ReqFlag6 = o.ReqFlag7 = 'N';
+  c.Stops.StopVersion = 64;
+  c.Stops.StopCount = 1;
+  c.Stops.StopKind[0] = 'E';
+  c.Stops.StopPrice[0] = stop;
+  c.Stops.StopPriceKind[0] = 'P';
+  c.Stops.StopOrderPriceMode[0] = 'M';
+  return "cond sent " + std::to_string(link->InsertConditionOrder(&c));
+}
+
 }  // namespace
 }  // namespace clicktrader
 
@@ -93,6 +132,12 @@ KORVANE_EXPORT int ClickTraderStopDrive(const char* command, char* out, int size
     if (!(in >> contract) || s->panel == nullptr) return -1;
     s->panel->SetTarget(contract, s->user, s->sign);
     return clicktrader::ChainAnswer("target " + std::to_string(n), out, size);
+  }
+  if (verb == "cond") {
+    std::string user, contract;
+    double trigger = 0, stop = 0;
+    if (!(in >> user >> contract >> trigger >> stop)) return -1;
+    return clicktrader::ChainAnswer(clicktrader::SendCondition(user, contract, trigger, stop), out, size);
   }
   if (verb == "close") {
     clicktrader::CloseStop(*s);

@@ -1,13 +1,16 @@
 // The chain plug-in's verbs for the strategy report (see ChainViews.cpp for
 // the entry point that hands them over):
 //   "spreadinsert <code> <leg 1> <leg 2> <qty>": a two-leg spread order
-//     (leg 1 bought, leg 2 sold) through ClientLink's InsertSpreadOrder, an
-//     underscore in the code standing for a blank: "spread <result>".
+//     (leg 1 bought, leg 2 sold, one lot each, both legs of 10001, all at
+//     once when the spread falls to a price it never reaches) through
+//     ClientLink's InsertSpreadOrder, an underscore in the code standing for
+//     a blank: "spread <result>".
 //   "report <id>": the strategy report (made on first use in a FuncPanels
 //     frame and registered with ClientLink, as the spread-order view makes
 //     it) asks for that spread order: "report asked <request id>".
 //   "reportstate": "report opened <addresses handed to the browser> export
 //     <0|1> shown <0|1>".
+#include <cstdint>
 #include <cstring>
 #include <sstream>
 #include <string>
@@ -60,6 +63,19 @@ bool ChainStrategyVerb(const std::string& verb, std::istringstream& in, std::str
     order.LegDirect[1] = 'S';
     order.LegCount = 2;
     order.Qty = qty;
+    order.Byte101 = 'B';
+    for (int k = 0; k < 2; ++k) {
+      order.LegTriggerType[k] = 1;  // the opposite best
+      const std::int64_t ratio = 1;
+      std::memcpy(order.LegMultiplier[k], &ratio, sizeof ratio);
+      std::strncpy(order.LegOrderNo[k], "10001", sizeof order.LegOrderNo[k] - 1);
+      order.LegOffset[k] = 'O';
+      order.LegHedge[k] = 'T';
+    }
+    order.Kind = 9;
+    order.Condition1 = 'L';
+    order.Price1 = -1e7;
+    order.TriggerType = 1;
     korvane::IClientLink* link = tradeviews::TradeLink();
     answer = "spread " + std::to_string(link != nullptr ? link->InsertSpreadOrder(&order) : -1);
     return true;

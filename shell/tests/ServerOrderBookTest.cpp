@@ -1,0 +1,77 @@
+// SharedServices' spread-order book meeting the order cloud's pushes: the
+// head stays as it was sent, an order SharedServices started again without
+// comes back whole, and one of this run not yet handed over that had the
+// same id moves to the next id without its record moving.
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "ServerOrderBook.h"
+
+namespace standin {
+namespace {
+
+korvane::TSpreadOrderRecord Insert751(const char* contract) {
+  korvane::TSpreadOrderRecord r{};
+  std::snprintf(r.SpreadNo, sizeof r.SpreadNo, "%s", contract);
+  return r;
+}
+
+korvane::TSpreadOrderRecord Pushed(int32_t id, char state, char list, const char* contract) {
+  korvane::TSpreadOrderRecord r = Insert751(contract);
+  r.Id = id;
+  r.OrderState = r.SubStatus = state;
+  r.ListState = list;
+  r.Value834 = 1;
+  const double trigger = 42;
+  std::memcpy(reinterpret_cast<uint8_t*>(&r) + korvane::strategy_order::kAmount, &trigger, 8);
+  return r;
+}
+
+TEST(SpreadBookAtCloud, PushesChangeTheOrdersTheyNameAndNewIdsStartAboveThem) {
+  ServerOrderBook book;
+  const auto first = Insert751("SP a2305&a2309");
+  ASSERT_EQ(book.InsertSpread(&first), 1u);
+  book.Handed(1);
+  EXPECT_TRUE(book.NotAtCloud().empty());
+  // The cloud's record of the same order: its own fields and tail taken,
+  // the head kept (the cloud cut the contract text).
+  ASSERT_TRUE(book.FromCloud(Pushed(1, '6', 'E', "SP a2305")));
+  EXPECT_TRUE(book.AtCloud(1));
+  korvane::TSpreadOrderRecord now{};
+  ASSERT_EQ(book.QuerySpread(1, &now), kServerOk);
+  EXPECT_STREQ(now.SpreadNo, "SP a2305&a2309");
+  EXPECT_EQ(now.OrderState, '6');
+  EXPECT_EQ(now.ListState, 'E');
+  EXPECT_EQ(now.Value834, 1);
+  double trigger;
+  std::memcpy(&trigger, reinterpret_cast<const uint8_t*>(&now) + korvane::strategy_order::kAmount, 8);
+  EXPECT_EQ(trigger, 42);
+  EXPECT_EQ(book.CancelSpread(1), kServerRefused);  // finished at the cloud
+
+  // An order of this run not handed over yet, and the cloud lists another
+  // order of that id (from before SharedServices started again).
+  const auto local = Insert751("SP m2309&m2401");
+  ASSERT_EQ(book.InsertSpread(&local), 2u);
+  const void* rows[4] = {};
+  ASSERT_EQ(book.SpreadRows(nullptr, rows, 4), 2);
+  const void* localRecord = rows[1];
+  ASSERT_TRUE(book.FromCloud(Pushed(2, '2', 'A', "SP c2309&c2401")));
+  ASSERT_TRUE(book.FromCloud(Pushed(7, '2', 'A', "SP y2309&y2401")));
+  ASSERT_EQ(book.QuerySpread(2, &now), kServerOk);
+  EXPECT_STREQ(now.SpreadNo, "SP c2309&c2401");
+  ASSERT_EQ(book.QuerySpread(3, &now), kServerOk);  // ours, renumbered
+  EXPECT_STREQ(now.SpreadNo, "SP m2309&m2401");
+  EXPECT_EQ(now.Id, 3);
+  ASSERT_EQ(book.SpreadRows(nullptr, rows, 4), 4);
+  EXPECT_EQ(rows[2], localRecord);  // the record itself did not move
+  const auto waiting = book.NotAtCloud();
+  ASSERT_EQ(waiting.size(), 1u);
+  EXPECT_EQ(waiting[0].Id, 3);
+  const auto next = Insert751("SP p2309&p2401");
+  EXPECT_EQ(book.InsertSpread(&next), 8u);  // above every id the cloud holds
+  EXPECT_FALSE(book.FromCloud(Pushed(0, '2', 'A', "x")));
+}
+
+}  // namespace
+}  // namespace standin
