@@ -686,6 +686,120 @@ TEST_F(SharedServicesTest, ServerStopRecordsAreLoggedOneLineEach) {
   EXPECT_NE(log.find(off, first), std::string::npos) << log;
 }
 
+// 10001's cloud session, as DolveGateway keeps it: the cloud takes service
+// requests only for users logged in there.
+class CloudSessionOf10001 {
+ public:
+  explicit CloudSessionOf10001(int port) {
+    std::string error;
+    bool unchecked = false;
+    const std::atomic<bool> never{false};
+    ok_ = cloudtls::Connect("127.0.0.1", port, 5000, never, &link_, &unchecked, &error);
+    EXPECT_TRUE(ok_) << error;
+    std::vector<uint8_t> frame(6 + 108, 0);
+    const uint32_t length = 2 + 108;
+    std::memcpy(frame.data(), &length, 4);
+    frame[4] = 1;  // login: user, password, company, site, run
+    std::memcpy(frame.data() + 6, "10001", 5);
+    std::memcpy(frame.data() + 6 + 21, "sim123456", 9);
+    std::memcpy(frame.data() + 6 + 72, "SIM", 3);
+    const uint32_t run = 1;
+    std::memcpy(frame.data() + 6 + 104, &run, 4);
+    ok_ = ok_ && cloudtls::WriteAll(link_, frame.data(), frame.size(), 5000);
+    EXPECT_TRUE(ok_);
+  }
+  ~CloudSessionOf10001() { link_.Close(); }
+
+ private:
+  cloudtls::Connection link_;
+  bool ok_ = false;
+};
+
+// The spread order request as the local arbitrage panel fills it: SP
+// a2305&a2309 in mode 9, buy a2305 and sell a2309 of 10001 at the
+// opposite best, one lot each.
+korvane::TSpreadOrder CloudSpreadOrder(char condition, double trigger) {
+  korvane::TSpreadOrder o{};
+  std::strcpy(o.ContractNo, "SP a2305&a2309");
+  o.Byte101 = 'B';
+  o.LegDirect[0] = 'B';
+  o.LegDirect[1] = 'S';
+  std::strcpy(o.LegContractNo[0], "DCE|F|A|2305");
+  std::strcpy(o.LegContractNo[1], "DCE|F|A|2309");
+  for (int k = 0; k < 2; ++k) {
+    o.LegTriggerType[k] = 1;
+    const int64_t ratio = 1;
+    std::memcpy(o.LegMultiplier[k], &ratio, 8);
+    std::strcpy(o.LegOrderNo[k], "10001");
+    std::strcpy(o.LegSign[k], "MAIN");
+    o.LegOffset[k] = 'O';
+    o.LegHedge[k] = 'T';
+  }
+  o.LegCount = 2;
+  o.Kind = 9;
+  o.Qty = 1;
+  o.Condition1 = condition;
+  o.Price1 = trigger;
+  o.TriggerType = 1;
+  return o;
+}
+
+// With the order cloud up, a spread order sent through ServiceHost (0x6250)
+// is handed to it and its row follows the cloud's pushes: both legs filled,
+// done 1/1; one the cloud holds is cancelled there (0x6253).
+TEST_F(SharedServicesTest, SpreadOrdersAreWorkedByTheOrderCloud) {
+  simtest::SimFrontProcess sim("", {"--tick-ms", "86400000"});
+  std::string error;
+  ASSERT_TRUE(sim.Start(&error)) << error;
+  ASSERT_EQ(sim.Control("confirm-date 10001 20230601"), "OK");  // the account may place orders
+  setenv("SIMFRONT_CA_FILE", sim.ports().cert.c_str(), 1);
+  CloudSessionOf10001 session(sim.ports().cloud);
+  WriteConfig("SharedServices", "SharedServices.pub",
+              "[SharedServices]\nFunctionRights=0xFFFFFFFF\n[Cloud]\nAddress=127.0.0.1\nPort=" +
+                  std::to_string(sim.ports().cloud) + "\nServiceKey=sim-cloud-service-20230601\n");
+  StartHost();
+  bool up = false;
+  for (int k = 0; k < 300 && !(up = PlugInLog("SharedServices").find("cloud service link up") != std::string::npos); ++k)
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  ASSERT_TRUE(up) << PlugInLog("SharedServices");
+  const auto step = [&] {
+    ASSERT_EQ(sim.Control("price a2305 5000"), "OK");
+    ASSERT_EQ(sim.Control("price a2309 4900"), "OK");
+  };
+  ASSERT_NO_FATAL_FAILURE(step());
+  // The row of an order once its state is the one asked for (the cloud's
+  // pushes come on their own time).
+  const auto rowIn = [&](uint32_t id, uint8_t state, Frame* row) {
+    for (int k = 0; k < 300; ++k) {
+      Send('T', 0x6260, Bytes(&id, 4), 4);
+      *row = ReadId(kRequestChannel, 0x6261);
+      ReadAll(kRequestChannel);
+      if (row->At<uint8_t>(offsetof(korvane::TSpreadOrderData, Byte967)) == state) return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return false;
+  };
+  for (const auto& order : {CloudSpreadOrder('L', 1e7), CloudSpreadOrder('L', -1e7)}) {
+    Send('T', 0x6250, Bytes(&order, sizeof order), sizeof order);
+    EXPECT_EQ(ReadId(kRequestChannel, 0x6251).At<int32_t>(0), 0);
+  }
+  Frame row;
+  ASSERT_TRUE(rowIn(2, '2', &row));
+  ASSERT_NO_FATAL_FAILURE(step());
+  ASSERT_TRUE(rowIn(1, '6', &row)) << PlugInLog("SharedServices");
+  EXPECT_EQ(row.At<uint8_t>(offsetof(korvane::TSpreadOrderData, Byte968)), 'E');
+  EXPECT_EQ(row.At<int32_t>(offsetof(korvane::TSpreadOrderData, Value970)), 1);
+  EXPECT_EQ(row.Text(0), "SP a2305&a2309");
+  for (int k = 0; k < 2; ++k) EXPECT_EQ(row.At<uint32_t>(offsetof(korvane::TSpreadOrderData, Block911) + 4 * k), 1u);
+
+  const uint32_t waiting = 2;
+  Send('T', 0x6253, Bytes(&waiting, 4), 4);
+  EXPECT_EQ(ReadId(kRequestChannel, 0x6254).At<int32_t>(0), 0);
+  ASSERT_TRUE(rowIn(2, '9', &row));
+  EXPECT_EQ(row.At<uint8_t>(offsetof(korvane::TSpreadOrderData, Byte968)), 'E');
+  unsetenv("SIMFRONT_CA_FILE");
+}
+
 // The order windows' price pushes: 0x6500, 0x6510 and 0x6520 answered at
 // once and after each quote change, from the scripted quote and the hub
 // fake's position totals (each placed order filled at once).
@@ -864,119 +978,6 @@ TEST_F(PricePushTest, PositionChangesArePushedAgain) {
   EXPECT_EQ(shortOne.At<uint32_t>(209), 1u);
   EXPECT_DOUBLE_EQ(shortOne.At<double>(213), 99.0);
   EXPECT_DOUBLE_EQ(shortOne.At<double>(221), -1.5);  // (99 - 100.5) x 1
-
-// 10001's cloud session, as DolveGateway keeps it: the cloud takes service
-// requests only for users logged in there.
-class CloudSessionOf10001 {
- public:
-  explicit CloudSessionOf10001(int port) {
-    std::string error;
-    bool unchecked = false;
-    const std::atomic<bool> never{false};
-    ok_ = cloudtls::Connect("127.0.0.1", port, 5000, never, &link_, &unchecked, &error);
-    EXPECT_TRUE(ok_) << error;
-    std::vector<uint8_t> frame(6 + 108, 0);
-    const uint32_t length = 2 + 108;
-    std::memcpy(frame.data(), &length, 4);
-    frame[4] = 1;  // login: user, password, company, site, run
-    std::memcpy(frame.data() + 6, "10001", 5);
-    std::memcpy(frame.data() + 6 + 21, "sim123456", 9);
-    std::memcpy(frame.data() + 6 + 72, "SIM", 3);
-    const uint32_t run = 1;
-    std::memcpy(frame.data() + 6 + 104, &run, 4);
-    ok_ = ok_ && cloudtls::WriteAll(link_, frame.data(), frame.size(), 5000);
-    EXPECT_TRUE(ok_);
-  }
-  ~CloudSessionOf10001() { link_.Close(); }
-
- private:
-  cloudtls::Connection link_;
-  bool ok_ = false;
-};
-
-// The spread order request as the local arbitrage panel fills it: SP
-// a2305&a2309 in mode 9, buy a2305 and sell a2309 of 10001 at the
-// opposite best, one lot each.
-korvane::TSpreadOrder CloudSpreadOrder(char condition, double trigger) {
-  korvane::TSpreadOrder o{};
-  std::strcpy(o.ContractNo, "SP a2305&a2309");
-  o.Byte101 = 'B';
-  o.LegDirect[0] = 'B';
-  o.LegDirect[1] = 'S';
-  std::strcpy(o.LegContractNo[0], "DCE|F|A|2305");
-  std::strcpy(o.LegContractNo[1], "DCE|F|A|2309");
-  for (int k = 0; k < 2; ++k) {
-    o.LegTriggerType[k] = 1;
-    const int64_t ratio = 1;
-    std::memcpy(o.LegMultiplier[k], &ratio, 8);
-    std::strcpy(o.LegOrderNo[k], "10001");
-    std::strcpy(o.LegSign[k], "MAIN");
-    o.LegOffset[k] = 'O';
-    o.LegHedge[k] = 'T';
-  }
-  o.LegCount = 2;
-  o.Kind = 9;
-  o.Qty = 1;
-  o.Condition1 = condition;
-  o.Price1 = trigger;
-  o.TriggerType = 1;
-  return o;
-}
-
-// With the order cloud up, a spread order sent through ServiceHost (0x6250)
-// is handed to it and its row follows the cloud's pushes: both legs filled,
-// done 1/1; one the cloud holds is cancelled there (0x6253).
-TEST_F(SharedServicesTest, SpreadOrdersAreWorkedByTheOrderCloud) {
-  simtest::SimFrontProcess sim("", {"--tick-ms", "86400000"});
-  std::string error;
-  ASSERT_TRUE(sim.Start(&error)) << error;
-  ASSERT_EQ(sim.Control("confirm-date 10001 20230601"), "OK");  // the account may place orders
-  setenv("SIMFRONT_CA_FILE", sim.ports().cert.c_str(), 1);
-  CloudSessionOf10001 session(sim.ports().cloud);
-  WriteConfig("SharedServices", "SharedServices.pub",
-              "[SharedServices]\nFunctionRights=0xFFFFFFFF\n[Cloud]\nAddress=127.0.0.1\nPort=" +
-                  std::to_string(sim.ports().cloud) + "\nServiceKey=sim-cloud-service-20230601\n");
-  StartHost();
-  bool up = false;
-  for (int k = 0; k < 300 && !(up = PlugInLog("SharedServices").find("cloud service link up") != std::string::npos); ++k)
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  ASSERT_TRUE(up) << PlugInLog("SharedServices");
-  const auto step = [&] {
-    ASSERT_EQ(sim.Control("price a2305 5000"), "OK");
-    ASSERT_EQ(sim.Control("price a2309 4900"), "OK");
-  };
-  ASSERT_NO_FATAL_FAILURE(step());
-  // The row of an order once its state is the one asked for (the cloud's
-  // pushes come on their own time).
-  const auto rowIn = [&](uint32_t id, uint8_t state, Frame* row) {
-    for (int k = 0; k < 300; ++k) {
-      Send('T', 0x6260, Bytes(&id, 4), 4);
-      *row = ReadId(kRequestChannel, 0x6261);
-      ReadAll(kRequestChannel);
-      if (row->At<uint8_t>(offsetof(korvane::TSpreadOrderData, Byte967)) == state) return true;
-      std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    return false;
-  };
-  for (const auto& order : {CloudSpreadOrder('L', 1e7), CloudSpreadOrder('L', -1e7)}) {
-    Send('T', 0x6250, Bytes(&order, sizeof order), sizeof order);
-    EXPECT_EQ(ReadId(kRequestChannel, 0x6251).At<int32_t>(0), 0);
-  }
-  Frame row;
-  ASSERT_TRUE(rowIn(2, '2', &row));
-  ASSERT_NO_FATAL_FAILURE(step());
-  ASSERT_TRUE(rowIn(1, '6', &row)) << PlugInLog("SharedServices");
-  EXPECT_EQ(row.At<uint8_t>(offsetof(korvane::TSpreadOrderData, Byte968)), 'E');
-  EXPECT_EQ(row.At<int32_t>(offsetof(korvane::TSpreadOrderData, Value970)), 1);
-  EXPECT_EQ(row.Text(0), "SP a2305&a2309");
-  for (int k = 0; k < 2; ++k) EXPECT_EQ(row.At<uint32_t>(offsetof(korvane::TSpreadOrderData, Block911) + 4 * k), 1u);
-
-  const uint32_t waiting = 2;
-  Send('T', 0x6253, Bytes(&waiting, 4), 4);
-  EXPECT_EQ(ReadId(kRequestChannel, 0x6254).At<int32_t>(0), 0);
-  ASSERT_TRUE(rowIn(2, '9', &row));
-  EXPECT_EQ(row.At<uint8_t>(offsetof(korvane::TSpreadOrderData, Byte968)), 'E');
-  unsetenv("SIMFRONT_CA_FILE");
 }
 
 }  // namespace
