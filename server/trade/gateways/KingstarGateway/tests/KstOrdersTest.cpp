@@ -559,22 +559,7 @@ TEST_F(KstOrders, AnOrderPushWithoutFillAsksForTheFunds) {
   // The timer's first refresh comes on its third tick after ready.
   ASSERT_TRUE(WaitRequestCount("10001", "ReqQryTradingAccount", 2));
   const int asked = RequestCount("10001", "ReqQryTradingAccount");
-  KingstarAPI::CThostFtdcOrderField r{};
-  copy_field(r.BrokerID, "9999");
-  copy_field(r.InvestorID, "10001");
-  copy_field(r.InstrumentID, "a2305");
-  copy_field(r.ExchangeID, "DCE");
-  copy_field(r.OrderRef, "1");
-  copy_field(r.OrderLocalID, "M1");
-  r.FrontID = 99;
-  r.SessionID = 7;
-  r.OrderPriceType = '2';
-  r.Direction = '0';
-  r.CombOffsetFlag[0] = '0';
-  r.CombHedgeFlag[0] = '1';
-  r.LimitPrice = 5000;
-  r.VolumeTotalOriginal = 1;
-  r.OrderStatus = '3';  // queued, nothing filled
+  KingstarAPI::CThostFtdcOrderField r = ForeignOrder("M1", '3');  // queued, nothing filled
   trade_->OnRtnOrder(&r);
   EXPECT_TRUE(WaitRequestCount("10001", "ReqQryTradingAccount", asked + 1));
 }

@@ -62,27 +62,6 @@ namespace {
 
 using gateway::copy_field;
 
-// An order of another session of the account, as the kit pushes it.
-KingstarAPI::CThostFtdcOrderField ForeignOrder(const std::string& localId, char status) {
-  KingstarAPI::CThostFtdcOrderField r{};
-  copy_field(r.BrokerID, "9999");
-  copy_field(r.InvestorID, "10001");
-  copy_field(r.InstrumentID, "SR2401");
-  copy_field(r.ExchangeID, "CZCE");
-  copy_field(r.OrderRef, "1");
-  copy_field(r.OrderLocalID, localId);
-  r.FrontID = 99;
-  r.SessionID = 7;
-  r.OrderPriceType = '2';
-  r.Direction = '0';
-  r.CombOffsetFlag[0] = '0';
-  r.CombHedgeFlag[0] = '1';
-  r.LimitPrice = 5000;
-  r.VolumeTotalOriginal = 1;
-  r.OrderStatus = status;
-  return r;
-}
-
 TEST_F(KstSession, PushesAgainstTheReplay) {
   TLogin login = LoginFor("10001");
   auto& trade = Make(login);

@@ -182,6 +182,27 @@ inline std::vector<int> Statuses(RecordingSpi& spi) {
   return out;
 }
 
+// An order of another session of the account, as the kit pushes it.
+inline KingstarAPI::CThostFtdcOrderField ForeignOrder(const std::string& localId, char status) {
+  KingstarAPI::CThostFtdcOrderField r{};
+  gateway::copy_field(r.BrokerID, "9999");
+  gateway::copy_field(r.InvestorID, "10001");
+  gateway::copy_field(r.InstrumentID, "SR2401");
+  gateway::copy_field(r.ExchangeID, "CZCE");
+  gateway::copy_field(r.OrderRef, "1");
+  gateway::copy_field(r.OrderLocalID, localId);
+  r.FrontID = 99;
+  r.SessionID = 7;
+  r.OrderPriceType = '2';
+  r.Direction = '0';
+  r.CombOffsetFlag[0] = '0';
+  r.CombHedgeFlag[0] = '1';
+  r.LimitPrice = 5000;
+  r.VolumeTotalOriginal = 1;
+  r.OrderStatus = status;
+  return r;
+}
+
 class KstSession : public ::testing::Test {
  protected:
   void SetUp() override {
