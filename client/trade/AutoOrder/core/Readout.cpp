@@ -131,6 +131,7 @@
 #include "AboutWin.h"
 #include "korvane/PluginApi.h"
 #include "korvane/VornLib.h"
+#include "korvane_test/PointerInput.h"
 
 namespace {
 
@@ -602,23 +603,6 @@ SettingsPanel* OpenPanel(VLForm** formOut) {
   return nullptr;
 }
 
-// A left click at a point of a control, as the platform layer delivers one.
-void ClickAt(VLForm* form, VCBaseCtrl* ctrl, float x, float y) {
-  float cx = 0, cy = 0;
-  ctrl->GetFormPos(cx, cy);
-  const double scale = ComGetDPIMulti(1) > 0 ? ComGetDPIMulti(1) : 1.0;
-  using Kind = platform::window::InputEvent::Kind;
-  for (Kind kind : {Kind::MouseMove, Kind::MouseDown, Kind::MouseUp}) {
-    platform::window::InputEvent e;
-    e.kind = kind;
-    e.window = form->GetHwnd();
-    e.x = int((cx + x) * scale);
-    e.y = int((cy + y) * scale);
-    e.button = 1;
-    platform::window::InjectEvent(e);
-  }
-}
-
 // The settings panels' part of the probe.
 int PanelCommand(const std::string& what, GeneralConfigCtrl* page, ConfigModalWin* window, std::istringstream& in,
                  char* out, int size) {
@@ -688,7 +672,7 @@ int PanelCommand(const std::string& what, GeneralConfigCtrl* page, ConfigModalWi
       if (i < 0 || i >= TF8Ctrl::kSwitches) return -1;
       r = cycles->Item(i).rect;
     }
-    ClickAt(form, cycles, (r.left + r.right) / 2, (r.top + r.bottom) / 2);
+    korvane_test::ClickAt(cycles, (r.left + r.right) / 2, (r.top + r.bottom) / 2);
     return Answer("settings clicked", out, size);
   }
   return -1;

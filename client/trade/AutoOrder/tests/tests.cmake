@@ -64,3 +64,5 @@ korvane_plugin(AutoOrderChain OUTPUT_NAME AutoOrder DEST ${CMAKE_CURRENT_BINARY_
   LIBS autoorder_base korvane_controlkit korvane_clientcommon korvane_thread korvane_sound VornCtrl VornLib
        korvane_platform)
 add_dependencies(AutoOrderChain korvane_iconfont)
+# The drives' pointer input (tests/support/korvane_test/PointerInput.h).
+target_include_directories(AutoOrderChain PRIVATE ${CMAKE_SOURCE_DIR}/tests/support)

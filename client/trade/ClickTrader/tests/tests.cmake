@@ -42,6 +42,8 @@ korvane_plugin(ClickTraderChain OUTPUT_NAME ClickTrader DEST ${CMAKE_CURRENT_BIN
   SOURCES entry/PluginEntry.cpp tests/chain/PageDrive.cpp tests/chain/PanelDrive.cpp tests/chain/Readout.cpp
   LIBS clicktrader_core korvane_controlkit korvane_clientcommon VornCtrl VornLib korvane_platform)
 add_dependencies(ClickTraderChain korvane_iconfont)
+# The drives' pointer input (tests/support/korvane_test/PointerInput.h).
+target_include_directories(ClickTraderChain PRIVATE ${CMAKE_SOURCE_DIR}/tests/support)
 target_sources(ClickTraderChain PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/tests/chain/SelfOrderDrive.cpp)
 target_sources(ClickTraderChain PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/tests/chain/SpreadDrive.cpp)
 target_sources(ClickTraderChain PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/tests/chain/WindowDrive.cpp)

@@ -79,6 +79,7 @@
 #include <string>
 #include <vector>
 
+#include "korvane_test/PointerInput.h"
 #include "Callbacks.h"
 #include "ChainAnswer.h"
 #include "CloudStrategicView.h"
@@ -145,25 +146,7 @@ THoldView* HoldPage() {
   return client != nullptr && client->List() != nullptr ? client->List()->HoldPage() : nullptr;
 }
 
-// A left click at a point of a control, in its own coordinates, queued as
-// the window system delivers a pointer's.
-bool ClickAt(VLCtrl* ctrl, float x, float y) {
-  VLForm* form = ctrl != nullptr ? ctrl->GetOwnerForm() : nullptr;
-  float fx = 0, fy = 0;
-  if (form == nullptr || form->GetHwnd() == nullptr || !ctrl->GetFormPos(fx, fy)) return false;
-  const double scale = ComGetDPIMulti(1) > 0 ? ComGetDPIMulti(1) : 1.0;
-  using Kind = platform::window::InputEvent::Kind;
-  for (Kind kind : {Kind::MouseMove, Kind::MouseDown, Kind::MouseUp}) {
-    platform::window::InputEvent e;
-    e.kind = kind;
-    e.window = form->GetHwnd();
-    e.x = int((fx + x) * scale);
-    e.y = int((fy + y) * scale);
-    e.button = 1;
-    platform::window::InjectEvent(e);
-  }
-  return true;
-}
+using korvane_test::ClickAt;
 
 // A key pressed and let go on the control's form, queued as the keyboard
 // gives it.

@@ -1,0 +1,29 @@
+// Input for the chain builds' read-out drives: a left click at a point of a
+// control, queued as the window system delivers a pointer's (move, press,
+// release), at the control's place on its form scaled to the window's
+// pixels. UI thread only.
+#pragma once
+#include "korvane/VornLib.h"
+#include "platform/window/Window.h"
+
+namespace korvane_test {
+
+inline bool ClickAt(VLCtrl* ctrl, float x, float y) {
+  VLForm* form = ctrl != nullptr ? ctrl->GetOwnerForm() : nullptr;
+  float fx = 0, fy = 0;
+  if (form == nullptr || form->GetHwnd() == nullptr || !ctrl->GetFormPos(fx, fy)) return false;
+  const double scale = ComGetDPIMulti(1) > 0 ? ComGetDPIMulti(1) : 1.0;
+  using Kind = platform::window::InputEvent::Kind;
+  for (Kind kind : {Kind::MouseMove, Kind::MouseDown, Kind::MouseUp}) {
+    platform::window::InputEvent e;
+    e.kind = kind;
+    e.window = form->GetHwnd();
+    e.x = int((fx + x) * scale);
+    e.y = int((fy + y) * scale);
+    e.button = 1;
+    platform::window::InjectEvent(e);
+  }
+  return true;
+}
+
+}  // namespace korvane_test
