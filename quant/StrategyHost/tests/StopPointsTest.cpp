@@ -4,6 +4,9 @@
 // as the trade list answer shows them and the chart labels QuantLink gets.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <thread>
+
 #include "BacktestRig.h"
 
 namespace korvane::strategyhost {
@@ -229,26 +232,39 @@ TEST(StopPoints, QuotesAreCheckedWhileTheBarKindIsSwitchedOff) {
   // The first quote of a contract is stored only; the second is delivered.
   ASSERT_TRUE(b.rig.ql.SendSnapshot(quote(100), {kFieldLast}));
   ASSERT_TRUE(b.rig.Sync());
-  const std::size_t done = b.rig.ql.FramesOf(StrategyMsg::BarsDone).size();
   ASSERT_TRUE(b.rig.ql.SendSnapshot(quote(102.5), {kFieldLast}));
-  ASSERT_TRUE(b.rig.ql.WaitFor(StrategyMsg::BarsDone, testing::kBtRunWait, done + 1));
-  auto trades = Records(Ask(b.rig.ql, StrategyMsg::TradeListRequest, StrategyMsg::TradeListAnswer, 1));
+  // The stop's sell is the second trade once the quote was checked (the
+  // frames the history's end sends may still come after the first quote).
+  std::vector<std::vector<std::uint8_t>> trades;
+  const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(testing::kBtRunWait);
+  for (std::uint32_t ask = 1;; ++ask) {  // each ask its own id: answers are told apart by it
+    trades = Records(Ask(b.rig.ql, StrategyMsg::TradeListRequest, StrategyMsg::TradeListAnswer, ask));
+    if (trades.size() >= 2 || std::chrono::steady_clock::now() >= until) break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
   ASSERT_EQ(trades.size(), 2u) << b.rig.Trace();
   TradeListRecord r;
   std::memcpy(&r, trades[1].data(), sizeof r);
   EXPECT_EQ(r.Order.Direct, 'S');
   EXPECT_EQ(r.Order.Qty, 2u);
   EXPECT_EQ(r.Order.Price, 100.5);  // the quote's price rule: last price - 4 ticks
-  std::size_t labels = 0;
-  for (const auto& f : b.rig.ql.FramesOf(StrategyMsg::PlotPointNotice)) {
-    PlotPointNoticeBody p;
-    std::memcpy(&p, f.Body(), sizeof p);
-    if (std::string(p.Name) != "Text") continue;
-    ++labels;
-    EXPECT_EQ(p.Point.BarIndex, 1);  // the default series' current bar
-    EXPECT_EQ(p.Point.Value, 100.5);
-  }
-  EXPECT_EQ(labels, 1u);
+  // The stop's chart label follows its order.
+  auto labels = [&] {
+    std::vector<PlotPointNoticeBody> out;
+    for (const auto& f : b.rig.ql.FramesOf(StrategyMsg::PlotPointNotice)) {
+      PlotPointNoticeBody p;
+      std::memcpy(&p, f.Body(), sizeof p);
+      if (std::string(p.Name) == "Text") out.push_back(p);
+    }
+    return out;
+  };
+  while (labels().empty() && std::chrono::steady_clock::now() < until)
+    b.rig.ql.WaitFor(StrategyMsg::PlotPointNotice, 50, b.rig.ql.FramesOf(StrategyMsg::PlotPointNotice).size() + 1);
+  ASSERT_TRUE(b.rig.Sync());  // and nothing more after it
+  const std::vector<PlotPointNoticeBody> shown = labels();
+  ASSERT_EQ(shown.size(), 1u);
+  EXPECT_EQ(shown[0].Point.BarIndex, 1);  // the default series' current bar
+  EXPECT_EQ(shown[0].Point.Value, 100.5);
 }
 
 }  // namespace
