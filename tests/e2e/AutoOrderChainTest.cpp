@@ -262,6 +262,63 @@ TEST_F(AutoOrderChain, TheStateBarAndTheMessageManagerInTheStatusBar) {
   EXPECT_NE(back.find(";SHFE|F|CU|2310 "), std::string::npos) << back;
 }
 
+// The trade state bar from its settings files: in quote mode with two
+// copper months named in StateContract.pri, both shown with simfront's last
+// prices; the trader's right click opens its menu, whose second command
+// opens the contract selection.
+void StoreStateContracts(e2e::Installation& inst) {
+  inst.UsePluginBuild("AutoOrder", AUTOORDER_CHAIN_PLUGIN);
+  std::ofstream(inst.root() / "config/DavevudiDezid.Config.pri") << "[StateConfig]\nShowType=1\n";
+  std::ofstream(inst.root() / "config/DavevudiDezid.StateContract.pri") << "SHFE|F|CU|2309\nSHFE|F|CU|2310\n";
+}
+
+class AutoOrderStateBarChain : public e2e::Chain {
+ protected:
+  static void SetUpTestSuite() { StartSuite(StoreStateContracts); }
+};
+
+TEST_F(AutoOrderStateBarChain, TheFilesContractsInQuoteModeAndTheMenusContractSelection) {
+  ASSERT_FALSE(TradeLogin("10001", "sim123456").empty()) << Recent() << inst.Logs();
+  // Both months quoted: simfront's prices move on its ticks.
+  std::string quoted;
+  for (int i = 0; i < 10; ++i) {
+    ASSERT_EQ(inst.Control("tick"), "OK");
+    ++e2e::g_ticks;
+    quoted = AskUntil("ao statebar", "ao statebar", [](const std::string& l) {
+      return l.find("SHFE|F|CU|2309 ") != std::string::npos && l.find("SHFE|F|CU|2310 ") != std::string::npos &&
+             l.find("SHFE|F|CU|2309 0 ") == std::string::npos && l.find("SHFE|F|CU|2310 0 ") == std::string::npos;
+    }, 10);
+    if (quoted.find("SHFE|F|CU|2309 0 ") == std::string::npos && quoted.find("SHFE|F|CU|2310 0 ") == std::string::npos &&
+        quoted.find("SHFE|F|CU|2310 ") != std::string::npos)
+      break;
+  }
+  EXPECT_EQ(quoted.rfind("ao statebar quotes ", 0), 0u) << quoted;
+  EXPECT_NE(quoted.find(" items=SHFE|F|CU|2309 "), std::string::npos) << quoted << Recent();
+  EXPECT_NE(quoted.find(";SHFE|F|CU|2310 "), std::string::npos) << quoted;
+  EXPECT_EQ(quoted.find("SHFE|F|CU|2309 0 "), std::string::npos) << "simfront's last price: " << quoted;
+  EXPECT_EQ(quoted.find("SHFE|F|CU|2310 0 "), std::string::npos) << quoted;
+
+  // The right click's menu in quote mode: the mode switch, then the contracts.
+  const int before = Windows();
+  ASSERT_EQ(Ask("ao statebar rightclick", "ao statebar rightclick"), "ao statebar rightclick sent");
+  const std::string items = Ask("menuitems", "menuitems");
+  std::vector<std::string> names;
+  std::istringstream list(items);
+  for (std::string name; std::getline(list, name, '|');) names.push_back(name);
+  ASSERT_EQ(names.size(), 3u) << items;
+  EXPECT_FALSE(names[1].empty());
+  EXPECT_FALSE(names[2].empty());
+  ASSERT_EQ(Ask("ao statebar rightclick", "ao statebar rightclick"), "ao statebar rightclick sent");
+  inst.Send("pick 2");
+  // The contract selection, FuncPanels' modal dialog, takes the keyboard.
+  EXPECT_EQ(Windows(before + 1), before + 1) << Recent();
+  EXPECT_EQ(Ask("box esc", "box"), "box sent");
+  EXPECT_EQ(Windows(before), before) << Recent();
+  // Cancelled: the bar keeps its contracts.
+  const std::string kept = Ask("ao statebar", "ao statebar");
+  EXPECT_NE(kept.find(" items=SHFE|F|CU|2309 "), std::string::npos) << kept;
+}
+
 // The quote account demo/demo1234 stored as LoginDesk keeps it (bound to
 // this machine's first network address), so the radar has an account.
 std::string RadarMacText() {

@@ -1,14 +1,14 @@
-// Input for the chain builds' read-out drives: a left click at a point of a
-// control, queued as the window system delivers a pointer's (move, press,
-// release), at the control's place on its form scaled to the window's
-// pixels. UI thread only.
+// Input for the chain builds' read-out drives: a click at a point of a
+// control (button 1 left, 2 right), queued as the window system delivers a
+// pointer's (move, press, release), at the control's place on its form
+// scaled to the window's pixels. UI thread only.
 #pragma once
 #include "korvane/VornLib.h"
 #include "platform/window/Window.h"
 
 namespace korvane_test {
 
-inline bool ClickAt(VLCtrl* ctrl, float x, float y) {
+inline bool ClickAt(VLCtrl* ctrl, float x, float y, int button = 1) {
   VLForm* form = ctrl != nullptr ? ctrl->GetOwnerForm() : nullptr;
   float fx = 0, fy = 0;
   if (form == nullptr || form->GetHwnd() == nullptr || !ctrl->GetFormPos(fx, fy)) return false;
@@ -20,7 +20,7 @@ inline bool ClickAt(VLCtrl* ctrl, float x, float y) {
     e.window = form->GetHwnd();
     e.x = int((fx + x) * scale);
     e.y = int((fy + y) * scale);
-    e.button = 1;
+    e.button = button;
     platform::window::InjectEvent(e);
   }
   return true;

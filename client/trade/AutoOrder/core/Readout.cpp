@@ -45,6 +45,7 @@
 //   "radar start"             the start button: "radar running <0|1>"
 //   "radar results"           "radar results <shown 0|1> <rows> <code>;<code>..."
 //   "radar dblclick <row>"    the row double-clicked: "radar dblclicked <row>"
+//   "statebar rightclick"     a right click on the bar: "statebar rightclick sent"
 //   "statebar [mode|alarm <t>...|choose <code>...]"   the menu's mode toggle, an
 //                             alarm block set, a contract choice; then one
 //                             step: "statebar <quotes|clocks> <w>x<h> alarm=<first>
@@ -427,6 +428,14 @@ int StatusCommand(const std::string& verb, std::istringstream& in, char* out, in
     std::string what;
     in >> what;
     if (what == "mode") bar->OnMenuCommand(0);
+    if (what == "rightclick") {
+      // The trader's right click on the bar: its menu opens (the probe's
+      // "menuitems" and "pick" then read and choose from it).
+      float w = 0, h = 0;
+      bar->GetSize(w, h);
+      const bool sent = korvane_test::ClickAt(bar, w / 2, h / 2, 2);
+      return Answer(std::string("statebar rightclick ") + (sent ? "sent" : "none"), out, size);
+    }
     if (what == "alarm") {
       TAlarmInfo alarm{};
       bar->GetAlarmInfo(&alarm);
