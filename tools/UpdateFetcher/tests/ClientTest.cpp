@@ -195,4 +195,42 @@ TEST_F(ClientTest, ProgramRecoversAnInterruptedInstall) {
   EXPECT_FALSE(fs::exists(dir_ + "/.update-undo"));
 }
 
+// The final copy of a large update ended by kill -9 in its middle; the
+// program's recover mode puts the installation back as it was, update.ini
+// still claiming the old version.
+TEST_F(ClientTest, ProgramRecoversAFinalCopyKilledMidway) {
+  const std::string work = root_ + "/work";
+  for (int i = 0; i < 3000; ++i) uftest::WriteFile(work + "/data/f" + std::to_string(i), std::string(512, 'a' + i % 26));
+  uftest::WriteFile(work + "/plugins/a.so", "plugin 2");
+  uftest::WriteFile(work + "/update.ini", "[version]\ncur=9.5.1.1\n");
+  for (int i = 0; i < 300; ++i) uftest::WriteFile(dir_ + "/data/f" + std::to_string(i * 7), "old " + std::to_string(i));
+  const auto before = TreeOf(dir_);
+  pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    updatefetcher::InstallWorkDir(work, dir_);
+    ::_exit(0);
+  }
+  // Well into the copy: many new files recorded, then ended hard.
+  const std::string added = dir_ + "/.update-undo/added";
+  for (;;) {
+    struct stat st;
+    if (::stat(added.c_str(), &st) == 0 && st.st_size > 8000) break;
+    int status;
+    ASSERT_EQ(::waitpid(child, &status, WNOHANG), 0) << "the copy ended before it was killed";
+    std::this_thread::yield();
+  }
+  ::kill(child, SIGKILL);
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  ASSERT_TRUE(WIFSIGNALED(status));
+  ASSERT_TRUE(fs::exists(dir_ + "/.update-undo"));
+  ASSERT_NE(TreeOf(dir_), before) << "killed with part of the copy done";
+  EXPECT_EQ(RunProgram({"recover"}), 0);
+  EXPECT_EQ(TreeOf(dir_), before);
+  EXPECT_EQ(uftest::ReadFile(dir_ + "/update.ini"), "[version]\ncur=9.5.1.0\n");
+  EXPECT_FALSE(fs::exists(dir_ + "/.update-undo"));
+  EXPECT_FALSE(fs::exists(dir_ + "/.update-done"));
+}
+
 }  // namespace
