@@ -134,10 +134,22 @@ TEST_F(ClientTest, StopEndsOnlyThisInstallationsClientAndStartRunsItWithEnd) {
   EXPECT_TRUE(Ended(mine, 0)) << "ended before StopClient returned";
   EXPECT_FALSE(Ended(other, 0)) << "another installation's client is left alone";
 
-  ASSERT_TRUE(updatefetcher::StartClient(dir_));
+  // Started from a thread that blocks the stop's signals and ignores
+  // SIGPIPE, as the program's window does: the client gets them all.
+  sigset_t stops, was;
+  sigemptyset(&stops);
+  for (int sig : {SIGTERM, SIGINT, SIGHUP}) sigaddset(&stops, sig);
+  ::pthread_sigmask(SIG_BLOCK, &stops, &was);
+  auto* pipeWas = ::signal(SIGPIPE, SIG_IGN);
+  auto* hupWas = ::signal(SIGHUP, SIG_IGN);
+  const bool started = updatefetcher::StartClient(dir_);
+  ::signal(SIGHUP, hupWas);
+  ::signal(SIGPIPE, pipeWas);
+  ::pthread_sigmask(SIG_SETMASK, &was, nullptr);
+  ASSERT_TRUE(started);
   WaitRecords(3);
   std::string line = Records().back();
-  EXPECT_NE(line.find("cwd=" + fs::canonical(dir_).string() + " args=end"), std::string::npos) << line;
+  EXPECT_NE(line.find("blocked=- cwd=" + fs::canonical(dir_).string() + " args=end"), std::string::npos) << line;
   int pid = std::stoi(line.substr(4));
   int sid = std::stoi(line.substr(line.find("sid=") + 4));
   EXPECT_NE(sid, ::getsid(0)) << "a session other than ours: " << line;
