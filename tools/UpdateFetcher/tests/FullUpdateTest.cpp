@@ -163,7 +163,9 @@ TEST_F(FullUpdateTest, FixDueWithBackup) {
   EXPECT_NE(uftest::ReadFile(dir_ + "/update.ini").find("9.5.1.2"), std::string::npos);
   EXPECT_EQ(uftest::ReadFile(dir_ + "/log/flow.bin"), "live");
   std::string log = uftest::ReadFile(dir_ + "/log/tvupdate.log");
-  EXPECT_NE(log.find("]\t\t更新成功\r\n"), std::string::npos) << log;
+  // The program's own Chinese texts in UTF-8, whatever the build's narrow
+  // literals are.
+  EXPECT_NE(log.find(reinterpret_cast<const char*>(u8"]\t\t更新成功\r\n")), std::string::npos) << log;
   // Every line: "[hh:mm:ss mmm]", two tabs, the text, CR LF.
   const std::regex line(R"(\[\d\d:\d\d:\d\d \d\d\d\]\t\t[^\r\n]+\r)");
   std::istringstream lines(log);
