@@ -200,6 +200,14 @@ class StartScriptRestoreChain : public StartScriptChain {
       if (process.substr(process.find(' ') + 1) == fs::canonical(exe).string()) return std::stoi(process);
     return -1;
   }
+  // The logs of the UpdateFetcher runs whose work folders lie under `cache`.
+  static std::string RunLogs(const std::string& cache) {
+    std::string all = "---- UpdateFetcher's run logs\n";
+    std::error_code error;
+    for (const auto& e : fs::directory_iterator(fs::path(cache) / "korvane/UpdateFetcher", error))
+      all += ReadText(e.path() / "log/tvupdate.log");
+    return all;
+  }
   // Whether process `pid` still runs (not ended, not a zombie).
   static bool Runs(int pid) {
     const std::string stat = ReadText("/proc/" + std::to_string(pid) + "/stat");
@@ -264,8 +272,12 @@ TEST_F(StartScriptRestoreChain, ARestoreRestartsTheClientWhileTheServerSideStays
       (root / "UpdateFetcher").string(), {"local", "restore", "bak 1"}, root.string(), &error,
       {"KORVANE_STANDIN_LOG=" + record, "XDG_CACHE_HOME=" + temp_ + "/cache"});
   ASSERT_NE(restore, nullptr) << error;
-  ASSERT_TRUE(restore->Wait(240000)) << "the restore did not end";
+  const bool ended = restore->Wait(240000);
+  if (!ended) ::kill(restore->pid(), SIGTERM);  // closes a failed window
+  ASSERT_TRUE(ended) << "the restore did not end\n" << RunLogs(temp_ + "/cache")
+                     << ReadText(root / "log/tvupdate.log") << ScriptErrors();
   EXPECT_EQ(restore->ExitCode(), 0);
+  EXPECT_NE(RunLogs(temp_ + "/cache").find(e2e::Utf8(u8"还原完成 bak 1")), std::string::npos) << RunLogs(temp_ + "/cache");
   EXPECT_EQ(ReadText(root / "korvane v9.5"), ReadText(UPDATEFETCHER_STANDIN)) << "the backup's client";
   EXPECT_FALSE(fs::exists(root / ".update-undo"));
   EXPECT_TRUE(fs::exists(root / "log/simfront")) << "simfront's data stays where it was";

@@ -121,13 +121,25 @@ TEST_F(UpdateChain, TheUpdateCommandOnAnUpToDateStoreKeepsTheClient) {
   // The update option on: AutoOrder puts its command in the system menu.
   EXPECT_EQ(Ask("update 1", "update option"), "update option 1");
   const std::string menu = e2e::Utf8(u8"系统");
-  const int place = PlaceIn(menu, "Update");
+  // (A menu still closing from an earlier look may take the click.)
+  int place = -1;
+  for (int attempt = 0; attempt < 3 && place < 0; ++attempt) {
+    EXPECT_EQ(Ask("focus", "focused"), "focused");
+    place = PlaceIn(menu, "Update");
+  }
   ASSERT_GT(place, 0) << "no update command in the system menu\n" << Recent();
 
-  inst.Send("open " + menu);
-  inst.Send("pick " + std::to_string(place));
+  // The command chosen from its menu (a menu still closing from the look
+  // above may take the first click for itself: then once more).
+  int shown = 0;
+  for (int attempt = 0; attempt < 3 && shown != 1; ++attempt) {
+    EXPECT_EQ(Ask("focus", "focused"), "focused");
+    inst.Send("open " + menu);
+    inst.Send("pick " + std::to_string(place));
+    shown = Windows(1);
+  }
   // The question: the first button, Enter, goes on with the update.
-  ASSERT_EQ(Windows(1), 1) << "the update's question" << Recent();
+  ASSERT_EQ(shown, 1) << "the update's question" << Recent();
   EXPECT_EQ(Ask("box enter", "box"), "box sent");
   // Up to date: UpdateFetcher ends at once and the menu's command returns.
   for (int i = 0; i < 600 && RunLogs().find("\t\t") == std::string::npos; ++i)
