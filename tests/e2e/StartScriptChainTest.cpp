@@ -5,11 +5,11 @@
 // which the script stops the server side and ends without an error. The
 // installation is the test's own copy of the built tree with the probe in
 // it (the script's --build <folder> --no-build: <folder>/dist as it stands),
-// its simfront and ServiceHost meeting on ports of the test's own.
+// its simfront and ServiceHost meeting on ports of the test's own. A second
+// case runs a restore of a backup under the same command.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <stdlib.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <chrono>
