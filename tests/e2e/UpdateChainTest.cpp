@@ -140,10 +140,16 @@ TEST_F(UpdateChain, TheUpdateCommandOnAnUpToDateStoreKeepsTheClient) {
   }
   // The question: the first button, Enter, goes on with the update.
   ASSERT_EQ(shown, 1) << "the update's question" << Recent();
-  EXPECT_EQ(Ask("box enter", "box"), "box sent");
-  // Up to date: UpdateFetcher ends at once and the menu's command returns.
-  for (int i = 0; i < 600 && RunLogs().find("\t\t") == std::string::npos; ++i)
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  // (The keyboard reaches the question a moment after it shows.)
+  EXPECT_EQ(AskUntil("box enter", "box", [](const std::string& l) { return l == "box sent"; }), "box sent") << Recent();
+  // Up to date: UpdateFetcher ends at once and the menu's command returns
+  // (the client waits for it on its UI thread right after the question
+  // closed, so the probe answers with the question gone only then).
+  EXPECT_EQ(Windows(0), 0) << Recent();
+  const std::string main = AskUntil("mainstate", "mainstate", [](const std::string& l) {
+    return l.rfind("mainstate shown 1", 0) == 0;
+  });
+  EXPECT_EQ(main.rfind("mainstate shown 1 page ", 0), 0u) << "the client answers again once the command returned" << Recent();
   const std::string logs = RunLogs();
   EXPECT_NE(logs.find("UpdateFetcher local backup"), std::string::npos) << logs << Recent();
   EXPECT_EQ(logs.find("update due"), std::string::npos) << logs;
@@ -152,11 +158,6 @@ TEST_F(UpdateChain, TheUpdateCommandOnAnUpToDateStoreKeepsTheClient) {
   for (const char8_t* text : {u8"The local is the Latest Version", u8"已經是最新版本", u8"已经是最新版本"})
     latest = latest || logs.find(e2e::Utf8(text)) != std::string::npos;
   EXPECT_TRUE(latest) << logs;
-  const std::string main = AskUntil("mainstate", "mainstate", [](const std::string& l) {
-    return l.rfind("mainstate shown 1", 0) == 0;
-  });
-  EXPECT_EQ(main.rfind("mainstate shown 1 page ", 0), 0u) << "the client answers again once the command returned" << Recent();
-  EXPECT_EQ(Windows(0), 0) << Recent();
   EXPECT_EQ(inst.ClientPid(), client);
   EXPECT_EQ(::kill(client, 0), 0) << "the client keeps running";
   EXPECT_EQ(FileText(inst.root() / "update.ini"), updateIni) << "nothing installed";
