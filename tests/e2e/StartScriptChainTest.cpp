@@ -214,32 +214,14 @@ class StartScriptRestoreChain : public StartScriptChain {
     const size_t close = stat.rfind(')');
     return close != std::string::npos && close + 2 < stat.size() && stat[close + 2] != 'Z';
   }
-  // <store>/<name>: the installation as it stands (programs linked, live
-  // data left out), with `client` as its client program.
+  // <store>/<name>: the installation as it stands (live data left out),
+  // with `client` as its client program.
   void MakeBackup(const fs::path& store, const std::string& name, const fs::path& client) const {
-    const fs::path root = inst_->root(), to = store / name;
-    fs::create_directories(to);
+    fs::create_directories(store / name);
     fs::permissions(store, fs::perms::owner_all);
-    for (auto it = fs::recursive_directory_iterator(root); it != fs::recursive_directory_iterator(); ++it) {
-      const fs::path relative = it->path().lexically_relative(root);
-      if (relative == "log" || relative == "server/log") {
-        it.disable_recursion_pending();
-        continue;
-      }
-      const fs::path target = to / relative;
-      if (it->is_symlink()) {
-        fs::copy_symlink(it->path(), target);
-      } else if (it->is_directory()) {
-        fs::create_directories(target);
-      } else if (it->is_regular_file()) {
-        // (A file the running system replaces meanwhile may be gone.)
-        std::error_code error;
-        fs::create_hard_link(it->path(), target, error);
-        if (error) fs::copy_file(it->path(), target, error);
-      }
-    }
-    fs::remove(to / "korvane v9.5");
-    fs::copy_file(client, to / "korvane v9.5");
+    e2e::CopyInstallationTree(inst_->root(), store / name);
+    fs::remove(store / name / "korvane v9.5");
+    fs::copy_file(client, store / name / "korvane v9.5");
   }
   std::string temp_;
 };

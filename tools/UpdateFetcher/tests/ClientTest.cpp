@@ -224,18 +224,7 @@ TEST_F(ClientTest, ProgramRecoversAFinalCopyKilledMidway) {
     ::_exit(0);
   }
   // Well into the copy: many new files recorded, then ended hard.
-  const std::string added = dir_ + "/.update-undo/added";
-  for (;;) {
-    struct stat st;
-    if (::stat(added.c_str(), &st) == 0 && st.st_size > 8000) break;
-    int status;
-    ASSERT_EQ(::waitpid(child, &status, WNOHANG), 0) << "the copy ended before it was killed";
-    std::this_thread::yield();
-  }
-  ::kill(child, SIGKILL);
-  int status = 0;
-  ::waitpid(child, &status, 0);
-  ASSERT_TRUE(WIFSIGNALED(status));
+  ASSERT_EQ(uftest::KillOnceGrown(child, dir_ + "/.update-undo/added", 8000), "");
   ASSERT_TRUE(fs::exists(dir_ + "/.update-undo"));
   ASSERT_NE(TreeOf(dir_), before) << "killed with part of the copy done";
   EXPECT_EQ(RunProgram({"recover"}), 0);

@@ -229,18 +229,7 @@ TEST_F(InstallTest, KilledRestoreIsRecovered) {
     ::_exit(0);
   }
   // Waits for the restore to be well into its copy, then ends it hard.
-  std::string added = dir_ + "/.update-undo/added";
-  for (;;) {
-    struct stat st;
-    if (::stat(added.c_str(), &st) == 0 && st.st_size > 4000) break;
-    int status;
-    ASSERT_EQ(::waitpid(child, &status, WNOHANG), 0) << "the restore ended before it was killed";
-    std::this_thread::yield();
-  }
-  ::kill(child, SIGKILL);
-  int status = 0;
-  ::waitpid(child, &status, 0);
-  ASSERT_TRUE(WIFSIGNALED(status));
+  ASSERT_EQ(uftest::KillOnceGrown(child, dir_ + "/.update-undo/added", 4000), "");
   ASSERT_TRUE(fs::exists(dir_ + "/.update-undo"));
   Put(dir_ + "/.update-done/x", "a leftover commit");
   Put(root_ + "/ZurazUruvev.part/half/x", "a leftover backup");
