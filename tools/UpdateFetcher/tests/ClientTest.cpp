@@ -230,6 +230,8 @@ TEST_F(ClientTest, ProgramRecoversAFinalCopyKilledMidway) {
   EXPECT_EQ(RunProgram({"recover"}), 0);
   EXPECT_EQ(TreeOf(dir_), before);
   EXPECT_EQ(uftest::ReadFile(dir_ + "/update.ini"), "[version]\ncur=9.5.1.0\n");
+  EXPECT_NE(Logs().find("an interrupted install or restore found"), std::string::npos)
+      << "the put-back is in the run's log: " << Logs();
   EXPECT_FALSE(fs::exists(dir_ + "/.update-undo"));
   EXPECT_FALSE(fs::exists(dir_ + "/.update-done"));
 }
