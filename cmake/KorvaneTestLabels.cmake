@@ -33,6 +33,12 @@ foreach(korvane_line IN LISTS korvane_lines)
   # processes: started first, they overlap the short cases instead of ending
   # a parallel run with idle cores. (Where CTest has measured times of its
   # own from an earlier run in the folder, those count as well.)
+  # The start command's cases run simfront and simstore on their shipped
+  # fixed ports (simfront's quote and history ports, simstore's): one at a
+  # time.
+  if(korvane_test MATCHES "^StartScript[A-Za-z]*Chain\\.")
+    set_tests_properties("${korvane_test}" PROPERTIES RESOURCE_LOCK korvane_start_command_ports)
+  endif()
   list(FIND korvane_test_labels "e2e" korvane_e2e_at)
   if(NOT korvane_e2e_at EQUAL -1)
     set_tests_properties("${korvane_test}" PROPERTIES COST 1000)

@@ -77,9 +77,15 @@ if [[ -x "$dist/simstore" ]]; then
     echo "simstore did not report ready (is port 41220 taken?); updates find nothing due" >&2
   fi
 fi
+host_pid=
+start_host() {
+  (cd "$dist/server" && exec ./ServiceHost) &
+  host_pid=$!
+  pids+=("$host_pid")
+}
 if [[ -x "$dist/server/ServiceHost" ]]; then
   echo "Starting ServiceHost (it waits for a client on its management pipe)"
-  (cd "$dist/server" && exec ./ServiceHost) & pids+=($!)
+  start_host
 fi
 if [[ -x "$dist/korvane v9.5" ]]; then
   # The client asks ServiceHost for access once a second for 30 seconds, so
@@ -94,16 +100,29 @@ if [[ -x "$dist/korvane v9.5" ]]; then
   (cd "$dist" && "./korvane v9.5") || true
   # An update restarts the client in a session of its own: the server side
   # stays while a client or an UpdateFetcher of this installation runs.
-  installation_busy() {
-    local exe p real
+  # Whether a process runs one of the installation's programs named.
+  runs_from_dist() {
+    local exe p real name
     real=$(readlink -f "$dist")
     for p in /proc/[0-9]*; do
       exe=$(readlink "$p/exe" 2>/dev/null) || continue
-      [[ "$exe" == "$real/korvane v9.5" || "$exe" == "$real/UpdateFetcher" ]] && return 0
+      for name in "$@"; do [[ "$exe" == "$real/$name" ]] && return 0; done
     done
     return 1
   }
-  while installation_busy; do sleep 1; done
+  # One look can miss a hand-over (UpdateFetcher ending just after its new
+  # client started, that one not yet listed): two idle looks a second apart.
+  idle=0
+  while ((idle < 2)); do
+    if runs_from_dist "korvane v9.5" UpdateFetcher; then idle=0; else idle=$((idle + 1)); fi
+    # ServiceHost serves one client session and ends with it: a client an
+    # update started again gets a new one (it asks for 30 seconds).
+    if [[ -n "$host_pid" ]] && ! running "$host_pid" && runs_from_dist "korvane v9.5"; then
+      echo "Starting ServiceHost for the restarted client"
+      start_host
+    fi
+    if ((idle < 2)); then sleep 1; fi
+  done
 elif (( ${#pids[@]} > 0 )); then
   wait -n "${pids[@]}"
 else

@@ -28,32 +28,6 @@ std::string ReadFile(const fs::path& file) {
   return s.str();
 }
 
-// The built installation tree, without what earlier runs wrote. Programs and
-// libraries are linked, not copied (nothing writes them); every other file
-// is copied, so that nothing the installation writes reaches the build tree.
-void CopyDist(const fs::path& from, const fs::path& to) {
-  for (auto it = fs::recursive_directory_iterator(from); it != fs::recursive_directory_iterator(); ++it) {
-    // Names as the tree holds them: fs::relative would follow a link
-    // (Zudev/python names the system's interpreter) out of the tree.
-    const fs::path relative = it->path().lexically_relative(from);
-    if (relative == "log" || relative == "server/log") {
-      it.disable_recursion_pending();
-      continue;
-    }
-    const fs::path target = to / relative;
-    if (it->is_symlink()) {
-      fs::copy_symlink(it->path(), target);
-    } else if (it->is_directory()) {
-      fs::create_directories(target);
-    } else if (it->is_regular_file()) {
-      const bool binary = it->path().extension() == ".so" ||
-                          (fs::status(it->path()).permissions() & fs::perms::owner_exec) != fs::perms::none;
-      std::error_code error;
-      if (binary) fs::create_hard_link(it->path(), target, error);
-      if (!binary || error) fs::copy_file(it->path(), target, fs::copy_options::overwrite_existing);
-    }
-  }
-}
 
 // The shipped access settings with simfront's ephemeral ports in place of
 // its shipped ones (the X-One, UFX and Kingstar fronts' and the order cloud's too).
@@ -105,6 +79,31 @@ std::wstring FromUtf16Le(const std::string& bytes, std::size_t from) {
 
 }  // namespace
 
+void CopyInstallationTree(const fs::path& from, const fs::path& to) {
+  for (auto it = fs::recursive_directory_iterator(from); it != fs::recursive_directory_iterator(); ++it) {
+    // Names as the tree holds them: fs::relative would follow a link
+    // (Zudev/python names the system's interpreter) out of the tree.
+    const fs::path relative = it->path().lexically_relative(from);
+    if (relative == "log" || relative == "server/log") {
+      it.disable_recursion_pending();
+      continue;
+    }
+    const fs::path target = to / relative;
+    if (it->is_symlink()) {
+      fs::copy_symlink(it->path(), target);
+    } else if (it->is_directory()) {
+      fs::create_directories(target);
+    } else if (it->is_regular_file()) {
+      const bool binary = it->path().extension() == ".so" ||
+                          (fs::status(it->path()).permissions() & fs::perms::owner_exec) != fs::perms::none;
+      std::error_code error;
+      if (binary) fs::create_hard_link(it->path(), target, error);
+      // (A file a running installation replaces meanwhile may be gone.)
+      if (!binary || error) fs::copy_file(it->path(), target, fs::copy_options::overwrite_existing, error);
+    }
+  }
+}
+
 std::wstring DecodeLogText(const std::string& bytes) {
   if (bytes.size() >= 2 && bytes[0] == '\xFF' && bytes[1] == '\xFE') return FromUtf16Le(bytes, 2);
   std::size_t oddZeros = 0;
@@ -141,7 +140,7 @@ Installation::Installation() {
   // Named after this process: a run killed before its clean-up is swept
   // by the next one.
   root_ = korvane_test::MakeTempFolder("korvane-e2e");
-  CopyDist(KORVANE_DIST, root_);
+  CopyInstallationTree(KORVANE_DIST, root_);
   fs::create_directories(root_ / "plugins/MainShellProbe");
   fs::copy_file(PROBE_PLUGIN, root_ / "plugins/MainShellProbe/MainShellProbe.so");
   shippedAccess_ = ReadFile(root_ / "server/config/AccessGateway/AccessGateway.pub");

@@ -29,6 +29,12 @@ std::wstring DecodeLogText(const std::string& bytes);
 // holds `text` (UTF-8), as "<path>: <text>".
 std::vector<std::string> LogsHolding(const std::vector<std::filesystem::path>& places, const std::string& text);
 
+// An installation tree copied without what its runs wrote (log/,
+// server/log/): programs and libraries linked, not copied (nothing writes
+// them); every other file copied, so that nothing the copy writes reaches
+// the original.
+void CopyInstallationTree(const std::filesystem::path& from, const std::filesystem::path& to);
+
 class Installation {
  public:
   Installation();

@@ -124,6 +124,13 @@ bool StartClient(const std::string& programDir) {
   if (pid < 0) return false;
   if (pid == 0) {
     ::close(report[0]);
+    // The signals this program blocks for its window's watch, and those it
+    // ignores, are not the client's: it starts with none blocked and every
+    // one at its default, so a stop's SIGTERM reaches it.
+    sigset_t none;
+    ::sigemptyset(&none);
+    ::sigprocmask(SIG_SETMASK, &none, nullptr);
+    for (int sig = 1; sig < NSIG; ++sig) ::signal(sig, SIG_DFL);
     // A grandchild of its own session, so it never is our zombie.
     ::setsid();
     if (::fork() != 0) ::_exit(0);

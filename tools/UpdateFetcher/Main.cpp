@@ -152,6 +152,9 @@ int Run(const std::vector<std::string>& args) {
   }
   UpdateContext ctx;
 
+  // A put-back is recorded in this run's log.
+  struct stat undo;
+  if (::lstat((settings.ProgramDir + "/" + kUndoFolder).c_str(), &undo) == 0) UpdateLog::Instance().Open(settings.WorkDir);
   if (!RecoverInstallation(settings.ProgramDir))
     std::fprintf(stderr, "UpdateFetcher: the interrupted install could not be put back whole\n");
   if (args[1] == "recover") return 0;

@@ -15,6 +15,8 @@ UpdateLog& UpdateLog::Instance() {
 bool UpdateLog::Open(const std::string& workDir) {
   std::lock_guard<std::mutex> lock(mutex_);
   const std::string folder = workDir + "/log";
+  if (file_ != nullptr && path_ == folder + "/tvupdate.log") return true;  // open already
+  if (file_ != nullptr) std::fclose(file_);
   ::mkdir(folder.c_str(), 0700);
   path_ = folder + "/tvupdate.log";
   file_ = std::fopen(path_.c_str(), "ab");

@@ -11,7 +11,8 @@ namespace updatefetcher {
 class UpdateLog {
  public:
   static UpdateLog& Instance();
-  // Opens (appending) <workDir>/log/tvupdate.log; false when it cannot.
+  // Opens (appending) <workDir>/log/tvupdate.log (a log open on another
+  // folder is closed first; the same one stays open); false when it cannot.
   bool Open(const std::string& workDir);
   void Close();
   // Text is UTF-8. Lines before Open go to standard error alone.

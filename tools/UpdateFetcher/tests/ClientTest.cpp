@@ -134,10 +134,22 @@ TEST_F(ClientTest, StopEndsOnlyThisInstallationsClientAndStartRunsItWithEnd) {
   EXPECT_TRUE(Ended(mine, 0)) << "ended before StopClient returned";
   EXPECT_FALSE(Ended(other, 0)) << "another installation's client is left alone";
 
-  ASSERT_TRUE(updatefetcher::StartClient(dir_));
+  // Started from a thread that blocks the stop's signals and ignores
+  // SIGPIPE, as the program's window does: the client gets them all.
+  sigset_t stops, was;
+  sigemptyset(&stops);
+  for (int sig : {SIGTERM, SIGINT, SIGHUP}) sigaddset(&stops, sig);
+  ::pthread_sigmask(SIG_BLOCK, &stops, &was);
+  auto* pipeWas = ::signal(SIGPIPE, SIG_IGN);
+  auto* hupWas = ::signal(SIGHUP, SIG_IGN);
+  const bool started = updatefetcher::StartClient(dir_);
+  ::signal(SIGHUP, hupWas);
+  ::signal(SIGPIPE, pipeWas);
+  ::pthread_sigmask(SIG_SETMASK, &was, nullptr);
+  ASSERT_TRUE(started);
   WaitRecords(3);
   std::string line = Records().back();
-  EXPECT_NE(line.find("cwd=" + fs::canonical(dir_).string() + " args=end"), std::string::npos) << line;
+  EXPECT_NE(line.find("blocked=- cwd=" + fs::canonical(dir_).string() + " args=end"), std::string::npos) << line;
   int pid = std::stoi(line.substr(4));
   int sid = std::stoi(line.substr(line.find("sid=") + 4));
   EXPECT_NE(sid, ::getsid(0)) << "a session other than ours: " << line;
@@ -193,6 +205,35 @@ TEST_F(ClientTest, ProgramRecoversAnInterruptedInstall) {
   EXPECT_EQ(RunProgram({"recover"}), 0);
   EXPECT_EQ(TreeOf(dir_), before);
   EXPECT_FALSE(fs::exists(dir_ + "/.update-undo"));
+}
+
+// The final copy of a large update ended by kill -9 in its middle; the
+// program's recover mode puts the installation back as it was, update.ini
+// still claiming the old version.
+TEST_F(ClientTest, ProgramRecoversAFinalCopyKilledMidway) {
+  const std::string work = root_ + "/work";
+  for (int i = 0; i < 3000; ++i) uftest::WriteFile(work + "/data/f" + std::to_string(i), std::string(512, 'a' + i % 26));
+  uftest::WriteFile(work + "/plugins/a.so", "plugin 2");
+  uftest::WriteFile(work + "/update.ini", "[version]\ncur=9.5.1.1\n");
+  for (int i = 0; i < 300; ++i) uftest::WriteFile(dir_ + "/data/f" + std::to_string(i * 7), "old " + std::to_string(i));
+  const auto before = TreeOf(dir_);
+  pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    updatefetcher::InstallWorkDir(work, dir_);
+    ::_exit(0);
+  }
+  // Well into the copy: many new files recorded, then ended hard.
+  ASSERT_EQ(uftest::KillOnceGrown(child, dir_ + "/.update-undo/added", 8000), "");
+  ASSERT_TRUE(fs::exists(dir_ + "/.update-undo"));
+  ASSERT_NE(TreeOf(dir_), before) << "killed with part of the copy done";
+  EXPECT_EQ(RunProgram({"recover"}), 0);
+  EXPECT_EQ(TreeOf(dir_), before);
+  EXPECT_EQ(uftest::ReadFile(dir_ + "/update.ini"), "[version]\ncur=9.5.1.0\n");
+  EXPECT_NE(Logs().find("an interrupted install or restore found"), std::string::npos)
+      << "the put-back is in the run's log: " << Logs();
+  EXPECT_FALSE(fs::exists(dir_ + "/.update-undo"));
+  EXPECT_FALSE(fs::exists(dir_ + "/.update-done"));
 }
 
 }  // namespace

@@ -4,20 +4,28 @@
 // claimed, the log copied; a bad digest changes nothing.
 #include <minizip/zip.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <map>
+#include <regex>
+#include <sstream>
 #include <thread>
 
 #include <gtest/gtest.h>
 
 #include "Downloads.h"
 #include "Install.h"
+#include "LiveWriter.h"
 #include "StoreProcess.h"
 #include "UpdateLog.h"
 #include "UpdateSettings.h"
+#include "UpdateText.h"
 #include "Versions.h"
 
 namespace {
@@ -41,8 +49,12 @@ std::string PackageOf(const std::string& path, const std::vector<std::pair<std::
 struct RecordingSink : updatefetcher::UpdateSink {
   std::vector<int> progress, status;
   bool finished = false, failed = false;
+  std::function<void(int)> onStatus;
   void Progress(int v) override { progress.push_back(v); }
-  void Status(int t) override { status.push_back(t); }
+  void Status(int t) override {
+    status.push_back(t);
+    if (onStatus) onStatus(t);
+  }
   void Finished() override { finished = true; }
   void Failed() override { failed = true; }
   void RestoreFailed() override {}
@@ -60,6 +72,9 @@ class FullUpdateTest : public ::testing::Test {
     uftest::WriteFile(dir_ + "/update.ini", "[cfgstamp]\ntime=1\n[version]\ncur=9.5.1.0\nquant=1.0\n");
     uftest::WriteFile(dir_ + "/plugins/a.so", "plugin 1");
     uftest::WriteFile(dir_ + "/log/flow.bin", "live");
+    fs::create_directories(dir_ + "/config");
+    uftest::WriteFile(dir_ + "/config/UpdateFetcher.pri", "[store]\n");
+    ::chmod((dir_ + "/config/UpdateFetcher.pri").c_str(), 0600);
     fs::copy_file(std::string(KORVANE_TEST_BINARY_DIR) + "/updatefetcher_standin", dir_ + "/korvane v9.5");
     fix_ = PackageOf(root_ + "/fix.zip", {{"plugins/a.so", "plugin 2"}, {"bin/run.sh", "#!/bin/sh\nexit 7\n"}});
     config_ = PackageOf(root_ + "/config.zip", {{"config/extra.ini", "[x]\n"}});
@@ -109,7 +124,19 @@ TEST_F(FullUpdateTest, FixDueWithBackup) {
   }
   settings_.BackupRequested = true;
   RecordingSink sink;
-  ASSERT_EQ(Run(sink), 1) << uftest::ReadFile(dir_ + "/log/tvupdate.log");
+  // What the backup store holds when the downloads begin.
+  std::vector<std::string> backedUpAtDownload;
+  sink.onStatus = [&](int text) {
+    if (text != updatefetcher::kTextDownloadingFile || !fs::exists(root_ + "/ZurazUruvev")) return;
+    for (const auto& e : fs::directory_iterator(root_ + "/ZurazUruvev"))
+      if (fs::exists(e.path() / "plugins/a.so")) backedUpAtDownload.push_back(e.path().filename().string());
+  };
+  uftest::LiveWriter writer(dir_);
+  const int result = Run(sink);
+  writer.Stop();
+  ASSERT_EQ(result, 1) << uftest::ReadFile(dir_ + "/log/tvupdate.log");
+  writer.ExpectWhole();
+  ASSERT_EQ(backedUpAtDownload.size(), 1u) << "the backup is whole before the first download";
   ::waitpid(client_, nullptr, WNOHANG);  // StopClient may have reaped it already
   EXPECT_NE(::kill(client_, 0), 0) << "the client was ended";
   client_ = -1;
@@ -122,14 +149,30 @@ TEST_F(FullUpdateTest, FixDueWithBackup) {
   ASSERT_EQ(backups.size(), 1u);
   EXPECT_EQ(backups[0].filename().string().rfind("9.5.1.0_", 0), 0u);
   EXPECT_EQ(uftest::ReadFile(backups[0].string() + "/plugins/a.so"), "plugin 1") << "the old tree";
+  EXPECT_EQ(backups[0].filename().string(), backedUpAtDownload[0]);
   EXPECT_FALSE(fs::exists(backups[0] / "log"));
+  EXPECT_FALSE(fs::exists(backups[0] / "server/log")) << "live data is never backed up";
+  struct stat st {};
+  ASSERT_EQ(::stat((backups[0] / "korvane v9.5").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0755u) << "the client's execute bits kept";
+  ASSERT_EQ(::stat((backups[0] / "config/UpdateFetcher.pri").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0600u) << "the store's settings stay the owner's";
   EXPECT_EQ(uftest::ReadFile(dir_ + "/plugins/a.so"), "plugin 2");
   EXPECT_EQ(uftest::ReadFile(dir_ + "/config/extra.ini"), "[x]\n");
   EXPECT_EQ(WEXITSTATUS(std::system(("'" + dir_ + "/bin/run.sh'").c_str())), 7) << "an executable entry runs";
   EXPECT_NE(uftest::ReadFile(dir_ + "/update.ini").find("9.5.1.2"), std::string::npos);
   EXPECT_EQ(uftest::ReadFile(dir_ + "/log/flow.bin"), "live");
   std::string log = uftest::ReadFile(dir_ + "/log/tvupdate.log");
-  EXPECT_NE(log.find("]\t\t更新成功\r\n"), std::string::npos) << log;
+  // The program's own Chinese texts in UTF-8, whatever the build's narrow
+  // literals are.
+  EXPECT_NE(log.find(reinterpret_cast<const char*>(u8"]\t\t更新成功\r\n")), std::string::npos) << log;
+  // Every line: "[hh:mm:ss mmm]", two tabs, the text, CR LF.
+  const std::regex line(R"(\[\d\d:\d\d:\d\d \d\d\d\]\t\t[^\r\n]+\r)");
+  std::istringstream lines(log);
+  int count = 0;
+  for (std::string l; std::getline(lines, l); ++count) EXPECT_TRUE(std::regex_match(l, line)) << l;
+  EXPECT_GT(count, 5);
+  EXPECT_EQ(log.back(), '\n');
   EXPECT_EQ(log.find(uftest::kAccessKey), std::string::npos);
   EXPECT_FALSE(fs::exists(settings_.WorkDir));
 }
@@ -162,7 +205,8 @@ TEST_F(FullUpdateTest, TheProgramUpdatesAndRestartsTheClient) {
     uftest::Installation install(store_.Endpoint(), "");
     fs::copy_file(install.dir + "/UpdateFetcher", dir_ + "/UpdateFetcher");
     fs::create_directories(dir_ + "/config");
-    fs::copy_file(install.dir + "/config/UpdateFetcher.pri", dir_ + "/config/UpdateFetcher.pri");
+    fs::copy_file(install.dir + "/config/UpdateFetcher.pri", dir_ + "/config/UpdateFetcher.pri",
+                  fs::copy_options::overwrite_existing);
   }
   const std::string record = root_ + "/standin.txt";
   pid_t pid = ::fork();
@@ -324,6 +368,38 @@ TEST_F(FullUpdateTest, ACancelledInstallPutsEverythingBack) {
   EXPECT_NE(uftest::ReadFile(work + "/log/tvupdate.log").find("复制文件失败"), std::string::npos);
   EXPECT_TRUE(updatefetcher::InstallWorkDir(work, dir_, [] { return false; })) << "not cancelled: installed";
   EXPECT_EQ(uftest::ReadFile(dir_ + "/plugins/new.so"), "new");
+}
+
+}  // namespace
+
+namespace {
+
+// A backup the walker cannot finish (a pipe in the tree): the update fails
+// before anything is downloaded, the backup store lists nothing, no part of
+// the copy is left and nothing is installed.
+TEST_F(FullUpdateTest, ABackupFailingMidwayFailsTheUpdateBeforeAnyDownload) {
+  Publish(uftest::Sha256Hex(fix_));
+  uftest::WriteFile(dir_ + "/plugins/z.so", "after the pipe");
+  ASSERT_EQ(::mkfifo((dir_ + "/plugins/m.pipe").c_str(), 0644), 0);
+  const auto treeOf = [this] {
+    std::map<std::string, std::string> out;
+    for (const auto& e : fs::recursive_directory_iterator(dir_))
+      if (e.is_regular_file() && e.path().filename() != "tvupdate.log") out[e.path()] = uftest::ReadFile(e.path());
+    return out;
+  };
+  const auto before = treeOf();
+  settings_.BackupRequested = true;
+  RecordingSink sink;
+  EXPECT_EQ(Run(sink), 0);
+  EXPECT_TRUE(sink.failed);
+  EXPECT_FALSE(sink.finished);
+  EXPECT_TRUE(sink.progress.empty()) << "no download began";
+  EXPECT_EQ(std::count(sink.status.begin(), sink.status.end(), int(updatefetcher::kTextDownloadingFile)), 0);
+  EXPECT_FALSE(fs::exists(settings_.WorkDir + "/9.5.1.2.zip"));
+  EXPECT_TRUE(!fs::exists(root_ + "/ZurazUruvev") || fs::is_empty(root_ + "/ZurazUruvev")) << "no backup listed";
+  EXPECT_FALSE(fs::exists(root_ + "/ZurazUruvev.part"));
+  EXPECT_EQ(treeOf(), before);
+  EXPECT_NE(uftest::ReadFile(settings_.WorkDir + "/log/tvupdate.log").find("备份失败"), std::string::npos);
 }
 
 }  // namespace

@@ -18,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include "Install.h"
+#include "LiveWriter.h"
 #include "StoreProcess.h"
 #include "TreeWalker.h"
 
@@ -50,43 +51,7 @@ std::map<std::string, std::string> Hash(const std::string& root, bool withLive =
   return out;
 }
 
-// Appends numbered records to the live files until stopped, as simfront and
-// the gateways do throughout an update.
-class LiveWriter {
- public:
-  explicit LiveWriter(const std::string& dir) : files_{dir + "/log/simfront/flow-x.bin", dir + "/server/log/x.log"} {
-    for (const auto& f : files_) {
-      fs::create_directories(fs::path(f).parent_path());
-      std::ofstream(f, std::ios::trunc);
-    }
-    thread_ = std::thread([this] {
-      for (int i = 0; !stop_ || i < 50; ++i) {
-        for (const auto& f : files_) {
-          std::ofstream(f, std::ios::app | std::ios::binary) << "record " << i << "\n";
-        }
-        written_ = i + 1;
-      }
-    });
-  }
-  void Stop() {
-    stop_ = true;
-    thread_.join();
-  }
-  // Each file holds records 0..written-1 in order, nothing lost.
-  void ExpectWhole() const {
-    for (const auto& f : files_) {
-      std::string expected;
-      for (int i = 0; i < written_; ++i) expected += "record " + std::to_string(i) + "\n";
-      EXPECT_EQ(uftest::ReadFile(f), expected) << f;
-    }
-  }
-
- private:
-  std::vector<std::string> files_;
-  std::atomic<bool> stop_{false};
-  std::atomic<int> written_{0};
-  std::thread thread_;
-};
+using uftest::LiveWriter;
 
 class InstallTest : public ::testing::Test {
  protected:
@@ -264,18 +229,7 @@ TEST_F(InstallTest, KilledRestoreIsRecovered) {
     ::_exit(0);
   }
   // Waits for the restore to be well into its copy, then ends it hard.
-  std::string added = dir_ + "/.update-undo/added";
-  for (;;) {
-    struct stat st;
-    if (::stat(added.c_str(), &st) == 0 && st.st_size > 4000) break;
-    int status;
-    ASSERT_EQ(::waitpid(child, &status, WNOHANG), 0) << "the restore ended before it was killed";
-    std::this_thread::yield();
-  }
-  ::kill(child, SIGKILL);
-  int status = 0;
-  ::waitpid(child, &status, 0);
-  ASSERT_TRUE(WIFSIGNALED(status));
+  ASSERT_EQ(uftest::KillOnceGrown(child, dir_ + "/.update-undo/added", 4000), "");
   ASSERT_TRUE(fs::exists(dir_ + "/.update-undo"));
   Put(dir_ + "/.update-done/x", "a leftover commit");
   Put(root_ + "/ZurazUruvev.part/half/x", "a leftover backup");

@@ -4,12 +4,17 @@
 // the middle of a download cancels it, joins the worker and leaves the
 // installation as it was but for the copied log, with the client not
 // started again.
+#include <fcntl.h>
+#include <linux/fs.h>
 #include <minizip/zip.h>
 #include <signal.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
+#include <iostream>
 #include <map>
 #include <random>
 
@@ -17,9 +22,11 @@
 
 #include "Downloads.h"
 #include "Install.h"
+#include "LiveWriter.h"
 #include "ProgressWindow.h"
 #include "StoreProcess.h"
 #include "TestForms.h"
+#include "TreeWalker.h"
 #include "UpdateLog.h"
 #include "UpdateSettings.h"
 #include "Versions.h"
@@ -30,11 +37,15 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string PackageOf(const std::string& path, const std::vector<std::pair<std::string, std::string>>& files) {
+// Entries made on Unix, files 0755 unless a mode is given (a link: 0120777
+// with its target as the bytes).
+std::string PackageOf(const std::string& path, const std::vector<std::pair<std::string, std::string>>& files,
+                      const std::map<std::string, unsigned long>& modes = {}) {
   zipFile zip = zipOpen64(path.c_str(), APPEND_STATUS_CREATE);
   for (const auto& [name, bytes] : files) {
     zip_fileinfo info{};
-    info.external_fa = 0100755UL << 16;
+    const auto mode = modes.find(name);
+    info.external_fa = (mode == modes.end() ? 0100755UL : mode->second) << 16;
     zipOpenNewFileInZip4_64(zip, name.c_str(), &info, nullptr, 0, nullptr, 0, nullptr, 0, 0, 0, -MAX_WBITS,
                             DEF_MEM_LEVEL, Z_DEFAULT_STRATEGY, nullptr, 0, 3 << 8 | 20, 0, 0);
     zipWriteInFileInZip(zip, bytes.data(), static_cast<unsigned>(bytes.size()));
@@ -223,6 +234,135 @@ TEST_F(ProgressWindowRuns, TheExtractionsQuestionThroughTheWindow) {
     delete dlg_;
     dlg_ = nullptr;
     vorntest::RunUntilIdle();
+    fs::remove_all(settings_.WorkDir);
+    fs::create_directories(settings_.WorkDir);
+    ASSERT_TRUE(UpdateLog::Instance().Open(settings_.WorkDir));
+  }
+}
+
+// The installation's files, folders and links outside the live data, the
+// copied run's log aside.
+std::map<std::string, std::string> InstalledTree(const std::string& dir) {
+  auto tree = TreeOf(dir);
+  for (auto it = tree.begin(); it != tree.end();) {
+    std::string rel = it->first;
+    if (!rel.empty() && rel.back() == '/') rel.pop_back();
+    if (tools::IsLiveData(rel)) {
+      it = tree.erase(it);
+      continue;
+    }
+    if (it->second.size() > 256) it->second = "sha256 " + uftest::Sha256Hex(it->second);
+    ++it;
+  }
+  return tree;
+}
+
+// Makes a folder unwritable for the test's user: for root, whom modes do
+// not stop, the immutable flag. False when this machine allows neither.
+bool MakeUnwritable(const std::string& folder, bool on) {
+  if (::geteuid() != 0) return ::chmod(folder.c_str(), on ? 0555 : 0755) == 0;
+  const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return false;
+  int flags = 0;
+  bool ok = ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
+  flags = on ? flags | FS_IMMUTABLE_FL : flags & ~FS_IMMUTABLE_FL;
+  ok = ok && ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
+  ::close(fd);
+  return ok;
+}
+
+// Every way the update can fail after the client was ended, under the
+// window with a writer on the live data throughout: the installation stays
+// as it was but for the copied log, the window shows the failure and waits,
+// the client is not started again, the writer's files are whole.
+TEST_F(ProgressWindowRuns, EveryFailureLeavesTheInstallationAsItWas) {
+  const std::string good = PackageOf(root_ + "/good.zip", {{"bin/run.sh", "#!/bin/sh\n"}, {"plugins/a.so", "plugin 2"}});
+  const struct Case {
+    const char* name;
+    std::vector<std::pair<std::string, std::string>> entries;  // none: the good package
+    bool badDigest;
+    const char* logged;
+    unsigned long mode;  // of the last entry; 0: a file
+  } cases[] = {
+      {"a read-only target folder", {}, false, "复制文件失败", 0},
+      {"a digest mismatch", {}, true, "下载运行库失败", 0},
+      {"../evil", {{"plugins/a.so", "plugin 2"}, {"../evil", "x"}}, false, "安装运行库失败", 0},
+      {"..\\evil", {{"plugins/a.so", "plugin 2"}, {"..\\evil", "x"}}, false, "安装运行库失败", 0},
+      {"/abs", {{"plugins/a.so", "plugin 2"}, {"/abs", "x"}}, false, "安装运行库失败", 0},
+      {"log/x", {{"plugins/a.so", "plugin 2"}, {"log/x", "x"}}, false, "安装运行库失败", 0},
+      {".update-undo/x", {{"plugins/a.so", "plugin 2"}, {".update-undo/x", "x"}}, false, "安装运行库失败", 0},
+      {"a link", {{"plugins/a.so", "plugin 2"}, {"plugins/out", "../../outside"}}, false, "安装运行库失败", 0120777},
+      // A file where the installation has a folder: the copy fails after
+      // bin/ and plugins/ went in.
+      {"a copy failing midway", {{"bin/run.sh", "#!/bin/sh\n"}, {"plugins/a.so", "plugin 2"}, {"zz", "a file"}},
+       false, "复制文件失败", 0},
+  };
+  uftest::WriteFile(dir_ + "/zz/inner", "a folder's file");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const bool readOnly = std::string(c.name) == "a read-only target folder";
+    if (readOnly && !MakeUnwritable(dir_ + "/plugins", true)) {
+      std::cout << "not run here (no way to make a folder unwritable): " << c.name << "\n";
+      continue;
+    }
+    // Writable again however the case ends, so the fixture can remove it.
+    struct Writable {
+      std::string folder;
+      ~Writable() {
+        if (!folder.empty()) MakeUnwritable(folder, false);
+      }
+    } writable{readOnly ? dir_ + "/plugins" : std::string()};
+    std::string package = good;
+    if (!c.entries.empty()) {
+      fs::remove(root_ + "/case.zip");
+      std::map<std::string, unsigned long> modes;
+      if (c.mode != 0) modes[c.entries.back().first] = c.mode;
+      package = PackageOf(root_ + "/case.zip", c.entries, modes);
+    }
+    store_.Put("9.5quant/fix/9.5.1.2.zip", package);
+    store_.Put("9.5quant/summary.ini", "[cfgstamp]\ntime=1\n[fixstamp]\n000105=9.5.1.2\n[quant]\n000105=1.0\n[sha256]\n"
+                                       "fix/9.5.1.2.zip=" + (c.badDigest ? std::string(64, 'c') : uftest::Sha256Hex(package)) +
+                                       "\n");
+    fs::remove(record_);
+    const pid_t client = ::fork();
+    if (client == 0) {
+      const std::string exe = dir_ + "/korvane v9.5";
+      ::execl(exe.c_str(), exe.c_str(), nullptr);
+      ::_exit(127);
+    }
+    for (int i = 0; i < 20000 && uftest::ReadFile(record_).empty(); ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    ASSERT_FALSE(uftest::ReadFile(record_).empty()) << "the client runs";
+    ctx_ = UpdateContext();
+    std::map<std::string, std::string> before;
+    {
+      uftest::LiveWriter writer(dir_);
+      before = InstalledTree(dir_);
+      Open();
+      ASSERT_TRUE(vorntest::RunUntil([](void* d) {
+        auto* w = static_cast<TUpdateDlg*>(d);
+        return !w->Running() || w->GetState() == TUpdateDlg::kFailedState;
+      }, dlg_, 30000));
+      writer.Stop();
+      writer.ExpectWhole();
+    }
+    EXPECT_TRUE(dlg_->Running()) << "the failed window waits for the user";
+    EXPECT_EQ(dlg_->GetState(), TUpdateDlg::kFailedState);
+    ::waitpid(client, nullptr, WNOHANG);  // StopClient may have reaped it already
+    EXPECT_NE(::kill(client, 0), 0) << "the client was ended";
+    const std::string copied = uftest::ReadFile(dir_ + "/log/tvupdate.log");
+    EXPECT_NE(copied.find(c.logged), std::string::npos) << copied;
+    EXPECT_EQ(copied.find(uftest::kAccessKey), std::string::npos);
+    EXPECT_EQ(InstalledTree(dir_), before);
+    EXPECT_FALSE(fs::exists(root_ + "/evil"));
+    EXPECT_FALSE(fs::exists(dir_ + "/.update-undo"));
+    dlg_->CloseWindow();
+    delete dlg_;
+    dlg_ = nullptr;
+    vorntest::RunUntilIdle();
+    const std::string record = uftest::ReadFile(record_);
+    EXPECT_EQ(std::count(record.begin(), record.end(), '\n'), 1) << "the client is not started again: " << record;
+    fs::remove(dir_ + "/log/tvupdate.log");
     fs::remove_all(settings_.WorkDir);
     fs::create_directories(settings_.WorkDir);
     ASSERT_TRUE(UpdateLog::Instance().Open(settings_.WorkDir));

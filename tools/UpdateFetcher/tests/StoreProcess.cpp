@@ -252,4 +252,18 @@ std::string Installation::Logs() const {
   return all;
 }
 
+std::string KillOnceGrown(int child, const std::string& file, long bytes) {
+  for (;;) {
+    struct stat st;
+    if (::stat(file.c_str(), &st) == 0 && st.st_size > bytes) break;
+    int status;
+    if (::waitpid(child, &status, WNOHANG) != 0) return "it ended before it was killed";
+    std::this_thread::yield();
+  }
+  ::kill(child, SIGKILL);
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  return WIFSIGNALED(status) ? "" : "it was not ended by the kill";
+}
+
 }  // namespace uftest

@@ -43,6 +43,11 @@ class StoreProcess {
   std::string buffered_;
 };
 
+// Waits until `file` (the undo folder's list of added files) holds more than
+// `bytes`, then ends `child` with SIGKILL and reaps it. Empty when it was
+// killed that way; else why not (it ended first, or was not killed).
+std::string KillOnceGrown(int child, const std::string& file, long bytes);
+
 // Sends a raw request to 127.0.0.1:port and returns the answer's status
 // line and headers (the body is not read).
 std::string RawRequest(int port, const std::string& request);
