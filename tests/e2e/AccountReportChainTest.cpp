@@ -19,11 +19,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string FileText(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
-
 // Data as the page's script reads it: the single-quoted string assigned to
 // Data, its line continuations and escapes taken as a script takes them.
 nlohmann::json ScriptData(const std::string& file) {
@@ -101,10 +96,10 @@ TEST_F(AccountReportChain, ASevenDayReportOfSimfrontsStatementsOpensInTheBrowser
   std::string opened;
   for (int i = 0; i < 100 && opened.empty(); ++i) {
     if (i > 0) std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    opened = FileText(inst.root() / "opened.txt");
+    opened = e2e::FileText(inst.root() / "opened.txt");
   }
   EXPECT_EQ(opened, "file://" + page.string() + "\n");
-  const std::string html = FileText(page);
+  const std::string html = e2e::FileText(page);
   EXPECT_EQ(html.rfind("\xEF\xBB\xBF<!DOCTYPE html>\r\n", 0), 0u);
   EXPECT_NE(html.find("<script src=\"file://" + (inst.root() / "config/TradeViews.JqueryMin.pub").string() + "\">"),
             std::string::npos);
@@ -113,8 +108,8 @@ TEST_F(AccountReportChain, ASevenDayReportOfSimfrontsStatementsOpensInTheBrowser
 
   // The data: the account, the seven days' period, a point for each day
   // that had a statement or today's funds (no weekend day).
-  const nlohmann::json data = ScriptData(FileText(inst.root() / "log/data.tmp"));
-  ASSERT_TRUE(data.is_array()) << FileText(inst.root() / "log/data.tmp");
+  const nlohmann::json data = ScriptData(e2e::FileText(inst.root() / "log/data.tmp"));
+  ASSERT_TRUE(data.is_array()) << e2e::FileText(inst.root() / "log/data.tmp");
   const nlohmann::json& report = data[0];
   EXPECT_EQ(report["LoginName"], "10001");
   const std::size_t at = done.find(" first="), to = done.find(" last=");

@@ -21,12 +21,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string ReadFile(const fs::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
 
 
 // The shipped access settings with simfront's ephemeral ports in place of
@@ -104,6 +98,13 @@ void CopyInstallationTree(const fs::path& from, const fs::path& to) {
   }
 }
 
+std::string FileText(const fs::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
 std::wstring DecodeLogText(const std::string& bytes) {
   if (bytes.size() >= 2 && bytes[0] == '\xFF' && bytes[1] == '\xFE') return FromUtf16Le(bytes, 2);
   std::size_t oddZeros = 0;
@@ -121,7 +122,7 @@ std::vector<std::string> LogsHolding(const std::vector<fs::path>& places, const 
   // Decoded by its encoding, and as raw bytes too (a secret that is no
   // text in any encoding, such as a password with 128 added to each byte).
   auto search = [&](const fs::path& file) {
-    const std::string bytes = ReadFile(file);
+    const std::string bytes = FileText(file);
     if (bytes.find(text) != std::string::npos ||
         (textual && DecodeLogText(bytes).find(wanted) != std::wstring::npos))
       found.push_back(file.string() + ": " + text);
@@ -143,7 +144,7 @@ Installation::Installation() {
   CopyInstallationTree(KORVANE_DIST, root_);
   fs::create_directories(root_ / "plugins/MainShellProbe");
   fs::copy_file(PROBE_PLUGIN, root_ / "plugins/MainShellProbe/MainShellProbe.so");
-  shippedAccess_ = ReadFile(root_ / "server/config/AccessGateway/AccessGateway.pub");
+  shippedAccess_ = FileText(root_ / "server/config/AccessGateway/AccessGateway.pub");
   // The login window at start would hold every other window behind its
   // modal loop: the suites that drive it switch it back on.
   fs::create_directories(root_ / "config/MainShell");
@@ -232,7 +233,7 @@ bool Installation::Start(std::string* why) {
   history_ = ports.history;
   cloud_ = ports.cloud;
   if (front_ == 0 || control_ == 0 || quote_ == 0 || history_ == 0) {
-    *why = "no ports line from simfront: " + line + ReadFile(errFile);
+    *why = "no ports line from simfront: " + line + FileText(errFile);
     return false;
   }
   // The X-One and UFX fronts' ports from the same line ("xone=<port>", "ufx=<port>").
@@ -246,7 +247,7 @@ bool Installation::Start(std::string* why) {
                         history_, xone, ufx, kingstar, cloud_);
   // SharedServices' service link goes to the same order cloud.
   const fs::path services = root_ / "server/config/SharedServices/SharedServices.pub";
-  std::string servicesText = ReadFile(services), pointed, servicesLine;
+  std::string servicesText = FileText(services), pointed, servicesLine;
   std::istringstream servicesIn(servicesText);
   while (std::getline(servicesIn, servicesLine))
     pointed += (servicesLine == "Port=41211" && cloud_ > 0 ? "Port=" + std::to_string(cloud_) : servicesLine) + "\n";
@@ -390,12 +391,12 @@ bool Installation::WaitFor(const std::string& line, std::size_t since, bool pref
 }
 
 std::string Installation::Logs() const {
-  std::string all = "---- simfront\n" + ReadFile(root_ / "simfront.err");
+  std::string all = "---- simfront\n" + FileText(root_ / "simfront.err");
   for (const fs::path& folder : {root_ / "server/log", root_ / "log"}) {
     if (!fs::exists(folder)) continue;
     for (const auto& f : fs::recursive_directory_iterator(folder)) {
       if (f.is_regular_file() && f.path().extension() != ".con")
-        all += "---- " + fs::relative(f.path(), root_).string() + "\n" + ReadFile(f.path());
+        all += "---- " + fs::relative(f.path(), root_).string() + "\n" + FileText(f.path());
     }
   }
   return all;

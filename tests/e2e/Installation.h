@@ -19,6 +19,8 @@ namespace e2e {
 
 inline constexpr const char* kTradingDay = "20230601";
 
+// A file's bytes (empty when it cannot be read).
+std::string FileText(const std::filesystem::path& file);
 // A log file's text decoded as its writer writes it: UTF-16LE after the
 // byte-order mark the log service's wide channels open with (LoginDesk,
 // ModuleLoader), or without one when every other byte is zero; otherwise

@@ -23,11 +23,6 @@ namespace {
 namespace fs = std::filesystem;
 using e2e::Utf8;
 
-std::string FileBytes(const fs::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
-
 class AutoOrderSettingsPanelsChain : public e2e::Chain {
  protected:
   static void SetUpTestSuite() {
@@ -85,7 +80,7 @@ TEST_F(AutoOrderSettingsPanelsChain, EachPanelFromItsButtonAndWhereWhatItHoldsGo
   ClosePanel(since);
   const fs::path mainFile = inst.root() / "config/ClientLink.MainCommodity.pri";
   std::string mainBytes;
-  for (int i = 0; i < 100 && (mainBytes = FileBytes(mainFile)).find("SHFE|F|CU") == std::string::npos; ++i)
+  for (int i = 0; i < 100 && (mainBytes = e2e::FileText(mainFile)).find("SHFE|F|CU") == std::string::npos; ++i)
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
   EXPECT_NE(mainBytes.find("SHFE|F|CU"), std::string::npos) << mainFile;
 
@@ -122,7 +117,7 @@ TEST_F(AutoOrderSettingsPanelsChain, EachPanelFromItsButtonAndWhereWhatItHoldsGo
   // The alarm is in the state bar's settings once the client stopped.
   ExpectNoSecretInLogs({}, false);
   const std::string config = (inst.root() / "config/DavevudiDezid.Config.pri").string();
-  EXPECT_EQ(platform::ProfileGetInt(config, "AlarmInfo", "Clock0", 0), 91500) << FileBytes(config);
+  EXPECT_EQ(platform::ProfileGetInt(config, "AlarmInfo", "Clock0", 0), 91500) << e2e::FileText(config);
 }
 
 }  // namespace

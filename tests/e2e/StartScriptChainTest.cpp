@@ -49,22 +49,17 @@ std::vector<std::string> RunningFrom(const fs::path& folder) {
 }
 
 // The text of a file.
-std::string ReadText(const fs::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
-
 // The ports simfront's settings name (41205 on: "<key>=412nn" lines), each
 // moved to base + nn in `files` (simfront's settings and the access settings
 // that point at them); ports simfront takes by default stay as shipped.
 void MovePorts(const std::vector<fs::path>& files, int base) {
   const std::regex setting("=412([0-9][0-9])\\b");
   std::vector<std::string> named;
-  const std::string ini = ReadText(files.front());
+  const std::string ini = e2e::FileText(files.front());
   for (auto at = std::sregex_iterator(ini.begin(), ini.end(), setting); at != std::sregex_iterator(); ++at)
     named.push_back((*at)[1].str());
   for (const fs::path& file : files) {
-    std::string text = ReadText(file);
+    std::string text = e2e::FileText(file);
     for (const std::string& nn : named) {
       const std::regex port("=412" + nn + "\\b");
       text = std::regex_replace(text, port, "=" + std::to_string(base + std::stoi(nn)));
@@ -135,7 +130,7 @@ class StartScriptChain : public ::testing::Test {
         build_.string(), &error);
     ASSERT_NE(script_, nullptr) << error;
   }
-  std::string ScriptErrors() const { return "---- start.sh's standard error\n" + ReadText(build_ / "start.stderr"); }
+  std::string ScriptErrors() const { return "---- start.sh's standard error\n" + e2e::FileText(build_ / "start.stderr"); }
 
   std::unique_ptr<e2e::Installation> inst_;
   fs::path build_;
@@ -205,12 +200,12 @@ class StartScriptRestoreChain : public StartScriptChain {
     std::string all = "---- UpdateFetcher's run logs\n";
     std::error_code error;
     for (const auto& e : fs::directory_iterator(fs::path(cache) / "korvane/UpdateFetcher", error))
-      all += ReadText(e.path() / "log/tvupdate.log");
+      all += e2e::FileText(e.path() / "log/tvupdate.log");
     return all;
   }
   // Whether process `pid` still runs (not ended, not a zombie).
   static bool Runs(int pid) {
-    const std::string stat = ReadText("/proc/" + std::to_string(pid) + "/stat");
+    const std::string stat = e2e::FileText("/proc/" + std::to_string(pid) + "/stat");
     const size_t close = stat.rfind(')');
     return close != std::string::npos && close + 2 < stat.size() && stat[close + 2] != 'Z';
   }
@@ -257,10 +252,10 @@ TEST_F(StartScriptRestoreChain, ARestoreRestartsTheClientWhileTheServerSideStays
   const bool ended = restore->Wait(240000);
   if (!ended) ::kill(restore->pid(), SIGTERM);  // closes a failed window
   ASSERT_TRUE(ended) << "the restore did not end\n" << RunLogs(temp_ + "/cache")
-                     << ReadText(root / "log/tvupdate.log") << ScriptErrors();
+                     << e2e::FileText(root / "log/tvupdate.log") << ScriptErrors();
   EXPECT_EQ(restore->ExitCode(), 0);
   EXPECT_NE(RunLogs(temp_ + "/cache").find(e2e::Utf8(u8"还原完成 bak 1")), std::string::npos) << RunLogs(temp_ + "/cache");
-  EXPECT_EQ(ReadText(root / "korvane v9.5"), ReadText(UPDATEFETCHER_STANDIN)) << "the backup's client";
+  EXPECT_EQ(e2e::FileText(root / "korvane v9.5"), e2e::FileText(UPDATEFETCHER_STANDIN)) << "the backup's client";
   EXPECT_FALSE(fs::exists(root / ".update-undo"));
   EXPECT_TRUE(fs::exists(root / "log/simfront")) << "simfront's data stays where it was";
 
@@ -268,7 +263,7 @@ TEST_F(StartScriptRestoreChain, ARestoreRestartsTheClientWhileTheServerSideStays
   std::string line;
   for (int i = 0; i < 600 && line.find('\n') == std::string::npos; ++i) {
     if (i > 0) std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    line = ReadText(record);
+    line = e2e::FileText(record);
   }
   ASSERT_EQ(line.rfind("pid=", 0), 0u) << line;
   EXPECT_NE(line.find(" cwd=" + fs::canonical(root).string() + " args=end\n"), std::string::npos) << line;

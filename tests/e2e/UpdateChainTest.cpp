@@ -30,11 +30,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string FileText(const fs::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
-
 // The installation's simstore on a free port of its own: the process and
 // the port it printed once listening.
 class InstalledStore {
@@ -89,7 +84,7 @@ class UpdateChain : public e2e::Chain {
     std::string all;
     std::error_code error;
     for (const auto& e : fs::directory_iterator(fs::path(cache_) / "korvane/UpdateFetcher", error))
-      all += FileText(e.path() / "log/tvupdate.log");
+      all += e2e::FileText(e.path() / "log/tvupdate.log");
     return all;
   }
   // The place of `item` in the menu of the menu bar button `menu`, as the
@@ -110,12 +105,12 @@ TEST_F(UpdateChain, TheUpdateCommandOnAnUpToDateStoreKeepsTheClient) {
   InstalledStore store(inst.root());
   ASSERT_GT(store.Port(), 0) << "the installation's simstore did not start";
   const fs::path settings = inst.root() / "config/UpdateFetcher.pri";
-  const std::string shipped = FileText(settings);
+  const std::string shipped = e2e::FileText(settings);
   ASSERT_NE(shipped.find("Endpoint=http://127.0.0.1:41220"), std::string::npos) << shipped;
   std::ofstream(settings, std::ios::binary | std::ios::trunc)
       << std::regex_replace(shipped, std::regex("127\\.0\\.0\\.1:41220"),
                             "127.0.0.1:" + std::to_string(store.Port()));
-  const std::string updateIni = FileText(inst.root() / "update.ini");
+  const std::string updateIni = e2e::FileText(inst.root() / "update.ini");
   const int client = inst.ClientPid();
 
   // The update option on: AutoOrder puts its command in the system menu.
@@ -160,7 +155,7 @@ TEST_F(UpdateChain, TheUpdateCommandOnAnUpToDateStoreKeepsTheClient) {
   EXPECT_TRUE(latest) << logs;
   EXPECT_EQ(inst.ClientPid(), client);
   EXPECT_EQ(::kill(client, 0), 0) << "the client keeps running";
-  EXPECT_EQ(FileText(inst.root() / "update.ini"), updateIni) << "nothing installed";
+  EXPECT_EQ(e2e::FileText(inst.root() / "update.ini"), updateIni) << "nothing installed";
   const std::string key = platform::ProfileGetString(settings.string(), "Store", "AccessKey", "");
   ASSERT_FALSE(key.empty()) << "the installation's own access pair";
   EXPECT_EQ(logs.find(key), std::string::npos) << "no secret in the run's log";
