@@ -13,6 +13,7 @@
 #include "Painter.h"
 #include "QuantPalette.h"
 #include "Globals.h"
+#include "korvane/MainShellApi.h"
 #include "LogListCtrl.h"
 #include "ParamModifyCtrl.h"
 #include "PositionMonitor.h"
@@ -91,6 +92,7 @@ QuantDesk::~QuantDesk() {
   SaveConfig();
   if (quant_) quant_->RemoveSpi(this);
   if (poster_) poster_->RemoveReceiver(this);
+  if (korvane::IMainShellApi* shell = Globals().mainShell) shell->RemoveLinkReceiver(static_cast<VLCtrl*>(this));
   if (g_quantDesk == this) g_quantDesk = nullptr;
   // The children go with the control part; the list's tree first, while the
   // manager's entries it points at still exist.

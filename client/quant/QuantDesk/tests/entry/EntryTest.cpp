@@ -66,6 +66,8 @@ class RecordingShell final : public korvane::stubs::IMainShellApiStub {
     receivers.push_back({window, group, callback});
     return true;
   }
+  void RemoveLinkReceiver(void* window) override { removed.push_back(window); }
+  std::vector<void*> removed;  // RemoveLinkReceiver's windows
   int GetActiveLinkGroup(int kind, int64_t a, int64_t b) override {
     groupAsks.push_back({kind, a, b});
     return 7;
@@ -206,8 +208,11 @@ TEST(QuantDeskEntry, ThePluginRegistersThePageAndItsFactoryHandsOutOnePanel) {
   shell.skin = 0;
   shell.sinks[0]->OnFrameEvent(1, 0, 0);
   form->DelInline(zone->GetCtrl());
+  void* panel = shell.receivers[1].window;
   delete zone;  // the client keeps it to its end; here it leaves QuantLink first
   EXPECT_EQ(quant.Receivers(), 0);
+  // It leaves the main window's command bus too: no message for a freed panel.
+  EXPECT_EQ(shell.removed, std::vector<void*>{panel});
   EXPECT_EQ(freePlugin(), 0);
 }
 
