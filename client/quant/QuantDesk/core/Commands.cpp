@@ -5,6 +5,7 @@
 
 #include "Globals.h"
 #include "Helpers.h"
+#include "ListDialogs.h"
 #include "MessageForm.h"
 #include "PendingDialogs.h"
 #include "QuantDesk.h"
@@ -60,6 +61,7 @@ VLCtrlZone* QuantDeskFrameFactory(void*, int group, void*, int) {
   if (!g_quantDesk) {
     g_quantDesk = new QuantDesk(manager, g.messages);
     if (g.funcPanels) g_quantDesk->List()->SetAsk(&AskWithMessageBox);
+    g_quantDesk->List()->SetDialog([](unsigned command) { return RunListDialog(g_quantDesk->List(), command); });
   }
   if (g.mainShell) g.mainShell->SetLinkReceiver(static_cast<VLCtrl*>(g_quantDesk), group, &LinkCallback);
   if (!g.layoutLoaded) {

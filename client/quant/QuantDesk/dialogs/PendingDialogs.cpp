@@ -18,4 +18,11 @@ bool PressPositionFold(QuantDesk*) {
   return false;
 }
 
+bool OpenRunSettingsDlg(VLForm*, korvane::StrategyConfig*, const wchar_t*) {
+  static bool logged = false;
+  if (!logged) LogLine("QuantDesk: the run settings dialog is not part of this build; its link does nothing");
+  logged = true;
+  return false;
+}
+
 }  // namespace quantdesk

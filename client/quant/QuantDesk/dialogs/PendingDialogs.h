@@ -1,9 +1,14 @@
 // The windows that QuantDesk's tool-bar commands open but that the plug-in
-// does not build yet: the package install dialog and the strategy position
-// monitor's fold button. Each logs once and answers false until it exists.
+// does not build yet: the package install dialog, the strategy position
+// monitor's fold button and the run settings dialog. Each logs once and
+// answers false until it exists.
 #pragma once
 
 class VLForm;
+
+namespace korvane {
+struct StrategyConfig;
+}
 
 namespace quantdesk {
 
@@ -14,5 +19,8 @@ bool OpenPipInstallDlg(VLForm* owner);
 // Presses the position monitor's fold button (shows or hides the monitor);
 // false when the frame has no position monitor.
 bool PressPositionFold(QuantDesk* frame);
+// Runs the run settings dialog modally over the owner form for a strategy
+// configuration and its script; true on OK.
+bool OpenRunSettingsDlg(VLForm* owner, korvane::StrategyConfig* config, const wchar_t* modulePath);
 
 }  // namespace quantdesk
