@@ -61,7 +61,8 @@ VLCtrlZone* QuantDeskFrameFactory(void*, int group, void*, int) {
   if (!g_quantDesk) {
     g_quantDesk = new QuantDesk(manager, g.messages);
     if (g.funcPanels) g_quantDesk->List()->SetAsk(&AskWithMessageBox);
-    g_quantDesk->List()->SetDialog([](unsigned command) { return RunListDialog(g_quantDesk->List(), command); });
+    g_quantDesk->List()->SetDialog(
+        [manager](unsigned command) { return RunListDialog(g_quantDesk->List(), manager, command); });
   }
   if (g.mainShell) g.mainShell->SetLinkReceiver(static_cast<VLCtrl*>(g_quantDesk), group, &LinkCallback);
   if (!g.layoutLoaded) {

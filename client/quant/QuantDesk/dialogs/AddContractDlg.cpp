@@ -131,8 +131,11 @@ bool FindEditCtrl::SetFindText(const std::wstring& text) {
 }
 
 void FindEditCtrl::MsgKeyChar(wchar_t& ch) {
+  // Enter, Escape and the other control characters are keys, not text
+  // (Backspace searches from its key-down).
+  const bool typed = ch >= 0x20 && ch != 0x7F;
   QEditCtrl::MsgKeyChar(ch);
-  if (owner_) owner_->Search();
+  if (typed && owner_) owner_->Search();
 }
 
 void FindEditCtrl::MsgKeyDown(unsigned char& vkey, unsigned int& flags) {
@@ -250,8 +253,10 @@ void AddContractCtrl::Layout(float w, float h) {
   place(maxLenEdit, 90, 103, 119, 25);
   place(modeBox[0], 10, 165, 160, 25);
   place(modeBox[1], 10, 196, 80, 25);
-  place(startEdit, 90, 196, 119, 25);
-  place(endEdit, 90, 227, 119, 25);
+  // The date edits hold date and time: wider than the lists, to the right
+  // margin.
+  place(startEdit, 90, 196, w - 96, 25);
+  place(endEdit, 90, 227, w - 96, 25);
   place(modeBox[2], 10, 258, 80, 25);
   place(countEdit, 90, 258, 80, 25);
   place(modeBox[3], 10, 289, 160, 25);
@@ -568,11 +573,12 @@ void AddContractCtrl::OnChildKillFocus(void*) {
 
 AddContractDlg::AddContractDlg(VLForm* owner, korvane::StrategyConfig* config, void* callbackOwner, Callback callback)
     : BaseDlg(owner), config_(config), callbackOwner_(callbackOwner), callback_(callback) {
+  // 381 for the rows and buttons, and the title bar above them.
   width = 235;
-  height = 381;
+  height = 381 + 30;
   if (TitleBar()) {
     TitleBar()->icon = 0xE604;
-    TitleBar()->SetTitle(QuantText(28).c_str());
+    TitleBar()->SetTitle(QuantText(71).c_str());
   }
 }
 
@@ -589,7 +595,7 @@ void AddContractDlg::InitCtrls() {
   const float W = float(width), H = float(height);
   cancel_->Place(W - 95, H - 45);
   ok_->Place(40, H - 45);
-  content_->SetPos(1, 31);
+  content_->SetPos(1, 30);
   content_->Layout(float(int(W - 1.5f)), 325);
   content_->Show();
   ok_->Show();
@@ -617,7 +623,7 @@ bool AddContractDlg::Confirm() {
   int result = content_->BuildSlot(&fresh);
   if (result == AddContractCtrl::kSlotOk && config_) {
     const std::string key = SlotKey(fresh);
-    const std::uint32_t count = std::min<std::uint32_t>(config_->ContCount, 50);
+    const std::uint32_t count = std::min<std::uint32_t>(+config_->ContCount, 50);
     for (std::uint32_t i = 0; i < count && result == AddContractCtrl::kSlotOk; ++i)
       if (SlotKey(config_->ContValue[i]) == key) result = AddContractCtrl::kSameOrFull;
     if (result == AddContractCtrl::kSlotOk && count < std::uint32_t(kMaxSlots)) {

@@ -146,6 +146,7 @@ ContSettingCtrl::ContSettingCtrl(AddStrategyDlg* dialog, korvane::StrategyConfig
 }
 
 void ContSettingCtrl::AddLastSlot() {
+  removed_.clear();
   if (config_->ContCount == 0 || config_->ContCount > 50) return;
   const korvane::BarSeriesSlot& slot = config_->ContValue[config_->ContCount - 1];
   auto* label = new ContractLabel(this, SlotKey(slot), ContractLabelText(slot));
@@ -160,10 +161,12 @@ void ContSettingCtrl::RemoveLabel(ContractLabel* label) {
   auto it = std::find(labels_.begin(), labels_.end(), label);
   if (it == labels_.end()) return;
   labels_.erase(it);
+  removed_.clear();
+  label->Hide();
   DelChild(label);
-  delete label;
+  removed_.emplace_back(label);
   // Keep, in order, every series a remaining label stands for.
-  const std::uint32_t count = std::min<std::uint32_t>(config_->ContCount, 50);
+  const std::uint32_t count = std::min<std::uint32_t>(+config_->ContCount, 50);
   std::uint32_t kept = 0;
   for (std::uint32_t i = 0; i < count; ++i) {
     const std::string key = SlotKey(config_->ContValue[i]);

@@ -83,6 +83,9 @@ class ContSettingCtrl : public VLCtrl {
   AddStrategyDlg* dialog_;
   korvane::StrategyConfig* config_;
   std::vector<ContractLabel*> labels_;
+  // Removed labels, freed at the next change: a label is removed from its
+  // own click.
+  std::vector<std::unique_ptr<ContractLabel>> removed_;
   AddStrategyButton* add_;
 };
 

@@ -1,5 +1,7 @@
 #include "ListDialogs.h"
 
+#include <cstring>
+
 #include "AddStrategyDlg.h"
 #include "PendingDialogs.h"
 #include "SmallDlg.h"
@@ -37,8 +39,7 @@ VCTreeNode* ContextNode(StrategyListCtrl* list) {
 
 }  // namespace
 
-bool RunListDialog(StrategyListCtrl* list, unsigned command) {
-  StrategyManager* m = StrategyManager::Instance();
+bool RunListDialog(StrategyListCtrl* list, StrategyManager* m, unsigned command) {
   VLForm* owner = list ? list->GetOwnerForm() : nullptr;
   if (!m || !owner) return false;
   VCTreeNode* node = ContextNode(list);

@@ -7,8 +7,9 @@
 namespace quantdesk {
 
 class StrategyListCtrl;
+class StrategyManager;
 
 // True when the dialog ended with OK.
-bool RunListDialog(StrategyListCtrl* list, unsigned command);
+bool RunListDialog(StrategyListCtrl* list, StrategyManager* manager, unsigned command);
 
 }  // namespace quantdesk

@@ -44,7 +44,9 @@ void SmallDlg::InitCtrls() {
   }
   const float W = float(width), H = float(height);
   field_->SetPos(20, 50);
-  if (auto* c = dynamic_cast<VCBaseCtrl*>(field_))
+  if (auto* list = dynamic_cast<ComboBoxCtrl*>(field_))
+    list->SetSize(W - 40, 25);  // its arrow too
+  else if (auto* c = dynamic_cast<VCBaseCtrl*>(field_))
     c->SetSize(W - 40, 25);
   else
     field_->SetSize(W - 40, 25);

@@ -25,6 +25,8 @@ class SmallDlg : public BaseDlg {
   DlgButton* CancelButton() const { return cancel_; }
   // False keeps the dialog open.
   virtual bool Apply() = 0;
+  // A button's click, Enter or Escape.
+  void OnButton(DlgButton* button, DlgButton::Action action);
 
  protected:
   void InitCtrls() override;
@@ -34,7 +36,6 @@ class SmallDlg : public BaseDlg {
   StrategyManager* manager_;
 
  private:
-  void OnButton(DlgButton* button, DlgButton::Action action);
   VLCtrl* field_ = nullptr;
   DlgButton* ok_ = nullptr;
   DlgButton* cancel_ = nullptr;
