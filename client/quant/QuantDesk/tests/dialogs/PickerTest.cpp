@@ -430,10 +430,18 @@ TEST_F(PickerTreeTest, LosingTheFocusToAnotherWindowCancels) {
   C()->OnChildKillFocus(nullptr);
   EXPECT_TRUE(seen_.flags.empty());
   C()->opening = false;
-  if (picker_->IsActiveWindow()) GTEST_SKIP() << "the display keeps the picker active";
-  C()->OnChildKillFocus(nullptr);
+  // Another window takes the activation: the focused child loses the focus
+  // with the pointer outside, and the picker cancels.
+  C()->find->SetFocus();
+  vorntest::RunUntilIdle();
+  auto* other = new VLForm(nullptr);
+  other->SetPos(1300, 100);
+  other->SetSize(200, 100);
+  other->ShowTop(1, nullptr);
+  vorntest::RunUntilIdle();
   EXPECT_EQ(seen_.flags, std::vector<int>{1});
-  picker_ = nullptr;
+  picker_ = nullptr;  // it closed itself
+  other->Close();
 }
 
 }  // namespace
