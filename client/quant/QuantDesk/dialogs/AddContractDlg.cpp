@@ -271,10 +271,7 @@ void AddContractCtrl::OnDraw(void* renderTarget, char) {
   TPainter painter(renderTarget);
   float w = 0, h = 0;
   GetSize(w, h);
-  painter.FillRect({0, 0, w, h}, QuantColour(kRoleDialogBack));
-  painter.untrimmed = false;
-  for (const Label& label : labels_)
-    painter.DrawText(QuantText(label.text).c_str(), label.rect, QuantColour(kRoleLabelText), g.text12, 0, 2);
+  DrawDialogLabels(painter, this, labels_, g.text12);
   painter.DrawText(L"\xE690", treeGlyph, QuantColour(kRoleArrow), g.icon20, 0, 2);
   painter.DrawLine(10, 136.5f, w - 10, 136.5f, QuantColour(kRoleFrame), 1);
 }

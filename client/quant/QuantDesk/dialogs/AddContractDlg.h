@@ -128,11 +128,7 @@ class AddContractCtrl : public VLCtrl, public ComboBoxSpi, public QMenuSpi, publ
 
   AddContractDlg* dialog_;
   std::vector<std::unique_ptr<korvane::TMacroRecord>> hits_;
-  struct Label {
-    int text;
-    D2D_RECT_F rect;
-  };
-  std::vector<Label> labels_;
+  std::vector<DlgLabel> labels_;
   float width_ = 0;
 };
 

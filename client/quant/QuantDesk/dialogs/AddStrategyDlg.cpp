@@ -198,9 +198,8 @@ float ContSettingCtrl::Layout() {
 }
 
 void ContSettingCtrl::OnDraw(void* renderTarget, char) {
-  float w = 0, h = 0;
-  GetSize(w, h);
-  TPainter(renderTarget).FillRect({0, 0, w, h}, QuantColour(kRoleDialogBack));
+  TPainter painter(renderTarget);
+  DrawDialogLabels(painter, this, {}, nullptr);
 }
 
 // ---- AddStrategyCtrl ----
@@ -279,12 +278,7 @@ void AddStrategyCtrl::Layout(float w, float h) {
 void AddStrategyCtrl::OnDraw(void* renderTarget, char) {
   QuantGlobals& g = Globals();
   TPainter painter(renderTarget);
-  float w = 0, h = 0;
-  GetSize(w, h);
-  painter.FillRect({0, 0, w, h}, QuantColour(kRoleDialogBack));
-  painter.untrimmed = false;
-  for (const auto& [text, rect] : labels_)
-    painter.DrawText(QuantText(text).c_str(), rect, QuantColour(kRoleLabelText), g.text13, 0, 2);
+  DrawDialogLabels(painter, this, labels_, g.text13);
   painter.DrawText(QuantText(67).c_str(), loginLink, QuantColour(kRoleLinkText), g.text13, 0, 2);
   painter.DrawText(QuantText(68).c_str(), settingsLink, QuantColour(kRoleLinkText), g.text13, 0, 1);
 }

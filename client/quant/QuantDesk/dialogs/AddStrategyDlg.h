@@ -119,7 +119,7 @@ class AddStrategyCtrl : public VLCtrl, public ComboBoxSpi {
  private:
   AddStrategyDlg* dialog_;
   std::unique_ptr<StrategyEntry> entry_;
-  std::vector<std::pair<int, D2D_RECT_F>> labels_;
+  std::vector<DlgLabel> labels_;
 };
 
 class AddStrategyDlg : public BaseDlg {

@@ -6,6 +6,7 @@
 #include "DialogCtrls.h"
 #include "Globals.h"
 #include "NameDecoder.h"
+#include "Painter.h"
 #include "QuantPalette.h"
 #include "StrategyManager.h"
 #include "korvane/ClientLinkApi.h"
@@ -48,6 +49,16 @@ void DlgButton::MsgKeyDown(unsigned char& vkey, unsigned int& flags) {
 void DlgButton::MsgClick(unsigned short keys, int x, int y) {
   VCButton::MsgClick(keys, x, y);
   if (handler_) handler_(this, kClick);
+}
+
+void DrawDialogLabels(korvane::kit::TPainter& painter, VLCtrl* ctrl, const std::vector<DlgLabel>& labels,
+                      platform::gfx::TextFormat* format) {
+  float w = 0, h = 0;
+  ctrl->GetSize(w, h);
+  painter.FillRect({0, 0, w, h}, QuantColour(kRoleDialogBack));
+  painter.untrimmed = false;
+  for (const DlgLabel& label : labels)
+    painter.DrawText(QuantText(label.text).c_str(), label.rect, QuantColour(kRoleLabelText), format, 0, 2);
 }
 
 void ShowDialogMessage(VLForm* owner, int textId) {

@@ -15,7 +15,13 @@
 namespace korvane {
 class IClientLink;
 struct TUserRecord;
+namespace kit {
+class TPainter;
+}
 }  // namespace korvane
+namespace platform::gfx {
+class TextFormat;
+}
 
 namespace quantdesk {
 
@@ -38,6 +44,17 @@ class DlgButton : public VCButton {
  private:
   Handler handler_;
 };
+
+// A drawn label of a dialog row: its text number and rectangle.
+struct DlgLabel {
+  int text;
+  D2D_RECT_F rect;
+};
+// Fills the control with the dialog background and draws the labels in the
+// label text colour, left-aligned, vertically centred, cut at their
+// rectangles.
+void DrawDialogLabels(korvane::kit::TPainter& painter, VLCtrl* ctrl, const std::vector<DlgLabel>& labels,
+                      platform::gfx::TextFormat* format);
 
 // FuncPanels' message box over the form with QuantDesk's text `textId` (an
 // empty message for 0) and caption 139; nothing without a box.

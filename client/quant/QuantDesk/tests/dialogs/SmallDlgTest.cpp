@@ -169,7 +169,9 @@ TEST_F(SmallDlgTest, BindingEveryStrategyTellsQuantLinkOnlyOfRunningOnes) {
     EXPECT_EQ(bound, c.bound);
   }
   for (const auto& call : quant_.Journal())
-    if (call.operation == "SwitchAccount") EXPECT_EQ(call.userNo + "/" + call.sign, "10001/SimFront");
+    if (call.operation == "SwitchAccount") {
+      EXPECT_EQ(call.userNo + "/" + call.sign, "10001/SimFront");
+    }
 }
 
 }  // namespace

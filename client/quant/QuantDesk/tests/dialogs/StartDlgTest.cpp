@@ -159,7 +159,6 @@ TEST_F(StartDlgTest, PartitionByNameAndOnlyLoggedInAccounts) {
 TEST_F(StartDlgTest, TenLabelsHideTheAddButtonAndRemovingKeepsSharedSeries) {
   Run(Default(0), {[&](quantdesk::AddStrategyDlg* d) {
     quantdesk::ContSettingCtrl* area = d->Content()->contracts;
-    korvane::StrategyConfig& c = d->Content()->Entry().config;
     // Two series of one key with a label each, then eight more.
     Pick(d, Series("ZCE|F|AP|605", 'M', 5));
     Pick(d, Series("ZCE|F|AP|605", 'M', 5));
