@@ -127,7 +127,11 @@ void ContractLabel::MsgDraw(void* renderTarget) {
   painter.FillRect({0, 0, w, h}, QuantColour(kRoleContractLabelBack));
   painter.untrimmed = false;
   painter.DrawText(L"\xE649", {w - 25, 0, w, h}, QuantColour(kRoleRemoveGlyph), g.icon14, 2, 2);
-  painter.DrawText(text_.c_str(), {3, 0, w - 25, h}, QuantColour(kRoleLabelText), g.text13, 0, 2);
+  // A long name with a long period (English "-120 min") takes the smaller
+  // size rather than being cut.
+  platform::gfx::TextFormat* format = g.text13;
+  if (g.text12 && korvane::kit::MeasureText(text_.c_str(), g.text13).width > w - 28) format = g.text12;
+  painter.DrawText(text_.c_str(), {3, 0, w - 25, h}, QuantColour(kRoleLabelText), format, 0, 2);
 }
 
 void ContractLabel::MsgClick(unsigned short, int x, int y) {

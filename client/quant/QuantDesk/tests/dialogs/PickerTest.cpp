@@ -446,3 +446,23 @@ TEST_F(PickerTreeTest, LosingTheFocusToAnotherWindowCancels) {
 
 }  // namespace
 }  // namespace qdtest
+
+namespace qdtest {
+namespace {
+
+// Every language's texts fit their places in the picker.
+TEST_F(PickerTest, EachLanguagesTextsFit) {
+  for (int type : {0, 1, 2}) {
+    SCOPED_TRACE(type);
+    lang_.SetType(type);
+    Open(&config_);
+    EXPECT_EQ(DialogShot(picker_, "contract-picker-" + std::to_string(type)), "");
+    picker_->Close();
+    picker_ = nullptr;
+    vorntest::RunUntilIdle();
+  }
+  lang_.SetType(0);
+}
+
+}  // namespace
+}  // namespace qdtest

@@ -336,5 +336,19 @@ TEST_F(StartDlgTest, OkNamesTheStrategyAndHandsItToTheStore) {
   EXPECT_EQ(e->state, quantdesk::kStateStopped);
 }
 
+TEST_F(StartDlgTest, EachLanguagesTextsFit) {
+  client_.SetUser("10001", "SimFront", true);
+  for (int type : {0, 1, 2}) {
+    SCOPED_TRACE(type);
+    lang_.SetType(type);
+    Run(Default(0), {[&](quantdesk::AddStrategyDlg* d) {
+      Pick(d, Series("ZCE|F|AP|605", 'M', 120));
+      EXPECT_EQ(DialogShot(d, "start-dialog-" + std::to_string(type)), "");
+      d->EndDialog(1);
+    }});
+  }
+  lang_.SetType(0);
+}
+
 }  // namespace
 }  // namespace qdtest
