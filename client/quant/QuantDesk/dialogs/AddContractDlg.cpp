@@ -349,12 +349,8 @@ void AddContractCtrl::OnDropDown(int) {
     holder.tree->EndTree();
     FillContractList(holder.tree);
     holder.tree->SetCallback(&holder, &AddContractCtrl::OnTreeEvent);
-    float fx = 0, fy = 0, w = 0, h = 0;
-    find->GetFormPos(fx, fy);
-    find->GetSize(w, h);
-    int sx = 0, sy = 0;
-    form->GetPos(sx, sy);
-    holder.tree->ShowAt(sx + int(fx), sy + int(fy + h));
+    const POINT at = ScreenBelow(find);
+    holder.tree->ShowAt(at.x, at.y);
   }
   opening = false;
 }
@@ -532,12 +528,8 @@ void AddContractCtrl::Search() {
   for (std::size_t i = 0; i < hits_.size(); ++i)
     searchList->AddItem(int(i), CutWide(korvane::common::DecodeName(hits_[i]->Key, sizeof hits_[i]->Key), 127).c_str(),
                         hits_[i].get());
-  float fx = 0, fy = 0, w = 0, h = 0;
-  find->GetFormPos(fx, fy);
-  find->GetSize(w, h);
-  int sx = 0, sy = 0;
-  form->GetPos(sx, sy);
-  searchList->Popup(sx + int(fx), sy + int(fy + h));
+  const POINT at = ScreenBelow(find);
+  searchList->Popup(at.x, at.y);
 }
 
 void AddContractCtrl::ListKey(unsigned vkey) {

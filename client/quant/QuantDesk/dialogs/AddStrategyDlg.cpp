@@ -311,12 +311,8 @@ void AddStrategyCtrl::OnDropDown(int controlId) {
     fileTree->AddNode(node.text.c_str(), node.data.c_str(), node.level, false);
   fileTree->EndTree();
   fileTree->SetCallback(this, &AddStrategyCtrl::OnFileTreeEvent);
-  float fx = 0, fy = 0, w = 0, h = 0;
-  fileList->GetFormPos(fx, fy);
-  fileList->GetSize(w, h);
-  int sx = 0, sy = 0;
-  form->GetPos(sx, sy);
-  fileTree->ShowAt(sx + int(fx), sy + int(fy + h));
+  const POINT at = ScreenBelow(fileList);
+  fileTree->ShowAt(at.x, at.y);
 }
 
 void AddStrategyCtrl::OnFileTreeEvent(void* context, korvane::ITradeSelContract* tree, int event, bool* hide) {

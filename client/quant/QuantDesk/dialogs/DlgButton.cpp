@@ -61,6 +61,15 @@ void DrawDialogLabels(korvane::kit::TPainter& painter, VLCtrl* ctrl, const std::
     painter.DrawText(QuantText(label.text).c_str(), label.rect, QuantColour(kRoleLabelText), format, 0, 2);
 }
 
+POINT ScreenBelow(VLCtrl* ctrl) {
+  float fx = 0, fy = 0, w = 0, h = 0;
+  ctrl->GetFormPos(fx, fy);
+  ctrl->GetSize(w, h);
+  int sx = 0, sy = 0;
+  if (VLForm* form = ctrl->GetOwnerForm()) form->GetPos(sx, sy);
+  return POINT{sx + int(fx), sy + int(fy + h)};
+}
+
 void ShowDialogMessage(VLForm* owner, int textId) {
   korvane::IFuncFactory* funcs = Globals().funcPanels;
   korvane::IMessageBox* box = funcs ? funcs->GetMessageBox() : nullptr;

@@ -56,6 +56,10 @@ struct DlgLabel {
 void DrawDialogLabels(korvane::kit::TPainter& painter, VLCtrl* ctrl, const std::vector<DlgLabel>& labels,
                       platform::gfx::TextFormat* format);
 
+// The screen point right below a control's left edge (where its drop-down
+// windows open).
+POINT ScreenBelow(VLCtrl* ctrl);
+
 // FuncPanels' message box over the form with QuantDesk's text `textId` (an
 // empty message for 0) and caption 139; nothing without a box.
 void ShowDialogMessage(VLForm* owner, int textId);
