@@ -325,14 +325,19 @@ void AddStrategyCtrl::OnFileTreeEvent(void* context, korvane::ITradeSelContract*
     const std::wstring name = StrategyFileName(node);
     if (name.empty()) return;  // a folder or another file
     const std::string path = hasParent && parent[0] ? std::string(parent) + "/" + node : std::string(node);
+    const std::string file = self->dialog_->Manager()->InstallFolder() + "/Zudev/Strategy/" + path;
+    const std::wstring full = platform::ToWide(file, platform::kCodePageUtf8);
+    // Node data holds 100 bytes and the entry 1023 characters: a cut path
+    // would name another file, so the choice is refused.
+    struct stat st{};
+    if (full.size() > std::size_t(kModulePathChars) || ::stat(file.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) {
+      LogLine("QuantDesk: the strategy file is not chosen, its path does not fit: %s", path.c_str());
+      return;
+    }
     self->fileList->ClearItems();
     self->fileList->SetItem(0, name.c_str(), nullptr);
     self->fileList->selected = 0;
     self->fileList->Redraw();
-    const std::wstring full = platform::ToWide(self->dialog_->Manager()->InstallFolder() + "/Zudev/Strategy/" + path,
-                                               platform::kCodePageUtf8);
-    if (full.size() > std::size_t(kModulePathChars))
-      LogLine("QuantDesk: the strategy path %s is longer than %d characters", path.c_str(), kModulePathChars);
     SetEntryModulePath(*self->entry_, full);
     if (hide) *hide = true;
   } else if (event == 10) {

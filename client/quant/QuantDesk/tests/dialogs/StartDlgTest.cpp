@@ -106,6 +106,18 @@ class StartDlgTest : public DialogTest {
       }
     tree->Fire(10);
   }
+  void ChooseFileExpectingNoHide(quantdesk::AddStrategyDlg* d, const std::string& data) {
+    d->Content()->OnDropDown(1);
+    fakes::FakeTradeSelContract* tree = funcs_.TradeSelectors().back();
+    int found = 0;
+    for (std::size_t i = 0; i < tree->tree.size(); ++i)
+      if (tree->tree[i].data == data) {
+        tree->selectedNode = int(i);
+        EXPECT_FALSE(tree->Fire(9));
+        ++found;
+      }
+    EXPECT_EQ(found, 1);
+  }
   static std::vector<std::wstring> ItemTexts(const quantdesk::ComboBoxCtrl* list) {
     std::vector<std::wstring> out;
     for (const auto& item : list->Items()) out.push_back(item.text);
@@ -285,6 +297,20 @@ TEST_F(StartDlgTest, TheFileTreeListsScriptsAndWalksLinksOnce) {
               W(folder_.path()) + L"/Zudev/Strategy/sub/deeper/d.py");
     d->EndDialog(1);
   }});
+  // A file whose folder path does not fit a node's data (100 bytes) is not
+  // chosen: the cut path would name another file.
+  const std::string longName = "deep.py";
+  fs::path deep = strategy_;
+  for (int i = 0; i < 3; ++i) deep /= std::string(60, char('a' + i));
+  fs::create_directories(deep);
+  std::ofstream(deep / longName) << "";
+  Run(Default(0), {[&](quantdesk::AddStrategyDlg* d) {
+    ChooseFileExpectingNoHide(d, longName);
+    EXPECT_EQ(d->Content()->Entry().modulePath[0], 0);
+    EXPECT_TRUE(d->Content()->fileList->Items().empty());
+    d->EndDialog(1);
+  }});
+  EXPECT_NE(LogText().find("the strategy file is not chosen, its path does not fit"), std::string::npos);
 }
 
 TEST_F(StartDlgTest, OkNamesTheStrategyAndHandsItToTheStore) {
