@@ -1,11 +1,13 @@
 // QuantDesk on the installation as shipped: the plug-in binds in the client
-// program, page 2 shows its four tool-bar buttons with their captions, and
+// program, page 2 shows its four tool-bar buttons with their captions,
 // "Edit strategy" starts the installation's Zudev/Editor/zquant in its own
-// folder (here a recording stand-in put in place of the shipped one).
+// folder (here a recording stand-in put in place of the shipped one), and
+// "New strategy" opens the strategy start dialog over the main window.
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -63,6 +65,30 @@ TEST_F(QuantDeskChain, PageTwoShowsTheFourButtonsAndEditStrategyStartsTheEditor)
     text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
   }
   EXPECT_EQ(text, "argc=0 " + fs::weakly_canonical(inst.root() / "Zudev/Editor").string() + "\n") << Recent();
+}
+
+// "New strategy" on page 2's tool bar, with 10001 logged in on simfront:
+// the start dialog opens over the main window (its picture beside the
+// test's output, KORVANE_SCREENSHOTS), and Escape on its focused OK button
+// closes it again.
+TEST_F(QuantDeskChain, NewStrategyOpensTheStartDialogAndEscapeClosesIt) {
+  ASSERT_FALSE(TradeLogin("10001", "sim123456").empty()) << Recent() << inst.Logs();
+  ASSERT_EQ(Ask("page 2", "page"), "page 2");
+  const char* caption = "\xE6\x96\xB0\xE5\xBB\xBA\xE7\xAD\x96\xE7\x95\xA5";  // 新建策略
+  const std::string line = AskUntil(std::string("button ") + caption, "button",
+                                    [](const std::string& l) { return l.rfind("button shown", 0) == 0; });
+  std::istringstream at(line.substr(std::min(line.size(), std::string("button shown ").size())));
+  int x = 0, y = 0, w = 0, h = 0;
+  at >> x >> y >> w >> h;
+  ASSERT_GT(w, 0) << line << "\n" << Recent();
+  inst.Send("click " + std::to_string(x + w / 2) + " " + std::to_string(y + h / 2));
+  ASSERT_EQ(Windows(1), 1) << Recent() << inst.Logs();
+  const char* folder = std::getenv("KORVANE_SCREENSHOTS");
+  const fs::path picture = fs::path(folder != nullptr && *folder != '\0' ? folder : fs::current_path().string()) /
+                           "quantdesk-start-dialog.png";
+  EXPECT_EQ(Ask("winpng " + picture.string(), "winpng"), "winpng 1") << Recent();
+  EXPECT_EQ(Ask("box esc", "box "), "box sent") << Recent();
+  EXPECT_EQ(Windows(0), 0) << Recent();
 }
 
 }  // namespace quantdeskchain
