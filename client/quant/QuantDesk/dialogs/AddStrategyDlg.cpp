@@ -342,6 +342,9 @@ void AddStrategyCtrl::OnFileTreeEvent(void* context, korvane::ITradeSelContract*
     if (hide) *hide = true;
   } else if (event == 10) {
     if (self->fileTree == tree) self->fileTree = nullptr;  // the window closes itself
+    // The keyboard back to the dialog (a desktop without a window manager
+    // gives it to no window when the tree goes).
+    if (self->dialog_->IsShow()) self->dialog_->ShowTop(1, nullptr);
     if (self->entry_ && self->entry_->modulePath[0])
       self->dialog_->Manager()->FetchStrategyParams(self->entry_->modulePath, &self->entry_->config);
   }
