@@ -55,6 +55,29 @@ std::string QuantText(e2e::Installation& inst, int id) {
 class QuantDeskChain : public e2e::Chain {
  protected:
   static void SetUpTestSuite() { StartSuite(&RecordingEditor); }
+
+  // "New strategy" on page 2's tool bar pressed: the start dialog is the
+  // window that has the keyboard.
+  void OpenStartDialog() {
+    ASSERT_EQ(Ask("page 2", "page"), "page 2");
+    const char* caption = "\xE6\x96\xB0\xE5\xBB\xBA\xE7\xAD\x96\xE7\x95\xA5";  // 新建策略
+    const std::string line = AskUntil(std::string("button ") + caption, "button",
+                                      [](const std::string& l) { return l.rfind("button shown", 0) == 0; });
+    std::istringstream at(line.substr(std::min(line.size(), std::string("button shown ").size())));
+    int x = 0, y = 0, w = 0, h = 0;
+    at >> x >> y >> w >> h;
+    ASSERT_GT(w, 0) << line << "\n" << Recent();
+    inst.Send("click " + std::to_string(x + w / 2) + " " + std::to_string(y + h / 2));
+    ASSERT_EQ(Windows(1), 1) << Recent() << inst.Logs();
+  }
+  // The window that has the keyboard as a PNG beside the test's output
+  // (KORVANE_SCREENSHOTS): the probe's answer.
+  std::string Picture(const std::string& name) {
+    const char* folder = std::getenv("KORVANE_SCREENSHOTS");
+    const fs::path path = fs::path(folder != nullptr && *folder != '\0' ? folder : fs::current_path().string()) /
+                          ("quantdesk-" + name + ".png");
+    return Ask("winpng " + path.string(), "winpng");
+  }
 };
 
 TEST_F(QuantDeskChain, PageTwoShowsTheFourButtonsAndEditStrategyStartsTheEditor) {
@@ -94,20 +117,8 @@ TEST_F(QuantDeskChain, PageTwoShowsTheFourButtonsAndEditStrategyStartsTheEditor)
 // closes it again.
 TEST_F(QuantDeskChain, NewStrategyOpensTheStartDialogAndEscapeClosesIt) {
   ASSERT_FALSE(TradeLogin("10001", "sim123456").empty()) << Recent() << inst.Logs();
-  ASSERT_EQ(Ask("page 2", "page"), "page 2");
-  const char* caption = "\xE6\x96\xB0\xE5\xBB\xBA\xE7\xAD\x96\xE7\x95\xA5";  // 新建策略
-  const std::string line = AskUntil(std::string("button ") + caption, "button",
-                                    [](const std::string& l) { return l.rfind("button shown", 0) == 0; });
-  std::istringstream at(line.substr(std::min(line.size(), std::string("button shown ").size())));
-  int x = 0, y = 0, w = 0, h = 0;
-  at >> x >> y >> w >> h;
-  ASSERT_GT(w, 0) << line << "\n" << Recent();
-  inst.Send("click " + std::to_string(x + w / 2) + " " + std::to_string(y + h / 2));
-  ASSERT_EQ(Windows(1), 1) << Recent() << inst.Logs();
-  const char* folder = std::getenv("KORVANE_SCREENSHOTS");
-  const fs::path picture = fs::path(folder != nullptr && *folder != '\0' ? folder : fs::current_path().string()) /
-                           "quantdesk-start-dialog.png";
-  EXPECT_EQ(Ask("winpng " + picture.string(), "winpng"), "winpng 1") << Recent();
+  ASSERT_NO_FATAL_FAILURE(OpenStartDialog());
+  EXPECT_EQ(Picture("start-dialog"), "winpng 1") << Recent();
   EXPECT_EQ(Ask("box esc", "box "), "box sent") << Recent();
   EXPECT_EQ(Windows(0), 0) << Recent();
 }
@@ -125,22 +136,7 @@ class QuantDeskStartChain : public QuantDeskChain {
 TEST_F(QuantDeskStartChain, NewStrategyStartsTheSampleOnCopper) {
   const std::string sign = TradeLogin("10001", "sim123456");
   ASSERT_FALSE(sign.empty()) << Recent() << inst.Logs();
-  ASSERT_EQ(Ask("page 2", "page"), "page 2");
-  const char* caption = "\xE6\x96\xB0\xE5\xBB\xBA\xE7\xAD\x96\xE7\x95\xA5";  // 新建策略
-  const std::string line = AskUntil(std::string("button ") + caption, "button",
-                                    [](const std::string& l) { return l.rfind("button shown", 0) == 0; });
-  std::istringstream at(line.substr(std::min(line.size(), std::string("button shown ").size())));
-  int x = 0, y = 0, w = 0, h = 0;
-  at >> x >> y >> w >> h;
-  ASSERT_GT(w, 0) << line << "\n" << Recent();
-  inst.Send("click " + std::to_string(x + w / 2) + " " + std::to_string(y + h / 2));
-  ASSERT_EQ(Windows(1), 1) << Recent() << inst.Logs();
-  const char* folder = std::getenv("KORVANE_SCREENSHOTS");
-  auto picture = [&](const std::string& name) {
-    const fs::path path = fs::path(folder != nullptr && *folder != '\0' ? folder : fs::current_path().string()) /
-                          ("quantdesk-" + name + ".png");
-    return Ask("winpng " + path.string(), "winpng");
-  };
+  ASSERT_NO_FATAL_FAILURE(OpenStartDialog());
   // The add-contract button opens the picker; "CU" typed into its search
   // box lists copper's months and Enter takes the first; its bars are the
   // default 1 minute; OK appends the series.
@@ -148,7 +144,7 @@ TEST_F(QuantDeskStartChain, NewStrategyStartsTheSampleOnCopper) {
   ASSERT_EQ(Windows(2), 2) << Recent();
   EXPECT_EQ(Ask("wintype CU", "wintype"), "wintype sent");
   EXPECT_EQ(Ask("winkey 13", "winkey"), "winkey sent");
-  EXPECT_EQ(picture("contract-picker"), "winpng 1");
+  EXPECT_EQ(Picture("contract-picker"), "winpng 1");
   EXPECT_EQ(Ask("winclick 75 378", "winclick"), "winclick sent");
   ASSERT_EQ(Windows(1), 1) << Recent();
   // The file list's arrow opens the strategy tree; the sample's folder opens
@@ -157,10 +153,10 @@ TEST_F(QuantDeskStartChain, NewStrategyStartsTheSampleOnCopper) {
   ASSERT_EQ(Windows(2), 2) << Recent();
   EXPECT_EQ(Ask("winclick 12 12", "winclick"), "winclick sent");
   EXPECT_EQ(Ask("winclick 70 33", "winclick"), "winclick sent");
-  EXPECT_EQ(picture("strategy-tree"), "winpng 1");
+  EXPECT_EQ(Picture("strategy-tree"), "winpng 1");
   EXPECT_EQ(Ask("winkey 9", "winkey"), "winkey sent");
   ASSERT_EQ(Windows(1), 1) << Recent();
-  EXPECT_EQ(picture("start-dialog-filled"), "winpng 1");
+  EXPECT_EQ(Picture("start-dialog-filled"), "winpng 1");
   // OK, with the box's default: start at once.
   EXPECT_EQ(Ask("winclick 352 323", "winclick"), "winclick sent");
   ASSERT_EQ(Windows(0), 0) << Recent();
