@@ -52,11 +52,12 @@ class TDataContainer final : public IDataContainer {
 };
 
 // The client trade plug-ins' container: each pointer is kept once (Add of a
-// pointer already held changes nothing), and Remove drops its first
+// pointer already held changes nothing), unless it is made to keep
+// duplicates (QuantDesk's use: every Add appends); Remove drops the first
 // occurrence. The fifth slot keeps the interface's meaning.
 class TContainer final : public IDataContainer {
  public:
-  TContainer() = default;
+  explicit TContainer(bool keepDuplicates = false) : keepDuplicates_(keepDuplicates) {}
   TContainer(const TContainer&) = delete;
   TContainer& operator=(const TContainer&) = delete;
 
@@ -65,7 +66,7 @@ class TContainer final : public IDataContainer {
   const void* At(std::uint32_t index) const override { return items_.at(index); }
   void Clear() override { items_.clear(); }
   void Add(const void* record) override {
-    if (std::find(items_.begin(), items_.end(), record) == items_.end()) items_.push_back(record);
+    if (keepDuplicates_ || std::find(items_.begin(), items_.end(), record) == items_.end()) items_.push_back(record);
   }
   void Reserve(std::uint32_t n) override { items_.reserve(n); }
   void Remove(const void* record) {
@@ -79,6 +80,7 @@ class TContainer final : public IDataContainer {
   }
 
  private:
+  bool keepDuplicates_;
   std::vector<const void*> items_;
 };
 

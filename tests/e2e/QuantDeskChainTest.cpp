@@ -1,24 +1,28 @@
 // QuantDesk on the installation as shipped: the plug-in binds in the client
-// program, page 2 shows its four tool-bar buttons with their captions, and
+// program, page 2 shows its four tool-bar buttons with their captions,
 // "Edit strategy" starts the installation's Zudev/Editor/zquant in its own
 // folder (here a recording stand-in put in place of the shipped one);
+// "New strategy" opens the strategy start dialog over the main window;
 // "Install package" opens the package install dialog and "Positions" folds
 // the quant panel's position monitor, which the panel's layout file keeps.
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
-#include <algorithm>
 #include <fstream>
 #include <iterator>
 #include <sstream>
 #include <string>
 #include <thread>
 
+#include <nlohmann/json.hpp>
+
 #include "Chain.h"
+#include "platform/Codepage.h"
 
 namespace quantdeskchain {
 
@@ -32,9 +36,28 @@ void RecordingEditor(e2e::Installation& inst) {
   ::chmod(editor.c_str(), 0755);
 }
 
+constexpr const char* kCopper = "SHFE|F|CU|2309";
+
+// Text `id` of QuantDesk's section in the installation's language file
+// (simplified Chinese), as UTF-8.
+std::string QuantText(e2e::Installation& inst, int id) {
+  std::ifstream in(inst.root() / "config/LangPack/LangPack.QuantDesk.txt", std::ios::binary);
+  const std::string raw((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::u16string units;
+  for (std::size_t i = 2; i + 1 < raw.size(); i += 2)
+    units.push_back(char16_t(std::uint8_t(raw[i]) | (std::uint8_t(raw[i + 1]) << 8)));
+  const std::string text = platform::FromWide(platform::Utf16ToWide(units), platform::kCodePageUtf8);
+  const std::string key = "\"" + std::to_string(id) + "\",\"";
+  const std::size_t at = text.find("\n" + key);
+  if (at == std::string::npos) return {};
+  const std::size_t from = at + 1 + key.size();
+  return text.substr(from, text.find('"', from) - from);
+}
+
 class QuantDeskChain : public e2e::Chain {
  protected:
   static void SetUpTestSuite() { StartSuite(&RecordingEditor); }
+
   // Clicks the button; false when page 2 does not show it.
   bool ClickButton(const std::string& caption) {
     const std::string line = AskUntil("button " + caption, "button",
@@ -46,9 +69,21 @@ class QuantDeskChain : public e2e::Chain {
     inst.Send("click " + std::to_string(x + w / 2) + " " + std::to_string(y + h / 2));
     return true;
   }
-  std::string LayoutFile() {
-    std::ifstream in(inst.root() / "config/QuantDesk.Config.pri");
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  std::string LayoutFile() { return e2e::FileText(inst.root() / "config/QuantDesk.Config.pri"); }
+  // "New strategy" on page 2's tool bar pressed: the start dialog is the
+  // window that has the keyboard.
+  void OpenStartDialog() {
+    ASSERT_EQ(Ask("page 2", "page"), "page 2");
+    ASSERT_TRUE(ClickButton("\xE6\x96\xB0\xE5\xBB\xBA\xE7\xAD\x96\xE7\x95\xA5")) << Recent();  // 新建策略
+    ASSERT_EQ(Windows(1), 1) << Recent() << inst.Logs();
+  }
+  // The window that has the keyboard as a PNG beside the test's output
+  // (KORVANE_SCREENSHOTS): the probe's answer.
+  std::string Picture(const std::string& name) {
+    const char* folder = std::getenv("KORVANE_SCREENSHOTS");
+    const fs::path path = fs::path(folder != nullptr && *folder != '\0' ? folder : fs::current_path().string()) /
+                          ("quantdesk-" + name + ".png");
+    return Ask("winpng " + path.string(), "winpng");
   }
 };
 
@@ -83,6 +118,10 @@ TEST_F(QuantDeskChain, PageTwoShowsTheFourButtonsAndEditStrategyStartsTheEditor)
   EXPECT_EQ(text, "argc=0 " + fs::weakly_canonical(inst.root() / "Zudev/Editor").string() + "\n") << Recent();
 }
 
+// "New strategy" on page 2's tool bar, with 10001 logged in on simfront:
+// the start dialog opens over the main window (its picture beside the
+// test's output, KORVANE_SCREENSHOTS), and Escape on its focused OK button
+// closes it again.
 TEST_F(QuantDeskChain, InstallPackageOpensItsDialogAndPositionsFoldsTheMonitor) {
   ASSERT_EQ(Ask("page 2", "page"), "page 2");
   ASSERT_TRUE(ClickButton("\xE5\xAE\x89\xE8\xA3\x85\xE5\x8C\x85")) << Recent();  // 安装包
@@ -108,6 +147,100 @@ TEST_F(QuantDeskChain, InstallPackageOpensItsDialogAndPositionsFoldsTheMonitor) 
     text = LayoutFile();
   }
   EXPECT_NE(text.find("\"nPosWidth\":260"), std::string::npos) << text;
+}
+
+TEST_F(QuantDeskChain, NewStrategyOpensTheStartDialogAndEscapeClosesIt) {
+  ASSERT_FALSE(TradeLogin("10001", "sim123456").empty()) << Recent() << inst.Logs();
+  ASSERT_NO_FATAL_FAILURE(OpenStartDialog());
+  EXPECT_EQ(Picture("start-dialog"), "winpng 1") << Recent();
+  EXPECT_EQ(Ask("box esc", "box "), "box sent") << Recent();
+  EXPECT_EQ(Windows(0), 0) << Recent();
+}
+
+// The start dialog through the whole chain: copper found by MacroKeys'
+// search in the contract picker with 1 minute bars, the shipped moving-average
+// sample chosen from the strategy tree, 10001 (logged in on simfront) as
+// the account; OK with "start at once" adds the strategy, running in
+// QuantLink.
+class QuantDeskStartChain : public QuantDeskChain {
+ protected:
+  static void SetUpTestSuite() { StartSuite(nullptr); }
+};
+
+TEST_F(QuantDeskStartChain, NewStrategyStartsTheSampleOnCopper) {
+  const std::string sign = TradeLogin("10001", "sim123456");
+  ASSERT_FALSE(sign.empty()) << Recent() << inst.Logs();
+  ASSERT_NO_FATAL_FAILURE(OpenStartDialog());
+  // The add-contract button opens the picker; "CU" typed into its search
+  // box lists copper's months and Enter takes the first; its bars are the
+  // default 1 minute; OK appends the series.
+  ASSERT_EQ(Ask("winclick 179 112", "winclick"), "winclick sent") << Recent();
+  ASSERT_EQ(Windows(2), 2) << Recent();
+  EXPECT_EQ(Ask("wintype CU", "wintype"), "wintype sent");
+  EXPECT_EQ(Ask("winkey 13", "winkey"), "winkey sent");
+  EXPECT_EQ(Picture("contract-picker"), "winpng 1");
+  EXPECT_EQ(Ask("winclick 75 378", "winclick"), "winclick sent");
+  ASSERT_EQ(Windows(1), 1) << Recent();
+  // The file list's arrow opens the strategy tree; the sample's folder opens
+  // and the sample is chosen with Tab.
+  EXPECT_EQ(Ask("winclick 226 147", "winclick"), "winclick sent");
+  ASSERT_EQ(Windows(2), 2) << Recent();
+  EXPECT_EQ(Ask("winclick 12 12", "winclick"), "winclick sent");
+  EXPECT_EQ(Ask("winclick 70 33", "winclick"), "winclick sent");
+  EXPECT_EQ(Picture("strategy-tree"), "winpng 1");
+  EXPECT_EQ(Ask("winkey 9", "winkey"), "winkey sent");
+  ASSERT_EQ(Windows(1), 1) << Recent();
+  EXPECT_EQ(Picture("start-dialog-filled"), "winpng 1");
+  // OK, with the box's default: start at once.
+  EXPECT_EQ(Ask("winclick 352 323", "winclick"), "winclick sent");
+  ASSERT_EQ(Windows(0), 0) << Recent();
+
+  // Running in QuantLink on the chosen contract (the statuses follow their
+  // count line untagged).
+  std::string status;
+  for (int i = 0; i < 100 && status.empty(); ++i) {
+    if (i > 0) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    const std::size_t from = inst.Seen().size();
+    Ask("qt statuses", "qt statuses");
+    for (const std::string& l : Lines("qt status ", from))
+      if (l.find(std::string(" ") + kCopper) != std::string::npos) status = l;
+  }
+  ASSERT_NE(status.find(std::string(" 0 ") + kCopper), std::string::npos) << status << "\n" << Recent();
+  // Its name and configuration, as the store saved them.
+  const std::string shown = Ask(std::string("lk cname ") + kCopper, "lk cname");
+  ASSERT_EQ(shown.rfind("lk cname 1 ", 0), 0u) << shown;
+  const std::string name = shown.substr(11) + "-1" + QuantText(inst, 77) + "-ma_cross";
+  std::string saved;
+  for (int i = 0; i < 100 && saved.find(name) == std::string::npos; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    std::ifstream in(inst.root() / "config/QuantDesk.Config.pri");
+    saved.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  }
+  // The login's sign, which the probe names in hex.
+  std::string signText;
+  for (std::size_t i = 0; i + 1 < sign.size(); i += 2) signText += char(std::stoi(sign.substr(i, 2), nullptr, 16));
+  const nlohmann::json doc = nlohmann::json::parse(saved, nullptr, false);
+  const nlohmann::json* entry = nullptr;
+  if (doc.is_object() && doc.contains("mConfig"))
+    for (const auto& list : doc["mConfig"])
+      if (list.contains("Val"))
+        for (const auto& item : list["Val"])
+          if (item.value("ConfigName", "") == name) entry = &item;
+  ASSERT_NE(entry, nullptr) << name << "\n" << saved;
+  EXPECT_EQ(entry->value("UserNo", ""), "10001");
+  EXPECT_EQ(entry->value("Sign", ""), signText);
+  EXPECT_EQ(entry->value("ModelPath", ""), "samples/ma_cross.py");
+  ASSERT_EQ(entry->value("ContCount", 0), 1) << saved;
+  const nlohmann::json& slot = (*entry)["ContValue"][0];
+  EXPECT_EQ(slot.value("ContractNo", ""), kCopper);
+  EXPECT_EQ(slot.value("KLineType", 0), 'M');
+  EXPECT_EQ(slot.value("KLineSlice", 0), 1);
+  // Stopped again, so the client ends with no strategy process running.
+  const std::string id = status.substr(std::string("qt status ").size(), status.find(' ', 10) - 10);
+  EXPECT_EQ(Ask("qt operate " + id + " P", "qt operate"), "qt operate 0") << Recent();
+  const std::string stopped = AskUntil("qt info " + id, "qt info",
+                                       [](const std::string& l) { return e2e::Field(l, "state") != "0"; });
+  EXPECT_NE(e2e::Field(stopped, "state"), "0") << stopped;
 }
 
 }  // namespace quantdeskchain

@@ -23,6 +23,8 @@
 #include <korvane/PluginApi.h>
 #include <korvane/PriceWatchApi.h>
 #include <korvane/SettingsStoreApi.h>
+
+#include "platform/Codepage.h"
 #include <korvane/TradeApi.h>
 #include <korvane/TradeRequestRecords.h>
 #include <korvane/TradeTabApi.h>
@@ -574,6 +576,13 @@ bool LinkProbeRun(const std::string& line) {
     std::ostringstream text;
     text << "lk rights " << std::hex << g_link->GetFunctionRights();
     Say(text.str());
+  } else if (verb == "cname") {
+    // A contract's display name (commodity name and number), as UTF-8.
+    char out[101] = {};
+    std::strncpy(out, a.c_str(), 100);
+    const int found = g_link->GetContractDisplayName(a.c_str(), out);
+    out[100] = 0;
+    Say("lk cname " + std::to_string(found) + " " + platform::GbkToUtf8(out));
   } else if (verb == "exchanges") {
     Exchanges();
   } else if (verb == "contracts") {

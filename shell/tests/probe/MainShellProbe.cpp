@@ -728,6 +728,27 @@ void Run(const std::string& line) {
       platform::window::InjectEvent(e);
     }
     Say("winclick sent");
+  } else if (cmd == "wintype" || cmd == "winkey") {
+    // "wintype <text>": the UTF-8 text typed, "winkey <vkey>": the key
+    // pressed and let go, in the window that has the keyboard when that is
+    // not the main form ("wintype sent", "winkey sent", else "... none").
+    platform::window::Window* main = g_shell->GetMainForm()->GetHwnd();
+    platform::window::Window* focus = platform::window::GetFocusWindow();
+    if (focus == nullptr || focus == main || !focus->IsVisible()) {
+      Say(cmd + " none");
+      return;
+    }
+    if (cmd == "winkey") {
+      Inject(platform::window::InputEvent::Kind::KeyDown, unsigned(n), nullptr, focus);
+      Inject(platform::window::InputEvent::Kind::KeyUp, unsigned(n), nullptr, focus);
+    } else {
+      platform::window::InputEvent e;
+      e.kind = platform::window::InputEvent::Kind::Text;
+      e.window = focus;
+      e.text = platform::ToWide(line.size() > 8 ? line.substr(8) : "", platform::kCodePageUtf8);
+      platform::window::InjectEvent(e);
+    }
+    Say(cmd + " sent");
   } else if (cmd == "mark") {
     Say("mark");
   } else if (cmd == "shown" || cmd == "shown3") {

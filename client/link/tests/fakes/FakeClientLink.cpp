@@ -82,6 +82,14 @@ class FakeClientLink::Api_ final : public korvane::stubs::IClientLinkStub {
 
   int GetContractDisplayName(const char* code, char* out101) override { return Text(code, out101, true); }
   int GetContractShortCode(const char* code, char* out101) override { return Text(code, out101, false); }
+  int GetContractCodeInfo(const char* code, char* out101) override {
+    std::lock_guard<std::mutex> guard(lock);
+    if (!code || !out101) return 0;
+    auto found = codeInfo.find(code);
+    std::strncpy(out101, found == codeInfo.end() ? code : found->second.c_str(), 100);
+    out101[100] = 0;
+    return found == codeInfo.end() ? 0 : 1;
+  }
   // The code list's entry of one key (next clear, maximum 1), or the entries
   // after it.
   int GetContractNames(const char* from, korvane::TCodePair* out, int max, bool next) override {
@@ -1211,6 +1219,7 @@ class FakeClientLink::Api_ final : public korvane::stubs::IClientLinkStub {
   std::function<int(const FakeClientLink::OptionCall&, korvane::OptionPriceResult*)> priceScript;
   std::function<int(const FakeClientLink::OptionCall&, double*)> impliedScript;
   std::map<std::string, std::string> virtuals;  // virtual key -> contract code
+  std::map<std::string, std::string> codeInfo;  // number -> display code
   std::map<std::string, int> flags;
   std::set<std::string> outside;
   std::map<std::string, std::map<std::string, std::set<std::string>>> groups;  // sign -> exchange -> commodities
@@ -1582,6 +1591,11 @@ void FakeClientLink::PushConfigBlock(std::uint8_t type, const void* block) {
   PushFromThread([&] {
     for (void* s : sinks) static_cast<korvane::IConfigSpi*>(s)->OnConfigBlock(type, block);
   });
+}
+
+void FakeClientLink::SetCodeInfo(const std::string& code, const std::string& shown) {
+  std::lock_guard<std::mutex> guard(api_->lock);
+  api_->codeInfo[code] = shown;
 }
 
 void FakeClientLink::SetUser(const std::string& user, const std::string& sign, bool loggedIn) {

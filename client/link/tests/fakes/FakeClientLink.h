@@ -35,6 +35,9 @@ class FakeClientLink {
   // A contract's display name and short code, GBK bytes as ClientLink
   // hands them out (GetContractDisplayName, GetContractShortCode).
   void SetContractTexts(const std::string& code, const std::string& gbkName, const std::string& shortCode);
+  // A spread or option number's display code (GetContractCodeInfo, which
+  // copies the number itself for others).
+  void SetCodeInfo(const std::string& code, const std::string& shown);
   // A code-list entry (GetContractNames, GetContractNameCount): a stock's
   // name, GBK bytes.
   void SetCodeName(const std::string& code, const std::string& gbkName);

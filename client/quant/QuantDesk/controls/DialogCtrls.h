@@ -44,6 +44,11 @@ class ComboBoxCtrl : public VCBaseCtrl, public QMenuSpi {
   // Replaces the item at index, or appends it when index is not below the
   // item count.
   void SetItem(int index, const wchar_t* text, void* data);
+  // No items and no selection.
+  void ClearItems() {
+    items_.clear();
+    selected = -1;
+  }
   void SetSize(float w, float h);
   // Stores the flag only (the control keeps hearing the mouse and ignores it).
   void SetEnabled(char enabled) override { enabled_ = enabled != 0; }

@@ -6,8 +6,8 @@
 
 #include "Globals.h"
 #include "Helpers.h"
+#include "ListDialogs.h"
 #include "MessageForm.h"
-#include "MoreSettingDlg.h"
 #include "ToolbarActions.h"
 #include "QuantDesk.h"
 #include "QuantPalette.h"
@@ -62,15 +62,8 @@ VLCtrlZone* QuantDeskFrameFactory(void*, int group, void*, int) {
   if (!g_quantDesk) {
     g_quantDesk = new QuantDesk(manager, g.messages);
     if (g.funcPanels) g_quantDesk->List()->SetAsk(&AskWithMessageBox);
-    // The list's dialogs: the run settings (the others are not built yet).
-    g_quantDesk->List()->SetDialog([](unsigned command) {
-      QuantDesk* frame = g_quantDesk;
-      if (frame && command == kCmdRunSettings)
-        return RunEntrySettings(frame->GetOwnerForm(), frame->List()->ContextEntry(), frame->Manager());
-      static std::set<unsigned> logged;
-      if (logged.insert(command).second) LogLine("QuantDesk: list command %u: dialog not built", command);
-      return false;
-    });
+    g_quantDesk->List()->SetDialog(
+        [manager](unsigned command) { return RunListDialog(g_quantDesk->List(), manager, command); });
   }
   if (g.mainShell) g.mainShell->SetLinkReceiver(static_cast<VLCtrl*>(g_quantDesk), group, &LinkCallback);
   if (!g.layoutLoaded) {

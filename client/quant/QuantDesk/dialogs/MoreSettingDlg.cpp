@@ -517,11 +517,17 @@ void MoreSettingDlg::OnButtonKey(void*, unsigned char& vkey, unsigned int&) {
   if (vkey == 27) EndDialog(1);  // Enter clicks the focused button itself
 }
 
-bool RunEntrySettings(VLForm* owner, StrategyEntry* entry, StrategyManager* manager) {
-  if (!entry) return false;
-  auto* dialog = new MoreSettingDlg(owner, &entry->config, std::wstring(entry->modulePath), manager);
+bool RunSettingsDialog(VLForm* owner, korvane::StrategyConfig* config, const std::wstring& strategyPath,
+                       StrategyManager* manager) {
+  if (!config) return false;
+  auto* dialog = new MoreSettingDlg(owner, config, strategyPath, manager);
   if (dialog->TitleBar()) dialog->TitleBar()->SetTitle(QuantText(26).substr(0, 20).c_str());
   return BaseDlg::DoModal(dialog);
+}
+
+bool RunEntrySettings(VLForm* owner, StrategyEntry* entry, StrategyManager* manager) {
+  if (!entry) return false;
+  return RunSettingsDialog(owner, &entry->config, std::wstring(entry->modulePath), manager);
 }
 
 }  // namespace quantdesk

@@ -186,5 +186,9 @@ struct StrategyEntry;
 // The strategy list's run settings: the dialog titled with text 26 on a
 // listed strategy's stored configuration and script; true on OK.
 bool RunEntrySettings(VLForm* owner, StrategyEntry* entry, StrategyManager* manager);
+// The dialog over the owner for a configuration and its script, titled with
+// text 26; true on OK.
+bool RunSettingsDialog(VLForm* owner, korvane::StrategyConfig* config, const std::wstring& strategyPath,
+                       StrategyManager* manager);
 
 }  // namespace quantdesk

@@ -1,6 +1,7 @@
 #include "ToolbarActions.h"
 
 #include "BaseDlg.h"
+#include "MoreSettingDlg.h"
 #include "PipInstallDlg.h"
 #include "PositionMonitor.h"
 #include "QuantDesk.h"
@@ -13,6 +14,10 @@ bool PressPositionFold(QuantDesk* frame) {
   if (!frame || !frame->Positions()) return false;
   frame->Positions()->Fold()->Press();
   return true;
+}
+
+bool OpenRunSettingsDlg(VLForm* owner, korvane::StrategyConfig* config, const wchar_t* modulePath) {
+  return RunSettingsDialog(owner, config, modulePath != nullptr ? modulePath : L"", nullptr);
 }
 
 }  // namespace quantdesk

@@ -28,7 +28,7 @@ class ShippedLang final : public ::ILangPack {
     base_ = table_.SectionBase(L"QuantDesk");
   }
   bool SetModule(const wchar_t*) override { return base_ >= 0; }
-  int GetLangId() override { return 2052; }
+  int GetLangId() override { return LangTypeToId(type_); }
   int GetLangType() override { return type_; }
   const wchar_t* GetLangName() override { return L"CHS"; }
   const wchar_t* GetString(int id, int type) override { return table_.Text(base_, id, type < 0 || type > 2 ? type_ : type); }

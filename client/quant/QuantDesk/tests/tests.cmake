@@ -4,6 +4,7 @@
 # between write and rename) for these tests only.
 include(${CMAKE_SOURCE_DIR}/client/quant/QuantLink/tests/fakes/fakes.cmake)
 include(${CMAKE_SOURCE_DIR}/client/trade/FuncPanels/tests/fakes/fakes.cmake)
+include(${CMAKE_SOURCE_DIR}/client/trade/MacroKeys/tests/fakes/fakes.cmake)
 add_library(quantdesk_store_testbuild STATIC ${quantdesk_store_sources})
 korvane_common(quantdesk_store_testbuild)
 target_compile_definitions(quantdesk_store_testbuild PUBLIC QUANTDESK_TEST_HOOKS)
@@ -33,7 +34,8 @@ file(GLOB quantdesk_panel_test_sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_
   ${CMAKE_CURRENT_SOURCE_DIR}/tests/monitor/*.cpp)
 korvane_test(quantdesk_panel_tests LABELS QuantDesk
   SOURCES ${quantdesk_panel_test_sources} ${CMAKE_SOURCE_DIR}/gui/base/tests/TestForms.cpp ${QUANTDESK_TEST_STUBS}
-  LIBS quantdesk_ui_testbuild quantlink_fake clientlink_fake funcpanels_fake korvane_langpack_core ${CMAKE_DL_LIBS} pthread
+  LIBS quantdesk_ui_testbuild quantlink_fake clientlink_fake funcpanels_fake macrokeys_fake korvane_langpack_core
+  ${CMAKE_DL_LIBS} pthread
   DEPENDS korvane_iconfont QuantDesk QuoteBoard)
 target_compile_definitions(quantdesk_panel_tests PRIVATE
   QUANTDESK_LANGUAGE_FOLDER="${KORVANE_DIST}/config/LangPack" QUANTDESK_ICON_FOLDER="${KORVANE_DIST}"

@@ -52,11 +52,16 @@ TEST_F(QuantLinkStrategyPath, FixedFoldersThenEveryStrategyFolder) {
   const fs::path s = host / "Zudev/Strategy";
   for (const char* f : {"lib/__pycache__/deep", "lib/sub", U8(u8"扩展函数"), "A", "a b"}) fs::create_directories(s / f);
   std::ofstream(s / "demo.py") << "x = 1\n";
-  // A link back up the chain is not followed; one beside it is.
+  // A link back up the chain is not followed; one beside it is, and so is
+  // one to a folder outside the strategy folder (its scripts import).
   fs::create_directory_symlink(s, s / "lib/loop");
   fs::create_directory_symlink(s / "A", s / "lib/toA");
+  fs::create_directories(tmp / "shared/inner");
+  fs::create_directory_symlink(tmp / "shared", s / "lib/shared");
+  fs::create_directory_symlink("..", s / "lib/sub/up");
   const std::string expected = fixed + s.string() + ";" + (s / "A").string() + ";" + (s / "a b").string() + ";" +
-                               (s / "lib").string() + ";" + (s / "lib/sub").string() + ";" +
+                               (s / "lib").string() + ";" + (s / "lib/shared").string() + ";" +
+                               (s / "lib/shared/inner").string() + ";" + (s / "lib/sub").string() + ";" +
                                (s / "lib/toA").string() + ";" + (s / U8(u8"扩展函数")).string() + ";";
   EXPECT_EQ(BuildQuantPath(h), expected);
   // The wide text and its length, UTF-8 folders read as characters.

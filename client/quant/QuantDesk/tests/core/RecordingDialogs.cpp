@@ -21,4 +21,9 @@ bool PressPositionFold(QuantDesk*) {
   return true;
 }
 
+bool OpenRunSettingsDlg(VLForm* owner, korvane::StrategyConfig*, const wchar_t*) {
+  qdtest::Dialogs().runSettingsOwners.push_back(owner);
+  return false;
+}
+
 }  // namespace quantdesk

@@ -11,6 +11,7 @@ namespace qdtest {
 struct DialogRecord {
   std::vector<VLForm*> pipInstallOwners;
   int foldPresses = 0;
+  std::vector<VLForm*> runSettingsOwners;
 };
 DialogRecord& Dialogs();
 
