@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cwchar>
 
+#include "DlgButton.h"
 #include "DialogParts.h"
 #include "Globals.h"
 #include "Painter.h"
@@ -26,17 +27,13 @@ std::wstring Printf(const wchar_t* format, double v) {
 
 float RowTop(int row) { return kFundRowTop + kFundRowStep * float(row); }
 
-std::wstring EditText(VCEdit* edit) {
-  wchar_t buf[kEditChars + 1] = {};
-  if (edit) edit->GetText(buf, kEditChars + 1);
-  return buf;
-}
+std::wstring FundEditText(VCEdit* edit) { return edit ? EditText(edit, kEditChars) : std::wstring(); }
 
 }  // namespace
 
-long long EditInteger(VCEdit* edit) { return std::wcstoll(EditText(edit).c_str(), nullptr, 10); }
+long long EditInteger(VCEdit* edit) { return std::wcstoll(FundEditText(edit).c_str(), nullptr, 10); }
 
-double EditDouble(VCEdit* edit) { return std::wcstod(EditText(edit).c_str(), nullptr); }
+double EditDouble(VCEdit* edit) { return std::wcstod(FundEditText(edit).c_str(), nullptr); }
 
 FundViewCtrl::FundViewCtrl(korvane::StrategyConfig* record, bool dialogColours)
     : record_(record), dialogColours_(dialogColours) {
