@@ -272,7 +272,7 @@ void AddStrategyCtrl::Layout(float w, float h) {
   // The run-settings link sits at the bottom, below the account row when ten
   // series push that row down.
   const float settingsTop = std::min(std::max(h - 55, accountY + kRow + 3), h - kRow);
-  settingsLink = {34, settingsTop, 114, settingsTop + kRow};
+  settingsLink = {34, settingsTop, 184, settingsTop + kRow};  // "More settings" needs more than the labels' 80
   labels_ = {{61, {34, 35, 114, 60}},
              {64, {34, 70, 114, 95}},
              {65, {34, fileY, 114, fileY + kRow}},
