@@ -920,20 +920,19 @@ void UfxTrade::OnCfmmcTokenRsp(CWrapperUnPackerInterface* u, int error, const st
   if (spi() != nullptr) spi()->OnCfmmcToken(this, &t, 0, 'Y');
 }
 
-void UfxTrade::OnBillRsp(CWrapperUnPackerInterface* u, int handle, int error, const std::string& text) {
+bool UfxTrade::TakePendingBill(int handle, int error, const std::string& text, korvane::TBillQry* query) {
   if (error != 0) {
     SendErrorEvent(error, text, 5);
-    return;
+    return false;
   }
-  korvane::TBillQry query{};
-  {
-    std::lock_guard<std::mutex> g(billLock_);
-    auto it = pendingBills_.find(handle);
-    if (it == pendingBills_.end()) return;
-    query = it->second;
-  }
-  std::string body, position;
-  EachRow(u, &position, [&] { body += Text(u, "check_tab_data"); });
+  std::lock_guard<std::mutex> g(billLock_);
+  auto it = pendingBills_.find(handle);
+  if (it == pendingBills_.end()) return false;
+  *query = it->second;
+  return true;
+}
+
+void UfxTrade::ReportBill(const korvane::TBillQry& query, const std::string& body) {
   std::vector<char> buffer(sizeof(korvane::TBillHead) + body.size() + 1, 0);
   auto* bill = reinterpret_cast<korvane::TBillHead*>(buffer.data());
   static_assert(offsetof(korvane::TBillHead, BillFlag2) == 33);
@@ -942,6 +941,14 @@ void UfxTrade::OnBillRsp(CWrapperUnPackerInterface* u, int handle, int error, co
   bill->TextLength = static_cast<int32_t>(body.size());
   std::memcpy(buffer.data() + sizeof(korvane::TBillHead), body.data(), body.size());
   if (spi() != nullptr) spi()->OnBill(this, bill, 0);
+}
+
+void UfxTrade::OnBillRsp(CWrapperUnPackerInterface* u, int handle, int error, const std::string& text) {
+  korvane::TBillQry query{};
+  if (!TakePendingBill(handle, error, text, &query)) return;
+  std::string body, position;
+  EachRow(u, &position, [&] { body += Text(u, "check_tab_data"); });
+  ReportBill(query, body);
 }
 
 void UfxTrade::OnPush(CWrapperBizMessageInterface* m) {

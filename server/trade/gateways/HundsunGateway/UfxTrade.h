@@ -304,6 +304,11 @@ class UfxTrade : public gateway::RawTradeApi,
   void OnRemarkRsp(CWrapperUnPackerInterface* u, int handle, int error, const std::string& text);
   void OnCfmmcTokenRsp(CWrapperUnPackerInterface* u, int error, const std::string& text);
   void OnBillRsp(CWrapperUnPackerInterface* u, int handle, int error, const std::string& text);
+  // A bill answer's query as the hub asked it (its error sent as an event
+  // first); false when it carries an error or answers no query of ours.
+  bool TakePendingBill(int handle, int error, const std::string& text, korvane::TBillQry* query);
+  // The bill of that query with the text gathered so far, to the hub.
+  void ReportBill(const korvane::TBillQry& query, const std::string& body);
   void OnNoticePush(CWrapperUnPackerInterface* u, int error, const std::string& text);
   virtual void OnPush(CWrapperBizMessageInterface* m);
   // True when the build's own answers took the message (the futures

@@ -94,32 +94,15 @@ void EtfTrade::OnOptionCodeQryRsp(CWrapperUnPackerInterface* u, int error, const
 // ---- the settlement bill (339851) -----------------------------------------------------
 
 void EtfTrade::OnEtfBillRsp(CWrapperUnPackerInterface* u, int handle, int error, const std::string& text) {
-  if (error != 0) {
-    SendErrorEvent(error, text, 5);
-    return;
-  }
   korvane::TBillQry query{};
-  {
-    std::lock_guard<std::mutex> g(billLock_);
-    auto it = pendingBills_.find(handle);
-    if (it == pendingBills_.end()) return;
-    query = it->second;
-  }
-  const std::string sign(gateway::field_text(Snapshot().Sign));
+  if (!TakePendingBill(handle, error, text, &query)) return;
   // Each dataset reports the text gathered so far: a line a row.
   std::string body;
   for (int d = 0; u != nullptr && d < u->GetDatasetCount(); ++d) {
     u->SetCurrentDatasetByIndex(d);
     for (u->First(); !u->IsEOF(); u->Next())
       if (Has(u, "check_tab_data")) body += Text(u, "check_tab_data") + "\n";
-    std::vector<char> buffer(sizeof(korvane::TBillHead) + body.size() + 1, 0);
-    auto* bill = reinterpret_cast<korvane::TBillHead*>(buffer.data());
-    static_assert(offsetof(korvane::TBillHead, BillFlag2) == 33);
-    std::memcpy(bill, &query, 33);  // user, kind and date as the hub asked
-    Copy(bill->BillText, sign);
-    bill->TextLength = static_cast<std::int32_t>(body.size());
-    std::memcpy(buffer.data() + sizeof(korvane::TBillHead), body.data(), body.size());
-    if (spi() != nullptr) spi()->OnBill(this, bill, 0);
+    ReportBill(query, body);
   }
 }
 
