@@ -101,6 +101,18 @@ class Chain : public ::testing::Test {
     inst.Send("pick " + std::to_string(at));
     return true;
   }
+  // Whether simfront's log holds the text; waits until it does (about 30 s
+  // at most): simfront logs as its order cloud works, nothing else tells.
+  bool SimfrontSays(const std::string& text) const {
+    return FileText(inst.root() / "simfront.err").find(text) != std::string::npos;
+  }
+  bool AwaitSimfront(const std::string& text) const {
+    for (int i = 0; i < 300; ++i) {
+      if (SimfrontSays(text)) return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    return false;
+  }
   // The probe's last lines, for failure messages.
   std::string Recent() {
     std::string text = "---- probe\n";

@@ -69,20 +69,6 @@ class GridOrderChain : public e2e::Chain {
   // The login lasts the suite: a second login of the account is refused.
   static inline std::string sign_;
 
-  bool SimfrontSays(const std::string& text) const {
-    std::ifstream in(inst.root() / "simfront.err", std::ios::binary);
-    const std::string all((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    return all.find(text) != std::string::npos;
-  }
-  // Waits until simfront's log holds the text (it logs as the cloud works;
-  // nothing else tells the test).
-  bool AwaitSimfront(const std::string& text) const {
-    for (int i = 0; i < 300; ++i) {
-      if (SimfrontSays(text)) return true;
-      std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    }
-    return false;
-  }
 };
 
 using e2e::Field;

@@ -223,22 +223,7 @@ TEST_F(ServerStopCloudChain, AServerStopSwitchedOnIsWorkedByTheOrderCloud) {
 
 // A suite of its own (its own installation and market): its orders move
 // the market's position the other suites follow.
-class ConditionStopCloudChain : public StrategyPanelChain {
- protected:
-  bool SimfrontSays(const std::string& text) const {
-    std::ifstream in(inst.root() / "simfront.err", std::ios::binary);
-    const std::string all((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    return all.find(text) != std::string::npos;
-  }
-  // simfront logs as the cloud works; nothing else tells the test.
-  bool AwaitSimfront(const std::string& text) const {
-    for (int i = 0; i < 300; ++i) {
-      if (SimfrontSays(text)) return true;
-      std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    }
-    return false;
-  }
-};
+class ConditionStopCloudChain : public StrategyPanelChain {};
 
 // A condition order with a stop-loss entry (0x6100) goes whole from the
 // client through ServiceHost and SharedServices to the order cloud: held
