@@ -762,9 +762,13 @@ TEST_F(SharedServicesTest, SpreadOrdersAreWorkedByTheOrderCloud) {
   for (int k = 0; k < 300 && !(up = PlugInLog("SharedServices").find("cloud service link up") != std::string::npos); ++k)
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
   ASSERT_TRUE(up) << PlugInLog("SharedServices");
+  // Each step moves both legs, so the cloud hears a quote after it (it
+  // works a held order on the quotes that come after it).
+  int steps = 0;
   const auto step = [&] {
-    ASSERT_EQ(sim.Control("price a2305 5000"), "OK");
-    ASSERT_EQ(sim.Control("price a2309 4900"), "OK");
+    ++steps;
+    ASSERT_EQ(sim.Control("price a2305 " + std::to_string(5000 + steps)), "OK");
+    ASSERT_EQ(sim.Control("price a2309 " + std::to_string(4900 + steps)), "OK");
   };
   ASSERT_NO_FATAL_FAILURE(step());
   // The row of an order once its state is the one asked for (the cloud's
@@ -785,8 +789,19 @@ TEST_F(SharedServicesTest, SpreadOrdersAreWorkedByTheOrderCloud) {
   }
   Frame row;
   ASSERT_TRUE(rowIn(2, '2', &row));
-  ASSERT_NO_FATAL_FAILURE(step());
-  ASSERT_TRUE(rowIn(1, '6', &row)) << PlugInLog("SharedServices");
+  // The cloud takes the orders on its own time: the market moves until the
+  // first one has traded both legs.
+  bool done = false;
+  for (int k = 0; k < 60 && !done; ++k) {
+    ASSERT_NO_FATAL_FAILURE(step());
+    const uint32_t first = 1;
+    Send('T', 0x6260, Bytes(&first, 4), 4);
+    row = ReadId(kRequestChannel, 0x6261);
+    ReadAll(kRequestChannel);
+    done = row.At<uint8_t>(offsetof(korvane::TSpreadOrderData, Byte967)) == '6';
+    if (!done) std::this_thread::sleep_for(std::chrono::milliseconds(250));
+  }
+  ASSERT_TRUE(done) << PlugInLog("SharedServices");
   EXPECT_EQ(row.At<uint8_t>(offsetof(korvane::TSpreadOrderData, Byte968)), 'E');
   EXPECT_EQ(row.At<int32_t>(offsetof(korvane::TSpreadOrderData, Value970)), 1);
   EXPECT_EQ(row.Text(0), "SP a2305&a2309");
