@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <string_view>
 #include <thread>
 
 #include "KstSessionFixture.h"
@@ -102,6 +103,11 @@ TEST_F(KstSession, PushesAgainstHubCancelsAndBills) {
   constexpr int kRounds = 200, kBills = 5;
   KingstarAPI::CThostFtdcOrderField first = ForeignOrder("F60", '3');
   trade.OnRtnOrder(&first);  // from here its cancels carry that session's reference
+  // Once it reached the hub's order: pushes that come while the held ones of
+  // the login are still being replayed join that replay, after the ready
+  // state the test waited for.
+  ASSERT_TRUE(loader_.hub.data.WaitOrder(
+      60, [](const korvane::TOrder& o) { return std::string_view(o.Insert.UserNo) == "10001"; }));
   std::thread pusher([&] {
     for (int i = 0; i < kRounds; ++i) {
       KingstarAPI::CThostFtdcOrderField r = ForeignOrder("F60", i % 2 == 0 ? '3' : '1');
@@ -122,7 +128,8 @@ TEST_F(KstSession, PushesAgainstHubCancelsAndBills) {
   for (const Event& e : spi_.All("bill")) EXPECT_EQ(e.code, 'D');
   // Every cancel went out with the other session's reference.
   ASSERT_TRUE(WaitRequestCount("10001", "ReqOrderAction", kRounds / 10));
-  EXPECT_NE(sim_.Control("kingstar-fields 10001 ReqOrderAction").find("FrontID=99"), std::string::npos);
+  const std::string sent = sim_.Control("kingstar-fields 10001 ReqOrderAction");
+  EXPECT_NE(sent.find("FrontID=99"), std::string::npos) << sent;
   EXPECT_EQ(trade.Close(4), 0);
 }
 
