@@ -128,6 +128,23 @@ class X11Desktop : public ::testing::Test {
     }
     return out;
   }
+  // False only for a window another process made (its _NET_WM_PID, which
+  // SDL sets, names another process): test processes share the display and
+  // make windows of the same names.
+  bool OursOrUnknown(::Window w) {
+    Atom pid = XInternAtom(x_, "_NET_WM_PID", False);
+    Atom type = 0;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    bool ours = true;
+    if (XGetWindowProperty(x_, w, pid, 0, 1, False, XA_CARDINAL, &type, &format, &count, &after, &data) == Success &&
+        data) {
+      if (format == 32 && count == 1) ours = *reinterpret_cast<unsigned long*>(data) == static_cast<unsigned long>(::getpid());
+      XFree(data);
+    }
+    return ours;
+  }
   // Our window on the display, found by its name among the root's children
   // (no window manager reparents them under Xvfb).
   // Other test processes may share the display: a window of theirs can go
@@ -140,7 +157,7 @@ class X11Desktop : public ::testing::Test {
     ::Window found = 0;
     if (XQueryTree(x_, DefaultRootWindow(x_), &root, &parent, &kids, &n)) {
       for (unsigned i = 0; i < n && !found; ++i)
-        if (NetName(kids[i]) == utf8Name) found = kids[i];
+        if (NetName(kids[i]) == utf8Name && OursOrUnknown(kids[i])) found = kids[i];
       if (kids) XFree(kids);
     }
     XSync(x_, False);
