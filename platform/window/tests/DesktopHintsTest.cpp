@@ -184,6 +184,17 @@ class X11Desktop : public ::testing::Test {
     ::Window to = 0;
     return XGetTransientForHint(x_, w, &to) ? to : 0;
   }
+  // The hint once it is `want`, or as it stands after about five seconds:
+  // the window layer changes it over its own display connection, which the
+  // server may take after this one's question.
+  ::Window TransientForOnce(::Window w, ::Window want) {
+    ::Window now = TransientFor(w);
+    for (int i = 0; i < 100 && now != want; ++i) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+      now = TransientFor(w);
+    }
+    return now;
+  }
 
   Display* x_ = nullptr;
   std::vector<std::unique_ptr<Window>> windows_;
@@ -252,7 +263,7 @@ TEST_F(X11Desktop, AnOwnedWindowNamesItsOwnerAsTransientForThroughARemakeAndLose
   owner->SetKind(WindowKind::Tool);
   ::Window xOwner2 = Find("owner");
   ASSERT_NE(xOwner2, 0u);
-  EXPECT_EQ(TransientFor(xOwned), xOwner2);
+  EXPECT_EQ(TransientForOnce(xOwned, xOwner2), xOwner2);
   XClassHint hint{};
   ASSERT_NE(XGetClassHint(x_, xOwner2, &hint), 0);
   EXPECT_STREQ(hint.res_name, "korvane-tool");
@@ -260,7 +271,7 @@ TEST_F(X11Desktop, AnOwnedWindowNamesItsOwnerAsTransientForThroughARemakeAndLose
   XFree(hint.res_class);
 
   windows_.erase(windows_.begin());  // the owner goes
-  EXPECT_EQ(TransientFor(xOwned), 0u);
+  EXPECT_EQ(TransientForOnce(xOwned, 0), 0u);
 }
 
 // The picture a task bar shows: _NET_WM_ICON holds width, height and the
