@@ -7,6 +7,7 @@
 
 #include <chrono>
 #include <cstring>
+#include <exception>
 
 namespace standin {
 
@@ -135,7 +136,12 @@ bool CloudLink::Session() {
         korvane::TSpreadOrderRecord record;
         std::memcpy(&record, r, sizeof record);
         pending.erase(pending.begin(), pending.begin() + 4 + length);
-        if (spread_) spread_(record);
+        // One state at a time: a fault in taking it loses that state, not the link.
+        try {
+          if (spread_) spread_(record);
+        } catch (const std::exception& e) {
+          log_(std::string("cloud spread order state not taken: ") + e.what());
+        }
         continue;
       }
       std::uint32_t request;
@@ -156,7 +162,11 @@ bool CloudLink::Session() {
         up_ = true;
         failing_ = false;
         log_("cloud service link up");
-        if (listed_) listed_();
+        try {
+          if (listed_) listed_();
+        } catch (const std::exception& e) {
+          log_(std::string("cloud spread orders not handed over: ") + e.what());
+        }
         continue;
       }
       if (code != 0) log_("cloud refused service request " + std::to_string(request) + ": " + std::to_string(code));
