@@ -83,14 +83,19 @@ ct() {
 # CPU. The failed tests then run once more with symbolized reports, for
 # their output alone (their first result stands).
 unsymbolized() { ASAN_OPTIONS="$ASAN_OPTIONS:symbolize=0" "$@"; }
+# failed_names <phase>: the tests ctest listed as failed in the phase's
+# outputs, each with its reason ("name (Failed)").
+failed_names() {
+  { cat "$logs/$1"/ctest.* 2>/dev/null || true; } | awk '
+    /^The following tests FAILED:/ {on = 1; next}
+    on && /^[[:space:]]+[0-9]+ - / {sub(/^[[:space:]]+[0-9]+ - /, ""); print; next}
+    {on = 0}'
+}
 # symbolized_reruns <build folder>: the phase's failed tests again (at most
 # 20), one after the other, with symbolized reports.
 symbolized_reruns() {
   local names
-  names=$({ cat "$logs/$CI_PHASE"/ctest.* 2>/dev/null || true; } | awk '
-    /^The following tests FAILED:/ {on = 1; next}
-    on && /^[[:space:]]+[0-9]+ - / {sub(/^[[:space:]]+[0-9]+ - /, ""); sub(/ \([^()]*\)$/, ""); print; next}
-    {on = 0}' | sort -u | head -20 || true)
+  names=$(failed_names "$CI_PHASE" | sed 's/ ([^()]*)$//' | sort -u | head -20 || true)
   [[ -n "$names" ]] || return 0
   echo "---- $CI_PHASE: the failed tests again, their reports symbolized (their first result stands) ----"
   # Each name as a regular expression of itself.
@@ -145,6 +150,16 @@ costliest_tests() {
 
 phase_get() { cat "$logs/$1/$2" 2>/dev/null || true; }
 
+# The failed tests of a phase, from ctest's closing lists, so that the end of
+# a failed run names them (the phase's own output is long).
+failed_tests() {
+  local names
+  names=$(failed_names "$1" | sort -u || true)
+  [[ -n "$names" ]] || return 0
+  echo "---- $1: failed tests ----"
+  sed 's/^/    /' <<<"$names"
+}
+
 # CPU seconds of a phase (user + system of what it waited for), from the
 # second line of bash's times ("1m2.500s 0m3.250s"); empty when not recorded.
 phase_cpu() {
@@ -186,6 +201,7 @@ finish() {
     [[ "$(phase_get "$name" result)" == passed ]] || failed+=("$name")
   done
   if ((${#failed[@]})); then
+    for name in "${failed[@]}"; do failed_tests "$name"; done
     echo "CI failed: ${failed[*]}" >&2
     exit 1
   fi
