@@ -7,10 +7,13 @@
 #include <sstream>
 #include <vector>
 
+#include <korvane/LangPackApi.h>
 #include <korvane/LoginDeskApi.h>
 #include <korvane/MainShellApi.h>
 #include <korvane/PluginApi.h>
 #include <korvane/VornLib.h>
+#include <korvane/vorn/VCDropDown.h>
+#include <korvane/vorn/VCEdit.h>
 #include <korvane/vorn/VCTextPanel.h>
 
 #include "FormPicture.h"
@@ -93,7 +96,68 @@ VLForm* DeskForm(const char* name) {
   return fn != nullptr ? fn(authent) : nullptr;
 }
 
-VLForm* LoginForm() { return DeskForm("LoginDeskWindowForm"); }
+// The login window as a trader finds it on the desktop: the shown window
+// titled with LoginDesk's title of the trade (text 21) or the quote login
+// (text 62), those texts read through LangPack. `kind` gets "trade" or
+// "quote". Null while no such window shows.
+VLForm* TitledLoginForm(std::string* kind) {
+  if (g_ldLoader == nullptr) return nullptr;
+  auto* texts = static_cast<ILangPack*>(g_ldLoader->CreatePluginApi(kLangPackName, kLangPackVersion));
+  if (texts == nullptr) return nullptr;
+  std::wstring trade, quote;
+  if (texts->SetModule(L"LoginDesk")) {
+    trade = texts->GetString(21, -1);
+    quote = texts->GetString(62, -1);
+  }
+  g_ldLoader->FreePluginApi(kLangPackName, texts);
+  for (platform::window::Window* w : platform::window::AllWindows()) {
+    VLForm* form = w->IsVisible() ? VL_FormOfWindow(w) : nullptr;
+    if (form == nullptr) continue;
+    wchar_t caption[256] = {};
+    form->GetCaption(caption, 256);
+    const std::wstring title = caption;
+    if (title.empty() || (title != trade && title != quote)) continue;
+    if (kind != nullptr) *kind = title == trade ? "trade" : "quote";
+    return form;
+  }
+  return nullptr;
+}
+
+// The login window: the one LoginDesk's read-out build names, else the
+// one shown on the desktop.
+VLForm* LoginForm() {
+  if (VLForm* form = DeskForm("LoginDeskWindowForm")) return form;
+  return TitledLoginForm(nullptr);
+}
+
+// A read-out word: UTF-8, spaces as '_', "-" when empty.
+std::string LdWord(const std::wstring& text) {
+  std::string s = platform::FromWide(text, platform::kCodePageUtf8);
+  for (char& c : s)
+    if (c == ' ') c = '_';
+  return s.empty() ? std::string("-") : s;
+}
+
+// The shown edits of a control tree in tree order: the texts of those that
+// show their text ("|"-separated words), and a count of those that mask it,
+// whose text is never read. Drop boxes draw a text of their own and are
+// left out.
+void ReadEdits(VLCtrl* ctrl, std::string* texts, int* masked) {
+  if (ctrl == nullptr || !ctrl->IsVisible()) return;
+  auto* edit = dynamic_cast<VCEdit*>(ctrl);
+  if (edit != nullptr && dynamic_cast<VCDownBox*>(ctrl) == nullptr) {
+    if (edit->GetPasswordChar() != 0) {
+      ++*masked;
+    } else {
+      wchar_t text[256] = {};
+      edit->GetText(text, 256);
+      *texts += (texts->empty() ? "" : "|") + LdWord(text);
+    }
+  }
+  VLCtrl* kids[64];
+  const int n = ctrl->GetChildCtrls(kids, 64);
+  for (int i = 0; i < n && i < 64; ++i) ReadEdits(kids[i], texts, masked);
+}
 
 // The text of one of LoginDesk's read-outs, "unknown" without it.
 std::string DeskState(const char* name) {
@@ -119,6 +183,22 @@ bool LoginDeskProbeRun(const std::string& line) {
   using Kind = platform::window::InputEvent::Kind;
   if (verb == "window") {
     LdSay("ld window " + DeskState("LoginDeskWindowState"));
+    return true;
+  }
+  if (verb == "form") {
+    // The login window as the desktop and its control tree show it, with
+    // any build of LoginDesk.
+    std::string kind;
+    VLForm* form = TitledLoginForm(&kind);
+    if (form == nullptr) {
+      LdSay("ld form none");
+      return true;
+    }
+    std::string texts;
+    int masked = 0;
+    ReadEdits(form->GetInline(), &texts, &masked);
+    LdSay("ld form " + kind + " edits " + (texts.empty() ? std::string("-") : texts) + " masked " +
+          std::to_string(masked));
     return true;
   }
   if (verb == "accounts") {
