@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <initializer_list>
+#include <utility>
 #include <sstream>
 #include <vector>
 
@@ -96,32 +98,43 @@ VLForm* DeskForm(const char* name) {
   return fn != nullptr ? fn(authent) : nullptr;
 }
 
-// The login window as a trader finds it on the desktop: the shown window
-// titled with LoginDesk's title of the trade (text 21) or the quote login
-// (text 62), those texts read through LangPack. `kind` gets "trade" or
-// "quote". Null while no such window shows.
-VLForm* TitledLoginForm(std::string* kind) {
+// A window of LoginDesk's as a trader finds it on the desktop: the shown
+// window titled with one of LoginDesk's texts `numbers`, read through
+// LangPack. `found` gets the number of its title. Null while none shows.
+VLForm* TitledForm(std::initializer_list<int> numbers, int* found) {
   if (g_ldLoader == nullptr) return nullptr;
   auto* texts = static_cast<ILangPack*>(g_ldLoader->CreatePluginApi(kLangPackName, kLangPackVersion));
   if (texts == nullptr) return nullptr;
-  std::wstring trade, quote;
-  if (texts->SetModule(L"LoginDesk")) {
-    trade = texts->GetString(21, -1);
-    quote = texts->GetString(62, -1);
-  }
+  std::vector<std::pair<int, std::wstring>> titles;
+  if (texts->SetModule(L"LoginDesk"))
+    for (int number : numbers) titles.emplace_back(number, texts->GetString(number, -1));
   g_ldLoader->FreePluginApi(kLangPackName, texts);
   for (platform::window::Window* w : platform::window::AllWindows()) {
     VLForm* form = w->IsVisible() ? VL_FormOfWindow(w) : nullptr;
     if (form == nullptr) continue;
     wchar_t caption[256] = {};
     form->GetCaption(caption, 256);
-    const std::wstring title = caption;
-    if (title.empty() || (title != trade && title != quote)) continue;
-    if (kind != nullptr) *kind = title == trade ? "trade" : "quote";
-    return form;
+    for (const auto& [number, title] : titles) {
+      if (title.empty() || title != caption) continue;
+      if (found != nullptr) *found = number;
+      return form;
+    }
   }
   return nullptr;
 }
+
+// The login window on the desktop: titled as the trade (text 21) or the
+// quote login (text 62); `kind` gets "trade" or "quote".
+VLForm* TitledLoginForm(std::string* kind) {
+  int number = 0;
+  VLForm* form = TitledForm({21, 62}, &number);
+  if (form != nullptr && kind != nullptr) *kind = number == 21 ? "trade" : "quote";
+  return form;
+}
+
+// The password dialog on the desktop: the menu's (text 50) or the login
+// window's (text 51).
+VLForm* TitledPasswordForm() { return TitledForm({50, 51}, nullptr); }
 
 // The login window: the one LoginDesk's read-out build names, else the
 // one shown on the desktop.
@@ -159,6 +172,17 @@ void ReadEdits(VLCtrl* ctrl, std::string* texts, int* masked) {
   for (int i = 0; i < n && i < 64; ++i) ReadEdits(kids[i], texts, masked);
 }
 
+// What a form shows of itself: "size <w>x<h> edits <texts> masked <n>".
+std::string FormReading(VLForm* form) {
+  unsigned w = 0, h = 0;
+  form->GetSize(w, h);
+  std::string texts;
+  int masked = 0;
+  ReadEdits(form->GetInline(), &texts, &masked);
+  return "size " + std::to_string(w) + "x" + std::to_string(h) + " edits " + (texts.empty() ? std::string("-") : texts) +
+         " masked " + std::to_string(masked);
+}
+
 // The text of one of LoginDesk's read-outs, "unknown" without it.
 std::string DeskState(const char* name) {
   korvane::IAuthent* authent = Authent();
@@ -194,11 +218,12 @@ bool LoginDeskProbeRun(const std::string& line) {
       LdSay("ld form none");
       return true;
     }
-    std::string texts;
-    int masked = 0;
-    ReadEdits(form->GetInline(), &texts, &masked);
-    LdSay("ld form " + kind + " edits " + (texts.empty() ? std::string("-") : texts) + " masked " +
-          std::to_string(masked));
+    LdSay("ld form " + kind + " " + FormReading(form));
+    return true;
+  }
+  if (verb == "pwform") {
+    VLForm* form = TitledPasswordForm();
+    LdSay(form == nullptr ? std::string("ld pwform none") : "ld pwform open " + FormReading(form));
     return true;
   }
   if (verb == "accounts") {
@@ -314,6 +339,7 @@ bool LoginDeskProbeRun(const std::string& line) {
     prefix = "ld pw ";
     verb = sub;
     form = DeskForm("LoginDeskPasswordForm");
+    if (form == nullptr) form = TitledPasswordForm();
   } else {
     form = LoginForm();
   }
