@@ -122,6 +122,28 @@ tests_run() {
   { cat "$logs/$1"/ctest.* 2>/dev/null || true; } | awk '/tests failed out of/{n += $NF} END{print n + 0}'
 }
 
+# GoogleTest cases run in a phase: a batch of a suite's cases counts as
+# many as it holds (its COST in the build folders' batch lists,
+# cmake/KorvaneTestBatches.cmake), any other test as one.
+cases_run() {
+  {
+    find "$build" "$dist" "$tsan" -name '*\[batches\].cmake' -exec cat {} + 2>/dev/null || true
+    echo "==== outputs"
+    cat "$logs/$1"/ctest.* 2>/dev/null || true
+  } | awk '
+    /^==== outputs$/ {out = 1; next}
+    !out && /^set_tests_properties\(\[==\[/ {
+      name = $0; sub(/^set_tests_properties\(\[==\[/, "", name); sub(/\]==\].*$/, "", name)
+      cost = $0; sub(/^.* COST /, "", cost); sub(/\).*$/, "", cost)
+      n[name] = cost + 0; next
+    }
+    out && /^ *[0-9]+\/[0-9]+ Test +#[0-9]+: / {
+      name = $0; sub(/^ *[0-9]+\/[0-9]+ Test +#[0-9]+: /, "", name); sub(/ .*$/, "", name)
+      all += (name in n) ? n[name] : 1
+    }
+    END {print all + 0}'
+}
+
 # The slowest 5% of a phase's tests, from ctest's per-test times.
 slowest_tests() {
   { cat "$logs/$1"/ctest.* 2>/dev/null || true; } |
@@ -171,20 +193,24 @@ phase_cpu() {
 }
 
 print_table() {
-  local name tests all=0 result cpu cpu_all=0
+  local name tests cases all=0 all_cases=0 result cpu cpu_all=0
   echo
   echo "==== CI phases ($jobs cores; background phases build at the lowest CPU priority beside the others) ===="
-  printf '%-12s %9s %8s %7s  %-11s %s\n' phase "wall s" "CPU s" tests ran result
+  echo "(tests: CTest's, a batch of a suite's cases one; cases: the GoogleTest cases and other tests they ran)"
+  printf '%-12s %9s %8s %7s %7s  %-11s %s\n' phase "wall s" "CPU s" tests cases ran result
   for name in "${phase_order[@]}"; do
     tests=$(tests_run "$name")
+    cases=$(cases_run "$name")
     all=$((all + tests))
+    all_cases=$((all_cases + cases))
     result=$(phase_get "$name" result)
     cpu=$(phase_cpu "$name")
     cpu_all=$((cpu_all + ${cpu:-0}))
-    printf '%-12s %9s %8s %7s  %-11s %s\n' "$name" "$(phase_get "$name" secs)" "${cpu:--}" "$tests" \
+    printf '%-12s %9s %8s %7s %7s  %-11s %s\n' "$name" "$(phase_get "$name" secs)" "${cpu:--}" "$tests" "$cases" \
       "$(phase_get "$name" how)" "${result:-interrupted}"
   done
-  printf '%-12s %9s %8s %7s  (wall clock of the whole run)\n' total "$((SECONDS - run_start))" "$cpu_all" "$all"
+  printf '%-12s %9s %8s %7s %7s  (wall clock of the whole run)\n' total "$((SECONDS - run_start))" "$cpu_all" "$all" \
+    "$all_cases"
   echo "disk: $(du -sh "$top" 2>/dev/null | cut -f1) in $top at the end of the run"
 }
 
