@@ -247,12 +247,12 @@ json StageObject(const korvane::StageRecord& r, const ReportSources& s) {
   o["WinRate"] = Pct(p.WinRatio);
   o["AvgWinLose"] = Pct(p.WinLossRatio);
   o["IncSpeed"] = Pct(p.ReturnChange);
-  o["TradeTimes"] = p.Trips;
-  o["WinTimes"] = p.WinTrips;
-  o["LoseTimes"] = p.LossTrips;
-  o["EventTimes"] = p.EvenTrips;
-  o["TotalWin"] = p.GrossProfit;
-  o["TotalLose"] = p.GrossLoss;
+  o["TradeTimes"] = std::uint32_t(p.Trips);
+  o["WinTimes"] = std::uint32_t(p.WinTrips);
+  o["LoseTimes"] = std::uint32_t(p.LossTrips);
+  o["EventTimes"] = std::uint32_t(p.EvenTrips);
+  o["TotalWin"] = double(p.GrossProfit);
+  o["TotalLose"] = double(p.GrossLoss);
   return o;
 }
 
@@ -492,7 +492,10 @@ void MergeCombReport(const std::vector<BacktestReport>& records) {
 CombSeries MergeEquity(const std::vector<EquityBlock>& blocks) {
   std::map<std::uint64_t, std::vector<std::pair<std::int64_t, double>>> points;
   for (const auto& block : blocks)
-    for (const auto& r : block.records) points[r.BarTime / 1000].emplace_back(block.strategyId, r.Equity);
+    for (const auto& r : block.records) {
+      const double equity = r.Equity;  // packed: read by value
+      points[r.BarTime / 1000].emplace_back(std::int64_t(block.strategyId), equity);
+    }
   CombSeries series;
   std::vector<std::pair<std::int64_t, double>> previous(blocks.size());
   bool first = true;
@@ -533,13 +536,10 @@ json CombEquityDocument(const CombSeries& series) {
     json values = json::array();
     for (const auto& [key, list] : series) values.push_back(i < list.size() ? list[i].second : 0.0);
     doc["DataList"].push_back(std::move(values));
-    if (last[i].first == -1) {
-      doc["NameList"].push_back("组合");
-    } else {
-      char name[32];
-      std::snprintf(name, sizeof name, "策略:%d", int(last[i].first));
-      doc["NameList"].push_back(name);
-    }
+    if (last[i].first == -1)
+      doc["NameList"].push_back(Utf8(L"组合"));
+    else
+      doc["NameList"].push_back(Utf8(L"策略:") + std::to_string(last[i].first));
   }
   return doc;
 }
