@@ -60,16 +60,18 @@ inline korvane::TradeListRecord OrderFill(const char* contract, char kind, char 
   return r;
 }
 
-class ReportTest : public StoreTest {
+// The writers' sources pointed at a data folder of the test's: texts of
+// the test's table before the shipped ones, precisions of its table.
+class ReportFiles {
  protected:
-  void SetUp() override {
-    data_ = folder_.path() + "/Zudev/html/";
+  void UseReportFolder(const std::string& installFolder, ::ILangPack* lang) {
+    data_ = installFolder + "/Zudev/html/";
     std::filesystem::create_directories(data_);
     quantdesk::ReportSources sources;
-    sources.text = [this](int id) {
+    sources.text = [this, lang](int id) {
       auto it = texts_.find(id);
       if (it != texts_.end()) return it->second;
-      const wchar_t* t = lang_.GetString(id, -1);
+      const wchar_t* t = lang->GetString(id, -1);
       return std::wstring(t ? t : L"");
     };
     sources.precision = [this](const std::string& contract) {
@@ -79,7 +81,7 @@ class ReportTest : public StoreTest {
     sources.folder = [this] { return data_; };
     quantdesk::SetReportSources(std::move(sources));
   }
-  void TearDown() override { quantdesk::SetReportSources({}); }
+  ~ReportFiles() { quantdesk::SetReportSources({}); }
 
   std::string Raw(const std::string& name) {
     std::ifstream in(data_ + name, std::ios::binary);
@@ -90,21 +92,25 @@ class ReportTest : public StoreTest {
   nlohmann::json Doc(const std::string& name) {
     const std::string raw = Raw(name);
     EXPECT_EQ(raw.rfind("getJson(", 0), 0u) << name;
-    EXPECT_FALSE(raw.empty());
     if (raw.size() < 9 || raw.back() != ')') {
       ADD_FAILURE() << name << " is not a whole data file: " << raw;
       return nullptr;
     }
     return nlohmann::json::parse(raw.substr(8, raw.size() - 9));
   }
-  std::string Text(int id) {
-    const wchar_t* t = lang_.GetString(id, -1);
-    return korvane::common::WideToUtf8String(t ? t : L"");
-  }
 
   std::string data_;
   std::map<int, std::wstring> texts_;
   std::map<std::string, int> precisions_;
+};
+
+class ReportTest : public StoreTest, public ReportFiles {
+ protected:
+  void SetUp() override { UseReportFolder(folder_.path(), &lang_); }
+  std::string Text(int id) {
+    const wchar_t* t = lang_.GetString(id, -1);
+    return korvane::common::WideToUtf8String(t ? t : L"");
+  }
 };
 
 }  // namespace qdtest
