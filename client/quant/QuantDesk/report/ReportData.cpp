@@ -265,6 +265,8 @@ void SetReportSources(ReportSources sources) {
   g_sources = std::move(sources);
 }
 
+std::wstring ReportText(int id) { return TextOf(Sources(), id); }
+
 std::string ReportDataFolder() {
   const ReportSources s = Sources();
   return s.folder ? s.folder() : ShownPageFolder();

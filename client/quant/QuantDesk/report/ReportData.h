@@ -52,6 +52,8 @@ struct ReportSources {
   std::function<std::string()> folder;                        // with a trailing '/'
 };
 void SetReportSources(ReportSources sources);
+// Text `id` of QuantDesk's section as the writers take it.
+std::wstring ReportText(int id);
 // The folder the data files are written to now.
 std::string ReportDataFolder();
 

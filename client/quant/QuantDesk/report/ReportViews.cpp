@@ -58,7 +58,7 @@ std::string NameOf(const std::string& path) {
 
 // Text `id` as one safe file name, then ".html".
 std::string PageExportName(int id) {
-  return platform::SafeFileName(korvane::common::WideToUtf8String(QuantText(id))) + ".html";
+  return platform::SafeFileName(korvane::common::WideToUtf8String(ReportText(id))) + ".html";
 }
 
 std::string RenameBy(const std::string& name, const char* const (&pages)[4]) {
@@ -164,6 +164,12 @@ ReportCtrlBase::~ReportCtrlBase() {
   }
 }
 
+void ReportCtrlBase::OnUserMsg(unsigned int msg, std::int64_t, std::int64_t) {
+  if (msg != korvane::kFrameMsgClose) return;
+  if (korvane::IBaseFrm* frame = HostFrame()) frame->RemoveClient();
+  delete this;
+}
+
 void ReportCtrlBase::CreateCtrls() {
   if (web_) return;
   if (!tabsHidden_) {
@@ -258,6 +264,8 @@ Test_ReportCtrl::~Test_ReportCtrl() {
   delete holder_;
 }
 
+korvane::IBaseFrm* Test_ReportCtrl::HostFrame() const { return holder_ ? holder_->Frame() : nullptr; }
+
 void Test_ReportCtrl::OnTabChange(int, int tabId) {
   static constexpr char kLetters[4] = {'F', 'R', 'P', 'C'};
   StrategyManager* manager = Store();
@@ -277,6 +285,8 @@ Test_CombReportCtrl::~Test_CombReportCtrl() {
   if (g_combWindow == holder_) g_combWindow = nullptr;
   delete holder_;
 }
+
+korvane::IBaseFrm* Test_CombReportCtrl::HostFrame() const { return holder_ ? holder_->Frame() : nullptr; }
 
 void Test_CombReportCtrl::OnTabChange(int, int tabId) {
   static constexpr char kLetters[3] = {'F', 'R', 'P'};

@@ -68,7 +68,8 @@ class ReportCtrlBase : public VLCtrl, public korvane::IBaseCtrl, public ITabSpi 
   // ---- Frame content ----
   void SetSize(float width, float height) override;
   VLCtrl* GetCtrl() override { return this; }
-  void OnUserMsg(unsigned int, std::int64_t, std::int64_t) override {}
+  // The frame's end (kFrameMsgClose): the content goes with it.
+  void OnUserMsg(unsigned int msg, std::int64_t, std::int64_t) override;
   void OnTabSelect(int controlId, int tabId) override { OnTabChange(controlId, tabId); }
 
   // Builds the tab strip, the web control with its explorer and the
@@ -77,6 +78,7 @@ class ReportCtrlBase : public VLCtrl, public korvane::IBaseCtrl, public ITabSpi 
   void Layout();
   virtual void OnTabChange(int stripId, int tabId) = 0;
   virtual void OnExportClick() = 0;
+  virtual korvane::IBaseFrm* HostFrame() const = 0;
 
   QTabCtrl* Tabs() const { return tabs_; }
   WebCtrl* Web() const { return web_; }
@@ -106,6 +108,7 @@ class Test_ReportCtrl final : public ReportCtrlBase {
   ~Test_ReportCtrl() override;
   void OnTabChange(int stripId, int tabId) override;
   void OnExportClick() override;
+  korvane::IBaseFrm* HostFrame() const override;
   ReportFrm* Holder() const { return holder_; }
 
  private:
@@ -118,6 +121,7 @@ class Test_CombReportCtrl final : public ReportCtrlBase {
   ~Test_CombReportCtrl() override;
   void OnTabChange(int stripId, int tabId) override;
   void OnExportClick() override;
+  korvane::IBaseFrm* HostFrame() const override;
 
  private:
   CombReportFrm* holder_;
