@@ -225,8 +225,10 @@ void ReportCtrlBase::Layout() {
   }
   web_->SetPos(explorerRect_[0] - x, explorerRect_[1] - y);
   web_->SetSize(std::max(0.0f, explorerRect_[2]), std::max(0.0f, explorerRect_[3]));
+  // The explorer is the web control's child: it fills its parent, which
+  // lies on the explorer's rectangle.
   if (web_->Explorer())
-    web_->Explorer()->SetRect(explorerRect_[0], explorerRect_[1], explorerRect_[2], explorerRect_[3]);
+    web_->Explorer()->SetRect(0, 0, std::max(0.0f, explorerRect_[2]), std::max(0.0f, explorerRect_[3]));
 }
 
 void ReportCtrlBase::Export(const std::wstring& proposed, std::string (*rename)(const std::string&)) {

@@ -123,9 +123,14 @@ TEST_F(ReportViewsTest, OpeningSelectsTheFirstTabAndAsksOnlyForTheEquity) {
   quantdesk::ReportFrm* first = quantdesk::BacktestReportWindow();
   quantdesk::ShowBacktestReport();
   EXPECT_EQ(quantdesk::BacktestReportWindow(), first);
-  form_->RedrawFull();
-  vorntest::RunUntilIdle();
-  Shot("report-window");
+  // The window as a trader sees it (when QUANTDESK_SHOTS names a folder).
+  if (const char* dir = std::getenv("QUANTDESK_SHOTS"))
+    if (auto* frame = dynamic_cast<VLForm*>(first->Frame())) {
+      frame->RedrawFull();
+      vorntest::RunUntilIdle();
+      vorntest::CutTextsOfFullDraw(frame);
+      vorntest::BackBuffer(frame)->SavePng(std::string(dir) + "/report-window.png");
+    }
 }
 
 TEST_F(ReportViewsTest, TheOptimisationWindowHasNoTabsAndNoButton) {
