@@ -45,12 +45,15 @@ target_include_directories(quantdesk_panel_tests PRIVATE ${CMAKE_CURRENT_SOURCE_
   ${CMAKE_CURRENT_BINARY_DIR}/generated
   ${CMAKE_SOURCE_DIR}/tests/support ${CMAKE_SOURCE_DIR}/gui/base ${CMAKE_SOURCE_DIR}/gui/base/tests)
 # Under the race detector: quant events posted from QuantLink's threads
-# while the UI thread delivers, the message form's four posting threads, and
+# while the UI thread delivers, report answers buffered on them and merged
+# on the UI thread, two threads replacing one data file, the message form's four posting threads, and
 # the package install's watcher against the UI thread's installs and stop.
 korvane_race_cases(quantdesk_panel_tests
   EventsTest.ARunStateReachesEveryEntryOfThatIdOnlyOnTheUiThread
   EventsTest.AReloadStopsAndStartsTheEntryAgainInItsPlace
   EventsTest.StreamedEventsPostWhileTheUiThreadDelivers
+  ReportEventsTest.TheCombinationWaitsForEveryRunningStrategy
+  ReportDataTest.TwoWritersNeverLeaveHalfAFile
   MessageFormTest.PostsFromFourThreadsArriveOnceAndNotAfterRemoval
   MessageFormTest.APostRefusedByAFullQueueFreesItsCopy
   MonitorEventsTest.TriggersOfTheSelectedStrategyPostOneRefreshAtATime
