@@ -164,10 +164,104 @@
     return setInterval(load, 2000);
   }
 
-  // A page heading.
-  function heading(target, value) {
-    target.textContent = text(value);
+  // ---- The pages ----
+
+  var STYLE = [
+    'body { margin: 0; padding: 8px; font: 13px "Microsoft YaHei", "Noto Sans CJK SC", sans-serif; color: #333; }',
+    'h1 { font-size: 15px; margin: 4px 0 8px; }',
+    '.chart { width: 100%; height: 460px; }',
+    'table.report { border-collapse: collapse; width: 100%; }',
+    'table.report th, table.report td { border: 1px solid #ddd; padding: 3px 6px; text-align: right; white-space: nowrap; }',
+    'table.report th { background: #f3f5f8; text-align: center; }',
+    'table.report td:first-child { text-align: left; }',
+    'td.empty { text-align: center !important; color: #888; }',
+    '.kinds button { margin-right: 4px; }',
+    '.kinds button.on { font-weight: bold; }'
+  ].join('\n');
+  var EMPTY = '暂无数据';
+
+  // The page's frame: its style, its title as heading, and a part of the
+  // given class below it.
+  function frame(partClass) {
+    var style = element('style', {}, document.head);
+    style.textContent = STYLE;
+    element('h1', {}, document.body).textContent = text(document.title);
+    return element('div', {'class': partClass}, document.body);
   }
 
-  global.KReport = {lineChart: lineChart, table: table, watch: watch, heading: heading, timeText: timeText};
+  function equityPage(name) {
+    var chart = frame('chart');
+    watch(name, function (doc) {
+      doc = doc || {};
+      lineChart(chart, {times: doc.Time || [], empty: EMPTY, series: [{name: '', values: doc.Dynamic || []}]});
+    });
+  }
+
+  function combEquityPage(name) {
+    var chart = frame('chart');
+    watch(name, function (doc) {
+      doc = doc || {};
+      var series = [], names = doc.NameList || [], lists = doc.DataList || [];
+      for (var i = 0; i < lists.length; ++i) series.push({name: names[i], values: lists[i]});
+      lineChart(chart, {times: doc.Time || [], empty: EMPTY, series: series});
+    });
+  }
+
+  function rowsPage(name) {
+    var part = frame('rows');
+    watch(name, function (doc) {
+      table(part, [{title: '项目', key: 'name'}, {title: '数值', key: 'value'}], doc || [], EMPTY);
+    });
+  }
+
+  function ordersPage(name, columns) {
+    var part = frame('orders');
+    watch(name, function (doc) { table(part, columns, doc || [], EMPTY); });
+  }
+
+  var STAGE_COLUMNS = [
+    {title: '阶段', key: 'Date'}, {title: '权益', key: 'Equity'}, {title: '净利润', key: 'NetProfit'},
+    {title: '收益率', key: 'YieldRate'}, {title: '胜率', key: 'WinRate'}, {title: '平均盈亏比', key: 'AvgWinLose'},
+    {title: '增长速度', key: 'IncSpeed'}, {title: '交易次数', key: 'TradeTimes'}, {title: '盈利次数', key: 'WinTimes'},
+    {title: '亏损次数', key: 'LoseTimes'}, {title: '持平次数', key: 'EventTimes'}, {title: '总盈利', key: 'TotalWin'},
+    {title: '总亏损', key: 'TotalLose'}];
+  var STAGE_KINDS = ['年度', '季度', '月度', '周', '日'];
+
+  // The stage rows of one kind at a time (years ... days), a button a kind.
+  function stagesPage(name) {
+    var columns = STAGE_COLUMNS, kindNames = STAGE_KINDS;
+    var bar = frame('kinds'), part = element('div', {'class': 'stages'}, document.body);
+    var rows = [], kind = null;
+    function show() {
+      var picked = [];
+      for (var i = 0; i < rows.length; ++i) if (rows[i] && rows[i].type === kind) picked.push(rows[i]);
+      table(part, columns, picked, EMPTY);
+      for (var b = 0; b < bar.childNodes.length; ++b) {
+        var button = bar.childNodes[b];
+        button.setAttribute('class', button.getAttribute('data-kind') === String(kind) ? 'on' : '');
+      }
+    }
+    watch(name, function (doc) {
+      rows = doc || [];
+      var kinds = [];
+      for (var i = 0; i < rows.length; ++i) if (rows[i] && kinds.indexOf(rows[i].type) < 0) kinds.push(rows[i].type);
+      kinds.sort(function (a, b) { return a - b; });
+      if (kinds.indexOf(kind) < 0) kind = kinds.length ? kinds[0] : null;
+      clear(bar);
+      kinds.forEach(function (k) {
+        var button = element('button', {'data-kind': String(k)}, bar);
+        button.textContent = kindNames[k] !== undefined ? kindNames[k] : String(k);
+        button.onclick = function () { kind = k; show(); };
+      });
+      show();
+    });
+  }
+
+  function notePage(note) {
+    frame('note').textContent = text(note);
+  }
+
+  global.KReport = {lineChart: lineChart, table: table, watch: watch, timeText: timeText, equityPage: equityPage,
+                    combEquityPage: combEquityPage, rowsPage: rowsPage, ordersPage: ordersPage,
+                    stagesPage: stagesPage, notePage: notePage};
 })(this);

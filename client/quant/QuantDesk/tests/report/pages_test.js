@@ -105,12 +105,9 @@ function loadPage(dir, page) {
   check(JSON.stringify(sources) === JSON.stringify(['jquery.min.js', 'echarts-en.common.js']),
         page + ' loads jquery.min.js and echarts-en.common.js by relative name: ' + sources);
   for (const s of sources) check(fs.existsSync(path.join(dir, s)), page + ': ' + s + ' lies beside it');
-  // The elements of the body with an id, in order.
+  const title = html.match(/<title>([^<]*)<\/title>/);
+  doc.title = title ? title[1] : '';
   const body = html.slice(html.indexOf('<body>'));
-  for (const m of body.matchAll(/<(\w+) id="([^"]+)"/g)) {
-    const e = doc.body.appendChild(new Node(doc, m[1]));
-    e.setAttribute('id', m[2]);
-  }
   vm.runInContext(fs.readFileSync(path.join(dir, 'echarts-en.common.js'), 'utf8'), context);
   for (const m of body.matchAll(/<script>([\s\S]*?)<\/script>/g)) vm.runInContext(m[1], context);
   const page_ = {doc, alerts, context,
