@@ -5,6 +5,7 @@ small WebDriver client of its own (urllib):
 
 The folder holds the shipped pages and the data files the writers made.
 Exit status 0 when every check held; each failure is printed."""
+import base64
 import json
 import os
 import shutil
@@ -57,6 +58,7 @@ class Driver:
         caps = {"capabilities": {"alwaysMatch": {"browserName": "chrome", "goog:chromeOptions": {
             "binary": shutil.which("chromium"), "args": args}}}}
         self.session = self.call("POST", "/session", caps)["value"]["sessionId"]
+        self.s("POST", "/window/rect", {"width": 1000, "height": 720})
 
     def call(self, method, path, body=None):
         data = json.dumps(body).encode() if body is not None else None
@@ -80,6 +82,16 @@ class Driver:
         if isinstance(value, dict) and "error" in value:
             raise RuntimeError(value.get("message", value["error"]))
         return value
+
+    def shot(self, name):
+        """The page as a PNG in QUANTDESK_SHOTS, when that names a folder."""
+        folder = os.environ.get("QUANTDESK_SHOTS")
+        if not folder:
+            return
+        value = self.s("GET", "/screenshot").get("value")
+        if isinstance(value, str):
+            with open(os.path.join(folder, "page-" + name + ".png"), "wb") as f:
+                f.write(base64.b64decode(value))
 
     def alert_open(self):
         value = self.s("GET", "/alert/text").get("value")
@@ -131,6 +143,7 @@ def main():
         driver.wait("return %s[0].getAttribute('data-points') === '%d'" % (paths, points + 1),
                     "the open page redrew with the rewritten file")
         check(driver.run("return window.notReloaded === true"), "the page was not reloaded")
+        driver.shot("EquityCurve")
         check(driver.run("return document.querySelectorAll('script[src*=\"json\"]').length") == 1,
               "one data script stays in the page")
 
@@ -141,6 +154,7 @@ def main():
             driver.wait("return document.body.textContent.indexOf(%s) >= 0" % json.dumps(HOSTILE),
                         page + " shows the text as text")
             check(driver.run("return document.getElementsByTagName('img').length") == 0, page + " holds no img")
+            driver.shot(page[:-5])
             check(not driver.alert_open(), page + " raised no alert")
             if page == "OrderInfo.html":
                 check(driver.run("return Array.prototype.some.call(document.querySelectorAll('td'), "
@@ -148,6 +162,7 @@ def main():
                       "a contract holding a quote, a backslash and U+2028 shows")
         driver.open(os.path.join(FOLDER, "CombEquityCurve.html"))
         driver.wait("return %s.length >= 2" % paths, "CombEquityCurve.html draws a path per series")
+        driver.shot("CombEquityCurve")
 
         # The folder copied elsewhere works there.
         driver.open(os.path.join(ELSEWHERE, "EquityCurve.html"))
