@@ -68,7 +68,10 @@ bool PageFolderIsLocal(const std::string& folder) {
 
 std::string ShownPageFolder() {
   const std::string install = InstallPageFolder();
-  return PageFolderIsLocal(install) ? install : PrivatePageFolder();
+  if (PageFolderIsLocal(install)) return install;
+  // Without a private folder the installation's is still tried.
+  const std::string local = PrivatePageFolder();
+  return local.empty() ? install : local;
 }
 
 }  // namespace quantdesk

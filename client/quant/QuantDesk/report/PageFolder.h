@@ -17,7 +17,8 @@ std::string PrivatePageFolder();
 // Whether pages and data can live in the folder itself: a local file
 // system the user may write.
 bool PageFolderIsLocal(const std::string& folder);
-// The installation's folder when it is local, else the private one.
+// The installation's folder when it is local, else the private one (the
+// installation's again when the private folder is refused).
 std::string ShownPageFolder();
 
 #ifdef QUANTDESK_TEST_HOOKS
