@@ -259,8 +259,9 @@ TEST_F(ReportViewsTest, ExportNamesThePagesKeepsWhatIsThereAndStaysInTheFolder) 
     EXPECT_TRUE(fs::exists(target + "/" + name)) << name;
   std::ifstream kept(target + "/" + quantdesk::ExportFileName("ReporInfo.html"));
   EXPECT_EQ(std::string((std::istreambuf_iterator<char>(kept)), std::istreambuf_iterator<char>()), "mine");
-  for (const auto& entry : fs::recursive_directory_iterator(folder_.path() + "/export"))
+  for (const auto& entry : fs::recursive_directory_iterator(folder_.path() + "/export")) {
     if (!entry.is_directory()) EXPECT_EQ(entry.path().parent_path().string(), target) << entry.path();
+  }
 
   // A cancelled chooser clears the busy flag; later data opens pages again.
   funcPanels_.ScriptPath(L"");
