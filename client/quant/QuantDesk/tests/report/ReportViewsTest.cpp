@@ -260,7 +260,8 @@ TEST_F(ReportViewsTest, ExportNamesThePagesKeepsWhatIsThereAndStaysInTheFolder) 
   std::ifstream kept(target + "/" + quantdesk::ExportFileName("ReporInfo.html"));
   EXPECT_EQ(std::string((std::istreambuf_iterator<char>(kept)), std::istreambuf_iterator<char>()), "mine");
   for (const auto& entry : fs::recursive_directory_iterator(folder_.path() + "/export")) {
-    if (!entry.is_directory()) EXPECT_EQ(entry.path().parent_path().string(), target) << entry.path();
+    if (entry.is_directory()) continue;
+    EXPECT_EQ(entry.path().parent_path().string(), target) << entry.path();
   }
 
   // A cancelled chooser clears the busy flag; later data opens pages again.
