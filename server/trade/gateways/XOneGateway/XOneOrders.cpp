@@ -171,4 +171,86 @@ void XOneTrade::process_order(const XOneTradePlatform::CThostFtdcOrderField& rec
   if (spi() != nullptr) spi()->OnOrder(this, &report, 0, 'Y');
 }
 
+korvane::TOrder XOneTrade::report_order_like(int front, unsigned session, std::string_view orderRef,
+                                             const std::string& orderNo,
+                                             const std::function<void(korvane::TOrder&, bool made)>& map) {
+  korvane::ITradeData* data = trade_data();
+  TOrder report{};
+  {
+    HubLock lock(data);
+    TOrder* order = FindHubOrderByNo(
+        data, [this](const std::string& key) { return IsOwnSession(key); }, login_.Sign, front, session, orderRef,
+        orderNo);
+    TOrder made{};
+    TOrder& target = order != nullptr ? *order : made;
+    map(target, order == nullptr);
+    report = target;
+  }
+  if (spi() != nullptr) spi()->OnOrder(this, &report, 0, 'Y');
+  return report;
+}
+
+void XOneTrade::process_other(int kind, const void* record) {
+  const std::string sign(field_text(login_.Sign)), today = TodayDate();
+  const LogLine log = [this](const std::string& line) { LogIf(true, "%s", line.c_str()); };
+  TOrder report{};
+  switch (kind) {
+    case 3: {
+      const auto& r = *static_cast<const XOneTradePlatform::CThostFtdcExecOrderField*>(record);
+      report = report_order_like(r.FrontID, static_cast<unsigned>(r.SessionID), field_text(r.ExecOrderRef),
+                                 OrderSystemKey(field_text(r.ExecOrderLocalID), field_text(r.TraderID), 'e'),
+                                 [&](TOrder& o, bool) { exec_to_local(o, r, sign, &exchanges_, today, log); });
+      break;
+    }
+    case 4: {
+      const auto& r = *static_cast<const XOneTradePlatform::CThostFtdcQuoteField*>(record);
+      report = report_order_like(r.FrontID, static_cast<unsigned>(r.SessionID), field_text(r.QuoteRef),
+                                 OrderSystemKey(field_text(r.QuoteLocalID), field_text(r.TraderID), 'f'),
+                                 [&](TOrder& o, bool) { quote_to_local(o, r, sign, &exchanges_, today, log); });
+      break;
+    }
+    case 6: {
+      // Looked up by the number it is stored under ("%019ld" and 'p').
+      const auto& r = *static_cast<const XOneTradePlatform::CThostFtdcOptionSelfCloseField*>(record);
+      report = report_order_like(r.FrontID, static_cast<unsigned>(r.SessionID), field_text(r.OptionSelfCloseRef),
+                                 SelfCloseKey(field_text(r.OptionSelfCloseLocalID), 'p'),
+                                 [&](TOrder& o, bool) { self_close_to_local(o, r, sign, &exchanges_, today, log); });
+      break;
+    }
+    case 7: {
+      const auto& r = *static_cast<const XOneTradePlatform::CThostFtdcCancelAutoExecOptionField*>(record);
+      report = report_order_like(r.FrontID, static_cast<unsigned>(r.SessionID), field_text(r.ExecOrderRef),
+                                 OrderSystemKey(field_text(r.ExecOrderLocalID), field_text(r.TraderID), 'a'),
+                                 [&](TOrder& o, bool) { auto_exec_to_local(o, r, sign, &exchanges_, today, log); });
+      break;
+    }
+    default: return;
+  }
+  // Funds move when an order starts or stops working, not while it works on.
+  if (!Ready() || (report.WorkingQty != 0 && !order_finished(report))) return;
+  FollowUp funds;
+  funds.kind = 9;
+  funds.text1 = std::string(field_text(report.Insert.UserNo));
+  queue_followup(funds);
+}
+
+void XOneTrade::process_enquiry(const XOneTradePlatform::CThostFtdcForQuoteRspField& r) {
+  korvane::TEnquiryNotice notice{};
+  static_assert(sizeof(gateway::TwoLeg) == sizeof notice.Sign + sizeof notice.Contract);
+  const std::string sign(field_text(login_.Sign));
+  gateway::TwoLeg pair{};
+  xone::contract_to_local(&exchanges_, sign, field_text(r.ExchangeID), field_text(r.InstrumentID), pair,
+                          [this](const std::string& line) { LogIf(true, "%s", line.c_str()); });
+  std::memcpy(&notice, &pair, sizeof pair);
+  copy_field(notice.Contract.ExchangeNo, exchange_to_local(field_text(r.ExchangeID)));
+  copy_field(notice.Sign, sign);
+  copy_field(notice.EnquiryNo, field_text(r.ForQuoteSysID));
+  notice.Flag1 = 'A';
+  notice.Flag2 = 'P';
+  copy_field(notice.EnquiryTime,
+             gateway::format_text("%s %s", std::string(field_text(r.TradingDay)).c_str(),
+                         std::string(field_text(r.ForQuoteTime)).c_str()));
+  if (spi() != nullptr) spi()->OnEnquiry(this, &notice, 0, 'Y');
+}
+
 }  // namespace xone

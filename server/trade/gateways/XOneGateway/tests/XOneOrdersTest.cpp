@@ -295,4 +295,198 @@ TEST(XOneOrderRecord, TypesValidityAndStrategy) {
   EXPECT_EQ(field_text(o.UpdateDateTime), "2024-06-10 09:01:02");
 }
 
+// The exercise-like records share their fields; each test row sets a few.
+template <class Record>
+Record ExerciseLike(const char* exchange, const char* instrument, char action, int volume, char submit, char result) {
+  Record r{};
+  copy_field(r.BrokerID, "9999");
+  copy_field(r.InvestorID, "10001");
+  copy_field(r.InstrumentID, instrument);
+  copy_field(r.ExchangeID, exchange);
+  copy_field(r.UserID, "10001");
+  copy_field(r.ExecOrderRef, "000000000015");
+  copy_field(r.ExecOrderLocalID, "77");
+  copy_field(r.ExecOrderSysID, "E77");
+  copy_field(r.TraderID, "T02");
+  copy_field(r.ParticipantID, "0002");
+  copy_field(r.InsertDate, "20240610");
+  copy_field(r.InsertTime, "14:50:00");
+  r.ActionType = action;
+  r.Volume = volume;
+  r.OffsetFlag = '1';
+  r.HedgeFlag = '1';
+  r.OrderSubmitStatus = submit;
+  r.ExecResult = result;
+  return r;
+}
+
+TEST(XOneOrderRecord, ExerciseAndAbandonRecords) {
+  struct Case {
+    const char* exchange;
+    const char* instrument;
+    char action;
+    int volume;
+    char submit, result;
+    char type, state;
+  } cases[] = {
+      {"SHFE", "cu2406C70000", '1', 2, '3', 'n', '5', 'E'},  // accepted, not yet exercised
+      {"SHFE", "cu2406C70000", '1', 2, '3', '0', '5', '3'},  // exercised
+      {"SHFE", "cu2406C70000", '1', 2, '3', 'c', '5', '9'},  // cancelled
+      {"SHFE", "cu2406C70000", '2', 2, '0', 'n', '6', '1'},  // an abandon, sent
+      {"SHFE", "cu2406C70000", '1', 2, '1', 'n', '5', '7'},
+      {"SHFE", "cu2406C70000", '1', 2, '2', 'n', '5', '8'},
+      {"SHFE", "cu2406C70000", '1', 2, '4', 'n', '5', 'B'},  // refused
+      {"SHFE", "cu2406C70000", '1', 2, '6', 'n', '5', 'B'},
+      {"DCE", "m2409-C-3000", '1', 0, '3', 'n', '6', 'E'},   // a DCE exercise of nothing abandons
+      {"DCE", "m2409-C-3000", '1', 1, '3', 'n', '5', 'E'},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.instrument) + " " + c.action + c.submit + c.result);
+    const auto r = ExerciseLike<XOneTradePlatform::CThostFtdcExecOrderField>(c.exchange, c.instrument, c.action,
+                                                                             c.volume, c.submit, c.result);
+    TOrder o{};
+    o.MatchQty = 5;
+    xone::exec_to_local(o, r, "xone", nullptr, "2024-06-10");
+    EXPECT_EQ(o.Insert.OrderType, c.type);
+    EXPECT_EQ(o.OrderState, c.state);
+    EXPECT_EQ(o.Insert.OrderQty, c.volume);
+    EXPECT_EQ(o.MatchQty, 0);
+    EXPECT_EQ(o.Insert.ValidType, '0');
+    EXPECT_EQ(o.Insert.Direct, 'N');
+    EXPECT_EQ(o.Insert.ForceClose, 'N');
+    EXPECT_EQ(o.Insert.Offset, 'C');
+    EXPECT_EQ(o.Insert.Hedge, 'T');
+    EXPECT_EQ(o.Insert.OrderWay, 'E');
+    EXPECT_EQ(field_text(o.Insert.Contract.ExchangeNo), c.exchange);
+    EXPECT_EQ(field_text(o.OrderNo), "000000000077T02e");
+    EXPECT_EQ(field_text(o.SystemNo), "E77");
+    EXPECT_EQ(field_text(o.ParticipantNo), "0002");
+    EXPECT_EQ(field_text(o.InsertDateTime), "2024-06-10 14:50:00");
+    EXPECT_EQ(field_text(o.OrderCurrencyNo2), "CNY");
+  }
+  // The contract of a DCE option by the mapping of the other records.
+  TOrder dce{};
+  xone::exec_to_local(dce,
+                      ExerciseLike<XOneTradePlatform::CThostFtdcExecOrderField>("DCE", "m2409-C-3000", '1', 1, '3', 'n'),
+                      "xone", nullptr, "2024-06-10");
+  EXPECT_EQ(field_text(dce.Insert.Contract.CommodityNo), "M");
+  EXPECT_EQ(dce.Insert.Contract.CommodityType, 'O');
+  EXPECT_EQ(field_text(dce.Insert.Contract.ContractNo1), "2409");
+  EXPECT_EQ(dce.Insert.Contract.CallOrPutFlag1, 'C');
+  EXPECT_EQ(field_text(dce.Insert.Contract.StrikePrice1), "3000");
+}
+
+TEST(XOneOrderRecord, CancelledAutomaticExerciseCarriesNoExchangeNumbers) {
+  auto r = ExerciseLike<XOneTradePlatform::CThostFtdcCancelAutoExecOptionField>("DCE", "m2409-C-3000", '2', 3, '3',
+                                                                                 'n');
+  copy_field(r.CancelTime, "15:01:00");
+  TOrder o{};
+  o.Insert.OrderWay = 'C';  // an order of this terminal keeps its way
+  xone::auto_exec_to_local(o, r, "xone", nullptr, "2024-06-10");
+  EXPECT_EQ(o.Insert.OrderType, '6');
+  EXPECT_EQ(o.Insert.Offset, 'N');
+  EXPECT_EQ(o.Insert.Hedge, 'T');
+  EXPECT_EQ(o.Insert.OrderQty, 0);
+  EXPECT_EQ(o.Insert.OrderWay, 'C');
+  EXPECT_EQ(o.OrderState, 'E');
+  EXPECT_EQ(field_text(o.OrderNo), "000000000077T02a");
+  EXPECT_EQ(field_text(o.SystemNo), "");
+  EXPECT_EQ(field_text(o.ParticipantNo), "");
+  EXPECT_EQ(field_text(o.UpdateNo), "");
+  EXPECT_EQ(field_text(o.UpdateDateTime), "2024-06-10 15:01:00");
+}
+
+TEST(XOneOrderRecord, QuotesSelfClosesAndCombinations) {
+  XOneTradePlatform::CThostFtdcQuoteField q{};
+  copy_field(q.InvestorID, "10001");
+  copy_field(q.InstrumentID, "cu2406C70000");
+  copy_field(q.ExchangeID, "SHFE");
+  copy_field(q.QuoteLocalID, "9");
+  copy_field(q.QuoteSysID, "Q9");
+  copy_field(q.TraderID, "T02");
+  q.BidPrice = 100;
+  q.BidVolume = 1;
+  q.BidOffsetFlag = '0';
+  q.BidHedgeFlag = '1';
+  q.AskPrice = 110;
+  q.AskVolume = 2;
+  q.AskOffsetFlag = '1';
+  q.AskHedgeFlag = '3';
+  q.QuoteStatus = '3';
+  TOrder quote{};
+  xone::quote_to_local(quote, q, "xone", nullptr, "2024-06-10");
+  EXPECT_EQ(quote.Insert.OrderType, '8');
+  EXPECT_EQ(quote.Insert.Direct, 'A');
+  EXPECT_EQ(quote.Insert.OrderPrice, 100);
+  EXPECT_EQ(quote.Insert.OrderQty, 1);
+  EXPECT_EQ(quote.Insert.Offset, 'O');
+  EXPECT_EQ(quote.Insert.Hedge, 'T');
+  EXPECT_EQ(quote.Insert.OrderPrice2, 110);
+  EXPECT_EQ(quote.Insert.OrderQty2, 2);
+  EXPECT_EQ(quote.Insert.Offset2, 'C');
+  EXPECT_EQ(quote.Insert.Hedge2, 'B');
+  EXPECT_EQ(quote.OrderState, '4');
+  EXPECT_EQ(xone::working_qty(quote), 3);  // both sides work
+  EXPECT_EQ(field_text(quote.OrderNo), "000000000009T02f");
+  q.QuoteStatus = '5';
+  xone::quote_to_local(quote, q, "xone", nullptr, "2024-06-10");
+  EXPECT_EQ(quote.OrderState, '9');  // a quote's traded volume counts as 0
+  EXPECT_EQ(quote.WorkingQty, 3);
+
+  XOneTradePlatform::CThostFtdcOptionSelfCloseField c{};
+  copy_field(c.InvestorID, "10001");
+  copy_field(c.InstrumentID, "cu2406C70000");
+  copy_field(c.ExchangeID, "SHFE");
+  copy_field(c.OptionSelfCloseLocalID, "31");
+  c.Volume = 4;
+  c.HedgeFlag = '1';
+  c.OrderSubmitStatus = '3';
+  c.ExecResult = '0';
+  for (auto [flag, type] : {std::pair{'1', 'F'}, std::pair{'2', 'G'}}) {
+    c.OptSelfCloseFlag = flag;
+    TOrder o{};
+    xone::self_close_to_local(o, c, "xone", nullptr, "2024-06-10");
+    EXPECT_EQ(o.Insert.OrderType, type);
+    EXPECT_EQ(o.Insert.OrderQty, 4);
+    EXPECT_EQ(o.OrderState, '3');
+    EXPECT_EQ(field_text(o.OrderNo), "0000000000000000031p");
+  }
+
+  XOneTradePlatform::CThostFtdcCombActionField comb{};
+  copy_field(comb.InvestorID, "10001");
+  copy_field(comb.InstrumentID, "SPD m2409&m2501");
+  copy_field(comb.ExchangeID, "DCE");
+  copy_field(comb.ActionLocalID, "123");
+  copy_field(comb.TradingDay, "20240610");
+  comb.Direction = '0';
+  comb.Volume = 2;
+  struct Case {
+    char direction, hedge, status;
+    char type, hedge1, hedge2, state;
+  } cases[] = {{'0', '3', 'a', 'C', 'B', 'B', '1'},
+               {'1', '6', 'b', 'E', 'T', 'B', '3'},
+               {'0', '7', 'c', 'C', 'B', 'T', 'B'},
+               {'0', '1', 'x', 'C', 'T', 'T', '4'}};  // another status leaves the state
+  for (const Case& k : cases) {
+    SCOPED_TRACE((std::string{k.direction, k.hedge, k.status}));
+    comb.CombDirection = k.direction;
+    comb.HedgeFlag = k.hedge;
+    comb.ActionStatus = k.status;
+    TOrder o{};
+    o.OrderState = '4';
+    xone::comb_to_local(o, comb, "xone", nullptr);
+    EXPECT_EQ(o.Insert.OrderType, k.type);
+    EXPECT_EQ(o.Insert.Hedge, k.hedge1);
+    EXPECT_EQ(o.Insert.Hedge2, k.hedge2);
+    EXPECT_EQ(o.OrderState, k.state);
+    EXPECT_EQ(o.Insert.Direct, 'B');
+    EXPECT_EQ(o.Insert.OrderQty, 2);
+    EXPECT_EQ(field_text(o.OrderNo), "C0000000000000000123");
+    EXPECT_EQ(field_text(o.LocalNo), "123");
+    EXPECT_EQ(field_text(o.InsertDateTime), "2024-06-10");
+    EXPECT_EQ(o.Insert.OrderWay, 0);  // the push sets the way of a new record
+    EXPECT_EQ(field_text(o.SystemNo), "");
+  }
+}
+
 }  // namespace

@@ -271,4 +271,228 @@ void order_to_local(TOrder& o, const XOneTradePlatform::CThostFtdcOrderField& r,
   copy_field(o.OrderCurrencyNo2, "CNY");
 }
 
+namespace {
+
+// What step 7's records share, read from each record by its own names.
+struct OtherFields {
+  std::string_view exchange, instrument, investor, localId, systemId, participant, trader, user;
+  std::string_view insertDate, insertTime, cancelTime;
+  std::string message;
+  std::string orderNo;
+  bool numbers = true;  // system numbers, seat and the changing user (not on automatic-exercise cancellations)
+};
+
+void other_to_local(TOrder& o, const OtherFields& r, std::string_view sign, CommodityExchanges* exchanges,
+                    std::string_view today, const LogLine& log) {
+  TOrderInsert& in = o.Insert;
+  o.WorkingQty = working_qty(o);
+  copy_field(in.Sign, sign);
+  copy_field(in.Contract.ExchangeNo, exchange_to_local(r.exchange));
+  gateway::TwoLeg pair;
+  std::memcpy(&pair, &in, sizeof pair);
+  contract_to_local(exchanges, sign, r.exchange, r.instrument, pair, log);
+  std::memcpy(&in, &pair, sizeof pair);
+  copy_field(in.UserNo, r.investor);
+  copy_field(o.OrderNo, r.orderNo);
+  copy_field(o.LocalNo, r.localId);
+  if (r.numbers) {
+    copy_field(o.SystemNo, r.systemId);
+    copy_field(o.SystemNo2, r.systemId);
+    copy_field(o.ParticipantNo, r.participant);
+  }
+  copy_field(o.TraderNo, r.trader);
+  copy_field(o.OperNo, r.user);
+  copy_field(o.InsertDateTime, api_date_time(r.insertDate, r.insertTime));
+  if (!r.cancelTime.empty()) {
+    if (r.numbers) copy_field(o.UpdateNo, r.user);
+    copy_field(o.UpdateDateTime, std::string(today) + " " + std::string(r.cancelTime));
+  }
+  if (in.OrderWay == 'U' || in.OrderWay == 0) in.OrderWay = 'E';
+  std::memset(o.ErrorText, 0, sizeof o.ErrorText);
+  copy_field(o.ErrorText, r.message);
+  o.IsDeleted = 'N';
+  o.StateFlag1 = 'N';
+  copy_field(o.OrderCurrencyNo, "CNY");
+  copy_field(o.OrderCurrencyNo2, "CNY");
+}
+
+template <class Record>
+OtherFields exec_fields(const Record& r, char kind) {
+  OtherFields f;
+  f.exchange = field_text(r.ExchangeID);
+  f.instrument = field_text(r.InstrumentID);
+  f.investor = field_text(r.InvestorID);
+  f.localId = field_text(r.ExecOrderLocalID);
+  f.systemId = field_text(r.ExecOrderSysID);
+  f.participant = field_text(r.ParticipantID);
+  f.trader = field_text(r.TraderID);
+  f.user = field_text(r.UserID);
+  f.insertDate = field_text(r.InsertDate);
+  f.insertTime = field_text(r.InsertTime);
+  f.cancelTime = field_text(r.CancelTime);
+  f.message = ApiField(r.StatusMsg);
+  f.orderNo = OrderSystemKey(f.localId, f.trader, kind);
+  return f;
+}
+
+}  // namespace
+
+char exec_state_of(char submitStatus, char result) {
+  if (result == '0') return '3';
+  if (result == 'c') return '9';
+  switch (submitStatus) {
+    case '0': return '1';
+    case '1': return '7';
+    case '2': return '8';
+    case '3': return 'E';
+    case '4': case '5': case '6': return 'B';
+    default: return 'N';
+  }
+}
+
+std::string CombinationNo(std::string_view localId) {
+  std::string id(localId.substr(0, 19));
+  return "C" + std::string(19 - id.size(), '0') + id;
+}
+
+bool order_finished(const TOrder& order) {
+  return order.IsDeleted == 'Y' || (order.OrderState != 0 && std::strchr("369ABFI", order.OrderState) != nullptr);
+}
+
+void exec_to_local(TOrder& o, const XOneTradePlatform::CThostFtdcExecOrderField& r, std::string_view sign,
+                   CommodityExchanges* exchanges, std::string_view today, const LogLine& log) {
+  other_to_local(o, exec_fields(r, 'e'), sign, exchanges, today, log);
+  TOrderInsert& in = o.Insert;
+  const bool dceAbandon = field_text(r.ExchangeID) == "DCE" && r.Volume == 0;
+  in.OrderType = r.ActionType == '1' && !dceAbandon ? '5' : '6';
+  in.ValidType = '0';
+  in.ForceClose = 'N';
+  in.Direct = 'N';
+  in.Offset = offset_to_local(r.OffsetFlag);
+  in.Hedge = hedge_to_local(r.HedgeFlag);
+  in.OrderQty = r.Volume;
+  o.MatchQty = 0;
+  o.OrderState = exec_state_of(r.OrderSubmitStatus, r.ExecResult);
+}
+
+void auto_exec_to_local(TOrder& o, const XOneTradePlatform::CThostFtdcCancelAutoExecOptionField& r,
+                        std::string_view sign, CommodityExchanges* exchanges, std::string_view today,
+                        const LogLine& log) {
+  OtherFields f = exec_fields(r, 'a');
+  f.numbers = false;
+  other_to_local(o, f, sign, exchanges, today, log);
+  TOrderInsert& in = o.Insert;
+  in.OrderType = '6';
+  in.ForceClose = 'N';
+  in.Direct = 'N';
+  in.Offset = 'N';
+  in.Hedge = hedge_to_local(r.HedgeFlag);
+  in.OrderQty = 0;
+  o.MatchQty = 0;
+  o.OrderState = exec_state_of(r.OrderSubmitStatus, r.ExecResult);
+}
+
+void quote_to_local(TOrder& o, const XOneTradePlatform::CThostFtdcQuoteField& r, std::string_view sign,
+                    CommodityExchanges* exchanges, std::string_view today, const LogLine& log) {
+  OtherFields f;
+  f.exchange = field_text(r.ExchangeID);
+  f.instrument = field_text(r.InstrumentID);
+  f.investor = field_text(r.InvestorID);
+  f.localId = field_text(r.QuoteLocalID);
+  f.systemId = field_text(r.QuoteSysID);
+  f.participant = field_text(r.ParticipantID);
+  f.trader = field_text(r.TraderID);
+  f.user = field_text(r.UserID);
+  f.insertDate = field_text(r.InsertDate);
+  f.insertTime = field_text(r.InsertTime);
+  f.cancelTime = field_text(r.CancelTime);
+  f.message = ApiField(r.StatusMsg);
+  f.orderNo = OrderSystemKey(f.localId, f.trader, 'f');
+  other_to_local(o, f, sign, exchanges, today, log);
+  // The first side is the bid (buy), the second the ask (sell).
+  TOrderInsert& in = o.Insert;
+  in.OrderType = '8';
+  in.ValidType = '0';
+  in.Direct = 'A';
+  in.Offset = offset_to_local(r.BidOffsetFlag);
+  in.Hedge = hedge_to_local(r.BidHedgeFlag);
+  in.OrderPrice = r.BidPrice;
+  in.OrderQty = r.BidVolume;
+  in.Offset2 = offset_to_local(r.AskOffsetFlag);
+  in.Hedge2 = hedge_to_local(r.AskHedgeFlag);
+  in.OrderPrice2 = r.AskPrice;
+  in.OrderQty2 = r.AskVolume;
+  o.OrderState = order_state_of(r.QuoteStatus, 0);
+}
+
+void self_close_to_local(TOrder& o, const XOneTradePlatform::CThostFtdcOptionSelfCloseField& r, std::string_view sign,
+                         CommodityExchanges* exchanges, std::string_view today, const LogLine& log) {
+  OtherFields f;
+  f.exchange = field_text(r.ExchangeID);
+  f.instrument = field_text(r.InstrumentID);
+  f.investor = field_text(r.InvestorID);
+  f.localId = field_text(r.OptionSelfCloseLocalID);
+  f.systemId = field_text(r.OptionSelfCloseSysID);
+  f.participant = field_text(r.ParticipantID);
+  f.trader = field_text(r.TraderID);
+  f.user = field_text(r.UserID);
+  f.insertDate = field_text(r.InsertDate);
+  f.insertTime = field_text(r.InsertTime);
+  f.cancelTime = field_text(r.CancelTime);
+  f.message = ApiField(r.StatusMsg);
+  f.orderNo = SelfCloseKey(f.localId, 'p');
+  other_to_local(o, f, sign, exchanges, today, log);
+  TOrderInsert& in = o.Insert;
+  in.OrderType = r.OptSelfCloseFlag == '1' ? 'F' : 'G';
+  in.ValidType = '0';
+  in.ForceClose = 'N';
+  in.Direct = 'N';
+  in.Hedge = hedge_to_local(r.HedgeFlag);
+  in.OrderQty = r.Volume;
+  o.MatchQty = 0;
+  o.OrderState = exec_state_of(r.OrderSubmitStatus, r.ExecResult);
+}
+
+void comb_to_local(TOrder& o, const XOneTradePlatform::CThostFtdcCombActionField& r, std::string_view sign,
+                   CommodityExchanges* exchanges, const LogLine& log) {
+  TOrderInsert& in = o.Insert;
+  o.WorkingQty = working_qty(o);
+  copy_field(in.Sign, sign);
+  copy_field(in.Contract.ExchangeNo, exchange_to_local(field_text(r.ExchangeID)));
+  gateway::TwoLeg pair;
+  std::memcpy(&pair, &in, sizeof pair);
+  contract_to_local(exchanges, sign, field_text(r.ExchangeID), field_text(r.InstrumentID), pair, log);
+  std::memcpy(&in, &pair, sizeof pair);
+  copy_field(in.UserNo, field_text(r.InvestorID));
+  copy_field(o.OrderNo, CombinationNo(field_text(r.ActionLocalID)));
+  copy_field(o.LocalNo, field_text(r.ActionLocalID));
+  copy_field(o.ParticipantNo, field_text(r.ParticipantID));
+  copy_field(o.TraderNo, field_text(r.TraderID));
+  copy_field(o.OperNo, field_text(r.UserID));
+  copy_field(o.InsertDateTime, api_date_text(field_text(r.TradingDay)));
+  if (r.CombDirection == '0') in.OrderType = 'C';
+  else if (r.CombDirection == '1') in.OrderType = 'E';
+  in.ValidType = '0';
+  in.Direct = direction_to_local(r.Direction);
+  switch (r.HedgeFlag) {
+    case '3': in.Hedge = 'B'; in.Hedge2 = 'B'; break;
+    case '6': in.Hedge = 'T'; in.Hedge2 = 'B'; break;
+    case '7': in.Hedge = 'B'; in.Hedge2 = 'T'; break;
+    default: in.Hedge = 'T'; in.Hedge2 = 'T'; break;
+  }
+  in.OrderQty = r.Volume;
+  switch (r.ActionStatus) {
+    case 'a': o.OrderState = '1'; break;
+    case 'b': o.OrderState = '3'; break;
+    case 'c': o.OrderState = 'B'; break;
+    default: break;
+  }
+  std::memset(o.ErrorText, 0, sizeof o.ErrorText);
+  copy_field(o.ErrorText, ApiField(r.StatusMsg));
+  o.IsDeleted = 'N';
+  o.StateFlag1 = 'N';
+  copy_field(o.OrderCurrencyNo, "CNY");
+  copy_field(o.OrderCurrencyNo2, "CNY");
+}
+
 }  // namespace xone

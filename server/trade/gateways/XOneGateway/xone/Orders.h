@@ -59,4 +59,29 @@ void order_to_local(korvane::TOrder& order, const XOneTradePlatform::CThostFtdcO
                     std::string_view sign, CommodityExchanges* exchanges, std::string_view today,
                     const LogLine& log = {});
 
+// The other order-like records of the API into the hub's order, alike but
+// for their kinds: exercise and abandon requests ('e'), cancellations of
+// automatic exercise ('a'), quotes ('f'), option self-close requests ('p')
+// and combination requests. Fields a record does not carry keep their values.
+void exec_to_local(korvane::TOrder& order, const XOneTradePlatform::CThostFtdcExecOrderField& record,
+                   std::string_view sign, CommodityExchanges* exchanges, std::string_view today,
+                   const LogLine& log = {});
+void auto_exec_to_local(korvane::TOrder& order, const XOneTradePlatform::CThostFtdcCancelAutoExecOptionField& record,
+                        std::string_view sign, CommodityExchanges* exchanges, std::string_view today,
+                        const LogLine& log = {});
+void quote_to_local(korvane::TOrder& order, const XOneTradePlatform::CThostFtdcQuoteField& record,
+                    std::string_view sign, CommodityExchanges* exchanges, std::string_view today,
+                    const LogLine& log = {});
+void self_close_to_local(korvane::TOrder& order, const XOneTradePlatform::CThostFtdcOptionSelfCloseField& record,
+                         std::string_view sign, CommodityExchanges* exchanges, std::string_view today,
+                         const LogLine& log = {});
+void comb_to_local(korvane::TOrder& order, const XOneTradePlatform::CThostFtdcCombActionField& record,
+                   std::string_view sign, CommodityExchanges* exchanges, const LogLine& log = {});
+// The state of an exercise-like record: by its result, else its submit status.
+char exec_state_of(char submitStatus, char result);
+// "C" and the combination request's local id, right-aligned in 20 characters padded with '0'.
+std::string CombinationNo(std::string_view localId);
+// An order a push left in one of these states, or removed, is finished.
+bool order_finished(const korvane::TOrder& order);
+
 }  // namespace xone
