@@ -12,6 +12,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -78,6 +79,15 @@ class RecordingSpi : public korvane::stubs::IRawTradeSpiStub, public ctptest::Ev
   void OnOrder(IRawTradeApi*, const korvane::TOrder* order, int error, char) override {
     add({"order", order->OrderId, error, std::string(1, order->OrderState) + "|" + order->ErrorText});
     if (data != nullptr) data->TakeOrder(*order);
+  }
+  void OnEnquiry(IRawTradeApi*, const void* record, int error, char) override {
+    const auto* notice = static_cast<const korvane::TEnquiryNotice*>(record);
+    add({"enquiry", error, notice->Flag1,
+         std::string(gateway::field_text(notice->Contract.ExchangeNo)) + "|" +
+             std::string(gateway::field_text(notice->Contract.CommodityNo)) + "|" +
+             std::string(gateway::field_text(notice->Contract.ContractNo1)) + "|" +
+             std::string(1, notice->Contract.CallOrPutFlag1) + "|" +
+             std::string(gateway::field_text(notice->Contract.StrikePrice1)) + "|" + notice->Flag2});
   }
   void OnMatch(IRawTradeApi*, const korvane::TMatch* match, int, char) override {
     if (match->MatchFee != 0) add({"fee", 0, 0, std::to_string(match->MatchFee)});
@@ -159,7 +169,11 @@ class TracedTrade : public xone::XOneTrade {
 // order that crosses the book (a fill on the day's flow).
 class RawClient : public XOneTradePlatform::CThostFtdcTraderSpi {
  public:
-  RawClient(const std::string& flow, int port) : api_(XOneTradePlatform::CThostFtdcTraderApi::CreateFtdcTraderApi(flow.c_str())) {
+  // What the client sends once logged in; by default a buy that crosses the book.
+  using Requests = std::function<void(XOneTradePlatform::CThostFtdcTraderApi*)>;
+  RawClient(const std::string& flow, int port, Requests requests = {})
+      : api_(XOneTradePlatform::CThostFtdcTraderApi::CreateFtdcTraderApi(flow.c_str())),
+        requests_(std::move(requests)) {
     api_->RegisterSpi(this);
     std::string front = "tcp://127.0.0.1:" + std::to_string(port);
     api_->RegisterFront(front.data());
@@ -175,6 +189,10 @@ class RawClient : public XOneTradePlatform::CThostFtdcTraderSpi {
   }
   void OnRspUserLogin(XOneTradePlatform::CThostFtdcRspUserLoginField*, XOneTradePlatform::CThostFtdcRspInfoField*,
                       int, bool) override {
+    if (requests_) {
+      requests_(api_);
+      return;
+    }
     XOneTradePlatform::CThostFtdcInputOrderField o{};
     gateway::copy_field(o.BrokerID, "9999");
     gateway::copy_field(o.InvestorID, "10001");
@@ -206,6 +224,7 @@ class RawClient : public XOneTradePlatform::CThostFtdcTraderSpi {
 
  private:
   XOneTradePlatform::CThostFtdcTraderApi* api_;
+  Requests requests_;
   std::mutex lock_;
   std::condition_variable cv_;
   bool filled_ = false;
@@ -572,6 +591,82 @@ TEST_F(XOneSession, PushesBeforeReadyAreReplayedAfterTheChainAndBeforeReady) {
   EXPECT_GE(RequestCount("10001", "ReqQryInstrumentCommissionRate"), commissions + 1);
   EXPECT_LE(trade_->FollowUpCount(), 3u);
   trade_.reset();
+}
+
+// Another session of the same investor quotes an option, combines two
+// contracts and asks for a quote: the quote and the combination reach the
+// hub as orders of their kinds, the answer to the request as an enquiry.
+TEST_F(XOneSession, AnotherSessionsQuoteCombinationAndEnquiryReachTheHub) {
+  TracedTrade& trade = Make(LoginFor("10001"));
+  ASSERT_EQ(trade.Open(&loader_.hub.data.login), 0);
+  ASSERT_TRUE(WaitReady());
+  const size_t mark = spi_.Mark();
+  RawClient client(root_ + "/raw", sim_.ports().xone, [](XOneTradePlatform::CThostFtdcTraderApi* api) {
+    XOneTradePlatform::CThostFtdcInputQuoteField quote{};
+    gateway::copy_field(quote.BrokerID, "9999");
+    gateway::copy_field(quote.InvestorID, "10001");
+    gateway::copy_field(quote.UserID, "10001");
+    gateway::copy_field(quote.InstrumentID, "cu2309C60000");
+    gateway::copy_field(quote.ExchangeID, "SHFE");
+    gateway::copy_field(quote.QuoteRef, "000000000081");
+    quote.BidPrice = 8000;
+    quote.BidVolume = 1;
+    quote.BidOffsetFlag = '0';
+    quote.BidHedgeFlag = '1';
+    quote.AskPrice = 8100;
+    quote.AskVolume = 2;
+    quote.AskOffsetFlag = '0';
+    quote.AskHedgeFlag = '1';
+    api->ReqQuoteInsert(&quote, 81);
+    XOneTradePlatform::CThostFtdcInputCombActionField comb{};
+    gateway::copy_field(comb.BrokerID, "9999");
+    gateway::copy_field(comb.InvestorID, "10001");
+    gateway::copy_field(comb.UserID, "10001");
+    gateway::copy_field(comb.InstrumentID, "SP a2305&a2309");
+    gateway::copy_field(comb.ExchangeID, "DCE");
+    gateway::copy_field(comb.CombActionRef, "000000000082");
+    comb.Direction = '0';
+    comb.Volume = 1;
+    comb.HedgeFlag = '1';
+    api->ReqCombActionInsert(&comb, 82);
+    XOneTradePlatform::CThostFtdcInputForQuoteField ask{};
+    gateway::copy_field(ask.BrokerID, "9999");
+    gateway::copy_field(ask.InvestorID, "10001");
+    gateway::copy_field(ask.UserID, "10001");
+    gateway::copy_field(ask.InstrumentID, "cu2309C60000");
+    gateway::copy_field(ask.ExchangeID, "SHFE");
+    gateway::copy_field(ask.ForQuoteRef, "000000000083");
+    api->ReqForQuoteInsert(&ask, 83);
+  });
+  ASSERT_TRUE(spi_.WaitSince(mark, "order", 2));
+  ASSERT_TRUE(spi_.WaitSince(mark, "enquiry", 1));
+  std::vector<Event> enquiries = spi_.Since(mark, "enquiry");
+  EXPECT_EQ(enquiries[0].context, 'A');
+  EXPECT_EQ(enquiries[0].text, "SHFE|CU|2309|C|60000|P");
+  const korvane::TOrder* quote = nullptr;
+  const korvane::TOrder* comb = nullptr;
+  {
+    std::lock_guard<std::recursive_mutex> guard(loader_.hub.data.lock);
+    for (const auto& [id, order] : loader_.hub.data.orders) {
+      if (order.Insert.OrderType == '8') quote = &order;
+      if (order.OrderNo[0] == 'C') comb = &order;
+    }
+    ASSERT_NE(quote, nullptr);
+    EXPECT_EQ(quote->Insert.Direct, 'A');
+    EXPECT_EQ(quote->Insert.OrderPrice, 8000);
+    EXPECT_EQ(quote->Insert.OrderQty2, 2);
+    EXPECT_EQ(quote->Insert.OrderWay, 'E');
+    EXPECT_EQ(quote->OrderState, '4');
+    EXPECT_EQ(std::string(quote->OrderNo).back(), 'f');
+    ASSERT_NE(comb, nullptr);
+    EXPECT_EQ(comb->OrderState, '3');
+    EXPECT_EQ(comb->Insert.OrderWay, 'E');
+    EXPECT_EQ(comb->OrderNo[0], 'C');
+    EXPECT_EQ(std::strlen(comb->OrderNo), 20u);
+  }
+  // A combination asks for the combination details again.
+  EXPECT_TRUE(WaitRequestCount("10001", "ReqQryInvestorPositionCombineDetail", 1));
+  trade.Close(4);
 }
 
 TEST_F(XOneSession, CommissionQueriesByHedgeAndKindOnce) {
