@@ -135,23 +135,40 @@ int XOneTrade::ModifyOrder(const korvane::TOrderModify* modify) {
 
 int XOneTrade::CancelOrder(std::uint32_t orderId) {
   korvane::ITradeData* data = trade_data();
-  XOneTradePlatform::CThostFtdcInputOrderActionField action{};
-  char type = 0;
+  TOrder order{};
   {
     HubLock lock(data);
-    const TOrder* order = data != nullptr ? data->GetOrder(orderId) : nullptr;
-    if (order == nullptr) return 0;
-    type = order->Insert.OrderType;
-    action = build_action(*order, order_context(), NextRequestId(), front_id_.load(), session_id_.load(), '0');
+    const TOrder* stored = data != nullptr ? data->GetOrder(orderId) : nullptr;
+    if (stored == nullptr) return 0;
+    order = *stored;
   }
-  if (std::strchr("568FG", type) != nullptr && type != 0) {
-    LogKindOnce("order actions", type);
-    return -1;
+  const int id = static_cast<int>(orderId);
+  const int front = front_id_.load(), session = session_id_.load();
+  const OrderContext context = order_context();
+  const char type = order.Insert.OrderType;
+  if (type == '5' || type == '6') {
+    // DCE takes these back through its own cancellation of automatic
+    // exercise, which this API has no request for.
+    if (field_text(order.Insert.Contract.ExchangeNo) == "DCE") {
+      LogKindOnce("order actions on DCE", type);
+      return -1;
+    }
+    auto action = build_exec_action(order, context, NextRequestId(), front, session);
+    return WithApi([&](XOneTradePlatform::CThostFtdcTraderApi* api) { return api->ReqExecOrderAction(&action, id); });
   }
+  if (type == '8') {
+    auto action = build_quote_action(order, context, NextRequestId(), front, session);
+    return WithApi([&](XOneTradePlatform::CThostFtdcTraderApi* api) { return api->ReqQuoteAction(&action, id); });
+  }
+  if (type == 'F' || type == 'G') {
+    auto action = build_self_close_action(order, context, NextRequestId(), front, session,
+                                          contract_to_api(order.Insert, 'N'));
+    return WithApi(
+        [&](XOneTradePlatform::CThostFtdcTraderApi* api) { return api->ReqOptionSelfCloseAction(&action, id); });
+  }
+  auto action = build_action(order, context, NextRequestId(), front, session, '0');
   log_debug(action_line(action).c_str());
-  return WithApi([&](XOneTradePlatform::CThostFtdcTraderApi* api) {
-    return api->ReqOrderAction(&action, static_cast<int>(orderId));
-  });
+  return WithApi([&](XOneTradePlatform::CThostFtdcTraderApi* api) { return api->ReqOrderAction(&action, id); });
 }
 
 void XOneTrade::process_order(const XOneTradePlatform::CThostFtdcOrderField& record) {

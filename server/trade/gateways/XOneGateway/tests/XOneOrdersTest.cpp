@@ -7,6 +7,7 @@
 
 #include <cstring>
 #include <string>
+#include <tuple>
 
 #include "GatewayText.h"
 #include "xone/Orders.h"
@@ -146,6 +147,38 @@ TEST(XOneOrderInsert, ExchangeDateAndAction) {
   EXPECT_EQ(field_text(a.ExchangeID), "CZCE");
   EXPECT_EQ(field_text(a.OrderSysID), "  123456");
   EXPECT_EQ(a.ActionFlag, '0');
+
+  // The other kinds' cancel bodies carry the same fields under their names.
+  const auto e = xone::build_exec_action(stored, Context(), 16, 3, 99);
+  const auto q = xone::build_quote_action(stored, Context(), 17, 3, 99);
+  const auto p = xone::build_self_close_action(stored, Context(), 18, 3, 99, "SR409C6000");
+  EXPECT_EQ(field_text(e.ExecOrderRef), "000000000077");
+  EXPECT_EQ(field_text(q.QuoteRef), "000000000077");
+  EXPECT_EQ(field_text(p.OptionSelfCloseRef), "000000000077");
+  EXPECT_EQ(e.ExecOrderActionRef, 16);
+  EXPECT_EQ(q.QuoteActionRef, 17);
+  EXPECT_EQ(p.OptionSelfCloseActionRef, 18);
+  EXPECT_EQ(field_text(e.ExecOrderSysID), "  123456");
+  EXPECT_EQ(field_text(q.QuoteSysID), "  123456");
+  EXPECT_EQ(field_text(p.OptionSelfCloseSysID), "  123456");
+  EXPECT_EQ(field_text(p.InstrumentID), "SR409C6000");
+  EXPECT_EQ(field_text(e.InstrumentID), "");
+  for (const auto& [request, front, session, flag, exchange, broker, investor, user] :
+       {std::tuple{e.RequestID, e.FrontID, e.SessionID, e.ActionFlag, field_text(e.ExchangeID), field_text(e.BrokerID),
+                   field_text(e.InvestorID), field_text(e.UserID)},
+        std::tuple{q.RequestID, q.FrontID, q.SessionID, q.ActionFlag, field_text(q.ExchangeID), field_text(q.BrokerID),
+                   field_text(q.InvestorID), field_text(q.UserID)},
+        std::tuple{p.RequestID, p.FrontID, p.SessionID, p.ActionFlag, field_text(p.ExchangeID), field_text(p.BrokerID),
+                   field_text(p.InvestorID), field_text(p.UserID)}}) {
+    EXPECT_EQ(request, 77);
+    EXPECT_EQ(front, 3);
+    EXPECT_EQ(session, 99);
+    EXPECT_EQ(flag, '0');
+    EXPECT_EQ(exchange, "CZCE");
+    EXPECT_EQ(broker, field_text(a.BrokerID));
+    EXPECT_EQ(investor, field_text(a.InvestorID));
+    EXPECT_EQ(user, field_text(a.UserID));
+  }
 }
 
 XOneTradePlatform::CThostFtdcOrderField Record(char status, int traded) {

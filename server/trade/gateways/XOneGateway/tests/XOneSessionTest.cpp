@@ -666,6 +666,20 @@ TEST_F(XOneSession, AnotherSessionsQuoteCombinationAndEnquiryReachTheHub) {
   }
   // A combination asks for the combination details again.
   EXPECT_TRUE(WaitRequestCount("10001", "ReqQryInvestorPositionCombineDetail", 1));
+  // The hub takes the quote back through this adapter.
+  std::uint32_t quoteId;
+  {
+    std::lock_guard<std::recursive_mutex> guard(loader_.hub.data.lock);
+    quoteId = static_cast<std::uint32_t>(quote->OrderId);
+  }
+  const size_t cancelMark = spi_.Mark();
+  ASSERT_EQ(trade.CancelOrder(quoteId), 0);
+  bool cancelled = false;
+  for (size_t seen = 1; !cancelled && spi_.WaitSince(cancelMark, "order", seen); ++seen)
+    for (const Event& e : spi_.Since(cancelMark, "order"))
+      cancelled = cancelled || (e.code == static_cast<int>(quoteId) && e.text.rfind("9|", 0) == 0);
+  EXPECT_TRUE(cancelled);
+  EXPECT_EQ(RequestCount("10001", "ReqQuoteAction"), 1);
   trade.Close(4);
 }
 

@@ -189,6 +189,55 @@ XOneTradePlatform::CThostFtdcInputOrderActionField build_action(const TOrder& or
 
 namespace {
 
+// What the cancel bodies of the other kinds share; ref is the kind's own
+// reference field, sys its system-number field.
+template <class Action, size_t RefN, size_t SysN>
+void other_action(Action& a, char (&ref)[RefN], char (&sys)[SysN], const TOrder& order, const OrderContext& context,
+                  int frontId, int sessionId) {
+  copy_field(a.BrokerID, context.brokerNo);
+  copy_field(a.InvestorID, field_text(order.Insert.UserNo));
+  OrderRef(ref, order.OrderId);
+  a.RequestID = order.OrderId;
+  a.FrontID = frontId;
+  a.SessionID = sessionId;
+  copy_field(a.ExchangeID, exchange_to_api(field_text(order.Insert.Contract.ExchangeNo)));
+  copy_field(sys, field_text(order.SystemNo));
+  copy_field(a.UserID, context.loginUser);
+  a.ActionFlag = '0';
+}
+
+}  // namespace
+
+XOneTradePlatform::CThostFtdcInputExecOrderActionField build_exec_action(const TOrder& order,
+                                                                        const OrderContext& context, int actionRef,
+                                                                        int frontId, int sessionId) {
+  XOneTradePlatform::CThostFtdcInputExecOrderActionField a{};
+  other_action(a, a.ExecOrderRef, a.ExecOrderSysID, order, context, frontId, sessionId);
+  a.ExecOrderActionRef = actionRef;
+  return a;
+}
+
+XOneTradePlatform::CThostFtdcInputQuoteActionField build_quote_action(const TOrder& order,
+                                                                     const OrderContext& context, int actionRef,
+                                                                     int frontId, int sessionId) {
+  XOneTradePlatform::CThostFtdcInputQuoteActionField a{};
+  other_action(a, a.QuoteRef, a.QuoteSysID, order, context, frontId, sessionId);
+  a.QuoteActionRef = actionRef;
+  return a;
+}
+
+XOneTradePlatform::CThostFtdcInputOptionSelfCloseActionField build_self_close_action(
+    const TOrder& order, const OrderContext& context, int actionRef, int frontId, int sessionId,
+    const std::string& instrument) {
+  XOneTradePlatform::CThostFtdcInputOptionSelfCloseActionField a{};
+  other_action(a, a.OptionSelfCloseRef, a.OptionSelfCloseSysID, order, context, frontId, sessionId);
+  a.OptionSelfCloseActionRef = actionRef;
+  copy_field(a.InstrumentID, instrument);
+  return a;
+}
+
+namespace {
+
 char strategy_of(char contingent) {
   if (contingent == '4') return 'A';
   if ((contingent >= '5' && contingent <= '9') || (contingent >= 'A' && contingent <= 'F') || contingent == 'H')

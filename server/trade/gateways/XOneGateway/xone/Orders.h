@@ -53,6 +53,19 @@ XOneTradePlatform::CThostFtdcInputOrderActionField build_action(const korvane::T
                                                                 const OrderContext& context, int actionRef,
                                                                 int frontId, int sessionId, char flag);
 
+// The cancel requests of the other kinds, from the stored order: exercise
+// and abandon requests, quotes and self-close requests (instrument is the
+// API code of the order's contract, which only that body carries).
+XOneTradePlatform::CThostFtdcInputExecOrderActionField build_exec_action(const korvane::TOrder& order,
+                                                                        const OrderContext& context, int actionRef,
+                                                                        int frontId, int sessionId);
+XOneTradePlatform::CThostFtdcInputQuoteActionField build_quote_action(const korvane::TOrder& order,
+                                                                     const OrderContext& context, int actionRef,
+                                                                     int frontId, int sessionId);
+XOneTradePlatform::CThostFtdcInputOptionSelfCloseActionField build_self_close_action(
+    const korvane::TOrder& order, const OrderContext& context, int actionRef, int frontId, int sessionId,
+    const std::string& instrument);
+
 // The API's plain order record into the hub's order (fields the record does
 // not carry keep their values). today is "%Y-%m-%d" of the local clock.
 void order_to_local(korvane::TOrder& order, const XOneTradePlatform::CThostFtdcOrderField& record,
