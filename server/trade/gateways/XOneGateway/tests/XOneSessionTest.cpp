@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <future>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -159,10 +160,12 @@ using Loader = ctptest::TestLoader<SessionHub>;
 class TracedTrade : public xone::XOneTrade {
  public:
   ~TracedTrade() override { Shutdown(); }  // no callback reaches a half-destroyed adapter
-  void Trace(int kind, const void*) override {
+  void Trace(int kind, const void* record) override {
     if (log != nullptr) log->Note({"trace", kind});
+    if (onTrace) onTrace(kind, record);
   }
   RecordingSpi* log = nullptr;
+  std::function<void(int kind, const void* record)> onTrace;  // set before Open
 };
 
 // An X-One client of its own through the stand-in: logs in and places one
@@ -564,17 +567,59 @@ TEST_F(XOneSession, PushesBeforeReadyAreReplayedAfterTheChainAndBeforeReady) {
   RecordingSpi second;
   trade_ = std::make_unique<TracedTrade>();
   trade_->log = &second;
+  // While the first pushed order is replayed, another thread delivers a
+  // push of its own: it waits for the replay and is processed after it.
+  std::thread during;
+  struct Joined {
+    std::thread& thread;
+    ~Joined() {
+      if (thread.joinable()) thread.join();
+    }
+  } joined{during};
+  std::atomic<bool> injected{false};
+  trade_->onTrace = [&](int kind, const void* record) {
+    if (kind != 2 || injected.exchange(true)) return;
+    auto late = *static_cast<const XOneTradePlatform::CThostFtdcOrderField*>(record);
+    gateway::copy_field(late.OrderLocalID, "990001");
+    gateway::copy_field(late.StatusMsg, "during the replay");
+    std::promise<void> started;
+    std::future<void> running = started.get_future();
+    during = std::thread([this, late, &started]() mutable {
+      started.set_value();
+      trade_->OnRtnOrder(&late);
+    });
+    running.wait();
+  };
   trade_->Init(&loader_);
   trade_->SetSpi(&second);
   loader_.hub.data.login.Status = 0;
   ASSERT_EQ(trade_->Open(&loader_.hub.data.login), 0);
   ASSERT_TRUE(ctptest::WaitForStatus(second, 26));
+  ASSERT_TRUE(injected.load());
+  if (during.joinable()) during.join();
+  // The late push after every replayed one (the fill, last in the backlog), once.
+  const std::vector<Event> everything = second.Everything();
+  auto lateAt = std::find_if(everything.begin(), everything.end(), [](const Event& e) {
+    return e.kind == "order" && e.text.find("during the replay") != std::string::npos;
+  });
+  ASSERT_NE(lateAt, everything.end());
+  auto fillAt = std::find_if(everything.begin(), everything.end(),
+                             [](const Event& e) { return e.kind == "trace" && e.code == 3; });
+  ASSERT_NE(fillAt, everything.end());
+  EXPECT_GT(lateAt - everything.begin(), fillAt - everything.begin());
+  EXPECT_EQ(std::count_if(everything.begin(), everything.end(),
+                          [](const Event& e) {
+                            return e.kind == "order" && e.text.find("during the replay") != std::string::npos;
+                          }),
+            1);
   // In arrival order between the chain's last reply (23) and ready (26):
-  // the order's pushes (trace 2) and its fill (trace 3).
+  // the order's pushes (trace 2) and its fill (trace 3); the late push may
+  // come after ready.
   std::vector<std::string> seen;
-  for (const Event& e : second.Everything()) {
+  for (const Event& e : everything) {
     if (e.kind == "progress" && e.code >= 23) seen.push_back("progress " + std::to_string(e.code));
     if (e.kind == "trace") seen.push_back("trace " + std::to_string(e.code));
+    if (e.kind == "progress" && e.code == 26) break;
   }
   ASSERT_GE(seen.size(), 4u);
   EXPECT_EQ(seen.front(), "progress 23");
