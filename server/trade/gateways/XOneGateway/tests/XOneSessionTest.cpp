@@ -12,6 +12,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <future>
 #include <map>
@@ -512,6 +513,19 @@ TEST_F(XOneSession, TheNameServerGivesTheFront) {
   ASSERT_EQ(trade.Open(&login), 0);
   EXPECT_TRUE(WaitReady());
   trade.Close(4);
+  // The library's log names the registrations in their order: the user in
+  // login modes '0' then '1', the name server, and no front.
+  std::ifstream file(root_ + "/log/xonegateway10001_9999.log");
+  ASSERT_TRUE(file.good());
+  std::vector<std::string> registered;
+  for (std::string line; std::getline(file, line);)
+    if (auto at = line.find(" registered "); at != std::string::npos) registered.push_back(line.substr(at + 12));
+  ASSERT_GE(registered.size(), 3u);
+  const std::string server = "name server tcp://127.0.0.1:" + std::to_string(sim_.ports().xoneNameServer);
+  EXPECT_EQ(std::vector<std::string>(registered.begin(), registered.begin() + 3),
+            (std::vector<std::string>{"name-server user 9999/10001 mode 0", "name-server user 9999/10001 mode 1",
+                                      server}));
+  for (const std::string& entry : registered) EXPECT_NE(entry.rfind("front ", 0), 0u) << entry;
 }
 
 TEST_F(XOneSession, AHubCloseInTheMiddleOfTheChain) {
