@@ -5,8 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <chrono>
-#include <condition_variable>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -15,6 +13,7 @@
 #include "CtpTestLoader.h"
 #include "GatewayText.h"
 #include "RawTradeSpiStubs.h"
+#include "XOneDepthRecord.h"
 #include "XOneTrade.h"
 #include "korvane/LogApi.h"
 #include "korvane/VornApi.h"
@@ -24,27 +23,9 @@ using gateway::copy_field;
 
 namespace {
 
-class RateTrade : public xone::XOneTrade {
+class RateTrade : public xonetest::DepthRecord<xone::XOneTrade> {
  public:
   ~RateTrade() override { Shutdown(); }
-  // The pool's depth queries, recorded instead of sent.
-  int QryDepthQuote(const char* exchange, const char* contract) override {
-    std::lock_guard<std::mutex> guard(lock_);
-    depths_.push_back(std::string(exchange) + " " + contract);
-    changed_.notify_all();
-    return 0;
-  }
-  bool WaitDepths(size_t count, std::vector<std::string>* out) {
-    std::unique_lock<std::mutex> guard(lock_);
-    const bool got = changed_.wait_for(guard, std::chrono::seconds(20), [&] { return depths_.size() >= count; });
-    *out = depths_;
-    return got;
-  }
-
- private:
-  std::mutex lock_;
-  std::condition_variable changed_;
-  std::vector<std::string> depths_;
 };
 
 // The hub and a log service whose lines the test reads.
