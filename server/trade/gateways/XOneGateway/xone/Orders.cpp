@@ -262,17 +262,98 @@ char trigger_mode_of(char contingent) {
 
 }  // namespace
 
-void order_to_local(TOrder& o, const XOneTradePlatform::CThostFtdcOrderField& r, std::string_view sign,
-                    CommodityExchanges* exchanges, std::string_view today, const LogLine& log) {
+
+namespace {
+
+// What the other records share, read from each record by its own names.
+struct OtherFields {
+  std::string_view exchange, instrument, investor, localId, systemId, participant, trader, user;
+  std::string_view insertDate, insertTime, cancelTime;
+  std::string message;
+  std::string orderNo;
+  bool numbers = true;  // system numbers, seat and the changing user (not on automatic-exercise cancellations)
+};
+
+// The fields of the exercise, quote and self-close records of one name;
+// the local and system ids are each kind's own.
+template <class Record, size_t L, size_t S>
+OtherFields fields_of(const Record& r, const char (&localId)[L], const char (&systemId)[S]) {
+  OtherFields f;
+  f.exchange = field_text(r.ExchangeID);
+  f.instrument = field_text(r.InstrumentID);
+  f.investor = field_text(r.InvestorID);
+  f.localId = field_text(localId);
+  f.systemId = field_text(systemId);
+  f.participant = field_text(r.ParticipantID);
+  f.trader = field_text(r.TraderID);
+  f.user = field_text(r.UserID);
+  f.insertDate = field_text(r.InsertDate);
+  f.insertTime = field_text(r.InsertTime);
+  f.cancelTime = field_text(r.CancelTime);
+  f.message = ApiField(r.StatusMsg);
+  return f;
+}
+
+// Working quantity before the update, sign, exchange, contract and investor.
+void head_to_local(TOrder& o, std::string_view sign, std::string_view exchange, std::string_view instrument,
+                   std::string_view investor, CommodityExchanges* exchanges, const LogLine& log) {
   TOrderInsert& in = o.Insert;
   o.WorkingQty = working_qty(o);
   copy_field(in.Sign, sign);
-  copy_field(in.Contract.ExchangeNo, exchange_to_local(field_text(r.ExchangeID)));
+  copy_field(in.Contract.ExchangeNo, exchange_to_local(exchange));
   gateway::TwoLeg pair;
   std::memcpy(&pair, &in, sizeof pair);
-  contract_to_local(exchanges, sign, field_text(r.ExchangeID), field_text(r.InstrumentID), pair, log);
+  contract_to_local(exchanges, sign, exchange, instrument, pair, log);
   std::memcpy(&in, &pair, sizeof pair);
-  copy_field(in.UserNo, field_text(r.InvestorID));
+  copy_field(in.UserNo, investor);
+}
+
+// The status text, the flags and the currencies.
+void tail_to_local(TOrder& o, const std::string& message) {
+  std::memset(o.ErrorText, 0, sizeof o.ErrorText);
+  copy_field(o.ErrorText, message);
+  o.IsDeleted = 'N';
+  o.StateFlag1 = 'N';
+  copy_field(o.OrderCurrencyNo, "CNY");
+  copy_field(o.OrderCurrencyNo2, "CNY");
+}
+
+void other_to_local(TOrder& o, const OtherFields& r, std::string_view sign, CommodityExchanges* exchanges,
+                    std::string_view today, const LogLine& log) {
+  TOrderInsert& in = o.Insert;
+  head_to_local(o, sign, r.exchange, r.instrument, r.investor, exchanges, log);
+  copy_field(o.OrderNo, r.orderNo);
+  copy_field(o.LocalNo, r.localId);
+  if (r.numbers) {
+    copy_field(o.SystemNo, r.systemId);
+    copy_field(o.SystemNo2, r.systemId);
+    copy_field(o.ParticipantNo, r.participant);
+  }
+  copy_field(o.TraderNo, r.trader);
+  copy_field(o.OperNo, r.user);
+  copy_field(o.InsertDateTime, api_date_time(r.insertDate, r.insertTime));
+  if (!r.cancelTime.empty()) {
+    if (r.numbers) copy_field(o.UpdateNo, r.user);
+    copy_field(o.UpdateDateTime, std::string(today) + " " + std::string(r.cancelTime));
+  }
+  if (in.OrderWay == 'U' || in.OrderWay == 0) in.OrderWay = 'E';
+  tail_to_local(o, r.message);
+}
+
+template <class Record>
+OtherFields exec_fields(const Record& r, char kind) {
+  OtherFields f = fields_of(r, r.ExecOrderLocalID, r.ExecOrderSysID);
+  f.orderNo = OrderSystemKey(f.localId, f.trader, kind);
+  return f;
+}
+
+}  // namespace
+
+void order_to_local(TOrder& o, const XOneTradePlatform::CThostFtdcOrderField& r, std::string_view sign,
+                    CommodityExchanges* exchanges, std::string_view today, const LogLine& log) {
+  TOrderInsert& in = o.Insert;
+  head_to_local(o, sign, field_text(r.ExchangeID), field_text(r.InstrumentID), field_text(r.InvestorID), exchanges,
+                log);
   in.OrderType = order_type_of(r.OrderPriceType, r.ContingentCondition, r.IsSwapOrder);
   in.ValidType = valid_type_of(r.TimeCondition, r.VolumeCondition);
   copy_field(in.ValidTime, field_text(r.GTDDate));
@@ -312,79 +393,8 @@ void order_to_local(TOrder& o, const XOneTradePlatform::CThostFtdcOrderField& r,
   }
   if (in.OrderWay == 'U' || in.OrderWay == 0) in.OrderWay = r.OrderSource == '1' ? 'P' : 'E';
   o.OrderState = order_state_of(r.OrderStatus, r.VolumeTraded);
-  std::memset(o.ErrorText, 0, sizeof o.ErrorText);
-  copy_field(o.ErrorText, ApiField(r.StatusMsg));
-  o.IsDeleted = 'N';
-  o.StateFlag1 = 'N';
-  copy_field(o.OrderCurrencyNo, "CNY");
-  copy_field(o.OrderCurrencyNo2, "CNY");
+  tail_to_local(o, ApiField(r.StatusMsg));
 }
-
-namespace {
-
-// What step 7's records share, read from each record by its own names.
-struct OtherFields {
-  std::string_view exchange, instrument, investor, localId, systemId, participant, trader, user;
-  std::string_view insertDate, insertTime, cancelTime;
-  std::string message;
-  std::string orderNo;
-  bool numbers = true;  // system numbers, seat and the changing user (not on automatic-exercise cancellations)
-};
-
-void other_to_local(TOrder& o, const OtherFields& r, std::string_view sign, CommodityExchanges* exchanges,
-                    std::string_view today, const LogLine& log) {
-  TOrderInsert& in = o.Insert;
-  o.WorkingQty = working_qty(o);
-  copy_field(in.Sign, sign);
-  copy_field(in.Contract.ExchangeNo, exchange_to_local(r.exchange));
-  gateway::TwoLeg pair;
-  std::memcpy(&pair, &in, sizeof pair);
-  contract_to_local(exchanges, sign, r.exchange, r.instrument, pair, log);
-  std::memcpy(&in, &pair, sizeof pair);
-  copy_field(in.UserNo, r.investor);
-  copy_field(o.OrderNo, r.orderNo);
-  copy_field(o.LocalNo, r.localId);
-  if (r.numbers) {
-    copy_field(o.SystemNo, r.systemId);
-    copy_field(o.SystemNo2, r.systemId);
-    copy_field(o.ParticipantNo, r.participant);
-  }
-  copy_field(o.TraderNo, r.trader);
-  copy_field(o.OperNo, r.user);
-  copy_field(o.InsertDateTime, api_date_time(r.insertDate, r.insertTime));
-  if (!r.cancelTime.empty()) {
-    if (r.numbers) copy_field(o.UpdateNo, r.user);
-    copy_field(o.UpdateDateTime, std::string(today) + " " + std::string(r.cancelTime));
-  }
-  if (in.OrderWay == 'U' || in.OrderWay == 0) in.OrderWay = 'E';
-  std::memset(o.ErrorText, 0, sizeof o.ErrorText);
-  copy_field(o.ErrorText, r.message);
-  o.IsDeleted = 'N';
-  o.StateFlag1 = 'N';
-  copy_field(o.OrderCurrencyNo, "CNY");
-  copy_field(o.OrderCurrencyNo2, "CNY");
-}
-
-template <class Record>
-OtherFields exec_fields(const Record& r, char kind) {
-  OtherFields f;
-  f.exchange = field_text(r.ExchangeID);
-  f.instrument = field_text(r.InstrumentID);
-  f.investor = field_text(r.InvestorID);
-  f.localId = field_text(r.ExecOrderLocalID);
-  f.systemId = field_text(r.ExecOrderSysID);
-  f.participant = field_text(r.ParticipantID);
-  f.trader = field_text(r.TraderID);
-  f.user = field_text(r.UserID);
-  f.insertDate = field_text(r.InsertDate);
-  f.insertTime = field_text(r.InsertTime);
-  f.cancelTime = field_text(r.CancelTime);
-  f.message = ApiField(r.StatusMsg);
-  f.orderNo = OrderSystemKey(f.localId, f.trader, kind);
-  return f;
-}
-
-}  // namespace
 
 char exec_state_of(char submitStatus, char result) {
   if (result == '0') return '3';
@@ -443,19 +453,7 @@ void auto_exec_to_local(TOrder& o, const XOneTradePlatform::CThostFtdcCancelAuto
 
 void quote_to_local(TOrder& o, const XOneTradePlatform::CThostFtdcQuoteField& r, std::string_view sign,
                     CommodityExchanges* exchanges, std::string_view today, const LogLine& log) {
-  OtherFields f;
-  f.exchange = field_text(r.ExchangeID);
-  f.instrument = field_text(r.InstrumentID);
-  f.investor = field_text(r.InvestorID);
-  f.localId = field_text(r.QuoteLocalID);
-  f.systemId = field_text(r.QuoteSysID);
-  f.participant = field_text(r.ParticipantID);
-  f.trader = field_text(r.TraderID);
-  f.user = field_text(r.UserID);
-  f.insertDate = field_text(r.InsertDate);
-  f.insertTime = field_text(r.InsertTime);
-  f.cancelTime = field_text(r.CancelTime);
-  f.message = ApiField(r.StatusMsg);
+  OtherFields f = fields_of(r, r.QuoteLocalID, r.QuoteSysID);
   f.orderNo = OrderSystemKey(f.localId, f.trader, 'f');
   other_to_local(o, f, sign, exchanges, today, log);
   // The first side is the bid (buy), the second the ask (sell).
@@ -476,19 +474,7 @@ void quote_to_local(TOrder& o, const XOneTradePlatform::CThostFtdcQuoteField& r,
 
 void self_close_to_local(TOrder& o, const XOneTradePlatform::CThostFtdcOptionSelfCloseField& r, std::string_view sign,
                          CommodityExchanges* exchanges, std::string_view today, const LogLine& log) {
-  OtherFields f;
-  f.exchange = field_text(r.ExchangeID);
-  f.instrument = field_text(r.InstrumentID);
-  f.investor = field_text(r.InvestorID);
-  f.localId = field_text(r.OptionSelfCloseLocalID);
-  f.systemId = field_text(r.OptionSelfCloseSysID);
-  f.participant = field_text(r.ParticipantID);
-  f.trader = field_text(r.TraderID);
-  f.user = field_text(r.UserID);
-  f.insertDate = field_text(r.InsertDate);
-  f.insertTime = field_text(r.InsertTime);
-  f.cancelTime = field_text(r.CancelTime);
-  f.message = ApiField(r.StatusMsg);
+  OtherFields f = fields_of(r, r.OptionSelfCloseLocalID, r.OptionSelfCloseSysID);
   f.orderNo = SelfCloseKey(f.localId, 'p');
   other_to_local(o, f, sign, exchanges, today, log);
   TOrderInsert& in = o.Insert;
@@ -505,14 +491,8 @@ void self_close_to_local(TOrder& o, const XOneTradePlatform::CThostFtdcOptionSel
 void comb_to_local(TOrder& o, const XOneTradePlatform::CThostFtdcCombActionField& r, std::string_view sign,
                    CommodityExchanges* exchanges, const LogLine& log) {
   TOrderInsert& in = o.Insert;
-  o.WorkingQty = working_qty(o);
-  copy_field(in.Sign, sign);
-  copy_field(in.Contract.ExchangeNo, exchange_to_local(field_text(r.ExchangeID)));
-  gateway::TwoLeg pair;
-  std::memcpy(&pair, &in, sizeof pair);
-  contract_to_local(exchanges, sign, field_text(r.ExchangeID), field_text(r.InstrumentID), pair, log);
-  std::memcpy(&in, &pair, sizeof pair);
-  copy_field(in.UserNo, field_text(r.InvestorID));
+  head_to_local(o, sign, field_text(r.ExchangeID), field_text(r.InstrumentID), field_text(r.InvestorID), exchanges,
+                log);
   copy_field(o.OrderNo, CombinationNo(field_text(r.ActionLocalID)));
   copy_field(o.LocalNo, field_text(r.ActionLocalID));
   copy_field(o.ParticipantNo, field_text(r.ParticipantID));
@@ -536,12 +516,7 @@ void comb_to_local(TOrder& o, const XOneTradePlatform::CThostFtdcCombActionField
     case 'c': o.OrderState = 'B'; break;
     default: break;
   }
-  std::memset(o.ErrorText, 0, sizeof o.ErrorText);
-  copy_field(o.ErrorText, ApiField(r.StatusMsg));
-  o.IsDeleted = 'N';
-  o.StateFlag1 = 'N';
-  copy_field(o.OrderCurrencyNo, "CNY");
-  copy_field(o.OrderCurrencyNo2, "CNY");
+  tail_to_local(o, ApiField(r.StatusMsg));
 }
 
 }  // namespace xone
