@@ -652,6 +652,16 @@ TEST_F(XOneSession, PushesBeforeReadyAreReplayedAfterTheChainAndBeforeReady) {
   trade_.reset();
 }
 
+// The investor 10001 and the contract of a request of the raw client.
+template <class Request>
+void Address(Request& r, const char* instrument, const char* exchange) {
+  gateway::copy_field(r.BrokerID, "9999");
+  gateway::copy_field(r.InvestorID, "10001");
+  gateway::copy_field(r.UserID, "10001");
+  gateway::copy_field(r.InstrumentID, instrument);
+  gateway::copy_field(r.ExchangeID, exchange);
+}
+
 // Another session of the same investor quotes an option, combines two
 // contracts and asks for a quote: the quote and the combination reach the
 // hub as orders of their kinds, the answer to the request as an enquiry.
@@ -662,11 +672,7 @@ TEST_F(XOneSession, AnotherSessionsQuoteCombinationAndEnquiryReachTheHub) {
   const size_t mark = spi_.Mark();
   RawClient client(root_ + "/raw", sim_.ports().xone, [](XOneTradePlatform::CThostFtdcTraderApi* api) {
     XOneTradePlatform::CThostFtdcInputQuoteField quote{};
-    gateway::copy_field(quote.BrokerID, "9999");
-    gateway::copy_field(quote.InvestorID, "10001");
-    gateway::copy_field(quote.UserID, "10001");
-    gateway::copy_field(quote.InstrumentID, "cu2309C60000");
-    gateway::copy_field(quote.ExchangeID, "SHFE");
+    Address(quote, "cu2309C60000", "SHFE");
     gateway::copy_field(quote.QuoteRef, "000000000081");
     quote.BidPrice = 8000;
     quote.BidVolume = 1;
@@ -678,22 +684,14 @@ TEST_F(XOneSession, AnotherSessionsQuoteCombinationAndEnquiryReachTheHub) {
     quote.AskHedgeFlag = '1';
     api->ReqQuoteInsert(&quote, 81);
     XOneTradePlatform::CThostFtdcInputCombActionField comb{};
-    gateway::copy_field(comb.BrokerID, "9999");
-    gateway::copy_field(comb.InvestorID, "10001");
-    gateway::copy_field(comb.UserID, "10001");
-    gateway::copy_field(comb.InstrumentID, "SP a2305&a2309");
-    gateway::copy_field(comb.ExchangeID, "DCE");
+    Address(comb, "SP a2305&a2309", "DCE");
     gateway::copy_field(comb.CombActionRef, "000000000082");
     comb.Direction = '0';
     comb.Volume = 1;
     comb.HedgeFlag = '1';
     api->ReqCombActionInsert(&comb, 82);
     XOneTradePlatform::CThostFtdcInputForQuoteField ask{};
-    gateway::copy_field(ask.BrokerID, "9999");
-    gateway::copy_field(ask.InvestorID, "10001");
-    gateway::copy_field(ask.UserID, "10001");
-    gateway::copy_field(ask.InstrumentID, "cu2309C60000");
-    gateway::copy_field(ask.ExchangeID, "SHFE");
+    Address(ask, "cu2309C60000", "SHFE");
     gateway::copy_field(ask.ForQuoteRef, "000000000083");
     api->ReqForQuoteInsert(&ask, 83);
   });
