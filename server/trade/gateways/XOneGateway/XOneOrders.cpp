@@ -82,6 +82,19 @@ int XOneTrade::InsertOrder(TOrder* order, std::uint32_t orderId) {
   const bool served = request.StrategyType != 'A' && request.StrategyType != 'P' && request.OrderType != 'D' &&
                       field_text(request.Contract.ExchangeNo) != "SGE";
   const bool plain = std::strchr("5678CEFG", request.OrderType) == nullptr || request.OrderType == 0;
+  if (usable && served && (request.OrderType == '7' || request.OrderType == '8')) {
+    const std::string instrument = contract_to_api(request, 'N');
+    if (request.OrderType == '8') {
+      auto quote = build_quote(request, id, instrument, order_context());
+      return WithApi([&](XOneTradePlatform::CThostFtdcTraderApi* api) { return api->ReqQuoteInsert(&quote, id); });
+    }
+    auto ask = build_for_quote(request, id, instrument, order_context());
+    const int result =
+        WithApi([&](XOneTradePlatform::CThostFtdcTraderApi* api) { return api->ReqForQuoteInsert(&ask, id); });
+    // An accepted request for quote has nothing more to wait for.
+    if (result == 0) on_rsp_order(nullptr, id, false, '3');
+    return result;
+  }
   if (usable && served && plain) {
     const XOneTradePlatform::CThostFtdcInputOrderField input =
         build_insert(request, id, contract_to_api(request, 'N'), order_context());
@@ -92,8 +105,9 @@ int XOneTrade::InsertOrder(TOrder* order, std::uint32_t orderId) {
     });
   }
   if (usable && served) {
-    // Exercise, quote, enquiry, combination and self-close requests are not
-    // built by this adapter yet: the hub gets the error value.
+    // Exercise and abandon, combination and self-close requests: this
+    // API's records cannot say which of their kinds is meant (exercise or
+    // abandon, combine or split, close or keep), so none is sent.
     LogKindOnce("order requests", request.OrderType);
     return -1;
   }

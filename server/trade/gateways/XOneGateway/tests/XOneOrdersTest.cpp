@@ -125,6 +125,44 @@ TEST(XOneOrderInsert, TheRequestTable) {
   }
 }
 
+TEST(XOneOrderInsert, RequestForQuoteAndQuote) {
+  TOrderInsert in = Order("SHFE", "CU", "2406", '8');
+  in.OrderPrice = 8000;
+  in.OrderQty = 1;
+  in.Offset = 'O';
+  in.Hedge = 'T';
+  in.OrderPrice2 = 8100;
+  in.OrderQty2 = 2;
+  in.Offset2 = 'C';
+  in.Hedge2 = 'N';  // the second side takes the first's hedge
+  const auto q = xone::build_quote(in, 31, "cu2406C70000", Context());
+  EXPECT_EQ(field_text(q.BrokerID), "9999");
+  EXPECT_EQ(field_text(q.InvestorID), "10001");
+  EXPECT_EQ(field_text(q.UserID), "10001");
+  EXPECT_EQ(field_text(q.InstrumentID), "cu2406C70000");
+  EXPECT_EQ(field_text(q.ExchangeID), "SHFE");
+  EXPECT_EQ(field_text(q.QuoteRef), "000000000031");
+  EXPECT_EQ(q.RequestID, 31);
+  EXPECT_EQ(q.BidPrice, 8000);
+  EXPECT_EQ(q.BidVolume, 1);
+  EXPECT_EQ(q.BidOffsetFlag, '0');
+  EXPECT_EQ(q.BidHedgeFlag, '1');
+  EXPECT_EQ(q.AskPrice, 8100);
+  EXPECT_EQ(q.AskVolume, 2);
+  EXPECT_EQ(q.AskOffsetFlag, '1');
+  EXPECT_EQ(q.AskHedgeFlag, '1');
+  EXPECT_EQ(field_text(q.IPAddress), "10.1.2.3");
+  EXPECT_EQ(field_text(q.MacAddress), "00-11-22-33-44-55");
+
+  in = Order("ZCE", "SR", "409", '7');
+  const auto a = xone::build_for_quote(in, 32, "SR409C6000", Context());
+  EXPECT_EQ(field_text(a.ForQuoteRef), "000000000032");
+  EXPECT_EQ(field_text(a.InstrumentID), "SR409C6000");
+  EXPECT_EQ(field_text(a.ExchangeID), "CZCE");
+  EXPECT_EQ(field_text(a.InvestorID), "10001");
+  EXPECT_EQ(field_text(a.IPAddress), "10.1.2.3");
+}
+
 TEST(XOneOrderInsert, ExchangeDateAndAction) {
   TOrderInsert in = Order("ZCE", "SR", "409", '2');
   in.ValidType = '2';

@@ -793,6 +793,50 @@ korvane::TOrderInsert CopperOrder(double price, int qty) {
   return in;
 }
 
+// An option of copper for the quote and request-for-quote orders.
+korvane::TOrderInsert CopperOptionOrder(char type) {
+  korvane::TOrderInsert in = CopperOrder(8000, 1);
+  in.Contract.CommodityType = 'O';
+  gateway::copy_field(in.Contract.StrikePrice1, "60000");
+  in.Contract.CallOrPutFlag1 = 'C';
+  in.OrderType = type;
+  in.Direct = 'A';
+  in.OrderPrice2 = 8100;
+  in.OrderQty2 = 2;
+  in.Offset2 = 'O';
+  in.Hedge2 = 'T';
+  return in;
+}
+
+// A quote of the terminal rests at the front as its own hub order; a
+// request for quote is accepted at once and its answer comes as an enquiry.
+TEST_F(XOneSession, AQuoteRestsAndARequestForQuoteIsAnswered) {
+  TracedTrade& trade = Make(LoginFor("10001"));
+  ASSERT_EQ(trade.Open(&loader_.hub.data.login), 0);
+  ASSERT_TRUE(WaitReady());
+  loader_.hub.data.NewOrder(131, CopperOptionOrder('8'));
+  ASSERT_EQ(trade.InsertOrder(trade_data_order(131), 131), 0);
+  korvane::TOrder quote{};
+  ASSERT_TRUE(loader_.hub.data.WaitOrder(131, [](const korvane::TOrder& o) { return o.OrderState == '4'; }, &quote));
+  EXPECT_EQ(quote.Insert.OrderType, '8');
+  EXPECT_EQ(quote.Insert.OrderPrice, 8000);
+  EXPECT_EQ(quote.Insert.OrderPrice2, 8100);
+  EXPECT_EQ(quote.Insert.OrderQty2, 2);
+  EXPECT_EQ(std::string(quote.OrderNo).back(), 'f');
+  // Taken back through the quote's own action.
+  ASSERT_EQ(trade.CancelOrder(131), 0);
+  ASSERT_TRUE(loader_.hub.data.WaitOrder(131, [](const korvane::TOrder& o) { return o.OrderState == '9'; }, &quote));
+
+  const size_t mark = spi_.Mark();
+  loader_.hub.data.NewOrder(132, CopperOptionOrder('7'));
+  ASSERT_EQ(trade.InsertOrder(trade_data_order(132), 132), 0);
+  EXPECT_EQ(trade_data_order(132)->OrderState, '3');
+  ASSERT_TRUE(spi_.WaitSince(mark, "enquiry", 1));
+  EXPECT_EQ(spi_.Since(mark, "enquiry")[0].text, "SHFE|CU|2309|C|60000|P");
+  EXPECT_EQ(RequestCount("10001", "ReqForQuoteInsert"), 1);
+  trade.Close(4);
+}
+
 TEST_F(XOneSession, AnOrderAtTheAskTradesAndReturnsItsStates) {
   TracedTrade& trade = Make(LoginFor("10001"));
   ASSERT_EQ(trade.Open(&loader_.hub.data.login), 0);

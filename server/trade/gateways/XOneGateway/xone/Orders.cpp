@@ -167,6 +167,49 @@ XOneTradePlatform::CThostFtdcInputOrderField build_insert(const TOrderInsert& or
   return request;
 }
 
+namespace {
+
+// Broker, investor, instrument, login user, exchange and terminal of a request.
+template <class Request>
+void address_request(Request& r, const TOrderInsert& order, const std::string& instrument,
+                     const OrderContext& context) {
+  copy_field(r.BrokerID, context.brokerNo);
+  copy_field(r.InvestorID, field_text(order.UserNo));
+  copy_field(r.InstrumentID, instrument);
+  copy_field(r.UserID, context.loginUser);
+  copy_field(r.ExchangeID, exchange_to_api(field_text(order.Contract.ExchangeNo)));
+  copy_field(r.IPAddress, context.ip);
+  copy_field(r.MacAddress, context.mac);
+}
+
+}  // namespace
+
+XOneTradePlatform::CThostFtdcInputForQuoteField build_for_quote(const TOrderInsert& order, int orderId,
+                                                                const std::string& instrument,
+                                                                const OrderContext& context) {
+  XOneTradePlatform::CThostFtdcInputForQuoteField r{};
+  address_request(r, order, instrument, context);
+  OrderRef(r.ForQuoteRef, orderId);
+  return r;
+}
+
+XOneTradePlatform::CThostFtdcInputQuoteField build_quote(const TOrderInsert& order, int orderId,
+                                                         const std::string& instrument, const OrderContext& context) {
+  XOneTradePlatform::CThostFtdcInputQuoteField r{};
+  address_request(r, order, instrument, context);
+  OrderRef(r.QuoteRef, orderId);
+  r.RequestID = orderId;
+  r.BidPrice = order.OrderPrice;
+  r.BidVolume = order.OrderQty;
+  r.BidOffsetFlag = offset_to_api(order.Offset, false);
+  r.BidHedgeFlag = hedge_to_api(order.Hedge);
+  r.AskPrice = order.OrderPrice2;
+  r.AskVolume = order.OrderQty2;
+  r.AskOffsetFlag = offset_to_api(order.Offset2, false);
+  r.AskHedgeFlag = hedge_to_api(order.Hedge2 != 'N' && order.Hedge2 != 0 ? order.Hedge2 : order.Hedge);
+  return r;
+}
+
 XOneTradePlatform::CThostFtdcInputOrderActionField build_action(const TOrder& order, const OrderContext& context,
                                                                 int actionRef, int frontId, int sessionId,
                                                                 char flag) {

@@ -53,6 +53,15 @@ XOneTradePlatform::CThostFtdcInputOrderActionField build_action(const korvane::T
                                                                 const OrderContext& context, int actionRef,
                                                                 int frontId, int sessionId, char flag);
 
+// The request for quote and the quote of an order ('7', '8'); instrument
+// is the API code (contract_to_api with direction 'N'). A quote's first
+// side is its bid, the second its ask.
+XOneTradePlatform::CThostFtdcInputForQuoteField build_for_quote(const korvane::TOrderInsert& order, int orderId,
+                                                                const std::string& instrument,
+                                                                const OrderContext& context);
+XOneTradePlatform::CThostFtdcInputQuoteField build_quote(const korvane::TOrderInsert& order, int orderId,
+                                                         const std::string& instrument, const OrderContext& context);
+
 // The cancel requests of the other kinds, from the stored order: exercise
 // and abandon requests, quotes and self-close requests (instrument is the
 // API code of the order's contract, which only that body carries).
