@@ -165,6 +165,19 @@ class TracedTrade : public xone::XOneTrade {
     if (log != nullptr) log->Note({"trace", kind});
     if (onTrace) onTrace(kind, record);
   }
+  // The follow-up queries as the pool runs them, then sent as ever.
+  int QryContractBank() override {
+    if (log != nullptr) log->Note({"query", 1});
+    return XOneTrade::QryContractBank();
+  }
+  int QryAccountRegister() override {
+    if (log != nullptr) log->Note({"query", 2});
+    return XOneTrade::QryAccountRegister();
+  }
+  int QryNotice() override {
+    if (log != nullptr) log->Note({"query", 12});
+    return XOneTrade::QryNotice();
+  }
   RecordingSpi* log = nullptr;
   std::function<void(int kind, const void* record)> onTrace;  // set before Open
 };
@@ -340,6 +353,9 @@ TEST_F(XOneSession, TheChainReachesReadyThenTheFollowUpsAndFundsFlow) {
   EXPECT_EQ(spi_.Count("notice"), 0);
   // The follow-ups one a tick, in order, then funds on every tick.
   ASSERT_TRUE(WaitRequestCount("10001", "ReqQryNotice", 1));
+  std::vector<int> followups;
+  for (const Event& e : spi_.All("query")) followups.push_back(e.code);
+  EXPECT_EQ(followups, (std::vector<int>{1, 2, 12}));
   EXPECT_EQ(RequestCount("10001", "ReqQryContractBank"), 1);
   EXPECT_EQ(RequestCount("10001", "ReqQryAccountregister"), 1);
   const int funds = RequestCount("10001", "ReqQryTradingAccount");
