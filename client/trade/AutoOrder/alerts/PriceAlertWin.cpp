@@ -165,6 +165,13 @@ std::wstring U16(const char16_t* text, std::size_t units) {
   return out;
 }
 
+// The save's refusals (an unlisted contract, no or an invalid condition)
+// carry the window's own title; its order checks the common one.
+void SaveRefusal(VLForm* owner, unsigned number) {
+  korvane::TMessageBox* box = GetServices().messageBox;
+  if (box != nullptr) box->Show(owner, GetLangText(number), GetLangText(1600), nullptr, korvane::kBoxOk, nullptr, 0);
+}
+
 void LinkCallback(void*, void* receiver, const char* sender, const char* command, const char* text) {
   auto* zone = static_cast<VLCtrlZone*>(receiver);
   if (auto* window = dynamic_cast<PriceAlertWin*>(zone)) window->OnLinkCommand(sender, command, text);
@@ -809,12 +816,12 @@ void PriceAlertWin::SaveAlert() {
   korvane::TSpreadDefEntry def{};
   const bool spread = FindSpreadDef(link_, contractId_, 'S', def) || FindSpreadDef(link_, contractId_, 'E', def);
   if (!spread && FindContract(link_, contractId_) == nullptr) {
-    ShowMsgBox(this, 1601, 0);
+    SaveRefusal(this, 1601);
     return;
   }
   TPriceAlert a = NewPriceAlert(contractId_.c_str());
   if (display_.empty()) {
-    ShowMsgBox(this, 1601, 0);
+    SaveRefusal(this, 1601);
     return;
   }
   bool conditions = false;
@@ -870,7 +877,7 @@ void PriceAlertWin::SaveAlert() {
   const std::string remark = CutUtf8(Narrow(EditText(ui_.remark).substr(0, 25)), 100);
   std::strncpy(a.Remark, remark.c_str(), sizeof a.Remark - 1);
   if (!conditions || !invalid.empty()) {
-    ShowMsgBox(this, 1602, 0);
+    SaveRefusal(this, 1602);
     for (int f : invalid) ui_.edits[f]->SetText(L"");
     return;
   }
@@ -985,11 +992,12 @@ void PriceAlertWin::LoadRow(int row) {
   for (unsigned c = 1; c < ui_.alerts->GetColCount(); ++c) {
     VC_COLUMN_INFO info{};
     ui_.alerts->GetColumnInfo(c, info);
+    // Cells are kept by column id: a column the trader moved keeps its own.
+    const int colId = info.id;
     wchar_t cell[101] = {};
-    ui_.alerts->GetCellText(row, int(c), cell, 101);
+    ui_.alerts->GetCellText(row, colId, cell, 101);
     std::wstring text = cell;
     if (text == L"-") text.clear();
-    const int colId = info.id;
     if (colId >= 12 && colId <= 14) {
       CFCheckBoxCtrl* box = colId == 12 ? ui_.limitUp : colId == 13 ? ui_.limitDown : ui_.sound;
       box->SetChecked(text != L"N" ? 1 : 0);

@@ -316,6 +316,19 @@ TEST_F(AutoOrderAlertWindow, MovedColumnsAreSavedAndRestoredInOrder) {
   Make();
   EXPECT_EQ(win->Columns(), moved);
   EXPECT_EQ(win->Columns()[2].first, 5);
+  // A row loaded into the editor: each cell goes to its own column's edit,
+  // wherever that column now stands.
+  ShowWin();
+  TPriceAlert a = Alert(kCopper);
+  a.UpperPrice1 = 72000;
+  a.LowerPrice2 = 70000;
+  Echo({a});
+  static_cast<autoorder::IGridCtrlSpi*>(win)->OnGridClick(win->Ui().alerts, false, 0, 3, 0);
+  vorntest::RunUntilIdle();
+  EXPECT_EQ(EditOf(Edit(AlertField::kUpperPrice1)), L"72000");
+  EXPECT_EQ(EditOf(Edit(AlertField::kLowerPrice2)), L"70000");
+  EXPECT_EQ(EditOf(Edit(AlertField::kLowerPrice1)), L"");
+  EXPECT_TRUE(Added().empty()) << "a cell beside the check column sends nothing";
 }
 
 TEST_F(AutoOrderAlertWindow, SavingChecksTheEdits) {
@@ -323,11 +336,18 @@ TEST_F(AutoOrderAlertWindow, SavingChecksTheEdits) {
   link.SetContractTexts("SPD|S|CU2605&CU2606", "CU spread", "CU2605&CU2606");
   Make();
   ShowWin();
+  // No contract yet: 1601 under the window's title.
+  Edit(AlertField::kUpperPrice1)->SetText(L"3000");
+  win->SaveAlert();
+  EXPECT_EQ(Boxes().back(), Text(1601));
+  EXPECT_EQ(funcs.BoxTitles().back(), Text(1600));
+  EXPECT_TRUE(Added().empty());
   Choose(kCopper);
   ASSERT_EQ(win->ContractId(), kCopper);
   // Nothing typed.
   win->SaveAlert();
   EXPECT_EQ(Boxes().back(), Text(1602));
+  EXPECT_EQ(funcs.BoxTitles().back(), Text(1600));
   EXPECT_TRUE(Added().empty());
   // A price of 0 on a future: refused, that edit emptied.
   Edit(AlertField::kUpperPrice1)->SetText(L"0");
@@ -342,6 +362,7 @@ TEST_F(AutoOrderAlertWindow, SavingChecksTheEdits) {
   Edit(AlertField::kLowerPrice1)->SetText(L"3100");
   win->SaveAlert();
   EXPECT_EQ(Boxes().back(), Text(1945));
+  EXPECT_EQ(funcs.BoxTitles().back(), Text(113));
   EXPECT_EQ(EditOf(Edit(AlertField::kLowerPrice1)), L"");
   EXPECT_EQ(EditOf(Edit(AlertField::kUpperPrice1)), L"3000");
   EXPECT_TRUE(Added().empty());
