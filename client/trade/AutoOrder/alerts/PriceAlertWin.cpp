@@ -662,14 +662,15 @@ void PriceAlertWin::ApplyLinkedContract() {
     ui_.contract->SetText(Utf8ToWString(display).c_str());
   } else {
     const korvane::TContractEntry* c = FindContract(link_, id);
+    // A commodity's sum line names no contract to alert on.
+    if (c != nullptr && parts.size() == 3 && (parts[2] == "SUM" || parts[2] == "SUMO")) {
+      ui_.contract->SetText(L"");
+      return;
+    }
     if (c == nullptr || (c->Commodity != nullptr && IsSpreadCoverRefused(c->Commodity->Core))) {
       ui_.contract->SetText(GetLangText(1528));
       SetContract("", "");
       ClearConditionEdits();
-      return;
-    }
-    if (parts.size() == 3 && (parts[2] == "SUM" || parts[2] == "SUMO")) {
-      ui_.contract->SetText(L"");
       return;
     }
     ContractIdToCode(id, display);

@@ -566,6 +566,36 @@ TEST_F(AutoOrderAlertWindow, ThePriceAlertCommandToggles) {
   EXPECT_FALSE(win->IsShown()) << "only the quote frames' commands count";
 }
 
+// The quote frames' contract while the window is shown: one the client does
+// not list, or one of a covered spread commodity, leaves no contract and
+// says so in the contract edit; a listed one shows its code.
+TEST_F(AutoOrderAlertWindow, TheLinkedContractIsLookedUpFirst) {
+  link.AddCommodity("DCE|S|SP", "SP", 0);
+  link.SetCoverMode("DCE|S|SP", 'T');
+  link.AddContract("DCE|S|SP|2605");
+  Make();
+  ShowWin();
+  const struct {
+    const char* id;
+    std::wstring shown;
+    std::string contract;
+  } cases[] = {
+      {kGold, L"SHFE AU 2606", kGold},
+      {"SHFE|F|CU|2699", Text(1528), ""},
+      {"DCE|S|SP|2605", Text(1528), ""},
+      {kCopper, L"SHFE CU 2605", kCopper},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.id);
+    Edit(AlertField::kUpperPrice1)->SetText(L"100");
+    win->OnLinkCommand("QuoteFrames", "SetContract", (std::string("contractid=") + c.id + ";").c_str());
+    vorntest::RunUntilIdle();
+    EXPECT_EQ(EditOf(win->Ui().contract), c.shown);
+    EXPECT_EQ(win->ContractId(), c.contract);
+    EXPECT_EQ(EditOf(Edit(AlertField::kUpperPrice1)), L"") << "the conditions start afresh";
+  }
+}
+
 TEST_F(AutoOrderAlertWindow, TheChosenSoundIsWrittenForPriceWatch) {
   Make();
   funcs.ScriptPath(L"/tmp/sounds/ding.wav");
