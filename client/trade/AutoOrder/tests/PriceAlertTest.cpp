@@ -66,6 +66,26 @@ TEST_F(AutoOrderAlertRecords, AnEchoForAListedContractReplacesItsRecordInPlace) 
   EXPECT_EQ(win->RowContracts(), (std::vector<std::string>{kGold}));
 }
 
+// A spread's item is named by ClientLink's (GBK) display name, kept as the
+// text the window shows: the row and the contract edit of a loaded row.
+TEST_F(AutoOrderAlertRecords, ASpreadsItemIsNamedAsShown) {
+  const char spread[] = "SPD|S|CU2605&CU2606";
+  link.AddSpreadDef(spread);
+  link.SetContractTexts(spread, "\xcd\xad\xbc\xdb\xb2\xee", "CU2605&CU2606");  // GBK 铜价差
+  Make();
+  ShowWin();
+  TPriceAlert a = Alert(spread);
+  a.UpperPrice1 = 300;
+  Echo({a});
+  ASSERT_EQ(win->Alerts().size(), 1u);
+  EXPECT_STREQ(win->Alerts()[0].Name, "\xe9\x93\x9c\xe4\xbb\xb7\xe5\xb7\xae");  // UTF-8 铜价差
+  EXPECT_EQ(Cell(win->Ui().alerts, 0, 0), L"\u94dc\u4ef7\u5dee");
+  static_cast<autoorder::IGridCtrlSpi*>(win)->OnGridClick(win->Ui().alerts, false, 0, 2, 0);
+  vorntest::RunUntilIdle();
+  EXPECT_EQ(EditOf(win->Ui().contract), L"\u94dc\u4ef7\u5dee");
+  EXPECT_EQ(win->ContractId(), spread);
+}
+
 // The placing rules of AddPriceAlert, one case a row.
 TEST_F(AutoOrderAlertRecords, AddPriceAlertPlacesRoundsAndRefuses) {
   link.AddCommodity("DCE|S|SP", "SP", 0);
