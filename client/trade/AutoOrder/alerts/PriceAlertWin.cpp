@@ -502,7 +502,7 @@ void PriceAlertWin::ToggleSimpleWin() {
   ShowInMode();
 }
 
-void PriceAlertWin::OnUserMsg(unsigned int id, uint64_t, uint64_t) {
+void PriceAlertWin::OnUserMsg(unsigned int id, uint64_t p1, uint64_t) {
   switch (id) {
     case kAlertMsgLinked:
     case kAlertMsgShowLinked:
@@ -520,6 +520,9 @@ void PriceAlertWin::OnUserMsg(unsigned int id, uint64_t, uint64_t) {
       break;
     case kAlertMsgQueued:
       DrainQueue();
+      break;
+    case kAlertMsgFilled:
+      if (p1 < std::uint64_t(kAlertFieldCount)) ui_.edits[p1]->SetAutoSel(0);
       break;
     default:
       break;
@@ -730,6 +733,11 @@ void PriceAlertWin::OnEditFocus(void* sender) {
   ui_.edits[f]->SetText(PriceText(r, precision_).c_str());
   OnEditChange(static_cast<VCBaseCtrl*>(ui_.edits[f]), EditText(ui_.edits[f]).c_str());
   ui_.edits[f]->SelectAll();
+  // The click that brought the focus keeps that selection instead of placing
+  // the caret, so the price typed next replaces the filled one; later clicks
+  // place the caret again.
+  ui_.edits[f]->SetAutoSel(1);
+  PostUserMsg(kAlertMsgFilled, std::uint64_t(f), 0);
 }
 
 void PriceAlertWin::OnEditWheel(void* sender, unsigned short, short delta) {

@@ -571,6 +571,31 @@ TEST_F(AutoOrderAlertWindow, AMessageClickFindsItsAlertAndFocusFillsTheReference
   EXPECT_EQ(EditOf(edit), L"600") << "a filled edit keeps its text";
 }
 
+// The trader's click into an empty price edit: it fills with the reference
+// price, all selected, so that what is typed next replaces it; a later click
+// into the filled edit places the caret as any click does.
+TEST_F(AutoOrderAlertWindow, ClickingAnEmptyPriceEditFillsItForTyping) {
+  Make();
+  ShowWin();
+  Choose(kGold);
+  Reference(kGold, 512.5);
+  VCEdit* edit = Edit(AlertField::kLowerPrice1);
+  // LowerPrice1's edit: the condition area at 20, 75, the edit at 310, 0 in it.
+  Click(win, 370, 87);
+  EXPECT_EQ(EditOf(edit), L"512.50");
+  vorntest::TypeText(win, L"530");
+  vorntest::RunUntilIdle();
+  EXPECT_EQ(EditOf(edit), L"530") << "the typed price replaces the filled one";
+  Click(win, 140, 87);  // UpperPrice1's edit
+  vorntest::TypeText(win, L"540");
+  vorntest::RunUntilIdle();
+  EXPECT_EQ(EditOf(Edit(AlertField::kUpperPrice1)), L"540");
+  Click(win, 415, 87);  // back into LowerPrice1, right of its text
+  vorntest::TypeText(win, L"1");
+  vorntest::RunUntilIdle();
+  EXPECT_EQ(EditOf(edit), L"5301") << "a filled edit takes the caret where clicked";
+}
+
 TEST_F(AutoOrderAlertWindow, ThePriceAlertCommandToggles) {
   Make();
   win->OnLinkCommand("QuoteFrames", "PriceAlert", "contractid=SHFE|F|CU|2605");
