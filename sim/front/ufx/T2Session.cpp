@@ -504,7 +504,8 @@ void T2Session::TradeFunction(int32_t handle, const ufx::Message& in, const ufx:
       break;
     }
     default:
-      if (!OrderFunction(handle, in.function, fields) && !Query(handle, in.function, fields))
+      if (!OrderFunction(handle, in.function, fields) && !Query(handle, in.function, fields) &&
+          !Bank(handle, in.function, fields))
         Answer(handle, in.function, kUfxNoFunction, kTextNoFunction);
       return;
   }

@@ -76,6 +76,8 @@ class T2Session : public PriceListener {
   void ConfirmSettlement(int32_t handle, int function);
   // The counter's query functions (T2Queries.cpp); false for another function.
   bool Query(int32_t handle, int function, const ufx::Dataset& fields);
+  // The bank and password functions (T2Bank.cpp); false for another function.
+  bool Bank(int32_t handle, int function, const ufx::Dataset& fields);
   // The stock-option counter's own answers (T2OptionQueries.cpp); false
   // for another function.
   bool OptionQuery(int32_t handle, int function, const ufx::Dataset& fields);

@@ -148,6 +148,8 @@ void UfxTrade::ResetBaseCaches() {
   contractPass_.store(false);
   rates_.clear();
   settlePrices_.clear();
+  std::lock_guard<std::mutex> g(bankLock_);
+  bankAccounts_.clear();
 }
 
 // ---- the pool's requests ---------------------------------------------------
@@ -396,7 +398,7 @@ bool UfxTrade::DispatchQuery(int function, int handle, CWrapperUnPackerInterface
     case 338400: OnRemarkRsp(u, handle, error, text); return true;
     case 330855: OnCfmmcTokenRsp(u, error, text); return true;
     case 339851: OnBillRsp(u, handle, error, text); return true;
-    default: return DispatchOrder(function, handle, u, error, text);
+    default: return DispatchBank(function, u, error, text) || DispatchOrder(function, handle, u, error, text);
   }
 }
 
