@@ -163,18 +163,15 @@ bool T2Session::Bank(int32_t handle, int function, const ufx::Dataset& fields) {
           Ask(in ? sim::Msg::ReqFromBankToFutureByFuture : sim::Msg::ReqFromFutureToBankByFuture, q);
       explicit_bzero(q.Password, sizeof q.Password);
       explicit_bzero(q.BankPassWord, sizeof q.BankPassWord);
-      const sim::Msg done = in ? sim::Msg::OnRtnFromBankToFutureByFuture : sim::Msg::OnRtnFromFutureToBankByFuture;
-      int error = -1;
-      std::string text = "transfer not answered";
-      for (const Captured& c : answers) {
-        if (c.msg == done) {
-          error = 0;
-          text.clear();
-        } else if (c.hasRsp && c.rsp.ErrorID != 0 && error != 0) {
+      // A refusal answers the request; a done transfer comes as the
+      // account's notice, not as an answer.
+      int error = 0;
+      std::string text;
+      for (const Captured& c : answers)
+        if (c.hasRsp && c.rsp.ErrorID != 0 && error == 0) {
           error = c.rsp.ErrorID;
           text = AnswerText(c.rsp);
         }
-      }
       BankRecord r;
       r.businessType = in ? '1' : '2';
       r.amount = std::isfinite(amount) ? amount : 0;
