@@ -59,6 +59,9 @@ class BankSpi : public korvane::stubs::IRawTradeSpiStub {
     const double balance = b->BankBalance;
     add({"balance", error, 0, std::string(b->BankNo) + "|" + b->BankAccount + "|" + b->CurrencyNo, last, balance});
   }
+  void OnExchangeState(IRawTradeApi*, const korvane::TExchangeState* s, int, char last) override {
+    add({"state", 0, 0, std::string(s->ExchangeNo) + "|" + s->StateTime, last, 0});
+  }
   std::vector<Event> All(const std::string& kind = {}) {
     std::lock_guard<std::mutex> g(lock_);
     std::vector<Event> out;
