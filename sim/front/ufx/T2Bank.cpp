@@ -73,12 +73,6 @@ std::string Amount(double v) {
   return text;
 }
 
-std::string Numbered(int n) {
-  char text[16];
-  std::snprintf(text, sizeof text, "%010d", n);
-  return text;
-}
-
 std::string CurrencyOf(const std::string& moneyType) {
   return moneyType == "1" ? "USD" : moneyType == "2" ? "HKD" : "CNY";
 }
@@ -227,7 +221,7 @@ bool T2Session::Bank(int32_t handle, int function, const ufx::Dataset& fields) {
                           {"entrust_time", std::to_string(r.time)},
                           {"source_flag", "0"},
                           {"cancel_info", ""},
-                          {"position_str", Numbered(r.entrustNo)}});
+                          {"position_str", PositionText(static_cast<size_t>(r.entrustNo))}});
         }
       }
       Answer(handle, function, 0, "", std::move(rows));

@@ -34,6 +34,8 @@ class UfxSink;
 // row given its number ("%010zu").
 using AnswerRow = std::vector<std::pair<std::string, std::string>>;
 std::vector<AnswerRow> PageRows(std::vector<AnswerRow> all, const std::string& after, size_t size);
+// A row's "position_str": its number, zero-padded to ten digits.
+std::string PositionText(size_t n);
 
 // One answer of the exchange to a request a T2 session handed it.
 struct Captured {

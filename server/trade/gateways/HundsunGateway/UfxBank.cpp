@@ -268,13 +268,17 @@ void UfxTrade::OnTransferRecordRsp(CWrapperUnPackerInterface* u, int error, cons
       const int rowError = u->GetInt("error_no");
       const std::string errorText = cut_gbk(LookupErrorText(rowError, Text(u, "bank_error_info")), 200);
       const char business = Char(u, "business_type");
+      // The fields both records begin with.
+      auto head = [&](auto& r) {
+        Copy(r.Sign, sign);
+        Copy(r.UserNo, user);
+        Copy(r.BankNo, bank);
+        Copy(r.BankAccount, BankAccountOf(bank));
+        Copy(r.CurrencyNo, currency_of(Text(u, "money_type")));
+      };
       if (business == '1' || business == '2') {
         korvane::TBankTransfer t{};
-        Copy(t.Sign, sign);
-        Copy(t.UserNo, user);
-        Copy(t.BankNo, bank);
-        Copy(t.BankAccount, BankAccountOf(bank));
-        Copy(t.CurrencyNo, currency_of(Text(u, "money_type")));
+        head(t);
         t.TransferDirect = business == '1' ? 'I' : 'O';
         t.TransferAmount = u->GetDouble("occur_balance");
         t.TransferState = TransferState(Char(u, "bktrans_status"), rowError);
@@ -289,11 +293,7 @@ void UfxTrade::OnTransferRecordRsp(CWrapperUnPackerInterface* u, int error, cons
         if (spi() != nullptr) spi()->OnBankTransfer(this, &t, rowError, 'N');
       } else {
         korvane::TBankBalance b{};
-        Copy(b.Sign, sign);
-        Copy(b.UserNo, user);
-        Copy(b.BankNo, bank);
-        Copy(b.BankAccount, BankAccountOf(bank));
-        Copy(b.CurrencyNo, currency_of(Text(u, "money_type")));
+        head(b);
         b.BankBalance = u->GetDouble("occur_balance");
         b.ErrorCode = rowError;
         Copy(b.ErrorText, errorText);

@@ -429,12 +429,7 @@ TEST_F(UfxFront, BankTransfersRecordsAndPasswordChanges) {
   EXPECT_EQ(accounts.Field("money_type"), "0");
   EXPECT_EQ(accounts.Field("fund_account"), "10001");
 
-  auto balance = [&] {
-    const std::string funds = front_->Control("funds 10001");
-    const size_t at = funds.find(" balance ");
-    return at == std::string::npos ? -1.0 : std::strtod(funds.c_str() + at + 9, nullptr);
-  };
-  const double before = balance();
+  const double before = front_->SettledBalance("10001");
   ASSERT_GT(before, 0) << front_->Control("funds 10001");
   auto transfer = [&](const char* direction, const char* amount, const char* fund, const char* bank) {
     return c->Ask(332200, {{"fund_account", "10001"}, {"money_type", "0"}, {"bank_no", "1"},
@@ -466,7 +461,7 @@ TEST_F(UfxFront, BankTransfersRecordsAndPasswordChanges) {
     ++number;
     EXPECT_EQ(a.Field("entrust_no"), std::to_string(number)) << k.what;
   }
-  EXPECT_EQ(balance(), before + 1000);
+  EXPECT_NEAR(front_->SettledBalance("10001"), before + 1000, 1e-6);
   Answer asked = c->Ask(332253, {{"fund_account", "10001"}, {"money_type", "0"}, {"bank_no", "1"}});
   ASSERT_EQ(asked.errorNo, 0);
   EXPECT_EQ(asked.Field("entrust_no"), "3");

@@ -70,14 +70,7 @@ TEST_F(HundsunHost, ABankTransferInAndFundPasswordChanges) {
   ASSERT_EQ(SendLogin("SimFrontUfx", "10001", "sim123456"), 0);
   korvane::TLoginInfo login{};
   ASSERT_TRUE(AwaitReady(0, &login));
-  // The balance less the positions' moving profit.
-  auto funds = [&] {
-    const std::string text = sim->Control("funds 10001");
-    const size_t at = text.find(" balance "), profit = text.find(" profit ");
-    if (at == std::string::npos || profit == std::string::npos) return -1.0;
-    return std::strtod(text.c_str() + at + 9, nullptr) - std::strtod(text.c_str() + profit + 8, nullptr);
-  };
-  const double before = funds();
+  const double before = sim->SettledBalance("10001");
   ASSERT_GT(before, 0) << sim->Control("funds 10001");
   korvane::TBankReq req{};
   std::snprintf(req.UserNo, sizeof req.UserNo, "10001");
@@ -99,7 +92,7 @@ TEST_F(HundsunHost, ABankTransferInAndFundPasswordChanges) {
       mark);
   ASSERT_GE(done, 0) << "no done transfer";
   EXPECT_STREQ(BodyAs<korvane::TBankTransferData>(seen[done]).BankAccount, "6222000000000000");
-  EXPECT_NEAR(funds(), before + 1000, 1e-6);
+  EXPECT_NEAR(sim->SettledBalance("10001"), before + 1000, 1e-6);
   EXPECT_GE(Await(
                 0x3022,
                 [](const Frame& f) {

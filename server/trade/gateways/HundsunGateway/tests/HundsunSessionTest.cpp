@@ -1069,14 +1069,6 @@ TEST_F(HundsunSession, BankTransfersBalancesAndPasswordChangesAtTheCounter) {
   ASSERT_TRUE(spi.WaitFor("bankaccount", &e));
   EXPECT_EQ(e.text, "10001|1|6222000000000000|CNY|Simulated Bank");
 
-  // The balance less the positions' profit (the account holds positions
-  // whose prices move).
-  auto balance = [&] {
-    const std::string funds = front_->Control("funds 10001");
-    const size_t at = funds.find(" balance "), profit = funds.find(" profit ");
-    if (at == std::string::npos || profit == std::string::npos) return -1.0;
-    return std::strtod(funds.c_str() + at + 9, nullptr) - std::strtod(funds.c_str() + profit + 8, nullptr);
-  };
   auto request = [](const char* fund, const char* bank) {
     korvane::TBankBalanceReq r{};
     gateway::copy_field(r.Sign, "ufx");
@@ -1094,14 +1086,14 @@ TEST_F(HundsunSession, BankTransfersBalancesAndPasswordChangesAtTheCounter) {
     t.TransferAmount = amount;
     return adapter->BankTransfer(&t);
   };
-  const double before = balance();
+  const double before = front_->SettledBalance("10001");
   ASSERT_GT(before, 0) << front_->Control("funds 10001");
   size_t mark = spi.Mark();
   ASSERT_EQ(transfer('I', 1000, "sim123456", "sim123456"), 0);
   ASSERT_TRUE(spi.WaitSince(mark, "banktransfer", 1));
   EXPECT_EQ(spi.Since(mark, "banktransfer")[0].text, "IS|6222000000000000");
   EXPECT_EQ(spi.Since(mark, "banktransfer")[0].context, 1000);
-  EXPECT_NEAR(balance(), before + 1000, 1e-6);
+  EXPECT_NEAR(front_->SettledBalance("10001"), before + 1000, 1e-6);
   const std::string sent = front_->Control("ufx-fields 10001 332200");
   for (const auto& [name, value] : std::vector<std::pair<std::string, std::string>>{
            {"transfer_direction", "1"}, {"fund_password", "***"}, {"bank_password", "***"}, {"branch_no", "1"},
@@ -1121,7 +1113,7 @@ TEST_F(HundsunSession, BankTransfersBalancesAndPasswordChangesAtTheCounter) {
   ASSERT_TRUE(spi.WaitSince(mark, "error", 1));
   EXPECT_EQ(spi.Since(mark, "error")[0].code, 121);
   EXPECT_EQ(spi.Since(mark, "error")[0].context, 0);
-  EXPECT_NEAR(balance(), before + 1000, 1e-6);
+  EXPECT_NEAR(front_->SettledBalance("10001"), before + 1000, 1e-6);
 
   // The balance comes as a record with the next reads of the timer.
   mark = spi.Mark();

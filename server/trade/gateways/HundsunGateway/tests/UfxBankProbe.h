@@ -234,6 +234,17 @@ inline std::vector<std::string> NamesOf(const ufx::Fields& fields) {
   return out;
 }
 
+// The adapter's login record as an accepted login answer leaves it.
+inline korvane::TLogin AnsweredLogin(const char* sign, const char* user) {
+  korvane::TLogin l{};
+  gateway::copy_field(l.Sign, sign);
+  gateway::copy_field(l.UserNo, user);
+  gateway::copy_field(l.BrokerNo, "1");
+  gateway::copy_field(l.TradeDate, "2024-03-15");
+  gateway::scramble(l.Password, "trade123");
+  return l;
+}
+
 // The hub's requests.
 inline korvane::TLogin PasswordChange(char type, const char* old, const char* fresh) {
   korvane::TLogin l{};

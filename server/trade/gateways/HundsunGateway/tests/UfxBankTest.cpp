@@ -24,14 +24,7 @@ class UfxBank : public ::testing::Test {
   void SetUp() override {
     adapter_ = std::make_unique<Probe>();
     adapter_->SetSpi(&spi_);
-    // The login record as the accepted login answer left it.
-    korvane::TLogin l{};
-    gateway::copy_field(l.Sign, "ufx");
-    gateway::copy_field(l.UserNo, "10001");
-    gateway::copy_field(l.BrokerNo, "1");
-    gateway::copy_field(l.TradeDate, "2024-03-15");
-    gateway::scramble(l.Password, "trade123");
-    adapter_->SetLogin(l);
+    adapter_->SetLogin(AnsweredLogin("ufx", "10001"));
   }
   void TearDown() override { adapter_.reset(); }
   std::string Password() { return gateway::unscramble(adapter_->Login().Password); }

@@ -28,12 +28,7 @@ class EtfBank : public ::testing::Test {
   void SetUp() override {
     adapter_ = std::make_unique<Probe>(ufxetf::TerminalIdentity{"203.0.113.7", "02-42-AC-11-00-02"});
     adapter_->SetSpi(&spi_);
-    korvane::TLogin l{};
-    gateway::copy_field(l.Sign, "etf");
-    gateway::copy_field(l.UserNo, "20001");
-    gateway::copy_field(l.BrokerNo, "1");
-    gateway::scramble(l.Password, "trade123");
-    adapter_->SetLogin(l);
+    adapter_->SetLogin(AnsweredLogin("etf", "20001"));
   }
   void TearDown() override { adapter_.reset(); }
 

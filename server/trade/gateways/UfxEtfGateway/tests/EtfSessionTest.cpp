@@ -272,12 +272,6 @@ TEST_F(EtfSession, ATransferAndAPasswordChangeAtTheCounter) {
   ASSERT_TRUE(ctptest::WaitForStatus(spi, 21)) << ::testing::PrintToString(spi.Steps());
   ctptest::Event e;
 
-  auto funds = [&] {
-    const std::string text = front_->Control("funds 20001");
-    const size_t at = text.find(" balance "), profit = text.find(" profit ");
-    if (at == std::string::npos || profit == std::string::npos) return -1.0;
-    return std::strtod(text.c_str() + at + 9, nullptr) - std::strtod(text.c_str() + profit + 8, nullptr);
-  };
   korvane::TBankTransferReq t{};
   gateway::copy_field(t.Account.Sign, "etf");
   gateway::copy_field(t.Account.UserNo, "20001");
@@ -287,7 +281,7 @@ TEST_F(EtfSession, ATransferAndAPasswordChangeAtTheCounter) {
   gateway::copy_field(t.Account.BankPassword, "sim123456");
   t.TransferDirect = 'I';
   t.TransferAmount = 1000;
-  const double before = funds();
+  const double before = front_->SettledBalance("20001");
   ASSERT_GT(before, 0) << front_->Control("funds 20001");
   ASSERT_EQ(adapter->QryBankBalance(&t.Account), 0);
   ASSERT_TRUE(AwaitCount("20001", 332253, 1));
@@ -300,7 +294,7 @@ TEST_F(EtfSession, ATransferAndAPasswordChangeAtTheCounter) {
   EXPECT_EQ(FieldValue(records, "entrust_no"), "2") << records;  // the balance's record was the first
   EXPECT_EQ(adapter->QryBankBalance(&t.Account), -1);
   EXPECT_EQ(front_->Control("request-count 20001 ufx:332253"), "OK 1");
-  EXPECT_NEAR(funds(), before + 1000, 1e-6);
+  EXPECT_NEAR(front_->SettledBalance("20001"), before + 1000, 1e-6);
   const std::string sent = front_->Control("ufx-fields 20001 332200");
   EXPECT_EQ(FieldValue(sent, "transfer_direction"), "1") << sent;
   EXPECT_EQ(FieldValue(sent, "fund_password"), "***") << sent;
