@@ -34,7 +34,7 @@ std::string DisplayCode(const korvane::TContractKey& k) {
 // ---- building and sending ----------------------------------------------------
 
 Fields UfxTrade::Build(std::initializer_list<FieldSpec> specs) {
-  const korvane::TLogin l = Snapshot();
+  korvane::TLogin l = Snapshot();
   std::string token, clientId, station;
   {
     std::lock_guard<std::mutex> g(dataLock_);
@@ -104,6 +104,7 @@ Fields UfxTrade::Build(std::initializer_list<FieldSpec> specs) {
     out.push_back(std::move(f));
   }
   token.assign(token.size(), '\0');
+  gateway::wipe(l);  // the login's passwords
   return out;
 }
 
