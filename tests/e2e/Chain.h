@@ -34,7 +34,7 @@ inline std::string Utf8(const char8_t* text) { return reinterpret_cast<const cha
 inline const std::set<std::string> kReadOutSuites = {
     "ChartLayoutChain", "ChartLinesChain", "CleanLogsChain", "DrawingToolsChain", "FirstScreenChain", "FirstSessionChain", "LoginDeskChain",
     "LoginWindowChain", "MainIndexChain", "MacroKeysChain", "QuoteBoardChain", "QuoteBoardExchangeHoursChain",
-    "QuoteBoardAlertWindowChain",
+    "QuoteBoardAlertWindowChain", "UfxPasswordChain",
     "QuoteFramesChainTest", "QuoteFramesLinkedChainTest", "QuoteFramesStoredChainTest",
     "AutoOrderSettingsPanelsChain"};
 

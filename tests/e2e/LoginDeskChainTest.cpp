@@ -700,7 +700,9 @@ class PasswordChain : public LoginWindowChain {
   // menu (menu 1, LoginDesk's command with text 50): old, new and repeat
   // typed into the dialog, its confirm button clicked, the box of the
   // success confirmed; the change of a trade password logs the account out.
-  void ChangeFromMenu(const std::string& user, const std::string& old, const std::string& fresh) {
+  // With `shot`, the filled dialog is saved there as a PNG file first.
+  void ChangeFromMenu(const std::string& user, const std::string& old, const std::string& fresh,
+                      const std::string& shot = {}) {
     const int changes = Requests(user, "ReqUserPasswordUpdate");
     EXPECT_EQ(Ask("focus", "focused"), "focused");
     inst.Send("open " + LangText(inst, "MainShell", 1));
@@ -713,6 +715,7 @@ class PasswordChain : public LoginWindowChain {
     TypeAt("ld pw ", "181 100", old);
     TypeAt("ld pw ", "181 140", fresh);
     TypeAt("ld pw ", "181 180", fresh);
+    if (!shot.empty()) EXPECT_EQ(Ask("ld pw png " + shot, "ld pw png"), "ld pw png 1");
     EXPECT_EQ(Ask("ld pw click 105 225", "ld pw click"), "ld pw click sent");
     int sent = -1;
     for (int i = 0; i < 100 && (sent = Requests(user, "ReqUserPasswordUpdate")) != changes + 1; ++i)
@@ -750,6 +753,40 @@ TEST_F(PasswordChain, TheMenusChangeTakesTheOldPasswordAndTheNewOneLogsIn) {
   ASSERT_EQ(LogInFromWindow("10002", "sim123456"), 8) << Recent() << inst.Logs();
   WaitForReadout("form", "ld form none");
   ExpectNoSecretInLogs({"sim123456", "sim778899"});
+}
+
+// The dialog on the shipped UFX site, on an installation of its own whose
+// stored account is 10001 there: HundsunGateway changes the trade password
+// at simfront's UFX front, which holds it for every front of simfront; the
+// old password is refused from then on and the new one logs in.
+class UfxPasswordChain : public PasswordChain {
+ protected:
+  static void SetUpTestSuite() {
+    StartSuite([](e2e::Installation& inst) {
+      ShowLoginAtStart(inst);
+      WriteBytes(inst.root() / "config/LoginDesk.Account.pri",
+                 "[MultiAccount]\r\nAccount1=SimFrontUfx|01|10001|0|SIM|0|0|0|0|0\r\n[PAGE_TYPE]\r\nPage=0\r\n");
+    });
+  }
+};
+
+TEST_F(UfxPasswordChain, TheMenusChangeThroughHundsunGatewayTakesTheNewPassword) {
+  const std::string window = WaitForWindow("open panel 0");
+  const char* folder = std::getenv("KORVANE_SCREENSHOTS");
+  const fs::path shots = folder != nullptr && *folder != '\0' ? fs::path(folder) : fs::current_path();
+  EXPECT_EQ(Ask("ld png " + (shots / "ufx-login.png").string(), "ld png"), "ld png 1") << window;
+  ASSERT_EQ(LogInFromWindow("10001", "sim123456"), 8) << Recent() << inst.Logs();
+  WaitForWindow("none");
+  EXPECT_EQ(inst.Control("request-count 10001 ufx:331100"), "OK 1") << "logged in through the UFX front";
+  ASSERT_NO_FATAL_FAILURE(ChangeFromMenu("10001", "sim123456", "sim445566", (shots / "ufx-password.png").string()));
+  EXPECT_EQ(inst.Control("request-count 10001 ufx:331101"), "OK 1");
+  const std::string change = inst.Control("ufx-fields 10001 331101");
+  EXPECT_NE(change.find(" password_type=2"), std::string::npos) << change;
+  EXPECT_EQ(change.find("sim445566"), std::string::npos) << change;
+  EXPECT_NE(LogInFromWindow("10001", "sim123456"), 8) << Recent();
+  ASSERT_EQ(LogInFromWindow("10001", "sim445566"), 8) << Recent() << inst.Logs();
+  WaitForWindow("none");
+  ExpectNoSecretInLogs({"sim123456", "sim445566"});
 }
 
 // A login simfront refuses with 140: the dialog's intro offers "暂不修改"
