@@ -127,7 +127,7 @@ tests_run() {
 # cmake/KorvaneTestBatches.cmake), any other test as one.
 cases_run() {
   {
-    find "$build" "$dist" "$tsan" -name '*\[batches\].cmake' -exec cat {} + 2>/dev/null || true
+    find -H "$build" "$dist" "$tsan" -name '*\[batches\].cmake' -exec cat {} + 2>/dev/null || true
     echo "==== outputs"
     cat "$logs/$1"/ctest.* 2>/dev/null || true
   } | awk '

@@ -354,21 +354,6 @@ void strategy_from_condition(char c, double stopPrice, TOrderInsert& in) {
   in.TriggerPrice = stopPrice;
 }
 
-char order_state_of(char orderStatus, int volumeTraded) {
-  switch (orderStatus) {
-    case '0': return '6';
-    case '1': return '5';
-    case '2': return 'A';
-    case '3': return '4';
-    case '4': return 'B';
-    case '5': return volumeTraded < 1 ? '9' : 'A';
-    case 'a': return '1';
-    case 'b': return '2';
-    case 'c': return 'H';
-    default: return 'N';
-  }
-}
-
 char order_type_of(char priceType, char contingentCondition, char ctpOrderType) {
   char type = 'N';
   if (priceType == '1' || priceType == 'G')
@@ -376,33 +361,6 @@ char order_type_of(char priceType, char contingentCondition, char ctpOrderType) 
   else if (priceType == '2')
     type = contingentCondition == '3' ? 'I' : contingentCondition == '2' ? '4' : '2';
   return ctpOrderType == '5' ? 'B' : type;
-}
-
-char valid_type_of(char timeCondition, char volumeCondition) {
-  switch (timeCondition) {
-    case '1': return volumeCondition == '3' ? '4' : '3';
-    case '2': return '5';
-    case '3':
-    case '6': return '0';
-    case '4': return '2';
-    case '5': return '1';
-    default: return 'N';
-  }
-}
-
-char exec_state_of(char submitStatus, char execResult) {
-  if (execResult == '0') return '3';
-  if (execResult == 'c') return '9';
-  switch (submitStatus) {
-    case '0': return '1';
-    case '1': return '7';
-    case '2': return '8';
-    case '3': return 'E';
-    case '4':
-    case '5':
-    case '6': return 'B';
-    default: return 'N';
-  }
 }
 
 std::string sequence_no(int brokerSeq, char letter) { return gateway::format_text("%019d%c", brokerSeq, letter); }

@@ -90,18 +90,18 @@ korvane::TExchangeState exchange_state_of(std::string_view sign, std::string_vie
 // The working quantity of an order before an event is applied to it.
 std::int32_t working_qty(const korvane::TOrder& order);
 // Table of CTP order statuses to the hub's order states.
-char order_state_of(char orderStatus, int volumeTraded);
+using gateway::order_state_of;
 // The hub order type of an order return.
 char order_type_of(char priceType, char contingentCondition, char ctpOrderType);
 // The hub valid type of an order return.
-char valid_type_of(char timeCondition, char volumeCondition);
+using gateway::valid_type_of;
 // The hub's order number of an order return: the related order's system id,
 // a conditional order's local id, the broker's sequence ("%019d" and 'o'),
 // else the local id with leading '0's to 20 characters.
 std::string order_no_of(const CThostFtdcOrderField& r);
 // The state of an exercise or self-close order: the result first, then
 // the submit status.
-char exec_state_of(char submitStatus, char execResult);
+using gateway::exec_state_of;
 // "%019d" of a broker sequence and the family letter ('o', 'e', 'f', 'p').
 std::string sequence_no(int brokerSeq, char letter);
 // The session a login answer or a return names: "broker^front^session".

@@ -18,6 +18,14 @@ inline constexpr std::string_view kUfxWorkingStates = "4578CDEG";
 // Kingstar counts as the UFX counters do.
 inline constexpr std::string_view kKingstarWorkingStates = kUfxWorkingStates;
 
+// The hub's order fields of the CTP counters' order records, which X-One's
+// counters keep as well: the order state of an OrderStatus and the traded
+// volume, an exercise's state of its submit status and result, and the
+// validity of a time and a volume condition.
+char order_state_of(char orderStatus, int volumeTraded);
+char exec_state_of(char submitStatus, char execResult);
+char valid_type_of(char timeCondition, char volumeCondition);
+
 // The working quantity of an order before an event is applied to it: both
 // legs' quantities less what they filled while the state is one of
 // `workingStates` and the order is not excluded from cancelling; else 0.

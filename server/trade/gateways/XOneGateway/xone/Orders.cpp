@@ -84,33 +84,6 @@ char order_type_of(char priceType, char contingent, int swapOrder) {
   return 'N';
 }
 
-char valid_type_of(char timeCondition, char volumeCondition) {
-  switch (timeCondition) {
-    case '1': return volumeCondition == '3' ? '4' : '3';
-    case '2': return '5';
-    case '3':
-    case '6': return '0';
-    case '4': return '2';
-    case '5': return '1';
-    default: return 'N';
-  }
-}
-
-char order_state_of(char orderStatus, int volumeTraded) {
-  switch (orderStatus) {
-    case '0': return '6';
-    case '1': return '5';
-    case '2': return 'A';
-    case '3': return '4';
-    case '4': return 'B';
-    case '5': return volumeTraded == 0 ? '9' : 'A';
-    case 'a': return '1';
-    case 'b': return '2';
-    case 'c': return 'H';
-    default: return 'N';
-  }
-}
-
 std::string api_date_text(std::string_view date) {
   if (date.size() != 8) return std::string(date);
   return std::string(date.substr(0, 4)) + "-" + std::string(date.substr(4, 2)) + "-" + std::string(date.substr(6, 2));
@@ -437,19 +410,6 @@ void order_to_local(TOrder& o, const XOneTradePlatform::CThostFtdcOrderField& r,
   if (in.OrderWay == 'U' || in.OrderWay == 0) in.OrderWay = r.OrderSource == '1' ? 'P' : 'E';
   o.OrderState = order_state_of(r.OrderStatus, r.VolumeTraded);
   tail_to_local(o, ApiField(r.StatusMsg));
-}
-
-char exec_state_of(char submitStatus, char result) {
-  if (result == '0') return '3';
-  if (result == 'c') return '9';
-  switch (submitStatus) {
-    case '0': return '1';
-    case '1': return '7';
-    case '2': return '8';
-    case '3': return 'E';
-    case '4': case '5': case '6': return 'B';
-    default: return 'N';
-  }
 }
 
 std::string CombinationNo(std::string_view localId) {

@@ -38,8 +38,8 @@ char direction_to_local(char direction);  // '0' 'B', '1' 'S', else 'N'
 char offset_to_local(char offset);        // '0' 'O', '3' 'T', '1' '2' '4' 'C', else 'N'
 char hedge_to_local(char hedge);          // '1' 'T', '2' 'S', '3' 'B', else 'N'
 char order_type_of(char priceType, char contingent, int swapOrder);
-char valid_type_of(char timeCondition, char volumeCondition);
-char order_state_of(char orderStatus, int volumeTraded);
+using gateway::valid_type_of;
+using gateway::order_state_of;
 // YYYYMMDD as YYYY-MM-DD (other texts unchanged), joined with a time by a blank.
 std::string api_date_text(std::string_view date);
 std::string api_date_time(std::string_view date, std::string_view time);
@@ -100,7 +100,7 @@ void self_close_to_local(korvane::TOrder& order, const XOneTradePlatform::CThost
 void comb_to_local(korvane::TOrder& order, const XOneTradePlatform::CThostFtdcCombActionField& record,
                    std::string_view sign, CommodityExchanges* exchanges, const LogLine& log = {});
 // The state of an exercise-like record: by its result, else its submit status.
-char exec_state_of(char submitStatus, char result);
+using gateway::exec_state_of;
 // "C" and the combination request's local id, right-aligned in 20 characters padded with '0'.
 std::string CombinationNo(std::string_view localId);
 // An order a push left in one of these states, or removed, is finished.
