@@ -92,6 +92,9 @@ KORVANE_EXPORT int OnPluginFree() {
   quantdesk::QuantGlobals& g = quantdesk::Globals();
   // The report windows' contents are QuantDesk's code: they go before it.
   quantdesk::CloseReportWindows();
+  // The panel outlives the plug-in: it stops hearing QuantLink before the
+  // message form its events are posted through goes.
+  if (quantdesk::g_quantDesk) quantdesk::g_quantDesk->LeavePluginHosts();
   // The watcher ends now; a pip still running is left to finish.
   delete g.pip;
   g.pip = nullptr;

@@ -104,6 +104,17 @@ QuantDesk::~QuantDesk() {
   }
 }
 
+// The plug-in ends before the main window frees this panel (the client
+// keeps its zones to its end): QuantLink stops calling it, and no call is
+// under way once RemoveSpi returned; then the message form it posts to,
+// which the plug-in's end deletes, is let go.
+void QuantDesk::LeavePluginHosts() {
+  if (quant_) quant_->RemoveSpi(this);
+  quant_ = nullptr;
+  if (poster_) poster_->RemoveReceiver(this);
+  poster_ = nullptr;
+}
+
 // ---- Zone ----
 
 void QuantDesk::SetZoneSize(float width, float height) {

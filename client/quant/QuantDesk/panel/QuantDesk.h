@@ -68,6 +68,8 @@ class QuantDesk : public VLCtrlZone, public VLCtrl, public SplitBarSpi, public k
   // panel; so must the poster.
   QuantDesk(StrategyManager* manager, IMsgPoster* poster);
   ~QuantDesk() override;
+  // Before the plug-in ends: no more QuantLink events, no more posts.
+  void LeavePluginHosts();
 
   // ---- Zone ----
   void SetZoneSize(float width, float height) override;

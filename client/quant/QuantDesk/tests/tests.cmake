@@ -50,6 +50,7 @@ target_include_directories(quantdesk_panel_tests PRIVATE ${CMAKE_CURRENT_SOURCE_
 # the package install's watcher against the UI thread's installs and stop.
 korvane_race_cases(quantdesk_panel_tests
   EventsTest.ARunStateReachesEveryEntryOfThatIdOnlyOnTheUiThread
+  QuantDeskPluginEnd.APanelThatOutlivesThePluginHearsNoMoreEvents
   EventsTest.AReloadStopsAndStartsTheEntryAgainInItsPlace
   EventsTest.StreamedEventsPostWhileTheUiThreadDelivers
   ReportEventsTest.TheCombinationWaitsForEveryRunningStrategy

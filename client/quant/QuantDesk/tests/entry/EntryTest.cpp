@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <thread>
 
 #include <korvane_test/FakeModuleLoader.h>
 
@@ -214,6 +215,54 @@ TEST(QuantDeskEntry, ThePluginRegistersThePageAndItsFactoryHandsOutOnePanel) {
   // It leaves the main window's command bus too: no message for a freed panel.
   EXPECT_EQ(shell.removed, std::vector<void*>{panel});
   EXPECT_EQ(freePlugin(), 0);
+}
+
+// The client frees its plug-ins before its windows: a panel still standing
+// stops hearing QuantLink before the message form its events are posted
+// through is deleted, also while QuantLink's thread streams events (with
+// a strategy running at the client's exit the events came into freed
+// memory), and it is freed later without calling either again. A suite of
+// its own, so a process of its own: the plug-in's strategy store keeps the
+// interfaces of the first start of a process, as the client starts it once.
+TEST(QuantDeskPluginEnd, APanelThatOutlivesThePluginHearsNoMoreEvents) {
+  vorntest::Prepare();
+  ProgramFolderGuard guard;
+  ShippedLang lang;
+  fakes::FakeQuantLink quant;
+  RecordingShell shell;
+  korvane_test::FakeModuleLoader loader;
+  loader.apis[L"LangPack"] = static_cast<::ILangPack*>(&lang);
+  loader.apis[L"MainShell"] = static_cast<korvane::IMainShellApi*>(&shell);
+  loader.apis[L"QuantLink"] = quant.Api();
+  void* so = ::dlopen(QUANTDESK_PLUGIN, RTLD_NOW | RTLD_LOCAL);
+  ASSERT_NE(so, nullptr) << ::dlerror();
+  auto init = reinterpret_cast<OnPluginInitFn>(::dlsym(so, "OnPluginInit"));
+  auto freePlugin = reinterpret_cast<OnPluginFreeFn>(::dlsym(so, "OnPluginFree"));
+  ASSERT_TRUE(init && freePlugin);
+  ASSERT_EQ(init(&loader), 0);
+  ASSERT_EQ(shell.classes.size(), 1u);
+  VLForm* form = vorntest::KeepAliveForm();
+  form->SetSize(1200, 700);
+  form->Show();
+  VLCtrlZone* zone = shell.classes[0].factory(form, 3, nullptr, 0);
+  ASSERT_NE(zone, nullptr);
+  form->AddInline(zone->GetCtrl());
+  zone->SetZoneSize(1200, 700);
+  ASSERT_EQ(quant.Receivers(), 1);
+  quant.StartStream({quant.Head(korvane::kQuantState, 1), quant.Head(korvane::kQuantInfo, 1),
+                     quant.Head(korvane::kQuantPositions, 1)},
+                    nullptr, std::chrono::microseconds(20));
+  for (int i = 0; i < 2000 && quant.Streamed() < 300; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  EXPECT_EQ(freePlugin(), 0);
+  EXPECT_EQ(quant.Receivers(), 0);
+  const std::uint64_t after = quant.Streamed();
+  for (int i = 0; i < 2000 && quant.Streamed() < after + 300; ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  quant.StopStream();
+  vorntest::RunUntilIdle();
+  form->DelInline(zone->GetCtrl());
+  delete zone;
+  EXPECT_EQ(quant.Receivers(), 0);
 }
 
 TEST(QuantDeskEntry, WithoutLangPackNothingIsFetchedOrRegistered) {
