@@ -97,6 +97,9 @@ std::string JoinValues(const std::vector<std::string>& values) {
 
 }  // namespace
 
+char UfxEntrustStatus(char ctpStatus) { return StatusOf(ctpStatus); }
+int UfxTimeNumber(const std::string& text) { return TimeNumber(text); }
+
 std::string T2Session::OrderPushText(sim::Msg msg, const void* record, uint32_t size, char* ly) {
   if (msg == sim::Msg::OnRtnOrder && size == sizeof(CThostFtdcOrderField)) {
     CThostFtdcOrderField r;

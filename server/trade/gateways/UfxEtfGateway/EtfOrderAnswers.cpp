@@ -181,6 +181,7 @@ void EtfTrade::OnEtfOrderQryRsp(CWrapperUnPackerInterface* u) {
   const std::string sign = FieldText(l.Sign);
   std::string position;
   const int rows = EachRow(u, &position, [&] {
+    if (!Has(u, "entrust_no")) return;  // the row of an empty answer
     TOrder r{};
     Copy(r.OrderNo, numbered("%010d", u->GetInt("entrust_no")));
     TOrder known{};

@@ -116,6 +116,7 @@ void EtfTrade::OnExerciseListRsp(CWrapperUnPackerInterface* u, int error) {
   const std::string sign = FieldText(l.Sign);
   std::string position;
   const int rows = EachRow(u, &position, [&] {
+    if (!Has(u, "entrust_no")) return;  // the row of an empty answer
     TOrder r{};
     korvane::TOrderInsert& in = r.Insert;
     Copy(r.OrderNo, numbered("E%010d", u->GetInt("entrust_no")));
@@ -240,6 +241,7 @@ void EtfTrade::OnOffsetListRsp(CWrapperUnPackerInterface* u, int error, const st
   const std::string sign = FieldText(Snapshot().Sign);
   std::string position;
   const int rows = EachRow(u, &position, [&] {
+    if (!Has(u, "offset_type")) return;  // the row of an empty answer
     TOrder r{};
     korvane::TOrderInsert& in = r.Insert;
     const std::string exchange = exchange_from_type(Text(u, "exchange_type"));
@@ -387,6 +389,7 @@ void EtfTrade::OnQuoteListRsp(CWrapperUnPackerInterface* u) {
   const bool live = pushLive_.load();
   std::string position;
   const int rows = EachRow(u, &position, [&] {
+    if (!Has(u, "quote_no")) return;  // the row of an empty answer
     QuoteSides q;
     q.user = Text(u, "fund_account");
     q.ufxExchange = Text(u, "exchange_type");
