@@ -451,22 +451,25 @@ void EtfTrade::OnEtfFillPush(CWrapperUnPackerInterface* u) {
     log_if(true, "MatchNo：%s Repeat Received", f.MatchNo);
     return;
   }
+  // A fill held already (the hub cannot know it yet) is not counted again.
+  const bool live = pushLive_.load();
+  auto heldBefore = live ? matchPushes_.end() : matchPushes_.find(FieldText(f.MatchNo));
+  const bool again = heldBefore != matchPushes_.end();
   char hedge = 0;
-  const bool applied = ApplyFill(f, status, amount, &hedge);
-  UpdateCoveredLock(f.Hedge, f.Direct, type, Text(u, "stock_code"), amount);
+  const bool applied = again ? heldBefore->second.applied : ApplyFill(f, status, amount, &hedge);
+  if (!again) UpdateCoveredLock(f.Hedge, f.Direct, type, Text(u, "stock_code"), amount);
   if (applied && hedge == 'R') {
     QryLockable("");
     QryUnlockable("");
   }
-  if (!pushLive_.load()) {
+  if (!live) {
     HeldFill h;
     h.fill = f;
     h.status = status;
     h.qty = amount;
     h.applied = applied;
-    auto it = matchPushes_.find(FieldText(f.MatchNo));
-    if (it == matchPushes_.end() || std::memcmp(&it->second.fill, &h.fill, sizeof h.fill) != 0 ||
-        it->second.status != h.status || it->second.qty != h.qty)
+    if (!again || std::memcmp(&heldBefore->second.fill, &h.fill, sizeof h.fill) != 0 ||
+        heldBefore->second.status != h.status || heldBefore->second.qty != h.qty)
       matchPushes_[FieldText(f.MatchNo)] = h;
     return;
   }
