@@ -2,8 +2,10 @@
 // exercise 338011 with "entrust_oc" 'X' (the exchange's exec order), the
 // request for quote 338015, the two-sided quote 338219 by the option's code
 // text, and the offset setting 338225 and its cancel 338226 (the exchange's
-// self-close settings). The other functions are the futures counter's
-// (T2Orders.cpp), the cancels 338206 and 338220 among them.
+// self-close settings), the exercise cancel 338206. The other functions are
+// the futures counter's (T2Orders.cpp), the quote cancel 338220 among them.
+// Locks and exercises are numbered in a space of their own, apart from the
+// orders' numbers.
 //
 // The day's orders 338020 and trades 338021 of the account from every
 // front, 50 a page, and its returns as this counter pushes them: every order
@@ -63,6 +65,11 @@ char OffsetFlagOf(const std::string& oc) { return oc == "O" ? '0' : oc == "4" ? 
 char HedgeFlagOf(const std::string& h) { return h == "1" ? '3' : h == "2" ? '2' : '1'; }
 
 }  // namespace
+
+constexpr int kOtherEntrusts = 900000000;
+
+int UfxOtherEntrustNo(int exchangeSeq) { return kOtherEntrusts + exchangeSeq; }
+int UfxOtherEntrustSeq(int entrustNo) { return entrustNo > kOtherEntrusts ? entrustNo - kOtherEntrusts : 0; }
 
 std::string T2Session::OptionIdOf(const std::string& text) {
   // The numeric id, or the code text of the option's key (510050M2306C02700,
@@ -200,6 +207,26 @@ bool T2Session::OptionOrder(int32_t handle, int function, const ufx::Dataset& fi
       Answer(handle, function, error, text);
       return true;
     }
+    case 338206: {
+      // An exercise's cancel by the counter's number of it.
+      char sys[16];
+      std::snprintf(sys, sizeof sys, "%d", UfxOtherEntrustSeq(std::atoi(fields.Text(0, "exercise_no").c_str())));
+      CThostFtdcInputExecOrderActionField a{};
+      SetText(a.BrokerID, broker);
+      SetText(a.InvestorID, user_);
+      SetText(a.UserID, user_);
+      SetText(a.ExecOrderSysID, sys);
+      a.ActionFlag = '0';
+      int error = 0;
+      std::string text;
+      for (const Captured& c : Ask(sim::Msg::ReqExecOrderAction, a))
+        if (c.msg == sim::Msg::OnRspExecOrderAction && c.hasRsp && c.rsp.ErrorID != 0) {
+          error = c.rsp.ErrorID;
+          text = sim::FieldText(c.rsp.ErrorMsg);
+        }
+      Answer(handle, function, error, text);
+      return true;
+    }
     case 338020:
     case 338021: {
       std::vector<CThostFtdcOrderField> orders;
@@ -262,7 +289,29 @@ void T2Session::SendFieldPush(int issue, int subscribed, const AnswerRow& row) {
   m.packetType = ufx::kRequest;
   m.issueType = issue;
   m.content = ufx::WritePack({d});
+  {
+    std::lock_guard<std::mutex> g(mutex_);
+    if (holdingPushes_) {
+      heldPushes_.push_back(std::move(m));
+      return;
+    }
+  }
   Send(m, 0);
+}
+
+void T2Session::HoldPushes() {
+  std::lock_guard<std::mutex> g(mutex_);
+  holdingPushes_ = true;
+}
+
+void T2Session::ReleasePushes() {
+  std::vector<ufx::Message> held;
+  {
+    std::lock_guard<std::mutex> g(mutex_);
+    holdingPushes_ = false;
+    held.swap(heldPushes_);
+  }
+  for (const ufx::Message& m : held) Send(m, 0);
 }
 
 // Runs on the exchange's thread with its lock held (from Forward): nothing
@@ -336,7 +385,7 @@ bool T2Session::OptionPush(sim::Msg msg, const void* record, uint32_t size) {
                    {"exchange_type", StockExchangeTypeOf(sim::FieldText(r.ExchangeID))},
                    {"entrust_bs", r.LockType == '2' ? "2" : "1"},
                    {"entrust_status", std::string(1, status)},
-                   {"entrust_no", std::to_string(r.BrokerLockSeq)},
+                   {"entrust_no", std::to_string(UfxOtherEntrustNo(r.BrokerLockSeq))},
                    {"entrust_amount", std::to_string(r.Volume)},
                    {"business_amount", std::to_string(status == '8' ? r.Volume : 0)},
                    {"report_time", std::to_string(UfxTimeNumber(sim::FieldText(r.InsertTime)))},
@@ -350,7 +399,7 @@ bool T2Session::OptionPush(sim::Msg msg, const void* record, uint32_t size) {
     CThostFtdcExecOrderField r;
     std::memcpy(&r, record, sizeof r);
     std::vector<std::string> v(30);
-    v[0] = std::to_string(r.BrokerExecOrderSeq);
+    v[0] = std::to_string(UfxOtherEntrustNo(r.BrokerExecOrderSeq));
     v[2] = sim::FieldText(r.InvestorID);
     v[4] = StockExchangeTypeOf(sim::FieldText(r.ExchangeID));
     v[5] = sim::FieldText(r.InstrumentID);

@@ -39,6 +39,11 @@ std::vector<AnswerRow> PageRows(std::vector<AnswerRow> all, const std::string& a
 // "HH:MM:SS" text (0 when it is none).
 char UfxEntrustStatus(char ctpStatus);
 int UfxTimeNumber(const std::string& text);
+// The stock-option counter's entrust number of a lock or an exercise (the
+// exchange numbers them apart from the orders; the counter's numbers are
+// one space), and back (0 for a number of no such entrust).
+int UfxOtherEntrustNo(int exchangeSeq);
+int UfxOtherEntrustSeq(int entrustNo);
 
 // One answer of the exchange to a request a T2 session handed it.
 struct Captured {
@@ -93,6 +98,20 @@ class T2Session : public PriceListener {
   bool OptionPush(sim::Msg msg, const void* record, uint32_t size);
   // One push of named text fields, when the session subscribed the issue.
   void SendFieldPush(int issue, int subscribed, const AnswerRow& row);
+  // While an order function of the stock-option counter runs, its pushes
+  // wait: the counter answers a request before the returns it caused.
+  struct PushHold {
+    PushHold(T2Session& s, bool on) : session(s), active(on) {
+      if (active) session.HoldPushes();
+    }
+    ~PushHold() {
+      if (active) session.ReleasePushes();
+    }
+    T2Session& session;
+    bool active;
+  };
+  void HoldPushes();
+  void ReleasePushes();
   // The exchange's id of an option named by its id or its key's code text.
   std::string OptionIdOf(const std::string& text);
   bool SettlementConfirmed();
@@ -141,6 +160,9 @@ class T2Session : public PriceListener {
   // Guarded by mutex_: the exchange's listing as the session's last order
   // function saw it, for the pushes (which may not ask the exchange).
   std::shared_ptr<const InstrumentCatalog> pushCatalog_;
+  // Guarded by mutex_: the pushes held while an order function runs.
+  bool holdingPushes_ = false;
+  std::vector<ufx::Message> heldPushes_;
   int listener_ = -1;
 };
 
