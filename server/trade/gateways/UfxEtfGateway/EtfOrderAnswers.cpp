@@ -116,18 +116,46 @@ void EtfTrade::AnswerOrderRequest(int handle, int error, const std::string& text
 
 void EtfTrade::HoldOrder(const TOrder& order) { orderPushes_[FieldText(order.OrderNo)] = order; }
 
+void EtfTrade::RefuseOrderRequest(int handle, int error, const std::string& text, int unknownKind, bool refused) {
+  const std::string mapped = ufx::cut_gbk(LookupErrorText(error, text), 200);
+  AnswerOrderRequest(handle, error, text, unknownKind, [&](TOrder& o) {
+    o.ErrorCode = error;
+    Copy(o.ErrorText, mapped);
+    if (refused) o.OrderState = 'B';
+  });
+}
+
+bool EtfTrade::NextPage(int cursor, const std::string& position, int rows, int task) {
+  if (position.empty() || rows < 50) return false;
+  SetPaging(cursor, position);
+  if (MayPost()) PostTask(task);
+  return true;
+}
+
+korvane::TContractSignKey EtfTrade::KeyOfCode(const std::string& exchange, const std::string& code) {
+  korvane::TContractSignKey key{};
+  std::string reason;
+  if (!code_to_key(FieldText(Snapshot().Sign), exchange.c_str(), code, key, &reason)) log_if(true, "%s", reason.c_str());
+  return key;
+}
+
+bool EtfTrade::HubHasFill(const std::string& matchNo) {
+  korvane::ITradeData* data = trade_data();
+  if (data == nullptr) return false;
+  const std::string sign = FieldText(Snapshot().Sign);
+  data->LockData();
+  const bool known = data->FindMatch(matchNo.c_str(), sign.c_str()) != nullptr;
+  data->UnlockData();
+  return known;
+}
+
 // ---- entry, withdrawal and lock answers -----------------------------------------
 
 void EtfTrade::OnOrderEntryRsp(CWrapperUnPackerInterface* u, int handle, int error, const std::string& text,
                                bool lock) {
   const korvane::TLogin l = Snapshot();
   if (error != 0) {
-    const std::string mapped = ufx::cut_gbk(LookupErrorText(error, text), 200);
-    AnswerOrderRequest(handle, error, text, lock ? 0 : 28, [&](TOrder& o) {
-      o.ErrorCode = error;
-      Copy(o.ErrorText, mapped);
-      o.OrderState = 'B';
-    });
+    RefuseOrderRequest(handle, error, text, lock ? 0 : 28, true);
     return;
   }
   const int no = u != nullptr ? u->GetInt("entrust_no") : 0;
@@ -192,9 +220,7 @@ void EtfTrade::OnEtfOrderQryRsp(CWrapperUnPackerInterface* u) {
     std::string code;
     const bool option = ContractCodeOfRow(u, &code);
     const std::string keyExchange = option || !held ? exchange : FieldText(known.Insert.Contract.ExchangeNo);
-    korvane::TContractSignKey key{};
-    std::string reason;
-    if (!code_to_key(sign, keyExchange.c_str(), code, key, &reason)) log_if(true, "%s", reason.c_str());
+    const korvane::TContractSignKey key = KeyOfCode(keyExchange, code);
     std::memcpy(&in.Contract, &key.Key, sizeof in.Contract);
     Copy(in.Contract.ExchangeNo, exchange);
     if (Has(u, "fund_account")) Copy(in.UserNo, Text(u, "fund_account"));
@@ -216,12 +242,7 @@ void EtfTrade::OnEtfOrderQryRsp(CWrapperUnPackerInterface* u) {
     Copy(in.Sign, sign);
     Report(r, 0);
   });
-  if (!position.empty() && rows >= 50) {
-    SetPaging(kPOrders, position);
-    if (MayPost()) PostTask(19);
-    return;
-  }
-  LoginStep(12, 0);
+  if (!NextPage(kPOrders, position, rows, 19)) LoginStep(12, 0);
 }
 
 void EtfTrade::SendFill(TMatch& f) {
@@ -283,11 +304,7 @@ void EtfTrade::OnEtfFillQryRsp(CWrapperUnPackerInterface* u) {
     UpdateCoveredLock(f.Hedge, f.Direct, type, Text(u, "stock_code"), f.MatchQty);
     BookFill(f);
   });
-  if (!position.empty() && rows >= 50) {
-    SetPaging(kPFills, position);
-    if (MayPost()) PostTask(20);
-    return;
-  }
+  if (NextPage(kPFills, position, rows, 20)) return;
   ReplayBufferedPushes();
   LoginStep(13, 0);
 }
@@ -301,9 +318,7 @@ void EtfTrade::OnEtfOrderPush(CWrapperUnPackerInterface* u) {
   const std::string exchange = exchange_from_type(Text(u, "exchange_type"));
   const std::string code = CodeOfOption(Text(u, "option_code"));
   const std::string sign = FieldText(Snapshot().Sign);
-  korvane::TContractSignKey key{};
-  std::string reason;
-  if (!code_to_key(sign, exchange.c_str(), code, key, &reason)) log_if(true, "%s", reason.c_str());
+  const korvane::TContractSignKey key = KeyOfCode(exchange, code);
   const bool live = pushLive_.load();
   TOrder copy{};
   ChangeOrderOrFresh(live, -1, no, [&](TOrder& r, bool held) {
@@ -381,9 +396,7 @@ void EtfTrade::OnEtfFillPush(CWrapperUnPackerInterface* u) {
   if (change || lock) {
     const int reported = u->GetInt("report_time");
     const std::string code = change ? CodeOfOption(Text(u, "option_code")) : Text(u, "stock_code");
-    korvane::TContractSignKey key{};
-    std::string reason;
-    if (!code_to_key(sign, exchange.c_str(), code, key, &reason)) log_if(true, "%s", reason.c_str());
+    const korvane::TContractSignKey key = KeyOfCode(exchange, code);
     TOrder copy{};
     ChangeOrderOrFresh(true, -1, no, [&](TOrder& r, bool held) {
       korvane::TOrderInsert& in = r.Insert;
@@ -441,13 +454,7 @@ void EtfTrade::OnEtfFillPush(CWrapperUnPackerInterface* u) {
     Copy(f.MatchDateTime, when);
     Copy(f.MatchDateTime2, when);
   }
-  bool known = false;
-  if (korvane::ITradeData* data = trade_data(); data != nullptr) {
-    data->LockData();
-    known = data->FindMatch(FieldText(f.MatchNo).c_str(), sign.c_str()) != nullptr;
-    data->UnlockData();
-  }
-  if (known) {
+  if (HubHasFill(FieldText(f.MatchNo))) {
     log_if(true, "MatchNo：%s Repeat Received", f.MatchNo);
     return;
   }
@@ -488,13 +495,7 @@ void EtfTrade::ReplayBufferedPushes() {
   korvane::ITradeData* data = trade_data();
   for (auto& [no, h] : matchPushes_) {
     TMatch& f = h.fill;
-    bool known = false;
-    if (data != nullptr) {
-      data->LockData();
-      known = data->FindMatch(no.c_str(), sign.c_str()) != nullptr;
-      data->UnlockData();
-    }
-    if (known) {
+    if (HubHasFill(no)) {
       log_if(true, "Cache MatchNo：%s Repeat Received", no.c_str());
       continue;
     }

@@ -66,12 +66,7 @@ void MarkRequestFixed(TOrder& r) {
 
 void EtfTrade::OnExerciseEntryRsp(CWrapperUnPackerInterface* u, int handle, int error, const std::string& text) {
   if (error != 0) {
-    const std::string mapped = ufx::cut_gbk(LookupErrorText(error, text), 200);
-    AnswerOrderRequest(handle, error, text, 0, [&](TOrder& o) {
-      o.ErrorCode = error;
-      Copy(o.ErrorText, mapped);
-      o.OrderState = 'B';
-    });
+    RefuseOrderRequest(handle, error, text, 0, true);
     return;
   }
   std::int32_t id = 0;
@@ -99,14 +94,9 @@ void EtfTrade::OnExerciseEntryRsp(CWrapperUnPackerInterface* u, int handle, int 
 }
 
 void EtfTrade::OnExerciseWithdrawRsp(int handle, int error, const std::string& text) {
-  const std::string mapped = ufx::cut_gbk(LookupErrorText(error, text), 200);
-  AnswerOrderRequest(handle, error, text, 0, [&](TOrder& o) {
-    if (error != 0) {
-      o.ErrorCode = error;
-      Copy(o.ErrorText, mapped);
-    } else if (o.OrderState == '2') {
-      o.OrderState = '9';
-    }
+  if (error != 0) return RefuseOrderRequest(handle, error, text, 0, false);
+  AnswerOrderRequest(handle, 0, text, 0, [](TOrder& o) {
+    if (o.OrderState == '2') o.OrderState = '9';
   });
 }
 
@@ -121,9 +111,7 @@ void EtfTrade::OnExerciseListRsp(CWrapperUnPackerInterface* u, int error) {
     korvane::TOrderInsert& in = r.Insert;
     Copy(r.OrderNo, numbered("E%010d", u->GetInt("entrust_no")));
     const std::string exchange = exchange_from_type(Text(u, "exchange_type"));
-    korvane::TContractSignKey key{};
-    std::string reason;
-    if (!code_to_key(sign, exchange.c_str(), Text(u, "optcontract_id"), key, &reason)) log_if(true, "%s", reason.c_str());
+    const korvane::TContractSignKey key = KeyOfCode(exchange, Text(u, "optcontract_id"));
     std::memcpy(&in.Contract, &key.Key, sizeof in.Contract);
     Copy(in.Contract.ExchangeNo, exchange);
     Copy(in.UserNo, Text(u, "fund_account"));
@@ -140,12 +128,7 @@ void EtfTrade::OnExerciseListRsp(CWrapperUnPackerInterface* u, int error) {
     MarkRequestFixed(r);
     Report(r, 0);
   });
-  if (!position.empty() && rows >= 50) {
-    SetPaging(kPExercises, position);
-    if (MayPost()) PostTask(21);
-    return;
-  }
-  LoginStep(14, 0);
+  if (!NextPage(kPExercises, position, rows, 21)) LoginStep(14, 0);
 }
 
 void EtfTrade::OnEtfExercisePush(CWrapperUnPackerInterface* u, int error) {
@@ -157,9 +140,7 @@ void EtfTrade::OnEtfExercisePush(CWrapperUnPackerInterface* u, int error) {
   // The option by the counter's code, or by its code text.
   std::string code = CodeOfOption(p.Text(5));
   if (code.empty()) code = p.Text(5);
-  korvane::TContractSignKey key{};
-  std::string reason;
-  if (!code_to_key(sign, exchange.c_str(), code, key, &reason)) log_if(true, "%s", reason.c_str());
+  const korvane::TContractSignKey key = KeyOfCode(exchange, code);
   const bool live = pushLive_.load();
   const bool own = p.Int(29) == sessionNo_.load();
   const std::int32_t amount = p.Int(15);
@@ -198,15 +179,8 @@ void EtfTrade::OnEtfExercisePush(CWrapperUnPackerInterface* u, int error) {
 // ---- offset settings ------------------------------------------------------------------
 
 void EtfTrade::OnOffsetEntryRsp(CWrapperUnPackerInterface* u, int handle, int error, const std::string& text) {
-  const std::string mapped = ufx::cut_gbk(LookupErrorText(error, text), 200);
-  if (error != 0) {
-    AnswerOrderRequest(handle, error, text, 0, [&](TOrder& o) {
-      o.ErrorCode = error;
-      Copy(o.ErrorText, mapped);
-      o.OrderState = 'B';
-    });
-    return;
-  }
+  if (error != 0) return RefuseOrderRequest(handle, error, text, 0, true);
+  const std::string mapped = ufx::cut_gbk(LookupErrorText(0, text), 200);
   const int no = u != nullptr ? u->GetInt("entrust_no") : 0;
   const char action = Char(u, "offset_action_type");
   const std::string user = FieldText(Snapshot().UserNo);
@@ -220,16 +194,9 @@ void EtfTrade::OnOffsetEntryRsp(CWrapperUnPackerInterface* u, int handle, int er
 }
 
 void EtfTrade::OnOffsetWithdrawRsp(CWrapperUnPackerInterface* u, int handle, int error, const std::string& text) {
-  const std::string mapped = ufx::cut_gbk(LookupErrorText(error, text), 200);
+  if (error != 0) return RefuseOrderRequest(handle, error, text, 0, false);
   const char action = Char(u, "offset_action_type");
-  AnswerOrderRequest(handle, error, text, 0, [&](TOrder& o) {
-    if (error != 0) {
-      o.ErrorCode = error;
-      Copy(o.ErrorText, mapped);
-    } else {
-      o.OrderState = OffsetActionState(action);
-    }
-  });
+  AnswerOrderRequest(handle, 0, text, 0, [&](TOrder& o) { o.OrderState = OffsetActionState(action); });
 }
 
 void EtfTrade::OnOffsetListRsp(CWrapperUnPackerInterface* u, int error, const std::string& text, bool entrusts) {
@@ -245,10 +212,7 @@ void EtfTrade::OnOffsetListRsp(CWrapperUnPackerInterface* u, int error, const st
     TOrder r{};
     korvane::TOrderInsert& in = r.Insert;
     const std::string exchange = exchange_from_type(Text(u, "exchange_type"));
-    korvane::TContractSignKey key{};
-    std::string reason;
-    if (!code_to_key(sign, exchange.c_str(), CodeOfOption(Text(u, "option_code")), key, &reason))
-      log_if(true, "%s", reason.c_str());
+    const korvane::TContractSignKey key = KeyOfCode(exchange, CodeOfOption(Text(u, "option_code")));
     std::memcpy(&in.Contract, &key.Key, sizeof in.Contract);
     Copy(in.Contract.ExchangeNo, exchange);
     Copy(in.UserNo, Text(u, "fund_account"));
@@ -263,12 +227,7 @@ void EtfTrade::OnOffsetListRsp(CWrapperUnPackerInterface* u, int error, const st
     MarkRequestFixed(r);
     Report(r, 0);
   });
-  if (!position.empty() && rows >= 50) {
-    SetPaging(kPOffsets, position);
-    if (MayPost()) PostTask(23);
-    return;
-  }
-  LoginStep(16, 0);
+  if (!NextPage(kPOffsets, position, rows, 23)) LoginStep(16, 0);
 }
 
 void EtfTrade::OnEtfOffsetPush(CWrapperUnPackerInterface* u, int error) {
@@ -279,9 +238,7 @@ void EtfTrade::OnEtfOffsetPush(CWrapperUnPackerInterface* u, int error) {
   const std::string sign = FieldText(Snapshot().Sign);
   std::string code = CodeOfOption(p.Text(4));
   if (code.empty()) code = p.Text(4);
-  korvane::TContractSignKey key{};
-  std::string reason;
-  if (!code_to_key(sign, exchange.c_str(), code, key, &reason)) log_if(true, "%s", reason.c_str());
+  const korvane::TContractSignKey key = KeyOfCode(exchange, code);
   const std::string mapped = ufx::cut_gbk(LookupErrorText(error, p.Text(9)), 200);
   const bool live = pushLive_.load();
   TOrder copy{};
@@ -308,25 +265,13 @@ void EtfTrade::OnEtfOffsetPush(CWrapperUnPackerInterface* u, int error) {
 // ---- quotes ------------------------------------------------------------------------
 
 void EtfTrade::OnQuoteRequestRsp(int handle, int error, const std::string& text) {
-  const std::string mapped = ufx::cut_gbk(LookupErrorText(error, text), 200);
-  AnswerOrderRequest(handle, error, text, 0, [&](TOrder& o) {
-    if (error != 0) {
-      o.ErrorCode = error;
-      Copy(o.ErrorText, mapped);
-    } else {
-      o.OrderState = '3';
-    }
-  });
+  if (error != 0) return RefuseOrderRequest(handle, error, text, 0, false);
+  AnswerOrderRequest(handle, 0, text, 0, [](TOrder& o) { o.OrderState = '3'; });
 }
 
 void EtfTrade::OnQuoteEntryRsp(CWrapperUnPackerInterface* u, int handle, int error, const std::string& text) {
   if (error != 0) {
-    const std::string mapped = ufx::cut_gbk(LookupErrorText(error, text), 200);
-    AnswerOrderRequest(handle, error, text, 0, [&](TOrder& o) {
-      o.ErrorCode = error;
-      Copy(o.ErrorText, mapped);
-      o.OrderState = 'B';
-    });
+    RefuseOrderRequest(handle, error, text, 0, true);
     return;
   }
   if (!Has(u, "quote_reference")) return;
@@ -342,12 +287,7 @@ void EtfTrade::OnQuoteEntryRsp(CWrapperUnPackerInterface* u, int handle, int err
 
 void EtfTrade::OnQuoteWithdrawRsp(int handle, int error, const std::string& text) {
   // A cancel's state comes with the quote's push; only a refusal is told.
-  if (error == 0) return;
-  const std::string mapped = ufx::cut_gbk(LookupErrorText(error, text), 200);
-  AnswerOrderRequest(handle, error, text, 0, [&](TOrder& o) {
-    o.ErrorCode = error;
-    Copy(o.ErrorText, mapped);
-  });
+  if (error != 0) RefuseOrderRequest(handle, error, text, 0, false);
 }
 
 namespace {
@@ -401,10 +341,7 @@ void EtfTrade::OnQuoteListRsp(CWrapperUnPackerInterface* u) {
     q.sellOc = Char(u, "sell_entrust_oc");
     q.sellHedge = Char(u, "sell_hedge_type");
     q.status = Char(u, "quote_status");
-    korvane::TContractSignKey key{};
-    std::string reason;
-    if (!code_to_key(sign, exchange_from_type(q.ufxExchange).c_str(), q.code, key, &reason))
-      log_if(true, "%s", reason.c_str());
+    const korvane::TContractSignKey key = KeyOfCode(exchange_from_type(q.ufxExchange), q.code);
     const std::string no = numbered("Q%010d", u->GetInt("quote_no"));
     TOrder copy{};
     ChangeOrderOrFresh(live, -1, no, [&](TOrder& r, bool held) { FillQuote(r, held, q, key, no); }, &copy);
@@ -433,10 +370,7 @@ void EtfTrade::OnEtfQuotePush(CWrapperUnPackerInterface* u) {
   q.sellHedge = p.Char(7);
   q.user = p.Text(11);
   q.status = p.Char(15);
-  korvane::TContractSignKey key{};
-  std::string reason;
-  if (!code_to_key(sign, exchange_from_type(q.ufxExchange).c_str(), q.code, key, &reason))
-    log_if(true, "%s", reason.c_str());
+  const korvane::TContractSignKey key = KeyOfCode(exchange_from_type(q.ufxExchange), q.code);
   const std::string no = numbered("Q%010d", p.Int(10));
   const std::string when = ufx::date_int_to_text(p.Int(17)) + " " + time_number_to_text(p.Int(18));
   const bool live = pushLive_.load();

@@ -192,6 +192,18 @@ class EtfTrade : public ufx::UfxTrade {
   // gone order writes the log line.
   void AnswerOrderRequest(int handle, int error, const std::string& text, int unknownKind,
                           const std::function<void(korvane::TOrder&)>& change);
+  // The refusal of a request: the code and the mapped text on its order,
+  // the state 'B' when refused is set (else kept).
+  void RefuseOrderRequest(int handle, int error, const std::string& text, int unknownKind, bool refused);
+  // A full page of a day's list (a position and 50 rows or more): the cursor
+  // kept, the next page asked for when posting is allowed; false for the
+  // list's last page.
+  bool NextPage(int cursor, const std::string& position, int rows, int task);
+  // The key of a counter's code on an exchange (the reason logged when the
+  // code is none).
+  korvane::TContractSignKey KeyOfCode(const std::string& exchange, const std::string& code);
+  // Whether the hub holds a fill of that number for this login.
+  bool HubHasFill(const std::string& matchNo);
   void OnOrderEntryRsp(CWrapperUnPackerInterface* u, int handle, int error, const std::string& text, bool lock);
   void OnOrderWithdrawRsp(CWrapperUnPackerInterface* u, int handle, int error, const std::string& text);
   void OnEtfOrderQryRsp(CWrapperUnPackerInterface* u);

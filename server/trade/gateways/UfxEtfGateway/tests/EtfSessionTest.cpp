@@ -288,11 +288,9 @@ TEST_F(EtfSession, TheOptionPositionsAndTheirLocksReachTheHub) {
   ctptest::Adapter adapter(ThePlugin(), spi);
   TLogin l = Login("20001");
   ASSERT_EQ(adapter->Open(&l), 0);
-  ASSERT_TRUE(ctptest::WaitForStatus(spi, 19)) << ::testing::PrintToString(spi.Steps());
-  // (The chain may have gone on since.)
-  const std::vector<int> steps = spi.Steps();
-  ASSERT_GE(steps.size(), 5u);
-  EXPECT_EQ(std::vector<int>(steps.begin(), steps.begin() + 5), (std::vector<int>{11, 7, 28, 21, 19}));
+  // The chain's end: what the positions gave stands.
+  ASSERT_TRUE(ctptest::WaitForStatus(spi, 26)) << ::testing::PrintToString(spi.Steps());
+  EXPECT_EQ(spi.Steps(), (std::vector<int>{11, 7, 28, 21, 19, 20, 23, 26}));
   const std::vector<korvane::TPosition> positions = spi.Kept(spi.positions), queried = spi.Kept(spi.queried);
   ASSERT_EQ(positions.size(), 2u);
   ASSERT_EQ(queried.size(), 2u);
@@ -318,12 +316,15 @@ TEST_F(EtfSession, TheOptionPositionsAndTheirLocksReachTheHub) {
   EXPECT_EQ(put->Hedge, 'T');
   EXPECT_EQ(put->PositionQty, 2);
   EXPECT_DOUBLE_EQ(put->Deposit, 0.0);
+  // One underlying's lock record, told again with each lock list.
   const std::vector<korvane::TEvent88Record> locks = spi.Kept(spi.locks);
-  ASSERT_EQ(locks.size(), 1u);
-  EXPECT_STREQ(locks[0].Key.Sign, "etf");
-  EXPECT_STREQ(locks[0].UserNo, "20001");
-  EXPECT_STREQ(locks[0].Key.Key.ContractNo1, "510050");
-  EXPECT_EQ(locks[0].Values[korvane::kCoveredQty], 30000);
+  ASSERT_FALSE(locks.empty());
+  for (const korvane::TEvent88Record& lock : locks) {
+    EXPECT_STREQ(lock.Key.Sign, "etf");
+    EXPECT_STREQ(lock.UserNo, "20001");
+    EXPECT_STREQ(lock.Key.Key.ContractNo1, "510050");
+    EXPECT_EQ(lock.Values[korvane::kCoveredQty], 30000);
+  }
   // The positions asked once, then the orders.
   EXPECT_EQ(front_->Control("request-count 20001 ufx:338023"), "OK 1");
   ASSERT_TRUE(AwaitCount("20001", 338020, 1));
@@ -382,12 +383,13 @@ TEST_F(EtfSession, TheCountersMessageReachesALookThroughSession) {
   TLogin l = Login("20002");
   ASSERT_EQ(adapter->Open(&l), 0);
   // The chain subscribes the order, fill and message pushes on its way to
-  // the orders (19); one more subscription of the messages follows them.
-  ASSERT_TRUE(ctptest::WaitForStatus(spi, 19));
-  ASSERT_TRUE(AwaitCount("20002", 620001, 3));
+  // the orders (19) and, once ready, the exchange states after their
+  // clocks; one more subscription of the messages follows them.
+  ASSERT_TRUE(ctptest::WaitForStatus(spi, 26));
+  ASSERT_TRUE(AwaitCount("20002", 620001, 4));
   auto* slots = reinterpret_cast<EtfSlots*>(adapter.get());
   ASSERT_EQ(slots->Subscribe(32, ""), 0);
-  ASSERT_TRUE(AwaitCount("20002", 620001, 4));
+  ASSERT_TRUE(AwaitCount("20002", 620001, 5));
   const std::string key = front_->Control("ufx-fields 20002 620001");
   EXPECT_EQ(FieldValue(key, "issue_type"), "32");
   EXPECT_EQ(FieldValue(key, "fund_account"), "20002");
