@@ -4,15 +4,20 @@
 // class adds the build's own step table, its answers (login chain, client
 // information, funds, stock account, bank answers, option and lock
 // positions, rate pages, option codes, bills, remarks, the message and
-// exchange-state pushes), its own position book with the margin and fee
-// estimates and the covered-call locks, its requests and its timer tick.
+// exchange-state pushes, the order, withdrawal and lock answers, the day's
+// orders and fills, the order and fill pushes held while the day loads,
+// exercises, offset settings and quotes), its own position book with the
+// margin and fee estimates and the covered-call locks, its requests and its
+// timer tick.
 //
 // Threads as in UfxTrade: the hub's, the T2 link thread (answers, link
 // events, LoginStep), the pool's one worker and the timer. The stock account
 // and the reset hooks sit under etfLock_; the lock records under holdLock_;
 // the exchange states under the base's exchangeStateLock_; the login
 // record's texts under the base's dataLock_; counters are atomics. The book,
-// today's opened units and the rate entries are the link thread's alone.
+// today's opened units, the rate entries and the held pushes are the link
+// thread's alone. The hub's orders change only under the hub's data lock;
+// the copy taken there is reported after it.
 #pragma once
 #include <atomic>
 #include <functional>
