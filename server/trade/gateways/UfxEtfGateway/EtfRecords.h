@@ -3,6 +3,7 @@
 // of a push's "QH" text by position. No state; any thread.
 #pragma once
 #include <cstdlib>
+#include <initializer_list>
 #include <string>
 #include <string_view>
 #include <vector>
