@@ -312,11 +312,16 @@ function(_korvane_test_paths_now target)
 endfunction()
 
 # korvane_test(<name> LABELS l... [SUITE_LABELS <suite>=<l>[,<l>...] ...]
-#              SOURCES ... [LIBS ...] [DEPENDS targets...])
-# A GoogleTest program whose cases run as separate CTest tests carrying the
-# labels of the deliverables they test: LABELS on every case, and where the
-# program's suites test different deliverables, SUITE_LABELS adds a suite's
-# own to its cases. KORVANE_DIST (the staged installation), KORVANE_SOURCE_DIR
+#              SOURCES ... [LIBS ...] [DEPENDS targets...] [PER_CASE])
+# A GoogleTest program whose cases run as CTest tests carrying the labels of
+# the deliverables they test: LABELS on every case, and where the program's
+# suites test different deliverables, SUITE_LABELS adds a suite's own to its
+# cases. The cases of a suite run together, up to 32 a run of the program
+# ("Suite.*", or "Suite.*/1", "Suite.*/2", ...: cmake/KorvaneTestBatches.cmake);
+# PER_CASE runs each case on its own ("Suite.Case"), for programs whose cases
+# need a process of their own, and so do the whole-chain programs (label
+# e2e: long cases, spread over the cores) and the race detector's build
+# (its race_skip labels are per case). KORVANE_DIST (the staged installation), KORVANE_SOURCE_DIR
 # and KORVANE_TEST_BINARY_DIR (the program's own build folder) are passed
 # in so tests can copy or start what the build staged, as run-time lookups
 # (korvane_test_paths).
@@ -324,7 +329,7 @@ function(korvane_test name)
   if(NOT KORVANE_TESTS)
     return()
   endif()
-  cmake_parse_arguments(T "" "TIMEOUT" "LABELS;SUITE_LABELS;SOURCES;LIBS;DEPENDS" ${ARGN})
+  cmake_parse_arguments(T "PER_CASE" "TIMEOUT" "LABELS;SUITE_LABELS;SOURCES;LIBS;DEPENDS" ${ARGN})
   add_executable(${name} ${T_SOURCES})
   korvane_test_flags(${name})
   korvane_test_pch_target()
@@ -358,12 +363,30 @@ function(korvane_test name)
   if(NOT T_TIMEOUT)
     set(T_TIMEOUT 120)
   endif()
-  gtest_discover_tests(${name}
-    DISCOVERY_MODE PRE_TEST
-    # Listing the cases starts the program: under a loaded machine's
-    # sanitizers that can take longer than CMake's default of 5 s.
-    DISCOVERY_TIMEOUT 60
-    PROPERTIES TIMEOUT ${T_TIMEOUT})
+  if(T_PER_CASE OR KORVANE_TSAN OR "e2e" IN_LIST T_LABELS)
+    gtest_discover_tests(${name}
+      DISCOVERY_MODE PRE_TEST
+      # Listing the cases starts the program: under a loaded machine's
+      # sanitizers that can take longer than CMake's default of 5 s.
+      DISCOVERY_TIMEOUT 60
+      PROPERTIES TIMEOUT ${T_TIMEOUT})
+    set(tests_file "${CMAKE_CURRENT_BINARY_DIR}/${name}[1]_tests.cmake")
+  else()
+    set(tests_file "${CMAKE_CURRENT_BINARY_DIR}/${name}[batches].cmake")
+    set(batch_include ${CMAKE_CURRENT_BINARY_DIR}/${name}_batches.cmake)
+    string(CONCAT batch_content
+      "set(batch_name [==[${name}]==])\n"
+      "set(batch_exe [==[$<TARGET_FILE:${name}>]==])\n"
+      "set(batch_launcher [==[${KORVANE_TEST_LAUNCHER}]==])\n"
+      "set(batch_dir [==[${CMAKE_CURRENT_BINARY_DIR}]==])\n"
+      "set(batch_timeout ${T_TIMEOUT})\n"
+      "set(batch_max 32)\n"
+      "set(batch_file [==[${tests_file}]==])\n"
+      "set(batch_include [==[${batch_include}]==])\n"
+      "include([==[${CMAKE_SOURCE_DIR}/cmake/KorvaneTestBatches.cmake]==])\n")
+    file(GENERATE OUTPUT ${batch_include} CONTENT "${batch_content}")
+    set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${batch_include})
+  endif()
   # gtest_discover_tests cannot pass a list-valued property, so the labels
   # are set by a script CTest runs after the discovered tests are defined.
   set(label_script ${CMAKE_CURRENT_BINARY_DIR}/${name}_labels.cmake)
@@ -372,7 +395,7 @@ function(korvane_test name)
   file(WRITE ${label_script}
     "set(korvane_labels \"${T_LABELS}\")\n"
     "set(korvane_suite_labels \"${suite_labels}\")\n"
-    "set(korvane_tests_file \"${CMAKE_CURRENT_BINARY_DIR}/${name}[1]_tests.cmake\")\n"
+    "set(korvane_tests_file \"${tests_file}\")\n"
     "include(${CMAKE_SOURCE_DIR}/cmake/KorvaneTestLabels.cmake)\n")
   set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${label_script})
 endfunction()

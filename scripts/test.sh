@@ -83,14 +83,19 @@ ct() {
 # CPU. The failed tests then run once more with symbolized reports, for
 # their output alone (their first result stands).
 unsymbolized() { ASAN_OPTIONS="$ASAN_OPTIONS:symbolize=0" "$@"; }
+# failed_names <phase>: the tests ctest listed as failed in the phase's
+# outputs, each with its reason ("name (Failed)").
+failed_names() {
+  { cat "$logs/$1"/ctest.* 2>/dev/null || true; } | awk '
+    /^The following tests FAILED:/ {on = 1; next}
+    on && /^[[:space:]]+[0-9]+ - / {sub(/^[[:space:]]+[0-9]+ - /, ""); print; next}
+    {on = 0}'
+}
 # symbolized_reruns <build folder>: the phase's failed tests again (at most
 # 20), one after the other, with symbolized reports.
 symbolized_reruns() {
   local names
-  names=$({ cat "$logs/$CI_PHASE"/ctest.* 2>/dev/null || true; } | awk '
-    /^The following tests FAILED:/ {on = 1; next}
-    on && /^[[:space:]]+[0-9]+ - / {sub(/^[[:space:]]+[0-9]+ - /, ""); sub(/ \([^()]*\)$/, ""); print; next}
-    {on = 0}' | sort -u | head -20 || true)
+  names=$(failed_names "$CI_PHASE" | sed 's/ ([^()]*)$//' | sort -u | head -20 || true)
   [[ -n "$names" ]] || return 0
   echo "---- $CI_PHASE: the failed tests again, their reports symbolized (their first result stands) ----"
   # Each name as a regular expression of itself.
@@ -115,6 +120,28 @@ with_xvfb() {
 # Tests run in a phase: the sum of ctest's "out of N" closing lines.
 tests_run() {
   { cat "$logs/$1"/ctest.* 2>/dev/null || true; } | awk '/tests failed out of/{n += $NF} END{print n + 0}'
+}
+
+# GoogleTest cases run in a phase: a batch of a suite's cases counts as
+# many as it holds (its COST in the build folders' batch lists,
+# cmake/KorvaneTestBatches.cmake), any other test as one.
+cases_run() {
+  {
+    find "$build" "$dist" "$tsan" -name '*\[batches\].cmake' -exec cat {} + 2>/dev/null || true
+    echo "==== outputs"
+    cat "$logs/$1"/ctest.* 2>/dev/null || true
+  } | awk '
+    /^==== outputs$/ {out = 1; next}
+    !out && /^set_tests_properties\(\[==\[/ {
+      name = $0; sub(/^set_tests_properties\(\[==\[/, "", name); sub(/\]==\].*$/, "", name)
+      cost = $0; sub(/^.* COST /, "", cost); sub(/\).*$/, "", cost)
+      n[name] = cost + 0; next
+    }
+    out && /^ *[0-9]+\/[0-9]+ Test +#[0-9]+: / {
+      name = $0; sub(/^ *[0-9]+\/[0-9]+ Test +#[0-9]+: /, "", name); sub(/ .*$/, "", name)
+      all += (name in n) ? n[name] : 1
+    }
+    END {print all + 0}'
 }
 
 # The slowest 5% of a phase's tests, from ctest's per-test times.
@@ -145,6 +172,16 @@ costliest_tests() {
 
 phase_get() { cat "$logs/$1/$2" 2>/dev/null || true; }
 
+# The failed tests of a phase, from ctest's closing lists, so that the end of
+# a failed run names them (the phase's own output is long).
+failed_tests() {
+  local names
+  names=$(failed_names "$1" | sort -u || true)
+  [[ -n "$names" ]] || return 0
+  echo "---- $1: failed tests ----"
+  sed 's/^/    /' <<<"$names"
+}
+
 # CPU seconds of a phase (user + system of what it waited for), from the
 # second line of bash's times ("1m2.500s 0m3.250s"); empty when not recorded.
 phase_cpu() {
@@ -156,20 +193,24 @@ phase_cpu() {
 }
 
 print_table() {
-  local name tests all=0 result cpu cpu_all=0
+  local name tests cases all=0 all_cases=0 result cpu cpu_all=0
   echo
   echo "==== CI phases ($jobs cores; background phases build at the lowest CPU priority beside the others) ===="
-  printf '%-12s %9s %8s %7s  %-11s %s\n' phase "wall s" "CPU s" tests ran result
+  echo "(tests: CTest's, a batch of a suite's cases one; cases: the GoogleTest cases and other tests they ran)"
+  printf '%-12s %9s %8s %7s %7s  %-11s %s\n' phase "wall s" "CPU s" tests cases ran result
   for name in "${phase_order[@]}"; do
     tests=$(tests_run "$name")
+    cases=$(cases_run "$name")
     all=$((all + tests))
+    all_cases=$((all_cases + cases))
     result=$(phase_get "$name" result)
     cpu=$(phase_cpu "$name")
     cpu_all=$((cpu_all + ${cpu:-0}))
-    printf '%-12s %9s %8s %7s  %-11s %s\n' "$name" "$(phase_get "$name" secs)" "${cpu:--}" "$tests" \
+    printf '%-12s %9s %8s %7s %7s  %-11s %s\n' "$name" "$(phase_get "$name" secs)" "${cpu:--}" "$tests" "$cases" \
       "$(phase_get "$name" how)" "${result:-interrupted}"
   done
-  printf '%-12s %9s %8s %7s  (wall clock of the whole run)\n' total "$((SECONDS - run_start))" "$cpu_all" "$all"
+  printf '%-12s %9s %8s %7s %7s  (wall clock of the whole run)\n' total "$((SECONDS - run_start))" "$cpu_all" "$all" \
+    "$all_cases"
   echo "disk: $(du -sh "$top" 2>/dev/null | cut -f1) in $top at the end of the run"
 }
 
@@ -186,6 +227,7 @@ finish() {
     [[ "$(phase_get "$name" result)" == passed ]] || failed+=("$name")
   done
   if ((${#failed[@]})); then
+    for name in "${failed[@]}"; do failed_tests "$name"; done
     echo "CI failed: ${failed[*]}" >&2
     exit 1
   fi

@@ -61,7 +61,9 @@ target_include_directories(accessgateway_plugin_tests PRIVATE ${CMAKE_SOURCE_DIR
 
 # The charts' look-ups and line drags on the plug-in itself, over a trade hub of the test's own.
 korvane_stub_header(SHELL_LINES_STUBS ShellLinesStubs.h korvane/TradeApi.h:ITradeApi korvane/TradeApi.h:ITradeData)
-korvane_test(sharedservices_lines_tests LABELS SharedServices
+# The plug-in's pump thread delivers one case's chart notices after the case
+# has ended: each case in a process of its own, so that a case hears its own.
+korvane_test(sharedservices_lines_tests PER_CASE LABELS SharedServices
   SOURCES tests/ChartLinesPluginTest.cpp ${CMAKE_SOURCE_DIR}/server/host/tests/TestSupport.cpp ${SHELL_LINES_STUBS}
   LIBS servicehost_core ${CMAKE_DL_LIBS}
   DEPENDS SharedServices)

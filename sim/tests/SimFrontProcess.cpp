@@ -143,6 +143,13 @@ bool SimFrontProcess::Stop() {
   return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
+double SimFrontProcess::SettledBalance(const std::string& user) {
+  const std::string text = Control("funds " + user);
+  const size_t at = text.find(" balance "), profit = text.find(" profit ");
+  if (text.rfind("OK", 0) != 0 || at == std::string::npos || profit == std::string::npos) return -1;
+  return std::strtod(text.c_str() + at + 9, nullptr) - std::strtod(text.c_str() + profit + 8, nullptr);
+}
+
 std::string SimFrontProcess::Control(const std::string& command) {
   int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
   sockaddr_in a{};

@@ -43,6 +43,10 @@ class SimFrontProcess {
   std::string FrontAddress() const { return "tcp://127.0.0.1:" + std::to_string(ports_.front); }
   // One control command; answers the answer line.
   std::string Control(const std::string& command);
+  // The account's balance less its positions' profit (what moves only with
+  // money in or out, fees and closes), from the "funds" command; -1 when
+  // that gives none.
+  double SettledBalance(const std::string& user);
   void KeepDataDir() { ownDir_ = false; }
   int pid() const { return pid_; }
 

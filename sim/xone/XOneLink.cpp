@@ -82,19 +82,31 @@ Link::~Link() {
   if (wakeFd_ >= 0) ::close(wakeFd_);
 }
 
+// Each registration is logged as it comes, so a caller's order can be seen.
 void Link::AddFront(const std::string& address) {
-  std::lock_guard<std::mutex> g(lock_);
-  fronts_.push_back(address);
+  {
+    std::lock_guard<std::mutex> g(lock_);
+    fronts_.push_back(address);
+  }
+  Log("registered front " + address);
 }
 
 void Link::AddNameServer(const std::string& address) {
-  std::lock_guard<std::mutex> g(lock_);
-  nameServers_.push_back(address);
+  {
+    std::lock_guard<std::mutex> g(lock_);
+    nameServers_.push_back(address);
+  }
+  Log("registered name server " + address);
 }
 
 void Link::SetFensUser(const CThostFtdcFensUserInfoField& user) {
-  std::lock_guard<std::mutex> g(lock_);
-  fens_ = user;
+  {
+    std::lock_guard<std::mutex> g(lock_);
+    fens_ = user;
+  }
+  Log("registered name-server user " + std::string(user.BrokerID, strnlen(user.BrokerID, sizeof user.BrokerID)) +
+      "/" + std::string(user.UserID, strnlen(user.UserID, sizeof user.UserID)) + " mode " +
+      (user.LoginMode != 0 ? std::string(1, user.LoginMode) : std::string("none")));
 }
 
 void Link::SetResume(int privateResume, int publicResume) {

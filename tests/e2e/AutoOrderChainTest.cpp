@@ -9,12 +9,14 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "Chain.h"
 #include "platform/Idea.h"
 #include "platform/gfx/Gfx.h"
 #include "platform/NetInfo.h"
+#include "platform/Profile.h"
 #include "PriceWalk.h"
 
 namespace {
@@ -131,8 +133,9 @@ TEST_F(AutoOrderChain, APriceAlertSavedInItsWindowComesBackAndFires) {
             "ao alert shown 1 1040x575")
       << Recent();
   const std::string copper = "SHFE|F|CU|2309";
-  // Chosen: its id and the code it shows (a save without them would ask).
-  const std::string chosen = Ask("ao alert choose " + copper, "ao alert contract");
+  // Typed into the contract edit and taken from its list with Enter: its id
+  // and the code it shows (a save without them would ask).
+  const std::string chosen = Ask("ao alert code CU2309", "ao alert contract");
   ASSERT_EQ(chosen.rfind("ao alert contract " + copper + "|", 0), 0u) << chosen << Recent();
   ASSERT_GT(chosen.size(), std::string("ao alert contract " + copper + "|").size()) << chosen;
   simfront::PriceWalk walk(e2e::ShippedSeed(inst), "cu2309", 6800);
@@ -185,6 +188,48 @@ TEST_F(AutoOrderChain, APriceAlertSavedInItsWindowComesBackAndFires) {
   const std::string kept = AskUntil("ao alert grid messages", "ao alert grid",
                                     [](const std::string& l) { return l.rfind("ao alert grid 1 ", 0) == 0; });
   EXPECT_EQ(kept.rfind("ao alert grid 1 ", 0), 0u) << kept;
+}
+
+// The alert sound as the trader chooses it: the window's browse button
+// opens FuncPanels' file chooser, a .wav of the trader's own folder is
+// picked there; the client writes it for PriceWatch, which takes it with
+// its next add (an alert placed from a chart) and says so in its log.
+TEST_F(AutoOrderChain, TheChosenAlertSoundReachesPriceWatchsNextAdd) {
+  ASSERT_TRUE(inst.WaitFor("lk state 10", 0)) << Recent() << inst.Logs();
+  const std::filesystem::path folder = inst.root() / "sounds";
+  std::filesystem::create_directories(folder);
+  const std::filesystem::path ding = folder / "ding.wav";
+  std::filesystem::copy_file(inst.root() / "server/config/SharedServices/Blocked.wav", ding,
+                             std::filesystem::copy_options::overwrite_existing);
+  // The chooser opens where the trader last opened a file.
+  std::filesystem::create_directories(inst.root() / "config/FuncPanels");
+  ASSERT_TRUE(platform::ProfileWriteString((inst.root() / "config/FuncPanels/FuncPanels.pri").string(), "FuncPanels",
+                                           "LastOpenFolder", folder.string().c_str()));
+  ASSERT_EQ(Ask("ao show price-alert", "ao shown"), "ao shown 1");
+  const std::size_t since = inst.Seen().size();
+  inst.Send("ao alert press browse");  // answered once the chooser has closed
+  EXPECT_EQ(AskUntil("ao alert focus", "ao alert focus",
+                     [](const std::string& l) { return l == "ao alert focus other"; }),
+            "ao alert focus other")
+      << "the chooser has the keyboard" << Recent();
+  // Its name field (the body below the 30-high title bar, the field at 86, 232).
+  EXPECT_EQ(Ask("winclick 200 275", "winclick"), "winclick sent");
+  EXPECT_EQ(Ask("wintype ding.wav", "wintype"), "wintype sent");
+  EXPECT_EQ(Ask("winkey 13", "winkey"), "winkey sent");
+  ASSERT_TRUE(inst.WaitFor("ao alert pressed browse", since)) << Recent();
+  const std::string soundFile = (inst.root() / "config/DavevudiDezid.Sound.pri").string();
+  EXPECT_EQ(platform::ProfileGetString(soundFile, "Sound", "Sound_Alert", ""), ding.string());
+  EXPECT_EQ(platform::ProfileGetString(soundFile, "Sound", "Sound_Last", ""), folder.string() + "/");
+
+  const std::string log = (inst.root() / "server/log/PriceWatch.log").string();
+  const std::string taken = "alert sound: " + ding.string();
+  EXPECT_EQ(e2e::FileText(log).find(taken), std::string::npos) << "taken only with an add";
+  ASSERT_EQ(Ask("ao op alert SHFE|F|CU|2310 60000 68000", "ao alert"), "ao alert 1") << Recent();
+  bool said = false;
+  for (int i = 0; i < 200 && !(said = e2e::FileText(log).find(taken) != std::string::npos); ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  EXPECT_TRUE(said) << e2e::FileText(log);
+  EXPECT_EQ(Ask("ao hide price-alert", "ao shown"), "ao shown 0");
 }
 
 // The status bar's two AutoOrder items as a trader meets them: a plug-in's

@@ -461,6 +461,34 @@ TEST_F(FirstSessionChain, LogInWatchTheMarketCancelAnOrderAndComeBackToTheSameWo
   EXPECT_EQ(AskUntilLots(holdTab, copperKey, [&](int lots) { return lots == heldBefore + 1; }), heldBefore + 1)
       << "1 lot long more: " << Ask("tv holdtabrows " + holdTab + " 0", "tv ");
   EXPECT_EQ(Requests("ReqOrderInsert"), inserts + 1) << "exactly one order";
+  // The fill names its order by the order's number (委托号, column 8): the
+  // number the order view shows in its column 12, so the two are matched by
+  // it (the order view's first column is the hub's own id, another number).
+  const std::string fillCells = Ask("tv tabfillcells " + fillTab + " 8", "tv ");
+  std::vector<std::string> fillOrderNumbers = SplitOn(fillCells.substr(3), ';');  // "cells;<row>;...;<sum row>"
+  fillOrderNumbers.erase(fillOrderNumbers.begin());
+  std::erase(fillOrderNumbers, std::string());
+  ASSERT_EQ(fillOrderNumbers.size(), std::size_t(fillsBefore + 1)) << "an order number on every fill: " << fillCells
+                                                                    << "\n" << fills;
+  // The order view's column 12 of each of its rows, until it shows every
+  // fill's number (10 s at most).
+  auto holdsEvery = [&](const std::vector<std::string>& numbers) {
+    return std::all_of(fillOrderNumbers.begin(), fillOrderNumbers.end(), [&](const std::string& n) {
+      return std::find(numbers.begin(), numbers.end(), n) != numbers.end();
+    });
+  };
+  std::vector<std::string> shownNumbers;
+  for (int i = 0; i < 50 && !holdsEvery(shownNumbers); ++i) {
+    if (i > 0) std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    shownNumbers.clear();
+    const std::size_t rows = OrderRows(all).size();
+    for (std::size_t r = 1; r <= rows; ++r)
+      shownNumbers.push_back(Ask("tv ordercell " + all + " " + std::to_string(r) + " 12", "tv ").substr(3));
+  }
+  for (const std::string& number : fillOrderNumbers)
+    EXPECT_NE(std::find(shownNumbers.begin(), shownNumbers.end(), number), shownNumbers.end())
+        << "the fill's order number " << number << " in the order view's column 12\n"
+        << Ask("tv orderrows " + all, "tv ");
   // The positions tab's margin of the copper longs is simfront's for the
   // three lots, today's and the earlier days' together.
   const std::string copperAtSimfront = inst.Control("position 10001 cu2309");

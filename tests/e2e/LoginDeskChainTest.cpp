@@ -277,30 +277,31 @@ class LoginWindowChain : public LoginDeskChain {
     const std::string answer = inst.Control("request-count " + user + " " + request);
     return answer.rfind("OK ", 0) == 0 ? std::atoi(answer.c_str() + 3) : -1;
   }
-  // The login window of the trade kind shown (opened when none is), its
-  // single panel's user and password edits emptied. The read-out says
-  // "open" as soon as the window exists, before it is shown and takes
-  // input: a click and keys sent in between are lost and the start account
+  // The login window of the trade kind shown on the desktop (opened when
+  // none is), its single panel's user and password edits emptied. A click
+  // and keys sent before the window shows are lost and the start account
   // stays in the user edit (a login typed after it then goes out as
-  // "1000110001"). The edits are erased until the read-out shows the user
-  // edit empty.
+  // "1000110001"): the edits are erased until the window's first edit, the
+  // user's, shows empty.
   void OpenEmptyTradeWindow() {
-    if (Ask("ld window", "ld window") == "ld window none") {
+    if (Ask("ld form", "ld form") == "ld form none") {
       inst.Send("ld show");
       ASSERT_FALSE(inst.Line("ld show ").empty());
     }
-    WaitForWindow("open panel 0");
+    WaitForReadout("form", "ld form trade ");
     EmptyTradeEdits();
   }
   // The single panel's user and password edits of the open login window
-  // emptied: erased until the read-out shows the user edit empty.
+  // emptied: erased until the window's control tree shows the user edit
+  // empty.
   void EmptyTradeEdits() {
     std::string window;
     const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     while (std::chrono::steady_clock::now() < until) {
       for (const char* at : {"259 212", "259 253"}) Erase("ld ", at);
-      window = Ask("ld window", "ld window");
-      if (e2e::Field(window, "user") == "-") return;
+      window = Ask("ld form", "ld form");
+      const std::string edits = e2e::Field(window, "edits");
+      if (edits.substr(0, edits.find('|')) == "-") return;
       std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }
     FAIL() << "the user edit was not emptied: " << window;
@@ -691,10 +692,13 @@ TEST_F(LoginWindowChain, AForcedPasswordChangeSendsTheNewPasswordAndItLogsIn) {
 namespace {
 
 // The password dialog in the whole chain, on an installation of its own
-// whose start shows the login window: a change from the main window's menu
-// takes the old password the account logged in with, and the new one logs
-// in afterwards; keeping the password when a login must change it leaves
-// the old one working.
+// whose start shows the login window, with the installation's own
+// LoginDesk: a change from the main window's menu takes the old password
+// the account logged in with, and the new one logs in afterwards; keeping
+// the password when a login must change it leaves the old one working. The
+// windows are found on the desktop by their titles and read through their
+// control trees (the menu's dialog is 360 x 258, the forced change's intro
+// 360 x 220).
 class PasswordChain : public LoginWindowChain {
  protected:
   static void SetUpTestSuite() { StartSuite(ShowLoginAtStart); }
@@ -711,25 +715,27 @@ class PasswordChain : public LoginWindowChain {
   // menu (menu 1, LoginDesk's command with text 50): old, new and repeat
   // typed into the dialog, its confirm button clicked, the box of the
   // success confirmed; the change of a trade password logs the account out.
-  void ChangeFromMenu(const std::string& user, const std::string& old, const std::string& fresh) {
+  // With `shot`, the filled dialog is saved there as a PNG file first.
+  void ChangeFromMenu(const std::string& user, const std::string& old, const std::string& fresh,
+                      const std::string& shot = {}) {
     const int changes = Requests(user, "ReqUserPasswordUpdate");
     EXPECT_EQ(Ask("focus", "focused"), "focused");
     inst.Send("open " + LangText(inst, "MainShell", 1));
     inst.Send("pick " + std::to_string(kMenuItem));
-    const std::string dialog = WaitForReadout("pw", "open mode 0 ");
-    ASSERT_EQ(dialog.rfind("ld pw open mode 0 ", 0), 0u) << "the menu's command " << kMenuItem << " ("
-                                                          << DeskText(inst, 50) << ") opens the dialog";
-    EXPECT_EQ(e2e::Field(dialog, "users"), user) << dialog;
+    const std::string dialog = WaitForReadout("pwform", "open size 360x258 ");
+    ASSERT_EQ(dialog.rfind("ld pwform open size 360x258 ", 0), 0u)
+        << "the menu's command " << kMenuItem << " (" << DeskText(inst, 50) << ") opens the dialog";
     // The old, new and repeat edits at (30, 88), (30, 128), (30, 168), 302 x
     // 25; the confirm button at (40, 210), 130 x 31.
     TypeAt("ld pw ", "181 100", old);
     TypeAt("ld pw ", "181 140", fresh);
     TypeAt("ld pw ", "181 180", fresh);
+    if (!shot.empty()) EXPECT_EQ(Ask("ld pw png " + shot, "ld pw png"), "ld pw png 1");
     EXPECT_EQ(Ask("ld pw click 105 225", "ld pw click"), "ld pw click sent");
     int sent = -1;
     for (int i = 0; i < 100 && (sent = Requests(user, "ReqUserPasswordUpdate")) != changes + 1; ++i)
       std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    ASSERT_EQ(sent, changes + 1) << "the change reached simfront; the dialog: " << Ask("ld pw", "ld pw")
+    ASSERT_EQ(sent, changes + 1) << "the change reached simfront; the dialog: " << Ask("ld pwform", "ld pwform")
                                  << " (text 47: " << DeskText(inst, 47) << ")";
     // simfront's answer shows the box of text 13; once it is confirmed, the
     // dialog closes and the account is logged out.
@@ -741,7 +747,7 @@ class PasswordChain : public LoginWindowChain {
     }
     EXPECT_TRUE(boxed) << "the box of the change";
     ASSERT_TRUE(out) << "logged out after the change";
-    WaitForReadout("pw", "none");
+    WaitForReadout("pwform", "none");
   }
   // LoginDesk's change-password command among menu 1's: LoginDesk adds its
   // login command and this one before ClickTrader adds its three.
@@ -751,17 +757,51 @@ class PasswordChain : public LoginWindowChain {
 TEST_F(PasswordChain, TheMenusChangeTakesTheOldPasswordAndTheNewOneLogsIn) {
   LogOutAll();
   ASSERT_EQ(LogInFromWindow("10002", "sim123456"), 8) << Recent() << inst.Logs();
-  WaitForWindow("none");
+  WaitForReadout("form", "ld form none");
   ASSERT_NO_FATAL_FAILURE(ChangeFromMenu("10002", "sim123456", "sim778899"));
   // The old password is refused now; the new one logs in.
   EXPECT_NE(LogInFromWindow("10002", "sim123456"), 8) << Recent();
   ASSERT_EQ(LogInFromWindow("10002", "sim778899"), 8) << Recent() << inst.Logs();
-  WaitForWindow("none");
+  WaitForReadout("form", "ld form none");
   // And back: 10002 keeps simfront's password for what runs after.
   ASSERT_NO_FATAL_FAILURE(ChangeFromMenu("10002", "sim778899", "sim123456"));
   ASSERT_EQ(LogInFromWindow("10002", "sim123456"), 8) << Recent() << inst.Logs();
-  WaitForWindow("none");
+  WaitForReadout("form", "ld form none");
   ExpectNoSecretInLogs({"sim123456", "sim778899"});
+}
+
+// The dialog on the shipped UFX site, on an installation of its own whose
+// stored account is 10001 there: HundsunGateway changes the trade password
+// at simfront's UFX front, which holds it for every front of simfront; the
+// old password is refused from then on and the new one logs in.
+class UfxPasswordChain : public PasswordChain {
+ protected:
+  static void SetUpTestSuite() {
+    StartSuite([](e2e::Installation& inst) {
+      ShowLoginAtStart(inst);
+      WriteBytes(inst.root() / "config/LoginDesk.Account.pri",
+                 "[MultiAccount]\r\nAccount1=SimFrontUfx|01|10001|0|SIM|0|0|0|0|0\r\n[PAGE_TYPE]\r\nPage=0\r\n");
+    });
+  }
+};
+
+TEST_F(UfxPasswordChain, TheMenusChangeThroughHundsunGatewayTakesTheNewPassword) {
+  const std::string window = WaitForWindow("open panel 0");
+  const char* folder = std::getenv("KORVANE_SCREENSHOTS");
+  const fs::path shots = folder != nullptr && *folder != '\0' ? fs::path(folder) : fs::current_path();
+  EXPECT_EQ(Ask("ld png " + (shots / "ufx-login.png").string(), "ld png"), "ld png 1") << window;
+  ASSERT_EQ(LogInFromWindow("10001", "sim123456"), 8) << Recent() << inst.Logs();
+  WaitForWindow("none");
+  EXPECT_EQ(inst.Control("request-count 10001 ufx:331100"), "OK 1") << "logged in through the UFX front";
+  ASSERT_NO_FATAL_FAILURE(ChangeFromMenu("10001", "sim123456", "sim445566", (shots / "ufx-password.png").string()));
+  EXPECT_EQ(inst.Control("request-count 10001 ufx:331101"), "OK 1");
+  const std::string change = inst.Control("ufx-fields 10001 331101");
+  EXPECT_NE(change.find(" password_type=2"), std::string::npos) << change;
+  EXPECT_EQ(change.find("sim445566"), std::string::npos) << change;
+  EXPECT_NE(LogInFromWindow("10001", "sim123456"), 8) << Recent();
+  ASSERT_EQ(LogInFromWindow("10001", "sim445566"), 8) << Recent() << inst.Logs();
+  WaitForWindow("none");
+  ExpectNoSecretInLogs({"sim123456", "sim445566"});
 }
 
 // A login simfront refuses with 140: the dialog's intro offers "暂不修改"
@@ -769,18 +809,18 @@ TEST_F(PasswordChain, TheMenusChangeTakesTheOldPasswordAndTheNewOneLogsIn) {
 // account logged in with as the new one. simfront takes the change, and the
 // old password logs in.
 TEST_F(PasswordChain, KeepingThePasswordInAForcedChangeLeavesTheOldOneWorking) {
-  const bool loggedIn = LogOutAll();
+  // Each case of the suite starts on a fresh start, no login up (the one
+  // before ends by restarting the installation).
+  ASSERT_EQ(Ask("ld tradeready", "ld tradeready"), "ld tradeready 0");
   ASSERT_EQ(inst.Control("refuse-login 10001 140"), "OK");
   ASSERT_NO_FATAL_FAILURE(OpenEmptyTradeWindow());
-  if (loggedIn) WaitForWindow(" state 3 ");
   const int changes = Requests("10001", "ReqUserPasswordUpdate");
   TypeLogin("10001", "sim123456");
-  const std::string dialog = WaitForReadout("pw", "open mode 1 intro 1 ");
-  EXPECT_EQ(e2e::Field(dialog, "users"), "10001") << dialog;
+  WaitForReadout("pwform", "open size 360x220 ");
   // The intro's "暂不修改" at (190, 159), 130 x 31.
   std::size_t since = inst.Seen().size();
   EXPECT_EQ(Ask("ld pw click 255 174", "ld pw click"), "ld pw click sent");
-  WaitForReadout("pw", "none");
+  WaitForReadout("pwform", "none");
   // simfront takes the change; the login reports it (-3): log in again.
   EXPECT_EQ(LoginEnd("10001", since), 2) << Recent();
   EXPECT_EQ(Requests("10001", "ReqUserPasswordUpdate"), changes + 1);
@@ -789,7 +829,7 @@ TEST_F(PasswordChain, KeepingThePasswordInAForcedChangeLeavesTheOldOneWorking) {
   TypeAt("ld ", "259 253", "sim123456");
   EXPECT_EQ(Ask("ld key 13", "ld key"), "ld key sent");
   ASSERT_EQ(LoginEnd("10001", since), 8) << "the old password still logs in\n" << Recent() << inst.Logs();
-  WaitForWindow("none");
+  WaitForReadout("form", "ld form none");
   ExpectNoSecretInLogs({"sim123456"});
 }
 

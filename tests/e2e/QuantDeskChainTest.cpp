@@ -243,4 +243,73 @@ TEST_F(QuantDeskStartChain, NewStrategyStartsTheSampleOnCopper) {
   EXPECT_NE(e2e::Field(stopped, "state"), "0") << stopped;
 }
 
+// The back-test road through the whole chain: the shipped moving-average
+// sample back-tests over simfront's copper minute history in the
+// installation's StrategyHost and goes live; the answers to the four report
+// requests reach the quant panel as QuantLink's events, which writes them as
+// the report pages' data files beside the pages in Zudev/html.
+class QuantDeskReportChain : public QuantDeskChain {
+ protected:
+  static void SetUpTestSuite() { StartSuite(nullptr); }
+  // The data file's document once it is there (60 s at most).
+  nlohmann::json DataFile(const std::string& name) {
+    const fs::path path = inst.root() / "Zudev/html" / name;
+    for (int i = 0; i < 600; ++i) {
+      const std::string raw = e2e::FileText(path);
+      if (raw.size() > 9 && raw.rfind("getJson(", 0) == 0 && raw.back() == ')')
+        return nlohmann::json::parse(raw.substr(8, raw.size() - 9), nullptr, false);
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    ADD_FAILURE() << name << " was not written\n" << Recent();
+    return nlohmann::json::value_t::discarded;
+  }
+};
+
+TEST_F(QuantDeskReportChain, TheSamplesBacktestAnswersBecomeTheReportDataFiles) {
+  ASSERT_EQ(Ask("page 2", "page"), "page 2");  // the quant panel is up and listens
+  const fs::path config = inst.root() / "ma_cross.config";
+  std::ofstream(config) << "Module=" << (inst.root() / "Zudev/Strategy/samples/ma_cross.py").string()
+                        << "\nContract=" << kCopper << "\nKLineType=M\nKLineSlice=1\nStartType=Q\nCount=200\nRunMode=0\n";
+  const std::string answer = Ask("qt create " + config.string(), "qt create");
+  const std::string id = answer.substr(std::string("qt create ").size());
+  ASSERT_NE(std::strtoul(id.c_str(), nullptr, 10), 0u) << answer << Recent();
+  const std::string info = AskUntil("qt info " + id, "qt info",
+                                    [](const std::string& l) { return e2e::Field(l, "phase") == "C"; });
+  ASSERT_EQ(e2e::Field(info, "phase"), "C") << info << Ask("qt logs " + id, "qt logs");
+  for (const char* letter : {"F", "R", "P", "C"})
+    EXPECT_EQ(Ask("qt reports " + id + " " + letter, "qt reports"), "qt reports 0");
+
+  const nlohmann::json summary = DataFile("ReportInfo.json");
+  ASSERT_TRUE(summary.is_array()) << summary;
+  ASSERT_EQ(summary.size(), 57u);
+  EXPECT_EQ(summary[0]["name"], QuantText(inst, 116));
+  EXPECT_NE(summary[1]["value"].get<std::string>().find(kCopper), std::string::npos) << summary[1];
+  EXPECT_EQ(summary[2]["value"], "1" + QuantText(inst, 77));
+  for (const auto& row : summary) EXPECT_TRUE(row.contains("name") && row.contains("value")) << row;
+
+  const nlohmann::json curve = DataFile("EquityCurve.json");
+  ASSERT_TRUE(curve.is_object()) << curve;
+  EXPECT_EQ(curve.size(), 9u);
+  ASSERT_TRUE(curve["Time"].is_array()) << curve;
+  EXPECT_GT(curve["Time"].size(), 0u);
+  for (const char* key : {"TDate", "TCost", "LMargin", "SMargin", "Avail", "Statric", "Dynamic", "Yield"})
+    EXPECT_EQ(curve[key].size(), curve["Time"].size()) << key;
+  // Time is yyyymmddHHMMSS of simfront's trading day 20230601 or before.
+  EXPECT_LE(curve["Time"].back().get<std::uint64_t>(), 20230601235959ULL);
+  EXPECT_GE(curve["Time"].front().get<std::uint64_t>(), 20230101000000ULL);
+
+  const nlohmann::json stages = DataFile("StageStatis.json");
+  EXPECT_TRUE(stages.is_null() || stages.is_array()) << stages;
+  if (stages.is_array())
+    for (const auto& row : stages) EXPECT_TRUE(row.contains("Date") && row.contains("type")) << row;
+  const nlohmann::json orders = DataFile("OrderInfo.json");
+  EXPECT_TRUE(orders.is_null() || orders.is_array()) << orders;
+  if (orders.is_array())
+    for (const auto& row : orders) {
+      EXPECT_EQ(row["Cont"], kCopper) << row;
+      EXPECT_EQ(row["DateTime"].get<std::string>().size(), 14u) << row;  // "yyyymmdd HH:MM"
+    }
+  EXPECT_EQ(Ask("qt operate " + id + " P", "qt operate"), "qt operate 0") << Recent();
+}
+
 }  // namespace quantdeskchain

@@ -492,9 +492,18 @@ class QuoteBoardExchangeHoursChain : public ChartChain {
   static void SetUpTestSuite() {
     StartSuite([](e2e::Installation& inst) {
       inst.SetSimfrontOptions({"--sessions", "exchange", "--start-time", "20230601100000"});
+    });
+  }
+};
+
+// The same market with AutoOrder's chain build (its probe commands read the
+// price alert window): the quote grid's command opens that window.
+class QuoteBoardAlertWindowChain : public ChartChain {
+ public:
+  static void SetUpTestSuite() {
+    StartSuite([](e2e::Installation& inst) {
+      inst.SetSimfrontOptions({"--sessions", "exchange", "--start-time", "20230601100000"});
 #ifdef AUTOORDER_CHAIN_PLUGIN
-      // AutoOrder with its probe commands: the charts' trade lines show the
-      // price alerts it keeps with PriceWatch.
       inst.UsePluginBuild("AutoOrder", AUTOORDER_CHAIN_PLUGIN);
 #endif
     });
@@ -671,28 +680,46 @@ TEST_F(QuoteBoardExchangeHoursChain, EnterOnTheDayBeforeShowsItsMinutesInTheHist
       << "every minute held is laid out: " << window;
 }
 
-// A price alert of copper at 68000 placed through AutoOrder (below a market
-// of 69000: its first lower price) comes back from PriceWatch into
-// AutoOrder's alert list and is drawn on the daily chart's main pane at the
-// row of that price: the row the alert owns (weight 9) lies where the pane's
-// range puts 68000.
+// A price alert of copper at 68000 set by the trader in the price alert
+// window of the installation's own AutoOrder (Shift+F2, copper typed into
+// its contract edit and taken from its list, 68000 as its first lower
+// price, saved) comes back from PriceWatch into AutoOrder's alert list and
+// is drawn on the daily chart's main pane at the row of that price: the row
+// the alert owns (weight 9) lies where the pane's range puts 68000.
 TEST_F(QuoteBoardExchangeHoursChain, APriceAlertOfAutoOrderIsDrawnAtItsPrice) {
-#ifndef AUTOORDER_CHAIN_PLUGIN
-  GTEST_SKIP() << "AutoOrder's chain build is not built";
-#endif
   ASSERT_TRUE(WaitForLog(inst, "plate class 10:")) << BoardLog(inst);
-  ASSERT_EQ(Ask("ao op alert SHFE|F|CU|2309 68000 69000", "ao alert"), "ao alert 1") << Recent();
-  const std::string listed = AskUntil("ao alert grid alerts", "ao alert grid",
-                                      [](const std::string& l) { return l.rfind("ao alert grid 1 ", 0) == 0; });
-  ASSERT_EQ(listed.rfind("ao alert grid 1 1|", 0), 0u) << listed << Recent();
-  EXPECT_NE(listed.find("|-|68000|"), std::string::npos) << "LowerPrice1 in its column: " << listed;
+  const int before = Windows();  // what the suite's earlier cases left open
+  inst.Send("key 113");  // Shift+F2
+  inst.Send("keyup 113");
+  // Places in the window (its controls in DIPs of the form): the contract
+  // edit at 100, 40; the condition area at 20, 75 with LowerPrice1's edit at
+  // 310, 0 in it; the save button at 160, 105 of the options at 20, 250.
+  // An edit clicked, emptied (it may hold what the window filled in: the
+  // main window's contract, the reference price; at most 25 characters) by
+  // Delete and Backspace, and the text typed.
+  auto typeInto = [&](int x, int y, const std::string& text) {
+    ASSERT_EQ(Ask("winclick " + std::to_string(x) + " " + std::to_string(y), "winclick"), "winclick sent")
+        << "the alert window has the keyboard" << Recent();
+    for (const char* key : {"46", "8"})
+      for (int i = 0; i < 25; ++i) ASSERT_EQ(Ask(std::string("winkey ") + key, "winkey"), "winkey sent");
+    EXPECT_EQ(Ask("wintype " + text, "wintype"), "wintype sent");
+  };
+  typeInto(150, 52, "CU2309");
+  EXPECT_EQ(Ask("winkey 13", "winkey"), "winkey sent");  // the list's code taken
+  typeInto(370, 87, "68000");
+  EXPECT_EQ(Ask("winclick 220 365", "winclick"), "winclick sent");
+  EXPECT_EQ(Windows(), before + 1) << "the alert window alone: no refusal stands over it" << Recent();
+  inst.Send("key 113");  // hidden again
+  inst.Send("keyup 113");
+  EXPECT_EQ(Windows(before), before) << Recent();
+
   const int index = MakeChart("SHFE|F|CU|2309 D 1 K 5");
   ASSERT_GE(index, 0) << Recent();
   const std::string state = ChartStateWhen(index, [](const std::string& s) {
     return std::atoi(PanelValue(s, "bars").c_str()) > 1 && PanelValue(s, "alerts") != "-";
   });
   const std::string alerts = PanelValue(state, "alerts");
-  ASSERT_NE(alerts, "-") << state;
+  ASSERT_NE(alerts, "-") << state << Recent() << inst.Logs();
   const std::string pane = Ask("qb chartdraw " + std::to_string(index), "qb chartdraw");
   const double top = std::atof(PanelValue(pane, "top").c_str()), bottom = std::atof(PanelValue(pane, "bottom").c_str());
   const double vtop = std::atof(PanelValue(pane, "vtop").c_str()), vbottom = std::atof(PanelValue(pane, "vbottom").c_str());
@@ -701,33 +728,31 @@ TEST_F(QuoteBoardExchangeHoursChain, APriceAlertOfAutoOrderIsDrawnAtItsPrice) {
   const double expected = top + (vtop - 68000) / (vtop - vbottom) * (bottom - top);
   const int row = std::atoi(alerts.c_str());
   EXPECT_NEAR(row, expected, 1.5) << alerts << " " << pane;
-  EXPECT_NE(alerts.find(":68000"), std::string::npos) << alerts;
+  EXPECT_EQ(alerts.substr(alerts.find(':') + 1), "68000") << alerts;
 
   // Dragged 30 rows down, the line moves the alert's lower price on the
-  // server: the echo brings the new price into AutoOrder's list.
+  // server: PriceWatch's echo reaches AutoOrder's list, whose change the
+  // charts are told of, and the line is drawn at the new price.
   const std::string n = std::to_string(index);
   for (const auto& [what, y] : std::vector<std::pair<std::string, int>>{
            {"move", row + 3}, {"down", row + 3}, {"move", row + 15}, {"move", row + 30}, {"up", row + 30}})
     ASSERT_EQ(Ask("qb chartmouse " + n + " " + what + " 300 " + std::to_string(y), "qb chartmouse"),
               "qb chartmouse 1");
-  const std::string moved = AskUntil("ao alert grid alerts", "ao alert grid", [](const std::string& l) {
-    return l.rfind("ao alert grid 1 ", 0) == 0 && l.find("|-|68000|") == std::string::npos;
+  const std::string moved = ChartStateWhen(index, [](const std::string& s) {
+    const std::string a = PanelValue(s, "alerts");
+    return a != "-" && a.find(',') == std::string::npos && a.substr(a.find(':') + 1) != "68000";
   });
-  std::vector<std::string> cells;
-  for (std::size_t at = 0, next; at != std::string::npos; at = next == std::string::npos ? next : next + 1) {
-    next = moved.find('|', at);
-    cells.push_back(moved.substr(at, next == std::string::npos ? next : next - at));
-  }
-  ASSERT_GE(cells.size(), 5u) << moved;
-  // The check mark, the name, the time, then UpperPrice1 and LowerPrice1.
-  EXPECT_EQ(cells[3], "-") << moved;
-  EXPECT_LT(std::atof(cells[4].c_str()), 68000) << moved << Recent();
-  EXPECT_GT(std::atof(cells[4].c_str()), 60000) << moved;
+  const std::string line = PanelValue(moved, "alerts");
+  ASSERT_NE(line, "-") << moved;
+  const double price = std::atof(line.substr(line.find(':') + 1).c_str());
+  EXPECT_LT(price, 68000) << moved << Recent();
+  EXPECT_GT(price, 60000) << moved;
+  EXPECT_GT(std::atoi(line.c_str()), row) << "drawn lower down: " << moved;
 }
 
 // The quote grid's "PriceAlert" command (its menu item 32) opens AutoOrder's
 // price alert window on the grid's chosen contract; a second one hides it.
-TEST_F(QuoteBoardExchangeHoursChain, TheGridsPriceAlertCommandOpensTheWindowOnItsContract) {
+TEST_F(QuoteBoardAlertWindowChain, TheGridsPriceAlertCommandOpensTheWindowOnItsContract) {
 #ifndef AUTOORDER_CHAIN_PLUGIN
   GTEST_SKIP() << "AutoOrder's chain build is not built";
 #endif

@@ -72,10 +72,10 @@ class StartScriptChain : public ::testing::Test {
  protected:
   void SetUp() override {
     inst_ = std::make_unique<e2e::Installation>();
-    // As shipped: the login window at start, nothing of the probe's on screen;
-    // the login window read through LoginDesk's read-out build.
+    // As shipped: the login window at start, nothing of the probe's on screen,
+    // every plug-in the installation's own (the login window found on the
+    // desktop by its title and read through its control tree).
     fs::remove(inst_->root() / "config/MainShell/Options.ini");
-    inst_->UseReadoutBuilds();
     ::setenv("KORVANE_PROBE_PLAIN", "1", 1);
     if (std::getenv("SDL_VIDEODRIVER") == nullptr) ::setenv("SDL_VIDEODRIVER", "offscreen", 1);
     // The shipped ports (41205 on) lie in the range the system hands out to
@@ -142,11 +142,15 @@ TEST_F(StartScriptChain, TheStartCommandRunsTheSystemUntilTheMainWindowIsClosed)
   ASSERT_EQ(inst_->Line("ready"), "ready") << "the client did not start\n" << inst_->Logs() << ScriptErrors();
 
   // The login window first; the shipped account logs in from it.
-  const std::string window = AskUntil("ld window", "ld window", [](const std::string& l) {
-    return l.find("open panel 0") != std::string::npos;
+  // The trade login's window, its user edit filled with the shipped account
+  // and one password edit.
+  const std::string window = AskUntil("ld form", "ld form", [](const std::string& l) {
+    return l.rfind("ld form trade ", 0) == 0;
   });
-  ASSERT_NE(window.find("open panel 0"), std::string::npos) << window << "\n" << Said();
-  EXPECT_EQ(e2e::Field(window, "user"), "10001") << window;
+  ASSERT_EQ(window.rfind("ld form trade ", 0), 0u) << window << "\n" << Said();
+  const std::string edits = e2e::Field(window, "edits");
+  EXPECT_EQ(edits.substr(0, edits.find('|')), "10001") << window;
+  EXPECT_EQ(e2e::Field(window, "masked"), "1") << window;
   EXPECT_EQ(Ask("ld click 259 253", "ld click"), "ld click sent");
   EXPECT_EQ(Ask("ld text sim123456", "ld text"), "ld text sent");
   EXPECT_EQ(Ask("ld click 327 349", "ld click"), "ld click sent");

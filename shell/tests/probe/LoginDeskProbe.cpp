@@ -4,13 +4,18 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <initializer_list>
+#include <utility>
 #include <sstream>
 #include <vector>
 
+#include <korvane/LangPackApi.h>
 #include <korvane/LoginDeskApi.h>
 #include <korvane/MainShellApi.h>
 #include <korvane/PluginApi.h>
 #include <korvane/VornLib.h>
+#include <korvane/vorn/VCDropDown.h>
+#include <korvane/vorn/VCEdit.h>
 #include <korvane/vorn/VCTextPanel.h>
 
 #include "FormPicture.h"
@@ -93,7 +98,90 @@ VLForm* DeskForm(const char* name) {
   return fn != nullptr ? fn(authent) : nullptr;
 }
 
-VLForm* LoginForm() { return DeskForm("LoginDeskWindowForm"); }
+// A window of LoginDesk's as a trader finds it on the desktop: the shown
+// window titled with one of LoginDesk's texts `numbers`, read through
+// LangPack. `found` gets the number of its title. Null while none shows.
+VLForm* TitledForm(std::initializer_list<int> numbers, int* found) {
+  if (g_ldLoader == nullptr) return nullptr;
+  auto* texts = static_cast<ILangPack*>(g_ldLoader->CreatePluginApi(kLangPackName, kLangPackVersion));
+  if (texts == nullptr) return nullptr;
+  std::vector<std::pair<int, std::wstring>> titles;
+  if (texts->SetModule(L"LoginDesk"))
+    for (int number : numbers) titles.emplace_back(number, texts->GetString(number, -1));
+  g_ldLoader->FreePluginApi(kLangPackName, texts);
+  for (platform::window::Window* w : platform::window::AllWindows()) {
+    VLForm* form = w->IsVisible() ? VL_FormOfWindow(w) : nullptr;
+    if (form == nullptr) continue;
+    wchar_t caption[256] = {};
+    form->GetCaption(caption, 256);
+    for (const auto& [number, title] : titles) {
+      if (title.empty() || title != caption) continue;
+      if (found != nullptr) *found = number;
+      return form;
+    }
+  }
+  return nullptr;
+}
+
+// The login window on the desktop: titled as the trade (text 21) or the
+// quote login (text 62); `kind` gets "trade" or "quote".
+VLForm* TitledLoginForm(std::string* kind) {
+  int number = 0;
+  VLForm* form = TitledForm({21, 62}, &number);
+  if (form != nullptr && kind != nullptr) *kind = number == 21 ? "trade" : "quote";
+  return form;
+}
+
+// The password dialog on the desktop: the menu's (text 50) or the login
+// window's (text 51).
+VLForm* TitledPasswordForm() { return TitledForm({50, 51}, nullptr); }
+
+// The login window: the one LoginDesk's read-out build names, else the
+// one shown on the desktop.
+VLForm* LoginForm() {
+  if (VLForm* form = DeskForm("LoginDeskWindowForm")) return form;
+  return TitledLoginForm(nullptr);
+}
+
+// A read-out word: UTF-8, spaces as '_', "-" when empty.
+std::string LdWord(const std::wstring& text) {
+  std::string s = platform::FromWide(text, platform::kCodePageUtf8);
+  for (char& c : s)
+    if (c == ' ') c = '_';
+  return s.empty() ? std::string("-") : s;
+}
+
+// The shown edits of a control tree in tree order: the texts of those that
+// show their text ("|"-separated words), and a count of those that mask it,
+// whose text is never read. Drop boxes draw a text of their own and are
+// left out.
+void ReadEdits(VLCtrl* ctrl, std::string* texts, int* masked) {
+  if (ctrl == nullptr || !ctrl->IsVisible()) return;
+  auto* edit = dynamic_cast<VCEdit*>(ctrl);
+  if (edit != nullptr && dynamic_cast<VCDownBox*>(ctrl) == nullptr) {
+    if (edit->GetPasswordChar() != 0) {
+      ++*masked;
+    } else {
+      wchar_t text[256] = {};
+      edit->GetText(text, 256);
+      *texts += (texts->empty() ? "" : "|") + LdWord(text);
+    }
+  }
+  VLCtrl* kids[64];
+  const int n = ctrl->GetChildCtrls(kids, 64);
+  for (int i = 0; i < n && i < 64; ++i) ReadEdits(kids[i], texts, masked);
+}
+
+// What a form shows of itself: "size <w>x<h> edits <texts> masked <n>".
+std::string FormReading(VLForm* form) {
+  unsigned w = 0, h = 0;
+  form->GetSize(w, h);
+  std::string texts;
+  int masked = 0;
+  ReadEdits(form->GetInline(), &texts, &masked);
+  return "size " + std::to_string(w) + "x" + std::to_string(h) + " edits " + (texts.empty() ? std::string("-") : texts) +
+         " masked " + std::to_string(masked);
+}
 
 // The text of one of LoginDesk's read-outs, "unknown" without it.
 std::string DeskState(const char* name) {
@@ -119,6 +207,23 @@ bool LoginDeskProbeRun(const std::string& line) {
   using Kind = platform::window::InputEvent::Kind;
   if (verb == "window") {
     LdSay("ld window " + DeskState("LoginDeskWindowState"));
+    return true;
+  }
+  if (verb == "form") {
+    // The login window as the desktop and its control tree show it, with
+    // any build of LoginDesk.
+    std::string kind;
+    VLForm* form = TitledLoginForm(&kind);
+    if (form == nullptr) {
+      LdSay("ld form none");
+      return true;
+    }
+    LdSay("ld form " + kind + " " + FormReading(form));
+    return true;
+  }
+  if (verb == "pwform") {
+    VLForm* form = TitledPasswordForm();
+    LdSay(form == nullptr ? std::string("ld pwform none") : "ld pwform open " + FormReading(form));
     return true;
   }
   if (verb == "accounts") {
@@ -234,6 +339,7 @@ bool LoginDeskProbeRun(const std::string& line) {
     prefix = "ld pw ";
     verb = sub;
     form = DeskForm("LoginDeskPasswordForm");
+    if (form == nullptr) form = TitledPasswordForm();
   } else {
     form = LoginForm();
   }

@@ -11,6 +11,16 @@ void LoginDeskProbeAttach(TModuleLoaderApi* loader, void (*say)(const std::strin
 bool LoginDeskProbeRun(const std::string& line);
 // "ld window": "ld window none" or "ld window open panel <n> site <text>
 //   user <text> state <n> message <text>" (LoginDeskWindowState).
+// "ld form": the login window as the desktop shows it, with the shipped
+//   LoginDesk too: the shown window titled as the trade or the quote login,
+//   "ld form <trade|quote> size <w>x<h> edits <text>|<text>... masked <n>"
+//   (the texts of its shown edits in tree order, UTF-8 with spaces as '_',
+//   "-" when empty; n edits that mask their text, never read), "ld form
+//   none". click, text, key and png go to that window when LoginDesk has
+//   no read-out of it.
+// "ld pwform": the password dialog so, titled as the menu's or the login
+//   window's: "ld pwform open size ..." as "ld form", or "ld pwform none";
+//   "ld pw click|text|key|png" go to it when LoginDesk has no read-out.
 // "ld accounts": LoginDesk's trade accounts as its UI thread has applied
 //   their logins, "ld accounts <user>:<state>,..." ("-" without accounts;
 //   state 2: in) (LoginDeskAccountState).

@@ -34,12 +34,6 @@ std::string Num(double v) {
   return out;
 }
 
-std::string PositionText(size_t n) {
-  char out[16];
-  std::snprintf(out, sizeof out, "%010zu", n);
-  return out;
-}
-
 
 template <size_t N>
 std::string Text(const char (&f)[N]) {
@@ -47,6 +41,12 @@ std::string Text(const char (&f)[N]) {
 }
 
 }  // namespace
+
+std::string PositionText(size_t n) {
+  char out[24];
+  std::snprintf(out, sizeof out, "%010zu", n);
+  return out;
+}
 
 std::vector<AnswerRow> PageRows(std::vector<AnswerRow> all, const std::string& after, size_t size) {
   size_t from = 0;

@@ -102,8 +102,10 @@ std::string UfxText(const CThostFtdcRspInfoField& rsp) {
   return t.rfind("CTP:", 0) == 0 ? t.substr(4) : t;
 }
 
+// A field whose value the control lines hide (the password's type is none).
 bool Secret(const std::string& name) {
-  return name.find("password") != std::string::npos || name.find("token") != std::string::npos;
+  return (name.find("password") != std::string::npos && name != "password_type") ||
+         name.find("token") != std::string::npos;
 }
 
 // What the control commands read and set: the live sessions, the front's
@@ -504,7 +506,8 @@ void T2Session::TradeFunction(int32_t handle, const ufx::Message& in, const ufx:
       break;
     }
     default:
-      if (!OrderFunction(handle, in.function, fields) && !Query(handle, in.function, fields))
+      if (!OrderFunction(handle, in.function, fields) && !Query(handle, in.function, fields) &&
+          !Bank(handle, in.function, fields))
         Answer(handle, in.function, kUfxNoFunction, kTextNoFunction);
       return;
   }

@@ -34,6 +34,8 @@ class UfxSink;
 // row given its number ("%010zu").
 using AnswerRow = std::vector<std::pair<std::string, std::string>>;
 std::vector<AnswerRow> PageRows(std::vector<AnswerRow> all, const std::string& after, size_t size);
+// A row's "position_str": its number, zero-padded to ten digits.
+std::string PositionText(size_t n);
 
 // The counter's "entrust_status" of a CTP order status, and hhmmss of a
 // "HH:MM:SS" text (0 when it is none).
@@ -86,6 +88,8 @@ class T2Session : public PriceListener {
   void ConfirmSettlement(int32_t handle, int function);
   // The counter's query functions (T2Queries.cpp); false for another function.
   bool Query(int32_t handle, int function, const ufx::Dataset& fields);
+  // The bank and password functions (T2Bank.cpp); false for another function.
+  bool Bank(int32_t handle, int function, const ufx::Dataset& fields);
   // The stock-option counter's own answers (T2OptionQueries.cpp); false
   // for another function.
   bool OptionQuery(int32_t handle, int function, const ufx::Dataset& fields);

@@ -12,6 +12,7 @@
 #include "PipInstallDlg.h"
 #include "PipRun.h"
 #include "QuantDesk.h"
+#include "ReportViews.h"
 #include "Painter.h"
 #include "StrategyManager.h"
 #include "korvane/ClientLinkApi.h"
@@ -89,6 +90,8 @@ KORVANE_EXPORT void FreePluginApi(void*) {}
 
 KORVANE_EXPORT int OnPluginFree() {
   quantdesk::QuantGlobals& g = quantdesk::Globals();
+  // The report windows' contents are QuantDesk's code: they go before it.
+  quantdesk::CloseReportWindows();
   // The watcher ends now; a pip still running is left to finish.
   delete g.pip;
   g.pip = nullptr;

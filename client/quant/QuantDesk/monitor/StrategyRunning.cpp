@@ -13,6 +13,7 @@
 #include "Painter.h"
 #include "QuantDesk.h"
 #include "QuantPalette.h"
+#include "ReportViews.h"
 #include "StrategyManager.h"
 #include "StrategyMonitor.h"
 #include "korvane/ClientLinkApi.h"
@@ -301,12 +302,10 @@ void StrategyRunning::BuildMenu() {
 void StrategyRunning::OnMenuCommand(void*, unsigned id) {
   switch (id) {
     case kCmdReport:
-      if (!std::exchange(loggedReport_, true))
-        LogLine("QuantDesk: the back-test report window is not part of this build; the command opens nothing");
+      ShowBacktestReport();
       break;
     case kCmdCombination:
-      if (!std::exchange(loggedCombination_, true))
-        LogLine("QuantDesk: the combination report window is not part of this build; the command opens nothing");
+      ShowCombReport();
       break;
     case kCmdOptimise:
       if (!std::exchange(loggedOptimise_, true))

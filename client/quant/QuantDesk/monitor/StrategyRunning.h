@@ -73,7 +73,7 @@ class StrategyRunning : public VCGridCtrl, public VCCallback {
   int selectedRow_ = -1;
   int parallel_ = 2;
   // The windows the menu opens that this build has not got: logged once.
-  bool loggedReport_ = false, loggedCombination_ = false, loggedOptimise_ = false;
+  bool loggedOptimise_ = false;
   // The texts handed out by the cell-data callback, one per column, valid
   // until the next call for the same column.
   std::wstring cells_[kColumns];

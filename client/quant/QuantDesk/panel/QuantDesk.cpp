@@ -12,6 +12,7 @@
 #include "GridHelpers.h"
 #include "Painter.h"
 #include "QuantPalette.h"
+#include "ReportViews.h"
 #include "Globals.h"
 #include "korvane/MainShellApi.h"
 #include "LogListCtrl.h"
@@ -363,9 +364,101 @@ void QuantDesk::OnQuantNotify(const korvane::QuantEventHead* head, const void* d
     case korvane::kQuantReload:
       poster_->PostToUi(kMsgReload, this, head, sizeof(*head));
       break;
+    case korvane::kQuantReport:
+    case korvane::kQuantStages:
+    case korvane::kQuantEquity:
+    case korvane::kQuantTradeList:
+      OnReportEvent(*head, data);
+      break;
     default:
-      break;  // the grid's, the monitor's and the reports' events come with them
+      break;
   }
+}
+
+// The blocks' records stay in QuantLink's keeping only while the event
+// lasts (the next answer of that kind or the strategy's end frees them):
+// they are copied here, and the posted block carries no records.
+void QuantDesk::OnReportEvent(const korvane::QuantEventHead& head, const void* data) {
+  if (!data) return;
+  const bool combined = manager_ && manager_->CombinationMode();
+  if (head.EventType == korvane::kQuantReport) {
+    korvane::BacktestReport record;
+    std::memcpy(&record, data, sizeof record);
+    if (combined) {
+      std::lock_guard<std::mutex> guard(lock_);
+      combReports_.push_back(record);
+    } else {
+      WriteReportJson(&record, false);
+    }
+    poster_->PostToUi(kMsgReport, this, &record, sizeof record);
+    return;
+  }
+  korvane::ReplyBlock block;
+  std::memcpy(&block, data, sizeof block);
+  switch (head.EventType) {
+    case korvane::kQuantStages: {
+      StageBlock copy = CopyStageBlock(block);
+      if (combined) {
+        std::lock_guard<std::mutex> guard(lock_);
+        combStages_.push_back(std::move(copy));
+      } else {
+        WriteStageJson(&copy);
+      }
+      break;
+    }
+    case korvane::kQuantEquity: {
+      EquityBlock copy = CopyEquityBlock(block, head.Status.StrategyId);
+      if (combined) {
+        std::lock_guard<std::mutex> guard(lock_);
+        combEquity_.push_back(std::move(copy));
+      } else {
+        WriteCurveJson(&copy);
+      }
+      break;
+    }
+    default: {
+      const OrderBlock copy = CopyOrderBlock(block);
+      WriteOrderJson(&copy);
+      break;
+    }
+  }
+  block.Records = nullptr;
+  const unsigned message = head.EventType == korvane::kQuantStages  ? kMsgStages
+                           : head.EventType == korvane::kQuantEquity ? kMsgEquity
+                                                                     : kMsgOrders;
+  poster_->PostToUi(message, this, &block, sizeof block);
+}
+
+void QuantDesk::ClearCombination() {
+  std::lock_guard<std::mutex> guard(lock_);
+  combEquity_.clear();
+  combReports_.clear();
+  combStages_.clear();
+}
+
+std::size_t QuantDesk::BufferedReports() {
+  std::lock_guard<std::mutex> guard(lock_);
+  return combReports_.size();
+}
+
+std::size_t QuantDesk::BufferedStages() {
+  std::lock_guard<std::mutex> guard(lock_);
+  return combStages_.size();
+}
+
+std::size_t QuantDesk::BufferedEquities() {
+  std::lock_guard<std::mutex> guard(lock_);
+  return combEquity_.size();
+}
+
+template <typename Buffer, typename Merge>
+bool QuantDesk::MergeWhenComplete(Buffer& buffer, Merge merge) {
+  const std::size_t running = std::size_t(std::max(0, manager_->RunningCount()));
+  std::lock_guard<std::mutex> guard(lock_);
+  if (buffer.size() < running) return false;
+  merge(buffer);
+  buffer.clear();
+  return true;
 }
 
 void QuantDesk::OnMessage(unsigned id, void* data) {
@@ -426,6 +519,25 @@ void QuantDesk::OnMessage(unsigned id, void* data) {
       running_->Redraw();
       break;
     }
+    case kMsgEquity:
+    case kMsgReport:
+    case kMsgStages: {
+      if (!data) return;
+      const int page = id == kMsgEquity ? 0 : id == kMsgReport ? 1 : 2;
+      if (!manager_->CombinationMode()) {
+        ReloadReportPage(page);
+        break;
+      }
+      bool merged = false;
+      if (id == kMsgEquity) merged = MergeWhenComplete(combEquity_, [](const auto& b) { MergeCombEquity(b); });
+      else if (id == kMsgReport) merged = MergeWhenComplete(combReports_, [](const auto& b) { MergeCombReport(b); });
+      else merged = MergeWhenComplete(combStages_, [](const auto& b) { MergeCombStage(b); });
+      if (merged) ReloadCombReportPage(page);
+      break;
+    }
+    case kMsgOrders:
+      if (data) ReloadReportPage(3);
+      break;
     case kMsgRefreshLogs: {
       std::lock_guard<std::mutex> guard(lock_);
       monitorCtrl_->RefreshLogs(false);

@@ -19,10 +19,12 @@
 #include <cstdint>
 #include <mutex>
 #include <string>
+#include <vector>
 
 #include <nlohmann/json_fwd.hpp>
 
 #include "MsgPoster.h"
+#include "ReportData.h"
 #include "SplitBar.h"
 #include "korvane/QuantLinkApi.h"
 #include "korvane/VornLib.h"
@@ -41,6 +43,10 @@ enum : unsigned {
   kMsgLog = 2026,
   kMsgPositions = 2027,
   kMsgInfo = 2028,
+  kMsgEquity = 2029,
+  kMsgReport = 2030,
+  kMsgStages = 2031,
+  kMsgOrders = 2032,
   kMsgRefreshLogs = 2033,
   kMsgReload = 2036,
 };
@@ -90,7 +96,13 @@ class QuantDesk : public VLCtrlZone, public VLCtrl, public SplitBarSpi, public k
   void Relayout();
   void RefreshRunning(bool withGrid);
   void SelectStrategyNode(int index);
-  void ClearCombination() {}
+  // Empties the three combination buffers (the combination window's tab
+  // changes and export, before they ask for new answers).
+  void ClearCombination();
+  // The buffered answers of the combination report (tests).
+  std::size_t BufferedReports();
+  std::size_t BufferedStages();
+  std::size_t BufferedEquities();
   // The theme changed: the palette holds the new colours.
   void ApplyColours();
 
@@ -133,7 +145,17 @@ class QuantDesk : public VLCtrlZone, public VLCtrl, public SplitBarSpi, public k
   SplitBar* bar1_;
   StrategyRunning* running_;
   PositionMonitor* positions_;
-  std::mutex lock_;  // the panel lock: the refresh permit's changes
+  // The quant events of the report data (QuantLink's threads).
+  void OnReportEvent(const korvane::QuantEventHead& head, const void* data);
+  // A combination buffer full for the running strategies: merged and
+  // emptied under the lock; true when it was.
+  template <typename Buffer, typename Merge>
+  bool MergeWhenComplete(Buffer& buffer, Merge merge);
+
+  std::mutex lock_;  // the panel lock: the refresh permit's changes and the combination buffers
+  std::vector<EquityBlock> combEquity_;
+  std::vector<korvane::BacktestReport> combReports_;
+  std::vector<StageBlock> combStages_;
   std::atomic<bool> refreshPermit_{true};
   PanelLayout layout_;
   D2D_RECT_F grid_{}, monitor_{}, position_{};

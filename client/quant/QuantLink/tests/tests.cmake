@@ -22,7 +22,9 @@ include(${CMAKE_SOURCE_DIR}/shell/StubHeader.cmake)
 korvane_stub_header(QUANTLINK_LINK_STUBS QuantLinkLinkStubs.h korvane/ClientLinkApi.h:IClientLink)
 
 file(GLOB quantlink_test_sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tests/*.cpp)
-korvane_test(quantlink_tests LABELS QuantLink
+# Its cases leave process-wide state behind them (the plug-in's globals,
+# set up once a process): each case runs in a process of its own.
+korvane_test(quantlink_tests PER_CASE LABELS QuantLink
   SOURCES ${quantlink_test_sources} tests/link/DataLink.cpp ${QUANTLINK_LINK_STUBS}
   LIBS quantlink_base clientlink_fake korvane_quantpipe korvane_platform ${CMAKE_DL_LIBS} pthread
   DEPENDS QuantLinkTest QuantLink strategyhost_testhost quantlink_recording_host korvane_config)

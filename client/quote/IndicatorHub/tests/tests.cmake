@@ -6,7 +6,9 @@ include(${CMAKE_SOURCE_DIR}/client/trade/MacroKeys/tests/fakes/fakes.cmake)
 include(${CMAKE_SOURCE_DIR}/client/quant/QuantLink/tests/fakes/fakes.cmake)
 korvane_stub_header(INDICATORHUB_TEST_STUBS IndicatorHubTestStubs.h korvane/QuoteBoardApi.h:IQuoteBoardFactoryApi)
 file(GLOB indicatorhub_test_sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tests/*Test.cpp)
-korvane_test(indicatorhub_tests LABELS IndicatorHub
+# Its cases leave process-wide state behind them (the plug-in's globals,
+# set up once a process): each case runs in a process of its own.
+korvane_test(indicatorhub_tests PER_CASE LABELS IndicatorHub
   SOURCES ${indicatorhub_test_sources} ${CMAKE_CURRENT_SOURCE_DIR}/tests/HubFixture.cpp ${INDICATORHUB_TEST_STUBS}
   LIBS clientlink_fake macrokeys_fake quantlink_fake quantlink_base PkgConfig::INDICATORHUB_PYTHON korvane_platform pthread
        ${CMAKE_DL_LIBS}

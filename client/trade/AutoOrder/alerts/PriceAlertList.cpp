@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "ContractCodes.h"
+#include "Texts.h"
 #include "korvane/ClientLinkApi.h"
 #include "korvane/ClientLinkRefData.h"
 
@@ -56,8 +57,10 @@ std::string CutUtf8(const std::string& text, std::size_t bytes) {
 std::string AlertItemName(korvane::IClientLink* link, const char* contractNo) {
   std::string name;
   if (link != nullptr && (FindsSpread(link, contractNo, 'E') || FindsSpread(link, contractNo, 'S'))) {
-    char out[101] = {};
-    if (link->GetContractDisplayName(contractNo, out) != 0) name = out;
+    // ClientLink's names are GBK: the item keeps the shown text as UTF-8.
+    bool found = false;
+    const std::wstring shown = ContractDisplayName(link, contractNo, &found);
+    if (found) name = WStringToUtf8(shown);
   }
   if (name.empty()) {
     if (std::strchr(contractNo, '-') != nullptr || std::strchr(contractNo, '/') != nullptr)
@@ -65,7 +68,7 @@ std::string AlertItemName(korvane::IClientLink* link, const char* contractNo) {
     else
       ContractIdToCode(contractNo, name);
   }
-  return name.substr(0, 100);
+  return CutUtf8(name, 100);
 }
 
 void PriceAlertList::Merge(const korvane::TPriceAlert* records, int count, korvane::IClientLink* link) {

@@ -26,8 +26,9 @@ struct TPriceAlertItem {
 korvane::TPriceAlert NewPriceAlert(const char* contractNo);
 // No price, ratio or number condition set and neither limit flag.
 bool NoConditionRemains(const korvane::TPriceAlert& alert);
-// The name of a new item: a spread's display name, an id with '-' or '/'
-// itself, otherwise the contract's code; at most 100 bytes.
+// The name of a new item (UTF-8): a spread's display name, an id with '-'
+// or '/' itself, otherwise the contract's code; at most 100 bytes, cut at a
+// character boundary.
 std::string AlertItemName(korvane::IClientLink* link, const char* contractNo);
 // The UTF-8 text cut to at most `bytes` bytes at a character boundary.
 std::string CutUtf8(const std::string& text, std::size_t bytes);

@@ -165,6 +165,13 @@ std::wstring U16(const char16_t* text, std::size_t units) {
   return out;
 }
 
+// The save's refusals (an unlisted contract, no or an invalid condition)
+// carry the window's own title; its order checks the common one.
+void SaveRefusal(VLForm* owner, unsigned number) {
+  korvane::TMessageBox* box = GetServices().messageBox;
+  if (box != nullptr) box->Show(owner, GetLangText(number), GetLangText(1600), nullptr, korvane::kBoxOk, nullptr, 0);
+}
+
 void LinkCallback(void*, void* receiver, const char* sender, const char* command, const char* text) {
   auto* zone = static_cast<VLCtrlZone*>(receiver);
   if (auto* window = dynamic_cast<PriceAlertWin*>(zone)) window->OnLinkCommand(sender, command, text);
@@ -495,7 +502,7 @@ void PriceAlertWin::ToggleSimpleWin() {
   ShowInMode();
 }
 
-void PriceAlertWin::OnUserMsg(unsigned int id, uint64_t, uint64_t) {
+void PriceAlertWin::OnUserMsg(unsigned int id, uint64_t p1, uint64_t) {
   switch (id) {
     case kAlertMsgLinked:
     case kAlertMsgShowLinked:
@@ -513,6 +520,9 @@ void PriceAlertWin::OnUserMsg(unsigned int id, uint64_t, uint64_t) {
       break;
     case kAlertMsgQueued:
       DrainQueue();
+      break;
+    case kAlertMsgFilled:
+      if (p1 < std::uint64_t(kAlertFieldCount)) ui_.edits[p1]->SetAutoSel(0);
       break;
     default:
       break;
@@ -655,14 +665,15 @@ void PriceAlertWin::ApplyLinkedContract() {
     ui_.contract->SetText(Utf8ToWString(display).c_str());
   } else {
     const korvane::TContractEntry* c = FindContract(link_, id);
+    // A commodity's sum line names no contract to alert on.
+    if (c != nullptr && parts.size() == 3 && (parts[2] == "SUM" || parts[2] == "SUMO")) {
+      ui_.contract->SetText(L"");
+      return;
+    }
     if (c == nullptr || (c->Commodity != nullptr && IsSpreadCoverRefused(c->Commodity->Core))) {
       ui_.contract->SetText(GetLangText(1528));
       SetContract("", "");
       ClearConditionEdits();
-      return;
-    }
-    if (parts.size() == 3 && (parts[2] == "SUM" || parts[2] == "SUMO")) {
-      ui_.contract->SetText(L"");
       return;
     }
     ContractIdToCode(id, display);
@@ -722,6 +733,11 @@ void PriceAlertWin::OnEditFocus(void* sender) {
   ui_.edits[f]->SetText(PriceText(r, precision_).c_str());
   OnEditChange(static_cast<VCBaseCtrl*>(ui_.edits[f]), EditText(ui_.edits[f]).c_str());
   ui_.edits[f]->SelectAll();
+  // The click that brought the focus keeps that selection instead of placing
+  // the caret, so the price typed next replaces the filled one; later clicks
+  // place the caret again.
+  ui_.edits[f]->SetAutoSel(1);
+  PostUserMsg(kAlertMsgFilled, std::uint64_t(f), 0);
 }
 
 void PriceAlertWin::OnEditWheel(void* sender, unsigned short, short delta) {
@@ -809,12 +825,12 @@ void PriceAlertWin::SaveAlert() {
   korvane::TSpreadDefEntry def{};
   const bool spread = FindSpreadDef(link_, contractId_, 'S', def) || FindSpreadDef(link_, contractId_, 'E', def);
   if (!spread && FindContract(link_, contractId_) == nullptr) {
-    ShowMsgBox(this, 1601, 0);
+    SaveRefusal(this, 1601);
     return;
   }
   TPriceAlert a = NewPriceAlert(contractId_.c_str());
   if (display_.empty()) {
-    ShowMsgBox(this, 1601, 0);
+    SaveRefusal(this, 1601);
     return;
   }
   bool conditions = false;
@@ -870,7 +886,7 @@ void PriceAlertWin::SaveAlert() {
   const std::string remark = CutUtf8(Narrow(EditText(ui_.remark).substr(0, 25)), 100);
   std::strncpy(a.Remark, remark.c_str(), sizeof a.Remark - 1);
   if (!conditions || !invalid.empty()) {
-    ShowMsgBox(this, 1602, 0);
+    SaveRefusal(this, 1602);
     for (int f : invalid) ui_.edits[f]->SetText(L"");
     return;
   }
@@ -985,11 +1001,12 @@ void PriceAlertWin::LoadRow(int row) {
   for (unsigned c = 1; c < ui_.alerts->GetColCount(); ++c) {
     VC_COLUMN_INFO info{};
     ui_.alerts->GetColumnInfo(c, info);
+    // Cells are kept by column id: a column the trader moved keeps its own.
+    const int colId = info.id;
     wchar_t cell[101] = {};
-    ui_.alerts->GetCellText(row, int(c), cell, 101);
+    ui_.alerts->GetCellText(row, colId, cell, 101);
     std::wstring text = cell;
     if (text == L"-") text.clear();
-    const int colId = info.id;
     if (colId >= 12 && colId <= 14) {
       CFCheckBoxCtrl* box = colId == 12 ? ui_.limitUp : colId == 13 ? ui_.limitDown : ui_.sound;
       box->SetChecked(text != L"N" ? 1 : 0);

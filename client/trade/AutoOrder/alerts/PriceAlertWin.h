@@ -33,6 +33,7 @@ enum : unsigned {
   kAlertMsgShow = 1028,       // a new alert message while hidden
   kAlertMsgChanged = 1029,    // the alert list changed: redraw it, tell the charts
   kAlertMsgQueued = 1030,     // messages or removals queued by the reader thread
+  kAlertMsgFilled = 1031,     // a price edit filled on focus: its click has passed
 };
 
 // The eighteen condition edits in the order the save reads them.

@@ -18,6 +18,11 @@
 //   "alert shown"             "alert shown <0|1> <width>x<height>"
 //   "alert contract"          "alert contract <id>|<display text, UTF-8>"
 //   "alert choose <code>"     the contract edit's choice: "alert contract ..."
+//   "alert code <text>"       the text typed into the contract edit and Enter
+//                             pressed on its list: "alert contract ..."
+//   "alert focus"             the window that has the keyboard: "alert focus
+//                             <main|alert|other|none>" (other: a window the
+//                             alert window opened, its file chooser)
 //   "alert type <edit> <text>"     the edit focused and the text typed (UTF-8):
 //                             "alert typed <the edit's text>"; edits: the field
 //                             numbers 0-17 in the save's order, remark, sound
@@ -245,7 +250,7 @@ int AlertCommand(std::istringstream& in, char* out, int size) {
   const PriceAlertWin::Controls& ui = win->Ui();
   std::string what;
   in >> what;
-  if (what == "choose" || what == "type" || what == "press") SettlePosted();
+  if (what == "choose" || what == "code" || what == "type" || what == "press") SettlePosted();
   if (what == "shown") {
     unsigned w = 0, h = 0;
     win->GetSize(w, h);
@@ -259,6 +264,26 @@ int AlertCommand(std::istringstream& in, char* out, int size) {
     in >> code;
     static_cast<CFComboPopCodeSpi*>(win)->OnCodeSelected(1, Utf8ToWString(code));
     return Answer(AlertContract(win), out, size);
+  }
+  if (what == "code") {
+    std::string text;
+    std::getline(in >> std::ws, text);
+    ui.contract->SetFocus();
+    ui.contract->SelectAll();
+    VLForm* form = win;
+    for (wchar_t c : Utf8ToWString(text)) form->DoChar(std::uint64_t(c), 0, 0);
+    form->DoKeyDown(0x0D, 0, 0);  // Enter: the list's highlighted code
+    return Answer(AlertContract(win), out, size);
+  }
+  if (what == "focus") {
+    platform::window::Window* focus = platform::window::GetFocusWindow();
+    korvane::IMainShellApi* shell = GetServices().mainShell;
+    VLForm* main = shell != nullptr ? shell->GetMainForm() : nullptr;
+    const char* which = focus == nullptr || !focus->IsVisible()        ? "none"
+                        : main != nullptr && focus == main->GetHwnd() ? "main"
+                        : focus == win->GetHwnd()                      ? "alert"
+                                                                       : "other";
+    return Answer(std::string("alert focus ") + which, out, size);
   }
   if (what == "type") {
     std::string edit, text;

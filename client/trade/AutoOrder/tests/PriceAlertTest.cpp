@@ -66,6 +66,26 @@ TEST_F(AutoOrderAlertRecords, AnEchoForAListedContractReplacesItsRecordInPlace) 
   EXPECT_EQ(win->RowContracts(), (std::vector<std::string>{kGold}));
 }
 
+// A spread's item is named by ClientLink's (GBK) display name, kept as the
+// text the window shows: the row and the contract edit of a loaded row.
+TEST_F(AutoOrderAlertRecords, ASpreadsItemIsNamedAsShown) {
+  const char spread[] = "SPD|S|CU2605&CU2606";
+  link.AddSpreadDef(spread);
+  link.SetContractTexts(spread, "\xcd\xad\xbc\xdb\xb2\xee", "CU2605&CU2606");  // GBK 铜价差
+  Make();
+  ShowWin();
+  TPriceAlert a = Alert(spread);
+  a.UpperPrice1 = 300;
+  Echo({a});
+  ASSERT_EQ(win->Alerts().size(), 1u);
+  EXPECT_STREQ(win->Alerts()[0].Name, "\xe9\x93\x9c\xe4\xbb\xb7\xe5\xb7\xae");  // UTF-8 铜价差
+  EXPECT_EQ(Cell(win->Ui().alerts, 0, 0), L"\u94dc\u4ef7\u5dee");
+  static_cast<autoorder::IGridCtrlSpi*>(win)->OnGridClick(win->Ui().alerts, false, 0, 2, 0);
+  vorntest::RunUntilIdle();
+  EXPECT_EQ(EditOf(win->Ui().contract), L"\u94dc\u4ef7\u5dee");
+  EXPECT_EQ(win->ContractId(), spread);
+}
+
 // The placing rules of AddPriceAlert, one case a row.
 TEST_F(AutoOrderAlertRecords, AddPriceAlertPlacesRoundsAndRefuses) {
   link.AddCommodity("DCE|S|SP", "SP", 0);
@@ -316,6 +336,19 @@ TEST_F(AutoOrderAlertWindow, MovedColumnsAreSavedAndRestoredInOrder) {
   Make();
   EXPECT_EQ(win->Columns(), moved);
   EXPECT_EQ(win->Columns()[2].first, 5);
+  // A row loaded into the editor: each cell goes to its own column's edit,
+  // wherever that column now stands.
+  ShowWin();
+  TPriceAlert a = Alert(kCopper);
+  a.UpperPrice1 = 72000;
+  a.LowerPrice2 = 70000;
+  Echo({a});
+  static_cast<autoorder::IGridCtrlSpi*>(win)->OnGridClick(win->Ui().alerts, false, 0, 3, 0);
+  vorntest::RunUntilIdle();
+  EXPECT_EQ(EditOf(Edit(AlertField::kUpperPrice1)), L"72000");
+  EXPECT_EQ(EditOf(Edit(AlertField::kLowerPrice2)), L"70000");
+  EXPECT_EQ(EditOf(Edit(AlertField::kLowerPrice1)), L"");
+  EXPECT_TRUE(Added().empty()) << "a cell beside the check column sends nothing";
 }
 
 TEST_F(AutoOrderAlertWindow, SavingChecksTheEdits) {
@@ -323,11 +356,18 @@ TEST_F(AutoOrderAlertWindow, SavingChecksTheEdits) {
   link.SetContractTexts("SPD|S|CU2605&CU2606", "CU spread", "CU2605&CU2606");
   Make();
   ShowWin();
+  // No contract yet: 1601 under the window's title.
+  Edit(AlertField::kUpperPrice1)->SetText(L"3000");
+  win->SaveAlert();
+  EXPECT_EQ(Boxes().back(), Text(1601));
+  EXPECT_EQ(funcs.BoxTitles().back(), Text(1600));
+  EXPECT_TRUE(Added().empty());
   Choose(kCopper);
   ASSERT_EQ(win->ContractId(), kCopper);
   // Nothing typed.
   win->SaveAlert();
   EXPECT_EQ(Boxes().back(), Text(1602));
+  EXPECT_EQ(funcs.BoxTitles().back(), Text(1600));
   EXPECT_TRUE(Added().empty());
   // A price of 0 on a future: refused, that edit emptied.
   Edit(AlertField::kUpperPrice1)->SetText(L"0");
@@ -342,6 +382,7 @@ TEST_F(AutoOrderAlertWindow, SavingChecksTheEdits) {
   Edit(AlertField::kLowerPrice1)->SetText(L"3100");
   win->SaveAlert();
   EXPECT_EQ(Boxes().back(), Text(1945));
+  EXPECT_EQ(funcs.BoxTitles().back(), Text(113));
   EXPECT_EQ(EditOf(Edit(AlertField::kLowerPrice1)), L"");
   EXPECT_EQ(EditOf(Edit(AlertField::kUpperPrice1)), L"3000");
   EXPECT_TRUE(Added().empty());
@@ -530,6 +571,31 @@ TEST_F(AutoOrderAlertWindow, AMessageClickFindsItsAlertAndFocusFillsTheReference
   EXPECT_EQ(EditOf(edit), L"600") << "a filled edit keeps its text";
 }
 
+// The trader's click into an empty price edit: it fills with the reference
+// price, all selected, so that what is typed next replaces it; a later click
+// into the filled edit places the caret as any click does.
+TEST_F(AutoOrderAlertWindow, ClickingAnEmptyPriceEditFillsItForTyping) {
+  Make();
+  ShowWin();
+  Choose(kGold);
+  Reference(kGold, 512.5);
+  VCEdit* edit = Edit(AlertField::kLowerPrice1);
+  // LowerPrice1's edit: the condition area at 20, 75, the edit at 310, 0 in it.
+  Click(win, 370, 87);
+  EXPECT_EQ(EditOf(edit), L"512.50");
+  vorntest::TypeText(win, L"530");
+  vorntest::RunUntilIdle();
+  EXPECT_EQ(EditOf(edit), L"530") << "the typed price replaces the filled one";
+  Click(win, 140, 87);  // UpperPrice1's edit
+  vorntest::TypeText(win, L"540");
+  vorntest::RunUntilIdle();
+  EXPECT_EQ(EditOf(Edit(AlertField::kUpperPrice1)), L"540");
+  Click(win, 415, 87);  // back into LowerPrice1, right of its text
+  vorntest::TypeText(win, L"1");
+  vorntest::RunUntilIdle();
+  EXPECT_EQ(EditOf(edit), L"5301") << "a filled edit takes the caret where clicked";
+}
+
 TEST_F(AutoOrderAlertWindow, ThePriceAlertCommandToggles) {
   Make();
   win->OnLinkCommand("QuoteFrames", "PriceAlert", "contractid=SHFE|F|CU|2605");
@@ -543,6 +609,36 @@ TEST_F(AutoOrderAlertWindow, ThePriceAlertCommandToggles) {
   win->OnLinkCommand("QuoteBoard", "PriceAlert", "contractid=SHFE|F|CU|2605");
   vorntest::RunUntilIdle();
   EXPECT_FALSE(win->IsShown()) << "only the quote frames' commands count";
+}
+
+// The quote frames' contract while the window is shown: one the client does
+// not list, or one of a covered spread commodity, leaves no contract and
+// says so in the contract edit; a listed one shows its code.
+TEST_F(AutoOrderAlertWindow, TheLinkedContractIsLookedUpFirst) {
+  link.AddCommodity("DCE|S|SP", "SP", 0);
+  link.SetCoverMode("DCE|S|SP", 'T');
+  link.AddContract("DCE|S|SP|2605");
+  Make();
+  ShowWin();
+  const struct {
+    const char* id;
+    std::wstring shown;
+    std::string contract;
+  } cases[] = {
+      {kGold, L"SHFE AU 2606", kGold},
+      {"SHFE|F|CU|2699", Text(1528), ""},
+      {"DCE|S|SP|2605", Text(1528), ""},
+      {kCopper, L"SHFE CU 2605", kCopper},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.id);
+    Edit(AlertField::kUpperPrice1)->SetText(L"100");
+    win->OnLinkCommand("QuoteFrames", "SetContract", (std::string("contractid=") + c.id + ";").c_str());
+    vorntest::RunUntilIdle();
+    EXPECT_EQ(EditOf(win->Ui().contract), c.shown);
+    EXPECT_EQ(win->ContractId(), c.contract);
+    EXPECT_EQ(EditOf(Edit(AlertField::kUpperPrice1)), L"") << "the conditions start afresh";
+  }
 }
 
 TEST_F(AutoOrderAlertWindow, TheChosenSoundIsWrittenForPriceWatch) {

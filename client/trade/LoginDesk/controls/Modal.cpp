@@ -44,6 +44,9 @@ bool TModal::Create(VLForm* owner, const wchar_t* title, int width, int height) 
   owner_ = owner;
   Colors.White = PaletteColor(3);
   korvane::kit::TModal::Create(owner, title, width, height);
+  // The title the band draws also names the dialog on the desktop, as the
+  // login window's does.
+  if (Popup() != nullptr) Popup()->SetCaption(title != nullptr ? title : L"");
   korvane::IMainShellApi* shell = GetLoginGlobals().mainShell;
   VLForm* main = shell != nullptr ? shell->GetMainForm() : nullptr;
   if (main != nullptr && Popup() != nullptr) {

@@ -38,7 +38,8 @@ class TModal : public korvane::kit::TModal, public korvane::kit::baseproc {
   TModal();
   ~TModal() override;
 
-  // Builds the form once: placed on the main form, OnCreate, then the title.
+  // Builds the form once: placed on the main form, OnCreate, then the title,
+  // which is the form's caption too.
   bool Create(VLForm* owner, const wchar_t* title, int width, int height);
   // False hides; true shows the form on top, owned by the owner form.
   void Show(bool show) override;

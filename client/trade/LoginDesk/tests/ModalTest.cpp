@@ -64,14 +64,17 @@ class ModalTest : public ControlsTest {
   VLForm* main = nullptr;
 };
 
-TEST_F(ModalTest, ADialogIsCentredOnTheMainFormOrAtItsLeftEdge) {
+TEST_F(ModalTest, ADialogIsNamedByItsTitleAndCentredOnTheMainFormOrAtItsLeftEdge) {
   struct Case {
     int w, h, x, y;
   } cases[] = {{300, 200, 350, 250}, {1000, 700, 100, 50}, {1000, 200, 100, 250}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.w);
     CountingDialog dialog;
-    ASSERT_TRUE(dialog.Create(login, L"t", c.w, c.h));
+    ASSERT_TRUE(dialog.Create(login, L"修改密码", c.w, c.h));
+    wchar_t caption[32] = {};
+    dialog.Popup()->GetCaption(caption, 32);
+    EXPECT_STREQ(caption, L"修改密码") << "the desktop names the dialog by its title";
     int x = 0, y = 0;
     dialog.Popup()->GetPos(x, y);
     EXPECT_EQ(x, c.x);

@@ -13,14 +13,29 @@ char Upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c
 
 std::string TextOf(const char* field, std::size_t size) { return std::string(field, strnlen(field, size)); }
 
-// 0 no hit, 1 key hit, 2 initials hit, 3 demoted hit.
+// Whether a fixed-width field (terminated within it or filling it) begins
+// with the prefix, letters in either case; read in place, nothing copied.
+bool FieldBeginsWithNoCase(const char* field, std::size_t size, const char* prefix) {
+  if (*prefix == 0) return false;
+  for (std::size_t i = 0; prefix[i] != 0; ++i) {
+    if (i == size || field[i] == 0 || Upper(field[i]) != Upper(prefix[i])) return false;
+  }
+  return true;
+}
+
+bool FieldHolds(const char* field, std::size_t size, char c) {
+  for (std::size_t i = 0; i < size && field[i] != 0; ++i) {
+    if (field[i] == c) return true;
+  }
+  return false;
+}
+
+// 0 no hit, 1 key hit, 2 initials hit, 3 demoted hit. Runs once per record
+// per keystroke over the whole catalogue.
 int HitGroup(const char* text, const TMacroRecord& record) {
   const bool key = BeginsWithNoCase(ShownKeyOf(record), text);
-  if (!key) {
-    const std::string initials = TextOf(record.Initials, sizeof record.Initials);
-    if (!BeginsWithNoCase(initials.c_str(), text)) return 0;
-  }
-  if (std::memchr(record.Tag, '*', strnlen(record.Tag, sizeof record.Tag)) != nullptr) return 3;
+  if (!key && !FieldBeginsWithNoCase(record.Initials, sizeof record.Initials, text)) return 0;
+  if (FieldHolds(record.Tag, sizeof record.Tag, '*')) return 3;
   return key ? 1 : 2;
 }
 

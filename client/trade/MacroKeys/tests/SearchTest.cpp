@@ -57,6 +57,22 @@ TEST(FindMacrosTest, KeyHitsThenInitialsHitsThenDemotedHitsEachOnce) {
   EXPECT_FALSE(macrokeys::BeginsWithNoCase("", ""));
 }
 
+// Initials and tags that fill their whole field (no terminator) are read
+// within it: the whole field matches, one character more does not, and a
+// '*' in the tag's last byte still demotes.
+TEST(FindMacrosTest, FieldsFilledToTheirWidthAreReadWithinIt) {
+  TMacroRecord full = Rec("K", "");
+  std::memset(full.Initials, 'Q', sizeof full.Initials);
+  std::memset(full.Tag, 'T', sizeof full.Tag);
+  full.Tag[sizeof full.Tag - 1] = '*';
+  const std::string whole(sizeof full.Initials, 'q');
+  std::vector<TMacroRecord> results;
+  EXPECT_EQ(macrokeys::FindMacros(whole.c_str(), {full, Rec("QQ", "")}, results), 1);
+  EXPECT_EQ(macrokeys::FindMacros((whole + "q").c_str(), {full}, results), 0);
+  EXPECT_EQ(macrokeys::FindMacros("QQ", {full, Rec("QQ", "")}, results), 2);
+  EXPECT_EQ(Keys(results), (std::vector<std::string>{"QQ", "K"}));  // the demoted initials hit last
+}
+
 TEST(FindMacrosTest, TheShownKeyIsSearchedAndTheKeyOnlyWithoutOne) {
   TMacroRecord mapped = Rec("1", "");
   std::strcpy(mapped.ShownKey, "F1");

@@ -34,7 +34,7 @@ std::string DisplayCode(const korvane::TContractKey& k) {
 // ---- building and sending ----------------------------------------------------
 
 Fields UfxTrade::Build(std::initializer_list<FieldSpec> specs) {
-  const korvane::TLogin l = Snapshot();
+  korvane::TLogin l = Snapshot();
   std::string token, clientId, station;
   {
     std::lock_guard<std::mutex> g(dataLock_);
@@ -104,6 +104,7 @@ Fields UfxTrade::Build(std::initializer_list<FieldSpec> specs) {
     out.push_back(std::move(f));
   }
   token.assign(token.size(), '\0');
+  gateway::wipe(l);  // the login's passwords
   return out;
 }
 
@@ -148,6 +149,8 @@ void UfxTrade::ResetBaseCaches() {
   contractPass_.store(false);
   rates_.clear();
   settlePrices_.clear();
+  std::lock_guard<std::mutex> g(bankLock_);
+  bankAccounts_.clear();
 }
 
 // ---- the pool's requests ---------------------------------------------------
@@ -396,7 +399,7 @@ bool UfxTrade::DispatchQuery(int function, int handle, CWrapperUnPackerInterface
     case 338400: OnRemarkRsp(u, handle, error, text); return true;
     case 330855: OnCfmmcTokenRsp(u, error, text); return true;
     case 339851: OnBillRsp(u, handle, error, text); return true;
-    default: return DispatchOrder(function, handle, u, error, text);
+    default: return DispatchBank(function, u, error, text) || DispatchOrder(function, handle, u, error, text);
   }
 }
 

@@ -469,7 +469,14 @@ void UfxTrade::ReleaseMain() {
   if (main) main->Close();
 }
 
-int UfxTrade::Close(int reason) { return CloseMainConnection(build_.closeReportsDisconnect ? 1 : reason); }
+int UfxTrade::Close(int reason) {
+  const int rc = CloseMainConnection(build_.closeReportsDisconnect ? 1 : reason);
+  // The next Open brings the passwords again.
+  std::lock_guard<std::mutex> g(dataLock_);
+  gateway::wipe(login_.Password);
+  gateway::wipe(login_.NewPassword);
+  return rc;
+}
 
 int UfxTrade::CloseMainConnection(int reason) {
   if (build_.closeReportsDisconnect) {
@@ -613,7 +620,8 @@ int UfxTrade::SendOn(const Connection& connection, int function, const Fields& f
   if (!connection) return 0;
   CWrapperPackerInterface* p = t2().packer(2);
   p->BeginPack();
-  for (const Field& f : fields) p->AddField(f.name.c_str(), f.type, f.width, f.type == 'F' ? 6 : 4);
+  for (const Field& f : fields)
+    p->AddField(f.name.c_str(), f.type, f.width, f.scale >= 0 ? f.scale : f.type == 'F' ? 6 : 4);
   for (const Field& f : fields) {
     if (f.type == 'F')
       p->AddDouble(std::strtod(f.value.c_str(), nullptr));
@@ -1351,7 +1359,7 @@ void UfxTrade::OnTimer(gateway::BaseSleepThread*) {
   }
   const int bank = bankPollCountdown_.load();
   if (bank > 0) {
-    if (bank % 6 == 0) QryTransferRecords(0, "");
+    if (bank % build_.bankPollEvery == 0) QryTransferRecords(0, "");
     bankPollCountdown_.store(bank - 1);
   }
   if (combRefreshCountdown_.load() >= 1) {

@@ -101,12 +101,14 @@ struct ArSite {
   bool Empty() const { return host.empty(); }
 };
 
-// A field of a request: name, type letter ('S', 'I', 'C'), width, value.
+// A field of a request: name, type letter ('S', 'I', 'C', 'F'), width,
+// value and, for 'F', its scale (-1: the packer's usual 6).
 struct Field {
   std::string name;
   char type;
   int width;
   std::string value;
+  int scale = -1;
 };
 using Fields = std::vector<Field>;
 
@@ -138,6 +140,13 @@ struct UfxBuild {
   // the futures counter's F1-F6).
   std::string (*exchangeName)(std::string_view ufxExchange) = nullptr;
   int (*taskSlot)(int kind) = task_slot;
+  // The bank follow-up after a transfer or balance answer: its count of
+  // timer ticks, the ticks (multiples of) that read the transfer records
+  // again, and whether a balance request is refused while it runs (or
+  // without a connection).
+  int bankFollowUp = 17;
+  int bankPollEvery = 6;
+  bool balanceRefusedDuringFollowUp = false;
 };
 
 class UfxTrade : public gateway::RawTradeApi,
@@ -156,6 +165,9 @@ class UfxTrade : public gateway::RawTradeApi,
   // which the counter has no request for: accepted, nothing sent.
   int ModifyOrder(const korvane::TOrderModify*) override { return 0; }  // 6
   int CancelOrder(std::uint32_t orderId) override;                      // 7
+  int ChangePsw(const korvane::TLogin* login) override;                 // 16
+  int BankTransfer(const korvane::TBankTransferReq* request) override;  // 19
+  int QryBankBalance(const korvane::TBankBalanceReq* request) override;  // 33
   int GetSystemInfo(korvane::TSystemInfo* info) override;
   int CertRequest(korvane::TCertRequest* request) override;
   int QryBill(const korvane::TBillQry* query) override;                // 29
@@ -323,6 +335,26 @@ class UfxTrade : public gateway::RawTradeApi,
   // holds exchangeStateLock_.
   int64_t ClockOffset(const std::string& ufxExchange) const;
 
+  // ---- passwords and the bank (UfxBank.cpp) ----
+  // The requests' fields in packing order (the build's widths); the
+  // password change's from the hub's record of it.
+  Fields PasswordChangeFields(const korvane::TLogin& request);
+  Fields TransferFields(const korvane::TBankTransferReq& request);
+  Fields BalanceFields(const korvane::TBankBalanceReq& request);
+  void OnPasswordChangeRsp(int error, const std::string& text);
+  void OnTransferRsp(CWrapperUnPackerInterface* u, int error, const std::string& text);
+  void OnBalanceRsp(int error, const std::string& text);
+  void OnBankAccountRsp(CWrapperUnPackerInterface* u, int error, const std::string& text);
+  void OnTransferRecordRsp(CWrapperUnPackerInterface* u, int error, const std::string& text);
+  // A bank-account row as the hub's record (fallbackUser when the row names
+  // no account); its bank's first account is kept for the transfer records.
+  korvane::TBankAccount BankAccountRow(CWrapperUnPackerInterface* u, const std::string& sign,
+                                       const std::string& fallbackUser);
+  std::string BankAccountOf(const std::string& bankNo) const;
+  // The bank balance request asked last: its account part only (no password).
+  korvane::TBankBalanceReq SavedBalanceRequest() const;
+  bool DispatchBank(int function, CWrapperUnPackerInterface* u, int error, const std::string& text);
+
   // ---- orders, fills, exercises, offsets, combinations, quotes (UfxOrders.cpp) ----
   // The request steps of an order request: sent when there is a connection
   // (handle 0 without one), filed under the handle; a failed send reports
@@ -460,6 +492,13 @@ class UfxTrade : public gateway::RawTradeApi,
   std::map<std::string, korvane::TCombPosition> combPositions_;
   std::mutex billLock_;  // guards pendingBills_ (hub's thread, link thread)
   std::map<int, korvane::TBillQry> pendingBills_;
+  // The bank: the last balance request's account part (hub's thread, link
+  // thread), each bank's first account, the highest record positions
+  // reported (link thread's, the latter kept for the adapter's life).
+  mutable std::mutex bankLock_;  // guards savedBalance_, bankAccounts_
+  korvane::TBankBalanceReq savedBalance_{};
+  std::map<std::string, std::string> bankAccounts_;
+  std::string lastTransferPos_, lastBalancePos_;
 
   const UfxBuild build_;
   gateway::MachinePool<UfxQryTask> pool_{1, 0, false};

@@ -54,6 +54,9 @@ ufx::UfxBuild etf_build() {
   b.exchangeField = "exchange_type";
   b.exchangeName = [](std::string_view type) { return exchange_from_type(type); };
   b.taskSlot = etf_task_slot;
+  b.bankFollowUp = 8;
+  b.bankPollEvery = 3;
+  b.balanceRefusedDuringFollowUp = true;
   return b;
 }
 
@@ -125,8 +128,6 @@ std::string EtfTrade::stock_account() const {
 
 // ---- the hub's requests ------------------------------------------------------
 
-int EtfTrade::QryCalcParam(const korvane::TCalcParamKey*) { return NotBuilt("QryCalcParam"); }
-
 // ---- link events and the timer --------------------------------------------------
 
 void EtfTrade::OnRegister(CWrapperConnectionInterface* connection) {
@@ -152,7 +153,7 @@ void EtfTrade::OnTimer(gateway::BaseSleepThread*) {
     PostTask(13);
   const int bank = bankPollCountdown_.load();
   if (bank > 0) {
-    if (bank % 3 == 0) QryTransferRecords(0, "");
+    if (bank % build_.bankPollEvery == 0) QryTransferRecords(0, "");
     bankPollCountdown_.store(bank - 1);
   }
 }
@@ -332,20 +333,6 @@ void EtfTrade::OnSettleConfirmRsp(CWrapperUnPackerInterface* u, int error, const
   LoginStep(3, 0);
 }
 
-void EtfTrade::OnPasswordRsp(int error, const std::string& text) {
-  if (error != 0) {
-    SendErrorEvent(error, text, 41);
-    return;
-  }
-  {
-    std::lock_guard<std::mutex> g(dataLock_);
-    if (login_.PswState == 'T') std::memcpy(login_.Password, login_.NewPassword, sizeof login_.Password);
-  }
-  korvane::TLogin copy = Snapshot();
-  if (spi() != nullptr) spi()->OnChangePsw(this, &copy, 0);
-  gateway::wipe(copy);
-}
-
 // ---- account answers -------------------------------------------------------------
 
 void EtfTrade::OnEtfClientInfoRsp(CWrapperUnPackerInterface* u, int error, const std::string& text) {
@@ -395,15 +382,6 @@ void EtfTrade::OnStockAccountRsp(CWrapperUnPackerInterface* u, int error, const 
   if (!Has(u, "stock_account")) return;
   std::lock_guard<std::mutex> g(etfLock_);
   stockAccount_ = cut_gbk(Text(u, "stock_account"), 12);
-}
-
-void EtfTrade::OnBankTransferRsp(CWrapperUnPackerInterface* u, int error, const std::string& text) {
-  if (error != 0) {
-    SendErrorEvent(error, text, 0);
-    return;
-  }
-  QryTransferRecords(u != nullptr ? u->GetInt("entrust_no") : 0, "");
-  bankPollCountdown_.store(8);
 }
 
 // ---- reference lists ---------------------------------------------------------------
@@ -477,7 +455,7 @@ bool EtfTrade::DispatchAnswer(int function, int handle, CWrapperUnPackerInterfac
     case 331480: case 331481: case 331482: case 331100: case 338415: case 620000:
       return false;  // the login's look-through chain and the heartbeat: ufx_core's
     case 339808: OnSettleConfirmRsp(u, error, text); return true;
-    case 331101: OnPasswordRsp(error, text); return true;
+    case 331101: OnPasswordChangeRsp(error, text); return true;
     case 331150: OnEtfClientInfoRsp(u, error, text); return true;
     case 332254: OnEtfFundRsp(u, error, text); return true;
     case 331300: OnStockAccountRsp(u, error, text); return true;
@@ -504,11 +482,9 @@ bool EtfTrade::DispatchAnswer(int function, int handle, CWrapperUnPackerInterfac
     case 330851: OnOptionCodeQryRsp(u, error, text); return true;
     case 339851: OnEtfBillRsp(u, handle, error, text); return true;
     case 338400: OnEtfRemarkRsp(u, handle, error); return true;
-    case 332200: OnBankTransferRsp(u, error, text); return true;
-    case 332253:
-      SendErrorEvent(error, text, 14);
-      bankPollCountdown_.store(8);
-      return true;
+    case 332200: OnTransferRsp(u, error, text); return true;
+    case 332253: OnBalanceRsp(error, text); return true;
+    case 331157: OnBankAccountQryRsp(u, error); return true;
     case 338011: case 338202: case 338204: OnOrderEntryRsp(u, handle, error, text, false); return true;
     case 338031: OnOrderEntryRsp(u, handle, error, text, true); return true;
     case 338012: OnOrderWithdrawRsp(u, handle, error, text); return true;

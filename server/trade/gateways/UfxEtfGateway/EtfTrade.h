@@ -50,7 +50,6 @@ class EtfTrade : public ufx::UfxTrade {
   int CancelOrder(std::uint32_t orderId) override;                         // 7 (ModifyOrder: ufx_core's 0)
   int CertRequest(korvane::TCertRequest*) override { return -1; }           // no GM in this build
   int QryCfmmcToken(const korvane::TUserRequest*) override { return -1; }  // 37
-  int QryCalcParam(const korvane::TCalcParamKey* key) override;            // 39
   int Request45() override { return -1; }                                  // 55
   int Subscribe(int issueType, const char* text) override;                 // 67
   int Unsubscribe(int issueType, const char* text) override;               // 68
@@ -143,11 +142,12 @@ class EtfTrade : public ufx::UfxTrade {
   // A failed look-through or login step: the error event (kind), 'c', 'N', OnLogin.
   void FailLoginStep(int error, const std::string& text, int kind, int reported);
   void OnSettleConfirmRsp(CWrapperUnPackerInterface* u, int error, const std::string& text);
-  void OnPasswordRsp(int error, const std::string& text);
   void OnEtfClientInfoRsp(CWrapperUnPackerInterface* u, int error, const std::string& text);
   void OnEtfFundRsp(CWrapperUnPackerInterface* u, int error, const std::string& text);
   void OnStockAccountRsp(CWrapperUnPackerInterface* u, int error, const std::string& text);
-  void OnBankTransferRsp(CWrapperUnPackerInterface* u, int error, const std::string& text);
+  // The bank accounts (EtfBank.cpp): each row to the hub with the answer's
+  // error, then the transfer query (whose answer this build drops).
+  void OnBankAccountQryRsp(CWrapperUnPackerInterface* u, int error);
   void OnOptionContractRsp(CWrapperUnPackerInterface* u);
   void OnArbitCodeRsp(CWrapperUnPackerInterface* u, int error, const std::string& text);
   int QryLocks(const char* text, char direction);

@@ -358,11 +358,18 @@ void XOneTrade::OnRtnTradingNotice(XOneTradePlatform::CThostFtdcTradingNoticeInf
 }
 
 void XOneTrade::OnRtnCombAction(XOneTradePlatform::CThostFtdcCombActionField* record) {
-  // The combination mapping comes with a later build; the combination
-  // details are asked again once ready.
   if (record == nullptr) return;
-  LogKindOnce("combination actions", 0);
-  if (Ready()) AddQueryTask(19, "", std::string(field_text(record->InstrumentID)).c_str());
+  const auto& r = *record;
+  const std::string sign(field_text(login_.Sign));
+  // Another session's request is found under the number it is stored with.
+  report_order_like(
+      r.FrontID, static_cast<unsigned>(r.SessionID), field_text(r.CombActionRef),
+      CombinationNo(field_text(r.ActionLocalID)),
+      [&](korvane::TOrder& o, bool made) {
+        comb_to_local(o, r, sign, &exchanges_, [this](const std::string& line) { LogIf(true, "%s", line.c_str()); });
+        if (made && (o.Insert.OrderWay == 'U' || o.Insert.OrderWay == 0)) o.Insert.OrderWay = 'E';
+      });
+  if (Ready()) AddQueryTask(19, "", std::string(field_text(r.InstrumentID)).c_str());
 }
 
 void XOneTrade::OnRtnInvestorPositionDetail(XOneTradePlatform::CThostFtdcInvestorPositionDetailNoticeField*) {

@@ -124,7 +124,7 @@ void XOneTrade::open_lot(TMatch& fill, bool spreadOrder, double preSettle) {
   if (preSettle == 0) {
     gateway::SingleLeg leg;
     std::memcpy(&leg, &fill, sizeof leg);
-    AddQueryTask(18, std::string(exchange_to_api(field_text(fill.Contract.ExchangeNo))).c_str(),
+    AddQueryTask(16, std::string(exchange_to_api(field_text(fill.Contract.ExchangeNo))).c_str(), "",
                  contract_head_to_api(*reinterpret_cast<const korvane::TLegSignKey*>(&fill), 'N').c_str());
   }
 }

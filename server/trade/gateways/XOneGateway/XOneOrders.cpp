@@ -82,6 +82,19 @@ int XOneTrade::InsertOrder(TOrder* order, std::uint32_t orderId) {
   const bool served = request.StrategyType != 'A' && request.StrategyType != 'P' && request.OrderType != 'D' &&
                       field_text(request.Contract.ExchangeNo) != "SGE";
   const bool plain = std::strchr("5678CEFG", request.OrderType) == nullptr || request.OrderType == 0;
+  if (usable && served && (request.OrderType == '7' || request.OrderType == '8')) {
+    const std::string instrument = contract_to_api(request, 'N');
+    if (request.OrderType == '8') {
+      auto quote = build_quote(request, id, instrument, order_context());
+      return WithApi([&](XOneTradePlatform::CThostFtdcTraderApi* api) { return api->ReqQuoteInsert(&quote, id); });
+    }
+    auto ask = build_for_quote(request, id, instrument, order_context());
+    const int result =
+        WithApi([&](XOneTradePlatform::CThostFtdcTraderApi* api) { return api->ReqForQuoteInsert(&ask, id); });
+    // An accepted request for quote has nothing more to wait for.
+    if (result == 0) on_rsp_order(nullptr, id, false, '3');
+    return result;
+  }
   if (usable && served && plain) {
     const XOneTradePlatform::CThostFtdcInputOrderField input =
         build_insert(request, id, contract_to_api(request, 'N'), order_context());
@@ -92,8 +105,9 @@ int XOneTrade::InsertOrder(TOrder* order, std::uint32_t orderId) {
     });
   }
   if (usable && served) {
-    // Exercise, quote, enquiry, combination and self-close requests are not
-    // built by this adapter yet: the hub gets the error value.
+    // Exercise and abandon, combination and self-close requests: this
+    // API's records cannot say which of their kinds is meant (exercise or
+    // abandon, combine or split, close or keep), so none is sent.
     LogKindOnce("order requests", request.OrderType);
     return -1;
   }
@@ -135,23 +149,40 @@ int XOneTrade::ModifyOrder(const korvane::TOrderModify* modify) {
 
 int XOneTrade::CancelOrder(std::uint32_t orderId) {
   korvane::ITradeData* data = trade_data();
-  XOneTradePlatform::CThostFtdcInputOrderActionField action{};
-  char type = 0;
+  TOrder order{};
   {
     HubLock lock(data);
-    const TOrder* order = data != nullptr ? data->GetOrder(orderId) : nullptr;
-    if (order == nullptr) return 0;
-    type = order->Insert.OrderType;
-    action = build_action(*order, order_context(), NextRequestId(), front_id_.load(), session_id_.load(), '0');
+    const TOrder* stored = data != nullptr ? data->GetOrder(orderId) : nullptr;
+    if (stored == nullptr) return 0;
+    order = *stored;
   }
-  if (std::strchr("568FG", type) != nullptr && type != 0) {
-    LogKindOnce("order actions", type);
-    return -1;
+  const int id = static_cast<int>(orderId);
+  const int front = front_id_.load(), session = session_id_.load();
+  const OrderContext context = order_context();
+  const char type = order.Insert.OrderType;
+  if (type == '5' || type == '6') {
+    // DCE takes these back through its own cancellation of automatic
+    // exercise, which this API has no request for.
+    if (field_text(order.Insert.Contract.ExchangeNo) == "DCE") {
+      LogKindOnce("order actions on DCE", type);
+      return -1;
+    }
+    auto action = build_exec_action(order, context, NextRequestId(), front, session);
+    return WithApi([&](XOneTradePlatform::CThostFtdcTraderApi* api) { return api->ReqExecOrderAction(&action, id); });
   }
+  if (type == '8') {
+    auto action = build_quote_action(order, context, NextRequestId(), front, session);
+    return WithApi([&](XOneTradePlatform::CThostFtdcTraderApi* api) { return api->ReqQuoteAction(&action, id); });
+  }
+  if (type == 'F' || type == 'G') {
+    auto action = build_self_close_action(order, context, NextRequestId(), front, session,
+                                          contract_to_api(order.Insert, 'N'));
+    return WithApi(
+        [&](XOneTradePlatform::CThostFtdcTraderApi* api) { return api->ReqOptionSelfCloseAction(&action, id); });
+  }
+  auto action = build_action(order, context, NextRequestId(), front, session, '0');
   log_debug(action_line(action).c_str());
-  return WithApi([&](XOneTradePlatform::CThostFtdcTraderApi* api) {
-    return api->ReqOrderAction(&action, static_cast<int>(orderId));
-  });
+  return WithApi([&](XOneTradePlatform::CThostFtdcTraderApi* api) { return api->ReqOrderAction(&action, id); });
 }
 
 void XOneTrade::process_order(const XOneTradePlatform::CThostFtdcOrderField& record) {
@@ -169,6 +200,88 @@ void XOneTrade::process_order(const XOneTradePlatform::CThostFtdcOrderField& rec
     report = target;
   }
   if (spi() != nullptr) spi()->OnOrder(this, &report, 0, 'Y');
+}
+
+korvane::TOrder XOneTrade::report_order_like(int front, unsigned session, std::string_view orderRef,
+                                             const std::string& orderNo,
+                                             const std::function<void(korvane::TOrder&, bool made)>& map) {
+  korvane::ITradeData* data = trade_data();
+  TOrder report{};
+  {
+    HubLock lock(data);
+    TOrder* order = FindHubOrderByNo(
+        data, [this](const std::string& key) { return IsOwnSession(key); }, login_.Sign, front, session, orderRef,
+        orderNo);
+    TOrder made{};
+    TOrder& target = order != nullptr ? *order : made;
+    map(target, order == nullptr);
+    report = target;
+  }
+  if (spi() != nullptr) spi()->OnOrder(this, &report, 0, 'Y');
+  return report;
+}
+
+void XOneTrade::process_other(int kind, const void* record) {
+  const std::string sign(field_text(login_.Sign)), today = TodayDate();
+  const LogLine log = [this](const std::string& line) { LogIf(true, "%s", line.c_str()); };
+  TOrder report{};
+  switch (kind) {
+    case 3: {
+      const auto& r = *static_cast<const XOneTradePlatform::CThostFtdcExecOrderField*>(record);
+      report = report_order_like(r.FrontID, static_cast<unsigned>(r.SessionID), field_text(r.ExecOrderRef),
+                                 OrderSystemKey(field_text(r.ExecOrderLocalID), field_text(r.TraderID), 'e'),
+                                 [&](TOrder& o, bool) { exec_to_local(o, r, sign, &exchanges_, today, log); });
+      break;
+    }
+    case 4: {
+      const auto& r = *static_cast<const XOneTradePlatform::CThostFtdcQuoteField*>(record);
+      report = report_order_like(r.FrontID, static_cast<unsigned>(r.SessionID), field_text(r.QuoteRef),
+                                 OrderSystemKey(field_text(r.QuoteLocalID), field_text(r.TraderID), 'f'),
+                                 [&](TOrder& o, bool) { quote_to_local(o, r, sign, &exchanges_, today, log); });
+      break;
+    }
+    case 6: {
+      // Looked up by the number it is stored under ("%019ld" and 'p').
+      const auto& r = *static_cast<const XOneTradePlatform::CThostFtdcOptionSelfCloseField*>(record);
+      report = report_order_like(r.FrontID, static_cast<unsigned>(r.SessionID), field_text(r.OptionSelfCloseRef),
+                                 SelfCloseKey(field_text(r.OptionSelfCloseLocalID), 'p'),
+                                 [&](TOrder& o, bool) { self_close_to_local(o, r, sign, &exchanges_, today, log); });
+      break;
+    }
+    case 7: {
+      const auto& r = *static_cast<const XOneTradePlatform::CThostFtdcCancelAutoExecOptionField*>(record);
+      report = report_order_like(r.FrontID, static_cast<unsigned>(r.SessionID), field_text(r.ExecOrderRef),
+                                 OrderSystemKey(field_text(r.ExecOrderLocalID), field_text(r.TraderID), 'a'),
+                                 [&](TOrder& o, bool) { auto_exec_to_local(o, r, sign, &exchanges_, today, log); });
+      break;
+    }
+    default: return;
+  }
+  // Funds move when an order starts or stops working, not while it works on.
+  if (!Ready() || (report.WorkingQty != 0 && !order_finished(report))) return;
+  FollowUp funds;
+  funds.kind = 9;
+  funds.text1 = std::string(field_text(report.Insert.UserNo));
+  queue_followup(funds);
+}
+
+void XOneTrade::process_enquiry(const XOneTradePlatform::CThostFtdcForQuoteRspField& r) {
+  korvane::TEnquiryNotice notice{};
+  static_assert(sizeof(gateway::TwoLeg) == sizeof notice.Sign + sizeof notice.Contract);
+  const std::string sign(field_text(login_.Sign));
+  gateway::TwoLeg pair{};
+  xone::contract_to_local(&exchanges_, sign, field_text(r.ExchangeID), field_text(r.InstrumentID), pair,
+                          [this](const std::string& line) { LogIf(true, "%s", line.c_str()); });
+  std::memcpy(&notice, &pair, sizeof pair);
+  copy_field(notice.Contract.ExchangeNo, exchange_to_local(field_text(r.ExchangeID)));
+  copy_field(notice.Sign, sign);
+  copy_field(notice.EnquiryNo, field_text(r.ForQuoteSysID));
+  notice.Flag1 = 'A';
+  notice.Flag2 = 'P';
+  copy_field(notice.EnquiryTime,
+             gateway::format_text("%s %s", std::string(field_text(r.TradingDay)).c_str(),
+                         std::string(field_text(r.ForQuoteTime)).c_str()));
+  if (spi() != nullptr) spi()->OnEnquiry(this, &notice, 0, 'Y');
 }
 
 }  // namespace xone

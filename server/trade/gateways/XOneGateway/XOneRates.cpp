@@ -98,7 +98,9 @@ double XOneTrade::get_desposit(const TPosition& holding) {
   }
   if (price == 0) {
     LogIf(true, "%s quote not exist at %s(%d): func %s", text.c_str(), kSource, __LINE__, "XOneTrade::get_desposit");
-    AddQueryTask(18, std::string(exchange_to_api(field_text(underlying.ExchangeNo))).c_str(),
+    // The depth query goes through the pool (task 16: exchange, contract);
+    // task 18 would run nothing and the margin would stay 0.
+    AddQueryTask(16, std::string(exchange_to_api(field_text(underlying.ExchangeNo))).c_str(), "",
                  contract_head_to_api(*reinterpret_cast<const korvane::TLegSignKey*>(&underlying), 'N').c_str());
     return 0;
   }

@@ -272,11 +272,11 @@ void XOneTrade::ProcessPush(int kind, const void* record, const CThostFtdcRspInf
     case 2:
       process_fill(*static_cast<const XOneTradePlatform::CThostFtdcTradeField*>(record));
       return;
+    case 5:
+      process_enquiry(*static_cast<const XOneTradePlatform::CThostFtdcForQuoteRspField*>(record));
+      return;
     default:
-      // The exercise, quote, enquiry, self-close and automatic-exercise
-      // mappings are not part of this build: each kind is named in the log
-      // once and nothing reaches the hub.
-      LogKindOnce("pushes", kind);
+      process_other(kind, record);
   }
 }
 

@@ -378,6 +378,15 @@ class XOneTrade : public gateway::RawTradeApi,
   OrderContext order_context();
   // The plain order push into its hub order (or a new one), reported.
   void process_order(const XOneTradePlatform::CThostFtdcOrderField& record);
+  // The other order-like pushes (kinds 3, 4, 6, 7) likewise, then the funds
+  // follow-up; the for-quote answer (kind 5) as an enquiry notice.
+  void process_other(int kind, const void* record);
+  void process_enquiry(const XOneTradePlatform::CThostFtdcForQuoteRspField& record);
+  // The hub order of a record (by reference in an own session, else by its
+  // order number), mapped by map and reported; the report's copy.
+  korvane::TOrder report_order_like(int front, unsigned session, std::string_view orderRef,
+                                    const std::string& orderNo,
+                                    const std::function<void(korvane::TOrder&, bool made)>& map);
  public:
   // Fills, the book and the funds (the callbacks and the processors call
   // them; tests call them with records of their own).

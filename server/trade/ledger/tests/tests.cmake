@@ -2,7 +2,9 @@
 set(ledger_hub_fake ${CMAKE_BINARY_DIR}/server/trade/hub/tests/fakes/NativeGateway/NativeGateway.so)
 set(ledger_lang_fake ${CMAKE_BINARY_DIR}/shell/ServerLangPack/tests/fakes/ServerLangPack/ServerLangPack.so)
 
-korvane_test(tradeledger_tests
+# Its cases leave process-wide state behind them (the plug-in's globals,
+# set up once a process): each case runs in a process of its own.
+korvane_test(tradeledger_tests PER_CASE
   LABELS TradeLedger NativeGateway SharedServices ServerLangPack MarketFeed
   SOURCES
     tests/LedgerFixture.cpp

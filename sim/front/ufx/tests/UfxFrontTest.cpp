@@ -413,6 +413,121 @@ TEST_F(UfxFront, TheOptionCounterTakesExercisesQuotesAndOffsetSettings) {
   EXPECT_EQ(c->Ask(338226, other).errorNo, 25);  // none set
 }
 
+// The bank and password functions on the account data the CTP front checks
+// and moves: the linked bank account, transfers (the bank card's refusal a
+// failed record, the other refusals the request's error), the balance
+// request's record, the records by number and by page, and both password
+// changes, whose new passwords hold for the run.
+TEST_F(UfxFront, BankTransfersRecordsAndPasswordChanges) {
+  auto c = Connect();
+  ASSERT_EQ(c->Ask(331100, Login("10001")).errorNo, 0);
+  Answer accounts = c->Ask(331157, {{"fund_account", "10001"}});
+  ASSERT_EQ(accounts.errorNo, 0);
+  EXPECT_EQ(accounts.Field("bank_no"), "1");
+  EXPECT_EQ(accounts.Field("bank_name"), "Simulated Bank");
+  EXPECT_EQ(accounts.Field("bank_account"), "6222000000000000");
+  EXPECT_EQ(accounts.Field("money_type"), "0");
+  EXPECT_EQ(accounts.Field("fund_account"), "10001");
+
+  const double before = front_->SettledBalance("10001");
+  ASSERT_GT(before, 0) << front_->Control("funds 10001");
+  auto transfer = [&](const char* direction, const char* amount, const char* fund, const char* bank) {
+    return c->Ask(332200, {{"fund_account", "10001"}, {"money_type", "0"}, {"bank_no", "1"},
+                           {"transfer_direction", direction}, {"occur_balance", amount}, {"fund_password", fund},
+                           {"bank_password", bank}});
+  };
+  struct Case {
+    const char* what;
+    const char* direction;
+    const char* amount;
+    const char* fund;
+    const char* bank;
+    int error;  // of the request; 0: accepted with its number
+  };
+  const Case cases[] = {
+      {"in", "1", "1000.00", "sim123456", "sim123456", 0},
+      {"the bank card's password wrong", "2", "500", "sim123456", "wrong", 0},
+      {"the fund password wrong", "1", "500", "wrong", "sim123456", 121},
+      {"no amount", "1", "-5", "sim123456", "sim123456", 15},
+      {"not a number", "1", "5x", "sim123456", "sim123456", 15},
+      {"out beyond the funds", "2", "100000000000", "sim123456", "sim123456", 31},
+      {"no direction", "3", "5", "sim123456", "sim123456", 9004},
+  };
+  int number = 0;
+  for (const Case& k : cases) {
+    Answer a = transfer(k.direction, k.amount, k.fund, k.bank);
+    EXPECT_EQ(a.errorNo, k.error) << k.what << ": " << a.errorText;
+    if (k.error != 0) continue;
+    ++number;
+    EXPECT_EQ(a.Field("entrust_no"), std::to_string(number)) << k.what;
+  }
+  EXPECT_NEAR(front_->SettledBalance("10001"), before + 1000, 1e-6);
+  Answer asked = c->Ask(332253, {{"fund_account", "10001"}, {"money_type", "0"}, {"bank_no", "1"}});
+  ASSERT_EQ(asked.errorNo, 0);
+  EXPECT_EQ(asked.Field("entrust_no"), "3");
+
+  auto records = [&](const char* actionIn, const char* entrustNo, const char* after) {
+    Answer a = c->Ask(332250, {{"fund_account", "10001"}, {"action_in", actionIn}, {"entrust_no", entrustNo},
+                               {"position_str", after}, {"request_num", "50"}});
+    EXPECT_EQ(a.errorNo, 0);
+    std::vector<std::map<std::string, std::string>> rows;
+    for (size_t i = 0; !a.sets.empty() && i < a.sets[0].rows.size(); ++i) {
+      if (a.sets[0].Find(i, "position_str") == nullptr) continue;  // the empty answer's row
+      std::map<std::string, std::string> row;
+      for (const std::string& name : a.sets[0].names) row[name] = a.sets[0].Text(i, name);
+      rows.push_back(row);
+    }
+    return rows;
+  };
+  auto all = records("0", "0", "");
+  ASSERT_EQ(all.size(), 3u);
+  EXPECT_EQ(all[0]["business_type"], "1");
+  EXPECT_EQ(all[0]["bktrans_status"], "2");
+  EXPECT_EQ(all[0]["occur_balance"], "1000.00");
+  EXPECT_EQ(all[0]["position_str"], "0000000001");
+  EXPECT_EQ(all[1]["business_type"], "2");
+  EXPECT_EQ(all[1]["bktrans_status"], "3");
+  EXPECT_EQ(all[1]["error_no"], "122");
+  EXPECT_FALSE(all[1]["bank_error_info"].empty());
+  EXPECT_EQ(all[2]["business_type"], "3");
+  EXPECT_EQ(all[2]["occur_balance"], "1000000.00");
+  EXPECT_EQ(all[2]["position_str"], "0000000003");
+  // By number (from it on) and after a position.
+  auto fromTwo = records("1", "2", "");
+  ASSERT_EQ(fromTwo.size(), 2u);
+  EXPECT_EQ(fromTwo[0]["entrust_no"], "2");
+  EXPECT_EQ(records("0", "0", "0000000002").size(), 1u);
+  // 50 a page, the positions rising.
+  for (int i = 0; i < 50; ++i)
+    ASSERT_EQ(c->Ask(332253, {{"fund_account", "10001"}, {"money_type", "0"}, {"bank_no", "1"}}).errorNo, 0);
+  auto first = records("0", "0", "");
+  ASSERT_EQ(first.size(), 50u);
+  for (size_t i = 1; i < first.size(); ++i) EXPECT_LT(first[i - 1]["position_str"], first[i]["position_str"]);
+  EXPECT_EQ(records("0", "0", first.back()["position_str"].c_str()).size(), 3u);
+
+  // The fund password: the login password until changed.
+  auto change = [&](const char* type, const char* old, const char* fresh) {
+    return c->Ask(331101, {{"fund_account", "10001"}, {"password", old}, {"new_password", fresh},
+                           {"password_type", type}}).errorNo;
+  };
+  EXPECT_EQ(change("1", "wrong", "fund777"), 14);
+  EXPECT_EQ(change("1", "sim123456", "fund777"), 0);
+  EXPECT_EQ(transfer("1", "10", "sim123456", "sim123456").errorNo, 121);
+  EXPECT_EQ(transfer("1", "10", "fund777", "sim123456").errorNo, 0);
+  // The trade password: the next login takes the new one only.
+  EXPECT_EQ(change("2", "wrong", "trade888"), 14);
+  EXPECT_EQ(change("2", "sim123456", "trade888"), 0);
+  EXPECT_EQ(Connect()->Ask(331100, Login("10001")).errorNo, 3);
+  EXPECT_EQ(Connect()->Ask(331100, Login("10001", "trade888")).errorNo, 0);
+  // The control lines count the requests and hide their passwords.
+  EXPECT_EQ(front_->Control("request-count 10001 ufx:331101"), "OK 4");
+  const std::string fields = front_->Control("ufx-fields 10001 331101");
+  EXPECT_NE(fields.find("new_password=***"), std::string::npos) << fields;
+  EXPECT_EQ(fields.find("trade888"), std::string::npos) << fields;
+  const std::string sent = front_->Control("ufx-fields 10001 332200");
+  EXPECT_NE(sent.find("fund_password=*** bank_password=***"), std::string::npos) << sent;
+}
+
 TEST_F(UfxFront, ControlCommandsCountFaultAndShowTheRequests) {
   auto c = Connect();
   ASSERT_EQ(c->Ask(331100, Login("10001")).errorNo, 0);

@@ -110,7 +110,7 @@ class FakeFuncPanels::Api_ final : public korvane::stubs::IFuncFactoryStub {
 
   struct Box : korvane::TMessageBox {
     Api_* api;
-    int Show(VLForm*, const wchar_t* text, const wchar_t*, const POINT*, int style, const void*, int) override {
+    int Show(VLForm*, const wchar_t* text, const wchar_t* title, const POINT*, int style, const void*, int) override {
       api->Trace("TMessageBox::Show");
       std::function<void()> whileShown;
       {
@@ -121,6 +121,7 @@ class FakeFuncPanels::Api_ final : public korvane::stubs::IFuncFactoryStub {
       std::lock_guard<std::mutex> guard(api->lock);
       api->boxTexts.emplace_back(text != nullptr ? text : L"");
       api->boxStyles.push_back(style);
+      api->boxTitles.emplace_back(title != nullptr ? title : L"");
       if (api->answers.empty()) return 0;
       const int answer = api->answers.front();
       api->answers.pop_front();
@@ -164,6 +165,7 @@ class FakeFuncPanels::Api_ final : public korvane::stubs::IFuncFactoryStub {
   korvane::IBaseFrm* lastFrame = nullptr;
   std::vector<std::wstring> boxTexts;
   std::vector<int> boxStyles;
+  std::vector<std::wstring> boxTitles;
   std::function<void()> whileBoxShown;
   struct CustomPlate final : korvane::ICustomPlate {
     Api_* api;
@@ -499,6 +501,11 @@ void FakeFuncPanels::WhileBoxShown(std::function<void()> fn) {
 std::vector<int> FakeFuncPanels::BoxStyles() const {
   std::lock_guard<std::mutex> guard(api_->lock);
   return api_->boxStyles;
+}
+
+std::vector<std::wstring> FakeFuncPanels::BoxTitles() const {
+  std::lock_guard<std::mutex> guard(api_->lock);
+  return api_->boxTitles;
 }
 
 std::vector<std::wstring> FakeFuncPanels::BoxTexts() const {

@@ -704,7 +704,8 @@ class FakeFuncPanels {
   korvane::IBaseFrm* LastFrame() const;
   // The texts the message box was asked to show, in order.
   std::vector<std::wstring> BoxTexts() const;
-  // Their styles (kBoxOk, kBoxOkCancel, 0x10001 ...), in order.
+  // Their titles and styles (kBoxOk, kBoxOkCancel, 0x10001 ...), in order.
+  std::vector<std::wstring> BoxTitles() const;
   std::vector<int> BoxStyles() const;
   // Runs fn inside every TMessageBox::Show before it answers (the user
   // looking at the box), without the fake's lock.

@@ -3,6 +3,7 @@
 // T2 stand-in on its UFX front, and this test as the client on the real
 // pipes, through the shipped site SimFrontUfx.
 #include "GatewayHostFixture.h"
+#include "korvane/ExtendedPipeRecords.h"
 
 namespace {
 
@@ -59,6 +60,72 @@ TEST_F(HundsunHost, FuturesAccountReadiesThroughTheUfxSiteAndTrades) {
   EXPECT_EQ(match.Direct, 'B');
   EXPECT_EQ(match.MatchQty, 1);
   EXPECT_EQ(sim->Control("request-count 10001 ufx:338204"), "OK 1");
+}
+
+// 10001 through the shipped site: 1,000 in from the bank moves simfront's
+// funds and comes back as a done transfer and in the next funds refresh; a
+// fund password change answers 0 with the right old password and
+// simfront's error with a wrong one.
+TEST_F(HundsunHost, ABankTransferInAndFundPasswordChanges) {
+  ASSERT_EQ(SendLogin("SimFrontUfx", "10001", "sim123456"), 0);
+  korvane::TLoginInfo login{};
+  ASSERT_TRUE(AwaitReady(0, &login));
+  const double before = sim->SettledBalance("10001");
+  ASSERT_GT(before, 0) << sim->Control("funds 10001");
+  korvane::TBankReq req{};
+  std::snprintf(req.UserNo, sizeof req.UserNo, "10001");
+  std::memcpy(req.Sign, login.Sign, sizeof req.Sign);
+  std::snprintf(req.BankNo, sizeof req.BankNo, "1");
+  std::snprintf(req.Currency, sizeof req.Currency, "CNY");
+  std::snprintf(req.Password, sizeof req.Password, "sim123456");
+  std::snprintf(req.BankPassword, sizeof req.BankPassword, "sim123456");
+  req.TransferDirection = 'I';
+  req.Amount = 1000;
+  std::size_t mark = Mark();
+  SendRecord(0x30C4, req);
+  const int done = Await(
+      0x30C8,
+      [](const Frame& f) {
+        const auto t = BodyAs<korvane::TBankTransferData>(f);
+        return t.TransferState == 'S' && t.TransferAmount == 1000 && t.TransferDirect == 'I';
+      },
+      mark);
+  ASSERT_GE(done, 0) << "no done transfer";
+  EXPECT_STREQ(BodyAs<korvane::TBankTransferData>(seen[done]).BankAccount, "6222000000000000");
+  EXPECT_NEAR(sim->SettledBalance("10001"), before + 1000, 1e-6);
+  EXPECT_GE(Await(
+                0x3022,
+                [](const Frame& f) {
+                  const auto m = BodyAs<korvane::TMoneyData>(f);
+                  return std::string(m.UserNo) == "10001" && m.CashIn >= 1000;
+                },
+                mark),
+            0)
+      << "no funds refresh with the deposit";
+
+  // The change's answer, or (refused) its error of request kind 4.
+  auto change = [&](const char* from, const char* to, bool refused) {
+    korvane::TChangePswReq c{};
+    std::snprintf(c.UserNo, sizeof c.UserNo, "10001");
+    std::memcpy(c.Sign, login.Sign, sizeof c.Sign);
+    for (std::size_t i = 0; from[i] != 0 && i + 1 < sizeof c.OldPassword; ++i)
+      c.OldPassword[i] = static_cast<char>(from[i] + 128);
+    for (std::size_t i = 0; to[i] != 0 && i + 1 < sizeof c.NewPassword; ++i)
+      c.NewPassword[i] = static_cast<char>(to[i] + 128);
+    c.PasswordType = 'M';
+    const std::size_t at = Mark();
+    SendRecord(0x3090, c);
+    if (refused) {
+      const int error = Await(
+          0x3007, [](const Frame& f) { return BodyAs<korvane::TTradeErrorNtf>(f).RequestKind == 4; }, at);
+      return error < 0 ? -1000 : BodyAs<korvane::TTradeErrorNtf>(seen[error]).ErrorCode;
+    }
+    const int answer = Await(0x3091, [](const Frame&) { return true; }, at);
+    return answer < 0 ? -1000 : BodyAs<korvane::TChangePswRsp>(seen[answer]).Error;
+  };
+  EXPECT_EQ(change("wrong", "fund777", true), 14);
+  EXPECT_EQ(change("sim123456", "fund777", false), 0);
+  EXPECT_EQ(sim->Control("request-count 10001 ufx:331101"), "OK 2");
 }
 
 // 10002 with the client's app id: the site's authentication code runs the

@@ -187,6 +187,19 @@ class RecordingSpi : public korvane::stubs::IRawTradeSpiStub, public ctptest::Ev
   void OnLogin(IRawTradeApi*, const TLogin* login, int error) override {
     add({"login", error, 0, std::string(login->ErrorText)});
   }
+  void OnChangePsw(IRawTradeApi*, const TLogin*, int error) override { add({"changepsw", error}); }
+  void OnBankAccount(IRawTradeApi*, const korvane::TBankAccount* a, int error, char) override {
+    add({"bankaccount", error, 0,
+         std::string(a->UserNo) + "|" + a->BankNo + "|" + a->BankAccount + "|" + a->CurrencyNo + "|" + a->BankName});
+  }
+  void OnBankTransfer(IRawTradeApi*, const korvane::TBankTransfer* t, int error, char) override {
+    if (t == nullptr) return;
+    add({"banktransfer", error, static_cast<int>(t->TransferAmount),
+         std::string(1, t->TransferDirect) + t->TransferState + "|" + t->BankAccount});
+  }
+  void OnBankBalance(IRawTradeApi*, const korvane::TBankBalance* b, int error, char) override {
+    add({"bankbalance", error, static_cast<int>(b->BankBalance), b->BankNo});
+  }
   void OnInitProgress(IRawTradeApi*, const TLogin*, int, int status) override { add({"progress", status}); }
   void OnError(IRawTradeApi*, const korvane::TErrorInfo* error) override {
     add({"error", error->ErrorCode, error->Request, error->ErrorText});
@@ -1040,6 +1053,132 @@ korvane::TOrderInsert KeyedOrder(const char* exchange, char type, const char* co
 // What each order request packs, read back from the counter: one case a
 // request (an insert of the order, or a cancel of the hub's order as it
 // stands), the function it went out as and the fields to compare.
+// The bank and password services at simfront's counter: the linked bank
+// account, a transfer in that moves the funds, the bank's refusal as a
+// failed record, the counter's refusal as an error, the balance, both
+// password changes (the new trade password the only one that logs in
+// after), and no password in the adapter's log.
+TEST_F(HundsunSession, BankTransfersBalancesAndPasswordChangesAtTheCounter) {
+  UfxHubData& hub = TheLoader().hub.data;
+  RecordingSpi spi(&hub);
+  ctptest::Adapter adapter(*plugin_, spi);
+  TLogin l = Login("10001");
+  ASSERT_EQ(adapter->Open(&l), 0);
+  ASSERT_TRUE(ctptest::WaitForStatus(spi, 26)) << ::testing::PrintToString(spi.Steps());
+  ctptest::Event e;
+  ASSERT_TRUE(spi.WaitFor("bankaccount", &e));
+  EXPECT_EQ(e.text, "10001|1|6222000000000000|CNY|Simulated Bank");
+
+  auto request = [](const char* fund, const char* bank) {
+    korvane::TBankBalanceReq r{};
+    gateway::copy_field(r.Sign, "ufx");
+    gateway::copy_field(r.UserNo, "10001");
+    gateway::copy_field(r.BankNo, "1");
+    gateway::copy_field(r.CurrencyNo, "CNY");
+    gateway::copy_field(r.FundPassword, fund);
+    gateway::copy_field(r.BankPassword, bank);
+    return r;
+  };
+  auto transfer = [&](char direction, double amount, const char* fund, const char* bank) {
+    korvane::TBankTransferReq t{};
+    t.Account = request(fund, bank);
+    t.TransferDirect = direction;
+    t.TransferAmount = amount;
+    return adapter->BankTransfer(&t);
+  };
+  const double before = front_->SettledBalance("10001");
+  ASSERT_GT(before, 0) << front_->Control("funds 10001");
+  size_t mark = spi.Mark();
+  ASSERT_EQ(transfer('I', 1000, "sim123456", "sim123456"), 0);
+  ASSERT_TRUE(spi.WaitSince(mark, "banktransfer", 1));
+  EXPECT_EQ(spi.Since(mark, "banktransfer")[0].text, "IS|6222000000000000");
+  EXPECT_EQ(spi.Since(mark, "banktransfer")[0].context, 1000);
+  EXPECT_NEAR(front_->SettledBalance("10001"), before + 1000, 1e-6);
+  const std::string sent = front_->Control("ufx-fields 10001 332200");
+  for (const auto& [name, value] : std::vector<std::pair<std::string, std::string>>{
+           {"transfer_direction", "1"}, {"fund_password", "***"}, {"bank_password", "***"}, {"branch_no", "1"},
+           {"fund_account", "10001"}, {"bank_no", "1"}, {"money_type", "0"}})
+    EXPECT_EQ(FieldValue(sent, name), value) << name << ": " << sent;
+  EXPECT_EQ(std::strtod(FieldValue(sent, "occur_balance").c_str(), nullptr), 1000) << sent;
+
+  // The bank refuses its card's password: a failed record of the transfer.
+  mark = spi.Mark();
+  ASSERT_EQ(transfer('O', 10, "sim123456", "wrong1"), 0);
+  ASSERT_TRUE(spi.WaitSince(mark, "banktransfer", 1));
+  EXPECT_EQ(spi.Since(mark, "banktransfer")[0].text.substr(0, 2), "OF");
+  EXPECT_EQ(spi.Since(mark, "banktransfer")[0].code, 122);
+  // The counter refuses the fund password: the request's error.
+  mark = spi.Mark();
+  ASSERT_EQ(transfer('O', 10, "wrong2", "sim123456"), 0);
+  ASSERT_TRUE(spi.WaitSince(mark, "error", 1));
+  EXPECT_EQ(spi.Since(mark, "error")[0].code, 121);
+  EXPECT_EQ(spi.Since(mark, "error")[0].context, 0);
+  EXPECT_NEAR(front_->SettledBalance("10001"), before + 1000, 1e-6);
+
+  // The balance comes as a record with the next reads of the timer.
+  mark = spi.Mark();
+  korvane::TBankBalanceReq asked = request("sim123456", "sim123456");
+  ASSERT_EQ(adapter->QryBankBalance(&asked), 0);
+  ASSERT_TRUE(spi.WaitSince(mark, "bankbalance", 1, 60));
+  EXPECT_EQ(spi.Since(mark, "bankbalance")[0].context, 1000000);
+
+  // The fund password: the trade password until changed.
+  auto change = [&](char type, const char* old, const char* fresh) {
+    TLogin c = l;
+    c.PswState = type;
+    gateway::scramble(c.Password, old);
+    gateway::scramble(c.NewPassword, fresh);
+    const size_t at = spi.Mark();
+    EXPECT_EQ(adapter->ChangePsw(&c), 0);
+    // The answer is one of the two.
+    for (int i = 0; i < 2000 && spi.Since(at, "changepsw").empty() && spi.Since(at, "error").empty(); ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    const auto errors = spi.Since(at, "error");
+    if (!errors.empty()) {
+      EXPECT_EQ(errors[0].context, 41);
+      return errors[0].code;
+    }
+    const auto answers = spi.Since(at, "changepsw");
+    return answers.empty() ? -999 : answers[0].code;
+  };
+  EXPECT_EQ(change('M', "wrong3", "fund777"), 14);
+  EXPECT_EQ(change('M', "sim123456", "fund777"), 0);
+  EXPECT_EQ(FieldValue(front_->Control("ufx-fields 10001 331101"), "password_type"), "1");
+  EXPECT_EQ(gateway::unscramble(adapter->GetLogin()->Password), "sim123456");
+  EXPECT_EQ(change('T', "sim123456", "trade888"), 0);
+  EXPECT_EQ(FieldValue(front_->Control("ufx-fields 10001 331101"), "password_type"), "2");
+  EXPECT_EQ(gateway::unscramble(adapter->GetLogin()->Password), "trade888");
+  // Every later request packs the login answer's branch.
+  mark = spi.Mark();
+  const korvane::THisQry records{};
+  ASSERT_EQ(adapter->QryBankTransfer(&records), 0);
+  for (int i = 0; i < 500 && FieldValue(front_->Control("ufx-fields 10001 332250"), "branch_no") != "1"; ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  EXPECT_EQ(FieldValue(front_->Control("ufx-fields 10001 332250"), "branch_no"), "1");
+
+  // Logged in again: the old trade password is refused, the new one taken.
+  adapter->Close(4);
+  int error = -1;
+  mark = spi.Mark();
+  ASSERT_EQ(adapter->Open(&l), 0);
+  ASSERT_TRUE(spi.WaitSince(mark, "login", 1));
+  EXPECT_NE(spi.Since(mark, "login")[0].code, 0);
+  adapter->Close(4);
+  TLogin renewed = Login("10001");
+  gateway::scramble(renewed.Password, "trade888");
+  TheLoader().hub.data.login = renewed;
+  mark = spi.Mark();
+  ASSERT_EQ(adapter->Open(&renewed), 0);
+  ASSERT_TRUE(spi.WaitSince(mark, "login", 1));
+  error = spi.Since(mark, "login")[0].code;
+  EXPECT_EQ(error, 0);
+
+  ASSERT_FALSE(TheLoader().log.Lines().empty());
+  for (const std::string& line : TheLoader().log.Lines())
+    for (const char* secret : {"sim123456", "trade888", "fund777", "wrong1", "wrong2", "wrong3"})
+      EXPECT_EQ(line.find(secret), std::string::npos) << line;
+}
+
 TEST_F(HundsunSession, OrderRequestFields) {
   UfxHubData& hub = TheLoader().hub.data;
   RecordingSpi spi(&hub);

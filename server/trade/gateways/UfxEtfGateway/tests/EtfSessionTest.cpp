@@ -67,6 +67,7 @@ class EtfSpi : public korvane::stubs::IRawTradeSpiStub, public ctptest::EventLog
     add({"error", e->ErrorCode, e->Request, e->ErrorText});
   }
   void OnDisconnect(IRawTradeApi*, const TLogin*, int reason) override { add({"disconnect", reason}); }
+  void OnChangePsw(IRawTradeApi*, const TLogin*, int error) override { add({"changepsw", error}); }
   void OnUserInfo(IRawTradeApi*, const korvane::TUserInfo* info, int, char) override {
     add({"userinfo", 0, 0, std::string(info->ShortName) + "|" + info->Phone});
   }
@@ -276,6 +277,57 @@ TEST_F(EtfSession, AnOptionAccountRunsToTheOptionContracts) {
   ASSERT_GE(steps.size(), 3u);
   EXPECT_EQ(std::vector<int>(steps.begin(), steps.begin() + 3), (std::vector<int>{7, 28, 21}));
   EXPECT_EQ(front_->Control("request-count 20001 ufx:339808"), "OK 1");
+}
+
+// The stock-option counter's bank side for 20001 once logged in: a transfer
+// in that moves the funds and asks for its record, the balance refused
+// while the bank follow-up runs, and a trade password change kept for the
+// later requests.
+TEST_F(EtfSession, ATransferAndAPasswordChangeAtTheCounter) {
+  EtfSpi spi;
+  ctptest::Adapter adapter(ThePlugin(), spi);
+  TLogin l = Login("20001");
+  ASSERT_EQ(adapter->Open(&l), 0);
+  ASSERT_TRUE(ctptest::WaitForStatus(spi, 21)) << ::testing::PrintToString(spi.Steps());
+  ctptest::Event e;
+
+  korvane::TBankTransferReq t{};
+  gateway::copy_field(t.Account.Sign, "etf");
+  gateway::copy_field(t.Account.UserNo, "20001");
+  gateway::copy_field(t.Account.BankNo, "1");
+  gateway::copy_field(t.Account.CurrencyNo, "CNY");
+  gateway::copy_field(t.Account.FundPassword, "sim123456");
+  gateway::copy_field(t.Account.BankPassword, "sim123456");
+  t.TransferDirect = 'I';
+  t.TransferAmount = 1000;
+  const double before = front_->SettledBalance("20001");
+  ASSERT_GT(before, 0) << front_->Control("funds 20001");
+  ASSERT_EQ(adapter->QryBankBalance(&t.Account), 0);
+  ASSERT_TRUE(AwaitCount("20001", 332253, 1));
+  ASSERT_EQ(adapter->BankTransfer(&t), 0);
+  // The answer asks for its record; the balance waits for the follow-up
+  // the balance answer started (the timer counts it down once ready).
+  ASSERT_TRUE(AwaitCount("20001", 332250, 1));
+  const std::string records = front_->Control("ufx-fields 20001 332250");
+  EXPECT_EQ(FieldValue(records, "action_in"), "1") << records;
+  EXPECT_EQ(FieldValue(records, "entrust_no"), "2") << records;  // the balance's record was the first
+  EXPECT_EQ(adapter->QryBankBalance(&t.Account), -1);
+  EXPECT_EQ(front_->Control("request-count 20001 ufx:332253"), "OK 1");
+  EXPECT_NEAR(front_->SettledBalance("20001"), before + 1000, 1e-6);
+  const std::string sent = front_->Control("ufx-fields 20001 332200");
+  EXPECT_EQ(FieldValue(sent, "transfer_direction"), "1") << sent;
+  EXPECT_EQ(FieldValue(sent, "fund_password"), "***") << sent;
+  EXPECT_NE(FieldValue(sent, "op_station"), "") << sent;
+  EXPECT_EQ(sent.find("sim123456"), std::string::npos);
+
+  TLogin change = l;
+  change.PswState = 'T';
+  gateway::scramble(change.NewPassword, "trade888");
+  ASSERT_EQ(adapter->ChangePsw(&change), 0);
+  ASSERT_TRUE(spi.WaitFor("changepsw", &e));
+  EXPECT_EQ(e.code, 0);
+  EXPECT_EQ(FieldValue(front_->Control("ufx-fields 20001 331101"), "password_type"), "2");
+  EXPECT_EQ(gateway::unscramble(adapter->GetLogin()->Password), "trade888");
 }
 
 // 20001 holds a covered short of 3 calls and a long of 2 puts on 510050

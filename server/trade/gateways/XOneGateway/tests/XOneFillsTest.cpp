@@ -12,6 +12,7 @@
 
 #include "CtpTestEvents.h"
 #include "CtpTestLoader.h"
+#include "XOneDepthRecord.h"
 #include "GatewayText.h"
 #include "RawTradeSpiStubs.h"
 #include "XOneTrade.h"
@@ -47,7 +48,7 @@ struct Spi : korvane::stubs::IRawTradeSpiStub {
   int notices = 0;
 };
 
-class BookTrade : public xone::XOneTrade {
+class BookTrade : public xonetest::DepthRecord<xone::XOneTrade> {
  public:
   ~BookTrade() override { Shutdown(); }
 };
@@ -175,6 +176,17 @@ TEST_F(XOneBook, OnShfeACloseTodayReachesOnlyTodaysHoldingsAPlainCloseOnlyEarlie
   // A second close today finds no holding of today: nothing moves.
   trade_->process_fill(Trade("4", "SHFE", "cu2309", '1', '3', 68200, 1));
   EXPECT_EQ(spi_.closes.size(), 2u);
+}
+
+// An opening fill of a contract without a price asks its depth, so that
+// later fills have one; a contract with a price asks nothing.
+TEST_F(XOneBook, AnOpeningFillWithoutAPriceAsksTheDepth) {
+  trade_->load_position(Detail("100", "SHFE", "cu2309", '0', 67000, 2, "20230530"));  // gives cu2309 a price
+  trade_->process_fill(Trade("1", "SHFE", "cu2309", '0', '0', 68000, 1));
+  trade_->process_fill(Trade("2", "DCE", "m2309", '0', '0', 3500, 1));
+  std::vector<std::string> depths;
+  ASSERT_TRUE(trade_->WaitDepths(1, &depths));
+  EXPECT_EQ(depths, (std::vector<std::string>{"DCE m2309"}));
 }
 
 TEST_F(XOneBook, ACloseOverTwoHoldingsGivesTwoRecordsAndTheirSums) {

@@ -262,6 +262,19 @@ TEST_F(XOneHost, TheShippedSiteLogsInToReadyAndAnOrderReachesTheFront) {
   ASSERT_GE(AwaitOrder(orderId, "4", 0, &data), 0);
   EXPECT_EQ(data.ErrorCode, 0);
   EXPECT_EQ(data.MatchQty, 0);
+
+  // X-One has no suspend: the adapter answers -1 and the hub turns it into
+  // its "not offered" code, in the request's answer and on the order.
+  const std::size_t mark = Mark();
+  std::vector<std::uint8_t> id(sizeof orderId);
+  std::memcpy(id.data(), &orderId, sizeof orderId);
+  Send(0x3038, 'T', id);
+  const auto suspended = Next(*answers, 0x3039);
+  ASSERT_FALSE(suspended.empty());
+  EXPECT_EQ(servicehost::test::HeaderOf(suspended).ErrorCode, korvane::kHubNotOffered);
+  ASSERT_GE(AwaitOrder(orderId, [](const korvane::TOrderData& d) { return d.ErrorCode != 0; }, mark, &data), 0);
+  EXPECT_EQ(data.ErrorCode, korvane::kHubNotOffered);
+  EXPECT_EQ(data.OrderState, '4');  // still working at the front
 }
 
 }  // namespace

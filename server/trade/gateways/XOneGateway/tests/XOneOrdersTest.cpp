@@ -7,6 +7,7 @@
 
 #include <cstring>
 #include <string>
+#include <tuple>
 
 #include "GatewayText.h"
 #include "xone/Orders.h"
@@ -124,6 +125,44 @@ TEST(XOneOrderInsert, TheRequestTable) {
   }
 }
 
+TEST(XOneOrderInsert, RequestForQuoteAndQuote) {
+  TOrderInsert in = Order("SHFE", "CU", "2406", '8');
+  in.OrderPrice = 8000;
+  in.OrderQty = 1;
+  in.Offset = 'O';
+  in.Hedge = 'T';
+  in.OrderPrice2 = 8100;
+  in.OrderQty2 = 2;
+  in.Offset2 = 'C';
+  in.Hedge2 = 'N';  // the second side takes the first's hedge
+  const auto q = xone::build_quote(in, 31, "cu2406C70000", Context());
+  EXPECT_EQ(field_text(q.BrokerID), "9999");
+  EXPECT_EQ(field_text(q.InvestorID), "10001");
+  EXPECT_EQ(field_text(q.UserID), "10001");
+  EXPECT_EQ(field_text(q.InstrumentID), "cu2406C70000");
+  EXPECT_EQ(field_text(q.ExchangeID), "SHFE");
+  EXPECT_EQ(field_text(q.QuoteRef), "000000000031");
+  EXPECT_EQ(q.RequestID, 31);
+  EXPECT_EQ(q.BidPrice, 8000);
+  EXPECT_EQ(q.BidVolume, 1);
+  EXPECT_EQ(q.BidOffsetFlag, '0');
+  EXPECT_EQ(q.BidHedgeFlag, '1');
+  EXPECT_EQ(q.AskPrice, 8100);
+  EXPECT_EQ(q.AskVolume, 2);
+  EXPECT_EQ(q.AskOffsetFlag, '1');
+  EXPECT_EQ(q.AskHedgeFlag, '1');
+  EXPECT_EQ(field_text(q.IPAddress), "10.1.2.3");
+  EXPECT_EQ(field_text(q.MacAddress), "00-11-22-33-44-55");
+
+  in = Order("ZCE", "SR", "409", '7');
+  const auto a = xone::build_for_quote(in, 32, "SR409C6000", Context());
+  EXPECT_EQ(field_text(a.ForQuoteRef), "000000000032");
+  EXPECT_EQ(field_text(a.InstrumentID), "SR409C6000");
+  EXPECT_EQ(field_text(a.ExchangeID), "CZCE");
+  EXPECT_EQ(field_text(a.InvestorID), "10001");
+  EXPECT_EQ(field_text(a.IPAddress), "10.1.2.3");
+}
+
 TEST(XOneOrderInsert, ExchangeDateAndAction) {
   TOrderInsert in = Order("ZCE", "SR", "409", '2');
   in.ValidType = '2';
@@ -146,6 +185,38 @@ TEST(XOneOrderInsert, ExchangeDateAndAction) {
   EXPECT_EQ(field_text(a.ExchangeID), "CZCE");
   EXPECT_EQ(field_text(a.OrderSysID), "  123456");
   EXPECT_EQ(a.ActionFlag, '0');
+
+  // The other kinds' cancel bodies carry the same fields under their names.
+  const auto e = xone::build_exec_action(stored, Context(), 16, 3, 99);
+  const auto q = xone::build_quote_action(stored, Context(), 17, 3, 99);
+  const auto p = xone::build_self_close_action(stored, Context(), 18, 3, 99, "SR409C6000");
+  EXPECT_EQ(field_text(e.ExecOrderRef), "000000000077");
+  EXPECT_EQ(field_text(q.QuoteRef), "000000000077");
+  EXPECT_EQ(field_text(p.OptionSelfCloseRef), "000000000077");
+  EXPECT_EQ(e.ExecOrderActionRef, 16);
+  EXPECT_EQ(q.QuoteActionRef, 17);
+  EXPECT_EQ(p.OptionSelfCloseActionRef, 18);
+  EXPECT_EQ(field_text(e.ExecOrderSysID), "  123456");
+  EXPECT_EQ(field_text(q.QuoteSysID), "  123456");
+  EXPECT_EQ(field_text(p.OptionSelfCloseSysID), "  123456");
+  EXPECT_EQ(field_text(p.InstrumentID), "SR409C6000");
+  EXPECT_EQ(field_text(e.InstrumentID), "");
+  for (const auto& [request, front, session, flag, exchange, broker, investor, user] :
+       {std::tuple{e.RequestID, e.FrontID, e.SessionID, e.ActionFlag, field_text(e.ExchangeID), field_text(e.BrokerID),
+                   field_text(e.InvestorID), field_text(e.UserID)},
+        std::tuple{q.RequestID, q.FrontID, q.SessionID, q.ActionFlag, field_text(q.ExchangeID), field_text(q.BrokerID),
+                   field_text(q.InvestorID), field_text(q.UserID)},
+        std::tuple{p.RequestID, p.FrontID, p.SessionID, p.ActionFlag, field_text(p.ExchangeID), field_text(p.BrokerID),
+                   field_text(p.InvestorID), field_text(p.UserID)}}) {
+    EXPECT_EQ(request, 77);
+    EXPECT_EQ(front, 3);
+    EXPECT_EQ(session, 99);
+    EXPECT_EQ(flag, '0');
+    EXPECT_EQ(exchange, "CZCE");
+    EXPECT_EQ(broker, field_text(a.BrokerID));
+    EXPECT_EQ(investor, field_text(a.InvestorID));
+    EXPECT_EQ(user, field_text(a.UserID));
+  }
 }
 
 XOneTradePlatform::CThostFtdcOrderField Record(char status, int traded) {
@@ -293,6 +364,200 @@ TEST(XOneOrderRecord, TypesValidityAndStrategy) {
   EXPECT_EQ(o.Insert.StrategyType, 'C');
   EXPECT_EQ(field_text(o.UpdateNo), "5566");
   EXPECT_EQ(field_text(o.UpdateDateTime), "2024-06-10 09:01:02");
+}
+
+// The exercise-like records share their fields; each test row sets a few.
+template <class Record>
+Record ExerciseLike(const char* exchange, const char* instrument, char action, int volume, char submit, char result) {
+  Record r{};
+  copy_field(r.BrokerID, "9999");
+  copy_field(r.InvestorID, "10001");
+  copy_field(r.InstrumentID, instrument);
+  copy_field(r.ExchangeID, exchange);
+  copy_field(r.UserID, "10001");
+  copy_field(r.ExecOrderRef, "000000000015");
+  copy_field(r.ExecOrderLocalID, "77");
+  copy_field(r.ExecOrderSysID, "E77");
+  copy_field(r.TraderID, "T02");
+  copy_field(r.ParticipantID, "0002");
+  copy_field(r.InsertDate, "20240610");
+  copy_field(r.InsertTime, "14:50:00");
+  r.ActionType = action;
+  r.Volume = volume;
+  r.OffsetFlag = '1';
+  r.HedgeFlag = '1';
+  r.OrderSubmitStatus = submit;
+  r.ExecResult = result;
+  return r;
+}
+
+TEST(XOneOrderRecord, ExerciseAndAbandonRecords) {
+  struct Case {
+    const char* exchange;
+    const char* instrument;
+    char action;
+    int volume;
+    char submit, result;
+    char type, state;
+  } cases[] = {
+      {"SHFE", "cu2406C70000", '1', 2, '3', 'n', '5', 'E'},  // accepted, not yet exercised
+      {"SHFE", "cu2406C70000", '1', 2, '3', '0', '5', '3'},  // exercised
+      {"SHFE", "cu2406C70000", '1', 2, '3', 'c', '5', '9'},  // cancelled
+      {"SHFE", "cu2406C70000", '2', 2, '0', 'n', '6', '1'},  // an abandon, sent
+      {"SHFE", "cu2406C70000", '1', 2, '1', 'n', '5', '7'},
+      {"SHFE", "cu2406C70000", '1', 2, '2', 'n', '5', '8'},
+      {"SHFE", "cu2406C70000", '1', 2, '4', 'n', '5', 'B'},  // refused
+      {"SHFE", "cu2406C70000", '1', 2, '6', 'n', '5', 'B'},
+      {"DCE", "m2409-C-3000", '1', 0, '3', 'n', '6', 'E'},   // a DCE exercise of nothing abandons
+      {"DCE", "m2409-C-3000", '1', 1, '3', 'n', '5', 'E'},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.instrument) + " " + c.action + c.submit + c.result);
+    const auto r = ExerciseLike<XOneTradePlatform::CThostFtdcExecOrderField>(c.exchange, c.instrument, c.action,
+                                                                             c.volume, c.submit, c.result);
+    TOrder o{};
+    o.MatchQty = 5;
+    xone::exec_to_local(o, r, "xone", nullptr, "2024-06-10");
+    EXPECT_EQ(o.Insert.OrderType, c.type);
+    EXPECT_EQ(o.OrderState, c.state);
+    EXPECT_EQ(o.Insert.OrderQty, c.volume);
+    EXPECT_EQ(o.MatchQty, 0);
+    EXPECT_EQ(o.Insert.ValidType, '0');
+    EXPECT_EQ(o.Insert.Direct, 'N');
+    EXPECT_EQ(o.Insert.ForceClose, 'N');
+    EXPECT_EQ(o.Insert.Offset, 'C');
+    EXPECT_EQ(o.Insert.Hedge, 'T');
+    EXPECT_EQ(o.Insert.OrderWay, 'E');
+    EXPECT_EQ(field_text(o.Insert.Contract.ExchangeNo), c.exchange);
+    EXPECT_EQ(field_text(o.OrderNo), "000000000077T02e");
+    EXPECT_EQ(field_text(o.SystemNo), "E77");
+    EXPECT_EQ(field_text(o.ParticipantNo), "0002");
+    EXPECT_EQ(field_text(o.InsertDateTime), "2024-06-10 14:50:00");
+    EXPECT_EQ(field_text(o.OrderCurrencyNo2), "CNY");
+  }
+  // The contract of a DCE option by the mapping of the other records.
+  TOrder dce{};
+  xone::exec_to_local(dce,
+                      ExerciseLike<XOneTradePlatform::CThostFtdcExecOrderField>("DCE", "m2409-C-3000", '1', 1, '3', 'n'),
+                      "xone", nullptr, "2024-06-10");
+  EXPECT_EQ(field_text(dce.Insert.Contract.CommodityNo), "M");
+  EXPECT_EQ(dce.Insert.Contract.CommodityType, 'O');
+  EXPECT_EQ(field_text(dce.Insert.Contract.ContractNo1), "2409");
+  EXPECT_EQ(dce.Insert.Contract.CallOrPutFlag1, 'C');
+  EXPECT_EQ(field_text(dce.Insert.Contract.StrikePrice1), "3000");
+}
+
+TEST(XOneOrderRecord, CancelledAutomaticExerciseCarriesNoExchangeNumbers) {
+  auto r = ExerciseLike<XOneTradePlatform::CThostFtdcCancelAutoExecOptionField>("DCE", "m2409-C-3000", '2', 3, '3',
+                                                                                 'n');
+  copy_field(r.CancelTime, "15:01:00");
+  TOrder o{};
+  o.Insert.OrderWay = 'C';  // an order of this terminal keeps its way
+  xone::auto_exec_to_local(o, r, "xone", nullptr, "2024-06-10");
+  EXPECT_EQ(o.Insert.OrderType, '6');
+  EXPECT_EQ(o.Insert.Offset, 'N');
+  EXPECT_EQ(o.Insert.Hedge, 'T');
+  EXPECT_EQ(o.Insert.OrderQty, 0);
+  EXPECT_EQ(o.Insert.OrderWay, 'C');
+  EXPECT_EQ(o.OrderState, 'E');
+  EXPECT_EQ(field_text(o.OrderNo), "000000000077T02a");
+  EXPECT_EQ(field_text(o.SystemNo), "");
+  EXPECT_EQ(field_text(o.ParticipantNo), "");
+  EXPECT_EQ(field_text(o.UpdateNo), "");
+  EXPECT_EQ(field_text(o.UpdateDateTime), "2024-06-10 15:01:00");
+}
+
+TEST(XOneOrderRecord, QuotesSelfClosesAndCombinations) {
+  XOneTradePlatform::CThostFtdcQuoteField q{};
+  copy_field(q.InvestorID, "10001");
+  copy_field(q.InstrumentID, "cu2406C70000");
+  copy_field(q.ExchangeID, "SHFE");
+  copy_field(q.QuoteLocalID, "9");
+  copy_field(q.QuoteSysID, "Q9");
+  copy_field(q.TraderID, "T02");
+  q.BidPrice = 100;
+  q.BidVolume = 1;
+  q.BidOffsetFlag = '0';
+  q.BidHedgeFlag = '1';
+  q.AskPrice = 110;
+  q.AskVolume = 2;
+  q.AskOffsetFlag = '1';
+  q.AskHedgeFlag = '3';
+  q.QuoteStatus = '3';
+  TOrder quote{};
+  xone::quote_to_local(quote, q, "xone", nullptr, "2024-06-10");
+  EXPECT_EQ(quote.Insert.OrderType, '8');
+  EXPECT_EQ(quote.Insert.Direct, 'A');
+  EXPECT_EQ(quote.Insert.OrderPrice, 100);
+  EXPECT_EQ(quote.Insert.OrderQty, 1);
+  EXPECT_EQ(quote.Insert.Offset, 'O');
+  EXPECT_EQ(quote.Insert.Hedge, 'T');
+  EXPECT_EQ(quote.Insert.OrderPrice2, 110);
+  EXPECT_EQ(quote.Insert.OrderQty2, 2);
+  EXPECT_EQ(quote.Insert.Offset2, 'C');
+  EXPECT_EQ(quote.Insert.Hedge2, 'B');
+  EXPECT_EQ(quote.OrderState, '4');
+  EXPECT_EQ(xone::working_qty(quote), 3);  // both sides work
+  EXPECT_EQ(field_text(quote.OrderNo), "000000000009T02f");
+  q.QuoteStatus = '5';
+  xone::quote_to_local(quote, q, "xone", nullptr, "2024-06-10");
+  EXPECT_EQ(quote.OrderState, '9');  // a quote's traded volume counts as 0
+  EXPECT_EQ(quote.WorkingQty, 3);
+
+  XOneTradePlatform::CThostFtdcOptionSelfCloseField c{};
+  copy_field(c.InvestorID, "10001");
+  copy_field(c.InstrumentID, "cu2406C70000");
+  copy_field(c.ExchangeID, "SHFE");
+  copy_field(c.OptionSelfCloseLocalID, "31");
+  c.Volume = 4;
+  c.HedgeFlag = '1';
+  c.OrderSubmitStatus = '3';
+  c.ExecResult = '0';
+  for (auto [flag, type] : {std::pair{'1', 'F'}, std::pair{'2', 'G'}}) {
+    c.OptSelfCloseFlag = flag;
+    TOrder o{};
+    xone::self_close_to_local(o, c, "xone", nullptr, "2024-06-10");
+    EXPECT_EQ(o.Insert.OrderType, type);
+    EXPECT_EQ(o.Insert.OrderQty, 4);
+    EXPECT_EQ(o.OrderState, '3');
+    EXPECT_EQ(field_text(o.OrderNo), "0000000000000000031p");
+  }
+
+  XOneTradePlatform::CThostFtdcCombActionField comb{};
+  copy_field(comb.InvestorID, "10001");
+  copy_field(comb.InstrumentID, "SPD m2409&m2501");
+  copy_field(comb.ExchangeID, "DCE");
+  copy_field(comb.ActionLocalID, "123");
+  copy_field(comb.TradingDay, "20240610");
+  comb.Direction = '0';
+  comb.Volume = 2;
+  struct Case {
+    char direction, hedge, status;
+    char type, hedge1, hedge2, state;
+  } cases[] = {{'0', '3', 'a', 'C', 'B', 'B', '1'},
+               {'1', '6', 'b', 'E', 'T', 'B', '3'},
+               {'0', '7', 'c', 'C', 'B', 'T', 'B'},
+               {'0', '1', 'x', 'C', 'T', 'T', '4'}};  // another status leaves the state
+  for (const Case& k : cases) {
+    SCOPED_TRACE((std::string{k.direction, k.hedge, k.status}));
+    comb.CombDirection = k.direction;
+    comb.HedgeFlag = k.hedge;
+    comb.ActionStatus = k.status;
+    TOrder o{};
+    o.OrderState = '4';
+    xone::comb_to_local(o, comb, "xone", nullptr);
+    EXPECT_EQ(o.Insert.OrderType, k.type);
+    EXPECT_EQ(o.Insert.Hedge, k.hedge1);
+    EXPECT_EQ(o.Insert.Hedge2, k.hedge2);
+    EXPECT_EQ(o.OrderState, k.state);
+    EXPECT_EQ(o.Insert.Direct, 'B');
+    EXPECT_EQ(o.Insert.OrderQty, 2);
+    EXPECT_EQ(field_text(o.OrderNo), "C0000000000000000123");
+    EXPECT_EQ(field_text(o.LocalNo), "123");
+    EXPECT_EQ(field_text(o.InsertDateTime), "2024-06-10");
+    EXPECT_EQ(o.Insert.OrderWay, 0);  // the push sets the way of a new record
+    EXPECT_EQ(field_text(o.SystemNo), "");
+  }
 }
 
 }  // namespace

@@ -4,13 +4,18 @@
 // priced twice, the margins of futures, loaded holdings and options.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
+#include <mutex>
 #include <string>
+#include <vector>
 
 #include "CtpTestLoader.h"
 #include "GatewayText.h"
 #include "RawTradeSpiStubs.h"
+#include "XOneDepthRecord.h"
 #include "XOneTrade.h"
+#include "korvane/LogApi.h"
 #include "korvane/VornApi.h"
 #include "xone/Fills.h"
 
@@ -18,9 +23,25 @@ using gateway::copy_field;
 
 namespace {
 
-class RateTrade : public xone::XOneTrade {
+class RateTrade : public xonetest::DepthRecord<xone::XOneTrade> {
  public:
   ~RateTrade() override { Shutdown(); }
+};
+
+// The hub and a log service whose lines the test reads.
+class RatesLoader : public ctptest::TestLoader<ctptest::HubOrderData>, public ILogClient {
+ public:
+  void* CreatePluginApi(const wchar_t* name, const wchar_t* version) override {
+    if (std::wstring(name) == L"LogServer") return static_cast<ILogClient*>(this);
+    return TestLoader::CreatePluginApi(name, version);
+  }
+  TLog* OpenLog(const wchar_t*, bool, bool, bool) override { return reinterpret_cast<TLog*>(this); }
+  void WriteLog(TLog*, char, int, const char* data, int length) override {
+    std::lock_guard<std::mutex> g(lock);
+    lines.emplace_back(data, static_cast<size_t>(length));
+  }
+  std::mutex lock;
+  std::vector<std::string> lines;
 };
 
 class XOneRates : public ::testing::Test {
@@ -60,7 +81,7 @@ class XOneRates : public ::testing::Test {
     e.feeSet = true;
     return e;
   }
-  ctptest::TestLoader<ctptest::HubOrderData> loader_;
+  RatesLoader loader_;
   korvane::TCommodity commodity_{};
   std::unique_ptr<RateTrade> trade_;
 };
@@ -140,6 +161,82 @@ TEST_F(XOneRates, MarginsOfFuturesLoadedHoldingsAndOptions) {
   const double outOfMoney = 1 * 10 * (90000 - 68000);
   EXPECT_DOUBLE_EQ(trade_->get_desposit(call), premium + std::max(0.5 * j, j - 0.5 * outOfMoney))
       << "deep out of the money: premium and half the future's margin";
+}
+
+// A sold option's margin by its exchange's rule, from the underlying
+// future's last price: U the future's price, K the strike, J the future's
+// margin, H the amount out of the money.
+TEST_F(XOneRates, SoldOptionMarginsByExchange) {
+  const double m = 10, r = 0.12, v = 3, premiumPrice = 50;
+  const int q = 2;
+  struct Case {
+    const char* exchange;  // as the API names it
+    const char* code;
+    const char* key;  // the rate key's contract part
+    double u, k;
+    bool call;
+  } cases[] = {
+      {"CZCE", "SR401P6000", "SR401", 6200, 6000, false},      // out of the money
+      {"CZCE", "SR401C6000", "SR401", 6200, 6000, true},       // in the money
+      {"DCE", "m2309-P-3000", "m2309", 2900, 3000, false},
+      {"CFFEX", "IO2306-P-3800", "IO2306", 4000, 3800, false},
+      {"CFFEX", "IO2306-C-3800", "IO2306", 3700, 3800, true},
+      {"CFFEX", "IO2306-C-3800", "IO2306", 2000, 3800, true},  // far out: half the future's margin
+      {"SHFE", "cu2309C70000", "cu2309", 68000, 70000, true},
+      {"INE", "sc2309C600", "sc2309", 550, 600, true},          // the premium alone
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.code);
+    gateway::RateEntry rates;
+    rates.param.SpecShortMarginRate = r;
+    rates.param.SpecShortMarginPerLot = v;
+    rates.specMarginSet = true;
+    trade_->StoreRates(std::string("10001^") + c.exchange + "^" + c.key + "^1", rates);
+    korvane::TPosition sold = Holding(Fill("9", c.exchange, c.code, '1', '0', premiumPrice, q), &commodity_);
+    ASSERT_EQ(sold.Contract.CommodityType, 'O');
+    sold.Direct = 'S';
+    gateway::SingleLeg future{};
+    std::memcpy(&future, &sold, sizeof future);
+    future.CommodityType = 'F';
+    std::memset(future.StrikePrice, 0, sizeof future.StrikePrice);
+    future.CallOrPutFlag = 'N';
+    trade_->set_last_price(xone::LegCode(future), c.u);
+    const double premium = premiumPrice * m * q;
+    const double j = (c.u * m * r + v) * q;
+    const double h = q * m * (c.call ? std::max(c.k - c.u, 0.0) : std::max(c.u - c.k, 0.0));
+    const std::string exchange = c.exchange;
+    double expected = premium;
+    if (exchange == "CZCE" || exchange == "DCE") expected = premium + j - std::min(j, h) / 2;
+    if (exchange == "CFFEX")
+      expected = c.call ? premium + std::max(j - h, 0.5 * j) : premium + std::max(j - h, 0.5 * (c.k * m * r + v) * q);
+    if (exchange == "SHFE") expected = premium + std::max(0.5 * j, j - 0.5 * h);
+    EXPECT_DOUBLE_EQ(trade_->get_desposit(sold), expected);
+  }
+}
+
+TEST_F(XOneRates, AMissingUnderlyingPriceAsksItsDepthAndLogsEachTime) {
+  gateway::RateEntry rates;
+  rates.param.SpecShortMarginRate = 0.12;
+  rates.specMarginSet = true;
+  trade_->StoreRates("10001^DCE^m2309^1", rates);
+  korvane::TPosition sold = Holding(Fill("9", "DCE", "m2309-P-3000", '1', '0', 50, 1), &commodity_);
+  sold.Direct = 'S';
+  size_t before;
+  {
+    std::lock_guard<std::mutex> g(loader_.lock);
+    before = loader_.lines.size();
+  }
+  EXPECT_EQ(trade_->get_desposit(sold), 0);
+  EXPECT_EQ(trade_->get_desposit(sold), 0);
+  std::vector<std::string> depths;
+  ASSERT_TRUE(trade_->WaitDepths(2, &depths));
+  EXPECT_EQ(depths, (std::vector<std::string>{"DCE m2309", "DCE m2309"}));
+  std::lock_guard<std::mutex> g(loader_.lock);
+  int quoteLines = 0;
+  for (size_t i = before; i < loader_.lines.size(); ++i)
+    quoteLines += loader_.lines[i].find(" quote not exist at ") != std::string::npos &&
+                  loader_.lines[i].find("func XOneTrade::get_desposit") != std::string::npos;
+  EXPECT_EQ(quoteLines, 2);
 }
 
 }  // namespace

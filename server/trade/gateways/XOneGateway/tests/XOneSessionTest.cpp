@@ -12,6 +12,9 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <functional>
+#include <future>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -78,6 +81,15 @@ class RecordingSpi : public korvane::stubs::IRawTradeSpiStub, public ctptest::Ev
   void OnOrder(IRawTradeApi*, const korvane::TOrder* order, int error, char) override {
     add({"order", order->OrderId, error, std::string(1, order->OrderState) + "|" + order->ErrorText});
     if (data != nullptr) data->TakeOrder(*order);
+  }
+  void OnEnquiry(IRawTradeApi*, const void* record, int error, char) override {
+    const auto* notice = static_cast<const korvane::TEnquiryNotice*>(record);
+    add({"enquiry", error, notice->Flag1,
+         std::string(gateway::field_text(notice->Contract.ExchangeNo)) + "|" +
+             std::string(gateway::field_text(notice->Contract.CommodityNo)) + "|" +
+             std::string(gateway::field_text(notice->Contract.ContractNo1)) + "|" +
+             std::string(1, notice->Contract.CallOrPutFlag1) + "|" +
+             std::string(gateway::field_text(notice->Contract.StrikePrice1)) + "|" + notice->Flag2});
   }
   void OnMatch(IRawTradeApi*, const korvane::TMatch* match, int, char) override {
     if (match->MatchFee != 0) add({"fee", 0, 0, std::to_string(match->MatchFee)});
@@ -149,17 +161,36 @@ using Loader = ctptest::TestLoader<SessionHub>;
 class TracedTrade : public xone::XOneTrade {
  public:
   ~TracedTrade() override { Shutdown(); }  // no callback reaches a half-destroyed adapter
-  void Trace(int kind, const void*) override {
+  void Trace(int kind, const void* record) override {
     if (log != nullptr) log->Note({"trace", kind});
+    if (onTrace) onTrace(kind, record);
+  }
+  // The follow-up queries as the pool runs them, then sent as ever.
+  int QryContractBank() override {
+    if (log != nullptr) log->Note({"query", 1});
+    return XOneTrade::QryContractBank();
+  }
+  int QryAccountRegister() override {
+    if (log != nullptr) log->Note({"query", 2});
+    return XOneTrade::QryAccountRegister();
+  }
+  int QryNotice() override {
+    if (log != nullptr) log->Note({"query", 12});
+    return XOneTrade::QryNotice();
   }
   RecordingSpi* log = nullptr;
+  std::function<void(int kind, const void* record)> onTrace;  // set before Open
 };
 
 // An X-One client of its own through the stand-in: logs in and places one
 // order that crosses the book (a fill on the day's flow).
 class RawClient : public XOneTradePlatform::CThostFtdcTraderSpi {
  public:
-  RawClient(const std::string& flow, int port) : api_(XOneTradePlatform::CThostFtdcTraderApi::CreateFtdcTraderApi(flow.c_str())) {
+  // What the client sends once logged in; by default a buy that crosses the book.
+  using Requests = std::function<void(XOneTradePlatform::CThostFtdcTraderApi*)>;
+  RawClient(const std::string& flow, int port, Requests requests = {})
+      : api_(XOneTradePlatform::CThostFtdcTraderApi::CreateFtdcTraderApi(flow.c_str())),
+        requests_(std::move(requests)) {
     api_->RegisterSpi(this);
     std::string front = "tcp://127.0.0.1:" + std::to_string(port);
     api_->RegisterFront(front.data());
@@ -175,6 +206,10 @@ class RawClient : public XOneTradePlatform::CThostFtdcTraderSpi {
   }
   void OnRspUserLogin(XOneTradePlatform::CThostFtdcRspUserLoginField*, XOneTradePlatform::CThostFtdcRspInfoField*,
                       int, bool) override {
+    if (requests_) {
+      requests_(api_);
+      return;
+    }
     XOneTradePlatform::CThostFtdcInputOrderField o{};
     gateway::copy_field(o.BrokerID, "9999");
     gateway::copy_field(o.InvestorID, "10001");
@@ -206,6 +241,7 @@ class RawClient : public XOneTradePlatform::CThostFtdcTraderSpi {
 
  private:
   XOneTradePlatform::CThostFtdcTraderApi* api_;
+  Requests requests_;
   std::mutex lock_;
   std::condition_variable cv_;
   bool filled_ = false;
@@ -317,6 +353,9 @@ TEST_F(XOneSession, TheChainReachesReadyThenTheFollowUpsAndFundsFlow) {
   EXPECT_EQ(spi_.Count("notice"), 0);
   // The follow-ups one a tick, in order, then funds on every tick.
   ASSERT_TRUE(WaitRequestCount("10001", "ReqQryNotice", 1));
+  std::vector<int> followups;
+  for (const Event& e : spi_.All("query")) followups.push_back(e.code);
+  EXPECT_EQ(followups, (std::vector<int>{1, 2, 12}));
   EXPECT_EQ(RequestCount("10001", "ReqQryContractBank"), 1);
   EXPECT_EQ(RequestCount("10001", "ReqQryAccountregister"), 1);
   const int funds = RequestCount("10001", "ReqQryTradingAccount");
@@ -490,6 +529,19 @@ TEST_F(XOneSession, TheNameServerGivesTheFront) {
   ASSERT_EQ(trade.Open(&login), 0);
   EXPECT_TRUE(WaitReady());
   trade.Close(4);
+  // The library's log names the registrations in their order: the user in
+  // login modes '0' then '1', the name server, and no front.
+  std::ifstream file(root_ + "/log/xonegateway10001_9999.log");
+  ASSERT_TRUE(file.good());
+  std::vector<std::string> registered;
+  for (std::string line; std::getline(file, line);)
+    if (auto at = line.find(" registered "); at != std::string::npos) registered.push_back(line.substr(at + 12));
+  ASSERT_GE(registered.size(), 3u);
+  const std::string server = "name server tcp://127.0.0.1:" + std::to_string(sim_.ports().xoneNameServer);
+  EXPECT_EQ(std::vector<std::string>(registered.begin(), registered.begin() + 3),
+            (std::vector<std::string>{"name-server user 9999/10001 mode 0", "name-server user 9999/10001 mode 1",
+                                      server}));
+  for (const std::string& entry : registered) EXPECT_NE(entry.rfind("front ", 0), 0u) << entry;
 }
 
 TEST_F(XOneSession, AHubCloseInTheMiddleOfTheChain) {
@@ -545,17 +597,59 @@ TEST_F(XOneSession, PushesBeforeReadyAreReplayedAfterTheChainAndBeforeReady) {
   RecordingSpi second;
   trade_ = std::make_unique<TracedTrade>();
   trade_->log = &second;
+  // While the first pushed order is replayed, another thread delivers a
+  // push of its own: it waits for the replay and is processed after it.
+  std::thread during;
+  struct Joined {
+    std::thread& thread;
+    ~Joined() {
+      if (thread.joinable()) thread.join();
+    }
+  } joined{during};
+  std::atomic<bool> injected{false};
+  trade_->onTrace = [&](int kind, const void* record) {
+    if (kind != 2 || injected.exchange(true)) return;
+    auto late = *static_cast<const XOneTradePlatform::CThostFtdcOrderField*>(record);
+    gateway::copy_field(late.OrderLocalID, "990001");
+    gateway::copy_field(late.StatusMsg, "during the replay");
+    std::promise<void> started;
+    std::future<void> running = started.get_future();
+    during = std::thread([this, late, &started]() mutable {
+      started.set_value();
+      trade_->OnRtnOrder(&late);
+    });
+    running.wait();
+  };
   trade_->Init(&loader_);
   trade_->SetSpi(&second);
   loader_.hub.data.login.Status = 0;
   ASSERT_EQ(trade_->Open(&loader_.hub.data.login), 0);
   ASSERT_TRUE(ctptest::WaitForStatus(second, 26));
+  ASSERT_TRUE(injected.load());
+  if (during.joinable()) during.join();
+  // The late push after every replayed one (the fill, last in the backlog), once.
+  const std::vector<Event> everything = second.Everything();
+  auto lateAt = std::find_if(everything.begin(), everything.end(), [](const Event& e) {
+    return e.kind == "order" && e.text.find("during the replay") != std::string::npos;
+  });
+  ASSERT_NE(lateAt, everything.end());
+  auto fillAt = std::find_if(everything.begin(), everything.end(),
+                             [](const Event& e) { return e.kind == "trace" && e.code == 3; });
+  ASSERT_NE(fillAt, everything.end());
+  EXPECT_GT(lateAt - everything.begin(), fillAt - everything.begin());
+  EXPECT_EQ(std::count_if(everything.begin(), everything.end(),
+                          [](const Event& e) {
+                            return e.kind == "order" && e.text.find("during the replay") != std::string::npos;
+                          }),
+            1);
   // In arrival order between the chain's last reply (23) and ready (26):
-  // the order's pushes (trace 2) and its fill (trace 3).
+  // the order's pushes (trace 2) and its fill (trace 3); the late push may
+  // come after ready.
   std::vector<std::string> seen;
-  for (const Event& e : second.Everything()) {
+  for (const Event& e : everything) {
     if (e.kind == "progress" && e.code >= 23) seen.push_back("progress " + std::to_string(e.code));
     if (e.kind == "trace") seen.push_back("trace " + std::to_string(e.code));
+    if (e.kind == "progress" && e.code == 26) break;
   }
   ASSERT_GE(seen.size(), 4u);
   EXPECT_EQ(seen.front(), "progress 23");
@@ -572,6 +666,94 @@ TEST_F(XOneSession, PushesBeforeReadyAreReplayedAfterTheChainAndBeforeReady) {
   EXPECT_GE(RequestCount("10001", "ReqQryInstrumentCommissionRate"), commissions + 1);
   EXPECT_LE(trade_->FollowUpCount(), 3u);
   trade_.reset();
+}
+
+// The investor 10001 and the contract of a request of the raw client.
+template <class Request>
+void Address(Request& r, const char* instrument, const char* exchange) {
+  gateway::copy_field(r.BrokerID, "9999");
+  gateway::copy_field(r.InvestorID, "10001");
+  gateway::copy_field(r.UserID, "10001");
+  gateway::copy_field(r.InstrumentID, instrument);
+  gateway::copy_field(r.ExchangeID, exchange);
+}
+
+// Another session of the same investor quotes an option, combines two
+// contracts and asks for a quote: the quote and the combination reach the
+// hub as orders of their kinds, the answer to the request as an enquiry.
+TEST_F(XOneSession, AnotherSessionsQuoteCombinationAndEnquiryReachTheHub) {
+  TracedTrade& trade = Make(LoginFor("10001"));
+  ASSERT_EQ(trade.Open(&loader_.hub.data.login), 0);
+  ASSERT_TRUE(WaitReady());
+  const size_t mark = spi_.Mark();
+  RawClient client(root_ + "/raw", sim_.ports().xone, [](XOneTradePlatform::CThostFtdcTraderApi* api) {
+    XOneTradePlatform::CThostFtdcInputQuoteField quote{};
+    Address(quote, "cu2309C60000", "SHFE");
+    gateway::copy_field(quote.QuoteRef, "000000000081");
+    quote.BidPrice = 8000;
+    quote.BidVolume = 1;
+    quote.BidOffsetFlag = '0';
+    quote.BidHedgeFlag = '1';
+    quote.AskPrice = 8100;
+    quote.AskVolume = 2;
+    quote.AskOffsetFlag = '0';
+    quote.AskHedgeFlag = '1';
+    api->ReqQuoteInsert(&quote, 81);
+    XOneTradePlatform::CThostFtdcInputCombActionField comb{};
+    Address(comb, "SP a2305&a2309", "DCE");
+    gateway::copy_field(comb.CombActionRef, "000000000082");
+    comb.Direction = '0';
+    comb.Volume = 1;
+    comb.HedgeFlag = '1';
+    api->ReqCombActionInsert(&comb, 82);
+    XOneTradePlatform::CThostFtdcInputForQuoteField ask{};
+    Address(ask, "cu2309C60000", "SHFE");
+    gateway::copy_field(ask.ForQuoteRef, "000000000083");
+    api->ReqForQuoteInsert(&ask, 83);
+  });
+  ASSERT_TRUE(spi_.WaitSince(mark, "order", 2));
+  ASSERT_TRUE(spi_.WaitSince(mark, "enquiry", 1));
+  std::vector<Event> enquiries = spi_.Since(mark, "enquiry");
+  EXPECT_EQ(enquiries[0].context, 'A');
+  EXPECT_EQ(enquiries[0].text, "SHFE|CU|2309|C|60000|P");
+  const korvane::TOrder* quote = nullptr;
+  const korvane::TOrder* comb = nullptr;
+  {
+    std::lock_guard<std::recursive_mutex> guard(loader_.hub.data.lock);
+    for (const auto& [id, order] : loader_.hub.data.orders) {
+      if (order.Insert.OrderType == '8') quote = &order;
+      if (order.OrderNo[0] == 'C') comb = &order;
+    }
+    ASSERT_NE(quote, nullptr);
+    EXPECT_EQ(quote->Insert.Direct, 'A');
+    EXPECT_EQ(quote->Insert.OrderPrice, 8000);
+    EXPECT_EQ(quote->Insert.OrderQty2, 2);
+    EXPECT_EQ(quote->Insert.OrderWay, 'E');
+    EXPECT_EQ(quote->OrderState, '4');
+    EXPECT_EQ(std::string(quote->OrderNo).back(), 'f');
+    ASSERT_NE(comb, nullptr);
+    EXPECT_EQ(comb->OrderState, '3');
+    EXPECT_EQ(comb->Insert.OrderWay, 'E');
+    EXPECT_EQ(comb->OrderNo[0], 'C');
+    EXPECT_EQ(std::strlen(comb->OrderNo), 20u);
+  }
+  // A combination asks for the combination details again.
+  EXPECT_TRUE(WaitRequestCount("10001", "ReqQryInvestorPositionCombineDetail", 1));
+  // The hub takes the quote back through this adapter.
+  std::uint32_t quoteId;
+  {
+    std::lock_guard<std::recursive_mutex> guard(loader_.hub.data.lock);
+    quoteId = static_cast<std::uint32_t>(quote->OrderId);
+  }
+  const size_t cancelMark = spi_.Mark();
+  ASSERT_EQ(trade.CancelOrder(quoteId), 0);
+  bool cancelled = false;
+  for (size_t seen = 1; !cancelled && spi_.WaitSince(cancelMark, "order", seen); ++seen)
+    for (const Event& e : spi_.Since(cancelMark, "order"))
+      cancelled = cancelled || (e.code == static_cast<int>(quoteId) && e.text.rfind("9|", 0) == 0);
+  EXPECT_TRUE(cancelled);
+  EXPECT_EQ(RequestCount("10001", "ReqQuoteAction"), 1);
+  trade.Close(4);
 }
 
 TEST_F(XOneSession, CommissionQueriesByHedgeAndKindOnce) {
@@ -625,6 +807,50 @@ korvane::TOrderInsert CopperOrder(double price, int qty) {
   in.TriggerCondition = 'N';
   in.StrategyType = 'N';
   return in;
+}
+
+// An option of copper for the quote and request-for-quote orders.
+korvane::TOrderInsert CopperOptionOrder(char type) {
+  korvane::TOrderInsert in = CopperOrder(8000, 1);
+  in.Contract.CommodityType = 'O';
+  gateway::copy_field(in.Contract.StrikePrice1, "60000");
+  in.Contract.CallOrPutFlag1 = 'C';
+  in.OrderType = type;
+  in.Direct = 'A';
+  in.OrderPrice2 = 8100;
+  in.OrderQty2 = 2;
+  in.Offset2 = 'O';
+  in.Hedge2 = 'T';
+  return in;
+}
+
+// A quote of the terminal rests at the front as its own hub order; a
+// request for quote is accepted at once and its answer comes as an enquiry.
+TEST_F(XOneSession, AQuoteRestsAndARequestForQuoteIsAnswered) {
+  TracedTrade& trade = Make(LoginFor("10001"));
+  ASSERT_EQ(trade.Open(&loader_.hub.data.login), 0);
+  ASSERT_TRUE(WaitReady());
+  loader_.hub.data.NewOrder(131, CopperOptionOrder('8'));
+  ASSERT_EQ(trade.InsertOrder(trade_data_order(131), 131), 0);
+  korvane::TOrder quote{};
+  ASSERT_TRUE(loader_.hub.data.WaitOrder(131, [](const korvane::TOrder& o) { return o.OrderState == '4'; }, &quote));
+  EXPECT_EQ(quote.Insert.OrderType, '8');
+  EXPECT_EQ(quote.Insert.OrderPrice, 8000);
+  EXPECT_EQ(quote.Insert.OrderPrice2, 8100);
+  EXPECT_EQ(quote.Insert.OrderQty2, 2);
+  EXPECT_EQ(std::string(quote.OrderNo).back(), 'f');
+  // Taken back through the quote's own action.
+  ASSERT_EQ(trade.CancelOrder(131), 0);
+  ASSERT_TRUE(loader_.hub.data.WaitOrder(131, [](const korvane::TOrder& o) { return o.OrderState == '9'; }, &quote));
+
+  const size_t mark = spi_.Mark();
+  loader_.hub.data.NewOrder(132, CopperOptionOrder('7'));
+  ASSERT_EQ(trade.InsertOrder(trade_data_order(132), 132), 0);
+  EXPECT_EQ(trade_data_order(132)->OrderState, '3');
+  ASSERT_TRUE(spi_.WaitSince(mark, "enquiry", 1));
+  EXPECT_EQ(spi_.Since(mark, "enquiry")[0].text, "SHFE|CU|2309|C|60000|P");
+  EXPECT_EQ(RequestCount("10001", "ReqForQuoteInsert"), 1);
+  trade.Close(4);
 }
 
 TEST_F(XOneSession, AnOrderAtTheAskTradesAndReturnsItsStates) {

@@ -71,13 +71,17 @@ std::string OptionUnderlying(std::string_view contract) {
 korvane::TOrder* FindHubOrder(korvane::ITradeData* data, const OwnSession& isOwn, const char* sign, int front,
                               unsigned session, std::string_view orderRef, std::string_view localId,
                               std::string_view traderId, char kind) {
+  return FindHubOrderByNo(data, isOwn, sign, front, session, orderRef, OrderSystemKey(localId, traderId, kind));
+}
+
+korvane::TOrder* FindHubOrderByNo(korvane::ITradeData* data, const OwnSession& isOwn, const char* sign, int front,
+                                  unsigned session, std::string_view orderRef, const std::string& orderNo) {
   if (data == nullptr) return nullptr;
   if (isOwn && isOwn(OwnSessionKey(front, session))) {
     long id = number_of(orderRef);
     return id > 0 ? data->GetOrder(static_cast<std::uint32_t>(id)) : nullptr;
   }
-  std::string key = OrderSystemKey(localId, traderId, kind);
-  return data->FindOrderByNo(key.c_str(), sign != nullptr ? sign : "");
+  return data->FindOrderByNo(orderNo.c_str(), sign != nullptr ? sign : "");
 }
 
 int TraditionalInPlace(char text[201]) {

@@ -48,6 +48,9 @@ using OwnSession = std::function<bool(const std::string& key)>;
 korvane::TOrder* FindHubOrder(korvane::ITradeData* data, const OwnSession& isOwn, const char* sign, int front,
                               unsigned session, std::string_view orderRef, std::string_view localId,
                               std::string_view traderId, char kind);
+// The same with the order number the record's kind is stored under.
+korvane::TOrder* FindHubOrderByNo(korvane::ITradeData* data, const OwnSession& isOwn, const char* sign, int front,
+                                  unsigned session, std::string_view orderRef, const std::string& orderNo);
 template <class Record>
 korvane::TOrder* FindHubOrder(korvane::ITradeData* data, const OwnSession& isOwn, const char* sign,
                               const Record& record, std::string_view orderRef, std::string_view localId,

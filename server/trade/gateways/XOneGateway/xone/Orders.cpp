@@ -167,6 +167,49 @@ XOneTradePlatform::CThostFtdcInputOrderField build_insert(const TOrderInsert& or
   return request;
 }
 
+namespace {
+
+// Broker, investor, instrument, login user, exchange and terminal of a request.
+template <class Request>
+void address_request(Request& r, const TOrderInsert& order, const std::string& instrument,
+                     const OrderContext& context) {
+  copy_field(r.BrokerID, context.brokerNo);
+  copy_field(r.InvestorID, field_text(order.UserNo));
+  copy_field(r.InstrumentID, instrument);
+  copy_field(r.UserID, context.loginUser);
+  copy_field(r.ExchangeID, exchange_to_api(field_text(order.Contract.ExchangeNo)));
+  copy_field(r.IPAddress, context.ip);
+  copy_field(r.MacAddress, context.mac);
+}
+
+}  // namespace
+
+XOneTradePlatform::CThostFtdcInputForQuoteField build_for_quote(const TOrderInsert& order, int orderId,
+                                                                const std::string& instrument,
+                                                                const OrderContext& context) {
+  XOneTradePlatform::CThostFtdcInputForQuoteField r{};
+  address_request(r, order, instrument, context);
+  OrderRef(r.ForQuoteRef, orderId);
+  return r;
+}
+
+XOneTradePlatform::CThostFtdcInputQuoteField build_quote(const TOrderInsert& order, int orderId,
+                                                         const std::string& instrument, const OrderContext& context) {
+  XOneTradePlatform::CThostFtdcInputQuoteField r{};
+  address_request(r, order, instrument, context);
+  OrderRef(r.QuoteRef, orderId);
+  r.RequestID = orderId;
+  r.BidPrice = order.OrderPrice;
+  r.BidVolume = order.OrderQty;
+  r.BidOffsetFlag = offset_to_api(order.Offset, false);
+  r.BidHedgeFlag = hedge_to_api(order.Hedge);
+  r.AskPrice = order.OrderPrice2;
+  r.AskVolume = order.OrderQty2;
+  r.AskOffsetFlag = offset_to_api(order.Offset2, false);
+  r.AskHedgeFlag = hedge_to_api(order.Hedge2 != 'N' && order.Hedge2 != 0 ? order.Hedge2 : order.Hedge);
+  return r;
+}
+
 XOneTradePlatform::CThostFtdcInputOrderActionField build_action(const TOrder& order, const OrderContext& context,
                                                                 int actionRef, int frontId, int sessionId,
                                                                 char flag) {
@@ -185,6 +228,55 @@ XOneTradePlatform::CThostFtdcInputOrderActionField build_action(const TOrder& or
   copy_field(request.IPAddress, context.ip);
   copy_field(request.MacAddress, context.mac);
   return request;
+}
+
+namespace {
+
+// What the cancel bodies of the other kinds share; ref is the kind's own
+// reference field, sys its system-number field.
+template <class Action, size_t RefN, size_t SysN>
+void other_action(Action& a, char (&ref)[RefN], char (&sys)[SysN], const TOrder& order, const OrderContext& context,
+                  int frontId, int sessionId) {
+  copy_field(a.BrokerID, context.brokerNo);
+  copy_field(a.InvestorID, field_text(order.Insert.UserNo));
+  OrderRef(ref, order.OrderId);
+  a.RequestID = order.OrderId;
+  a.FrontID = frontId;
+  a.SessionID = sessionId;
+  copy_field(a.ExchangeID, exchange_to_api(field_text(order.Insert.Contract.ExchangeNo)));
+  copy_field(sys, field_text(order.SystemNo));
+  copy_field(a.UserID, context.loginUser);
+  a.ActionFlag = '0';
+}
+
+}  // namespace
+
+XOneTradePlatform::CThostFtdcInputExecOrderActionField build_exec_action(const TOrder& order,
+                                                                        const OrderContext& context, int actionRef,
+                                                                        int frontId, int sessionId) {
+  XOneTradePlatform::CThostFtdcInputExecOrderActionField a{};
+  other_action(a, a.ExecOrderRef, a.ExecOrderSysID, order, context, frontId, sessionId);
+  a.ExecOrderActionRef = actionRef;
+  return a;
+}
+
+XOneTradePlatform::CThostFtdcInputQuoteActionField build_quote_action(const TOrder& order,
+                                                                     const OrderContext& context, int actionRef,
+                                                                     int frontId, int sessionId) {
+  XOneTradePlatform::CThostFtdcInputQuoteActionField a{};
+  other_action(a, a.QuoteRef, a.QuoteSysID, order, context, frontId, sessionId);
+  a.QuoteActionRef = actionRef;
+  return a;
+}
+
+XOneTradePlatform::CThostFtdcInputOptionSelfCloseActionField build_self_close_action(
+    const TOrder& order, const OrderContext& context, int actionRef, int frontId, int sessionId,
+    const std::string& instrument) {
+  XOneTradePlatform::CThostFtdcInputOptionSelfCloseActionField a{};
+  other_action(a, a.OptionSelfCloseRef, a.OptionSelfCloseSysID, order, context, frontId, sessionId);
+  a.OptionSelfCloseActionRef = actionRef;
+  copy_field(a.InstrumentID, instrument);
+  return a;
 }
 
 namespace {
@@ -213,17 +305,98 @@ char trigger_mode_of(char contingent) {
 
 }  // namespace
 
-void order_to_local(TOrder& o, const XOneTradePlatform::CThostFtdcOrderField& r, std::string_view sign,
-                    CommodityExchanges* exchanges, std::string_view today, const LogLine& log) {
+
+namespace {
+
+// What the other records share, read from each record by its own names.
+struct OtherFields {
+  std::string_view exchange, instrument, investor, localId, systemId, participant, trader, user;
+  std::string_view insertDate, insertTime, cancelTime;
+  std::string message;
+  std::string orderNo;
+  bool numbers = true;  // system numbers, seat and the changing user (not on automatic-exercise cancellations)
+};
+
+// The fields of the exercise, quote and self-close records of one name;
+// the local and system ids are each kind's own.
+template <class Record, size_t L, size_t S>
+OtherFields fields_of(const Record& r, const char (&localId)[L], const char (&systemId)[S]) {
+  OtherFields f;
+  f.exchange = field_text(r.ExchangeID);
+  f.instrument = field_text(r.InstrumentID);
+  f.investor = field_text(r.InvestorID);
+  f.localId = field_text(localId);
+  f.systemId = field_text(systemId);
+  f.participant = field_text(r.ParticipantID);
+  f.trader = field_text(r.TraderID);
+  f.user = field_text(r.UserID);
+  f.insertDate = field_text(r.InsertDate);
+  f.insertTime = field_text(r.InsertTime);
+  f.cancelTime = field_text(r.CancelTime);
+  f.message = ApiField(r.StatusMsg);
+  return f;
+}
+
+// Working quantity before the update, sign, exchange, contract and investor.
+void head_to_local(TOrder& o, std::string_view sign, std::string_view exchange, std::string_view instrument,
+                   std::string_view investor, CommodityExchanges* exchanges, const LogLine& log) {
   TOrderInsert& in = o.Insert;
   o.WorkingQty = working_qty(o);
   copy_field(in.Sign, sign);
-  copy_field(in.Contract.ExchangeNo, exchange_to_local(field_text(r.ExchangeID)));
+  copy_field(in.Contract.ExchangeNo, exchange_to_local(exchange));
   gateway::TwoLeg pair;
   std::memcpy(&pair, &in, sizeof pair);
-  contract_to_local(exchanges, sign, field_text(r.ExchangeID), field_text(r.InstrumentID), pair, log);
+  contract_to_local(exchanges, sign, exchange, instrument, pair, log);
   std::memcpy(&in, &pair, sizeof pair);
-  copy_field(in.UserNo, field_text(r.InvestorID));
+  copy_field(in.UserNo, investor);
+}
+
+// The status text, the flags and the currencies.
+void tail_to_local(TOrder& o, const std::string& message) {
+  std::memset(o.ErrorText, 0, sizeof o.ErrorText);
+  copy_field(o.ErrorText, message);
+  o.IsDeleted = 'N';
+  o.StateFlag1 = 'N';
+  copy_field(o.OrderCurrencyNo, "CNY");
+  copy_field(o.OrderCurrencyNo2, "CNY");
+}
+
+void other_to_local(TOrder& o, const OtherFields& r, std::string_view sign, CommodityExchanges* exchanges,
+                    std::string_view today, const LogLine& log) {
+  TOrderInsert& in = o.Insert;
+  head_to_local(o, sign, r.exchange, r.instrument, r.investor, exchanges, log);
+  copy_field(o.OrderNo, r.orderNo);
+  copy_field(o.LocalNo, r.localId);
+  if (r.numbers) {
+    copy_field(o.SystemNo, r.systemId);
+    copy_field(o.SystemNo2, r.systemId);
+    copy_field(o.ParticipantNo, r.participant);
+  }
+  copy_field(o.TraderNo, r.trader);
+  copy_field(o.OperNo, r.user);
+  copy_field(o.InsertDateTime, api_date_time(r.insertDate, r.insertTime));
+  if (!r.cancelTime.empty()) {
+    if (r.numbers) copy_field(o.UpdateNo, r.user);
+    copy_field(o.UpdateDateTime, std::string(today) + " " + std::string(r.cancelTime));
+  }
+  if (in.OrderWay == 'U' || in.OrderWay == 0) in.OrderWay = 'E';
+  tail_to_local(o, r.message);
+}
+
+template <class Record>
+OtherFields exec_fields(const Record& r, char kind) {
+  OtherFields f = fields_of(r, r.ExecOrderLocalID, r.ExecOrderSysID);
+  f.orderNo = OrderSystemKey(f.localId, f.trader, kind);
+  return f;
+}
+
+}  // namespace
+
+void order_to_local(TOrder& o, const XOneTradePlatform::CThostFtdcOrderField& r, std::string_view sign,
+                    CommodityExchanges* exchanges, std::string_view today, const LogLine& log) {
+  TOrderInsert& in = o.Insert;
+  head_to_local(o, sign, field_text(r.ExchangeID), field_text(r.InstrumentID), field_text(r.InvestorID), exchanges,
+                log);
   in.OrderType = order_type_of(r.OrderPriceType, r.ContingentCondition, r.IsSwapOrder);
   in.ValidType = valid_type_of(r.TimeCondition, r.VolumeCondition);
   copy_field(in.ValidTime, field_text(r.GTDDate));
@@ -263,12 +436,130 @@ void order_to_local(TOrder& o, const XOneTradePlatform::CThostFtdcOrderField& r,
   }
   if (in.OrderWay == 'U' || in.OrderWay == 0) in.OrderWay = r.OrderSource == '1' ? 'P' : 'E';
   o.OrderState = order_state_of(r.OrderStatus, r.VolumeTraded);
-  std::memset(o.ErrorText, 0, sizeof o.ErrorText);
-  copy_field(o.ErrorText, ApiField(r.StatusMsg));
-  o.IsDeleted = 'N';
-  o.StateFlag1 = 'N';
-  copy_field(o.OrderCurrencyNo, "CNY");
-  copy_field(o.OrderCurrencyNo2, "CNY");
+  tail_to_local(o, ApiField(r.StatusMsg));
+}
+
+char exec_state_of(char submitStatus, char result) {
+  if (result == '0') return '3';
+  if (result == 'c') return '9';
+  switch (submitStatus) {
+    case '0': return '1';
+    case '1': return '7';
+    case '2': return '8';
+    case '3': return 'E';
+    case '4': case '5': case '6': return 'B';
+    default: return 'N';
+  }
+}
+
+std::string CombinationNo(std::string_view localId) {
+  std::string id(localId.substr(0, 19));
+  return "C" + std::string(19 - id.size(), '0') + id;
+}
+
+bool order_finished(const TOrder& order) {
+  return order.IsDeleted == 'Y' || (order.OrderState != 0 && std::strchr("369ABFI", order.OrderState) != nullptr);
+}
+
+void exec_to_local(TOrder& o, const XOneTradePlatform::CThostFtdcExecOrderField& r, std::string_view sign,
+                   CommodityExchanges* exchanges, std::string_view today, const LogLine& log) {
+  other_to_local(o, exec_fields(r, 'e'), sign, exchanges, today, log);
+  TOrderInsert& in = o.Insert;
+  const bool dceAbandon = field_text(r.ExchangeID) == "DCE" && r.Volume == 0;
+  in.OrderType = r.ActionType == '1' && !dceAbandon ? '5' : '6';
+  in.ValidType = '0';
+  in.ForceClose = 'N';
+  in.Direct = 'N';
+  in.Offset = offset_to_local(r.OffsetFlag);
+  in.Hedge = hedge_to_local(r.HedgeFlag);
+  in.OrderQty = r.Volume;
+  o.MatchQty = 0;
+  o.OrderState = exec_state_of(r.OrderSubmitStatus, r.ExecResult);
+}
+
+void auto_exec_to_local(TOrder& o, const XOneTradePlatform::CThostFtdcCancelAutoExecOptionField& r,
+                        std::string_view sign, CommodityExchanges* exchanges, std::string_view today,
+                        const LogLine& log) {
+  OtherFields f = exec_fields(r, 'a');
+  f.numbers = false;
+  other_to_local(o, f, sign, exchanges, today, log);
+  TOrderInsert& in = o.Insert;
+  in.OrderType = '6';
+  in.ForceClose = 'N';
+  in.Direct = 'N';
+  in.Offset = 'N';
+  in.Hedge = hedge_to_local(r.HedgeFlag);
+  in.OrderQty = 0;
+  o.MatchQty = 0;
+  o.OrderState = exec_state_of(r.OrderSubmitStatus, r.ExecResult);
+}
+
+void quote_to_local(TOrder& o, const XOneTradePlatform::CThostFtdcQuoteField& r, std::string_view sign,
+                    CommodityExchanges* exchanges, std::string_view today, const LogLine& log) {
+  OtherFields f = fields_of(r, r.QuoteLocalID, r.QuoteSysID);
+  f.orderNo = OrderSystemKey(f.localId, f.trader, 'f');
+  other_to_local(o, f, sign, exchanges, today, log);
+  // The first side is the bid (buy), the second the ask (sell).
+  TOrderInsert& in = o.Insert;
+  in.OrderType = '8';
+  in.ValidType = '0';
+  in.Direct = 'A';
+  in.Offset = offset_to_local(r.BidOffsetFlag);
+  in.Hedge = hedge_to_local(r.BidHedgeFlag);
+  in.OrderPrice = r.BidPrice;
+  in.OrderQty = r.BidVolume;
+  in.Offset2 = offset_to_local(r.AskOffsetFlag);
+  in.Hedge2 = hedge_to_local(r.AskHedgeFlag);
+  in.OrderPrice2 = r.AskPrice;
+  in.OrderQty2 = r.AskVolume;
+  o.OrderState = order_state_of(r.QuoteStatus, 0);
+}
+
+void self_close_to_local(TOrder& o, const XOneTradePlatform::CThostFtdcOptionSelfCloseField& r, std::string_view sign,
+                         CommodityExchanges* exchanges, std::string_view today, const LogLine& log) {
+  OtherFields f = fields_of(r, r.OptionSelfCloseLocalID, r.OptionSelfCloseSysID);
+  f.orderNo = SelfCloseKey(f.localId, 'p');
+  other_to_local(o, f, sign, exchanges, today, log);
+  TOrderInsert& in = o.Insert;
+  in.OrderType = r.OptSelfCloseFlag == '1' ? 'F' : 'G';
+  in.ValidType = '0';
+  in.ForceClose = 'N';
+  in.Direct = 'N';
+  in.Hedge = hedge_to_local(r.HedgeFlag);
+  in.OrderQty = r.Volume;
+  o.MatchQty = 0;
+  o.OrderState = exec_state_of(r.OrderSubmitStatus, r.ExecResult);
+}
+
+void comb_to_local(TOrder& o, const XOneTradePlatform::CThostFtdcCombActionField& r, std::string_view sign,
+                   CommodityExchanges* exchanges, const LogLine& log) {
+  TOrderInsert& in = o.Insert;
+  head_to_local(o, sign, field_text(r.ExchangeID), field_text(r.InstrumentID), field_text(r.InvestorID), exchanges,
+                log);
+  copy_field(o.OrderNo, CombinationNo(field_text(r.ActionLocalID)));
+  copy_field(o.LocalNo, field_text(r.ActionLocalID));
+  copy_field(o.ParticipantNo, field_text(r.ParticipantID));
+  copy_field(o.TraderNo, field_text(r.TraderID));
+  copy_field(o.OperNo, field_text(r.UserID));
+  copy_field(o.InsertDateTime, api_date_text(field_text(r.TradingDay)));
+  if (r.CombDirection == '0') in.OrderType = 'C';
+  else if (r.CombDirection == '1') in.OrderType = 'E';
+  in.ValidType = '0';
+  in.Direct = direction_to_local(r.Direction);
+  switch (r.HedgeFlag) {
+    case '3': in.Hedge = 'B'; in.Hedge2 = 'B'; break;
+    case '6': in.Hedge = 'T'; in.Hedge2 = 'B'; break;
+    case '7': in.Hedge = 'B'; in.Hedge2 = 'T'; break;
+    default: in.Hedge = 'T'; in.Hedge2 = 'T'; break;
+  }
+  in.OrderQty = r.Volume;
+  switch (r.ActionStatus) {
+    case 'a': o.OrderState = '1'; break;
+    case 'b': o.OrderState = '3'; break;
+    case 'c': o.OrderState = 'B'; break;
+    default: break;
+  }
+  tail_to_local(o, ApiField(r.StatusMsg));
 }
 
 }  // namespace xone

@@ -53,10 +53,57 @@ XOneTradePlatform::CThostFtdcInputOrderActionField build_action(const korvane::T
                                                                 const OrderContext& context, int actionRef,
                                                                 int frontId, int sessionId, char flag);
 
+// The request for quote and the quote of an order ('7', '8'); instrument
+// is the API code (contract_to_api with direction 'N'). A quote's first
+// side is its bid, the second its ask.
+XOneTradePlatform::CThostFtdcInputForQuoteField build_for_quote(const korvane::TOrderInsert& order, int orderId,
+                                                                const std::string& instrument,
+                                                                const OrderContext& context);
+XOneTradePlatform::CThostFtdcInputQuoteField build_quote(const korvane::TOrderInsert& order, int orderId,
+                                                         const std::string& instrument, const OrderContext& context);
+
+// The cancel requests of the other kinds, from the stored order: exercise
+// and abandon requests, quotes and self-close requests (instrument is the
+// API code of the order's contract, which only that body carries).
+XOneTradePlatform::CThostFtdcInputExecOrderActionField build_exec_action(const korvane::TOrder& order,
+                                                                        const OrderContext& context, int actionRef,
+                                                                        int frontId, int sessionId);
+XOneTradePlatform::CThostFtdcInputQuoteActionField build_quote_action(const korvane::TOrder& order,
+                                                                     const OrderContext& context, int actionRef,
+                                                                     int frontId, int sessionId);
+XOneTradePlatform::CThostFtdcInputOptionSelfCloseActionField build_self_close_action(
+    const korvane::TOrder& order, const OrderContext& context, int actionRef, int frontId, int sessionId,
+    const std::string& instrument);
+
 // The API's plain order record into the hub's order (fields the record does
 // not carry keep their values). today is "%Y-%m-%d" of the local clock.
 void order_to_local(korvane::TOrder& order, const XOneTradePlatform::CThostFtdcOrderField& record,
                     std::string_view sign, CommodityExchanges* exchanges, std::string_view today,
                     const LogLine& log = {});
+
+// The other order-like records of the API into the hub's order, alike but
+// for their kinds: exercise and abandon requests ('e'), cancellations of
+// automatic exercise ('a'), quotes ('f'), option self-close requests ('p')
+// and combination requests. Fields a record does not carry keep their values.
+void exec_to_local(korvane::TOrder& order, const XOneTradePlatform::CThostFtdcExecOrderField& record,
+                   std::string_view sign, CommodityExchanges* exchanges, std::string_view today,
+                   const LogLine& log = {});
+void auto_exec_to_local(korvane::TOrder& order, const XOneTradePlatform::CThostFtdcCancelAutoExecOptionField& record,
+                        std::string_view sign, CommodityExchanges* exchanges, std::string_view today,
+                        const LogLine& log = {});
+void quote_to_local(korvane::TOrder& order, const XOneTradePlatform::CThostFtdcQuoteField& record,
+                    std::string_view sign, CommodityExchanges* exchanges, std::string_view today,
+                    const LogLine& log = {});
+void self_close_to_local(korvane::TOrder& order, const XOneTradePlatform::CThostFtdcOptionSelfCloseField& record,
+                         std::string_view sign, CommodityExchanges* exchanges, std::string_view today,
+                         const LogLine& log = {});
+void comb_to_local(korvane::TOrder& order, const XOneTradePlatform::CThostFtdcCombActionField& record,
+                   std::string_view sign, CommodityExchanges* exchanges, const LogLine& log = {});
+// The state of an exercise-like record: by its result, else its submit status.
+char exec_state_of(char submitStatus, char result);
+// "C" and the combination request's local id, right-aligned in 20 characters padded with '0'.
+std::string CombinationNo(std::string_view localId);
+// An order a push left in one of these states, or removed, is finished.
+bool order_finished(const korvane::TOrder& order);
 
 }  // namespace xone

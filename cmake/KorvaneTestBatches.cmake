@@ -1,0 +1,97 @@
+# Run by CTest before a test program's tests are defined (korvane_test):
+# defines the program's cases in batches, each batch one run of the program
+# with a filter: the cases of one suite, at most batch_max of them. A
+# sanitized test program spends about a tenth of a CPU second starting and
+# ending (loading its libraries, mapping the shadow memory, the leak check
+# at exit), more than most of its cases take: run one case at a time, that
+# was most of the test phases' CPU.
+#
+# The listing is kept in batch_file beside the program and made again when
+# the program or the program's include file is newer. Set by the include
+# file: batch_name, batch_exe, batch_launcher (may be empty), batch_dir,
+# batch_timeout (seconds a case), batch_max, batch_file, batch_include.
+if(NOT EXISTS "${batch_exe}")
+  add_test("${batch_name}_NOT_BUILT" "${batch_name}_NOT_BUILT")
+  return()
+endif()
+if(NOT EXISTS "${batch_file}" OR NOT "${batch_file}" IS_NEWER_THAN "${batch_exe}" OR
+   NOT "${batch_file}" IS_NEWER_THAN "${batch_include}")
+  execute_process(COMMAND ${batch_launcher} "${batch_exe}" --gtest_list_tests
+    WORKING_DIRECTORY "${batch_dir}" TIMEOUT 60
+    OUTPUT_VARIABLE batch_listing ERROR_VARIABLE batch_errors RESULT_VARIABLE batch_rc)
+  set(batch_out "")
+  if(NOT batch_rc EQUAL 0)
+    # A program that cannot list its cases fails as a test of its own, so
+    # that the run says so (its cases are not defined).
+    string(APPEND batch_out
+      "add_test([==[${batch_name}.listing]==] ${batch_launcher} [==[${batch_exe}]==] --gtest_list_tests)\n"
+      "set_tests_properties([==[${batch_name}.listing]==] PROPERTIES WORKING_DIRECTORY [==[${batch_dir}]==] TIMEOUT 60)\n")
+  else()
+    # Value and type comments go; names hold neither brackets nor ';', so
+    # what remains splits into lines safely.
+    string(REGEX REPLACE "  #[^\n]*" "" batch_listing "${batch_listing}")
+    string(REGEX REPLACE "[][;]" "_" batch_listing "${batch_listing}")
+    string(REPLACE "\n" ";" batch_lines "${batch_listing}")
+    set(batch_suites "")
+    set(batch_suite "")
+    foreach(batch_line IN LISTS batch_lines)
+      if(batch_line MATCHES "^([A-Za-z0-9_/]+)\\.$")
+        set(batch_suite "${CMAKE_MATCH_1}")
+        # Helper cases other tests start in a child of their own, and
+        # switched-off suites, are not run.
+        if(batch_suite MATCHES "(^|/)DISABLED_")
+          set(batch_suite "")
+        else()
+          list(APPEND batch_suites "${batch_suite}")
+          set(batch_cases_${batch_suite} "")
+        endif()
+      elseif(batch_suite AND batch_line MATCHES "^  ([A-Za-z0-9_/]+)$")
+        set(batch_case "${CMAKE_MATCH_1}")
+        if(NOT batch_case MATCHES "^DISABLED_")
+          list(APPEND "batch_cases_${batch_suite}" "${batch_case}")
+        endif()
+      endif()
+    endforeach()
+    foreach(batch_suite IN LISTS batch_suites)
+      list(LENGTH "batch_cases_${batch_suite}" batch_count)
+      if(batch_count EQUAL 0)
+        continue()
+      endif()
+      math(EXPR batch_parts "(${batch_count} + ${batch_max} - 1) / ${batch_max}")
+      # Cases spread evenly over the suite's batches.
+      math(EXPR batch_size "(${batch_count} + ${batch_parts} - 1) / ${batch_parts}")
+      set(batch_part 0)
+      set(batch_at 0)
+      while(batch_at LESS batch_count)
+        math(EXPR batch_part "${batch_part} + 1")
+        if(batch_parts EQUAL 1)
+          set(batch_test "${batch_suite}.*")
+          set(batch_filter "${batch_suite}.*")
+          set(batch_n ${batch_count})
+        else()
+          set(batch_test "${batch_suite}.*/${batch_part}")
+          list(SUBLIST "batch_cases_${batch_suite}" ${batch_at} ${batch_size} batch_these)
+          list(LENGTH batch_these batch_n)
+          list(TRANSFORM batch_these PREPEND "${batch_suite}.")
+          string(REPLACE ";" ":" batch_filter "${batch_these}")
+        endif()
+        math(EXPR batch_at "${batch_at} + ${batch_size}")
+        # Each case keeps its own allowance; a batch that hangs is still
+        # stopped within ten minutes unless its cases are allowed more.
+        math(EXPR batch_limit "${batch_timeout} * ${batch_n}")
+        if(batch_limit GREATER 600)
+          set(batch_limit 600)
+        endif()
+        if(batch_limit LESS batch_timeout)
+          set(batch_limit ${batch_timeout})
+        endif()
+        string(APPEND batch_out
+          "add_test([==[${batch_test}]==] ${batch_launcher} [==[${batch_exe}]==] [==[--gtest_filter=${batch_filter}]==])\n"
+          "set_tests_properties([==[${batch_test}]==] PROPERTIES WORKING_DIRECTORY [==[${batch_dir}]==] "
+          "TIMEOUT ${batch_limit} COST ${batch_n})\n")
+      endwhile()
+    endforeach()
+  endif()
+  file(WRITE "${batch_file}" "${batch_out}")
+endif()
+include("${batch_file}")
