@@ -288,7 +288,9 @@ TEST_F(EtfSession, ATransferAndAPasswordChangeAtTheCounter) {
   ctptest::Adapter adapter(ThePlugin(), spi);
   TLogin l = Login("20001");
   ASSERT_EQ(adapter->Open(&l), 0);
-  ASSERT_TRUE(ctptest::WaitForStatus(spi, 21)) << ::testing::PrintToString(spi.Steps());
+  // Ready: the bank accounts' answer has asked for the transfer records once.
+  ASSERT_TRUE(ctptest::WaitForStatus(spi, 26)) << ::testing::PrintToString(spi.Steps());
+  ASSERT_TRUE(AwaitCount("20001", 332250, 1));
   ctptest::Event e;
 
   korvane::TBankTransferReq t{};
@@ -307,7 +309,7 @@ TEST_F(EtfSession, ATransferAndAPasswordChangeAtTheCounter) {
   ASSERT_EQ(adapter->BankTransfer(&t), 0);
   // The answer asks for its record; the balance waits for the follow-up
   // the balance answer started (the timer counts it down once ready).
-  ASSERT_TRUE(AwaitCount("20001", 332250, 1));
+  ASSERT_TRUE(AwaitCount("20001", 332250, 2));
   const std::string records = front_->Control("ufx-fields 20001 332250");
   EXPECT_EQ(FieldValue(records, "action_in"), "1") << records;
   EXPECT_EQ(FieldValue(records, "entrust_no"), "2") << records;  // the balance's record was the first
