@@ -154,7 +154,7 @@ TEST_F(AccessGatewayTest, ListsCarryTheShippedSimulatorEntries) {
   const Frame sites = Read(kRequestChannel);
   ASSERT_EQ(sites.header.ProtocolId, 0x2052);
   ASSERT_EQ(sites.header.RecordSize, sizeof(korvane::TSiteInfo));
-  ASSERT_EQ(sites.header.RecordCount, 5);
+  ASSERT_EQ(sites.header.RecordCount, 6);
   korvane::TSiteInfo site;
   std::memcpy(&site, sites.body(), sizeof(site));
   EXPECT_STREQ(site.CompanyNo, "SIM");
@@ -203,39 +203,55 @@ TEST_F(AccessGatewayTest, ListsCarryTheShippedSimulatorEntries) {
   EXPECT_EQ(sites.At<int16_t>(static_cast<uint32_t>(sizeof(site)) + 295), 2);
   EXPECT_EQ(sites.At<int16_t>(359), 1);
   EXPECT_EQ(sites.Text(231), "client_korvane_9.5");
+  // The option account's UFX site: UfxEtfGateway on simfront's UFX front
+  // (its stock-option counter), the group and cloud of the futures one.
+  korvane::TSiteInfo ufxEtf;
+  const uint32_t fourth = 3 * static_cast<uint32_t>(sizeof(site));
+  std::memcpy(&ufxEtf, sites.body() + fourth, sizeof(ufxEtf));
+  EXPECT_EQ(sites.Text(fourth + 62), "SimFrontUfxEtf");
+  EXPECT_EQ(sites.Text(fourth + 83), "SimFront UFX ETF options");
+  EXPECT_STREQ(ufxEtf.TradeApi, "UfxEtfGateway");
+  EXPECT_EQ(ufxEtf.ServerType, 't');
+  EXPECT_EQ(ufxEtf.UserType, 'c');
+  EXPECT_EQ(uint16_t{ufxEtf.Port}, 41213);
+  EXPECT_STREQ(ufxEtf.BrokerNo, "2001");
+  EXPECT_STREQ(ufxEtf.AuthCode, "0000000000000000");
+  EXPECT_STREQ(ufxEtf.CloudSiteNo, "SimCloud");
+  EXPECT_EQ(sites.Text(fourth + 297), "01");
+  EXPECT_EQ(sites.At<int16_t>(fourth + 295), 4);
   // The Kingstar site: KingstarGateway on simfront's Kingstar front, a 'c'
   // user with SimFront's AppId and AuthCode, the cloud of the UFX site.
   korvane::TSiteInfo kst;
-  const uint32_t fourth = 3 * static_cast<uint32_t>(sizeof(site));
-  std::memcpy(&kst, sites.body() + fourth, sizeof(kst));
-  EXPECT_EQ(sites.Text(fourth + 62), "SimFrontKingstar");
-  EXPECT_EQ(sites.Text(fourth + 83), "SimFront Kingstar");
+  const uint32_t fifth = 4 * static_cast<uint32_t>(sizeof(site));
+  std::memcpy(&kst, sites.body() + fifth, sizeof(kst));
+  EXPECT_EQ(sites.Text(fifth + 62), "SimFrontKingstar");
+  EXPECT_EQ(sites.Text(fifth + 83), "SimFront Kingstar");
   EXPECT_STREQ(kst.TradeApi, "KingstarGateway");
   EXPECT_EQ(kst.ServerType, '0');
   EXPECT_EQ(kst.UserType, 'c');
   EXPECT_EQ(uint16_t{kst.Port}, 41212);
   EXPECT_STREQ(kst.BrokerNo, "9999");
   EXPECT_STREQ(kst.AuthCode, "0000000000000000");
-  EXPECT_EQ(sites.Text(fourth + 231), "client_korvane_9.5");
+  EXPECT_EQ(sites.Text(fifth + 231), "client_korvane_9.5");
   EXPECT_STREQ(kst.CloudSiteNo, "SimCloud");
   EXPECT_EQ(uint16_t{kst.CloudPort}, 41211);
-  EXPECT_EQ(sites.Text(fourth + 297), "01");
-  EXPECT_EQ(sites.At<int16_t>(fourth + 295), 5);
+  EXPECT_EQ(sites.Text(fifth + 297), "01");
+  EXPECT_EQ(sites.At<int16_t>(fifth + 295), 5);
   // The X-One site: XOneGateway on simfront's X-One front, a 'c' user, no
   // authentication, the same group after the others.
   korvane::TSiteInfo xone;
-  const uint32_t fifth = 4 * static_cast<uint32_t>(sizeof(site));
-  std::memcpy(&xone, sites.body() + fifth, sizeof(xone));
-  EXPECT_EQ(sites.Text(fifth + 62), "SimFrontXOne");
-  EXPECT_EQ(sites.Text(fifth + 83), "SimFront X-One");
+  const uint32_t sixth = 5 * static_cast<uint32_t>(sizeof(site));
+  std::memcpy(&xone, sites.body() + sixth, sizeof(xone));
+  EXPECT_EQ(sites.Text(sixth + 62), "SimFrontXOne");
+  EXPECT_EQ(sites.Text(sixth + 83), "SimFront X-One");
   EXPECT_STREQ(xone.TradeApi, "XOneGateway");
   EXPECT_EQ(xone.ServerType, '0');
   EXPECT_EQ(xone.UserType, 'c');
   EXPECT_EQ(uint16_t{xone.Port}, 41215);
   EXPECT_STREQ(xone.BrokerNo, "9999");
   EXPECT_STREQ(xone.AuthCode, "");
-  EXPECT_EQ(sites.Text(fifth + 297), "01");
-  EXPECT_EQ(sites.At<int16_t>(fifth + 295), 6);
+  EXPECT_EQ(sites.Text(sixth + 297), "01");
+  EXPECT_EQ(sites.At<int16_t>(sixth + 295), 6);
 
   Send('A', 0x2031, {0}, 1);
   const Frame quotes = Read(kRequestChannel);

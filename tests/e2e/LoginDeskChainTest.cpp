@@ -390,7 +390,32 @@ class LoginWindowChain : public LoginDeskChain {
       if (state == 8 || std::atoi(e2e::Field(line, "error").c_str()) != 0) return state;
     }
   }
+  // A shipped site stored for `user`: the window shows it (its name holding
+  // `siteText`, drawn to `shot`), and user/sim123456 typed into it walks the
+  // site's gateway to ready.
+  void SiteLogsInToReady(const std::string& siteAddrNo, const std::string& siteText, const std::string& user,
+                         const std::string& shot) {
+    WaitForWindow("open panel 0");
+    WriteBytes(inst.root() / "config/LoginDesk.Account.pri",
+               "[MultiAccount]\r\nAccount1=" + siteAddrNo + "|01|" + user + "|0|SIM|0|0|0|0|0\r\n[PAGE_TYPE]\r\nPage=0\r\n");
+    std::string why;
+    std::size_t since = inst.Seen().size();
+    ASSERT_TRUE(inst.Restart(&why)) << why;
+    ASSERT_TRUE(inst.WaitFor("lk state 10", since)) << inst.Logs();
+    std::string window = WaitForWindow("open panel 0");
+    EXPECT_NE(e2e::Field(window, "site").find(siteText), std::string::npos) << window;
+    const char* folder = std::getenv("KORVANE_SCREENSHOTS");
+    const fs::path shots = folder != nullptr && *folder != '\0' ? fs::path(folder) : fs::current_path();
+    EXPECT_EQ(Ask("ld png " + (shots / shot).string(), "ld png"), "ld png 1");
+    ASSERT_NO_FATAL_FAILURE(EmptyTradeEdits());
+    since = inst.Seen().size();
+    TypeLogin(user, "sim123456");
+    ASSERT_EQ(LoginEnd(user, since), 8) << Recent() << inst.Logs();
+    WaitForWindow("none");
+    EXPECT_EQ(Ask("ld tradeready", "ld tradeready"), "ld tradeready 1");
+  }
 };
+using UfxEtfLoginWindowChain = LoginWindowChain;
 
 TEST_F(LoginWindowChain, TheStartShowsTheWindowAndALoginFromItIsRefusedThenReady) {
   // The first ready step without a trade login shows the single panel with
@@ -469,24 +494,14 @@ TEST_F(LoginWindowChain, TheXOneSiteLogsInToReady) {
 // and 10001/sim123456 typed into it walks KingstarGateway's login to ready
 // through simfront's Kingstar front.
 TEST_F(LoginWindowChain, TheKingstarSiteLogsInToReady) {
-  WaitForWindow("open panel 0");
-  WriteBytes(inst.root() / "config/LoginDesk.Account.pri",
-             "[MultiAccount]\r\nAccount1=SimFrontKingstar|01|10001|0|SIM|0|0|0|0|0\r\n[PAGE_TYPE]\r\nPage=0\r\n");
-  std::string why;
-  std::size_t since = inst.Seen().size();
-  ASSERT_TRUE(inst.Restart(&why)) << why;
-  ASSERT_TRUE(inst.WaitFor("lk state 10", since)) << inst.Logs();
-  std::string window = WaitForWindow("open panel 0");
-  EXPECT_NE(e2e::Field(window, "site").find("Kingstar"), std::string::npos) << window;
-  const char* folder = std::getenv("KORVANE_SCREENSHOTS");
-  const fs::path shots = folder != nullptr && *folder != '\0' ? fs::path(folder) : fs::current_path();
-  EXPECT_EQ(Ask("ld png " + (shots / "kingstar-login.png").string(), "ld png"), "ld png 1");
-  ASSERT_NO_FATAL_FAILURE(EmptyTradeEdits());
-  since = inst.Seen().size();
-  TypeLogin("10001", "sim123456");
-  ASSERT_EQ(LoginEnd("10001", since), 8) << Recent() << inst.Logs();
-  WaitForWindow("none");
-  EXPECT_EQ(Ask("ld tradeready", "ld tradeready"), "ld tradeready 1");
+  SiteLogsInToReady("SimFrontKingstar", "Kingstar", "10001", "kingstar-login.png");
+}
+
+// The shipped UFX stock-option site: the option account 20001 through
+// UfxEtfGateway on simfront's UFX front (its stock-option counter).
+TEST_F(UfxEtfLoginWindowChain, TheUfxOptionSiteLogsInToReady) {
+  // (The window's read-out writes the site name's blanks as '_'.)
+  SiteLogsInToReady("SimFrontUfxEtf", "SimFront_UFX_ETF_options", "20001", "ufxetf-login.png");
 }
 
 TEST_F(LoginWindowChain, AWrongQuotePasswordKeepsTheWindowAndAStoredTestUserIsNotShown) {

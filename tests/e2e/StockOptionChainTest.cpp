@@ -1,6 +1,8 @@
-// The stock-option gateway in the whole chain: CtpEtfGateway logs in to
+// The stock-option gateways in the whole chain: CtpEtfGateway logs in to
 // simfront's stock-option account, a 510050 option's quote reaches the
-// client, and an order on it fills as a futures order does.
+// client, and an order on it fills as a futures order does; UfxEtfGateway
+// logs the same account in through simfront's UFX front (its stock-option
+// counter) and an order on the option fills there too.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -14,6 +16,7 @@
 namespace {
 
 using StockOptionChain = e2e::Chain;
+using UfxEtfChain = e2e::Chain;
 using e2e::Field;
 
 // The access site whose trade plug-in is `tradeApi` ("" without one).
@@ -94,6 +97,37 @@ TEST_F(StockOptionChain, A510050OptionsQuoteAndOrderWorkThroughTheStockOptionGat
   const double price = std::atof(Field(fill, "price").c_str());
   EXPECT_GT(price, 0.15);
   EXPECT_LE(price, 0.16);
+}
+
+TEST_F(UfxEtfChain, A510050OptionOrderFillsThroughUfxEtfGateway) {
+  const std::string site = SiteOf(inst.root() / "server/config/AccessGateway/AccessGateway.pub", "UfxEtfGateway");
+  if (!std::filesystem::exists(inst.root() / "server/plugins/UfxEtfGateway/UfxEtfGateway.so") || site.empty()) {
+    GTEST_SKIP() << "UfxEtfGateway is not in this installation (no plug-in or no access site): "
+                    "the UFX stock-option chain is not checked";
+  }
+  EXPECT_EQ(site, "SimFrontUfxEtf");
+  const std::string sign = TradeLogin("20001", "sim123456", site);
+  ASSERT_FALSE(sign.empty()) << Recent() << inst.Logs();
+  const std::string option = kOption;
+  std::size_t since = inst.Seen().size();
+  const std::string sent = Ask("lk order 20001 " + sign + " " + option + " 2 BO 0.16 1", "lk order ");
+  EXPECT_EQ(sent.rfind("lk order 0 ", 0), 0u) << sent;
+  std::string filled;
+  for (std::size_t from = since; filled.empty() && inst.WaitFor("lk orderrow push ", from, true);) {
+    for (const std::string& row : Lines("lk orderrow push ", from)) {
+      if (Field(row, "contract") == option && Field(row, "state") == "6" && Field(row, "matched") == "1") filled = row;
+    }
+    from = inst.Seen().size();
+  }
+  ASSERT_FALSE(filled.empty()) << Recent() << inst.Logs();
+  ASSERT_TRUE(inst.WaitFor("lk fillrow push ", since, true)) << Recent();
+  bool found = false;
+  for (const std::string& fill : Lines("lk fillrow push ", since)) {
+    if (Field(fill, "contract") != option || Field(fill, "qty") != "1") continue;
+    const double price = std::atof(Field(fill, "price").c_str());
+    found = price > 0 && price <= 0.16;
+  }
+  EXPECT_TRUE(found) << Recent();
 }
 
 }  // namespace

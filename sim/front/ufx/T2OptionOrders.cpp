@@ -2,8 +2,17 @@
 // exercise 338011 with "entrust_oc" 'X' (the exchange's exec order), the
 // request for quote 338015, the two-sided quote 338219 by the option's code
 // text, and the offset setting 338225 and its cancel 338226 (the exchange's
-// self-close settings). The other functions are the futures counter's
-// (T2Orders.cpp), the cancels 338206 and 338220 among them.
+// self-close settings), the exercise cancel 338206. The other functions are
+// the futures counter's (T2Orders.cpp), the quote cancel 338220 among them.
+// Locks and exercises are numbered in a space of their own, apart from the
+// orders' numbers.
+//
+// The day's orders 338020 and trades 338021 of the account from every
+// front, 50 a page, and its returns as this counter pushes them: every order
+// change as 33012, every trade as 33011 ("real_type" '0', "business_id" the
+// exchange's trade id), a withdrawal or refusal as 33011 "real_type" '2', a
+// lock or unlock as 33011 of "entrust_prop" "OTU", an exercise as 33110 (the
+// values by position, the one-character positions exactly one character).
 #include <cstdio>
 #include <cstring>
 
@@ -18,11 +27,49 @@ void SetText(char (&field)[N], const std::string& text) {
   std::snprintf(field, N, "%s", text.c_str());
 }
 
+std::string StockExchangeTypeOf(const std::string& exchange) { return exchange == "SZSE" ? "2" : "1"; }
+
+std::string OptionNumber(double v) {
+  char out[64];
+  std::snprintf(out, sizeof out, "%.10g", v);
+  return out;
+}
+
+// The counter's "entrust_oc" of a CTP offset flag.
+std::string EntrustOcOf(char offset) { return offset == '0' ? "O" : "C"; }
+
+// An order's fields as both the day's list and the push carry them.
+AnswerRow OptionOrderRow(const CThostFtdcOrderField& r) {
+  return {{"exchange_type", StockExchangeTypeOf(sim::FieldText(r.ExchangeID))},
+          {"fund_account", sim::FieldText(r.InvestorID)},
+          {"option_code", sim::FieldText(r.InstrumentID)},
+          {"entrust_bs", r.Direction == '0' ? "1" : "2"},
+          {"entrust_oc", EntrustOcOf(r.CombOffsetFlag[0])},
+          {"covered_flag", r.CombHedgeFlag[0] == '4' ? "1" : "0"},
+          {"entrust_status", std::string(1, UfxEntrustStatus(r.OrderStatus))},
+          {"entrust_no", std::to_string(r.BrokerOrderSeq)},
+          {"entrust_amount", std::to_string(r.VolumeTotalOriginal)},
+          {"business_amount", std::to_string(r.VolumeTraded)},
+          {"opt_entrust_price", OptionNumber(r.LimitPrice)},
+          {"entrust_prop", r.OrderPriceType == '2' ? "0" : "1"},
+          {"init_date", sim::FieldText(r.InsertDate)},
+          {"report_time", std::to_string(UfxTimeNumber(sim::FieldText(r.InsertTime)))},
+          {"entrust_time", std::to_string(UfxTimeNumber(sim::FieldText(r.InsertTime)))}};
+}
+
+// A one-character push position: the character, or a blank for none.
+std::string OneChar(const std::string& text) { return text.empty() ? std::string(" ") : text.substr(0, 1); }
+
 // The counter's offset letter and hedge digit as the exchange's flags.
 char OffsetFlagOf(const std::string& oc) { return oc == "O" ? '0' : oc == "4" ? '3' : '1'; }
 char HedgeFlagOf(const std::string& h) { return h == "1" ? '3' : h == "2" ? '2' : '1'; }
 
 }  // namespace
+
+constexpr int kOtherEntrusts = 900000000;
+
+int UfxOtherEntrustNo(int exchangeSeq) { return kOtherEntrusts + exchangeSeq; }
+int UfxOtherEntrustSeq(int entrustNo) { return entrustNo > kOtherEntrusts ? entrustNo - kOtherEntrusts : 0; }
 
 std::string T2Session::OptionIdOf(const std::string& text) {
   // The numeric id, or the code text of the option's key (510050M2306C02700,
@@ -41,6 +88,11 @@ std::string T2Session::OptionIdOf(const std::string& text) {
 }
 
 bool T2Session::OptionOrder(int32_t handle, int function, const ufx::Dataset& fields) {
+  {
+    auto listed = exchange_.Listed();
+    std::lock_guard<std::mutex> g(mutex_);
+    pushCatalog_ = std::move(listed);
+  }
   auto acc = settings_.accounts.find(user_);
   const std::string broker = acc != settings_.accounts.end() ? acc->second.brokerId : std::string();
   switch (function) {
@@ -155,8 +207,224 @@ bool T2Session::OptionOrder(int32_t handle, int function, const ufx::Dataset& fi
       Answer(handle, function, error, text);
       return true;
     }
+    case 338206: {
+      // An exercise's cancel by the counter's number of it.
+      char sys[16];
+      std::snprintf(sys, sizeof sys, "%d", UfxOtherEntrustSeq(std::atoi(fields.Text(0, "exercise_no").c_str())));
+      CThostFtdcInputExecOrderActionField a{};
+      SetText(a.BrokerID, broker);
+      SetText(a.InvestorID, user_);
+      SetText(a.UserID, user_);
+      SetText(a.ExecOrderSysID, sys);
+      a.ActionFlag = '0';
+      int error = 0;
+      std::string text;
+      for (const Captured& c : Ask(sim::Msg::ReqExecOrderAction, a))
+        if (c.msg == sim::Msg::OnRspExecOrderAction && c.hasRsp && c.rsp.ErrorID != 0) {
+          error = c.rsp.ErrorID;
+          text = sim::FieldText(c.rsp.ErrorMsg);
+        }
+      Answer(handle, function, error, text);
+      return true;
+    }
+    case 338020:
+    case 338021: {
+      std::vector<CThostFtdcOrderField> orders;
+      std::vector<CThostFtdcTradeField> trades;
+      exchange_.DayRecords(user_, &orders, function == 338021 ? &trades : nullptr);
+      auto catalog = exchange_.Listed();
+      auto codeOf = [&](const std::string& id) {
+        const InstrumentSpec* spec = catalog->Find(id);
+        return spec != nullptr ? sim::FieldText(spec->record.InstrumentCode) : id;
+      };
+      std::vector<AnswerRow> all;
+      if (function == 338020) {
+        for (const CThostFtdcOrderField& r : orders) {
+          AnswerRow row = OptionOrderRow(r);
+          row.emplace_back("optcontract_id", codeOf(sim::FieldText(r.InstrumentID)));
+          all.push_back(std::move(row));
+        }
+      } else {
+        std::map<int, char> prices;
+        for (const CThostFtdcOrderField& r : orders) prices[r.BrokerOrderSeq] = r.OrderPriceType;
+        for (const CThostFtdcTradeField& t : trades) {
+          const char type = prices.count(t.BrokerOrderSeq) != 0 ? prices[t.BrokerOrderSeq] : '2';
+          all.push_back(AnswerRow{{"entrust_no", std::to_string(t.BrokerOrderSeq)},
+                         {"exchange_type", StockExchangeTypeOf(sim::FieldText(t.ExchangeID))},
+                         {"optcontract_id", codeOf(sim::FieldText(t.InstrumentID))},
+                         {"option_code", sim::FieldText(t.InstrumentID)},
+                         {"entrust_bs", t.Direction == '0' ? "1" : "2"},
+                         {"entrust_oc", EntrustOcOf(t.OffsetFlag)},
+                         {"covered_flag", t.HedgeFlag == '4' ? "1" : "0"},
+                         {"entrust_prop", type == '2' ? "0" : "1"},
+                         {"business_amount", std::to_string(t.Volume)},
+                         {"business_id", sim::FieldText(t.TradeID)},
+                         {"opt_business_price", OptionNumber(t.Price)},
+                         {"business_time", std::to_string(UfxTimeNumber(sim::FieldText(t.TradeTime)))},
+                         {"real_type", "0"}});
+        }
+      }
+      Answer(handle, function, 0, "", PageRows(std::move(all), fields.Text(0, "position_str"), 50));
+      return true;
+    }
     default: return false;
   }
+}
+
+void T2Session::SendFieldPush(int issue, int subscribed, const AnswerRow& row) {
+  {
+    std::lock_guard<std::mutex> g(mutex_);
+    if (tradeIssues_.count(subscribed) == 0) return;
+  }
+  ufx::Dataset d;
+  for (const auto& [name, value] : row) {
+    d.names.push_back(name);
+    d.types.push_back(name == "QH" ? 'R' : 'S');
+  }
+  std::vector<std::string> values;
+  for (const auto& [name, value] : row) values.push_back(value);
+  d.rows.push_back(std::move(values));
+  ufx::Message m;
+  m.function = 620003;
+  m.packetType = ufx::kRequest;
+  m.issueType = issue;
+  m.content = ufx::WritePack({d});
+  {
+    std::lock_guard<std::mutex> g(mutex_);
+    if (holdingPushes_) {
+      heldPushes_.push_back(std::move(m));
+      return;
+    }
+  }
+  Send(m, 0);
+}
+
+void T2Session::HoldPushes() {
+  std::lock_guard<std::mutex> g(mutex_);
+  holdingPushes_ = true;
+}
+
+void T2Session::ReleasePushes() {
+  std::vector<ufx::Message> held;
+  {
+    std::lock_guard<std::mutex> g(mutex_);
+    holdingPushes_ = false;
+    held.swap(heldPushes_);
+  }
+  for (const ufx::Message& m : held) Send(m, 0);
+}
+
+// Runs on the exchange's thread with its lock held (from Forward): nothing
+// here calls the exchange. The catalog is read without it.
+bool T2Session::OptionPush(sim::Msg msg, const void* record, uint32_t size) {
+  if (msg == sim::Msg::OnRtnOrder && size == sizeof(CThostFtdcOrderField)) {
+    char ly = 0;
+    OrderPushText(msg, record, size, &ly);  // the states and the placed number it keeps
+    CThostFtdcOrderField r;
+    std::memcpy(&r, record, sizeof r);
+    AnswerRow row = OptionOrderRow(r);
+    row.emplace_back("entrust_type", "0");
+    SendFieldPush(33012, 33012, row);
+    const char status = UfxEntrustStatus(r.OrderStatus);
+    if (status == '6' || status == '9') {
+      row.emplace_back("real_type", "2");
+      SendFieldPush(33011, 33011, row);
+    }
+    return true;
+  }
+  if (msg == sim::Msg::OnRtnTrade && size == sizeof(CThostFtdcTradeField)) {
+    char ly = 0;
+    OrderPushText(msg, record, size, &ly);
+    CThostFtdcTradeField t;
+    std::memcpy(&t, record, sizeof t);
+    std::pair<char, int> state{'8', t.Volume};
+    {
+      std::lock_guard<std::mutex> g(mutex_);
+      auto it = orderStates_.find(t.BrokerOrderSeq);
+      if (it != orderStates_.end()) state = it->second;
+    }
+    std::shared_ptr<const InstrumentCatalog> catalog;
+    {
+      std::lock_guard<std::mutex> g(mutex_);
+      catalog = pushCatalog_;
+    }
+    const InstrumentSpec* spec = catalog ? catalog->Find(sim::FieldText(t.InstrumentID)) : nullptr;
+    SendFieldPush(33011, 33011,
+                  {{"init_date", sim::FieldText(t.TradeDate)},
+                   {"fund_account", sim::FieldText(t.InvestorID)},
+                   {"real_type", "0"},
+                   {"exchange_type", StockExchangeTypeOf(sim::FieldText(t.ExchangeID))},
+                   {"option_code", sim::FieldText(t.InstrumentID)},
+                   {"entrust_bs", t.Direction == '0' ? "1" : "2"},
+                   {"entrust_oc", EntrustOcOf(t.OffsetFlag)},
+                   {"covered_flag", t.HedgeFlag == '4' ? "1" : "0"},
+                   {"entrust_status", std::string(1, state.first)},
+                   {"entrust_no", std::to_string(t.BrokerOrderSeq)},
+                   {"business_id", sim::FieldText(t.TradeID)},
+                   {"business_amount", std::to_string(t.Volume)},
+                   {"opt_business_price", OptionNumber(t.Price)},
+                   {"business_time", std::to_string(UfxTimeNumber(sim::FieldText(t.TradeTime)))},
+                   {"entrust_prop", "0"},
+                   {"stock_code", spec != nullptr ? sim::FieldText(spec->record.UnderlyingInstrID) : std::string()}});
+    return true;
+  }
+  if (msg == sim::Msg::OnRtnLock && size == sizeof(CThostFtdcLockField)) {
+    CThostFtdcLockField r;
+    std::memcpy(&r, record, sizeof r);
+    {
+      std::lock_guard<std::mutex> g(mutex_);
+      if (session_ && r.FrontID == settings_.ufxFrontId && r.SessionID == session_->sessionId &&
+          sim::FieldText(r.LockRef) == placingRef_)
+        placedSeq_ = r.BrokerLockSeq;
+    }
+    const char status = r.LockStatus == 'b' ? '8' : r.LockStatus == 'c' ? '9' : '2';
+    SendFieldPush(33011, 33011,
+                  {{"init_date", sim::FieldText(r.InsertDate)},
+                   {"fund_account", sim::FieldText(r.InvestorID)},
+                   {"real_type", "0"},
+                   {"exchange_type", StockExchangeTypeOf(sim::FieldText(r.ExchangeID))},
+                   {"entrust_bs", r.LockType == '2' ? "2" : "1"},
+                   {"entrust_status", std::string(1, status)},
+                   {"entrust_no", std::to_string(UfxOtherEntrustNo(r.BrokerLockSeq))},
+                   {"entrust_amount", std::to_string(r.Volume)},
+                   {"business_amount", std::to_string(status == '8' ? r.Volume : 0)},
+                   {"report_time", std::to_string(UfxTimeNumber(sim::FieldText(r.InsertTime)))},
+                   {"entrust_prop", "OTU"},
+                   {"stock_code", sim::FieldText(r.InstrumentID)}});
+    return true;
+  }
+  if (msg == sim::Msg::OnRtnExecOrder && size == sizeof(CThostFtdcExecOrderField)) {
+    char ly = 0;
+    OrderPushText(msg, record, size, &ly);
+    CThostFtdcExecOrderField r;
+    std::memcpy(&r, record, sizeof r);
+    std::vector<std::string> v(30);
+    v[0] = std::to_string(UfxOtherEntrustNo(r.BrokerExecOrderSeq));
+    v[2] = sim::FieldText(r.InvestorID);
+    v[4] = StockExchangeTypeOf(sim::FieldText(r.ExchangeID));
+    v[5] = sim::FieldText(r.InstrumentID);
+    v[6] = OneChar("");
+    v[7] = EntrustOcOf(r.OffsetFlag);
+    v[8] = "0";
+    v[9] = r.ActionType == '1' ? "1" : "0";
+    v[15] = std::to_string(r.Volume);
+    v[16] = r.CloseFlag == '1' ? "1" : "0";
+    v[17] = v[18] = v[21] = OneChar("");
+    v[19] = r.ExecResult == 'c' ? "6" : "2";
+    v[22] = sim::FieldText(r.InsertDate);
+    v[23] = std::to_string(UfxTimeNumber(sim::FieldText(r.InsertTime)));
+    v[25] = r.ExecResult == 'c' ? sim::FieldText(r.StatusMsg) : std::string();
+    v[27] = sim::FieldText(r.ExecOrderRef);
+    v[29] = std::to_string(r.SessionID);
+    std::string qh;
+    for (size_t i = 0; i < v.size(); ++i) {
+      if (i > 0) qh.push_back('\x01');
+      qh += v[i];
+    }
+    SendFieldPush(33110, 33012, {{"QH", qh}});
+    return true;
+  }
+  return false;
 }
 
 }  // namespace simfront

@@ -97,6 +97,9 @@ std::string JoinValues(const std::vector<std::string>& values) {
 
 }  // namespace
 
+char UfxEntrustStatus(char ctpStatus) { return StatusOf(ctpStatus); }
+int UfxTimeNumber(const std::string& text) { return TimeNumber(text); }
+
 std::string T2Session::OrderPushText(sim::Msg msg, const void* record, uint32_t size, char* ly) {
   if (msg == sim::Msg::OnRtnOrder && size == sizeof(CThostFtdcOrderField)) {
     CThostFtdcOrderField r;
@@ -285,6 +288,7 @@ bool T2Session::PlaceOrder(int32_t handle, int function, CThostFtdcInputOrderFie
 }
 
 bool T2Session::OrderFunction(int32_t handle, int function, const ufx::Dataset& fields) {
+  PushHold hold(*this, counter_ == 'O');
   if (counter_ == 'O' && OptionOrder(handle, function, fields)) return true;
   switch (function) {
     case 338204: {
@@ -589,9 +593,10 @@ bool T2Session::PlaceOther(int32_t handle, int function, sim::Msg msg, sim::Msg 
     Answer(handle, function, error, text);
     return true;
   }
+  const bool other = counter_ == 'O' && (msg == sim::Msg::ReqLockInsert || msg == sim::Msg::ReqExecOrderInsert);
   Answer(handle, function, 0, "",
          {{{referenceName, reference},
-           {numberName, std::to_string(seq)},
+           {numberName, std::to_string(other ? UfxOtherEntrustNo(seq) : seq)},
            {"entrust_status", "2"},
            {"session_no", std::to_string(session_ ? session_->sessionId : 0)}}});
   return true;

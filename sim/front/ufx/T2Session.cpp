@@ -740,6 +740,8 @@ void T2Session::Forward(sim::Msg msg, const void* record, uint32_t size) {
     issue = 33105;
     const char state = r.InstrumentStatus >= '0' && r.InstrumentStatus <= '6' ? static_cast<char>(r.InstrumentStatus + 1) : '0';
     qh = code + "\x01" + std::string(1, state) + "\x01" + "0" + "\x01" + "0" + "\x01" + sim::FieldText(r.InstrumentID);
+  } else if (counter_ == 'O' && OptionPush(msg, record, size)) {
+    return;
   } else if (msg == sim::Msg::OnRtnOrder || msg == sim::Msg::OnRtnTrade || msg == sim::Msg::OnRtnExecOrder ||
              msg == sim::Msg::OnRtnQuote || msg == sim::Msg::OnRtnCombAction) {
     char ly = 0;

@@ -37,6 +37,16 @@ std::vector<AnswerRow> PageRows(std::vector<AnswerRow> all, const std::string& a
 // A row's "position_str": its number, zero-padded to ten digits.
 std::string PositionText(size_t n);
 
+// The counter's "entrust_status" of a CTP order status, and hhmmss of a
+// "HH:MM:SS" text (0 when it is none).
+char UfxEntrustStatus(char ctpStatus);
+int UfxTimeNumber(const std::string& text);
+// The stock-option counter's entrust number of a lock or an exercise (the
+// exchange numbers them apart from the orders; the counter's numbers are
+// one space), and back (0 for a number of no such entrust).
+int UfxOtherEntrustNo(int exchangeSeq);
+int UfxOtherEntrustSeq(int entrustNo);
+
 // One answer of the exchange to a request a T2 session handed it.
 struct Captured {
   sim::Msg msg = sim::Msg::End;
@@ -86,6 +96,26 @@ class T2Session : public PriceListener {
   // The stock-option counter's own order functions (T2OptionOrders.cpp);
   // false for another function (or a plain 338011 order).
   bool OptionOrder(int32_t handle, int function, const ufx::Dataset& fields);
+  // The stock-option counter's trade returns of the account (T2OptionOrders.cpp):
+  // orders as 33012, trades, withdrawals, refusals and locks as 33011,
+  // exercises as 33110; false for another record or counter.
+  bool OptionPush(sim::Msg msg, const void* record, uint32_t size);
+  // One push of named text fields, when the session subscribed the issue.
+  void SendFieldPush(int issue, int subscribed, const AnswerRow& row);
+  // While an order function of the stock-option counter runs, its pushes
+  // wait: the counter answers a request before the returns it caused.
+  struct PushHold {
+    PushHold(T2Session& s, bool on) : session(s), active(on) {
+      if (active) session.HoldPushes();
+    }
+    ~PushHold() {
+      if (active) session.ReleasePushes();
+    }
+    T2Session& session;
+    bool active;
+  };
+  void HoldPushes();
+  void ReleasePushes();
   // The exchange's id of an option named by its id or its key's code text.
   std::string OptionIdOf(const std::string& text);
   bool SettlementConfirmed();
@@ -131,6 +161,12 @@ class T2Session : public PriceListener {
   // reference by "option|type", and how many it placed.
   std::map<std::string, std::string> offsetSettings_;
   int offsetCount_ = 0;
+  // Guarded by mutex_: the exchange's listing as the session's last order
+  // function saw it, for the pushes (which may not ask the exchange).
+  std::shared_ptr<const InstrumentCatalog> pushCatalog_;
+  // Guarded by mutex_: the pushes held while an order function runs.
+  bool holdingPushes_ = false;
+  std::vector<ufx::Message> heldPushes_;
   int listener_ = -1;
 };
 

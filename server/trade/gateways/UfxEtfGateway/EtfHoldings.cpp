@@ -136,6 +136,8 @@ void EtfTrade::OnLockablePositionRsp(CWrapperUnPackerInterface* u, int error, co
   std::string position;
   char direction = 0;
   const int rows = EachRow(u, &position, [&] {
+    // A row of no stock (an empty answer's) holds no lock.
+    if (Text(u, "stock_code").empty()) return;
     std::string key;
     korvane::TEvent88Record r = LockRecordOf(l, Text(u, "exchange_type"), Text(u, "stock_code"), &key);
     const std::int32_t amount = u->GetInt("enable_amount");

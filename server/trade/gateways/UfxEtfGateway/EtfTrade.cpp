@@ -90,12 +90,18 @@ void EtfTrade::Setup(const TerminalIdentity& identity) {
       std::lock_guard<std::mutex> g(holdLock_);
       lockPositions_.clear();
     }
-    std::lock_guard<std::mutex> g(requestLock_);
-    requests_.clear();
+    {
+      std::lock_guard<std::mutex> g(requestLock_);
+      requests_.clear();
+    }
+    orderPushes_.clear();
+    matchPushes_.clear();
   });
   AddReferenceReset([this] {
     ResetBaseCaches();
     calcParams_.clear();
+    std::lock_guard<std::mutex> g(connLock_);
+    plainSites_.clear();
   });
 }
 
@@ -267,15 +273,8 @@ void EtfTrade::OnLoginRsp(CWrapperUnPackerInterface* u, int error, const std::st
     same = TakeLoginFields(u);
     tab = Char(u, "tabconfirm_flag");
   }
-  std::vector<std::function<void()>> session, reference;
-  {
-    std::lock_guard<std::mutex> g(etfLock_);
-    session = sessionResets_;
-    reference = referenceResets_;
-  }
-  for (auto& reset : session) reset();
-  if (!same)
-    for (auto& reset : reference) reset();
+  ResetSessionState();
+  if (!same) ResetReferenceData();
   LoginStep(tab == '1' ? 3 : 0, 0);
   {
     std::lock_guard<std::mutex> g(dataLock_);
@@ -486,6 +485,22 @@ bool EtfTrade::DispatchAnswer(int function, int handle, CWrapperUnPackerInterfac
     case 332200: OnTransferRsp(u, error, text); return true;
     case 332253: OnBalanceRsp(error, text); return true;
     case 331157: OnBankAccountQryRsp(u, error); return true;
+    case 338011: case 338202: case 338204: OnOrderEntryRsp(u, handle, error, text, false); return true;
+    case 338031: OnOrderEntryRsp(u, handle, error, text, true); return true;
+    case 338012: OnOrderWithdrawRsp(u, handle, error, text); return true;
+    case 338020: OnEtfOrderQryRsp(u); return true;
+    case 338021: OnEtfFillQryRsp(u); return true;
+    case 338205: OnExerciseEntryRsp(u, handle, error, text); return true;
+    case 338206: OnExerciseWithdrawRsp(handle, error, text); return true;
+    case 339800: OnExerciseListRsp(u, error); return true;
+    case 338225: OnOffsetEntryRsp(u, handle, error, text); return true;
+    case 338226: OnOffsetWithdrawRsp(u, handle, error, text); return true;
+    case 338338: OnOffsetListRsp(u, error, text, false); return true;
+    case 338339: OnOffsetListRsp(u, error, text, true); return true;
+    case 338015: OnQuoteRequestRsp(handle, error, text); return true;
+    case 338219: OnQuoteEntryRsp(u, handle, error, text); return true;
+    case 338220: OnQuoteWithdrawRsp(handle, error, text); return true;
+    case 338310: OnQuoteListRsp(u); return true;
     default: return true;  // the subscription answers and every other function: not used here
   }
 }
@@ -506,6 +521,11 @@ void EtfTrade::OnPush(CWrapperBizMessageInterface* m) {
       if (lookThrough_.load()) OnMessagePush(u, error, text);
       break;
     case 33105: OnEtfExchangeStatePush(u); break;
+    case 33012: OnEtfOrderPush(u); break;
+    case 33011: OnEtfFillPush(u); break;
+    case 33110: OnEtfExercisePush(u, error); break;
+    case 33117: OnEtfOffsetPush(u, error); break;
+    case 33301: OnEtfQuotePush(u); break;
     default: break;
   }
   u->Release();

@@ -4,15 +4,20 @@
 // class adds the build's own step table, its answers (login chain, client
 // information, funds, stock account, bank answers, option and lock
 // positions, rate pages, option codes, bills, remarks, the message and
-// exchange-state pushes), its own position book with the margin and fee
-// estimates and the covered-call locks, its requests and its timer tick.
+// exchange-state pushes, the order, withdrawal and lock answers, the day's
+// orders and fills, the order and fill pushes held while the day loads,
+// exercises, offset settings and quotes), its own position book with the
+// margin and fee estimates and the covered-call locks, its requests and its
+// timer tick.
 //
 // Threads as in UfxTrade: the hub's, the T2 link thread (answers, link
 // events, LoginStep), the pool's one worker and the timer. The stock account
 // and the reset hooks sit under etfLock_; the lock records under holdLock_;
 // the exchange states under the base's exchangeStateLock_; the login
 // record's texts under the base's dataLock_; counters are atomics. The book,
-// today's opened units and the rate entries are the link thread's alone.
+// today's opened units, the rate entries and the held pushes are the link
+// thread's alone. The hub's orders change only under the hub's data lock;
+// the copy taken there is reported after it.
 #pragma once
 #include <atomic>
 #include <functional>
@@ -85,6 +90,15 @@ class EtfTrade : public ufx::UfxTrade {
   // time, the reference tables' only for another login than the last.
   void AddSessionReset(std::function<void()> reset);
   void AddReferenceReset(std::function<void()> reset);
+  // Runs every session reset, and the reference resets.
+  void ResetSessionState();
+  void ResetReferenceData();
+  // The end of the day's fill list: pushes go live, the held order pushes
+  // are reported, the held fills applied to their orders and reported (one
+  // the hub knows already is logged and dropped), both lock queries sent.
+  void ReplayBufferedPushes();
+  bool pushes_live() const { return pushLive_.load(); }
+  size_t held_pushes() const { return orderPushes_.size() + matchPushes_.size(); }
 
   // ---- the position book, the estimates and the locks (EtfHoldings.cpp;
   // the link thread's) ----
@@ -164,6 +178,65 @@ class EtfTrade : public ufx::UfxTrade {
   // The option code of the order's contract text: "" (and an empty entry
   // kept) for an option the list did not give.
   std::string OptionCodeFor(const korvane::TContractKey& key);
+  // The exchange's code text of a counter option code ("" when none was listed).
+  std::string CodeOfOption(const std::string& optionCode) const;
+
+  // ---- the order answers, lists and pushes (EtfOrderAnswers.cpp; the link
+  // thread's) ----
+  // The hub's order of an id (or, with id < 0, of a number) changed by
+  // change under the hub's lock; *out the copy to report. False, nothing
+  // changed, when the hub holds none.
+  bool ChangeHubOrder(std::int32_t id, const std::string& no,
+                      const std::function<void(korvane::TOrder&)>& change, korvane::TOrder* out);
+  // The same, or change run on a fresh record (the login's Sign) when the
+  // hub holds none or look is false. True when it was the hub's.
+  bool ChangeOrderOrFresh(bool look, std::int32_t id, const std::string& no,
+                          const std::function<void(korvane::TOrder&, bool held)>& change, korvane::TOrder* out);
+  // The order of a request's send handle changed and reported; an unknown
+  // handle reports an error of that kind (with an error) or nothing, a
+  // gone order writes the log line.
+  void AnswerOrderRequest(int handle, int error, const std::string& text, int unknownKind,
+                          const std::function<void(korvane::TOrder&)>& change);
+  // The refusal of a request: the code and the mapped text on its order,
+  // the state 'B' when refused is set (else kept).
+  void RefuseOrderRequest(int handle, int error, const std::string& text, int unknownKind, bool refused);
+  // A full page of a day's list (a position and 50 rows or more): the cursor
+  // kept, the next page asked for when posting is allowed; false for the
+  // list's last page.
+  bool NextPage(int cursor, const std::string& position, int rows, int task);
+  // The key of a counter's code on an exchange (the reason logged when the
+  // code is none).
+  korvane::TContractSignKey KeyOfCode(const std::string& exchange, const std::string& code);
+  // Whether the hub holds a fill of that number for this login.
+  bool HubHasFill(const std::string& matchNo);
+  void OnOrderEntryRsp(CWrapperUnPackerInterface* u, int handle, int error, const std::string& text, bool lock);
+  void OnOrderWithdrawRsp(CWrapperUnPackerInterface* u, int handle, int error, const std::string& text);
+  void OnEtfOrderQryRsp(CWrapperUnPackerInterface* u);
+  void OnEtfFillQryRsp(CWrapperUnPackerInterface* u);
+  void OnEtfOrderPush(CWrapperUnPackerInterface* u);
+  void OnEtfFillPush(CWrapperUnPackerInterface* u);
+  // A fill to the hub (its leading key kept), then into the position book
+  // at its contract's previous settlement price.
+  void SendFill(korvane::TMatch& fill);
+  void BookFill(korvane::TMatch& fill);
+  // The fill added to its hub order (quantity, average, state); false when
+  // the hub holds no such order. *hedge the order's hedge.
+  bool ApplyFill(korvane::TMatch& fill, char status, std::int32_t qty, char* hedge);
+  void HoldOrder(const korvane::TOrder& order);
+  // Exercises, offset settings and quotes (EtfRequestAnswers.cpp).
+  void OnExerciseEntryRsp(CWrapperUnPackerInterface* u, int handle, int error, const std::string& text);
+  void OnExerciseWithdrawRsp(int handle, int error, const std::string& text);
+  void OnExerciseListRsp(CWrapperUnPackerInterface* u, int error);
+  void OnEtfExercisePush(CWrapperUnPackerInterface* u, int error);
+  void OnOffsetEntryRsp(CWrapperUnPackerInterface* u, int handle, int error, const std::string& text);
+  void OnOffsetWithdrawRsp(CWrapperUnPackerInterface* u, int handle, int error, const std::string& text);
+  void OnOffsetListRsp(CWrapperUnPackerInterface* u, int error, const std::string& text, bool entrusts);
+  void OnEtfOffsetPush(CWrapperUnPackerInterface* u, int error);
+  void OnQuoteRequestRsp(int handle, int error, const std::string& text);
+  void OnQuoteEntryRsp(CWrapperUnPackerInterface* u, int handle, int error, const std::string& text);
+  void OnQuoteWithdrawRsp(int handle, int error, const std::string& text);
+  void OnQuoteListRsp(CWrapperUnPackerInterface* u);
+  void OnEtfQuotePush(CWrapperUnPackerInterface* u);
 
   mutable std::mutex etfLock_;  // guards stockAccount_, the option code tables, the reset hooks
   std::string stockAccount_;
@@ -184,6 +257,17 @@ class EtfTrade : public ufx::UfxTrade {
   std::map<std::string, RateWork> calcParams_;
   mutable std::mutex holdLock_;
   std::map<std::string, korvane::TEvent88Record> lockPositions_;
+  // The link thread's pushes held while the day's orders and fills load:
+  // the last record of each order by number, the fills by fill number with
+  // the push's status and quantity and whether the hub's order took it.
+  struct HeldFill {
+    korvane::TMatch fill{};
+    char status = 0;
+    std::int32_t qty = 0;
+    bool applied = false;
+  };
+  std::map<std::string, korvane::TOrder> orderPushes_;
+  std::map<std::string, HeldFill> matchPushes_;
 };
 
 }  // namespace ufxetf

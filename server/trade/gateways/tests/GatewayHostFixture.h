@@ -1,5 +1,5 @@
 // A real ServiceHost with the real NativeGateway, AccessGateway, LogServer
-// and the broker gateway plug-ins built here (CTP, Hundsun), a simfront
+// and the broker gateway plug-ins built here (CTP, the UFX builds), a simfront
 // process behind the broker library stand-ins, and the test as the client on
 // the real pipes. The sites are the shipped AccessGateway.pub's, pointed at
 // this simfront's ports (its CTP front's and its UFX front's).
@@ -69,7 +69,7 @@ class GatewayHost : public ::testing::Test {
     for (const char* name : {"AccessGateway", "LogServer", "NativeGateway"})
       servicehost::test::InstallPlugin(server, std::string(KORVANE_DIST) + "/server/plugins", name);
     // The gateways with their broker library stand-ins.
-    for (const char* gateway : {"CtpEtfGateway", "CtpV6Gateway", "HundsunGateway"})
+    for (const char* gateway : {"CtpEtfGateway", "CtpV6Gateway", "HundsunGateway", "UfxEtfGateway"})
       if (fs::exists((std::string(KORVANE_DIST) + "/server/plugins/") + gateway))
         fs::copy((std::string(KORVANE_DIST) + "/server/plugins/") + gateway, server + "/plugins/" + gateway,
                  fs::copy_options::recursive | fs::copy_options::overwrite_existing);

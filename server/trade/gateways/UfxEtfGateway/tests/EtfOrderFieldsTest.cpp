@@ -331,6 +331,20 @@ TEST_F(EtfOrderFields, FullPagesAskForTheNextPage) {
        50, "position_str", "0000000050"},
       {330851, {"exchange_type", "option_code", "position_str"}, {"1", "10005001", ""}, {"1", "10005001", "x"},
        499, "futu_product_type", "2"},
+      // The day's lists: orders, fills, exercises (their cursor sent), quotes;
+      // a full page of settings asks for the requests' list.
+      {338020, {"entrust_no", "exchange_type", "optcontract_id", "entrust_status", "position_str"},
+       {"1", "1", "510050C2306M02700", "2", ""}, {"1", "1", "510050C2306M02700", "2", "0000000050"},
+       50, "position_str", "0000000050"},
+      {338021, {"entrust_no", "exchange_type", "optcontract_id", "business_id", "real_type", "position_str"},
+       {"1", "1", "510050C2306M02700", "T1", "0", ""}, {"1", "1", "510050C2306M02700", "T2", "0", "0000000051"},
+       50, "position_str", "0000000051"},
+      {339800, {"entrust_no", "exchange_type", "optcontract_id", "apply_flag", "position_str"},
+       {"1", "1", "510050C2306M02700", "1", ""}, {"1", "1", "510050C2306M02700", "1", "0000000052"},
+       50, "position_str", "0000000052"},
+      {338310, {"quote_no", "exchange_type", "option_code", "quote_status", "position_str"},
+       {"1", "1", "10005001", "2", ""}, {"1", "1", "10005001", "2", "0000000053"},
+       50, "position_str", "0000000053"},
   };
   for (const Case& k : cases) {
     std::vector<std::vector<std::string>> rows(k.rows - 1, k.row);
@@ -344,6 +358,33 @@ TEST_F(EtfOrderFields, FullPagesAskForTheNextPage) {
       EXPECT_EQ(FieldValue(got, "position_str"), "");
     }
   }
+  std::vector<std::vector<std::string>> settings(49, {"20001", "1", "10005001", "0", ""});
+  settings.push_back({"20001", "1", "10005001", "0", "0000000054"});
+  const std::string next = Sent(338339, [&] {
+    etftest::deliver_sets(*adapter_, 338338,
+                          {{{"fund_account", "exchange_type", "option_code", "offset_type", "position_str"}, settings}});
+  });
+  EXPECT_EQ(FieldValue(next, "position_str"), "0000000054") << next;
+}
+
+// An order push of a covered order sends both lock queries before the
+// order is reported.
+TEST_F(EtfOrderFields, ACoveredOrderPushAsksForTheLocks) {
+  const std::string before = front_->Control("request-count 20001 ufx:338030");
+  const int n = std::atoi(before.c_str() + 3);
+  etftest::deliver_sets(*adapter_, 620003,
+                        {{{"exchange_type", "fund_account", "option_code", "entrust_bs", "entrust_oc", "covered_flag",
+                           "entrust_status", "entrust_no", "entrust_amount", "opt_entrust_price", "entrust_type",
+                           "entrust_prop"},
+                          {{"1", "20001", "10005001", "2", "O", "1", "2", "77", "1", "0.16", "0", "0"}}}},
+                        33012, 0);
+  // (The chain's own end may ask for them too: at least these two.)
+  int got = n;
+  for (int i = 0; i < 500 && (got = std::atoi(front_->Control("request-count 20001 ufx:338030").c_str() + 3)) < n + 2; ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  EXPECT_GE(got, n + 2);
+  const std::string lockQuery = front_->Control("ufx-fields 20001 338030");
+  EXPECT_EQ(FieldValue(lockQuery, "lock_direction"), "2") << lockQuery;
 }
 
 TEST_F(EtfOrderFields, LocksReachTheAccountsLockPositions) {

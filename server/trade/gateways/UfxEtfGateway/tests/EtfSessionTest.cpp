@@ -26,6 +26,7 @@
 #include "GatewayText.h"
 #include "RawTradeSpiStubs.h"
 #include "SimFrontProcess.h"
+#include "TraderClient.h"
 #include "korvane/LogApi.h"
 
 namespace {
@@ -52,6 +53,8 @@ std::string FieldValue(const std::string& answer, const std::string& name) {
   return answer.substr(begin, answer.find(' ', begin) - begin);
 }
 
+ctptest::HubOrderData& TheHub();
+
 class EtfSpi : public korvane::stubs::IRawTradeSpiStub, public ctptest::EventLog {
  public:
   void OnLogin(IRawTradeApi*, const TLogin* login, int error) override {
@@ -70,6 +73,17 @@ class EtfSpi : public korvane::stubs::IRawTradeSpiStub, public ctptest::EventLog
   }
   void OnExchange(IRawTradeApi*, const korvane::TTradeExchange* e, int, char) override {
     add({"exchange", 0, 0, e->ExchangeNo});
+  }
+  void OnOrder(IRawTradeApi*, const korvane::TOrder* o, int error, char) override {
+    TheHub().TakeOrder(*o);
+    add({"order", o->OrderId, error, std::string(o->OrderNo) + "|" + std::string(1, o->OrderState)});
+  }
+  void OnMatch(IRawTradeApi*, const korvane::TMatch* m, int, char) override {
+    {
+      std::lock_guard<std::recursive_mutex> g(TheHub().lock);
+      TheHub().matches[m->MatchNo] = *m;
+    }
+    add({"match", m->MatchQty, 0, std::string(m->MatchNo) + "|" + m->SystemNo + "|" + m->OrderNo});
   }
   void OnPosition(IRawTradeApi*, const korvane::TPosition* p, int, char) override { Keep(&positions, *p); }
   void OnHisPosition(IRawTradeApi*, const korvane::TPosition* p, int, char) override { Keep(&queried, *p); }
@@ -123,6 +137,7 @@ Loader& TheLoader() {
   static Loader loader;
   return loader;
 }
+ctptest::HubOrderData& TheHub() { return TheLoader().hub.data; }
 ctptest::Plugin& ThePlugin() {
   static ctptest::Plugin plugin("UfxEtfGateway", &TheLoader(), "hundsungateway");
   return plugin;
@@ -155,9 +170,12 @@ class EtfSession : public ::testing::Test {
           << "[Account.20002]\nBrokerID=2001\nPassword=sim123456\nBalance=500000\nUfxCounter=O\n"
           << "AuthCode=0000000000000000\nAppID=hlxhfqyu_lilhlwv_6.5\n"
           << "[Account.20003]\nBrokerID=2001\nPassword=sim123456\nBalance=500000\nUfxCounter=O\n"
-          << "AuthCode=0000000000000000\nAppID=client_korvane_9.5\n";
-      front_ = std::make_unique<simtest::SimFrontProcess>(
-          "", std::vector<std::string>{"--settings", folder_ + "/simfront.ini", "--ufx-port", std::to_string(port_)});
+          << "AuthCode=0000000000000000\nAppID=client_korvane_9.5\n"
+          << "[Account.20004]\nBrokerID=2001\nPassword=sim123456\nBalance=500000\n";
+      std::vector<std::string> args = {"--settings", folder_ + "/simfront.ini", "--ufx-port", std::to_string(port_)};
+      // A market that stands still: prices move only when a test sets them.
+      if (stillMarket_) args.insert(args.end(), {"--tick-ms", "86400000"});
+      front_ = std::make_unique<simtest::SimFrontProcess>("", args);
       if (front_->Start(&error) && front_->ports().ufx == port_) break;
       if (error.empty()) error = "the UFX front could not listen on " + std::to_string(port_);
       front_.reset();
@@ -196,6 +214,7 @@ class EtfSession : public ::testing::Test {
 
   std::string folder_;
   int port_ = 0;
+  bool stillMarket_ = false;
   std::unique_ptr<simtest::SimFrontProcess> front_;
 };
 
@@ -269,7 +288,9 @@ TEST_F(EtfSession, ATransferAndAPasswordChangeAtTheCounter) {
   ctptest::Adapter adapter(ThePlugin(), spi);
   TLogin l = Login("20001");
   ASSERT_EQ(adapter->Open(&l), 0);
-  ASSERT_TRUE(ctptest::WaitForStatus(spi, 21)) << ::testing::PrintToString(spi.Steps());
+  // Ready: the bank accounts' answer has asked for the transfer records once.
+  ASSERT_TRUE(ctptest::WaitForStatus(spi, 26)) << ::testing::PrintToString(spi.Steps());
+  ASSERT_TRUE(AwaitCount("20001", 332250, 1));
   ctptest::Event e;
 
   korvane::TBankTransferReq t{};
@@ -288,7 +309,7 @@ TEST_F(EtfSession, ATransferAndAPasswordChangeAtTheCounter) {
   ASSERT_EQ(adapter->BankTransfer(&t), 0);
   // The answer asks for its record; the balance waits for the follow-up
   // the balance answer started (the timer counts it down once ready).
-  ASSERT_TRUE(AwaitCount("20001", 332250, 1));
+  ASSERT_TRUE(AwaitCount("20001", 332250, 2));
   const std::string records = front_->Control("ufx-fields 20001 332250");
   EXPECT_EQ(FieldValue(records, "action_in"), "1") << records;
   EXPECT_EQ(FieldValue(records, "entrust_no"), "2") << records;  // the balance's record was the first
@@ -321,8 +342,9 @@ TEST_F(EtfSession, TheOptionPositionsAndTheirLocksReachTheHub) {
   ctptest::Adapter adapter(ThePlugin(), spi);
   TLogin l = Login("20001");
   ASSERT_EQ(adapter->Open(&l), 0);
-  ASSERT_TRUE(ctptest::WaitForStatus(spi, 19)) << ::testing::PrintToString(spi.Steps());
-  EXPECT_EQ(spi.Steps(), (std::vector<int>{11, 7, 28, 21, 19}));
+  // The chain's end: what the positions gave stands.
+  ASSERT_TRUE(ctptest::WaitForStatus(spi, 26)) << ::testing::PrintToString(spi.Steps());
+  EXPECT_EQ(spi.Steps(), (std::vector<int>{11, 7, 28, 21, 19, 20, 23, 26}));
   const std::vector<korvane::TPosition> positions = spi.Kept(spi.positions), queried = spi.Kept(spi.queried);
   ASSERT_EQ(positions.size(), 2u);
   ASSERT_EQ(queried.size(), 2u);
@@ -348,12 +370,15 @@ TEST_F(EtfSession, TheOptionPositionsAndTheirLocksReachTheHub) {
   EXPECT_EQ(put->Hedge, 'T');
   EXPECT_EQ(put->PositionQty, 2);
   EXPECT_DOUBLE_EQ(put->Deposit, 0.0);
+  // One underlying's lock record, told again with each lock list.
   const std::vector<korvane::TEvent88Record> locks = spi.Kept(spi.locks);
-  ASSERT_EQ(locks.size(), 1u);
-  EXPECT_STREQ(locks[0].Key.Sign, "etf");
-  EXPECT_STREQ(locks[0].UserNo, "20001");
-  EXPECT_STREQ(locks[0].Key.Key.ContractNo1, "510050");
-  EXPECT_EQ(locks[0].Values[korvane::kCoveredQty], 30000);
+  ASSERT_FALSE(locks.empty());
+  for (const korvane::TEvent88Record& lock : locks) {
+    EXPECT_STREQ(lock.Key.Sign, "etf");
+    EXPECT_STREQ(lock.UserNo, "20001");
+    EXPECT_STREQ(lock.Key.Key.ContractNo1, "510050");
+    EXPECT_EQ(lock.Values[korvane::kCoveredQty], 30000);
+  }
   // The positions asked once, then the orders.
   EXPECT_EQ(front_->Control("request-count 20001 ufx:338023"), "OK 1");
   ASSERT_TRUE(AwaitCount("20001", 338020, 1));
@@ -412,12 +437,13 @@ TEST_F(EtfSession, TheCountersMessageReachesALookThroughSession) {
   TLogin l = Login("20002");
   ASSERT_EQ(adapter->Open(&l), 0);
   // The chain subscribes the order, fill and message pushes on its way to
-  // the orders (19); one more subscription of the messages follows them.
-  ASSERT_TRUE(ctptest::WaitForStatus(spi, 19));
-  ASSERT_TRUE(AwaitCount("20002", 620001, 3));
+  // the orders (19) and, once ready, the exchange states after their
+  // clocks; one more subscription of the messages follows them.
+  ASSERT_TRUE(ctptest::WaitForStatus(spi, 26));
+  ASSERT_TRUE(AwaitCount("20002", 620001, 4));
   auto* slots = reinterpret_cast<EtfSlots*>(adapter.get());
   ASSERT_EQ(slots->Subscribe(32, ""), 0);
-  ASSERT_TRUE(AwaitCount("20002", 620001, 4));
+  ASSERT_TRUE(AwaitCount("20002", 620001, 5));
   const std::string key = front_->Control("ufx-fields 20002 620001");
   EXPECT_EQ(FieldValue(key, "issue_type"), "32");
   EXPECT_EQ(FieldValue(key, "fund_account"), "20002");
@@ -428,6 +454,203 @@ TEST_F(EtfSession, TheCountersMessageReachesALookThroughSession) {
   const ctptest::Event notice = spi.Since(mark, "notice")[0];
   EXPECT_EQ(notice.code, 'T' * 256 + 'I');
   EXPECT_EQ(notice.text, "Hundsun|exercise day reminder");
+}
+
+// ---- trading on the stock-option counter ------------------------------------------
+
+korvane::TOrder OptionOrder(char type, char direct, char offset, char hedge, char callPut, double price, int qty) {
+  korvane::TOrder o{};
+  korvane::TOrderInsert& in = o.Insert;
+  gateway::copy_field(in.Sign, "etf");
+  gateway::copy_field(in.UserNo, "20001");
+  gateway::copy_field(in.Contract.ExchangeNo, "SSE");
+  in.Contract.CommodityType = 'O';
+  gateway::copy_field(in.Contract.CommodityNo, "510050M");
+  gateway::copy_field(in.Contract.ContractNo1, "2306");
+  gateway::copy_field(in.Contract.StrikePrice1, "02700");
+  in.Contract.CallOrPutFlag1 = callPut;
+  in.OrderType = type;
+  in.OrderWay = 'C';
+  in.ValidType = '0';
+  in.Direct = direct;
+  in.Offset = offset;
+  in.Hedge = hedge;
+  in.OrderPrice = price;
+  in.OrderQty = qty;
+  in.StrategyType = 'N';
+  return o;
+}
+
+class EtfTrading : public EtfSession {
+ protected:
+  void SetUp() override {
+    stillMarket_ = true;
+    EtfSession::SetUp();
+    if (HasFatalFailure()) return;
+    {
+      std::lock_guard<std::recursive_mutex> g(TheHub().lock);
+      TheHub().orders.clear();
+      TheHub().matches.clear();
+    }
+    // The call and the put stand at these books until a test moves them.
+    ASSERT_EQ(front_->Control("price 10005001 0.1500 0.1490 0.1510"), "OK");
+    ASSERT_EQ(front_->Control("price 10005002 0.0400 0.0390 0.0410"), "OK");
+  }
+  // Files the order in the hub under its id and sends it.
+  void Send(ctptest::Adapter& adapter, std::uint32_t id, korvane::TOrder order) {
+    order.OrderId = static_cast<std::int32_t>(id);
+    TheHub().NewOrder(id, order.Insert);
+    ASSERT_EQ(adapter->InsertOrder(&order, id), 0);
+  }
+  bool AwaitOrder(std::uint32_t id, char state, korvane::TOrder* out = nullptr) {
+    return TheHub().WaitOrder(id, [&](const korvane::TOrder& o) { return o.OrderState == state; }, out);
+  }
+  std::string Field(int function, const std::string& name) {
+    return FieldValue(front_->Control("ufx-fields 20001 " + std::to_string(function)), name);
+  }
+  int Count(int function) {
+    const std::string c = front_->Control("request-count 20001 ufx:" + std::to_string(function));
+    return c.rfind("OK ", 0) == 0 ? std::atoi(c.c_str() + 3) : -1;
+  }
+};
+
+// 20001 on its first login of the day: the settlement confirmation, the
+// client information, the option list, the positions, the day's orders and
+// fills, the funds, ready; then orders of each kind trade on the counter's
+// books, and a CTP stock-option trader of the same account sees the fills.
+TEST_F(EtfTrading, AnOptionAccountReadiesAndTrades) {
+  EtfSpi spi;
+  ctptest::Adapter adapter(ThePlugin(), spi);
+  TLogin l = Login("20001");
+  ASSERT_EQ(adapter->Open(&l), 0);
+  ASSERT_TRUE(ctptest::WaitForStatus(spi, 26)) << ::testing::PrintToString(spi.Steps());
+  EXPECT_EQ(spi.Steps(), (std::vector<int>{11, 7, 28, 21, 19, 20, 23, 26}));
+  EXPECT_EQ(Count(338020), 1);
+  EXPECT_EQ(Count(338021), 1);
+
+  simtest::SoptTraderClient sopt("thosttraderapi_etf", CTP_SOPT_TRADER_FACTORY_SYMBOL);
+  ASSERT_TRUE(sopt.Connect(front_->FrontAddress()));
+  ASSERT_EQ(sopt.Login("20001", "sim123456", "2001").errorId, 0);
+
+  // A call bought at the ask: accepted, filled, one fill, a new position.
+  const size_t mark = spi.Mark();
+  Send(adapter, 42, OptionOrder('2', 'B', 'O', 'T', 'C', 0.1510, 1));
+  korvane::TOrder bought{};
+  ASSERT_TRUE(TheHub().WaitOrder(42, [](const korvane::TOrder& o) { return o.MatchQty == 1; }, &bought));
+  EXPECT_EQ(bought.OrderState, '6');
+  EXPECT_EQ(bought.MatchQty, 1);
+  EXPECT_EQ(std::string(bought.OrderNo).size(), 10u);
+  ASSERT_TRUE(spi.WaitSince(mark, "match", 1));
+  const ctptest::Event fill = spi.Since(mark, "match")[0];
+  EXPECT_EQ(fill.code, 1);
+  const std::string tradeId = fill.text.substr(fill.text.find('|') + 1, fill.text.rfind('|') - fill.text.find('|') - 1);
+  EXPECT_EQ(fill.text.substr(0, fill.text.find('|')), tradeId + "B");
+  EXPECT_EQ(fill.text.substr(fill.text.rfind('|') + 1), bought.OrderNo);
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  EXPECT_EQ(spi.Since(mark, "match").size(), 1u);
+  bool opened = false;
+  for (const korvane::TPosition& p : spi.Kept(spi.positions))
+    opened = opened || (p.Direct == 'B' && p.Contract.CallOrPutFlag1 == 'C' && p.PositionQty == 1);
+  EXPECT_TRUE(opened);
+  // The CTP trader of the account got the same trade.
+  simtest::Event rtn;
+  ASSERT_TRUE(sopt.spi.log.Next("OnRtnTrade", &rtn, 15000));
+  EXPECT_EQ(std::string(rtn.As<CThostFtdcTradeField>().TradeID), tradeId);
+  EXPECT_DOUBLE_EQ(bought.MatchPrice, rtn.As<CThostFtdcTradeField>().Price);
+  EXPECT_LE(bought.MatchPrice, 0.1510);
+
+  // A resting buy withdrawn: '9'.
+  Send(adapter, 43, OptionOrder('2', 'B', 'O', 'T', 'C', 0.1450, 1));
+  ASSERT_TRUE(AwaitOrder(43, '4')) << TheHub().orders[43].OrderState << " " << TheHub().orders[43].ErrorText << " "
+                                   << TheHub().orders[43].OrderNo << " " << ::testing::PrintToString(spi.Since(mark, "order").size());
+  ASSERT_EQ(adapter->CancelOrder(43), 0);
+  ASSERT_TRUE(AwaitOrder(43, '9'));
+  EXPECT_EQ(Field(338012, "entrust_no"), std::to_string(std::atoi(TheHub().orders[43].OrderNo)));
+
+  // A lock of 10000 shares of the fund: its order fills, the lock lists
+  // are asked again.
+  int locks = Count(338030);
+  korvane::TOrder lock = OptionOrder('Q', 'B', 'N', 'N', 'N', 0, 10000);
+  lock.Insert.Contract.CommodityType = 'T';
+  gateway::copy_field(lock.Insert.Contract.CommodityNo, "FUNDS");
+  gateway::copy_field(lock.Insert.Contract.ContractNo1, "510050");
+  gateway::copy_field(lock.Insert.Contract.StrikePrice1, "");
+  Send(adapter, 44, lock);
+  ASSERT_TRUE(AwaitOrder(44, '6')) << TheHub().orders[44].OrderState << " " << TheHub().orders[44].ErrorText << " "
+                                   << TheHub().orders[44].OrderNo;
+  for (int i = 0; i < 500 && Count(338030) < locks + 2; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  EXPECT_GE(Count(338030), locks + 2);
+
+  // A covered sell: both lock queries before its report, and a lock record.
+  locks = Count(338030);
+  const size_t lockMark = spi.Kept(spi.locks).size();
+  Send(adapter, 45, OptionOrder('2', 'S', 'O', 'R', 'C', 0.1600, 1));
+  ASSERT_TRUE(AwaitOrder(45, '4')) << TheHub().orders[45].OrderState << " " << TheHub().orders[45].ErrorText;
+  for (int i = 0; i < 500 && Count(338030) < locks + 2; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  EXPECT_GE(Count(338030), locks + 2);
+  for (int i = 0; i < 500 && spi.Kept(spi.locks).size() <= lockMark; ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  EXPECT_GT(spi.Kept(spi.locks).size(), lockMark);
+
+  // An exercise of a held call goes out as "OTE"; its push finds the order
+  // by its reference and numbers it "E..."; its cancel carries that number.
+  Send(adapter, 46, OptionOrder('5', 'B', 'C', 'T', 'C', 0, 1));
+  korvane::TOrder exercise{};
+  ASSERT_TRUE(TheHub().WaitOrder(46, [](const korvane::TOrder& o) { return o.OrderNo[0] == 'E'; }, &exercise));
+  EXPECT_EQ(Field(338011, "entrust_prop"), "OTE");
+  EXPECT_EQ(exercise.OrderState, 'E');
+  ASSERT_EQ(adapter->CancelOrder(46), 0);
+  ASSERT_TRUE(AwaitOrder(46, '9'));
+  EXPECT_EQ(Field(338206, "exercise_no"), std::to_string(std::atoi(exercise.OrderNo + 1)));
+}
+
+// A resting sell placed through the adapter fills against the buy of a
+// second account, sent by a CTP stock-option trader, on a market that
+// stands still.
+TEST_F(EtfTrading, ARestingSellFillsAgainstAnotherAccountsCtpBuy) {
+  EtfSpi spi;
+  ctptest::Adapter adapter(ThePlugin(), spi);
+  TLogin l = Login("20001");
+  ASSERT_EQ(adapter->Open(&l), 0);
+  ASSERT_TRUE(ctptest::WaitForStatus(spi, 26)) << ::testing::PrintToString(spi.Steps());
+  // One of the two puts held, offered inside the spread.
+  Send(adapter, 50, OptionOrder('2', 'S', 'C', 'T', 'P', 0.0405, 1));
+  ASSERT_TRUE(AwaitOrder(50, '4'));
+  EXPECT_EQ(front_->Control("last 10005002").rfind("OK 0.04 ", 0), 0u) << front_->Control("last 10005002");
+
+  simtest::SoptTraderClient buyer("thosttraderapi_etf", CTP_SOPT_TRADER_FACTORY_SYMBOL);
+  ASSERT_TRUE(buyer.Connect(front_->FrontAddress()));
+  ASSERT_EQ(buyer.Login("20004", "sim123456", "2001").errorId, 0);
+  buyer.Confirm("20004", "2001");
+  CThostFtdcInputOrderField o{};
+  sim::CopyText(o.BrokerID, "2001");
+  sim::CopyText(o.InvestorID, "20004");
+  sim::CopyText(o.UserID, "20004");
+  sim::CopyText(o.InstrumentID, "10005002");
+  sim::CopyText(o.OrderRef, "1");
+  o.Direction = '0';
+  o.CombOffsetFlag[0] = '0';
+  o.CombHedgeFlag[0] = '1';
+  o.OrderPriceType = '2';
+  o.LimitPrice = 0.0405;
+  o.VolumeTotalOriginal = 1;
+  o.TimeCondition = '3';
+  o.VolumeCondition = '1';
+  o.MinVolume = 1;
+  o.ContingentCondition = '1';
+  o.ForceCloseReason = '0';
+  const size_t mark = spi.Mark();
+  ASSERT_EQ(buyer.api->ReqOrderInsert(&o, 1), 0);
+  korvane::TOrder sold{};
+  ASSERT_TRUE(TheHub().WaitOrder(50, [](const korvane::TOrder& o) { return o.MatchQty == 1; }, &sold));
+  EXPECT_EQ(sold.OrderState, '6');
+  EXPECT_EQ(sold.MatchQty, 1);
+  EXPECT_DOUBLE_EQ(sold.MatchPrice, 0.0405);
+  ASSERT_TRUE(spi.WaitSince(mark, "match", 1));
+  simtest::Event trade;
+  ASSERT_TRUE(buyer.spi.log.Next("OnRtnTrade", &trade, 15000));
+  EXPECT_DOUBLE_EQ(trade.As<CThostFtdcTradeField>().Price, 0.0405);
+  EXPECT_EQ(front_->Control("last 10005002").rfind("OK 0.0405 1", 0), 0u);
 }
 
 }  // namespace
