@@ -68,6 +68,9 @@ class EtfSpi : public korvane::stubs::IRawTradeSpiStub, public ctptest::EventLog
   }
   void OnDisconnect(IRawTradeApi*, const TLogin*, int reason) override { add({"disconnect", reason}); }
   void OnChangePsw(IRawTradeApi*, const TLogin*, int error) override { add({"changepsw", error}); }
+  void OnBankAccount(IRawTradeApi*, const korvane::TBankAccount* a, int error, char) override {
+    add({"bankaccount", error, 0, std::string(a->UserNo) + "|" + a->BankNo + "|" + a->CurrencyNo});
+  }
   void OnUserInfo(IRawTradeApi*, const korvane::TUserInfo* info, int, char) override {
     add({"userinfo", 0, 0, std::string(info->ShortName) + "|" + info->Phone});
   }
@@ -292,6 +295,10 @@ TEST_F(EtfSession, ATransferAndAPasswordChangeAtTheCounter) {
   ASSERT_TRUE(ctptest::WaitForStatus(spi, 26)) << ::testing::PrintToString(spi.Steps());
   ASSERT_TRUE(AwaitCount("20001", 332250, 1));
   ctptest::Event e;
+  // The account's bank, as simfront keeps it, reached the hub on the way.
+  ASSERT_TRUE(spi.WaitFor("bankaccount", &e));
+  EXPECT_EQ(e.code, 0);
+  EXPECT_EQ(e.text, "20001|1|CNY");
 
   korvane::TBankTransferReq t{};
   gateway::copy_field(t.Account.Sign, "etf");
