@@ -244,7 +244,9 @@ class FakeClientLink {
   void OnQuerySent(std::function<void(const std::string& op, std::uint32_t id)> hook);
   // The click panels' requests in order: "Req6530 tag|user|sign|contract|
   // hedge|flags", "Req6533 tag", "Req6570", "Req6572", "QryOptionMargin
-  // user|sign|contract|hedge|price".
+  // user|sign|contract|hedge|price"; the price pushes' "Req6500 user|sign|
+  // contract|hedge", "Req6503", "Req6510 contract", "Req6513", "Req6520
+  // user|sign|contract|direct|hedge", "Req6523".
   std::vector<std::string> PanelCalls() const;
   // fn on every category-7 object, from the push thread, waited for.
   void PushCommonUI(const std::function<void(korvane::ICommonUISpi*)>& fn);
@@ -267,6 +269,16 @@ class FakeClientLink {
   // or the id as sent); the next `count` writes of one of them (or of
   // OpenTable) fail (-1, nothing kept).
   void FailOrderActions(const std::string& op, int count);
+  // The order windows' requests InsertOrder (357 bytes, answered with the
+  // next request id), InsertConditionOrder (429) and InsertSpreadOrder (887)
+  // are table calls of those names; FailOrderActions fails them too. Their
+  // records, in order:
+  std::vector<std::string> OrderRequests(const std::string& op) const;
+  // GetConfigValue's record of a type and key (copied whole into the
+  // caller's record): the key itself, its commodity form or "Default".
+  void SetConfigValue(int type, const std::string& key, const std::string& record);
+  // The local spread list (GetLocalSpreadConfigCount, GetLocalSpreadConfigs).
+  void AddLocalSpreadConfig(const korvane::TSpreadConfig& config);
   // fn on every category-3 object, from the push thread, waited for.
   void PushTradeViews(const std::function<void(korvane::ITradeViewsSpi*)>& fn);
   // ---- Option series and the option model ----

@@ -3,6 +3,7 @@
 #include "AccountReportWin.h"
 #include "AutoOrder.h"
 #include "BankTransferWin.h"
+#include "ConditionOrderWin.h"
 #include "ConfigModalWin.h"
 #include "MessageManager.h"
 #include "PriceAlertWin.h"
@@ -23,6 +24,7 @@ KORVANE_EXPORT int OnPluginLoad(int languageId) {
   autoorder::RegisterSettingsWindow();
   autoorder::RegisterBankTransferWindow();
   autoorder::RegisterAccountReportWindow();
+  autoorder::RegisterConditionOrderWindow();
   return 0;
 }
 

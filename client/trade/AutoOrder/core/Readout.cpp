@@ -7,6 +7,7 @@
 //   "slots"                   the filled slots' names ("-" for blanks), comma-separated
 //   "contract"                "contract <the current contract>"
 //   "report ..."              the account report window (account/ReportReadout.cpp)
+//   "cond ..."                the condition order window (stoporders/ConditionReadout.cpp)
 //   "show <slot>", "hide <slot>"   "shown <0|1>"; -1 for an empty slot
 //   "title <slot>"            "title <the form's caption, UTF-8>"
 //   "op end"                  "end <EndLineDrawing>"
@@ -780,6 +781,8 @@ int AboutCommand(char* out, int size) {
 namespace autoorder {
 // The account report window's commands (account/ReportReadout.cpp).
 int AccountReportDrive(std::istringstream& in, std::string& answer);
+// The condition order window's commands (stoporders/ConditionReadout.cpp).
+int ConditionDrive(std::istringstream& in, std::string& answer);
 }  // namespace autoorder
 
 KORVANE_EXPORT int AutoOrderChainDrive(const char* command, char* out, int size) {
@@ -825,6 +828,10 @@ KORVANE_EXPORT int AutoOrderChainDrive(const char* command, char* out, int size)
   if (verb == "report") {
     std::string answer;
     return AccountReportDrive(in, answer) < 0 ? -1 : Answer(answer, out, size);
+  }
+  if (verb == "cond") {
+    std::string answer;
+    return ConditionDrive(in, answer) < 0 ? -1 : Answer(answer, out, size);
   }
   if (verb == "radar") return RadarCommand(in, out, size);
   if (verb == "settings") return SettingsCommand(in, out, size);

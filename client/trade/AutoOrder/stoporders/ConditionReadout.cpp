@@ -1,0 +1,146 @@
+// The test build's read-out and control of the condition order window
+// (AutoOrderChain, never the shipped plug-in), reached through the probe's
+// "ao cond" commands. UI thread. Texts are UTF-8.
+//
+//   "cond show"                  operation 7: "cond shown <0|1>"
+//   "cond toggle"                the window's toggle: "cond shown <0|1>"
+//   "cond set <control> <value>" a list's index (kind, compare, offset, pricemode,
+//                                valid, hedge, kind2, compare2, stopkind: selected
+//                                as the trader picks it), a box 0/1 (pricebox,
+//                                timebox, secondbox, stopbox: clicked when it
+//                                changes), a price field's text (trigger, order,
+//                                second, stop), ticks, qty, time <hhmmss>:
+//                                "cond set <control>"
+//   "cond press <button>"        more, send, close, link, buy, sell: "cond pressed
+//                                <button> <send's result, 0 for the others>"
+//   "cond read"                  "cond shown=<0|1> size=<w>x<h> title=<..> contract=<..>
+//                                label=<..> main=<..> last=<..> bid=<..> ask=<..>
+//                                fields=<trigger order second stop: 0, d or f>
+//                                panels=<contract prices order stop buttons: 0/1>
+//                                lists=<the nine lists' indexes> more=<button text>"
+#include <cwchar>
+#include <sstream>
+#include <string>
+
+#include "AutoOrder.h"
+#include "ConditionOrderWin.h"
+#include "Texts.h"
+
+namespace autoorder {
+
+namespace {
+
+std::string CondShown(ConditionOrderWin* win) { return std::string("cond shown ") + (win->IsShown() ? "1" : "0"); }
+
+CFComboBoxCtrl* CondList(const ConditionOrderWin::Controls& ui, const std::string& name) {
+  if (name == "kind") return ui.kind;
+  if (name == "compare") return ui.compare;
+  if (name == "offset") return ui.offset;
+  if (name == "pricemode") return ui.priceMode;
+  if (name == "valid") return ui.valid;
+  if (name == "hedge") return ui.hedge;
+  if (name == "kind2") return ui.kind2;
+  if (name == "compare2") return ui.compare2;
+  if (name == "stopkind") return ui.stopKind;
+  return nullptr;
+}
+
+CFCheckBoxCtrl* CondBox(const ConditionOrderWin::Controls& ui, const std::string& name) {
+  if (name == "pricebox") return ui.priceBox;
+  if (name == "timebox") return ui.timeBox;
+  if (name == "secondbox") return ui.secondBox;
+  if (name == "stopbox") return ui.stopBox;
+  return nullptr;
+}
+
+int CondField(const std::string& name) {
+  if (name == "trigger") return ConditionOrderWin::kTriggerField;
+  if (name == "order") return ConditionOrderWin::kOrderField;
+  if (name == "second") return ConditionOrderWin::kSecondField;
+  if (name == "stop") return ConditionOrderWin::kStopField;
+  return -1;
+}
+
+std::string CondRead(ConditionOrderWin* win) {
+  const ConditionOrderWin::Controls& ui = win->Ui();
+  unsigned w = 0, h = 0;
+  win->GetSize(w, h);
+  wchar_t caption[256] = {};
+  win->GetCaption(caption, 256);
+  std::ostringstream s;
+  s << "cond shown=" << (win->IsShown() ? 1 : 0) << " size=" << w << "x" << h << " title=" << WStringToUtf8(caption)
+    << " contract=" << win->ContractNo() << " label=" << WStringToUtf8(ui.contractLabel->GetText())
+    << " main=" << WStringToUtf8(ui.mainMarker->GetText()) << " last=" << WStringToUtf8(ui.lastValue->GetText())
+    << " bid=" << WStringToUtf8(ui.bidValue->GetText()) << " ask=" << WStringToUtf8(ui.askValue->GetText())
+    << " fields=";
+  for (int f = 0; f < ConditionOrderWin::kFieldCount; ++f) {
+    PricePair& p = win->Price(ConditionOrderWin::Field(f));
+    s << (p.IsShown() ? (p.FractionShown() ? "f" : "d") : "0");
+  }
+  s << " panels=";
+  for (CFStaticCtrl* panel : ui.panels) s << (panel->IsShow() != 0 ? 1 : 0);
+  s << " lists=";
+  for (CFComboBoxCtrl* list : {ui.kind, ui.compare, ui.offset, ui.priceMode, ui.valid, ui.hedge, ui.kind2,
+                               ui.compare2, ui.stopKind})
+    s << list->GetCurSel() << ",";
+  wchar_t more[64] = {};
+  ui.more->GetText(more, 64);
+  s << " more=" << WStringToUtf8(more);
+  return s.str();
+}
+
+}  // namespace
+
+int ConditionDrive(std::istringstream& in, std::string& answer) {
+  std::string what;
+  in >> what;
+  if (what == "show") {
+    TheAutoOrder().ShowConditionOrderWin();
+    auto* win = dynamic_cast<ConditionOrderWin*>(SlotOf(Window::kCondition));
+    return win == nullptr ? -1 : (answer = CondShown(win), 0);
+  }
+  auto* win = dynamic_cast<ConditionOrderWin*>(SlotOf(Window::kCondition));
+  if (win == nullptr) return answer = "cond none", 0;
+  const ConditionOrderWin::Controls& ui = win->Ui();
+  if (what == "toggle") return win->ToggleShow(), answer = CondShown(win), 0;
+  if (what == "read") return answer = CondRead(win), 0;
+  if (what == "set") {
+    std::string control, value;
+    in >> control >> value;
+    if (CFComboBoxCtrl* list = CondList(ui, control)) {
+      list->SetCurSel(std::atoi(value.c_str()));
+    } else if (CFCheckBoxCtrl* box = CondBox(ui, control)) {
+      const char on = value == "1" ? 1 : 0;
+      if (box->GetChecked() != on) {
+        box->SetChecked(on);
+        win->ClickBox(box);
+      }
+    } else if (int f = CondField(control); f >= 0) {
+      PricePair& p = win->Price(ConditionOrderWin::Field(f));
+      if (p.FractionShown()) p.Fraction()->SetValue(std::atof(value.c_str()));
+      else p.SetDecimalText(Utf8ToWString(value).c_str());
+    } else if (control == "ticks" || control == "qty") {
+      (control == "ticks" ? ui.ticks : ui.qty)->SetText(Utf8ToWString(value).c_str());
+    } else if (control == "time") {
+      ui.time->SetTimeValue(std::atoi(value.c_str()));
+    } else {
+      return -1;
+    }
+    return answer = "cond set " + control, 0;
+  }
+  if (what == "press") {
+    std::string button;
+    in >> button;
+    int result = 0;
+    if (button == "more") win->ToggleMore();
+    else if (button == "send") result = win->SendConditionOrder();
+    else if (button == "close") win->HideDlg();
+    else if (button == "link") win->ClickLink();
+    else if (button == "buy" || button == "sell") win->ClickDirection(button == "buy");
+    else return -1;
+    return answer = "cond pressed " + button + " " + std::to_string(result), 0;
+  }
+  return -1;
+}
+
+}  // namespace autoorder
