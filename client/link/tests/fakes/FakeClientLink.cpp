@@ -1121,7 +1121,7 @@ class FakeClientLink::Api_ final : public korvane::stubs::IClientLinkStub {
     std::size_t i = 0;
     const std::string key = from != nullptr ? from : "";
     if (!key.empty()) {
-      while (i < localSpreadConfigs.size() && key != localSpreadConfigs[i].SpreadNo) ++i;
+      while (i < localSpreadConfigs.size() && key != localSpreadConfigs[i].SpreadKey) ++i;
       if (i == localSpreadConfigs.size()) return 0;
       if (next) ++i;
       else return out[0] = localSpreadConfigs[i], 1;

@@ -1,7 +1,8 @@
 // Bounded wide formatting for the order windows: a LangPack text (or a
-// literal) used as a format fills only the conversions that match the
-// arguments the caller names, in order (see CheckedFormat.h), and the result
-// is cut to the buffer, always terminated. The stop and spread windows
+// literal) used as a format fills conversion i with argument i only when
+// their kinds match (each through the checked formatter of
+// CheckedFormat.h); any other conversion shows as text. The result is cut
+// to the buffer, always terminated. The stop and spread windows
 // format their texts through these three sizes.
 #pragma once
 #include <cstddef>
