@@ -37,7 +37,8 @@ SessionPointSource LinkSessionPoints(korvane::IClientLink* link) {
       int status = 0;
       const korvane::TTimeSegment* point = link->GetTimeSegment(commodity.c_str(), std::int16_t(i), 0, &status);
       if (point == nullptr) break;
-      out.push_back(point->Start);
+      const std::uint32_t start = point->Start;  // a packed field: copied, never bound
+      out.push_back(start);
     }
     return out;
   };
