@@ -205,11 +205,14 @@ void ConditionOrderWin::Build() {
   ui_.note = label(buttons, 134, 0, 55, kCondPanelWidth, 40, kCondWinAlignTop);
   ui_.note->SetWordWrap(true);
   ui_.note->SetFont(ThemeTextFormats::Get(2));
-  ui_.link = label(buttons, 1838, 308, 75, 138, 15, kCondWinAlignRightMid);
+  // Right-aligned and ending at the panel's edge, so the underline runs
+  // under the text rather than from the label's left end.
+  ui_.link = label(buttons, 1838, kCondPanelWidth - 138, 75, 138, 15, kCondWinAlignRightMid);
   ui_.link->SetFont(ThemeTextFormats::Get(2));
   ui_.link->SetHyperlink(true);
   const D2D_SIZE_F linkSize = MeasureText(GetLangText(1838), ThemeTextFormats::Get(2), 1024, 25);
-  ui_.link->SetUnderline(MakePoint2F(0, 14), MakePoint2F(linkSize.width, 14));
+  const float linkFrom = linkSize.width < 138 ? 138 - linkSize.width : 0;
+  ui_.link->SetUnderline(MakePoint2F(linkFrom, 14), MakePoint2F(138, 14));
   ui_.link->SetOnClick(self, static_cast<VCOnMouse>(&ConditionOrderWin::OnButton));
 
   for (auto& field : fields_) {

@@ -30,7 +30,7 @@ std::wstring PairDecimalText(const CFSpinDouEditCtrl* edit) {
 
 PricePair::PricePair(VLCtrl* parent, float x, float y, float w, float h)
     : decimal_(new CFSpinDouEditCtrl(nullptr)), fraction_(new CFFractEdit(nullptr)) {
-  decimal_->SetFrameWeight(0);
+  decimal_->SetSpinFrameWeight(0);
   decimal_->SetFont(L"SimSun", 13, DWRITE_FONT_WEIGHT(400));
   decimal_->SetOnMouseWheel(this, static_cast<VCOnMouseWheel>(&PricePair::OnDecimalWheel));
   decimal_->SetOnSetFocus(this, static_cast<VCOnNotify>(&PricePair::OnDecimalFocus));

@@ -16,8 +16,8 @@ namespace autoorder {
 
 class PricePair : public VCCallback {
  public:
-  // Both edits created at the place in the parent (which owns them),
-  // decimal frame weight 0, SimSun 13.
+  // Both edits created at the place in the parent (which owns them), the
+  // decimal edit's spin without a frame, SimSun 13.
   PricePair(VLCtrl* parent, float x, float y, float w, float h);
   PricePair(const PricePair&) = delete;
   PricePair& operator=(const PricePair&) = delete;
