@@ -55,7 +55,9 @@ korvane_race_cases(autoorder_tests
   AutoOrderBankWindow.AnswersFromTheReaderThreadWhileWindowsOpenAndClose
   AutoOrderFundDialog.AnswersFromTheReaderThreadWhileDialogsOpenAndClose
   # Statements answered on the reader thread while the report window reads.
-  AutoOrderBillReport.LateAnswersWhileTheWindowReads)
+  AutoOrderBillReport.LateAnswersWhileTheWindowReads
+  # Price pushes against the condition window's contract loads.
+  AutoOrderConditionPrices.PushesFromTheReaderThreadWhileContractsLoad)
 
 # The whole-chain tests' AutoOrder: the plug-in's exports and core with the
 # probe's read-out and control entry point (core/Readout.cpp), built under

@@ -5,6 +5,8 @@
 #include <thread>
 
 #include "ConditionWindowFixture.h"
+#include "AutoOrder.h"
+#include "Globals.h"
 #include "platform/Profile.h"
 
 namespace autoorder_condition_test {
@@ -272,6 +274,71 @@ TEST_F(AutoOrderConditionPrices, PushesFromTheReaderThreadWhileContractsLoad) {
   win->OnCommonNtf6512(&cu);
   vorntest::RunUntilIdle();
   EXPECT_STREQ(Ui().lastValue->GetText(), L"67010");
+}
+
+}  // namespace
+}  // namespace autoorder_condition_test
+
+namespace autoorder_condition_test {
+namespace {
+
+class ConditionShell final : public korvane::stubs::IMainShellApiStub {
+ public:
+  VLForm* mainForm = nullptr;
+  int helps = 0;
+  VLForm* GetMainForm() override { return mainForm; }
+  bool CheckTradeLogin() override { return true; }
+  void OpenLinkHelp() override { ++helps; }
+};
+
+using AutoOrderConditionSlot = ConditionWindowFixture;
+
+// The window as the plug-in's factory makes it, reached through operation 7.
+TEST_F(AutoOrderConditionSlot, OperationSevenShowsItAndAfterACloseSubscribesAgain) {
+  ConditionShell shell;
+  shell.mainForm = form;
+  autoorder::GetServices().mainShell = &shell;
+  autoorder::SetRights(autoorder::kRightConditionOrder);
+  autoorder::AutoOrder& ao = autoorder::TheAutoOrder();
+  ao.ResetForTest();
+  autoorder::RegisterConditionOrderWindow();
+  autoorder::WindowArgs args;
+  args.owner = form;
+  args.width = 482;
+  args.height = 367;
+  args.titleText = 44;
+  auto* made = autoorder::Make<autoorder::ConditionRole>(autoorder::Window::kCondition, args);
+  ASSERT_NE(made, nullptr);
+  autoorder::SetSlot(autoorder::Window::kCondition, made);
+  win = dynamic_cast<autoorder::ConditionOrderWin*>(made);
+  ASSERT_NE(win, nullptr);
+  EXPECT_FALSE(win->IsShown());  // made hidden
+  EXPECT_EQ(win->GetTitleCtrl()->GetIconGlyph(), wchar_t(0xE604));
+  EXPECT_EQ(win->GetTitleCtrl()->GetIconState(), 0);
+  EXPECT_EQ(win->GetTitleCtrl()->GetTitle(), Text(44));
+  win->SetAccount(user);
+  ao.SetCurrentContract(kCu);
+  EXPECT_TRUE(Pushes().empty());  // a hidden window loads nothing
+  ao.ShowConditionOrderWin();
+  vorntest::RunUntilIdle();
+  EXPECT_TRUE(win->IsShown());
+  EXPECT_EQ(Pushes(), (std::vector<std::string>{std::string("Req6510 ") + kCu}));
+  ao.ShowConditionOrderWin();  // shown: it stays
+  EXPECT_TRUE(win->IsShown());
+  EXPECT_EQ(Pushes().size(), 1u);
+  win->HideDlg();
+  ao.ShowConditionOrderWin();
+  EXPECT_TRUE(win->IsShown());
+  EXPECT_EQ(Pushes(), (std::vector<std::string>{std::string("Req6510 ") + kCu, "Req6513",
+                                                std::string("Req6510 ") + kCu}));
+  win->ClickLink();
+  EXPECT_EQ(shell.helps, 1);
+  autoorder::SetWindowFactory(autoorder::Window::kCondition, nullptr);
+  ao.ResetForTest();
+  autoorder::GetServices().mainShell = nullptr;
+  delete win;  // clears its slot
+  win = nullptr;
+  EXPECT_EQ(autoorder::SlotOf(autoorder::Window::kCondition), nullptr);
 }
 
 }  // namespace
