@@ -1779,6 +1779,32 @@ void FakeClientLink::AddSpreadDef(const std::string& code, const std::string& le
   spreads.push_back(std::move(def));
 }
 
+bool FakeClientLink::AddSpreadDef(const std::string& code, const std::vector<SpreadLeg>& legs, char coverMode,
+                                  double tick, std::uint16_t denominator, const std::string& formula) {
+  if (legs.size() < 2 || legs.size() > 4) return false;
+  auto def = std::make_unique<korvane::TSpreadDefEntry>();
+  std::memset(def.get(), 0, sizeof(*def));
+  std::strncpy(def->Code, code.c_str(), sizeof(def->Code) - 1);
+  std::strncpy(def->Formula, formula.c_str(), sizeof(def->Formula) - 1);
+  std::lock_guard<std::mutex> guard(api_->lock);
+  for (std::size_t i = 0; i < legs.size(); ++i) {
+    for (const auto& c : api_->contracts)
+      if (legs[i].contract == c->ContractNo) def->Legs[i] = c.get();
+    if (def->Legs[i] == nullptr) return false;
+    def->LegDirect[i] = legs[i].direct;
+    def->LegQty[i] = legs[i].ratio;
+  }
+  def->LegCount = legs.size();
+  def->TradeMode = coverMode;
+  def->PriceTick = tick;
+  def->PriceDenominator = denominator;
+  auto& spreads = api_->spreads;
+  spreads.erase(std::remove_if(spreads.begin(), spreads.end(), [&](const auto& s) { return code == s->Code; }),
+                spreads.end());
+  spreads.push_back(std::move(def));
+  return true;
+}
+
 std::vector<std::string> FakeClientLink::CommonUIBlocks() const {
   std::lock_guard<std::mutex> guard(api_->lock);
   return api_->commonUiBlocks;

@@ -221,6 +221,17 @@ class FakeClientLink {
   // A spread definition resolved by its code: two known leg contracts and a formula.
   void AddSpreadDef(const std::string& code, const std::string& leg1, const std::string& leg2,
                     const std::string& formula);
+  // A spread definition of two to four legs (known contracts): each leg's
+  // direction ('B'/'S') and ratio, the spread's cover mode, tick,
+  // denominator and formula; replaces one of the same code. False, nothing
+  // added, for fewer than two or more than four legs or an unknown leg.
+  struct SpreadLeg {
+    std::string contract;
+    char direct = 'B';
+    std::uint64_t ratio = 1;
+  };
+  bool AddSpreadDef(const std::string& code, const std::vector<SpreadLeg>& legs, char coverMode, double tick,
+                    std::uint16_t denominator, const std::string& formula = "");
   // InsertOrderEx: every 437-byte request kept with the id it was given
   // (ids count from 1).
   struct SentOrder {

@@ -343,3 +343,71 @@ TEST_F(AutoOrderConditionSlot, OperationSevenShowsItAndAfterACloseSubscribesAgai
 
 }  // namespace
 }  // namespace autoorder_condition_test
+
+namespace autoorder_condition_test {
+namespace {
+
+using AutoOrderStopFakes = ConditionWindowFixture;
+
+// What the stop and spread windows' cases script: configuration values
+// found by key, commodity form or "Default", the local spread list, spread
+// definitions of two to four legs, and failed writes of each request kind.
+TEST_F(AutoOrderStopFakes, TheClientLinkFakeAnswersWhatTheStopWindowsAsk) {
+  korvane::IClientLink* api = link.Api();
+  link.SetConfigValue(4, "Default", std::string(8, 'd'));
+  link.SetConfigValue(4, "SHFE|F|CU", std::string(8, 'c'));
+  link.SetConfigValue(4, kIf, std::string(8, 'k'));
+  char out[16] = {};
+  EXPECT_EQ(api->GetConfigValue(4, kCu, out), 1);
+  EXPECT_EQ(std::string(out, 8), std::string(8, 'c'));  // the commodity form
+  EXPECT_EQ(api->GetConfigValue(4, kIf, out), 1);
+  EXPECT_EQ(std::string(out, 8), std::string(8, 'k'));
+  EXPECT_EQ(api->GetConfigValue(4, kZb, out), 1);
+  EXPECT_EQ(std::string(out, 8), std::string(8, 'd'));
+  std::memset(out, 'x', sizeof out);
+  EXPECT_EQ(api->GetConfigValue(1, kCu, out), 0);
+  EXPECT_EQ(out[0], 'x');  // untouched
+  EXPECT_FALSE(link.AddSpreadDef("SPD|x", {{kCu, 'B', 1}}, 'C', 1, 1));
+  EXPECT_FALSE(link.AddSpreadDef("SPD|x", {{kCu, 'B', 1}, {"NO|F|X|1", 'S', 1}}, 'C', 1, 1));
+  ASSERT_TRUE(link.AddSpreadDef("SPD|y", {{kCu, 'B', 2}, {kIf, 'S', 3}, {kZb, 'B', 1}}, 'T', 0.5, 4, "A-B+C"));
+  korvane::TSpreadDefEntry def{};
+  ASSERT_EQ(api->GetSpreadDefs("SPD|y", &def, 1, false, 'S'), 1);
+  EXPECT_EQ(def.LegCount, 3u);
+  EXPECT_EQ(std::string(def.LegDirect, 3), "BSB");
+  EXPECT_EQ(def.LegQty[1], 3u);
+  EXPECT_EQ(def.TradeMode, 'T');
+  EXPECT_EQ(def.PriceDenominator, 4);
+  EXPECT_STREQ(def.Legs[2]->ContractNo, kZb);
+  korvane::TSpreadConfig configs[2] = {};
+  std::strcpy(configs[0].SpreadKey, "SPD|a");
+  std::strcpy(configs[1].SpreadKey, "SPD|b");
+  link.AddLocalSpreadConfig(configs[0]);
+  link.AddLocalSpreadConfig(configs[1]);
+  korvane::TSpreadConfig got[2] = {};
+  EXPECT_EQ(api->GetLocalSpreadConfigCount(), 2);
+  EXPECT_EQ(api->GetLocalSpreadConfigs("", got, 2, true), 2);
+  EXPECT_EQ(api->GetLocalSpreadConfigs("SPD|a", got, 2, true), 1);
+  EXPECT_STREQ(got[0].SpreadKey, "SPD|b");
+  link.FailOrderActions("InsertSpreadOrder", 1);
+  char spread[887] = {};
+  EXPECT_EQ(api->InsertSpreadOrder(spread), -1);
+  EXPECT_EQ(api->InsertSpreadOrder(spread), 0);
+  EXPECT_EQ(link.OrderRequests("InsertSpreadOrder").size(), 1u);
+  std::uint32_t id1 = 0, id2 = 0;
+  korvane::TOrderInsertReq order{};
+  ASSERT_EQ(api->InsertOrder(&order, &id1), 0);
+  ASSERT_EQ(api->InsertOrder(&order, &id2), 0);
+  EXPECT_EQ(id2, id1 + 1);
+  EXPECT_EQ(api->InsertOrder(nullptr, &id1), 0);  // a null record sends nothing
+  EXPECT_EQ(link.OrderRequests("InsertOrder").size(), 2u);
+  api->Req6500("10001", "S1", kCu, 'T');
+  api->Req6520("10001", "S1", kCu, 'B', 'T');
+  api->Req6503();
+  api->Req6523();
+  EXPECT_EQ(Pushes(), (std::vector<std::string>{std::string("Req6500 10001|S1|") + kCu + "|T",
+                                                std::string("Req6520 10001|S1|") + kCu + "|B|T", "Req6503",
+                                                "Req6523"}));
+}
+
+}  // namespace
+}  // namespace autoorder_condition_test
