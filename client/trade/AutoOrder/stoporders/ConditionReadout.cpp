@@ -4,6 +4,7 @@
 //
 //   "cond show"                  operation 7: "cond shown <0|1>"
 //   "cond toggle"                the window's toggle: "cond shown <0|1>"
+//   "cond account <user> <sign>" operation 0 as ClickTrader calls it: "cond account"
 //   "cond set <control> <value>" a list's index (kind, compare, offset, pricemode,
 //                                valid, hedge, kind2, compare2, stopkind: selected
 //                                as the trader picks it), a box 0/1 (pricebox,
@@ -98,6 +99,12 @@ int ConditionDrive(std::istringstream& in, std::string& answer) {
     TheAutoOrder().ShowConditionOrderWin();
     auto* win = dynamic_cast<ConditionOrderWin*>(SlotOf(Window::kCondition));
     return win == nullptr ? -1 : (answer = CondShown(win), 0);
+  }
+  if (what == "account") {
+    std::string user, sign;
+    in >> user >> sign;
+    TheAutoOrder().SetCurrentUser(user.c_str(), sign.c_str());
+    return answer = "cond account", 0;
   }
   auto* win = dynamic_cast<ConditionOrderWin*>(SlotOf(Window::kCondition));
   if (win == nullptr) return answer = "cond none", 0;
