@@ -5,6 +5,7 @@
 
 #include "ConditionWindowFixture.h"
 #include "Globals.h"
+#include "StopBlock.h"
 
 namespace autoorder_condition_test {
 namespace {
@@ -159,17 +160,8 @@ TEST_F(AutoOrderConditionRequests, ChoicesAndTheFieldsTheyWrite) {
   autoorder::ResetGlobals();
 }
 
-void SetStopPairs(std::int32_t lossType, std::int32_t lossTicks, std::int32_t profitType, std::int32_t profitTicks) {
-  unsigned char block[91] = {};
-  std::memcpy(block + 34, &lossType, 4);
-  std::memcpy(block + 38, &profitType, 4);
-  std::memcpy(block + 43, &lossTicks, 4);
-  std::memcpy(block + 48, &profitTicks, 4);
-  autoorder::StoreConfigBlock(4, block);
-}
-
 TEST_F(AutoOrderConditionRequests, AnAttachedStopSendsTheConditionOrderRecord) {
-  SetStopPairs(1, 3, 2, 7);
+  autoorder_stop_test::StoreStopPairs(1, 3, 2, 7);
   struct Case {
     int kind;
     char stop, priceKind, mode;

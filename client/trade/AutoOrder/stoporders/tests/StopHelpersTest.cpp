@@ -11,6 +11,7 @@
 
 #include "Globals.h"
 #include "SessionCheck.h"
+#include "StopBlock.h"
 #include "StopDefaults.h"
 #include "TriggerChecks.h"
 #include "WideFormat.h"
@@ -51,22 +52,11 @@ TEST(AutoOrderWideFormat, FillsOnlyTheConversionsTheCallerNames) {
   EXPECT_STREQ(text, L"  2.2|7   |");
 }
 
-// Block 4 with the two pairs at their offsets.
-void SetAdvancedBlock(std::int32_t lossType, std::int32_t lossTicks, std::int32_t profitType,
-                      std::int32_t profitTicks) {
-  unsigned char block[91] = {};
-  std::memcpy(block + 34, &lossType, 4);
-  std::memcpy(block + 38, &profitType, 4);
-  std::memcpy(block + 43, &lossTicks, 4);
-  std::memcpy(block + 48, &profitTicks, 4);
-  autoorder::StoreConfigBlock(4, block);
-}
-
 TEST(AutoOrderStopDefaults, PairsFromBlockFourAndTheirPriceModes) {
   autoorder::ResetGlobals();
   EXPECT_EQ(autoorder::StopLossDefault().priceMode, 'L');  // before any block
   EXPECT_EQ(autoorder::StopLossDefault().ticks, 0);
-  SetAdvancedBlock(1, 3, 2, -4);
+  autoorder_stop_test::StoreStopPairs(1, 3, 2, -4);
   EXPECT_EQ(autoorder::StopLossDefault().priceMode, 'M');
   EXPECT_EQ(autoorder::StopLossDefault().ticks, 3);
   EXPECT_EQ(autoorder::TakeProfitDefault().priceMode, 'Q');
