@@ -62,6 +62,27 @@ char PriceModeOf(int choice) {
   return choice >= 0 && choice < 5 ? kCodes[choice] : 'A';
 }
 
+void WriteTriggerTime(char (&out)[11], int hour, int minute, int second) {
+  char time[16];
+  std::snprintf(time, sizeof time, "%02d:%02d:%02d", hour % 100, minute % 100, second % 100);
+  CondSendCopyField(out, sizeof out, time);
+}
+
+void FillConditionOrder(const korvane::TOrderInsertReq& req, int stopKind, double value,
+                        korvane::TConditionOrder& order) {
+  std::memset(&order, 0, sizeof order);
+  std::memcpy(&order.Order, &req, sizeof order.Order);
+  order.Stops.StopVersion = 64;
+  order.Stops.StopCount = 1;
+  const TCondSendStopRow& row = kCondSendStopRows[stopKind >= 0 && stopKind < 4 ? stopKind : 0];
+  const TStopDefault d = row.takeProfit ? TakeProfitDefault() : StopLossDefault();
+  order.Stops.StopKind[0] = row.kind;
+  order.Stops.StopPrice[0] = value;
+  order.Stops.StopPriceKind[0] = row.priceKind;
+  order.Stops.StopOrderPriceMode[0] = d.priceMode;
+  order.Stops.StopOrderTicks[0] = d.ticks;
+}
+
 int SendConditionOrder(const TConditionInputs& in, const TConditionEnv& env) {
   const TCheckPrompts& p = env.prompts;
   auto fail = [&](unsigned text) { return p.error(text), -1; };
@@ -126,9 +147,7 @@ int SendConditionOrder(const TConditionInputs& in, const TConditionEnv& env) {
     check.trigger = in.hour * 10000 + in.minute * 100 + in.second;
     check.now = env.now;
     if (CheckTriggerTime(check, env.sessions, env.askCode) != 0) return -1;
-    char time[16];
-    std::snprintf(time, sizeof time, "%02d:%02d:%02d", in.hour % 100, in.minute % 100, in.second % 100);
-    CondSendCopyField(req.ReqCode1, sizeof req.ReqCode1, time);  // the trigger time
+    WriteTriggerTime(req.ReqCode1, in.hour, in.minute, in.second);
   }
   const bool secondShown = in.stopPanelShown && in.secondTrigger;
   if (secondShown) {
@@ -151,17 +170,7 @@ int SendConditionOrder(const TConditionInputs& in, const TConditionEnv& env) {
     req.StrategyType = 'X';
     if (in.stopValue == 0) return fail(kCondSendZeroStopText);
     korvane::TConditionOrder order;
-    std::memset(&order, 0, sizeof order);
-    order.Stops.StopVersion = 64;
-    std::memcpy(&order.Order, &req, sizeof order.Order);
-    order.Stops.StopCount = 1;
-    const TCondSendStopRow& row = kCondSendStopRows[in.stopKind >= 0 && in.stopKind < 4 ? in.stopKind : 0];
-    const TStopDefault d = row.takeProfit ? TakeProfitDefault() : StopLossDefault();
-    order.Stops.StopKind[0] = row.kind;
-    order.Stops.StopPrice[0] = in.stopValue;
-    order.Stops.StopPriceKind[0] = row.priceKind;
-    order.Stops.StopOrderPriceMode[0] = d.priceMode;
-    order.Stops.StopOrderTicks[0] = d.ticks;
+    FillConditionOrder(req, in.stopKind, in.stopValue, order);
     const int rc = env.link->InsertConditionOrder(&order);
     if (rc != 0) {
       AutoOrderLog().Line(("condition order with a stop for " + in.contract + " not sent: " + std::to_string(rc)).c_str());

@@ -65,6 +65,15 @@ char TriggerModeOf(int choice);  // 1 'B', 2 'A', else 'L'
 char CompareOf(int choice);      // 0 'G', 1 'L', 2 'g', 3 'l', else 'G'
 char PriceModeOf(int choice);    // 0 'A', 1 'Q', 2 'M', 3 'L', 4 'm'
 
+// "hh:mm:ss", two digits each, into a request's trigger time field.
+void WriteTriggerTime(char (&out)[11], int hour, int minute, int second);
+
+// The condition order record of a finished request with one stop entry:
+// StopVersion 64, StopCount 1, entry 0 of the stop kind choice (0 'E', 1
+// 'G' a distance, 2 'F' with the take-profit defaults, 3 'H') at the value.
+void FillConditionOrder(const korvane::TOrderInsertReq& order, int stopKind, double value,
+                        korvane::TConditionOrder& out);
+
 // 0 after a condition order with a stop was written, -1 when a check
 // stopped it, otherwise InsertOrder's result; a failed write returns its
 // result after text 1894.
