@@ -3,6 +3,7 @@
 #include "AccountReportWin.h"
 #include "AutoOrder.h"
 #include "BankTransferWin.h"
+#include "ConditionOrderModifyWin.h"
 #include "ConditionOrderWin.h"
 #include "ConfigModalWin.h"
 #include "MessageManager.h"
@@ -25,6 +26,7 @@ KORVANE_EXPORT int OnPluginLoad(int languageId) {
   autoorder::RegisterBankTransferWindow();
   autoorder::RegisterAccountReportWindow();
   autoorder::RegisterConditionOrderWindow();
+  autoorder::RegisterConditionModifyWindow();
   return 0;
 }
 

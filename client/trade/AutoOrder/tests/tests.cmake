@@ -57,7 +57,8 @@ korvane_race_cases(autoorder_tests
   # Statements answered on the reader thread while the report window reads.
   AutoOrderBillReport.LateAnswersWhileTheWindowReads
   # Price pushes against the condition window's contract loads.
-  AutoOrderConditionPrices.PushesFromTheReaderThreadWhileContractsLoad)
+  AutoOrderConditionPrices.PushesFromTheReaderThreadWhileContractsLoad
+  AutoOrderModifyDialog.TheWheelStopsAtZeroButForASpreadAndTheFocusWaitsForASnapshot)
 
 # The whole-chain tests' AutoOrder: the plug-in's exports and core with the
 # probe's read-out and control entry point (core/Readout.cpp), built under
