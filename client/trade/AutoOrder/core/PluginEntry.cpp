@@ -11,6 +11,7 @@
 #include "RadarAlert.h"
 #include "RadarResult.h"
 #include "Startup.h"
+#include "TimedOrderWin.h"
 #include "TradeStateBar.h"
 #include "korvane/PluginApi.h"
 
@@ -27,6 +28,7 @@ KORVANE_EXPORT int OnPluginLoad(int languageId) {
   autoorder::RegisterAccountReportWindow();
   autoorder::RegisterConditionOrderWindow();
   autoorder::RegisterConditionModifyWindow();
+  autoorder::RegisterTimedOrderWindow();
   return 0;
 }
 
