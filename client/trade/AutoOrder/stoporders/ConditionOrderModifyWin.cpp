@@ -26,6 +26,7 @@ constexpr std::uint8_t kModifyAlignLeft = 8, kModifyAlignCentre = 9, kModifyAlig
 constexpr int kModifyQtyLimit = 99999;
 
 std::atomic<unsigned> g_modifyKeys{0};
+ConditionOrderModifyWin* g_currentModify = nullptr;  // UI thread
 
 template <class T>
 T* PlaceModify(VLCtrl* parent, T* child, float x, float y, float w, float h) {
@@ -68,9 +69,13 @@ ConditionOrderModifyWin::ConditionOrderModifyWin(VLForm* owner)
   Build();
   ApplyModifyTheme();
   if (link_ != nullptr) link_->RegisterSpi(korvane::kSpiCommonUI, static_cast<korvane::ICommonUISpi*>(this));
+  g_currentModify = this;
 }
 
+ConditionOrderModifyWin* ConditionOrderModifyWin::Current() { return g_currentModify; }
+
 ConditionOrderModifyWin::~ConditionOrderModifyWin() {
+  if (g_currentModify == this) g_currentModify = nullptr;
   if (link_ != nullptr) {
     link_->UnregisterSpi(korvane::kSpiCommonUI, static_cast<korvane::ICommonUISpi*>(this));
     // The snapshot request ends with the dialog.

@@ -50,6 +50,9 @@ class ConditionOrderModifyWin : public BaseDlg, public ComboBoxSpi, public korva
   // The snapshot request's key ("aom" and a number of the process).
   const std::string& RequestKey() const { return key_; }
   void SetClock(std::function<int()> now) { clock_ = std::move(now); }
+  // The dialog open now (the newest one alive), for the test build's
+  // read-out; null when none. UI thread.
+  static ConditionOrderModifyWin* Current();
 
   struct Controls {
     CFStaticCtrl* contract = nullptr;

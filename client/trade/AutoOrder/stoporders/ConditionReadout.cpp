@@ -19,12 +19,27 @@
 //                                fields=<trigger order second stop: 0, d or f>
 //                                panels=<contract prices order stop buttons: 0/1>
 //                                lists=<the nine lists' indexes> more=<button text>"
+// The dialogs operations 8 and 11 open (modal: send these while they run):
+//   "modify set <control> <value>", "timed set <control> <value>"   as for
+//                                "cond set" (modify: compare, pricemode, kind2,
+//                                compare2, stopkind, secondbox, stopbox,
+//                                trigger, order, second, stop, ticks, qty, time;
+//                                timed: pricemode, valid, price, ticks, qty,
+//                                time): "<modify|timed> set <control>"
+//   "modify press <ok|cancel|close>", "timed press <ok|close>"   the button or
+//                                the title's close mark: "<..> pressed <button>"
+//   "modify read", "timed read"  "<..> open=<0|1> title=<..> contract=<..>
+//                                fields=<the price fields' values>" ("<..> open=0"
+//                                without a dialog), then "last=<the last press's
+//                                result>"
 #include <cwchar>
 #include <sstream>
 #include <string>
 
 #include "AutoOrder.h"
+#include "ConditionOrderModifyWin.h"
 #include "ConditionOrderWin.h"
+#include "TimedOrderWin.h"
 #include "Texts.h"
 
 namespace autoorder {
@@ -92,7 +107,110 @@ std::string CondRead(ConditionOrderWin* win) {
 
 }  // namespace
 
-int ConditionDrive(std::istringstream& in, std::string& answer) {
+namespace {
+
+int g_lastModifyResult = 0, g_lastTimedResult = 0;
+
+std::string DialogTitle(VLForm* form) {
+  wchar_t caption[256] = {};
+  form->GetCaption(caption, 256);
+  return WStringToUtf8(caption);
+}
+
+void SetSpinOrTime(VCSpinEdit* spin, const std::string& value) { spin->SetText(Utf8ToWString(value).c_str()); }
+
+void SetPair(PricePair& p, const std::string& value) {
+  if (p.FractionShown()) p.Fraction()->SetValue(std::atof(value.c_str()));
+  else p.SetDecimalText(Utf8ToWString(value).c_str());
+}
+
+// The title's close mark as a click would end it: result -1, closed.
+void CloseByMark(BaseDlg* dialog) {
+  dialog->SetModalResult(-1);
+  dialog->Close();
+}
+
+int ModifyDrive(std::istringstream& in, std::string& answer) {
+  std::string what, control, value;
+  in >> what;
+  ConditionOrderModifyWin* d = ConditionOrderModifyWin::Current();
+  if (what == "read") {
+    if (d == nullptr) return answer = "modify open=0 last=" + std::to_string(g_lastModifyResult), 0;
+    std::ostringstream s;
+    s << "modify open=1 title=" << DialogTitle(d) << " contract=" << WStringToUtf8(d->Ui().contract->GetText())
+      << " fields=";
+    for (int p = 0; p < ConditionOrderModifyWin::kPairCount; ++p)
+      s << d->Price(ConditionOrderModifyWin::Pair(p)).Value() << ",";
+    s << " qty=" << d->Ui().qty->GetValue() << " last=" << g_lastModifyResult;
+    return answer = s.str(), 0;
+  }
+  if (d == nullptr) return answer = "modify none", 0;
+  const ConditionOrderModifyWin::Controls& ui = d->Ui();
+  if (what == "set") {
+    in >> control >> value;
+    CFComboBoxCtrl* list = control == "compare" ? ui.compare : control == "pricemode" ? ui.priceMode
+                           : control == "kind2" ? ui.kind2 : control == "compare2" ? ui.compare2
+                           : control == "stopkind" ? ui.stopKind : nullptr;
+    CFCheckBoxCtrl* box = control == "secondbox" ? ui.secondBox : control == "stopbox" ? ui.stopBox : nullptr;
+    const int pair = control == "trigger" ? 0 : control == "order" ? 1 : control == "second" ? 2 : control == "stop" ? 3 : -1;
+    if (list != nullptr) list->SetCurSel(std::atoi(value.c_str()));
+    else if (box != nullptr) box->SetChecked(value == "1" ? 1 : 0), d->ClickBox(box);
+    else if (pair >= 0) SetPair(d->Price(ConditionOrderModifyWin::Pair(pair)), value);
+    else if (control == "ticks" || control == "qty") SetSpinOrTime(control == "ticks" ? ui.ticks : ui.qty, value);
+    else if (control == "time") ui.time->SetTimeValue(std::atoi(value.c_str()));
+    else return -1;
+    return answer = "modify set " + control, 0;
+  }
+  if (what == "press") {
+    in >> control;
+    if (control == "ok") g_lastModifyResult = int(d->SubmitModify());
+    else if (control == "cancel") d->CancelModify(), g_lastModifyResult = 0;
+    else if (control == "close") CloseByMark(d), g_lastModifyResult = -1;
+    else return -1;
+    return answer = "modify pressed " + control, 0;
+  }
+  return -1;
+}
+
+int TimedDrive(std::istringstream& in, std::string& answer) {
+  std::string what, control, value;
+  in >> what;
+  OpenPositionRegularlyWin* d = OpenPositionRegularlyWin::Current();
+  if (what == "read") {
+    if (d == nullptr) return answer = "timed open=0 last=" + std::to_string(g_lastTimedResult), 0;
+    std::ostringstream s;
+    s << "timed open=1 title=" << DialogTitle(d) << " contract=" << WStringToUtf8(d->Ui().contract->GetText())
+      << " direct=" << WStringToUtf8(d->Ui().direct->GetText()) << " price=" << d->Price().Value()
+      << " qty=" << d->Ui().qty->GetValue() << " time=" << d->Ui().time->GetTimeValue()
+      << " last=" << g_lastTimedResult;
+    return answer = s.str(), 0;
+  }
+  if (d == nullptr) return answer = "timed none", 0;
+  const OpenPositionRegularlyWin::Controls& ui = d->Ui();
+  if (what == "set") {
+    in >> control >> value;
+    if (control == "pricemode" || control == "valid") (control == "valid" ? ui.valid : ui.priceMode)->SetCurSel(std::atoi(value.c_str()));
+    else if (control == "price") SetPair(d->Price(), value);
+    else if (control == "ticks" || control == "qty") SetSpinOrTime(control == "ticks" ? ui.ticks : ui.qty, value);
+    else if (control == "time") ui.time->SetTimeValue(std::atoi(value.c_str()));
+    else return -1;
+    return answer = "timed set " + control, 0;
+  }
+  if (what == "press") {
+    in >> control;
+    if (control == "ok") g_lastTimedResult = d->SendTimedOrder();
+    else if (control == "close") CloseByMark(d), g_lastTimedResult = -1;
+    else return -1;
+    return answer = "timed pressed " + control, 0;
+  }
+  return -1;
+}
+
+}  // namespace
+
+int ConditionDrive(const std::string& verb, std::istringstream& in, std::string& answer) {
+  if (verb == "modify") return ModifyDrive(in, answer);
+  if (verb == "timed") return TimedDrive(in, answer);
   std::string what;
   in >> what;
   if (what == "show") {

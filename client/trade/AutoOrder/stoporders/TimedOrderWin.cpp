@@ -38,6 +38,7 @@ constexpr std::uint8_t kTimedAlignLeft = 8, kTimedAlignStyle9 = 9, kTimedAlignSt
 // The close-today preference (GetConfigValue type 0): its flag byte, read
 // into a zeroed buffer larger than the record.
 constexpr std::size_t kCloseTodayFlag = 21, kConfigValueBuffer = 1024;
+OpenPositionRegularlyWin* g_currentTimed = nullptr;  // UI thread
 
 template <class T>
 T* PlaceTimed(VLCtrl* parent, T* child, float x, float y, float w, float h) {
@@ -123,9 +124,13 @@ OpenPositionRegularlyWin::OpenPositionRegularlyWin(VLForm* owner) : BaseDlg(owne
   SetTitle(GetLangText(kTimedTitleText));
   SetCaption(GetLangText(kTimedTitleText));
   Build();
+  g_currentTimed = this;
 }
 
+OpenPositionRegularlyWin* OpenPositionRegularlyWin::Current() { return g_currentTimed; }
+
 OpenPositionRegularlyWin::~OpenPositionRegularlyWin() {
+  if (g_currentTimed == this) g_currentTimed = nullptr;
   if (gone_ != nullptr) *gone_ = true;
 }
 

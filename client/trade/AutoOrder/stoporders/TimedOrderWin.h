@@ -56,6 +56,9 @@ class OpenPositionRegularlyWin : public BaseDlg, public ComboBoxSpi, public VCCa
   int SendTimedOrder();
   void SetGoneFlag(bool* gone) { gone_ = gone; }
   void SetClock(std::function<int()> now) { clock_ = std::move(now); }
+  // The dialog open now (the newest one alive), for the test build's
+  // read-out; null when none. UI thread.
+  static OpenPositionRegularlyWin* Current();
 
   struct Controls {
     CFStaticCtrl* contract = nullptr;
