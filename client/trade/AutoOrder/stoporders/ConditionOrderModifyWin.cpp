@@ -3,7 +3,6 @@
 #include <atomic>
 #include <cmath>
 #include <cstring>
-#include <ctime>
 #include <cwchar>
 
 #include "ContractCodes.h"
@@ -14,6 +13,7 @@
 #include "Palette.h"
 #include "Texts.h"
 #include "ThemeTextFormats.h"
+#include "StopWindowKit.h"
 #include "Utilities.h"
 
 namespace autoorder {
@@ -27,21 +27,6 @@ constexpr int kModifyQtyLimit = 99999;
 
 std::atomic<unsigned> g_modifyKeys{0};
 ConditionOrderModifyWin* g_currentModify = nullptr;  // UI thread
-
-template <class T>
-T* PlaceModify(VLCtrl* parent, T* child, float x, float y, float w, float h) {
-  child->SetPos(x, y);
-  child->SetSize(w, h);
-  parent->AddChild(child);
-  return child;
-}
-
-int ModifyLocalHhmmss() {
-  const std::time_t t = std::time(nullptr);
-  std::tm local{};
-  localtime_r(&t, &local);
-  return local.tm_hour * 10000 + local.tm_min * 100 + local.tm_sec;
-}
 
 int ModifyConditionIndex(char condition) {
   switch (condition) {
@@ -87,21 +72,21 @@ ConditionOrderModifyWin::~ConditionOrderModifyWin() {
 void ConditionOrderModifyWin::Build() {
   VLCtrl* frame = titleCtrl_;
   auto* self = static_cast<VCCallback*>(this);
-  auto panel = [&](float y, float h) { return PlaceModify(frame, new CFStaticCtrl(), 20, y, 442, h); };
+  auto panel = [&](float y, float h) { return PlaceIn(frame, new CFStaticCtrl(), 20, y, 442, h); };
   auto label = [&](VLCtrl* parent, unsigned text, float x, float y, float w, std::uint8_t align) {
     auto* l = new CFStaticCtrl();
     if (text != 0) l->SetText(GetLangText(text));
     l->SetAlign(align);
     l->SetFont(ThemeTextFormats::GetText13());
     labels_.push_back(l);
-    return PlaceModify(parent, l, x, y, w, 25);
+    return PlaceIn(parent, l, x, y, w, 25);
   };
   auto list = [&](VLCtrl* parent, int id, bool callback, std::initializer_list<const wchar_t*> items, float x,
                   float y, float w, int listWidth) {
     auto* l = new CFComboBoxCtrl(id, callback ? static_cast<ComboBoxSpi*>(this) : nullptr);
     for (const wchar_t* item : items) l->AddItem(item);
     l->SetListWidth(listWidth);
-    return PlaceModify(parent, l, x, y, w, 25);
+    return PlaceIn(parent, l, x, y, w, 25);
   };
   auto box = [&](VLCtrl* parent, unsigned text, float x, float y) {
     auto* b = new CFCheckBoxCtrl();
@@ -109,7 +94,7 @@ void ConditionOrderModifyWin::Build() {
     b->SetFont(L"SimSun", 13, DWRITE_FONT_WEIGHT(400));
     b->SetOnClick(self, static_cast<VCOnMouse>(&ConditionOrderModifyWin::OnModifyBox));
     b->SetOnDBClick(self, static_cast<VCOnMouse>(&ConditionOrderModifyWin::OnModifyBox));
-    return PlaceModify(parent, b, x, y, 100, 25);
+    return PlaceIn(parent, b, x, y, 100, 25);
   };
   auto button = [&](VLCtrl* parent, unsigned text, float x, float y) {
     auto* b = new VCButton();
@@ -117,7 +102,7 @@ void ConditionOrderModifyWin::Build() {
     b->SetFont(L"SimSun", 13, DWRITE_FONT_WEIGHT(400));
     b->SetFrameWeight(1);
     b->SetOnClick(self, static_cast<VCOnMouse>(&ConditionOrderModifyWin::OnModifyButton));
-    return PlaceModify(parent, b, x, y, 67, 25);
+    return PlaceIn(parent, b, x, y, 67, 25);
   };
   CFStaticCtrl* top = panel(50, 70);
   ui_.contract = label(top, 0, 0, 0, 160, kModifyAlignLeft);
@@ -129,7 +114,7 @@ void ConditionOrderModifyWin::Build() {
   pairs_[kTriggerPair] = std::make_unique<PricePair>(top, 246, 30, 120, 25);
   ui_.timeLabel = label(top, 88, 100, 30, 70, kModifyAlignCentre);
   ui_.timeLabel->Hide();
-  ui_.time = PlaceModify(top, new CFTimeEditCtrl(false, true, 0), 180, 30, 70, 25);
+  ui_.time = PlaceIn(top, new CFTimeEditCtrl(false, true, 0), 180, 30, 70, 25);
   ui_.time->Hide();
 
   CFStaticCtrl* order = panel(120, 30);
@@ -141,18 +126,11 @@ void ConditionOrderModifyWin::Build() {
   ui_.plus = label(order, 0, 180, 0, 15, kModifyAlignCentre);
   ui_.plus->SetText(L"+");
   ui_.plus->Hide();
-  ui_.ticks = PlaceModify(order, new VCSpinEdit(), 195, 0, 95, 25);
-  ui_.ticks->SetFont(L"SimSun", 13, DWRITE_FONT_WEIGHT(400));
-  ui_.ticks->SetTipText(L"Ticks");
-  ui_.ticks->SetLimitValue(-1000, 1000);
-  ui_.ticks->SetValue(1);
+  ui_.ticks = PlaceSpin(order, 195, 0, 95, 1, -1000, 1000, L"Ticks");
   ui_.ticks->Hide();
   ui_.ticksLabel = label(order, 9, 290, 0, 20, kModifyAlignLeft);
   ui_.ticksLabel->Hide();
-  ui_.qty = PlaceModify(order, new VCSpinEdit(), 310, 0, 66, 25);
-  ui_.qty->SetFont(L"SimSun", 13, DWRITE_FONT_WEIGHT(400));
-  ui_.qty->SetLimitValue(0, kModifyQtyLimit);
-  ui_.qty->SetValue(1);
+  ui_.qty = PlaceSpin(order, 310, 0, 66, 1, 0, kModifyQtyLimit);
   label(order, 73, 376, 0, 15, kModifyAlignCentre);
 
   CFStaticCtrl* extra = panel(150, 120);
@@ -362,11 +340,9 @@ ModifyOutcome ConditionOrderModifyWin::SubmitModify() {
   if (!known_) return ModifyOutcome::kStopped;
   TModifyEnv env;
   env.link = link_;
-  env.prompts.error = [this](unsigned text) { ShowMsgBox(this, text, 0); };
-  env.prompts.ask = [this](unsigned text) { return ShowMsgBox(this, text, 2) == 0; };
-  env.askCode = [this](unsigned text) { return ShowMsgBox(this, text, 2); };
+  BoxPrompts(this, env.prompts, env.askCode);
   env.sessions = LinkSessionPoints(link_);
-  env.now = clock_ ? clock_() : ModifyLocalHhmmss();
+  env.now = clock_ ? clock_() : LocalHhmmss();
   env.prices = SnapshotPrices();
   const ModifyOutcome outcome = autoorder::SubmitModify(Inputs(), env);
   if (outcome == ModifyOutcome::kSent || outcome == ModifyOutcome::kInsertFailed) {
@@ -382,46 +358,21 @@ void ConditionOrderModifyWin::CancelModify() {
   Close();
 }
 
-namespace {
+void ConditionOrderModifyWin::TakeOrder(const void* order) {
+  korvane::TOrderData copy;
+  std::memcpy(&copy, order, sizeof copy);
+  SetOrder(copy);
+}
 
-// The plug-in object's handle on one dialog: the form deletes itself once it
-// closed; one never shown is deleted here.
-class ConditionModifyRole final : public OrderDialogRole {
- public:
-  explicit ConditionModifyRole(VLForm* owner) : form_(new ConditionOrderModifyWin(owner)) { form_->SetGoneFlag(&gone_); }
-  ~ConditionModifyRole() override {
-    if (gone_) return;
-    form_->SetGoneFlag(nullptr);
-    if (!ran_) delete form_;
-  }
-  VLForm* Form() override { return gone_ ? nullptr : form_; }
-  void ApplyTheme() override {}
-  void SetOrder(const void* order) override {
-    if (gone_ || order == nullptr) return;
-    korvane::TOrderData copy;
-    std::memcpy(&copy, order, sizeof copy);
-    form_->SetOrder(copy);
-  }
-  void SetPosition(const void*) override {
-    AutoOrderLog().Once("the condition order change dialog", " takes no position");
-  }
-  int ShowDlg() override {
-    if (gone_) return 0;
-    ran_ = true;
-    return form_->ShowDlg();
-  }
-
- private:
-  ConditionOrderModifyWin* form_;
-  bool gone_ = false;
-  bool ran_ = false;
-};
-
-}  // namespace
+void ConditionOrderModifyWin::TakePosition(const void*) {
+  AutoOrderLog().Once("the condition order change dialog", " takes no position");
+}
 
 void RegisterConditionModifyWindow() {
   SetWindowFactory(Window::kConditionModify,
-                   [](const WindowArgs& args) -> WindowRole* { return new ConditionModifyRole(args.owner); });
+                   [](const WindowArgs& args) -> WindowRole* {
+    return new OneCallDialogRole<ConditionOrderModifyWin>(args.owner);
+  });
 }
 
 }  // namespace autoorder

@@ -40,6 +40,10 @@ class ConditionOrderModifyWin : public BaseDlg, public ComboBoxSpi, public korva
 
   // Suspends the order and fills the dialog from it.
   void SetOrder(const korvane::TOrderData& order);
+  // The plug-in object's records: the 959-byte order row; a position is
+  // not for this dialog (logged once).
+  void TakeOrder(const void* order);
+  void TakePosition(const void*);
   // OK: the checks, then cancel and insert; the dialog closes once sent.
   ModifyOutcome SubmitModify();
   // Cancel: the order resumed, the dialog closed.

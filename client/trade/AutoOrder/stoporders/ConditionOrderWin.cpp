@@ -15,6 +15,7 @@
 #include "Texts.h"
 #include "ThemeColors.h"
 #include "ThemeTextFormats.h"
+#include "StopWindowKit.h"
 #include "Utilities.h"
 #include "korvane/ClickTraderApi.h"
 #include "korvane/MainShellApi.h"
@@ -32,21 +33,6 @@ constexpr int kCondWinTicksLimit = 1000;
 // Theme entries of the buy and sell colours.
 constexpr int kCondWinBuyEntry = 59, kCondWinSellEntry = 60;
 constexpr std::uint8_t kCondWinAlignLeft = 8, kCondWinAlignTop = 4, kCondWinAlignRightMid = 10, kCondWinAlignLeftMid = 9;
-
-template <class T>
-T* PlaceCond(VLCtrl* parent, T* child, float x, float y, float w, float h) {
-  child->SetPos(x, y);
-  child->SetSize(w, h);
-  parent->AddChild(child);
-  return child;
-}
-
-int CondWinLocalHhmmss() {
-  const std::time_t t = std::time(nullptr);
-  std::tm local{};
-  localtime_r(&t, &local);
-  return local.tm_hour * 10000 + local.tm_min * 100 + local.tm_sec;
-}
 
 int CondWinProfileIndex(const std::string& file, const char* key, int fallback) {
   return platform::ProfileGetInt(file, kCondSection, key, fallback);
@@ -89,28 +75,28 @@ ConditionOrderWin::~ConditionOrderWin() {
   }
 }
 
-int ConditionOrderWin::Now() const { return clock_ ? clock_() : CondWinLocalHhmmss(); }
+int ConditionOrderWin::Now() const { return clock_ ? clock_() : LocalHhmmss(); }
 
 // ---- Construction ----
 
 void ConditionOrderWin::Build() {
   VLCtrl* client = titleCtrl_;
   auto* self = static_cast<VCCallback*>(this);
-  auto panel = [&](float y, float h) { return PlaceCond(client, new CFStaticCtrl(), kCondPanelX, y, kCondPanelWidth, h); };
+  auto panel = [&](float y, float h) { return PlaceIn(client, new CFStaticCtrl(), kCondPanelX, y, kCondPanelWidth, h); };
   auto label = [&](VLCtrl* parent, unsigned text, float x, float y, float w, float h, std::uint8_t align) {
     auto* l = new CFStaticCtrl();
     if (text != 0) l->SetText(GetLangText(text));
     l->SetAlign(align);
     l->SetFont(ThemeTextFormats::GetText13());
     statics_.push_back(l);
-    return PlaceCond(parent, l, x, y, w, h);
+    return PlaceIn(parent, l, x, y, w, h);
   };
   auto list = [&](VLCtrl* parent, int id, bool callback, std::initializer_list<const wchar_t*> items, float x,
                   float y, float w) {
     auto* l = new CFComboBoxCtrl(id, callback ? static_cast<ComboBoxSpi*>(this) : nullptr);
     for (const wchar_t* item : items) l->AddItem(item);
     l->SetListWidth(int(w));
-    return PlaceCond(parent, l, x, y, w, 25);
+    return PlaceIn(parent, l, x, y, w, 25);
   };
   auto box = [&](VLCtrl* parent, unsigned text, float x, float y, float w) {
     auto* b = new CFCheckBoxCtrl();
@@ -118,7 +104,7 @@ void ConditionOrderWin::Build() {
     b->SetFont(L"SimSun", 13, DWRITE_FONT_WEIGHT(400));
     b->SetOnClick(self, static_cast<VCOnMouse>(&ConditionOrderWin::OnBoxClick));
     b->SetOnDBClick(self, static_cast<VCOnMouse>(&ConditionOrderWin::OnBoxClick));
-    return PlaceCond(parent, b, x, y, w, 25);
+    return PlaceIn(parent, b, x, y, w, 25);
   };
   auto button = [&](VLCtrl* parent, unsigned text, float x, float y, float w, float frame) {
     auto* b = new VCButton();
@@ -126,7 +112,7 @@ void ConditionOrderWin::Build() {
     b->SetFont(L"SimSun", 13, DWRITE_FONT_WEIGHT(400));
     b->SetFrameWeight(frame);
     b->SetOnClick(self, static_cast<VCOnMouse>(&ConditionOrderWin::OnButton));
-    return PlaceCond(parent, b, x, y, w, 25);
+    return PlaceIn(parent, b, x, y, w, 25);
   };
   const std::wstring last = GetLangText(1008), bid = GetLangText(70), ask = GetLangText(71);
 
@@ -140,7 +126,7 @@ void ConditionOrderWin::Build() {
   fields_[kTriggerField] = std::make_unique<PricePair>(contract, 246, 30, 120, 25);
   ui_.timeBox = box(contract, 65, 0, 55, 130);
   ui_.timeLabel = label(contract, 66, 130, 55, 65, 25, kCondWinAlignLeft);
-  ui_.time = PlaceCond(contract, new CFTimeEditCtrl(false, true, 1), 195, 55, 70, 25);
+  ui_.time = PlaceIn(contract, new CFTimeEditCtrl(false, true, 1), 195, 55, 70, 25);
 
   // Prices panel.
   CFStaticCtrl* prices = ui_.panels[1] = panel(135, 20);
@@ -165,16 +151,11 @@ void ConditionOrderWin::Build() {
   ui_.plus->SetText(L"+");
   ui_.plus->Hide();
   fields_[kOrderField] = std::make_unique<PricePair>(order, 230, 0, 120, 25);
-  ui_.ticks = PlaceCond(order, new VCSpinEdit(), 230, 0, 100, 25);
-  ui_.ticks->SetFont(L"SimSun", 13, DWRITE_FONT_WEIGHT(400));
-  ui_.ticks->SetTipText(L"Ticks");
-  ui_.ticks->SetLimitValue(-kCondWinTicksLimit, kCondWinTicksLimit);
+  ui_.ticks = PlaceSpin(order, 230, 0, 100, 1, -kCondWinTicksLimit, kCondWinTicksLimit, L"Ticks");
   ui_.ticks->Hide();
   ui_.ticksUnit = label(order, 9, 330, 0, 15, 25, kCondWinAlignLeftMid);
   ui_.ticksUnit->Hide();
-  ui_.qty = PlaceCond(order, new VCSpinEdit(), 360, 0, 60, 25);
-  ui_.qty->SetFont(L"SimSun", 13, DWRITE_FONT_WEIGHT(400));
-  ui_.qty->SetValue(1);
+  ui_.qty = PlaceSpin(order, 360, 0, 60, 1, 0, 0);
   label(order, 73, 420, 0, 20, 25, kCondWinAlignLeftMid);
   label(order, 1811, 0, 40, 65, 25, kCondWinAlignLeft);
   ui_.valid = list(order, kValidList, true, {GetLangText(1808), GetLangText(1809)}, 70, 40, 100);
@@ -200,7 +181,7 @@ void ConditionOrderWin::Build() {
   ui_.more = button(buttons, 704, 0, 10, 67, 1);
   ui_.send = button(buttons, 75, 290, 10, 67, 1);
   ui_.close = button(buttons, 74, 377, 10, 67, 1);
-  ui_.separator = PlaceCond(buttons, new VCGroupBox(), 0, 45, kCondPanelWidth, 1);
+  ui_.separator = PlaceIn(buttons, new VCGroupBox(), 0, 45, kCondPanelWidth, 1);
   ui_.separator->SetBoxStyle(VC_GROUPBOX_LINE);
   ui_.note = label(buttons, 134, 0, 55, kCondPanelWidth, 40, kCondWinAlignTop);
   ui_.note->SetWordWrap(true);
@@ -327,15 +308,9 @@ void ConditionOrderWin::SetAccount(const korvane::TAutoOrderUser& user) {
 
 void ConditionOrderWin::RefreshTitle() {
   std::wstring title = GetLangText(kCondTitleText);
-  const void* found = nullptr;
-  if (link_ != nullptr && account_.UserNo[0] != '\0' &&
-      link_->GetUsers(account_.UserNo, account_.Sign, &found, 1, false) > 0 && found != nullptr) {
-    const auto* user = static_cast<const korvane::TUserRecord*>(found);
-    const bool ready = user->Login != nullptr && user->Login->IsReady != 0 && user->Login->IsCloud != 0;
-    title += L"   " + GbkToWString(FixedText(account_.UserNo)) + GetLangText(ready ? 1920 : 1921);
-  } else {
-    title += GetLangText(1921);
-  }
+  const int state = AccountCloudState(link_, account_.UserNo, account_.Sign);
+  if (state >= 0) title += L"   " + GbkToWString(FixedText(account_.UserNo)) + GetLangText(state == 1 ? 1920 : 1921);
+  else title += GetLangText(1921);
   SetTitle(title.c_str());
   SetCaption(title.c_str());
   titleCtrl_->RedrawLater();
@@ -600,9 +575,7 @@ int ConditionOrderWin::SendConditionOrder() {
   if (auto* shell = GetServices().mainShell) owner = shell->GetMainForm();
   TConditionEnv env;
   env.link = link_;
-  env.prompts.error = [owner](unsigned text) { ShowMsgBox(owner, text, 0); };
-  env.prompts.ask = [owner](unsigned text) { return ShowMsgBox(owner, text, 2) == 0; };
-  env.askCode = [owner](unsigned text) { return ShowMsgBox(owner, text, 2); };
+  BoxPrompts(owner, env.prompts, env.askCode);
   env.sessions = LinkSessionPoints(link_);
   env.now = Now();
   env.prices = displayPrices_;

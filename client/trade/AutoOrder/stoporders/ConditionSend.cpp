@@ -8,6 +8,7 @@
 #include "Log.h"
 #include "Palette.h"
 #include "StopDefaults.h"
+#include "StopWindowKit.h"
 #include "korvane/ClientLinkApi.h"
 #include "korvane/ClientLinkRefData.h"
 
@@ -33,14 +34,6 @@ constexpr const char kCondSendOrderTypes[] = "FMOPSY";
 void CondSendCopyField(char* out, std::size_t size, const char* text) {
   std::memset(out, 0, size);
   std::strncpy(out, text, size - 1);
-}
-
-// The account's login is ready for held orders.
-bool CondSendAccountReady(korvane::IClientLink* link, const korvane::TAutoOrderUser& account) {
-  const void* found = nullptr;
-  if (link->GetUsers(account.UserNo, account.Sign, &found, 1, false) <= 0 || found == nullptr) return false;
-  const auto* user = static_cast<const korvane::TUserRecord*>(found);
-  return user->Login != nullptr && user->Login->IsReady != 0 && user->Login->IsCloud != 0;
 }
 
 struct TCondSendStopRow {
@@ -103,7 +96,7 @@ int SendConditionOrder(const TConditionInputs& in, const TConditionEnv& env) {
 
   TOrderReq req;
   req.Init();
-  if (!CondSendAccountReady(env.link, in.account)) return fail(kCondSendNotLoggedInText);
+  if (AccountCloudState(env.link, in.account.UserNo, in.account.Sign) != 1) return fail(kCondSendNotLoggedInText);
   CondSendCopyField(req.UserNo, sizeof req.UserNo, in.account.UserNo);
   CondSendCopyField(req.ContractNo, sizeof req.ContractNo, in.contract.c_str());
   CondSendCopyField(req.Sign, sizeof req.Sign, in.account.Sign);

@@ -16,6 +16,7 @@
 #include "Texts.h"
 #include "ThemeColors.h"
 #include "ThemeTextFormats.h"
+#include "StopWindowKit.h"
 #include "Utilities.h"
 #include "WindowSlots.h"
 #include "korvane/ClientLinkApi.h"
@@ -39,21 +40,6 @@ constexpr std::uint8_t kTimedAlignLeft = 8, kTimedAlignStyle9 = 9, kTimedAlignSt
 // into a zeroed buffer larger than the record.
 constexpr std::size_t kCloseTodayFlag = 21, kConfigValueBuffer = 1024;
 OpenPositionRegularlyWin* g_currentTimed = nullptr;  // UI thread
-
-template <class T>
-T* PlaceTimed(VLCtrl* parent, T* child, float x, float y, float w, float h) {
-  child->SetPos(x, y);
-  child->SetSize(w, h);
-  parent->AddChild(child);
-  return child;
-}
-
-bool TimedAccountReady(korvane::IClientLink* link, const korvane::TPositionData& row) {
-  const void* found = nullptr;
-  if (link->GetUsers(row.UserNo, row.Sign, &found, 1, false) <= 0 || found == nullptr) return false;
-  const auto* user = static_cast<const korvane::TUserRecord*>(found);
-  return user->Login != nullptr && user->Login->IsReady != 0 && user->Login->IsCloud != 0;
-}
 
 void TimedCopy(char* out, std::size_t size, const char* text, std::size_t textSize) {
   std::memset(out, 0, size);
@@ -83,7 +69,7 @@ int SendTimedRequest(const TTimedInputs& in, const TTimedEnv& env) {
     req.Offset = 'N';
   }
   WriteTriggerTime(req.ReqCode1, in.hour, in.minute, in.second);  // the trigger time
-  if (!TimedAccountReady(env.link, row)) return fail(kTimedNotReadyText);
+  if (AccountCloudState(env.link, row.UserNo, row.Sign) != 1) return fail(kTimedNotReadyText);
   TimedCopy(req.UserNo, sizeof req.UserNo, row.UserNo, sizeof row.UserNo);
   TimedCopy(req.Sign, sizeof req.Sign, row.Sign, sizeof row.Sign);
   req.OrderWay = 'i';
@@ -143,7 +129,7 @@ void OpenPositionRegularlyWin::Build() {
     l->SetAlign(align);
     l->SetFont(ThemeTextFormats::GetText13());
     labels_.push_back(l);
-    return PlaceTimed(parent, l, x, y, w, h);
+    return PlaceIn(parent, l, x, y, w, h);
   };
   auto button = [&](VLCtrl* parent, unsigned text, float x, float y) {
     auto* b = new VCButton();
@@ -151,17 +137,17 @@ void OpenPositionRegularlyWin::Build() {
     b->SetFont(L"SimSun", 13, DWRITE_FONT_WEIGHT(400));
     b->SetFrameWeight(1);
     b->SetOnClick(self, static_cast<VCOnMouse>(&OpenPositionRegularlyWin::OnTimedButton));
-    return PlaceTimed(parent, b, x, y, 67, 25);
+    return PlaceIn(parent, b, x, y, 67, 25);
   };
-  auto* head = PlaceTimed(frame, new CFStaticCtrl(), 20, 50, 442, 70);
+  auto* head = PlaceIn(frame, new CFStaticCtrl(), 20, 50, 442, 70);
   ui_.contract = label(head, 0, 0, 0, 160, 25, kTimedAlignLeft);
   ui_.contract->SetFont(ThemeTextFormats::GetBold14());
   label(head, 88, 0, 30, 60, 25, kTimedAlignStyle9);
-  ui_.time = PlaceTimed(head, new CFTimeEditCtrl(false, true, 1), 70, 30, 70, 25);
-  auto* order = PlaceTimed(frame, new CFStaticCtrl(), 20, 120, 442, 150);
+  ui_.time = PlaceIn(head, new CFTimeEditCtrl(false, true, 1), 70, 30, 70, 25);
+  auto* order = PlaceIn(frame, new CFStaticCtrl(), 20, 120, 442, 150);
   ui_.direct = label(order, 0, 0, 0, 20, 25, kTimedAlignStyle9);
   ui_.offset = label(order, 0, 20, 0, 40, 25, kTimedAlignStyle9);
-  ui_.priceMode = PlaceTimed(order, new CFComboBoxCtrl(3, this), 70, 0, 90, 25);
+  ui_.priceMode = PlaceIn(order, new CFComboBoxCtrl(3, this), 70, 0, 90, 25);
   for (unsigned t : {72u, 6u, 5u, 7u, 8u}) ui_.priceMode->AddItem(GetLangText(t));
   ui_.priceMode->SetListWidth(90);
   ui_.plus = label(order, 0, 160, 0, 10, 25, kTimedAlignStyle9);
@@ -169,20 +155,14 @@ void OpenPositionRegularlyWin::Build() {
   ui_.plus->Hide();
   price_ = std::make_unique<PricePair>(order, 170, 0, 120, 25);
   price_->SetCommodity(&commodity_);
-  ui_.ticks = PlaceTimed(order, new VCSpinEdit(), 170, 0, 105, 25);
-  ui_.ticks->SetFont(L"SimSun", 13, DWRITE_FONT_WEIGHT(400));
-  ui_.ticks->SetTipText(L"Ticks");
-  ui_.ticks->SetLimitValue(-1000, 1000);  // the condition window's range
-  ui_.ticks->SetValue(1);
+  ui_.ticks = PlaceSpin(order, 170, 0, 105, 1, -1000, 1000, L"Ticks");  // the condition window's range
   ui_.ticks->Hide();
   ui_.ticksUnit = label(order, 9, 275, 0, 15, 25, kTimedAlignStyle9);
   ui_.ticksUnit->Hide();
-  ui_.qty = PlaceTimed(order, new VCSpinEdit(), 300, 0, 60, 25);
-  ui_.qty->SetFont(L"SimSun", 13, DWRITE_FONT_WEIGHT(400));
-  ui_.qty->SetValue(1);
+  ui_.qty = PlaceSpin(order, 300, 0, 60, 1, 0, 0);  // the spin edit's own 0 to 100
   label(order, 73, 360, 0, 15, 25, kTimedAlignStyle9);
   label(order, 1811, 0, 40, 65, 25, kTimedAlignLeft);
-  ui_.valid = PlaceTimed(order, new CFComboBoxCtrl(4, nullptr), 70, 40, 90, 25);
+  ui_.valid = PlaceIn(order, new CFComboBoxCtrl(4, nullptr), 70, 40, 90, 25);
   ui_.valid->AddItem(GetLangText(1808));
   ui_.valid->AddItem(GetLangText(1809));
   ui_.valid->SetListWidth(90);
@@ -272,18 +252,9 @@ TTimedInputs OpenPositionRegularlyWin::Inputs() const {
 int OpenPositionRegularlyWin::SendTimedOrder() {
   TTimedEnv env;
   env.link = GetServices().clientLink;
-  env.prompts.error = [this](unsigned text) { ShowMsgBox(this, text, 0); };
-  env.prompts.ask = [this](unsigned text) { return ShowMsgBox(this, text, 2) == 0; };
-  env.askCode = [this](unsigned text) { return ShowMsgBox(this, text, 2); };
+  BoxPrompts(this, env.prompts, env.askCode);
   env.sessions = LinkSessionPoints(env.link);
-  if (clock_) {
-    env.now = clock_();
-  } else {
-    const std::time_t t = std::time(nullptr);
-    std::tm local{};
-    localtime_r(&t, &local);
-    env.now = local.tm_hour * 10000 + local.tm_min * 100 + local.tm_sec;
-  }
+  env.now = clock_ ? clock_() : LocalHhmmss();
   const int rc = SendTimedRequest(Inputs(), env);
   if (rc == 0) Close();
   return rc;
@@ -297,43 +268,21 @@ void OpenPositionRegularlyWin::OnTimedButton(void* sender, unsigned short, int, 
   }
 }
 
-namespace {
+void OpenPositionRegularlyWin::TakePosition(const void* position) {
+  korvane::TPositionData row;
+  std::memcpy(&row, position, sizeof row);
+  SetPosition(row);
+}
 
-// The plug-in object's handle on one timed dialog (as the modify dialog's).
-class TimedOrderRole final : public OrderDialogRole {
- public:
-  explicit TimedOrderRole(VLForm* owner) : form_(new OpenPositionRegularlyWin(owner)) { form_->SetGoneFlag(&gone_); }
-  ~TimedOrderRole() override {
-    if (gone_) return;
-    form_->SetGoneFlag(nullptr);
-    if (!ran_) delete form_;
-  }
-  VLForm* Form() override { return gone_ ? nullptr : form_; }
-  void ApplyTheme() override {}
-  void SetOrder(const void*) override { AutoOrderLog().Once("the timed order dialog", " takes no order"); }
-  void SetPosition(const void* position) override {
-    if (gone_ || position == nullptr) return;
-    korvane::TPositionData row;
-    std::memcpy(&row, position, sizeof row);
-    form_->SetPosition(row);
-  }
-  int ShowDlg() override {
-    if (gone_) return 0;
-    ran_ = true;
-    return form_->ShowDlg();
-  }
-
- private:
-  OpenPositionRegularlyWin* form_;
-  bool gone_ = false;
-  bool ran_ = false;
-};
-
-}  // namespace
+void OpenPositionRegularlyWin::TakeOrder(const void*) {
+  AutoOrderLog().Once("the timed order dialog", " takes no order");
+}
 
 void RegisterTimedOrderWindow() {
   SetWindowFactory(Window::kTimedOrder,
-                   [](const WindowArgs& args) -> WindowRole* { return new TimedOrderRole(args.owner); });
+                   [](const WindowArgs& args) -> WindowRole* {
+    return new OneCallDialogRole<OpenPositionRegularlyWin>(args.owner);
+  });
 }
 
 }  // namespace autoorder

@@ -52,6 +52,10 @@ class OpenPositionRegularlyWin : public BaseDlg, public ComboBoxSpi, public VCCa
   ~OpenPositionRegularlyWin() override;
 
   void SetPosition(const korvane::TPositionData& row);
+  // The plug-in object's records: the 457-byte position row; an order is
+  // not for this dialog (logged once).
+  void TakePosition(const void* position);
+  void TakeOrder(const void*);
   // The send button's work: closes the dialog once written.
   int SendTimedOrder();
   void SetGoneFlag(bool* gone) { gone_ = gone; }
