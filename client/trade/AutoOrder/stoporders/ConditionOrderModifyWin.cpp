@@ -255,24 +255,10 @@ void ConditionOrderModifyWin::SetOrder(const korvane::TOrderData& order) {
 
 void ConditionOrderModifyWin::OnSelChange(int id, int index) {
   if (id == kModifyPriceModeList) {
-    PricePair& price = *pairs_[kOrderPair];
-    const bool own = index == 0 || index == 4;
-    for (VCBaseCtrl* c : std::initializer_list<VCBaseCtrl*>{ui_.plus, ui_.ticks, ui_.ticksLabel}) own ? c->Hide() : c->Show();
-    if (own) {
-      if (known_) price.Show();
-      price.SetEnabled(index == 0);
-      if (index == 4) {
-        price.Fraction()->SetValue(0);
-        price.SetDecimalText(L"");
-      }
-    } else {
-      price.Hide();
-    }
+    ApplyPriceModeChoice(index, *pairs_[kOrderPair], {ui_.plus, ui_.ticks, ui_.ticksLabel}, known_);
     RedrawLater();
   } else if (id == kModifyStopKindList) {
-    static constexpr unsigned kStopLabels[4] = {1903, 1865, 1912, 1941};
-    if (index >= 0 && index < 4) ui_.stopLabel->SetText(GetLangText(kStopLabels[index]));
-    if (index == 1) pairs_[kStopPair]->SetDecimalText(L"");
+    ApplyStopKindChoice(index, ui_.stopLabel, *pairs_[kStopPair]);
   }
 }
 

@@ -477,24 +477,10 @@ void ConditionOrderWin::OnSelChange(int id, int index) {
       RedrawLater();
     }
   } else if (id == kPriceModeList) {
-    PricePair& price = *fields_[kOrderField];
-    const bool own = index == 0 || index == 4;
-    for (VCBaseCtrl* c : std::initializer_list<VCBaseCtrl*>{ui_.plus, ui_.ticks, ui_.ticksUnit}) own ? c->Hide() : c->Show();
-    if (own) {
-      price.Show();
-      price.SetEnabled(index == 0);
-      if (index == 4) {
-        price.Fraction()->SetValue(0);
-        price.SetDecimalText(L"");
-      }
-    } else {
-      price.Hide();
-    }
+    ApplyPriceModeChoice(index, *fields_[kOrderField], {ui_.plus, ui_.ticks, ui_.ticksUnit});
     RedrawLater();
   } else if (id == kStopKindList) {
-    static constexpr unsigned kLabels[4] = {1903, 1865, 1912, 1941};
-    if (index >= 0 && index < 4) ui_.stopLabel->SetText(GetLangText(kLabels[index]));
-    if (index == 1) fields_[kStopField]->SetDecimalText(L"");
+    ApplyStopKindChoice(index, ui_.stopLabel, *fields_[kStopField]);
   }
 }
 

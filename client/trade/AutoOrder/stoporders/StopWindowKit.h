@@ -7,7 +7,10 @@
 #include <functional>
 
 #include "Palette.h"
+#include "PricePair.h"
+#include "Texts.h"
 #include "SessionCheck.h"
+#include "CFStaticCtrl.h"
 #include "TriggerChecks.h"
 #include "WindowSlots.h"
 #include "korvane/ClientLinkApi.h"
@@ -42,6 +45,31 @@ inline int LocalHhmmss() {
   std::tm local{};
   localtime_r(&t, &local);
   return local.tm_hour * 10000 + local.tm_min * 100 + local.tm_sec;
+}
+
+// A price-mode choice (0 'A', 1 'Q', 2 'M', 3 'L', 4 'm') on the order
+// price: 'A' shows the price, 'm' shows it empty and disabled, the
+// reference prices show the "+", the tick count and its unit instead. A
+// price the commodity does not allow (`priceAllowed` false) stays hidden.
+inline void ApplyPriceModeChoice(int index, PricePair& price, std::initializer_list<VCBaseCtrl*> tickControls,
+                                 bool priceAllowed = true) {
+  const bool own = index == 0 || index == 4;
+  for (VCBaseCtrl* c : tickControls) own ? c->Hide() : c->Show();
+  if (!own) return price.Hide();
+  if (priceAllowed) price.Show();
+  price.SetEnabled(index == 0);
+  if (index == 4) {
+    price.Fraction()->SetValue(0);
+    price.SetDecimalText(L"");
+  }
+}
+
+// A stop-kind choice (0 'E', 1 'G', 2 'F', 3 'H'): its value label's text;
+// a trailing stop's value is a distance, so its field starts empty.
+inline void ApplyStopKindChoice(int index, CFStaticCtrl* label, PricePair& value) {
+  static constexpr unsigned kStopValueTexts[4] = {1903, 1865, 1912, 1941};
+  if (index >= 0 && index < 4) label->SetText(GetLangText(kStopValueTexts[index]));
+  if (index == 1) value.SetDecimalText(L"");
 }
 
 // -1 ClientLink lists no such account, 0 its login is not ready for held
