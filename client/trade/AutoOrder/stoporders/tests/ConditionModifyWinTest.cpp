@@ -224,3 +224,99 @@ TEST_F(AutoOrderModifyDialog, EachDialogEndsItsOwnSnapshotRequest) {
 
 }  // namespace
 }  // namespace autoorder_condition_test
+
+#include "AutoOrder.h"
+#include "Globals.h"
+#include "ModalSteps.h"
+#include "TimedOrderWin.h"
+
+namespace autoorder_condition_test {
+namespace {
+
+class DialogShell final : public korvane::stubs::IMainShellApiStub {
+ public:
+  VLForm* mainForm = nullptr;
+  VLForm* GetMainForm() override { return mainForm; }
+  bool CheckTradeLogin() override { return true; }
+};
+
+using AutoOrderHeldOrderOps = AutoOrderModifyDialog;
+
+// Operations 8 and 11 with the plug-in's own factories: the dialogs run
+// modally over the main form and end as the trader ends them.
+TEST_F(AutoOrderHeldOrderOps, OperationsEightAndElevenRunTheDialogsModally) {
+  DialogShell shell;
+  shell.mainForm = form;
+  autoorder::GetServices().mainShell = &shell;
+  autoorder::SetRights(autoorder::kRightConditionOrder);
+  autoorder::RegisterConditionModifyWindow();
+  autoorder::RegisterTimedOrderWindow();
+  autoorder::AutoOrder& ao = autoorder::TheAutoOrder();
+  const korvane::TOrderData order = Order(kCu);
+  auto resumes = [this] {
+    int n = 0;
+    for (const auto& call : link.TableCalls()) n += call.op == "ResumeOrder" ? 1 : 0;
+    return n;
+  };
+  struct Case {
+    const char* name;
+    std::function<void(Dlg*)> end;
+    int resumed;
+    std::vector<std::string> sent;
+  };
+  const Case cases[] = {
+      {"the title's close mark", [](Dlg* d) { d->SetModalResult(-1), d->Close(); }, 1, {}},
+      {"Cancel", [](Dlg* d) { d->CancelModify(); }, 1, {}},
+      {"OK", [](Dlg* d) { d->SubmitModify(); }, 0, {"CancelOrder", "InsertOrder"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    link.ClearTableCalls();
+    korvane_test::ModalSteps steps;
+    bool seen = false;
+    steps.Then([&] {
+      Dlg* open = Dlg::Current();
+      ASSERT_NE(open, nullptr);
+      seen = true;
+      c.end(open);
+    });
+    EXPECT_EQ(ao.ModifyServerOrder(&order), 0);
+    vorntest::RunUntilIdle();
+    EXPECT_TRUE(seen);
+    EXPECT_EQ(resumes(), c.resumed);
+    std::vector<std::string> sent;
+    for (const auto& call : link.TableCalls())
+      if (call.op == "CancelOrder" || call.op == "InsertOrder") sent.push_back(call.op);
+    EXPECT_EQ(sent, c.sent);
+    EXPECT_EQ(Dlg::Current(), nullptr);  // gone with its run
+  }
+  // The timed dialog: sent, it closes and the operation returns its result.
+  link.ClearTableCalls();
+  korvane::TPositionData row{};
+  std::strcpy(row.UserNo, "10001");
+  std::strcpy(row.Sign, "S1");
+  std::strcpy(row.ContractNo, kCu);
+  row.Direct = 'B';
+  row.PositionQty = 2;
+  row.OpenPrice = 68000;
+  korvane_test::ModalSteps steps;
+  steps.Then([&] {
+    autoorder::OpenPositionRegularlyWin* open = autoorder::OpenPositionRegularlyWin::Current();
+    ASSERT_NE(open, nullptr);
+    open->Ui().valid->SetCurSel(1);  // good till cancelled: no session question
+    EXPECT_EQ(open->SendTimedOrder(), 0);
+  });
+  EXPECT_EQ(ao.ShowTimedOrderWin(&row), 0);
+  vorntest::RunUntilIdle();
+  const auto sent = link.OrderRequests("InsertOrder");
+  ASSERT_EQ(sent.size(), 1u);
+  EXPECT_EQ(sent[0][167], 'S');
+  EXPECT_EQ(autoorder::OpenPositionRegularlyWin::Current(), nullptr);
+  autoorder::SetWindowFactory(autoorder::Window::kConditionModify, nullptr);
+  autoorder::SetWindowFactory(autoorder::Window::kTimedOrder, nullptr);
+  ao.ResetForTest();
+  autoorder::GetServices().mainShell = nullptr;
+}
+
+}  // namespace
+}  // namespace autoorder_condition_test
