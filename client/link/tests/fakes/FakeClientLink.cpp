@@ -1056,6 +1056,80 @@ class FakeClientLink::Api_ final : public korvane::stubs::IClientLinkStub {
   }
   int Req6800(const void* record24) override { return record24 ? RecordOrderAction("Req6800", record24, 24) : -1; }
   // (end of order lists)
+  // The order windows' requests: kept as table calls with their records
+  // ("InsertOrder" 357 bytes, "InsertConditionOrder" 429, "InsertSpreadOrder"
+  // 887), failed on demand as the order actions are; a null record sends
+  // nothing.
+  int InsertOrder(const korvane::TOrderInsertReq* order, std::uint32_t* requestId) override {
+    if (order == nullptr) return 0;
+    const int rc = RecordOrderAction("InsertOrder", order, 357);
+    if (rc == 0 && requestId != nullptr) {
+      std::lock_guard<std::mutex> guard(lock);
+      *requestId = ++lastRequestId;
+    }
+    return rc;
+  }
+  int InsertConditionOrder(const void* record429) override {
+    return record429 != nullptr ? RecordOrderAction("InsertConditionOrder", record429, 429) : 0;
+  }
+  int InsertSpreadOrder(const void* record887) override {
+    return record887 != nullptr ? RecordOrderAction("InsertSpreadOrder", record887, 887) : 0;
+  }
+  // The price pushes' requests, panel calls: "Req6500 user|sign|contract|
+  // hedge", "Req6503", "Req6510 contract", "Req6513", "Req6520 user|sign|
+  // contract|direct|hedge", "Req6523".
+  int Req6500(const char* user, const char* sign, const char* contract, std::uint8_t hedge) override {
+    RecordPanel("Req6500 " + Field(user, 21) + "|" + Field(sign, 21) + "|" + Field(contract, 101) + "|" +
+                std::string(1, static_cast<char>(hedge)));
+    return 0;
+  }
+  int Req6503() override { return RecordPanel("Req6503"), 0; }
+  int Req6510(const char* contract) override { return RecordPanel("Req6510 " + Field(contract, 101)), 0; }
+  int Req6513() override { return RecordPanel("Req6513"), 0; }
+  int Req6520(const char* user, const char* sign, const char* contract, std::uint8_t direct,
+              std::uint8_t hedge) override {
+    RecordPanel("Req6520 " + Field(user, 21) + "|" + Field(sign, 21) + "|" + Field(contract, 101) + "|" +
+                std::string(1, static_cast<char>(direct)) + "|" + std::string(1, static_cast<char>(hedge)));
+    return 0;
+  }
+  int Req6523() override { return RecordPanel("Req6523"), 0; }
+  // The key's record, else its commodity form's (a contract's first three
+  // fields), else "Default"'s; 0 and out untouched without any.
+  int GetConfigValue(int type, const char* key, void* out) override {
+    std::lock_guard<std::mutex> guard(lock);
+    if (out == nullptr) return 0;
+    const std::string k = key != nullptr ? key : "";
+    std::string commodity = k;
+    const std::size_t a = k.find('|'), b = a == std::string::npos ? a : k.find('|', a + 1);
+    const std::size_t c = b == std::string::npos ? b : k.find('|', b + 1);
+    if (c != std::string::npos) commodity = k.substr(0, c);
+    for (const std::string& tried : {k, commodity, std::string("Default")}) {
+      auto found = configValues.find({type, tried});
+      if (found == configValues.end()) continue;
+      std::memcpy(out, found->second.data(), found->second.size());
+      return 1;
+    }
+    return 0;
+  }
+  int GetLocalSpreadConfigCount() override {
+    std::lock_guard<std::mutex> guard(lock);
+    return int(localSpreadConfigs.size());
+  }
+  int GetLocalSpreadConfigs(const char* from, korvane::TSpreadConfig* out, int max, bool next) override {
+    std::lock_guard<std::mutex> guard(lock);
+    if (out == nullptr || max <= 0) return 0;
+    std::size_t i = 0;
+    const std::string key = from != nullptr ? from : "";
+    if (!key.empty()) {
+      while (i < localSpreadConfigs.size() && key != localSpreadConfigs[i].SpreadKey) ++i;
+      if (i == localSpreadConfigs.size()) return 0;
+      if (next) ++i;
+      else return out[0] = localSpreadConfigs[i], 1;
+    }
+    int n = 0;
+    for (; i < localSpreadConfigs.size() && n < max; ++i) out[n++] = localSpreadConfigs[i];
+    return n;
+  }
   int InsertOrderEx(const void* record437, std::uint32_t* requestId) override {
     std::function<void(std::uint32_t, const std::string&)> hook;
     std::uint32_t id = 0;
@@ -1254,6 +1328,8 @@ class FakeClientLink::Api_ final : public korvane::stubs::IClientLinkStub {
   std::vector<FakeClientLink::ConfigCall> configCalls;
   std::vector<FakeClientLink::TableCall> tableCalls;
   std::map<std::string, int> failedActions;  // order lists: writes to fail, by op
+  std::map<std::pair<int, std::string>, std::string> configValues;  // GetConfigValue by type and key
+  std::vector<korvane::TSpreadConfig> localSpreadConfigs;
   int configResult = 0;
   std::uint32_t lastRequestId = 0;
   std::vector<FakeClientLink::SentOrder> orders;
@@ -1703,6 +1779,32 @@ void FakeClientLink::AddSpreadDef(const std::string& code, const std::string& le
   spreads.push_back(std::move(def));
 }
 
+bool FakeClientLink::AddSpreadDef(const std::string& code, const std::vector<SpreadLeg>& legs, char coverMode,
+                                  double tick, std::uint16_t denominator, const std::string& formula) {
+  if (legs.size() < 2 || legs.size() > 4) return false;
+  auto def = std::make_unique<korvane::TSpreadDefEntry>();
+  std::memset(def.get(), 0, sizeof(*def));
+  std::strncpy(def->Code, code.c_str(), sizeof(def->Code) - 1);
+  std::strncpy(def->Formula, formula.c_str(), sizeof(def->Formula) - 1);
+  std::lock_guard<std::mutex> guard(api_->lock);
+  for (std::size_t i = 0; i < legs.size(); ++i) {
+    for (const auto& c : api_->contracts)
+      if (legs[i].contract == c->ContractNo) def->Legs[i] = c.get();
+    if (def->Legs[i] == nullptr) return false;
+    def->LegDirect[i] = legs[i].direct;
+    def->LegQty[i] = legs[i].ratio;
+  }
+  def->LegCount = legs.size();
+  def->TradeMode = coverMode;
+  def->PriceTick = tick;
+  def->PriceDenominator = denominator;
+  auto& spreads = api_->spreads;
+  spreads.erase(std::remove_if(spreads.begin(), spreads.end(), [&](const auto& s) { return code == s->Code; }),
+                spreads.end());
+  spreads.push_back(std::move(def));
+  return true;
+}
+
 std::vector<std::string> FakeClientLink::CommonUIBlocks() const {
   std::lock_guard<std::mutex> guard(api_->lock);
   return api_->commonUiBlocks;
@@ -1716,6 +1818,23 @@ void FakeClientLink::OnCommonUI(std::function<void(const std::string& block)> ho
 std::vector<FakeClientLink::SentOrder> FakeClientLink::SentOrders() const {
   std::lock_guard<std::mutex> guard(api_->lock);
   return api_->orders;
+}
+
+void FakeClientLink::SetConfigValue(int type, const std::string& key, const std::string& record) {
+  std::lock_guard<std::mutex> guard(api_->lock);
+  api_->configValues[{type, key}] = record;
+}
+
+void FakeClientLink::AddLocalSpreadConfig(const korvane::TSpreadConfig& config) {
+  std::lock_guard<std::mutex> guard(api_->lock);
+  api_->localSpreadConfigs.push_back(config);
+}
+
+std::vector<std::string> FakeClientLink::OrderRequests(const std::string& op) const {
+  std::vector<std::string> out;
+  for (const TableCall& call : TableCalls())
+    if (call.op == op) out.push_back(call.bytes);
+  return out;
 }
 
 void FakeClientLink::FailOrderWrites(int count) {

@@ -221,6 +221,17 @@ class FakeClientLink {
   // A spread definition resolved by its code: two known leg contracts and a formula.
   void AddSpreadDef(const std::string& code, const std::string& leg1, const std::string& leg2,
                     const std::string& formula);
+  // A spread definition of two to four legs (known contracts): each leg's
+  // direction ('B'/'S') and ratio, the spread's cover mode, tick,
+  // denominator and formula; replaces one of the same code. False, nothing
+  // added, for fewer than two or more than four legs or an unknown leg.
+  struct SpreadLeg {
+    std::string contract;
+    char direct = 'B';
+    std::uint64_t ratio = 1;
+  };
+  bool AddSpreadDef(const std::string& code, const std::vector<SpreadLeg>& legs, char coverMode, double tick,
+                    std::uint16_t denominator, const std::string& formula = "");
   // InsertOrderEx: every 437-byte request kept with the id it was given
   // (ids count from 1).
   struct SentOrder {
@@ -244,7 +255,9 @@ class FakeClientLink {
   void OnQuerySent(std::function<void(const std::string& op, std::uint32_t id)> hook);
   // The click panels' requests in order: "Req6530 tag|user|sign|contract|
   // hedge|flags", "Req6533 tag", "Req6570", "Req6572", "QryOptionMargin
-  // user|sign|contract|hedge|price".
+  // user|sign|contract|hedge|price"; the price pushes' "Req6500 user|sign|
+  // contract|hedge", "Req6503", "Req6510 contract", "Req6513", "Req6520
+  // user|sign|contract|direct|hedge", "Req6523".
   std::vector<std::string> PanelCalls() const;
   // fn on every category-7 object, from the push thread, waited for.
   void PushCommonUI(const std::function<void(korvane::ICommonUISpi*)>& fn);
@@ -267,6 +280,16 @@ class FakeClientLink {
   // or the id as sent); the next `count` writes of one of them (or of
   // OpenTable) fail (-1, nothing kept).
   void FailOrderActions(const std::string& op, int count);
+  // The order windows' requests InsertOrder (357 bytes, answered with the
+  // next request id), InsertConditionOrder (429) and InsertSpreadOrder (887)
+  // are table calls of those names; FailOrderActions fails them too. Their
+  // records, in order:
+  std::vector<std::string> OrderRequests(const std::string& op) const;
+  // GetConfigValue's record of a type and key (copied whole into the
+  // caller's record): the key itself, its commodity form or "Default".
+  void SetConfigValue(int type, const std::string& key, const std::string& record);
+  // The local spread list (GetLocalSpreadConfigCount, GetLocalSpreadConfigs).
+  void AddLocalSpreadConfig(const korvane::TSpreadConfig& config);
   // fn on every category-3 object, from the push thread, waited for.
   void PushTradeViews(const std::function<void(korvane::ITradeViewsSpi*)>& fn);
   // ---- Option series and the option model ----

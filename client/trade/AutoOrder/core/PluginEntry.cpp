@@ -3,12 +3,15 @@
 #include "AccountReportWin.h"
 #include "AutoOrder.h"
 #include "BankTransferWin.h"
+#include "ConditionOrderModifyWin.h"
+#include "ConditionOrderWin.h"
 #include "ConfigModalWin.h"
 #include "MessageManager.h"
 #include "PriceAlertWin.h"
 #include "RadarAlert.h"
 #include "RadarResult.h"
 #include "Startup.h"
+#include "TimedOrderWin.h"
 #include "TradeStateBar.h"
 #include "korvane/PluginApi.h"
 
@@ -23,6 +26,9 @@ KORVANE_EXPORT int OnPluginLoad(int languageId) {
   autoorder::RegisterSettingsWindow();
   autoorder::RegisterBankTransferWindow();
   autoorder::RegisterAccountReportWindow();
+  autoorder::RegisterConditionOrderWindow();
+  autoorder::RegisterConditionModifyWindow();
+  autoorder::RegisterTimedOrderWindow();
   return 0;
 }
 

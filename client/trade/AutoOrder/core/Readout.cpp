@@ -7,6 +7,8 @@
 //   "slots"                   the filled slots' names ("-" for blanks), comma-separated
 //   "contract"                "contract <the current contract>"
 //   "report ..."              the account report window (account/ReportReadout.cpp)
+//   "cond ...", "modify ...", "timed ..."   the condition order window and the
+//                             modify and timed dialogs (stoporders/ConditionReadout.cpp)
 //   "show <slot>", "hide <slot>"   "shown <0|1>"; -1 for an empty slot
 //   "title <slot>"            "title <the form's caption, UTF-8>"
 //   "op end"                  "end <EndLineDrawing>"
@@ -805,6 +807,9 @@ int AboutCommand(char* out, int size) {
 namespace autoorder {
 // The account report window's commands (account/ReportReadout.cpp).
 int AccountReportDrive(std::istringstream& in, std::string& answer);
+// The condition order window's and its dialogs' commands
+// (stoporders/ConditionReadout.cpp).
+int ConditionDrive(const std::string& verb, std::istringstream& in, std::string& answer);
 }  // namespace autoorder
 
 KORVANE_EXPORT int AutoOrderChainDrive(const char* command, char* out, int size) {
@@ -850,6 +855,10 @@ KORVANE_EXPORT int AutoOrderChainDrive(const char* command, char* out, int size)
   if (verb == "report") {
     std::string answer;
     return AccountReportDrive(in, answer) < 0 ? -1 : Answer(answer, out, size);
+  }
+  if (verb == "cond" || verb == "modify" || verb == "timed") {
+    std::string answer;
+    return ConditionDrive(verb, in, answer) < 0 ? -1 : Answer(answer, out, size);
   }
   if (verb == "radar") return RadarCommand(in, out, size);
   if (verb == "settings") return SettingsCommand(in, out, size);

@@ -12,7 +12,8 @@ include(${CMAKE_SOURCE_DIR}/client/trade/MacroKeys/tests/fakes/fakes.cmake)
 korvane_stub_header(AUTOORDER_TEST_STUBS AutoOrderTestStubs.h korvane/MainShellApi.h:IMainShellApi
   korvane/ClickTraderApi.h:IClickTraderParam korvane/ClientLinkApi.h:IClientLink)
 file(GLOB autoorder_test_sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tests/*.cpp
-  ${CMAKE_CURRENT_SOURCE_DIR}/settings/tests/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/account/tests/*.cpp)
+  ${CMAKE_CURRENT_SOURCE_DIR}/settings/tests/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/account/tests/*.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/stoporders/tests/*.cpp)
 # The theme routines' cases come with the window palette they read.
 if(NOT EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/core/Palette.cpp)
   list(FILTER autoorder_test_sources EXCLUDE REGEX "/ControlThemesTest\\.cpp$")
@@ -54,13 +55,16 @@ korvane_race_cases(autoorder_tests
   AutoOrderBankWindow.AnswersFromTheReaderThreadWhileWindowsOpenAndClose
   AutoOrderFundDialog.AnswersFromTheReaderThreadWhileDialogsOpenAndClose
   # Statements answered on the reader thread while the report window reads.
-  AutoOrderBillReport.LateAnswersWhileTheWindowReads)
+  AutoOrderBillReport.LateAnswersWhileTheWindowReads
+  # Price pushes against the condition window's contract loads.
+  AutoOrderConditionPrices.PushesFromTheReaderThreadWhileContractsLoad
+  AutoOrderModifyDialog.TheWheelStopsAtZeroButForASpreadAndTheFocusWaitsForASnapshot)
 
 # The whole-chain tests' AutoOrder: the plug-in's exports and core with the
 # probe's read-out and control entry point (core/Readout.cpp), built under
 # the shipped name into a folder of its own, never into dist/.
 korvane_plugin(AutoOrderChain OUTPUT_NAME AutoOrder DEST ${CMAKE_CURRENT_BINARY_DIR}/chain/AutoOrder
-  SOURCES core/PluginEntry.cpp core/Readout.cpp account/ReportReadout.cpp
+  SOURCES core/PluginEntry.cpp core/Readout.cpp account/ReportReadout.cpp stoporders/ConditionReadout.cpp
   LIBS autoorder_base korvane_controlkit korvane_clientcommon korvane_thread korvane_sound VornCtrl VornLib
        korvane_platform)
 add_dependencies(AutoOrderChain korvane_iconfont)

@@ -38,6 +38,7 @@ class FakeAutoOrder::Api_ final : public korvane::IAutoOrderAPI {
   int ShowStopLossOpenWin(const char* record) override {
     if (record == nullptr) return Trace("ShowStopLossOpenWin (null)"), 0;
     const auto* r = reinterpret_cast<const korvane::TStopLossOpenRecord*>(record);
+    Keep("ShowStopLossOpenWin", record, sizeof(korvane::TStopLossOpenRecord), 0);
     return Trace("ShowStopLossOpenWin " + Text(r->User.UserNo, 21) + " " + Text(r->ContractNo)), 0;
   }
   void ShowConditionOrderWin() override { Trace("ShowConditionOrderWin"); }

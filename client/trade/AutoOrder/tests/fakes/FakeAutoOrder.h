@@ -26,8 +26,8 @@ class FakeAutoOrder {
   korvane::IAutoOrderAPI* Api();
   std::vector<std::string> Calls() const;
 
-  // The records as sent, in order: "InsertLineOrder" (200 bytes, its
-  // kind), "LineOrderOp" (180 bytes, its first number), "ModifyServerOrder"
+  // The records as sent, in order: "ShowStopLossOpenWin" (the 184-byte
+  // account and contract), "InsertLineOrder" (200 bytes, its kind), "LineOrderOp" (180 bytes, its first number), "ModifyServerOrder"
   // (the 959-byte order row), "ShowTimedOrderWin" (the 457-byte position
   // row) and "ShowCloudStopLossWin" (170 bytes, its mode).
   struct RecordCall {

@@ -1,0 +1,132 @@
+// The condition order window in the whole chain: AutoOrder's chain build
+// (its probe's "ao cond" commands) in the client, ServiceHost with the
+// cloud session to simfront's order cloud. The window follows 10001's
+// account and copper, shows simfront's prices pushed through SharedServices,
+// and its orders are held by the cloud and fire into the account.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <string>
+#include <utility>
+#include <thread>
+
+#include "Chain.h"
+
+namespace {
+
+void UseAutoOrderChainBuild(e2e::Installation& inst) { inst.UsePluginBuild("AutoOrder", AUTOORDER_CHAIN_PLUGIN); }
+
+class ConditionOrderChain : public e2e::Chain {
+ protected:
+  static void SetUpTestSuite() { StartSuite(&UseAutoOrderChainBuild); }
+  static void TearDownTestSuite() {
+    Sign().clear();
+    e2e::Chain::TearDownTestSuite();
+  }
+  // One login serves the suite (a second login of a ready user on the
+  // shipped 'c' site is refused).
+  static std::string& Sign() {
+    static std::string sign;
+    return sign;
+  }
+  std::string LoggedIn() {
+    if (Sign().empty()) Sign() = TradeLogin("10001", "sim123456");
+    return Sign();
+  }
+  // The window on 10001's copper, shown, once its title says the cloud is
+  // ready and a last price of simfront's shows (the market ticking until
+  // a trade gives one); the read-out line.
+  std::string Opened() {
+    EXPECT_EQ(Ask("ao cond account 10001 " + Sign(), "ao cond"), "ao cond account");
+    EXPECT_EQ(Ask("ao op setcontract SHFE|F|CU|2309", "ao setcontract"), "ao setcontract");
+    EXPECT_EQ(AskUntil("ao cond show", "ao cond", [](const std::string& l) { return l == "ao cond shown 1"; }),
+              "ao cond shown 1");
+    const std::string ready = e2e::Utf8(u8"(云端就绪) contract=");
+    std::string line;
+    for (int i = 0; i < 100; ++i) {
+      line = Ask("ao cond read", "ao cond");
+      if (line.find(ready) != std::string::npos && line.find(" last= ") == std::string::npos) break;
+      inst.Control("tick");
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    return line;
+  }
+  // The send pressed; a question box (if one comes) confirmed. The send's
+  // answer line.
+  std::string Sent(bool confirm) {
+    const std::size_t since = inst.Seen().size();
+    const int windows = Windows();
+    inst.Send("ao cond press send");
+    if (confirm) {
+      Windows(windows + 1);
+      EXPECT_EQ(Ask("box enter", "box "), "box sent");
+    }
+    EXPECT_TRUE(inst.WaitFor("ao cond pressed send", since, true)) << Recent();
+    for (std::size_t i = since; i < inst.Seen().size(); ++i)
+      if (inst.Seen()[i].rfind("ao cond pressed send", 0) == 0) return inst.Seen()[i];
+    return {};
+  }
+  // simfront's held orders of 10001 until their line holds `text`; the
+  // market ticks between the looks when `ticking` (the cloud looks at its
+  // orders on each new price).
+  std::string CloudOrdersHolding(const std::string& text, bool ticking = false) {
+    std::string line;
+    for (int i = 0; i < 300; ++i) {
+      line = inst.Control("cloud-orders 10001");
+      if (line.find(text) != std::string::npos) break;
+      if (ticking) inst.Control("tick");
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    return line;
+  }
+};
+
+TEST_F(ConditionOrderChain, HeldWhileItsTriggerIsFarAndFiredWhenMet) {
+  ASSERT_FALSE(LoggedIn().empty()) << Recent() << inst.Logs();
+  ASSERT_TRUE(AwaitSimfront("order cloud: login of 10001 accepted")) << inst.Logs();
+  ASSERT_EQ(inst.Control("price cu2309 68000"), "OK");
+  const std::string shown = Opened();
+  const std::size_t at = shown.find(" last=");
+  ASSERT_NE(at, std::string::npos) << shown;
+  const long last = std::atol(shown.c_str() + at + 6);
+  ASSERT_GT(last, 60000) << shown << Recent();
+  EXPECT_NE(shown.find(e2e::Utf8(u8"(云端就绪)")), std::string::npos) << shown;
+  EXPECT_NE(shown.find(" panels=11101 "), std::string::npos) << shown;  // the stop panel hidden
+  EXPECT_NE(shown.find(" label=cu2309  CU2309 "), std::string::npos) << shown;
+  const std::string far = std::to_string(last + 1000 * 10), near = std::to_string(last + 20 * 10);
+
+  // Last >= the last + 1,000 ticks: held, the window hidden.
+  // Price mode 'M' (the opposite best) and 5 ticks.
+  const std::pair<const char*, const char*> choices[] = {{"kind", "0"},     {"compare", "0"}, {"trigger", far.c_str()},
+                                                         {"pricemode", "2"}, {"ticks", "5"},   {"qty", "1"}};
+  for (const auto& [control, value] : choices)
+    EXPECT_EQ(Ask(std::string("ao cond set ") + control + " " + value, "ao cond set"),
+              std::string("ao cond set ") + control);
+  EXPECT_EQ(Sent(false), "ao cond pressed send 0") << Recent();
+  EXPECT_EQ(AskUntil("ao cond read", "ao cond", [](const std::string& l) { return l.rfind("ao cond shown=0", 0) == 0; })
+                .rfind("ao cond shown=0", 0),
+            0u);
+  const std::string held = CloudOrdersHolding(" D 2");
+  ASSERT_NE(held.find(" D 2"), std::string::npos) << held << inst.Logs();
+
+  // Last <= the last + 20 ticks holds already: confirmed, it fires at once.
+  EXPECT_EQ(Ask("ao cond show", "ao cond"), "ao cond shown 1");
+  Ask("ao cond set compare 1", "ao cond set");
+  Ask("ao cond set trigger " + near, "ao cond set");
+  EXPECT_EQ(Sent(true), "ao cond pressed send 0") << Recent();
+  const std::string fired = CloudOrdersHolding(" D H", true);
+  EXPECT_NE(fired.find(" D H"), std::string::npos) << fired << inst.Logs();
+  EXPECT_NE(fired.find(" D 2"), std::string::npos) << "the far one still held: " << fired;
+
+  // The link asks MainShell's help.
+  EXPECT_EQ(Ask("ao cond press link", "ao cond"), "ao cond pressed link 0");
+  bool asked = false;
+  for (int i = 0; i < 100 && !asked; ++i) {
+    asked = inst.Logs().find("link help asked for") != std::string::npos;
+    if (!asked) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  EXPECT_TRUE(asked) << inst.Logs();
+}
+
+}  // namespace
