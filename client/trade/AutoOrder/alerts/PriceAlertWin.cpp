@@ -181,12 +181,7 @@ void LinkCallback(void*, void* receiver, const char* sender, const char* command
 
 PriceAlertWin::PriceAlertWin(VLForm* owner, const std::string& folder)
     : BasePopDlg(owner), link_(GetServices().clientLink) {
-  std::string root = folder;
-  if (root.empty()) {
-    char exe[1024] = {};
-    GetExeDirA(exe, sizeof exe);
-    root = exe;
-  }
+  const std::string root = FolderOrProgramFolder(folder);
   settingsPath_ = root + "/config/SettingsStore.pri";
   soundPath_ = root + "/config/DavevudiDezid.Sound.pri";
   LoadColumnConfig();

@@ -63,6 +63,12 @@ bool ExeDirW(wchar_t* buffer, std::size_t size) {
   return PutFolder(buffer, size, korvane::common::Utf8ToWideString(platform::ExecutableFolder()));
 }
 bool GetExeDirW(wchar_t* buffer, std::size_t size) { return ExeDirW(buffer, size); }
+std::string FolderOrProgramFolder(const std::string& folder) {
+  if (!folder.empty()) return folder;
+  char exe[1024] = {};
+  GetExeDirA(exe, sizeof exe);
+  return exe;
+}
 
 namespace {
 

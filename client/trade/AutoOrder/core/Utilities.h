@@ -29,6 +29,9 @@ bool ExeDirA(char* buffer, std::size_t size);
 bool GetExeDirA(char* buffer, std::size_t size);
 bool ExeDirW(wchar_t* buffer, std::size_t size);
 bool GetExeDirW(wchar_t* buffer, std::size_t size);
+// The installation folder a window was given, or the host program's folder
+// when it was given none (tests give a folder of their own).
+std::string FolderOrProgramFolder(const std::string& folder);
 
 // Local date "%04d-%02d-%02d" and date and time, with separators
 // "%04d-%02d-%02d %02d:%02d:%02d" or without "%04d%02d%02d%02d%02d%02d",

@@ -93,12 +93,7 @@ std::vector<std::string> ReadCodeLines(const std::string& path, int pieceChars) 
 }
 
 std::string RadarExchangeFile(const std::string& folder) {
-  std::string root = folder;
-  if (root.empty()) {
-    char exe[1024] = {};
-    GetExeDirA(exe, sizeof exe);
-    root = exe;
-  }
+  const std::string root = FolderOrProgramFolder(folder);
   return root + "/config/DavevudiDezid.RadarExchange.pub";
 }
 

@@ -85,12 +85,7 @@ void RadarExchangeList::MsgClick(unsigned short, int x, int y) {
 
 CRadarAlert::CRadarAlert(VLForm* owner, const std::string& folder)
     : BasePopDlg(owner), link_(GetServices().clientLink), folder_(folder) {
-  std::string root = folder;
-  if (root.empty()) {
-    char exe[1024] = {};
-    GetExeDirA(exe, sizeof exe);
-    root = exe;
-  }
+  const std::string root = FolderOrProgramFolder(folder);
   configPath_ = root + "/config/DavevudiDezid.RadarConfig.pri";
   exchangePath_ = root + "/config/DavevudiDezid.RadarExchange.pri";
   contractPath_ = root + "/config/DavevudiDezid.RadarContract.pri";

@@ -53,12 +53,7 @@ std::wstring CondWinSpinText(const VCEdit* edit) {
 
 ConditionOrderWin::ConditionOrderWin(VLForm* owner, const std::string& folder)
     : BasePopDlg(owner), link_(GetServices().clientLink) {
-  std::string root = folder;
-  if (root.empty()) {
-    char exe[1024] = {};
-    GetExeDirA(exe, sizeof exe);
-    root = exe;
-  }
+  const std::string root = FolderOrProgramFolder(folder);
   settingsPath_ = root + "/config/DavevudiDezid.Condition.pri";
   Build();
   LoadSettings();

@@ -94,17 +94,31 @@ struct ProgramFolderGuard {
   }
 };
 
-TEST(QuantDeskEntry, ThePluginRegistersThePageAndItsFactoryHandsOutOnePanel) {
-  vorntest::Prepare();
+// The plug-in as the client loads it: the shipped texts, QuantLink's fake
+// and a recording main window behind the loader.
+struct LoadedPlugin {
   ProgramFolderGuard guard;
   ShippedLang lang;
   fakes::FakeQuantLink quant;
   RecordingShell shell;
   korvane_test::FakeModuleLoader loader;
-  loader.apis[L"LangPack"] = static_cast<::ILangPack*>(&lang);
-  loader.apis[L"MainShell"] = static_cast<korvane::IMainShellApi*>(&shell);
-  loader.apis[L"QuantLink"] = quant.Api();
-  void* so = ::dlopen(QUANTDESK_PLUGIN, RTLD_NOW | RTLD_LOCAL);
+  void* so = nullptr;
+  LoadedPlugin() {
+    vorntest::Prepare();
+    loader.apis[L"LangPack"] = static_cast<::ILangPack*>(&lang);
+    loader.apis[L"MainShell"] = static_cast<korvane::IMainShellApi*>(&shell);
+    loader.apis[L"QuantLink"] = quant.Api();
+    so = ::dlopen(QUANTDESK_PLUGIN, RTLD_NOW | RTLD_LOCAL);
+  }
+};
+
+TEST(QuantDeskEntry, ThePluginRegistersThePageAndItsFactoryHandsOutOnePanel) {
+  LoadedPlugin plugin;
+  ShippedLang& lang = plugin.lang;
+  fakes::FakeQuantLink& quant = plugin.quant;
+  RecordingShell& shell = plugin.shell;
+  korvane_test::FakeModuleLoader& loader = plugin.loader;
+  void* so = plugin.so;
   ASSERT_NE(so, nullptr) << ::dlerror();
   auto init = reinterpret_cast<OnPluginInitFn>(::dlsym(so, "OnPluginInit"));
   auto create = reinterpret_cast<CreatePluginApiFn>(::dlsym(so, "CreatePluginApi"));
@@ -225,16 +239,11 @@ TEST(QuantDeskEntry, ThePluginRegistersThePageAndItsFactoryHandsOutOnePanel) {
 // its own, so a process of its own: the plug-in's strategy store keeps the
 // interfaces of the first start of a process, as the client starts it once.
 TEST(QuantDeskPluginEnd, APanelThatOutlivesThePluginHearsNoMoreEvents) {
-  vorntest::Prepare();
-  ProgramFolderGuard guard;
-  ShippedLang lang;
-  fakes::FakeQuantLink quant;
-  RecordingShell shell;
-  korvane_test::FakeModuleLoader loader;
-  loader.apis[L"LangPack"] = static_cast<::ILangPack*>(&lang);
-  loader.apis[L"MainShell"] = static_cast<korvane::IMainShellApi*>(&shell);
-  loader.apis[L"QuantLink"] = quant.Api();
-  void* so = ::dlopen(QUANTDESK_PLUGIN, RTLD_NOW | RTLD_LOCAL);
+  LoadedPlugin plugin;
+  fakes::FakeQuantLink& quant = plugin.quant;
+  RecordingShell& shell = plugin.shell;
+  korvane_test::FakeModuleLoader& loader = plugin.loader;
+  void* so = plugin.so;
   ASSERT_NE(so, nullptr) << ::dlerror();
   auto init = reinterpret_cast<OnPluginInitFn>(::dlsym(so, "OnPluginInit"));
   auto freePlugin = reinterpret_cast<OnPluginFreeFn>(::dlsym(so, "OnPluginFree"));
