@@ -139,6 +139,29 @@ std::int32_t ServerOrderBook::SuspendSpread(std::uint32_t id, bool suspend) {
   return kServerOk;
 }
 
+bool ServerOrderBook::AddLegOrder(std::uint32_t id, int leg, const std::string& orderNumber) {
+  if (leg < 0 || leg >= 4 || orderNumber.empty()) return false;
+  std::lock_guard<std::mutex> lock(mutex_);
+  const auto found = spreads_.find(id);
+  if (found == spreads_.end()) return false;
+  auto& legs = found->second.legOrders;
+  for (const auto& [which, number] : legs)
+    if (number == orderNumber) return false;  // told again at a new login
+  legs.emplace_back(leg, orderNumber);
+  return true;
+}
+
+std::vector<ServerOrderBook::LegOrder> ServerOrderBook::LegOrders(std::uint32_t id) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  std::vector<LegOrder> out;
+  const auto found = spreads_.find(id);
+  if (found == spreads_.end()) return out;
+  const korvane::TSpreadOrderRecord& r = found->second.record;
+  for (const auto& [leg, number] : found->second.legOrders)
+    out.push_back({number, std::string(r.Legs[leg].Sign, strnlen(r.Legs[leg].Sign, sizeof r.Legs[leg].Sign))});
+  return out;
+}
+
 std::int32_t ServerOrderBook::SpreadRows(const void* after, const void** out, std::int32_t max) {
   if (out == nullptr || max <= 0) return 0;
   std::lock_guard<std::mutex> lock(mutex_);

@@ -66,6 +66,15 @@ class ServerOrderBook {
   // A waiting order suspended, or a suspended one resumed; refused for any
   // other state.
   std::int32_t SuspendSpread(std::uint32_t id, bool suspend);
+  // A leg order the cloud placed for the order (its number in the leg's
+  // account); false for an id not known or a number already listed.
+  bool AddLegOrder(std::uint32_t id, int leg, const std::string& orderNumber);
+  // The order's leg orders in the order they were placed: each one's number
+  // and the sign of its leg's account.
+  struct LegOrder {
+    std::string number, sign;
+  };
+  std::vector<LegOrder> LegOrders(std::uint32_t id);
   // Up to max records after the record whose id is at 751 (null: first):
   // every order, working or finished, with its state letters.
   std::int32_t SpreadRows(const void* after, const void** out, std::int32_t max);
@@ -81,6 +90,7 @@ class ServerOrderBook {
     // again (readers take it without this book's lock); a change shows a
     // new copy.
     const korvane::TSpreadOrderRecord* shown = nullptr;
+    std::vector<std::pair<int, std::string>> legOrders;  // leg, number
     bool cancelled = false;
     bool atCloud = false;
     bool handed = false;

@@ -79,6 +79,28 @@ TEST(SpreadBookAtCloud, PushesChangeTheOrdersTheyNameAndNewIdsStartAboveThem) {
   EXPECT_FALSE(book.FromCloud(Pushed(0, '2', 'A', "x")));
 }
 
+// The leg orders the cloud tells are listed with the sign of their leg's
+// account, in the order they came, each once (a new link tells them again).
+TEST(SpreadBookAtCloud, LegOrdersAreListedWithTheirLegsAccount) {
+  ServerOrderBook book;
+  auto order = Insert751("SP a2305&a2309");
+  std::snprintf(order.Legs[0].Sign, sizeof order.Legs[0].Sign, "SIGN-A");
+  std::snprintf(order.Legs[1].Sign, sizeof order.Legs[1].Sign, "SIGN-B");
+  ASSERT_EQ(book.InsertSpread(&order), 1u);
+  EXPECT_TRUE(book.AddLegOrder(1, 1, "0000000000000000012o"));
+  EXPECT_TRUE(book.AddLegOrder(1, 0, "0000000000000000013o"));
+  EXPECT_FALSE(book.AddLegOrder(1, 1, "0000000000000000012o"));
+  EXPECT_FALSE(book.AddLegOrder(2, 0, "0000000000000000014o"));  // no such order
+  EXPECT_FALSE(book.AddLegOrder(1, 4, "0000000000000000015o"));  // no such leg
+  const auto legs = book.LegOrders(1);
+  ASSERT_EQ(legs.size(), 2u);
+  EXPECT_EQ(legs[0].number, "0000000000000000012o");
+  EXPECT_EQ(legs[0].sign, "SIGN-B");
+  EXPECT_EQ(legs[1].number, "0000000000000000013o");
+  EXPECT_EQ(legs[1].sign, "SIGN-A");
+  EXPECT_TRUE(book.LegOrders(2).empty());
+}
+
 // TradeLedger reads the records SpreadRows hands out on its own thread,
 // without the book's lock, while the service link's thread takes the
 // cloud's pushes: what it reads is always one whole push.

@@ -90,6 +90,8 @@ class OrderCloud final : public PriceListener {
   void ServiceSpread(Link& link, const Frame& f);
   void ServiceSpreadAction(Link& link, const Frame& f);
   void ServiceSpreadChanged(ExtItem& e);
+  // A leg order of a service spread order: SharedServices lists it with the order.
+  void ServiceLegPlaced(ExtItem& e, int leg, const std::string& orderNumber);
   // A leg of a service spread order filled: its average price, and the lots a
   // repair adds to the order it repairs.
   void ServiceLegFilled(ExtItem& e, int leg, int volume, double price);

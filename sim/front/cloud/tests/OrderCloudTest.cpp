@@ -954,8 +954,21 @@ struct ServiceLink {
           listed = true;
           spreadsWhenListed = spreads.size();
           cv.notify_all();
+        },
+        [this](uint32_t id, int leg, const std::string& number) {
+          std::lock_guard<std::mutex> g(lock);
+          legOrders[id].emplace_back(leg, number);
+          cv.notify_all();
         });
     link->Start();
+  }
+  std::map<uint32_t, std::vector<std::pair<int, std::string>>> legOrders;  // per id: leg, order number
+  // The first n leg orders told for the order, once they came.
+  bool LegOrders(uint32_t id, size_t n, std::vector<std::pair<int, std::string>>* out) {
+    std::unique_lock<std::mutex> g(lock);
+    if (!cv.wait_for(g, std::chrono::seconds(15), [&] { return legOrders[id].size() >= n; })) return false;
+    out->assign(legOrders[id].begin(), legOrders[id].begin() + static_cast<std::ptrdiff_t>(n));
+    return true;
   }
   // The first record pushed after the n-th of order id that passes the check.
   template <class Check>
@@ -1476,6 +1489,28 @@ TEST_F(ServiceSpreadFixture, ASpreadOrderFillsItsLegsAndARepairCompletesAnother)
   }
   EXPECT_EQ(Held("a2305", '2'), 1);
   EXPECT_EQ(Held("a2309", '3'), 1);
+  // Each leg order is told with its leg and its number in the account
+  // ("%019d" of its BrokerOrderSeq and 'o'), and told again to a new link.
+  std::vector<std::pair<int, std::string>> legs;
+  ASSERT_TRUE(service->LegOrders(1, 2, &legs));
+  std::set<int> legsTold;
+  for (const auto& [leg, number] : legs) {
+    legsTold.insert(leg);
+    ASSERT_EQ(number.size(), 20u) << number;
+    EXPECT_EQ(number.back(), 'o');
+    const int seq = std::atoi(number.c_str());
+    const char* instrument = leg == 0 ? "a2305" : "a2309";
+    EXPECT_TRUE(ctp->spi.log.Next("OnRtnOrder", nullptr, 15000, [&](const simtest::Event& x) {
+      const auto o = x.As<CThostFtdcOrderField>();
+      return o.FrontID == 5 && o.BrokerOrderSeq == seq && std::string(o.InstrumentID) == instrument;
+    })) << number;
+  }
+  EXPECT_EQ(legsTold, (std::set<int>{0, 1}));
+  service.reset();
+  ASSERT_NO_FATAL_FAILURE(Up());
+  std::vector<std::pair<int, std::string>> again;
+  ASSERT_TRUE(service->LegOrders(1, 2, &again));
+  EXPECT_EQ(again, legs);
 
   // The sell of a2309 at its own side five ticks away: it rests.
   ServiceSpreadOrder far(2, 9, 'L', kAlways);
