@@ -181,6 +181,15 @@ TEST_F(AttachedStopCloudChain, ALimitWithAnAttachedStopMakesAHeldStopThatFires) 
   EXPECT_TRUE(SimfrontSays("of 10001 for 1 lots of order")) << inst.Logs();
   const std::string held = inst.Control("cloud-orders 10001");
   EXPECT_NE(held.find(" S 2"), std::string::npos) << held;
+  // TradeLedger's table of stops on positions (kind 23) shows it: one lot
+  // of copper, 10001's and under its main sign.
+  EXPECT_EQ(Ask("lk topen 23 stops", "lk topen"), "lk topen 0");
+  const std::string stopRow = AskUntil("lk tquerytable 23 stops", "lk tablerow stops ", [](const std::string& l) {
+    return l.find(" kind S contract SHFE|F|CU|2309 ") != std::string::npos;
+  });
+  EXPECT_NE(stopRow.find(" kind S contract SHFE|F|CU|2309 user 10001 sign " + sign_ + " "), std::string::npos)
+      << stopRow << "\n" << Recent();
+  EXPECT_NE(stopRow.find(" qty 1"), std::string::npos) << stopRow;
   // 50 ticks under the limit's price: the stop's price.
   const long stopAt = std::lround(ask - 50 * tick);
   ASSERT_EQ(inst.Control("price cu2309 " + std::to_string(stopAt + static_cast<long>(tick))), "OK");

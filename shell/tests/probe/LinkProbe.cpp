@@ -320,6 +320,16 @@ class Tables : public korvane::ITradeViewsSpi {
             std::string(1, o.Insert.StrategyType ? o.Insert.StrategyType : '0') + " trigger " +
             Price(o.Insert.TriggerPrice) + " stop " + Price(o.Insert.ReqValue1) + " qty " +
             std::to_string(o.Insert.OrderQty));
+      } else if (name == "stops") {  // stops on positions (row kind 23)
+        korvane::TOrderData o;
+        std::memcpy(&o, row, sizeof o);
+        Say("lk tablerow stops id " + std::to_string(o.OrderId) + " state " +
+            std::string(1, o.OrderState ? o.OrderState : '0') + " kind " +
+            std::string(1, o.Insert.StrategyType ? o.Insert.StrategyType : '0') + " contract " +
+            std::string(o.Insert.ContractNo, strnlen(o.Insert.ContractNo, sizeof o.Insert.ContractNo)) + " user " +
+            std::string(o.Insert.UserNo, strnlen(o.Insert.UserNo, sizeof o.Insert.UserNo)) + " sign " +
+            Hex(std::string(o.Insert.Sign, strnlen(o.Insert.Sign, sizeof o.Insert.Sign))) + " stop " +
+            Price(o.Insert.ReqValue1) + " qty " + std::to_string(o.Insert.OrderQty));
       } else if (name == "fills") {
         korvane::TMatchData m;
         std::memcpy(&m, row, sizeof m);
