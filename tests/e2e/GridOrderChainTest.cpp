@@ -201,4 +201,48 @@ TEST_F(AttachedStopCloudChain, ALimitWithAnAttachedStopMakesAHeldStopThatFires) 
   EXPECT_EQ(Grid("close"), "ct page closed");
 }
 
+// A suite of its own (its own installation and market): its spread order
+// trades both soybean legs in 10001's account.
+class ServiceSpreadCloudChain : public GridOrderChain {
+ protected:
+  static void SetUpTestSuite() {
+    sign_.clear();
+    GridOrderChain::SetUpTestSuite();
+  }
+};
+
+// A spread order sent through ClientLink (0x6250) is handed by
+// SharedServices to the order cloud, which places both legs in 10001's
+// account; TradeLedger's table of a strategy order's orders (kind 21)
+// lists the two leg orders under the spread order's id.
+TEST_F(ServiceSpreadCloudChain, ASpreadOrdersLegOrdersAreListedUnderIt) {
+  sign_ = TradeLogin("10001", "sim123456");
+  ASSERT_FALSE(sign_.empty()) << Recent() << inst.Logs();
+  ASSERT_TRUE(AwaitSimfront("order cloud: login of 10001 accepted")) << inst.Logs();
+  ASSERT_TRUE(AwaitSimfront("order cloud: service link accepted")) << inst.Logs();
+  ASSERT_EQ(Ask("lk spreadorder " + sign_, "lk spreadorder"), "lk spreadorder 0") << Recent();
+  // The cloud works the order on the quotes after it took it: the market
+  // steps until it fires.
+  bool fired = false;
+  for (int step = 1; step <= 100 && !fired; ++step) {
+    ASSERT_EQ(inst.Control("price a2305 " + std::to_string(5000 + step)), "OK");
+    ASSERT_EQ(inst.Control("price a2309 " + std::to_string(4900 + step)), "OK");
+    fired = SimfrontSays("spread order 1 of 10001 fires");
+    if (!fired) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  ASSERT_TRUE(fired) << inst.Logs();
+
+  EXPECT_EQ(Ask("lk topen 21 legs", "lk topen"), "lk topen 0");
+  EXPECT_EQ(Ask("lk tparent legs 1", "lk tparent"), "lk tparent 0");
+  std::set<std::string> contracts;
+  for (int round = 0; round < 100 && contracts.size() < 2; ++round) {
+    if (round > 0) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    const std::size_t from = inst.Seen().size();
+    if (Ask("lk tquerytable 21 legs", "lk table legs ").rfind("lk table ", 0) != 0) break;
+    contracts.clear();
+    for (const std::string& row : Lines("lk tablerow legs ", from)) contracts.insert(Field(row, "contract"));
+  }
+  EXPECT_EQ(contracts, (std::set<std::string>{"DCE|F|A|2305", "DCE|F|A|2309"})) << Recent() << inst.Logs();
+}
+
 }  // namespace

@@ -19,6 +19,7 @@
 
 #include <korvane/ClientLinkApi.h>
 #include <korvane/ClientLinkRefData.h>
+#include <korvane/ExtendedPipeRecords.h>
 #include <korvane/PipeRecords.h>
 #include <korvane/PluginApi.h>
 #include <korvane/PriceWatchApi.h>
@@ -305,10 +306,10 @@ class Tables : public korvane::ITradeViewsSpi {
     for (int i = 0; i < n; ++i) {
       const void* row = rows->At(std::uint32_t(i));
       if (row == nullptr) continue;
-      if (name == "orders") {
+      if (name == "orders" || name == "legs") {  // "legs": a strategy order's orders (row kind 21)
         korvane::TOrderData o;
         std::memcpy(&o, row, sizeof o);
-        Say("lk tablerow orders id " + std::to_string(o.OrderId) + " state " + std::string(1, o.OrderState ? o.OrderState : '0') +
+        Say("lk tablerow " + name + " id " + std::to_string(o.OrderId) + " state " + std::string(1, o.OrderState ? o.OrderState : '0') +
             " contract " + std::string(o.Insert.ContractNo, strnlen(o.Insert.ContractNo, sizeof o.Insert.ContractNo)) +
             " matched " + std::to_string(o.MatchQty) + " sys " +
             Hex(std::string(o.SystemNo, strnlen(o.SystemNo, sizeof o.SystemNo))));
@@ -734,6 +735,41 @@ bool LinkProbeRun(const std::string& line) {
     std::uint32_t requestId = 0;
     const int rc = g_link->CancelOrder(std::uint32_t(std::strtoul(a.c_str(), nullptr, 10)), &requestId);
     Say("lk cancel " + std::to_string(rc));
+  } else if (verb == "spreadorder") {
+    // lk spreadorder <sign in hex>: 10001's spread order "SP a2305&a2309"
+    // (a2305 bought, a2309 sold, a lot each, both at once at the opposite
+    // best) whose trigger holds at any price (0x6250)
+    korvane::TSpreadOrder o{};
+    std::strcpy(o.ContractNo, "SP a2305&a2309");
+    o.Byte101 = 'B';
+    o.LegDirect[0] = 'B';
+    o.LegDirect[1] = 'S';
+    std::strcpy(o.LegContractNo[0], "DCE|F|A|2305");
+    std::strcpy(o.LegContractNo[1], "DCE|F|A|2309");
+    const std::string sign = Unhex(a);
+    for (int k = 0; k < 2; ++k) {
+      o.LegTriggerType[k] = 1;
+      const std::int64_t ratio = 1;
+      std::memcpy(o.LegMultiplier[k], &ratio, 8);
+      std::strcpy(o.LegOrderNo[k], "10001");
+      std::strncpy(o.LegSign[k], sign.c_str(), sizeof o.LegSign[k] - 1);
+      o.LegOffset[k] = 'O';
+      o.LegHedge[k] = 'T';
+    }
+    o.LegCount = 2;
+    o.Kind = 9;
+    o.Qty = 1;
+    o.Condition1 = 'L';
+    o.Price1 = 1e7;
+    o.TriggerType = 1;
+    Say("lk spreadorder " + std::to_string(g_link->InsertSpreadOrder(&o)));
+  } else if (verb == "tparent") {
+    // lk tparent <table> <id>: the table's rows are those of parent <id> (filter item 14)
+    korvane::TTableConfigItem item{};
+    item.ItemType = 14;
+    const double parent = std::atof(b.c_str());
+    std::memcpy(item.Value, &parent, sizeof parent);
+    Say("lk tparent " + std::to_string(g_link->SetTableConfig(a.c_str(), 1, &item)));
   } else if (verb == "topen" || verb == "tquerytable") {
     // lk topen <kind> <table>: opened with pushes; lk tquerytable <kind> <table>: the first 50 rows
     const int kind = std::atoi(a.c_str());
