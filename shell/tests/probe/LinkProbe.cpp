@@ -2,6 +2,7 @@
 // commands on the UI thread; each line goes out in one write, so lines of
 // both never mix.
 #include "LinkProbe.h"
+#include "SpreadOrderSample.h"
 
 #include <algorithm>
 #include <atomic>
@@ -739,29 +740,7 @@ bool LinkProbeRun(const std::string& line) {
     // lk spreadorder <sign in hex>: 10001's spread order "SP a2305&a2309"
     // (a2305 bought, a2309 sold, a lot each, both at once at the opposite
     // best) whose trigger holds at any price (0x6250)
-    korvane::TSpreadOrder o{};
-    std::strcpy(o.ContractNo, "SP a2305&a2309");
-    o.Byte101 = 'B';
-    o.LegDirect[0] = 'B';
-    o.LegDirect[1] = 'S';
-    std::strcpy(o.LegContractNo[0], "DCE|F|A|2305");
-    std::strcpy(o.LegContractNo[1], "DCE|F|A|2309");
-    const std::string sign = Unhex(a);
-    for (int k = 0; k < 2; ++k) {
-      o.LegTriggerType[k] = 1;
-      const std::int64_t ratio = 1;
-      std::memcpy(o.LegMultiplier[k], &ratio, 8);
-      std::strcpy(o.LegOrderNo[k], "10001");
-      std::strncpy(o.LegSign[k], sign.c_str(), sizeof o.LegSign[k] - 1);
-      o.LegOffset[k] = 'O';
-      o.LegHedge[k] = 'T';
-    }
-    o.LegCount = 2;
-    o.Kind = 9;
-    o.Qty = 1;
-    o.Condition1 = 'L';
-    o.Price1 = 1e7;
-    o.TriggerType = 1;
+    const korvane::TSpreadOrder o = shelltest::SoybeanSpreadOrder('L', 1e7, Unhex(a).c_str());
     Say("lk spreadorder " + std::to_string(g_link->InsertSpreadOrder(&o)));
   } else if (verb == "tparent") {
     // lk tparent <table> <id>: the table's rows are those of parent <id> (filter item 14)
