@@ -185,7 +185,9 @@ struct OrderCloud::StrategyRun {
   int side = 0;        // K: the side of its trigger the last was on first (-1 above, 1 below)
   bool armed = false;  // K: the last has reached the trigger
   int64_t volumeFrom = -1;  // E: the market's volume when it started
-  int sliceAt = -1;  // J: the second of the trading day its next slice may go at
+  // J: the second of the trading day its next slice may go at, and that day.
+  int sliceAt = -1;
+  int sliceDay = 0;
   // F, H: when the first step came, and when the next child may go.
   std::chrono::steady_clock::time_point started{}, next{};
   // G: the working child's price and time, its cancel asked for, the rest sent at market.

@@ -402,6 +402,10 @@ int OrderCloud::ChildNow(Ext2Item& e, StrategyRun& run, const PriceState& q) {
       if (!IsTrading(periods, q.stamp, exchange_.Sessions())) return 0;
       const int left = TradingSecondsLeft(periods, q.stamp);
       const int at = TradingDaySecond(SecondOfDay(q.stamp));
+      if (run.sliceDay != exchange_.TradingDay()) {  // a good-till-cancelled order's next day starts afresh
+        run.sliceDay = exchange_.TradingDay();
+        run.sliceAt = -1;
+      }
       if (run.sliceAt >= 0 && at < run.sliceAt) return 0;
       const int rest = static_cast<int>(U32Of(e.record, ext2::kQuantity)) - I32At(e.record, ext2::kFilled);
       const int slices = (rest + static_cast<int>(p1) - 1) / static_cast<int>(p1);
