@@ -1679,6 +1679,14 @@ TEST_F(ServiceSpreadFixture, SpreadOrdersAndServerStopsOutliveARestart) {
   ASSERT_EQ(Act(12, 'M', kAlways), 0);
   ASSERT_NO_FATAL_FAILURE(Step());
   ASSERT_TRUE(service->SpreadIn(12, '6', &r));
+  // Its leg orders are kept too: told again after the next start.
+  std::vector<std::pair<int, std::string>> legs, again;
+  ASSERT_TRUE(service->LegOrders(12, 2, &legs));
+  service.reset();
+  ASSERT_NO_FATAL_FAILURE(Restart(temp.dir, 7));
+  ASSERT_NO_FATAL_FAILURE(Up());
+  ASSERT_TRUE(service->LegOrders(12, 2, &again));
+  EXPECT_EQ(again, legs);
 }
 
 // A strategy order's log lines are kept across a restart: request 44 sends
