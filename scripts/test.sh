@@ -502,6 +502,10 @@ tsan_tests+=";quotehub_tests"
 # MarketFeed's and the hub's threads report changes and QuoteHub's read the
 # chart lists.
 tsan_tests+=";sharedservices_tests;sharedservices_lines_tests"
+# The order cloud: its link threads, worker and the exchange's answers (its
+# named cases; the others carry race_skip); SharedServices' spread book
+# read without its lock while the service link's thread takes pushes.
+tsan_tests+=";order_cloud_tests;sharedservices_book_tests"
 # FuncPanels: frame messages posted from four threads while the UI thread
 # drains them, and the dialogs drawn with Pango (see tsan.supp for its
 # font-matching thread).

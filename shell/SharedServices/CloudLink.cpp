@@ -21,6 +21,8 @@ constexpr std::uint16_t kConditionOrder = 103; // u32 request, the 325-byte orde
 constexpr std::uint16_t kSpreadOrder = 104;    // u32 request, the 1,424-byte spread order record
 constexpr std::uint16_t kSpreadAction = 105;   // u32 request, u32 id, action, f64 price, u32 quantity
 constexpr std::uint16_t kSpreadState = 106;    // the record as the cloud holds it
+constexpr std::uint16_t kSpreadLeg = 107;      // u32 id, the leg (0-3), the leg order's number[21]
+constexpr std::size_t kSpreadLegBytes = 4 + 1 + 21;
 constexpr std::size_t kOrderBytes = 325;
 constexpr std::size_t kStopPartBytes = 72;
 constexpr std::size_t kKeyBytes = 65;
@@ -125,13 +127,24 @@ bool CloudLink::Session() {
       for (int i = 0; i < 4; ++i) length |= static_cast<std::uint32_t>(pending[i]) << (8 * i);
       const std::uint16_t id = static_cast<std::uint16_t>(pending[4] | (pending[5] << 8));
       const bool state = id == kSpreadState && length == 2 + sizeof(korvane::TSpreadOrderRecord);
-      if (!state && (id != kServiceAnswer || length != 2 + kAnswerBytes)) {
+      const bool leg = id == kSpreadLeg && length == 2 + kSpreadLegBytes;
+      if (!state && !leg && (id != kServiceAnswer || length != 2 + kAnswerBytes)) {
         log_("cloud service link dropped: message " + std::to_string(id) + " of " + std::to_string(length) + " bytes");
         ok = false;
         break;
       }
       if (pending.size() < 4 + length) break;
       const std::uint8_t* r = pending.data() + 6;
+      if (leg) {
+        std::uint32_t spread;
+        std::memcpy(&spread, r, 4);
+        const int which = r[4];
+        const char* number = reinterpret_cast<const char*>(r + 5);
+        const std::string orderNumber(number, strnlen(number, 21));
+        pending.erase(pending.begin(), pending.begin() + 4 + length);
+        if (which < 4 && legOrder_) legOrder_(spread, which, orderNumber);
+        continue;
+      }
       if (state) {
         korvane::TSpreadOrderRecord record;
         std::memcpy(&record, r, sizeof record);

@@ -32,12 +32,16 @@ class CloudLink {
   using SpreadFn = std::function<void(const korvane::TSpreadOrderRecord& record)>;
   // The link is up and every spread order the cloud holds has been told.
   using ListedFn = std::function<void()>;
+  // A leg order the cloud placed for a spread order: the order's id, the
+  // leg (0-3) and the order's number in the leg's account (on the link's thread).
+  using LegOrderFn = std::function<void(std::uint32_t id, int leg, const std::string& orderNumber)>;
 
   CloudLink(std::string host, int port, std::string key, LogFn log, AnswerFn answer = nullptr);
   // Set before Start.
-  void OnSpreadOrders(SpreadFn spread, ListedFn listed) {
+  void OnSpreadOrders(SpreadFn spread, ListedFn listed, LegOrderFn legOrder = nullptr) {
     spread_ = std::move(spread);
     listed_ = std::move(listed);
+    legOrder_ = std::move(legOrder);
   }
   ~CloudLink();
   // Starts the link's thread; nothing without an address, port and key.
@@ -71,6 +75,7 @@ class CloudLink {
   AnswerFn answer_;
   SpreadFn spread_;
   ListedFn listed_;
+  LegOrderFn legOrder_;
   std::atomic<bool> stopping_{false};
   std::atomic<bool> up_{false};
   std::atomic<std::uint32_t> nextRequest_{1};

@@ -33,8 +33,15 @@ std::uint32_t ServerOrderBook::InsertSpread(const void* record751, korvane::TSpr
   s.record.Id = static_cast<std::int32_t>(id);
   SetSpreadState(s.record, kSpreadWorking, kSpreadWaiting);
   s.record.SubStatus = kSpreadWaiting;
+  Show(s);
   if (made != nullptr) *made = s.record;
   return id;
+}
+
+void ServerOrderBook::Show(Spread& s) {
+  if (s.shown != nullptr && std::memcmp(s.shown, &s.record, sizeof s.record) == 0) return;
+  shown_.push_back(s.record);  // a deque: the copies already handed out stay where they are
+  s.shown = &shown_.back();
 }
 
 bool ServerOrderBook::AtCloud(std::uint32_t id) {
@@ -60,6 +67,7 @@ bool ServerOrderBook::FromCloud(const korvane::TSpreadOrderRecord& pushed) {
     auto node = spreads_.extract(found);
     node.key() = nextSpreadId_++;
     node.mapped().record.Id = static_cast<std::int32_t>(node.key());
+    Show(node.mapped());
     spreads_.insert(std::move(node));
     found = spreads_.end();
   }
@@ -77,6 +85,7 @@ bool ServerOrderBook::FromCloud(const korvane::TSpreadOrderRecord& pushed) {
   }
   s.atCloud = true;
   s.cancelled = s.record.ListState == kSpreadFinished;
+  Show(s);
   if (id >= nextSpreadId_) nextSpreadId_ = id + 1;
   return true;
 }
@@ -96,6 +105,7 @@ std::int32_t ServerOrderBook::MoveSpread(std::uint32_t id, double price, std::ui
   auto* tail = reinterpret_cast<std::uint8_t*>(&found->second.record);
   std::memcpy(tail + korvane::strategy_order::kAmount, &price, 8);
   if (quantity > 0) std::memcpy(tail + korvane::strategy_order::kFirstNumber, &quantity, 4);
+  Show(found->second);
   return kServerOk;
 }
 
@@ -113,6 +123,7 @@ std::int32_t ServerOrderBook::CancelSpread(std::uint32_t id) {
   found->second.cancelled = true;
   SetSpreadState(found->second.record, kSpreadFinished, kSpreadCancelled);
   found->second.record.SubStatus = kSpreadCancelled;
+  Show(found->second);
   return kServerOk;
 }
 
@@ -124,7 +135,31 @@ std::int32_t ServerOrderBook::SuspendSpread(std::uint32_t id, bool suspend) {
     return kServerRefused;
   SetSpreadState(found->second.record, kSpreadWorking, suspend ? kSpreadSuspended : kSpreadWaiting);
   found->second.record.SubStatus = found->second.record.OrderState;
+  Show(found->second);
   return kServerOk;
+}
+
+bool ServerOrderBook::AddLegOrder(std::uint32_t id, int leg, const std::string& orderNumber) {
+  if (leg < 0 || leg >= 4 || orderNumber.empty()) return false;
+  std::lock_guard<std::mutex> lock(mutex_);
+  const auto found = spreads_.find(id);
+  if (found == spreads_.end()) return false;
+  auto& legs = found->second.legOrders;
+  for (const auto& [which, number] : legs)
+    if (number == orderNumber) return false;  // told again at a new login
+  legs.emplace_back(leg, orderNumber);
+  return true;
+}
+
+std::vector<ServerOrderBook::LegOrder> ServerOrderBook::LegOrders(std::uint32_t id) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  std::vector<LegOrder> out;
+  const auto found = spreads_.find(id);
+  if (found == spreads_.end()) return out;
+  const korvane::TSpreadOrderRecord& r = found->second.record;
+  for (const auto& [leg, number] : found->second.legOrders)
+    out.push_back({number, std::string(r.Legs[leg].Sign, strnlen(r.Legs[leg].Sign, sizeof r.Legs[leg].Sign))});
+  return out;
 }
 
 std::int32_t ServerOrderBook::SpreadRows(const void* after, const void** out, std::int32_t max) {
@@ -137,7 +172,7 @@ std::int32_t ServerOrderBook::SpreadRows(const void* after, const void** out, st
     it = spreads_.upper_bound(static_cast<std::uint32_t>(id));
   }
   std::int32_t n = 0;
-  for (; it != spreads_.end() && n < max; ++it) out[n++] = &it->second.record;
+  for (; it != spreads_.end() && n < max; ++it) out[n++] = it->second.shown;
   return n;
 }
 

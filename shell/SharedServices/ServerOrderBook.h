@@ -5,6 +5,7 @@
 // Results are the stand-in's own codes: 0 done, 1 refused or unknown.
 #pragma once
 #include <cstdint>
+#include <deque>
 #include <map>
 #include <mutex>
 #include <set>
@@ -65,6 +66,15 @@ class ServerOrderBook {
   // A waiting order suspended, or a suspended one resumed; refused for any
   // other state.
   std::int32_t SuspendSpread(std::uint32_t id, bool suspend);
+  // A leg order the cloud placed for the order (its number in the leg's
+  // account); false for an id not known or a number already listed.
+  bool AddLegOrder(std::uint32_t id, int leg, const std::string& orderNumber);
+  // The order's leg orders in the order they were placed: each one's number
+  // and the sign of its leg's account.
+  struct LegOrder {
+    std::string number, sign;
+  };
+  std::vector<LegOrder> LegOrders(std::uint32_t id);
   // Up to max records after the record whose id is at 751 (null: first):
   // every order, working or finished, with its state letters.
   std::int32_t SpreadRows(const void* after, const void** out, std::int32_t max);
@@ -76,18 +86,27 @@ class ServerOrderBook {
   // A spread order: the record as it was sent, with its states.
   struct Spread {
     korvane::TSpreadOrderRecord record;
+    // What SpreadRows hands out: a copy of record that is never written
+    // again (readers take it without this book's lock); a change shows a
+    // new copy.
+    const korvane::TSpreadOrderRecord* shown = nullptr;
+    std::vector<std::pair<int, std::string>> legOrders;  // leg, number
     bool cancelled = false;
     bool atCloud = false;
     bool handed = false;
   };
   static void SetSpreadState(korvane::TSpreadOrderRecord& r, char listState, char orderState);
+  // Under mutex_: the record as it now is becomes the one handed out.
+  void Show(Spread& s);
 
   std::mutex mutex_;  // guards every table and counter below
   std::vector<korvane::TPosition> stops_;
   std::uint32_t nextSpreadId_ = 1;
-  // Spread records are never freed while the process runs: TradeLedger keeps
-  // pointers to them until its next reload.
   std::map<std::uint32_t, Spread> spreads_;
+  // Every copy handed out. They are never freed while the process runs:
+  // TradeLedger keeps pointers to them and reads them on its own thread
+  // until its next reload, which it does after the change's notice.
+  std::deque<korvane::TSpreadOrderRecord> shown_;
 };
 
 }  // namespace standin

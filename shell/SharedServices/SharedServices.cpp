@@ -83,7 +83,10 @@ class SharedServices : public korvane::stubs::ISharedServicesStub, private korva
         [this](const std::string& line) { log_.Info("%s", line.c_str()); });
     explicit_bzero(key.data(), key.size());
     cloud_->OnSpreadOrders([this](const korvane::TSpreadOrderRecord& r) { SpreadFromCloud(r); },
-                           [this] { HandOverSpreads(); });
+                           [this] { HandOverSpreads(); },
+                           [this](std::uint32_t id, int leg, const std::string& number) {
+                             if (book_.AddLegOrder(id, leg, number)) SpreadOrdersChanged();
+                           });
     cloud_->Start();
   }
 
@@ -382,8 +385,21 @@ class SharedServices : public korvane::stubs::ISharedServicesStub, private korva
   std::int32_t StopLossCopy(korvane::TStopLossRule*, std::int32_t) override { return 0; }
   std::int32_t LocalSpreadsA(const char*, const char*, korvane::IDataContainer*) override { return 0; }
   std::int32_t LocalSpreadsB(const char*, const char*, korvane::IDataContainer*) override { return 0; }
-  std::int32_t LinkedOrderCount(std::int32_t) override { return 0; }
-  std::int32_t LinkedOrderId(std::int32_t, std::int32_t) override { return 0; }
+  // The leg orders of a spread order (its id): the count the cloud told,
+  // and each one's order id in the hub (0 while the hub has not heard it).
+  std::int32_t LinkedOrderCount(std::int32_t id) override {
+    return id > 0 ? static_cast<std::int32_t>(book_.LegOrders(static_cast<std::uint32_t>(id)).size()) : 0;
+  }
+  std::int32_t LinkedOrderId(std::int32_t id, std::int32_t index) override {
+    if (id <= 0 || index < 0) return 0;
+    const auto legs = book_.LegOrders(static_cast<std::uint32_t>(id));
+    if (static_cast<std::size_t>(index) >= legs.size()) return 0;
+    korvane::ITradeApi* hub = Hub();
+    korvane::ITradeData* data = hub != nullptr ? hub->GetTradeData() : nullptr;
+    const korvane::TOrder* order =
+        data != nullptr ? data->FindOrderByNo(legs[index].number.c_str(), legs[index].sign.c_str()) : nullptr;
+    return order != nullptr ? static_cast<std::int32_t>(order->OrderId) : 0;
+  }
   // The chart side of QuoteHub: the hub's positions of a contract with their
   // held stops, and its held condition orders (or a spread key's spread
   // orders). The third mark list has nothing of this stand-in's; a

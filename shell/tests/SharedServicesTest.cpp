@@ -18,6 +18,7 @@
 #include "CloudTls.h"
 #include "SimFrontProcess.h"
 #include "StandInHost.h"
+#include "probe/SpreadOrderSample.h"
 
 namespace shelltest {
 namespace {
@@ -719,29 +720,7 @@ class CloudSessionOf10001 {
 // a2305&a2309 in mode 9, buy a2305 and sell a2309 of 10001 at the
 // opposite best, one lot each.
 korvane::TSpreadOrder CloudSpreadOrder(char condition, double trigger) {
-  korvane::TSpreadOrder o{};
-  std::strcpy(o.ContractNo, "SP a2305&a2309");
-  o.Byte101 = 'B';
-  o.LegDirect[0] = 'B';
-  o.LegDirect[1] = 'S';
-  std::strcpy(o.LegContractNo[0], "DCE|F|A|2305");
-  std::strcpy(o.LegContractNo[1], "DCE|F|A|2309");
-  for (int k = 0; k < 2; ++k) {
-    o.LegTriggerType[k] = 1;
-    const int64_t ratio = 1;
-    std::memcpy(o.LegMultiplier[k], &ratio, 8);
-    std::strcpy(o.LegOrderNo[k], "10001");
-    std::strcpy(o.LegSign[k], "MAIN");
-    o.LegOffset[k] = 'O';
-    o.LegHedge[k] = 'T';
-  }
-  o.LegCount = 2;
-  o.Kind = 9;
-  o.Qty = 1;
-  o.Condition1 = condition;
-  o.Price1 = trigger;
-  o.TriggerType = 1;
-  return o;
+  return shelltest::SoybeanSpreadOrder(condition, trigger, "MAIN");
 }
 
 // With the order cloud up, a spread order sent through ServiceHost (0x6250)

@@ -181,6 +181,15 @@ TEST_F(AttachedStopCloudChain, ALimitWithAnAttachedStopMakesAHeldStopThatFires) 
   EXPECT_TRUE(SimfrontSays("of 10001 for 1 lots of order")) << inst.Logs();
   const std::string held = inst.Control("cloud-orders 10001");
   EXPECT_NE(held.find(" S 2"), std::string::npos) << held;
+  // TradeLedger's table of stops on positions (kind 23) shows it: one lot
+  // of copper, 10001's and under its main sign.
+  EXPECT_EQ(Ask("lk topen 23 stops", "lk topen"), "lk topen 0");
+  const std::string stopRow = AskUntil("lk tquerytable 23 stops", "lk tablerow stops ", [](const std::string& l) {
+    return l.find(" kind S contract SHFE|F|CU|2309 ") != std::string::npos;
+  });
+  EXPECT_NE(stopRow.find(" kind S contract SHFE|F|CU|2309 user 10001 sign " + sign_ + " "), std::string::npos)
+      << stopRow << "\n" << Recent();
+  EXPECT_NE(stopRow.find(" qty 1"), std::string::npos) << stopRow;
   // 50 ticks under the limit's price: the stop's price.
   const long stopAt = std::lround(ask - 50 * tick);
   ASSERT_EQ(inst.Control("price cu2309 " + std::to_string(stopAt + static_cast<long>(tick))), "OK");
@@ -190,6 +199,50 @@ TEST_F(AttachedStopCloudChain, ALimitWithAnAttachedStopMakesAHeldStopThatFires) 
   EXPECT_NE(fired.find(" S H"), std::string::npos) << fired;
   EXPECT_TRUE(inst.LogsHolding("sim-cloud-service-20230601").empty()) << "the service key in a log";
   EXPECT_EQ(Grid("close"), "ct page closed");
+}
+
+// A suite of its own (its own installation and market): its spread order
+// trades both soybean legs in 10001's account.
+class ServiceSpreadCloudChain : public GridOrderChain {
+ protected:
+  static void SetUpTestSuite() {
+    sign_.clear();
+    GridOrderChain::SetUpTestSuite();
+  }
+};
+
+// A spread order sent through ClientLink (0x6250) is handed by
+// SharedServices to the order cloud, which places both legs in 10001's
+// account; TradeLedger's table of a strategy order's orders (kind 21)
+// lists the two leg orders under the spread order's id.
+TEST_F(ServiceSpreadCloudChain, ASpreadOrdersLegOrdersAreListedUnderIt) {
+  sign_ = TradeLogin("10001", "sim123456");
+  ASSERT_FALSE(sign_.empty()) << Recent() << inst.Logs();
+  ASSERT_TRUE(AwaitSimfront("order cloud: login of 10001 accepted")) << inst.Logs();
+  ASSERT_TRUE(AwaitSimfront("order cloud: service link accepted")) << inst.Logs();
+  ASSERT_EQ(Ask("lk spreadorder " + sign_, "lk spreadorder"), "lk spreadorder 0") << Recent();
+  // The cloud works the order on the quotes after it took it: the market
+  // steps until it fires.
+  bool fired = false;
+  for (int step = 1; step <= 100 && !fired; ++step) {
+    ASSERT_EQ(inst.Control("price a2305 " + std::to_string(5000 + step)), "OK");
+    ASSERT_EQ(inst.Control("price a2309 " + std::to_string(4900 + step)), "OK");
+    fired = SimfrontSays("spread order 1 of 10001 fires");
+    if (!fired) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  ASSERT_TRUE(fired) << inst.Logs();
+
+  EXPECT_EQ(Ask("lk topen 21 legs", "lk topen"), "lk topen 0");
+  EXPECT_EQ(Ask("lk tparent legs 1", "lk tparent"), "lk tparent 0");
+  std::set<std::string> contracts;
+  for (int round = 0; round < 100 && contracts.size() < 2; ++round) {
+    if (round > 0) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    const std::size_t from = inst.Seen().size();
+    if (Ask("lk tquerytable 21 legs", "lk table legs ").rfind("lk table ", 0) != 0) break;
+    contracts.clear();
+    for (const std::string& row : Lines("lk tablerow legs ", from)) contracts.insert(Field(row, "contract"));
+  }
+  EXPECT_EQ(contracts, (std::set<std::string>{"DCE|F|A|2305", "DCE|F|A|2309"})) << Recent() << inst.Logs();
 }
 
 }  // namespace

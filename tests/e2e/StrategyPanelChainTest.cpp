@@ -230,7 +230,8 @@ class ConditionStopCloudChain : public StrategyPanelChain {};
 // until the last reaches its trigger, then placed in 10001's account; its
 // fill makes a held stop-loss for the lot, which fires on the fall.
 TEST_F(ConditionStopCloudChain, AConditionOrderWithAStopIsHeldFiredAndItsStopFires) {
-  ASSERT_FALSE(LoggedIn().empty()) << Recent();
+  const std::string sign = LoggedIn();
+  ASSERT_FALSE(sign.empty()) << Recent();
   ASSERT_TRUE(AwaitSimfront("order cloud: login of 10001 accepted")) << inst.Logs();
   ASSERT_TRUE(AwaitSimfront("order cloud: service link accepted")) << inst.Logs();
   ASSERT_EQ(inst.Control("price cu2309 68000"), "OK");
@@ -246,6 +247,15 @@ TEST_F(ConditionStopCloudChain, AConditionOrderWithAStopIsHeldFiredAndItsStopFir
   ASSERT_EQ(inst.Control("price cu2309 68100"), "OK");
   ASSERT_TRUE(AwaitSimfront("order cloud: stop E ")) << inst.Logs();
   EXPECT_TRUE(SimfrontSays("of 10001 for 1 lots of order")) << inst.Logs();
+  // TradeLedger's table of stops on positions (kind 23) shows the held
+  // stop: one lot of copper at 67500, 10001's and under its main sign.
+  EXPECT_EQ(Ask("lk topen 23 stops", "lk topen"), "lk topen 0");
+  const std::string stopRow = AskUntil("lk tquerytable 23 stops", "lk tablerow stops ", [](const std::string& l) {
+    return l.find(" kind E contract SHFE|F|CU|2309 ") != std::string::npos;
+  });
+  EXPECT_NE(stopRow.find(" kind E contract SHFE|F|CU|2309 user 10001 sign " + sign + " stop 67500 qty 1"),
+            std::string::npos)
+      << stopRow << "\n" << Recent();
   ASSERT_EQ(inst.Control("price cu2309 67600"), "OK");
   ASSERT_EQ(inst.Control("price cu2309 67500"), "OK");
   bool fired = false;

@@ -2,6 +2,7 @@
 // commands on the UI thread; each line goes out in one write, so lines of
 // both never mix.
 #include "LinkProbe.h"
+#include "SpreadOrderSample.h"
 
 #include <algorithm>
 #include <atomic>
@@ -19,6 +20,7 @@
 
 #include <korvane/ClientLinkApi.h>
 #include <korvane/ClientLinkRefData.h>
+#include <korvane/ExtendedPipeRecords.h>
 #include <korvane/PipeRecords.h>
 #include <korvane/PluginApi.h>
 #include <korvane/PriceWatchApi.h>
@@ -305,10 +307,10 @@ class Tables : public korvane::ITradeViewsSpi {
     for (int i = 0; i < n; ++i) {
       const void* row = rows->At(std::uint32_t(i));
       if (row == nullptr) continue;
-      if (name == "orders") {
+      if (name == "orders" || name == "legs") {  // "legs": a strategy order's orders (row kind 21)
         korvane::TOrderData o;
         std::memcpy(&o, row, sizeof o);
-        Say("lk tablerow orders id " + std::to_string(o.OrderId) + " state " + std::string(1, o.OrderState ? o.OrderState : '0') +
+        Say("lk tablerow " + name + " id " + std::to_string(o.OrderId) + " state " + std::string(1, o.OrderState ? o.OrderState : '0') +
             " contract " + std::string(o.Insert.ContractNo, strnlen(o.Insert.ContractNo, sizeof o.Insert.ContractNo)) +
             " matched " + std::to_string(o.MatchQty) + " sys " +
             Hex(std::string(o.SystemNo, strnlen(o.SystemNo, sizeof o.SystemNo))));
@@ -320,6 +322,16 @@ class Tables : public korvane::ITradeViewsSpi {
             std::string(1, o.Insert.StrategyType ? o.Insert.StrategyType : '0') + " trigger " +
             Price(o.Insert.TriggerPrice) + " stop " + Price(o.Insert.ReqValue1) + " qty " +
             std::to_string(o.Insert.OrderQty));
+      } else if (name == "stops") {  // stops on positions (row kind 23)
+        korvane::TOrderData o;
+        std::memcpy(&o, row, sizeof o);
+        Say("lk tablerow stops id " + std::to_string(o.OrderId) + " state " +
+            std::string(1, o.OrderState ? o.OrderState : '0') + " kind " +
+            std::string(1, o.Insert.StrategyType ? o.Insert.StrategyType : '0') + " contract " +
+            std::string(o.Insert.ContractNo, strnlen(o.Insert.ContractNo, sizeof o.Insert.ContractNo)) + " user " +
+            std::string(o.Insert.UserNo, strnlen(o.Insert.UserNo, sizeof o.Insert.UserNo)) + " sign " +
+            Hex(std::string(o.Insert.Sign, strnlen(o.Insert.Sign, sizeof o.Insert.Sign))) + " stop " +
+            Price(o.Insert.ReqValue1) + " qty " + std::to_string(o.Insert.OrderQty));
       } else if (name == "fills") {
         korvane::TMatchData m;
         std::memcpy(&m, row, sizeof m);
@@ -724,6 +736,19 @@ bool LinkProbeRun(const std::string& line) {
     std::uint32_t requestId = 0;
     const int rc = g_link->CancelOrder(std::uint32_t(std::strtoul(a.c_str(), nullptr, 10)), &requestId);
     Say("lk cancel " + std::to_string(rc));
+  } else if (verb == "spreadorder") {
+    // lk spreadorder <sign in hex>: 10001's spread order "SP a2305&a2309"
+    // (a2305 bought, a2309 sold, a lot each, both at once at the opposite
+    // best) whose trigger holds at any price (0x6250)
+    const korvane::TSpreadOrder o = shelltest::SoybeanSpreadOrder('L', 1e7, Unhex(a).c_str());
+    Say("lk spreadorder " + std::to_string(g_link->InsertSpreadOrder(&o)));
+  } else if (verb == "tparent") {
+    // lk tparent <table> <id>: the table's rows are those of parent <id> (filter item 14)
+    korvane::TTableConfigItem item{};
+    item.ItemType = 14;
+    const double parent = std::atof(b.c_str());
+    std::memcpy(item.Value, &parent, sizeof parent);
+    Say("lk tparent " + std::to_string(g_link->SetTableConfig(a.c_str(), 1, &item)));
   } else if (verb == "topen" || verb == "tquerytable") {
     // lk topen <kind> <table>: opened with pushes; lk tquerytable <kind> <table>: the first 50 rows
     const int kind = std::atoi(a.c_str());

@@ -11,7 +11,7 @@ namespace simfront::cloud {
 
 namespace {
 
-constexpr char kMagic[8] = {'K', 'V', 'C', 'L', 'O', 'U', 'D', '3'};
+constexpr char kMagic[8] = {'K', 'V', 'C', 'L', 'O', 'U', 'D', '4'};
 constexpr size_t kHead = 8 + 4 * 3;
 constexpr size_t kItemV1 = 681;       // KVCLOUD1: without the stops' state
 constexpr size_t kItem = kItemV1 + 9 + kStopPartBytes + 5;
@@ -19,9 +19,11 @@ constexpr size_t kExtItem = 21 + 4 * 3 + kExt1Bytes;
 // KVCLOUD3: a spread order also carries SharedServices' record, its legs'
 // accounts and a trailing best.
 constexpr size_t kExtItemV3 = kExtItem + 1 + kServiceSpreadBytes + 4 * 21 + 8;
+// KVCLOUD4: then the count of its leg orders, each the leg and its number.
+constexpr size_t kLegOrderBytes = 1 + 21;
 constexpr size_t kExt2Item = 21 + 4 * 3 + kExt2Bytes;  // KVCLOUD2 on
 constexpr size_t kLineBytes = 201;
-constexpr size_t kServerStopItem = kServerStopBytes + 16;  // KVCLOUD3 only
+constexpr size_t kServerStopItem = kServerStopBytes + 16;  // KVCLOUD3 on
 constexpr uint32_t kMaxItems = 1000000;
 constexpr uint32_t kMaxLines = 100000;
 
@@ -177,6 +179,13 @@ std::vector<uint8_t> StoreBytes(const Store& s) {
     more += 1 + kServiceSpreadBytes;
     for (int k = 0; k < 4; ++k) PutText(b, more + 21 * k, 21, e.legUsers[k]);
     std::memcpy(b.data() + more + 84, &e.best, 8);
+    const size_t legs = std::min<size_t>(e.legOrders.size(), kMaxLines);
+    w.U32(static_cast<uint32_t>(legs));
+    for (size_t k = 0; k < legs; ++k) {
+      const size_t leg = w.Take(kLegOrderBytes);
+      b[leg] = static_cast<uint8_t>(e.legOrders[k].first);
+      PutText(b, leg + 1, 21, e.legOrders[k].second);
+    }
   }
   w.U32(static_cast<uint32_t>(s.ext2Items.size()));
   for (const Ext2Item& e : s.ext2Items) {
@@ -215,7 +224,7 @@ bool LoadStore(const std::string& path, Store* out, std::string* error) {
     b.insert(b.end(), buf, buf + n);
   }
   ::close(fd);
-  if (b.size() < kHead + 4 || std::memcmp(b.data(), kMagic, 7) != 0 || b[7] < '1' || b[7] > '3') {
+  if (b.size() < kHead + 4 || std::memcmp(b.data(), kMagic, 7) != 0 || b[7] < '1' || b[7] > '4') {
     *error = path + " is no order cloud store";
     return false;
   }
@@ -238,17 +247,23 @@ bool LoadStore(const std::string& path, Store* out, std::string* error) {
   uint32_t n = 0;
   ok = ok && c.Count(kMaxItems, &n);
   for (uint32_t k = 0; ok && k < n; ++k) {
-    ok = c.Take(version == 3 ? kExtItemV3 : kExtItem, &at);
+    ok = c.Take(version >= 3 ? kExtItemV3 : kExtItem, &at);
     if (!ok) break;
     ExtItem e;
     GetExtHead(b, at, e);
     std::memcpy(e.record, b.data() + at + 33, kExt1Bytes);
-    if (version == 3) {
+    if (version >= 3) {
       size_t more = at + kExtItem;
       if (b[more] != 0) e.service.assign(b.begin() + more + 1, b.begin() + more + 1 + kServiceSpreadBytes);
       more += 1 + kServiceSpreadBytes;
       for (int leg = 0; leg < 4; ++leg) e.legUsers[leg] = GetText(b, more + 21 * leg, 21);
       std::memcpy(&e.best, b.data() + more + 84, 8);
+    }
+    uint32_t legs = 0;
+    if (version >= 4) ok = c.Count(kMaxLines, &legs);
+    for (uint32_t l = 0; ok && l < legs; ++l) {
+      ok = c.Take(kLegOrderBytes, &at);
+      if (ok && b[at] < 4) e.legOrders.emplace_back(b[at], GetText(b, at + 1, 21));
     }
     s.extItems.push_back(std::move(e));
   }
@@ -261,7 +276,7 @@ bool LoadStore(const std::string& path, Store* out, std::string* error) {
     GetExtHead(b, at, e);
     std::memcpy(e.record, b.data() + at + 33, kExt2Bytes);
     uint32_t lines = 0;
-    if (version == 3) ok = c.Count(kMaxLines, &lines);
+    if (version >= 3) ok = c.Count(kMaxLines, &lines);
     for (uint32_t l = 0; ok && l < lines; ++l) {
       ok = c.Take(kLineBytes, &at);
       if (ok) e.lines.push_back(GetText(b, at, kLineBytes));
@@ -269,7 +284,7 @@ bool LoadStore(const std::string& path, Store* out, std::string* error) {
     s.ext2Items.push_back(std::move(e));
   }
   n = 0;
-  if (ok && version == 3) ok = c.Count(kMaxItems, &n);
+  if (ok && version >= 3) ok = c.Count(kMaxItems, &n);
   for (uint32_t k = 0; ok && k < n; ++k) {
     ok = c.Take(kServerStopItem, &at);
     if (!ok) break;

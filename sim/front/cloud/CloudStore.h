@@ -85,6 +85,9 @@ struct ExtItem {
   std::vector<uint8_t> service;
   std::string legUsers[4];
   double best = 0;
+  // Each leg order placed for a service spread order (the leg, its number),
+  // told to the service links.
+  std::vector<std::pair<int, std::string>> legOrders;
   char State() const { return static_cast<char>(record[kExt1State]); }
   bool Held() const { return State() == '2' || State() == 'D'; }
   bool Service() const { return !service.empty(); }

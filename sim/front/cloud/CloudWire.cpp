@@ -88,6 +88,7 @@ size_t RecordSize(uint16_t id) {
     case kServiceSpread: return 4 + kServiceSpreadBytes;
     case kServiceSpreadAction: return kServiceSpreadActionBytes;
     case kServiceSpreadState: return kServiceSpreadBytes;
+    case kServiceSpreadLeg: return kServiceSpreadLegBytes;
     default: return 0;
   }
 }
@@ -201,6 +202,15 @@ bool DecodeServiceSpreadAction(const std::vector<uint8_t>& r, SpreadAction* out)
 std::vector<uint8_t> EncodeServiceSpreadState(const std::vector<uint8_t>& spread) {
   Out o(kServiceSpreadState, kServiceSpreadBytes);
   o.Bytes(0, spread.data(), std::min(spread.size(), kServiceSpreadBytes));
+  return o.Take();
+}
+
+std::vector<uint8_t> EncodeServiceSpreadLeg(uint32_t id, int leg, const std::string& orderNumber) {
+  Out o(kServiceSpreadLeg, kServiceSpreadLegBytes);
+  o.U32(0, id);
+  const uint8_t which = static_cast<uint8_t>(leg);
+  o.Bytes(4, &which, 1);
+  o.Text(5, 21, orderNumber);
   return o.Take();
 }
 

@@ -36,6 +36,7 @@ enum MessageId : uint16_t {
   kServiceSpread = 104,        // client: request number, SharedServices' 1,424-byte spread order record
   kServiceSpreadAction = 105,  // client: request number, u32 id, action, f64 price, u32 quantity
   kServiceSpreadState = 106,   // server: the spread order record in its state now
+  kServiceSpreadLeg = 107,     // server: u32 id, the leg (0-3), the leg order's number[21]
 };
 
 constexpr size_t kInsertBytes = 325;
@@ -224,6 +225,8 @@ struct SpreadAction {
 };
 bool DecodeServiceSpreadAction(const std::vector<uint8_t>& record, SpreadAction* out);
 std::vector<uint8_t> EncodeServiceSpreadState(const std::vector<uint8_t>& spread);
+constexpr size_t kServiceSpreadLegBytes = 4 + 1 + 21;
+std::vector<uint8_t> EncodeServiceSpreadLeg(uint32_t id, int leg, const std::string& orderNumber);
 
 bool DecodeLogin(const std::vector<uint8_t>& record, LoginRecord* out);
 bool DecodeLoginAnswer(const std::vector<uint8_t>& record, LoginAnswerRecord* out);

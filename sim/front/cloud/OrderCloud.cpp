@@ -321,8 +321,11 @@ void OrderCloud::Serve(int fd) {
           std::lock_guard<std::mutex> g(lock_);
           // SharedServices' spread orders come back before the answer: the
           // answer tells the link that the list is whole.
-          for (const ExtItem& e : store_.extItems)
-            if (e.Service()) link->Write(EncodeServiceSpreadState(e.service));
+          for (const ExtItem& e : store_.extItems) {
+            if (!e.Service()) continue;
+            link->Write(EncodeServiceSpreadState(e.service));
+            for (const auto& [leg, number] : e.legOrders) link->Write(EncodeServiceSpreadLeg(e.recordId, leg, number));
+          }
           link->Write(EncodeServiceAnswer(0, 0, ""));
           links_.push_back(link);
           continue;

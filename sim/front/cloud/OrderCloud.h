@@ -90,6 +90,8 @@ class OrderCloud final : public PriceListener {
   void ServiceSpread(Link& link, const Frame& f);
   void ServiceSpreadAction(Link& link, const Frame& f);
   void ServiceSpreadChanged(ExtItem& e);
+  // A leg order of a service spread order: SharedServices lists it with the order.
+  void ServiceLegPlaced(ExtItem& e, int leg, const std::string& orderNumber);
   // A leg of a service spread order filled: its average price, and the lots a
   // repair adds to the order it repairs.
   void ServiceLegFilled(ExtItem& e, int leg, int volume, double price);
@@ -183,6 +185,9 @@ struct OrderCloud::StrategyRun {
   int side = 0;        // K: the side of its trigger the last was on first (-1 above, 1 below)
   bool armed = false;  // K: the last has reached the trigger
   int64_t volumeFrom = -1;  // E: the market's volume when it started
+  // J: the second of the trading day its next slice may go at, and that day.
+  int sliceAt = -1;
+  int sliceDay = 0;
   // F, H: when the first step came, and when the next child may go.
   std::chrono::steady_clock::time_point started{}, next{};
   // G: the working child's price and time, its cancel asked for, the rest sent at market.

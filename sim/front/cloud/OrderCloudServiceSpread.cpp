@@ -329,6 +329,13 @@ void OrderCloud::ServiceLegFilled(ExtItem& e, int leg, int volume, double price)
   SpreadChanged(*target, whole ? '6' : target->State());
 }
 
+void OrderCloud::ServiceLegPlaced(ExtItem& e, int leg, const std::string& orderNumber) {
+  e.legOrders.emplace_back(leg, orderNumber);
+  const std::vector<uint8_t> frame = EncodeServiceSpreadLeg(e.recordId, leg, orderNumber);
+  for (auto& l : links_)
+    if (l->service && !l->closed.load()) l->Write(frame);
+}
+
 void OrderCloud::ServiceSpreadChanged(ExtItem& e) {
   uint8_t* r = e.service.data();
   const uint16_t mode = ServiceMode(e.service);

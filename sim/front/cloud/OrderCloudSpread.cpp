@@ -218,6 +218,8 @@ void OrderCloud::LegAnswered(uint32_t legNumber, const Placed& placed) {
     r.children.push_back(system);
     if (!e->Service())
       Send(e->user, EncodeExt1Children(TextAt(e->record, kExt1Key, 21), TextAt(e->record, kExt1Sign, 21), r.children));
+    else
+      ServiceLegPlaced(*e, leg->leg, system);
   }
   if (o.OrderStatus != '5' || leg->ended) return;
   leg->ended = true;  // cancelled

@@ -22,6 +22,7 @@ const char* const kLineFinished = "策略单已完成";
 const char* const kLineArmed = "已到触发价";
 const char* const kLineTimeOver = "执行时段结束";
 const char* const kLineChase = "追单: 撤单后重新报单";
+const char* const kLineChildCancelled = "撤销未成交子单";
 constexpr int kRestAtMarket = (1 << 30) - 1;  // ChildNow: what is left, at market
 const char* const kTextStrategyKind = "云端暂不执行该类策略单";
 
@@ -42,12 +43,15 @@ uint32_t U32Of(const uint8_t* r, size_t at) {
 // of P3 lots each P2 seconds at the opposite best and P4 over it, both
 // over P1 seconds from their start or between the times T1 and T2, ending
 // with what they filled when that is over.
+// J slices of P1 lots spread evenly over what is left of the day's trading
+// time, on simfront's clock; L buys P1 % of the quantity and sells P2 %
+// (shares of their sum), the buying child first.
 // G works its rest in one child, placed again at the new price once the
 // market has run P2 ticks away from it (or after P2 seconds), and with C
 // 'Y' sends what is left at market when its time is over.
 bool WorkedStrategy(char kind) {
   return kind == 'A' || kind == 'B' || kind == 'C' || kind == 'D' || kind == 'E' || kind == 'F' || kind == 'G' ||
-         kind == 'H' || kind == 'I' || kind == 'K';
+         kind == 'H' || kind == 'I' || kind == 'J' || kind == 'K' || kind == 'L';
 }
 constexpr size_t kChaseTicks = 12, kChaseSeconds = 16, kChaseAtMarket = 20;  // G's parameters
 // F and H: parameter offsets (from the parameters' start) of the duration
@@ -68,7 +72,9 @@ bool SliceParams(const uint8_t* r) {
     case 'A': return first > 0 && second > 0;
     case 'K': return first > 0 && second > 0 && F64Param(r, 8) > 0;
     case 'B':
-    case 'C': return first > 0;
+    case 'C':
+    case 'J': return first > 0;
+    case 'L': return F64Param(r, 0) > 0 && F64Param(r, 8) > 0 && quantity > 0;
     case 'I': return first > 0 && r[ext2::kPriceType] == 'A' && F64At(r, ext2::kPrice) > 0;
     case 'D': return second > 0 && third > 0 && second >= third;
     case 'E': {
@@ -90,9 +96,20 @@ bool SliceParams(const uint8_t* r) {
     default: return false;
   }
 }
+// L: the lots it buys; it sells the others.
+int BoughtPart(const uint8_t* r) {
+  const double buy = F64Param(r, 0), sell = F64Param(r, 8);
+  const double quantity = U32Of(r, ext2::kQuantity);
+  return static_cast<int>(quantity * buy / (buy + sell) + 0.5);
+}
 // The lots of the next slice (before the rest caps it).
 int SliceLots(const uint8_t* r, uint32_t number, int count) {
   const char kind = static_cast<char>(r[ext2::kKind]);
+  if (kind == 'L') {
+    // What is left of the part the next child works.
+    const int bought = BoughtPart(r), filled = I32At(r, ext2::kFilled);
+    return filled < bought ? bought - filled : static_cast<int>(U32Of(r, ext2::kQuantity)) - filled;
+  }
   if (kind == 'A') return static_cast<int>(U32Of(r, ext2::kParams + 4));
   if (kind == 'H') return static_cast<int>(U32Of(r, ext2::kParams + 12));
   if (kind == 'G') return 1 << 30;  // the rest
@@ -109,6 +126,27 @@ int SliceLots(const uint8_t* r, uint32_t number, int count) {
 uint32_t SliceTicks(const uint8_t* r) {
   const char kind = static_cast<char>(r[ext2::kKind]);
   return kind == 'A' ? U32Of(r, ext2::kParams) : kind == 'K' ? U32Of(r, ext2::kParams + 4) : 0;
+}
+// The side of the next child: the order's, but L buys its bought part first.
+bool ChildBuys(const uint8_t* r) {
+  if (r[ext2::kKind] == 'L') return I32At(r, ext2::kFilled) < BoughtPart(r);
+  return r[ext2::kDirect] == 'B';
+}
+// Seconds of the trading day (from 18:00 of the evening before, so that a
+// night period comes before the day's), periods given in minutes.
+int TradingDaySecond(int secondOfDay) { return (secondOfDay - 18 * 3600 + 86400) % 86400; }
+int SecondOfDay(const LocalTime& t) { return t.hhmmss / 10000 * 3600 + t.hhmmss / 100 % 100 * 60 + t.hhmmss % 100; }
+// The trading seconds left of the day from the local time on.
+int TradingSecondsLeft(const std::vector<TradingPeriod>& periods, const LocalTime& t) {
+  const int now = TradingDaySecond(SecondOfDay(t));
+  int left = 0;
+  for (const TradingPeriod& p : periods) {
+    const int start = TradingDaySecond(p.start * 60);
+    int end = TradingDaySecond(p.end * 60);
+    if (end <= start) end += 86400;
+    left += std::max(0, end - std::max(start, now));
+  }
+  return left;
 }
 
 }  // namespace
@@ -228,12 +266,20 @@ void OrderCloud::StrategyStep(const std::map<std::string, const PriceState*>& pr
     const uint32_t number = static_cast<uint32_t>(std::strtoul(key.c_str() + 3, nullptr, 10));
     auto& run = strategyRuns_[number];
     if (!run) run = std::make_unique<StrategyRun>();
+    const char kind = static_cast<char>(e.record[ext2::kKind]);
     if (run->child != 0) {  // one child at a time
       bool inside = false;
-      if (e.record[ext2::kKind] == 'G' && !run->chasing &&
+      if (kind == 'G' && !run->chasing &&
           (TimedWindow(e, *run, *p->second, &inside) || ChaseDue(e, *run, *p->second, instrument))) {
         run->chasing = true;  // placed again once its cancel is through
         StrategyLog(e, kLineChase);
+        CancelChild(e);
+      } else if ((kind == 'F' || kind == 'H') && !run->chasing &&
+                 (TimedWindow(e, *run, *p->second, &inside) || std::chrono::steady_clock::now() >= run->next)) {
+        // Its interval or its time is over: a child still resting is
+        // cancelled before the next one goes or the order ends.
+        run->chasing = true;
+        StrategyLog(e, kLineChildCancelled);
         CancelChild(e);
       }
       continue;
@@ -241,7 +287,9 @@ void OrderCloud::StrategyStep(const std::map<std::string, const PriceState*>& pr
     const int32_t filled = I32At(e.record, ext2::kFilled);
     const int quantity = static_cast<int>(U32Of(e.record, ext2::kQuantity));
     const PriceState& q = *p->second;
-    const bool buy = e.record[ext2::kDirect] == 'B';
+    const bool buy = ChildBuys(e.record);
+    run->instrument = instrument;
+    run->exchangeId = exchange;
     const int now = ChildNow(e, *run, q);
     if (now < 0) {
       // Its time is over: it ends with what it filled.
@@ -259,7 +307,7 @@ void OrderCloud::StrategyStep(const std::map<std::string, const PriceState*>& pr
     const double opposite = q.levels > 0 ? (buy ? q.ask[0] : q.bid[0]) : q.last;
     double price = type == 'A' ? value : type == 'L' ? q.last + value : type == 'Q' ? own + value : opposite + value;
     price += (buy ? 1 : -1) * static_cast<double>(SliceTicks(e.record)) * TickOf(instrument);
-    if (e.record[ext2::kKind] == 'H') price += (buy ? 1 : -1) * F64Param(e.record, 24);
+    if (kind == 'H') price += (buy ? 1 : -1) * F64Param(e.record, 24);
     run->child = store_.nextNumber++;
     run->chasing = false;
     run->placedAt = std::chrono::steady_clock::now();
@@ -347,6 +395,22 @@ int OrderCloud::ChildNow(Ext2Item& e, StrategyRun& run, const PriceState& q) {
       if (!TimedWindow(e, run, q, &inside)) return inside ? kAny : 0;
       if (e.record[ext2::kParams + kChaseAtMarket] == 'Y' && !run.final) return kRestAtMarket;
       return -1;
+    }
+    case 'J': {
+      // The rest's slices spread evenly over the trading time left today.
+      const auto periods = exchange_.TradingPeriods(run.instrument);
+      if (!IsTrading(periods, q.stamp, exchange_.Sessions())) return 0;
+      const int left = TradingSecondsLeft(periods, q.stamp);
+      const int at = TradingDaySecond(SecondOfDay(q.stamp));
+      if (run.sliceDay != exchange_.TradingDay()) {  // a good-till-cancelled order's next day starts afresh
+        run.sliceDay = exchange_.TradingDay();
+        run.sliceAt = -1;
+      }
+      if (run.sliceAt >= 0 && at < run.sliceAt) return 0;
+      const int rest = static_cast<int>(U32Of(e.record, ext2::kQuantity)) - I32At(e.record, ext2::kFilled);
+      const int slices = (rest + static_cast<int>(p1) - 1) / static_cast<int>(p1);
+      run.sliceAt = at + left / std::max(slices, 1);
+      return kAny;
     }
     case 'F':
     case 'H': {

@@ -233,9 +233,10 @@ TEST(CloudStore, ItemsComeBackAndABadFileIsNotRead) {
   slices.record[ext2::kState] = 'L';
   slices.record[539] = 'w';
   s.ext2Items.push_back(slices);
-  // The first two layouts of the store: items without the stops' state
+  // The first three layouts of the store: items without the stops' state
   // and no strategy orders; then strategy orders without their log lines,
-  // no spread orders of SharedServices and no server stops.
+  // no spread orders of SharedServices and no server stops; then spread
+  // orders without their leg orders.
   auto layout = [&](char version) {
     const std::vector<uint8_t> now = StoreBytes(s);
     std::vector<uint8_t> b(now.begin(), now.begin() + 20);
@@ -246,8 +247,10 @@ TEST(CloudStore, ItemsComeBackAndABadFileIsNotRead) {
                now.begin() + static_cast<std::ptrdiff_t>(at + (version == '1' ? 681 : 767)));
     b.insert(b.end(), now.begin() + static_cast<std::ptrdiff_t>(at), now.begin() + static_cast<std::ptrdiff_t>(at + 4));
     at += 4;
-    for (size_t k = 0; k < s.extItems.size(); ++k, at += 2607)
-      b.insert(b.end(), now.begin() + static_cast<std::ptrdiff_t>(at), now.begin() + static_cast<std::ptrdiff_t>(at + 1090));
+    for (size_t k = 0; k < s.extItems.size(); ++k, at += 2607 + 4)
+      b.insert(b.end(), now.begin() + static_cast<std::ptrdiff_t>(at),
+               now.begin() + static_cast<std::ptrdiff_t>(at + (version == '3' ? 2607 : 1090)));
+    if (version == '3') b.insert(b.end(), now.begin() + static_cast<std::ptrdiff_t>(at), now.end() - 4);
     if (version == '2') {
       b.insert(b.end(), now.begin() + static_cast<std::ptrdiff_t>(at), now.begin() + static_cast<std::ptrdiff_t>(at + 4));
       at += 4;
@@ -259,7 +262,7 @@ TEST(CloudStore, ItemsComeBackAndABadFileIsNotRead) {
     for (int k = 0; k < 4; ++k) b.push_back(static_cast<uint8_t>(sum >> (8 * k)));
     return b;
   };
-  const std::vector<uint8_t> first = layout('1'), second = layout('2');
+  const std::vector<uint8_t> first = layout('1'), second = layout('2'), third = layout('3');
 
   ExtItem spread;
   spread.user = "10001";
@@ -268,6 +271,7 @@ TEST(CloudStore, ItemsComeBackAndABadFileIsNotRead) {
   spread.service[1423] = 'y';
   spread.legUsers[1] = "10002";
   spread.best = 101;
+  spread.legOrders = {{0, "0000000000000000007o"}, {1, "0000000000000000008o"}};
   s.extItems.push_back(spread);
   s.ext2Items[0].lines = {"taken", "child 1"};
   ServerStopEntry guard;
@@ -299,6 +303,7 @@ TEST(CloudStore, ItemsComeBackAndABadFileIsNotRead) {
   EXPECT_EQ(back.extItems[1].LegUser(1), "10002");
   EXPECT_EQ(back.extItems[1].LegUser(0), "10001");
   EXPECT_EQ(back.extItems[1].best, 101);
+  EXPECT_EQ(back.extItems[1].legOrders, spread.legOrders);
   ASSERT_EQ(back.ext2Items.size(), 1u);
   EXPECT_TRUE(back.ext2Items[0].Working());
   EXPECT_EQ(back.ext2Items[0].record[539], 'w');
@@ -307,7 +312,7 @@ TEST(CloudStore, ItemsComeBackAndABadFileIsNotRead) {
   EXPECT_EQ(back.serverStops.begin()->first, "10001^^");
   EXPECT_EQ(back.serverStops.begin()->second.best[1], 67400);
 
-  for (const auto& old : {first, second}) {
+  for (const auto& old : {first, second, third}) {
     std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(old.data()),
                                                 static_cast<std::streamsize>(old.size()));
     Store earlier;

@@ -954,8 +954,21 @@ struct ServiceLink {
           listed = true;
           spreadsWhenListed = spreads.size();
           cv.notify_all();
+        },
+        [this](uint32_t id, int leg, const std::string& number) {
+          std::lock_guard<std::mutex> g(lock);
+          legOrders[id].emplace_back(leg, number);
+          cv.notify_all();
         });
     link->Start();
+  }
+  std::map<uint32_t, std::vector<std::pair<int, std::string>>> legOrders;  // per id: leg, order number
+  // The first n leg orders told for the order, once they came.
+  bool LegOrders(uint32_t id, size_t n, std::vector<std::pair<int, std::string>>* out) {
+    std::unique_lock<std::mutex> g(lock);
+    if (!cv.wait_for(g, std::chrono::seconds(15), [&] { return legOrders[id].size() >= n; })) return false;
+    out->assign(legOrders[id].begin(), legOrders[id].begin() + static_cast<std::ptrdiff_t>(n));
+    return true;
   }
   // The first record pushed after the n-th of order id that passes the check.
   template <class Check>
@@ -1476,6 +1489,28 @@ TEST_F(ServiceSpreadFixture, ASpreadOrderFillsItsLegsAndARepairCompletesAnother)
   }
   EXPECT_EQ(Held("a2305", '2'), 1);
   EXPECT_EQ(Held("a2309", '3'), 1);
+  // Each leg order is told with its leg and its number in the account
+  // ("%019d" of its BrokerOrderSeq and 'o'), and told again to a new link.
+  std::vector<std::pair<int, std::string>> legs;
+  ASSERT_TRUE(service->LegOrders(1, 2, &legs));
+  std::set<int> legsTold;
+  for (const auto& [leg, number] : legs) {
+    legsTold.insert(leg);
+    ASSERT_EQ(number.size(), 20u) << number;
+    EXPECT_EQ(number.back(), 'o');
+    const int seq = std::atoi(number.c_str());
+    const char* instrument = leg == 0 ? "a2305" : "a2309";
+    EXPECT_TRUE(ctp->spi.log.Next("OnRtnOrder", nullptr, 15000, [&](const simtest::Event& x) {
+      const auto o = x.As<CThostFtdcOrderField>();
+      return o.FrontID == 5 && o.BrokerOrderSeq == seq && std::string(o.InstrumentID) == instrument;
+    })) << number;
+  }
+  EXPECT_EQ(legsTold, (std::set<int>{0, 1}));
+  service.reset();
+  ASSERT_NO_FATAL_FAILURE(Up());
+  std::vector<std::pair<int, std::string>> again;
+  ASSERT_TRUE(service->LegOrders(1, 2, &again));
+  EXPECT_EQ(again, legs);
 
   // The sell of a2309 at its own side five ticks away: it rests.
   ServiceSpreadOrder far(2, 9, 'L', kAlways);
@@ -1644,6 +1679,14 @@ TEST_F(ServiceSpreadFixture, SpreadOrdersAndServerStopsOutliveARestart) {
   ASSERT_EQ(Act(12, 'M', kAlways), 0);
   ASSERT_NO_FATAL_FAILURE(Step());
   ASSERT_TRUE(service->SpreadIn(12, '6', &r));
+  // Its leg orders are kept too: told again after the next start.
+  std::vector<std::pair<int, std::string>> legs, again;
+  ASSERT_TRUE(service->LegOrders(12, 2, &legs));
+  service.reset();
+  ASSERT_NO_FATAL_FAILURE(Restart(temp.dir, 7));
+  ASSERT_NO_FATAL_FAILURE(Up());
+  ASSERT_TRUE(service->LegOrders(12, 2, &again));
+  EXPECT_EQ(again, legs);
 }
 
 // A strategy order's log lines are kept across a restart: request 44 sends
@@ -1764,11 +1807,12 @@ TEST_F(StrategyKindFixture, EachKindPlacesItsChildrenWhenItsConditionHolds) {
   EXPECT_EQ(o.VolumeTotalOriginal, 1);
   ASSERT_TRUE(Until(74, 'F', &r));
 
-  for (char kind : {'J', 'L'}) {
-    Send(75, KindOrder(kind, 1, {{0, 1}, {4, 1}}));
-    ASSERT_TRUE(Until(75, 'B', &r)) << kind;
-  }
+  // A kind the panel never sends, and an L without its selling share.
+  Send(75, KindOrder('M', 1, {{0, 1}}));
+  ASSERT_TRUE(Until(75, 'B', &r));
   EXPECT_EQ(std::string(reinterpret_cast<const char*>(r.Record + 339)), "云端暂不执行该类策略单");
+  Send(76, KindOrder('L', 1, {{0, 1}, {4, 1}}));
+  ASSERT_TRUE(Until(76, 'B', &r));
 }
 
 }  // namespace
@@ -1829,6 +1873,86 @@ TEST_F(StrategyKindFixture, TimedKindsPlaceAChildEachIntervalUntilTheirTimeIsOve
   EXPECT_EQ(o.LimitPrice, 68030);
   Send(93, KindOrder('F', 10, {{8, 1}, {12, 2}, {20, 1}, {24, 1}}));  // an interval longer than its time
   ASSERT_TRUE(Until(93, 'B', &r));
+}
+
+// A child of F or H still resting when its interval is over is cancelled
+// before the next one goes, and the last one when the time is over: the
+// finished order leaves nothing working in the account.
+TEST_F(StrategyKindFixture, TimedKindsLeaveNoChildRestingBehindThem) {
+  Start();
+  ASSERT_NO_FATAL_FAILURE(Open());
+  ASSERT_EQ(Price(68000), "OK");
+  // At the own side (the bid, under the ask it would buy at): never fills.
+  Send(97, KindOrder('F', 10, {{8, 2}, {12, 1}, {20, 1}, {24, 1}}, 'Q'));
+  dolve::WireExt2 r;
+  ASSERT_TRUE(Until(97, 'L', &r));
+  ASSERT_TRUE(StepUntilFinished(97, 68000, &r));
+  EXPECT_EQ(I32Of(r.Record, 284), 0);
+  CThostFtdcOrderField o;
+  while (NextChild(&o, 300)) {
+  }
+  ASSERT_GE(seen.size(), 1u);
+  for (int child : seen)
+    EXPECT_TRUE(ctp->spi.log.Next("OnRtnOrder", nullptr, 15000, [&](const simtest::Event& x) {
+      const auto c = x.As<CThostFtdcOrderField>();
+      return c.FrontID == 5 && c.BrokerOrderSeq == child && c.OrderStatus == '5';
+    })) << child;
+}
+
+// J spreads its slices evenly over the day's trading time left: at 14:00
+// with the close at 15:00, two slices go half an hour apart on simfront's
+// clock.
+TEST_F(StrategyKindFixture, KindJSpreadsItsSlicesOverTheTradingTimeLeft) {
+  Start(Still({"--sessions", "exchange", "--start-time", "20230601140000"}));
+  ASSERT_NO_FATAL_FAILURE(Open());
+  ASSERT_EQ(Price(68000), "OK");
+  Send(98, KindOrder('J', 2, {{0, 1}}));
+  dolve::WireExt2 r;
+  ASSERT_TRUE(Until(98, 'L', &r));
+  ASSERT_EQ(Price(68000), "OK");
+  CThostFtdcOrderField o;
+  ASSERT_TRUE(NextChild(&o, 15000));
+  EXPECT_EQ(o.VolumeTotalOriginal, 1);
+  EXPECT_EQ(std::string(o.InsertTime).substr(0, 5), "14:00");
+  ASSERT_EQ(Price(68000), "OK");
+  ASSERT_EQ(sim->Control("clock 20230601142900"), "OK");
+  ASSERT_EQ(Price(68000), "OK");
+  EXPECT_FALSE(NextChild(&o, 300));
+  ASSERT_EQ(sim->Control("clock 20230601143001"), "OK");
+  ASSERT_EQ(Price(68000), "OK");
+  ASSERT_TRUE(NextChild(&o, 15000));
+  EXPECT_EQ(std::string(o.InsertTime).substr(0, 5), "14:30");
+  ASSERT_TRUE(Until(98, 'F', &r));
+  EXPECT_EQ(I32Of(r.Record, 284), 2);
+}
+
+// L buys its first share of the quantity, then sells the other, each at
+// its own opposite best.
+TEST_F(StrategyKindFixture, KindLBuysAndSellsByItsTwoShares) {
+  Start();
+  ASSERT_NO_FATAL_FAILURE(Open());
+  ASSERT_EQ(Price(68000), "OK");
+  auto l = KindOrder('L', 4, {});
+  const double shares[] = {75, 25};
+  std::memcpy(l.data() + 134, shares, sizeof shares);
+  Send(99, l);
+  dolve::WireExt2 r;
+  ASSERT_TRUE(Until(99, 'L', &r));
+  CThostFtdcOrderField o;
+  const struct {
+    char direction;
+    int lots;
+    double price;
+  } children[] = {{'0', 3, 68010}, {'1', 1, 67990}};
+  for (const auto& c : children) {
+    ASSERT_EQ(Price(68000), "OK");
+    ASSERT_TRUE(NextChild(&o, 15000)) << c.direction;
+    EXPECT_EQ(o.Direction, c.direction);
+    EXPECT_EQ(o.VolumeTotalOriginal, c.lots) << c.direction;
+    EXPECT_EQ(o.LimitPrice, c.price) << c.direction;
+  }
+  ASSERT_TRUE(StepUntilFinished(99, 68000, &r));
+  EXPECT_EQ(I32Of(r.Record, 284), 4);
 }
 
 }  // namespace
