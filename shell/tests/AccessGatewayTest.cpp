@@ -35,7 +35,11 @@ class AccessGatewayTest : public StandInHost {
     std::strncpy(auth.Password, password.c_str(), 20);
     korvane::EncodeQuotePassword(auth.Password, 20);
     Send('A', 0x2004, servicehost::quotetest::Bytes(&auth, sizeof(auth)), sizeof(auth));
-    return ReadId(kAccessChannel, 0x2005);
+    Frame answer = ReadId(kAccessChannel, 0x2005);
+    // What the server did with the request when no answer came.
+    EXPECT_FALSE(answer.empty()) << "no quote login answer for " << user << "\n"
+                                 << ServerLog() << PlugInLog("AccessGateway");
+    return answer;
   }
   int32_t Access(const std::string& package) {
     Send('A', 0x2001, TextBody(package, 11), 11);
