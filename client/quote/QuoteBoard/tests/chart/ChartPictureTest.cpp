@@ -24,10 +24,12 @@
 #include "QuoteBoardFactory.h"
 #include "QuoteSettings.h"
 #include "QuoteSkin.h"
+#include "TestForms.h"
 #include "ValueAxis.h"
 #include "korvane/ClientLinkRefData.h"
 #include "korvane/QuoteBoardApi.h"
 #include "platform/gfx/Gfx.h"
+#include "platform/gfx/TextRunWatch.h"
 
 namespace boardtest {
 namespace {
@@ -993,7 +995,7 @@ TEST_F(PictureTest, InfoPanelNamesVolumeAndOpenInterestInTheShippedTexts) {
     const wchar_t* volume;
     const wchar_t* openInterest;
   } languages[] = {{"Simplified Chinese", 1, L"\x6210\x4EA4\x91CF", L"\x6301\x4ED3\x91CF"},
-                   {"English", 3, L"Volume", L"Open interest"}};
+                   {"English", 3, L"Volume", L"OI"}};
   std::vector<CltHisQuoteData> bars = Daily(5);
   for (std::size_t i = 0; i < bars.size(); ++i) {
     bars[i].Qty = 4000 + 100 * i;
@@ -1009,7 +1011,13 @@ TEST_F(PictureTest, InfoPanelNamesVolumeAndOpenInterestInTheShippedTexts) {
     Push(chart, bars);
     Paint(chart);
     quoteboard::KLineControlTestAccess::SetCross(*c, true, BarX(c, 3), 150);
+    gfx::StartTextRunWatch();
     Paint(chart);
+    const std::vector<gfx::CutTextRun> cut = gfx::StopTextRunWatch();
+    // Every row of the panel shows whole in its strip.
+    const float strip = c->leftAxisRect().right;
+    for (const gfx::CutTextRun& run : cut)
+      EXPECT_GT(run.ink.left, strip) << "cut in the info panel: " << vorntest::DescribeCutTexts({run});
     // A row's label is the text drawn one 18-pixel row above its figure.
     const auto labelAbove = [&](const std::wstring& figure) -> std::wstring {
       const ChartTextRecord* value = Find(figure);
@@ -1022,6 +1030,8 @@ TEST_F(PictureTest, InfoPanelNamesVolumeAndOpenInterestInTheShippedTexts) {
     EXPECT_EQ(labelAbove(std::to_wstring(bars[3].PositionQty)), std::wstring(l.openInterest));
     EXPECT_FALSE(AnyContains(L"Turnover"));
     EXPECT_FALSE(AnyContains(L"\x6210\x4EA4\x989D"));  // turnover
+    if (std::getenv("QUOTEBOARD_TEST_PICTURES"))
+      target_->SavePng(folder_ + "/../info-panel-" + std::to_string(l.column) + ".png");
   }
 }
 
