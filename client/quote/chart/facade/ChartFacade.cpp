@@ -27,13 +27,6 @@ std::string CodeOf(const korvane::TContractEntry* contract) {
   return contract ? std::string(contract->ContractNo, strnlen(contract->ContractNo, 100)) : std::string();
 }
 
-// An operation whose content is laid down with a later part of the chart
-// (indicators, drawings, trade lines, input): it says so once and does
-// nothing.
-void NotBuiltYet(const char* operation) {
-  LogOnce(operation, "chart: %s is not part of this build", operation);
-}
-
 }  // namespace
 
 PeriodChoice PeriodOfId(int id) {

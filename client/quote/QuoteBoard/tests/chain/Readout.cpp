@@ -116,8 +116,7 @@ KORVANE_EXPORT int QuoteBoardGridRows(korvane::QGridCtrlApi* api, char* out, int
 }
 
 // Opens a top-level plate by key over the whole control, as plate command
-// 9 opens "SELFSPREAD" (the hot-spot plate is listed by no plate group):
-// 1, or 0 when QuoteBoard has no such plate.
+// 9 opens "SELFSPREAD": 1, or 0 when QuoteBoard has no such plate.
 KORVANE_EXPORT int QuoteBoardGridOpenPlate(korvane::QGridCtrlApi* api, const char* key) {
   if (api == nullptr || key == nullptr) return -1;
   quoteboard::PlateInfo* plate = quoteboard::PlateManager::Instance().FindPlate(key);

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "BoardFixture.h"
+#include "ShippedTexts.h"
 #include "ChartSpiStubs.h"
 #include "ChartArea.h"
 #include "ChartFacade.h"
@@ -23,10 +24,12 @@
 #include "QuoteBoardFactory.h"
 #include "QuoteSettings.h"
 #include "QuoteSkin.h"
+#include "TestForms.h"
 #include "ValueAxis.h"
 #include "korvane/ClientLinkRefData.h"
 #include "korvane/QuoteBoardApi.h"
 #include "platform/gfx/Gfx.h"
+#include "platform/gfx/TextRunWatch.h"
 
 namespace boardtest {
 namespace {
@@ -980,6 +983,56 @@ TEST_F(PictureTest, PaneTextsCountdownInfoPanelOverlayAndStatus) {
   c->ToggleReverse();
   Paint(chart);
   EXPECT_TRUE(AnyContains(L"#353"));
+}
+
+// With the installation's texts, the K-line info panel names its two
+// quantity rows as a trader reads them: volume above the bar's volume and
+// open interest above the bar's open interest, in Chinese as in English.
+TEST_F(PictureTest, InfoPanelNamesVolumeAndOpenInterestInTheShippedTexts) {
+  const struct {
+    const char* name;
+    int column;
+    const wchar_t* volume;
+    const wchar_t* openInterest;
+  } languages[] = {{"Simplified Chinese", 1, L"\x6210\x4EA4\x91CF", L"\x6301\x4ED3\x91CF"},
+                   {"English", 3, L"Volume", L"OI"}};
+  std::vector<CltHisQuoteData> bars = Daily(5);
+  for (std::size_t i = 0; i < bars.size(); ++i) {
+    bars[i].Qty = 4000 + 100 * i;
+    bars[i].PositionQty = 120000 + 1000 * i;
+  }
+  for (const auto& l : languages) {
+    SCOPED_TRACE(l.name);
+    lang_.texts = ShippedBoardTexts(l.column);
+    ASSERT_FALSE(lang_.texts.empty());
+    QChartControl* chart = Make();
+    chart->SetContract(cu_, 'D', 1, 'K', false, true, false, 1);
+    KLineControl* c = chart->chart();
+    Push(chart, bars);
+    Paint(chart);
+    quoteboard::KLineControlTestAccess::SetCross(*c, true, BarX(c, 3), 150);
+    gfx::StartTextRunWatch();
+    Paint(chart);
+    const std::vector<gfx::CutTextRun> cut = gfx::StopTextRunWatch();
+    // Every row of the panel shows whole in its strip.
+    const float strip = c->leftAxisRect().right;
+    for (const gfx::CutTextRun& run : cut)
+      EXPECT_GT(run.ink.left, strip) << "cut in the info panel: " << vorntest::DescribeCutTexts({run});
+    // A row's label is the text drawn one 18-pixel row above its figure.
+    const auto labelAbove = [&](const std::wstring& figure) -> std::wstring {
+      const ChartTextRecord* value = Find(figure);
+      if (!value) return L"(no " + figure + L")";
+      for (const auto& r : texts_)
+        if (r.rect.left == value->rect.left && r.rect.top == value->rect.top - 18) return r.text;
+      return L"(nothing above " + figure + L")";
+    };
+    EXPECT_EQ(labelAbove(std::to_wstring(bars[3].Qty)), std::wstring(l.volume));
+    EXPECT_EQ(labelAbove(std::to_wstring(bars[3].PositionQty)), std::wstring(l.openInterest));
+    EXPECT_FALSE(AnyContains(L"Turnover"));
+    EXPECT_FALSE(AnyContains(L"\x6210\x4EA4\x989D"));  // turnover
+    if (std::getenv("QUOTEBOARD_TEST_PICTURES"))
+      target_->SavePng(folder_ + "/../info-panel-" + std::to_string(l.column) + ".png");
+  }
 }
 
 // ---- Title ----------------------------------------------------------------------------------
