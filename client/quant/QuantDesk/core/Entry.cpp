@@ -10,6 +10,7 @@
 #include "Globals.h"
 #include "MessageForm.h"
 #include "PipInstallDlg.h"
+#include "ParamOptimizationDlg.h"
 #include "PipRun.h"
 #include "QuantDesk.h"
 #include "ReportViews.h"
@@ -92,6 +93,7 @@ KORVANE_EXPORT int OnPluginFree() {
   quantdesk::QuantGlobals& g = quantdesk::Globals();
   // The report windows' contents are QuantDesk's code: they go before it.
   quantdesk::CloseReportWindows();
+  quantdesk::CloseOptimisationReportWindow();
   // The watcher ends now; a pip still running is left to finish.
   delete g.pip;
   g.pip = nullptr;
