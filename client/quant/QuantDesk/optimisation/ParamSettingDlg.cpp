@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cwchar>
 #include <optional>
+#include <utility>
 
 #include "Globals.h"
 #include "Painter.h"
@@ -31,16 +32,39 @@ StrategyEntry* CurrentEntry(StrategyManager* manager) {
   return manager ? manager->FindStrategy(manager->CurrentPartition(), manager->SelectedName()) : nullptr;
 }
 
-// The vertical scroll bar of a list of 30 rows showing `visible`: its
-// track and thumb at `first`.
-void DrawScrollBar(korvane::kit::TPainter& p, float x, float top, float height, int first, int visible) {
-  p.FillRect({x, top, x + 8, top + height}, QuantColour(kRoleAltEditBack));
-  const float thumb = height * height / 750.0f;
-  const float span = height - thumb;
-  const float y = top + std::min(span, float(first) * span / float(30 - visible));
-  p.FillRect({x + 1, y, x + 7, y + thumb}, QuantColour(kRoleFrame));
+}  // namespace
+
+// ---- ListScroll ----
+
+float ListScroll::ThumbLength() { return kTrackHeight * kTrackHeight / 750.0f; }
+
+float ListScroll::ThumbTop(int first) const {
+  const float span = kTrackHeight - ThumbLength();
+  return trackTop + std::clamp(float(first), 0.0f, 25.0f) * span / 25.0f;
 }
 
+bool ListScroll::Press(int x, int y, int first) {
+  const float top = ThumbTop(first);
+  if (float(x) < kTrackX || float(x) > kTrackX + 8 || float(y) < top || float(y) > top + ThumbLength()) return false;
+  dragging = true;
+  grab = float(y) - top;
+  return true;
+}
+
+int ListScroll::Drag(int y, bool roundUp) const {
+  const float span = kTrackHeight - ThumbLength();
+  const float top = std::clamp(float(y) - grab, trackTop, trackTop + span);
+  const float rows = (top - trackTop) * 25.0f / span;
+  return std::max(0, int(roundUp ? std::ceil(rows - 1e-4f) : std::floor(rows + 1e-4f)));
+}
+
+void ListScroll::Draw(korvane::kit::TPainter& p, int first) const {
+  p.FillRect({kTrackX, trackTop, kTrackX + 8, trackTop + kTrackHeight}, QuantColour(kRoleAltEditBack));
+  const float top = ThumbTop(first);
+  p.FillRect({kTrackX + 1, top, kTrackX + 7, top + ThumbLength()}, QuantColour(kRoleFrame));
+}
+
+namespace {
 }  // namespace
 
 // ---- ParamSettingCtrl ----
@@ -84,7 +108,7 @@ bool ParamSettingCtrl::HitCell(int x, int y, int& row, int& column) const {
 }
 
 void ParamSettingCtrl::SetFirstRow(int row) {
-  firstRow_ = std::clamp(row, 0, 30 - kVisibleRows);
+  firstRow_ = std::clamp(row, 0, 25);
   Redraw();
 }
 
@@ -132,11 +156,15 @@ void ParamSettingCtrl::OnDraw(void* renderTarget, char) {
         p.DrawText(setup.CellText(param, c).c_str(), CellRect(v, c), text, format, 2, 2);
   }
   p.DrawRect({0.5f, tableTop + 0.5f, w - 0.5f, h - 0.5f}, frame, false);
-  DrawScrollBar(p, 454, kTitleHeight + kHeadHeight, 125, firstRow_, kVisibleRows);
+  scroll_.Draw(p, firstRow_);
 }
 
 void ParamSettingCtrl::OnMouseDown(unsigned short keys, int x, int y) {
   if (!(keys & 1)) return;
+  if (scroll_.Press(x, y, firstRow_)) {
+    SetCapture();
+    return;
+  }
   int row = -1, column = -1;
   if (!HitCell(x, y, row, column) || column != 0) return;
   const int param = ParamAtRow(row);
@@ -153,6 +181,14 @@ void ParamSettingCtrl::OnMouseDbClk(unsigned short keys, int x, int y) {
     return;
   }
   BeginEdit(row, column);
+}
+
+void ParamSettingCtrl::OnMouseMove(unsigned short, int, int y) {
+  if (scroll_.dragging) SetFirstRow(scroll_.Drag(y, false));
+}
+
+void ParamSettingCtrl::OnMouseUp(unsigned short, int, int) {
+  if (std::exchange(scroll_.dragging, false)) KillCapture();
 }
 
 void ParamSettingCtrl::OnMouseWheel(unsigned short, short delta) { SetFirstRow(firstRow_ + (delta > 0 ? -1 : 1)); }
@@ -296,12 +332,16 @@ void ParamRelationCtrl::OnDraw(void* renderTarget, char) {
                   Globals().icon13);
   }
   p.DrawRect({0.5f, listTop + 0.5f, w - 0.5f, listBottom - 0.5f}, frame, false);
-  DrawScrollBar(p, 454, listTop + kRowHeight, 125, firstRow_, kVisibleRows);
+  scroll_.Draw(p, firstRow_);
   p.DrawText(QuantText(264).c_str(), {128, 265, w, 282}, text, format, 0, 2);
 }
 
 void ParamRelationCtrl::OnMouseDown(unsigned short keys, int x, int y) {
   if (!(keys & 1)) return;
+  if (scroll_.Press(x, y, firstRow_)) {
+    SetCapture();
+    return;
+  }
   const float top = kListTop + kRowHeight;
   if (float(y) < top || float(y) >= top + kRowHeight * kVisibleRows) return;
   if (float(x) < DeleteLeft() || float(x) > DeleteRight()) return;
@@ -312,8 +352,18 @@ void ParamRelationCtrl::OnMouseDown(unsigned short keys, int x, int y) {
   Redraw();
 }
 
+void ParamRelationCtrl::OnMouseMove(unsigned short, int, int y) {
+  if (!scroll_.dragging) return;
+  firstRow_ = std::min(scroll_.Drag(y, true), kMaxFirstRow);
+  Redraw();
+}
+
+void ParamRelationCtrl::OnMouseUp(unsigned short, int, int) {
+  if (std::exchange(scroll_.dragging, false)) KillCapture();
+}
+
 void ParamRelationCtrl::OnMouseWheel(unsigned short, short delta) {
-  firstRow_ = std::clamp(firstRow_ + (delta > 0 ? -1 : 1), 0, 30 - kVisibleRows);
+  firstRow_ = std::clamp(firstRow_ + (delta > 0 ? -1 : 1), 0, kMaxFirstRow);
   Redraw();
 }
 

@@ -15,10 +15,31 @@
 #include "OptimisationHost.h"
 #include "ParamSetup.h"
 
+namespace korvane::kit {
+class TPainter;
+}
+
 namespace quantdesk {
 
 class ParamSettingDlg;
 using ParamSettingButton = DlgButton;
+
+// The vertical scroll bar of a list of 30 rows of 25 (a content height of
+// 750) in a track 125 high at x 454: the thumb's place for a first row and
+// the first row for a dragged thumb.
+struct ListScroll {
+  static constexpr float kTrackX = 454, kTrackHeight = 125;
+  static float ThumbLength();
+  float ThumbTop(int first) const;
+  // A press on the thumb starts a drag; false elsewhere.
+  bool Press(int x, int y, int first);
+  // The first row for the pointer at y while dragging (rounded down, or up).
+  int Drag(int y, bool roundUp) const;
+  void Draw(korvane::kit::TPainter& painter, int first) const;
+  float trackTop = 0;
+  bool dragging = false;
+  float grab = 0;  // the pointer's distance below the thumb's top
+};
 
 class ParamSettingCtrl : public VLCtrl, public VCCallback {
  public:
@@ -40,6 +61,7 @@ class ParamSettingCtrl : public VLCtrl, public VCCallback {
   void EndEdit();
   QEditCtrl* Editor() const { return editor_; }
   int FirstRow() const { return firstRow_; }
+  // At most 25 (rows 25 to 29 shown).
   void SetFirstRow(int row);
   std::wstring TitleText() const;
 
@@ -47,6 +69,8 @@ class ParamSettingCtrl : public VLCtrl, public VCCallback {
   void OnDraw(void* renderTarget, char full) override;
   void OnMouseDown(unsigned short keys, int x, int y) override;
   void OnMouseDbClk(unsigned short keys, int x, int y) override;
+  void OnMouseMove(unsigned short keys, int x, int y) override;
+  void OnMouseUp(unsigned short keys, int x, int y) override;
   void OnMouseWheel(unsigned short keys, short delta) override;
 
  private:
@@ -55,12 +79,14 @@ class ParamSettingCtrl : public VLCtrl, public VCCallback {
   QEditCtrl* editor_;
   int editRow_ = -1, editColumn_ = -1;
   int firstRow_ = 0;
+  ListScroll scroll_{kTitleHeight + kHeadHeight};
 };
 
 class ParamRelationCtrl : public VLCtrl, public ComboBoxSpi {
  public:
   static constexpr float kListTop = 100, kRowHeight = 25, kFirstColumn = 121;
   static constexpr int kVisibleRows = 6;
+  static constexpr int kMaxFirstRow = 25;
 
   explicit ParamRelationCtrl(ParamSettingDlg* dialog);
   void OnSelect(int, int, void*) override {}
@@ -74,6 +100,7 @@ class ParamRelationCtrl : public VLCtrl, public ComboBoxSpi {
   ComboBoxCtrl* RightList() const { return right_; }
   QCheckBoxCtrl* UseBox() const { return use_; }
   ParamSettingButton* AddButton() const { return add_; }
+  int FirstRow() const { return firstRow_; }
   // The x range of a row's delete glyph, in the control.
   float DeleteLeft() const;
   float DeleteRight() const;
@@ -81,10 +108,11 @@ class ParamRelationCtrl : public VLCtrl, public ComboBoxSpi {
  protected:
   void OnDraw(void* renderTarget, char full) override;
   void OnMouseDown(unsigned short keys, int x, int y) override;
+  void OnMouseMove(unsigned short keys, int x, int y) override;
+  void OnMouseUp(unsigned short keys, int x, int y) override;
   void OnMouseWheel(unsigned short keys, short delta) override;
 
  private:
-  void OnUseClick(void* sender, unsigned short keys, int x, int y);
   ParamSettingDlg* dialog_;
   ComboBoxCtrl* left_;
   ComboBoxCtrl* op_;
@@ -92,6 +120,7 @@ class ParamRelationCtrl : public VLCtrl, public ComboBoxSpi {
   ParamSettingButton* add_;
   QCheckBoxCtrl* use_;
   int firstRow_ = 0;
+  ListScroll scroll_{kListTop + kRowHeight};
 };
 
 class ParamSettingDlg : public BaseDlg {

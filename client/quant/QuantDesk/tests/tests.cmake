@@ -49,7 +49,9 @@ target_include_directories(quantdesk_panel_tests PRIVATE ${CMAKE_CURRENT_SOURCE_
 # Under the race detector: quant events posted from QuantLink's threads
 # while the UI thread delivers, report answers buffered on them and merged
 # on the UI thread, two threads replacing one data file, the message form's four posting threads, and
-# the package install's watcher against the UI thread's installs and stop.
+# the package install's watcher against the UI thread's installs and stop,
+# and the optimisation's progress events from two threads while the UI
+# thread draws.
 korvane_race_cases(quantdesk_panel_tests
   EventsTest.ARunStateReachesEveryEntryOfThatIdOnlyOnTheUiThread
   EventsTest.AReloadStopsAndStartsTheEntryAgainInItsPlace
@@ -61,4 +63,5 @@ korvane_race_cases(quantdesk_panel_tests
   MonitorEventsTest.TriggersOfTheSelectedStrategyPostOneRefreshAtATime
   MonitorEventsTest.EventsFromTwoThreadsWhileTheSelectionChanges
   PipRunTest.ASecondInstallWhileOneRunsIsRefusedAndStopLeavesNoBox
-  PipRunTest.AnotherInstallAfterTheFirstEndedRuns)
+  PipRunTest.AnotherInstallAfterTheFirstEndedRuns
+  OptimisationDlgTest.ProgressEventsFromTwoThreadsWhileTheUiThreadDraws)

@@ -2,6 +2,7 @@
 // fetch and ranking when the last combination is done, pause and resume,
 // the stop on every way of closing, the weights and their refusals, the
 // cells and the CSV export, and one result's report.
+#include <atomic>
 #include <cmath>
 #include <fstream>
 #include <limits>
@@ -127,6 +128,34 @@ TEST_F(OptimisationDlgTest, ProgressMovesTheBarAndTheLastCombinationListsTheRank
   EXPECT_EQ(poster_.Receivers(), 0);
   Raise({10, 10});
   EXPECT_TRUE(poster_.Ids().empty());
+}
+
+TEST_F(OptimisationDlgTest, ProgressEventsFromTwoThreadsWhileTheUiThreadDraws) {
+  Results({{.yield = 0.1f}, {.yield = 0.2f}});
+  auto* d = Dialog(1000);
+  Serial({[&] {
+            std::atomic<int> finished{0};
+            std::vector<std::thread> threads;
+            for (int t = 0; t < 2; ++t)
+              threads.emplace_back([&, t] {
+                for (std::int32_t done = t; done < 1000; done += 2) Raise({1000, done});
+                ++finished;
+              });
+            while (finished < 2) {
+              poster_.Deliver();
+              vorntest::CutTextsOfFullDraw(d);
+            }
+            for (auto& t : threads) t.join();
+            poster_.Deliver();
+            EXPECT_GE(d->Body()->Progress()->Done(), 0);
+            EXPECT_LT(d->Body()->Progress()->Done(), 1000);
+            Raise({1000, 1000});
+            poster_.Deliver();
+            poster_.Deliver();
+            EXPECT_EQ(Order(), (std::vector<int>{1, 0}));
+            d->OnButton(d->OkButton(), quantdesk::DlgButton::kClick);
+          }});
+  EXPECT_TRUE(quantdesk::BaseDlg::DoModal(d));
 }
 
 TEST_F(OptimisationDlgTest, EveryWayOfClosingStopsOnceAndEmptiesTheListAlsoWhilePaused) {

@@ -220,6 +220,32 @@ TEST_F(ParamSettingTest, EveryChangeRecountsButTheBoxAndConfirmStartsWithTheBloc
   EXPECT_EQ(parallel_, 4);
 }
 
+TEST_F(ParamSettingTest, DraggingAThumbScrollsItsList) {
+  Current(Three());
+  auto* d = new ParamSettingDlg(form_, Host());
+  // The table's thumb at (454, 50) in the table at (20, 50); the relation
+  // list's at (454, 125) in the list at (20, 251).
+  Serial({[&] { vorntest::MouseDown(d, 20 + 458, 50 + 50 + 4); },
+          [&] { vorntest::MouseMove(d, 20 + 458, 50 + 50 + 4 + 52); },
+          [&] {
+            EXPECT_EQ(d->Table()->FirstRow(), 12);  // floor(52 × 25 ÷ 104.17)
+            vorntest::MouseMove(d, 20 + 458, 50 + 50 + 4 + 400);
+          },
+          [&] {
+            EXPECT_EQ(d->Table()->FirstRow(), 25);
+            vorntest::MouseUp(d, 20 + 458, 50 + 450);
+          },
+          [&] { vorntest::MouseDown(d, 20 + 458, 251 + 125 + 4); },
+          [&] { vorntest::MouseMove(d, 20 + 458, 251 + 125 + 4 + 52); },
+          [&] {
+            EXPECT_EQ(d->RelationsCtrl()->FirstRow(), 13);  // ceil(52 × 25 ÷ 104.17)
+            EXPECT_EQ(d->Table()->FirstRow(), 25);
+            vorntest::MouseUp(d, 20 + 458, 251 + 175);
+          },
+          [&] { d->OnButton(d->CancelButton(), quantdesk::DlgButton::kClick); }});
+  EXPECT_FALSE(quantdesk::BaseDlg::DoModal(d));
+}
+
 TEST_F(ParamSettingTest, TooManyCombinationsAreShownAndRefused) {
   Current(Three());
   quant_.SetCombinationCount(10000000);
