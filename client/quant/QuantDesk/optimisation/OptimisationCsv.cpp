@@ -5,37 +5,24 @@
 #include <cstring>
 
 #include "Helpers.h"
+#include "ParamSetup.h"
 #include "platform/Codepage.h"
 #include "platform/Profile.h"
 
 namespace quantdesk {
 
-const ResultColumn kResultColumnSet[kResultColumns] = {
+const GridColumn kResultColumnSet[kResultColumns] = {
     {5, 50},    {268, 130}, {190, 75},  {208, 75},  {195, 75},  {203, 75}, {196, 120},
     {274, 120}, {182, 120}, {185, 110}, {277, 110}, {278, 110}, {279, 110}};
 
 namespace {
-
-double ParamNumber(const korvane::StrategyParam& p) {
-  if (p.ValueType == 0) {
-    std::int32_t v;
-    std::memcpy(&v, &p.Value, sizeof v);
-    return v;
-  }
-  if (p.ValueType == 1) {
-    double v;
-    std::memcpy(&v, &p.Value, sizeof v);
-    return v;
-  }
-  return 0;
-}
 
 std::wstring JoinedValues(const korvane::OptimizeResult& r) {
   std::wstring out;
   const std::uint32_t n = std::min<std::uint32_t>(r.ParamCount, 30);
   for (std::uint32_t i = 0; i < n; ++i) {
     if (i) out += L",";
-    out += FormatFloatTextW(ParamNumber(r.Param[i]));
+    out += FormatFloatTextW(ParamSetup::ValueOf(r.Param[i]));
   }
   return out;
 }

@@ -7,17 +7,15 @@
 #include <string>
 #include <vector>
 
+#include "GridHelpers.h"
 #include "korvane/QuantLinkApi.h"
 
 namespace quantdesk {
 
 inline constexpr int kResultColumns = 13;
 
-struct ResultColumn {
-  int text;      // the title's text number
-  unsigned width;
-};
-extern const ResultColumn kResultColumnSet[kResultColumns];
+// The titles' text numbers and the widths.
+extern const GridColumn kResultColumnSet[kResultColumns];
 
 // "[v0,v1,...]" with each value "%.2f" (int and double values; others 0).
 std::wstring ParamValuesText(const korvane::OptimizeResult& r);

@@ -7,8 +7,12 @@
 
 namespace quantdesk {
 
+class BaseDlg;
+class StaticCtrl;
+class NumEdit;
 class StrategyManager;
 class IMsgPoster;
+struct StrategyEntry;
 
 struct OptimisationHost {
   StrategyManager* manager = nullptr;
@@ -17,5 +21,14 @@ struct OptimisationHost {
   std::function<void(int)> storeParallel;  // the run list's nParall
   std::function<void()> saveConfig;        // QuantDesk's configuration file
 };
+
+// What both dialogs share: the caption (glyph U+E604, text 251 cut to 20
+// characters), a label of the dialog's text colour in "SimSun" 13, a
+// numeric edit in the light edit colours, and the store's current strategy
+// (null without one).
+void SetOptimisationTitle(BaseDlg* dialog);
+StaticCtrl* NewOptimisationLabel(int text);
+NumEdit* NewOptimisationEdit(int controlId);
+StrategyEntry* OptimisedStrategy(StrategyManager* manager);
 
 }  // namespace quantdesk

@@ -6,6 +6,7 @@
 #include <cwchar>
 #include <utility>
 
+#include "CheckedFormat.h"
 #include "Globals.h"
 #include "GridHelpers.h"
 #include "Painter.h"
@@ -25,10 +26,6 @@ ReportFrm* g_optimiseReport = nullptr;
 constexpr D3DCOLORVALUE kBarStart{83 / 255.0f, 203 / 255.0f, 253 / 255.0f, 1};
 constexpr D3DCOLORVALUE kBarEnd{62 / 255.0f, 128 / 255.0f, 218 / 255.0f, 1};
 constexpr float kBarRadius = 6;
-
-StrategyEntry* OptimisedEntry(StrategyManager* manager) {
-  return manager ? manager->FindStrategy(manager->CurrentPartition(), manager->SelectedName()) : nullptr;
-}
 
 // A rounded rectangle of radius r over `box` filled column by column with
 // the colour that `colourAt` gives for the fraction of `fullWidth` at each
@@ -114,7 +111,7 @@ ParamProgressCtrl::ParamProgressCtrl(ParamOptimizationDlg* dialog, std::int32_t 
       play_(new PlayStopButton(this)),
       poster_(dialog->Host().poster),
       quant_(dialog->Host().manager ? dialog->Host().manager->Quant() : nullptr) {
-  if (const StrategyEntry* entry = OptimisedEntry(dialog->Host().manager)) name_ = entry->name;
+  if (const StrategyEntry* entry = OptimisedStrategy(dialog->Host().manager)) name_ = entry->name;
   AddChild(bar_);
   AddChild(play_);
   if (poster_) poster_->AddReceiver(this);
@@ -172,7 +169,7 @@ void ParamProgressCtrl::OnDraw(void* renderTarget, char) {
   p.DrawText(name_.c_str(), {20, 20, 800, 46}, ink, g.bold20, 0, 1);
   p.DrawText(QuantText(266).c_str(), {20, 51, 200, 77}, ink, g.text14, 0, 1);
   wchar_t totalText[21] = {};
-  std::swprintf(totalText, 21, QuantText(275).c_str(), int(total_));
+  korvane::common::FormatCheckedTo(totalText, 21, QuantText(275).c_str(), {int(total_)});
   D2D_RECT_F counter{500, 51, w - 82, 77};
   p.DrawText(totalText, counter, ink, g.text14, 1, 1);
   counter.right -= korvane::kit::MeasureText(totalText, g.text14).width + 3;
@@ -187,9 +184,7 @@ constexpr int kWeightLabels[6] = {190, 208, 195, 203, 196, 274};
 
 ParamResultSortCtrl::ParamResultSortCtrl(ParamOptimizationDlg* dialog) : dialog_(dialog) {
   for (int i = 0; i < 6; ++i) {
-    edits_[i] = new NumEdit(i);
-    SetQEditColours(edits_[i], true);
-    edits_[i]->SetFont(L"SimSun", 13, DWRITE_FONT_WEIGHT_NORMAL);
+    edits_[i] = NewOptimisationEdit(i);
     AddChild(edits_[i]);
   }
   apply_ = new DlgButton(QuantText(276).c_str(), [this](DlgButton*, DlgButton::Action a) {
@@ -263,14 +258,7 @@ void ParamResultSortCtrl::OnDraw(void* renderTarget, char) {
 
 ParamOptimizationGrid::ParamOptimizationGrid(ParamOptimizationDlg* dialog)
     : dialog_(dialog), menu_(nullptr, VC_MENUTEMP_0) {
-  for (unsigned c = 0; c < unsigned(kResultColumns); ++c) {
-    VC_COLUMN_INFO info{};
-    info.id = int(c);
-    info.headAlign = VC_H_ALIGN_CENTER;
-    info.cellAlign = VC_H_ALIGN_CENTER;
-    info.width = kResultColumnSet[c].width;
-    InsertColumn(c, QuantText(kResultColumnSet[c].text).c_str(), info);
-  }
+  InsertCentredColumns(this, kResultColumnSet, kResultColumns);
   ShowHead();
   SetFrameWeight(1);
   ShowScroll(0);
@@ -347,12 +335,7 @@ ParamOptimizationDlg::ParamOptimizationDlg(VLForm* owner, OptimisationHost host,
     : BaseDlg(owner), host_(std::move(host)), combinations_(combinations) {
   width = 940;
   height = 584;
-  if (TitleBar()) {
-    TitleBar()->icon = 0xE604;
-    std::wstring title = QuantText(251);
-    if (title.size() > 20) title.resize(20);
-    TitleBar()->SetTitle(title.c_str());
-  }
+  SetOptimisationTitle(this);
   body_ = new ParamOptimizationCtrl(this, combinations_);
 }
 
@@ -363,12 +346,7 @@ void ParamOptimizationDlg::InitCtrls() {
     auto handler = [this](DlgButton* b, DlgButton::Action a) { OnButton(b, a); };
     cancel_ = new ParamOptimizationButton(QuantText(63).c_str(), handler);
     ok_ = new ParamOptimizationButton(QuantText(62).c_str(), handler);
-    note_ = new StaticCtrl();
-    note_->SetText(QuantText(281).c_str());
-    note_->format = Globals().text13;
-    note_->backColour = QuantColour(kRoleDialogBack);
-    note_->textColour = QuantColour(kRoleLabelText);
-    note_->align = StaticCtrl::kMiddle;
+    note_ = NewOptimisationLabel(281);
     for (VLCtrl* c : std::initializer_list<VLCtrl*>{body_, note_, cancel_, ok_}) AddInline(c);
   }
   const float H = float(height);
@@ -424,7 +402,7 @@ void ParamOptimizationDlg::OpenReport() {
 
 void ParamOptimizationDlg::ExportCsv() {
   StrategyManager* m = host_.manager;
-  const StrategyEntry* entry = OptimisedEntry(m);
+  const StrategyEntry* entry = OptimisedStrategy(m);
   korvane::IFuncFactory* funcs = Globals().funcPanels;
   korvane::TSaveFileSel* chooser = funcs ? funcs->GetSaveFileSel() : nullptr;
   if (!entry || !chooser) return;

@@ -7,6 +7,7 @@
 #include <optional>
 #include <utility>
 
+#include "CheckedFormat.h"
 #include "Globals.h"
 #include "Painter.h"
 #include "ParamOptimizationDlg.h"
@@ -20,19 +21,47 @@ namespace {
 constexpr std::uint16_t kDeleteGlyph = 0xE649;
 constexpr int kTableTitles[6] = {291, 254, 134, 255, 256, 257};
 
+// A language text with one number filled in (the text is the user's:
+// never handed to printf as it stands), cut to `max` characters.
 std::wstring Formatted(int text, long long value, std::size_t max) {
-  const std::wstring format = QuantText(text);
-  std::wstring out(max + 1, L'\0');
-  std::swprintf(out.data(), max + 1, format.c_str(), int(value));
-  out.resize(std::wcslen(out.c_str()));
+  std::wstring out = korvane::common::FormatChecked(QuantText(text).c_str(), {int(value)});
+  if (out.size() > max) out.resize(max);
   return out;
 }
 
-StrategyEntry* CurrentEntry(StrategyManager* manager) {
+
+}  // namespace
+
+// ---- Shared parts ----
+
+StrategyEntry* OptimisedStrategy(StrategyManager* manager) {
   return manager ? manager->FindStrategy(manager->CurrentPartition(), manager->SelectedName()) : nullptr;
 }
 
-}  // namespace
+void SetOptimisationTitle(BaseDlg* dialog) {
+  if (!dialog->TitleBar()) return;
+  dialog->TitleBar()->icon = 0xE604;
+  std::wstring title = QuantText(251);
+  if (title.size() > 20) title.resize(20);
+  dialog->TitleBar()->SetTitle(title.c_str());
+}
+
+StaticCtrl* NewOptimisationLabel(int text) {
+  auto* label = new StaticCtrl();
+  label->SetText(QuantText(text).c_str());
+  label->format = Globals().text13;
+  label->backColour = QuantColour(kRoleDialogBack);
+  label->textColour = QuantColour(kRoleLabelText);
+  label->align = StaticCtrl::kMiddle;
+  return label;
+}
+
+NumEdit* NewOptimisationEdit(int controlId) {
+  auto* edit = new NumEdit(controlId);
+  SetQEditColours(edit, true);
+  edit->SetFont(L"SimSun", 13, DWRITE_FONT_WEIGHT_NORMAL);
+  return edit;
+}
 
 // ---- ListScroll ----
 
@@ -372,13 +401,8 @@ void ParamRelationCtrl::OnMouseWheel(unsigned short, short delta) {
 ParamSettingDlg::ParamSettingDlg(VLForm* owner, OptimisationHost host) : BaseDlg(owner), host_(std::move(host)) {
   width = 502;
   height = 615;
-  if (TitleBar()) {
-    TitleBar()->icon = 0xE604;
-    std::wstring title = QuantText(251);
-    if (title.size() > 20) title.resize(20);
-    TitleBar()->SetTitle(title.c_str());
-  }
-  setup_.Load(CurrentEntry(host_.manager));
+  SetOptimisationTitle(this);
+  setup_.Load(OptimisedStrategy(host_.manager));
   table_ = new ParamSettingCtrl(this);
   relations_ = new ParamRelationCtrl(this);
   Recount();
@@ -389,15 +413,8 @@ void ParamSettingDlg::InitCtrls() {
     auto handler = [this](DlgButton* b, DlgButton::Action a) { OnButton(b, a); };
     cancel_ = new ParamSettingButton(QuantText(63).c_str(), handler);
     ok_ = new ParamSettingButton(QuantText(62).c_str(), handler);
-    parallelLabel_ = new StaticCtrl();
-    parallelLabel_->SetText(QuantText(265).c_str());
-    parallelLabel_->format = Globals().text13;
-    parallelLabel_->backColour = QuantColour(kRoleDialogBack);
-    parallelLabel_->textColour = QuantColour(kRoleLabelText);
-    parallelLabel_->align = StaticCtrl::kMiddle;
-    parallelEdit_ = new NumEdit(1);
-    SetQEditColours(parallelEdit_, true);
-    parallelEdit_->SetFont(L"SimSun", 13, DWRITE_FONT_WEIGHT_NORMAL);
+    parallelLabel_ = NewOptimisationLabel(265);
+    parallelEdit_ = NewOptimisationEdit(1);
     parallelEdit_->SetText(std::to_wstring(host_.parallel).c_str());
     for (VLCtrl* c : std::initializer_list<VLCtrl*>{table_, relations_, parallelLabel_, parallelEdit_, cancel_, ok_})
       AddInline(c);
@@ -436,7 +453,7 @@ bool ParamSettingDlg::Confirm() {
   setup_.useRelations = relations_->UseBox()->GetChecked() != 0;
   korvane::OptimizeRequest block;
   setup_.Collect(block, std::uint32_t(std::max(0, host_.parallel)));
-  StrategyEntry* entry = CurrentEntry(host_.manager);
+  StrategyEntry* entry = OptimisedStrategy(host_.manager);
   korvane::IQuantApi* quant = host_.manager ? host_.manager->Quant() : nullptr;
   if (entry && quant) quant->StartWorker(entry->id, &block);
   if (started_) *started_ = std::int32_t(setup_.Count());
