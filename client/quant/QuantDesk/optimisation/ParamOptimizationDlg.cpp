@@ -69,7 +69,9 @@ void ParamProgressBar::OnDraw(void* renderTarget, char) {
   korvane::kit::TPainter p(renderTarget);
   float w = 0, h = 0;
   GetSize(w, h);
-  const D3DCOLORVALUE back = QuantColour(kRoleAltEditBack);
+  // The track in the theme's disabled fill, which shows on the dialog's
+  // background while nothing is done yet.
+  const D3DCOLORVALUE back = QuantColour(kRoleDisabledFill);
   FillRoundedColumns(p, {0, 0, w, h}, kBarRadius, [&](float) { return back; });
   const float filled = float(progress_) / 100.0f * w;
   if (filled > 0)

@@ -2,7 +2,9 @@
 // fetch and ranking when the last combination is done, pause and resume,
 // the stop on every way of closing, the weights and their refusals, the
 // cells and the CSV export, and one result's report.
+#include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cmath>
 #include <fstream>
 #include <limits>
@@ -101,7 +103,7 @@ TEST_F(OptimisationDlgTest, ProgressMovesTheBarAndTheLastCombinationListsTheRank
             const float t = 200.5f / 419.0f;  // along the filled half
             const D3DCOLORVALUE mix{(83 + (62 - 83) * t) / 255, (203 + (128 - 203) * t) / 255, (253 + (218 - 253) * t) / 255, 1};
             EXPECT_TRUE(vorntest::ColorNear(filled, mix, 3)) << vorntest::Describe(filled);
-            EXPECT_TRUE(vorntest::ColorNear(empty, quantdesk::QuantColour(quantdesk::kRoleAltEditBack)))
+            EXPECT_TRUE(vorntest::ColorNear(empty, quantdesk::QuantColour(quantdesk::kRoleDisabledFill)))
                 << vorntest::Describe(empty);
             std::thread([&] { Raise({10, 10}); }).join();
             poster_.Deliver();  // 2034, then its 2035
@@ -340,6 +342,22 @@ TEST_F(OptimisationDlgTest, TheCsvIsGbkWithQuotedValuesAndReplacesTheChosenFileW
 }
 
 TEST_F(OptimisationDlgTest, AReportNeedsASelectedRowAndShowsThatResultsStatistics) {
+  // The installation's pages beside the data files, and a recording
+  // xdg-open on PATH in place of the desktop's browser.
+  namespace fs = std::filesystem;
+  for (const auto& page : fs::directory_iterator(std::string(QUANTDESK_ICON_FOLDER) + "/Zudev/html"))
+    fs::copy_file(page.path(), data_ + page.path().filename().string(), fs::copy_options::overwrite_existing);
+  const std::string bin = folder_.path() + "/bin";
+  fs::create_directories(bin);
+  std::ofstream(bin + "/xdg-open") << "#!/bin/sh\necho \"$1\" >> \"" << bin << "/opened\"\n";
+  fs::permissions(bin + "/xdg-open", fs::perms::owner_all);
+  const std::string oldPath = std::getenv("PATH");
+  ::setenv("PATH", (bin + ":" + oldPath).c_str(), 1);
+  // The private page folder inside the test's installation.
+  const std::string pipeDir = folder_.path() + "/private";
+  fs::create_directories(pipeDir);
+  fs::permissions(pipeDir, fs::perms::owner_all);
+  ::setenv("KORVANE_PIPE_DIR", pipeDir.c_str(), 1);
   Results({{.yield = 0.1f, .maxDd = 111}, {.yield = 0.3f, .maxDd = 333}, {.yield = 0.2f, .maxDd = 222}});
   manager_.SetCombinationMode(true);
   auto* d = Dialog(3);
@@ -365,6 +383,17 @@ TEST_F(OptimisationDlgTest, AReportNeedsASelectedRowAndShowsThatResultsStatistic
             d->OnButton(d->OkButton(), quantdesk::DlgButton::kClick);
           }});
   EXPECT_TRUE(quantdesk::BaseDlg::DoModal(d));
+  ::setenv("PATH", oldPath.c_str(), 1);
+  ::unsetenv("KORVANE_PIPE_DIR");
+  // The summary page opened once.
+  std::string opened;
+  for (int i = 0; i < 100 && opened.find('\n') == std::string::npos; ++i) {
+    std::ifstream in(bin + "/opened");
+    opened.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    if (opened.empty()) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  EXPECT_EQ(std::count(opened.begin(), opened.end(), '\n'), 1) << opened;
+  EXPECT_NE(opened.find("/ReporInfo.html\n"), std::string::npos) << opened;
 }
 
 }  // namespace
