@@ -13,6 +13,7 @@
 #include "OptimisationCsv.h"
 #include "OptimiseFixture.h"
 #include "ParamOptimizationDlg.h"
+#include "ParamSettingDlg.h"
 #include "ReportFixture.h"
 #include "ReportViews.h"
 
@@ -282,6 +283,29 @@ TEST_F(OptimisationDlgTest, TheStoresRankingOrdersByTheLastMetricKeepsTiesAndPut
             d->OnButton(d->OkButton(), quantdesk::DlgButton::kClick);
           }});
   EXPECT_TRUE(quantdesk::BaseDlg::DoModal(d));
+}
+
+TEST_F(OptimisationDlgTest, BothDialogsDrawUncutInEveryLanguage) {
+  Results({{.yield = 0.1234f, .avgProfit = 12.5, .maxDd = 1500, .trades = 17}});
+  for (int type : {0, 1, 2}) {
+    lang_.SetType(type);
+    auto* setting = new quantdesk::ParamSettingDlg(form_, Host());
+    Serial({[&] {
+      EXPECT_EQ(DialogShot(setting, "param-setting-" + std::to_string(type)), "") << type;
+      setting->OnButton(setting->CancelButton(), quantdesk::DlgButton::kClick);
+    }});
+    quantdesk::BaseDlg::DoModal(setting);
+    auto* d = Dialog(1);
+    Serial({[&] {
+      Raise({1, 1});
+      poster_.Deliver();
+      poster_.Deliver();
+      EXPECT_EQ(Shot(d, "optimisation-" + std::to_string(type)), "") << type;
+      d->OnButton(d->CancelButton(), quantdesk::DlgButton::kClick);
+    }});
+    quantdesk::BaseDlg::DoModal(d);
+  }
+  lang_.SetType(0);
 }
 
 TEST(OptimisationCellsTest, CellsShowValuesPercentsAndRatios) {
