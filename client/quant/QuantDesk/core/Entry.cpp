@@ -10,6 +10,7 @@
 #include "Globals.h"
 #include "MessageForm.h"
 #include "PipInstallDlg.h"
+#include "ParamOptimizationDlg.h"
 #include "PipRun.h"
 #include "QuantDesk.h"
 #include "ReportViews.h"
@@ -92,6 +93,7 @@ KORVANE_EXPORT int OnPluginFree() {
   quantdesk::QuantGlobals& g = quantdesk::Globals();
   // The report windows' contents are QuantDesk's code: they go before it.
   quantdesk::CloseReportWindows();
+  quantdesk::CloseOptimisationReportWindow();
   // The panel outlives the plug-in: it stops hearing QuantLink before the
   // message form its events are posted through goes.
   if (quantdesk::g_quantDesk) quantdesk::g_quantDesk->LeavePluginHosts();

@@ -13,6 +13,7 @@
 #include "Painter.h"
 #include "QuantDesk.h"
 #include "QuantPalette.h"
+#include "ParamSettingDlg.h"
 #include "ReportViews.h"
 #include "StrategyManager.h"
 #include "StrategyMonitor.h"
@@ -308,8 +309,7 @@ void StrategyRunning::OnMenuCommand(void*, unsigned id) {
       ShowCombReport();
       break;
     case kCmdOptimise:
-      if (!std::exchange(loggedOptimise_, true))
-        LogLine("QuantDesk: the parameter optimisation dialog is not part of this build; the command opens nothing");
+      OpenParamSetting();
       break;
     case kCmdFitColumns:
       AutoFitColumns();
@@ -317,6 +317,18 @@ void StrategyRunning::OnMenuCommand(void*, unsigned id) {
     default:
       break;
   }
+}
+
+void StrategyRunning::OpenParamSetting() {
+  OptimisationHost host;
+  host.manager = manager_;
+  host.poster = panel_ ? panel_->Poster() : nullptr;
+  host.parallel = parallel_;
+  host.storeParallel = [this](int n) { parallel_ = n; };
+  host.saveConfig = [panel = panel_] {
+    if (panel) panel->SaveConfig();
+  };
+  RunParamSetting(GetOwnerForm(), std::move(host));
 }
 
 void StrategyRunning::AutoFitColumns() {

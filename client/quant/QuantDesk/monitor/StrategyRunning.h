@@ -39,6 +39,8 @@ class StrategyRunning : public VCGridCtrl, public VCCallback {
   void OnRunningClick(void* sender, unsigned short keys, int x, int y);
   virtual void OnMenuCommand(void* sender, unsigned id);
   void AutoFitColumns();
+  // The parameter-setting dialog for the current strategy, over the form.
+  void OpenParamSetting();
 
   // The text of a cell as the grid shows it (empty past the list).
   std::wstring CellText(unsigned row, unsigned col);
@@ -72,8 +74,6 @@ class StrategyRunning : public VCGridCtrl, public VCCallback {
   int gridHeight_ = 390;
   int selectedRow_ = -1;
   int parallel_ = 2;
-  // The windows the menu opens that this build has not got: logged once.
-  bool loggedOptimise_ = false;
   // The texts handed out by the cell-data callback, one per column, valid
   // until the next call for the same column.
   std::wstring cells_[kColumns];

@@ -109,6 +109,7 @@ class QuantDesk : public VLCtrlZone, public VLCtrl, public SplitBarSpi, public k
   void ApplyColours();
 
   StrategyManager* Manager() const { return manager_; }
+  IMsgPoster* Poster() const { return poster_; }
   StrategyListCtrl* List() const { return list_; }
   SplitBar* Bar(int index) const { return index == 0 ? bar0_ : bar1_; }
   StrategyRunning* Running() const { return running_; }

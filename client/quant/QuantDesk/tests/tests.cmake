@@ -31,7 +31,8 @@ korvane_stub_header(QUANTDESK_TEST_STUBS QuantDeskShellStubs.h korvane/MainShell
 file(GLOB quantdesk_panel_test_sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tests/panel/*.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/tests/entry/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/tests/core/*.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/tests/controls/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/tests/dialogs/*.cpp
-  ${CMAKE_CURRENT_SOURCE_DIR}/tests/monitor/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/tests/report/*.cpp)
+  ${CMAKE_CURRENT_SOURCE_DIR}/tests/monitor/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/tests/report/*.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/tests/optimisation/*.cpp)
 korvane_test(quantdesk_panel_tests LABELS QuantDesk
   SOURCES ${quantdesk_panel_test_sources} ${CMAKE_SOURCE_DIR}/gui/base/tests/TestForms.cpp ${QUANTDESK_TEST_STUBS}
   LIBS quantdesk_ui_testbuild quantlink_fake clientlink_fake funcpanels_fake macrokeys_fake korvane_langpack_core
@@ -42,12 +43,15 @@ target_compile_definitions(quantdesk_panel_tests PRIVATE
   QUANTDESK_PLUGIN="$<TARGET_FILE:QuantDesk>" QUANTDESK_QUOTEBOARD="$<TARGET_FILE:QuoteBoard>")
 target_include_directories(quantdesk_panel_tests PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/tests ${CMAKE_CURRENT_SOURCE_DIR}/tests/panel
   ${CMAKE_CURRENT_SOURCE_DIR}/tests/core ${CMAKE_CURRENT_SOURCE_DIR}/tests/monitor ${CMAKE_CURRENT_SOURCE_DIR}/tests/report
+  ${CMAKE_CURRENT_SOURCE_DIR}/tests/dialogs ${CMAKE_CURRENT_SOURCE_DIR}/tests/optimisation
   ${CMAKE_CURRENT_BINARY_DIR}/generated
   ${CMAKE_SOURCE_DIR}/tests/support ${CMAKE_SOURCE_DIR}/gui/base ${CMAKE_SOURCE_DIR}/gui/base/tests)
 # Under the race detector: quant events posted from QuantLink's threads
 # while the UI thread delivers, report answers buffered on them and merged
 # on the UI thread, two threads replacing one data file, the message form's four posting threads, and
-# the package install's watcher against the UI thread's installs and stop.
+# the package install's watcher against the UI thread's installs and stop,
+# and the optimisation's progress events from two threads while the UI
+# thread draws.
 korvane_race_cases(quantdesk_panel_tests
   EventsTest.ARunStateReachesEveryEntryOfThatIdOnlyOnTheUiThread
   QuantDeskPluginEnd.APanelThatOutlivesThePluginHearsNoMoreEvents
@@ -60,4 +64,5 @@ korvane_race_cases(quantdesk_panel_tests
   MonitorEventsTest.TriggersOfTheSelectedStrategyPostOneRefreshAtATime
   MonitorEventsTest.EventsFromTwoThreadsWhileTheSelectionChanges
   PipRunTest.ASecondInstallWhileOneRunsIsRefusedAndStopLeavesNoBox
-  PipRunTest.AnotherInstallAfterTheFirstEndedRuns)
+  PipRunTest.AnotherInstallAfterTheFirstEndedRuns
+  OptimisationDlgTest.ProgressEventsFromTwoThreadsWhileTheUiThreadDraws)

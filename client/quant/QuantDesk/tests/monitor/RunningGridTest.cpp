@@ -180,13 +180,6 @@ TEST_F(RunningGridTest, MenuBelowTheRowsWithoutSelectionOffersOnlyFitting) {
   for (unsigned id = 0; id < 3; ++id) EXPECT_FALSE(Grid()->MenuEnabled(id)) << id;
   EXPECT_TRUE(Grid()->MenuEnabled(quantdesk::StrategyRunning::kCmdFitColumns));
   Grid()->Menu().Hide();
-  // Commands whose windows this build has not got log once and open nothing.
-  Grid()->OnMenuCommand(nullptr, quantdesk::StrategyRunning::kCmdOptimise);
-  Grid()->OnMenuCommand(nullptr, quantdesk::StrategyRunning::kCmdOptimise);
-  const std::string log = LogText();
-  const std::string line = "the parameter optimisation dialog is not part of this build";
-  ASSERT_NE(log.find(line), std::string::npos);
-  EXPECT_EQ(log.find(line, log.find(line) + 1), std::string::npos);
 }
 
 TEST_F(RunningGridTest, FittingGivesTheWidestVisibleTextPlusSixteen) {

@@ -236,8 +236,11 @@ class FakeQuantLink::Api_ final : public korvane::IQuantApi {
     *config = *f_->strategyFile_;
     return f_->strategyFileAnswer_;
   }
-  int StartWorker(std::uint32_t, korvane::OptimizeRequest*) override { return static_cast<int>(Zero("StartWorker")); }
-  void ControlOptimization(char) override { Zero("ControlOptimization"); }
+  int StartWorker(std::uint32_t id, korvane::OptimizeRequest* request) override {
+    Record("StartWorker", id, 0, request);
+    return 0;
+  }
+  void ControlOptimization(char letter) override { Record("ControlOptimization", 0, letter, nullptr); }
   std::uint32_t GetOptimizationProgress(std::uint32_t) override { return Zero("GetOptimizationProgress"); }
   std::uint32_t GetOptimizationResults(std::uint32_t id, std::int32_t skip, korvane::OptimizeResult* out,
                                        std::int32_t max) override {
@@ -257,7 +260,22 @@ class FakeQuantLink::Api_ final : public korvane::IQuantApi {
       out[n++] = it->second[i];
     return n;
   }
-  std::uint32_t CountCombinations(korvane::OptimizeRequest*) override { return Zero("CountCombinations"); }
+  std::uint32_t CountCombinations(korvane::OptimizeRequest* request) override {
+    Record("CountCombinations", 0, 0, request);
+    std::lock_guard<std::mutex> guard(f_->dataLock_);
+    return f_->combinations_;
+  }
+  // Counts and journals an optimisation call with the block as passed.
+  void Record(const char* operation, std::uint32_t id, char letter, const korvane::OptimizeRequest* request) {
+    std::lock_guard<std::mutex> guard(f_->dataLock_);
+    ++f_->calls_[operation];
+    FakeQuantLink::Call call;
+    call.operation = operation;
+    call.id = id;
+    call.letter = letter;
+    if (request) call.bytes.assign(reinterpret_cast<const char*>(request), sizeof *request);
+    f_->journal_.push_back(call);
+  }
   int ClearLogs(std::uint32_t id, char list) override {
     std::lock_guard<std::mutex> guard(f_->dataLock_);
     ++f_->calls_["ClearLogs"];
@@ -516,6 +534,11 @@ std::vector<std::pair<std::uint32_t, std::uint32_t>> FakeQuantLink::BarRequests(
 std::vector<std::uint32_t> FakeQuantLink::MarkRequests() const {
   std::lock_guard<std::mutex> guard(dataLock_);
   return markRequests_;
+}
+
+void FakeQuantLink::SetCombinationCount(std::uint32_t count) {
+  std::lock_guard<std::mutex> guard(dataLock_);
+  combinations_ = count;
 }
 
 }  // namespace fakes

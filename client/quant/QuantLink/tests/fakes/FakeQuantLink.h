@@ -73,13 +73,14 @@ class FakeQuantLink {
   struct Call {
     std::string operation;  // "CreateStrategy", "OperateStrategy", "ReloadStrategy", "SwitchAccount",
                             // "QueryReport", "GetLogs", "GetOptimizationResults", "GetPositionSummaries",
-                            // "LoadStrategyFile", "ClearLogs", "SyncPositions"
+                            // "LoadStrategyFile", "ClearLogs", "SyncPositions", "CountCombinations",
+                            // "StartWorker", "ControlOptimization"
     std::uint32_t id = 0;   // the id given (CreateStrategy: the id handed out)
     char letter = 0;        // the control, report or log-list letter
     std::int32_t skip = 0;  // GetLogs, GetOptimizationResults, GetPositionSummaries
     std::int32_t max = 0;
     std::string userNo, sign;  // SwitchAccount
-    std::string bytes;         // SyncPositions: the request as passed
+    std::string bytes;         // SyncPositions, CountCombinations, StartWorker: the request as passed
     bool enabled = false;      // SyncPositions
   };
   struct Created {
@@ -94,6 +95,8 @@ class FakeQuantLink {
   static korvane::QuantLogRecord Log(char level, const std::string& text);
   void SetOptimizeResults(std::uint32_t id, const std::vector<korvane::OptimizeResult>& results);
   void SetPositionSummaries(const std::vector<korvane::PositionSummary>& summaries);
+  // What CountCombinations answers (0 until set).
+  void SetCombinationCount(std::uint32_t count);
   // What GetStrategyInfo copies out for the info's id (unknown ids: false).
   void SetInfo(const korvane::StrategyInfo& info);
   void RemoveInfo(std::uint32_t id);
@@ -131,6 +134,7 @@ class FakeQuantLink {
   std::unique_ptr<korvane::StrategyConfig> strategyFile_;
   std::map<std::uint32_t, korvane::StrategyInfo> infos_;
   std::uint32_t strategyFileAnswer_ = 0;
+  std::uint32_t combinations_ = 0;
   std::vector<Call> journal_;
   std::vector<Created> created_;
   mutable std::recursive_mutex callbackLock_;  // guards spis_ and every delivery
