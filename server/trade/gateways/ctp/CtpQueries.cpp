@@ -147,7 +147,13 @@ int CtpctTrade::QrySettlementInfo(const char* investor, const char* day, int req
   copy_field(request.BrokerID, field_text(login_.BrokerNo));
   copy_field(request.InvestorID, investor != nullptr ? investor : "");
   copy_field(request.TradingDay, day != nullptr ? day : "");
-  return with_api([&](CThostFtdcTraderApi* api) { return api->ReqQrySettlementInfo(&request, requestId); });
+  const int result =
+      with_api([&](CThostFtdcTraderApi* api) { return api->ReqQrySettlementInfo(&request, requestId); });
+  // A send the API refused goes again under the same request id: the hub's
+  // query waits for its answer (a statement report asks its next day only
+  // then), and its kept request is found by that id.
+  if (result != 0) requeue(make_task(17, investor != nullptr ? investor : "", day != nullptr ? day : "", 'N', requestId));
+  return result;
 }
 
 int CtpctTrade::QryInvestorPositionCombineDetail(const char* investor) {

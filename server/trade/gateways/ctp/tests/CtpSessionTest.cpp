@@ -1312,6 +1312,15 @@ TEST_P(CtpHubSession, NoticesBillsTokenAndBankAccounts) {
   EXPECT_EQ(event.text, "10001/2024-01/sim/T");  // the format asked for comes back
   EXPECT_GT(event.code, 0);
   EXPECT_EQ(RequestCount("10001", "ReqQrySettlementInfo"), 1);
+  // A daily bill whose first send the API refuses is sent again and answered.
+  ASSERT_TRUE(Control("req-fail 10001 1", "OK sessio"));
+  bill.BillType = 'D';
+  gateway::copy_field(bill.BillDate, "2024-01-05");
+  EXPECT_EQ(api->QryBill(&bill), 0);
+  ASSERT_TRUE(spi.WaitFor("bill", &event));
+  EXPECT_EQ(event.context, 'D');
+  EXPECT_EQ(event.text, "10001/2024-01-05/sim/T");
+  EXPECT_EQ(RequestCount("10001", "ReqQrySettlementInfo"), 2);  // the refused send never left
 
   // The account's combined positions (CombN= of simfront's settings), asked by the hub.
   EXPECT_EQ(api->Request45(), 0);
