@@ -219,12 +219,17 @@ TEST_F(QuantLinkSyncChain, TheSyncClosesWhatTheAccountHoldsBeyondTheStrategy) {
   EXPECT_EQ(Field(before, "strategylong"), "0") << before;
   EXPECT_EQ(Field(before, "diff"), "2") << before;
 
-  const std::size_t since = inst.Seen().size();
   EXPECT_EQ(Ask("qt sync 1 1", "qt sync"), "qt sync 0") << Recent();
   // One order: a sell to close the two lots (QuantLink's log names each
-  // order it places), which simfront fills.
-  const std::string quantLog = inst.Logs();
-  EXPECT_NE(quantLog.find(std::string("SyncPositions: 10001 ") + kCopper + " SC 2 (0)"), std::string::npos) << quantLog;
+  // order it places), which simfront fills. The line is written by
+  // QuantLink's log thread: waited for.
+  const std::string sell = std::string("SyncPositions: 10001 ") + kCopper + " SC 2 (0)";
+  std::string quantLog = inst.Logs();
+  for (int i = 0; i < 200 && quantLog.find(sell) == std::string::npos; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    quantLog = inst.Logs();
+  }
+  EXPECT_NE(quantLog.find(sell), std::string::npos) << quantLog;
   EXPECT_EQ(quantLog.find("SyncPositions: 10001 " + std::string(kCopper) + " B"), std::string::npos) << quantLog;
   const std::string after = CopperSummaryWhen([](const std::string& l) { return Field(l, "accountlong") == "0"; });
   EXPECT_EQ(Field(after, "accountlong"), "0") << after << Recent();

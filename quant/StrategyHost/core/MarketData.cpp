@@ -494,9 +494,13 @@ void CStrategy::OnBarHistory(const FrameHead& head, const std::uint8_t* body, st
       auto& live = liveBars_[key];
       live.insert(live.begin(), list.back());
     }
-    hisReady_.insert(key);
   }
+  // Said before the series counts as ready: the strategy thread starts the
+  // history (and says so) as soon as every series is, and the log reads in
+  // the order things happened.
   WriteLog(Text(L"历史数据已就绪！", L"歷史數據已就緒！", L"Historical data is ready!") + Wide(key), 'Y');
+  Lock lock(dataLock_);
+  hisReady_.insert(key);
 }
 
 void CStrategy::OnBarPush(const FrameHead& head, const std::uint8_t* body, std::uint32_t bodyLength) {
