@@ -528,6 +528,79 @@ TEST_F(UfxFront, BankTransfersRecordsAndPasswordChanges) {
   EXPECT_NE(sent.find("fund_password=*** bank_password=***"), std::string::npos) << sent;
 }
 
+// A balance request carrying the passwords is refused as the CTP front's
+// bank query is (the fund password first, then the bank card's), and files
+// no record then; the transfers the bank starts are among the records, once
+// each, after those filed before them.
+TEST_F(UfxFront, BalancePasswordsCheckedAndBankStartedTransfersRecorded) {
+  auto c = Connect();
+  ASSERT_EQ(c->Ask(331100, Login("10001")).errorNo, 0);
+  auto balance = [&](Fields extra) {
+    Fields f{{"fund_account", "10001"}, {"money_type", "0"}, {"bank_no", "1"}};
+    f.insert(f.end(), extra.begin(), extra.end());
+    return c->Ask(332253, f);
+  };
+  struct Case {
+    const char* what;
+    Fields passwords;
+    int error;
+  };
+  const Case cases[] = {
+      {"both right", {{"fund_password", "sim123456"}, {"bank_password", "sim123456"}}, 0},
+      {"the fund password wrong", {{"fund_password", "wrong"}, {"bank_password", "sim123456"}}, 121},
+      {"the bank card's password wrong", {{"fund_password", "sim123456"}, {"bank_password", "wrong"}}, 122},
+      {"the bank card's password missing", {{"fund_password", "sim123456"}}, 122},
+      {"none carried", {}, 0},
+  };
+  for (const Case& k : cases) {
+    Answer a = balance(k.passwords);
+    EXPECT_EQ(a.errorNo, k.error) << k.what << ": " << a.errorText;
+    if (k.error != 0) {
+      EXPECT_FALSE(a.errorText.empty()) << k.what;
+    }
+  }
+  auto records = [&]() {
+    Answer a = c->Ask(332250, {{"fund_account", "10001"}, {"action_in", "0"}, {"position_str", ""}});
+    EXPECT_EQ(a.errorNo, 0);
+    std::vector<std::map<std::string, std::string>> rows;
+    for (size_t i = 0; !a.sets.empty() && i < a.sets[0].rows.size(); ++i) {
+      if (a.sets[0].Find(i, "position_str") == nullptr) continue;
+      std::map<std::string, std::string> row;
+      for (const std::string& name : a.sets[0].names) row[name] = a.sets[0].Text(i, name);
+      rows.push_back(row);
+    }
+    return rows;
+  };
+  ASSERT_EQ(records().size(), 2u);  // the two accepted balance requests
+
+  const double before = front_->SettledBalance("10001");
+  ASSERT_EQ(front_->Control("bank-push 10001 in 700"), "OK");
+  ASSERT_EQ(front_->Control("bank-push 10001 out 200"), "OK");
+  EXPECT_NEAR(front_->SettledBalance("10001"), before + 500, 1e-6);
+  auto rows = records();
+  ASSERT_EQ(rows.size(), 4u);
+  EXPECT_EQ(rows[2]["business_type"], "1");
+  EXPECT_EQ(rows[2]["occur_balance"], "700.00");
+  EXPECT_EQ(rows[2]["bktrans_status"], "2");
+  EXPECT_EQ(rows[2]["bank_no"], "1");
+  EXPECT_EQ(rows[2]["money_type"], "0");
+  EXPECT_EQ(rows[2]["position_str"], "0000000003");
+  EXPECT_NE(rows[2]["entrust_time"], "0");
+  EXPECT_EQ(rows[3]["business_type"], "2");
+  EXPECT_EQ(rows[3]["occur_balance"], "200.00");
+  EXPECT_EQ(rows[3]["entrust_no"], "4");
+  // Read again, and from a second session: the same records, none twice;
+  // a later request of this front is numbered after them.
+  EXPECT_EQ(records().size(), 4u);
+  auto other = Connect();
+  ASSERT_EQ(other->Ask(331100, Login("10001")).errorNo, 0);
+  Answer again = other->Ask(332250, {{"fund_account", "10001"}, {"action_in", "1"}, {"entrust_no", "3"}});
+  ASSERT_EQ(again.errorNo, 0);
+  ASSERT_FALSE(again.sets.empty());
+  EXPECT_EQ(again.sets[0].rows.size(), 2u);
+  EXPECT_EQ(balance({}).Field("entrust_no"), "5");
+}
+
 TEST_F(UfxFront, ControlCommandsCountFaultAndShowTheRequests) {
   auto c = Connect();
   ASSERT_EQ(c->Ask(331100, Login("10001")).errorNo, 0);
