@@ -413,6 +413,74 @@ TEST_F(UfxFront, TheOptionCounterTakesExercisesQuotesAndOffsetSettings) {
   EXPECT_EQ(c->Ask(338226, other).errorNo, 25);  // none set
 }
 
+// The stock-option counter pushes an offset setting and its cancel as 33117
+// and a quote and its cancel as 33301, by position, under the numbers their
+// answers gave; the one-character positions are exactly one character.
+TEST_F(UfxFront, TheOptionCounterPushesOffsetSettingsAndQuotes) {
+  auto c = Connect();
+  ASSERT_EQ(c->Ask(331100, Login("20004")).errorNo, 0);
+  for (const char* issue : {"33117", "33301"})
+    ASSERT_EQ(c->Ask(620001, {{"fund_account", "20004"}, {"issue_type", issue}}, std::atoi(issue)).errorNo, 0);
+  auto positions = [](const std::string& qh) {
+    std::vector<std::string> v(1);
+    for (char ch : qh) {
+      if (ch == '\x01')
+        v.emplace_back();
+      else
+        v.back().push_back(ch);
+    }
+    return v;
+  };
+
+  const Fields setting{{"fund_account", "20004"}, {"exchange_type", "1"}, {"option_code", "510050M2306P02700"},
+                       {"entrust_amount", "2"}, {"offset_type", "2"}};
+  Answer set = c->Ask(338225, setting);
+  ASSERT_EQ(set.errorNo, 0) << set.errorText;
+  std::vector<std::string> p = positions(c->WaitPush(33117).Field("QH"));
+  ASSERT_GE(p.size(), 10u);
+  EXPECT_EQ(p[0], "20004");
+  EXPECT_EQ(p[2], set.Field("entrust_no"));
+  EXPECT_EQ(p[3], "1");
+  EXPECT_EQ(p[4], "10005002");
+  EXPECT_EQ(p[5], "2");
+  EXPECT_EQ(p[6], "2");
+  EXPECT_EQ(p[7].size(), 1u);
+  EXPECT_EQ(p[8], "0");
+  ASSERT_EQ(c->Ask(338226, setting).errorNo, 0);
+  p = positions(c->WaitPush(33117).Field("QH"));
+  ASSERT_GE(p.size(), 10u);
+  EXPECT_EQ(p[2], set.Field("entrust_no"));
+  EXPECT_EQ(p[8], "1");
+  EXPECT_FALSE(p[9].empty());
+
+  Answer quote = c->Ask(338219, {{"fund_account", "20004"}, {"option_code", "510050M2306C02700"},
+                                 {"buy_entrust_oc", "O"}, {"buy_hedge_type", "0"}, {"buy_quote_price", "0.14"},
+                                 {"buy_quote_amount", "3"}, {"sell_entrust_oc", "C"}, {"sell_hedge_type", "0"},
+                                 {"sell_quote_price", "0.16"}, {"sell_quote_amount", "4"},
+                                 {"quote_reference", "0000000043"}});
+  ASSERT_EQ(quote.errorNo, 0) << quote.errorText;
+  p = positions(c->WaitPush(33301).Field("QH"));
+  ASSERT_GE(p.size(), 19u);
+  EXPECT_EQ(p[0], "1");
+  EXPECT_EQ(p[1], "10005001");
+  EXPECT_EQ(p[2], "O");
+  EXPECT_EQ(p[3], "0");
+  EXPECT_EQ(p[5], "3");
+  EXPECT_EQ(p[6], "C");
+  EXPECT_EQ(p[7], "0");
+  EXPECT_EQ(p[9], "4");
+  EXPECT_EQ(p[10], quote.Field("quote_no"));
+  EXPECT_EQ(p[11], "20004");
+  EXPECT_EQ(p[15], "2");
+  EXPECT_EQ(p[17].size(), 8u);
+  EXPECT_NE(p[18], "");
+  ASSERT_EQ(c->Ask(338220, {{"fund_account", "20004"}, {"quote_no", quote.Field("quote_no")}}).errorNo, 0);
+  p = positions(c->WaitPush(33301).Field("QH"));
+  ASSERT_GE(p.size(), 16u);
+  EXPECT_EQ(p[10], quote.Field("quote_no"));
+  EXPECT_EQ(p[15], "6");
+}
+
 // The bank and password functions on the account data the CTP front checks
 // and moves: the linked bank account, transfers (the bank card's refusal a
 // failed record, the other refusals the request's error), the balance
