@@ -200,7 +200,8 @@ bool T2Session::OptionOrder(int32_t handle, int function, const ufx::Dataset& fi
         if (error != 0) {
           Answer(handle, function, error, text);
         } else {
-          Answer(handle, function, 0, "", {{{"entrust_no", std::to_string(number)}, {"entrust_status", "2"}}});
+          Answer(handle, function, 0, "",
+                 {{{"entrust_no", std::to_string(number)}, {"entrust_status", "2"}, {"offset_action_type", "0"}}});
         }
         return true;
       }
@@ -220,7 +221,11 @@ bool T2Session::OptionOrder(int32_t handle, int function, const ufx::Dataset& fi
       a.SessionID = session_ ? session_->sessionId : 0;
       a.ActionFlag = '0';
       run(sim::Msg::ReqOptionSelfCloseAction, sim::Msg::OnRspOptionSelfCloseAction, &a, sizeof a);
-      Answer(handle, function, error, text);
+      if (error != 0) {
+        Answer(handle, function, error, text);
+      } else {
+        Answer(handle, function, 0, "", {{{"offset_action_type", "1"}}});
+      }
       return true;
     }
     case 338206: {
@@ -459,7 +464,7 @@ bool T2Session::OptionPush(sim::Msg msg, const void* record, uint32_t size) {
     v[8] = r.ExecResult == 'c' ? "1" : "0";
     v[9] = sim::FieldText(r.StatusMsg);
     v[10] = std::to_string(UfxTimeNumber(sim::FieldText(r.InsertTime)));
-    SendFieldPush(33117, 33117, {{"QH", JoinPositions(v)}});
+    SendFieldPush(33117, 33012, {{"QH", JoinPositions(v)}});
     return true;
   }
   if (msg == sim::Msg::OnRtnQuote && size == sizeof(CThostFtdcQuoteField)) {
@@ -485,7 +490,7 @@ bool T2Session::OptionPush(sim::Msg msg, const void* record, uint32_t size) {
     v[17] = sim::FieldText(r.InsertDate);
     v[18] = std::to_string(UfxTimeNumber(sim::FieldText(r.InsertTime)));
     v[25] = r.QuoteStatus == '5' ? sim::FieldText(r.StatusMsg) : std::string();
-    SendFieldPush(33301, 33301, {{"QH", JoinPositions(v)}});
+    SendFieldPush(33301, 33012, {{"QH", JoinPositions(v)}});
     return true;
   }
   return false;

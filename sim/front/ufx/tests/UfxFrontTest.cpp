@@ -414,13 +414,14 @@ TEST_F(UfxFront, TheOptionCounterTakesExercisesQuotesAndOffsetSettings) {
 }
 
 // The stock-option counter pushes an offset setting and its cancel as 33117
-// and a quote and its cancel as 33301, by position, under the numbers their
-// answers gave; the one-character positions are exactly one character.
+// and a quote and its cancel as 33301 (both to the subscribers of the order
+// pushes), by position, under the numbers their answers gave; the
+// one-character positions are exactly one character.
 TEST_F(UfxFront, TheOptionCounterPushesOffsetSettingsAndQuotes) {
   auto c = Connect();
   ASSERT_EQ(c->Ask(331100, Login("20004")).errorNo, 0);
-  for (const char* issue : {"33117", "33301"})
-    ASSERT_EQ(c->Ask(620001, {{"fund_account", "20004"}, {"issue_type", issue}}, std::atoi(issue)).errorNo, 0);
+  // Both come with the order pushes' subscription.
+  ASSERT_EQ(c->Ask(620001, {{"fund_account", "20004"}, {"issue_type", "33012"}}, 33012).errorNo, 0);
   auto positions = [](const std::string& qh) {
     std::vector<std::string> v(1);
     for (char ch : qh) {
@@ -436,6 +437,7 @@ TEST_F(UfxFront, TheOptionCounterPushesOffsetSettingsAndQuotes) {
                        {"entrust_amount", "2"}, {"offset_type", "2"}};
   Answer set = c->Ask(338225, setting);
   ASSERT_EQ(set.errorNo, 0) << set.errorText;
+  EXPECT_EQ(set.Field("offset_action_type"), "0");
   std::vector<std::string> p = positions(c->WaitPush(33117).Field("QH"));
   ASSERT_GE(p.size(), 10u);
   EXPECT_EQ(p[0], "20004");
@@ -446,7 +448,7 @@ TEST_F(UfxFront, TheOptionCounterPushesOffsetSettingsAndQuotes) {
   EXPECT_EQ(p[6], "2");
   EXPECT_EQ(p[7].size(), 1u);
   EXPECT_EQ(p[8], "0");
-  ASSERT_EQ(c->Ask(338226, setting).errorNo, 0);
+  EXPECT_EQ(c->Ask(338226, setting).Field("offset_action_type"), "1");
   p = positions(c->WaitPush(33117).Field("QH"));
   ASSERT_GE(p.size(), 10u);
   EXPECT_EQ(p[2], set.Field("entrust_no"));
