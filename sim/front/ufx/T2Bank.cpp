@@ -90,6 +90,18 @@ const std::string& Field(const ufx::Dataset& fields, const char* name) {
   return v != nullptr ? *v : none;
 }
 
+// A bank request of the account's linked bank with the passwords the UFX
+// request carries (the caller wipes the record after use).
+template <class Request>
+void FillBankRequest(Request& q, const std::string& user, const ufx::Dataset& fields, const std::string& moneyType) {
+  Put(q.BankID, kBankNo);
+  Put(q.BankAccount, kBankAccount);
+  Put(q.AccountID, user);
+  Put(q.Password, Field(fields, "fund_password"));
+  Put(q.BankPassWord, Field(fields, "bank_password"));
+  Put(q.CurrencyID, CurrencyOf(moneyType));
+}
+
 // The exchange's CTP texts lose their "CTP:" for the UFX answers.
 std::string AnswerText(const CThostFtdcRspInfoField& rsp) {
   std::string t(rsp.ErrorMsg, strnlen(rsp.ErrorMsg, sizeof rsp.ErrorMsg));
@@ -173,12 +185,7 @@ bool T2Session::Bank(int32_t handle, int function, const ufx::Dataset& fields) {
       const bool in = direction == "1";
       const std::string moneyType = Field(fields, "money_type");
       CThostFtdcReqTransferField q{};
-      Put(q.BankID, kBankNo);
-      Put(q.BankAccount, kBankAccount);
-      Put(q.AccountID, user_);
-      Put(q.Password, Field(fields, "fund_password"));
-      Put(q.BankPassWord, Field(fields, "bank_password"));
-      Put(q.CurrencyID, CurrencyOf(moneyType));
+      FillBankRequest(q, user_, fields, moneyType);
       const std::string amountText = Field(fields, "occur_balance");
       char* end = nullptr;
       q.TradeAmount = std::strtod(amountText.c_str(), &end);
@@ -220,12 +227,7 @@ bool T2Session::Bank(int32_t handle, int function, const ufx::Dataset& fields) {
     case kBalance: {
       if (fields.Find(0, "fund_password") != nullptr || fields.Find(0, "bank_password") != nullptr) {
         CThostFtdcReqQueryAccountField q{};
-        Put(q.BankID, kBankNo);
-        Put(q.BankAccount, kBankAccount);
-        Put(q.AccountID, user_);
-        Put(q.Password, Field(fields, "fund_password"));
-        Put(q.BankPassWord, Field(fields, "bank_password"));
-        Put(q.CurrencyID, CurrencyOf(Field(fields, "money_type")));
+        FillBankRequest(q, user_, fields, Field(fields, "money_type"));
         const std::vector<Captured> answers = Ask(sim::Msg::ReqQueryBankAccountMoneyByFuture, q);
         explicit_bzero(&q, sizeof q);
         for (const Captured& c : answers)

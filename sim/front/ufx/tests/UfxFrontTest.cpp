@@ -483,6 +483,20 @@ TEST_F(UfxFront, TheOptionCounterPushesOffsetSettingsAndQuotes) {
   EXPECT_EQ(p[15], "6");
 }
 
+// The rows of a transfer records answer by field name (an empty answer's row
+// left out).
+std::vector<std::map<std::string, std::string>> RecordRowsOf(const Answer& a) {
+  EXPECT_EQ(a.errorNo, 0) << a.errorText;
+  std::vector<std::map<std::string, std::string>> rows;
+  for (size_t i = 0; !a.sets.empty() && i < a.sets[0].rows.size(); ++i) {
+    if (a.sets[0].Find(i, "position_str") == nullptr) continue;
+    std::map<std::string, std::string> row;
+    for (const std::string& name : a.sets[0].names) row[name] = a.sets[0].Text(i, name);
+    rows.push_back(row);
+  }
+  return rows;
+}
+
 // The bank and password functions on the account data the CTP front checks
 // and moves: the linked bank account, transfers (the bank card's refusal a
 // failed record, the other refusals the request's error), the balance
@@ -537,17 +551,8 @@ TEST_F(UfxFront, BankTransfersRecordsAndPasswordChanges) {
   EXPECT_EQ(asked.Field("entrust_no"), "3");
 
   auto records = [&](const char* actionIn, const char* entrustNo, const char* after) {
-    Answer a = c->Ask(332250, {{"fund_account", "10001"}, {"action_in", actionIn}, {"entrust_no", entrustNo},
-                               {"position_str", after}, {"request_num", "50"}});
-    EXPECT_EQ(a.errorNo, 0);
-    std::vector<std::map<std::string, std::string>> rows;
-    for (size_t i = 0; !a.sets.empty() && i < a.sets[0].rows.size(); ++i) {
-      if (a.sets[0].Find(i, "position_str") == nullptr) continue;  // the empty answer's row
-      std::map<std::string, std::string> row;
-      for (const std::string& name : a.sets[0].names) row[name] = a.sets[0].Text(i, name);
-      rows.push_back(row);
-    }
-    return rows;
+    return RecordRowsOf(c->Ask(332250, {{"fund_account", "10001"}, {"action_in", actionIn}, {"entrust_no", entrustNo},
+                                        {"position_str", after}, {"request_num", "50"}}));
   };
   auto all = records("0", "0", "");
   ASSERT_EQ(all.size(), 3u);
@@ -630,16 +635,7 @@ TEST_F(UfxFront, BalancePasswordsCheckedAndBankStartedTransfersRecorded) {
     }
   }
   auto records = [&]() {
-    Answer a = c->Ask(332250, {{"fund_account", "10001"}, {"action_in", "0"}, {"position_str", ""}});
-    EXPECT_EQ(a.errorNo, 0);
-    std::vector<std::map<std::string, std::string>> rows;
-    for (size_t i = 0; !a.sets.empty() && i < a.sets[0].rows.size(); ++i) {
-      if (a.sets[0].Find(i, "position_str") == nullptr) continue;
-      std::map<std::string, std::string> row;
-      for (const std::string& name : a.sets[0].names) row[name] = a.sets[0].Text(i, name);
-      rows.push_back(row);
-    }
-    return rows;
+    return RecordRowsOf(c->Ask(332250, {{"fund_account", "10001"}, {"action_in", "0"}, {"position_str", ""}}));
   };
   ASSERT_EQ(records().size(), 2u);  // the two accepted balance requests
 
