@@ -7,12 +7,16 @@
 // numbered in order: "position_str" is the record's own number,
 // zero-padded, so a later read continues after it. A transfer the bank
 // refuses (a wrong bank card password) is accepted with its number and
-// recorded as failed; other refusals answer the request's error.
+// recorded as failed; other refusals answer the request's error. A balance
+// request carrying the fund and bank card passwords has them checked as the
+// CTP front's bank query does; the transfers the bank starts (the exchange's
+// own records of them) join the records when these are read.
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <map>
 #include <mutex>
+#include <set>
 
 #include "FixedFields.h"
 #include "Log.h"
@@ -47,10 +51,12 @@ struct BankRecord {
   int time = 0;  // hhmmss
 };
 
-// The accounts' records (every session of the run).
+// The accounts' records (every session of the run), and the exchange's
+// serial numbers of the bank-started transfers already filed among them.
 struct BankBook {
   std::mutex lock;
   std::map<std::string, std::vector<BankRecord>> records;
+  std::map<std::string, std::set<int>> bankStarted;
 };
 BankBook& Book() {
   static BankBook book;
@@ -84,10 +90,47 @@ const std::string& Field(const ufx::Dataset& fields, const char* name) {
   return v != nullptr ? *v : none;
 }
 
+// A bank request of the account's linked bank with the passwords the UFX
+// request carries (the caller wipes the record after use).
+template <class Request>
+void FillBankRequest(Request& q, const std::string& user, const ufx::Dataset& fields, const std::string& moneyType) {
+  Put(q.BankID, kBankNo);
+  Put(q.BankAccount, kBankAccount);
+  Put(q.AccountID, user);
+  Put(q.Password, Field(fields, "fund_password"));
+  Put(q.BankPassWord, Field(fields, "bank_password"));
+  Put(q.CurrencyID, CurrencyOf(moneyType));
+}
+
 // The exchange's CTP texts lose their "CTP:" for the UFX answers.
 std::string AnswerText(const CThostFtdcRspInfoField& rsp) {
   std::string t(rsp.ErrorMsg, strnlen(rsp.ErrorMsg, sizeof rsp.ErrorMsg));
   return t.rfind("CTP:", 0) == 0 ? t.substr(4) : t;
+}
+
+// Files the bank-started transfers among the exchange's records of the
+// account not filed yet, under the next numbers, in their order. Called
+// under the book's lock.
+void FileBankStarted(BankBook& b, const std::string& user, const std::vector<Captured>& serials) {
+  std::set<int>& filed = b.bankStarted[user];
+  std::vector<BankRecord>& list = b.records[user];
+  for (const Captured& c : serials) {
+    if (c.msg != sim::Msg::OnRspQryTransferSerial || c.record.size() != sizeof(CThostFtdcTransferSerialField))
+      continue;
+    CThostFtdcTransferSerialField t;
+    std::memcpy(&t, c.record.data(), sizeof t);
+    const std::string code = sim::FieldText(t.TradeCode);
+    if ((code != "102001" && code != "102002") || !filed.insert(t.FutureSerial).second) continue;
+    BankRecord r;
+    r.businessType = code == "102001" ? '1' : '2';
+    r.amount = t.TradeAmount;
+    const std::string currency = sim::FieldText(t.CurrencyID);
+    r.moneyType = currency == "USD" ? "1" : currency == "HKD" ? "2" : "0";
+    r.bankNo = sim::FieldText(t.BankID);
+    r.time = UfxTimeNumber(sim::FieldText(t.TradeTime));
+    r.entrustNo = static_cast<int>(list.size()) + 1;
+    list.push_back(std::move(r));
+  }
 }
 
 }  // namespace
@@ -142,12 +185,7 @@ bool T2Session::Bank(int32_t handle, int function, const ufx::Dataset& fields) {
       const bool in = direction == "1";
       const std::string moneyType = Field(fields, "money_type");
       CThostFtdcReqTransferField q{};
-      Put(q.BankID, kBankNo);
-      Put(q.BankAccount, kBankAccount);
-      Put(q.AccountID, user_);
-      Put(q.Password, Field(fields, "fund_password"));
-      Put(q.BankPassWord, Field(fields, "bank_password"));
-      Put(q.CurrencyID, CurrencyOf(moneyType));
+      FillBankRequest(q, user_, fields, moneyType);
       const std::string amountText = Field(fields, "occur_balance");
       char* end = nullptr;
       q.TradeAmount = std::strtod(amountText.c_str(), &end);
@@ -187,6 +225,17 @@ bool T2Session::Bank(int32_t handle, int function, const ufx::Dataset& fields) {
       return true;
     }
     case kBalance: {
+      if (fields.Find(0, "fund_password") != nullptr || fields.Find(0, "bank_password") != nullptr) {
+        CThostFtdcReqQueryAccountField q{};
+        FillBankRequest(q, user_, fields, Field(fields, "money_type"));
+        const std::vector<Captured> answers = Ask(sim::Msg::ReqQueryBankAccountMoneyByFuture, q);
+        explicit_bzero(&q, sizeof q);
+        for (const Captured& c : answers)
+          if (c.hasRsp && c.rsp.ErrorID != 0) {
+            Answer(handle, function, c.rsp.ErrorID, AnswerText(c.rsp));
+            return true;
+          }
+      }
       BankRecord r;
       r.businessType = '3';
       r.amount = kBankBalance;
@@ -203,10 +252,14 @@ bool T2Session::Bank(int32_t handle, int function, const ufx::Dataset& fields) {
       const bool fromNumber = Field(fields, "action_in") == "1";
       const int from = std::atoi(Field(fields, "entrust_no").c_str());
       const int after = std::atoi(Field(fields, "position_str").c_str());
+      CThostFtdcQryTransferSerialField q{};
+      Put(q.AccountID, user_);
+      const std::vector<Captured> serials = Ask(sim::Msg::ReqQryTransferSerial, q);
       std::vector<AnswerRow> rows;
       {
         BankBook& b = Book();
         std::lock_guard<std::mutex> g(b.lock);
+        FileBankStarted(b, user_, serials);
         for (const BankRecord& r : b.records[user_]) {
           if (r.entrustNo <= after || (fromNumber && r.entrustNo < from)) continue;
           if (rows.size() == kRecordPage) break;

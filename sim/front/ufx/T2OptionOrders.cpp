@@ -11,10 +11,12 @@
 // front, 50 a page, and its returns as this counter pushes them: every order
 // change as 33012, every trade as 33011 ("real_type" '0', "business_id" the
 // exchange's trade id), a withdrawal or refusal as 33011 "real_type" '2', a
-// lock or unlock as 33011 of "entrust_prop" "OTU", an exercise as 33110 (the
+// lock or unlock as 33011 of "entrust_prop" "OTU", an exercise as 33110, an
+// offset setting or its cancel as 33117 and a quote change as 33301 (the
 // values by position, the one-character positions exactly one character).
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
 #include "T2Session.h"
 
@@ -59,6 +61,20 @@ AnswerRow OptionOrderRow(const CThostFtdcOrderField& r) {
 
 // A one-character push position: the character, or a blank for none.
 std::string OneChar(const std::string& text) { return text.empty() ? std::string(" ") : text.substr(0, 1); }
+
+// A push text of its positions.
+std::string JoinPositions(const std::vector<std::string>& v) {
+  std::string qh;
+  for (size_t i = 0; i < v.size(); ++i) {
+    if (i > 0) qh.push_back('\x01');
+    qh += v[i];
+  }
+  return qh;
+}
+
+// A quote side's exchange flags as the counter's letters.
+std::string QuoteOcOf(char offset) { return offset == '0' ? "O" : offset == '3' ? "4" : "C"; }
+std::string QuoteHedgeOf(char hedge) { return hedge == '3' ? "1" : hedge == '2' ? "2" : "0"; }
 
 // The counter's offset letter and hedge digit as the exchange's flags.
 char OffsetFlagOf(const std::string& oc) { return oc == "O" ? '0' : oc == "4" ? '3' : '1'; }
@@ -184,7 +200,8 @@ bool T2Session::OptionOrder(int32_t handle, int function, const ufx::Dataset& fi
         if (error != 0) {
           Answer(handle, function, error, text);
         } else {
-          Answer(handle, function, 0, "", {{{"entrust_no", std::to_string(number)}, {"entrust_status", "2"}}});
+          Answer(handle, function, 0, "",
+                 {{{"entrust_no", std::to_string(number)}, {"entrust_status", "2"}, {"offset_action_type", "0"}}});
         }
         return true;
       }
@@ -204,7 +221,11 @@ bool T2Session::OptionOrder(int32_t handle, int function, const ufx::Dataset& fi
       a.SessionID = session_ ? session_->sessionId : 0;
       a.ActionFlag = '0';
       run(sim::Msg::ReqOptionSelfCloseAction, sim::Msg::OnRspOptionSelfCloseAction, &a, sizeof a);
-      Answer(handle, function, error, text);
+      if (error != 0) {
+        Answer(handle, function, error, text);
+      } else {
+        Answer(handle, function, 0, "", {{{"offset_action_type", "1"}}});
+      }
       return true;
     }
     case 338206: {
@@ -416,12 +437,60 @@ bool T2Session::OptionPush(sim::Msg msg, const void* record, uint32_t size) {
     v[25] = r.ExecResult == 'c' ? sim::FieldText(r.StatusMsg) : std::string();
     v[27] = sim::FieldText(r.ExecOrderRef);
     v[29] = std::to_string(r.SessionID);
-    std::string qh;
-    for (size_t i = 0; i < v.size(); ++i) {
-      if (i > 0) qh.push_back('\x01');
-      qh += v[i];
+    SendFieldPush(33110, 33012, {{"QH", JoinPositions(v)}});
+    return true;
+  }
+  if (msg == sim::Msg::OnRtnOptionSelfClose && size == sizeof(CThostFtdcOptionSelfCloseField)) {
+    CThostFtdcOptionSelfCloseField r;
+    std::memcpy(&r, record, sizeof r);
+    // This session's settings carry the number its answer gave (their
+    // reference); another front's, a number of the other space.
+    bool own;
+    {
+      std::lock_guard<std::mutex> g(mutex_);
+      own = session_ && r.FrontID == settings_.ufxFrontId && r.SessionID == session_->sessionId;
     }
-    SendFieldPush(33110, 33012, {{"QH", qh}});
+    const int number = own ? std::atoi(sim::FieldText(r.OptionSelfCloseRef).c_str())
+                           : UfxOtherEntrustNo(r.BrokerOptionSelfCloseSeq);
+    std::vector<std::string> v(11);
+    v[0] = sim::FieldText(r.InvestorID);
+    v[1] = sim::FieldText(r.InsertDate);
+    v[2] = std::to_string(number);
+    v[3] = StockExchangeTypeOf(sim::FieldText(r.ExchangeID));
+    v[4] = sim::FieldText(r.InstrumentID);
+    v[5] = std::to_string(r.Volume);
+    v[6] = r.OptSelfCloseFlag == '3' ? "2" : r.OptSelfCloseFlag == '2' ? "1" : "0";
+    v[7] = QuoteHedgeOf(r.HedgeFlag);
+    v[8] = r.ExecResult == 'c' ? "1" : "0";
+    v[9] = sim::FieldText(r.StatusMsg);
+    v[10] = std::to_string(UfxTimeNumber(sim::FieldText(r.InsertTime)));
+    SendFieldPush(33117, 33012, {{"QH", JoinPositions(v)}});
+    return true;
+  }
+  if (msg == sim::Msg::OnRtnQuote && size == sizeof(CThostFtdcQuoteField)) {
+    char ly = 0;
+    OrderPushText(msg, record, size, &ly);  // the placed number it keeps
+    CThostFtdcQuoteField r;
+    std::memcpy(&r, record, sizeof r);
+    std::vector<std::string> v(29);
+    v[0] = StockExchangeTypeOf(sim::FieldText(r.ExchangeID));
+    v[1] = sim::FieldText(r.InstrumentID);
+    v[2] = QuoteOcOf(r.BidOffsetFlag);
+    v[3] = QuoteHedgeOf(r.BidHedgeFlag);
+    v[4] = OptionNumber(r.BidPrice);
+    v[5] = std::to_string(r.BidVolume);
+    v[6] = QuoteOcOf(r.AskOffsetFlag);
+    v[7] = QuoteHedgeOf(r.AskHedgeFlag);
+    v[8] = OptionNumber(r.AskPrice);
+    v[9] = std::to_string(r.AskVolume);
+    v[10] = std::to_string(r.BrokerQuoteSeq);
+    v[11] = sim::FieldText(r.InvestorID);
+    v[15] = std::string(1, UfxEntrustStatus(r.QuoteStatus));
+    v[16] = v[24] = v[27] = v[28] = "0";
+    v[17] = sim::FieldText(r.InsertDate);
+    v[18] = std::to_string(UfxTimeNumber(sim::FieldText(r.InsertTime)));
+    v[25] = r.QuoteStatus == '5' ? sim::FieldText(r.StatusMsg) : std::string();
+    SendFieldPush(33301, 33012, {{"QH", JoinPositions(v)}});
     return true;
   }
   return false;

@@ -413,6 +413,90 @@ TEST_F(UfxFront, TheOptionCounterTakesExercisesQuotesAndOffsetSettings) {
   EXPECT_EQ(c->Ask(338226, other).errorNo, 25);  // none set
 }
 
+// The stock-option counter pushes an offset setting and its cancel as 33117
+// and a quote and its cancel as 33301 (both to the subscribers of the order
+// pushes), by position, under the numbers their answers gave; the
+// one-character positions are exactly one character.
+TEST_F(UfxFront, TheOptionCounterPushesOffsetSettingsAndQuotes) {
+  auto c = Connect();
+  ASSERT_EQ(c->Ask(331100, Login("20004")).errorNo, 0);
+  // Both come with the order pushes' subscription.
+  ASSERT_EQ(c->Ask(620001, {{"fund_account", "20004"}, {"issue_type", "33012"}}, 33012).errorNo, 0);
+  auto positions = [](const std::string& qh) {
+    std::vector<std::string> v(1);
+    for (char ch : qh) {
+      if (ch == '\x01')
+        v.emplace_back();
+      else
+        v.back().push_back(ch);
+    }
+    return v;
+  };
+
+  const Fields setting{{"fund_account", "20004"}, {"exchange_type", "1"}, {"option_code", "510050M2306P02700"},
+                       {"entrust_amount", "2"}, {"offset_type", "2"}};
+  Answer set = c->Ask(338225, setting);
+  ASSERT_EQ(set.errorNo, 0) << set.errorText;
+  EXPECT_EQ(set.Field("offset_action_type"), "0");
+  std::vector<std::string> p = positions(c->WaitPush(33117).Field("QH"));
+  ASSERT_GE(p.size(), 10u);
+  EXPECT_EQ(p[0], "20004");
+  EXPECT_EQ(p[2], set.Field("entrust_no"));
+  EXPECT_EQ(p[3], "1");
+  EXPECT_EQ(p[4], "10005002");
+  EXPECT_EQ(p[5], "2");
+  EXPECT_EQ(p[6], "2");
+  EXPECT_EQ(p[7].size(), 1u);
+  EXPECT_EQ(p[8], "0");
+  EXPECT_EQ(c->Ask(338226, setting).Field("offset_action_type"), "1");
+  p = positions(c->WaitPush(33117).Field("QH"));
+  ASSERT_GE(p.size(), 10u);
+  EXPECT_EQ(p[2], set.Field("entrust_no"));
+  EXPECT_EQ(p[8], "1");
+  EXPECT_FALSE(p[9].empty());
+
+  Answer quote = c->Ask(338219, {{"fund_account", "20004"}, {"option_code", "510050M2306C02700"},
+                                 {"buy_entrust_oc", "O"}, {"buy_hedge_type", "0"}, {"buy_quote_price", "0.14"},
+                                 {"buy_quote_amount", "3"}, {"sell_entrust_oc", "C"}, {"sell_hedge_type", "0"},
+                                 {"sell_quote_price", "0.16"}, {"sell_quote_amount", "4"},
+                                 {"quote_reference", "0000000043"}});
+  ASSERT_EQ(quote.errorNo, 0) << quote.errorText;
+  p = positions(c->WaitPush(33301).Field("QH"));
+  ASSERT_GE(p.size(), 19u);
+  EXPECT_EQ(p[0], "1");
+  EXPECT_EQ(p[1], "10005001");
+  EXPECT_EQ(p[2], "O");
+  EXPECT_EQ(p[3], "0");
+  EXPECT_EQ(p[5], "3");
+  EXPECT_EQ(p[6], "C");
+  EXPECT_EQ(p[7], "0");
+  EXPECT_EQ(p[9], "4");
+  EXPECT_EQ(p[10], quote.Field("quote_no"));
+  EXPECT_EQ(p[11], "20004");
+  EXPECT_EQ(p[15], "2");
+  EXPECT_EQ(p[17].size(), 8u);
+  EXPECT_NE(p[18], "");
+  ASSERT_EQ(c->Ask(338220, {{"fund_account", "20004"}, {"quote_no", quote.Field("quote_no")}}).errorNo, 0);
+  p = positions(c->WaitPush(33301).Field("QH"));
+  ASSERT_GE(p.size(), 16u);
+  EXPECT_EQ(p[10], quote.Field("quote_no"));
+  EXPECT_EQ(p[15], "6");
+}
+
+// The rows of a transfer records answer by field name (an empty answer's row
+// left out).
+std::vector<std::map<std::string, std::string>> RecordRowsOf(const Answer& a) {
+  EXPECT_EQ(a.errorNo, 0) << a.errorText;
+  std::vector<std::map<std::string, std::string>> rows;
+  for (size_t i = 0; !a.sets.empty() && i < a.sets[0].rows.size(); ++i) {
+    if (a.sets[0].Find(i, "position_str") == nullptr) continue;
+    std::map<std::string, std::string> row;
+    for (const std::string& name : a.sets[0].names) row[name] = a.sets[0].Text(i, name);
+    rows.push_back(row);
+  }
+  return rows;
+}
+
 // The bank and password functions on the account data the CTP front checks
 // and moves: the linked bank account, transfers (the bank card's refusal a
 // failed record, the other refusals the request's error), the balance
@@ -467,17 +551,8 @@ TEST_F(UfxFront, BankTransfersRecordsAndPasswordChanges) {
   EXPECT_EQ(asked.Field("entrust_no"), "3");
 
   auto records = [&](const char* actionIn, const char* entrustNo, const char* after) {
-    Answer a = c->Ask(332250, {{"fund_account", "10001"}, {"action_in", actionIn}, {"entrust_no", entrustNo},
-                               {"position_str", after}, {"request_num", "50"}});
-    EXPECT_EQ(a.errorNo, 0);
-    std::vector<std::map<std::string, std::string>> rows;
-    for (size_t i = 0; !a.sets.empty() && i < a.sets[0].rows.size(); ++i) {
-      if (a.sets[0].Find(i, "position_str") == nullptr) continue;  // the empty answer's row
-      std::map<std::string, std::string> row;
-      for (const std::string& name : a.sets[0].names) row[name] = a.sets[0].Text(i, name);
-      rows.push_back(row);
-    }
-    return rows;
+    return RecordRowsOf(c->Ask(332250, {{"fund_account", "10001"}, {"action_in", actionIn}, {"entrust_no", entrustNo},
+                                        {"position_str", after}, {"request_num", "50"}}));
   };
   auto all = records("0", "0", "");
   ASSERT_EQ(all.size(), 3u);
@@ -526,6 +601,70 @@ TEST_F(UfxFront, BankTransfersRecordsAndPasswordChanges) {
   EXPECT_EQ(fields.find("trade888"), std::string::npos) << fields;
   const std::string sent = front_->Control("ufx-fields 10001 332200");
   EXPECT_NE(sent.find("fund_password=*** bank_password=***"), std::string::npos) << sent;
+}
+
+// A balance request carrying the passwords is refused as the CTP front's
+// bank query is (the fund password first, then the bank card's), and files
+// no record then; the transfers the bank starts are among the records, once
+// each, after those filed before them.
+TEST_F(UfxFront, BalancePasswordsCheckedAndBankStartedTransfersRecorded) {
+  auto c = Connect();
+  ASSERT_EQ(c->Ask(331100, Login("10001")).errorNo, 0);
+  auto balance = [&](Fields extra) {
+    Fields f{{"fund_account", "10001"}, {"money_type", "0"}, {"bank_no", "1"}};
+    f.insert(f.end(), extra.begin(), extra.end());
+    return c->Ask(332253, f);
+  };
+  struct Case {
+    const char* what;
+    Fields passwords;
+    int error;
+  };
+  const Case cases[] = {
+      {"both right", {{"fund_password", "sim123456"}, {"bank_password", "sim123456"}}, 0},
+      {"the fund password wrong", {{"fund_password", "wrong"}, {"bank_password", "sim123456"}}, 121},
+      {"the bank card's password wrong", {{"fund_password", "sim123456"}, {"bank_password", "wrong"}}, 122},
+      {"the bank card's password missing", {{"fund_password", "sim123456"}}, 122},
+      {"none carried", {}, 0},
+  };
+  for (const Case& k : cases) {
+    Answer a = balance(k.passwords);
+    EXPECT_EQ(a.errorNo, k.error) << k.what << ": " << a.errorText;
+    if (k.error != 0) {
+      EXPECT_FALSE(a.errorText.empty()) << k.what;
+    }
+  }
+  auto records = [&]() {
+    return RecordRowsOf(c->Ask(332250, {{"fund_account", "10001"}, {"action_in", "0"}, {"position_str", ""}}));
+  };
+  ASSERT_EQ(records().size(), 2u);  // the two accepted balance requests
+
+  const double before = front_->SettledBalance("10001");
+  ASSERT_EQ(front_->Control("bank-push 10001 in 700"), "OK");
+  ASSERT_EQ(front_->Control("bank-push 10001 out 200"), "OK");
+  EXPECT_NEAR(front_->SettledBalance("10001"), before + 500, 1e-6);
+  auto rows = records();
+  ASSERT_EQ(rows.size(), 4u);
+  EXPECT_EQ(rows[2]["business_type"], "1");
+  EXPECT_EQ(rows[2]["occur_balance"], "700.00");
+  EXPECT_EQ(rows[2]["bktrans_status"], "2");
+  EXPECT_EQ(rows[2]["bank_no"], "1");
+  EXPECT_EQ(rows[2]["money_type"], "0");
+  EXPECT_EQ(rows[2]["position_str"], "0000000003");
+  EXPECT_NE(rows[2]["entrust_time"], "0");
+  EXPECT_EQ(rows[3]["business_type"], "2");
+  EXPECT_EQ(rows[3]["occur_balance"], "200.00");
+  EXPECT_EQ(rows[3]["entrust_no"], "4");
+  // Read again, and from a second session: the same records, none twice;
+  // a later request of this front is numbered after them.
+  EXPECT_EQ(records().size(), 4u);
+  auto other = Connect();
+  ASSERT_EQ(other->Ask(331100, Login("10001")).errorNo, 0);
+  Answer again = other->Ask(332250, {{"fund_account", "10001"}, {"action_in", "1"}, {"entrust_no", "3"}});
+  ASSERT_EQ(again.errorNo, 0);
+  ASSERT_FALSE(again.sets.empty());
+  EXPECT_EQ(again.sets[0].rows.size(), 2u);
+  EXPECT_EQ(balance({}).Field("entrust_no"), "5");
 }
 
 TEST_F(UfxFront, ControlCommandsCountFaultAndShowTheRequests) {

@@ -660,4 +660,52 @@ TEST_F(EtfTrading, ARestingSellFillsAgainstAnotherAccountsCtpBuy) {
   EXPECT_EQ(front_->Control("last 10005002").rfind("OK 0.0405 1", 0), 0u);
 }
 
+// An offset setting and a two-sided quote placed through the adapter come
+// back from the counter as its pushes: the setting under its "Z" number in
+// state 'E', then '9' once cancelled; the quote under its "Q" number queued,
+// then '9' once cancelled.
+TEST_F(EtfTrading, OffsetSettingsAndQuotesFollowTheCountersPushes) {
+  EtfSpi spi;
+  ctptest::Adapter adapter(ThePlugin(), spi);
+  TLogin l = Login("20001");
+  ASSERT_EQ(adapter->Open(&l), 0);
+  ASSERT_TRUE(ctptest::WaitForStatus(spi, 26)) << ::testing::PrintToString(spi.Steps());
+
+  korvane::TOrder setting = OptionOrder('F', 'N', 'N', 'T', 'P', 0, 2);
+  Send(adapter, 60, setting);
+  korvane::TOrder o{};
+  ASSERT_TRUE(TheHub().WaitOrder(60, [](const korvane::TOrder& r) { return r.OrderNo[0] == 'Z' && r.OrderState == 'E'; }, &o))
+      << TheHub().orders[60].OrderState << " " << TheHub().orders[60].ErrorText;
+  const std::string number = o.OrderNo;
+  EXPECT_EQ(number, "Z0000000001");  // the session's first setting
+  EXPECT_EQ(Field(338225, "offset_type"), "0");
+  EXPECT_EQ(o.Insert.OrderType, 'F');
+  EXPECT_EQ(o.Insert.OrderQty, 2);
+  EXPECT_EQ(o.Insert.Contract.CallOrPutFlag1, 'P');
+  EXPECT_EQ(Count(338225), 1);
+  ASSERT_EQ(adapter->CancelOrder(60), 0);
+  ASSERT_TRUE(AwaitOrder(60, '9', &o)) << TheHub().orders[60].OrderState;
+  EXPECT_EQ(std::string(o.OrderNo), number);
+  // The broker's text comes with the push only.
+  ASSERT_TRUE(TheHub().WaitOrder(60, [](const korvane::TOrder& r) { return r.ErrorText[0] != '\0'; }, &o));
+  EXPECT_EQ(o.OrderState, '9');
+  EXPECT_EQ(Count(338226), 1);
+
+  korvane::TOrder quote = OptionOrder('8', 'A', 'O', 'T', 'C', 0.1400, 3);
+  quote.Insert.Offset2 = 'O';
+  quote.Insert.Hedge2 = 'T';
+  quote.Insert.OrderPrice2 = 0.1600;
+  quote.Insert.OrderQty2 = 3;
+  Send(adapter, 61, quote);
+  ASSERT_TRUE(TheHub().WaitOrder(61, [](const korvane::TOrder& r) { return r.OrderNo[0] == 'Q' && r.OrderState == '4'; }, &o))
+      << TheHub().orders[61].OrderState << " " << TheHub().orders[61].OrderNo << " " << TheHub().orders[61].ErrorText;
+  EXPECT_EQ(std::string(o.OrderNo).size(), 11u);
+  EXPECT_EQ(o.Insert.Offset, 'O');
+  EXPECT_EQ(o.Insert.Offset2, 'O');
+  EXPECT_EQ(o.Insert.OrderQty, 3);
+  ASSERT_EQ(adapter->CancelOrder(61), 0);
+  ASSERT_TRUE(AwaitOrder(61, '9', &o)) << TheHub().orders[61].OrderState;
+  EXPECT_EQ(Field(338220, "quote_no"), std::to_string(std::atoi(o.OrderNo + 1)));
+}
+
 }  // namespace
