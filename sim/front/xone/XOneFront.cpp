@@ -261,6 +261,27 @@ const std::map<std::string, std::vector<ShownField>>& ShownRequests() {
                            XONE_SHOW(IA, OrderSysID, 't'), XONE_SHOW(IA, ActionFlag, 'c'),
                            XONE_SHOW(IA, LimitPrice, 'd'), XONE_SHOW(IA, VolumeChange, 'i'),
                            XONE_SHOW(IA, UserID, 't'),     XONE_SHOW(IA, InstrumentID, 't')};
+    using IE = CThostFtdcInputExecOrderField;
+    using IC = CThostFtdcInputCombActionField;
+    using IS = CThostFtdcInputOptionSelfCloseField;
+    std::vector<ShownField> exec = {
+        XONE_SHOW(IE, BrokerID, 't'),     XONE_SHOW(IE, InvestorID, 't'),  XONE_SHOW(IE, InstrumentID, 't'),
+        XONE_SHOW(IE, ExecOrderRef, 't'), XONE_SHOW(IE, UserID, 't'),      XONE_SHOW(IE, Volume, 'i'),
+        XONE_SHOW(IE, RequestID, 'i'),    XONE_SHOW(IE, OffsetFlag, 'c'),  XONE_SHOW(IE, HedgeFlag, 'c'),
+        XONE_SHOW(IE, ActionType, 'c'),   XONE_SHOW(IE, PosiDirection, 'c'), XONE_SHOW(IE, ReservePositionFlag, 'c'),
+        XONE_SHOW(IE, CloseFlag, 'c'),    XONE_SHOW(IE, ExchangeID, 't')};
+    m["ReqExecOrderInsert"] = exec;
+    m["ReqCancelAutoExecOptionInsert"] = exec;
+    m["ReqCombActionInsert"] = {XONE_SHOW(IC, BrokerID, 't'),      XONE_SHOW(IC, InvestorID, 't'),
+                                XONE_SHOW(IC, InstrumentID, 't'),  XONE_SHOW(IC, CombActionRef, 't'),
+                                XONE_SHOW(IC, UserID, 't'),        XONE_SHOW(IC, Direction, 'c'),
+                                XONE_SHOW(IC, Volume, 'i'),        XONE_SHOW(IC, CombDirection, 'c'),
+                                XONE_SHOW(IC, HedgeFlag, 'c'),     XONE_SHOW(IC, ExchangeID, 't')};
+    m["ReqOptionSelfCloseInsert"] = {XONE_SHOW(IS, BrokerID, 't'),    XONE_SHOW(IS, InvestorID, 't'),
+                                     XONE_SHOW(IS, InstrumentID, 't'), XONE_SHOW(IS, OptionSelfCloseRef, 't'),
+                                     XONE_SHOW(IS, UserID, 't'),      XONE_SHOW(IS, Volume, 'i'),
+                                     XONE_SHOW(IS, RequestID, 'i'),   XONE_SHOW(IS, HedgeFlag, 'c'),
+                                     XONE_SHOW(IS, OptSelfCloseFlag, 'c'), XONE_SHOW(IS, ExchangeID, 't')};
     m["ReqSettlementInfoConfirm"] = {XONE_SHOW(SC, BrokerID, 't'), XONE_SHOW(SC, InvestorID, 't'),
                                      XONE_SHOW(SC, ConfirmDate, 't'), XONE_SHOW(SC, ConfirmTime, 't')};
     m["ReqUserPasswordUpdate"] = {XONE_SHOW(PU, BrokerID, 't'), XONE_SHOW(PU, UserID, 't'),
