@@ -914,6 +914,16 @@ void XOneFront::Serve(int fd, int role, std::string peer) {
             std::to_string(len) + " bytes");
         continue;
       }
+      // The fields of the request as decoded, for xone-fields (passwords
+      // are never kept).
+      std::string user = session->userId;
+      if (name == "ReqAuthenticate" && f.record.size() == 113) user = TextAt(f.record, 11, 17);
+      if (name == "ReqUserLogin" && f.record.size() == 252) user = TextAt(f.record, 20, 17);
+      std::string shown = ShowFields(name, f.record);
+      if (!shown.empty() && !user.empty()) {
+        std::lock_guard<std::mutex> g(state_->lock);
+        state_->fields[user + "^" + name] = shown;
+      }
       if (name == "ReqQryCancelAutoExecOption" || name == "ReqCancelAutoExecOptionInsert") {
         if (!session->loggedIn) {
           sink->Write(xw::Write(xw::XFrame{xw::kRspError, xw::kLast, f.requestId,
@@ -926,16 +936,6 @@ void XOneFront::Serve(int fd, int role, std::string peer) {
         else
           Abandon(*session, *sink, f);
         continue;
-      }
-      // The fields of the request as decoded, for xone-fields (passwords
-      // are never kept).
-      std::string user = session->userId;
-      if (name == "ReqAuthenticate" && f.record.size() == 113) user = TextAt(f.record, 11, 17);
-      if (name == "ReqUserLogin" && f.record.size() == 252) user = TextAt(f.record, 20, 17);
-      std::string shown = ShowFields(name, f.record);
-      if (!shown.empty() && !user.empty()) {
-        std::lock_guard<std::mutex> g(state_->lock);
-        state_->fields[user + "^" + name] = shown;
       }
       if (name == "ReqAuthenticate" && f.record.size() == 113) {
         CThostFtdcReqAuthenticateField a{};
