@@ -190,11 +190,12 @@ int XOneTrade::CancelOrder(std::uint32_t orderId) {
   const OrderContext context = order_context();
   const char type = order.Insert.OrderType;
   if (type == '5' || type == '6') {
-    // DCE takes these back through its own cancellation of automatic
-    // exercise, which this API has no request for.
+    // DCE takes these back through its own cancellation of automatic exercise.
     if (field_text(order.Insert.Contract.ExchangeNo) == "DCE") {
-      LogKindOnce("order actions on DCE", type);
-      return -1;
+      auto cancel = build_auto_exec_cancel_action(order, context, NextRequestId(), front, session);
+      return WithApi([&](XOneTradePlatform::CThostFtdcTraderApi* api) {
+        return api->ReqCancelAutoExecOptionAction(&cancel, id);
+      });
     }
     auto action = build_exec_action(order, context, NextRequestId(), front, session);
     return WithApi([&](XOneTradePlatform::CThostFtdcTraderApi* api) { return api->ReqExecOrderAction(&action, id); });

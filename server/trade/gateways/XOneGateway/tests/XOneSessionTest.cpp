@@ -855,8 +855,8 @@ TEST_F(XOneSession, AQuoteRestsAndARequestForQuoteIsAnswered) {
 
 // The option requests of the terminal reach the front with their kinds and
 // come back as hub orders of those kinds: an exercise on SHFE, an
-// abandonment on DCE (the cancellation of automatic exercise), a DCE
-// combination and a self-close.
+// abandonment on DCE (the cancellation of automatic exercise), both taken
+// back again, a DCE combination and a self-close.
 TEST_F(XOneSession, ExerciseAbandonCombinationAndSelfCloseReachTheFront) {
   TracedTrade& trade = Make(LoginFor("10001"));
   ASSERT_EQ(trade.Open(&loader_.hub.data.login), 0);
@@ -895,6 +895,15 @@ TEST_F(XOneSession, ExerciseAbandonCombinationAndSelfCloseReachTheFront) {
   expectShown(shown("ReqCancelAutoExecOptionInsert"),
               {" InstrumentID=m2309-C-3000 ", " Volume=1 ", " ActionType=2 ", " ExchangeID=DCE"});
   EXPECT_EQ(RequestCount("10001", "ReqExecOrderInsert"), 1);
+  // Each taken back through its own action: the exercise by the exercise
+  // action, the DCE abandonment by the cancellation of automatic exercise.
+  for (std::uint32_t id : {141u, 142u}) {
+    SCOPED_TRACE(id);
+    ASSERT_EQ(trade.CancelOrder(id), 0);
+    EXPECT_TRUE(loader_.hub.data.WaitOrder(id, [](const korvane::TOrder& o) { return o.OrderState == '9'; }))
+        << loader_.hub.data.orders[id].OrderState << " " << loader_.hub.data.orders[id].ErrorText;
+  }
+  EXPECT_EQ(RequestCount("10001", "ReqExecOrderAction"), 1);
 
   korvane::TOrderInsert comb = CopperOrder(0, 1);
   gateway::copy_field(comb.Contract.ExchangeNo, "DCE");

@@ -307,6 +307,21 @@ XOneTradePlatform::CThostFtdcInputExecOrderActionField build_exec_action(const T
   return a;
 }
 
+XOneTradePlatform::CThostFtdcInputCancelAutoExecOptionActionField build_auto_exec_cancel_action(
+    const TOrder& order, const OrderContext& context, int actionRef, int frontId, int sessionId) {
+  XOneTradePlatform::CThostFtdcInputCancelAutoExecOptionActionField a{};
+  copy_field(a.BrokerID, context.brokerNo);
+  copy_field(a.InvestorID, field_text(order.Insert.UserNo));
+  a.RequestID = order.OrderId;
+  a.FrontID = frontId;
+  a.SessionID = sessionId;
+  copy_field(a.ExchangeID, exchange_to_api(field_text(order.Insert.Contract.ExchangeNo)));
+  OrderRef(a.ExecOrderRef, order.OrderId);
+  a.ExecOrderActionRef = actionRef;
+  a.ActionFlag = '0';
+  return a;
+}
+
 XOneTradePlatform::CThostFtdcInputQuoteActionField build_quote_action(const TOrder& order,
                                                                      const OrderContext& context, int actionRef,
                                                                      int frontId, int sessionId) {

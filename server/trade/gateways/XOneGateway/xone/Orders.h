@@ -89,6 +89,9 @@ XOneTradePlatform::CThostFtdcInputOptionSelfCloseField build_self_close(const ko
 XOneTradePlatform::CThostFtdcInputExecOrderActionField build_exec_action(const korvane::TOrder& order,
                                                                         const OrderContext& context, int actionRef,
                                                                         int frontId, int sessionId);
+// The cancellation of a DCE abandonment of automatic exercise.
+XOneTradePlatform::CThostFtdcInputCancelAutoExecOptionActionField build_auto_exec_cancel_action(
+    const korvane::TOrder& order, const OrderContext& context, int actionRef, int frontId, int sessionId);
 XOneTradePlatform::CThostFtdcInputQuoteActionField build_quote_action(const korvane::TOrder& order,
                                                                      const OrderContext& context, int actionRef,
                                                                      int frontId, int sessionId);
