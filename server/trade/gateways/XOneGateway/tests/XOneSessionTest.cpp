@@ -880,6 +880,17 @@ TEST_F(XOneSession, ExerciseAbandonCombinationAndSelfCloseReachTheFront) {
   expectShown(shown("ReqExecOrderInsert"), {" InstrumentID=cu2309C60000 ", " ExecOrderRef=000000000141 ",
                                             " Volume=2 ", " OffsetFlag=4 ", " ActionType=1 ", " ExchangeID=SHFE"});
 
+  // An abandonment elsewhere is an exercise request with the abandon
+  // action, which the front's return carries back.
+  korvane::TOrderInsert giveUp = exercise;
+  giveUp.OrderType = '6';
+  loader_.hub.data.NewOrder(145, giveUp);
+  ASSERT_EQ(trade.InsertOrder(trade_data_order(145), 145), 0);
+  ASSERT_TRUE(loader_.hub.data.WaitOrder(145, [](const korvane::TOrder& o) { return o.LocalNo[0] != 0; }, &done));
+  EXPECT_EQ(done.Insert.OrderType, '6');
+  EXPECT_EQ(std::string(done.OrderNo).back(), 'e');
+  expectShown(shown("ReqExecOrderInsert"), {" ExecOrderRef=000000000145 ", " Volume=2 ", " ActionType=2 "});
+
   korvane::TOrderInsert abandon = exercise;
   gateway::copy_field(abandon.Contract.ExchangeNo, "DCE");
   gateway::copy_field(abandon.Contract.CommodityNo, "M");
@@ -894,7 +905,7 @@ TEST_F(XOneSession, ExerciseAbandonCombinationAndSelfCloseReachTheFront) {
   EXPECT_EQ(std::string(done.OrderNo), xone::OrderSystemKey(done.LocalNo, done.TraderNo, 'a'));
   expectShown(shown("ReqCancelAutoExecOptionInsert"),
               {" InstrumentID=m2309-C-3000 ", " Volume=1 ", " ActionType=2 ", " ExchangeID=DCE"});
-  EXPECT_EQ(RequestCount("10001", "ReqExecOrderInsert"), 1);
+  EXPECT_EQ(RequestCount("10001", "ReqExecOrderInsert"), 2);
   // Each taken back through its own action: the exercise by the exercise
   // action, the DCE abandonment by the cancellation of automatic exercise.
   for (std::uint32_t id : {141u, 142u}) {
