@@ -261,6 +261,27 @@ const std::map<std::string, std::vector<ShownField>>& ShownRequests() {
                            XONE_SHOW(IA, OrderSysID, 't'), XONE_SHOW(IA, ActionFlag, 'c'),
                            XONE_SHOW(IA, LimitPrice, 'd'), XONE_SHOW(IA, VolumeChange, 'i'),
                            XONE_SHOW(IA, UserID, 't'),     XONE_SHOW(IA, InstrumentID, 't')};
+    using IE = CThostFtdcInputExecOrderField;
+    using IC = CThostFtdcInputCombActionField;
+    using IS = CThostFtdcInputOptionSelfCloseField;
+    std::vector<ShownField> exec = {
+        XONE_SHOW(IE, BrokerID, 't'),     XONE_SHOW(IE, InvestorID, 't'),  XONE_SHOW(IE, InstrumentID, 't'),
+        XONE_SHOW(IE, ExecOrderRef, 't'), XONE_SHOW(IE, UserID, 't'),      XONE_SHOW(IE, Volume, 'i'),
+        XONE_SHOW(IE, RequestID, 'i'),    XONE_SHOW(IE, OffsetFlag, 'c'),  XONE_SHOW(IE, HedgeFlag, 'c'),
+        XONE_SHOW(IE, ActionType, 'c'),   XONE_SHOW(IE, PosiDirection, 'c'), XONE_SHOW(IE, ReservePositionFlag, 'c'),
+        XONE_SHOW(IE, CloseFlag, 'c'),    XONE_SHOW(IE, ExchangeID, 't')};
+    m["ReqExecOrderInsert"] = exec;
+    m["ReqCancelAutoExecOptionInsert"] = exec;
+    m["ReqCombActionInsert"] = {XONE_SHOW(IC, BrokerID, 't'),      XONE_SHOW(IC, InvestorID, 't'),
+                                XONE_SHOW(IC, InstrumentID, 't'),  XONE_SHOW(IC, CombActionRef, 't'),
+                                XONE_SHOW(IC, UserID, 't'),        XONE_SHOW(IC, Direction, 'c'),
+                                XONE_SHOW(IC, Volume, 'i'),        XONE_SHOW(IC, CombDirection, 'c'),
+                                XONE_SHOW(IC, HedgeFlag, 'c'),     XONE_SHOW(IC, ExchangeID, 't')};
+    m["ReqOptionSelfCloseInsert"] = {XONE_SHOW(IS, BrokerID, 't'),    XONE_SHOW(IS, InvestorID, 't'),
+                                     XONE_SHOW(IS, InstrumentID, 't'), XONE_SHOW(IS, OptionSelfCloseRef, 't'),
+                                     XONE_SHOW(IS, UserID, 't'),      XONE_SHOW(IS, Volume, 'i'),
+                                     XONE_SHOW(IS, RequestID, 'i'),   XONE_SHOW(IS, HedgeFlag, 'c'),
+                                     XONE_SHOW(IS, OptSelfCloseFlag, 'c'), XONE_SHOW(IS, ExchangeID, 't')};
     m["ReqSettlementInfoConfirm"] = {XONE_SHOW(SC, BrokerID, 't'), XONE_SHOW(SC, InvestorID, 't'),
                                      XONE_SHOW(SC, ConfirmDate, 't'), XONE_SHOW(SC, ConfirmTime, 't')};
     m["ReqUserPasswordUpdate"] = {XONE_SHOW(PU, BrokerID, 't'), XONE_SHOW(PU, UserID, 't'),
@@ -818,6 +839,47 @@ void XOneFront::Abandon(Session& session, SessionSink& sink, const xonewire::XFr
   out.Write(xw::Write(xw::XFrame{xw::NumberOf("OnRtnCancelAutoExecOption"), xw::kLast, 0, {}, std::move(record)}));
 }
 
+// The cancellation of an abandonment of this session's, found by its
+// reference, front and session: the answer, then the abandonment again,
+// cancelled.
+void XOneFront::CancelAbandonment(Session& session, SessionSink& sink, const xonewire::XFrame& f) {
+  auto& out = static_cast<XOneSink&>(sink);
+  CThostFtdcInputExecOrderActionField in;
+  if (f.record.size() < sizeof in) return;
+  std::memcpy(&in, f.record.data(), sizeof in);
+  char now[16];
+  const int t = exchange_.Clock().Local().hhmmss;
+  std::snprintf(now, sizeof now, "%02d:%02d:%02d", t / 10000, t / 100 % 100, t % 100);
+  std::vector<uint8_t> record;
+  {
+    std::lock_guard<std::mutex> g(state_->lock);
+    for (std::vector<uint8_t>& kept : state_->abandonments[session.userId]) {
+      CThostFtdcExecOrderField r;
+      std::memcpy(&r, kept.data(), sizeof r);
+      if (std::strncmp(r.ExecOrderRef, in.ExecOrderRef, sizeof r.ExecOrderRef) != 0 || r.FrontID != in.FrontID ||
+          r.SessionID != in.SessionID || r.ExecResult == 'c')
+        continue;
+      r.ExecResult = 'c';
+      Put(r.CancelTime, now);
+      Put(r.StatusMsg, "\xe5\xb7\xb2\xe6\x92\xa4\xe5\x8d\x95");  // 已撤单
+      std::memcpy(kept.data(), &r, sizeof r);
+      record = kept;
+      break;
+    }
+  }
+  const uint16_t answer = xw::NumberOf("OnRspCancelAutoExecOptionAction");
+  if (record.empty()) {
+    // 撤单找不到相应报单
+    out.Write(xw::Write(xw::XFrame{answer, xw::kLast, f.requestId,
+                                   Utf8Info(25, "XOne:\xe6\x92\xa4\xe5\x8d\x95\xe6\x89\xbe\xe4\xb8\x8d\xe5\x88\xb0"
+                                                "\xe7\x9b\xb8\xe5\xba\x94\xe6\x8a\xa5\xe5\x8d\x95"),
+                                   f.record}));
+    return;
+  }
+  out.Write(xw::Write(xw::XFrame{answer, xw::kLast, f.requestId, Utf8Info(0, kSuccess), f.record}));
+  out.Write(xw::Write(xw::XFrame{xw::NumberOf("OnRtnCancelAutoExecOption"), xw::kLast, 0, {}, std::move(record)}));
+}
+
 void XOneFront::Serve(int fd, int role, std::string peer) {
   bool nameServer = role == 2;
   SSL* ssl = nullptr;
@@ -893,19 +955,6 @@ void XOneFront::Serve(int fd, int role, std::string peer) {
             std::to_string(len) + " bytes");
         continue;
       }
-      if (name == "ReqQryCancelAutoExecOption" || name == "ReqCancelAutoExecOptionInsert") {
-        if (!session->loggedIn) {
-          sink->Write(xw::Write(xw::XFrame{xw::kRspError, xw::kLast, f.requestId,
-                                           Utf8Info(6, "XOne:\xe8\xbf\x98\xe6\xb2\xa1\xe6\x9c\x89\xe7\x99\xbb\xe5\xbd\x95"),
-                                           {}}));
-          continue;
-        }
-        if (name == "ReqQryCancelAutoExecOption")
-          QueryAbandonments(*session, *sink, f);
-        else
-          Abandon(*session, *sink, f);
-        continue;
-      }
       // The fields of the request as decoded, for xone-fields (passwords
       // are never kept).
       std::string user = session->userId;
@@ -915,6 +964,22 @@ void XOneFront::Serve(int fd, int role, std::string peer) {
       if (!shown.empty() && !user.empty()) {
         std::lock_guard<std::mutex> g(state_->lock);
         state_->fields[user + "^" + name] = shown;
+      }
+      if (name == "ReqQryCancelAutoExecOption" || name == "ReqCancelAutoExecOptionInsert" ||
+          name == "ReqCancelAutoExecOptionAction") {
+        if (!session->loggedIn) {
+          sink->Write(xw::Write(xw::XFrame{xw::kRspError, xw::kLast, f.requestId,
+                                           Utf8Info(6, "XOne:\xe8\xbf\x98\xe6\xb2\xa1\xe6\x9c\x89\xe7\x99\xbb\xe5\xbd\x95"),
+                                           {}}));
+          continue;
+        }
+        if (name == "ReqQryCancelAutoExecOption")
+          QueryAbandonments(*session, *sink, f);
+        else if (name == "ReqCancelAutoExecOptionAction")
+          CancelAbandonment(*session, *sink, f);
+        else
+          Abandon(*session, *sink, f);
+        continue;
       }
       if (name == "ReqAuthenticate" && f.record.size() == 113) {
         CThostFtdcReqAuthenticateField a{};

@@ -50,6 +50,7 @@ class XOneFront {
   void Serve(int fd, int role, std::string peer);
   void QueryAbandonments(Session& session, SessionSink& sink, const xonewire::XFrame& f);
   void Abandon(Session& session, SessionSink& sink, const xonewire::XFrame& f);
+  void CancelAbandonment(Session& session, SessionSink& sink, const xonewire::XFrame& f);
 
  public:
   struct State;  // what control lines change, shared with the sessions' sinks

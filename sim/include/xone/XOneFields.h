@@ -129,6 +129,8 @@ static_assert(sizeof(CThostFtdcCancelAutoExecOptionField) == 508);
 
 // Its request: the exercise-order input layout.
 struct CThostFtdcInputCancelAutoExecOptionField : ::CThostFtdcInputExecOrderField {};
+// Its cancellation: the exercise-order action layout.
+struct CThostFtdcInputCancelAutoExecOptionActionField : ::CThostFtdcInputExecOrderActionField {};
 struct CThostFtdcQryCancelAutoExecOptionField {
   char BrokerID[11];
   char InvestorID[13];

@@ -128,6 +128,7 @@ class CThostFtdcTraderSpi {
   virtual void OnRspQryCancelAutoExecOption(CThostFtdcCancelAutoExecOptionField* pRecord, CThostFtdcRspInfoField* pRspInfo, int nRequestID, bool bIsLast) {}
   virtual void OnRtnCancelAutoExecOption(CThostFtdcCancelAutoExecOptionField* pRecord) {}
   virtual void OnErrRtnCancelAutoExecOptionInsert(CThostFtdcInputCancelAutoExecOptionField* pRecord, CThostFtdcRspInfoField* pRspInfo) {}
+  virtual void OnRspCancelAutoExecOptionAction(CThostFtdcInputCancelAutoExecOptionActionField* pRecord, CThostFtdcRspInfoField* pRspInfo, int nRequestID, bool bIsLast) {}
   virtual void OnRtnInvestorPositionDetail(CThostFtdcInvestorPositionDetailNoticeField* pRecord) {}
   virtual void OnRtnInvestorPositionCombineDetail(CThostFtdcInvestorPositionCombineDetailNoticeField* pRecord) {}
 

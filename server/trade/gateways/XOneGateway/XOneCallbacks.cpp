@@ -295,6 +295,10 @@ void XOneTrade::OnRspCancelAutoExecOptionInsert(XOneTradePlatform::CThostFtdcInp
                                                 CThostFtdcRspInfoField* info, int id, bool) {
   on_rsp_order(info, id, false, '1');
 }
+void XOneTrade::OnRspCancelAutoExecOptionAction(XOneTradePlatform::CThostFtdcInputCancelAutoExecOptionActionField*,
+                                                CThostFtdcRspInfoField* info, int id, bool) {
+  on_rsp_order(info, id, false, '1');
+}
 void XOneTrade::OnRspQuoteInsert(XOneTradePlatform::CThostFtdcInputQuoteField*, CThostFtdcRspInfoField* info, int id, bool) {
   on_rsp_order(info, id, false, '1');
 }

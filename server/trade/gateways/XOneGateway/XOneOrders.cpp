@@ -40,6 +40,17 @@ std::string insert_line(const XOneTradePlatform::CThostFtdcInputOrderField& r) {
                      r.ContingentCondition ? r.ContingentCondition : '-', r.RequestID);
 }
 
+std::string exec_line(const XOneTradePlatform::CThostFtdcInputExecOrderField& r, bool autoExecCancel) {
+  return gateway::format_text("%s broker=%s investor=%s instrument=%s exchange=%s ref=%s volume=%d offset=%c "
+                              "hedge=%c action=%c close=%c request=%d",
+                              autoExecCancel ? "ReqCancelAutoExecOptionInsert" : "ReqExecOrderInsert",
+                              std::string(field_text(r.BrokerID)).c_str(), std::string(field_text(r.InvestorID)).c_str(),
+                              std::string(field_text(r.InstrumentID)).c_str(),
+                              std::string(field_text(r.ExchangeID)).c_str(),
+                              std::string(field_text(r.ExecOrderRef)).c_str(), r.Volume, r.OffsetFlag,
+                              r.HedgeFlag ? r.HedgeFlag : '-', r.ActionType, r.CloseFlag, r.RequestID);
+}
+
 std::string action_line(const XOneTradePlatform::CThostFtdcInputOrderActionField& r) {
   return gateway::format_text("ReqOrderAction broker=%s investor=%s ref=%s system=%s exchange=%s flag=%c price=%.6g "
                      "volume change=%d front=%d session=%d request=%d",
@@ -105,11 +116,29 @@ int XOneTrade::InsertOrder(TOrder* order, std::uint32_t orderId) {
     });
   }
   if (usable && served) {
-    // Exercise and abandon, combination and self-close requests: this
-    // API's records cannot say which of their kinds is meant (exercise or
-    // abandon, combine or split, close or keep), so none is sent.
-    LogKindOnce("order requests", request.OrderType);
-    return -1;
+    const char type = request.OrderType;
+    // A combination names its pair with the order's direction.
+    const std::string instrument = contract_to_api(request, type == 'C' || type == 'E' ? request.Direct : 'N');
+    const OrderContext context = order_context();
+    if (type == '5' || type == '6') {
+      XOneTradePlatform::CThostFtdcInputExecOrderField exec = build_exec_order(request, id, instrument, context);
+      log_debug(exec_line(exec, is_auto_exec_cancel(request)).c_str());
+      if (is_auto_exec_cancel(request)) {
+        XOneTradePlatform::CThostFtdcInputCancelAutoExecOptionField cancel{};
+        static_cast<XOneTradePlatform::CThostFtdcInputExecOrderField&>(cancel) = exec;
+        return WithApi([&](XOneTradePlatform::CThostFtdcTraderApi* api) {
+          return api->ReqCancelAutoExecOptionInsert(&cancel, id);
+        });
+      }
+      return WithApi([&](XOneTradePlatform::CThostFtdcTraderApi* api) { return api->ReqExecOrderInsert(&exec, id); });
+    }
+    if (type == 'C' || type == 'E') {
+      auto comb = build_comb_action(request, id, instrument, context);
+      return WithApi([&](XOneTradePlatform::CThostFtdcTraderApi* api) { return api->ReqCombActionInsert(&comb, id); });
+    }
+    auto close = build_self_close(request, id, instrument, context);
+    return WithApi(
+        [&](XOneTradePlatform::CThostFtdcTraderApi* api) { return api->ReqOptionSelfCloseInsert(&close, id); });
   }
   // Answered here: not ready (-2) or a kind or exchange X-One does not serve (-1).
   TOrder answer{};
@@ -161,11 +190,12 @@ int XOneTrade::CancelOrder(std::uint32_t orderId) {
   const OrderContext context = order_context();
   const char type = order.Insert.OrderType;
   if (type == '5' || type == '6') {
-    // DCE takes these back through its own cancellation of automatic
-    // exercise, which this API has no request for.
+    // DCE takes these back through its own cancellation of automatic exercise.
     if (field_text(order.Insert.Contract.ExchangeNo) == "DCE") {
-      LogKindOnce("order actions on DCE", type);
-      return -1;
+      auto cancel = build_auto_exec_cancel_action(order, context, NextRequestId(), front, session);
+      return WithApi([&](XOneTradePlatform::CThostFtdcTraderApi* api) {
+        return api->ReqCancelAutoExecOptionAction(&cancel, id);
+      });
     }
     auto action = build_exec_action(order, context, NextRequestId(), front, session);
     return WithApi([&](XOneTradePlatform::CThostFtdcTraderApi* api) { return api->ReqExecOrderAction(&action, id); });

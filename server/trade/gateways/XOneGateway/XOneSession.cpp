@@ -249,17 +249,6 @@ void XOneTrade::DropPushes() {
   push_backlog_.clear();
 }
 
-void XOneTrade::LogKindOnce(const char* what, int kind) {
-  bool first;
-  {
-    std::lock_guard<std::mutex> guard(state_lock_);
-    first = traced_kinds_.insert(format_text("%s %d", what, kind)).second;
-  }
-  if (first)
-    LogIf(true, "%s of kind %d are not mapped by this build at %s(%d): func %s", what, kind, kSource, __LINE__,
-          "XOneTrade::ProcessPush");
-}
-
 void XOneTrade::ProcessPush(int kind, const void* record, const CThostFtdcRspInfoField*) {
   static const int kTrace[] = {0, 2, 3, 36, 34, 32, 41, 38};
   if (kind < 1 || kind > 7) return;

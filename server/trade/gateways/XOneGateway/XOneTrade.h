@@ -220,6 +220,8 @@ class XOneTrade : public gateway::RawTradeApi,
                              int requestId, bool last) override;
   void OnRspCancelAutoExecOptionInsert(XOneTradePlatform::CThostFtdcInputCancelAutoExecOptionField* record,
                                        CThostFtdcRspInfoField* info, int requestId, bool last) override;
+  void OnRspCancelAutoExecOptionAction(XOneTradePlatform::CThostFtdcInputCancelAutoExecOptionActionField* record,
+                                       CThostFtdcRspInfoField* info, int requestId, bool last) override;
   void OnRspQuoteInsert(XOneTradePlatform::CThostFtdcInputQuoteField* record, CThostFtdcRspInfoField* info,
                         int requestId, bool last) override;
   void OnRspQuoteAction(XOneTradePlatform::CThostFtdcInputQuoteActionField* record, CThostFtdcRspInfoField* info,
@@ -487,7 +489,6 @@ class XOneTrade : public gateway::RawTradeApi,
   };
   bool buffer_push(int kind, const void* record, size_t size, const CThostFtdcRspInfoField* info);
   void ProcessPush(int kind, const void* record, const CThostFtdcRspInfoField* info);
-  void LogKindOnce(const char* what, int kind);
   void ReportExchanges();
   void SendNotice(char subKind, const char* title, std::string_view broker, std::string_view time,
                   const std::string& text);
@@ -529,9 +530,8 @@ class XOneTrade : public gateway::RawTradeApi,
   std::mutex push_lock_;  // guards push_backlog_, push_live_
   std::deque<Push> push_backlog_;
   bool push_live_ = false;
-  std::mutex state_lock_;  // guards login_messages_, trading_day_, traced_kinds_
+  std::mutex state_lock_;  // guards login_messages_, trading_day_
   std::set<std::string> login_messages_;
-  std::set<std::string> traced_kinds_;
   std::string trading_day_;
   std::atomic<int32_t> notice_seq_{0};
   std::atomic<int32_t> front_id_{0};

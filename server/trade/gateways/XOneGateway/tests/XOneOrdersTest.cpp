@@ -163,6 +163,91 @@ TEST(XOneOrderInsert, RequestForQuoteAndQuote) {
   EXPECT_EQ(field_text(a.IPAddress), "10.1.2.3");
 }
 
+// Exercise and abandon bodies by exchange: the offset, the close flag and
+// the reservation follow the exchange; GFEX gives an exercise up as an
+// exercise of nothing, DCE through its own request with the quantity.
+TEST(XOneOrderInsert, ExerciseAndAbandonBodies) {
+  struct Case {
+    const char* exchange;
+    char type, offset, autoClose;
+    int volume;
+    char offsetFlag, actionType, closeFlag, reserve;
+    bool autoExecCancel;
+  } cases[] = {
+      {"SHFE", '5', 'C', 'N', 2, '4', '1', '1', '0', false},  {"SHFE", '5', 'O', 'Y', 2, '3', '1', '0', '0', false},
+      {"INE", '6', 'C', 'N', 2, '4', '2', '1', '0', false},   {"CFFEX", '5', 'C', 'N', 2, '1', '1', '0', '1', false},
+      {"CFFEX", '6', 'C', 'Y', 2, '1', '2', '0', '1', false}, {"ZCE", '6', 'C', 'Y', 2, '1', '2', '1', '0', false},
+      {"DCE", '5', 'C', 'Y', 2, '1', '1', '0', '0', false},   {"DCE", '6', 'C', 'N', 2, '1', '2', '1', '0', true},
+      {"GFEX", '6', 'C', 'N', 0, '1', '1', '1', '0', false},  {"GFEX", '5', 'C', 'Y', 2, '1', '1', '0', '0', false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.exchange) + " " + c.type);
+    TOrderInsert in = Order(c.exchange, "X", "2409", c.type);
+    in.Contract.CommodityType = 'O';
+    in.Offset = c.offset;
+    in.AutoClose = c.autoClose;
+    in.Hedge = 'B';
+    const auto r = xone::build_exec_order(in, 77, "x2409-C-100", Context());
+    EXPECT_EQ(xone::is_auto_exec_cancel(in), c.autoExecCancel);
+    EXPECT_EQ(r.Volume, c.volume);
+    EXPECT_EQ(r.OffsetFlag, c.offsetFlag);
+    EXPECT_EQ(r.ActionType, c.actionType);
+    EXPECT_EQ(r.CloseFlag, c.closeFlag);
+    EXPECT_EQ(r.ReservePositionFlag, c.reserve);
+    EXPECT_EQ(r.PosiDirection, '2');
+    EXPECT_EQ(r.HedgeFlag, '3');
+    EXPECT_EQ(r.RequestID, 77);
+    EXPECT_EQ(field_text(r.ExecOrderRef), "000000000077");
+    EXPECT_EQ(field_text(r.InstrumentID), "x2409-C-100");
+    EXPECT_EQ(field_text(r.BrokerID), "9999");
+    EXPECT_EQ(field_text(r.InvestorID), "10001");
+    EXPECT_EQ(field_text(r.UserID), "10001");
+    EXPECT_EQ(field_text(r.IPAddress), "10.1.2.3");
+  }
+}
+
+TEST(XOneOrderInsert, CombinationAndSelfCloseBodies) {
+  struct Case {
+    char type, direct, hedge, hedge2;
+    char direction, combDirection, hedgeFlag;
+  } cases[] = {
+      {'C', 'B', 'T', 'T', '0', '0', '1'}, {'C', 'S', 'T', 'B', '1', '0', '6'}, {'E', 'B', 'B', 'B', '0', '1', '3'},
+      {'E', 'S', 'B', 'T', '1', '1', '7'}, {'C', 'B', 'S', 'N', '0', '0', '1'},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(1, c.type) + c.direct + c.hedge + c.hedge2);
+    TOrderInsert in = Order("DCE", "M", "2409", c.type);
+    in.Direct = c.direct;
+    in.Hedge = c.hedge;
+    in.Hedge2 = c.hedge2;
+    in.OrderQty = 3;
+    const auto r = xone::build_comb_action(in, 41, "SP m2409&m2501", Context());
+    EXPECT_EQ(r.Direction, c.direction);
+    EXPECT_EQ(r.CombDirection, c.combDirection);
+    EXPECT_EQ(r.HedgeFlag, c.hedgeFlag);
+    EXPECT_EQ(r.Volume, 3);
+    EXPECT_EQ(field_text(r.CombActionRef), "000000000041");
+    EXPECT_EQ(field_text(r.InstrumentID), "SP m2409&m2501");
+    EXPECT_EQ(field_text(r.ExchangeID), "DCE");
+    EXPECT_EQ(field_text(r.MacAddress), "00-11-22-33-44-55");
+  }
+
+  for (char type : {'F', 'G'}) {
+    TOrderInsert in = Order("ZCE", "SR", "409", type);
+    in.OrderQty = 4;
+    in.Hedge = 'S';
+    const auto r = xone::build_self_close(in, 42, "SR409C6000", Context());
+    EXPECT_EQ(r.OptSelfCloseFlag, type == 'F' ? '1' : '3');
+    EXPECT_EQ(r.Volume, 4);
+    EXPECT_EQ(r.HedgeFlag, '2');
+    EXPECT_EQ(r.RequestID, 42);
+    EXPECT_EQ(field_text(r.OptionSelfCloseRef), "000000000042");
+    EXPECT_EQ(field_text(r.InstrumentID), "SR409C6000");
+    EXPECT_EQ(field_text(r.ExchangeID), "CZCE");
+    EXPECT_EQ(field_text(r.InvestorID), "10001");
+  }
+}
+
 TEST(XOneOrderInsert, ExchangeDateAndAction) {
   TOrderInsert in = Order("ZCE", "SR", "409", '2');
   in.ValidType = '2';

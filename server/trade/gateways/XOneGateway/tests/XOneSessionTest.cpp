@@ -853,6 +853,106 @@ TEST_F(XOneSession, AQuoteRestsAndARequestForQuoteIsAnswered) {
   trade.Close(4);
 }
 
+// The option requests of the terminal reach the front with their kinds and
+// come back as hub orders of those kinds: an exercise on SHFE, an
+// abandonment on DCE (the cancellation of automatic exercise), both taken
+// back again, a DCE combination and a self-close.
+TEST_F(XOneSession, ExerciseAbandonCombinationAndSelfCloseReachTheFront) {
+  TracedTrade& trade = Make(LoginFor("10001"));
+  ASSERT_EQ(trade.Open(&loader_.hub.data.login), 0);
+  ASSERT_TRUE(WaitReady());
+  auto shown = [this](const char* request) { return sim_.Control(std::string("xone-fields 10001 ") + request); };
+  auto expectShown = [](const std::string& fields, std::initializer_list<const char*> parts) {
+    for (const char* part : parts) EXPECT_NE(fields.find(part), std::string::npos) << part << " in " << fields;
+  };
+
+  korvane::TOrderInsert exercise = CopperOptionOrder('5');
+  exercise.Direct = 'N';
+  exercise.Offset = 'C';
+  exercise.OrderQty = 2;
+  loader_.hub.data.NewOrder(141, exercise);
+  ASSERT_EQ(trade.InsertOrder(trade_data_order(141), 141), 0);
+  korvane::TOrder done{};
+  ASSERT_TRUE(loader_.hub.data.WaitOrder(141, [](const korvane::TOrder& o) { return o.LocalNo[0] != 0; }, &done));
+  EXPECT_EQ(done.Insert.OrderType, '5');
+  EXPECT_EQ(done.Insert.OrderQty, 2);
+  EXPECT_EQ(std::string(done.OrderNo).back(), 'e');
+  expectShown(shown("ReqExecOrderInsert"), {" InstrumentID=cu2309C60000 ", " ExecOrderRef=000000000141 ",
+                                            " Volume=2 ", " OffsetFlag=4 ", " ActionType=1 ", " ExchangeID=SHFE"});
+
+  // An abandonment elsewhere is an exercise request with the abandon
+  // action, which the front's return carries back.
+  korvane::TOrderInsert giveUp = exercise;
+  giveUp.OrderType = '6';
+  loader_.hub.data.NewOrder(145, giveUp);
+  ASSERT_EQ(trade.InsertOrder(trade_data_order(145), 145), 0);
+  ASSERT_TRUE(loader_.hub.data.WaitOrder(145, [](const korvane::TOrder& o) { return o.LocalNo[0] != 0; }, &done));
+  EXPECT_EQ(done.Insert.OrderType, '6');
+  EXPECT_EQ(std::string(done.OrderNo).back(), 'e');
+  expectShown(shown("ReqExecOrderInsert"), {" ExecOrderRef=000000000145 ", " Volume=2 ", " ActionType=2 "});
+
+  korvane::TOrderInsert abandon = exercise;
+  gateway::copy_field(abandon.Contract.ExchangeNo, "DCE");
+  gateway::copy_field(abandon.Contract.CommodityNo, "M");
+  gateway::copy_field(abandon.Contract.StrikePrice1, "3000");
+  abandon.OrderType = '6';
+  abandon.OrderQty = 1;
+  loader_.hub.data.NewOrder(142, abandon);
+  ASSERT_EQ(trade.InsertOrder(trade_data_order(142), 142), 0);
+  ASSERT_TRUE(loader_.hub.data.WaitOrder(142, [](const korvane::TOrder& o) { return o.LocalNo[0] != 0; }, &done))
+      << loader_.hub.data.orders[142].OrderState << " " << loader_.hub.data.orders[142].ErrorText;
+  EXPECT_EQ(done.Insert.OrderType, '6');
+  EXPECT_EQ(std::string(done.OrderNo), xone::OrderSystemKey(done.LocalNo, done.TraderNo, 'a'));
+  expectShown(shown("ReqCancelAutoExecOptionInsert"),
+              {" InstrumentID=m2309-C-3000 ", " Volume=1 ", " ActionType=2 ", " ExchangeID=DCE"});
+  EXPECT_EQ(RequestCount("10001", "ReqExecOrderInsert"), 2);
+  // Each taken back through its own action: the exercise by the exercise
+  // action, the DCE abandonment by the cancellation of automatic exercise.
+  for (std::uint32_t id : {141u, 142u}) {
+    SCOPED_TRACE(id);
+    ASSERT_EQ(trade.CancelOrder(id), 0);
+    EXPECT_TRUE(loader_.hub.data.WaitOrder(id, [](const korvane::TOrder& o) { return o.OrderState == '9'; }))
+        << loader_.hub.data.orders[id].OrderState << " " << loader_.hub.data.orders[id].ErrorText;
+  }
+  EXPECT_EQ(RequestCount("10001", "ReqExecOrderAction"), 1);
+
+  korvane::TOrderInsert comb = CopperOrder(0, 1);
+  gateway::copy_field(comb.Contract.ExchangeNo, "DCE");
+  comb.Contract.CommodityType = 'm';
+  gateway::copy_field(comb.Contract.CommodityNo, "A");
+  gateway::copy_field(comb.Contract.ContractNo1, "2305");
+  gateway::copy_field(comb.Contract.ContractNo2, "2309");
+  comb.OrderType = 'C';
+  comb.Hedge2 = 'T';
+  loader_.hub.data.NewOrder(143, comb);
+  ASSERT_EQ(trade.InsertOrder(trade_data_order(143), 143), 0);
+  ASSERT_TRUE(loader_.hub.data.WaitOrder(143, [](const korvane::TOrder& o) { return o.OrderNo[0] == 'C'; }, &done));
+  EXPECT_EQ(done.Insert.OrderType, 'C');
+  EXPECT_EQ(done.OrderState, '3');
+  EXPECT_EQ(std::strlen(done.OrderNo), 20u);
+  expectShown(shown("ReqCombActionInsert"), {" InstrumentID=SP a2305&a2309 ", " CombActionRef=000000000143 ",
+                                             " Direction=0 ", " CombDirection=0 ", " HedgeFlag=1 "});
+
+  korvane::TOrderInsert selfClose = CopperOptionOrder('F');
+  selfClose.Direct = 'N';
+  selfClose.OrderQty = 3;
+  loader_.hub.data.NewOrder(144, selfClose);
+  ASSERT_EQ(trade.InsertOrder(trade_data_order(144), 144), 0);
+  bool reported = false;
+  for (int round = 0; round < 40 && !reported; ++round) {
+    {
+      std::lock_guard<std::recursive_mutex> guard(loader_.hub.data.lock);
+      for (const auto& [id, order] : loader_.hub.data.orders)
+        if (order.Insert.OrderType == 'F' && std::string(order.OrderNo).back() == 'p') reported = true;
+    }
+    if (!reported) spi_.WaitSince(spi_.Mark(), "order", 1, 1);
+  }
+  EXPECT_TRUE(reported) << "the self-close comes back as a hub order";
+  expectShown(shown("ReqOptionSelfCloseInsert"), {" InstrumentID=cu2309C60000 ", " OptionSelfCloseRef=000000000144 ",
+                                                  " Volume=3 ", " OptSelfCloseFlag=1 ", " ExchangeID=SHFE"});
+  trade.Close(4);
+}
+
 TEST_F(XOneSession, AnOrderAtTheAskTradesAndReturnsItsStates) {
   TracedTrade& trade = Make(LoginFor("10001"));
   ASSERT_EQ(trade.Open(&loader_.hub.data.login), 0);

@@ -183,6 +183,80 @@ XOneTradePlatform::CThostFtdcInputQuoteField build_quote(const TOrderInsert& ord
   return r;
 }
 
+namespace {
+
+bool at_exchange(const TOrderInsert& order, std::string_view exchange) {
+  return field_text(order.Contract.ExchangeNo) == exchange;
+}
+
+}  // namespace
+
+bool is_auto_exec_cancel(const TOrderInsert& order) { return order.OrderType == '6' && at_exchange(order, "DCE"); }
+
+XOneTradePlatform::CThostFtdcInputExecOrderField build_exec_order(const TOrderInsert& order, int orderId,
+                                                                  const std::string& instrument,
+                                                                  const OrderContext& context) {
+  XOneTradePlatform::CThostFtdcInputExecOrderField r{};
+  address_request(r, order, instrument, context);
+  OrderRef(r.ExecOrderRef, orderId);
+  const bool abandon = order.OrderType == '6';
+  const bool shfe = at_exchange(order, "SHFE") || at_exchange(order, "INE");
+  const bool dce = at_exchange(order, "DCE") || at_exchange(order, "GFEX");
+  const bool cffex = at_exchange(order, "CFFEX");
+  // GFEX gives an exercise up as an exercise of nothing; DCE has its own
+  // request, which carries the quantity given up.
+  const bool zeroExercise = abandon && at_exchange(order, "GFEX");
+  r.Volume = zeroExercise ? 0 : static_cast<int>(order.OrderQty);
+  r.RequestID = orderId;
+  r.OffsetFlag = shfe ? (order.Offset == 'C' ? '4' : '3') : '1';
+  r.HedgeFlag = hedge_to_api(order.Hedge);
+  r.ActionType = abandon && !zeroExercise ? '2' : '1';
+  r.PosiDirection = '2';
+  r.ReservePositionFlag = cffex ? '1' : '0';
+  if (shfe || dce)
+    r.CloseFlag = order.AutoClose == 'Y' ? '0' : '1';
+  else
+    r.CloseFlag = cffex ? '0' : '1';
+  return r;
+}
+
+char comb_hedge_to_api(char hedge, char hedge2) {
+  if (hedge == 'T' && hedge2 == 'B') return '6';
+  if (hedge == 'B' && hedge2 == 'B') return '3';
+  if (hedge == 'B' && hedge2 == 'T') return '7';
+  return '1';
+}
+
+XOneTradePlatform::CThostFtdcInputCombActionField build_comb_action(const TOrderInsert& order, int orderId,
+                                                                    const std::string& instrument,
+                                                                    const OrderContext& context) {
+  XOneTradePlatform::CThostFtdcInputCombActionField r{};
+  address_request(r, order, instrument, context);
+  OrderRef(r.CombActionRef, orderId);
+  r.Direction = direction_to_api(order.Direct);
+  r.Volume = static_cast<int>(order.OrderQty);
+  r.CombDirection = order.OrderType == 'C' ? '0' : '1';
+  r.HedgeFlag = comb_hedge_to_api(order.Hedge, order.Hedge2);
+  return r;
+}
+
+XOneTradePlatform::CThostFtdcInputOptionSelfCloseField build_self_close(const TOrderInsert& order, int orderId,
+                                                                        const std::string& instrument,
+                                                                        const OrderContext& context) {
+  XOneTradePlatform::CThostFtdcInputOptionSelfCloseField r{};
+  copy_field(r.BrokerID, context.brokerNo);
+  copy_field(r.InvestorID, field_text(order.UserNo));
+  copy_field(r.InstrumentID, instrument);
+  copy_field(r.UserID, context.loginUser);
+  copy_field(r.ExchangeID, exchange_to_api(field_text(order.Contract.ExchangeNo)));
+  OrderRef(r.OptionSelfCloseRef, orderId);
+  r.Volume = static_cast<int>(order.OrderQty);
+  r.RequestID = orderId;
+  r.HedgeFlag = hedge_to_api(order.Hedge);
+  r.OptSelfCloseFlag = order.OrderType == 'F' ? '1' : '3';
+  return r;
+}
+
 XOneTradePlatform::CThostFtdcInputOrderActionField build_action(const TOrder& order, const OrderContext& context,
                                                                 int actionRef, int frontId, int sessionId,
                                                                 char flag) {
@@ -230,6 +304,21 @@ XOneTradePlatform::CThostFtdcInputExecOrderActionField build_exec_action(const T
   XOneTradePlatform::CThostFtdcInputExecOrderActionField a{};
   other_action(a, a.ExecOrderRef, a.ExecOrderSysID, order, context, frontId, sessionId);
   a.ExecOrderActionRef = actionRef;
+  return a;
+}
+
+XOneTradePlatform::CThostFtdcInputCancelAutoExecOptionActionField build_auto_exec_cancel_action(
+    const TOrder& order, const OrderContext& context, int actionRef, int frontId, int sessionId) {
+  XOneTradePlatform::CThostFtdcInputCancelAutoExecOptionActionField a{};
+  copy_field(a.BrokerID, context.brokerNo);
+  copy_field(a.InvestorID, field_text(order.Insert.UserNo));
+  a.RequestID = order.OrderId;
+  a.FrontID = frontId;
+  a.SessionID = sessionId;
+  copy_field(a.ExchangeID, exchange_to_api(field_text(order.Insert.Contract.ExchangeNo)));
+  OrderRef(a.ExecOrderRef, order.OrderId);
+  a.ExecOrderActionRef = actionRef;
+  a.ActionFlag = '0';
   return a;
 }
 

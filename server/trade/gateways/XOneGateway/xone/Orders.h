@@ -62,12 +62,36 @@ XOneTradePlatform::CThostFtdcInputForQuoteField build_for_quote(const korvane::T
 XOneTradePlatform::CThostFtdcInputQuoteField build_quote(const korvane::TOrderInsert& order, int orderId,
                                                          const std::string& instrument, const OrderContext& context);
 
+// The exercise and abandon request of an order ('5', '6'). On DCE an
+// abandonment goes as the cancellation of automatic exercise, which names
+// the quantity given up; everywhere else it is an exercise request with the
+// abandon action. instrument as above.
+XOneTradePlatform::CThostFtdcInputExecOrderField build_exec_order(const korvane::TOrderInsert& order, int orderId,
+                                                                  const std::string& instrument,
+                                                                  const OrderContext& context);
+// Whether an order goes as the DCE cancellation of automatic exercise.
+bool is_auto_exec_cancel(const korvane::TOrderInsert& order);
+// The combination request of an order ('C' combine, 'E' split); instrument
+// is the API code built with the order's direction.
+XOneTradePlatform::CThostFtdcInputCombActionField build_comb_action(const korvane::TOrderInsert& order, int orderId,
+                                                                    const std::string& instrument,
+                                                                    const OrderContext& context);
+// The combination hedge of two legs: T/B '6', B/B '3', B/T '7', else '1'.
+char comb_hedge_to_api(char hedge, char hedge2);
+// The self-close request of an order ('F' close, 'G' keep).
+XOneTradePlatform::CThostFtdcInputOptionSelfCloseField build_self_close(const korvane::TOrderInsert& order,
+                                                                        int orderId, const std::string& instrument,
+                                                                        const OrderContext& context);
+
 // The cancel requests of the other kinds, from the stored order: exercise
 // and abandon requests, quotes and self-close requests (instrument is the
 // API code of the order's contract, which only that body carries).
 XOneTradePlatform::CThostFtdcInputExecOrderActionField build_exec_action(const korvane::TOrder& order,
                                                                         const OrderContext& context, int actionRef,
                                                                         int frontId, int sessionId);
+// The cancellation of a DCE abandonment of automatic exercise.
+XOneTradePlatform::CThostFtdcInputCancelAutoExecOptionActionField build_auto_exec_cancel_action(
+    const korvane::TOrder& order, const OrderContext& context, int actionRef, int frontId, int sessionId);
 XOneTradePlatform::CThostFtdcInputQuoteActionField build_quote_action(const korvane::TOrder& order,
                                                                      const OrderContext& context, int actionRef,
                                                                      int frontId, int sessionId);
