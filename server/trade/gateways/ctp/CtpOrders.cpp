@@ -258,13 +258,6 @@ CThostFtdcInputOptionSelfCloseField build_self_close(const TOrderInsert& order, 
   return request;
 }
 
-char comb_hedge_to_ctp(char hedge, char hedge2) {
-  if (hedge == 'T' && hedge2 == 'B') return '6';
-  if (hedge == 'B' && hedge2 == 'B') return '3';
-  if (hedge == 'B' && hedge2 == 'T') return '7';
-  return '1';
-}
-
 CThostFtdcInputCombActionField build_comb_action(const TOrderInsert& order, int orderId,
                                                  const OrderContext& context) {
   CThostFtdcInputCombActionField request{};
@@ -273,7 +266,7 @@ CThostFtdcInputCombActionField build_comb_action(const TOrderInsert& order, int 
   request.Direction = order.Direct == 'B' ? '0' : order.Direct == 'S' ? '1' : 0;
   request.Volume = order.OrderQty;
   request.CombDirection = order.OrderType == 'C' ? '0' : '1';
-  request.HedgeFlag = comb_hedge_to_ctp(order.Hedge, order.Hedge2);
+  request.HedgeFlag = gateway::comb_hedge_of(order.Hedge, order.Hedge2);
   const char type = order.Contract.CommodityType;
   if (dce_like(order) && std::strlen(request.InstrumentID) >= 3) {
     // The exchange combines under its own names: SP/SPC become SL/SE with an

@@ -66,8 +66,7 @@ CThostFtdcInputOptionSelfCloseField build_self_close(const korvane::TOrderInsert
 // exchange's combine form.
 CThostFtdcInputCombActionField build_comb_action(const korvane::TOrderInsert& order, int orderId,
                                                  const OrderContext& context);
-// The broker hedge code of a combination from its two legs' hedges.
-char comb_hedge_to_ctp(char hedge, char hedge2);
+using gateway::comb_hedge_of;
 
 // Writes a request's answer into its order under the hub's data lock: the
 // error code and text; an action's answer names userNo in UpdateNo, any other

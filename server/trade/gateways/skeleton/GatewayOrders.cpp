@@ -50,4 +50,11 @@ char valid_type_of(char timeCondition, char volumeCondition) {
   }
 }
 
+char comb_hedge_of(char hedge, char hedge2) {
+  if (hedge == 'T' && hedge2 == 'B') return '6';
+  if (hedge == 'B' && hedge2 == 'B') return '3';
+  if (hedge == 'B' && hedge2 == 'T') return '7';
+  return '1';
+}
+
 }  // namespace gateway

@@ -25,6 +25,9 @@ inline constexpr std::string_view kKingstarWorkingStates = kUfxWorkingStates;
 char order_state_of(char orderStatus, int volumeTraded);
 char exec_state_of(char submitStatus, char execResult);
 char valid_type_of(char timeCondition, char volumeCondition);
+// The combination hedge flag of CTP's (and X-One's) combination request of
+// two legs' hedges: T/B '6', B/B '3', B/T '7', else '1'.
+char comb_hedge_of(char hedge, char hedge2);
 
 // The working quantity of an order before an event is applied to it: both
 // legs' quantities less what they filled while the state is one of

@@ -220,13 +220,6 @@ XOneTradePlatform::CThostFtdcInputExecOrderField build_exec_order(const TOrderIn
   return r;
 }
 
-char comb_hedge_to_api(char hedge, char hedge2) {
-  if (hedge == 'T' && hedge2 == 'B') return '6';
-  if (hedge == 'B' && hedge2 == 'B') return '3';
-  if (hedge == 'B' && hedge2 == 'T') return '7';
-  return '1';
-}
-
 XOneTradePlatform::CThostFtdcInputCombActionField build_comb_action(const TOrderInsert& order, int orderId,
                                                                     const std::string& instrument,
                                                                     const OrderContext& context) {
@@ -236,7 +229,7 @@ XOneTradePlatform::CThostFtdcInputCombActionField build_comb_action(const TOrder
   r.Direction = direction_to_api(order.Direct);
   r.Volume = static_cast<int>(order.OrderQty);
   r.CombDirection = order.OrderType == 'C' ? '0' : '1';
-  r.HedgeFlag = comb_hedge_to_api(order.Hedge, order.Hedge2);
+  r.HedgeFlag = gateway::comb_hedge_of(order.Hedge, order.Hedge2);
   return r;
 }
 

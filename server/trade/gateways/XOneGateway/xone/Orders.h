@@ -76,8 +76,7 @@ bool is_auto_exec_cancel(const korvane::TOrderInsert& order);
 XOneTradePlatform::CThostFtdcInputCombActionField build_comb_action(const korvane::TOrderInsert& order, int orderId,
                                                                     const std::string& instrument,
                                                                     const OrderContext& context);
-// The combination hedge of two legs: T/B '6', B/B '3', B/T '7', else '1'.
-char comb_hedge_to_api(char hedge, char hedge2);
+using gateway::comb_hedge_of;
 // The self-close request of an order ('F' close, 'G' keep).
 XOneTradePlatform::CThostFtdcInputOptionSelfCloseField build_self_close(const korvane::TOrderInsert& order,
                                                                         int orderId, const std::string& instrument,

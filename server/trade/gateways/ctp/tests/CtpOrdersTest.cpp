@@ -197,7 +197,7 @@ TEST(CtpOrderRequests, EnquirySelfCloseAndCombinationRequests) {
   struct Hedge {
     char first, second, code;
   } hedges[] = {{'T', 'T', '1'}, {'T', 'B', '6'}, {'B', 'B', '3'}, {'B', 'T', '7'}, {'S', 'T', '1'}};
-  for (const Hedge& h : hedges) EXPECT_EQ(comb_hedge_to_ctp(h.first, h.second), h.code) << h.first << h.second;
+  for (const Hedge& h : hedges) EXPECT_EQ(comb_hedge_of(h.first, h.second), h.code) << h.first << h.second;
 
   // Combine and split; DCE names a combination the exchange's way.
   struct Comb {
