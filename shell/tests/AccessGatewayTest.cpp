@@ -44,7 +44,8 @@ class AccessGatewayTest : public StandInHost {
   int32_t Access(const std::string& package) {
     Send('A', 0x2001, TextBody(package, 11), 11);
     const Frame answer = Read(kRequestChannel);
-    EXPECT_EQ(answer.header.ProtocolId, 0x2002);
+    EXPECT_EQ(answer.header.ProtocolId, 0x2002) << "the access answer for " << package << "\n"
+                                                << ServerLog() << PlugInLog("AccessGateway");
     return answer.At<int32_t>(0);
   }
 };
