@@ -1,0 +1,234 @@
+// Held condition orders in the whole chain as a trader meets them: the
+// condition order window opened from ClickTrader's three-button panel by a
+// click, its held orders listed in TradeViews' condition-order list and
+// cancelled from its menu, their fills in the fills list. The client runs
+// the chain builds of AutoOrder, ClickTrader and TradeViews; ServiceHost
+// the cloud session to simfront's order cloud.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <functional>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <utility>
+#include <vector>
+
+#include "Chain.h"
+
+namespace {
+
+void UseHeldOrderBuilds(e2e::Installation& inst) {
+  inst.UsePluginBuild("AutoOrder", AUTOORDER_CHAIN_PLUGIN);
+  inst.UsePluginBuild("ClickTrader", CLICKTRADER_CHAIN_PLUGIN);
+  inst.UsePluginBuild("TradeViews", TRADEVIEWS_CHAIN_PLUGIN);
+}
+
+std::vector<std::string> SplitHeldText(const std::string& text, char by) {
+  std::vector<std::string> out;
+  std::istringstream in(text);
+  for (std::string part; std::getline(in, part, by);) out.push_back(part);
+  return out;
+}
+
+class HeldConditionOrdersChain : public e2e::Chain {
+ protected:
+  static void SetUpTestSuite() { StartSuite(&UseHeldOrderBuilds); }
+  static void TearDownTestSuite() {
+    HeldSign().clear();
+    e2e::Chain::TearDownTestSuite();
+  }
+  // One login serves the suite (the shipped 'c' site refuses a second
+  // login of a ready user).
+  static std::string& HeldSign() {
+    static std::string sign;
+    return sign;
+  }
+  std::string Login() {
+    if (HeldSign().empty()) HeldSign() = TradeLogin("10001", "sim123456");
+    return HeldSign();
+  }
+
+  // The condition order window opened by a click on the panel's condition
+  // button, shown once the cloud is ready and a last price shows (the market
+  // ticking until a trade gives one); its read-out line.
+  std::string OpenedFromThePanel() {
+    std::string opened;
+    for (int i = 0; i < 100; ++i) {
+      opened = Ask("ct panel open 10001 SHFE|F|CU|2309 2", "ct panel");
+      if (opened != "ct panel no account") break;
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    EXPECT_NE(opened.find(' ', 9), std::string::npos) << opened;
+    const std::string spot = Ask("ct panelbutton " + e2e::Utf8(u8"条件单"), "ct panelbutton");
+    EXPECT_NE(spot, "ct panelbutton none") << Recent();
+    if (spot == "ct panelbutton none") return {};
+    EXPECT_EQ(Ask("ct panelclick " + spot.substr(15), "ct panelclick").rfind("ct panelclick t ", 0), 0u);
+    const std::string ready = e2e::Utf8(u8"(云端就绪) contract=");
+    std::string line;
+    for (int i = 0; i < 150; ++i) {
+      line = Ask("ao cond read", "ao cond");
+      if (line.rfind("ao cond shown=1 ", 0) == 0 && line.find(ready) != std::string::npos &&
+          line.find(" last= ") == std::string::npos)
+        break;
+      inst.Control("tick");
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    return line;
+  }
+  void Choose(const std::vector<std::pair<std::string, std::string>>& choices) {
+    for (const auto& [control, value] : choices)
+      EXPECT_EQ(Ask("ao cond set " + control + " " + value, "ao cond set"), "ao cond set " + control);
+  }
+  // The send pressed; the questions that come (as many as `questions`)
+  // confirmed. The send's answer line.
+  std::string Send(int questions) {
+    const std::size_t since = inst.Seen().size();
+    const int windows = Windows();
+    inst.Send("ao cond press send");
+    for (int q = 0; q < questions; ++q) {
+      Windows(windows + 1);
+      EXPECT_EQ(Ask("box enter", "box "), "box sent") << "question " << q;
+    }
+    EXPECT_TRUE(inst.WaitFor("ao cond pressed send", since, true)) << Recent();
+    for (std::size_t i = since; i < inst.Seen().size(); ++i)
+      if (inst.Seen()[i].rfind("ao cond pressed send", 0) == 0) return inst.Seen()[i];
+    return {};
+  }
+  // simfront's held orders of 10001 once `done` holds for them (the market
+  // ticking between the looks when `ticking`).
+  std::string CloudOrders(const std::function<bool(const std::string&)>& done, bool ticking = false) {
+    std::string line;
+    for (int i = 0; i < 300; ++i) {
+      line = inst.Control("cloud-orders 10001");
+      if (done(line)) break;
+      if (ticking) inst.Control("tick");
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    return line;
+  }
+  // The cloud's orders as (order id, kind and state) pairs.
+  static std::vector<std::pair<std::string, std::string>> Held(const std::string& line) {
+    const std::vector<std::string> w = SplitHeldText(line, ' ');
+    std::vector<std::pair<std::string, std::string>> out;
+    for (std::size_t i = 2; i + 4 <= w.size(); i += 4) out.push_back({w[i + 1], w[i + 2] + w[i + 3]});
+    return out;
+  }
+  // The rows of an order list, each its cells.
+  std::vector<std::vector<std::string>> ListRows(const std::string& slot) {
+    const std::vector<std::string> parts = SplitHeldText(Ask("tv orderrows " + slot, "tv ").substr(3), ';');
+    std::vector<std::vector<std::string>> rows;
+    for (std::size_t i = 1; i < parts.size(); ++i) rows.push_back(SplitHeldText(parts[i], '\t'));
+    return rows;
+  }
+  // The list's row (from 1) of the order id, 0 when none.
+  static int RowOfOrder(const std::vector<std::vector<std::string>>& rows, const std::string& id) {
+    for (std::size_t i = 0; i < rows.size(); ++i)
+      if (!rows[i].empty() && rows[i][0] == id) return int(i) + 1;
+    return 0;
+  }
+  static bool RowHolds(const std::vector<std::vector<std::string>>& rows, int row, const std::string& text) {
+    if (row <= 0 || std::size_t(row) > rows.size()) return false;
+    for (const std::string& cell : rows[std::size_t(row - 1)])
+      if (cell == text) return true;
+    return false;
+  }
+  // Reads the list until `want` holds for its rows (30 s at most).
+  std::vector<std::vector<std::string>> WaitListRows(
+      const std::string& slot, const std::function<bool(const std::vector<std::vector<std::string>>&)>& want) {
+    std::vector<std::vector<std::string>> rows;
+    for (int i = 0; i < 300; ++i) {
+      rows = ListRows(slot);
+      if (want(rows)) break;
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    return rows;
+  }
+  // The commands of a row's menu as a right click on it opens the menu.
+  std::vector<std::string> RowMenu(const std::string& slot, int row) {
+    EXPECT_EQ(Ask("tv rclick " + slot + " " + std::to_string(row), "tv "), "tv rclicked") << Recent();
+    std::vector<std::string> items = SplitHeldText(Ask("menuitems", "menuitems"), '|');
+    if (!items.empty()) items.erase(items.begin());
+    return items;
+  }
+  // A right click on the row and the command of that text picked from the
+  // menu it opens.
+  std::string PickFromRowMenu(const std::string& slot, int row, const std::string& item) {
+    EXPECT_EQ(Ask("tv rclick " + slot + " " + std::to_string(row), "tv "), "tv rclicked") << Recent();
+    return Ask("pickitem " + item, "pickitem");
+  }
+  std::string StateText(char code) { return Ask(std::string("tv statetext ") + code, "tv ").substr(3); }
+};
+
+TEST_F(HeldConditionOrdersChain, OpenedFromThePanelListedCancelledAndFired) {
+  const std::string sign = Login();
+  ASSERT_FALSE(sign.empty()) << Recent() << inst.Logs();
+  ASSERT_TRUE(AwaitSimfront("order cloud: login of 10001 accepted")) << inst.Logs();
+  ASSERT_EQ(inst.Control("price cu2309 68000"), "OK");
+  const std::string conditions = Ask("tv orders 7", "tv ");
+  ASSERT_NE(conditions, "tv none") << Recent();
+  const std::string list = SplitHeldText(conditions.substr(3), ' ')[0];
+
+  // A click on the panel's condition button shows the window on the panel's
+  // account and contract.
+  const std::string shown = OpenedFromThePanel();
+  const std::size_t at = shown.find(" last=");
+  ASSERT_NE(at, std::string::npos) << shown << Recent();
+  const long last = std::atol(shown.c_str() + at + 6);
+  ASSERT_GT(last, 60000) << shown << Recent();
+  EXPECT_NE(shown.find(" label=cu2309  CU2309 "), std::string::npos) << shown;
+  const std::string far = std::to_string(last + 1000 * 10);
+
+  // Last >= the last + 1,000 ticks: held; after 20 steps of the market it is
+  // still working in the condition-order list.
+  Choose({{"kind", "0"}, {"compare", "0"}, {"trigger", far}, {"pricemode", "2"}, {"ticks", "5"}, {"qty", "1"}});
+  EXPECT_EQ(Send(0), "ao cond pressed send 0") << Recent();
+  std::string cloud = CloudOrders([](const std::string& l) { return l.find(" D 2") != std::string::npos; });
+  std::string farId;
+  for (const auto& [id, kindState] : Held(cloud))
+    if (kindState == "D2") farId = id;
+  ASSERT_FALSE(farId.empty()) << cloud << inst.Logs();
+  for (int i = 0; i < 20; ++i) ASSERT_EQ(inst.Control("tick"), "OK");
+  const std::string working = StateText('2');
+  std::vector<std::vector<std::string>> rows = WaitListRows(
+      list, [&](const auto& r) { return RowHolds(r, RowOfOrder(r, farId), working); });
+  int row = RowOfOrder(rows, farId);
+  ASSERT_GT(row, 0) << Ask("tv orderrows " + list, "tv ") << "\n" << cloud;
+  EXPECT_TRUE(RowHolds(rows, row, working)) << Ask("tv orderrows " + list, "tv ");
+  cloud = inst.Control("cloud-orders 10001");
+  EXPECT_NE(cloud.find(" " + farId + " D 2"), std::string::npos) << "held through the steps: " << cloud;
+
+  // Its menu's cancel (the fourth command) cancels it at the cloud.
+  const std::vector<std::string> menu = RowMenu(list, row);
+  ASSERT_GE(menu.size(), 4u) << Recent();
+  EXPECT_EQ(PickFromRowMenu(list, row, menu[3]), "pickitem sent") << Recent();
+  cloud = CloudOrders([&](const std::string& l) { return l.find(" " + farId + " D ") == std::string::npos; });
+  EXPECT_EQ(cloud.find(" " + farId + " D "), std::string::npos) << "cancelled at the cloud: " << cloud;
+  rows = WaitListRows(list, [&](const auto& r) { return !RowHolds(r, RowOfOrder(r, farId), working); });
+  EXPECT_FALSE(RowHolds(rows, RowOfOrder(rows, farId), working)) << Ask("tv orderrows " + list, "tv ");
+
+  // Last <= the last + 20 ticks holds at once: confirmed, it fires and
+  // simfront's fill comes to the fills list.
+  const std::string fills = Ask("tv fills DetailInfo", "tv ");
+  ASSERT_NE(fills, "tv none") << Recent();
+  const std::string fillSlot = SplitHeldText(fills.substr(3), ' ')[0];
+  auto fillTotal = [&] {
+    const std::vector<std::string> w = SplitHeldText(SplitHeldText(Ask("tv fillrows " + fillSlot, "tv ").substr(3), ';')[0], ' ');
+    return w.size() >= 4 ? std::atoi(w[3].c_str()) : -1;
+  };
+  const int fillsBefore = fillTotal();
+  EXPECT_EQ(Ask("ao cond show", "ao cond"), "ao cond shown 1");
+  Choose({{"compare", "1"}, {"trigger", std::to_string(last + 20 * 10)}});
+  EXPECT_EQ(Send(1), "ao cond pressed send 0") << Recent();
+  cloud = CloudOrders([](const std::string& l) { return l.find(" D H") != std::string::npos; }, true);
+  EXPECT_NE(cloud.find(" D H"), std::string::npos) << cloud << inst.Logs();
+  int fillsAfter = fillsBefore;
+  for (int i = 0; i < 300 && fillsAfter <= fillsBefore; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    fillsAfter = fillTotal();
+  }
+  EXPECT_GT(fillsAfter, fillsBefore) << Ask("tv fillrows " + fillSlot, "tv ") << "\n" << inst.Control("position 10001");
+}
+
+}  // namespace
