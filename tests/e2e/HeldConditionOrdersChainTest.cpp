@@ -158,6 +158,11 @@ class HeldConditionOrdersChain : public e2e::Chain {
     EXPECT_EQ(Ask("tv rclick " + slot + " " + std::to_string(row), "tv "), "tv rclicked") << Recent();
     return Ask("pickitem " + item, "pickitem");
   }
+  // simfront's long lots of copper 2309 in 10001's account.
+  int LongLots() {
+    const std::string line = inst.Control("position 10001 cu2309");
+    return line.rfind("OK long ", 0) == 0 ? std::atoi(line.c_str() + 8) : -1;
+  }
   std::string StateText(char code) { return Ask(std::string("tv statetext ") + code, "tv ").substr(3); }
 };
 
@@ -229,6 +234,92 @@ TEST_F(HeldConditionOrdersChain, OpenedFromThePanelListedCancelledAndFired) {
     fillsAfter = fillTotal();
   }
   EXPECT_GT(fillsAfter, fillsBefore) << Ask("tv fillrows " + fillSlot, "tv ") << "\n" << inst.Control("position 10001");
+}
+
+}  // namespace
+
+namespace {
+
+// The list's "change" command on a held order: the change dialog opens on
+// it and the order waits suspended ('D') at the cloud until the dialog
+// ends; Cancel resumes it; a change that holds at once (confirmed) cancels
+// the old order and sends the new one, which fires and fills.
+TEST_F(HeldConditionOrdersChain, ChangedFromTheConditionListsMenu) {
+  const std::string sign = Login();
+  ASSERT_FALSE(sign.empty()) << Recent() << inst.Logs();
+  ASSERT_TRUE(AwaitSimfront("order cloud: login of 10001 accepted")) << inst.Logs();
+  ASSERT_EQ(inst.Control("price cu2309 68000"), "OK");
+  const std::string conditions = Ask("tv orders 7", "tv ");
+  ASSERT_NE(conditions, "tv none") << Recent();
+  const std::string list = SplitHeldText(conditions.substr(3), ' ')[0];
+  const std::string shown = OpenedFromThePanel();
+  const std::size_t at = shown.find(" last=");
+  ASSERT_NE(at, std::string::npos) << shown << Recent();
+  const long last = std::atol(shown.c_str() + at + 6);
+  ASSERT_GT(last, 60000) << shown << Recent();
+  Choose({{"kind", "0"}, {"compare", "0"}, {"trigger", std::to_string(last + 1000 * 10)}, {"pricemode", "2"},
+          {"ticks", "5"}, {"qty", "1"}});
+  EXPECT_EQ(Send(0), "ao cond pressed send 0") << Recent();
+  std::string cloud = CloudOrders([](const std::string& l) { return l.find(" D 2") != std::string::npos; });
+  std::string oldId;
+  for (const auto& [id, kindState] : Held(cloud))
+    if (kindState == "D2") oldId = id;
+  ASSERT_FALSE(oldId.empty()) << cloud << inst.Logs();
+  const std::string working = StateText('2'), suspended = StateText('D');
+  std::vector<std::vector<std::string>> rows =
+      WaitListRows(list, [&](const auto& r) { return RowHolds(r, RowOfOrder(r, oldId), working); });
+  int row = RowOfOrder(rows, oldId);
+  ASSERT_GT(row, 0) << Ask("tv orderrows " + list, "tv ");
+  const std::vector<std::string> menu = RowMenu(list, row);
+  ASSERT_GE(menu.size(), 4u) << Recent();
+  const std::string change = menu[2];
+  const int longBefore = LongLots();
+
+  // Opened, the order is suspended; Cancel resumes it.
+  EXPECT_EQ(PickFromRowMenu(list, row, change), "pickitem sent") << Recent();
+  std::string dialog =
+      AskUntil("ao modify read", "ao modify", [](const std::string& l) { return l.rfind("ao modify open=1 ", 0) == 0; });
+  ASSERT_EQ(dialog.rfind("ao modify open=1 ", 0), 0u) << dialog << Recent();
+  cloud = CloudOrders([&](const std::string& l) { return l.find(" " + oldId + " D D") != std::string::npos; });
+  EXPECT_NE(cloud.find(" " + oldId + " D D"), std::string::npos) << "suspended at the cloud: " << cloud;
+  rows = WaitListRows(list, [&](const auto& r) { return RowHolds(r, RowOfOrder(r, oldId), suspended); });
+  EXPECT_TRUE(RowHolds(rows, RowOfOrder(rows, oldId), suspended)) << Ask("tv orderrows " + list, "tv ");
+  EXPECT_EQ(Ask("ao modify press cancel", "ao modify"), "ao modify pressed cancel");
+  cloud = CloudOrders([&](const std::string& l) { return l.find(" " + oldId + " D 2") != std::string::npos; });
+  EXPECT_NE(cloud.find(" " + oldId + " D 2"), std::string::npos) << "working again: " << cloud;
+  rows = WaitListRows(list, [&](const auto& r) { return RowHolds(r, RowOfOrder(r, oldId), working); });
+  row = RowOfOrder(rows, oldId);
+  EXPECT_TRUE(RowHolds(rows, row, working)) << Ask("tv orderrows " + list, "tv ");
+  EXPECT_EQ(Ask("ao modify read", "ao modify").rfind("ao modify open=0 ", 0), 0u);
+
+  // Opened again and changed to last >= the last - 20 ticks, which holds at
+  // once (confirmed): the old order ends cancelled, the new one fires.
+  ASSERT_GT(row, 0);
+  EXPECT_EQ(PickFromRowMenu(list, row, change), "pickitem sent") << Recent();
+  dialog =
+      AskUntil("ao modify read", "ao modify", [](const std::string& l) { return l.rfind("ao modify open=1 ", 0) == 0; });
+  ASSERT_EQ(dialog.rfind("ao modify open=1 ", 0), 0u) << dialog << Recent();
+  EXPECT_EQ(Ask("ao modify set compare 0", "ao modify"), "ao modify set compare");
+  EXPECT_EQ(Ask("ao modify set trigger " + std::to_string(last - 20 * 10), "ao modify"), "ao modify set trigger");
+  const std::size_t since = inst.Seen().size();
+  const int windows = Windows();
+  inst.Send("ao modify press ok");
+  Windows(windows + 1);
+  EXPECT_EQ(Ask("box enter", "box "), "box sent");
+  EXPECT_TRUE(inst.WaitFor("ao modify pressed ok", since, true)) << Recent();
+  dialog = AskUntil("ao modify read", "ao modify", [](const std::string& l) { return l.rfind("ao modify open=0 ", 0) == 0; });
+  EXPECT_EQ(dialog.rfind("ao modify open=0 ", 0), 0u) << dialog;
+  cloud = CloudOrders(
+      [&](const std::string& l) { return l.find(" " + oldId + " D ") == std::string::npos && l.find(" D H") != std::string::npos; },
+      true);
+  EXPECT_EQ(cloud.find(" " + oldId + " D "), std::string::npos) << "the old order cancelled: " << cloud;
+  EXPECT_NE(cloud.find(" D H"), std::string::npos) << "the new order fired: " << cloud << inst.Logs();
+  int lots = longBefore;
+  for (int i = 0; i < 300 && lots <= longBefore; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    lots = LongLots();
+  }
+  EXPECT_EQ(lots, longBefore + 1) << "the new order's lot filled at simfront\n" << inst.Logs();
 }
 
 }  // namespace
