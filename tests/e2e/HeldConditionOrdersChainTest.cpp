@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <ctime>
 #include <cstdlib>
 #include <functional>
 #include <sstream>
@@ -95,6 +96,21 @@ class HeldConditionOrdersChain : public e2e::Chain {
     for (std::size_t i = since; i < inst.Seen().size(); ++i)
       if (inst.Seen()[i].rfind("ao cond pressed send", 0) == 0) return inst.Seen()[i];
     return {};
+  }
+  // The send pressed and every question it asks confirmed; the send's
+  // answer line and the number of questions.
+  std::pair<std::string, int> SendConfirmingAll() {
+    const std::size_t since = inst.Seen().size();
+    const int windows = Windows();
+    inst.Send("ao cond press send");
+    int questions = 0;
+    for (int i = 0; i < 300; ++i) {
+      for (std::size_t k = since; k < inst.Seen().size(); ++k)
+        if (inst.Seen()[k].rfind("ao cond pressed send", 0) == 0) return {inst.Seen()[k], questions};
+      if (Windows() > windows && Ask("box enter", "box ") == "box sent") ++questions;
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    return {{}, questions};
   }
   // simfront's held orders of 10001 once `done` holds for them (the market
   // ticking between the looks when `ticking`).
@@ -320,6 +336,53 @@ TEST_F(HeldConditionOrdersChain, ChangedFromTheConditionListsMenu) {
     lots = LongLots();
   }
   EXPECT_EQ(lots, longBefore + 1) << "the new order's lot filled at simfront\n" << inst.Logs();
+}
+
+}  // namespace
+
+namespace {
+
+// China's local time (simfront's clock runs on it) `ahead` seconds from
+// now, as YYYYMMDDhhmmss.
+std::string ChinaTimeIn(int ahead) {
+  const std::time_t t = std::time(nullptr) + 8 * 3600 + ahead;
+  std::tm tm{};
+  gmtime_r(&t, &tm);
+  char text[16];
+  std::strftime(text, sizeof text, "%Y%m%d%H%M%S", &tm);
+  return text;
+}
+
+// A time condition two minutes ahead is held until simfront's clock jumps
+// three minutes on; then it fires into the account and fills.
+TEST_F(HeldConditionOrdersChain, ATimeConditionFiresWhenTheClockPassesIt) {
+  const std::string sign = Login();
+  ASSERT_FALSE(sign.empty()) << Recent() << inst.Logs();
+  ASSERT_TRUE(AwaitSimfront("order cloud: login of 10001 accepted")) << inst.Logs();
+  ASSERT_EQ(inst.Control("price cu2309 68000"), "OK");
+  const std::string shown = OpenedFromThePanel();
+  ASSERT_NE(shown.find(" last="), std::string::npos) << shown << Recent();
+  ASSERT_EQ(shown.find(" last= "), std::string::npos) << shown << Recent();
+  const std::string when = ChinaTimeIn(120);
+  Choose({{"timebox", "1"}, {"time", when.substr(8)}, {"pricemode", "2"}, {"ticks", "5"}, {"qty", "1"}});
+  const std::string sent = SendConfirmingAll().first;
+  EXPECT_EQ(sent, "ao cond pressed send 0") << Recent();
+  std::string cloud = CloudOrders([](const std::string& l) { return l.find(" D 2") != std::string::npos; });
+  ASSERT_NE(cloud.find(" D 2"), std::string::npos) << cloud << Recent() << inst.Logs();
+  for (int i = 0; i < 10; ++i) ASSERT_EQ(inst.Control("tick"), "OK");
+  cloud = inst.Control("cloud-orders 10001");
+  EXPECT_NE(cloud.find(" D 2"), std::string::npos) << "held before its time: " << cloud;
+  EXPECT_EQ(cloud.find(" D H"), std::string::npos) << cloud;
+  const int longBefore = LongLots();
+  ASSERT_EQ(inst.Control("clock " + ChinaTimeIn(180)), "OK");
+  cloud = CloudOrders([](const std::string& l) { return l.find(" D H") != std::string::npos; }, true);
+  EXPECT_NE(cloud.find(" D H"), std::string::npos) << "fired once the clock passed it: " << cloud << inst.Logs();
+  int lots = longBefore;
+  for (int i = 0; i < 300 && lots <= longBefore; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    lots = LongLots();
+  }
+  EXPECT_EQ(lots, longBefore + 1) << inst.Logs();
 }
 
 }  // namespace
