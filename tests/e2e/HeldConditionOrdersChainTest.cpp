@@ -386,3 +386,43 @@ TEST_F(HeldConditionOrdersChain, ATimeConditionFiresWhenTheClockPassesIt) {
 }
 
 }  // namespace
+
+namespace {
+
+// A condition order with an 'E' stop: once it fires and fills, the cloud
+// holds a sell stop for the filled lot, listed in the stop-order list.
+TEST_F(HeldConditionOrdersChain, AFilledConditionOrderLeavesItsStopHeld) {
+  const std::string sign = Login();
+  ASSERT_FALSE(sign.empty()) << Recent() << inst.Logs();
+  ASSERT_TRUE(AwaitSimfront("order cloud: login of 10001 accepted")) << inst.Logs();
+  ASSERT_EQ(inst.Control("price cu2309 68000"), "OK");
+  const std::string stops = Ask("tv orders 8", "tv ");
+  ASSERT_NE(stops, "tv none") << Recent();
+  const std::string list = SplitHeldText(stops.substr(3), ' ')[0];
+  const std::string shown = OpenedFromThePanel();
+  const std::size_t at = shown.find(" last=");
+  ASSERT_NE(at, std::string::npos) << shown << Recent();
+  const long last = std::atol(shown.c_str() + at + 6);
+  ASSERT_GT(last, 60000) << shown << Recent();
+  EXPECT_EQ(Ask("ao cond press more", "ao cond"), "ao cond pressed more 0");
+  Choose({{"kind", "0"}, {"compare", "1"}, {"trigger", std::to_string(last + 20 * 10)}, {"pricemode", "2"},
+          {"ticks", "5"}, {"qty", "1"}, {"stopbox", "1"}, {"stopkind", "0"}, {"stop", std::to_string(last - 500 * 10)}});
+  const int longBefore = LongLots();
+  EXPECT_EQ(SendConfirmingAll().first, "ao cond pressed send 0") << Recent();
+  std::string cloud = CloudOrders([](const std::string& l) { return l.find(" E 2") != std::string::npos; }, true);
+  // With a stop the held order is of kind 'X'.
+  EXPECT_NE(cloud.find(" X H"), std::string::npos) << "fired: " << cloud << inst.Logs();
+  EXPECT_NE(cloud.find(" E 2"), std::string::npos) << "its stop held after the fill: " << cloud << inst.Logs();
+  EXPECT_EQ(LongLots(), longBefore + 1);
+  const std::string working = StateText('2');
+  const std::vector<std::vector<std::string>> rows = WaitListRows(list, [&](const auto& r) {
+    for (std::size_t i = 0; i < r.size(); ++i)
+      if (RowHolds(r, int(i) + 1, working)) return true;
+    return false;
+  });
+  bool listed = false;
+  for (std::size_t i = 0; i < rows.size(); ++i) listed = listed || RowHolds(rows, int(i) + 1, working);
+  EXPECT_TRUE(listed) << Ask("tv orderrows " + list, "tv ") << "\n" << cloud;
+}
+
+}  // namespace
