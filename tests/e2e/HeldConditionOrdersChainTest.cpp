@@ -179,45 +179,66 @@ class HeldConditionOrdersChain : public e2e::Chain {
     const std::string line = inst.Control("position 10001 cu2309");
     return line.rfind("OK long ", 0) == 0 ? std::atoi(line.c_str() + 8) : -1;
   }
+  // Logged in with the cloud session ready and copper at 68,000: whether
+  // all of that came.
+  bool Ready() {
+    const bool ready = !Login().empty() && AwaitSimfront("order cloud: login of 10001 accepted");
+    return ready && inst.Control("price cu2309 68000") == "OK";
+  }
+  // The slot of an order list made through CreateView of `type`, empty
+  // when none came.
+  std::string MadeList(int type) {
+    const std::string made = Ask("tv orders " + std::to_string(type), "tv ");
+    return made == "tv none" ? std::string() : SplitHeldText(made.substr(3), ' ')[0];
+  }
+  // The last price the window shows once opened from the panel, 0 when
+  // none shows.
+  long LastOnceOpened() {
+    const std::string shown = OpenedFromThePanel();
+    const std::size_t at = shown.find(" last=");
+    EXPECT_NE(at, std::string::npos) << shown << Recent();
+    EXPECT_NE(shown.find(" label=cu2309  CU2309 "), std::string::npos) << shown;
+    return at == std::string::npos ? 0 : std::atol(shown.c_str() + at + 6);
+  }
+  // The id of the cloud's order of that kind and state once it holds one.
+  std::string CloudOrderOf(const std::string& kindState) {
+    const std::string line = CloudOrders([&](const std::string& l) {
+      for (const auto& [id, held] : Held(l))
+        if (held == kindState) return true;
+      return false;
+    });
+    for (const auto& [id, held] : Held(line))
+      if (held == kindState) return id;
+    return {};
+  }
   std::string StateText(char code) { return Ask(std::string("tv statetext ") + code, "tv ").substr(3); }
 };
 
 TEST_F(HeldConditionOrdersChain, OpenedFromThePanelListedCancelledAndFired) {
-  const std::string sign = Login();
-  ASSERT_FALSE(sign.empty()) << Recent() << inst.Logs();
-  ASSERT_TRUE(AwaitSimfront("order cloud: login of 10001 accepted")) << inst.Logs();
-  ASSERT_EQ(inst.Control("price cu2309 68000"), "OK");
-  const std::string conditions = Ask("tv orders 7", "tv ");
-  ASSERT_NE(conditions, "tv none") << Recent();
-  const std::string list = SplitHeldText(conditions.substr(3), ' ')[0];
+  ASSERT_TRUE(Ready()) << Recent() << inst.Logs();
+  const std::string list = MadeList(7);
+  ASSERT_FALSE(list.empty()) << Recent();
 
   // A click on the panel's condition button shows the window on the panel's
   // account and contract.
-  const std::string shown = OpenedFromThePanel();
-  const std::size_t at = shown.find(" last=");
-  ASSERT_NE(at, std::string::npos) << shown << Recent();
-  const long last = std::atol(shown.c_str() + at + 6);
-  ASSERT_GT(last, 60000) << shown << Recent();
-  EXPECT_NE(shown.find(" label=cu2309  CU2309 "), std::string::npos) << shown;
+  const long last = LastOnceOpened();
+  ASSERT_GT(last, 60000) << Recent();
   const std::string far = std::to_string(last + 1000 * 10);
 
   // Last >= the last + 1,000 ticks: held; after 20 steps of the market it is
   // still working in the condition-order list.
   Choose({{"kind", "0"}, {"compare", "0"}, {"trigger", far}, {"pricemode", "2"}, {"ticks", "5"}, {"qty", "1"}});
   EXPECT_EQ(Send(0), "ao cond pressed send 0") << Recent();
-  std::string cloud = CloudOrders([](const std::string& l) { return l.find(" D 2") != std::string::npos; });
-  std::string farId;
-  for (const auto& [id, kindState] : Held(cloud))
-    if (kindState == "D2") farId = id;
-  ASSERT_FALSE(farId.empty()) << cloud << inst.Logs();
+  const std::string farId = CloudOrderOf("D2");
+  ASSERT_FALSE(farId.empty()) << inst.Control("cloud-orders 10001") << inst.Logs();
   for (int i = 0; i < 20; ++i) ASSERT_EQ(inst.Control("tick"), "OK");
   const std::string working = StateText('2');
   std::vector<std::vector<std::string>> rows = WaitListRows(
       list, [&](const auto& r) { return RowHolds(r, RowOfOrder(r, farId), working); });
   int row = RowOfOrder(rows, farId);
-  ASSERT_GT(row, 0) << Ask("tv orderrows " + list, "tv ") << "\n" << cloud;
+  ASSERT_GT(row, 0) << Ask("tv orderrows " + list, "tv ");
   EXPECT_TRUE(RowHolds(rows, row, working)) << Ask("tv orderrows " + list, "tv ");
-  cloud = inst.Control("cloud-orders 10001");
+  std::string cloud = inst.Control("cloud-orders 10001");
   EXPECT_NE(cloud.find(" " + farId + " D 2"), std::string::npos) << "held through the steps: " << cloud;
 
   // Its menu's cancel (the fourth command) cancels it at the cloud.
@@ -261,26 +282,17 @@ namespace {
 // ends; Cancel resumes it; a change that holds at once (confirmed) cancels
 // the old order and sends the new one, which fires and fills.
 TEST_F(HeldConditionOrdersChain, ChangedFromTheConditionListsMenu) {
-  const std::string sign = Login();
-  ASSERT_FALSE(sign.empty()) << Recent() << inst.Logs();
-  ASSERT_TRUE(AwaitSimfront("order cloud: login of 10001 accepted")) << inst.Logs();
-  ASSERT_EQ(inst.Control("price cu2309 68000"), "OK");
-  const std::string conditions = Ask("tv orders 7", "tv ");
-  ASSERT_NE(conditions, "tv none") << Recent();
-  const std::string list = SplitHeldText(conditions.substr(3), ' ')[0];
-  const std::string shown = OpenedFromThePanel();
-  const std::size_t at = shown.find(" last=");
-  ASSERT_NE(at, std::string::npos) << shown << Recent();
-  const long last = std::atol(shown.c_str() + at + 6);
-  ASSERT_GT(last, 60000) << shown << Recent();
+  ASSERT_TRUE(Ready()) << Recent() << inst.Logs();
+  const std::string list = MadeList(7);
+  ASSERT_FALSE(list.empty()) << Recent();
+  const long last = LastOnceOpened();
+  ASSERT_GT(last, 60000) << Recent();
   Choose({{"kind", "0"}, {"compare", "0"}, {"trigger", std::to_string(last + 1000 * 10)}, {"pricemode", "2"},
           {"ticks", "5"}, {"qty", "1"}});
   EXPECT_EQ(Send(0), "ao cond pressed send 0") << Recent();
-  std::string cloud = CloudOrders([](const std::string& l) { return l.find(" D 2") != std::string::npos; });
-  std::string oldId;
-  for (const auto& [id, kindState] : Held(cloud))
-    if (kindState == "D2") oldId = id;
-  ASSERT_FALSE(oldId.empty()) << cloud << inst.Logs();
+  const std::string oldId = CloudOrderOf("D2");
+  ASSERT_FALSE(oldId.empty()) << inst.Control("cloud-orders 10001") << inst.Logs();
+  std::string cloud;
   const std::string working = StateText('2'), suspended = StateText('D');
   std::vector<std::vector<std::string>> rows =
       WaitListRows(list, [&](const auto& r) { return RowHolds(r, RowOfOrder(r, oldId), working); });
@@ -356,13 +368,8 @@ std::string ChinaTimeIn(int ahead) {
 // A time condition two minutes ahead is held until simfront's clock jumps
 // three minutes on; then it fires into the account and fills.
 TEST_F(HeldConditionOrdersChain, ATimeConditionFiresWhenTheClockPassesIt) {
-  const std::string sign = Login();
-  ASSERT_FALSE(sign.empty()) << Recent() << inst.Logs();
-  ASSERT_TRUE(AwaitSimfront("order cloud: login of 10001 accepted")) << inst.Logs();
-  ASSERT_EQ(inst.Control("price cu2309 68000"), "OK");
-  const std::string shown = OpenedFromThePanel();
-  ASSERT_NE(shown.find(" last="), std::string::npos) << shown << Recent();
-  ASSERT_EQ(shown.find(" last= "), std::string::npos) << shown << Recent();
+  ASSERT_TRUE(Ready()) << Recent() << inst.Logs();
+  ASSERT_GT(LastOnceOpened(), 60000) << Recent();
   const std::string when = ChinaTimeIn(120);
   Choose({{"timebox", "1"}, {"time", when.substr(8)}, {"pricemode", "2"}, {"ticks", "5"}, {"qty", "1"}});
   const std::string sent = SendConfirmingAll().first;
@@ -392,18 +399,11 @@ namespace {
 // A condition order with an 'E' stop: once it fires and fills, the cloud
 // holds a sell stop for the filled lot, listed in the stop-order list.
 TEST_F(HeldConditionOrdersChain, AFilledConditionOrderLeavesItsStopHeld) {
-  const std::string sign = Login();
-  ASSERT_FALSE(sign.empty()) << Recent() << inst.Logs();
-  ASSERT_TRUE(AwaitSimfront("order cloud: login of 10001 accepted")) << inst.Logs();
-  ASSERT_EQ(inst.Control("price cu2309 68000"), "OK");
-  const std::string stops = Ask("tv orders 8", "tv ");
-  ASSERT_NE(stops, "tv none") << Recent();
-  const std::string list = SplitHeldText(stops.substr(3), ' ')[0];
-  const std::string shown = OpenedFromThePanel();
-  const std::size_t at = shown.find(" last=");
-  ASSERT_NE(at, std::string::npos) << shown << Recent();
-  const long last = std::atol(shown.c_str() + at + 6);
-  ASSERT_GT(last, 60000) << shown << Recent();
+  ASSERT_TRUE(Ready()) << Recent() << inst.Logs();
+  const std::string list = MadeList(8);
+  ASSERT_FALSE(list.empty()) << Recent();
+  const long last = LastOnceOpened();
+  ASSERT_GT(last, 60000) << Recent();
   EXPECT_EQ(Ask("ao cond press more", "ao cond"), "ao cond pressed more 0");
   Choose({{"kind", "0"}, {"compare", "1"}, {"trigger", std::to_string(last + 20 * 10)}, {"pricemode", "2"},
           {"ticks", "5"}, {"qty", "1"}, {"stopbox", "1"}, {"stopkind", "0"}, {"stop", std::to_string(last - 500 * 10)}});
