@@ -5,10 +5,9 @@
 
 #include <korvane/VornLib.h>
 
-#include "platform/window/Window.h"
-
 #include "LinkProbe.h"
 #include "PluginEntryPoint.h"
+#include "ProbeInput.h"
 
 namespace {
 
@@ -20,7 +19,7 @@ void TvSay(const std::string& line) {
 
 // The own form of order list `slot` as the chain build puts it (1000 x 1120
 // DIPs at 100 + 30 slot, 20 + 30 slot), among the shown windows.
-platform::window::Window* OrderListWindow(int slot) {
+VLForm* OrderListForm(int slot) {
   for (platform::window::Window* w : platform::window::AllWindows()) {
     VLForm* form = w->IsVisible() ? VL_FormOfWindow(w) : nullptr;
     if (form == nullptr) continue;
@@ -28,7 +27,7 @@ platform::window::Window* OrderListWindow(int slot) {
     unsigned width = 0, height = 0;
     form->GetPos(x, y);
     form->GetSize(width, height);
-    if (width == 1000 && height == 1120 && x == 100 + 30 * slot && y == 20 + 30 * slot) return w;
+    if (width == 1000 && height == 1120 && x == 100 + 30 * slot && y == 20 + 30 * slot) return form;
   }
   return nullptr;
 }
@@ -42,19 +41,9 @@ void RightClickOrderRow(int slot, int row, int (*drive)(const char*, char*, int)
   int x = 0, y = 0;
   if (drive == nullptr || drive(spot.c_str(), text, sizeof text) < 0) return TvSay("tv rclick none");
   if (std::sscanf(text, "spot %d %d", &x, &y) != 2) return TvSay("tv rclick hidden");
-  platform::window::Window* window = OrderListWindow(slot);
-  if (window == nullptr) return TvSay("tv rclick none");
-  const double scale = ComGetDPIMulti(1) > 0 ? ComGetDPIMulti(1) : 1.0;
-  for (auto kind : {platform::window::InputEvent::Kind::MouseMove, platform::window::InputEvent::Kind::MouseDown,
-                    platform::window::InputEvent::Kind::MouseUp}) {
-    platform::window::InputEvent e;
-    e.kind = kind;
-    e.window = window;
-    e.x = int(x * scale);
-    e.y = int(y * scale);
-    e.button = 2;
-    platform::window::InjectEvent(e);
-  }
+  VLForm* form = OrderListForm(slot);
+  if (form == nullptr) return TvSay("tv rclick none");
+  InjectClickOf(form, x, y, 2);
   TvSay("tv rclicked");
 }
 
