@@ -100,6 +100,21 @@ std::int64_t ClickAt(VLForm* form, int x, int y) {
   return at;
 }
 
+// The first shown button of that caption under a control.
+VCButton* ShownButtonOf(VLCtrl* ctrl, const std::string& caption) {
+  if (ctrl == nullptr) return nullptr;
+  if (auto* button = dynamic_cast<VCButton*>(ctrl); button != nullptr && button->IsVisible()) {
+    wchar_t text[256] = {};
+    button->GetText(text, 256);
+    if (platform::FromWide(text, platform::kCodePageUtf8) == caption) return button;
+  }
+  VLCtrl* kids[128];
+  const int n = ctrl->GetChildCtrls(kids, 128);
+  for (int i = 0; i < n; ++i)
+    if (VCButton* found = ShownButtonOf(kids[i], caption)) return found;
+  return nullptr;
+}
+
 class BlockReports : public korvane::IConfigSpi {
  public:
   void OnConfigBlock(std::uint8_t type, const void* block) override {
@@ -250,6 +265,24 @@ bool ClickTraderProbeRun(const std::string& line) {
     auto formOf = reinterpret_cast<Fn>(CtEntry("ClickTraderWindowForm"));
     VLForm* form = formOf != nullptr ? formOf() : nullptr;
     CtSay(std::string("ct windowpng ") + (form != nullptr && form->IsShow() && SaveFormPng(form, arg) ? "1" : "0"));
+  } else if (verb == "panelbutton") {
+    // "ct panelbutton <caption>": the middle of the panel's shown button of
+    // that caption (UTF-8) in its form's points, to click with "ct
+    // panelclick": "ct panelbutton <x> <y>" ("ct panelbutton none").
+    using Fn = VLForm* (*)();
+    auto formOf = reinterpret_cast<Fn>(CtEntry("ClickTraderPanelForm"));
+    VLForm* form = formOf != nullptr ? formOf() : nullptr;
+    std::string rest;
+    std::getline(in, rest);
+    const std::string caption = arg + rest;
+    VCButton* found = form != nullptr ? ShownButtonOf(form->GetInline(), caption) : nullptr;
+    float x = 0, y = 0, w = 0, h = 0;
+    if (found == nullptr || !found->GetFormPos(x, y)) {
+      CtSay("ct panelbutton none");
+      return true;
+    }
+    found->GetSize(w, h);
+    CtSay("ct panelbutton " + std::to_string(int(x + w / 2)) + " " + std::to_string(int(y + h / 2)));
   } else if (verb == "panelclick") {
     using Fn = VLForm* (*)();
     auto formOf = reinterpret_cast<Fn>(CtEntry("ClickTraderPanelForm"));

@@ -638,6 +638,53 @@ void Run(const std::string& line) {
     }
     Inject(platform::window::InputEvent::Kind::KeyDown, VK_RETURN, nullptr, menu);
     Inject(platform::window::InputEvent::Kind::KeyUp, VK_RETURN, nullptr, menu);
+  } else if (cmd == "pickitem") {
+    // "pickitem <text>": the open menu's command of that text (UTF-8), by
+    // the keyboard as "pick" does (Down steps over disabled commands):
+    // "pickitem sent", "pickitem disabled", "pickitem none".
+    static int waited = 0;
+    platform::window::Window* window = OpenMenuWindow();
+    VLForm* form = window != nullptr ? VL_FormOfWindow(window) : nullptr;
+    VCMenuView* view = form != nullptr ? FindMenuView(form->GetInline()) : nullptr;
+    const bool ready = view != nullptr && platform::window::GetFocusWindow() == window;
+    if (!ready && ++waited < 100) {
+      Requeue(line);
+      return;
+    }
+    waited = 0;
+    const VCMenu* menu = view != nullptr ? view->GetMenu() : nullptr;
+    if (menu == nullptr) {
+      Say("pickitem none");
+      return;
+    }
+    const std::string wanted = line.size() > 9 ? line.substr(9) : "";
+    int downs = 0;
+    for (unsigned i = 0; i < menu->GetCount(); ++i) {
+      const bool selectable = menu->GetVisible(int(i)) && menu->GetEnabled(int(i)) && !menu->IsSeparator(int(i));
+      wchar_t text[256] = {};
+      menu->GetMenuName(int(i), text, 256);
+      if (menu->IsSeparator(int(i)) || platform::FromWide(text, platform::kCodePageUtf8) != wanted) {
+        if (selectable) ++downs;
+        continue;
+      }
+      if (!selectable) {
+        Say("pickitem disabled");
+        Inject(platform::window::InputEvent::Kind::KeyDown, VK_ESCAPE, nullptr, window);
+        Inject(platform::window::InputEvent::Kind::KeyUp, VK_ESCAPE, nullptr, window);
+        return;
+      }
+      for (int d = 0; d <= downs; ++d) {
+        Inject(platform::window::InputEvent::Kind::KeyDown, VK_DOWN, nullptr, window);
+        Inject(platform::window::InputEvent::Kind::KeyUp, VK_DOWN, nullptr, window);
+      }
+      Inject(platform::window::InputEvent::Kind::KeyDown, VK_RETURN, nullptr, window);
+      Inject(platform::window::InputEvent::Kind::KeyUp, VK_RETURN, nullptr, window);
+      Say("pickitem sent");
+      return;
+    }
+    Say("pickitem none");
+    Inject(platform::window::InputEvent::Kind::KeyDown, VK_ESCAPE, nullptr, window);
+    Inject(platform::window::InputEvent::Kind::KeyUp, VK_ESCAPE, nullptr, window);
   } else if (cmd == "menuitems") {
     // The commands of the menu open now, as its view lists them for the
     // trader: "menuitems|<text>|<text>..." (separators and hidden commands

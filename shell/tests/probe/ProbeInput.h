@@ -23,3 +23,19 @@ inline void InjectInput(VLForm* form, platform::window::InputEvent::Kind kind, i
   if (!text.empty()) e.text = platform::ToWide(text, platform::kCodePageUtf8);
   platform::window::InjectEvent(e);
 }
+
+// A click (move, press, release) of that button (1 left, 2 right) at a
+// form point.
+inline void InjectClickOf(VLForm* form, int x, int y, int button) {
+  const double scale = ComGetDPIMulti(1) > 0 ? ComGetDPIMulti(1) : 1.0;
+  for (auto kind : {platform::window::InputEvent::Kind::MouseMove, platform::window::InputEvent::Kind::MouseDown,
+                    platform::window::InputEvent::Kind::MouseUp}) {
+    platform::window::InputEvent e;
+    e.kind = kind;
+    e.window = form->GetHwnd();
+    e.x = int(x * scale);
+    e.y = int(y * scale);
+    e.button = button;
+    platform::window::InjectEvent(e);
+  }
+}

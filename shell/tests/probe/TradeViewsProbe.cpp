@@ -1,9 +1,13 @@
 #include "TradeViewsProbe.h"
 
+#include <cstdio>
 #include <sstream>
+
+#include <korvane/VornLib.h>
 
 #include "LinkProbe.h"
 #include "PluginEntryPoint.h"
+#include "ProbeInput.h"
 
 namespace {
 
@@ -11,6 +15,36 @@ void (*g_tvSay)(const std::string&) = nullptr;
 
 void TvSay(const std::string& line) {
   if (g_tvSay != nullptr) g_tvSay(line);
+}
+
+// The own form of order list `slot` as the chain build puts it (1000 x 1120
+// DIPs at 100 + 30 slot, 20 + 30 slot), among the shown windows.
+VLForm* OrderListForm(int slot) {
+  for (platform::window::Window* w : platform::window::AllWindows()) {
+    VLForm* form = w->IsVisible() ? VL_FormOfWindow(w) : nullptr;
+    if (form == nullptr) continue;
+    int x = 0, y = 0;
+    unsigned width = 0, height = 0;
+    form->GetPos(x, y);
+    form->GetSize(width, height);
+    if (width == 1000 && height == 1120 && x == 100 + 30 * slot && y == 20 + 30 * slot) return form;
+  }
+  return nullptr;
+}
+
+// A right click at the middle of a row's contract cell of order list
+// `slot`, injected as the platform layer gives it: "tv rclicked", "tv
+// rclick hidden" when the row is not shown, "tv rclick none".
+void RightClickOrderRow(int slot, int row, int (*drive)(const char*, char*, int)) {
+  char text[256] = {};
+  const std::string spot = "orderspot " + std::to_string(slot) + " " + std::to_string(row);
+  int x = 0, y = 0;
+  if (drive == nullptr || drive(spot.c_str(), text, sizeof text) < 0) return TvSay("tv rclick none");
+  if (std::sscanf(text, "spot %d %d", &x, &y) != 2) return TvSay("tv rclick hidden");
+  VLForm* form = OrderListForm(slot);
+  if (form == nullptr) return TvSay("tv rclick none");
+  InjectClickOf(form, x, y, 2);
+  TvSay("tv rclicked");
 }
 
 }  // namespace
@@ -33,6 +67,12 @@ bool TradeViewsProbeRun(const std::string& line) {
   }
   using Drive = int (*)(const char*, char*, int);
   auto drive = reinterpret_cast<Drive>(LoadedLibraryEntryPoint("TradeViews.so", "TradeViewsChainDrive"));
+  if (verb == "rclick") {
+    int slot = -1, row = 0;
+    in >> slot >> row;
+    RightClickOrderRow(slot, row, drive);
+    return true;
+  }
   char text[4096] = {};
   const bool done = drive != nullptr && drive(line.substr(3).c_str(), text, sizeof text) >= 0;
   TvSay(std::string("tv ") + (done ? text : "none"));

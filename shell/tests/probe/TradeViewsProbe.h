@@ -6,7 +6,10 @@
 // "rows <slot>", "remove <slot>" (see ChainViews.cpp), and "insert <user>
 // <sign in hex> <contract> <type> <direct><offset> <price> <quantity>": the
 // order of "lk order" sent through the data view's checked sending
-// (`TradeViewsChainInsert`): "tv sent".
+// (`TradeViewsChainInsert`): "tv sent". "rclick <slot> <row>": a right
+// click on that row of order list <slot> ("orders <type>"), injected into
+// its form's window as the platform layer gives it: "tv rclicked" (the
+// row's menu opens; "tv rclick hidden" or "tv rclick none" else).
 #pragma once
 #include <string>
 

@@ -1,0 +1,428 @@
+// Held condition orders in the whole chain as a trader meets them: the
+// condition order window opened from ClickTrader's three-button panel by a
+// click, its held orders listed in TradeViews' condition-order list and
+// cancelled from its menu, their fills in the fills list. The client runs
+// the chain builds of AutoOrder, ClickTrader and TradeViews; ServiceHost
+// the cloud session to simfront's order cloud.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <ctime>
+#include <cstdlib>
+#include <functional>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <utility>
+#include <vector>
+
+#include "Chain.h"
+
+namespace {
+
+void UseHeldOrderBuilds(e2e::Installation& inst) {
+  inst.UsePluginBuild("AutoOrder", AUTOORDER_CHAIN_PLUGIN);
+  inst.UsePluginBuild("ClickTrader", CLICKTRADER_CHAIN_PLUGIN);
+  inst.UsePluginBuild("TradeViews", TRADEVIEWS_CHAIN_PLUGIN);
+}
+
+std::vector<std::string> SplitHeldText(const std::string& text, char by) {
+  std::vector<std::string> out;
+  std::istringstream in(text);
+  for (std::string part; std::getline(in, part, by);) out.push_back(part);
+  return out;
+}
+
+class HeldConditionOrdersChain : public e2e::Chain {
+ protected:
+  static void SetUpTestSuite() { StartSuite(&UseHeldOrderBuilds); }
+  static void TearDownTestSuite() {
+    HeldSign().clear();
+    e2e::Chain::TearDownTestSuite();
+  }
+  // One login serves the suite (the shipped 'c' site refuses a second
+  // login of a ready user).
+  static std::string& HeldSign() {
+    static std::string sign;
+    return sign;
+  }
+  std::string Login() {
+    if (HeldSign().empty()) HeldSign() = TradeLogin("10001", "sim123456");
+    return HeldSign();
+  }
+
+  // The condition order window opened by a click on the panel's condition
+  // button, shown once the cloud is ready and a last price shows (the market
+  // ticking until a trade gives one); its read-out line.
+  std::string OpenedFromThePanel() {
+    std::string opened;
+    for (int i = 0; i < 100; ++i) {
+      opened = Ask("ct panel open 10001 SHFE|F|CU|2309 2", "ct panel");
+      if (opened != "ct panel no account") break;
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    EXPECT_NE(opened.find(' ', 9), std::string::npos) << opened;
+    const std::string spot = Ask("ct panelbutton " + e2e::Utf8(u8"条件单"), "ct panelbutton");
+    EXPECT_NE(spot, "ct panelbutton none") << Recent();
+    if (spot == "ct panelbutton none") return {};
+    EXPECT_EQ(Ask("ct panelclick " + spot.substr(15), "ct panelclick").rfind("ct panelclick t ", 0), 0u);
+    const std::string ready = e2e::Utf8(u8"(云端就绪) contract=");
+    std::string line;
+    for (int i = 0; i < 150; ++i) {
+      line = Ask("ao cond read", "ao cond");
+      if (line.rfind("ao cond shown=1 ", 0) == 0 && line.find(ready) != std::string::npos &&
+          line.find(" last= ") == std::string::npos)
+        break;
+      inst.Control("tick");
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    return line;
+  }
+  void Choose(const std::vector<std::pair<std::string, std::string>>& choices) {
+    for (const auto& [control, value] : choices)
+      EXPECT_EQ(Ask("ao cond set " + control + " " + value, "ao cond set"), "ao cond set " + control);
+  }
+  // The send pressed; the questions that come (as many as `questions`)
+  // confirmed. The send's answer line.
+  std::string Send(int questions) {
+    const std::size_t since = inst.Seen().size();
+    const int windows = Windows();
+    inst.Send("ao cond press send");
+    for (int q = 0; q < questions; ++q) {
+      Windows(windows + 1);
+      EXPECT_EQ(Ask("box enter", "box "), "box sent") << "question " << q;
+    }
+    EXPECT_TRUE(inst.WaitFor("ao cond pressed send", since, true)) << Recent();
+    for (std::size_t i = since; i < inst.Seen().size(); ++i)
+      if (inst.Seen()[i].rfind("ao cond pressed send", 0) == 0) return inst.Seen()[i];
+    return {};
+  }
+  // The send pressed and every question it asks confirmed; the send's
+  // answer line and the number of questions.
+  std::pair<std::string, int> SendConfirmingAll() {
+    const std::size_t since = inst.Seen().size();
+    const int windows = Windows();
+    inst.Send("ao cond press send");
+    int questions = 0;
+    for (int i = 0; i < 300; ++i) {
+      for (std::size_t k = since; k < inst.Seen().size(); ++k)
+        if (inst.Seen()[k].rfind("ao cond pressed send", 0) == 0) return {inst.Seen()[k], questions};
+      if (Windows() > windows && Ask("box enter", "box ") == "box sent") ++questions;
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    return {{}, questions};
+  }
+  // simfront's held orders of 10001 once `done` holds for them (the market
+  // ticking between the looks when `ticking`).
+  std::string CloudOrders(const std::function<bool(const std::string&)>& done, bool ticking = false) {
+    std::string line;
+    for (int i = 0; i < 300; ++i) {
+      line = inst.Control("cloud-orders 10001");
+      if (done(line)) break;
+      if (ticking) inst.Control("tick");
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    return line;
+  }
+  // The cloud's orders as (order id, kind and state) pairs.
+  static std::vector<std::pair<std::string, std::string>> Held(const std::string& line) {
+    const std::vector<std::string> w = SplitHeldText(line, ' ');
+    std::vector<std::pair<std::string, std::string>> out;
+    for (std::size_t i = 2; i + 4 <= w.size(); i += 4) out.push_back({w[i + 1], w[i + 2] + w[i + 3]});
+    return out;
+  }
+  // The rows of an order list, each its cells.
+  std::vector<std::vector<std::string>> ListRows(const std::string& slot) {
+    const std::vector<std::string> parts = SplitHeldText(Ask("tv orderrows " + slot, "tv ").substr(3), ';');
+    std::vector<std::vector<std::string>> rows;
+    for (std::size_t i = 1; i < parts.size(); ++i) rows.push_back(SplitHeldText(parts[i], '\t'));
+    return rows;
+  }
+  // The list's row (from 1) of the order id, 0 when none.
+  static int RowOfOrder(const std::vector<std::vector<std::string>>& rows, const std::string& id) {
+    for (std::size_t i = 0; i < rows.size(); ++i)
+      if (!rows[i].empty() && rows[i][0] == id) return int(i) + 1;
+    return 0;
+  }
+  static bool RowHolds(const std::vector<std::vector<std::string>>& rows, int row, const std::string& text) {
+    if (row <= 0 || std::size_t(row) > rows.size()) return false;
+    for (const std::string& cell : rows[std::size_t(row - 1)])
+      if (cell == text) return true;
+    return false;
+  }
+  // Reads the list until `want` holds for its rows (30 s at most).
+  std::vector<std::vector<std::string>> WaitListRows(
+      const std::string& slot, const std::function<bool(const std::vector<std::vector<std::string>>&)>& want) {
+    std::vector<std::vector<std::string>> rows;
+    for (int i = 0; i < 300; ++i) {
+      rows = ListRows(slot);
+      if (want(rows)) break;
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    return rows;
+  }
+  // The commands of a row's menu as a right click on it opens the menu.
+  std::vector<std::string> RowMenu(const std::string& slot, int row) {
+    EXPECT_EQ(Ask("tv rclick " + slot + " " + std::to_string(row), "tv "), "tv rclicked") << Recent();
+    std::vector<std::string> items = SplitHeldText(Ask("menuitems", "menuitems"), '|');
+    if (!items.empty()) items.erase(items.begin());
+    return items;
+  }
+  // A right click on the row and the command of that text picked from the
+  // menu it opens.
+  std::string PickFromRowMenu(const std::string& slot, int row, const std::string& item) {
+    EXPECT_EQ(Ask("tv rclick " + slot + " " + std::to_string(row), "tv "), "tv rclicked") << Recent();
+    return Ask("pickitem " + item, "pickitem");
+  }
+  // simfront's long lots of copper 2309 in 10001's account.
+  int LongLots() {
+    const std::string line = inst.Control("position 10001 cu2309");
+    return line.rfind("OK long ", 0) == 0 ? std::atoi(line.c_str() + 8) : -1;
+  }
+  // Logged in with the cloud session ready and copper at 68,000: whether
+  // all of that came.
+  bool Ready() {
+    const bool ready = !Login().empty() && AwaitSimfront("order cloud: login of 10001 accepted");
+    return ready && inst.Control("price cu2309 68000") == "OK";
+  }
+  // The slot of an order list made through CreateView of `type`, empty
+  // when none came.
+  std::string MadeList(int type) {
+    const std::string made = Ask("tv orders " + std::to_string(type), "tv ");
+    return made == "tv none" ? std::string() : SplitHeldText(made.substr(3), ' ')[0];
+  }
+  // The last price the window shows once opened from the panel, 0 when
+  // none shows.
+  long LastOnceOpened() {
+    const std::string shown = OpenedFromThePanel();
+    const std::size_t at = shown.find(" last=");
+    EXPECT_NE(at, std::string::npos) << shown << Recent();
+    EXPECT_NE(shown.find(" label=cu2309  CU2309 "), std::string::npos) << shown;
+    return at == std::string::npos ? 0 : std::atol(shown.c_str() + at + 6);
+  }
+  // The id of the cloud's order of that kind and state once it holds one.
+  std::string CloudOrderOf(const std::string& kindState) {
+    const std::string line = CloudOrders([&](const std::string& l) {
+      for (const auto& [id, held] : Held(l))
+        if (held == kindState) return true;
+      return false;
+    });
+    for (const auto& [id, held] : Held(line))
+      if (held == kindState) return id;
+    return {};
+  }
+  std::string StateText(char code) { return Ask(std::string("tv statetext ") + code, "tv ").substr(3); }
+};
+
+TEST_F(HeldConditionOrdersChain, OpenedFromThePanelListedCancelledAndFired) {
+  ASSERT_TRUE(Ready()) << Recent() << inst.Logs();
+  const std::string list = MadeList(7);
+  ASSERT_FALSE(list.empty()) << Recent();
+
+  // A click on the panel's condition button shows the window on the panel's
+  // account and contract.
+  const long last = LastOnceOpened();
+  ASSERT_GT(last, 60000) << Recent();
+  const std::string far = std::to_string(last + 1000 * 10);
+
+  // Last >= the last + 1,000 ticks: held; after 20 steps of the market it is
+  // still working in the condition-order list.
+  Choose({{"kind", "0"}, {"compare", "0"}, {"trigger", far}, {"pricemode", "2"}, {"ticks", "5"}, {"qty", "1"}});
+  EXPECT_EQ(Send(0), "ao cond pressed send 0") << Recent();
+  const std::string farId = CloudOrderOf("D2");
+  ASSERT_FALSE(farId.empty()) << inst.Control("cloud-orders 10001") << inst.Logs();
+  for (int i = 0; i < 20; ++i) ASSERT_EQ(inst.Control("tick"), "OK");
+  const std::string working = StateText('2');
+  std::vector<std::vector<std::string>> rows = WaitListRows(
+      list, [&](const auto& r) { return RowHolds(r, RowOfOrder(r, farId), working); });
+  int row = RowOfOrder(rows, farId);
+  ASSERT_GT(row, 0) << Ask("tv orderrows " + list, "tv ");
+  EXPECT_TRUE(RowHolds(rows, row, working)) << Ask("tv orderrows " + list, "tv ");
+  std::string cloud = inst.Control("cloud-orders 10001");
+  EXPECT_NE(cloud.find(" " + farId + " D 2"), std::string::npos) << "held through the steps: " << cloud;
+
+  // Its menu's cancel (the fourth command) cancels it at the cloud.
+  const std::vector<std::string> menu = RowMenu(list, row);
+  ASSERT_GE(menu.size(), 4u) << Recent();
+  EXPECT_EQ(PickFromRowMenu(list, row, menu[3]), "pickitem sent") << Recent();
+  cloud = CloudOrders([&](const std::string& l) { return l.find(" " + farId + " D ") == std::string::npos; });
+  EXPECT_EQ(cloud.find(" " + farId + " D "), std::string::npos) << "cancelled at the cloud: " << cloud;
+  rows = WaitListRows(list, [&](const auto& r) { return !RowHolds(r, RowOfOrder(r, farId), working); });
+  EXPECT_FALSE(RowHolds(rows, RowOfOrder(rows, farId), working)) << Ask("tv orderrows " + list, "tv ");
+
+  // Last <= the last + 20 ticks holds at once: confirmed, it fires and
+  // simfront's fill comes to the fills list.
+  const std::string fills = Ask("tv fills DetailInfo", "tv ");
+  ASSERT_NE(fills, "tv none") << Recent();
+  const std::string fillSlot = SplitHeldText(fills.substr(3), ' ')[0];
+  auto fillTotal = [&] {
+    const std::vector<std::string> w = SplitHeldText(SplitHeldText(Ask("tv fillrows " + fillSlot, "tv ").substr(3), ';')[0], ' ');
+    return w.size() >= 4 ? std::atoi(w[3].c_str()) : -1;
+  };
+  const int fillsBefore = fillTotal();
+  EXPECT_EQ(Ask("ao cond show", "ao cond"), "ao cond shown 1");
+  Choose({{"compare", "1"}, {"trigger", std::to_string(last + 20 * 10)}});
+  EXPECT_EQ(Send(1), "ao cond pressed send 0") << Recent();
+  cloud = CloudOrders([](const std::string& l) { return l.find(" D H") != std::string::npos; }, true);
+  EXPECT_NE(cloud.find(" D H"), std::string::npos) << cloud << inst.Logs();
+  int fillsAfter = fillsBefore;
+  for (int i = 0; i < 300 && fillsAfter <= fillsBefore; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    fillsAfter = fillTotal();
+  }
+  EXPECT_GT(fillsAfter, fillsBefore) << Ask("tv fillrows " + fillSlot, "tv ") << "\n" << inst.Control("position 10001");
+}
+
+}  // namespace
+
+namespace {
+
+// The list's "change" command on a held order: the change dialog opens on
+// it and the order waits suspended ('D') at the cloud until the dialog
+// ends; Cancel resumes it; a change that holds at once (confirmed) cancels
+// the old order and sends the new one, which fires and fills.
+TEST_F(HeldConditionOrdersChain, ChangedFromTheConditionListsMenu) {
+  ASSERT_TRUE(Ready()) << Recent() << inst.Logs();
+  const std::string list = MadeList(7);
+  ASSERT_FALSE(list.empty()) << Recent();
+  const long last = LastOnceOpened();
+  ASSERT_GT(last, 60000) << Recent();
+  Choose({{"kind", "0"}, {"compare", "0"}, {"trigger", std::to_string(last + 1000 * 10)}, {"pricemode", "2"},
+          {"ticks", "5"}, {"qty", "1"}});
+  EXPECT_EQ(Send(0), "ao cond pressed send 0") << Recent();
+  const std::string oldId = CloudOrderOf("D2");
+  ASSERT_FALSE(oldId.empty()) << inst.Control("cloud-orders 10001") << inst.Logs();
+  std::string cloud;
+  const std::string working = StateText('2'), suspended = StateText('D');
+  std::vector<std::vector<std::string>> rows =
+      WaitListRows(list, [&](const auto& r) { return RowHolds(r, RowOfOrder(r, oldId), working); });
+  int row = RowOfOrder(rows, oldId);
+  ASSERT_GT(row, 0) << Ask("tv orderrows " + list, "tv ");
+  const std::vector<std::string> menu = RowMenu(list, row);
+  ASSERT_GE(menu.size(), 4u) << Recent();
+  const std::string change = menu[2];
+  const int longBefore = LongLots();
+
+  // Opened, the order is suspended; Cancel resumes it.
+  EXPECT_EQ(PickFromRowMenu(list, row, change), "pickitem sent") << Recent();
+  std::string dialog =
+      AskUntil("ao modify read", "ao modify", [](const std::string& l) { return l.rfind("ao modify open=1 ", 0) == 0; });
+  ASSERT_EQ(dialog.rfind("ao modify open=1 ", 0), 0u) << dialog << Recent();
+  cloud = CloudOrders([&](const std::string& l) { return l.find(" " + oldId + " D D") != std::string::npos; });
+  EXPECT_NE(cloud.find(" " + oldId + " D D"), std::string::npos) << "suspended at the cloud: " << cloud;
+  rows = WaitListRows(list, [&](const auto& r) { return RowHolds(r, RowOfOrder(r, oldId), suspended); });
+  EXPECT_TRUE(RowHolds(rows, RowOfOrder(rows, oldId), suspended)) << Ask("tv orderrows " + list, "tv ");
+  EXPECT_EQ(Ask("ao modify press cancel", "ao modify"), "ao modify pressed cancel");
+  cloud = CloudOrders([&](const std::string& l) { return l.find(" " + oldId + " D 2") != std::string::npos; });
+  EXPECT_NE(cloud.find(" " + oldId + " D 2"), std::string::npos) << "working again: " << cloud;
+  rows = WaitListRows(list, [&](const auto& r) { return RowHolds(r, RowOfOrder(r, oldId), working); });
+  row = RowOfOrder(rows, oldId);
+  EXPECT_TRUE(RowHolds(rows, row, working)) << Ask("tv orderrows " + list, "tv ");
+  EXPECT_EQ(Ask("ao modify read", "ao modify").rfind("ao modify open=0 ", 0), 0u);
+
+  // Opened again and changed to last >= the last - 20 ticks, which holds at
+  // once (confirmed): the old order ends cancelled, the new one fires.
+  ASSERT_GT(row, 0);
+  EXPECT_EQ(PickFromRowMenu(list, row, change), "pickitem sent") << Recent();
+  dialog =
+      AskUntil("ao modify read", "ao modify", [](const std::string& l) { return l.rfind("ao modify open=1 ", 0) == 0; });
+  ASSERT_EQ(dialog.rfind("ao modify open=1 ", 0), 0u) << dialog << Recent();
+  EXPECT_EQ(Ask("ao modify set compare 0", "ao modify"), "ao modify set compare");
+  EXPECT_EQ(Ask("ao modify set trigger " + std::to_string(last - 20 * 10), "ao modify"), "ao modify set trigger");
+  const std::size_t since = inst.Seen().size();
+  const int windows = Windows();
+  inst.Send("ao modify press ok");
+  Windows(windows + 1);
+  EXPECT_EQ(Ask("box enter", "box "), "box sent");
+  EXPECT_TRUE(inst.WaitFor("ao modify pressed ok", since, true)) << Recent();
+  dialog = AskUntil("ao modify read", "ao modify", [](const std::string& l) { return l.rfind("ao modify open=0 ", 0) == 0; });
+  EXPECT_EQ(dialog.rfind("ao modify open=0 ", 0), 0u) << dialog;
+  cloud = CloudOrders(
+      [&](const std::string& l) { return l.find(" " + oldId + " D ") == std::string::npos && l.find(" D H") != std::string::npos; },
+      true);
+  EXPECT_EQ(cloud.find(" " + oldId + " D "), std::string::npos) << "the old order cancelled: " << cloud;
+  EXPECT_NE(cloud.find(" D H"), std::string::npos) << "the new order fired: " << cloud << inst.Logs();
+  int lots = longBefore;
+  for (int i = 0; i < 300 && lots <= longBefore; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    lots = LongLots();
+  }
+  EXPECT_EQ(lots, longBefore + 1) << "the new order's lot filled at simfront\n" << inst.Logs();
+}
+
+}  // namespace
+
+namespace {
+
+// China's local time (simfront's clock runs on it) `ahead` seconds from
+// now, as YYYYMMDDhhmmss.
+std::string ChinaTimeIn(int ahead) {
+  const std::time_t t = std::time(nullptr) + 8 * 3600 + ahead;
+  std::tm tm{};
+  gmtime_r(&t, &tm);
+  char text[16];
+  std::strftime(text, sizeof text, "%Y%m%d%H%M%S", &tm);
+  return text;
+}
+
+// A time condition two minutes ahead is held until simfront's clock jumps
+// three minutes on; then it fires into the account and fills.
+TEST_F(HeldConditionOrdersChain, ATimeConditionFiresWhenTheClockPassesIt) {
+  ASSERT_TRUE(Ready()) << Recent() << inst.Logs();
+  ASSERT_GT(LastOnceOpened(), 60000) << Recent();
+  const std::string when = ChinaTimeIn(120);
+  Choose({{"timebox", "1"}, {"time", when.substr(8)}, {"pricemode", "2"}, {"ticks", "5"}, {"qty", "1"}});
+  const std::string sent = SendConfirmingAll().first;
+  EXPECT_EQ(sent, "ao cond pressed send 0") << Recent();
+  std::string cloud = CloudOrders([](const std::string& l) { return l.find(" D 2") != std::string::npos; });
+  ASSERT_NE(cloud.find(" D 2"), std::string::npos) << cloud << Recent() << inst.Logs();
+  for (int i = 0; i < 10; ++i) ASSERT_EQ(inst.Control("tick"), "OK");
+  cloud = inst.Control("cloud-orders 10001");
+  EXPECT_NE(cloud.find(" D 2"), std::string::npos) << "held before its time: " << cloud;
+  EXPECT_EQ(cloud.find(" D H"), std::string::npos) << cloud;
+  const int longBefore = LongLots();
+  ASSERT_EQ(inst.Control("clock " + ChinaTimeIn(180)), "OK");
+  cloud = CloudOrders([](const std::string& l) { return l.find(" D H") != std::string::npos; }, true);
+  EXPECT_NE(cloud.find(" D H"), std::string::npos) << "fired once the clock passed it: " << cloud << inst.Logs();
+  int lots = longBefore;
+  for (int i = 0; i < 300 && lots <= longBefore; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    lots = LongLots();
+  }
+  EXPECT_EQ(lots, longBefore + 1) << inst.Logs();
+}
+
+}  // namespace
+
+namespace {
+
+// A condition order with an 'E' stop: once it fires and fills, the cloud
+// holds a sell stop for the filled lot, listed in the stop-order list.
+TEST_F(HeldConditionOrdersChain, AFilledConditionOrderLeavesItsStopHeld) {
+  ASSERT_TRUE(Ready()) << Recent() << inst.Logs();
+  const std::string list = MadeList(8);
+  ASSERT_FALSE(list.empty()) << Recent();
+  const long last = LastOnceOpened();
+  ASSERT_GT(last, 60000) << Recent();
+  EXPECT_EQ(Ask("ao cond press more", "ao cond"), "ao cond pressed more 0");
+  Choose({{"kind", "0"}, {"compare", "1"}, {"trigger", std::to_string(last + 20 * 10)}, {"pricemode", "2"},
+          {"ticks", "5"}, {"qty", "1"}, {"stopbox", "1"}, {"stopkind", "0"}, {"stop", std::to_string(last - 500 * 10)}});
+  const int longBefore = LongLots();
+  EXPECT_EQ(SendConfirmingAll().first, "ao cond pressed send 0") << Recent();
+  std::string cloud = CloudOrders([](const std::string& l) { return l.find(" E 2") != std::string::npos; }, true);
+  // With a stop the held order is of kind 'X'.
+  EXPECT_NE(cloud.find(" X H"), std::string::npos) << "fired: " << cloud << inst.Logs();
+  EXPECT_NE(cloud.find(" E 2"), std::string::npos) << "its stop held after the fill: " << cloud << inst.Logs();
+  EXPECT_EQ(LongLots(), longBefore + 1);
+  const std::string working = StateText('2');
+  const std::vector<std::vector<std::string>> rows = WaitListRows(list, [&](const auto& r) {
+    for (std::size_t i = 0; i < r.size(); ++i)
+      if (RowHolds(r, int(i) + 1, working)) return true;
+    return false;
+  });
+  bool listed = false;
+  for (std::size_t i = 0; i < rows.size(); ++i) listed = listed || RowHolds(rows, int(i) + 1, working);
+  EXPECT_TRUE(listed) << Ask("tv orderrows " + list, "tv ") << "\n" << cloud;
+}
+
+}  // namespace
