@@ -122,7 +122,9 @@ TEST_F(UfxEtfHost, LockCoveredSellAndExerciseThroughTheServer) {
   ASSERT_EQ(sim->Control("price 10005001 0.1500 0.1490 0.1510"), "OK");
 
   std::size_t mark = Mark();
-  const std::int32_t bought = Insert(OptionReq(login, kCall, '2', 'B', 'O', 'T', 0.1510, 1));
+  // Well above the ask: simfront's walk may have moved it before the order
+  // arrives, and a buy that rests would never fill here.
+  const std::int32_t bought = Insert(OptionReq(login, kCall, '2', 'B', 'O', 'T', 0.1590, 1));
   ASSERT_GT(bought, 0);
   korvane::TOrderData data{};
   ASSERT_GE(AwaitOrder(bought, [](const korvane::TOrderData& d) { return d.OrderState == 'B' || d.MatchQty == 1; },
