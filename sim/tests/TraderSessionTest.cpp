@@ -736,6 +736,59 @@ TEST_F(TraderSessionTest, FaultsQueryErrorRspErrorAndFailingRequests) {
   EXPECT_EQ(c.api->ReqQryTradingAccount(&qa, 9), 0);
 }
 
+// rsp-error: the user's next request of that name gets OnRspError in place
+// of its answer (90 unless given), once; other users and other requests
+// are answered as ever. A login named so is refused that way too.
+TEST_F(TraderSessionTest, RspErrorAnswersTheUsersNextSuchRequestOnce) {
+  TraderClient c("thosttraderapi_ctv6", CTP_TRADER_FACTORY_SYMBOL);
+  ASSERT_TRUE(c.Connect(front.FrontAddress()));
+  ASSERT_EQ(front.Control("rsp-error 10001 ReqUserLogin 77"), "OK");
+  CThostFtdcReqUserLoginField r{};
+  sim::CopyText(r.BrokerID, "9999");
+  sim::CopyText(r.UserID, "10001");
+  sim::CopyText(r.Password, "sim123456");
+  ASSERT_EQ(c.api->ReqUserLogin(&r, 3), 0);
+  Event e;
+  ASSERT_TRUE(c.spi.log.Next("OnRspError", &e));
+  EXPECT_EQ(e.errorId, 77);
+  EXPECT_EQ(e.requestId, 3);
+  c.requestId = 3;
+  ASSERT_EQ(c.Login("10001").errorId, 0);
+
+  EXPECT_EQ(front.Control("rsp-error 10001"), "ERR rsp-error <user> <ReqName> [error]");
+  ASSERT_EQ(front.Control("rsp-error 10001 ReqQryTradingAccount"), "OK");
+  ASSERT_EQ(front.Control("rsp-error 10002 ReqQryInvestor"), "OK");
+  CThostFtdcQryInvestorField qi{};
+  ASSERT_EQ(c.api->ReqQryInvestor(&qi, 10), 0);  // 10002's fault is not 10001's
+  ASSERT_TRUE(c.spi.log.Next("OnRspQryInvestor", &e));
+  EXPECT_EQ(e.requestId, 10);
+  CThostFtdcQryTradingAccountField qa{};
+  ASSERT_EQ(c.api->ReqQryTradingAccount(&qa, 11), 0);
+  ASSERT_TRUE(c.spi.log.Next("OnRspError", &e));
+  EXPECT_EQ(e.errorId, 90);
+  EXPECT_EQ(e.requestId, 11);
+  ASSERT_EQ(c.api->ReqQryTradingAccount(&qa, 12), 0);  // once only
+  ASSERT_TRUE(c.spi.log.Next("OnRspQryTradingAccount", &e));
+  EXPECT_EQ(e.requestId, 12);
+  EXPECT_EQ(e.errorId, 0);
+  EXPECT_TRUE(e.hasRecord);
+
+  // An order so refused reaches no book: the next one is the first.
+  ASSERT_EQ(front.Control("rsp-error 10001 ReqOrderInsert 91"), "OK");
+  c.Confirm("10001");
+  auto depth = DepthOf(c, "cu2309");
+  auto o = MakeOrder("10001", "cu2309", '0', '0', depth.LowerLimitPrice, 1, 13);
+  ASSERT_EQ(c.api->ReqOrderInsert(&o, 13), 0);
+  ASSERT_TRUE(c.spi.log.Next("OnRspError", &e));
+  EXPECT_EQ(e.errorId, 91);
+  EXPECT_EQ(e.requestId, 13);
+  o = MakeOrder("10001", "cu2309", '0', '0', depth.LowerLimitPrice, 1, 14);
+  ASSERT_EQ(c.api->ReqOrderInsert(&o, 14), 0);
+  ASSERT_TRUE(c.spi.log.Next("OnRtnOrder", &e));
+  EXPECT_STREQ(e.As<CThostFtdcOrderField>().OrderRef, "000000000014");
+  ASSERT_EQ(front.Control("clear"), "OK");
+}
+
 TEST_F(TraderSessionTest, DroppedSessionReconnectsAndDelayedFrontConnect) {
   TraderClient c("thosttraderapi_ctv6", CTP_TRADER_FACTORY_SYMBOL);
   ASSERT_TRUE(c.Connect(front.FrontAddress()));

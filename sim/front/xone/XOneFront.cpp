@@ -900,6 +900,10 @@ void XOneFront::Serve(int fd, int role, std::string peer) {
                                            {}}));
           continue;
         }
+        if (int error = exchange_.TakeRspError(session->userId, name); error != 0) {
+          sink->Write(xw::Write(xw::XFrame{xw::kRspError, xw::kLast, f.requestId, Utf8Info(error, "XOne:rsp-error"), {}}));
+          continue;
+        }
         if (name == "ReqQryCancelAutoExecOption")
           QueryAbandonments(*session, *sink, f);
         else

@@ -568,6 +568,23 @@ TEST_F(KingstarFrontTest, SharedFaultsReachKingstarSessions) {
   EXPECT_EQ(e.error, 0);
   auto investor = e.As<ks::CThostFtdcInvestorField>();
   EXPECT_STREQ(investor.InvestorID, "10001");
+  // The extension's request has a name of its own, apart from the kit's.
+  ASSERT_EQ(front_->Control("rsp-error 10001 ReqQryInvestorPositionDetail"), "OK");
+  ASSERT_EQ(front_->Control("rsp-error 10001 VocQryPositionDetail 77"), "OK");
+  ks::CThostFtdcQryInvestorPositionDetailField qd{};
+  Set(qd.BrokerID, "9999");
+  Set(qd.InvestorID, "10001");
+  id = ++id_;
+  ASSERT_EQ(voc_->ReqQryInvestorPositionDetail(&qd, id), 0);
+  ASSERT_TRUE(spi.Next("OnRspError", &e, [&](const Ev& x) { return x.requestId == id; }));
+  EXPECT_EQ(e.error, 77);
+  id = ++id_;
+  ASSERT_EQ(voc_->ReqQryInvestorPositionDetail(&qd, id), 0);
+  EXPECT_FALSE(spi.All("VocRspPositionDetail", id).empty());
+  id = ++id_;
+  ASSERT_EQ(api->ReqQryInvestorPositionDetail(&qd, id), 0);
+  ASSERT_TRUE(spi.Next("OnRspError", &e, [&](const Ev& x) { return x.requestId == id; }));
+  EXPECT_EQ(e.error, 90);
   // drop: the kit reports the disconnection and connects again.
   ASSERT_EQ(front_->Control("drop 10001").substr(0, 2), "OK");
   ASSERT_TRUE(spi.Next("OnFrontDisconnected"));
