@@ -251,11 +251,13 @@ class Exchange : public MarketSource {
   void Publish(OrderState& o);
   void PublishOther(const std::string& userId, sim::Msg msg, const void* rec, uint32_t size);
   void Fills(Market& m, const std::vector<BookFill>& fills);
-  void FillOrder(Market& m, OrderState& o, int64_t priceTicks, int volume);
+  // tradeNo: the match's trade number (a spread's first leg's; the second
+  // leg's is the next).
+  void FillOrder(Market& m, OrderState& o, int64_t priceTicks, int volume, int tradeNo);
   // A fill return of the order on one instrument (the order's own, or a leg
   // of its spread): kept in the day's flow, booked, sent to the user.
   void BookTrade(const OrderState& o, const std::string& instrument, char direction, char offset, char hedge,
-                 double price, int volume);
+                 double price, int volume, int tradeNo);
   // A spread contract trades by its legs: their markets, when both are listed.
   bool SpreadLegMarkets(const Market& m, Market* (&legs)[2]);
   // What the user's working close orders still close of the instrument in

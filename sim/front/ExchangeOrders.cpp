@@ -359,16 +359,22 @@ void Exchange::OnOrderInsert(Session& s, const Frame& f) {
 }
 
 void Exchange::Fills(Market& m, const std::vector<BookFill>& fills) {
+  Market* legs[2] = {};
+  const int tradesPerFill = SpreadLegMarkets(m, legs) ? 2 : 1;
   for (const BookFill& fill : fills) {
+    // A match is one trade: both sides' returns carry its number (a spread
+    // match one number per leg).
+    const int tradeNo = nextTradeId_;
+    nextTradeId_ += tradesPerFill;
     for (int64_t id : {fill.restingId, fill.incomingId}) {
       if (id <= 0) continue;
       auto it = orders_.find(static_cast<int>(id));
-      if (it != orders_.end()) FillOrder(m, it->second, fill.price, fill.volume);
+      if (it != orders_.end()) FillOrder(m, it->second, fill.price, fill.volume, tradeNo);
     }
   }
 }
 
-void Exchange::FillOrder(Market& m, OrderState& o, int64_t priceTicks, int volume) {
+void Exchange::FillOrder(Market& m, OrderState& o, int64_t priceTicks, int volume, int tradeNo) {
   CThostFtdcOrderField& r = o.rec;
   double price = priceTicks * m.spec->record.PriceTick;
   r.VolumeTraded += volume;
@@ -380,7 +386,8 @@ void Exchange::FillOrder(Market& m, OrderState& o, int64_t priceTicks, int volum
 
   Market* legs[2] = {};
   if (!SpreadLegMarkets(m, legs)) {
-    BookTrade(o, FieldText(r.InstrumentID), r.Direction, r.CombOffsetFlag[0], r.CombHedgeFlag[0], price, volume);
+    BookTrade(o, FieldText(r.InstrumentID), r.Direction, r.CombOffsetFlag[0], r.CombHedgeFlag[0], price, volume,
+              tradeNo);
     return;
   }
   // A spread fills by its legs, as the exchange reports it: the first leg in
@@ -397,11 +404,11 @@ void Exchange::FillOrder(Market& m, OrderState& o, int64_t priceTicks, int volum
   for (int leg = 0; leg < 2; ++leg)
     BookTrade(o, FieldText(legs[leg]->spec->record.InstrumentID), leg == 0 ? r.Direction : OtherDirection(r.Direction),
               LegFlag(r.CombOffsetFlag, leg, kOffsetFlags), LegFlag(r.CombHedgeFlag, leg, kHedgeFlags), legPrices[leg],
-              volume);
+              volume, tradeNo + leg);
 }
 
 void Exchange::BookTrade(const OrderState& o, const std::string& instrument, char direction, char offset, char hedge,
-                         double price, int volume) {
+                         double price, int volume, int tradeNo) {
   const CThostFtdcOrderField& r = o.rec;
   CThostFtdcTradeField t{};
   std::memcpy(t.BrokerID, r.BrokerID, sizeof t.BrokerID);
@@ -410,7 +417,6 @@ void Exchange::BookTrade(const OrderState& o, const std::string& instrument, cha
   std::memcpy(t.OrderRef, r.OrderRef, sizeof t.OrderRef);
   std::memcpy(t.UserID, r.UserID, sizeof t.UserID);
   std::memcpy(t.ExchangeID, r.ExchangeID, sizeof t.ExchangeID);
-  int tradeNo = nextTradeId_++;
   CopyText(t.TradeID, Number12(tradeNo));
   t.Direction = direction;
   std::memcpy(t.OrderSysID, r.OrderSysID, sizeof t.OrderSysID);

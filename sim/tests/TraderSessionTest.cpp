@@ -789,6 +789,68 @@ TEST_F(TraderSessionTest, RspErrorAnswersTheUsersNextSuchRequestOnce) {
   ASSERT_EQ(front.Control("clear"), "OK");
 }
 
+// A match is one trade: the two accounts' returns of it carry one TradeID,
+// and a spread match one per leg, the legs' apart. The market stands still
+// (no step in the test's time) so the two orders meet each other.
+TEST(TradeNumbers, BothSidesOfASpreadMatchShareEachLegsTradeId) {
+  SimFrontProcess still("", {"--tick-ms", "3600000"});
+  std::string error;
+  ASSERT_TRUE(still.Start(&error)) << error;
+  const std::string spread = "SP a2305&a2309";
+  TraderClient seller("thosttraderapi_ctv6", CTP_TRADER_FACTORY_SYMBOL);
+  ASSERT_TRUE(seller.Connect(still.FrontAddress()));
+  CThostFtdcReqAuthenticateField auth{};
+  sim::CopyText(auth.BrokerID, "9999");
+  sim::CopyText(auth.UserID, "10002");
+  sim::CopyText(auth.AuthCode, "0000000000000000");
+  sim::CopyText(auth.AppID, "client_korvane_9.5");
+  ASSERT_EQ(seller.api->ReqAuthenticate(&auth, ++seller.requestId), 0);
+  ASSERT_TRUE(seller.spi.log.Next("OnRspAuthenticate", nullptr));
+  ASSERT_EQ(seller.Login("10002").errorId, 0);
+  seller.Confirm("10002");
+  TraderClient buyer("thosttraderapi_ctv6", CTP_TRADER_FACTORY_SYMBOL);
+  ASSERT_TRUE(buyer.Connect(still.FrontAddress()));
+  ASSERT_EQ(buyer.Login("10001").errorId, 0);
+  buyer.Confirm("10001");
+
+  // Between the simulated bid and ask: the sell rests, the buy meets it.
+  CThostFtdcQryDepthMarketDataField q{};
+  sim::CopyText(q.InstrumentID, spread);
+  ASSERT_EQ(buyer.api->ReqQryDepthMarketData(&q, 50), 0);
+  std::vector<Event> answer;
+  ASSERT_TRUE(buyer.spi.log.Answer("OnRspQryDepthMarketData", 50, &answer));
+  ASSERT_FALSE(answer.empty());
+  auto depth = answer[0].As<CThostFtdcDepthMarketDataField>();
+  ASSERT_GT(depth.AskPrice1, depth.BidPrice1);
+  const double price = (depth.AskPrice1 + depth.BidPrice1) / 2;
+  auto sell = MakeOrder("10002", spread, '1', '0', price, 1, 61);
+  ASSERT_EQ(seller.api->ReqOrderInsert(&sell, 61), 0);
+  Event e;
+  ASSERT_TRUE(seller.spi.log.Next("OnRtnOrder", &e, 15000, [](const Event& x) { return x.As<CThostFtdcOrderField>().OrderStatus == '3'; }));
+  auto buy = MakeOrder("10001", spread, '0', '0', price, 1, 62);
+  ASSERT_EQ(buyer.api->ReqOrderInsert(&buy, 62), 0);
+
+  auto legTrades = [](TraderClient& c) {
+    std::map<std::string, CThostFtdcTradeField> legs;  // instrument -> its trade
+    Event t;
+    while (legs.size() < 2 && c.spi.log.Next("OnRtnTrade", &t)) {
+      auto trade = t.As<CThostFtdcTradeField>();
+      legs[trade.InstrumentID] = trade;
+    }
+    return legs;
+  };
+  std::map<std::string, CThostFtdcTradeField> bought = legTrades(buyer), sold = legTrades(seller);
+  ASSERT_EQ(bought.size(), 2u);
+  ASSERT_EQ(sold.size(), 2u);
+  for (const char* leg : {"a2305", "a2309"}) {
+    EXPECT_STREQ(bought[leg].TradeID, sold[leg].TradeID) << leg;
+    EXPECT_NE(bought[leg].Direction, sold[leg].Direction) << leg;
+    EXPECT_STREQ(bought[leg].InvestorID, "10001");
+    EXPECT_STREQ(sold[leg].InvestorID, "10002");
+  }
+  EXPECT_STRNE(bought["a2305"].TradeID, bought["a2309"].TradeID);
+}
+
 TEST_F(TraderSessionTest, DroppedSessionReconnectsAndDelayedFrontConnect) {
   TraderClient c("thosttraderapi_ctv6", CTP_TRADER_FACTORY_SYMBOL);
   ASSERT_TRUE(c.Connect(front.FrontAddress()));

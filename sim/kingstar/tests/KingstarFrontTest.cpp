@@ -470,6 +470,32 @@ TEST_F(KingstarFrontTest, AnSr2401BuyOfTheKitFillsACtpSessionsRestingSr401Sell) 
   EXPECT_EQ(ctpTrade.Direction, '1');
   EXPECT_EQ(ctpTrade.Volume, 2);
   EXPECT_DOUBLE_EQ(ctpTrade.Price, 6500);
+  // One match, one trade: both sides carry its TradeID, and the seller's
+  // position detail opened by it too.
+  EXPECT_STREQ(ctpTrade.TradeID, trade.TradeID);
+  ::CThostFtdcQryInvestorPositionDetailField qd{};
+  ASSERT_EQ(ctp.api->ReqQryInvestorPositionDetail(&qd, 901), 0);
+  std::vector<simtest::Event> details;
+  ASSERT_TRUE(ctp.spi.log.Answer("OnRspQryInvestorPositionDetail", 901, &details));
+  int opened = 0;
+  for (const simtest::Event& d : details) {
+    auto detail = d.As<::CThostFtdcInvestorPositionDetailField>();
+    if (std::strcmp(detail.InstrumentID, "SR401") != 0) continue;
+    ++opened;
+    EXPECT_STREQ(detail.TradeID, trade.TradeID);
+    EXPECT_EQ(detail.Direction, '1');
+  }
+  EXPECT_EQ(opened, 1);
+  // The next match is another trade.
+  sell = simtest::MakeOrder("10002", "SR401", '1', '0', 6500, 1, 72);
+  ASSERT_EQ(ctp.api->ReqOrderInsert(&sell, 72), 0);
+  buy = Order("10001", "SR2401", '0', 6500, 1, 43);
+  ASSERT_EQ(api->ReqOrderInsert(&buy, 43), 0);
+  ASSERT_TRUE(spi.Next("OnRtnTrade", &e));
+  auto second = e.As<ks::CThostFtdcTradeField>();
+  EXPECT_STRNE(second.TradeID, trade.TradeID);
+  ASSERT_TRUE(ctp.spi.log.Next("OnRtnTrade", &ce));
+  EXPECT_STREQ(ce.As<::CThostFtdcTradeField>().TradeID, second.TradeID);
 }
 
 TEST_F(KingstarFrontTest, AnOrderModifiedThenCancelledAsTheGatewayFillsTheActions) {
