@@ -258,6 +258,11 @@ class Exchange : public MarketSource {
   // of its spread): kept in the day's flow, booked, sent to the user.
   void BookTrade(const OrderState& o, const std::string& instrument, char direction, char offset, char hedge,
                  double price, int volume, int tradeNo);
+  // A split of one of the user's combinations (the action's InstrumentID and
+  // Volume): each leg a trade return of type '#' at its open price, booked
+  // as a single position of the combination's open date.
+  void SplitCombination(const std::string& userId, const CThostFtdcCombActionField& action);
+  void TakeSplitLeg(Account& acc, const CThostFtdcTradeField& t);
   // A spread contract trades by its legs: their markets, when both are listed.
   bool SpreadLegMarkets(const Market& m, Market* (&legs)[2]);
   // What the user's working close orders still close of the instrument in

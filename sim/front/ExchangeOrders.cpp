@@ -446,6 +446,79 @@ void Exchange::BookTrade(const OrderState& o, const std::string& instrument, cha
   ToUser(o.userId, Msg::OnRtnTrade, &t, sizeof t);
 }
 
+void Exchange::SplitCombination(const std::string& userId, const CThostFtdcCombActionField& action) {
+  Account& acc = accounts_[userId];
+  const std::string id = FieldText(action.InstrumentID);
+  std::string legs[2];
+  auto c = std::find_if(acc.settings.combinations.begin(), acc.settings.combinations.end(),
+                        [&](const CombinationPosition& p) { return p.combinationId == id; });
+  if (c == acc.settings.combinations.end() || action.Volume <= 0 || action.Volume > c->volume ||
+      !SpreadLegIds(id, legs)) {
+    Log("account " + userId + ": split of " + std::to_string(action.Volume) + " " + id + " beyond its combinations");
+    return;
+  }
+  const CombinationPosition held = *c;
+  const int tradeNo = nextTradeId_;
+  nextTradeId_ += 2;
+  const double prices[2] = {held.openPrice1, held.openPrice2};
+  for (int leg = 0; leg < 2; ++leg) {
+    const InstrumentSpec* spec = catalog_->Find(legs[leg]);
+    CThostFtdcTradeField t{};
+    CopyText(t.BrokerID, acc.settings.brokerId);
+    CopyText(t.InvestorID, userId);
+    CopyText(t.UserID, userId);
+    CopyText(t.ClientID, userId);
+    CopyText(t.InstrumentID, legs[leg]);
+    CopyText(t.ExchangeID, spec != nullptr ? FieldText(spec->record.ExchangeID) : FieldText(action.ExchangeID));
+    CopyText(t.TradeID, Number12(tradeNo + leg));
+    t.Direction = leg == 0 ? held.direction : OtherDirection(held.direction);
+    t.TradingRole = '1';
+    t.OffsetFlag = '0';
+    t.HedgeFlag = '1';
+    t.Price = prices[leg];
+    t.Volume = action.Volume;
+    CopyText(t.TradeDate, tradingDay_);
+    CopyText(t.TradeTime, Now());
+    t.TradeType = '#';
+    t.PriceSource = '0';
+    std::memcpy(t.OrderLocalID, action.ActionLocalID, sizeof t.OrderLocalID);
+    t.SequenceNo = tradeNo + leg;
+    CopyText(t.TradingDay, tradingDay_);
+    t.SettlementID = 1;
+    t.TradeSource = '0';
+    FlowRecord fr{static_cast<uint16_t>(Msg::OnRtnTrade),
+                  std::vector<uint8_t>(reinterpret_cast<uint8_t*>(&t), reinterpret_cast<uint8_t*>(&t) + sizeof t)};
+    flowFile_.Append(fr.kind, fr.bytes.data(), static_cast<uint32_t>(fr.bytes.size()));
+    ApplyFlow(fr);
+    ToUser(userId, Msg::OnRtnTrade, &t, sizeof t);
+  }
+}
+
+void Exchange::TakeSplitLeg(Account& acc, const CThostFtdcTradeField& t) {
+  const std::string instrument = FieldText(t.InstrumentID);
+  for (auto c = acc.settings.combinations.begin(); c != acc.settings.combinations.end(); ++c) {
+    std::string legs[2];
+    if (!SpreadLegIds(c->combinationId, legs)) continue;
+    const int leg = legs[0] == instrument ? 0 : legs[1] == instrument ? 1 : -1;
+    if (leg < 0 || t.Direction != (leg == 0 ? c->direction : OtherDirection(c->direction)) || t.Volume > c->volume)
+      continue;
+    PositionDetail d;
+    d.instrumentId = instrument;
+    d.exchangeId = FieldText(t.ExchangeID);
+    d.direction = t.Direction;
+    d.hedge = t.HedgeFlag ? t.HedgeFlag : '1';
+    d.openDate = c->openDate;
+    d.tradeId = FieldText(t.TradeID);
+    d.volume = t.Volume;
+    d.openPrice = t.Price;
+    acc.details.push_back(d);
+    // The second leg's return ends the split: the combination gives up its lots.
+    if (leg == 1 && (c->volume -= t.Volume) == 0) acc.settings.combinations.erase(c);
+    return;
+  }
+  Log("account " + FieldText(t.InvestorID) + ": split leg " + instrument + " of no combination skipped");
+}
+
 void Exchange::OnOrderAction(Session& s, const Frame& f) {
   CThostFtdcInputOrderActionField a;
   if (!f.RecordAs(&a)) return;
@@ -653,6 +726,7 @@ void Exchange::OnOtherOrder(Session& s, const Frame& f) {
       r.FrontID = FrontIdOf(s);
       r.SessionID = s.sessionId;
       PublishOther(s.userId, Msg::OnRtnCombAction, &r, sizeof r);
+      if (in.CombDirection == '1') SplitCombination(s.userId, r);
       return;
     }
     case Msg::ReqLockInsert: {
@@ -748,6 +822,14 @@ void Exchange::ApplyFlow(const FlowRecord& r) {
     case Msg::OnRtnTrade: {
       CThostFtdcTradeField t;
       std::memcpy(&t, r.bytes.data(), sizeof t);
+      if (t.TradeType == '#') {
+        // A leg of a split combination: no market trade, no fee.
+        auto ai = accounts_.find(FieldText(t.InvestorID));
+        if (ai != accounts_.end()) TakeSplitLeg(ai->second, t);
+        nextTradeId_ = std::max(nextTradeId_, std::atoi(FieldText(t.TradeID).c_str()) + 1);
+        flow_.push_back(r);
+        return;
+      }
       std::string instrument = FieldText(t.InstrumentID);
       auto mi = markets_.find(instrument);
       auto ai = accounts_.find(FieldText(t.InvestorID));

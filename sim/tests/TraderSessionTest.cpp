@@ -851,6 +851,114 @@ TEST(TradeNumbers, BothSidesOfASpreadMatchShareEachLegsTradeId) {
   EXPECT_STRNE(bought["a2305"].TradeID, bought["a2309"].TradeID);
 }
 
+// A split of a held combination: the action's return, then each leg a
+// trade of type '#' at the leg's open price; the legs become single
+// positions of the combination's open date and the combination keeps the
+// rest. A split beyond what is held moves nothing.
+TEST_F(TraderSessionTest, ASplitCombinationGivesItsLegsAsTradesOfTypeHash) {
+  auto c = Ready();
+  auto combined = [&](int id) {
+    CThostFtdcQryInvestorPositionCombineDetailField q{};
+    EXPECT_EQ(c->api->ReqQryInvestorPositionCombineDetail(&q, id), 0);
+    std::vector<Event> answer;
+    EXPECT_TRUE(c->spi.log.Answer("OnRspQryInvestorPositionCombineDetail", id, &answer));
+    int lots = 0;
+    std::string openDate;
+    for (const Event& e : answer)
+      if (e.hasRecord && e.As<CThostFtdcInvestorPositionCombineDetailField>().LegID == 0) {
+        lots += e.As<CThostFtdcInvestorPositionCombineDetailField>().TotalAmt;
+        openDate = e.As<CThostFtdcInvestorPositionCombineDetailField>().OpenDate;
+      }
+    return std::make_pair(lots, openDate);
+  };
+  auto [before, openDate] = combined(20);
+  ASSERT_EQ(before, 2);
+  CThostFtdcInputCombActionField split{};
+  sim::CopyText(split.BrokerID, "9999");
+  sim::CopyText(split.InvestorID, "10001");
+  sim::CopyText(split.InstrumentID, "SP a2305&a2309");
+  sim::CopyText(split.CombActionRef, "000000000021");
+  sim::CopyText(split.ExchangeID, "DCE");
+  split.Direction = '0';
+  split.Volume = 1;
+  split.CombDirection = '1';
+  ASSERT_EQ(c->api->ReqCombActionInsert(&split, 21), 0);
+  Event e;
+  ASSERT_TRUE(c->spi.log.Next("OnRtnCombAction", &e));
+  std::map<std::string, CThostFtdcTradeField> legs;
+  while (legs.size() < 2 && c->spi.log.Next("OnRtnTrade", &e)) {
+    auto t = e.As<CThostFtdcTradeField>();
+    legs[t.InstrumentID] = t;
+  }
+  ASSERT_EQ(legs.size(), 2u);
+  EXPECT_EQ(legs["a2305"].TradeType, '#');
+  EXPECT_EQ(legs["a2309"].TradeType, '#');
+  EXPECT_EQ(legs["a2305"].Direction, '0');
+  EXPECT_EQ(legs["a2309"].Direction, '1');
+  EXPECT_DOUBLE_EQ(legs["a2305"].Price, 5200);
+  EXPECT_DOUBLE_EQ(legs["a2309"].Price, 5100);
+  EXPECT_EQ(legs["a2305"].Volume, 1);
+  EXPECT_STRNE(legs["a2305"].TradeID, legs["a2309"].TradeID);
+  EXPECT_EQ(combined(22).first, 1);
+
+  CThostFtdcQryInvestorPositionDetailField qd{};
+  ASSERT_EQ(c->api->ReqQryInvestorPositionDetail(&qd, 23), 0);
+  std::vector<Event> details;
+  ASSERT_TRUE(c->spi.log.Answer("OnRspQryInvestorPositionDetail", 23, &details));
+  int singles = 0;
+  for (const Event& d : details) {
+    if (!d.hasRecord) continue;
+    auto r = d.As<CThostFtdcInvestorPositionDetailField>();
+    auto leg = legs.find(r.InstrumentID);
+    if (leg == legs.end()) continue;
+    ++singles;
+    EXPECT_STREQ(r.TradeID, leg->second.TradeID);
+    EXPECT_EQ(r.Direction, leg->second.Direction);
+    EXPECT_EQ(r.Volume, 1);
+    EXPECT_STREQ(r.OpenDate, openDate.c_str()) << "the combination's open date";
+  }
+  EXPECT_EQ(singles, 2);
+
+  split.Volume = 2;  // one lot is left
+  ASSERT_EQ(c->api->ReqCombActionInsert(&split, 24), 0);
+  ASSERT_TRUE(c->spi.log.Next("OnRtnCombAction", &e));
+  EXPECT_EQ(combined(25).first, 1);
+  EXPECT_EQ(c->spi.log.Count("OnRtnTrade"), 2);
+
+  // A restart replays the split: the legs' returns come again and the
+  // combination holds what was left.
+  c.reset();
+  front.KeepDataDir();
+  const std::string data = front.dataDir();
+  ASSERT_TRUE(front.Stop());
+  SimFrontProcess again(data);
+  std::string error;
+  ASSERT_TRUE(again.Start(&error)) << error;
+  TraderClient r("thosttraderapi_ctv6", CTP_TRADER_FACTORY_SYMBOL);
+  ASSERT_TRUE(r.Connect(again.FrontAddress()));
+  ASSERT_EQ(r.Login("10001").errorId, 0);
+  std::set<std::string> replayed;
+  while (replayed.size() < 2 && r.spi.log.Next("OnRtnTrade", &e)) {
+    auto t = e.As<CThostFtdcTradeField>();
+    EXPECT_EQ(t.TradeType, '#');
+    EXPECT_STREQ(t.TradeID, legs[t.InstrumentID].TradeID);
+    replayed.insert(t.InstrumentID);
+  }
+  EXPECT_EQ(replayed.size(), 2u);
+  CThostFtdcQryInvestorPositionCombineDetailField q{};
+  ASSERT_EQ(r.api->ReqQryInvestorPositionCombineDetail(&q, 30), 0);
+  std::vector<Event> answer;
+  ASSERT_TRUE(r.spi.log.Answer("OnRspQryInvestorPositionCombineDetail", 30, &answer));
+  int lots = 0;
+  for (const Event& a : answer)
+    if (a.hasRecord && a.As<CThostFtdcInvestorPositionCombineDetailField>().LegID == 0)
+      lots += a.As<CThostFtdcInvestorPositionCombineDetailField>().TotalAmt;
+  EXPECT_EQ(lots, 1);
+  again.KeepDataDir();
+  again.Stop();
+  RemoveTree(data);
+}
+
 TEST_F(TraderSessionTest, DroppedSessionReconnectsAndDelayedFrontConnect) {
   TraderClient c("thosttraderapi_ctv6", CTP_TRADER_FACTORY_SYMBOL);
   ASSERT_TRUE(c.Connect(front.FrontAddress()));

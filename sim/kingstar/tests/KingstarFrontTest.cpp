@@ -1183,6 +1183,19 @@ TEST_F(KingstarFrontTest, OptionRequestsAndTheExtensionsCancelOfTheLatestAbandon
     EXPECT_NE(r.ActionLocalID[0], '\0');
   }
   EXPECT_EQ(states, "ab");
+  // A split of the held combination: each leg a trade of type '#'.
+  ca.CombDirection = '1';
+  Set(ca.CombActionRef, "0000000060");
+  ASSERT_EQ(api->ReqCombActionInsert(&ca, 60), 0);
+  std::set<std::string> legs;
+  for (int i = 0; i < 2; ++i) {
+    ASSERT_TRUE(spi.Next("OnRtnTrade", &e, [](const Ev& x) { return x.As<ks::CThostFtdcTradeField>().TradeType == '#'; }));
+    auto t = e.As<ks::CThostFtdcTradeField>();
+    EXPECT_EQ(t.Volume, 1);
+    EXPECT_NE(t.OrderLocalID[0], '\0');
+    legs.insert(t.InstrumentID);
+  }
+  EXPECT_EQ(legs, (std::set<std::string>{"a2305", "a2309"}));
 }
 
 TEST_F(KingstarFrontTest, BankPushesWithAndWithoutRepealAndTheirSerial) {
