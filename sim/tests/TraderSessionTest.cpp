@@ -44,6 +44,22 @@ class TraderSessionTest : public ::testing::Test {
     EXPECT_TRUE(c.spi.log.Answer("OnRspQryDepthMarketData", id, &answer));
     return answer.empty() ? CThostFtdcDepthMarketDataField{} : answer[0].As<CThostFtdcDepthMarketDataField>();
   }
+  // simfront started again on the fixture's day flow; EndAgain stops it and
+  // removes the folder.
+  std::unique_ptr<SimFrontProcess> StartAgain(std::string* data) {
+    front.KeepDataDir();
+    *data = front.dataDir();
+    EXPECT_TRUE(front.Stop());
+    auto again = std::make_unique<SimFrontProcess>(*data);
+    std::string error;
+    EXPECT_TRUE(again->Start(&error)) << error;
+    return again;
+  }
+  static void EndAgain(SimFrontProcess& again, const std::string& data) {
+    again.KeepDataDir();
+    again.Stop();
+    RemoveTree(data);
+  }
   SimFrontProcess front;
 };
 
@@ -598,14 +614,10 @@ TEST_F(TraderSessionTest, SpreadOrderFillsByItsLegsAndIsReplayedAfterARestart) {
     EXPECT_TRUE(position(*c, spread, 4).empty());
   }
 
-  front.KeepDataDir();
-  const std::string data = front.dataDir();
-  ASSERT_TRUE(front.Stop());
-  SimFrontProcess again(data);
-  std::string error;
-  ASSERT_TRUE(again.Start(&error)) << error;
+  std::string data;
+  auto again = StartAgain(&data);
   TraderClient c("thosttraderapi_ctv6", CTP_TRADER_FACTORY_SYMBOL);
-  ASSERT_TRUE(c.Connect(again.FrontAddress()));
+  ASSERT_TRUE(c.Connect(again->FrontAddress()));
   ASSERT_EQ(c.Login("10001").errorId, 0);
   // The day's leg fills come again with their numbers; the legs are held again.
   Event e;
@@ -635,9 +647,7 @@ TEST_F(TraderSessionTest, SpreadOrderFillsByItsLegsAndIsReplayedAfterARestart) {
   EXPECT_EQ(closed["a2309"].direction, '0');
   EXPECT_EQ(position(c, "a2305", 9), (std::map<char, int>{{'2', 0}}));
   EXPECT_EQ(position(c, "a2309", 10), (std::map<char, int>{{'3', 0}}));
-  again.KeepDataDir();
-  again.Stop();
-  RemoveTree(data);
+  EndAgain(*again, data);
 }
 
 TEST_F(TraderSessionTest, FaultsRefuseLoginAndAuthentication) {
@@ -857,11 +867,12 @@ TEST(TradeNumbers, BothSidesOfASpreadMatchShareEachLegsTradeId) {
 // rest. A split beyond what is held moves nothing.
 TEST_F(TraderSessionTest, ASplitCombinationGivesItsLegsAsTradesOfTypeHash) {
   auto c = Ready();
-  auto combined = [&](int id) {
+  // The combinations' lots (by their first legs) and open date.
+  auto combinedOf = [](TraderClient& client, int id) {
     CThostFtdcQryInvestorPositionCombineDetailField q{};
-    EXPECT_EQ(c->api->ReqQryInvestorPositionCombineDetail(&q, id), 0);
+    EXPECT_EQ(client.api->ReqQryInvestorPositionCombineDetail(&q, id), 0);
     std::vector<Event> answer;
-    EXPECT_TRUE(c->spi.log.Answer("OnRspQryInvestorPositionCombineDetail", id, &answer));
+    EXPECT_TRUE(client.spi.log.Answer("OnRspQryInvestorPositionCombineDetail", id, &answer));
     int lots = 0;
     std::string openDate;
     for (const Event& e : answer)
@@ -871,6 +882,7 @@ TEST_F(TraderSessionTest, ASplitCombinationGivesItsLegsAsTradesOfTypeHash) {
       }
     return std::make_pair(lots, openDate);
   };
+  auto combined = [&](int id) { return combinedOf(*c, id); };
   auto [before, openDate] = combined(20);
   ASSERT_EQ(before, 2);
   CThostFtdcInputCombActionField split{};
@@ -928,14 +940,10 @@ TEST_F(TraderSessionTest, ASplitCombinationGivesItsLegsAsTradesOfTypeHash) {
   // A restart replays the split: the legs' returns come again and the
   // combination holds what was left.
   c.reset();
-  front.KeepDataDir();
-  const std::string data = front.dataDir();
-  ASSERT_TRUE(front.Stop());
-  SimFrontProcess again(data);
-  std::string error;
-  ASSERT_TRUE(again.Start(&error)) << error;
+  std::string data;
+  auto again = StartAgain(&data);
   TraderClient r("thosttraderapi_ctv6", CTP_TRADER_FACTORY_SYMBOL);
-  ASSERT_TRUE(r.Connect(again.FrontAddress()));
+  ASSERT_TRUE(r.Connect(again->FrontAddress()));
   ASSERT_EQ(r.Login("10001").errorId, 0);
   std::set<std::string> replayed;
   while (replayed.size() < 2 && r.spi.log.Next("OnRtnTrade", &e)) {
@@ -945,18 +953,8 @@ TEST_F(TraderSessionTest, ASplitCombinationGivesItsLegsAsTradesOfTypeHash) {
     replayed.insert(t.InstrumentID);
   }
   EXPECT_EQ(replayed.size(), 2u);
-  CThostFtdcQryInvestorPositionCombineDetailField q{};
-  ASSERT_EQ(r.api->ReqQryInvestorPositionCombineDetail(&q, 30), 0);
-  std::vector<Event> answer;
-  ASSERT_TRUE(r.spi.log.Answer("OnRspQryInvestorPositionCombineDetail", 30, &answer));
-  int lots = 0;
-  for (const Event& a : answer)
-    if (a.hasRecord && a.As<CThostFtdcInvestorPositionCombineDetailField>().LegID == 0)
-      lots += a.As<CThostFtdcInvestorPositionCombineDetailField>().TotalAmt;
-  EXPECT_EQ(lots, 1);
-  again.KeepDataDir();
-  again.Stop();
-  RemoveTree(data);
+  EXPECT_EQ(combinedOf(r, 30).first, 1);
+  EndAgain(*again, data);
 }
 
 TEST_F(TraderSessionTest, DroppedSessionReconnectsAndDelayedFrontConnect) {
