@@ -333,7 +333,9 @@ void Exchange::CarryEarlierDays() {
         std::memcpy(&t, r.bytes.data(), sizeof t);
         auto mi = markets_.find(FieldText(t.InstrumentID));
         auto ai = accounts_.find(FieldText(t.InvestorID));
-        if (mi != markets_.end() && ai != accounts_.end())
+        if (t.TradeType == '#' && ai != accounts_.end())
+          TakeSplitLeg(ai->second, t);  // a split moves no money
+        else if (mi != markets_.end() && ai != accounts_.end())
           ApplyFill(ai->second, *mi->second.spec, t, {mi->second.last, mi->second.spec->basePrice}, day);
       } else if (msg == Msg::OnRtnFromBankToFutureByFuture || msg == Msg::OnRtnFromFutureToBankByFuture) {
         ApplyFlow(r);

@@ -954,7 +954,23 @@ TEST_F(TraderSessionTest, ASplitCombinationGivesItsLegsAsTradesOfTypeHash) {
   }
   EXPECT_EQ(replayed.size(), 2u);
   EXPECT_EQ(combinedOf(r, 30).first, 1);
-  EndAgain(*again, data);
+
+  // The next trading day: the split moved no money (the day closed on the
+  // opening balance) and the combination still holds the rest.
+  again->KeepDataDir();
+  ASSERT_TRUE(again->Stop());
+  SimFrontProcess nextDay(data, {"--trading-day", "20230602"});
+  std::string error;
+  ASSERT_TRUE(nextDay.Start(&error)) << error;
+  TraderClient n("thosttraderapi_ctv6", CTP_TRADER_FACTORY_SYMBOL);
+  ASSERT_TRUE(n.Connect(nextDay.FrontAddress()));
+  ASSERT_EQ(n.Login("10001").errorId, 0);
+  EXPECT_EQ(combinedOf(n, 31).first, 1);
+  CThostFtdcQryTradingAccountField qa{};
+  ASSERT_EQ(n.api->ReqQryTradingAccount(&qa, 32), 0);
+  ASSERT_TRUE(n.spi.log.Next("OnRspQryTradingAccount", &e));
+  EXPECT_DOUBLE_EQ(e.As<CThostFtdcTradingAccountField>().PreBalance, 2000000);
+  EndAgain(nextDay, data);
 }
 
 TEST_F(TraderSessionTest, DroppedSessionReconnectsAndDelayedFrontConnect) {
