@@ -333,7 +333,9 @@ void Exchange::CarryEarlierDays() {
         std::memcpy(&t, r.bytes.data(), sizeof t);
         auto mi = markets_.find(FieldText(t.InstrumentID));
         auto ai = accounts_.find(FieldText(t.InvestorID));
-        if (mi != markets_.end() && ai != accounts_.end())
+        if (t.TradeType == '#' && ai != accounts_.end())
+          TakeSplitLeg(ai->second, t);  // a split moves no money
+        else if (mi != markets_.end() && ai != accounts_.end())
           ApplyFill(ai->second, *mi->second.spec, t, {mi->second.last, mi->second.spec->basePrice}, day);
       } else if (msg == Msg::OnRtnFromBankToFutureByFuture || msg == Msg::OnRtnFromFutureToBankByFuture) {
         ApplyFlow(r);
@@ -429,9 +431,10 @@ void Exchange::Stop() {
 }
 
 std::shared_ptr<Session> Exchange::AddSession(std::shared_ptr<SessionSink> sink, const sim::HelloRecord& hello,
-                                              const std::string& peer, int frontId) {
+                                              const std::string& peer, int frontId, bool ownRequestNames) {
   auto s = std::make_shared<Session>();
   s->frontId = frontId;
+  s->ownRequestNames = ownRequestNames;
   s->sink = std::move(sink);
   s->kind = static_cast<sim::SessionKind>(hello.kind);
   s->privateResume = hello.privateResume;
@@ -450,6 +453,7 @@ std::shared_ptr<Session> Exchange::AddServerSession(std::shared_ptr<SessionSink>
   s->sink = std::move(sink);
   s->kind = sim::SessionKind::FuturesTrader;
   s->peer = "simfront";
+  s->ownRequestNames = true;  // its orders are the service's, not requests the user sent
   std::lock_guard<std::mutex> g(lock_);
   auto acc = accounts_.find(userId);
   if (acc == accounts_.end()) return nullptr;
@@ -561,6 +565,28 @@ void Exchange::Handle(Session& s, const Frame& f) {
     OnMarketData(s, f);
     return;
   }
+  if (!s.ownRequestNames) {
+    // The user of a login is the one its record names.
+    std::string user = s.userId;
+    if (f.msg == Msg::ReqAuthenticate) {
+      CThostFtdcReqAuthenticateField a;
+      if (f.RecordAs(&a)) user = FieldText(a.UserID);
+      explicit_bzero(&a, sizeof a);
+    } else if (f.msg == Msg::ReqUserLogin) {
+      CThostFtdcReqUserLoginField l;
+      if (f.RecordAs(&l)) user = FieldText(l.UserID);
+      explicit_bzero(&l, sizeof l);
+    } else if (f.msg == Msg::ReqUserLoginSM) {
+      CThostFtdcReqUserLoginSMField l;
+      if (f.RecordAs(&l)) user = FieldText(l.UserID);
+      explicit_bzero(&l, sizeof l);
+    }
+    if (int error = user.empty() ? 0 : TakeRspErrorLocked(user, sim::MsgName(f.msg)); error != 0) {
+      CThostFtdcRspInfoField e = Error(error);
+      s.sink->Send(Msg::OnRspError, f.requestId, true, &e, nullptr, 0);
+      return;
+    }
+  }
   switch (f.msg) {
     case Msg::ReqAuthenticate: OnAuthenticate(s, f); return;
     case Msg::ReqUserLogin:
@@ -605,6 +631,19 @@ void Exchange::Handle(Session& s, const Frame& f) {
     case Msg::ReqQueryBankAccountMoneyByFuture: OnBank(s, f); break;
     default: OnQuery(s, f); break;
   }
+}
+
+int Exchange::TakeRspError(const std::string& userId, const std::string& request) {
+  std::lock_guard<std::mutex> g(lock_);
+  return TakeRspErrorLocked(userId, request);
+}
+
+int Exchange::TakeRspErrorLocked(const std::string& userId, const std::string& request) {
+  auto it = faults_.rspError.find(userId + "^" + request);
+  if (it == faults_.rspError.end()) return 0;
+  int error = it->second;
+  faults_.rspError.erase(it);
+  return error;
 }
 
 void Exchange::CountRequest(const std::string& user, Msg msg) { ++requestCounts_[user][sim::MsgName(msg)]; }
@@ -1786,6 +1825,14 @@ std::string Exchange::Control(const std::string& command) {
     if (!whom(&user)) return "ERR rsp-error-login <user|*> [error]";
     if (!(in >> n)) n = 1;
     faults_.rspErrorAtLogin[user] = n;
+    return "OK";
+  }
+  if (verb == "rsp-error") {
+    std::string request;
+    if (!whom(&user) || !(in >> request)) return "ERR rsp-error <user> <ReqName> [error]";
+    if (!(in >> n)) n = 90;
+    if (n == 0) return "ERR rsp-error <user> <ReqName> [error]: the error is not 0";
+    faults_.rspError[user + "^" + request] = n;
     return "OK";
   }
   if (verb == "login-message") {

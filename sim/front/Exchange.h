@@ -74,6 +74,9 @@ struct Session {
   bool authenticated = false;
   bool loggedIn = false;
   bool mustChangePassword = false;  // login refused with 131, 140 or 141: only a password change is taken
+  // The session's front names its requests in its own API and asks
+  // TakeRspError itself; Handle then arms no rsp-error by CTP names.
+  bool ownRequestNames = false;
   std::set<std::string> subscriptions;  // market data
 };
 
@@ -83,6 +86,7 @@ struct Faults {
   std::map<std::string, int> refuseAuth;
   std::map<std::string, std::pair<int, int>> queryError;  // request name -> error id, count (0 = until cleared)
   std::map<std::string, int> rspErrorAtLogin;             // user -> error id, once
+  std::map<std::string, int> rspError;                    // "user^ReqName" -> error id of the next one, once
   std::map<std::string, std::string> loginMessage;        // user or "*" -> the message of a successful login
   int delayMs = 0;
   int noConnectMs = 0;
@@ -130,9 +134,10 @@ class Exchange : public MarketSource {
   int AddListener(PriceListener* listener) override;
   void RemoveListener(int id) override;
 
-  // frontId: the FrontID of the session's front (0: the CTP front's).
+  // frontId: the FrontID of the session's front (0: the CTP front's);
+  // ownRequestNames: see Session.
   std::shared_ptr<Session> AddSession(std::shared_ptr<SessionSink> sink, const sim::HelloRecord& hello,
-                                      const std::string& peer, int frontId = 0);
+                                      const std::string& peer, int frontId = 0, bool ownRequestNames = false);
   void RemoveSession(uint64_t id);
   // A session of a service inside simfront (the order cloud) that places
   // orders for an account: logged in as userId without a password, whose
@@ -142,6 +147,9 @@ class Exchange : public MarketSource {
   // 0, or the error and its text (GBK). refuse-login applies.
   int CheckLogin(const std::string& userId, const std::string& password, std::string* text);
   void Handle(Session& session, const sim::Frame& frame);
+  // The error a set rsp-error gives the user's next request of that name
+  // (the name in the user's own API), taken once; 0 when none is set.
+  int TakeRspError(const std::string& userId, const std::string& request);
   // The day's orders of an account (each in its latest state, by sequence)
   // and its trades (as published), for fronts that answer order queries.
   void DayRecords(const std::string& userId, std::vector<CThostFtdcOrderField>* orders,
@@ -202,6 +210,7 @@ class Exchange : public MarketSource {
   template <class T>
   void AnswerList(Session& s, sim::Msg msg, int requestId, const std::vector<T>& records);
   bool TakeQueryError(Session& s, const sim::Frame& f, sim::Msg answer);
+  int TakeRspErrorLocked(const std::string& userId, const std::string& request);
   void ToUser(const std::string& userId, sim::Msg msg, const void* rec, uint32_t size);
   void ToTraders(sim::Msg msg, const void* rec, uint32_t size);
 
@@ -242,11 +251,18 @@ class Exchange : public MarketSource {
   void Publish(OrderState& o);
   void PublishOther(const std::string& userId, sim::Msg msg, const void* rec, uint32_t size);
   void Fills(Market& m, const std::vector<BookFill>& fills);
-  void FillOrder(Market& m, OrderState& o, int64_t priceTicks, int volume);
+  // tradeNo: the match's trade number (a spread's first leg's; the second
+  // leg's is the next).
+  void FillOrder(Market& m, OrderState& o, int64_t priceTicks, int volume, int tradeNo);
   // A fill return of the order on one instrument (the order's own, or a leg
   // of its spread): kept in the day's flow, booked, sent to the user.
   void BookTrade(const OrderState& o, const std::string& instrument, char direction, char offset, char hedge,
-                 double price, int volume);
+                 double price, int volume, int tradeNo);
+  // A split of one of the user's combinations (the action's InstrumentID and
+  // Volume): each leg a trade return of type '#' at its open price, booked
+  // as a single position of the combination's open date.
+  void SplitCombination(const std::string& userId, const CThostFtdcCombActionField& action);
+  void TakeSplitLeg(Account& acc, const CThostFtdcTradeField& t);
   // A spread contract trades by its legs: their markets, when both are listed.
   bool SpreadLegMarkets(const Market& m, Market* (&legs)[2]);
   // What the user's working close orders still close of the instrument in

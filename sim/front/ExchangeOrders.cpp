@@ -359,16 +359,22 @@ void Exchange::OnOrderInsert(Session& s, const Frame& f) {
 }
 
 void Exchange::Fills(Market& m, const std::vector<BookFill>& fills) {
+  Market* legs[2] = {};
+  const int tradesPerFill = SpreadLegMarkets(m, legs) ? 2 : 1;
   for (const BookFill& fill : fills) {
+    // A match is one trade: both sides' returns carry its number (a spread
+    // match one number per leg).
+    const int tradeNo = nextTradeId_;
+    nextTradeId_ += tradesPerFill;
     for (int64_t id : {fill.restingId, fill.incomingId}) {
       if (id <= 0) continue;
       auto it = orders_.find(static_cast<int>(id));
-      if (it != orders_.end()) FillOrder(m, it->second, fill.price, fill.volume);
+      if (it != orders_.end()) FillOrder(m, it->second, fill.price, fill.volume, tradeNo);
     }
   }
 }
 
-void Exchange::FillOrder(Market& m, OrderState& o, int64_t priceTicks, int volume) {
+void Exchange::FillOrder(Market& m, OrderState& o, int64_t priceTicks, int volume, int tradeNo) {
   CThostFtdcOrderField& r = o.rec;
   double price = priceTicks * m.spec->record.PriceTick;
   r.VolumeTraded += volume;
@@ -380,7 +386,8 @@ void Exchange::FillOrder(Market& m, OrderState& o, int64_t priceTicks, int volum
 
   Market* legs[2] = {};
   if (!SpreadLegMarkets(m, legs)) {
-    BookTrade(o, FieldText(r.InstrumentID), r.Direction, r.CombOffsetFlag[0], r.CombHedgeFlag[0], price, volume);
+    BookTrade(o, FieldText(r.InstrumentID), r.Direction, r.CombOffsetFlag[0], r.CombHedgeFlag[0], price, volume,
+              tradeNo);
     return;
   }
   // A spread fills by its legs, as the exchange reports it: the first leg in
@@ -397,11 +404,11 @@ void Exchange::FillOrder(Market& m, OrderState& o, int64_t priceTicks, int volum
   for (int leg = 0; leg < 2; ++leg)
     BookTrade(o, FieldText(legs[leg]->spec->record.InstrumentID), leg == 0 ? r.Direction : OtherDirection(r.Direction),
               LegFlag(r.CombOffsetFlag, leg, kOffsetFlags), LegFlag(r.CombHedgeFlag, leg, kHedgeFlags), legPrices[leg],
-              volume);
+              volume, tradeNo + leg);
 }
 
 void Exchange::BookTrade(const OrderState& o, const std::string& instrument, char direction, char offset, char hedge,
-                         double price, int volume) {
+                         double price, int volume, int tradeNo) {
   const CThostFtdcOrderField& r = o.rec;
   CThostFtdcTradeField t{};
   std::memcpy(t.BrokerID, r.BrokerID, sizeof t.BrokerID);
@@ -410,7 +417,6 @@ void Exchange::BookTrade(const OrderState& o, const std::string& instrument, cha
   std::memcpy(t.OrderRef, r.OrderRef, sizeof t.OrderRef);
   std::memcpy(t.UserID, r.UserID, sizeof t.UserID);
   std::memcpy(t.ExchangeID, r.ExchangeID, sizeof t.ExchangeID);
-  int tradeNo = nextTradeId_++;
   CopyText(t.TradeID, Number12(tradeNo));
   t.Direction = direction;
   std::memcpy(t.OrderSysID, r.OrderSysID, sizeof t.OrderSysID);
@@ -438,6 +444,79 @@ void Exchange::BookTrade(const OrderState& o, const std::string& instrument, cha
   flowFile_.Append(fr.kind, fr.bytes.data(), static_cast<uint32_t>(fr.bytes.size()));
   ApplyFlow(fr);  // account, market statistics, kept for replay
   ToUser(o.userId, Msg::OnRtnTrade, &t, sizeof t);
+}
+
+void Exchange::SplitCombination(const std::string& userId, const CThostFtdcCombActionField& action) {
+  Account& acc = accounts_[userId];
+  const std::string id = FieldText(action.InstrumentID);
+  std::string legs[2];
+  auto c = std::find_if(acc.settings.combinations.begin(), acc.settings.combinations.end(),
+                        [&](const CombinationPosition& p) { return p.combinationId == id; });
+  if (c == acc.settings.combinations.end() || action.Volume <= 0 || action.Volume > c->volume ||
+      !SpreadLegIds(id, legs)) {
+    Log("account " + userId + ": split of " + std::to_string(action.Volume) + " " + id + " beyond its combinations");
+    return;
+  }
+  const CombinationPosition held = *c;
+  const int tradeNo = nextTradeId_;
+  nextTradeId_ += 2;
+  const double prices[2] = {held.openPrice1, held.openPrice2};
+  for (int leg = 0; leg < 2; ++leg) {
+    const InstrumentSpec* spec = catalog_->Find(legs[leg]);
+    CThostFtdcTradeField t{};
+    CopyText(t.BrokerID, acc.settings.brokerId);
+    CopyText(t.InvestorID, userId);
+    CopyText(t.UserID, userId);
+    CopyText(t.ClientID, userId);
+    CopyText(t.InstrumentID, legs[leg]);
+    CopyText(t.ExchangeID, spec != nullptr ? FieldText(spec->record.ExchangeID) : FieldText(action.ExchangeID));
+    CopyText(t.TradeID, Number12(tradeNo + leg));
+    t.Direction = leg == 0 ? held.direction : OtherDirection(held.direction);
+    t.TradingRole = '1';
+    t.OffsetFlag = '0';
+    t.HedgeFlag = '1';
+    t.Price = prices[leg];
+    t.Volume = action.Volume;
+    CopyText(t.TradeDate, tradingDay_);
+    CopyText(t.TradeTime, Now());
+    t.TradeType = '#';
+    t.PriceSource = '0';
+    std::memcpy(t.OrderLocalID, action.ActionLocalID, sizeof t.OrderLocalID);
+    t.SequenceNo = tradeNo + leg;
+    CopyText(t.TradingDay, tradingDay_);
+    t.SettlementID = 1;
+    t.TradeSource = '0';
+    FlowRecord fr{static_cast<uint16_t>(Msg::OnRtnTrade),
+                  std::vector<uint8_t>(reinterpret_cast<uint8_t*>(&t), reinterpret_cast<uint8_t*>(&t) + sizeof t)};
+    flowFile_.Append(fr.kind, fr.bytes.data(), static_cast<uint32_t>(fr.bytes.size()));
+    ApplyFlow(fr);
+    ToUser(userId, Msg::OnRtnTrade, &t, sizeof t);
+  }
+}
+
+void Exchange::TakeSplitLeg(Account& acc, const CThostFtdcTradeField& t) {
+  const std::string instrument = FieldText(t.InstrumentID);
+  for (auto c = acc.settings.combinations.begin(); c != acc.settings.combinations.end(); ++c) {
+    std::string legs[2];
+    if (!SpreadLegIds(c->combinationId, legs)) continue;
+    const int leg = legs[0] == instrument ? 0 : legs[1] == instrument ? 1 : -1;
+    if (leg < 0 || t.Direction != (leg == 0 ? c->direction : OtherDirection(c->direction)) || t.Volume > c->volume)
+      continue;
+    PositionDetail d;
+    d.instrumentId = instrument;
+    d.exchangeId = FieldText(t.ExchangeID);
+    d.direction = t.Direction;
+    d.hedge = t.HedgeFlag ? t.HedgeFlag : '1';
+    d.openDate = c->openDate;
+    d.tradeId = FieldText(t.TradeID);
+    d.volume = t.Volume;
+    d.openPrice = t.Price;
+    acc.details.push_back(d);
+    // The second leg's return ends the split: the combination gives up its lots.
+    if (leg == 1 && (c->volume -= t.Volume) == 0) acc.settings.combinations.erase(c);
+    return;
+  }
+  Log("account " + FieldText(t.InvestorID) + ": split leg " + instrument + " of no combination skipped");
 }
 
 void Exchange::OnOrderAction(Session& s, const Frame& f) {
@@ -647,6 +726,7 @@ void Exchange::OnOtherOrder(Session& s, const Frame& f) {
       r.FrontID = FrontIdOf(s);
       r.SessionID = s.sessionId;
       PublishOther(s.userId, Msg::OnRtnCombAction, &r, sizeof r);
+      if (in.CombDirection == '1') SplitCombination(s.userId, r);
       return;
     }
     case Msg::ReqLockInsert: {
@@ -742,6 +822,14 @@ void Exchange::ApplyFlow(const FlowRecord& r) {
     case Msg::OnRtnTrade: {
       CThostFtdcTradeField t;
       std::memcpy(&t, r.bytes.data(), sizeof t);
+      if (t.TradeType == '#') {
+        // A leg of a split combination: no market trade, no fee.
+        auto ai = accounts_.find(FieldText(t.InvestorID));
+        if (ai != accounts_.end()) TakeSplitLeg(ai->second, t);
+        nextTradeId_ = std::max(nextTradeId_, std::atoi(FieldText(t.TradeID).c_str()) + 1);
+        flow_.push_back(r);
+        return;
+      }
       std::string instrument = FieldText(t.InstrumentID);
       auto mi = markets_.find(instrument);
       auto ai = accounts_.find(FieldText(t.InvestorID));

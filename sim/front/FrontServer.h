@@ -5,7 +5,9 @@
 // Control port: one text command per line, one answer line each ("OK ..."
 // or "ERR ..."): drop <user|*>; refuse-login <user|*> [error];
 // refuse-auth <user|*> [error]; query-error <ReqName> <error> [count];
-// rsp-error-login <user|*> [error]; req-fail <user|*> <count>;
+// rsp-error-login <user|*> [error]; rsp-error <user> <ReqName> [error]
+// (the user's next such request, named in its front's API, gets OnRspError,
+// 90 by default, once); req-fail <user|*> <count>;
 // delay <ms>; no-connect <ms>; clear; notice <text>;
 // status <exchange> <product> <state>; tick; sessions.
 #pragma once

@@ -44,6 +44,22 @@ class TraderSessionTest : public ::testing::Test {
     EXPECT_TRUE(c.spi.log.Answer("OnRspQryDepthMarketData", id, &answer));
     return answer.empty() ? CThostFtdcDepthMarketDataField{} : answer[0].As<CThostFtdcDepthMarketDataField>();
   }
+  // simfront started again on the fixture's day flow; EndAgain stops it and
+  // removes the folder.
+  std::unique_ptr<SimFrontProcess> StartAgain(std::string* data) {
+    front.KeepDataDir();
+    *data = front.dataDir();
+    EXPECT_TRUE(front.Stop());
+    auto again = std::make_unique<SimFrontProcess>(*data);
+    std::string error;
+    EXPECT_TRUE(again->Start(&error)) << error;
+    return again;
+  }
+  static void EndAgain(SimFrontProcess& again, const std::string& data) {
+    again.KeepDataDir();
+    again.Stop();
+    RemoveTree(data);
+  }
   SimFrontProcess front;
 };
 
@@ -598,14 +614,10 @@ TEST_F(TraderSessionTest, SpreadOrderFillsByItsLegsAndIsReplayedAfterARestart) {
     EXPECT_TRUE(position(*c, spread, 4).empty());
   }
 
-  front.KeepDataDir();
-  const std::string data = front.dataDir();
-  ASSERT_TRUE(front.Stop());
-  SimFrontProcess again(data);
-  std::string error;
-  ASSERT_TRUE(again.Start(&error)) << error;
+  std::string data;
+  auto again = StartAgain(&data);
   TraderClient c("thosttraderapi_ctv6", CTP_TRADER_FACTORY_SYMBOL);
-  ASSERT_TRUE(c.Connect(again.FrontAddress()));
+  ASSERT_TRUE(c.Connect(again->FrontAddress()));
   ASSERT_EQ(c.Login("10001").errorId, 0);
   // The day's leg fills come again with their numbers; the legs are held again.
   Event e;
@@ -635,9 +647,7 @@ TEST_F(TraderSessionTest, SpreadOrderFillsByItsLegsAndIsReplayedAfterARestart) {
   EXPECT_EQ(closed["a2309"].direction, '0');
   EXPECT_EQ(position(c, "a2305", 9), (std::map<char, int>{{'2', 0}}));
   EXPECT_EQ(position(c, "a2309", 10), (std::map<char, int>{{'3', 0}}));
-  again.KeepDataDir();
-  again.Stop();
-  RemoveTree(data);
+  EndAgain(*again, data);
 }
 
 TEST_F(TraderSessionTest, FaultsRefuseLoginAndAuthentication) {
@@ -734,6 +744,233 @@ TEST_F(TraderSessionTest, FaultsQueryErrorRspErrorAndFailingRequests) {
   EXPECT_NE(c.api->ReqQryTradingAccount(&qa, 7), 0);
   EXPECT_NE(c.api->ReqQryTradingAccount(&qa, 8), 0);
   EXPECT_EQ(c.api->ReqQryTradingAccount(&qa, 9), 0);
+}
+
+// rsp-error: the user's next request of that name gets OnRspError in place
+// of its answer (90 unless given), once; other users and other requests
+// are answered as ever. A login named so is refused that way too.
+TEST_F(TraderSessionTest, RspErrorAnswersTheUsersNextSuchRequestOnce) {
+  TraderClient c("thosttraderapi_ctv6", CTP_TRADER_FACTORY_SYMBOL);
+  ASSERT_TRUE(c.Connect(front.FrontAddress()));
+  ASSERT_EQ(front.Control("rsp-error 10001 ReqUserLogin 77"), "OK");
+  CThostFtdcReqUserLoginField r{};
+  sim::CopyText(r.BrokerID, "9999");
+  sim::CopyText(r.UserID, "10001");
+  sim::CopyText(r.Password, "sim123456");
+  ASSERT_EQ(c.api->ReqUserLogin(&r, 3), 0);
+  Event e;
+  ASSERT_TRUE(c.spi.log.Next("OnRspError", &e));
+  EXPECT_EQ(e.errorId, 77);
+  EXPECT_EQ(e.requestId, 3);
+  c.requestId = 3;
+  ASSERT_EQ(c.Login("10001").errorId, 0);
+
+  EXPECT_EQ(front.Control("rsp-error 10001"), "ERR rsp-error <user> <ReqName> [error]");
+  ASSERT_EQ(front.Control("rsp-error 10001 ReqQryTradingAccount"), "OK");
+  ASSERT_EQ(front.Control("rsp-error 10002 ReqQryInvestor"), "OK");
+  CThostFtdcQryInvestorField qi{};
+  ASSERT_EQ(c.api->ReqQryInvestor(&qi, 10), 0);  // 10002's fault is not 10001's
+  ASSERT_TRUE(c.spi.log.Next("OnRspQryInvestor", &e));
+  EXPECT_EQ(e.requestId, 10);
+  CThostFtdcQryTradingAccountField qa{};
+  ASSERT_EQ(c.api->ReqQryTradingAccount(&qa, 11), 0);
+  ASSERT_TRUE(c.spi.log.Next("OnRspError", &e));
+  EXPECT_EQ(e.errorId, 90);
+  EXPECT_EQ(e.requestId, 11);
+  ASSERT_EQ(c.api->ReqQryTradingAccount(&qa, 12), 0);  // once only
+  ASSERT_TRUE(c.spi.log.Next("OnRspQryTradingAccount", &e));
+  EXPECT_EQ(e.requestId, 12);
+  EXPECT_EQ(e.errorId, 0);
+  EXPECT_TRUE(e.hasRecord);
+
+  // An order so refused reaches no book: the next one is the first.
+  ASSERT_EQ(front.Control("rsp-error 10001 ReqOrderInsert 91"), "OK");
+  c.Confirm("10001");
+  auto depth = DepthOf(c, "cu2309");
+  auto o = MakeOrder("10001", "cu2309", '0', '0', depth.LowerLimitPrice, 1, 13);
+  ASSERT_EQ(c.api->ReqOrderInsert(&o, 13), 0);
+  ASSERT_TRUE(c.spi.log.Next("OnRspError", &e));
+  EXPECT_EQ(e.errorId, 91);
+  EXPECT_EQ(e.requestId, 13);
+  o = MakeOrder("10001", "cu2309", '0', '0', depth.LowerLimitPrice, 1, 14);
+  ASSERT_EQ(c.api->ReqOrderInsert(&o, 14), 0);
+  ASSERT_TRUE(c.spi.log.Next("OnRtnOrder", &e));
+  EXPECT_STREQ(e.As<CThostFtdcOrderField>().OrderRef, "000000000014");
+  ASSERT_EQ(front.Control("clear"), "OK");
+}
+
+// A match is one trade: the two accounts' returns of it carry one TradeID,
+// and a spread match one per leg, the legs' apart. The market stands still
+// (no step in the test's time) so the two orders meet each other.
+TEST(TradeNumbers, BothSidesOfASpreadMatchShareEachLegsTradeId) {
+  SimFrontProcess still("", {"--tick-ms", "3600000"});
+  std::string error;
+  ASSERT_TRUE(still.Start(&error)) << error;
+  const std::string spread = "SP a2305&a2309";
+  TraderClient seller("thosttraderapi_ctv6", CTP_TRADER_FACTORY_SYMBOL);
+  ASSERT_TRUE(seller.Connect(still.FrontAddress()));
+  CThostFtdcReqAuthenticateField auth{};
+  sim::CopyText(auth.BrokerID, "9999");
+  sim::CopyText(auth.UserID, "10002");
+  sim::CopyText(auth.AuthCode, "0000000000000000");
+  sim::CopyText(auth.AppID, "client_korvane_9.5");
+  ASSERT_EQ(seller.api->ReqAuthenticate(&auth, ++seller.requestId), 0);
+  ASSERT_TRUE(seller.spi.log.Next("OnRspAuthenticate", nullptr));
+  ASSERT_EQ(seller.Login("10002").errorId, 0);
+  seller.Confirm("10002");
+  TraderClient buyer("thosttraderapi_ctv6", CTP_TRADER_FACTORY_SYMBOL);
+  ASSERT_TRUE(buyer.Connect(still.FrontAddress()));
+  ASSERT_EQ(buyer.Login("10001").errorId, 0);
+  buyer.Confirm("10001");
+
+  // Between the simulated bid and ask: the sell rests, the buy meets it.
+  CThostFtdcQryDepthMarketDataField q{};
+  sim::CopyText(q.InstrumentID, spread);
+  ASSERT_EQ(buyer.api->ReqQryDepthMarketData(&q, 50), 0);
+  std::vector<Event> answer;
+  ASSERT_TRUE(buyer.spi.log.Answer("OnRspQryDepthMarketData", 50, &answer));
+  ASSERT_FALSE(answer.empty());
+  auto depth = answer[0].As<CThostFtdcDepthMarketDataField>();
+  ASSERT_GT(depth.AskPrice1, depth.BidPrice1);
+  const double price = (depth.AskPrice1 + depth.BidPrice1) / 2;
+  auto sell = MakeOrder("10002", spread, '1', '0', price, 1, 61);
+  ASSERT_EQ(seller.api->ReqOrderInsert(&sell, 61), 0);
+  Event e;
+  ASSERT_TRUE(seller.spi.log.Next("OnRtnOrder", &e, 15000, [](const Event& x) { return x.As<CThostFtdcOrderField>().OrderStatus == '3'; }));
+  auto buy = MakeOrder("10001", spread, '0', '0', price, 1, 62);
+  ASSERT_EQ(buyer.api->ReqOrderInsert(&buy, 62), 0);
+
+  auto legTrades = [](TraderClient& c) {
+    std::map<std::string, CThostFtdcTradeField> legs;  // instrument -> its trade
+    Event t;
+    while (legs.size() < 2 && c.spi.log.Next("OnRtnTrade", &t)) {
+      auto trade = t.As<CThostFtdcTradeField>();
+      legs[trade.InstrumentID] = trade;
+    }
+    return legs;
+  };
+  std::map<std::string, CThostFtdcTradeField> bought = legTrades(buyer), sold = legTrades(seller);
+  ASSERT_EQ(bought.size(), 2u);
+  ASSERT_EQ(sold.size(), 2u);
+  for (const char* leg : {"a2305", "a2309"}) {
+    EXPECT_STREQ(bought[leg].TradeID, sold[leg].TradeID) << leg;
+    EXPECT_NE(bought[leg].Direction, sold[leg].Direction) << leg;
+    EXPECT_STREQ(bought[leg].InvestorID, "10001");
+    EXPECT_STREQ(sold[leg].InvestorID, "10002");
+  }
+  EXPECT_STRNE(bought["a2305"].TradeID, bought["a2309"].TradeID);
+}
+
+// A split of a held combination: the action's return, then each leg a
+// trade of type '#' at the leg's open price; the legs become single
+// positions of the combination's open date and the combination keeps the
+// rest. A split beyond what is held moves nothing.
+TEST_F(TraderSessionTest, ASplitCombinationGivesItsLegsAsTradesOfTypeHash) {
+  auto c = Ready();
+  // The combinations' lots (by their first legs) and open date.
+  auto combinedOf = [](TraderClient& client, int id) {
+    CThostFtdcQryInvestorPositionCombineDetailField q{};
+    EXPECT_EQ(client.api->ReqQryInvestorPositionCombineDetail(&q, id), 0);
+    std::vector<Event> answer;
+    EXPECT_TRUE(client.spi.log.Answer("OnRspQryInvestorPositionCombineDetail", id, &answer));
+    int lots = 0;
+    std::string openDate;
+    for (const Event& e : answer)
+      if (e.hasRecord && e.As<CThostFtdcInvestorPositionCombineDetailField>().LegID == 0) {
+        lots += e.As<CThostFtdcInvestorPositionCombineDetailField>().TotalAmt;
+        openDate = e.As<CThostFtdcInvestorPositionCombineDetailField>().OpenDate;
+      }
+    return std::make_pair(lots, openDate);
+  };
+  auto combined = [&](int id) { return combinedOf(*c, id); };
+  auto [before, openDate] = combined(20);
+  ASSERT_EQ(before, 2);
+  CThostFtdcInputCombActionField split{};
+  sim::CopyText(split.BrokerID, "9999");
+  sim::CopyText(split.InvestorID, "10001");
+  sim::CopyText(split.InstrumentID, "SP a2305&a2309");
+  sim::CopyText(split.CombActionRef, "000000000021");
+  sim::CopyText(split.ExchangeID, "DCE");
+  split.Direction = '0';
+  split.Volume = 1;
+  split.CombDirection = '1';
+  ASSERT_EQ(c->api->ReqCombActionInsert(&split, 21), 0);
+  Event e;
+  ASSERT_TRUE(c->spi.log.Next("OnRtnCombAction", &e));
+  std::map<std::string, CThostFtdcTradeField> legs;
+  while (legs.size() < 2 && c->spi.log.Next("OnRtnTrade", &e)) {
+    auto t = e.As<CThostFtdcTradeField>();
+    legs[t.InstrumentID] = t;
+  }
+  ASSERT_EQ(legs.size(), 2u);
+  EXPECT_EQ(legs["a2305"].TradeType, '#');
+  EXPECT_EQ(legs["a2309"].TradeType, '#');
+  EXPECT_EQ(legs["a2305"].Direction, '0');
+  EXPECT_EQ(legs["a2309"].Direction, '1');
+  EXPECT_DOUBLE_EQ(legs["a2305"].Price, 5200);
+  EXPECT_DOUBLE_EQ(legs["a2309"].Price, 5100);
+  EXPECT_EQ(legs["a2305"].Volume, 1);
+  EXPECT_STRNE(legs["a2305"].TradeID, legs["a2309"].TradeID);
+  EXPECT_EQ(combined(22).first, 1);
+
+  CThostFtdcQryInvestorPositionDetailField qd{};
+  ASSERT_EQ(c->api->ReqQryInvestorPositionDetail(&qd, 23), 0);
+  std::vector<Event> details;
+  ASSERT_TRUE(c->spi.log.Answer("OnRspQryInvestorPositionDetail", 23, &details));
+  int singles = 0;
+  for (const Event& d : details) {
+    if (!d.hasRecord) continue;
+    auto r = d.As<CThostFtdcInvestorPositionDetailField>();
+    auto leg = legs.find(r.InstrumentID);
+    if (leg == legs.end()) continue;
+    ++singles;
+    EXPECT_STREQ(r.TradeID, leg->second.TradeID);
+    EXPECT_EQ(r.Direction, leg->second.Direction);
+    EXPECT_EQ(r.Volume, 1);
+    EXPECT_STREQ(r.OpenDate, openDate.c_str()) << "the combination's open date";
+  }
+  EXPECT_EQ(singles, 2);
+
+  split.Volume = 2;  // one lot is left
+  ASSERT_EQ(c->api->ReqCombActionInsert(&split, 24), 0);
+  ASSERT_TRUE(c->spi.log.Next("OnRtnCombAction", &e));
+  EXPECT_EQ(combined(25).first, 1);
+  EXPECT_EQ(c->spi.log.Count("OnRtnTrade"), 2);
+
+  // A restart replays the split: the legs' returns come again and the
+  // combination holds what was left.
+  c.reset();
+  std::string data;
+  auto again = StartAgain(&data);
+  TraderClient r("thosttraderapi_ctv6", CTP_TRADER_FACTORY_SYMBOL);
+  ASSERT_TRUE(r.Connect(again->FrontAddress()));
+  ASSERT_EQ(r.Login("10001").errorId, 0);
+  std::set<std::string> replayed;
+  while (replayed.size() < 2 && r.spi.log.Next("OnRtnTrade", &e)) {
+    auto t = e.As<CThostFtdcTradeField>();
+    EXPECT_EQ(t.TradeType, '#');
+    EXPECT_STREQ(t.TradeID, legs[t.InstrumentID].TradeID);
+    replayed.insert(t.InstrumentID);
+  }
+  EXPECT_EQ(replayed.size(), 2u);
+  EXPECT_EQ(combinedOf(r, 30).first, 1);
+
+  // The next trading day: the split moved no money (the day closed on the
+  // opening balance) and the combination still holds the rest.
+  again->KeepDataDir();
+  ASSERT_TRUE(again->Stop());
+  SimFrontProcess nextDay(data, {"--trading-day", "20230602"});
+  std::string error;
+  ASSERT_TRUE(nextDay.Start(&error)) << error;
+  TraderClient n("thosttraderapi_ctv6", CTP_TRADER_FACTORY_SYMBOL);
+  ASSERT_TRUE(n.Connect(nextDay.FrontAddress()));
+  ASSERT_EQ(n.Login("10001").errorId, 0);
+  EXPECT_EQ(combinedOf(n, 31).first, 1);
+  CThostFtdcQryTradingAccountField qa{};
+  ASSERT_EQ(n.api->ReqQryTradingAccount(&qa, 32), 0);
+  ASSERT_TRUE(n.spi.log.Next("OnRspQryTradingAccount", &e));
+  EXPECT_DOUBLE_EQ(e.As<CThostFtdcTradingAccountField>().PreBalance, 2000000);
+  EndAgain(nextDay, data);
 }
 
 TEST_F(TraderSessionTest, DroppedSessionReconnectsAndDelayedFrontConnect) {

@@ -153,7 +153,6 @@ struct KingstarFront::State {
   std::map<std::string, std::pair<int, std::string>> loginCodes;  // user or "*" -> number, text
   std::set<std::string> hugeMortgage;
   std::map<std::string, std::string> fields;  // "user^ReqName" -> the last such request's fields
-  std::map<std::string, int> rspErrors;       // "user^ReqName" -> error of the next one
   std::string notice;                         // [Kingstar] Notice
   std::shared_ptr<const InstrumentCatalog> catalog;
   std::shared_ptr<const Codes> codes;
@@ -720,19 +719,10 @@ std::string KingstarFront::Control(const std::string& line) {
     auto it = state_->fields.find(user + "^" + request);
     return it == state_->fields.end() ? "NONE" : "OK " + it->second;
   }
-  if (verb == "rsp-error") {
-    std::string user, request;
-    int error = 90;
-    if (!(in >> user >> request)) return "ERR rsp-error <user> <ReqName> [error]";
-    in >> error;
-    state_->rspErrors[user + "^" + request] = error;
-    return "OK";
-  }
   if (verb == "clear") {
     state_->exchangeTimes.clear();
     state_->loginCodes.clear();
     state_->hugeMortgage.clear();
-    state_->rspErrors.clear();
     return "";
   }
   return "";
@@ -774,7 +764,7 @@ void KingstarFront::Serve(int fd) {
           hello.privateResume = static_cast<uint8_t>(privateResume);
           hello.publicResume = static_cast<uint8_t>(publicResume);
           state_->SetListing(exchange_.Listed());
-          session = exchange_.AddSession(sink, hello, peer, frontId_);
+          session = exchange_.AddSession(sink, hello, peer, frontId_, true);
           Log("Kingstar session " + std::to_string(session->sessionId));
           // The fault "no front-connected in time" holds the greeting back.
           auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(exchange_.NoConnectMs());
@@ -819,15 +809,7 @@ void KingstarFront::Serve(int fd) {
         if (!user.empty()) state_->fields[user + "^" + name] = shown;
       }
       // A set rsp-error answers the request's OnRspError, once.
-      int rspError = 0;
-      {
-        std::lock_guard<std::mutex> g(state_->lock);
-        auto it = state_->rspErrors.find(user + "^" + name);
-        if (it != state_->rspErrors.end()) {
-          rspError = it->second;
-          state_->rspErrors.erase(it);
-        }
-      }
+      int rspError = user.empty() ? 0 : exchange_.TakeRspError(user, name);
       if (rspError != 0) {
         sink->Write(KingstarSink::Answer(kw::kRspError, f.requestId, true, rspError, "CTP:rsp-error"));
         if (!f.record.empty()) explicit_bzero(f.record.data(), f.record.size());

@@ -29,7 +29,6 @@ class KingstarFront {
   //   kingstar-login-code <user|*> <error> <text>  a successful login carries that number
   //   kingstar-huge-mortgage <user>               FundMortgageAvailable 1.8e308 in the funds
   //   kingstar-fields <user> <ReqName>            the last such request's fields (passwords ***)
-  //   rsp-error <user> <ReqName> [error]          the next such request: OnRspError (90), once
   std::string Control(const std::string& line);
 
   struct State;  // shared with the sessions' sinks

@@ -425,7 +425,7 @@ bool T2Session::Join(const std::string& user) {
   std::memcpy(hello.magic, sim::kHelloMagic, sizeof hello.magic);
   hello.kind = static_cast<uint8_t>(counter_ == 'O' ? sim::SessionKind::OptionTrader : sim::SessionKind::FuturesTrader);
   Put(hello.build, "t2sdkWrapper");
-  session_ = exchange_.AddSession(sink_, hello, peer_, settings_.ufxFrontId);
+  session_ = exchange_.AddSession(sink_, hello, peer_, settings_.ufxFrontId, true);
   user_ = user;
   Log("UFX session " + std::to_string(session_->sessionId) + " from " + peer_ + " for " + user + ", counter " +
       std::string(1, counter_));
@@ -467,6 +467,7 @@ void T2Session::TradeFunction(int32_t handle, const ufx::Message& in, const ufx:
       if (count > 0 && --it->second.second == 0) r.queryError.erase(it);
     }
   }
+  if (error == 0 && !user.empty()) error = exchange_.TakeRspError(user, "ufx:" + std::to_string(in.function));
   if (error != 0) {
     Answer(handle, in.function, error, kTextError);
     return;

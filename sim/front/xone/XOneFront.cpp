@@ -598,13 +598,13 @@ class XOneSink final : public SessionSink {
       if (it != orderContracts_.end() &&
           it->second != std::string(t.InstrumentID, strnlen(t.InstrumentID, sizeof t.InstrumentID))) {
         r[offsetof(CThostFtdcTradeField, TradeType)] = '4';
-        combinationTrades_.insert(std::string(t.TradeID, strnlen(t.TradeID, sizeof t.TradeID)));
+        combinationTrades_.insert(std::string(t.TradeID, strnlen(t.TradeID, sizeof t.TradeID)) + "^" + t.Direction);
       }
     } else if (msg == sim::Msg::OnRspQryInvestorPositionDetail) {
       // Today's lots of a combination order's legs keep its trade type.
       CThostFtdcInvestorPositionDetailField d;
       std::memcpy(&d, r.data(), sizeof d);
-      if (combinationTrades_.count(std::string(d.TradeID, strnlen(d.TradeID, sizeof d.TradeID))))
+      if (combinationTrades_.count(std::string(d.TradeID, strnlen(d.TradeID, sizeof d.TradeID)) + "^" + d.Direction))
         r[offsetof(CThostFtdcInvestorPositionDetailField, TradeType)] = '4';
     }
   }
@@ -612,7 +612,9 @@ class XOneSink final : public SessionSink {
   std::shared_ptr<Stream> stream_;
   std::shared_ptr<XOneFront::State> state_;
   std::map<std::string, std::string> orderContracts_;  // "exchange^sysid" -> contract (under the exchange's lock)
-  std::set<std::string> combinationTrades_;             // trade ids of combination legs' fills (likewise)
+  // "TradeID^direction" of combination legs' fills (likewise): both sides
+  // of a match carry its TradeID.
+  std::set<std::string> combinationTrades_;
   std::set<std::string> unfit_;                         // messages logged as not fitting X-One's record
   std::mutex expectLock_;  // guards expect_, user_
   Expected expect_;
@@ -971,6 +973,10 @@ void XOneFront::Serve(int fd, int role, std::string peer) {
           sink->Write(xw::Write(xw::XFrame{xw::kRspError, xw::kLast, f.requestId,
                                            Utf8Info(6, "XOne:\xe8\xbf\x98\xe6\xb2\xa1\xe6\x9c\x89\xe7\x99\xbb\xe5\xbd\x95"),
                                            {}}));
+          continue;
+        }
+        if (int error = exchange_.TakeRspError(session->userId, name); error != 0) {
+          sink->Write(xw::Write(xw::XFrame{xw::kRspError, xw::kLast, f.requestId, Utf8Info(error, "XOne:rsp-error"), {}}));
           continue;
         }
         if (name == "ReqQryCancelAutoExecOption")

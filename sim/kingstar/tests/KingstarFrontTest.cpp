@@ -470,6 +470,32 @@ TEST_F(KingstarFrontTest, AnSr2401BuyOfTheKitFillsACtpSessionsRestingSr401Sell) 
   EXPECT_EQ(ctpTrade.Direction, '1');
   EXPECT_EQ(ctpTrade.Volume, 2);
   EXPECT_DOUBLE_EQ(ctpTrade.Price, 6500);
+  // One match, one trade: both sides carry its TradeID, and the seller's
+  // position detail opened by it too.
+  EXPECT_STREQ(ctpTrade.TradeID, trade.TradeID);
+  ::CThostFtdcQryInvestorPositionDetailField qd{};
+  ASSERT_EQ(ctp.api->ReqQryInvestorPositionDetail(&qd, 901), 0);
+  std::vector<simtest::Event> details;
+  ASSERT_TRUE(ctp.spi.log.Answer("OnRspQryInvestorPositionDetail", 901, &details));
+  int opened = 0;
+  for (const simtest::Event& d : details) {
+    auto detail = d.As<::CThostFtdcInvestorPositionDetailField>();
+    if (std::strcmp(detail.InstrumentID, "SR401") != 0) continue;
+    ++opened;
+    EXPECT_STREQ(detail.TradeID, trade.TradeID);
+    EXPECT_EQ(detail.Direction, '1');
+  }
+  EXPECT_EQ(opened, 1);
+  // The next match is another trade.
+  sell = simtest::MakeOrder("10002", "SR401", '1', '0', 6500, 1, 72);
+  ASSERT_EQ(ctp.api->ReqOrderInsert(&sell, 72), 0);
+  buy = Order("10001", "SR2401", '0', 6500, 1, 43);
+  ASSERT_EQ(api->ReqOrderInsert(&buy, 43), 0);
+  ASSERT_TRUE(spi.Next("OnRtnTrade", &e));
+  auto second = e.As<ks::CThostFtdcTradeField>();
+  EXPECT_STRNE(second.TradeID, trade.TradeID);
+  ASSERT_TRUE(ctp.spi.log.Next("OnRtnTrade", &ce));
+  EXPECT_STREQ(ce.As<::CThostFtdcTradeField>().TradeID, second.TradeID);
 }
 
 TEST_F(KingstarFrontTest, AnOrderModifiedThenCancelledAsTheGatewayFillsTheActions) {
@@ -568,6 +594,23 @@ TEST_F(KingstarFrontTest, SharedFaultsReachKingstarSessions) {
   EXPECT_EQ(e.error, 0);
   auto investor = e.As<ks::CThostFtdcInvestorField>();
   EXPECT_STREQ(investor.InvestorID, "10001");
+  // The extension's request has a name of its own, apart from the kit's.
+  ASSERT_EQ(front_->Control("rsp-error 10001 ReqQryInvestorPositionDetail"), "OK");
+  ASSERT_EQ(front_->Control("rsp-error 10001 VocQryPositionDetail 77"), "OK");
+  ks::CThostFtdcQryInvestorPositionDetailField qd{};
+  Set(qd.BrokerID, "9999");
+  Set(qd.InvestorID, "10001");
+  id = ++id_;
+  ASSERT_EQ(voc_->ReqQryInvestorPositionDetail(&qd, id), 0);
+  ASSERT_TRUE(spi.Next("OnRspError", &e, [&](const Ev& x) { return x.requestId == id; }));
+  EXPECT_EQ(e.error, 77);
+  id = ++id_;
+  ASSERT_EQ(voc_->ReqQryInvestorPositionDetail(&qd, id), 0);
+  EXPECT_FALSE(spi.All("VocRspPositionDetail", id).empty());
+  id = ++id_;
+  ASSERT_EQ(api->ReqQryInvestorPositionDetail(&qd, id), 0);
+  ASSERT_TRUE(spi.Next("OnRspError", &e, [&](const Ev& x) { return x.requestId == id; }));
+  EXPECT_EQ(e.error, 90);
   // drop: the kit reports the disconnection and connects again.
   ASSERT_EQ(front_->Control("drop 10001").substr(0, 2), "OK");
   ASSERT_TRUE(spi.Next("OnFrontDisconnected"));
@@ -1140,6 +1183,19 @@ TEST_F(KingstarFrontTest, OptionRequestsAndTheExtensionsCancelOfTheLatestAbandon
     EXPECT_NE(r.ActionLocalID[0], '\0');
   }
   EXPECT_EQ(states, "ab");
+  // A split of the held combination: each leg a trade of type '#'.
+  ca.CombDirection = '1';
+  Set(ca.CombActionRef, "0000000060");
+  ASSERT_EQ(api->ReqCombActionInsert(&ca, 60), 0);
+  std::set<std::string> legs;
+  for (int i = 0; i < 2; ++i) {
+    ASSERT_TRUE(spi.Next("OnRtnTrade", &e, [](const Ev& x) { return x.As<ks::CThostFtdcTradeField>().TradeType == '#'; }));
+    auto t = e.As<ks::CThostFtdcTradeField>();
+    EXPECT_EQ(t.Volume, 1);
+    EXPECT_NE(t.OrderLocalID[0], '\0');
+    legs.insert(t.InstrumentID);
+  }
+  EXPECT_EQ(legs, (std::set<std::string>{"a2305", "a2309"}));
 }
 
 TEST_F(KingstarFrontTest, BankPushesWithAndWithoutRepealAndTheirSerial) {

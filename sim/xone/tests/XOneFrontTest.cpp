@@ -1047,6 +1047,39 @@ TEST_F(XOneFrontTest, AbandonmentsOfAutomaticExerciseAreKept) {
   EXPECT_EQ(e.error, 16);
 }
 
+// rsp-error reaches X-One sessions: a request the exchange serves and one
+// the X-One front serves itself each get OnRspError once, then answers.
+TEST_F(XOneFrontTest, RspErrorAnswersTheNextSuchXOneRequestOnce) {
+  Spi& spi = NewSpi();
+  CThostFtdcTraderApi* api = Open(&spi, XOneAddress());
+  Login(api, &spi);
+  ASSERT_EQ(Control("rsp-error 10001 ReqQryInvestor"), "OK");
+  ASSERT_EQ(Control("rsp-error 10001 ReqQryCancelAutoExecOption 88"), "OK");
+  CThostFtdcQryInvestorField q{};
+  std::strcpy(q.BrokerID, "9999");
+  std::strcpy(q.InvestorID, "10001");
+  Event e;
+  ASSERT_EQ(api->ReqQryInvestor(&q, 21), 0);
+  ASSERT_TRUE(spi.Next("OnRspError", &e));
+  EXPECT_EQ(e.error, 90);
+  EXPECT_EQ(e.requestId, 21);
+  ASSERT_EQ(api->ReqQryInvestor(&q, 22), 0);
+  ASSERT_TRUE(spi.Next("OnRspQryInvestor", &e));
+  EXPECT_EQ(e.requestId, 22);
+  EXPECT_STREQ(e.As<CThostFtdcInvestorField>().InvestorID, "10001");
+
+  CThostFtdcQryCancelAutoExecOptionField qa{};
+  std::strcpy(qa.ExchangeID, "DCE");
+  ASSERT_EQ(api->ReqQryCancelAutoExecOption(&qa, 23), 0);
+  ASSERT_TRUE(spi.Next("OnRspError", &e));
+  EXPECT_EQ(e.error, 88);
+  EXPECT_EQ(e.requestId, 23);
+  ASSERT_EQ(api->ReqQryCancelAutoExecOption(&qa, 24), 0);
+  std::vector<Event> replies;
+  ASSERT_TRUE(spi.Replies("OnRspQryCancelAutoExecOption", &replies));
+  EXPECT_EQ(replies.back().requestId, 24);
+}
+
 // The control port's pushes reach X-One sessions: a notice with its HTML,
 // an exchange state.
 TEST_F(XOneFrontTest, NoticeAndStatusPushes) {

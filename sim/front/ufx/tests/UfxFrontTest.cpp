@@ -689,6 +689,25 @@ TEST_F(UfxFront, ControlCommandsCountFaultAndShowTheRequests) {
   EXPECT_EQ(front_->Control("request-count 10001 ReqUserLogin"), "OK 2");
 }
 
+// rsp-error names a UFX request by its function: the user's next one is
+// answered with the error (90 unless given), once.
+TEST_F(UfxFront, RspErrorAnswersTheUsersNextSuchFunctionOnce) {
+  auto c = Connect();
+  ASSERT_EQ(c->Ask(331100, Login("10001")).errorNo, 0);
+  ASSERT_EQ(front_->Control("rsp-error 10002 ufx:331851 55"), "OK");
+  EXPECT_EQ(c->Ask(331851, {{"fund_account", "10001"}}).errorNo, 0);  // 10002's is not 10001's
+  ASSERT_EQ(front_->Control("rsp-error 10001 ufx:331851 55"), "OK");
+  Answer failed = c->Ask(331851, {{"fund_account", "10001"}});
+  EXPECT_EQ(failed.errorNo, 55);
+  EXPECT_EQ(failed.Field("error_no"), "55");
+  EXPECT_EQ(c->Ask(331851, {{"fund_account", "10001"}}).errorNo, 0);
+  ASSERT_EQ(front_->Control("rsp-error 10001 ufx:331851"), "OK");
+  EXPECT_EQ(c->Ask(331851, {{"fund_account", "10001"}}).errorNo, 90);
+  // The exchange requests a function makes are not the user's CTP requests.
+  ASSERT_EQ(front_->Control("rsp-error 10001 ReqSettlementInfoConfirm"), "OK");
+  EXPECT_EQ(c->Ask(331851, {{"fund_account", "10001"}}).errorNo, 0);
+}
+
 TEST_F(UfxFront, SiteQueryListsThePlainAndTheGmSites) {
   auto c = Connect();
   Answer a = c->Ask(338415, {{"op_entrust_way", "7"}, {"fund_account", "10001"}, {"ar_type", "0"}});
