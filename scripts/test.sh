@@ -71,6 +71,16 @@ ct() {
   out=$(mktemp "$logs/$CI_PHASE/ctest.XXXXXX")
   # shellcheck disable=SC2086
   ctest "$@" ${KORVANE_CI_CTEST_ARGS:-} 2>&1 | tee "$out"
+  # The batches' case counts, kept while the build folders stand (the
+  # table at the end counts cases from them: cases_run).
+  # (The X11 shards call this at once: each writes a file of its own and
+  # renames it into place.)
+  if [[ ! -s "$logs/$CI_PHASE/batches.txt" ]]; then
+    local kept
+    kept=$(mktemp "$logs/$CI_PHASE/batches.XXXXXX")
+    find -H "$build" "$dist" "$tsan" -name '*\[batches\].cmake' -exec cat {} + >"$kept" 2>/dev/null || true
+    mv -f "$kept" "$logs/$CI_PHASE/batches.txt"
+  fi
 }
 
 # The AddressSanitizer test phases leave reports unsymbolized (symbolize=0;
@@ -124,10 +134,10 @@ tests_run() {
 
 # GoogleTest cases run in a phase: a batch of a suite's cases counts as
 # many as it holds (its COST in the build folders' batch lists,
-# cmake/KorvaneTestBatches.cmake), any other test as one.
+# cmake/KorvaneTestBatches.cmake, kept by ct), any other test as one.
 cases_run() {
   {
-    find -H "$build" "$dist" "$tsan" -name '*\[batches\].cmake' -exec cat {} + 2>/dev/null || true
+    cat "$logs/$1/batches.txt" 2>/dev/null || true
     echo "==== outputs"
     cat "$logs/$1"/ctest.* 2>/dev/null || true
   } | awk '
