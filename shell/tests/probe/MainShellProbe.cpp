@@ -28,6 +28,7 @@
 #include <korvane/VornLib.h>
 #include <korvane/vorn/VCButton.h>
 #include <korvane/vorn/VCEdit.h>
+#include <korvane/vorn/VCGridCtrl.h>
 #include <korvane/vorn/VCMenu.h>
 #include <korvane/vorn/VCMenuView.h>
 
@@ -231,6 +232,34 @@ std::string ButtonText(VCButton* b) {
   wchar_t text[256] = {};
   b->GetText(text, 256);
   return platform::FromWide(text, platform::kCodePageUtf8);
+}
+
+// The shown grid whose first column's title is `title`: the main form's
+// first, else one in another shown window's form (`form` says which).
+VCGridCtrl* FindGridIn(VLCtrl* ctrl, const std::wstring& title) {
+  if (ctrl == nullptr) return nullptr;
+  if (auto* grid = dynamic_cast<VCGridCtrl*>(ctrl)) {
+    VC_COLUMN_INFO info{};
+    const wchar_t* head = grid->GetColCount() > 0 ? grid->GetColumnInfo(0, info) : nullptr;
+    if (grid->IsVisible() && head != nullptr && title == head) return grid;
+  }
+  VLCtrl* kids[16];
+  const int n = ctrl->GetChildCtrls(kids, 16);
+  for (int i = 0; i < n; ++i)
+    if (VCGridCtrl* found = FindGridIn(kids[i], title)) return found;
+  return nullptr;
+}
+VCGridCtrl* FindGrid(const std::string& title, std::string& form) {
+  const std::wstring wide = platform::ToWide(title, platform::kCodePageUtf8);
+  form = "main";
+  if (VCGridCtrl* grid = FindGridIn(g_shell->GetMainForm()->GetInline(), wide)) return grid;
+  form = "win";
+  for (platform::window::Window* w : platform::window::AllWindows()) {
+    VLForm* other = w->IsVisible() ? VL_FormOfWindow(w) : nullptr;
+    if (other == nullptr || other == g_shell->GetMainForm()) continue;
+    if (VCGridCtrl* grid = FindGridIn(other->GetInline(), wide)) return grid;
+  }
+  return nullptr;
 }
 
 // The menu open now: the tool window its level shows in.
@@ -491,6 +520,66 @@ void Run(const std::string& line) {
     int x = 0, y = 0;
     std::sscanf(line.c_str(), "%*s %d %d", &x, &y);
     Click(x, y);
+  } else if (cmd == "rclick") {
+    // A right click at a point of the main form, in DIPs.
+    int x = 0, y = 0;
+    std::sscanf(line.c_str(), "%*s %d %d", &x, &y);
+    const double scale = ComGetDPIMulti(1) > 0 ? ComGetDPIMulti(1) : 1.0;
+    for (auto kind : {platform::window::InputEvent::Kind::MouseMove, platform::window::InputEvent::Kind::MouseDown,
+                      platform::window::InputEvent::Kind::MouseUp}) {
+      platform::window::InputEvent e;
+      e.kind = kind;
+      e.window = g_shell->GetMainForm()->GetHwnd();
+      e.x = int(x * scale);
+      e.y = int(y * scale);
+      e.button = 2;
+      platform::window::InjectEvent(e);
+    }
+    Say("rclick sent");
+  } else if (cmd == "grid" || cmd == "gridrow") {
+    // "grid <title>": the shown grid whose first column is titled <title>
+    // (the main form's, else another shown window's): "grid <main|win> <x>
+    // <y> <w> <h> <first row's top> <row height> <rows>" in DIPs of its
+    // form, "grid none". "gridrow <row> <title>": that row's cells as the
+    // grid's own cell handler gives them, "gridrow|<text>|<text>...", or
+    // "gridrow none" past its rows.
+    std::string title = line.size() > cmd.size() + 1 ? line.substr(cmd.size() + 1) : "";
+    int row = 0;
+    if (cmd == "gridrow") {
+      row = n;
+      title = title.find(' ') == std::string::npos ? "" : title.substr(title.find(' ') + 1);
+    }
+    std::string form;
+    VCGridCtrl* grid = FindGrid(title, form);
+    float x = 0, y = 0, w = 0, h = 0;
+    if (grid == nullptr || !grid->GetFormPos(x, y)) {
+      Say(cmd + " none");
+      return;
+    }
+    if (cmd == "grid") {
+      grid->GetSize(w, h);
+      D2D_RECT_F body{};
+      grid->GetGridRect(body);
+      Say("grid " + form + " " + std::to_string(int(x)) + " " + std::to_string(int(y)) + " " + std::to_string(int(w)) +
+          " " + std::to_string(int(h)) + " " + std::to_string(int(y + body.top - grid->GetScrollPos(1))) + " " +
+          std::to_string(grid->GetRowHeight()) + " " + std::to_string(grid->GetRowCount()));
+      return;
+    }
+    if (row < 0 || unsigned(row) >= grid->GetRowCount()) {
+      Say("gridrow none");
+      return;
+    }
+    std::string all = "gridrow";
+    for (unsigned c = 0; c < grid->GetColCount(); ++c) {
+      VC_COLUMN_INFO info{};
+      grid->GetColumnInfo(c, info);
+      VC_GRID_CELL_DATA data{};
+      grid->DoMsgGetCellData(unsigned(row), c, info.id, data);
+      all += "|" + (data.text != nullptr ? platform::FromWide(std::wstring(data.text, data.textLen),
+                                                              platform::kCodePageUtf8)
+                                         : std::string());
+    }
+    Say(all);
   } else if (cmd == "dblclick") {
     int x = 0, y = 0;
     std::sscanf(line.c_str(), "%*s %d %d", &x, &y);
