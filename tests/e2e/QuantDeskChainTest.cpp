@@ -10,11 +10,13 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <set>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -358,7 +360,7 @@ class QuantDeskGridReportChain : public QuantDeskReportChain {
     }
     return pages;
   }
-  // The run grid's place: "grid main <x> <y> <w> <h> <first row's top> <row height> <rows>".
+  // The run grid's place: "grid <x> <y> <w> <h> <first row's top> <row height> <rows>".
   struct GridPlace {
     int x = 0, y = 0, w = 0, h = 0, rowTop = 0, rowHeight = 0, rows = 0;
   };
@@ -366,15 +368,15 @@ class QuantDeskGridReportChain : public QuantDeskReportChain {
     const std::string title = QuantText(inst, 5);
     const std::string line = AskUntil("grid " + title, "grid", [rows](const std::string& l) {
       std::istringstream in(l);
-      std::string word, form;
+      std::string word;
       GridPlace g;
-      in >> word >> form >> g.x >> g.y >> g.w >> g.h >> g.rowTop >> g.rowHeight >> g.rows;
-      return form == "main" && g.rows == rows;
+      in >> word >> g.x >> g.y >> g.w >> g.h >> g.rowTop >> g.rowHeight >> g.rows;
+      return g.rows == rows;
     });
     std::istringstream in(line);
-    std::string word, form;
+    std::string word;
     GridPlace g;
-    in >> word >> form >> g.x >> g.y >> g.w >> g.h >> g.rowTop >> g.rowHeight >> g.rows;
+    in >> word >> g.x >> g.y >> g.w >> g.h >> g.rowTop >> g.rowHeight >> g.rows;
     return g;
   }
 };
@@ -454,6 +456,137 @@ TEST_F(QuantDeskGridReportChain, TheRunGridsMenuOpensTheReportAndItsTabsHandTheB
     EXPECT_EQ(order["DateTime"].get<std::string>().size(), 14u) << order;
   }
   EXPECT_EQ(Picture("report-orders"), "winpng 1");
+  EXPECT_EQ(Ask("qt operate " + id + " P", "qt operate"), "qt operate 0") << Recent();
+}
+
+// The optimisation as a trader runs it: the sample started from the start
+// dialog goes live; its row's menu opens the parameter-setting dialog,
+// where qty is left out and the periods take 3..5 and 10..12 (nine
+// combinations, two at a time); confirmed, QuantLink's workers back-test
+// each and the results dialog lists all nine by yield, best first.
+class QuantDeskOptimisationChain : public QuantDeskGridReportChain {
+ protected:
+  // The StrategyHost processes of this installation running now.
+  int HostProcesses() {
+    const fs::path host = fs::weakly_canonical(inst.root() / "Zudev/StrategyHost");
+    int count = 0;
+    std::error_code error;
+    for (const auto& entry : fs::directory_iterator("/proc", error)) {
+      const std::string name = entry.path().filename().string();
+      if (name.empty() || name.find_first_not_of("0123456789") != std::string::npos) continue;
+      std::error_code gone;
+      if (fs::read_symlink(entry.path() / "exe", gone) == host) ++count;
+    }
+    return count;
+  }
+};
+
+// Left off: in the whole chain the entry the start dialog adds keeps no
+// parameters (the client's QuantLink reads none from the sample), so the
+// parameter-setting dialog opens empty.
+TEST_F(QuantDeskOptimisationChain, DISABLED_NineCombinationsOfTheSampleRunTwoAtATimeAndListByYield) {
+  ASSERT_FALSE(TradeLogin("10001", "sim123456").empty()) << Recent() << inst.Logs();
+  std::string status;
+  ASSERT_NO_FATAL_FAILURE(StartSampleOnCopper(status));
+  ASSERT_NE(status.find(std::string(" 0 ") + kCopper), std::string::npos) << status << "\n" << Recent();
+  const std::string id = status.substr(std::string("qt status ").size(), status.find(' ', 10) - 10);
+  const std::string info = AskUntil("qt info " + id, "qt info",
+                                    [](const std::string& l) { return e2e::Field(l, "phase") == "C"; }, 600);
+  ASSERT_EQ(e2e::Field(info, "phase"), "C") << info << Ask("qt logs " + id, "qt logs");
+  ASSERT_EQ(HostProcesses(), 1);  // the live run
+  // The sample's three parameters, read from the script when the file
+  // picker closed, are the entry's.
+  const nlohmann::json doc = nlohmann::json::parse(LayoutFile(), nullptr, false);
+  int params = -1;
+  if (doc.is_object() && doc.contains("mConfig"))
+    for (const auto& list : doc["mConfig"])
+      if (list.contains("Val"))
+        for (const auto& item : list["Val"])
+          if (item.value("ModelPath", "") == "samples/ma_cross.py") params = item.value("ParamCount", -1);
+  ASSERT_EQ(params, 3) << LayoutFile();
+
+  // The row's third command: the parameter-setting dialog.
+  const GridPlace grid = RunGrid(1);
+  ASSERT_EQ(grid.rows, 1) << Recent();
+  EXPECT_EQ(Ask("rclick " + std::to_string(grid.x + 30) + " " + std::to_string(grid.rowTop + grid.rowHeight / 2), "rclick"),
+            "rclick sent");
+  inst.Send("pick 3");
+  ASSERT_EQ(Windows(1), 1) << Recent();
+  EXPECT_EQ(Picture("param-setting-loaded"), "winpng 1") << Recent();
+
+  // The table (at 20, 50; title and head rows 25 each, rows 25 high; the
+  // check column 36 wide, then name, start, end and step): qty (row 2) left
+  // out, fast 3..5 and slow 10..12; a click into the parallel count ends
+  // the last edit. Parallel stays 2.
+  auto rowY = [](int row) { return std::to_string(50 + 50 + 25 * row + 12); };
+  EXPECT_EQ(Ask("winclick 39 " + rowY(2), "winclick"), "winclick sent");
+  const struct {
+    int row;
+    int x;
+    const char* value;
+  } edits[] = {{0, 191, "3"}, {0, 274, "5"}, {1, 191, "10"}, {1, 274, "12"}};
+  for (const auto& edit : edits) {
+    EXPECT_EQ(Ask("windblclick " + std::to_string(edit.x) + " " + rowY(edit.row), "windblclick"), "windblclick sent");
+    EXPECT_EQ(Ask(std::string("wintype ") + edit.value, "wintype"), "wintype sent");
+  }
+  EXPECT_EQ(Ask("winclick 153 582", "winclick"), "winclick sent");
+  EXPECT_EQ(Picture("param-setting-nine"), "winpng 1") << Recent();
+
+  // Confirmed: the results dialog takes the keyboard and fills with the
+  // nine results, while never more than two workers run beside the live run.
+  std::atomic<bool> watching{true};
+  std::atomic<int> most{0};
+  std::thread watcher([&] {
+    while (watching) {
+      const int now = HostProcesses();
+      if (now > most) most = now;
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+  });
+  EXPECT_EQ(Ask("winclick 357 582", "winclick"), "winclick sent");
+  const std::string title = QuantText(inst, 5);
+  const std::string results = AskUntil("wingrid " + title, "wingrid", [](const std::string& l) {
+    std::istringstream in(l);
+    std::string word;
+    int x = 0, y = 0, w = 0, h = 0, top = 0, height = 0, rows = 0;
+    in >> word >> x >> y >> w >> h >> top >> height >> rows;
+    return rows == 9;
+  }, 1800);
+  watching = false;
+  watcher.join();
+  EXPECT_LE(most.load(), 3) << "workers beside the live run: " << most.load() - 1;
+  EXPECT_GE(most.load(), 2) << "no worker seen";
+  ASSERT_EQ(results.substr(results.rfind(' ') + 1), "9") << results << "\n" << Recent() << inst.Logs();
+  EXPECT_EQ(Picture("optimisation-results"), "winpng 1") << Recent();
+
+  // Each row: its place, the parameters' values, the yield ("12.34%"),
+  // best first; the nine pairs of periods each once.
+  std::set<std::string> values;
+  double previous = 1e300;
+  for (int row = 0; row < 9; ++row) {
+    const std::string line = Ask("wingridrow " + std::to_string(row) + " " + title, "wingridrow");
+    std::vector<std::string> cells;
+    std::istringstream in(line);
+    for (std::string cell; std::getline(in, cell, '|');) cells.push_back(cell);
+    ASSERT_GE(cells.size(), 4u) << line;
+    EXPECT_EQ(cells[1], std::to_string(row)) << line;
+    values.insert(cells[2]);
+    ASSERT_FALSE(cells[3].empty()) << line;
+    EXPECT_EQ(cells[3].back(), '%') << line;
+    const double yield = std::strtod(cells[3].c_str(), nullptr);
+    EXPECT_LE(yield, previous) << line;
+    previous = yield;
+  }
+  EXPECT_EQ(values.size(), 9u);
+  for (int fast = 3; fast <= 5; ++fast)
+    for (int slow = 10; slow <= 12; ++slow) {
+      bool found = false;
+      for (const std::string& v : values)
+        found = found || v.find("[" + std::to_string(fast) + ".00," + std::to_string(slow) + ".00") == 0;
+      EXPECT_TRUE(found) << fast << " " << slow;
+    }
+  EXPECT_EQ(Ask("box esc", "box "), "box sent") << Recent();
+  EXPECT_EQ(Windows(0), 0) << Recent();
   EXPECT_EQ(Ask("qt operate " + id + " P", "qt operate"), "qt operate 0") << Recent();
 }
 
