@@ -151,13 +151,16 @@ BENCHMARK(BM_StrategyOrderRoundTrip)->Iterations(1)->Unit(benchmark::kMillisecon
 
 // The same order from a Python strategy in the installation's own
 // StrategyHost: the script's E_A_SendOrder from its live-bar event in phase
-// 'C' to its handle_data with the fill ('M'). The script writes each step to
+// 'C' to its handle_data with the fill ('M'). Buys above the book and sells
+// of today's lot below it take turns, so the margin the script host's lots
+// hold leaves room for every order. The script writes each step to
 // its trace file with its own CLOCK_MONOTONIC stamp (time.monotonic_ns, the
 // clock of steady_clock here), so the figures need no watcher.
 std::string PythonOrderScript(const fs::path& trace) {
   return "import time\n"
          "import c_base_api as api\n"
          "TRACE = '" + trace.string() + "'\n"
+         "state = {'orders': 0}\n"
          "\n"
          "def out(line):\n"
          "    with open(TRACE, 'a') as f:\n"
@@ -175,8 +178,13 @@ std::string PythonOrderScript(const fs::path& trace) {
          "        return\n"
          "    kind = context.triggerType()\n"
          "    if kind == 'K':\n"
+         "        buy = state['orders'] % 2 == 0\n"
+         "        state['orders'] += 1\n"
          "        sent = time.monotonic_ns()\n"
-         "        code, no = api.E_A_SendOrder('10001', 'SHFE|F|CU|2309', 'B', 'O', 1, 69990.0, '2', '0', 'T')\n"
+         "        if buy:\n"
+         "            code, no = api.E_A_SendOrder('10001', 'SHFE|F|CU|2309', 'B', 'O', 1, 69990.0, '2', '0', 'T')\n"
+         "        else:\n"
+         "            code, no = api.E_A_SendOrder('10001', 'SHFE|F|CU|2309', 'S', 'T', 1, 61200.0, '2', '0', 'T')\n"
          "        out('Sent %d %d %d %d' % (code, now, sent, time.monotonic_ns()))\n"
          "    elif kind == 'M':\n"
          "        out('Fill %d' % now)\n"
