@@ -349,6 +349,18 @@ class QuantDeskGridReportChain : public QuantDeskReportChain {
   }
   static inline std::string oldPath_;
 
+  // 10001 logged in, the sample started from the start dialog and live
+  // ('C') after its back-test; `id` is its QuantLink id.
+  void StartLiveSample(std::string& id) {
+    ASSERT_FALSE(TradeLogin("10001", "sim123456").empty()) << Recent() << inst.Logs();
+    std::string status;
+    ASSERT_NO_FATAL_FAILURE(StartSampleOnCopper(status));
+    ASSERT_NE(status.find(std::string(" 0 ") + kCopper), std::string::npos) << status << "\n" << Recent();
+    id = status.substr(std::string("qt status ").size(), status.find(' ', 10) - 10);
+    const std::string info = AskUntil("qt info " + id, "qt info",
+                                      [](const std::string& l) { return e2e::Field(l, "phase") == "C"; }, 600);
+    ASSERT_EQ(e2e::Field(info, "phase"), "C") << info << Ask("qt logs " + id, "qt logs");
+  }
   // The pages handed to the browser so far, once there are `count` (20 s at most).
   std::vector<std::string> Opened(std::size_t count) {
     std::vector<std::string> pages;
@@ -382,14 +394,8 @@ class QuantDeskGridReportChain : public QuantDeskReportChain {
 };
 
 TEST_F(QuantDeskGridReportChain, TheRunGridsMenuOpensTheReportAndItsTabsHandTheBrowserEachPage) {
-  ASSERT_FALSE(TradeLogin("10001", "sim123456").empty()) << Recent() << inst.Logs();
-  std::string status;
-  ASSERT_NO_FATAL_FAILURE(StartSampleOnCopper(status));
-  ASSERT_NE(status.find(std::string(" 0 ") + kCopper), std::string::npos) << status << "\n" << Recent();
-  const std::string id = status.substr(std::string("qt status ").size(), status.find(' ', 10) - 10);
-  const std::string info = AskUntil("qt info " + id, "qt info",
-                                    [](const std::string& l) { return e2e::Field(l, "phase") == "C"; }, 600);
-  ASSERT_EQ(e2e::Field(info, "phase"), "C") << info << Ask("qt logs " + id, "qt logs");
+  std::string id;
+  ASSERT_NO_FATAL_FAILURE(StartLiveSample(id));
 
   // The grid's row: the strategy's id, 10001 and the 1 minute period.
   const GridPlace grid = RunGrid(1);
@@ -485,14 +491,8 @@ class QuantDeskOptimisationChain : public QuantDeskGridReportChain {
 // parameters (the client's QuantLink reads none from the sample), so the
 // parameter-setting dialog opens empty.
 TEST_F(QuantDeskOptimisationChain, DISABLED_NineCombinationsOfTheSampleRunTwoAtATimeAndListByYield) {
-  ASSERT_FALSE(TradeLogin("10001", "sim123456").empty()) << Recent() << inst.Logs();
-  std::string status;
-  ASSERT_NO_FATAL_FAILURE(StartSampleOnCopper(status));
-  ASSERT_NE(status.find(std::string(" 0 ") + kCopper), std::string::npos) << status << "\n" << Recent();
-  const std::string id = status.substr(std::string("qt status ").size(), status.find(' ', 10) - 10);
-  const std::string info = AskUntil("qt info " + id, "qt info",
-                                    [](const std::string& l) { return e2e::Field(l, "phase") == "C"; }, 600);
-  ASSERT_EQ(e2e::Field(info, "phase"), "C") << info << Ask("qt logs " + id, "qt logs");
+  std::string id;
+  ASSERT_NO_FATAL_FAILURE(StartLiveSample(id));
   ASSERT_EQ(HostProcesses(), 1);  // the live run
   // The sample's three parameters, read from the script when the file
   // picker closed, are the entry's.

@@ -347,8 +347,8 @@ void Drag(int x, int y, int dy) {
   }
 }
 
-// A left click at a point of the main form, in DIPs.
-void Click(int x, int y) {
+// A click at a point of the main form, in DIPs (button 1 left, 2 right).
+void Click(int x, int y, int button = 1) {
   const double scale = ComGetDPIMulti(1) > 0 ? ComGetDPIMulti(1) : 1.0;
   for (auto kind : {platform::window::InputEvent::Kind::MouseMove, platform::window::InputEvent::Kind::MouseDown,
                     platform::window::InputEvent::Kind::MouseUp}) {
@@ -357,7 +357,7 @@ void Click(int x, int y) {
     e.window = g_shell->GetMainForm()->GetHwnd();
     e.x = int(x * scale);
     e.y = int(y * scale);
-    e.button = 1;
+    e.button = button;
     platform::window::InjectEvent(e);
   }
 }
@@ -521,17 +521,7 @@ void Run(const std::string& line) {
     // A right click at a point of the main form, in DIPs.
     int x = 0, y = 0;
     std::sscanf(line.c_str(), "%*s %d %d", &x, &y);
-    const double scale = ComGetDPIMulti(1) > 0 ? ComGetDPIMulti(1) : 1.0;
-    for (auto kind : {platform::window::InputEvent::Kind::MouseMove, platform::window::InputEvent::Kind::MouseDown,
-                      platform::window::InputEvent::Kind::MouseUp}) {
-      platform::window::InputEvent e;
-      e.kind = kind;
-      e.window = g_shell->GetMainForm()->GetHwnd();
-      e.x = int(x * scale);
-      e.y = int(y * scale);
-      e.button = 2;
-      platform::window::InjectEvent(e);
-    }
+    Click(x, y, 2);
     Say("rclick sent");
   } else if (cmd == "grid" || cmd == "gridrow" || cmd == "wingrid" || cmd == "wingridrow") {
     // "grid <title>": the main form's shown grid whose first column is
