@@ -83,6 +83,20 @@ class TraceWatcher {
   int refused_ = 0;  // order events in the broker's refused state
 };
 
+// Starts the strategy of `module` on copper 2309's minute bars with real
+// orders from 10001 (live bars, order and fill events): its QuantLink id,
+// empty when it did not start.
+std::string StartStrategy(e2e::Installation* inst, const fs::path& module) {
+  const fs::path config = module.string() + ".config";
+  std::ofstream(config) << "Module=" << module.string()
+                        << "\nContract=SHFE|F|CU|2309\nKLineType=M\nKLineSlice=1\nStartType=Q\nCount=5\n"
+                           "RunMode=1\nTriggerWay=0x25\nUser=10001\n";
+  inst->Send("qt create " + config.string());
+  const auto created = inst->Until("qt create ");
+  if (created.empty() || created.back() == "qt create 0" || created.back().find("error") != std::string::npos) return {};
+  return created.back().substr(std::string("qt create ").size());
+}
+
 void BM_StrategyOrderRoundTrip(benchmark::State& state) {
   e2e::Installation* inst = Chain(state);
   if (inst == nullptr) return;
@@ -101,13 +115,8 @@ void BM_StrategyOrderRoundTrip(benchmark::State& state) {
   if (error) fs::copy_file(STRATEGYHOST_TESTHOST, host);
   const fs::path scenario = inst->root() / "bench-order.scenario";
   std::ofstream(scenario) << "[K]\nSendOrder 10001 SHFE|F|CU|2309 2 B O T 69990 1\n";
-  const fs::path config = inst->root() / "bench-order.config";
-  std::ofstream(config) << "Module=" << scenario.string()
-                        << "\nContract=SHFE|F|CU|2309\nKLineType=M\nKLineSlice=1\nStartType=Q\nCount=5\n"
-                           "RunMode=1\nTriggerWay=0x25\nUser=10001\n";
-  inst->Send("qt create " + config.string());
-  const auto created = inst->Until("qt create ");
-  if (created.empty() || created.back() == "qt create 0" || created.back().find("error") != std::string::npos) {
+  const std::string id = StartStrategy(inst, scenario);
+  if (id.empty()) {
     state.SkipWithError("the strategy did not start");
     return;
   }
@@ -134,7 +143,6 @@ void BM_StrategyOrderRoundTrip(benchmark::State& state) {
       samples.push_back(double(filled - sent) / 1000.0);
     }
   }
-  const std::string id = created.back().substr(std::string("qt create ").size());
   inst->Send("qt operate " + id + " S");
   inst->Until("qt operate ");
   Report(state, samples);
@@ -216,13 +224,8 @@ void BM_PythonOrderRoundTrip(benchmark::State& state) {
   fs::remove(trace);
   const fs::path script = inst->root() / "bench_python_order.py";
   std::ofstream(script) << PythonOrderScript(trace);
-  const fs::path config = inst->root() / "bench-python-order.config";
-  std::ofstream(config) << "Module=" << script.string()
-                        << "\nContract=SHFE|F|CU|2309\nKLineType=M\nKLineSlice=1\nStartType=Q\nCount=5\n"
-                           "RunMode=1\nTriggerWay=0x25\nUser=10001\n";
-  inst->Send("qt create " + config.string());
-  const auto created = inst->Until("qt create ");
-  if (created.empty() || created.back() == "qt create 0" || created.back().find("error") != std::string::npos) {
+  const std::string id = StartStrategy(inst, script);
+  if (id.empty()) {
     state.SkipWithError("the strategy did not start");
     return;
   }
@@ -267,7 +270,6 @@ void BM_PythonOrderRoundTrip(benchmark::State& state) {
       eventToSend.push_back(double(sent[2] - sent[1]) / 1000.0);
     }
   }
-  const std::string id = created.back().substr(std::string("qt create ").size());
   inst->Send("qt operate " + id + " S");
   inst->Until("qt operate ");
   Report(state, samples);
