@@ -17,6 +17,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -27,6 +28,9 @@ namespace {
 
 namespace fs = std::filesystem;
 using namespace chainbench;
+
+// BM_StrategyOrderRoundTrip's median (µs), BM_PythonOrderRoundTrip's baseline.
+double g_strategyRoundTrip = 0;
 
 // Buys at a limit above the book (filled at the best ask); 25 lots keep
 // within the account's margin.
@@ -79,6 +83,20 @@ class TraceWatcher {
   int refused_ = 0;  // order events in the broker's refused state
 };
 
+// Starts the strategy of `module` on copper 2309's minute bars with real
+// orders from 10001 (live bars, order and fill events): its QuantLink id,
+// empty when it did not start.
+std::string StartStrategy(e2e::Installation* inst, const fs::path& module) {
+  const fs::path config = module.string() + ".config";
+  std::ofstream(config) << "Module=" << module.string()
+                        << "\nContract=SHFE|F|CU|2309\nKLineType=M\nKLineSlice=1\nStartType=Q\nCount=5\n"
+                           "RunMode=1\nTriggerWay=0x25\nUser=10001\n";
+  inst->Send("qt create " + config.string());
+  const auto created = inst->Until("qt create ");
+  if (created.empty() || created.back() == "qt create 0" || created.back().find("error") != std::string::npos) return {};
+  return created.back().substr(std::string("qt create ").size());
+}
+
 void BM_StrategyOrderRoundTrip(benchmark::State& state) {
   e2e::Installation* inst = Chain(state);
   if (inst == nullptr) return;
@@ -89,19 +107,16 @@ void BM_StrategyOrderRoundTrip(benchmark::State& state) {
   // The script host in place of the Python host: a link, as the shipped
   // programs are (StrategyHost starts only with a strategy).
   const fs::path host = inst->root() / "Zudev/StrategyHost";
+  const fs::path shipped = inst->root() / "Zudev/StrategyHost.python";
+  if (!fs::exists(shipped)) fs::rename(host, shipped);
   fs::remove(host);
   std::error_code error;
   fs::create_hard_link(STRATEGYHOST_TESTHOST, host, error);
   if (error) fs::copy_file(STRATEGYHOST_TESTHOST, host);
   const fs::path scenario = inst->root() / "bench-order.scenario";
   std::ofstream(scenario) << "[K]\nSendOrder 10001 SHFE|F|CU|2309 2 B O T 69990 1\n";
-  const fs::path config = inst->root() / "bench-order.config";
-  std::ofstream(config) << "Module=" << scenario.string()
-                        << "\nContract=SHFE|F|CU|2309\nKLineType=M\nKLineSlice=1\nStartType=Q\nCount=5\n"
-                           "RunMode=1\nTriggerWay=0x25\nUser=10001\n";
-  inst->Send("qt create " + config.string());
-  const auto created = inst->Until("qt create ");
-  if (created.empty() || created.back() == "qt create 0" || created.back().find("error") != std::string::npos) {
+  const std::string id = StartStrategy(inst, scenario);
+  if (id.empty()) {
     state.SkipWithError("the strategy did not start");
     return;
   }
@@ -128,10 +143,10 @@ void BM_StrategyOrderRoundTrip(benchmark::State& state) {
       samples.push_back(double(filled - sent) / 1000.0);
     }
   }
-  const std::string id = created.back().substr(std::string("qt create ").size());
   inst->Send("qt operate " + id + " S");
   inst->Until("qt operate ");
   Report(state, samples);
+  if (!samples.empty()) g_strategyRoundTrip = Median(samples);
   // Against the order path's own chain (InsertOrder to the broker's push)
   // and the raw Unix-socket round trip of this run.
   if (g_orderPathMedian > 0) state.counters["over_order_path"] = Median(samples) / g_orderPathMedian;
@@ -141,5 +156,135 @@ void BM_StrategyOrderRoundTrip(benchmark::State& state) {
   state.counters["refused"] = trace.Refused();
 }
 BENCHMARK(BM_StrategyOrderRoundTrip)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// The same order from a Python strategy in the installation's own
+// StrategyHost: the script's E_A_SendOrder from its live-bar event in phase
+// 'C' to its handle_data with the fill ('M'). Buys above the book and sells
+// of today's lot below it take turns, so the margin the script host's lots
+// hold leaves room for every order. The script writes each step to
+// its trace file with its own CLOCK_MONOTONIC stamp (time.monotonic_ns, the
+// clock of steady_clock here), so the figures need no watcher.
+std::string PythonOrderScript(const fs::path& trace) {
+  return "import time\n"
+         "import c_base_api as api\n"
+         "TRACE = '" + trace.string() + "'\n"
+         "state = {'orders': 0}\n"
+         "\n"
+         "def out(line):\n"
+         "    with open(TRACE, 'a') as f:\n"
+         "        f.write(line + '\\n')\n"
+         "\n"
+         "def initialize(context):\n"
+         "    pass\n"
+         "\n"
+         "def hisover_callback(context):\n"
+         "    out('OnHisOver %d' % time.monotonic_ns())\n"
+         "\n"
+         "def handle_data(context):\n"
+         "    now = time.monotonic_ns()\n"
+         "    if context.strategyStatus() != 'C':\n"
+         "        return\n"
+         "    kind = context.triggerType()\n"
+         "    if kind == 'K':\n"
+         "        buy = state['orders'] % 2 == 0\n"
+         "        state['orders'] += 1\n"
+         "        sent = time.monotonic_ns()\n"
+         "        if buy:\n"
+         "            code, no = api.E_A_SendOrder('10001', 'SHFE|F|CU|2309', 'B', 'O', 1, 69990.0, '2', '0', 'T')\n"
+         "        else:\n"
+         "            code, no = api.E_A_SendOrder('10001', 'SHFE|F|CU|2309', 'S', 'T', 1, 61200.0, '2', '0', 'T')\n"
+         "        out('Sent %d %d %d %d' % (code, now, sent, time.monotonic_ns()))\n"
+         "    elif kind == 'M':\n"
+         "        out('Fill %d' % now)\n"
+         "    elif kind == 'O' and context.triggerData().get('OrderState') == 'B':\n"
+         "        out('Refused %d' % now)\n";
+}
+
+// The numbers after the trace line's first word.
+std::vector<std::int64_t> TraceNumbers(const std::string& line) {
+  std::vector<std::int64_t> out;
+  std::istringstream in(line.substr(std::min(line.size(), line.find(' '))));
+  for (std::int64_t n; in >> n;) out.push_back(n);
+  return out;
+}
+
+void BM_PythonOrderRoundTrip(benchmark::State& state) {
+  e2e::Installation* inst = Chain(state);
+  if (inst == nullptr) return;
+  if (TradeSign(inst).empty()) {
+    state.SkipWithError("the trade login did not become ready");
+    return;
+  }
+  // The installation's Python host, also when BM_StrategyOrderRoundTrip put
+  // the script host in its place in this run.
+  const fs::path host = inst->root() / "Zudev/StrategyHost";
+  const fs::path shipped = inst->root() / "Zudev/StrategyHost.python";
+  if (fs::exists(shipped)) fs::rename(shipped, host);
+  const fs::path trace = inst->root() / "bench-python-order.trace";
+  fs::remove(trace);
+  const fs::path script = inst->root() / "bench_python_order.py";
+  std::ofstream(script) << PythonOrderScript(trace);
+  const std::string id = StartStrategy(inst, script);
+  if (id.empty()) {
+    state.SkipWithError("the strategy did not start");
+    return;
+  }
+  TraceWatcher watcher(trace);
+  if (watcher.WaitFor("OnHisOver", std::chrono::seconds(60)) == 0) {
+    state.SkipWithError("the strategy never left its history");
+    return;
+  }
+  std::vector<double> samples, sendCalls, eventToSend;
+  int lost = 0, notSent = 0, refused = 0;
+  for (auto _ : state) {
+    for (int i = 0; i < kOrders; ++i) {
+      if (inst->Control("tick") != "OK") break;
+      if (watcher.WaitFor("Sent ") == 0) {
+        ++notSent;
+        continue;
+      }
+      const std::vector<std::int64_t> sent = TraceNumbers(watcher.Last());
+      if (sent.size() != 4 || sent[0] != 0) {
+        ++notSent;
+        continue;
+      }
+      // The fill, or the broker's refusal, whichever the script writes.
+      std::int64_t filled = 0;
+      for (;;) {
+        if (watcher.WaitFor("") == 0) break;
+        if (watcher.Last().rfind("Refused ", 0) == 0) {
+          ++refused;
+          break;
+        }
+        if (watcher.Last().rfind("Fill ", 0) == 0) {
+          filled = TraceNumbers(watcher.Last()).at(0);
+          break;
+        }
+      }
+      if (filled == 0) {
+        if (watcher.Last().rfind("Refused ", 0) != 0) ++lost;
+        continue;
+      }
+      samples.push_back(double(filled - sent[2]) / 1000.0);
+      sendCalls.push_back(double(sent[3] - sent[2]) / 1000.0);
+      eventToSend.push_back(double(sent[2] - sent[1]) / 1000.0);
+    }
+  }
+  inst->Send("qt operate " + id + " S");
+  inst->Until("qt operate ");
+  Report(state, samples);
+  Report(state, sendCalls, "send_call_");
+  // Against the script host's round trip of this run: the part of the
+  // figure the Python host and interpreter add.
+  if (g_strategyRoundTrip > 0 && !samples.empty()) {
+    state.counters["over_script_host"] = Median(samples) / g_strategyRoundTrip;
+    state.counters["python_share"] = (Median(samples) - g_strategyRoundTrip) / Median(samples);
+  }
+  if (g_orderPathMedian > 0) state.counters["over_order_path"] = Median(samples) / g_orderPathMedian;
+  state.counters["lost"] = lost;
+  state.counters["not_sent"] = notSent;
+  state.counters["refused"] = refused;
+}
+BENCHMARK(BM_PythonOrderRoundTrip)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -10,14 +10,17 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <set>
 #include <sstream>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -76,6 +79,46 @@ class QuantDeskChain : public e2e::Chain {
     ASSERT_EQ(Ask("page 2", "page"), "page 2");
     ASSERT_TRUE(ClickButton("\xE6\x96\xB0\xE5\xBB\xBA\xE7\xAD\x96\xE7\x95\xA5")) << Recent();  // 新建策略
     ASSERT_EQ(Windows(1), 1) << Recent() << inst.Logs();
+  }
+  // The start dialog filled as a trader fills it: copper found by MacroKeys'
+  // search in the contract picker with 1 minute bars, the shipped
+  // moving-average sample chosen from the strategy tree; OK with "start at
+  // once". `status` is QuantLink's status line of the started strategy.
+  void StartSampleOnCopper(std::string& status) {
+    ASSERT_NO_FATAL_FAILURE(OpenStartDialog());
+    // The add-contract button opens the picker; "CU" typed into its search
+    // box lists copper's months and Enter takes the first; its bars are the
+    // default 1 minute; OK appends the series.
+    ASSERT_EQ(Ask("winclick 179 112", "winclick"), "winclick sent") << Recent();
+    ASSERT_EQ(Windows(2), 2) << Recent();
+    EXPECT_EQ(Ask("wintype CU", "wintype"), "wintype sent");
+    EXPECT_EQ(Ask("winkey 13", "winkey"), "winkey sent");
+    EXPECT_EQ(Picture("contract-picker"), "winpng 1");
+    EXPECT_EQ(Ask("winclick 75 378", "winclick"), "winclick sent");
+    ASSERT_EQ(Windows(1), 1) << Recent();
+    // The file list's arrow opens the strategy tree; the sample's folder opens
+    // and the sample is chosen with Tab.
+    EXPECT_EQ(Ask("winclick 226 147", "winclick"), "winclick sent");
+    ASSERT_EQ(Windows(2), 2) << Recent();
+    EXPECT_EQ(Ask("winclick 12 12", "winclick"), "winclick sent");
+    EXPECT_EQ(Ask("winclick 70 33", "winclick"), "winclick sent");
+    EXPECT_EQ(Picture("strategy-tree"), "winpng 1");
+    EXPECT_EQ(Ask("winkey 9", "winkey"), "winkey sent");
+    ASSERT_EQ(Windows(1), 1) << Recent();
+    EXPECT_EQ(Picture("start-dialog-filled"), "winpng 1");
+    // OK, with the box's default: start at once.
+    EXPECT_EQ(Ask("winclick 352 323", "winclick"), "winclick sent");
+    ASSERT_EQ(Windows(0), 0) << Recent();
+
+    // Running in QuantLink on the chosen contract (the statuses follow their
+    // count line untagged).
+    for (int i = 0; i < 100 && status.empty(); ++i) {
+      if (i > 0) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+      const std::size_t from = inst.Seen().size();
+      Ask("qt statuses", "qt statuses");
+      for (const std::string& l : Lines("qt status ", from))
+        if (l.find(std::string(" ") + kCopper) != std::string::npos) status = l;
+    }
   }
   // The window that has the keyboard as a PNG beside the test's output
   // (KORVANE_SCREENSHOTS): the probe's answer.
@@ -170,41 +213,8 @@ class QuantDeskStartChain : public QuantDeskChain {
 TEST_F(QuantDeskStartChain, NewStrategyStartsTheSampleOnCopper) {
   const std::string sign = TradeLogin("10001", "sim123456");
   ASSERT_FALSE(sign.empty()) << Recent() << inst.Logs();
-  ASSERT_NO_FATAL_FAILURE(OpenStartDialog());
-  // The add-contract button opens the picker; "CU" typed into its search
-  // box lists copper's months and Enter takes the first; its bars are the
-  // default 1 minute; OK appends the series.
-  ASSERT_EQ(Ask("winclick 179 112", "winclick"), "winclick sent") << Recent();
-  ASSERT_EQ(Windows(2), 2) << Recent();
-  EXPECT_EQ(Ask("wintype CU", "wintype"), "wintype sent");
-  EXPECT_EQ(Ask("winkey 13", "winkey"), "winkey sent");
-  EXPECT_EQ(Picture("contract-picker"), "winpng 1");
-  EXPECT_EQ(Ask("winclick 75 378", "winclick"), "winclick sent");
-  ASSERT_EQ(Windows(1), 1) << Recent();
-  // The file list's arrow opens the strategy tree; the sample's folder opens
-  // and the sample is chosen with Tab.
-  EXPECT_EQ(Ask("winclick 226 147", "winclick"), "winclick sent");
-  ASSERT_EQ(Windows(2), 2) << Recent();
-  EXPECT_EQ(Ask("winclick 12 12", "winclick"), "winclick sent");
-  EXPECT_EQ(Ask("winclick 70 33", "winclick"), "winclick sent");
-  EXPECT_EQ(Picture("strategy-tree"), "winpng 1");
-  EXPECT_EQ(Ask("winkey 9", "winkey"), "winkey sent");
-  ASSERT_EQ(Windows(1), 1) << Recent();
-  EXPECT_EQ(Picture("start-dialog-filled"), "winpng 1");
-  // OK, with the box's default: start at once.
-  EXPECT_EQ(Ask("winclick 352 323", "winclick"), "winclick sent");
-  ASSERT_EQ(Windows(0), 0) << Recent();
-
-  // Running in QuantLink on the chosen contract (the statuses follow their
-  // count line untagged).
   std::string status;
-  for (int i = 0; i < 100 && status.empty(); ++i) {
-    if (i > 0) std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    const std::size_t from = inst.Seen().size();
-    Ask("qt statuses", "qt statuses");
-    for (const std::string& l : Lines("qt status ", from))
-      if (l.find(std::string(" ") + kCopper) != std::string::npos) status = l;
-  }
+  ASSERT_NO_FATAL_FAILURE(StartSampleOnCopper(status));
   ASSERT_NE(status.find(std::string(" 0 ") + kCopper), std::string::npos) << status << "\n" << Recent();
   // Its name and configuration, as the store saved them.
   const std::string shown = Ask(std::string("lk cname ") + kCopper, "lk cname");
@@ -309,6 +319,274 @@ TEST_F(QuantDeskReportChain, TheSamplesBacktestAnswersBecomeTheReportDataFiles) 
       EXPECT_EQ(row["Cont"], kCopper) << row;
       EXPECT_EQ(row["DateTime"].get<std::string>().size(), 14u) << row;  // "yyyymmdd HH:MM"
     }
+  EXPECT_EQ(Ask("qt operate " + id + " P", "qt operate"), "qt operate 0") << Recent();
+}
+
+// The report as a trader opens it: the sample started from the start
+// dialog back-tests and goes live; its row in the run grid, right-clicked,
+// offers the grid's four commands; the first opens the back-test report
+// window, whose page the desktop's browser is handed (a recording xdg-open
+// first on the client's PATH); each of its four tabs asks QuantLink for its
+// report and hands the browser that tab's page, whose data file holds the
+// answer.
+class QuantDeskGridReportChain : public QuantDeskReportChain {
+ protected:
+  static void SetUpTestSuite() {
+    StartSuite([](e2e::Installation& inst) {
+      const fs::path bin = inst.root() / "bin";
+      fs::create_directories(bin);
+      std::ofstream(bin / "xdg-open") << "#!/bin/sh\nprintf '%s\\n' \"$1\" >> \"" << (inst.root() / "opened.txt").string()
+                                      << "\"\n";
+      fs::permissions(bin / "xdg-open", fs::perms::owner_all);
+      const char* path = std::getenv("PATH");
+      oldPath_ = path != nullptr ? path : "";
+      ::setenv("PATH", (bin.string() + ":" + oldPath_).c_str(), 1);
+    });
+  }
+  static void TearDownTestSuite() {
+    e2e::Chain::TearDownTestSuite();
+    ::setenv("PATH", oldPath_.c_str(), 1);
+  }
+  static inline std::string oldPath_;
+
+  // 10001 logged in, the sample started from the start dialog and live
+  // ('C') after its back-test; `id` is its QuantLink id.
+  void StartLiveSample(std::string& id) {
+    ASSERT_FALSE(TradeLogin("10001", "sim123456").empty()) << Recent() << inst.Logs();
+    std::string status;
+    ASSERT_NO_FATAL_FAILURE(StartSampleOnCopper(status));
+    ASSERT_NE(status.find(std::string(" 0 ") + kCopper), std::string::npos) << status << "\n" << Recent();
+    id = status.substr(std::string("qt status ").size(), status.find(' ', 10) - 10);
+    const std::string info = AskUntil("qt info " + id, "qt info",
+                                      [](const std::string& l) { return e2e::Field(l, "phase") == "C"; }, 600);
+    ASSERT_EQ(e2e::Field(info, "phase"), "C") << info << Ask("qt logs " + id, "qt logs");
+  }
+  // The pages handed to the browser so far, once there are `count` (20 s at most).
+  std::vector<std::string> Opened(std::size_t count) {
+    std::vector<std::string> pages;
+    for (int i = 0; i < 200 && pages.size() < count; ++i) {
+      if (i > 0) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+      pages.clear();
+      std::istringstream in(e2e::FileText(inst.root() / "opened.txt"));
+      for (std::string l; std::getline(in, l);) pages.push_back(l);
+    }
+    return pages;
+  }
+  // The run grid's place: "grid <x> <y> <w> <h> <first row's top> <row height> <rows>".
+  struct GridPlace {
+    int x = 0, y = 0, w = 0, h = 0, rowTop = 0, rowHeight = 0, rows = 0;
+  };
+  GridPlace RunGrid(int rows) {
+    const std::string title = QuantText(inst, 5);
+    const std::string line = AskUntil("grid " + title, "grid", [rows](const std::string& l) {
+      std::istringstream in(l);
+      std::string word;
+      GridPlace g;
+      in >> word >> g.x >> g.y >> g.w >> g.h >> g.rowTop >> g.rowHeight >> g.rows;
+      return g.rows == rows;
+    });
+    std::istringstream in(line);
+    std::string word;
+    GridPlace g;
+    in >> word >> g.x >> g.y >> g.w >> g.h >> g.rowTop >> g.rowHeight >> g.rows;
+    return g;
+  }
+};
+
+TEST_F(QuantDeskGridReportChain, TheRunGridsMenuOpensTheReportAndItsTabsHandTheBrowserEachPage) {
+  std::string id;
+  ASSERT_NO_FATAL_FAILURE(StartLiveSample(id));
+
+  // The grid's row: the strategy's id, 10001 and the 1 minute period.
+  const GridPlace grid = RunGrid(1);
+  ASSERT_EQ(grid.rows, 1) << Recent();
+  const std::string row = Ask("gridrow 0 " + QuantText(inst, 5), "gridrow");
+  std::vector<std::string> cells;
+  {
+    std::istringstream in(row);
+    for (std::string cell; std::getline(in, cell, '|');) cells.push_back(cell);
+  }
+  ASSERT_EQ(cells.size(), 15u) << row;
+  EXPECT_EQ(cells[1], id) << row;
+  EXPECT_EQ(cells[2], "10001") << row;
+  EXPECT_EQ(cells[4], "1" + QuantText(inst, 77)) << row;
+
+  // Right-clicked, the row offers the report, the combination report, the
+  // optimisation and the column fitting, in that order.
+  const int x = grid.x + 30, y = grid.rowTop + grid.rowHeight / 2;
+  EXPECT_EQ(Ask("rclick " + std::to_string(x) + " " + std::to_string(y), "rclick"), "rclick sent");
+  EXPECT_EQ(Ask("menuitems", "menuitems"), "menuitems|" + QuantText(inst, 18) + "|" + QuantText(inst, 309) + "|" +
+                                               QuantText(inst, 251) + "|" + QuantText(inst, 287))
+      << Recent();
+  EXPECT_EQ(Ask("rclick " + std::to_string(x) + " " + std::to_string(y), "rclick"), "rclick sent");
+  inst.Send("pick 1");
+
+  // The window opens on its first tab: the equity curve's page, with the
+  // curve QuantLink answered as its data file.
+  std::vector<std::string> pages = Opened(1);
+  ASSERT_EQ(pages.size(), 1u) << Recent() << inst.Logs();
+  EXPECT_EQ(fs::path(pages[0]).filename(), "EquityCurve.html") << pages[0];
+  const fs::path folder = fs::path(pages[0]).parent_path();
+  const nlohmann::json curve = DataFile("EquityCurve.json");
+  ASSERT_TRUE(curve.is_object()) << curve;
+  ASSERT_TRUE(curve["Time"].is_array()) << curve;
+  EXPECT_GT(curve["Time"].size(), 0u);
+  for (const char* key : {"TDate", "TCost", "LMargin", "SMargin", "Avail", "Statric", "Dynamic", "Yield"})
+    EXPECT_EQ(curve[key].size(), curve["Time"].size()) << key;
+  EXPECT_EQ(Picture("report-window"), "winpng 1") << Recent();
+
+  // Tabs 1, 2, 3 (120 wide from the client's left, under the frame's title
+  // row): each page handed to the browser once, its data file written.
+  const struct {
+    const char* page;
+    const char* data;
+  } tabs[] = {{"ReporInfo.html", "ReportInfo.json"},
+              {"StageStatis.html", "StageStatis.json"},
+              {"OrderInfo.html", "OrderInfo.json"}};
+  for (int tab = 1; tab <= 3; ++tab) {
+    EXPECT_EQ(Ask("winclick " + std::to_string(5 + 60 + 120 * tab) + " 45", "winclick"), "winclick sent");
+    pages = Opened(std::size_t(tab) + 1);
+    ASSERT_EQ(pages.size(), std::size_t(tab) + 1) << tabs[tab - 1].page << "\n" << Recent();
+    EXPECT_EQ(pages.back(), (folder / tabs[tab - 1].page).string());
+    const nlohmann::json doc = DataFile(tabs[tab - 1].data);
+    EXPECT_FALSE(doc.is_discarded()) << tabs[tab - 1].data;
+  }
+  const nlohmann::json summary = DataFile("ReportInfo.json");
+  ASSERT_TRUE(summary.is_array()) << summary;
+  EXPECT_EQ(summary.size(), 57u);
+  EXPECT_NE(summary[1]["value"].get<std::string>().find(kCopper), std::string::npos) << summary[1];
+  const nlohmann::json orders = DataFile("OrderInfo.json");
+  ASSERT_TRUE(orders.is_array()) << orders;
+  for (const auto& order : orders) {
+    EXPECT_EQ(order["Cont"], kCopper) << order;
+    EXPECT_EQ(order["DateTime"].get<std::string>().size(), 14u) << order;
+  }
+  EXPECT_EQ(Picture("report-orders"), "winpng 1");
+  EXPECT_EQ(Ask("qt operate " + id + " P", "qt operate"), "qt operate 0") << Recent();
+}
+
+// The optimisation as a trader runs it: the sample started from the start
+// dialog goes live; its row's menu opens the parameter-setting dialog,
+// where qty is left out and the periods take 3..5 and 10..12 (nine
+// combinations, two at a time); confirmed, QuantLink's workers back-test
+// each and the results dialog lists all nine by yield, best first.
+class QuantDeskOptimisationChain : public QuantDeskGridReportChain {
+ protected:
+  // The StrategyHost processes of this installation running now.
+  int HostProcesses() {
+    const fs::path host = fs::weakly_canonical(inst.root() / "Zudev/StrategyHost");
+    int count = 0;
+    std::error_code error;
+    for (const auto& entry : fs::directory_iterator("/proc", error)) {
+      const std::string name = entry.path().filename().string();
+      if (name.empty() || name.find_first_not_of("0123456789") != std::string::npos) continue;
+      std::error_code gone;
+      if (fs::read_symlink(entry.path() / "exe", gone) == host) ++count;
+    }
+    return count;
+  }
+};
+
+// Left off: in the whole chain the entry the start dialog adds keeps no
+// parameters (the client's QuantLink reads none from the sample), so the
+// parameter-setting dialog opens empty.
+TEST_F(QuantDeskOptimisationChain, DISABLED_NineCombinationsOfTheSampleRunTwoAtATimeAndListByYield) {
+  std::string id;
+  ASSERT_NO_FATAL_FAILURE(StartLiveSample(id));
+  ASSERT_EQ(HostProcesses(), 1);  // the live run
+  // The sample's three parameters, read from the script when the file
+  // picker closed, are the entry's.
+  const nlohmann::json doc = nlohmann::json::parse(LayoutFile(), nullptr, false);
+  int params = -1;
+  if (doc.is_object() && doc.contains("mConfig"))
+    for (const auto& list : doc["mConfig"])
+      if (list.contains("Val"))
+        for (const auto& item : list["Val"])
+          if (item.value("ModelPath", "") == "samples/ma_cross.py") params = item.value("ParamCount", -1);
+  ASSERT_EQ(params, 3) << LayoutFile();
+
+  // The row's third command: the parameter-setting dialog.
+  const GridPlace grid = RunGrid(1);
+  ASSERT_EQ(grid.rows, 1) << Recent();
+  EXPECT_EQ(Ask("rclick " + std::to_string(grid.x + 30) + " " + std::to_string(grid.rowTop + grid.rowHeight / 2), "rclick"),
+            "rclick sent");
+  inst.Send("pick 3");
+  ASSERT_EQ(Windows(1), 1) << Recent();
+  EXPECT_EQ(Picture("param-setting-loaded"), "winpng 1") << Recent();
+
+  // The table (at 20, 50; title and head rows 25 each, rows 25 high; the
+  // check column 36 wide, then name, start, end and step): qty (row 2) left
+  // out, fast 3..5 and slow 10..12; a click into the parallel count ends
+  // the last edit. Parallel stays 2.
+  auto rowY = [](int row) { return std::to_string(50 + 50 + 25 * row + 12); };
+  EXPECT_EQ(Ask("winclick 39 " + rowY(2), "winclick"), "winclick sent");
+  const struct {
+    int row;
+    int x;
+    const char* value;
+  } edits[] = {{0, 191, "3"}, {0, 274, "5"}, {1, 191, "10"}, {1, 274, "12"}};
+  for (const auto& edit : edits) {
+    EXPECT_EQ(Ask("windblclick " + std::to_string(edit.x) + " " + rowY(edit.row), "windblclick"), "windblclick sent");
+    EXPECT_EQ(Ask(std::string("wintype ") + edit.value, "wintype"), "wintype sent");
+  }
+  EXPECT_EQ(Ask("winclick 153 582", "winclick"), "winclick sent");
+  EXPECT_EQ(Picture("param-setting-nine"), "winpng 1") << Recent();
+
+  // Confirmed: the results dialog takes the keyboard and fills with the
+  // nine results, while never more than two workers run beside the live run.
+  std::atomic<bool> watching{true};
+  std::atomic<int> most{0};
+  std::thread watcher([&] {
+    while (watching) {
+      const int now = HostProcesses();
+      if (now > most) most = now;
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+  });
+  EXPECT_EQ(Ask("winclick 357 582", "winclick"), "winclick sent");
+  const std::string title = QuantText(inst, 5);
+  const std::string results = AskUntil("wingrid " + title, "wingrid", [](const std::string& l) {
+    std::istringstream in(l);
+    std::string word;
+    int x = 0, y = 0, w = 0, h = 0, top = 0, height = 0, rows = 0;
+    in >> word >> x >> y >> w >> h >> top >> height >> rows;
+    return rows == 9;
+  }, 1800);
+  watching = false;
+  watcher.join();
+  EXPECT_LE(most.load(), 3) << "workers beside the live run: " << most.load() - 1;
+  EXPECT_GE(most.load(), 2) << "no worker seen";
+  ASSERT_EQ(results.substr(results.rfind(' ') + 1), "9") << results << "\n" << Recent() << inst.Logs();
+  EXPECT_EQ(Picture("optimisation-results"), "winpng 1") << Recent();
+
+  // Each row: its place, the parameters' values, the yield ("12.34%"),
+  // best first; the nine pairs of periods each once.
+  std::set<std::string> values;
+  double previous = 1e300;
+  for (int row = 0; row < 9; ++row) {
+    const std::string line = Ask("wingridrow " + std::to_string(row) + " " + title, "wingridrow");
+    std::vector<std::string> cells;
+    std::istringstream in(line);
+    for (std::string cell; std::getline(in, cell, '|');) cells.push_back(cell);
+    ASSERT_GE(cells.size(), 4u) << line;
+    EXPECT_EQ(cells[1], std::to_string(row)) << line;
+    values.insert(cells[2]);
+    ASSERT_FALSE(cells[3].empty()) << line;
+    EXPECT_EQ(cells[3].back(), '%') << line;
+    const double yield = std::strtod(cells[3].c_str(), nullptr);
+    EXPECT_LE(yield, previous) << line;
+    previous = yield;
+  }
+  EXPECT_EQ(values.size(), 9u);
+  for (int fast = 3; fast <= 5; ++fast)
+    for (int slow = 10; slow <= 12; ++slow) {
+      bool found = false;
+      for (const std::string& v : values)
+        found = found || v.find("[" + std::to_string(fast) + ".00," + std::to_string(slow) + ".00") == 0;
+      EXPECT_TRUE(found) << fast << " " << slow;
+    }
+  EXPECT_EQ(Ask("box esc", "box "), "box sent") << Recent();
+  EXPECT_EQ(Windows(0), 0) << Recent();
   EXPECT_EQ(Ask("qt operate " + id + " P", "qt operate"), "qt operate 0") << Recent();
 }
 

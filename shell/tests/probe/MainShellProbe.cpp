@@ -28,6 +28,7 @@
 #include <korvane/VornLib.h>
 #include <korvane/vorn/VCButton.h>
 #include <korvane/vorn/VCEdit.h>
+#include <korvane/vorn/VCGridCtrl.h>
 #include <korvane/vorn/VCMenu.h>
 #include <korvane/vorn/VCMenuView.h>
 
@@ -233,6 +234,31 @@ std::string ButtonText(VCButton* b) {
   return platform::FromWide(text, platform::kCodePageUtf8);
 }
 
+// The shown grid whose first column's title is `title`.
+VCGridCtrl* FindGridIn(VLCtrl* ctrl, const std::wstring& title) {
+  if (ctrl == nullptr) return nullptr;
+  if (auto* grid = dynamic_cast<VCGridCtrl*>(ctrl)) {
+    VC_COLUMN_INFO info{};
+    const wchar_t* head = grid->GetColCount() > 0 ? grid->GetColumnInfo(0, info) : nullptr;
+    if (grid->IsVisible() && head != nullptr && title == head) return grid;
+  }
+  VLCtrl* kids[16];
+  const int n = ctrl->GetChildCtrls(kids, 16);
+  for (int i = 0; i < n; ++i)
+    if (VCGridCtrl* found = FindGridIn(kids[i], title)) return found;
+  return nullptr;
+}
+// In the main form, or (`inFocus`) in the form of the window that has the
+// keyboard when that is not the main form.
+VCGridCtrl* FindGrid(const std::string& title, bool inFocus) {
+  const std::wstring wide = platform::ToWide(title, platform::kCodePageUtf8);
+  if (!inFocus) return FindGridIn(g_shell->GetMainForm()->GetInline(), wide);
+  platform::window::Window* focus = platform::window::GetFocusWindow();
+  VLForm* form = focus != nullptr && focus->IsVisible() ? VL_FormOfWindow(focus) : nullptr;
+  if (form == nullptr || form == g_shell->GetMainForm()) return nullptr;
+  return FindGridIn(form->GetInline(), wide);
+}
+
 // The menu open now: the tool window its level shows in.
 platform::window::Window* OpenMenuWindow() {
   for (platform::window::Window* w : platform::window::AllWindows()) {
@@ -321,8 +347,8 @@ void Drag(int x, int y, int dy) {
   }
 }
 
-// A left click at a point of the main form, in DIPs.
-void Click(int x, int y) {
+// A click at a point of the main form, in DIPs (button 1 left, 2 right).
+void Click(int x, int y, int button = 1) {
   const double scale = ComGetDPIMulti(1) > 0 ? ComGetDPIMulti(1) : 1.0;
   for (auto kind : {platform::window::InputEvent::Kind::MouseMove, platform::window::InputEvent::Kind::MouseDown,
                     platform::window::InputEvent::Kind::MouseUp}) {
@@ -331,7 +357,7 @@ void Click(int x, int y) {
     e.window = g_shell->GetMainForm()->GetHwnd();
     e.x = int(x * scale);
     e.y = int(y * scale);
-    e.button = 1;
+    e.button = button;
     platform::window::InjectEvent(e);
   }
 }
@@ -491,6 +517,58 @@ void Run(const std::string& line) {
     int x = 0, y = 0;
     std::sscanf(line.c_str(), "%*s %d %d", &x, &y);
     Click(x, y);
+  } else if (cmd == "rclick") {
+    // A right click at a point of the main form, in DIPs.
+    int x = 0, y = 0;
+    std::sscanf(line.c_str(), "%*s %d %d", &x, &y);
+    Click(x, y, 2);
+    Say("rclick sent");
+  } else if (cmd == "grid" || cmd == "gridrow" || cmd == "wingrid" || cmd == "wingridrow") {
+    // "grid <title>": the main form's shown grid whose first column is
+    // titled <title>: "grid <x> <y> <w> <h> <first row's top> <row height>
+    // <rows>" in DIPs of the form, "grid none". "gridrow <row> <title>":
+    // that row's cells as the grid's own cell handler gives them,
+    // "gridrow|<text>|<text>...", or "gridrow none" past its rows.
+    // "wingrid", "wingridrow": the same in the window that has the keyboard
+    // when that is not the main form.
+    const bool inFocus = cmd.rfind("win", 0) == 0;
+    const bool rowAsked = cmd.size() > 4 && cmd.compare(cmd.size() - 3, 3, "row") == 0;
+    std::string title = line.size() > cmd.size() + 1 ? line.substr(cmd.size() + 1) : "";
+    int row = 0;
+    if (rowAsked) {
+      row = n;
+      title = title.find(' ') == std::string::npos ? "" : title.substr(title.find(' ') + 1);
+    }
+    VCGridCtrl* grid = FindGrid(title, inFocus);
+    float x = 0, y = 0, w = 0, h = 0;
+    if (grid == nullptr || !grid->GetFormPos(x, y)) {
+      Say(cmd + " none");
+      return;
+    }
+    if (!rowAsked) {
+      grid->GetSize(w, h);
+      D2D_RECT_F body{};
+      grid->GetGridRect(body);
+      Say(cmd + " " + std::to_string(int(x)) + " " + std::to_string(int(y)) + " " + std::to_string(int(w)) +
+          " " + std::to_string(int(h)) + " " + std::to_string(int(y + body.top - grid->GetScrollPos(1))) + " " +
+          std::to_string(grid->GetRowHeight()) + " " + std::to_string(grid->GetRowCount()));
+      return;
+    }
+    if (row < 0 || unsigned(row) >= grid->GetRowCount()) {
+      Say(cmd + " none");
+      return;
+    }
+    std::string all = cmd;
+    for (unsigned c = 0; c < grid->GetColCount(); ++c) {
+      VC_COLUMN_INFO info{};
+      grid->GetColumnInfo(c, info);
+      VC_GRID_CELL_DATA data{};
+      grid->DoMsgGetCellData(unsigned(row), c, info.id, data);
+      all += "|" + (data.text != nullptr ? platform::FromWide(std::wstring(data.text, data.textLen),
+                                                              platform::kCodePageUtf8)
+                                         : std::string());
+    }
+    Say(all);
   } else if (cmd == "dblclick") {
     int x = 0, y = 0;
     std::sscanf(line.c_str(), "%*s %d %d", &x, &y);
@@ -737,7 +815,7 @@ void Run(const std::string& line) {
       return;
     }
     Say("button none");
-  } else if (cmd == "winclick" || cmd == "winpng") {
+  } else if (cmd == "winclick" || cmd == "windblclick" || cmd == "winpng") {
     // "winclick <x> <y>": a left click at (x, y) in DIPs of the window that
     // has the keyboard when that is not the main form (a dialog just
     // opened: its window may still be on its way, up to two seconds of
@@ -758,23 +836,31 @@ void Run(const std::string& line) {
       return;
     }
     if (!ready) {
-      Say("winclick none");
+      Say(cmd + " none");
       return;
     }
     int x = 0, y = 0;
     std::sscanf(line.c_str(), "%*s %d %d", &x, &y);
     const double scale = ComGetDPIMulti(1) > 0 ? ComGetDPIMulti(1) : 1.0;
-    for (auto kind : {platform::window::InputEvent::Kind::MouseMove, platform::window::InputEvent::Kind::MouseDown,
-                      platform::window::InputEvent::Kind::MouseUp}) {
+    // "windblclick": two presses, the second counted as the double one.
+    using Kind = platform::window::InputEvent::Kind;
+    const struct {
+      Kind kind;
+      int clicks;
+    } single[] = {{Kind::MouseMove, 1}, {Kind::MouseDown, 1}, {Kind::MouseUp, 1}},
+      twice[] = {{Kind::MouseMove, 1}, {Kind::MouseDown, 1}, {Kind::MouseUp, 1}, {Kind::MouseDown, 2}, {Kind::MouseUp, 2}};
+    const bool dbl = cmd == "windblclick";
+    for (std::size_t i = 0; i < (dbl ? 5u : 3u); ++i) {
       platform::window::InputEvent e;
-      e.kind = kind;
+      e.kind = dbl ? twice[i].kind : single[i].kind;
       e.window = focus;
       e.x = int(x * scale);
       e.y = int(y * scale);
       e.button = 1;
+      e.clicks = dbl ? twice[i].clicks : single[i].clicks;
       platform::window::InjectEvent(e);
     }
-    Say("winclick sent");
+    Say(cmd + " sent");
   } else if (cmd == "wintype" || cmd == "winkey") {
     // "wintype <text>": the UTF-8 text typed, "winkey <vkey>": the key
     // pressed and let go, in the window that has the keyboard when that is
