@@ -69,8 +69,9 @@ run_start=$SECONDS
 ct() {
   local out
   out=$(mktemp "$logs/$CI_PHASE/ctest.XXXXXX")
+  local rc=0
   # shellcheck disable=SC2086
-  ctest "$@" ${KORVANE_CI_CTEST_ARGS:-} 2>&1 | tee "$out"
+  ctest "$@" ${KORVANE_CI_CTEST_ARGS:-} 2>&1 | tee "$out" || rc=$?
   # The batches' case counts, kept while the build folders stand (the
   # table at the end counts cases from them: cases_run).
   # (The X11 shards call this at once: each writes a file of its own and
@@ -81,6 +82,7 @@ ct() {
     find -H "$build" "$dist" "$tsan" -name '*\[batches\].cmake' -exec cat {} + >"$kept" 2>/dev/null || true
     mv -f "$kept" "$logs/$CI_PHASE/batches.txt"
   fi
+  return $rc
 }
 
 # The AddressSanitizer test phases leave reports unsymbolized (symbolize=0;
