@@ -30,21 +30,29 @@ namespace {
 
 using UfxClock = std::chrono::steady_clock;
 
+// The bench's login at simfront's UFX front: broker, user, the password
+// "bench".
+korvane::TLogin UfxLogin(int port, const char* broker, const char* user) {
+  korvane::TLogin login{};
+  gateway::copy_field(login.Sign, "bench");
+  gateway::copy_field(login.Address, "127.0.0.1");
+  login.Port = static_cast<std::uint16_t>(port);
+  login.ServerType = 't';
+  login.UserType = 'c';
+  gateway::copy_field(login.BrokerNo, broker);
+  gateway::copy_field(login.UserNo, user);
+  gateway::scramble(login.Password, "bench");
+  login.OpenCount = 1;
+  return login;
+}
+
+
 struct UfxRig : gatewaybench::PluginRig {
   UfxRig() {
     front = gatewaybench::bench_front(dir, &simtest::Ports::ufx, "UFX");
     if (front == nullptr) return;
-    korvane::TLogin login{};
-    gateway::copy_field(login.Sign, "bench");
-    gateway::copy_field(login.Address, "127.0.0.1");
-    login.Port = static_cast<std::uint16_t>(front->ports().ufx);
-    login.ServerType = 't';
-    login.UserType = 'c';
-    gateway::copy_field(login.BrokerNo, "9999");
-    gateway::copy_field(login.UserNo, "10001");
-    gateway::scramble(login.Password, "bench");
+    korvane::TLogin login = UfxLogin(front->ports().ufx, "9999", "10001");
     gateway::copy_field(login.SiteAuth, "f_1_2_5");
-    login.OpenCount = 1;
     Open("HundsunGateway", "hundsungateway", login);
   }
 };
@@ -70,16 +78,7 @@ struct UfxEtfRig : gatewaybench::PluginRig {
       return;
     }
     front->Control("price 10005001 0.1500 0.1490 0.1510");
-    korvane::TLogin login{};
-    gateway::copy_field(login.Sign, "bench");
-    gateway::copy_field(login.Address, "127.0.0.1");
-    login.Port = static_cast<std::uint16_t>(front->ports().ufx);
-    login.ServerType = 't';
-    login.UserType = 'c';
-    gateway::copy_field(login.BrokerNo, "2001");
-    gateway::copy_field(login.UserNo, "20001");
-    gateway::scramble(login.Password, "bench");
-    login.OpenCount = 1;
+    korvane::TLogin login = UfxLogin(front->ports().ufx, "2001", "20001");
     Open("UfxEtfGateway", "hundsungateway", login);
   }
   // A call bought to open at the ask's side, then sold to close at the bid's, in turn.

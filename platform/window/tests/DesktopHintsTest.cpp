@@ -149,7 +149,21 @@ class X11Desktop : public ::testing::Test {
   // (no window manager reparents them under Xvfb).
   // Other test processes may share the display: a window of theirs can go
   // between the listing and the read, which must not end this process.
+  // The window of that name, waited for (5 s at most): SDL's own connection
+  // sends a new window to the server when it next talks to it, which a
+  // loaded machine may not have done yet when the test asks.
   ::Window Find(const std::string& utf8Name) {
+    ::Window found = FindNow(utf8Name);
+    for (int i = 0; i < 500 && found == 0; ++i) {
+      Message m;
+      while (PeekMessage(m)) {
+      }
+      WaitMessage(10);
+      found = FindNow(utf8Name);
+    }
+    return found;
+  }
+  ::Window FindNow(const std::string& utf8Name) {
     XSync(x_, False);
     auto* previous = XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
     ::Window root = 0, parent = 0, *kids = nullptr;
