@@ -100,7 +100,9 @@ void StopClient(const std::string& programDir) {
   for (pid_t pid : ClientProcesses(dir + "/" + kClientName)) {
     int fd = PidFd(pid);
     if (fd < 0) continue;  // already gone
-    ::kill(pid, SIGTERM);
+    // Through the pidfd: a pid number the client left may already name
+    // another process.
+    ::syscall(SYS_pidfd_send_signal, fd, SIGTERM, nullptr, 0);
     if (!WaitEnd(fd, 5000)) {
       Log("the client did not end in 5,000 ms: killed");
       ::syscall(SYS_pidfd_send_signal, fd, SIGKILL, nullptr, 0);
