@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <string>
 
 #include <platform/Process.h>
@@ -14,6 +15,11 @@
 #include "ServerManager.h"
 
 int main() {
+  // A write to a connection its peer has closed is an error return, never
+  // the end of the server: the plug-ins' TLS links (OpenSSL writes through
+  // write(2)) would otherwise end the whole process, silently, when a cloud
+  // or broker front goes away while they send.
+  ::signal(SIGPIPE, SIG_IGN);
   const std::string folder = platform::ExecutableFolder();
   const std::string configFolder = folder + "/../config/";
   ::mkdir(configFolder.c_str(), 0755);

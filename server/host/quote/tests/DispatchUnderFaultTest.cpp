@@ -3,6 +3,7 @@
 // request on the quote queue does not hold up the fast quote queue, and a
 // contract text that fills its field is handed on terminated.
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -60,6 +61,19 @@ TEST_F(QuoteHost, AHandlerThatThrowsCostsOnlyItsOwnRequest) {
   EXPECT_NE(log.find("0x1201"), std::string::npos);
   EXPECT_NE(log.find("std::bad_alloc"), std::string::npos);
   EXPECT_NE(log.find("feed broke"), std::string::npos);
+}
+
+// A broken connection's signal does not end the server: a plug-in writing
+// to a peer that went away (SharedServices' cloud link over TLS) had ended
+// ServiceHost silently in the middle of a session.
+TEST_F(QuoteHost, ABrokenConnectionsSignalLeavesTheServerAnswering) {
+  Start({"MarketFeed", "AccessGateway"});
+  ASSERT_EQ(::kill(static_cast<pid_t>(host->pid()), SIGPIPE), 0);
+  const auto held = Held(2);
+  Send('H', 0x1201, Bytes(&held, sizeof(held)), sizeof(held), 1, 60);
+  const Frame answer = Read(kRequestChannel);
+  EXPECT_EQ(answer.header.ProtocolId, 0x1202);
+  EXPECT_TRUE(host->IsRunning());
 }
 
 // The history worker answers MarketFeed's callbacks; a task that throws

@@ -42,7 +42,10 @@ bool SimQuoteServer::Start(std::string* error) {
                                    "--history-port",  "0",
                                    "--xone-port",     "0",
                                    "--xone-ns-port",  "0",
-                                   "--kingstar-port", "0"};
+                                   "--kingstar-port", "0",
+                                   // No fixed port: the shipped cloud and UFX ports are other runs' to take.
+                                   "--cloud-port",    "0",
+                                   "--ufx-port",      "0"};
   args.insert(args.end(), extraArgs_.begin(), extraArgs_.end());
   std::string line;
   SimfrontPorts ports;

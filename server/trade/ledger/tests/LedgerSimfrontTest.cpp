@@ -210,7 +210,9 @@ class Chain {
                                      "--tick-ms", "86400000",
                                      "--port", "0", "--tls-port", "0", "--ns-port", "0", "--control-port", "0",
                                      "--quote-port", "0", "--history-port", "0",
-                                     "--xone-port", "0", "--xone-ns-port", "0", "--kingstar-port", "0"};
+                                     "--xone-port", "0", "--xone-ns-port", "0", "--kingstar-port", "0",
+                                     // No fixed port: the shipped cloud and UFX ports are other runs' to take.
+                                     "--cloud-port", "0", "--ufx-port", "0"};
     simfrontErr_ = (root / "simfront.err").string();
     std::string line;
     mftest::SimfrontPorts ports;
