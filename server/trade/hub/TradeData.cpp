@@ -627,11 +627,16 @@ void TradeData::OnRawEvent(const TRawEvent* in) {
       LogError("event %d could not be taken in", in->Code);
       out.notify = false;
     }
+    // The request is over before anyone hears its answer: a client that
+    // asks its next query from inside the answer (a statement report asks
+    // day after day) must not find the last one still pending.
+    if (in->IsLast == 'Y') FinishRequest(in->Adapter, in->Code, in->Record);
     if (out.notify) {
       QueueEvent(out.main, out.loading);
       for (int i = 0; i < out.extras; ++i)
         if (out.extra[i].Code != 0) QueueEvent(out.extra[i], out.loading);
     }
+    return;
   }
   if (in->IsLast == 'Y') FinishRequest(in->Adapter, in->Code, in->Record);
 }

@@ -55,6 +55,7 @@ class Recorder : public ITradeSpi {
   void OnEvent91(const void* r) override { Add(91, 0, r, ""); }
   void OnEvent27(const void* r) override { Add(27, 0, r, ""); }
   void OnMoney(const TMoney* m) override { Add(35, 0, m, ""); }
+  void OnBill(const TBillHead* b) override { Add(25, 0, b, ""); }
   void OnBankBalance(const TBankBalance* b) override { Add(14, 0, b, b != nullptr ? b->BankNo : ""); }
   void OnNotice(const TNotice* n) override { Add(36, n->TextLength, n, ""); }
   void OnOtherEvent(int code, const void* r) override { Add(code, 0, r, ""); }

@@ -1,6 +1,9 @@
 // Requests through the hub to the fake adapters: opening, the pending guard,
 // adapter results, the adapter mark, orders and their modify by cancel and
 // insert.
+#include <sched.h>
+
+#include <filesystem>
 #include <future>
 #include <thread>
 
@@ -82,6 +85,54 @@ TEST_F(HubTest, RefusedQueryClearsItsGuardAtOnce) {
   EXPECT_EQ(trade->QryBill("u1", sign.c_str(), "2026-12-16", 'D', 'N'), kHubRefused);
   Cmd("result QryBill 0");
   EXPECT_EQ(trade->QryBill("u1", sign.c_str(), "2026-12-16", 'D', 'N'), 0);
+}
+
+// Every thread of this process on the one processor the caller runs on, so
+// that a woken thread runs before its waker goes on, as on a busy machine.
+class OneProcessor {
+ public:
+  OneProcessor() {
+    sched_getaffinity(0, sizeof before_, &before_);
+    cpu_set_t one;
+    CPU_ZERO(&one);
+    CPU_SET(sched_getcpu(), &one);
+    ForEachThread(one);
+  }
+  ~OneProcessor() { ForEachThread(before_); }
+
+ private:
+  static void ForEachThread(const cpu_set_t& set) {
+    for (const auto& task : std::filesystem::directory_iterator("/proc/self/task"))
+      sched_setaffinity(std::stoi(task.path().filename().string()), sizeof set, &set);
+  }
+  cpu_set_t before_{};
+};
+
+TEST_F(HubTest, TheNextQueryAskedFromInsideTheLastAnswerIsNotHeldPending) {
+  MakeHub();
+  ASSERT_EQ(OpenSession(), 0);
+  Ready();
+  const std::string sign = SignOf();
+  TBillHead bill{};
+  Put(bill.UserNo, "u1");
+  Put(bill.BillDate, "2026-12-16");
+  Put(bill.BillText, sign.c_str());
+  std::string hex;
+  for (std::size_t i = 0; i < sizeof bill; ++i) hex += FormatText("%02x", reinterpret_cast<std::uint8_t*>(&bill)[i]);
+  ASSERT_EQ(trade->QryBill("u1", sign.c_str(), "2026-12-16", 'D', 'N'), 0);
+  OneProcessor pinned;
+  // A statement report: each day asked as the day before is answered.
+  for (int day = 0; day < 20; ++day) {
+    std::promise<int> asked;
+    recorder.Hold([&](const Recorder::Event& e) {
+      if (e.code == 25) asked.set_value(trade->QryBill("u1", sign.c_str(), "2026-12-16", 'D', 'N'));
+    });
+    recorder.Release();
+    Cmd("raw 1 25 60 Y 0 " + hex + "00");
+    std::future<int> result = asked.get_future();
+    ASSERT_EQ(result.wait_for(std::chrono::milliseconds(kWaitMs)), std::future_status::ready) << day;
+    EXPECT_EQ(result.get(), 0) << "day " << day;
+  }
 }
 
 TEST_F(HubTest, AdaptersAreMadeOnlyOfMarkedPlugInsByPlainNames) {
