@@ -426,3 +426,106 @@ TEST_F(HeldConditionOrdersChain, AFilledConditionOrderLeavesItsStopHeld) {
 }
 
 }  // namespace
+
+namespace {
+
+// The position list's 定时平仓 command: a right click on 10001's copper long
+// and a click on the command open the timed-close dialog for that position;
+// a sell of one lot ten minutes ahead (past the clock the time-condition
+// case above moved) is held by the cloud until simfront's clock passes it,
+// then it fires and the long is one lot less.
+TEST_F(HeldConditionOrdersChain, ATimedCloseFromThePositionListFiresWhenTheClockPassesIt) {
+  ASSERT_TRUE(Ready()) << Recent() << inst.Logs();
+  const int longBefore = LongLots();
+  // One more lot, bought across the book.
+  EXPECT_EQ(Ask("tv insert 10001 " + Login() + " SHFE|F|CU|2309 2 BO 69000 1", "tv "), "tv sent");
+  int lots = longBefore;
+  for (int i = 0; i < 300 && lots <= longBefore; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    inst.Control("tick");
+    lots = LongLots();
+  }
+  ASSERT_GT(lots, 0) << inst.Logs();
+  ASSERT_GT(lots, longBefore) << inst.Logs();
+
+  const std::vector<std::string> made = SplitHeldText(Ask("tv holds 6", "tv "), ' ');
+  ASSERT_EQ(made.size(), 3u) << Recent();
+  const std::string slot = made[1];
+  std::string rows;
+  for (int i = 0; i < 300 && rows.find(" SHFE|F|CU|2309:B:") == std::string::npos; ++i) {
+    if (i > 0) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    rows = Ask("tv holdrows " + slot, "tv ");
+  }
+  ASSERT_NE(rows.find(" SHFE|F|CU|2309:B:"), std::string::npos) << rows << Recent();
+
+  // The trader's right click and the command, as the menu shows it.
+  EXPECT_EQ(Ask("tv hrclick " + slot + " SHFE|F|CU|2309", "tv "), "tv hrclicked") << Recent();
+  std::string picked;
+  for (int i = 0; i < 100; ++i) {
+    picked = Ask("tv hpick " + slot + " 14", "tv ");
+    if (picked != "tv hpick hidden") break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  ASSERT_EQ(picked, "tv hpicked") << Recent();
+  std::string dialog;
+  for (int i = 0; i < 100; ++i) {
+    dialog = Ask("ao timed read", "ao timed");
+    if (dialog.rfind("ao timed open=1 ", 0) == 0) break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  ASSERT_EQ(dialog.rfind("ao timed open=1 ", 0), 0u) << dialog << Recent();
+  // The long's contract, closed by a sell.
+  EXPECT_NE(dialog.find(" contract=SHFE CU 2309 direct=" + e2e::Utf8(u8"卖") + " "), std::string::npos) << dialog;
+
+  const std::string when = ChinaTimeIn(600);
+  for (const auto& [control, value] : std::vector<std::pair<std::string, std::string>>{
+           {"time", when.substr(8)}, {"pricemode", "2"}, {"ticks", "5"}, {"qty", "1"}})
+    EXPECT_EQ(Ask("ao timed set " + control + " " + value, "ao timed"), "ao timed set " + control);
+  const std::string before = inst.Control("cloud-orders 10001");
+  // Any question the send asks confirmed, as the trader would.
+  const std::size_t since = inst.Seen().size();
+  const int windows = Windows();
+  inst.Send("ao timed press ok");
+  bool pressed = false;
+  for (int i = 0; i < 300 && !pressed; ++i) {
+    for (std::size_t k = since; k < inst.Seen().size(); ++k)
+      pressed = pressed || inst.Seen()[k] == "ao timed pressed ok";
+    if (!pressed && Windows() > windows) Ask("box enter", "box ");
+    if (!pressed) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  EXPECT_TRUE(pressed) << Recent();
+  std::string closed;
+  for (int i = 0; i < 100; ++i) {
+    closed = Ask("ao timed read", "ao timed");
+    if (closed.rfind("ao timed open=0 ", 0) == 0) break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  EXPECT_EQ(closed, "ao timed open=0 last=0") << Recent();
+
+  // Held, not fired, until its time: a new order of the cloud's waiting.
+  const std::size_t heldBefore = Held(before).size();
+  std::string cloud = CloudOrders([&](const std::string& l) { return Held(l).size() > heldBefore; });
+  ASSERT_GT(Held(cloud).size(), heldBefore) << cloud << Recent() << inst.Logs();
+  const std::string id = Held(cloud).back().first;
+  auto stateOf = [&](const std::string& line) {
+    for (const auto& [held, kindState] : Held(line))
+      if (held == id) return kindState.substr(kindState.size() - 1);
+    return std::string();
+  };
+  EXPECT_EQ(stateOf(cloud), "2") << cloud;
+  for (int i = 0; i < 10; ++i) ASSERT_EQ(inst.Control("tick"), "OK");
+  EXPECT_EQ(stateOf(inst.Control("cloud-orders 10001")), "2") << "held before its time";
+  const int held = LongLots();
+  ASSERT_EQ(inst.Control("clock " + ChinaTimeIn(660)), "OK");
+  cloud = CloudOrders([&](const std::string& l) { return stateOf(l) == "H"; }, true);
+  EXPECT_EQ(stateOf(cloud), "H") << "fired once the clock passed it: " << cloud << inst.Logs();
+  lots = held;
+  for (int i = 0; i < 300 && lots >= held; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    inst.Control("tick");
+    lots = LongLots();
+  }
+  EXPECT_EQ(lots, held - 1) << inst.Logs();
+}
+
+}  // namespace

@@ -47,6 +47,19 @@ void RightClickOrderRow(int slot, int row, int (*drive)(const char*, char*, int)
   TvSay("tv rclicked");
 }
 
+// A click of `button` at the spot the chain build answers `spotCommand`
+// with ("spot <form in hex> <x> <y>"): `done`, else "tv <verb> <answer>".
+void ClickAtSpot(const std::string& verb, const std::string& spotCommand, int button, const std::string& done,
+                 int (*drive)(const char*, char*, int)) {
+  char text[256] = {};
+  if (drive == nullptr || drive(spotCommand.c_str(), text, sizeof text) < 0) return TvSay("tv " + verb + " none");
+  unsigned long long address = 0;
+  int x = 0, y = 0;
+  if (std::sscanf(text, "spot %llx %d %d", &address, &x, &y) != 3) return TvSay("tv " + verb + " " + text);
+  InjectClickOf(reinterpret_cast<VLForm*>(static_cast<std::uintptr_t>(address)), x, y, button);
+  TvSay(done);
+}
+
 }  // namespace
 
 void TradeViewsProbeAttach(void (*say)(const std::string&)) { g_tvSay = say; }
@@ -71,6 +84,17 @@ bool TradeViewsProbeRun(const std::string& line) {
     int slot = -1, row = 0;
     in >> slot >> row;
     RightClickOrderRow(slot, row, drive);
+    return true;
+  }
+  // "tv hrclick <hold slot> <contract>": a right click on the contract's
+  // row of a position list: "tv hrclicked". "tv hpick <hold slot> <command
+  // id>": a click on that command of its open context menu: "tv hpicked"
+  // ("tv hpick hidden" while the menu is not shown, "disabled", "none").
+  if (verb == "hrclick" || verb == "hpick") {
+    std::string slot, what;
+    in >> slot >> what;
+    if (verb == "hrclick") ClickAtSpot(verb, "holdspot " + slot + " " + what, 2, "tv hrclicked", drive);
+    else ClickAtSpot(verb, "holdmenuspot " + slot + " " + what, 1, "tv hpicked", drive);
     return true;
   }
   char text[4096] = {};

@@ -10,6 +10,12 @@
 //   "holdclick <hold slot> <contract>", "holddbl <hold slot> <contract>": a
 //     click or a double click on the first row of that contract: "clicked"
 //     or "none".
+//   "holdspot <hold slot> <contract>": the middle of the contract cell of the
+//     contract's first row, in its form's points, with the form's address:
+//     "spot <form in hex> <x> <y>", "hidden" when the row is not shown, "none".
+//   "holdmenuspot <hold slot> <command id>": the middle of that command of
+//     the list's context menu, with the menu form's address: "spot <form in
+//     hex> <x> <y>", "hidden" while the menu is not shown, "disabled", "none".
 //   "tradeconfig <offset> <value>": that byte of the trading configuration
 //     (block 0) stored through ClientLink: "config <result>".
 //   "matchtab": a fills tab registered and shown on a form: "<tab slot>".
@@ -40,6 +46,7 @@
 //     position dialog of that kind on the contract's row of the shown list,
 //     the typed values set, confirmed: "sent items=<codes,> price=<box>".
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <cwchar>
@@ -58,6 +65,7 @@
 #include "Lists.h"
 #include "MatchInfo.h"
 #include "MatchTab.h"
+#include "Menu.h"
 #include "korvane/ClientLinkApi.h"
 #include "korvane/MainShellApi.h"
 #include "korvane/PipeRecords.h"
@@ -98,6 +106,12 @@ VLForm* ShowOnForm(VCBaseCtrl* view, int slot, float x, float y) {
   view->SetSize(980, 340);
   view->Show();
   return form;
+}
+
+std::string SpotAnswer(const VLForm* form, int x, int y) {
+  char text[64] = {};
+  std::snprintf(text, sizeof text, "spot %llx %d %d", static_cast<unsigned long long>(reinterpret_cast<std::uintptr_t>(form)), x, y);
+  return text;
 }
 
 tradeviews::THoldInfo* HoldAt(std::istringstream& in) {
@@ -224,6 +238,49 @@ bool ChainPositionVerb(const std::string& verb, std::istringstream& in, std::str
     view->OnNotify(verb == "holdclick" ? tradeviews::kGridClick : tradeviews::kGridDoubleClick,
                    tradeviews::TCellKey{row, 2}.Value(), 0, 0);
     answer = "clicked";
+    return true;
+  }
+  if (verb == "holdspot") {
+    int slot = -1;
+    std::string contract;
+    in >> slot >> contract;
+    if (slot < 0 || std::size_t(slot) >= g_holds.size()) return answer = "none", true;
+    tradeviews::THoldInfo* view = g_holds[std::size_t(slot)].view;
+    const int row = RowOf(*view, contract);
+    if (row == 0) return answer = "none", true;
+    const D2D_RECT_F cell = view->Grid()->GetCellFormRect({row, view->ColumnPosition(2)});
+    const D2D_RECT_F shown = view->Grid()->GetClientRect();
+    const float cx = (cell.left + cell.right) / 2, cy = (cell.top + cell.bottom) / 2;
+    float gx = 0, gy = 0;
+    if (cell.right <= cell.left || cx < shown.left || cx >= shown.right || cy < shown.top || cy >= shown.bottom ||
+        !view->Grid()->IsShow() || !view->Grid()->GetFormPos(gx, gy))
+      return answer = "hidden", true;
+    answer = SpotAnswer(g_holds[std::size_t(slot)].form, int(gx + cx), int(gy + cy));
+    return true;
+  }
+  if (verb == "holdmenuspot") {
+    tradeviews::THoldInfo* view = HoldAt(in);
+    int id = 0;
+    in >> id;
+    tradeviews::TMenu* menu = view != nullptr ? view->Menu() : nullptr;
+    if (menu == nullptr) return answer = "none", true;
+    if (!menu->IsShow()) return answer = "hidden", true;
+    // The command's points found through the menu's own hit test.
+    int left = -1, right = -1, top = -1, bottom = -1;
+    bool enabled = false;
+    for (int y = 0; y < menu->Height(); y += 2)
+      for (int x = 0; x < menu->Width(); x += 2) {
+        const tradeviews::TMenuItem* item = menu->HitTest(x, y);
+        if (item == nullptr || item->id != id) continue;
+        enabled = item->enabled != 0;
+        if (left < 0 || x < left) left = x;
+        if (x > right) right = x;
+        if (top < 0 || y < top) top = y;
+        if (y > bottom) bottom = y;
+      }
+    if (left < 0) return answer = "none", true;
+    if (!enabled) return answer = "disabled", true;
+    answer = SpotAnswer(menu, (left + right) / 2, (top + bottom) / 2);
     return true;
   }
   if (verb == "holdcell") {
