@@ -35,6 +35,19 @@ class CloudSessionChain : public e2e::Chain {
     if (Sign().empty()) Sign() = TradeLogin("10001", "sim123456");
     return Sign();
   }
+  // The next order row from `since` on that `fits` (since then moves past
+  // it); empty when none came within 30 s of the last line.
+  std::string NextRow(std::size_t& since, const std::function<bool(const std::string&)>& fits) {
+    for (std::size_t i = since;; ++i) {
+      if (i == inst.Seen().size() && !inst.WaitFor("lk orderrow ", i, true, std::chrono::seconds(30))) return std::string();
+      if (i >= inst.Seen().size()) return std::string();
+      const std::string& line = inst.Seen()[i];
+      if (line.rfind("lk orderrow ", 0) == 0 && fits(line)) {
+        since = i + 1;
+        return line;
+      }
+    }
+  }
   // "lk logincloud <user> <sign> state <n> cloud <cloud>"
   static bool IsCloudLine(const std::string& line, const std::string& user, int cloud) {
     const std::string flag = " cloud " + std::to_string(cloud);
@@ -90,18 +103,7 @@ TEST_F(CloudSessionChain, AConditionOrderIsHeldAndFiresIntoTheAccount) {
   const std::string sent =
       Ask("lk order 10001 " + sign + " SHFE|F|CU|2309 2 BO 0 1 cond LG 68030 M", "lk order ");
   ASSERT_EQ(sent.rfind("lk order 0 seq ", 0), 0u) << sent;
-  // The first row of a held copper order.
-  auto row = [&](const std::function<bool(const std::string&)>& fits) {
-    for (std::size_t i = since;; ++i) {
-      if (i == inst.Seen().size() && !inst.WaitFor("lk orderrow ", i, true, std::chrono::seconds(30))) return std::string();
-      if (i >= inst.Seen().size()) return std::string();
-      const std::string& line = inst.Seen()[i];
-      if (line.rfind("lk orderrow ", 0) == 0 && fits(line)) {
-        since = i + 1;
-        return line;
-      }
-    }
-  };
+  auto row = [&](const std::function<bool(const std::string&)>& fits) { return NextRow(since, fits); };
   const std::string held = row([](const std::string& l) {
     return l.find(" state 2 contract SHFE|F|CU|2309 ") != std::string::npos;
   });
@@ -129,6 +131,48 @@ TEST_F(CloudSessionChain, TwoShippedSitesLogInSideBySide) {
   ASSERT_FALSE(options.empty()) << Recent() << inst.Logs();
   EXPECT_NE(CloudNotice("20001", 1, since), 0u) << Recent() << inst.Logs();
   EXPECT_NE(CloudNotice("10001", 1, 0), 0u) << Recent();
+}
+
+// A held order outlives a restart of every process (simfront reads its
+// store back, ServiceHost and the client are new): the next login lists it
+// held again under the cloud's number, and it still fires at its trigger.
+TEST_F(CloudSessionChain, AHeldOrderOutlivesARestartOfEveryProcessAndStillFires) {
+  const std::string sign = LoggedIn();
+  ASSERT_FALSE(sign.empty()) << Recent() << inst.Logs();
+  ASSERT_NE(CloudNotice("10001", 1, 0), 0u) << Recent() << inst.Logs();
+  ASSERT_EQ(inst.Control("price cu2309 68000"), "OK");
+  std::size_t since = inst.Seen().size();
+  const std::string sent = Ask("lk order 10001 " + sign + " SHFE|F|CU|2309 2 BO 0 1 cond LG 68030 M", "lk order ");
+  ASSERT_EQ(sent.rfind("lk order 0 seq ", 0), 0u) << sent;
+  const std::string held = NextRow(since, [](const std::string& l) {
+    return l.find(" state 2 contract SHFE|F|CU|2309 ") != std::string::npos;
+  });
+  ASSERT_FALSE(held.empty()) << Recent() << inst.Logs();
+  const std::string before = inst.Control("cloud-orders 10001");
+  ASSERT_EQ(before.rfind("OK 1 1 ", 0), 0u) << before;
+
+  std::string why;
+  const std::size_t restarted = inst.Seen().size();
+  ASSERT_TRUE(inst.Restart(&why)) << why;
+  Sign().clear();
+  const std::string again = LoggedIn();
+  ASSERT_FALSE(again.empty()) << Recent() << inst.Logs();
+  ASSERT_NE(CloudNotice("10001", 1, restarted), 0u) << Recent() << inst.Logs();
+  EXPECT_EQ(inst.Control("cloud-orders 10001").substr(0, 7), "OK 1 1 ");
+  since = restarted;
+  const std::string listed = NextRow(since, [](const std::string& l) {
+    return l.find(" state 2 contract SHFE|F|CU|2309 ") != std::string::npos;
+  });
+  ASSERT_FALSE(listed.empty()) << "held again after the restart\n" << Recent() << inst.Logs();
+  const std::string id = e2e::Field(listed, "id");
+
+  ASSERT_EQ(inst.Control("price cu2309 68000"), "OK");
+  ASSERT_EQ(inst.Control("price cu2309 68030"), "OK");
+  const std::string fired = NextRow(since, [&](const std::string& l) {
+    return e2e::Field(l, "id") == id && l.find(" state H ") != std::string::npos;
+  });
+  EXPECT_FALSE(fired.empty()) << Recent() << inst.Logs();
+  EXPECT_NE(inst.Control("cloud-orders 10001").find(" D H"), std::string::npos);
 }
 
 }  // namespace
