@@ -175,4 +175,46 @@ TEST_F(CloudSessionChain, AHeldOrderOutlivesARestartOfEveryProcessAndStillFires)
   EXPECT_NE(inst.Control("cloud-orders 10001").find(" D H"), std::string::npos);
 }
 
+// A change of a held order: with offset 'N' the hub asks the cloud to change
+// it in place (the same order, held, the new quantity); any other change is
+// the old order's cancel and a new order, held under a new number.
+TEST_F(CloudSessionChain, AHeldOrderIsChangedInPlaceOnlyWhenTheChangeKeepsItsOffset) {
+  const std::string sign = LoggedIn();
+  ASSERT_FALSE(sign.empty()) << Recent() << inst.Logs();
+  ASSERT_NE(CloudNotice("10001", 1, 0), 0u) << Recent() << inst.Logs();
+  ASSERT_EQ(inst.Control("price cu2309 68000"), "OK");
+  std::size_t since = inst.Seen().size();
+  ASSERT_EQ(Ask("lk order 10001 " + sign + " SHFE|F|CU|2309 2 BO 0 1 cond LG 68500 M", "lk order ").rfind("lk order 0 ", 0), 0u);
+  const std::string held = NextRow(since, [](const std::string& l) {
+    return l.find(" state 2 contract SHFE|F|CU|2309 ") != std::string::npos;
+  });
+  ASSERT_FALSE(held.empty()) << Recent() << inst.Logs();
+  const std::string id = e2e::Field(held, "id");
+  const std::string cloudId = inst.Control("cloud-orders 10001").substr(5);  // "1 <number> <hub id> D 2"
+
+  ASSERT_EQ(Ask("lk modify " + id + " 10001 " + sign + " SHFE|F|CU|2309 2 BN 0 2 cond LG 68400 M", "lk modify ")
+                .rfind("lk modify 0 ", 0), 0u);
+  const std::string changed = NextRow(since, [&](const std::string& l) {
+    return e2e::Field(l, "id") == id && l.find(" qty 2 ") != std::string::npos;
+  });
+  ASSERT_FALSE(changed.empty()) << "changed in place\n" << Recent() << inst.Logs();
+  EXPECT_NE(changed.find(" state 2 "), std::string::npos) << changed;
+  EXPECT_EQ(inst.Control("cloud-orders 10001").substr(5), cloudId) << "the same held order";
+
+  ASSERT_EQ(Ask("lk modify " + id + " 10001 " + sign + " SHFE|F|CU|2309 2 BO 0 3 cond LG 68400 M", "lk modify ")
+                .rfind("lk modify 0 ", 0), 0u);
+  const std::string cancelled = NextRow(since, [&](const std::string& l) {
+    return e2e::Field(l, "id") == id && l.find(" state 9 ") != std::string::npos;
+  });
+  EXPECT_FALSE(cancelled.empty()) << Recent() << inst.Logs();
+  const std::string renewed = NextRow(since, [&](const std::string& l) {
+    return e2e::Field(l, "id") != id && l.find(" state 2 contract SHFE|F|CU|2309 ") != std::string::npos &&
+           l.find(" qty 3 ") != std::string::npos;
+  });
+  ASSERT_FALSE(renewed.empty()) << Recent() << inst.Logs();
+  const std::string now = inst.Control("cloud-orders 10001");
+  EXPECT_EQ(now.rfind("OK 1 ", 0), 0u) << now;
+  EXPECT_NE(now.find(" " + e2e::Field(renewed, "id") + " D 2"), std::string::npos) << now;
+}
+
 }  // namespace
