@@ -72,6 +72,14 @@ TEST_F(HundsunHost, ABankTransferInAndFundPasswordChanges) {
   ASSERT_TRUE(AwaitReady(0, &login));
   const double before = sim->SettledBalance("10001");
   ASSERT_GT(before, 0) << sim->Control("funds 10001");
+  // The bank accounts are asked at ready; a transfer record names its
+  // account from that list, as the trader's bank window needs it first.
+  ASSERT_GE(Await(0x30C9,
+                  [](const Frame& f) {
+                    return std::string(BodyAs<korvane::TBankAccountData>(f).BankAccount) == "6222000000000000";
+                  }),
+            0)
+      << "no bank account";
   korvane::TBankReq req{};
   std::snprintf(req.UserNo, sizeof req.UserNo, "10001");
   std::memcpy(req.Sign, login.Sign, sizeof req.Sign);
