@@ -30,7 +30,7 @@ Outcome RunFormula(const char* formula, double& value) {
   return autoorder::EvaluatePostfix(postfix, value, kTrialLegs) ? Outcome::kValue : Outcome::kFailsToEvaluate;
 }
 
-TEST(SpreadFormula, TrialLegValuesThroughTokensPostfixAndEvaluation) {
+TEST(AutoOrderSpreadFormula, TrialLegValuesThroughTokensPostfixAndEvaluation) {
   const FormulaCase cases[] = {
       {"A-B", Outcome::kValue, 1.1 - 1.2},
       {"(A+B)*2", Outcome::kValue, (1.1 + 1.2) * 2},
@@ -70,7 +70,7 @@ TEST(SpreadFormula, TrialLegValuesThroughTokensPostfixAndEvaluation) {
   EXPECT_NEAR(value, 4.6, 1e-15);
 }
 
-TEST(SpreadFormula, TokensCarryTheirKindAndOnlyTheirOwnField) {
+TEST(AutoOrderSpreadFormula, TokensCarryTheirKindAndOnlyTheirOwnField) {
   SpreadTokens tokens;
   ASSERT_TRUE(autoorder::TokenizeFormula(tokens, "2.5*C-(D)"));
   ASSERT_EQ(tokens.size(), 7u);
@@ -99,7 +99,7 @@ TEST(SpreadFormula, TokensCarryTheirKindAndOnlyTheirOwnField) {
   EXPECT_EQ(autoorder::OperatorPriority('+'), 0);
 }
 
-TEST(SpreadFormula, TheSpreadKeyPutsEachLegsIdInPlaceOfItsLetter) {
+TEST(AutoOrderSpreadFormula, TheSpreadKeyPutsEachLegsIdInPlaceOfItsLetter) {
   char legs[4][101] = {};
   std::strcpy(legs[0], "X");
   std::strcpy(legs[1], "Y");

@@ -7,9 +7,9 @@ namespace autoorder_spread_options_test {
 
 using autoorder::PriorityTypeCtrl;
 
-class SpreadOptionsPopup : public SpreadOptionsFixture {};
+class AutoOrderSpreadOptions : public SpreadOptionsFixture {};
 
-TEST_F(SpreadOptionsPopup, WithoutASpreadSectionTheDefaultsLoadAndTheWholeSectionIsWritten) {
+TEST_F(AutoOrderSpreadOptions, WithoutASpreadSectionTheDefaultsLoadAndTheWholeSectionIsWritten) {
   WriteOtherSection();
   const std::string before = FileText();
   GiveBlock();
@@ -50,7 +50,7 @@ TEST_F(SpreadOptionsPopup, WithoutASpreadSectionTheDefaultsLoadAndTheWholeSectio
   EXPECT_EQ(Text(Edit(PriorityTypeCtrl::kIncTickEdit)), L"5");
 }
 
-TEST_F(SpreadOptionsPopup, ASavedSectionComesBackIntoTheControlsAndTheRecord) {
+TEST_F(AutoOrderSpreadOptions, ASavedSectionComesBackIntoTheControlsAndTheRecord) {
   const char* const keys[][2] = {
       {"bAutoCancelOrder", "1"}, {"iCancelTimeInterval", "12"}, {"bAutoCoverOrder", "1"},
       {"iCoverTimeInterval", "4"}, {"bSplitOrder", "1"},        {"iPriceType", "2"},
@@ -85,7 +85,7 @@ TEST_F(SpreadOptionsPopup, ASavedSectionComesBackIntoTheControlsAndTheRecord) {
   for (const auto& k : keys) EXPECT_EQ(Key(k[0]), k[1]) << k[0];
 }
 
-TEST_F(SpreadOptionsPopup, TheListsEnableTheIntervalAndTheOverPriceSpin) {
+TEST_F(AutoOrderSpreadOptions, TheListsEnableTheIntervalAndTheOverPriceSpin) {
   Make();
   struct Row {
     bool cancelList;
@@ -102,7 +102,7 @@ TEST_F(SpreadOptionsPopup, TheListsEnableTheIntervalAndTheOverPriceSpin) {
   }
 }
 
-TEST_F(SpreadOptionsPopup, StepsNeverFallBelowOneWhileTheRangeTakesZero) {
+TEST_F(AutoOrderSpreadOptions, StepsNeverFallBelowOneWhileTheRangeTakesZero) {
   WriteOtherSection();
   Make();
   Edit(PriorityTypeCtrl::kIncTickEdit)->SetText(L"0");
@@ -123,7 +123,7 @@ TEST_F(SpreadOptionsPopup, StepsNeverFallBelowOneWhileTheRangeTakesZero) {
   EXPECT_EQ(platform::ProfileGetString(Settings(), "TradeSet", "uiSwapPriceType", ""), "3");
 }
 
-TEST_F(SpreadOptionsPopup, TheWheelStepsByOneWithinZeroTo99999) {
+TEST_F(AutoOrderSpreadOptions, TheWheelStepsByOneWithinZeroTo99999) {
   Make();
   popup->ShowPopup();
   vorntest::RunUntilIdle();
@@ -151,7 +151,7 @@ TEST_F(SpreadOptionsPopup, TheWheelStepsByOneWithinZeroTo99999) {
   }
 }
 
-TEST_F(SpreadOptionsPopup, APressInsideKeepsItOpenAndOneOutsideHidesItAndSaves) {
+TEST_F(AutoOrderSpreadOptions, APressInsideKeepsItOpenAndOneOutsideHidesItAndSaves) {
   WriteOtherSection();
   GiveBlock();
   Make();
@@ -182,7 +182,7 @@ TEST_F(SpreadOptionsPopup, APressInsideKeepsItOpenAndOneOutsideHidesItAndSaves) 
   EXPECT_EQ(BlockSends(), 1);
 }
 
-TEST_F(SpreadOptionsPopup, OnlyAChangedServerValueSendsBlockFourAndOnlyThatValueChanges) {
+TEST_F(AutoOrderSpreadOptions, OnlyAChangedServerValueSendsBlockFourAndOnlyThatValueChanges) {
   GiveBlock();
   Make();
   EXPECT_EQ(BlockSends(), 0) << "the load changed nothing";
@@ -203,7 +203,7 @@ TEST_F(SpreadOptionsPopup, OnlyAChangedServerValueSendsBlockFourAndOnlyThatValue
   EXPECT_EQ(at87, 7);
 }
 
-TEST_F(SpreadOptionsPopup, WithoutABlockTheServerEditsShowZeroAndNothingIsSent) {
+TEST_F(AutoOrderSpreadOptions, WithoutABlockTheServerEditsShowZeroAndNothingIsSent) {
   Make();
   for (PriorityTypeCtrl::Edit e :
        {PriorityTypeCtrl::kTrigLimitEdit, PriorityTypeCtrl::kCancelCountEdit, PriorityTypeCtrl::kQuoteQtyEdit})
@@ -213,7 +213,7 @@ TEST_F(SpreadOptionsPopup, WithoutABlockTheServerEditsShowZeroAndNothingIsSent) 
   EXPECT_EQ(BlockSends(), 0);
 }
 
-TEST_F(SpreadOptionsPopup, OptionsHandedBackRestoreTheCancelItemChosenBefore) {
+TEST_F(AutoOrderSpreadOptions, OptionsHandedBackRestoreTheCancelItemChosenBefore) {
   Make();
   Ui().autoCancel->SetCurSel(2);
   popup->SaveConfig();
@@ -235,7 +235,7 @@ TEST_F(SpreadOptionsPopup, OptionsHandedBackRestoreTheCancelItemChosenBefore) {
   EXPECT_EQ(Key("bSplitOrder"), "1");
 }
 
-TEST_F(SpreadOptionsPopup, UserInformationRefillsThePanelsAndASaveReloadsTheArbitrageTab) {
+TEST_F(AutoOrderSpreadOptions, UserInformationRefillsThePanelsAndASaveReloadsTheArbitrageTab) {
   CountingPanel arbitrage, option;
   autoorder::SetSlot(autoorder::Window::kArbitragePanel, &arbitrage);
   autoorder::SetSlot(autoorder::Window::kOptionPanel, &option);
@@ -255,7 +255,7 @@ TEST_F(SpreadOptionsPopup, UserInformationRefillsThePanelsAndASaveReloadsTheArbi
   popup->SaveConfig();
 }
 
-TEST_F(SpreadOptionsPopup, DrawnItShowsEveryTextWholeWithoutOverlaps) {
+TEST_F(AutoOrderSpreadOptions, DrawnItShowsEveryTextWholeWithoutOverlaps) {
   GiveBlock();
   Make();
   popup->ShowPopup();

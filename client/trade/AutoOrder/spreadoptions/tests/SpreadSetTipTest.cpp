@@ -14,7 +14,7 @@ namespace autoorder_spread_options_test {
 using autoorder::CSpreadSetTip;
 using autoorder::PriorityTypeCtrl;
 
-class SpreadSetTip : public SpreadOptionsFixture {
+class AutoOrderSpreadTip : public SpreadOptionsFixture {
  protected:
   void TearDown() override {
     if (strip != nullptr) {
@@ -62,7 +62,7 @@ class SpreadSetTip : public SpreadOptionsFixture {
   CSpreadSetTip* strip = nullptr;
 };
 
-TEST_F(SpreadSetTip, EachModeShowsItsChipsPlacedSideBySide) {
+TEST_F(AutoOrderSpreadTip, EachModeShowsItsChipsPlacedSideBySide) {
   Make();
   Strip();
   struct Row {
@@ -99,7 +99,7 @@ TEST_F(SpreadSetTip, EachModeShowsItsChipsPlacedSideBySide) {
   EXPECT_EQ(Types(), (std::vector<int>{1, 2, 3, 4, 5}));
 }
 
-TEST_F(SpreadSetTip, ChipsTakeTheirStateAndTipsFromThePopupsOptions) {
+TEST_F(AutoOrderSpreadTip, ChipsTakeTheirStateAndTipsFromThePopupsOptions) {
   GiveBlock();
   Make();
   autoorder::TSpreadOptions& r = popup->Options();
@@ -138,7 +138,7 @@ TEST_F(SpreadSetTip, ChipsTakeTheirStateAndTipsFromThePopupsOptions) {
   EXPECT_EQ(strip->Chip(4).on, 0);
 }
 
-TEST_F(SpreadSetTip, LabelsKeepNineCharactersAndFormatsShowForeignConversionsAsText) {
+TEST_F(AutoOrderSpreadTip, LabelsKeepNineCharactersAndFormatsShowForeignConversionsAsText) {
   overriding->texts[1970] = L"ABCDEFGHIJKL";
   overriding->texts[1969] = L"F %s %u/%u";
   overriding->texts[1968] = std::wstring(150, L'x') + L"%d";
@@ -152,7 +152,7 @@ TEST_F(SpreadSetTip, LabelsKeepNineCharactersAndFormatsShowForeignConversionsAsT
   EXPECT_EQ(std::wstring(strip->Chip(1).tip), std::wstring(100, L'x'));
 }
 
-TEST_F(SpreadSetTip, OnChipsAndOffChipsAreDrawnInTheirColours) {
+TEST_F(AutoOrderSpreadTip, OnChipsAndOffChipsAreDrawnInTheirColours) {
   Make();
   popup->Options().AutoCover = 1;
   Strip(5);
@@ -178,7 +178,7 @@ TEST_F(SpreadSetTip, OnChipsAndOffChipsAreDrawnInTheirColours) {
   Shot(form, "chips");
 }
 
-TEST_F(SpreadSetTip, HoveringShowsTheTipEndingAtTheChipsMiddleAndRedrawsOncePerChip) {
+TEST_F(AutoOrderSpreadTip, HoveringShowsTheTipEndingAtTheChipsMiddleAndRedrawsOncePerChip) {
   Make();
   Strip(5);
   const int before = strip->Redraws();
@@ -210,7 +210,7 @@ TEST_F(SpreadSetTip, HoveringShowsTheTipEndingAtTheChipsMiddleAndRedrawsOncePerC
   EXPECT_FALSE(strip->TipShown());
 }
 
-TEST_F(SpreadSetTip, AChipWithoutATipShowsNoPopup) {
+TEST_F(AutoOrderSpreadTip, AChipWithoutATipShowsNoPopup) {
   overriding->texts[266] = L"";
   Make();
   Strip(5);
@@ -221,7 +221,7 @@ TEST_F(SpreadSetTip, AChipWithoutATipShowsNoPopup) {
   EXPECT_FALSE(strip->TipShown());
 }
 
-TEST_F(SpreadSetTip, AClickSwitchesItsOptionAndThePopupShowsAndSavesIt) {
+TEST_F(AutoOrderSpreadTip, AClickSwitchesItsOptionAndThePopupShowsAndSavesIt) {
   Make();
   Strip(5);
   autoorder::TSpreadOptions& r = popup->Options();
@@ -248,7 +248,7 @@ TEST_F(SpreadSetTip, AClickSwitchesItsOptionAndThePopupShowsAndSavesIt) {
   EXPECT_EQ(Key("bValidTime"), "1");
 }
 
-TEST_F(SpreadSetTip, CancelSwitchedOffAndOnFromTheChipBringsBackTheListsItem) {
+TEST_F(AutoOrderSpreadTip, CancelSwitchedOffAndOnFromTheChipBringsBackTheListsItem) {
   Make();
   Ui().autoCancel->SetCurSel(2);
   popup->SaveConfig();
@@ -267,7 +267,7 @@ TEST_F(SpreadSetTip, CancelSwitchedOffAndOnFromTheChipBringsBackTheListsItem) {
   EXPECT_NE(Shown(0)->on, 0);
 }
 
-TEST_F(SpreadSetTip, WithoutThePopupTheChipsShowAndClicksChangeNothing) {
+TEST_F(AutoOrderSpreadTip, WithoutThePopupTheChipsShowAndClicksChangeNothing) {
   Strip(5);
   EXPECT_EQ(Types(), (std::vector<int>{0, 1, 2, 3, 4}));
   for (const autoorder::SpreadOptionChip* c : strip->Shown()) EXPECT_EQ(c->on, 0);
