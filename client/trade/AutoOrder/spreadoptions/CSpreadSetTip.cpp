@@ -16,23 +16,23 @@ namespace {
 
 // Theme entries: the strip's background and the chips' fill and label,
 // on and off.
-constexpr int kTipStripBack = 47, kTipOnFill = 104, kTipOnText = 105, kTipOffFill = 106, kTipOffText = 107;
-constexpr unsigned kTipLabelTexts[CSpreadSetTip::kChipCount] = {1970, 1971, 1973, 1974, 1975, 1972};
+constexpr int kSpreadTipStripBack = 47, kSpreadTipOnFill = 104, kSpreadTipOnText = 105, kSpreadTipOffFill = 106, kSpreadTipOffText = 107;
+constexpr unsigned kSpreadTipLabelTexts[CSpreadSetTip::kChipCount] = {1970, 1971, 1973, 1974, 1975, 1972};
 
 template <std::size_t N>
-void TipCopy(wchar_t (&out)[N], const std::wstring& text) {
+void SpreadTipCopy(wchar_t (&out)[N], const std::wstring& text) {
   std::wcsncpy(out, text.c_str(), N - 1);
   out[N - 1] = L'\0';
 }
 
-VLForm* TipMainForm() {
+VLForm* SpreadTipMainForm() {
   korvane::IMainShellApi* shell = GetServices().mainShell;
   return shell != nullptr ? shell->GetMainForm() : nullptr;
 }
 
 }  // namespace
 
-CSpreadSetTip::CSpreadSetTip() : tip_(new CFPopTipCtrl(TipMainForm())) { Refresh(); }
+CSpreadSetTip::CSpreadSetTip() : tip_(new CFPopTipCtrl(SpreadTipMainForm())) { Refresh(); }
 
 CSpreadSetTip::~CSpreadSetTip() {
   if (tip_ != nullptr) {
@@ -54,7 +54,7 @@ void CSpreadSetTip::BuildChips(const TSpreadOptions& r) {
     chip.type = type;
     chip.rect[1] = 1;
     chip.rect[3] = 25;
-    TipCopy(chip.label, GetLangText(kTipLabelTexts[type]));
+    SpreadTipCopy(chip.label, GetLangText(kSpreadTipLabelTexts[type]));
   }
   wchar_t text[kTextSize] = {};
   auto format = [&](unsigned number, FormatArgs args) {
@@ -63,19 +63,19 @@ void CSpreadSetTip::BuildChips(const TSpreadOptions& r) {
   };
   SpreadOptionChip* c = chips_;
   c[0].on = r.AutoCancelMode != 0;
-  TipCopy(c[0].tip, r.AutoCancelMode == 2   ? std::wstring(GetLangText(1440))
+  SpreadTipCopy(c[0].tip, r.AutoCancelMode == 2   ? std::wstring(GetLangText(1440))
                     : r.AutoCancelMode == 3 ? std::wstring(GetLangText(1441))
                                             : format(1967, {r.CancelInterval}));
   c[1].on = r.AutoCover != 0;
-  TipCopy(c[1].tip, format(1968, {r.CoverInterval}));
+  SpreadTipCopy(c[1].tip, format(1968, {r.CoverInterval}));
   c[2].on = r.SplitOrder != 0;
-  TipCopy(c[2].tip, GetLangText(266));
+  SpreadTipCopy(c[2].tip, GetLangText(266));
   c[3].on = r.LongTime != 0;
-  TipCopy(c[3].tip, GetLangText(1966));
+  SpreadTipCopy(c[3].tip, GetLangText(1966));
   c[4].on = r.ValidTime != 0;
-  TipCopy(c[4].tip, GetLangText(270));
+  SpreadTipCopy(c[4].tip, GetLangText(270));
   c[5].on = r.Fishing != 0;
-  TipCopy(c[5].tip, format(1969, {(long long)r.IncTick, (long long)r.DecTick, (long long)r.ValidRange}));
+  SpreadTipCopy(c[5].tip, format(1969, {(long long)r.IncTick, (long long)r.DecTick, (long long)r.ValidRange}));
 }
 
 void CSpreadSetTip::Refresh() {
@@ -128,12 +128,12 @@ void CSpreadSetTip::HideTip() {
 void CSpreadSetTip::OnDraw(void* renderTarget, char) {
   if (renderTarget == nullptr) return;
   D2dPainter painter(renderTarget);
-  painter.FillRect(MakeRectF(0, 0, float(width_), float(height_)), ThemeColors::Color(kTipStripBack));
+  painter.FillRect(MakeRectF(0, 0, float(width_), float(height_)), ThemeColors::Color(kSpreadTipStripBack));
   for (const SpreadOptionChip* chip : shown_) {
     const D2D_RECT_F r = MakeRectF(chip->rect[0], chip->rect[1], chip->rect[2], chip->rect[3]);
-    painter.FillRect(r, ThemeColors::Color(chip->on ? kTipOnFill : kTipOffFill));
+    painter.FillRect(r, ThemeColors::Color(chip->on ? kSpreadTipOnFill : kSpreadTipOffFill));
     painter.DrawText(chip->label, std::wcslen(chip->label), ThemeTextFormats::GetText13(), r, 0x01,
-                     ThemeColors::Color(chip->on ? kTipOnText : kTipOffText), false);
+                     ThemeColors::Color(chip->on ? kSpreadTipOnText : kSpreadTipOffText), false);
   }
 }
 

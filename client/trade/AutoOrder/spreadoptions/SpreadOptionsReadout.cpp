@@ -88,7 +88,7 @@ bool OptsSet(PriorityTypeCtrl* p, const std::string& control, const std::string&
 
 // The strip the probe hosts until the spread tabs hold one: on a hidden
 // form of the main form's, kept for the process.
-CSpreadSetTip* HostedTip() {
+CSpreadSetTip* HostedSpreadTip() {
   static CSpreadSetTip* tip = nullptr;
   if (tip == nullptr) {
     auto* form = new VLForm(nullptr);
@@ -101,7 +101,7 @@ CSpreadSetTip* HostedTip() {
   return tip;
 }
 
-std::string TipRead(CSpreadSetTip* tip) {
+std::string SpreadTipRead(CSpreadSetTip* tip) {
   std::ostringstream s;
   s << "spreadtip width=" << tip->GetStripWidth() << " hover=" << tip->Hover() << " chips=";
   for (const SpreadOptionChip* c : tip->Shown())
@@ -110,19 +110,19 @@ std::string TipRead(CSpreadSetTip* tip) {
   return s.str();
 }
 
-int TipDrive(std::istringstream& in, std::string& answer) {
+int SpreadTipDrive(std::istringstream& in, std::string& answer) {
   std::string what;
   in >> what;
-  CSpreadSetTip* tip = HostedTip();
+  CSpreadSetTip* tip = HostedSpreadTip();
   if (what == "mode") {
     int mode = 0, legs = 2;
     std::string formula;
     in >> mode >> formula >> legs;
     tip->SetSpreadMode(std::uint16_t(mode), Utf8ToWString(formula), legs);
     tip->SetStripSize(tip->GetStripWidth(), 25);
-    return answer = TipRead(tip), 0;
+    return answer = SpreadTipRead(tip), 0;
   }
-  if (what == "read") return answer = TipRead(tip), 0;
+  if (what == "read") return answer = SpreadTipRead(tip), 0;
   int chip = -1;
   in >> chip;
   if (chip < 0 || chip >= int(tip->Shown().size())) return -1;
@@ -138,7 +138,7 @@ int TipDrive(std::istringstream& in, std::string& answer) {
   if (what == "click") {
     tip->OnMouseUp(0, x, y);
     tip->Refresh();
-    return answer = TipRead(tip), 0;
+    return answer = SpreadTipRead(tip), 0;
   }
   return -1;
 }
@@ -146,7 +146,7 @@ int TipDrive(std::istringstream& in, std::string& answer) {
 }  // namespace
 
 int SpreadOptionsDrive(const std::string& verb, std::istringstream& in, std::string& answer) {
-  if (verb == "spreadtip") return TipDrive(in, answer);
+  if (verb == "spreadtip") return SpreadTipDrive(in, answer);
   PriorityTypeCtrl* p = SpreadOptionsPopup();
   if (p == nullptr) return answer = "spreadopts none", 0;
   std::string what, control, value;
