@@ -2,6 +2,7 @@
 // the server's three values through block 4, the enabled states, the
 // edits' rules and the ways it hides and saves.
 #include "SpreadOptionsFixture.h"
+#include "platform/window/Window.h"
 
 namespace autoorder_spread_options_test {
 
@@ -180,6 +181,39 @@ TEST_F(AutoOrderSpreadOptions, APressInsideKeepsItOpenAndOneOutsideHidesItAndSav
   EXPECT_EQ(Key("uIncTick"), "5");
   EXPECT_EQ(platform::ProfileGetString(Settings(), "TradeSet", "bSaveClickTraderPos", ""), "1");
   EXPECT_EQ(BlockSends(), 1);
+}
+
+// Another program's window taking the keyboard hides and saves it, unless
+// the pointer is over the pop-up.
+TEST_F(AutoOrderSpreadOptions, LosingTheFocusToAnotherWindowHidesAndSavesUnlessThePointerIsOverIt) {
+  Make();
+  popup->SetPos(150, 100);
+  // The desktop's notice that the keyboard went to another program's
+  // window, or came back to the pop-up.
+  auto desktopFocus = [&](bool gained) {
+    platform::window::InputEvent e;
+    e.kind = gained ? platform::window::InputEvent::Kind::FocusGained : platform::window::InputEvent::Kind::FocusLost;
+    e.window = popup->GetHwnd();
+    platform::window::InjectEvent(e);
+    vorntest::RunUntilIdle();
+  };
+  struct Row {
+    bool pointerOver;
+    bool shownAfter;
+  };
+  for (const Row row : {Row{true, true}, Row{false, false}}) {
+    popup->ShowPopup();
+    vorntest::RunUntilIdle();
+    desktopFocus(true);
+    ASSERT_TRUE(popup->IsShown());
+    platform::ProfileWriteString(Settings(), "Spread", "uDecTick", "77");
+    if (row.pointerOver) vorntest::MouseMove(popup, 60, 60);
+    else vorntest::MouseMove(form, 900, 650);
+    vorntest::RunUntilIdle();
+    desktopFocus(false);
+    EXPECT_EQ(popup->IsShown(), row.shownAfter) << "pointer over it " << row.pointerOver;
+    EXPECT_EQ(Key("uDecTick"), row.shownAfter ? "77" : "5") << "pointer over it " << row.pointerOver;
+  }
 }
 
 TEST_F(AutoOrderSpreadOptions, OnlyAChangedServerValueSendsBlockFourAndOnlyThatValueChanges) {
