@@ -8,6 +8,7 @@
 #include "ConfigModalWin.h"
 #include "MessageManager.h"
 #include "PriceAlertWin.h"
+#include "PriorityTypeCtrl.h"
 #include "RadarAlert.h"
 #include "RadarResult.h"
 #include "Startup.h"
@@ -29,6 +30,7 @@ KORVANE_EXPORT int OnPluginLoad(int languageId) {
   autoorder::RegisterConditionOrderWindow();
   autoorder::RegisterConditionModifyWindow();
   autoorder::RegisterTimedOrderWindow();
+  autoorder::RegisterSpreadOptionsPopup();
   return 0;
 }
 

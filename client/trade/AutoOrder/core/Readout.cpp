@@ -9,6 +9,8 @@
 //   "report ..."              the account report window (account/ReportReadout.cpp)
 //   "cond ...", "modify ...", "timed ..."   the condition order window and the
 //                             modify and timed dialogs (stoporders/ConditionReadout.cpp)
+//   "spreadopts ...", "spreadtip ..."   the spread options pop-up and the option
+//                             chips (spreadoptions/SpreadOptionsReadout.cpp)
 //   "show <slot>", "hide <slot>"   "shown <0|1>"; -1 for an empty slot
 //   "title <slot>"            "title <the form's caption, UTF-8>"
 //   "op end"                  "end <EndLineDrawing>"
@@ -810,6 +812,8 @@ int AccountReportDrive(std::istringstream& in, std::string& answer);
 // The condition order window's and its dialogs' commands
 // (stoporders/ConditionReadout.cpp).
 int ConditionDrive(const std::string& verb, std::istringstream& in, std::string& answer);
+// The spread options pop-up's and chips' commands (spreadoptions/SpreadOptionsReadout.cpp).
+int SpreadOptionsDrive(const std::string& verb, std::istringstream& in, std::string& answer);
 }  // namespace autoorder
 
 KORVANE_EXPORT int AutoOrderChainDrive(const char* command, char* out, int size) {
@@ -859,6 +863,10 @@ KORVANE_EXPORT int AutoOrderChainDrive(const char* command, char* out, int size)
   if (verb == "cond" || verb == "modify" || verb == "timed") {
     std::string answer;
     return ConditionDrive(verb, in, answer) < 0 ? -1 : Answer(answer, out, size);
+  }
+  if (verb == "spreadopts" || verb == "spreadtip") {
+    std::string answer;
+    return SpreadOptionsDrive(verb, in, answer) < 0 ? -1 : Answer(answer, out, size);
   }
   if (verb == "radar") return RadarCommand(in, out, size);
   if (verb == "settings") return SettingsCommand(in, out, size);

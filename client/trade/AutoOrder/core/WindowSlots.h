@@ -204,6 +204,9 @@ class PanelRole : public ControlRole {
  public:
   virtual VLCtrlZone* Zone() = 0;
   virtual void FillUserList() = 0;
+  // The arbitrage panel's local arbitrage tab takes the spread options
+  // anew (after every save of them); the other panels: nothing.
+  virtual void ReloadOptions() {}
   virtual int GetLegCount() { return 0; }
   virtual int GetLegs(korvane::TOptionLegPosition* out, int capacity) { return 0; }
 };

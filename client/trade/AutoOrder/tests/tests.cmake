@@ -13,7 +13,8 @@ korvane_stub_header(AUTOORDER_TEST_STUBS AutoOrderTestStubs.h korvane/MainShellA
   korvane/ClickTraderApi.h:IClickTraderParam korvane/ClientLinkApi.h:IClientLink)
 file(GLOB autoorder_test_sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tests/*.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/settings/tests/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/account/tests/*.cpp
-  ${CMAKE_CURRENT_SOURCE_DIR}/stoporders/tests/*.cpp)
+  ${CMAKE_CURRENT_SOURCE_DIR}/stoporders/tests/*.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/spreadoptions/tests/*.cpp)
 # The theme routines' cases come with the window palette they read.
 if(NOT EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/core/Palette.cpp)
   list(FILTER autoorder_test_sources EXCLUDE REGEX "/ControlThemesTest\\.cpp$")
@@ -65,6 +66,7 @@ korvane_race_cases(autoorder_tests
 # the shipped name into a folder of its own, never into dist/.
 korvane_plugin(AutoOrderChain OUTPUT_NAME AutoOrder DEST ${CMAKE_CURRENT_BINARY_DIR}/chain/AutoOrder
   SOURCES core/PluginEntry.cpp core/Readout.cpp account/ReportReadout.cpp stoporders/ConditionReadout.cpp
+          spreadoptions/SpreadOptionsReadout.cpp
   LIBS autoorder_base korvane_controlkit korvane_clientcommon korvane_thread korvane_sound VornCtrl VornLib
        korvane_platform)
 add_dependencies(AutoOrderChain korvane_iconfont)
