@@ -11,6 +11,7 @@
 #include "Log.h"
 #include "Palette.h"
 #include "SmallOps.h"
+#include "StopWindowKit.h"
 #include "Texts.h"
 #include "ThemeColors.h"
 #include "ThemeTextFormats.h"
@@ -33,14 +34,6 @@ constexpr wchar_t kChurnReservedLetters[] = L"MOQRWX";
 VLForm* ChurnMainForm() {
   korvane::IMainShellApi* shell = GetServices().mainShell;
   return shell != nullptr ? shell->GetMainForm() : nullptr;
-}
-
-template <class T>
-T* ChurnPlace(VLCtrl* parent, T* child, float x, float y, float w, float h) {
-  child->SetPos(x, y);
-  child->SetSize(w, h);
-  parent->AddChild(child);
-  return child;
 }
 
 std::uint16_t ChurnU16(const unsigned char* block, std::size_t at) {
@@ -76,19 +69,19 @@ ChurningHotKey::~ChurningHotKey() {
 void ChurningHotKey::Build() {
   auto* self = static_cast<VCCallback*>(this);
   auto label = [&](unsigned text, float x, float y, float w, float h) {
-    auto* l = ChurnPlace(this, new CFStaticCtrl(), x, y, w, h);
+    auto* l = PlaceIn(this, new CFStaticCtrl(), x, y, w, h);
     l->SetText(GetLangText(text));
     l->SetFont(ThemeTextFormats::GetText13());
     return l;
   };
   auto list = [&](int id, std::initializer_list<unsigned> items, float x, float y) {
-    auto* l = ChurnPlace(this, new CFComboBoxCtrl(id, this), x, y, 140, 25);
+    auto* l = PlaceIn(this, new CFComboBoxCtrl(id, this), x, y, 140, 25);
     for (unsigned item : items) l->AddItem(GetLangText(item));
     l->SetListWidth(140);
     return l;
   };
   auto box = [&](unsigned text, float y) {
-    auto* b = ChurnPlace(this, new CFCheckBoxCtrl(), kChurnRightX, y, 400, 25);
+    auto* b = PlaceIn(this, new CFCheckBoxCtrl(), kChurnRightX, y, 400, 25);
     b->SetText(GetLangText(text));
     b->SetFont(L"SimSun", 14, DWRITE_FONT_WEIGHT(400));
     b->SetUseFocus(0);
@@ -97,7 +90,7 @@ void ChurningHotKey::Build() {
     return b;
   };
 
-  ui_.grid = ChurnPlace(this, new CFGridCtrl(this), kGridX, kGridY, 373, 264);
+  ui_.grid = PlaceIn(this, new CFGridCtrl(this), kGridX, kGridY, 373, 264);
   ui_.grid->SetRowHeight(unsigned(kRowHeight));
   ui_.grid->ShowHead();
   for (unsigned c = 0; c < 2; ++c) {
@@ -126,7 +119,7 @@ void ChurningHotKey::Build() {
   ui_.coverWay = list(kCoverWayList, {906, 907}, 480, 162);
   ui_.note = label(908, 620, 162, 200, 25);
   ui_.profitLabel = label(960, kChurnRightX, 195, 180, 25);
-  ui_.profit = ChurnPlace(this, new CFEditCtrl(nullptr), 560, 198, 40, 23);
+  ui_.profit = PlaceIn(this, new CFEditCtrl(nullptr), 560, 198, 40, 23);
   ui_.profit->SetInputMode(kEditDigits);
   ui_.profit->SetMaxLength(4);
   ui_.profit->SetTextMargin(VC_MARGIN{2, 0, 2, 0});
@@ -137,7 +130,7 @@ void ChurningHotKey::Build() {
   ui_.cancelSameDirect = box(1880, 236);
   ui_.clearPosCancel = box(1881, 277);
   ui_.clearRatioQty = box(1884, 318);
-  ui_.ratio = ChurnPlace(this, new VCButton(), kChurnRightX, 359, 200, 25);
+  ui_.ratio = PlaceIn(this, new VCButton(), kChurnRightX, 359, 200, 25);
   ui_.ratio->SetText(GetLangText(kChurnRatioTitle));
   ui_.ratio->SetFont(L"SimSun", 13, DWRITE_FONT_WEIGHT(400));
   ui_.ratio->SetFrameWeight(0);
