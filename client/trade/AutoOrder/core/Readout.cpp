@@ -9,6 +9,7 @@
 //   "report ..."              the account report window (account/ReportReadout.cpp)
 //   "cond ...", "modify ...", "timed ..."   the condition order window and the
 //                             modify and timed dialogs (stoporders/ConditionReadout.cpp)
+//   "fastkey ..."             the hot-key settings page (fastorder/FastOrderReadout.cpp)
 //   "show <slot>", "hide <slot>"   "shown <0|1>"; -1 for an empty slot
 //   "title <slot>"            "title <the form's caption, UTF-8>"
 //   "op end"                  "end <EndLineDrawing>"
@@ -810,6 +811,7 @@ int AccountReportDrive(std::istringstream& in, std::string& answer);
 // The condition order window's and its dialogs' commands
 // (stoporders/ConditionReadout.cpp).
 int ConditionDrive(const std::string& verb, std::istringstream& in, std::string& answer);
+int FastKeyDrive(std::istringstream& in, std::string& answer);  // fastorder/FastOrderReadout.cpp
 }  // namespace autoorder
 
 KORVANE_EXPORT int AutoOrderChainDrive(const char* command, char* out, int size) {
@@ -859,6 +861,10 @@ KORVANE_EXPORT int AutoOrderChainDrive(const char* command, char* out, int size)
   if (verb == "cond" || verb == "modify" || verb == "timed") {
     std::string answer;
     return ConditionDrive(verb, in, answer) < 0 ? -1 : Answer(answer, out, size);
+  }
+  if (verb == "fastkey") {
+    std::string answer;
+    return FastKeyDrive(in, answer) < 0 ? -1 : Answer(answer, out, size);
   }
   if (verb == "radar") return RadarCommand(in, out, size);
   if (verb == "settings") return SettingsCommand(in, out, size);
