@@ -68,6 +68,22 @@ TEST_F(FastKeySettingsChain, ThePageIsListedStoresItsKeysAndItsBlockSurvivesARes
   EXPECT_EQ(Stored("iPendingBuy"), "65");
 }
 
+// The chase-price dialog hosts ClickTrader's own page at (2, 30), 746 x 318;
+// every opening takes a new page.
+TEST_F(FastKeySettingsChain, TheChasePriceDialogHostsANewPageOfClickTradersEachTime) {
+  for (int round = 1; round <= 2; ++round) {
+    EXPECT_EQ(Ask("ao fastkey chase open", "ao fastkey"), "ao fastkey chase posted");
+    const std::string want = "ao fastkey chase open=1 page=2,30,746x318 shown=1 pages=" + std::to_string(round) +
+                             " new=" + (round == 2 ? "1" : "0");
+    EXPECT_EQ(AskUntil("ao fastkey chase read", "ao fastkey", [&](const std::string& l) { return l == want; }), want)
+        << Recent();
+    EXPECT_EQ(Ask("ao fastkey chase close", "ao fastkey"), "ao fastkey chase closed");
+    const std::string closed = "ao fastkey chase open=0 pages=" + std::to_string(round);
+    EXPECT_EQ(AskUntil("ao fastkey chase read", "ao fastkey", [&](const std::string& l) { return l == closed; }),
+              closed);
+  }
+}
+
 // Rights without the fast order window's bit (0x20) leave the page listed
 // but disabled.
 TEST_F(FastKeySettingsChain, RightsWithoutTheFastOrderBitDisableThePage) {

@@ -9,12 +9,22 @@
 //                                picked from the menu that opens: "fastkey cell <the
 //                                row's key cell now>"
 //   "fastkey box <1880|1881|1884>" the check box clicked: "fastkey box <0|1>"
+//   "fastkey chase open"         the chase-price dialog opened (modal) as the spread
+//                                dialog opens it, once this command has answered:
+//                                "fastkey chase posted"
+//   "fastkey chase read"         "fastkey chase open=<0|1> page=<x>,<y>,<w>x<h> shown=<0|1>
+//                                pages=<pages taken so far> new=<0|1: another page than
+//                                the one before>" ("fastkey chase open=0 pages=<n>" when
+//                                none is open)
+//   "fastkey chase close"        its close: "fastkey chase closed"
 //   "fastkey block <offset>"     that byte of ClientLink's fast-key block (1): "fastkey
 //                                block <byte>" ("fastkey block -" while it has none)
 #include <sstream>
 #include <string>
 
+#include "ChasePriceSettingWin.h"
 #include "ChurningHotKey.h"
+#include "korvane/MainShellApi.h"
 #include "Globals.h"
 #include "korvane/ClientLinkApi.h"
 #include "Texts.h"
@@ -34,12 +44,68 @@ std::string FastKeyCell(ChurningHotKey* page, int row) {
   return WStringToUtf8(text);
 }
 
+// The chase-price dialog open now and the pages it took.
+ChasePriceSettingWin* g_chase = nullptr;
+bool g_chaseGone = true;
+int g_chasePages = 0;
+const VLCtrl* g_lastChasePage = nullptr;
+bool g_chasePageNew = false;
+
+// Runs the modal dialog from a message of its own, after the command that
+// asked for it has answered.
+class ChaseOpener final : public VLForm {
+ public:
+  ChaseOpener() : VLForm(nullptr) {}
+
+ protected:
+  void OnUserMsg(unsigned int, uint64_t, uint64_t) override {
+    VLForm* main = GetServices().mainShell != nullptr ? GetServices().mainShell->GetMainForm() : nullptr;
+    g_chase = new ChasePriceSettingWin(main);
+    g_chaseGone = false;
+    g_chase->SetGoneFlag(&g_chaseGone);
+    g_chase->SetSize(750, 350);
+    g_chase->SetTitle(GetLangText(1940));
+    g_chase->ShowDlg();
+  }
+};
+
+std::string ChaseDrive(std::istringstream& in) {
+  static ChaseOpener* opener = new ChaseOpener();
+  std::string what;
+  in >> what;
+  if (what == "open") return opener->PostUserMsg(2001, 0, 0) ? "fastkey chase posted" : "fastkey chase none";
+  const bool open = !g_chaseGone && g_chase != nullptr;
+  if (what == "close") {
+    if (open) g_chase->Close();
+    return "fastkey chase closed";
+  }
+  if (what != "read") return {};
+  if (!open) return "fastkey chase open=0 pages=" + std::to_string(g_chasePages);
+  VLCtrl* page = g_chase->Page();
+  if (page != nullptr && page != g_lastChasePage) {
+    g_chasePageNew = g_lastChasePage != nullptr;
+    g_lastChasePage = page;
+    ++g_chasePages;
+  }
+  float x = 0, y = 0, w = 0, h = 0;
+  if (page != nullptr) page->GetPos(x, y), page->GetSize(w, h);
+  std::ostringstream s;
+  s << "fastkey chase open=1 page=" << x << "," << y << "," << w << "x" << h
+    << " shown=" << (page != nullptr && page->IsVisible() ? 1 : 0) << " pages=" << g_chasePages
+    << " new=" << (g_chasePageNew ? 1 : 0);
+  return s.str();
+}
+
 }  // namespace
 
 int FastKeyDrive(std::istringstream& in, std::string& answer) {
   ChurningHotKey* page = FastKeyPage();
   std::string what;
   in >> what;
+  if (what == "chase") {
+    answer = ChaseDrive(in);
+    return answer.empty() ? -1 : 0;
+  }
   if (what == "block") {
     std::size_t offset = 0;
     if (!(in >> offset) || offset >= kFastKeyBlockSize) return -1;
