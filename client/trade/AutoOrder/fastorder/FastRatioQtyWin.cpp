@@ -22,6 +22,8 @@ namespace {
 constexpr std::size_t kRatioInfoMax = 1023;
 constexpr unsigned kRatioNotPositive = 955, kRatioNoKey = 956, kRatioKeyBound = 957;
 
+FastRatioQtyWin* g_currentRatioWin = nullptr;
+
 VLForm* RatioMainForm() {
   korvane::IMainShellApi* shell = GetServices().mainShell;
   return shell != nullptr ? shell->GetMainForm() : nullptr;
@@ -61,12 +63,16 @@ FastRatioQtyWin::FastRatioQtyWin(VLForm* owner, const std::string& file)
   Build();
   Load();
   ApplyTheme();
+  g_currentRatioWin = this;
 }
 
 FastRatioQtyWin::~FastRatioQtyWin() {
+  if (g_currentRatioWin == this) g_currentRatioWin = nullptr;
   Save();
   if (gone_ != nullptr) *gone_ = true;
 }
+
+FastRatioQtyWin* FastRatioQtyWin::Current() { return g_currentRatioWin; }
 
 void FastRatioQtyWin::Build() {
   VLCtrl* client = titleCtrl_;

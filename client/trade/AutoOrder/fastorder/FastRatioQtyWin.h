@@ -51,6 +51,8 @@ class FastRatioQtyWin : public BaseDlg, public VCCallback, public IGridCtrlSpi, 
   };
   const Controls& Ui() const { return ui_; }
   void SetGoneFlag(bool* gone) { gone_ = gone; }
+  // The dialog open now (the newest alive), null when none. UI thread.
+  static FastRatioQtyWin* Current();
 
   void OnGridClick(VLCtrl*, bool, int, int, unsigned short) override {}
   void OnGridDBClick(VLCtrl*, bool, int, int, unsigned short) override {}

@@ -108,6 +108,14 @@ TEST_P(AutoOrderFastKeyNames, EveryLabelIsTheNameItsKeyIsCapturedAs) {
   EXPECT_EQ(autoorder::KeyCodeToName(108), L"");
   for (int row = 0; row < autoorder::kHotKeyActionCount; ++row)
     EXPECT_FALSE(Text(autoorder::HotKeyActionAt(row).label).empty()) << row;
+  // The page's and the dialogs' other texts: present, and none carries a
+  // quote or line end of the file's own.
+  for (unsigned n : {75u, 113u, 247u, 800u, 801u, 889u, 890u, 891u, 892u, 893u, 894u, 902u, 903u, 904u, 905u, 906u,
+                     907u, 908u, 952u, 953u, 955u, 956u, 957u, 960u, 965u, 1216u, 1880u, 1881u, 1884u, 1940u, 1962u}) {
+    const std::wstring text = Text(n);
+    EXPECT_FALSE(text.empty()) << n;
+    EXPECT_EQ(text.find_first_of(L"\"\r\n"), std::wstring::npos) << n;
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, AutoOrderFastKeyNames, ::testing::Values(2052, 1028, 1033));

@@ -29,9 +29,21 @@ TEST_F(AutoOrderHotKeyPage, GridListsTheActionsInOrderWithTheStoredKeys) {
   wchar_t shown[8] = {};
   page->Ui().profit->GetText(shown, 8);
   EXPECT_STREQ(shown, L"3");
-  const auto cut = vorntest::CutTextsOfFullDraw(main);
-  EXPECT_TRUE(cut.empty()) << vorntest::DescribeCutTexts(cut);
   Shot(main, "page");
+}
+
+// No text of the page is cut, in any language.
+TEST_F(AutoOrderHotKeyPage, EveryTextFitsInEachLanguage) {
+  for (int language : {2052, 1028, 1033}) {
+    UseLanguage(language);
+    MakePage();
+    const auto cut = vorntest::CutTextsOfFullDraw(main);
+    EXPECT_TRUE(cut.empty()) << language << ": " << vorntest::DescribeCutTexts(cut);
+    Shot(main, "page-" + std::to_string(language));
+    delete page;
+    page = nullptr;
+    vorntest::RunUntilIdle();
+  }
 }
 
 TEST_F(AutoOrderHotKeyPage, ABindingIsStoredAndToldOnceAndAKeyInUseIsRefused) {

@@ -74,6 +74,43 @@ TEST_F(AutoOrderRatioWindow, LoadsTheStoredTableSkippingBrokenEntries) {
   }
 }
 
+// Opened by the page's button as the trader opens it: modal over the
+// page's form, 320 x 400, titled 952; every text whole in each language.
+TEST_F(AutoOrderRatioWindow, ThePageButtonOpensItModallyWithEveryTextWhole) {
+  WriteSettings("RatioInfo=65=2.0;97=0.5;\r\n");
+  for (int language : {2052, 1028, 1033}) {
+    UseLanguage(language);
+    MakePage();
+    korvane_test::ModalSteps steps;
+    bool looked = false;
+    steps.Then([&] {
+      autoorder::FastRatioQtyWin* open = autoorder::FastRatioQtyWin::Current();
+      ASSERT_NE(open, nullptr);
+      looked = true;
+      unsigned w = 0, h = 0;
+      open->GetSize(w, h);
+      EXPECT_EQ(w, 320u);
+      EXPECT_EQ(h, 400u);
+      EXPECT_EQ(open->GetTitleCtrl()->GetTitle(), Text(952));
+      EXPECT_EQ(open->GetTitleCtrl()->GetIconGlyph(), 0xE622);
+      EXPECT_EQ(open->Ui().grid->GetRowCount(), 2);
+      const auto cut = vorntest::CutTextsOfFullDraw(open);
+      EXPECT_TRUE(cut.empty()) << language << ": " << vorntest::DescribeCutTexts(cut);
+      EXPECT_EQ(vorntest::OverlappingTextRuns(vorntest::TextRunsOfFullDraw(open)), "") << language;
+      Shot(open, "ratio-" + std::to_string(language));
+      open->Close();
+    });
+    page->OnCtrlClick(page->Ui().ratio);
+    vorntest::RunUntilIdle();
+    EXPECT_TRUE(looked);
+    EXPECT_EQ(autoorder::FastRatioQtyWin::Current(), nullptr);
+    delete page;
+    page = nullptr;
+  }
+  EXPECT_EQ(fast.replaced.size(), 3u);
+  EXPECT_EQ(StoredText("RatioInfo"), "65=2.0;97=0.5;");
+}
+
 TEST_F(AutoOrderRatioWindow, AddingAnExistingKeyReplacesItsRatioAsTyped) {
   WriteSettings("RatioInfo=65=2.0;\r\n");
   Open();
