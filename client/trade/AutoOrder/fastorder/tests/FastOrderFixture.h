@@ -1,10 +1,8 @@
-// The fast order settings' cases: the hot-key page, the ratio and
-// chase-price dialogs over ClientLink's shared fake, FuncPanels' fake
-// answering the message boxes, a MainShell double with the main form,
-// LangPack's real tables over the installation's texts and the hot keys in
-// the test installation's config/SettingsStore.pri. A fast order window
-// that records what the page and the ratio dialog hand it stands in its
-// slot.
+// The fast order settings' cases: the hot-key page and the ratio and
+// chase-price dialogs on the settings window's fixture, with the hot keys
+// in the test installation's config/SettingsStore.pri and a fast order
+// window in its slot that records what the page and the ratio dialog hand
+// it.
 #pragma once
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -22,33 +20,14 @@
 #include <string>
 #include <vector>
 
-#include "AutoOrderTestStubs.h"
 #include "ChurningHotKey.h"
-#include "Commands.h"
-#include "ControlsForm.h"
-#include "FakeClientLink.h"
 #include "FakeFuncPanels.h"
-#include "Globals.h"
 #include "HotKeyTable.h"
-#include "LangTable.h"
-#include "Log.h"
-#include "Palette.h"
-#include "TableLangPack.h"
-#include "TestForms.h"
-#include "Texts.h"
-#include "ThemeTextFormats.h"
+#include "SettingsFixture.h"
 #include "WindowSlots.h"
 #include "platform/Profile.h"
 
 namespace fastorder_test {
-
-class FastShell final : public korvane::stubs::IMainShellApiStub {
- public:
-  VLForm* GetMainForm() override { return mainForm; }
-  int GetSkinId() override { return 0; }
-  int GetOption(int) override { return 0; }
-  VLForm* mainForm = nullptr;
-};
 
 struct HotKeyChange {
   int action, oldCode, newCode;
@@ -83,15 +62,6 @@ class RecordingFastOrder final : public autoorder::FastOrderRole, public autoord
 
 inline std::string FastSettings() { return autoorder::SettingsFile(); }
 
-inline std::string FastReadWhole(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-// Makes the file refuse writes (read-only, and immutable where even that
-// would not stop us); false when neither is possible here.
 inline bool SetImmutable(const std::string& path, bool on) {
   const int fd = open(path.c_str(), O_RDONLY);
   if (fd < 0) return false;
@@ -104,6 +74,8 @@ inline bool SetImmutable(const std::string& path, bool on) {
   close(fd);
   return done;
 }
+// Makes the file refuse writes (read-only, and immutable where even that
+// would not stop us); false when neither is possible here.
 inline bool MakeUnwritable(const std::string& path, bool on) {
   namespace fs = std::filesystem;
   if (!on) {
@@ -116,54 +88,30 @@ inline bool MakeUnwritable(const std::string& path, bool on) {
   return SetImmutable(path, true) && access(path.c_str(), W_OK) != 0;
 }
 
-class FastOrderFixture : public ::testing::Test {
+// The settings window's fixture (language tables, skin, ClientLink's fake,
+// MainShell's double and its main form), the main form shown, FuncPanels'
+// fake answering the boxes and the recording fast order window in its slot.
+class FastOrderFixture : public settings_test::SettingsFixture {
  protected:
   void SetUp() override {
-    vorntest::Prepare();
-    autoorder::AutoOrderLog().SetFolder(vorntest::InstallDir());
-    std::filesystem::create_directories(vorntest::InstallDir() + "/config");
-    std::filesystem::create_directories(vorntest::InstallDir() + "/log");
+    SettingsFixture::SetUp();
     std::filesystem::remove(FastSettings());
-    if (autoorder::ThemeTextFormats::Get(12) == nullptr)
-      autoorder::ThemeTextFormats::Build(autoorder::Utf8ToWString(KORVANE_DIST));
-    UseLanguage(2052);
-    autoorder_controls_test::UseSkin(0);
-    autoorder::BuildPalette();
-    autoorder::ResetGlobals();
     autoorder::Services& s = autoorder::GetServices();
-    s.mainShell = &shell;
-    s.clientLink = link.Api();
     s.funcPanels = funcs.Api();
     s.messageBox = funcs.Api()->GetMessageBox();
-    main = new VLForm(nullptr);
-    main->SetPos(0, 0);
     main->SetSize(1000, 600);
     main->Show();
-    shell.mainForm = main;
     autoorder::SetSlot(autoorder::Window::kFastOrder, &fast);
     vorntest::RunUntilIdle();
   }
   void TearDown() override {
     if (HasFailure() && main != nullptr) Shot(main, "failed");
     autoorder::ClearSlots();
-    if (page != nullptr) {
-      delete page;
-      page = nullptr;
-    }
-    autoorder::GetServices() = {};
-    autoorder::SetLangPack(nullptr);
-    delete main;
-    main = nullptr;
-    vorntest::RunUntilIdle();
+    delete page;
+    page = nullptr;
+    SettingsFixture::TearDown();
   }
 
-  void UseLanguage(int language) {
-    table = std::make_unique<runtime::LangTable>();
-    table->SetLanguage(language);
-    table->Load(std::string(KORVANE_DIST) + "/config/LangPack");
-    lang = std::make_unique<autoorder_test::TableLangPack>(*table);
-    autoorder::SetLangPack(lang.get());
-  }
   static std::wstring Text(unsigned n) { return autoorder::GetLangText(n); }
 
   // The settings file's FastOrder lines as given.
@@ -216,21 +164,8 @@ class FastOrderFixture : public ::testing::Test {
   }
   void GiveBlock(const std::vector<unsigned char>& block) { link.SetConfigBlock(1, block.data(), block.size()); }
 
-  static void Shot(VLForm* form, const std::string& tag) {
-    const std::string dir = std::string(KORVANE_TEST_BINARY_DIR) + "/shots";
-    std::filesystem::create_directories(dir);
-    const std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
-    form->Redraw();
-    vorntest::BackBuffer(form)->SavePng(dir + "/autoorder-fastorder-" + name + "-" + tag + ".png");
-  }
-
-  FastShell shell;
-  fakes::FakeClientLink link;
   fakes::FakeFuncPanels funcs;
   RecordingFastOrder fast;
-  std::unique_ptr<runtime::LangTable> table;
-  std::unique_ptr<autoorder_test::TableLangPack> lang;
-  VLForm* main = nullptr;
   autoorder::ChurningHotKey* page = nullptr;
 };
 

@@ -252,7 +252,7 @@ TEST_F(AutoOrderChaseDialog, WithoutClickTraderTheDialogOpensEmpty) {
   dlg->ShowDlg();
   vorntest::RunUntilIdle();
   EXPECT_TRUE(gone);
-  const std::string log = FastReadWhole(vorntest::InstallDir() + "/log/AutoOrder.log");
+  const std::string log = settings_test::ReadWhole(vorntest::InstallDir() + "/log/AutoOrder.log");
   EXPECT_NE(log.find("chase-price page"), std::string::npos);
 }
 
