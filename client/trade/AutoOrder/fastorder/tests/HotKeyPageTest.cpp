@@ -32,6 +32,26 @@ TEST_F(AutoOrderHotKeyPage, GridListsTheActionsInOrderWithTheStoredKeys) {
   Shot(main, "page");
 }
 
+// White in the light skins, black in skin 2; the hint in the rise colour.
+TEST_F(AutoOrderHotKeyPage, ThePageFollowsTheSkin) {
+  struct Case {
+    int skin;
+    std::uint32_t back;
+  } cases[] = {{0, 0xFFFFFF}, {1, 0xFFFFFF}, {2, 0x000000}};
+  MakePage();
+  for (const Case& c : cases) {
+    UseSkin(c.skin);
+    page->ApplyTheme();
+    main->Redraw();
+    EXPECT_TRUE(vorntest::ColorNear(vorntest::Pixel(main, 20 + 880, 40 + 390), autoorder::MakeColorF(c.back)))
+        << c.skin << " " << vorntest::Describe(vorntest::Pixel(main, 20 + 880, 40 + 390));
+    const D3DCOLORVALUE hint = page->Ui().hint->TextColor();
+    const D3DCOLORVALUE rise = autoorder::ThemeColors::Color(59);
+    EXPECT_TRUE(hint.r == rise.r && hint.g == rise.g && hint.b == rise.b) << c.skin;
+  }
+  Shot(main, "skin2");
+}
+
 // No text of the page is cut, in any language.
 TEST_F(AutoOrderHotKeyPage, EveryTextFitsInEachLanguage) {
   for (int language : {2052, 1028, 1033}) {
