@@ -402,6 +402,8 @@ x11_plugin_suites="${x11_plugin_suites%')\.'}|AutoOrderConditionWindow|AutoOrder
 # AutoOrder's spread options pop-up (its pop-up form on the owner, hidden by
 # a press outside it) and option chips (their tip on its own top-most form).
 x11_plugin_suites="${x11_plugin_suites%')\.'}|AutoOrderSpreadOptions|AutoOrderSpreadTip)\."
+# The fast order settings page and its dialogs.
+x11_plugin_suites="${x11_plugin_suites%')\.'}|AutoOrderHotKeyPage|AutoOrderRatioWindow|AutoOrderChaseDialog)\."
 # x11_group <shard> <ctest selection...>: the shard's share of one group of
 # tests, every test_slots-th test of the group's list from the shard's place
 # on. ctest runs a whole group when that place lies past the group's end, so

@@ -32,6 +32,7 @@ class ThemeTextFormats {
   static platform::gfx::TextFormat* CreateIconFormat(float size);
 
   // The names the order windows use.
+  static platform::gfx::TextFormat* GetText12() { return Get(2); }
   static platform::gfx::TextFormat* GetText13() { return Get(4); }
   static platform::gfx::TextFormat* GetBold13() { return Get(5); }
   static platform::gfx::TextFormat* GetBold14() { return Get(7); }

@@ -3,6 +3,7 @@
 #include "AccountReportWin.h"
 #include "AutoOrder.h"
 #include "BankTransferWin.h"
+#include "ChurningHotKey.h"
 #include "ConditionOrderModifyWin.h"
 #include "ConditionOrderWin.h"
 #include "ConfigModalWin.h"
@@ -31,6 +32,7 @@ KORVANE_EXPORT int OnPluginLoad(int languageId) {
   autoorder::RegisterConditionModifyWindow();
   autoorder::RegisterTimedOrderWindow();
   autoorder::RegisterSpreadOptionsPopup();
+  autoorder::RegisterChurningHotKeyPage();
   return 0;
 }
 

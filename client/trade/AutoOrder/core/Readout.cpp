@@ -11,6 +11,7 @@
 //                             modify and timed dialogs (stoporders/ConditionReadout.cpp)
 //   "spreadopts ...", "spreadtip ..."   the spread options pop-up and the option
 //                             chips (spreadoptions/SpreadOptionsReadout.cpp)
+//   "fastkey ..."             the hot-key settings page (fastorder/FastOrderReadout.cpp)
 //   "show <slot>", "hide <slot>"   "shown <0|1>"; -1 for an empty slot
 //   "title <slot>"            "title <the form's caption, UTF-8>"
 //   "op end"                  "end <EndLineDrawing>"
@@ -814,6 +815,7 @@ int AccountReportDrive(std::istringstream& in, std::string& answer);
 int ConditionDrive(const std::string& verb, std::istringstream& in, std::string& answer);
 // The spread options pop-up's and chips' commands (spreadoptions/SpreadOptionsReadout.cpp).
 int SpreadOptionsDrive(const std::string& verb, std::istringstream& in, std::string& answer);
+int FastKeyDrive(std::istringstream& in, std::string& answer);  // fastorder/FastOrderReadout.cpp
 }  // namespace autoorder
 
 KORVANE_EXPORT int AutoOrderChainDrive(const char* command, char* out, int size) {
@@ -867,6 +869,10 @@ KORVANE_EXPORT int AutoOrderChainDrive(const char* command, char* out, int size)
   if (verb == "spreadopts" || verb == "spreadtip") {
     std::string answer;
     return SpreadOptionsDrive(verb, in, answer) < 0 ? -1 : Answer(answer, out, size);
+  }
+  if (verb == "fastkey") {
+    std::string answer;
+    return FastKeyDrive(in, answer) < 0 ? -1 : Answer(answer, out, size);
   }
   if (verb == "radar") return RadarCommand(in, out, size);
   if (verb == "settings") return SettingsCommand(in, out, size);

@@ -8,6 +8,9 @@
 #pragma once
 #include <cstdint>
 #include <functional>
+#include <map>
+#include <set>
+#include <string>
 
 #include "korvane/AutoOrderApi.h"
 
@@ -16,6 +19,8 @@ class VLCtrlZone;
 class VLForm;
 
 namespace autoorder {
+
+class IGridDataUpdate;
 
 enum class Window : int {
   // Long-lived, one slot each.
@@ -134,6 +139,13 @@ class FastOrderRole : public WindowRole {
   virtual void ShowWin() = 0;
   // Writes its position to the settings file.
   virtual void StorePosition() = 0;
+  // The window's listener of hot-key binding changes (null: none).
+  virtual IGridDataUpdate* HotKeyListener() = 0;
+  // Whether the virtual-key code is one of its ratio keys.
+  virtual bool IsRatioKey(int code) = 0;
+  // A new ratio table (code -> ratio) and step: the old ratio keys go, the
+  // new ones are registered, the step is taken unless it is 0.
+  virtual void ReplaceRatioKeys(const std::map<int, double>& ratios, double step) = 0;
 };
 
 class ChurningHotKeyRole : public WindowRole {
@@ -142,7 +154,18 @@ class ChurningHotKeyRole : public WindowRole {
   // The hot-key map's "iOpenClose" key, 0 when none.
   virtual int OpenCloseKey() = 0;
   virtual void EnablePage(bool enable) = 0;
+  // Its listener becomes the window's (null: none).
   virtual void SetFastOrder(FastOrderRole* window) = 0;
+  virtual void SetListener(IGridDataUpdate* listener) = 0;
+  virtual void ClearListener() = 0;
+  // The drop-downs and check boxes from an 89-byte fast-key block.
+  virtual void ApplyFastKeyConfig(const void* block) = 0;
+  // ProfitN as last loaded or saved by the page.
+  virtual int GetProfitN() = 0;
+  virtual int KeyCodeOfIndex(int index) = 0;
+  virtual int IndexOfKeyCode(int code) = 0;
+  // Adds the label of every bound key (the file read anew).
+  virtual void CollectUsedKeyNames(std::set<std::wstring>& names) = 0;
 };
 
 class PriorityTypeRole : public WindowRole {

@@ -136,6 +136,9 @@ class RecFast final : public Recording<FastOrderRole> {
     Say("ShowWin");
   }
   void StorePosition() override { Say("StorePosition"); }
+  IGridDataUpdate* HotKeyListener() override { return nullptr; }
+  bool IsRatioKey(int) override { return false; }
+  void ReplaceRatioKeys(const std::map<int, double>&, double) override { Say("ReplaceRatioKeys"); }
 };
 
 class RecChurning final : public Recording<ChurningHotKeyRole> {
@@ -145,6 +148,13 @@ class RecChurning final : public Recording<ChurningHotKeyRole> {
   int OpenCloseKey() override { return Script().openCloseKey; }
   void EnablePage(bool on) override { Say(on ? "EnablePage 1" : "EnablePage 0"); }
   void SetFastOrder(FastOrderRole* w) override { Say(w != nullptr ? "SetFastOrder" : "SetFastOrder null"); }
+  void SetListener(IGridDataUpdate*) override { Say("SetListener"); }
+  void ClearListener() override { Say("ClearListener"); }
+  void ApplyFastKeyConfig(const void*) override { Say("ApplyFastKeyConfig"); }
+  int GetProfitN() override { return 0; }
+  int KeyCodeOfIndex(int) override { return 0; }
+  int IndexOfKeyCode(int) override { return 0; }
+  void CollectUsedKeyNames(std::set<std::wstring>&) override {}
 };
 
 class RecPriority final : public Recording<PriorityTypeRole> {

@@ -67,6 +67,7 @@ korvane_race_cases(autoorder_tests
 korvane_plugin(AutoOrderChain OUTPUT_NAME AutoOrder DEST ${CMAKE_CURRENT_BINARY_DIR}/chain/AutoOrder
   SOURCES core/PluginEntry.cpp core/Readout.cpp account/ReportReadout.cpp stoporders/ConditionReadout.cpp
           spreadoptions/SpreadOptionsReadout.cpp
+  fastorder/FastOrderReadout.cpp
   LIBS autoorder_base korvane_controlkit korvane_clientcommon korvane_thread korvane_sound VornCtrl VornLib
        korvane_platform)
 add_dependencies(AutoOrderChain korvane_iconfont)

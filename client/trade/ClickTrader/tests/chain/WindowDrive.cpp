@@ -66,6 +66,12 @@
 //   "list tab <0-5>": a click on that tab of the display list's strip, as
 //     the pointer gives it: "list clicked" ("list none" without the strip).
 //   "list shown": the tab the strip shows selected: "list shown <tab>".
+//   "settings": the settings group's node texts (UTF-8) joined by '|':
+//     "settings <texts>" ("settings none" without the window).
+//   "settings click <text>": a click on the node of that text (the rest of
+//     the line, UTF-8), as the trader gives it: "settings clicked <0|1>
+//     visible <the page shown now visible 0|1> enabled <its enabled state
+//     0|1, - for a control that has none>".
 //   "strategy <contract>": the strategy page shown as its tree node shows
 //     it, then the contract linked to it as the command bus links one:
 //     "strategy shown".
@@ -139,6 +145,28 @@ std::string Seek(const std::string& target, int value) {
   record.value2 = value;
   GetMouseLogic().Send(kClientOrderWindow, kMsgPriceSeekParam, id, reinterpret_cast<std::int64_t>(&record));
   return "own " + BoxText(client->PriceSeekPage()) + " other " + BoxText(g_borrowed);
+}
+
+std::string Settings(std::istringstream& in) {
+  auto* client = dynamic_cast<TMouseClient*>(GetMouseLogic().OrderWindowSink());
+  if (client == nullptr) return "settings none";
+  std::string what;
+  in >> what;
+  if (what.empty()) {
+    std::string texts;
+    for (const std::wstring& text : client->GroupTexts(2))
+      texts += (texts.empty() ? "" : "|") + platform::FromWide(text, platform::kCodePageUtf8);
+    return "settings " + texts;
+  }
+  if (what != "click") return "settings none";
+  std::string rest;
+  std::getline(in >> std::ws, rest);
+  const bool clicked = client->ClickNode(platform::ToWide(rest, platform::kCodePageUtf8));
+  VLCtrl* page = client->CurrentPage();
+  auto* base = dynamic_cast<VCBaseCtrl*>(page);
+  std::string enabled = base == nullptr ? "-" : base->GetEnabled() != 0 ? "1" : "0";
+  return std::string("settings clicked ") + (clicked ? "1" : "0") + " visible " +
+         (page != nullptr && page->IsVisible() ? "1" : "0") + " enabled " + enabled;
 }
 
 THoldView* HoldPage() {
@@ -434,6 +462,7 @@ KORVANE_EXPORT int ClickTraderWindowDrive(const char* command, char* out, int si
   if (verb == "order") return clicktrader::ChainAnswer(clicktrader::Order(in), out, size);
   if (verb == "config") return clicktrader::ChainAnswer(clicktrader::Config(in), out, size);
   if (verb == "title") return clicktrader::ChainAnswer(clicktrader::Title(), out, size);
+  if (verb == "settings") return clicktrader::ChainAnswer(clicktrader::Settings(in), out, size);
   if (verb == "list") return clicktrader::ChainAnswer(clicktrader::List(in), out, size);
   if (verb == "compact") {
     clicktrader::GetMouseLogic().Send(clicktrader::kClientOrderWindow, 1337, 0, 0);
