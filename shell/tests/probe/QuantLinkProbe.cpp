@@ -9,6 +9,7 @@
 #include <cstring>
 #include <fstream>
 #include <map>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -109,6 +110,123 @@ class CommonUi final : public korvane::ICommonUISpi {
 
 bool g_spyAdded = false;
 
+// ---- Back-test read-outs: the costs of a configuration file, the
+// strategy's bars as a history file, and the report answers' raw records ----
+
+// The configuration file's cost keys (OpenFeeMode, OpenFeeValue,
+// CoverFeeMode, CoverFeeValue, DepositRate, MoveTick, Balance is read
+// above); unnamed keys keep the defaults.
+void ReadCosts(const std::map<std::string, std::string>& s, korvane::StrategyConfig* config) {
+  auto has = [&](const char* key) { return s.count(key) > 0 && !s.at(key).empty(); };
+  auto real = [&](const char* key) { return std::strtod(s.at(key).c_str(), nullptr); };
+  auto whole = [&](const char* key) { return std::strtol(s.at(key).c_str(), nullptr, 10); };
+  if (has("OpenFeeMode")) config->OpenFeeMode = static_cast<std::int8_t>(whole("OpenFeeMode"));
+  if (has("OpenFeeValue")) config->OpenFeeValue = real("OpenFeeValue");
+  if (has("CoverFeeMode")) config->CoverFeeMode = static_cast<std::int8_t>(whole("CoverFeeMode"));
+  if (has("CoverFeeValue")) config->CoverFeeValue = real("CoverFeeValue");
+  if (has("DepositRate")) config->DepositRate = real("DepositRate");
+  if (has("MoveTick")) config->MoveTick = static_cast<std::int32_t>(whole("MoveTick"));
+}
+
+// "qt barsfile <id> <file>": the strategy's bars, oldest first, in the
+// 10-field history form with its header line.
+std::size_t WriteBarsFile(korvane::IQuantApi* quant, std::uint32_t id, const std::string& path) {
+  std::vector<korvane::CltHisQuoteData> bars(quant->GetBarCount(id) + 1);
+  bars.resize(quant->GetStrategyBars(id, 0, bars.data(), static_cast<std::uint32_t>(bars.size())));
+  std::FILE* out = std::fopen(path.c_str(), "w");
+  if (out == nullptr) return 0;
+  std::fputs("TradeDate,DateTimeStamp,TotalQty,PositionQty,LastPrice,KLineQty,OpeningPrice,HighPrice,LowPrice,"
+             "SettlePrice\n",
+             out);
+  for (auto b = bars.rbegin(); b != bars.rend(); ++b)
+    std::fprintf(out, "%u,%llu,%llu,%llu,%.17g,%llu,%.17g,%.17g,%.17g,%.17g\n", b->TradeDate,
+                 static_cast<unsigned long long>(b->DateTimeStamp), static_cast<unsigned long long>(b->TotalQty),
+                 static_cast<unsigned long long>(b->PositionQty), b->Close, static_cast<unsigned long long>(b->Qty),
+                 b->Open, b->High, b->Low, b->Average);
+  std::fclose(out);
+  return bars.size();
+}
+
+// "qt answers <id> <file>": from then on the strategy's report answers as
+// QuantLink's receivers get them go to the file, one record a line in hex
+// under its kind ("T" trade list, "E" equity points, "S" stage records,
+// "R" the report), each answer closed by "<kind> end <count>".
+class AnswerFiles final : public korvane::IQuantSpi {
+ public:
+  void Watch(std::uint32_t id, const std::string& path) {
+    std::lock_guard<std::mutex> lock(lock_);
+    files_[id] = path;
+  }
+  void OnQuantNotify(const korvane::QuantEventHead* head, const void* data) override {
+    if (head == nullptr || data == nullptr) return;
+    char kind;
+    std::size_t size;
+    switch (head->EventType) {
+      case korvane::kQuantTradeList:
+        kind = 'T', size = sizeof(korvane::TradeListRecord);
+        break;
+      case korvane::kQuantEquity:
+        kind = 'E', size = sizeof(korvane::EquityRecord);
+        break;
+      case korvane::kQuantStages:
+        kind = 'S', size = sizeof(korvane::StageRecord);
+        break;
+      case korvane::kQuantReport:
+        kind = 'R', size = sizeof(korvane::BacktestReport);
+        break;
+      default:
+        return;
+    }
+    std::lock_guard<std::mutex> lock(lock_);
+    auto file = files_.find(head->Status.StrategyId);
+    if (file == files_.end()) return;
+    const std::uint8_t* records = static_cast<const std::uint8_t*>(data);
+    std::uint32_t count = 1;
+    if (kind != 'R') {
+      const auto* block = static_cast<const korvane::ReplyBlock*>(data);
+      records = static_cast<const std::uint8_t*>(block->Records);
+      count = records != nullptr ? block->Count : 0;
+    }
+    std::string text;
+    static const char kHex[] = "0123456789abcdef";
+    for (std::uint32_t i = 0; i < count; ++i) {
+      text += kind;
+      text += ' ';
+      for (std::size_t b = 0; b < size; ++b) {
+        const std::uint8_t byte = records[i * size + b];
+        text += kHex[byte >> 4];
+        text += kHex[byte & 15];
+      }
+      text += '\n';
+    }
+    text += std::string(1, kind) + " end " + std::to_string(count) + "\n";
+    std::ofstream(file->second, std::ios::app) << text;
+  }
+
+ private:
+  std::mutex lock_;
+  std::map<std::uint32_t, std::string> files_;
+} g_answerFiles;
+
+bool g_answerFilesAdded = false;
+
+// The back-test read-out commands; false for other commands.
+bool RunBacktestReadOut(korvane::IQuantApi* quant, const std::string& cmd, const std::vector<std::string>& args) {
+  if (args.size() < 2) return false;
+  const std::uint32_t id = static_cast<std::uint32_t>(std::strtoul(args[0].c_str(), nullptr, 10));
+  if (cmd == "barsfile") {
+    Say("qt barsfile " + std::to_string(WriteBarsFile(quant, id, args[1])));
+  } else if (cmd == "answers") {
+    std::ofstream(args[1], std::ios::trunc);
+    g_answerFiles.Watch(id, args[1]);
+    if (!g_answerFilesAdded) g_answerFilesAdded = quant->AddSpi(&g_answerFiles) == 1;
+    Say(std::string("qt answers ") + (g_answerFilesAdded ? "1" : "0"));
+  } else {
+    return false;
+  }
+  return true;
+}
+
 // The configuration file's "key=value" lines.
 std::map<std::string, std::string> ReadSettings(const std::string& path) {
   std::map<std::string, std::string> out;
@@ -153,6 +271,7 @@ void Create(const std::string& path) {
   config.Hedge = s.count("Hedge") ? s["Hedge"][0] : 'T';
   if (s.count("Balance")) config.Balance = std::atof(s["Balance"].c_str());
   config.BacktestWorker = 'N';
+  ReadCosts(s, &config);
   const std::string module = s["Module"];
   const std::wstring wide(module.begin(), module.end());  // the test's paths are ASCII
   Say("qt create " + std::to_string(quant->CreateStrategy(wide.c_str(), &config)));
@@ -173,6 +292,9 @@ void QuantLinkProbeDetach() {
   if (g_spyAdded)
     if (korvane::IQuantApi* quant = Quant()) quant->RemoveSpi(&g_spy);
   g_spyAdded = false;
+  if (g_answerFilesAdded)
+    if (korvane::IQuantApi* quant = Quant()) quant->RemoveSpi(&g_answerFiles);
+  g_answerFilesAdded = false;
   if (g_link != nullptr) g_link->UnregisterSpi(korvane::kSpiCommonUI, static_cast<korvane::ICommonUISpi*>(&g_commonUi));
   g_link = nullptr;
 }
@@ -264,6 +386,7 @@ bool QuantLinkProbeRun(const std::string& line) {
     for (const korvane::StrategyStatus& r : rows)
       Say("qt status " + std::to_string(r.StrategyId) + " " + std::string(1, r.State ? r.State : '-') + " " +
           Text(r.ContractNo, sizeof r.ContractNo));
+  } else if (RunBacktestReadOut(quant, cmd, args)) {
   } else {
     Say("qt unknown " + rest);
   }

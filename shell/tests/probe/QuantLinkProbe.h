@@ -15,6 +15,13 @@ bool QuantLinkProbeRun(const std::string& line);
 // Count, StartDate, RunMode, TriggerWay, OrderWay, User, Sign, Hedge,
 // Balance; unnamed keys keep QuantDesk's defaults): "qt create <id>", or
 // "qt create error <why>".
+// Back-test read-outs: "qt create" also reads the cost keys OpenFeeMode,
+// OpenFeeValue, CoverFeeMode, CoverFeeValue, DepositRate and MoveTick.
+// "qt barsfile <id> <file>": the strategy's bars oldest first in the
+// 10-field history form ("qt barsfile <count>"). "qt answers <id> <file>":
+// the strategy's report answers from then on go to the file, one record a
+// line in hex under "T", "E", "S" or "R", each answer closed by "<kind> end
+// <count>" ("qt answers 1", 0 when no receiver could be added).
 // "qt operate <id> <letter>": OperateStrategy ("qt operate <result>").
 // "qt info <id>": GetStrategyInfo, "qt info <id> state <c> phase <c> bars
 // <n> last <index> user <u> long <n> short <n> slong <n> sshort <n> equity
