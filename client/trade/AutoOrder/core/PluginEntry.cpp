@@ -6,6 +6,7 @@
 #include "ConditionOrderModifyWin.h"
 #include "ConditionOrderWin.h"
 #include "ConfigModalWin.h"
+#include "DrawLineOrderWin.h"
 #include "MessageManager.h"
 #include "PriceAlertWin.h"
 #include "RadarAlert.h"
@@ -29,6 +30,7 @@ KORVANE_EXPORT int OnPluginLoad(int languageId) {
   autoorder::RegisterConditionOrderWindow();
   autoorder::RegisterConditionModifyWindow();
   autoorder::RegisterTimedOrderWindow();
+  autoorder::RegisterLineOrderWindow();
   return 0;
 }
 
