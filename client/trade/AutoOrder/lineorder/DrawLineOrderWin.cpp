@@ -2,11 +2,13 @@
 
 #include <cstddef>
 #include <cstring>
+#include <cwchar>
 #include <vector>
 
 #include "AutoOrder.h"
 #include "ControlThemes.h"
 #include "Globals.h"
+#include "LineOrderSend.h"
 #include "Log.h"
 #include "Palette.h"
 #include "StopWindowKit.h"
@@ -513,9 +515,25 @@ int DrawLineOrderWin::QueryLineState() {
   return 0;
 }
 
-int DrawLineOrderWin::SendLineOrder(const korvane::TLineOrderReq&) {
-  AutoOrderLog().Once("line orders", " are not sent by this build: the click is ignored");
-  return -1;
+int DrawLineOrderWin::SendLineOrder(const korvane::TLineOrderReq& record) {
+  if (lineMode_ < kLineBuy || lineMode_ > kLineCloseSecond) return lastSendResult_ = -1;
+  char user[21] = {};
+  if (!GetLineUser(user, 0, true)) return lastSendResult_ = -1;
+  TLineOrderInputs in;
+  in.mode = lineMode_;
+  in.user = user;
+  in.sign = lineSigns_[0];
+  in.qtyBoxShown = ui_.qty->IsShow() != 0;
+  wchar_t qty[21] = {};
+  ui_.qty->GetText(qty, 20);
+  in.qtyBox = std::wcstol(qty, nullptr, 10);
+  bool accepted = false;
+  lastSendResult_ = SendLineRequest(link_, record, in, accepted, lastRequestId_);
+  if (accepted) {
+    lineMode_ = kLineNone;
+    UpdateModeButtons();
+  }
+  return lastSendResult_;
 }
 
 int DrawLineOrderWin::SendSpreadOrder(const korvane::TLineOrderReq&) {
@@ -523,10 +541,7 @@ int DrawLineOrderWin::SendSpreadOrder(const korvane::TLineOrderReq&) {
   return -1;
 }
 
-int DrawLineOrderWin::LineOrderOp(const korvane::TLineOpReq&) {
-  AutoOrderLog().Once("position-line stops", " are not sent by this build: the dragged line is ignored");
-  return -1;
-}
+int DrawLineOrderWin::LineOrderOp(const korvane::TLineOpReq& record) { return SendPositionLineStop(link_, record); }
 
 void RegisterLineOrderWindow() {
   SetWindowFactory(Window::kLineOrder, [](const WindowArgs& args) -> WindowRole* {

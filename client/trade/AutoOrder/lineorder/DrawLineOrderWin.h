@@ -91,6 +91,9 @@ class DrawLineOrderWin : public BasePopDlg, public ComboBoxSpi, public VCCallbac
   bool SingleReady() const { return singleReady_; }
   bool Stale() const { return stale_; }
   bool LongTime() const { return longTime_; }
+  // The last line order's result and ClientLink's request id (0: none).
+  int LastSendResult() const { return lastSendResult_; }
+  std::uint32_t LastRequestId() const { return lastRequestId_; }
   const std::map<std::string, Account>& Accounts() const { return accounts_; }
   const std::string& LineUser(int k) const { return lineUsers_[k & 3]; }
   const std::string& LineSign(int k) const { return lineSigns_[k & 3]; }
@@ -128,6 +131,8 @@ class DrawLineOrderWin : public BasePopDlg, public ComboBoxSpi, public VCCallbac
   // written (its text only shows it).
   bool longTime_ = false;
   bool registered_ = false;
+  int lastSendResult_ = 0;
+  std::uint32_t lastRequestId_ = 0;
   std::vector<std::wstring> listItems_[kLineListCount];
   Controls ui_;
 };
