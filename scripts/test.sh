@@ -400,7 +400,7 @@ x11_plugin_suites="${x11_plugin_suites%')\.'}|AutoOrderRollBack|AutoOrderAbout)\
 # pushes from the fake's thread, its request bytes and checks).
 x11_plugin_suites="${x11_plugin_suites%')\.'}|AutoOrderConditionWindow|AutoOrderConditionPrices|AutoOrderConditionRequests|AutoOrderConditionChecks|AutoOrderConditionSlot|AutoOrderModifyDialog|AutoOrderTimedOrder|AutoOrderHeldOrderOps)\."
 # The line-order window, its quantity prompt and the requests it sends.
-x11_plugin_suites="${x11_plugin_suites%')\.'}|AutoOrderLineWindow|AutoOrderLineBus|AutoOrderLineQtyPrompt|AutoOrderLineSend|AutoOrderLineStops|AutoOrderPositionLine)\."
+x11_plugin_suites="${x11_plugin_suites%')\.'}|AutoOrderLineWindow|AutoOrderLineBus|AutoOrderLineQtyPrompt|AutoOrderLineSend|AutoOrderLineStops|AutoOrderPositionLine|AutoOrderSpreadLine)\."
 # x11_group <shard> <ctest selection...>: the shard's share of one group of
 # tests, every test_slots-th test of the group's list from the shard's place
 # on. ctest runs a whole group when that place lies past the group's end, so

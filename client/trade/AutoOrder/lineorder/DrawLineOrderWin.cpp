@@ -536,11 +536,6 @@ int DrawLineOrderWin::SendLineOrder(const korvane::TLineOrderReq& record) {
   return lastSendResult_;
 }
 
-int DrawLineOrderWin::SendSpreadOrder(const korvane::TLineOrderReq&) {
-  AutoOrderLog().Once("spread line orders", " are not sent by this build: the click is ignored");
-  return -1;
-}
-
 int DrawLineOrderWin::LineOrderOp(const korvane::TLineOpReq& record) { return SendPositionLineStop(link_, record); }
 
 void RegisterLineOrderWindow() {

@@ -65,6 +65,9 @@ class DrawLineOrderWin : public BasePopDlg, public ComboBoxSpi, public VCCallbac
   bool GetLineUser(char (&out)[21], int k, bool show);
   // The same for a leg of a spread line order (the login ready is enough).
   bool GetLegUser(char (&out)[21], int k, bool show);
+  // The spread line order's quantity: the box's, 1 while it is hidden;
+  // false (text 123) for none.
+  bool GetSpreadQty(std::uint32_t& out);
   // Places the lists and buttons; compact (without the quantity box) when
   // asked and at most one list shows.
   void Layout(bool compact);
@@ -138,5 +141,8 @@ class DrawLineOrderWin : public BasePopDlg, public ComboBoxSpi, public VCCallbac
 };
 
 void RegisterLineOrderWindow();
+
+// 'S' for 'B', 'B' for anything else.
+char OppositeDirect(char direct);
 
 }  // namespace autoorder

@@ -221,6 +221,8 @@ int SendLineRequest(korvane::IClientLink* link, const korvane::TLineOrderReq& re
   } else {
     req.OrderQty = std::int32_t(in.qtyBox);
   }
+  // An emptied quantity box would send an order of nothing.
+  if (req.OrderQty < 1) return LineError(123, 100), -1;
   req.OrderType = '2';
   const char mode = LinePriceModeOf(cfg.iDrawLineSendPrcType);
   req.ReqFlag5 = mode;  // the price mode

@@ -166,6 +166,17 @@ TEST_F(AutoOrderLineSend, TheDefaultQuantityListWithTheBoxHidden) {
   link.SetConfigValue(1, "CFFEX|F|IF", std::string(reinterpret_cast<const char*>(&row), sizeof row));
   EXPECT_EQ(Report(0, Line(kIf, 4000, 4010)), 0);
   EXPECT_EQ(At<std::int32_t>(LastPlain(), 178), 6);
+  // A row of no quantity, and an emptied box: text 123, nothing sent.
+  row.Value1 = 0;
+  link.SetConfigValue(1, "CFFEX|F|IF", std::string(reinterpret_cast<const char*>(&row), sizeof row));
+  EXPECT_EQ(Report(0, Line(kIf, 4000, 4010)), -1);
+  EXPECT_EQ(Boxes().back(), Text(123));
+  cfg.bUseDefaultQty = 0;
+  Store();
+  win->Layout(false);
+  Ui().qty->SetText(L"");
+  EXPECT_EQ(Report(0, Line(kIf, 4000, 4010)), -1);
+  EXPECT_EQ(Plain().size(), 2u);
 }
 
 TEST_F(AutoOrderLineSend, CloseLinesAskWhichSideAndRefuseWhatCannotClose) {
