@@ -2,11 +2,11 @@
 // owner while queued steps press, type and turn the wheel inside its run;
 // and the line-order records' layout as QuoteBoard's chart fills them.
 #include <cstddef>
-#include <map>
 
 #include "DrawLineQtyModalWin.h"
 #include "LineOrderFixture.h"
 #include "ModalSteps.h"
+#include "PluginFixture.h"
 #include "korvane/AutoOrderApi.h"
 
 namespace autoorder_line_test {
@@ -105,23 +105,8 @@ TEST_F(AutoOrderLineQtyPrompt, TheHintNamesAStopOnTheUnexpectedSide) {
 }
 
 // Text 142 as a format: only "%d %s" in this order is filled.
-class FormatLangPack final : public ILangPack {
- public:
-  std::map<int, std::wstring> texts;
-  bool SetModule(const wchar_t*) override { return true; }
-  int GetLangId() override { return 2052; }
-  int GetLangType() override { return 0; }
-  const wchar_t* GetLangName() override { return L"zh-cn"; }
-  const wchar_t* GetString(int id, int) override {
-    auto found = texts.find(id);
-    return found != texts.end() ? found->second.c_str() : L"";
-  }
-  int LangIdToType(int) override { return 0; }
-  int LangTypeToId(int) override { return 2052; }
-};
-
 TEST_F(AutoOrderLineQtyPrompt, TheKindTextFillsOnlyAnIntegerThenATextFormat) {
-  FormatLangPack texts;
+  aotest::MapLangPack texts;
   texts.texts = {{84, L"SL"}, {85, L"TP"}};
   autoorder::SetLangPack(&texts);
   struct Row {
