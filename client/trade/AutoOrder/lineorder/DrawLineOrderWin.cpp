@@ -495,10 +495,11 @@ void DrawLineOrderWin::ToggleValidity() {
     return;
   }
   std::uint8_t& stored = block[offsetof(korvane::TAdvancedCfg, bLongTimeType)];
-  if ((stored != 0) == longTime_) return;
-  stored = longTime_ ? 1 : 0;
-  link_->SetConfigBlock(4, block);
-  // The plug-in's copy follows what was sent, so the next layout shows it.
+  if ((stored != 0) != longTime_) {
+    stored = longTime_ ? 1 : 0;
+    link_->SetConfigBlock(4, block);
+  }
+  // The plug-in's copy follows ClientLink's, so the next layout shows it.
   StoreConfigBlock(4, block);
 }
 
