@@ -43,6 +43,8 @@ class LineShell final : public korvane::stubs::IMainShellApiStub {
   std::function<void()> onLoginAsked;
 
   LineShell() { bus.SetReceiver(&chart_, 0, &LineShell::Hear); }
+  LineShell(const LineShell&) = delete;
+  LineShell& operator=(const LineShell&) = delete;
   VLForm* GetMainForm() override { return mainForm; }
   bool CheckTradeLogin() override { return tradeLogin; }
   bool SetLinkReceiver(void* window, int group, korvane::LinkCallback cb) override {
@@ -58,11 +60,14 @@ class LineShell final : public korvane::stubs::IMainShellApiStub {
 
  private:
   static void Hear(void*, void* receiver, const char* sender, const char* command, const char* text) {
-    auto* self = reinterpret_cast<LineShell*>(static_cast<char*>(receiver) - offsetof(LineShell, chart_));
+    LineShell* self = static_cast<ChartStandIn*>(receiver)->shell;
     self->heard.push_back({sender, command, text});
     if (std::string(sender) == "ClickTrader" && self->onLoginAsked) self->onLoginAsked();
   }
-  int chart_ = 0;
+  // The bus key of the chart's stand-in.
+  struct ChartStandIn {
+    LineShell* shell;
+  } chart_{this};
 };
 
 class LineOrderFixture : public autoorder_code_edit_test::CodeEditForm {
