@@ -9,6 +9,7 @@
 
 #include <chrono>
 #include <string>
+#include <thread>
 
 #include "Chain.h"
 
@@ -34,6 +35,18 @@ class LineOrderChain : public e2e::Chain {
     return false;
   }
   std::string Read() { return Ask("ao line read", "ao line"); }
+  // simfront's held orders of 10001 until their line holds `text`; the
+  // market ticks between the looks when `ticking`.
+  std::string CloudOrdersHolding(const std::string& text, bool ticking = false) {
+    std::string line;
+    for (int i = 0; i < 300; ++i) {
+      line = inst.Control("cloud-orders 10001");
+      if (line.find(text) != std::string::npos) break;
+      if (ticking) inst.Control("tick");
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    return line;
+  }
 };
 
 TEST_F(LineOrderChain, TheWindowShowsTheReadyAccountAndArmsItsModes) {
@@ -69,6 +82,23 @@ TEST_F(LineOrderChain, TheWindowShowsTheReadyAccountAndArmsItsModes) {
   EXPECT_EQ(Ask("ao line press validity", "ao line"), "ao line pressed validity");
   line = Read();
   EXPECT_EQ(line.find(" longtime=1") != std::string::npos, before) << line;
+
+  // A buy line 30 ticks below the last price, reported as the chart
+  // reports a click: held by the order cloud, fired once the price is there.
+  ASSERT_EQ(inst.Control("price cu2309 68000"), "OK");
+  EXPECT_EQ(Ask("ao line press buy", "ao line"), "ao line pressed buy");
+  EXPECT_EQ(Ask("ao line insert 0 SHFE|F|CU|2309 67703 68000", "ao line"), "ao line inserted 0") << Recent();
+  line = Read();
+  EXPECT_NE(line.find(" mode=-1 "), std::string::npos) << line;  // accepted
+  EXPECT_NE(line.find(" sent=0 "), std::string::npos) << line;
+  EXPECT_EQ(line.find(" request=0"), std::string::npos) << line;
+  const std::string held = CloudOrdersHolding(" D 2");
+  ASSERT_NE(held.find(" D 2"), std::string::npos) << held << inst.Logs();
+  ASSERT_EQ(inst.Control("price cu2309 67650"), "OK");
+  const std::string fired = CloudOrdersHolding(" D H", true);
+  EXPECT_NE(fired.find(" D H"), std::string::npos) << fired << inst.Logs();
+  // Without a mode a report sends nothing.
+  EXPECT_EQ(Ask("ao line insert 0 SHFE|F|CU|2309 67700 68000", "ao line"), "ao line inserted -1");
 
   // Operation 2 again hides it.
   EXPECT_EQ(Ask("ao op line", "ao line"), "ao line");

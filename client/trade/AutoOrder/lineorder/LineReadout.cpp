@@ -11,14 +11,19 @@
 //   "line press <button>"        buy, sell, close, close2, delete, plus, validity:
 //                                "line pressed <button>"
 //   "line choose <list> <item>"  the item chosen as the trader picks it: "line chosen"
+//   "line insert <kind> <contract> <line price> <last price> [<long> <short>]"
+//                                operation 4 as the K-line chart calls it on a click
+//                                in its price area: "line inserted <result>"
 //   "lineqty read"               "lineqty open=<0|1> max=<n> info=<..> qty=<..> hint=<..>"
 //                                ("lineqty open=0" while no prompt runs)
 //   "lineqty set <text>"         the quantity's text: "lineqty set"
 //   "lineqty press <ok|cancel>"  "lineqty pressed <button>"
 #include <cstdlib>
+#include <cstring>
 #include <sstream>
 #include <string>
 
+#include "AutoOrder.h"
 #include "DrawLineOrderWin.h"
 #include "DrawLineQtyModalWin.h"
 #include "Texts.h"
@@ -112,6 +117,16 @@ int LineOrderDrive(const std::string& verb, std::istringstream& in, std::string&
     if (button == nullptr) return -1;
     win->OnClick(button);
     return answer = "line pressed " + name, 0;
+  }
+  if (what == "insert") {
+    int kind = 0;
+    std::string contract;
+    korvane::TLineOrderReq record{};
+    in >> kind >> contract >> record.LinePrice >> record.LastPrice;
+    if (!in) return -1;
+    in >> record.LongQty >> record.ShortQty;
+    std::strncpy(record.ContractNo, contract.c_str(), sizeof record.ContractNo - 1);
+    return answer = "line inserted " + std::to_string(TheAutoOrder().InsertLineOrder(&record, kind, 0)), 0;
   }
   if (what == "choose") {
     int list = -1, item = -1;
