@@ -100,6 +100,20 @@ TEST_F(LineOrderChain, TheWindowShowsTheReadyAccountAndArmsItsModes) {
   // Without a mode a report sends nothing.
   EXPECT_EQ(Ask("ao line insert 0 SHFE|F|CU|2309 67700 68000", "ao line"), "ao line inserted -1");
 
+  // 10001's long position line dragged 50 ticks above the last price: the
+  // prompt asks (2 confirmed) and a held take-profit of 2 goes to the cloud.
+  const std::size_t since = inst.Seen().size();
+  inst.Send("ao line op SHFE|F|CU|2309 B T 68000 68150 67650 2");
+  line = AskUntil("ao lineqty read", "ao lineqty", [](const std::string& l) {
+    return l.find("open=1") != std::string::npos;
+  });
+  ASSERT_NE(line.find("open=1 max=2 "), std::string::npos) << line << Recent();
+  EXPECT_NE(line.find(" qty=2 "), std::string::npos) << line;
+  EXPECT_EQ(Ask("ao lineqty press ok", "ao lineqty"), "ao lineqty pressed ok");
+  EXPECT_TRUE(inst.WaitFor("ao line op 0", since, true)) << Recent();
+  const std::string stop = CloudOrdersHolding(" F ");
+  EXPECT_NE(stop.find(" F "), std::string::npos) << stop << inst.Logs();
+
   // Operation 2 again hides it.
   EXPECT_EQ(Ask("ao op line", "ao line"), "ao line");
   line = AskUntil("ao line read", "ao line", [](const std::string& l) {

@@ -14,6 +14,11 @@
 //   "line insert <kind> <contract> <line price> <last price> [<long> <short>]"
 //                                operation 4 as the K-line chart calls it on a click
 //                                in its price area: "line inserted <result>"
+//   "line op <contract> <B|S> <hedge> <average> <line price> <last price> <qty>"
+//                                operation 5 as the chart calls it for a dragged
+//                                position line of the window's first account
+//                                (the quantity prompt may run inside it):
+//                                "line op <result>"
 //   "lineqty read"               "lineqty open=<0|1> max=<n> info=<..> qty=<..> hint=<..>"
 //                                ("lineqty open=0" while no prompt runs)
 //   "lineqty set <text>"         the quantity's text: "lineqty set"
@@ -127,6 +132,23 @@ int LineOrderDrive(const std::string& verb, std::istringstream& in, std::string&
     in >> record.LongQty >> record.ShortQty;
     std::strncpy(record.ContractNo, contract.c_str(), sizeof record.ContractNo - 1);
     return answer = "line inserted " + std::to_string(TheAutoOrder().InsertLineOrder(&record, kind, 0)), 0;
+  }
+  if (what == "op") {
+    std::string contract;
+    char direct = 0, hedge = 0;
+    korvane::TLineOpReq record{};
+    in >> contract >> direct >> hedge >> record.AvgPrice >> record.LinePrice >> record.LastPrice >> record.PositionQty;
+    if (!in) return -1;
+    for (const auto& [key, account] : win->Accounts()) {
+      if (key.empty()) continue;
+      std::memcpy(record.UserNo, account.UserNo, sizeof record.UserNo);
+      std::memcpy(record.Sign, account.Sign, sizeof record.Sign);
+      break;
+    }
+    std::strncpy(record.ContractNo, contract.c_str(), sizeof record.ContractNo - 1);
+    record.Direct = direct;
+    record.Hedge = hedge;
+    return answer = "line op " + std::to_string(TheAutoOrder().LineOrderOp(&record, 0, 0)), 0;
   }
   if (what == "choose") {
     int list = -1, item = -1;
