@@ -135,6 +135,15 @@ class LineOrderFixture : public autoorder_code_edit_test::CodeEditForm {
     win->OnClick(control);
     vorntest::RunUntilIdle();
   }
+  // The mode button pressed, then the chart's report of a click (kind 0 a
+  // plain chart, 2 a spread chart): operation 4's result.
+  int ReportLine(int mode, const korvane::TLineOrderReq& r, int kind) {
+    VCBaseCtrl* buttons[4] = {Ui().modes[0], Ui().modes[1], Ui().modes[2], Ui().modes[3]};
+    Press(buttons[mode]);
+    const int rc = autoorder::TheAutoOrder().InsertLineOrder(&r, kind, 0);
+    vorntest::RunUntilIdle();
+    return rc;
+  }
   // A real click at the centre of a control of the window.
   void ClickOn(VCBaseCtrl* control) {
     float x = 0, y = 0, w = 0, h = 0;

@@ -61,14 +61,7 @@ class LineSendFixture : public LineOrderFixture {
     r.ShortQty = shortQty;
     return r;
   }
-  // The mode pressed, then the chart's report: its result.
-  int Report(int mode, const korvane::TLineOrderReq& r) {
-    VCBaseCtrl* buttons[4] = {Ui().modes[0], Ui().modes[1], Ui().modes[2], Ui().modes[3]};
-    Press(buttons[mode]);
-    const int rc = autoorder::TheAutoOrder().InsertLineOrder(&r, 0, 0);
-    vorntest::RunUntilIdle();
-    return rc;
-  }
+  int Report(int mode, const korvane::TLineOrderReq& r) { return ReportLine(mode, r, 0); }
   std::vector<std::string> Plain() const { return link.OrderRequests("InsertOrder"); }
   std::vector<std::string> WithStops() const { return link.OrderRequests("InsertConditionOrder"); }
   std::string LastPlain() const {

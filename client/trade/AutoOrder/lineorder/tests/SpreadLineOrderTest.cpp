@@ -48,13 +48,7 @@ class SpreadLineFixture : public LineOrderFixture {
     r.BuyRefPrice = buyRef;
     return r;
   }
-  int Report(int mode, const korvane::TLineOrderReq& r) {
-    VCBaseCtrl* buttons[4] = {Ui().modes[0], Ui().modes[1], Ui().modes[2], Ui().modes[3]};
-    Press(buttons[mode]);
-    const int rc = autoorder::TheAutoOrder().InsertLineOrder(&r, 2, 0);
-    vorntest::RunUntilIdle();
-    return rc;
-  }
+  int Report(int mode, const korvane::TLineOrderReq& r) { return ReportLine(mode, r, 2); }
   std::vector<std::string> Sent() const { return link.OrderRequests("InsertSpreadOrder"); }
   std::string Last() const {
     const auto sent = Sent();
