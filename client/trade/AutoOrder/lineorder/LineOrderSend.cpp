@@ -154,10 +154,7 @@ const korvane::TContractEntry* ResolveLineContract(korvane::IClientLink* link, c
   if (link == nullptr || contractNo == nullptr || contractNo[0] == 0) return nullptr;
   if (const korvane::TContractEntry* real = link->GetVirtualContract(contractNo)) return real;
   const korvane::TContractEntry* found = nullptr;
-  if (link->GetContracts("", contractNo, &found, 1, false) <= 0 || found == nullptr) return nullptr;
-  // Only the contract the chart named: a listing that starts at the next
-  // contract must never receive the order.
-  if (std::strncmp(found->ContractNo, contractNo, sizeof found->ContractNo) != 0) return nullptr;
+  if (link->GetContracts("", contractNo, &found, 1, false) <= 0) return nullptr;
   return found;
 }
 

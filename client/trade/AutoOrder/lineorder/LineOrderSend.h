@@ -27,7 +27,7 @@ struct TLineOrderInputs {
 };
 
 // The contract a record names: the real contract of a main contract, else
-// the listed contract of exactly that text; null when neither.
+// the listed contract of that text; null when neither.
 const korvane::TContractEntry* ResolveLineContract(korvane::IClientLink* link, const char* contractNo);
 
 // A price on the commodity's tick grid (a commodity of fractions keeps it).

@@ -244,6 +244,13 @@ TEST_F(AutoOrderLineSend, ARefusedRequestIsSaidAndKeepsTheMode) {
   EXPECT_TRUE(Plain().empty());
 }
 
+TEST_F(AutoOrderLineSend, AMainContractSendsItsRealContract) {
+  link.SetVirtual("CFFEX|Z|IF|MAIN", kIf);
+  Make();
+  EXPECT_EQ(Report(0, Line("CFFEX|Z|IF|MAIN", 4000, 4010)), 0);
+  EXPECT_EQ(std::string(LastPlain().data() + 42), kIf);
+}
+
 // ---- Automatic stops ----
 
 TEST_F(AutoOrderLineStops, OpeningLinesCarryTheStopsOfTheList) {
