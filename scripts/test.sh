@@ -404,6 +404,8 @@ x11_plugin_suites="${x11_plugin_suites%')\.'}|AutoOrderConditionWindow|AutoOrder
 x11_plugin_suites="${x11_plugin_suites%')\.'}|AutoOrderSpreadOptions|AutoOrderSpreadTip)\."
 # The fast order settings page and its dialogs.
 x11_plugin_suites="${x11_plugin_suites%')\.'}|AutoOrderHotKeyPage|AutoOrderRatioWindow|AutoOrderChaseDialog)\."
+# The line-order window, its quantity prompt and the requests it sends.
+x11_plugin_suites="${x11_plugin_suites%')\.'}|AutoOrderLineWindow|AutoOrderLineBus|AutoOrderLineQtyPrompt|AutoOrderLineSend|AutoOrderLineStops|AutoOrderPositionLine|AutoOrderSpreadLine)\."
 # x11_group <shard> <ctest selection...>: the shard's share of one group of
 # tests, every test_slots-th test of the group's list from the shard's place
 # on. ctest runs a whole group when that place lies past the group's end, so

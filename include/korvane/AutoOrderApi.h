@@ -44,6 +44,50 @@ struct TOptionLegPosition {
 static_assert(sizeof(TOptionLegPosition) == 160);
 static_assert(offsetof(TOptionLegPosition, ContractNo) == 42 && offsetof(TOptionLegPosition, QtyA) == 144 &&
               offsetof(TOptionLegPosition, QtyD) == 156);
+
+// A click on a K-line chart in line-order state (InsertLineOrder). Text is
+// GBK, NUL-terminated in its field; the chart clears every byte first.
+struct TLineOrderReq {
+  char ContractNo[101];  // the chart's contract (a main contract or a spread among them)
+  std::uint8_t Reserved101[3];
+  double LinePrice;      // the clicked row's price
+  double LastPrice;      // the current price of the chart's quote
+  double SellRefPrice;   // the spread line order's comparison prices (0: none)
+  double BuyRefPrice;
+  char UserNo[21];       // the account the last "B" command named (empty: none)
+  char Sign[21];
+  std::uint8_t Reserved178[2];
+  std::int32_t LongQty;       // that account's positions in the contract: speculation ('T')
+  std::int32_t ShortQty;
+  std::int32_t HedgeLongQty;  // and hedge ('B')
+  std::int32_t HedgeShortQty;
+  std::uint8_t Reserved196[4];
+};
+static_assert(sizeof(TLineOrderReq) == 200);
+static_assert(offsetof(TLineOrderReq, LinePrice) == 104 && offsetof(TLineOrderReq, LastPrice) == 112 &&
+              offsetof(TLineOrderReq, SellRefPrice) == 120 && offsetof(TLineOrderReq, BuyRefPrice) == 128 &&
+              offsetof(TLineOrderReq, UserNo) == 136 && offsetof(TLineOrderReq, Sign) == 157 &&
+              offsetof(TLineOrderReq, LongQty) == 180 && offsetof(TLineOrderReq, ShortQty) == 184 &&
+              offsetof(TLineOrderReq, HedgeLongQty) == 188 && offsetof(TLineOrderReq, HedgeShortQty) == 192);
+
+// A position line dragged to a new price (LineOrderOp).
+struct TLineOpReq {
+  char UserNo[21];
+  char Sign[21];
+  char ContractNo[101];
+  char Direct;  // 'B' long, 'S' short
+  char Hedge;   // 'T', 'B', ...
+  std::uint8_t Reserved145[7];
+  double LinePrice;  // where the line was released
+  double LastPrice;  // the current price
+  double AvgPrice;   // where the position line is drawn
+  std::int32_t PositionQty;
+};
+static_assert(sizeof(TLineOpReq) == 180);
+static_assert(offsetof(TLineOpReq, Sign) == 21 && offsetof(TLineOpReq, ContractNo) == 42 &&
+              offsetof(TLineOpReq, Direct) == 143 && offsetof(TLineOpReq, Hedge) == 144 &&
+              offsetof(TLineOpReq, LinePrice) == 152 && offsetof(TLineOpReq, LastPrice) == 160 &&
+              offsetof(TLineOpReq, AvgPrice) == 168 && offsetof(TLineOpReq, PositionQty) == 176);
 #pragma pack(pop)
 
 struct TPriceAlert;  // PriceWatchApi.h
@@ -74,12 +118,12 @@ class IAutoOrderAPI {
   virtual void ToggleLineOrderWin() = 0;                                                          // 2
   // 0 when the line order window left line drawing; 1 without the window.
   virtual int EndLineDrawing() = 0;                                                               // 3
-  // record200: the line order's 200 bytes. kind 0 inserts, 2 modifies
-  // (spread charts), any other kind nothing (-1). Trade login checked (-1);
-  // -1 without the window or while a line-order call runs.
-  virtual int InsertLineOrder(const char* record200, int kind, int ignored) = 0;                  // 4
-  // The line order window's order operation on the record; -1 as slot 4.
-  virtual int LineOrderOp(const void* record, int a, int b) = 0;                                  // 5
+  // kind 0 a line order, 2 a spread line order (spread charts), any other
+  // kind nothing (-1). Trade login checked (-1); -1 without the window or
+  // while a line-order call runs.
+  virtual int InsertLineOrder(const TLineOrderReq* record, int kind, int ignored) = 0;            // 4
+  // A stop order for the dragged position line; -1 as slot 4.
+  virtual int LineOrderOp(const TLineOpReq* record, int ignored1, int ignored2) = 0;              // 5
   // record184: a TStopLossOpenRecord. Right 0x2 (0); trade login checked (0);
   // 0 without the window, or for a contract ClientLink does not list or a
   // combination (a message box); 1 when the window shows the record.

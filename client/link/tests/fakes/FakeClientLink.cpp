@@ -221,6 +221,10 @@ class FakeClientLink::Api_ final : public korvane::stubs::IClientLinkStub {
     if (hook) hook(std::string(reinterpret_cast<const char*>(value), 1024));
     return 0;
   }
+  int GetLoginCount() override {
+    std::lock_guard<std::mutex> guard(lock);
+    return int(current.size());
+  }
   int GetUserCount() override {
     std::lock_guard<std::mutex> guard(lock);
     return int(users.size());

@@ -34,6 +34,8 @@ class RenderTarget;
 // Indicators
 namespace korvane {
 struct IndicatorParamSet;
+struct TLineOrderReq;
+struct TLineOpReq;
 }
 
 class VCMenu;
@@ -748,10 +750,10 @@ class KLineControl : public QBaseCtrl,
   void EditOrderPrice();
   void EditStopPrice();
   static void OnPriceDialogDone(void* owner, void* dialog);
-  // The 200-byte line-order request of a placement at the cursor's row.
-  void FillLineOrderRecord(char (&out)[200]) const;
-  // The 180-byte request of a dragged position line at `newPrice`.
-  void FillPositionLineRecord(const PositionLine& line, double newPrice, char (&out)[180]) const;
+  // The line-order request of a placement at the cursor's row.
+  void FillLineOrderRecord(korvane::TLineOrderReq& out) const;
+  // The request of a dragged position line at `newPrice`.
+  void FillPositionLineRecord(const PositionLine& line, double newPrice, korvane::TLineOpReq& out) const;
   const TradeLineRows& tradeRows() const { return trade_.tradeRows; }
   int dragLineY() const { return trade_.nDragLineY; }
   std::uint32_t dragConditionId() const { return trade_.nDragConditionId; }

@@ -87,19 +87,20 @@ double KLineControl::RequestReference(bool withSettlement, bool* found) const {
   return 0;
 }
 
-void KLineControl::FillLineOrderRecord(char (&out)[200]) const {
-  std::memset(out, 0, sizeof out);
+void KLineControl::FillLineOrderRecord(korvane::TLineOrderReq& out) const {
+  std::memset(&out, 0, sizeof out);
   const std::string code = ChartContractId();
-  std::memcpy(out, code.data(), std::min<std::size_t>(code.size(), 100));
-  PutLineField(out, 104, ValueAtRow(trade_.nDragLineY));
-  PutLineField(out, 112, RequestReference(true, nullptr));
+  std::memcpy(out.ContractNo, code.data(), std::min<std::size_t>(code.size(), sizeof out.ContractNo - 1));
+  out.LinePrice = ValueAtRow(trade_.nDragLineY);
+  out.LastPrice = RequestReference(true, nullptr);
   const SnapshotSlot bid = SnapshotSlotAt(data_.snapshot, 187), ask = SnapshotSlotAt(data_.snapshot, 196);
-  PutLineField(out, 120, bid.present ? bid.value : 0.0);
-  PutLineField(out, 128, ask.present ? ask.value : 0.0);
-  std::memcpy(out + 136, trade_.szLineUser, sizeof trade_.szLineUser);
-  std::memcpy(out + 157, trade_.szLineSign, sizeof trade_.szLineSign);
-  // The positions of that user and sign only: today's ('T') and earlier
-  // ('B') ones, each long then short.
+  out.SellRefPrice = bid.present ? bid.value : 0.0;
+  out.BuyRefPrice = ask.present ? ask.value : 0.0;
+  static_assert(sizeof out.UserNo == sizeof trade_.szLineUser && sizeof out.Sign == sizeof trade_.szLineSign);
+  std::memcpy(out.UserNo, trade_.szLineUser, sizeof out.UserNo);
+  std::memcpy(out.Sign, trade_.szLineSign, sizeof out.Sign);
+  // The positions of that user and sign only, by hedge code: speculation
+  // ('T') and hedge ('B'), each long then short.
   std::int32_t totals[4] = {};
   for (const PositionLine& line : trade_.lines.positions) {
     if (!SameLineField(line.data, trade_.szLineUser) || !SameLineField(line.data + 21, trade_.szLineSign)) continue;
@@ -107,17 +108,23 @@ void KLineControl::FillLineOrderRecord(char (&out)[200]) const {
     if (line.kind == 'T') totals[side] += static_cast<std::int32_t>(line.quantity);
     if (line.kind == 'B') totals[2 + side] += static_cast<std::int32_t>(line.quantity);
   }
-  for (int i = 0; i < 4; ++i) PutLineField(out, 180 + 4 * static_cast<std::size_t>(i), totals[i]);
+  out.LongQty = totals[0];
+  out.ShortQty = totals[1];
+  out.HedgeLongQty = totals[2];
+  out.HedgeShortQty = totals[3];
 }
 
-void KLineControl::FillPositionLineRecord(const PositionLine& line, double newPrice, char (&out)[180]) const {
-  std::memset(out, 0, sizeof out);
-  std::memcpy(out, line.data, kPositionDataSize);
-  out[144] = static_cast<char>(line.kind);
-  PutLineField(out, 152, newPrice);
-  PutLineField(out, 160, RequestReference(true, nullptr));
-  PutLineField(out, 168, line.price);
-  PutLineField(out, 176, line.quantity);
+void KLineControl::FillPositionLineRecord(const PositionLine& line, double newPrice, korvane::TLineOpReq& out) const {
+  std::memset(&out, 0, sizeof out);
+  // The line item holds account, sign, contract and direction in the
+  // record's own layout.
+  static_assert(offsetof(korvane::TLineOpReq, Hedge) == kPositionDataSize);
+  std::memcpy(&out, line.data, kPositionDataSize);
+  out.Hedge = static_cast<char>(line.kind);
+  out.LinePrice = newPrice;
+  out.LastPrice = RequestReference(true, nullptr);
+  out.AvgPrice = line.price;
+  out.PositionQty = static_cast<std::int32_t>(line.quantity);
 }
 
 // A spread order is held and let go with the 25-byte spread actions
@@ -150,9 +157,9 @@ bool KLineControl::PressTradeLines(int x, int y) {
   trade_.bAlertRowHit = false;
   if (trade_.nTradeLineMode == 1 && InMainPane(x, y)) {
     if (autoOrder) {
-      char record[200];
+      korvane::TLineOrderReq record;
       FillLineOrderRecord(record);
-      autoOrder->InsertLineOrder(record, spreadLike ? 2 : 0, 0);
+      autoOrder->InsertLineOrder(&record, spreadLike ? 2 : 0, 0);
     }
     ComSetCursor(0);
     if (autoOrder) autoOrder->EndLineDrawing();
@@ -304,9 +311,9 @@ bool KLineControl::ReleaseTradeLines(int x, int y) {
     trade_.nDragLineY = 0;
   } else if (trade_.dragPosition) {
     if (inPlot && autoOrder && trade_.nDragLineY != 0) {
-      char record[180];
+      korvane::TLineOpReq record;
       FillPositionLineRecord(*trade_.dragPosition, price, record);
-      autoOrder->LineOrderOp(record, 0, 0);
+      autoOrder->LineOrderOp(&record, 0, 0);
     }
     trade_.dragPosition.reset();
     trade_.nDragLineY = 0;

@@ -134,27 +134,29 @@ int AutoOrder::EndLineDrawing() {
   return 0;
 }
 
-int AutoOrder::InsertLineOrder(const char* record200, int kind, int) {
+int AutoOrder::InsertLineOrder(const korvane::TLineOrderReq* record, int kind, int) {
   if (!TradeLoginChecked()) return -1;
-  if (record200 == nullptr) return -1;
-  char record[200];
-  std::memcpy(record, record200, sizeof(record));
+  if (record == nullptr) return -1;
+  korvane::TLineOrderReq copy;
+  std::memcpy(&copy, record, sizeof copy);
   auto* window = Slot<LineOrderRole>(Window::kLineOrder);
   if (window == nullptr || !lineOrderIdle_) return -1;
   lineOrderIdle_ = false;
   int result = -1;
-  if (kind == 0) result = window->SendLineOrder(record);
-  else if (kind == 2) result = window->SendSpreadOrder(record);
+  if (kind == 0) result = window->SendLineOrder(copy);
+  else if (kind == 2) result = window->SendSpreadOrder(copy);
   lineOrderIdle_ = true;
   return result;
 }
 
-int AutoOrder::LineOrderOp(const void* record, int a, int b) {
+int AutoOrder::LineOrderOp(const korvane::TLineOpReq* record, int, int) {
   if (!TradeLoginChecked()) return -1;
   auto* window = Slot<LineOrderRole>(Window::kLineOrder);
   if (window == nullptr || !lineOrderIdle_ || record == nullptr) return -1;
+  korvane::TLineOpReq copy;
+  std::memcpy(&copy, record, sizeof copy);
   lineOrderIdle_ = false;
-  const int result = window->LineOrderOp(record, a, b);
+  const int result = window->LineOrderOp(copy);
   lineOrderIdle_ = true;
   return result;
 }

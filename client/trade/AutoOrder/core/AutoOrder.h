@@ -33,8 +33,8 @@ class AutoOrder final : public korvane::IAutoOrderAPI,
   void SetCurrentContract(const char* contractId) override;
   void ToggleLineOrderWin() override;
   int EndLineDrawing() override;
-  int InsertLineOrder(const char* record200, int kind, int ignored) override;
-  int LineOrderOp(const void* record, int a, int b) override;
+  int InsertLineOrder(const korvane::TLineOrderReq* record, int kind, int ignored) override;
+  int LineOrderOp(const korvane::TLineOpReq* record, int ignored1, int ignored2) override;
   int ShowStopLossOpenWin(const char* record184) override;
   void ShowConditionOrderWin() override;
   int ModifyServerOrder(const void* order) override;

@@ -7,6 +7,7 @@
 #include "ConditionOrderModifyWin.h"
 #include "ConditionOrderWin.h"
 #include "ConfigModalWin.h"
+#include "DrawLineOrderWin.h"
 #include "MessageManager.h"
 #include "PriceAlertWin.h"
 #include "PriorityTypeCtrl.h"
@@ -33,6 +34,7 @@ KORVANE_EXPORT int OnPluginLoad(int languageId) {
   autoorder::RegisterTimedOrderWindow();
   autoorder::RegisterSpreadOptionsPopup();
   autoorder::RegisterChurningHotKeyPage();
+  autoorder::RegisterLineOrderWindow();
   return 0;
 }
 

@@ -91,9 +91,9 @@ class LineOrderRole : public WindowRole {
   virtual void ToggleShow() = 0;
   // Leaves line drawing; 0.
   virtual int QueryLineState() = 0;
-  virtual int SendLineOrder(const char* record200) = 0;
-  virtual int SendSpreadOrder(const char* record200) = 0;
-  virtual int LineOrderOp(const void* record, int a, int b) = 0;
+  virtual int SendLineOrder(const korvane::TLineOrderReq& record) = 0;
+  virtual int SendSpreadOrder(const korvane::TLineOrderReq& record) = 0;
+  virtual int LineOrderOp(const korvane::TLineOpReq& record) = 0;
 };
 
 class ConditionRole : public WindowRole {

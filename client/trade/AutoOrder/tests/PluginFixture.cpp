@@ -63,16 +63,17 @@ class RecLine final : public Recording<LineOrderRole> {
     Say(shown_ ? "ToggleShow shown" : "ToggleShow hidden");
   }
   int QueryLineState() override { return Say("QueryLineState"), 0; }
-  int SendLineOrder(const char* r) override { return Send("SendLineOrder", r), 7; }
-  int SendSpreadOrder(const char* r) override { return Send("SendSpreadOrder", r), 8; }
-  int LineOrderOp(const void*, int a, int b) override {
-    Say("LineOrderOp " + std::to_string(a) + " " + std::to_string(b));
+  int SendLineOrder(const korvane::TLineOrderReq& r) override { return Send("SendLineOrder", r), 7; }
+  int SendSpreadOrder(const korvane::TLineOrderReq& r) override { return Send("SendSpreadOrder", r), 8; }
+  int LineOrderOp(const korvane::TLineOpReq& r) override {
+    Say("LineOrderOp " + std::string(r.UserNo, strnlen(r.UserNo, sizeof r.UserNo)));
     return 9;
   }
 
  private:
-  void Send(const char* what, const char* record) {
-    Say(std::string(what) + " " + std::string(record, strnlen(record, 200)));
+  void Send(const char* what, const korvane::TLineOrderReq& record) {
+    const char* bytes = reinterpret_cast<const char*>(&record);
+    Say(std::string(what) + " " + std::string(bytes, strnlen(bytes, sizeof record)));
     if (Script().duringSend) Script().duringSend();
   }
 };

@@ -31,6 +31,13 @@ std::string Rec(const std::string& text) {
   r.replace(0, std::min<std::size_t>(text.size(), 200), text.substr(0, 200));
   return r;
 }
+// The bytes as the chart's line-order and position-line records.
+const korvane::TLineOrderReq* LineReq(const std::string& bytes) {
+  return reinterpret_cast<const korvane::TLineOrderReq*>(bytes.data());
+}
+const korvane::TLineOpReq* OpReq(const std::string& bytes) {
+  return reinterpret_cast<const korvane::TLineOpReq*>(bytes.data());
+}
 
 class AutoOrderPlugin : public aotest::PluginFixture {
  protected:
@@ -121,8 +128,8 @@ TEST_F(AutoOrderPlugin, Mode1KeepsTheBasicsAndGivesTheNoWindowValues) {
     EXPECT_FALSE(WasMade(name)) << name;
   w->link.SetFunctionRights(0xFF);
   const std::string record = Rec("x");
-  EXPECT_EQ(ao.InsertLineOrder(record.c_str(), 0, 0), -1);
-  EXPECT_EQ(ao.LineOrderOp(record.c_str(), 0, 0), -1);
+  EXPECT_EQ(ao.InsertLineOrder(LineReq(record), 0, 0), -1);
+  EXPECT_EQ(ao.LineOrderOp(OpReq(record), 0, 0), -1);
   EXPECT_EQ(ao.EndLineDrawing(), 1);
   EXPECT_FALSE(ao.AddPriceAlert("ZCE|F|SR|605", 1, 1, nullptr));
   EXPECT_FALSE(ao.RemovePriceAlert("ZCE|F|SR|605", 1));
@@ -195,7 +202,7 @@ TEST_F(AutoOrderPlugin, WithoutMainShellOrClientLinkNothingIsSetUpAndOperationsF
     EXPECT_TRUE(w->shell.menus.empty());
     EXPECT_TRUE(w->shell.hotKeys.empty());
     EXPECT_TRUE(w->link.Registered(korvane::kSpiCommon).empty());
-    EXPECT_EQ(ao.InsertLineOrder(Rec("x").c_str(), 0, 0), -1);
+    EXPECT_EQ(ao.InsertLineOrder(LineReq(Rec("x")), 0, 0), -1);
     EXPECT_EQ(ao.ModifyServerOrder(nullptr), 0);
     ao.SetCurrentUser("u1", "s1");
     ao.SetCurrentContract("ZCE|F|SR|605");
@@ -240,7 +247,7 @@ struct Row {
 };
 
 TEST_F(AutoOrderPlugin, EachOperationsRefusalsAndMissingWindowByRow) {
-  static char record200[200] = "line";
+  static const std::string record200 = Rec("line");
   static korvane::TStopLossOpenRecord stop{};
   std::strcpy(stop.ContractNo, "ZCE|F|SR|605");
   static korvane::TOrderData order{};
@@ -248,8 +255,8 @@ TEST_F(AutoOrderPlugin, EachOperationsRefusalsAndMissingWindowByRow) {
   reinterpret_cast<char*>(&order)[227] = 'E';
   const std::vector<Row> rows = {
       {"3", [](AutoOrder& a) { return a.EndLineDrawing(); }, 0, 0, 1, 0, 0, Window::kLineOrder},
-      {"4", [](AutoOrder& a) { return a.InsertLineOrder(record200, 0, 0); }, 7, -1, -1, 7, 0, Window::kLineOrder},
-      {"5", [](AutoOrder& a) { return a.LineOrderOp(record200, 1, 2); }, 9, -1, -1, 9, 0, Window::kLineOrder},
+      {"4", [](AutoOrder& a) { return a.InsertLineOrder(LineReq(record200), 0, 0); }, 7, -1, -1, 7, 0, Window::kLineOrder},
+      {"5", [](AutoOrder& a) { return a.LineOrderOp(OpReq(record200), 1, 2); }, 9, -1, -1, 9, 0, Window::kLineOrder},
       {"6", [](AutoOrder& a) { return a.ShowStopLossOpenWin(reinterpret_cast<const char*>(&stop)); }, 0, 0, 0, 1,
        97, Window::kStopLossOpen},
       {"8", [](AutoOrder& a) { return a.ModifyServerOrder(&order); }, 4, 0, 0, 0, 97, Window::kCloudStop},
@@ -304,24 +311,24 @@ TEST_F(AutoOrderPlugin, UnlistedContractsAndCombinationsGetTheirBoxes) {
 TEST_F(AutoOrderPlugin, LineOrderKindsAndTheReentryGuard) {
   w->link.SetFunctionRights(0xFF);
   Start();
-  EXPECT_EQ(ao.InsertLineOrder(Rec("a").c_str(), 0, 0), 7);
-  EXPECT_EQ(ao.InsertLineOrder(Rec("b").c_str(), 1, 0), -1);
-  EXPECT_EQ(ao.InsertLineOrder(Rec("c").c_str(), 2, 0), 8);
+  EXPECT_EQ(ao.InsertLineOrder(LineReq(Rec("a")), 0, 0), 7);
+  EXPECT_EQ(ao.InsertLineOrder(LineReq(Rec("b")), 1, 0), -1);
+  EXPECT_EQ(ao.InsertLineOrder(LineReq(Rec("c")), 2, 0), 8);
   EXPECT_EQ(J().Starting("line order.Send"),
             (std::vector<std::string>{"line order.SendLineOrder a", "line order.SendSpreadOrder c"}));
   int inner = 0, innerOp = 0;
   Script().duringSend = [&] {
-    inner = ao.InsertLineOrder(Rec("d").c_str(), 0, 0);
-    innerOp = ao.LineOrderOp(Rec("d").c_str(), 0, 0);
+    inner = ao.InsertLineOrder(LineReq(Rec("d")), 0, 0);
+    innerOp = ao.LineOrderOp(OpReq(Rec("d")), 0, 0);
   };
-  EXPECT_EQ(ao.InsertLineOrder(Rec("e").c_str(), 0, 0), 7);
+  EXPECT_EQ(ao.InsertLineOrder(LineReq(Rec("e")), 0, 0), 7);
   EXPECT_EQ(inner, -1);
   EXPECT_EQ(innerOp, -1);
   Script().duringSend = nullptr;
-  EXPECT_EQ(ao.InsertLineOrder(Rec("f").c_str(), 0, 0), 7);  // the guard is set again
+  EXPECT_EQ(ao.InsertLineOrder(LineReq(Rec("f")), 0, 0), 7);  // the guard is set again
   // Only the record's 200 bytes are read.
   std::string longRecord(250, 'z');
-  EXPECT_EQ(ao.InsertLineOrder(longRecord.c_str(), 0, 0), 7);
+  EXPECT_EQ(ao.InsertLineOrder(LineReq(longRecord), 0, 0), 7);
   EXPECT_EQ(J().Count("line order.SendLineOrder " + std::string(200, 'z')), 1);
 }
 

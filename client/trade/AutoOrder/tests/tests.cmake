@@ -15,6 +15,8 @@ file(GLOB autoorder_test_sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/t
   ${CMAKE_CURRENT_SOURCE_DIR}/settings/tests/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/account/tests/*.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/stoporders/tests/*.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/spreadoptions/tests/*.cpp)
+file(GLOB autoorder_lineorder_test_sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/lineorder/tests/*.cpp)
+list(APPEND autoorder_test_sources ${autoorder_lineorder_test_sources})
 # The theme routines' cases come with the window palette they read.
 if(NOT EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/core/Palette.cpp)
   list(FILTER autoorder_test_sources EXCLUDE REGEX "/ControlThemesTest\\.cpp$")
@@ -61,6 +63,10 @@ korvane_race_cases(autoorder_tests
   AutoOrderConditionPrices.PushesFromTheReaderThreadWhileContractsLoad
   AutoOrderModifyDialog.TheWheelStopsAtZeroButForASpreadAndTheFocusWaitsForASnapshot)
 
+# The line-order window's cases talk over MainShell stand-in's command bus.
+target_link_libraries(autoorder_tests PRIVATE mainshell_core)
+target_include_directories(autoorder_tests PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/lineorder/tests)
+
 # The whole-chain tests' AutoOrder: the plug-in's exports and core with the
 # probe's read-out and control entry point (core/Readout.cpp), built under
 # the shipped name into a folder of its own, never into dist/.
@@ -71,5 +77,6 @@ korvane_plugin(AutoOrderChain OUTPUT_NAME AutoOrder DEST ${CMAKE_CURRENT_BINARY_
   LIBS autoorder_base korvane_controlkit korvane_clientcommon korvane_thread korvane_sound VornCtrl VornLib
        korvane_platform)
 add_dependencies(AutoOrderChain korvane_iconfont)
+target_sources(AutoOrderChain PRIVATE lineorder/LineReadout.cpp)
 # The drives' pointer input (tests/support/korvane_test/PointerInput.h).
 target_include_directories(AutoOrderChain PRIVATE ${CMAKE_SOURCE_DIR}/tests/support)

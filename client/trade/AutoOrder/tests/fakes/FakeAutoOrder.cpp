@@ -27,12 +27,12 @@ class FakeAutoOrder::Api_ final : public korvane::IAutoOrderAPI {
   void SetCurrentContract(const char* contract) override { Trace("SetCurrentContract " + Text(contract)); }
   void ToggleLineOrderWin() override { Trace("ToggleLineOrderWin"); }
   int EndLineDrawing() override { return Trace("EndLineDrawing"), 0; }
-  int InsertLineOrder(const char* record, int kind, int) override {
-    Keep("InsertLineOrder", record, 200, kind);
+  int InsertLineOrder(const korvane::TLineOrderReq* record, int kind, int) override {
+    Keep("InsertLineOrder", record, sizeof(korvane::TLineOrderReq), kind);
     return Trace("InsertLineOrder " + std::to_string(kind)), 0;
   }
-  int LineOrderOp(const void* record, int a, int) override {
-    Keep("LineOrderOp", record, 180, a);
+  int LineOrderOp(const korvane::TLineOpReq* record, int a, int) override {
+    Keep("LineOrderOp", record, sizeof(korvane::TLineOpReq), a);
     return Trace("LineOrderOp " + std::to_string(a)), 0;
   }
   int ShowStopLossOpenWin(const char* record) override {

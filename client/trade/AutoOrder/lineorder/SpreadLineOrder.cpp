@@ -1,0 +1,170 @@
+// The spread line order: a line on a spread chart becomes a spread order
+// of mode 9 that the server holds and fires when the spread price crosses
+// the line, each leg with the account of its own list. Only the buy, sell
+// and close modes apply.
+#include <cstddef>
+#include <cstring>
+#include <cwchar>
+
+#include "DrawLineOrderWin.h"
+#include "Globals.h"
+#include "Log.h"
+#include "Numbers.h"
+#include "Palette.h"
+#include "Utilities.h"
+#include "korvane/ClientLinkApi.h"
+#include "korvane/ClientLinkRefData.h"
+#include "korvane/ExtendedPipeRecords.h"
+#include "korvane/MainShellApi.h"
+#include "korvane/SettingsStoreApi.h"
+
+namespace autoorder {
+
+namespace {
+
+constexpr double kSpreadLineEps = 1e-10;
+// TSpreadOrder's fields by their offsets (the record's own layout).
+constexpr std::size_t kSpreadDirect = 101, kSpreadLegPriceType = 510, kSpreadLegPriceOffset = 526,
+                      kSpreadLegOption = 542, kSpreadLegOptionValue = 546, kSpreadLegRatio = 562,
+                      kSpreadLegUserNo = 594, kSpreadMode = 778, kSpreadOrderQty = 785,
+                      kSpreadTriggerCondition = 789, kSpreadTriggerPrice = 790, kSpreadOrderNum = 808,
+                      kSpreadLongTime = 870;
+
+template <class T>
+void PutSpread(korvane::TSpreadOrder& order, std::size_t offset, T value) {
+  std::memcpy(reinterpret_cast<char*>(&order) + offset, &value, sizeof value);
+}
+
+void SpreadText(korvane::TSpreadOrder& order, std::size_t offset, std::size_t size, const std::string& text) {
+  char* out = reinterpret_cast<char*>(&order) + offset;
+  std::memset(out, 0, size);
+  std::memcpy(out, text.data(), std::min(text.size(), size - 1));
+}
+
+bool HasSpreadOffset(char cover) { return cover == 'C' || cover == 'T'; }
+
+bool FindSpreadConfig(korvane::IClientLink* link, const char* code, korvane::TSpreadConfig& out) {
+  std::memset(&out, 0, sizeof out);
+  if (link->GetSpreadConfigs(code, &out, 1, false) > 0 && std::strncmp(out.SpreadKey, code, sizeof out.SpreadKey) == 0)
+    return true;
+  std::memset(&out, 0, sizeof out);
+  if (link->GetLocalSpreadConfigs(code, &out, 1, false) > 0 &&
+      std::strncmp(out.SpreadKey, code, sizeof out.SpreadKey) == 0)
+    return true;
+  std::memset(&out, 0, sizeof out);
+  return false;
+}
+
+}  // namespace
+
+char OppositeDirect(char direct) { return direct == 'B' ? 'S' : 'B'; }
+
+bool DrawLineOrderWin::GetSpreadQty(std::uint32_t& out) {
+  long qty = 1;
+  if (ui_.qty->IsShow() != 0) {
+    wchar_t text[21] = {};
+    ui_.qty->GetText(text, 20);
+    qty = std::wcstol(text, nullptr, 10);
+  }
+  if (qty <= 0) {
+    ShowRefusal(123);
+    return false;
+  }
+  out = std::uint32_t(qty);
+  return true;
+}
+
+int DrawLineOrderWin::SendSpreadOrder(const korvane::TLineOrderReq& record) {
+  if (link_ == nullptr) return 0;
+  if (lineMode_ == kLineCloseSecond) return ShowRefusal(128), 0;
+  if (lineMode_ < kLineBuy || lineMode_ > kLineClose) {
+    AutoOrderLog().Once("a spread line", " without a buy, sell or close mode is ignored");
+    return 0;
+  }
+  char code[sizeof record.ContractNo] = {};
+  std::memcpy(code, record.ContractNo, sizeof code - 1);
+  korvane::TSpreadDefEntry def{};
+  if (link_->GetSpreadDefs(code, &def, 1, false, 'N') <= 0 || std::strncmp(def.Code, code, sizeof def.Code) != 0 ||
+      def.LegCount < 1 || def.LegCount > 4)
+    return ShowRefusal(102), 0;
+  korvane::TSpreadConfig cfg;
+  const bool configured = FindSpreadConfig(link_, code, cfg);
+  korvane::TSpreadOrder order;
+  std::memset(&order, 0, sizeof order);
+  const int legs = int(def.LegCount);
+  for (int i = 0; i < legs; ++i) {
+    const int list = i >= 1 && i <= 3 && ui_.lists[i]->IsShow() != 0 ? i : 0;
+    char user[21] = {};
+    if (!GetLegUser(user, list, true)) return 0;
+    if (list == 0 && i > 0) {
+      lineUsers_[i] = lineUsers_[0];
+      lineSigns_[i] = lineSigns_[0];
+    }
+    SpreadText(order, kSpreadLegUserNo + 21 * std::size_t(i), 21, user);
+    SpreadText(order, offsetof(korvane::TSpreadOrder, LegSign) + 21 * std::size_t(i), 21,
+               lineSigns_[i].substr(0, 20));
+    if (def.Legs[i] != nullptr)
+      std::memcpy(order.LegContractNo[i], def.Legs[i]->ContractNo, sizeof order.LegContractNo[i]);
+    const std::size_t u32 = 4 * std::size_t(i);
+    if (configured) {
+      PutSpread<std::int32_t>(order, kSpreadLegPriceType + u32, std::int32_t(cfg.LegCode[i]));  // signed, widened
+      PutSpread<std::int32_t>(order, kSpreadLegPriceOffset + u32, cfg.LegNumber[i]);
+      PutSpread<std::uint8_t>(order, kSpreadLegOption + std::size_t(i), cfg.LegFlag[i]);
+      PutSpread<std::int32_t>(order, kSpreadLegOptionValue + u32, cfg.LegFlag[i] != 0 ? cfg.LegNumber2[i] : 0);
+      PutSpread<std::int64_t>(order, kSpreadLegRatio + 8 * std::size_t(i), cfg.LegValue[i]);
+    } else {
+      PutSpread<std::int32_t>(order, kSpreadLegPriceType + u32, 1);
+      PutSpread<std::int64_t>(order, kSpreadLegRatio + 8 * std::size_t(i), 1);
+    }
+  }
+  order.LegCount = def.LegCount;
+  std::uint32_t qty = 0;
+  if (!GetSpreadQty(qty)) return 0;
+  PutSpread(order, kSpreadOrderQty, qty);
+  const bool offset = HasSpreadOffset(def.TradeMode);
+  int answer = -1;
+  if (lineMode_ == kLineBuy || lineMode_ == kLineSell) {
+    order.LegDirect[0] = lineMode_ == kLineBuy ? 'B' : 'S';
+    order.LegOffset[0] = offset ? 'O' : 'N';
+    for (int i = 1; i < legs; ++i) {
+      order.LegDirect[i] = def.LegDirect[i] == def.LegDirect[0] ? order.LegDirect[0] : OppositeDirect(order.LegDirect[0]);
+      order.LegOffset[i] = order.LegOffset[0];
+    }
+  } else {
+    if (!offset) return ShowRefusal(92), 0;
+    answer = ShowMsgBox(GetServices().mainShell != nullptr ? GetServices().mainShell->GetMainForm() : nullptr, 91, 1);
+    if (answer == 0) {
+      if (IsEqualDouble(record.BuyRefPrice, 0, kSpreadLineEps)) return ShowRefusal(276), 0;
+      for (int i = 0; i < legs; ++i) order.LegDirect[i] = OppositeDirect(def.LegDirect[i]);
+    } else if (answer == 1) {
+      if (IsEqualDouble(record.SellRefPrice, 0, kSpreadLineEps)) return ShowRefusal(275), 0;
+      for (int i = 0; i < legs; ++i) order.LegDirect[i] = def.LegDirect[i];
+    } else {
+      return 0;
+    }
+    for (int i = 0; i < legs; ++i) order.LegOffset[i] = def.TradeMode == 'T' ? 'T' : 'C';
+  }
+  double trigger = record.LinePrice;
+  if (!IsEqualDouble(def.PriceTick, 0, kSpreadLineEps) && !IsMultipleOf(trigger, def.PriceTick, kSpreadLineEps))
+    trigger = RoundToTick(trigger, 0, def.PriceTick);
+  PutSpread(order, kSpreadTriggerPrice, trigger);
+  PutSpread<char>(order, kSpreadDirect, order.LegDirect[0] == def.LegDirect[0] ? 'B' : 'S');
+  const bool buyReference = lineMode_ == kLineBuy || (lineMode_ == kLineClose && answer == 1);
+  const double reference = buyReference ? record.BuyRefPrice : record.SellRefPrice;
+  if (IsEqualDouble(reference, 0, kSpreadLineEps)) return ShowRefusal(buyReference ? 276 : 275), 0;
+  PutSpread<char>(order, kSpreadTriggerCondition, reference > trigger ? 'L' : 'G');
+  PutSpread<std::uint16_t>(order, kSpreadMode, 9);
+  PutSpread<std::uint32_t>(order, kSpreadOrderNum, 1);
+  SpreadText(order, 0, sizeof order.ContractNo, code);
+  const char hedge = ConfigBlockU16(0, offsetof(korvane::TBaseTradeCfg, uiHedge)) == 1 ? 'B' : 'T';
+  for (int i = 0; i < legs; ++i) order.LegHedge[i] = hedge;
+  PutSpread<std::uint8_t>(order, kSpreadLongTime, longTime_ ? 1 : 0);
+  const int rc = link_->InsertSpreadOrder(&order);
+  if (rc != 0) {
+    AutoOrderLog().Line(("spread line order for " + std::string(code) + " not sent: " + std::to_string(rc)).c_str());
+    ShowRefusal(103);
+  }
+  return 0;
+}
+
+}  // namespace autoorder
