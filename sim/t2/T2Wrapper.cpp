@@ -119,6 +119,34 @@ CreateResult NextCreateResult() {
   return r;
 }
 
+// The result a send of `function` is scripted to give by SIM_T2_SEND_FAULTS
+// ("function/code" entries separated by commas, each taken by the first send
+// of its function), or 0 to send.
+int NextSendFault(int function) {
+  static std::mutex lock;
+  static std::string script;
+  static std::vector<bool> taken;
+  std::lock_guard<std::mutex> g(lock);
+  const char* env = std::getenv("SIM_T2_SEND_FAULTS");
+  const std::string now = env ? env : "";
+  std::vector<std::pair<int, int>> entries;
+  std::stringstream in(now);
+  for (std::string e; std::getline(in, e, ',');) {
+    const size_t slash = e.find('/');
+    if (slash != std::string::npos) entries.emplace_back(std::atoi(e.c_str()), std::atoi(e.c_str() + slash + 1));
+  }
+  if (now != script) {
+    script = now;
+    taken.assign(entries.size(), false);
+  }
+  for (size_t i = 0; i < entries.size(); ++i)
+    if (!taken[i] && entries[i].first == function && entries[i].second < 0) {
+      taken[i] = true;
+      return entries[i].second;
+    }
+  return 0;
+}
+
 // The machine's first hardware address other than the loopback's, as 12
 // hexadecimal digits.
 std::string HardwareAddress() {
@@ -224,6 +252,7 @@ class Connection final : public CWrapperConnectionInterface {
   int SendBizMsg(CWrapperBizMessageInterface* message, int) override {
     auto* m = dynamic_cast<simt2::BizMessage*>(message);
     if (m == nullptr) return kErrNotOurs;
+    if (const int fault = NextSendFault(m->GetFunction()); fault != 0) return fault;
     const std::vector<std::uint8_t> record = m->ToRecord();
     if (record.empty()) return kErrTooLong;
     int handle;

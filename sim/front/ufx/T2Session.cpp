@@ -744,13 +744,14 @@ void T2Session::Forward(sim::Msg msg, const void* record, uint32_t size) {
   } else if (counter_ == 'O' && OptionPush(msg, record, size)) {
     return;
   } else if (msg == sim::Msg::OnRtnOrder || msg == sim::Msg::OnRtnTrade || msg == sim::Msg::OnRtnExecOrder ||
-             msg == sim::Msg::OnRtnQuote || msg == sim::Msg::OnRtnCombAction) {
+             msg == sim::Msg::OnRtnQuote || msg == sim::Msg::OnRtnCombAction || msg == sim::Msg::OnRtnOptionSelfClose) {
     char ly = 0;
     qh = OrderPushText(msg, record, size, &ly);
     if (qh.empty()) return;
     issue = msg == sim::Msg::OnRtnExecOrder    ? 33110
             : msg == sim::Msg::OnRtnQuote      ? 33301
             : msg == sim::Msg::OnRtnCombAction ? 33106
+            : msg == sim::Msg::OnRtnOptionSelfClose ? 33117
                                                : 33101;
     {
       std::lock_guard<std::mutex> g(mutex_);
