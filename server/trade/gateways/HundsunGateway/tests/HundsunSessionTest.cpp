@@ -1533,3 +1533,49 @@ TEST_F(HundsunSession, ANewTradingDayAsksTheContractsFromTheirFirstPage) {
   EXPECT_EQ(front_->Control("request-count 10001 ufx:331851"), "OK 1");  // the new day confirmed
   EXPECT_EQ(spi.Count("contract"), 2 * contracts);
 }
+
+// A fill of the account made while the login loads the day's fills (the
+// counter holding that query) is reported once: its push waits in the
+// cache, the query lists it too, and the same match number goes to the hub
+// a single time.
+TEST_F(HundsunSession, AFillPushedWhileTheDaysFillsLoadIsReportedOnce) {
+  ASSERT_EQ(front_->Control("ufx-hold ufx:338302"), "OK");
+  UfxHubData& hub = TheLoader().hub.data;
+  RecordingSpi spi(&hub);
+  ctptest::Adapter adapter(*plugin_, spi);
+  TLogin l = Login("10001");
+  ASSERT_EQ(adapter->Open(&l), 0);
+  bool asked = false;
+  for (int i = 0; i < 2000 && !asked; ++i) {
+    asked = front_->Control("request-count 10001 ufx:338302") == "OK 1";
+    if (!asked) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  ASSERT_TRUE(asked) << ::testing::PrintToString(spi.Steps());
+  std::string code;
+  for (const auto& e : spi.All("contract")) {
+    const size_t eq = e.text.find("=cu");
+    if (code.empty() && eq != std::string::npos) code = e.text.substr(eq + 1, e.text.find('@') - eq - 1);
+  }
+  ASSERT_FALSE(code.empty());
+  const std::string last = front_->Control("last " + code);
+  ASSERT_EQ(last.rfind("OK ", 0), 0u) << last;
+
+  // A CTP trader of the same account buys above the market: it fills.
+  simtest::TraderClient ctp("thosttraderapi_ctv6", CTP_TRADER_FACTORY_SYMBOL);
+  ASSERT_TRUE(ctp.Connect(front_->FrontAddress()));
+  ASSERT_EQ(ctp.Login("10001").errorId, 0);
+  ctp.Confirm("10001");
+  CThostFtdcInputOrderField buy = simtest::MakeOrder("10001", code, '0', '0', std::atof(last.c_str() + 3) + 1000, 1, 77);
+  ASSERT_EQ(ctp.api->ReqOrderInsert(&buy, 5), 0);
+  simtest::Event trade;
+  ASSERT_TRUE(ctp.spi.log.Next("OnRtnTrade", &trade, 15000));
+  const std::string tradeId = sim::FieldText(trade.As<CThostFtdcTradeField>().TradeID);
+  EXPECT_EQ(spi.Count("match"), 0);  // nothing live while the day loads
+
+  ASSERT_EQ(front_->Control("ufx-release ufx:338302"), "OK");
+  ASSERT_TRUE(ctptest::WaitForStatus(spi, 26)) << ::testing::PrintToString(spi.Steps());
+  ASSERT_EQ(spi.Count("match"), 1) << ::testing::PrintToString(spi.Steps());
+  const auto matches = spi.All("match");
+  EXPECT_EQ(matches[0].code, 1);
+  EXPECT_NE(matches[0].text.find(tradeId), std::string::npos) << matches[0].text << " " << tradeId;
+}
