@@ -613,13 +613,7 @@ bool T2Session::OrderFunction(int32_t handle, int function, const ufx::Dataset& 
     case 338225: {
       // An offset setting of an option contract: the exchange's self-close
       // setting, numbered by the exchange (the 33117 pushes carry it).
-      int number;
-      {
-        std::lock_guard<std::mutex> g(mutex_);
-        number = ++offsetCount_;
-      }
-      char reference[13];
-      std::snprintf(reference, sizeof reference, "%012d", number);
+      const std::string reference = NextOffsetReference();
       CThostFtdcInputOptionSelfCloseField in{};
       auto acc = settings_.accounts.find(user_);
       if (acc != settings_.accounts.end()) Set(in.BrokerID, acc->second.brokerId);

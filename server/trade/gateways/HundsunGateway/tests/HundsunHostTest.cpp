@@ -83,18 +83,7 @@ TEST_F(HundsunHost, StatesACancelAndTheDaysBillReachTheClient) {
   ASSERT_EQ(SendLogin("SimFrontUfx", "10001", "sim123456"), 0);
   korvane::TLoginInfo login{};
   ASSERT_TRUE(AwaitReady(0, &login));
-  for (const char* exchange : {"ZCE", "DCE", "SHFE", "CFFEX", "INE", "GFEX"}) {
-    const int at = Await(
-        0x3082, [&](const Frame& f) { return std::string(BodyAs<korvane::TExchangeStateData>(f).ExchangeNo) == exchange; });
-    ASSERT_GE(at, 0) << "no state of " << exchange;
-    const auto state = BodyAs<korvane::TExchangeStateData>(seen[at]);
-    std::tm stamp{};
-    ASSERT_NE(strptime(state.StateTime, "%Y-%m-%d %H:%M:%S", &stamp), nullptr) << state.StateTime;
-    stamp.tm_isdst = -1;
-    const std::time_t when = std::mktime(&stamp);
-    EXPECT_GE(when, started - 1) << exchange << " " << state.StateTime;
-    EXPECT_LE(when, std::time(nullptr) + 1) << exchange << " " << state.StateTime;
-  }
+  for (const char* exchange : {"ZCE", "DCE", "SHFE", "CFFEX", "INE", "GFEX"}) ASSERT_NO_FATAL_FAILURE(ExpectStateStampedSince(exchange, started));
   // The state push is subscribed once the clocks have answered.
   for (int i = 0; i < 2000 && sim->Control("ufx-fields 10001 620001").find(" issue_type=33105") == std::string::npos; ++i)
     std::this_thread::sleep_for(std::chrono::milliseconds(10));

@@ -368,6 +368,12 @@ class HundsunSession : public ::testing::Test {
     TheLoader().hub.data.login = l;
     return l;
   }
+  // Opens the adapter with the login and waits for ready (26).
+  ::testing::AssertionResult OpenedToReady(ctptest::Adapter& adapter, RecordingSpi& spi, TLogin& l) {
+    if (const int rc = adapter->Open(&l); rc != 0) return ::testing::AssertionFailure() << "Open gave " << rc;
+    if (!ctptest::WaitForStatus(spi, 26)) return ::testing::AssertionFailure() << ::testing::PrintToString(spi.Steps());
+    return ::testing::AssertionSuccess();
+  }
   bool LoggedIn(RecordingSpi& spi, int* error) {
     ctptest::Event e;
     if (!spi.WaitFor("login", &e)) return false;
@@ -580,6 +586,9 @@ TEST_F(HundsunSites, TheProbeReopensAtTheLiveSite) {
   RecordingSpi spi;
   ctptest::Adapter adapter(*plugin_, spi);
   TLogin l = Login("10001", 'n');
+  // Only this case's lines: the log holds the whole program's, and an
+  // earlier case's ports may have been these.
+  const size_t logFrom = TheLoader().log.Lines().size();
   adapter->Open(&l);
   int error = -1;
   ASSERT_TRUE(LoggedIn(spi, &error));
@@ -590,7 +599,9 @@ TEST_F(HundsunSites, TheProbeReopensAtTheLiveSite) {
   const std::string closedLine = "127.0.0.1:" + std::to_string(closedPort_) + " \xc1\xac\xbd\xd3\xca\xa7\xb0\xdc";
   const std::string liveLine = "(127.0.0.1:" + std::to_string(ufxPort_) + " ";
   int failed = 0, timed = 0, liveMs = -1;
-  for (const std::string& line : TheLoader().log.Lines()) {
+  const std::vector<std::string> lines = TheLoader().log.Lines();
+  for (size_t i = logFrom; i < lines.size(); ++i) {
+    const std::string& line = lines[i];
     if (line.find(closedLine) != std::string::npos) ++failed;
     const size_t at = line.find(liveLine);
     if (at != std::string::npos) {
@@ -691,8 +702,7 @@ TEST_F(HundsunSession, TheLoginChainReportsTheAccountAndReachesReady) {
   RecordingSpi spi(&hub);
   ctptest::Adapter adapter(*plugin_, spi);
   TLogin l = Login("10001");
-  ASSERT_EQ(adapter->Open(&l), 0);
-  ASSERT_TRUE(ctptest::WaitForStatus(spi, 26)) << ::testing::PrintToString(spi.Steps());
+  ASSERT_TRUE(OpenedToReady(adapter, spi, l));
   // 19 twice: at the exercise query and again at the order query.
   EXPECT_EQ(spi.Steps(), (std::vector<int>{11, 7, 14, 15, 27, 28, 21, 19, 19, 20, 23, 26}));
   EXPECT_EQ(hub.login.Status, 26);
@@ -841,8 +851,7 @@ TEST_F(HundsunSession, NoticesStatesBillsAndTheSameSessionsSecondLogin) {
   RecordingSpi spi(&hub);
   ctptest::Adapter adapter(*plugin_, spi);
   TLogin l = Login("10002");
-  ASSERT_EQ(adapter->Open(&l), 0);
-  ASSERT_TRUE(ctptest::WaitForStatus(spi, 26)) << ::testing::PrintToString(spi.Steps());
+  ASSERT_TRUE(OpenedToReady(adapter, spi, l));
   // At ready the adapter asks for the exchange states itself and then
   // subscribes their pushes: wait until that is through.
   ASSERT_TRUE(spi.WaitSince(0, "state", 6));
@@ -918,6 +927,15 @@ TEST_F(HundsunSession, NoticesStatesBillsAndTheSameSessionsSecondLogin) {
 
 namespace {
 
+// The first copper month the contracts gave ("cu2307"), or empty.
+std::string FirstListedCopper(RecordingSpi& spi) {
+  for (const auto& e : spi.All("contract")) {
+    const size_t eq = e.text.find("=cu");
+    if (eq != std::string::npos) return e.text.substr(eq + 1, e.text.find('@') - eq - 1);
+  }
+  return std::string();
+}
+
 // An order of the first listed copper month (its code as the contracts gave
 // it, "cu2307" -> 2307).
 korvane::TOrderInsert CuOrder(const std::string& code, char type, char direct, double price, int qty) {
@@ -958,18 +976,13 @@ TEST_F(HundsunSession, OrdersFillsCancelsAndRefusals) {
   ASSERT_TRUE(hub.WaitOrder(40, [](const korvane::TOrder& o) { return o.OrderState == 'B'; }, &seen));
   EXPECT_EQ(seen.ErrorCode, -2);
 
-  ASSERT_EQ(adapter->Open(&l), 0);
-  ASSERT_TRUE(ctptest::WaitForStatus(spi, 26)) << ::testing::PrintToString(spi.Steps());
+  ASSERT_TRUE(OpenedToReady(adapter, spi, l));
   // A CTP trader of the same account on the CTP front sees the UFX orders
   // as foreign ones (FrontID 4, the UFX session's number).
   simtest::TraderClient ctp("thosttraderapi_ctv6", CTP_TRADER_FACTORY_SYMBOL);
   ASSERT_TRUE(ctp.Connect(front_->FrontAddress()));
   ASSERT_EQ(ctp.Login("10001").errorId, 0);
-  std::string code;
-  for (const auto& e : spi.All("contract")) {
-    const size_t eq = e.text.find("=cu");
-    if (code.empty() && eq != std::string::npos) code = e.text.substr(eq + 1, e.text.find('@') - eq - 1);
-  }
+  const std::string code = FirstListedCopper(spi);
   ASSERT_FALSE(code.empty());
   const std::string last = front_->Control("last " + code);
   ASSERT_EQ(last.rfind("OK ", 0), 0u) << last;
@@ -1103,8 +1116,7 @@ TEST_F(HundsunSession, BankTransfersBalancesAndPasswordChangesAtTheCounter) {
   RecordingSpi spi(&hub);
   ctptest::Adapter adapter(*plugin_, spi);
   TLogin l = Login("10001");
-  ASSERT_EQ(adapter->Open(&l), 0);
-  ASSERT_TRUE(ctptest::WaitForStatus(spi, 26)) << ::testing::PrintToString(spi.Steps());
+  ASSERT_TRUE(OpenedToReady(adapter, spi, l));
   ctptest::Event e;
   ASSERT_TRUE(spi.WaitFor("bankaccount", &e));
   EXPECT_EQ(e.text, "10001|1|6222000000000000|CNY|Simulated Bank");
@@ -1224,8 +1236,7 @@ TEST_F(HundsunSession, OrderRequestFields) {
   RecordingSpi spi(&hub);
   ctptest::Adapter adapter(*plugin_, spi);
   TLogin l = Login("10001");
-  ASSERT_EQ(adapter->Open(&l), 0);
-  ASSERT_TRUE(ctptest::WaitForStatus(spi, 26)) << ::testing::PrintToString(spi.Steps());
+  ASSERT_TRUE(OpenedToReady(adapter, spi, l));
 
   using Fields = std::vector<std::pair<std::string, std::string>>;
   struct Case {
@@ -1320,8 +1331,7 @@ TEST_F(HundsunSession, ExercisesAndQuotesOnTheCounter) {
   RecordingSpi spi(&hub);
   ctptest::Adapter adapter(*plugin_, spi);
   TLogin l = Login("10001");
-  ASSERT_EQ(adapter->Open(&l), 0);
-  ASSERT_TRUE(ctptest::WaitForStatus(spi, 26)) << ::testing::PrintToString(spi.Steps());
+  ASSERT_TRUE(OpenedToReady(adapter, spi, l));
   const std::string code = ListedCallOfM(spi);
   ASSERT_FALSE(code.empty());
   korvane::TOrderInsert o = CallOrder(code);
@@ -1379,8 +1389,7 @@ TEST_F(HundsunSession, OffsetSettingsAndRequestsForQuoteOnTheCounter) {
   RecordingSpi spi(&hub);
   ctptest::Adapter adapter(*plugin_, spi);
   TLogin l = Login("10001");
-  ASSERT_EQ(adapter->Open(&l), 0);
-  ASSERT_TRUE(ctptest::WaitForStatus(spi, 26)) << ::testing::PrintToString(spi.Steps());
+  ASSERT_TRUE(OpenedToReady(adapter, spi, l));
   const std::string code = ListedCallOfM(spi);
   ASSERT_FALSE(code.empty());
 
@@ -1455,13 +1464,8 @@ TEST_F(HundsunSession, SendsTheLibraryRefusesReportTheirCodes) {
   RecordingSpi spi(&hub);
   ctptest::Adapter adapter(*plugin_, spi);
   TLogin l = Login("10001");
-  ASSERT_EQ(adapter->Open(&l), 0);
-  ASSERT_TRUE(ctptest::WaitForStatus(spi, 26)) << ::testing::PrintToString(spi.Steps());
-  std::string code;
-  for (const auto& e : spi.All("contract")) {
-    const size_t eq = e.text.find("=cu");
-    if (code.empty() && eq != std::string::npos) code = e.text.substr(eq + 1, e.text.find('@') - eq - 1);
-  }
+  ASSERT_TRUE(OpenedToReady(adapter, spi, l));
+  const std::string code = FirstListedCopper(spi);
   ASSERT_FALSE(code.empty());
   const std::string last = front_->Control("last " + code);
   ASSERT_EQ(last.rfind("OK ", 0), 0u) << last;
@@ -1501,8 +1505,7 @@ TEST_F(HundsunSession, ANewTradingDayAsksTheContractsFromTheirFirstPage) {
   RecordingSpi spi(&hub);
   ctptest::Adapter adapter(*plugin_, spi);
   TLogin l = Login("10001");
-  ASSERT_EQ(adapter->Open(&l), 0);
-  ASSERT_TRUE(ctptest::WaitForStatus(spi, 26)) << ::testing::PrintToString(spi.Steps());
+  ASSERT_TRUE(OpenedToReady(adapter, spi, l));
   const int contracts = spi.Count("contract");
   EXPECT_EQ(adapter->Close(1), 0);
 
@@ -1551,11 +1554,7 @@ TEST_F(HundsunSession, AFillPushedWhileTheDaysFillsLoadIsReportedOnce) {
     if (!asked) std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
   ASSERT_TRUE(asked) << ::testing::PrintToString(spi.Steps());
-  std::string code;
-  for (const auto& e : spi.All("contract")) {
-    const size_t eq = e.text.find("=cu");
-    if (code.empty() && eq != std::string::npos) code = e.text.substr(eq + 1, e.text.find('@') - eq - 1);
-  }
+  const std::string code = FirstListedCopper(spi);
   ASSERT_FALSE(code.empty());
   const std::string last = front_->Control("last " + code);
   ASSERT_EQ(last.rfind("OK ", 0), 0u) << last;
