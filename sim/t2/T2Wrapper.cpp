@@ -23,6 +23,7 @@
 #include <mutex>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 #include <algorithm>
 
@@ -119,9 +120,11 @@ CreateResult NextCreateResult() {
   return r;
 }
 
-// The result a send of `function` is scripted to give by SIM_T2_SEND_FAULTS
-// ("function/code" entries separated by commas, each taken by the first send
-// of its function), or 0 to send.
+// What SIM_T2_SEND_FAULTS scripts for a send of `function` ("function/value"
+// entries separated by commas, each taken by the first send of its
+// function): a negative value is the send's result, nothing sent; a
+// positive one the milliseconds the send waits, once sent, before it
+// returns (its answer may come first); 0 when nothing is scripted.
 int NextSendFault(int function) {
   static std::mutex lock;
   static std::string script;
@@ -140,7 +143,7 @@ int NextSendFault(int function) {
     taken.assign(entries.size(), false);
   }
   for (size_t i = 0; i < entries.size(); ++i)
-    if (!taken[i] && entries[i].first == function && entries[i].second < 0) {
+    if (!taken[i] && entries[i].first == function && entries[i].second != 0) {
       taken[i] = true;
       return entries[i].second;
     }
@@ -252,7 +255,8 @@ class Connection final : public CWrapperConnectionInterface {
   int SendBizMsg(CWrapperBizMessageInterface* message, int) override {
     auto* m = dynamic_cast<simt2::BizMessage*>(message);
     if (m == nullptr) return kErrNotOurs;
-    if (const int fault = NextSendFault(m->GetFunction()); fault != 0) return fault;
+    const int fault = NextSendFault(m->GetFunction());
+    if (fault < 0) return fault;
     const std::vector<std::uint8_t> record = m->ToRecord();
     if (record.empty()) return kErrTooLong;
     int handle;
@@ -261,9 +265,9 @@ class Connection final : public CWrapperConnectionInterface {
       handle = ++handle_;
       if (handle_ == 0x7FFFFFFF) handle_ = 0;
     }
-    return link_.Send(sim::Msg::T2Variable, handle, record.data(), static_cast<uint32_t>(record.size())) == 0
-               ? handle
-               : kErrNotSent;
+    const bool sent = link_.Send(sim::Msg::T2Variable, handle, record.data(), static_cast<uint32_t>(record.size())) == 0;
+    if (sent && fault > 0) std::this_thread::sleep_for(std::chrono::milliseconds(fault));
+    return sent ? handle : kErrNotSent;
   }
 
   int GetLastError() override {

@@ -1383,8 +1383,11 @@ TEST_F(HundsunSession, ExercisesAndQuotesOnTheCounter) {
 // Offset settings of an option at the counter: a setting comes back by its
 // push as a working ('E') order under the hub's number for it, a cancel as
 // '9'; the next login lists the day's settings as they stand. A request
-// for quote is answered with the order's state '3'.
+// for quote is answered with the order's state '3', even when its answer comes
+// before its send has returned.
 TEST_F(HundsunSession, OffsetSettingsAndRequestsForQuoteOnTheCounter) {
+  // The request for quote's answer comes before its send returns.
+  ::setenv("SIM_T2_SEND_FAULTS", "338218/300", 1);
   UfxHubData& hub = TheLoader().hub.data;
   RecordingSpi spi(&hub);
   ctptest::Adapter adapter(*plugin_, spi);
