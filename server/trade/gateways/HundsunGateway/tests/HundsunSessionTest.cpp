@@ -1456,6 +1456,18 @@ TEST_F(HundsunSession, OffsetSettingsAndRequestsForQuoteOnTheCounter) {
       << ::testing::PrintToString(spi.Steps());
   ASSERT_TRUE(hub.WaitAnyOrder([&](const korvane::TOrder& r) { return r.OrderNo == kept && r.OrderState == 'E'; }));
   EXPECT_EQ(front_->Control("request-count 10001 ufx:338339"), "OK 2");
+
+  // A cancel of the exchange's every setting of a type ("DCE_ALL"): "!" at
+  // the counter, which cancels the one left.
+  korvane::TOrderInsert all = KeyedOrder("DCE", 'O', "", "DCE_ALL");
+  all.OrderType = 'G';
+  hub.NewOrder(93, all);
+  ASSERT_EQ(adapter->CancelOrder(93), 0);
+  ASSERT_TRUE(hub.WaitAnyOrder([&](const korvane::TOrder& r) { return r.OrderNo == kept && r.OrderState == '9'; }));
+  const std::string everything = front_->Control("ufx-fields 10001 338226");
+  EXPECT_EQ(FieldValue(everything, "futu_code"), "!");
+  EXPECT_EQ(FieldValue(everything, "futu_exch_type"), "F2");
+  EXPECT_EQ(FieldValue(everything, "offset_type"), "1");
 }
 
 // A send the T2 library refuses (a negative handle): an insert is refused
