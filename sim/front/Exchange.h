@@ -154,6 +154,9 @@ class Exchange : public MarketSource {
   // and its trades (as published), for fronts that answer order queries.
   void DayRecords(const std::string& userId, std::vector<CThostFtdcOrderField>* orders,
                   std::vector<CThostFtdcTradeField>* trades);
+  // The day's self-close (offset) settings of an account, each in its
+  // latest state, by sequence.
+  std::vector<CThostFtdcOptionSelfCloseField> DaySelfCloses(const std::string& userId);
   // An account's open lots in an instrument on one side ('0' long, '1'
   // short): all of them, those opened today, and their average open price.
   struct Holding {

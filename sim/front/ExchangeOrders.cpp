@@ -111,6 +111,14 @@ void Exchange::DayRecords(const std::string& userId, std::vector<CThostFtdcOrder
     }
 }
 
+std::vector<CThostFtdcOptionSelfCloseField> Exchange::DaySelfCloses(const std::string& userId) {
+  std::lock_guard<std::mutex> g(lock_);
+  std::vector<CThostFtdcOptionSelfCloseField> out;
+  for (const auto& [seq, r] : selfCloses_)
+    if (FieldText(r.InvestorID) == userId) out.push_back(r);
+  return out;
+}
+
 Exchange::Holding Exchange::HoldingOf(const std::string& userId, const std::string& instrumentId,
                                       char direction) const {
   std::lock_guard<std::mutex> g(lock_);

@@ -23,6 +23,7 @@
 #include <mutex>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 #include <algorithm>
 
@@ -117,6 +118,36 @@ CreateResult NextCreateResult() {
   if (std::getline(parts, part, '/')) r.lastError = std::atoi(part.c_str());
   if (std::getline(parts, part)) r.lastText = part;
   return r;
+}
+
+// What SIM_T2_SEND_FAULTS scripts for a send of `function` ("function/value"
+// entries separated by commas, each taken by the first send of its
+// function): a negative value is the send's result, nothing sent; a
+// positive one the milliseconds the send waits, once sent, before it
+// returns (its answer may come first); 0 when nothing is scripted.
+int NextSendFault(int function) {
+  static std::mutex lock;
+  static std::string script;
+  static std::vector<bool> taken;
+  std::lock_guard<std::mutex> g(lock);
+  const char* env = std::getenv("SIM_T2_SEND_FAULTS");
+  const std::string now = env ? env : "";
+  std::vector<std::pair<int, int>> entries;
+  std::stringstream in(now);
+  for (std::string e; std::getline(in, e, ',');) {
+    const size_t slash = e.find('/');
+    if (slash != std::string::npos) entries.emplace_back(std::atoi(e.c_str()), std::atoi(e.c_str() + slash + 1));
+  }
+  if (now != script) {
+    script = now;
+    taken.assign(entries.size(), false);
+  }
+  for (size_t i = 0; i < entries.size(); ++i)
+    if (!taken[i] && entries[i].first == function && entries[i].second != 0) {
+      taken[i] = true;
+      return entries[i].second;
+    }
+  return 0;
 }
 
 // The machine's first hardware address other than the loopback's, as 12
@@ -224,6 +255,8 @@ class Connection final : public CWrapperConnectionInterface {
   int SendBizMsg(CWrapperBizMessageInterface* message, int) override {
     auto* m = dynamic_cast<simt2::BizMessage*>(message);
     if (m == nullptr) return kErrNotOurs;
+    const int fault = NextSendFault(m->GetFunction());
+    if (fault < 0) return fault;
     const std::vector<std::uint8_t> record = m->ToRecord();
     if (record.empty()) return kErrTooLong;
     int handle;
@@ -232,9 +265,9 @@ class Connection final : public CWrapperConnectionInterface {
       handle = ++handle_;
       if (handle_ == 0x7FFFFFFF) handle_ = 0;
     }
-    return link_.Send(sim::Msg::T2Variable, handle, record.data(), static_cast<uint32_t>(record.size())) == 0
-               ? handle
-               : kErrNotSent;
+    const bool sent = link_.Send(sim::Msg::T2Variable, handle, record.data(), static_cast<uint32_t>(record.size())) == 0;
+    if (sent && fault > 0) std::this_thread::sleep_for(std::chrono::milliseconds(fault));
+    return sent ? handle : kErrNotSent;
   }
 
   int GetLastError() override {

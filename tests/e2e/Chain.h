@@ -33,7 +33,7 @@ inline std::string Utf8(const char8_t* text) { return reinterpret_cast<const cha
 // through published interfaces, the control tree and the drawn pixels only.
 inline const std::set<std::string> kReadOutSuites = {
     "ChartLayoutChain", "ChartLinesChain", "CleanLogsChain", "DrawingToolsChain", "FirstScreenChain", "FirstSessionChain", "LoginDeskChain",
-    "LoginWindowChain", "UfxEtfLoginWindowChain", "MainIndexChain", "MacroKeysChain", "QuoteBoardChain", "QuoteBoardExchangeHoursChain",
+    "LoginWindowChain", "UfxEtfLoginWindowChain", "UfxLoginWindowChain", "MainIndexChain", "MacroKeysChain", "QuoteBoardChain", "QuoteBoardExchangeHoursChain",
     "QuoteBoardAlertWindowChain", "UfxPasswordChain",
     "QuoteFramesChainTest", "QuoteFramesLinkedChainTest", "QuoteFramesStoredChainTest",
     "AutoOrderSettingsPanelsChain"};

@@ -416,6 +416,7 @@ class LoginWindowChain : public LoginDeskChain {
   }
 };
 using UfxEtfLoginWindowChain = LoginWindowChain;
+using UfxLoginWindowChain = LoginWindowChain;
 
 TEST_F(LoginWindowChain, TheStartShowsTheWindowAndALoginFromItIsRefusedThenReady) {
   // The first ready step without a trade login shows the single panel with
@@ -495,6 +496,12 @@ TEST_F(LoginWindowChain, TheXOneSiteLogsInToReady) {
 // through simfront's Kingstar front.
 TEST_F(LoginWindowChain, TheKingstarSiteLogsInToReady) {
   SiteLogsInToReady("SimFrontKingstar", "Kingstar", "10001", "kingstar-login.png");
+}
+
+// The shipped UFX futures site: 10001 through HundsunGateway on simfront's
+// UFX front.
+TEST_F(UfxLoginWindowChain, TheUfxFuturesSiteLogsInToReady) {
+  SiteLogsInToReady("SimFrontUfx", "SimFront_UFX", "10001", "ufx-login.png");
 }
 
 // The shipped UFX stock-option site: the option account 20001 through

@@ -87,6 +87,17 @@ constexpr int kOtherEntrusts = 900000000;
 int UfxOtherEntrustNo(int exchangeSeq) { return kOtherEntrusts + exchangeSeq; }
 int UfxOtherEntrustSeq(int entrustNo) { return entrustNo > kOtherEntrusts ? entrustNo - kOtherEntrusts : 0; }
 
+std::string T2Session::NextOffsetReference() {
+  int number;
+  {
+    std::lock_guard<std::mutex> g(mutex_);
+    number = ++offsetCount_;
+  }
+  char reference[13];
+  std::snprintf(reference, sizeof reference, "%012d", number);
+  return reference;
+}
+
 std::string T2Session::OptionIdOf(const std::string& text) {
   // The numeric id, or the code text of the option's key (510050M2306C02700,
   // the fund's digits, M, the month, the kind, the strike), whose listed
@@ -175,13 +186,8 @@ bool T2Session::OptionOrder(int32_t handle, int function, const ufx::Dataset& fi
           }
       };
       if (function == 338225) {
-        int number;
-        {
-          std::lock_guard<std::mutex> g(mutex_);
-          number = ++offsetCount_;
-        }
-        char reference[13];
-        std::snprintf(reference, sizeof reference, "%012d", number);
+        const std::string reference = NextOffsetReference();
+        const int number = std::atoi(reference.c_str());
         CThostFtdcInputOptionSelfCloseField in{};
         SetText(in.BrokerID, broker);
         SetText(in.InvestorID, user_);

@@ -1,8 +1,10 @@
 // The futures counter's order functions of a UFX session (exercises 338205
 // and quotes 338219 become the exchange's exec orders and quotes, their
 // cancels 338206 and 338220 its actions, combinations 338224 its
-// combination actions; their returns are 33110, 33301 and 33106 pushes):
-// 338204 becomes the
+// combination actions, offset settings 338225 its self-close settings,
+// which 338226 cancels by contract and type and 338339 lists; their returns
+// are 33110, 33301, 33106 and 33117 pushes; a request for quote 338218 goes
+// to the exchange's market makers): 338204 becomes the
 // session's order at the exchange (the UFX front's FrontID, [Ufx] FrontID,
 // 4 by default, and the session's number, the
 // "entrust_reference" as its order reference), 338217 its cancel by the
@@ -37,6 +39,22 @@ std::string UfxExchangeOf(const std::string& exchange) {
     if (exchange == e) return c;
   return exchange;
 }
+
+// The exchange of a UFX exchange code ("F1" CZCE ... "F6" GFEX); empty
+// for another code.
+std::string CtpExchangeOf(const std::string& ufx) {
+  static const std::pair<const char*, const char*> kTable[] = {
+      {"F1", "CZCE"}, {"F2", "DCE"}, {"F3", "SHFE"}, {"F4", "CFFEX"}, {"F5", "INE"}, {"F6", "GFEX"}};
+  for (const auto& [code, exchange] : kTable)
+    if (ufx == code) return exchange;
+  return std::string();
+}
+
+// The counter's "offset_type" of a self-close flag, and back: '0' the
+// option's own close ('1'), '1' the futures' reservation ('2'), '2' the
+// sell-side reservation ('3').
+std::string OffsetTypeOf(char flag) { return flag == '3' ? "2" : flag == '2' ? "1" : "0"; }
+char SelfCloseFlagOf(const std::string& type) { return type == "2" ? '3' : type == "1" ? '2' : '1'; }
 
 std::string Number(double v) {
   char out[64];
@@ -216,6 +234,30 @@ std::string T2Session::OrderPushText(sim::Msg msg, const void* record, uint32_t 
     v[25] = r.ActionStatus == 'c' ? Field(r.StatusMsg) : std::string();
     v[27] = std::to_string(r.SessionID);
     *ly = 'C';
+    return JoinValues(v);
+  }
+  if (msg == sim::Msg::OnRtnOptionSelfClose && size == sizeof(CThostFtdcOptionSelfCloseField)) {
+    CThostFtdcOptionSelfCloseField r;
+    std::memcpy(&r, record, sizeof r);
+    {
+      std::lock_guard<std::mutex> g(mutex_);
+      if (session_ && r.FrontID == settings_.ufxFrontId && r.SessionID == session_->sessionId &&
+          Field(r.OptionSelfCloseRef) == placingRef_)
+        placedSeq_ = r.BrokerOptionSelfCloseSeq;
+    }
+    std::vector<std::string> v(11);
+    v[0] = Field(r.InvestorID);
+    v[1] = Field(r.InsertDate);
+    v[2] = std::to_string(r.BrokerOptionSelfCloseSeq);
+    v[3] = UfxExchangeOf(Field(r.ExchangeID));
+    v[4] = Field(r.InstrumentID);
+    v[5] = std::to_string(r.Volume);
+    v[6] = OffsetTypeOf(r.OptSelfCloseFlag);
+    v[7] = HedgeTypeOf(r.HedgeFlag);
+    v[8] = r.ExecResult == 'c' ? "1" : "0";
+    v[9] = Field(r.StatusMsg);
+    v[10] = std::to_string(TimeNumber(Field(r.InsertTime)));
+    *ly = 'S';
     return JoinValues(v);
   }
   if (msg == sim::Msg::OnRtnQuote && size == sizeof(CThostFtdcQuoteField)) {
@@ -517,10 +559,7 @@ bool T2Session::OrderFunction(int32_t handle, int function, const ufx::Dataset& 
       in.CombDirection = fields.Text(0, "combdirection") == "1" ? '1' : '0';
       const std::string hedge = fields.Text(0, "hedge_type");
       in.HedgeFlag = hedge == "1" ? '3' : hedge == "2" ? '2' : '1';
-      static const std::pair<const char*, const char*> kExchanges[] = {
-          {"F1", "CZCE"}, {"F2", "DCE"}, {"F3", "SHFE"}, {"F4", "CFFEX"}, {"F5", "INE"}, {"F6", "GFEX"}};
-      for (const auto& [code, exchange] : kExchanges)
-        if (fields.Text(0, "futu_exch_type") == code) Set(in.ExchangeID, exchange);
+      Set(in.ExchangeID, CtpExchangeOf(fields.Text(0, "futu_exch_type")));
       return PlaceOther(handle, function, sim::Msg::ReqCombActionInsert, sim::Msg::OnRspCombActionInsert, &in,
                         sizeof in, reference, "entrust_reference", "entrust_no");
     }
@@ -558,11 +597,102 @@ bool T2Session::OrderFunction(int32_t handle, int function, const ufx::Dataset& 
       Answer(handle, function, error, text);
       return true;
     }
-    // The session places no offset settings and the day's exercises,
-    // quotes and combinations are not listed: their day's lists are empty.
+    case 338218: {
+      // A request for quote: the exchange sends it to the market makers.
+      CThostFtdcInputForQuoteField in{};
+      auto acc = settings_.accounts.find(user_);
+      if (acc != settings_.accounts.end()) Set(in.BrokerID, acc->second.brokerId);
+      Set(in.InvestorID, user_);
+      Set(in.UserID, user_);
+      Set(in.InstrumentID, fields.Text(0, "futu_code"));
+      const std::string reference = fields.Text(0, "forquote_reference");
+      Set(in.ForQuoteRef, reference);
+      return PlaceOther(handle, function, sim::Msg::ReqForQuoteInsert, sim::Msg::OnRspForQuoteInsert, &in, sizeof in,
+                        reference, "forquote_reference", "entrust_no");
+    }
+    case 338225: {
+      // An offset setting of an option contract: the exchange's self-close
+      // setting, numbered by the exchange (the 33117 pushes carry it).
+      const std::string reference = NextOffsetReference();
+      CThostFtdcInputOptionSelfCloseField in{};
+      auto acc = settings_.accounts.find(user_);
+      if (acc != settings_.accounts.end()) Set(in.BrokerID, acc->second.brokerId);
+      Set(in.InvestorID, user_);
+      Set(in.UserID, user_);
+      Set(in.InstrumentID, fields.Text(0, "futu_code"));
+      Set(in.OptionSelfCloseRef, reference);
+      Set(in.ExchangeID, CtpExchangeOf(fields.Text(0, "futu_exch_type")));
+      in.Volume = std::atoi(fields.Text(0, "entrust_amount").c_str());
+      in.HedgeFlag = '1';
+      in.OptSelfCloseFlag = SelfCloseFlagOf(fields.Text(0, "offset_type"));
+      return PlaceOther(handle, function, sim::Msg::ReqOptionSelfCloseInsert, sim::Msg::OnRspOptionSelfCloseInsert,
+                        &in, sizeof in, reference, "entrust_reference", "entrust_no");
+    }
+    case 338226: {
+      // The cancel of the account's live settings of a contract and type
+      // ("!": of every contract of the exchange), whichever session placed
+      // them; none such: the exchange's refusal of an unknown one.
+      const std::string code = fields.Text(0, "futu_code"), type = fields.Text(0, "offset_type");
+      const std::string exchange = CtpExchangeOf(fields.Text(0, "futu_exch_type"));
+      std::vector<CThostFtdcInputOptionSelfCloseActionField> actions;
+      for (const CThostFtdcOptionSelfCloseField& r : exchange_.DaySelfCloses(user_)) {
+        const bool named = code == "!" ? Field(r.ExchangeID) == exchange : Field(r.InstrumentID) == code;
+        if (!named || r.ExecResult == 'c' || OffsetTypeOf(r.OptSelfCloseFlag) != type) continue;
+        CThostFtdcInputOptionSelfCloseActionField a{};
+        std::memcpy(a.BrokerID, r.BrokerID, sizeof a.BrokerID);
+        std::memcpy(a.OptionSelfCloseSysID, r.OptionSelfCloseSysID, sizeof a.OptionSelfCloseSysID);
+        std::memcpy(a.ExchangeID, r.ExchangeID, sizeof a.ExchangeID);
+        std::memcpy(a.InstrumentID, r.InstrumentID, sizeof a.InstrumentID);
+        actions.push_back(a);
+      }
+      if (actions.empty()) actions.emplace_back();
+      int error = 0;
+      std::string text;
+      for (CThostFtdcInputOptionSelfCloseActionField& a : actions) {
+        Set(a.InvestorID, user_);
+        Set(a.UserID, user_);
+        a.ActionFlag = '0';
+        for (const Captured& c : Ask(sim::Msg::ReqOptionSelfCloseAction, a))
+          if (c.msg == sim::Msg::OnRspOptionSelfCloseAction && c.hasRsp && c.rsp.ErrorID != 0 && error == 0) {
+            error = c.rsp.ErrorID;
+            text = Field(c.rsp.ErrorMsg);
+          }
+      }
+      if (error != 0) {
+        Answer(handle, function, error, text);
+      } else {
+        Answer(handle, function, 0, "", {{{"offset_action_type", "1"}}});
+      }
+      return true;
+    }
+    case 338339: {
+      // The day's offset settings of the account from every session, 50 a
+      // page: "offset_action_type" '0' a live one, '1' a cancelled one (the
+      // stock-option counter lists none).
+      std::vector<AnswerRow> all;
+      if (counter_ == 'O') {
+        Answer(handle, function, 0, "");
+        return true;
+      }
+      for (const CThostFtdcOptionSelfCloseField& r : exchange_.DaySelfCloses(user_)) {
+        const bool cancelled = r.ExecResult == 'c';
+        all.push_back({{"fund_account", Field(r.InvestorID)},
+                       {"entrust_no", std::to_string(r.BrokerOptionSelfCloseSeq)},
+                       {"futu_exch_type", UfxExchangeOf(Field(r.ExchangeID))},
+                       {"futu_code", Field(r.InstrumentID)},
+                       {"entrust_amount", std::to_string(r.Volume)},
+                       {"offset_type", OffsetTypeOf(r.OptSelfCloseFlag)},
+                       {"entrust_status", cancelled ? "6" : "2"},
+                       {"offset_action_type", cancelled ? "1" : "0"},
+                       {"error_message", cancelled ? Field(r.StatusMsg) : std::string()}});
+      }
+      Answer(handle, function, 0, "", PageRows(std::move(all), fields.Text(0, "position_str"), 50));
+      return true;
+    }
+    // The day's exercises, quotes and combinations are not listed: their
+    // day's lists are empty.
     case 338328:
     case 338310:
-    case 338339:
     case 338324: Answer(handle, function, 0, ""); return true;
     default: return false;
   }

@@ -7,7 +7,9 @@
 
 #include <atomic>
 #include <cfloat>
+#include <chrono>
 #include <climits>
+#include <condition_variable>
 #include <cstdio>
 #include <cstring>
 #include <functional>
@@ -118,6 +120,8 @@ struct Registry {
   std::map<int, std::pair<int, int>> queryError;                     // function -> error, count (0: until cleared)
   std::map<std::string, std::map<int, int>> counts;                  // user -> function -> requests
   std::map<std::pair<std::string, int>, Row> lastFields;             // (user, function) -> fields of the last
+  std::set<int> held;                                                // functions whose requests wait
+  std::condition_variable released;                                  // a function no longer held
   std::atomic<long> frontAnswers{0};
 };
 Registry& Reg() {
@@ -224,7 +228,22 @@ std::string T2Session::Control(const std::string& line) {
     // The exchange clears its own faults too: not ours alone.
     std::lock_guard<std::mutex> g(r.lock);
     r.queryError.clear();
+    r.held.clear();
+    r.released.notify_all();
     return {};
+  }
+  if (verb == "ufx-hold" || verb == "ufx-release") {
+    std::string what;
+    int fn = 0;
+    if (!(in >> what) || !ParseFunction(what, &fn)) return "ERR " + verb + " ufx:<function>";
+    std::lock_guard<std::mutex> g(r.lock);
+    if (verb == "ufx-hold") {
+      r.held.insert(fn);
+    } else {
+      r.held.erase(fn);
+      r.released.notify_all();
+    }
+    return "OK";
   }
   if (verb == "query-error") {
     std::string what;
@@ -466,6 +485,12 @@ void T2Session::TradeFunction(int32_t handle, const ufx::Message& in, const ufx:
       count = it->second.second;
       if (count > 0 && --it->second.second == 0) r.queryError.erase(it);
     }
+  }
+  {
+    // A held function waits here, counted, until it is released.
+    Registry& r = Reg();
+    std::unique_lock<std::mutex> g(r.lock);
+    r.released.wait_for(g, std::chrono::minutes(1), [&] { return r.held.count(in.function) == 0; });
   }
   if (error == 0 && !user.empty()) error = exchange_.TakeRspError(user, "ufx:" + std::to_string(in.function));
   if (error != 0) {
@@ -744,13 +769,14 @@ void T2Session::Forward(sim::Msg msg, const void* record, uint32_t size) {
   } else if (counter_ == 'O' && OptionPush(msg, record, size)) {
     return;
   } else if (msg == sim::Msg::OnRtnOrder || msg == sim::Msg::OnRtnTrade || msg == sim::Msg::OnRtnExecOrder ||
-             msg == sim::Msg::OnRtnQuote || msg == sim::Msg::OnRtnCombAction) {
+             msg == sim::Msg::OnRtnQuote || msg == sim::Msg::OnRtnCombAction || msg == sim::Msg::OnRtnOptionSelfClose) {
     char ly = 0;
     qh = OrderPushText(msg, record, size, &ly);
     if (qh.empty()) return;
     issue = msg == sim::Msg::OnRtnExecOrder    ? 33110
             : msg == sim::Msg::OnRtnQuote      ? 33301
             : msg == sim::Msg::OnRtnCombAction ? 33106
+            : msg == sim::Msg::OnRtnOptionSelfClose ? 33117
                                                : 33101;
     {
       std::lock_guard<std::mutex> g(mutex_);

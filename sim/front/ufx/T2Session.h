@@ -116,6 +116,8 @@ class T2Session : public PriceListener {
   };
   void HoldPushes();
   void ReleasePushes();
+  // The reference of the session's next offset setting ("%012d" of its count).
+  std::string NextOffsetReference();
   // The exchange's id of an option named by its id or its key's code text.
   std::string OptionIdOf(const std::string& text);
   bool SettlementConfirmed();

@@ -195,7 +195,16 @@ bool UfxTrade::RefusedOrder(TOrder* order, std::uint32_t orderId) {
 }
 
 int UfxTrade::SendOrderRequest(int function, Fields fields, std::int32_t orderId, bool insert, bool file) {
-  const int handle = SendBizRequest(function, fields);
+  int handle;
+  {
+    // The answer comes on the link thread and may come before the send has
+    // returned: the table stays locked from the send until the entry is in,
+    // so the answer's lookup waits for it.
+    std::unique_lock<std::mutex> g(requestLock_, std::defer_lock);
+    if (file) g.lock();
+    handle = SendBizRequest(function, fields);
+    if (file && handle >= 0) requests_.emplace(handle, orderId);
+  }
   for (Field& f : fields)
     if (f.name.find("password") != std::string::npos || f.name == "user_token") gateway::wipe(f.value);
   if (handle < 0) {
@@ -208,11 +217,6 @@ int UfxTrade::SendOrderRequest(int function, Fields fields, std::int32_t orderId
       if (insert) order.OrderState = 'B';
       Report(order, handle);
     }
-    return 0;
-  }
-  if (file) {
-    std::lock_guard<std::mutex> g(requestLock_);
-    requests_.emplace(handle, orderId);
   }
   return 0;
 }

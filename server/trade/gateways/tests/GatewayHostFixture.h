@@ -9,6 +9,7 @@
 
 #include <chrono>
 #include <cstring>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -199,6 +200,23 @@ class GatewayHost : public ::testing::Test {
       }
       i = static_cast<std::size_t>(at) + 1;
     }
+  }
+
+  // Waits for a state notice of the exchange and checks that it was stamped
+  // at this machine's clock between `since` and now (a counter's own clock
+  // may run on its simulated day).
+  void ExpectStateStampedSince(const std::string& exchange, std::time_t since) {
+    const int at = Await(0x3082, [&](const std::vector<std::uint8_t>& f) {
+      return std::string(BodyAs<korvane::TExchangeStateData>(f).ExchangeNo) == exchange;
+    });
+    ASSERT_GE(at, 0) << "no state of " << exchange;
+    const auto state = BodyAs<korvane::TExchangeStateData>(seen[at]);
+    std::tm stamp{};
+    ASSERT_NE(strptime(state.StateTime, "%Y-%m-%d %H:%M:%S", &stamp), nullptr) << state.StateTime;
+    stamp.tm_isdst = -1;
+    const std::time_t when = std::mktime(&stamp);
+    EXPECT_GE(when, since - 1) << exchange << " " << state.StateTime;
+    EXPECT_LE(when, std::time(nullptr) + 1) << exchange << " " << state.StateTime;
   }
 
   // Sends an order; its id from the insert answer (0 when none came).

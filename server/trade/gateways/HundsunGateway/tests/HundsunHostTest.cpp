@@ -2,6 +2,11 @@
 // AccessGateway, LogServer and this plug-in, a simfront process behind the
 // T2 stand-in on its UFX front, and this test as the client on the real
 // pipes, through the shipped site SimFrontUfx.
+#include <algorithm>
+#include <chrono>
+#include <ctime>
+#include <thread>
+
 #include "GatewayHostFixture.h"
 #include "korvane/ExtendedPipeRecords.h"
 
@@ -12,6 +17,13 @@ using Frame = std::vector<std::uint8_t>;
 
 class HundsunHost : public gatewayhost::GatewayHost {
  protected:
+  static std::string FieldValueOf(const std::string& line, const std::string& name) {
+    const std::string key = " " + name + "=";
+    const std::size_t at = line.find(key);
+    if (at == std::string::npos) return "<none>";
+    const std::size_t from = at + key.size();
+    return line.substr(from, line.find(' ', from) - from);
+  }
   korvane::TOrderInsertReq CuOrder(const korvane::TLoginInfo& login, char type, double price) {
     korvane::TOrderInsertReq order{};
     std::snprintf(order.UserNo, sizeof order.UserNo, "10001");
@@ -60,6 +72,74 @@ TEST_F(HundsunHost, FuturesAccountReadiesThroughTheUfxSiteAndTrades) {
   EXPECT_EQ(match.Direct, 'B');
   EXPECT_EQ(match.MatchQty, 1);
   EXPECT_EQ(sim->Control("request-count 10001 ufx:338204"), "OK 1");
+}
+
+// After ready the six futures exchanges' states reach the client stamped at
+// this machine's clock (the counter's own clock runs on its simulated day),
+// a state the counter pushes follows, a resting buy is cancelled, and the
+// day's bill comes back with simfront's statement.
+TEST_F(HundsunHost, StatesACancelAndTheDaysBillReachTheClient) {
+  const std::time_t started = std::time(nullptr);
+  ASSERT_EQ(SendLogin("SimFrontUfx", "10001", "sim123456"), 0);
+  korvane::TLoginInfo login{};
+  ASSERT_TRUE(AwaitReady(0, &login));
+  for (const char* exchange : {"ZCE", "DCE", "SHFE", "CFFEX", "INE", "GFEX"}) ASSERT_NO_FATAL_FAILURE(ExpectStateStampedSince(exchange, started));
+  // The state push is subscribed once the clocks have answered.
+  for (int i = 0; i < 2000 && sim->Control("ufx-fields 10001 620001").find(" issue_type=33105") == std::string::npos; ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  std::size_t mark = Mark();
+  ASSERT_EQ(sim->Control("status SHFE cu 2"), "OK");
+  const int pushed = Await(
+      0x3082,
+      [](const Frame& f) {
+        const auto s = BodyAs<korvane::TExchangeStateData>(f);
+        return std::string(s.ExchangeNo) == "SHFE" && std::string(s.CommodityText).find("CU") != std::string::npos;
+      },
+      mark);
+  ASSERT_GE(pushed, 0) << "the pushed state did not reach the client";
+  EXPECT_EQ(BodyAs<korvane::TExchangeStateData>(seen[pushed]).State, '6');
+
+  // A buy well below the market rests and is cancelled.
+  const std::string last = sim->Control("last cu2309");
+  ASSERT_EQ(last.rfind("OK ", 0), 0u) << last;
+  mark = Mark();
+  const std::int32_t resting = Insert(CuOrder(login, '2', std::atof(last.c_str() + 3) - 500));
+  ASSERT_GT(resting, 0);
+  ASSERT_GE(AwaitOrder(resting, "4B", mark), 0) << "the resting order was not answered";
+  std::vector<std::uint8_t> id(sizeof resting);
+  std::memcpy(id.data(), &resting, sizeof resting);
+  Send(0x3036, 'T', id);
+  korvane::TOrderData data{};
+  ASSERT_GE(AwaitOrder(resting, "9B", mark, &data), 0) << "the cancel was not reported";
+  EXPECT_EQ(data.OrderState, '9') << data.ErrorText;
+  EXPECT_EQ(sim->Control("request-count 10001 ufx:338217"), "OK 1");
+
+  // The day's bill, in as many pieces as it takes.
+  korvane::TBillQryReq bill{};
+  std::snprintf(bill.UserNo, sizeof bill.UserNo, "10001");
+  std::memcpy(bill.Sign, login.Sign, sizeof bill.Sign);
+  std::memcpy(bill.BillDate, login.TradeDate, sizeof bill.BillDate);
+  bill.BillType = 'D';
+  mark = Mark();
+  SendRecord(0x30A0, bill);
+  std::string text;
+  for (std::size_t from = mark; text.find("Fund Avail.") == std::string::npos;) {
+    const int piece = Await(0x30A1, [](const Frame&) { return true; }, from);
+    ASSERT_GE(piece, 0) << "the bill did not reach the client: " << text;
+    const auto head = BodyAs<korvane::TBillNtfHead>(seen[piece]);
+    EXPECT_STREQ(head.UserNo, "10001");
+    const std::size_t length = static_cast<std::size_t>(std::max<std::int32_t>(head.TextLength, 0));
+    ASSERT_GE(seen[piece].size(), 31 + sizeof head + length);
+    text.append(reinterpret_cast<const char*>(seen[piece].data()) + 31 + sizeof head, length);
+    from = static_cast<std::size_t>(piece) + 1;
+  }
+  EXPECT_NE(text.find("Balance c/f: "), std::string::npos) << text;
+  // A daily bill: from and to the day asked for.
+  std::string day = login.TradeDate;
+  day.erase(std::remove(day.begin(), day.end(), '-'), day.end());
+  const std::string fields = sim->Control("ufx-fields 10001 339851");
+  EXPECT_EQ(FieldValueOf(fields, "begin_date"), day) << fields;
+  EXPECT_EQ(FieldValueOf(fields, "end_date"), day) << fields;
 }
 
 // 10001 through the shipped site: 1,000 in from the bank moves simfront's

@@ -76,6 +76,27 @@ class UfxHubData : public ctptest::HubOrderData {
     return it != commodities.end() ? &it->second : nullptr;
   }
   bool ContractsReady() override { return skipContracts.load(); }
+  // The hub's numbers of offset settings ("n_kind_code", n by account and login).
+  int MakeLocalRef(const char* account, const char* login, char kind, const char* code, char* out) override {
+    if (account == nullptr || login == nullptr || code == nullptr || out == nullptr) return -1;
+    std::lock_guard<std::recursive_mutex> guard(lock);
+    auto it = localRefs.emplace(std::string(account) + "^" + login, static_cast<int>(localRefs.size()) + 1).first;
+    std::snprintf(out, 21, "%d_%c_%s", it->second, kind, code);
+    return 0;
+  }
+  // Waits (20 s at most) until an order of the hub, of any id, satisfies the check.
+  template <class Check>
+  bool WaitAnyOrder(Check check, korvane::TOrder* out = nullptr) {
+    std::unique_lock<std::recursive_mutex> guard(lock);
+    return changed.wait_for(guard, std::chrono::seconds(20), [&] {
+      for (const auto& [id, o] : orders)
+        if (check(o)) {
+          if (out != nullptr) *out = o;
+          return true;
+        }
+      return false;
+    });
+  }
   void TakeMatch(const korvane::TMatch& match) {
     {
       std::lock_guard<std::recursive_mutex> guard(lock);
@@ -113,6 +134,7 @@ class UfxHubData : public ctptest::HubOrderData {
   std::mutex commodityLock;
   std::map<std::string, korvane::TCommodity> commodities;
   std::atomic<bool> skipContracts{false};
+  std::map<std::string, int> localRefs;  // under lock
 };
 
 class RecordingSpi : public korvane::stubs::IRawTradeSpiStub, public ctptest::EventLog {
@@ -282,6 +304,7 @@ class HundsunSession : public ::testing::Test {
   void SetUp() override {
     ::unsetenv("SIM_T2_CREATE_FAULTS");
     ::unsetenv("SIM_HS_ABNORMAL");
+    ::unsetenv("SIM_T2_SEND_FAULTS");
     folder_ = simtest::MakeTempDir();
     std::string error;
     for (int attempt = 0; attempt < 5; ++attempt) {
@@ -311,6 +334,7 @@ class HundsunSession : public ::testing::Test {
   void TearDown() override {
     ::unsetenv("SIM_T2_CREATE_FAULTS");
     ::unsetenv("SIM_HS_ABNORMAL");
+    ::unsetenv("SIM_T2_SEND_FAULTS");
     ::unsetenv("SIMFRONT_CA_FILE");
     front_.reset();
     if (closedFd_ >= 0) ::close(closedFd_);
@@ -343,6 +367,12 @@ class HundsunSession : public ::testing::Test {
     // The hub's own record of the login, whose Status the adapter writes.
     TheLoader().hub.data.login = l;
     return l;
+  }
+  // Opens the adapter with the login and waits for ready (26).
+  ::testing::AssertionResult OpenedToReady(ctptest::Adapter& adapter, RecordingSpi& spi, TLogin& l) {
+    if (const int rc = adapter->Open(&l); rc != 0) return ::testing::AssertionFailure() << "Open gave " << rc;
+    if (!ctptest::WaitForStatus(spi, 26)) return ::testing::AssertionFailure() << ::testing::PrintToString(spi.Steps());
+    return ::testing::AssertionSuccess();
   }
   bool LoggedIn(RecordingSpi& spi, int* error) {
     ctptest::Event e;
@@ -556,6 +586,9 @@ TEST_F(HundsunSites, TheProbeReopensAtTheLiveSite) {
   RecordingSpi spi;
   ctptest::Adapter adapter(*plugin_, spi);
   TLogin l = Login("10001", 'n');
+  // Only this case's lines: the log holds the whole program's, and an
+  // earlier case's ports may have been these.
+  const size_t logFrom = TheLoader().log.Lines().size();
   adapter->Open(&l);
   int error = -1;
   ASSERT_TRUE(LoggedIn(spi, &error));
@@ -566,7 +599,9 @@ TEST_F(HundsunSites, TheProbeReopensAtTheLiveSite) {
   const std::string closedLine = "127.0.0.1:" + std::to_string(closedPort_) + " \xc1\xac\xbd\xd3\xca\xa7\xb0\xdc";
   const std::string liveLine = "(127.0.0.1:" + std::to_string(ufxPort_) + " ";
   int failed = 0, timed = 0, liveMs = -1;
-  for (const std::string& line : TheLoader().log.Lines()) {
+  const std::vector<std::string> lines = TheLoader().log.Lines();
+  for (size_t i = logFrom; i < lines.size(); ++i) {
+    const std::string& line = lines[i];
     if (line.find(closedLine) != std::string::npos) ++failed;
     const size_t at = line.find(liveLine);
     if (at != std::string::npos) {
@@ -667,8 +702,7 @@ TEST_F(HundsunSession, TheLoginChainReportsTheAccountAndReachesReady) {
   RecordingSpi spi(&hub);
   ctptest::Adapter adapter(*plugin_, spi);
   TLogin l = Login("10001");
-  ASSERT_EQ(adapter->Open(&l), 0);
-  ASSERT_TRUE(ctptest::WaitForStatus(spi, 26)) << ::testing::PrintToString(spi.Steps());
+  ASSERT_TRUE(OpenedToReady(adapter, spi, l));
   // 19 twice: at the exercise query and again at the order query.
   EXPECT_EQ(spi.Steps(), (std::vector<int>{11, 7, 14, 15, 27, 28, 21, 19, 19, 20, 23, 26}));
   EXPECT_EQ(hub.login.Status, 26);
@@ -817,8 +851,7 @@ TEST_F(HundsunSession, NoticesStatesBillsAndTheSameSessionsSecondLogin) {
   RecordingSpi spi(&hub);
   ctptest::Adapter adapter(*plugin_, spi);
   TLogin l = Login("10002");
-  ASSERT_EQ(adapter->Open(&l), 0);
-  ASSERT_TRUE(ctptest::WaitForStatus(spi, 26)) << ::testing::PrintToString(spi.Steps());
+  ASSERT_TRUE(OpenedToReady(adapter, spi, l));
   // At ready the adapter asks for the exchange states itself and then
   // subscribes their pushes: wait until that is through.
   ASSERT_TRUE(spi.WaitSince(0, "state", 6));
@@ -894,6 +927,15 @@ TEST_F(HundsunSession, NoticesStatesBillsAndTheSameSessionsSecondLogin) {
 
 namespace {
 
+// The first copper month the contracts gave ("cu2307"), or empty.
+std::string FirstListedCopper(RecordingSpi& spi) {
+  for (const auto& e : spi.All("contract")) {
+    const size_t eq = e.text.find("=cu");
+    if (eq != std::string::npos) return e.text.substr(eq + 1, e.text.find('@') - eq - 1);
+  }
+  return std::string();
+}
+
 // An order of the first listed copper month (its code as the contracts gave
 // it, "cu2307" -> 2307).
 korvane::TOrderInsert CuOrder(const std::string& code, char type, char direct, double price, int qty) {
@@ -934,18 +976,13 @@ TEST_F(HundsunSession, OrdersFillsCancelsAndRefusals) {
   ASSERT_TRUE(hub.WaitOrder(40, [](const korvane::TOrder& o) { return o.OrderState == 'B'; }, &seen));
   EXPECT_EQ(seen.ErrorCode, -2);
 
-  ASSERT_EQ(adapter->Open(&l), 0);
-  ASSERT_TRUE(ctptest::WaitForStatus(spi, 26)) << ::testing::PrintToString(spi.Steps());
+  ASSERT_TRUE(OpenedToReady(adapter, spi, l));
   // A CTP trader of the same account on the CTP front sees the UFX orders
   // as foreign ones (FrontID 4, the UFX session's number).
   simtest::TraderClient ctp("thosttraderapi_ctv6", CTP_TRADER_FACTORY_SYMBOL);
   ASSERT_TRUE(ctp.Connect(front_->FrontAddress()));
   ASSERT_EQ(ctp.Login("10001").errorId, 0);
-  std::string code;
-  for (const auto& e : spi.All("contract")) {
-    const size_t eq = e.text.find("=cu");
-    if (code.empty() && eq != std::string::npos) code = e.text.substr(eq + 1, e.text.find('@') - eq - 1);
-  }
+  const std::string code = FirstListedCopper(spi);
   ASSERT_FALSE(code.empty());
   const std::string last = front_->Control("last " + code);
   ASSERT_EQ(last.rfind("OK ", 0), 0u) << last;
@@ -1048,6 +1085,22 @@ korvane::TOrderInsert KeyedOrder(const char* exchange, char type, const char* co
   return o;
 }
 
+// The first listed call of m the contracts gave ("m2307-C-3000"), or empty.
+std::string ListedCallOfM(RecordingSpi& spi) {
+  for (const auto& e : spi.All("contract")) {
+    const size_t eq = e.text.find("=m");
+    if (eq != std::string::npos && e.text.find("-C-", eq) != std::string::npos)
+      return e.text.substr(eq + 1, e.text.find('@') - eq - 1);
+  }
+  return std::string();
+}
+
+// An order of that call of m ("m2307-C-3000").
+korvane::TOrderInsert CallOrder(const std::string& code) {
+  const size_t dash = code.find('-');
+  return KeyedOrder("DCE", 'O', "M", code.substr(1, dash - 1).c_str(), "", 'C', code.substr(dash + 3).c_str());
+}
+
 }  // namespace
 
 // What each order request packs, read back from the counter: one case a
@@ -1063,8 +1116,7 @@ TEST_F(HundsunSession, BankTransfersBalancesAndPasswordChangesAtTheCounter) {
   RecordingSpi spi(&hub);
   ctptest::Adapter adapter(*plugin_, spi);
   TLogin l = Login("10001");
-  ASSERT_EQ(adapter->Open(&l), 0);
-  ASSERT_TRUE(ctptest::WaitForStatus(spi, 26)) << ::testing::PrintToString(spi.Steps());
+  ASSERT_TRUE(OpenedToReady(adapter, spi, l));
   ctptest::Event e;
   ASSERT_TRUE(spi.WaitFor("bankaccount", &e));
   EXPECT_EQ(e.text, "10001|1|6222000000000000|CNY|Simulated Bank");
@@ -1184,8 +1236,7 @@ TEST_F(HundsunSession, OrderRequestFields) {
   RecordingSpi spi(&hub);
   ctptest::Adapter adapter(*plugin_, spi);
   TLogin l = Login("10001");
-  ASSERT_EQ(adapter->Open(&l), 0);
-  ASSERT_TRUE(ctptest::WaitForStatus(spi, 26)) << ::testing::PrintToString(spi.Steps());
+  ASSERT_TRUE(OpenedToReady(adapter, spi, l));
 
   using Fields = std::vector<std::pair<std::string, std::string>>;
   struct Case {
@@ -1280,19 +1331,10 @@ TEST_F(HundsunSession, ExercisesAndQuotesOnTheCounter) {
   RecordingSpi spi(&hub);
   ctptest::Adapter adapter(*plugin_, spi);
   TLogin l = Login("10001");
-  ASSERT_EQ(adapter->Open(&l), 0);
-  ASSERT_TRUE(ctptest::WaitForStatus(spi, 26)) << ::testing::PrintToString(spi.Steps());
-  // A listed call of m ("m2307-C-3000").
-  std::string code;
-  for (const auto& e : spi.All("contract")) {
-    const size_t eq = e.text.find("=m");
-    if (code.empty() && eq != std::string::npos && e.text.find("-C-", eq) != std::string::npos)
-      code = e.text.substr(eq + 1, e.text.find('@') - eq - 1);
-  }
+  ASSERT_TRUE(OpenedToReady(adapter, spi, l));
+  const std::string code = ListedCallOfM(spi);
   ASSERT_FALSE(code.empty());
-  const size_t dash = code.find('-');
-  korvane::TOrderInsert o =
-      KeyedOrder("DCE", 'O', "M", code.substr(1, dash - 1).c_str(), "", 'C', code.substr(dash + 3).c_str());
+  korvane::TOrderInsert o = CallOrder(code);
   o.OrderType = '5';
   o.OrderQty = 1;
   hub.NewOrder(80, o);
@@ -1336,4 +1378,218 @@ TEST_F(HundsunSession, ExercisesAndQuotesOnTheCounter) {
   ASSERT_TRUE(hub.WaitOrder(82, [](const korvane::TOrder& r) { return r.OrderNo[0] == 'C'; }, &seen));
   EXPECT_EQ(seen.OrderState, '3');
   EXPECT_EQ(std::strlen(seen.OrderNo), 11u);
+}
+
+// Offset settings of an option at the counter: a setting comes back by its
+// push as a working ('E') order under the hub's number for it, a cancel as
+// '9'; the next login lists the day's settings as they stand. A request
+// for quote is answered with the order's state '3', even when its answer comes
+// before its send has returned.
+TEST_F(HundsunSession, OffsetSettingsAndRequestsForQuoteOnTheCounter) {
+  // The request for quote's answer comes before its send returns.
+  ::setenv("SIM_T2_SEND_FAULTS", "338218/300", 1);
+  UfxHubData& hub = TheLoader().hub.data;
+  RecordingSpi spi(&hub);
+  ctptest::Adapter adapter(*plugin_, spi);
+  TLogin l = Login("10001");
+  ASSERT_TRUE(OpenedToReady(adapter, spi, l));
+  const std::string code = ListedCallOfM(spi);
+  ASSERT_FALSE(code.empty());
+
+  korvane::TOrderInsert o = CallOrder(code);
+  o.OrderType = 'F';
+  o.OrderQty = 3;
+  hub.NewOrder(90, o);
+  ASSERT_EQ(adapter->InsertOrder(&hub.orders[90], 90), 0);
+  const std::string own = "1_F_" + code;
+  korvane::TOrder setting{};
+  ASSERT_TRUE(hub.WaitAnyOrder([&](const korvane::TOrder& r) { return r.OrderNo == own && r.OrderState == 'E'; },
+                               &setting))
+      << ::testing::PrintToString(spi.Steps());
+  EXPECT_EQ(setting.Insert.OrderType, 'F');
+  EXPECT_STREQ(setting.Insert.Contract.ExchangeNo, "DCE");
+  EXPECT_STREQ(setting.Insert.Contract.CommodityNo, "M");
+  EXPECT_GT(setting.StateValue2, 0u);
+  const std::string fields = front_->Control("ufx-fields 10001 338225");
+  EXPECT_EQ(FieldValue(fields, "futu_code"), code);
+  EXPECT_EQ(FieldValue(fields, "futu_exch_type"), "F2");
+  EXPECT_EQ(FieldValue(fields, "entrust_amount"), "0");  // none on DCE
+  EXPECT_EQ(FieldValue(fields, "offset_type"), "0");
+
+  // A second setting, of the other type, stays.
+  o.OrderType = 'G';
+  hub.NewOrder(91, o);
+  ASSERT_EQ(adapter->InsertOrder(&hub.orders[91], 91), 0);
+  const std::string kept = "1_G_" + code;
+  ASSERT_TRUE(hub.WaitAnyOrder([&](const korvane::TOrder& r) { return r.OrderNo == kept && r.OrderState == 'E'; }));
+  EXPECT_EQ(FieldValue(front_->Control("ufx-fields 10001 338225"), "offset_type"), "1");
+
+  // The first one cancelled as the hub holds it: by contract and type.
+  ASSERT_EQ(adapter->CancelOrder(static_cast<std::uint32_t>(setting.OrderId)), 0);
+  ASSERT_TRUE(hub.WaitOrder(static_cast<std::uint32_t>(setting.OrderId),
+                            [](const korvane::TOrder& r) { return r.OrderState == '9'; }));
+  const std::string cancel = front_->Control("ufx-fields 10001 338226");
+  EXPECT_EQ(FieldValue(cancel, "futu_code"), code);
+  EXPECT_EQ(FieldValue(cancel, "offset_type"), "0");
+  // Cancelling it again: the counter knows no live one, the state stays.
+  const size_t mark = spi.Mark();
+  ASSERT_EQ(adapter->CancelOrder(static_cast<std::uint32_t>(setting.OrderId)), 0);
+  ASSERT_TRUE(spi.WaitSince(mark, "order", 1));
+  const auto refused = spi.Since(mark, "order");
+  EXPECT_NE(refused[0].context, 0);
+  EXPECT_EQ(refused[0].text.substr(0, own.size() + 2), own + "|9") << refused[0].text;
+
+  // A request for quote.
+  o.OrderType = '7';
+  hub.NewOrder(92, o);
+  ASSERT_EQ(adapter->InsertOrder(&hub.orders[92], 92), 0);
+  ASSERT_TRUE(hub.WaitOrder(92, [](const korvane::TOrder& r) { return r.OrderState == '3'; }));
+  EXPECT_EQ(FieldValue(front_->Control("ufx-fields 10001 338218"), "forquote_reference"), "0000000092");
+  EXPECT_EQ(FieldValue(front_->Control("ufx-fields 10001 338218"), "futu_code"), code);
+
+  // The next login reads the day's settings: the cancelled one and the
+  // live one, each reported as it stands.
+  EXPECT_EQ(adapter->Close(1), 0);
+  hub.ClearOrders();
+  ASSERT_EQ(adapter->Open(&l), 0);
+  ASSERT_TRUE(hub.WaitAnyOrder([&](const korvane::TOrder& r) { return r.OrderNo == own && r.OrderState == '9'; }))
+      << ::testing::PrintToString(spi.Steps());
+  ASSERT_TRUE(hub.WaitAnyOrder([&](const korvane::TOrder& r) { return r.OrderNo == kept && r.OrderState == 'E'; }));
+  EXPECT_EQ(front_->Control("request-count 10001 ufx:338339"), "OK 2");
+
+  // A cancel of the exchange's every setting of a type ("DCE_ALL"): "!" at
+  // the counter, which cancels the one left.
+  korvane::TOrderInsert all = KeyedOrder("DCE", 'O', "", "DCE_ALL");
+  all.OrderType = 'G';
+  hub.NewOrder(93, all);
+  ASSERT_EQ(adapter->CancelOrder(93), 0);
+  ASSERT_TRUE(hub.WaitAnyOrder([&](const korvane::TOrder& r) { return r.OrderNo == kept && r.OrderState == '9'; }));
+  const std::string everything = front_->Control("ufx-fields 10001 338226");
+  EXPECT_EQ(FieldValue(everything, "futu_code"), "!");
+  EXPECT_EQ(FieldValue(everything, "futu_exch_type"), "F2");
+  EXPECT_EQ(FieldValue(everything, "offset_type"), "1");
+}
+
+// A send the T2 library refuses (a negative handle): an insert is refused
+// at once with that code, a cancel reports the code and leaves the order
+// as it stands; neither reaches the counter, and the next ones go out.
+TEST_F(HundsunSession, SendsTheLibraryRefusesReportTheirCodes) {
+  ::setenv("SIM_T2_SEND_FAULTS", "338204/-5,338217/-4", 1);
+  UfxHubData& hub = TheLoader().hub.data;
+  RecordingSpi spi(&hub);
+  ctptest::Adapter adapter(*plugin_, spi);
+  TLogin l = Login("10001");
+  ASSERT_TRUE(OpenedToReady(adapter, spi, l));
+  const std::string code = FirstListedCopper(spi);
+  ASSERT_FALSE(code.empty());
+  const std::string last = front_->Control("last " + code);
+  ASSERT_EQ(last.rfind("OK ", 0), 0u) << last;
+  const double below = std::atof(last.c_str() + 3) - 500;
+
+  hub.NewOrder(60, CuOrder(code, '2', 'B', below, 1));
+  hub.orders[60].OrderState = '0';
+  ASSERT_EQ(adapter->InsertOrder(&hub.orders[60], 60), 0);
+  korvane::TOrder seen{};
+  ASSERT_TRUE(hub.WaitOrder(60, [](const korvane::TOrder& r) { return r.OrderState == 'B'; }, &seen));
+  EXPECT_EQ(seen.ErrorCode, -5);
+  EXPECT_NE(seen.ErrorText[0], 0);
+  EXPECT_EQ(front_->Control("request-count 10001 ufx:338204"), "OK 0");
+
+  hub.NewOrder(61, CuOrder(code, '2', 'B', below, 1));
+  ASSERT_EQ(adapter->InsertOrder(&hub.orders[61], 61), 0);
+  ASSERT_TRUE(hub.WaitOrder(61, [](const korvane::TOrder& r) { return r.OrderState == '4'; }, &seen));
+  const size_t mark = spi.Mark();
+  ASSERT_EQ(adapter->CancelOrder(61), 0);
+  ASSERT_TRUE(spi.WaitSince(mark, "order", 1));
+  const auto reported = spi.Since(mark, "order");
+  EXPECT_EQ(reported[0].context, -4);
+  EXPECT_EQ(reported[0].text.substr(0, std::strlen(seen.OrderNo) + 2), std::string(seen.OrderNo) + "|4")
+      << reported[0].text;
+  EXPECT_EQ(front_->Control("request-count 10001 ufx:338217"), "OK 0");
+  // The next cancel goes out and the order ends cancelled.
+  ASSERT_EQ(adapter->CancelOrder(61), 0);
+  ASSERT_TRUE(hub.WaitOrder(61, [](const korvane::TOrder& r) { return r.OrderState == '9'; }));
+  EXPECT_EQ(front_->Control("request-count 10001 ufx:338217"), "OK 1");
+}
+
+// A new trading day: the same adapter logging in again after the counter
+// moved to the next day asks for the contracts from their first page (the
+// same day's second login went on from the kept position).
+TEST_F(HundsunSession, ANewTradingDayAsksTheContractsFromTheirFirstPage) {
+  UfxHubData& hub = TheLoader().hub.data;
+  RecordingSpi spi(&hub);
+  ctptest::Adapter adapter(*plugin_, spi);
+  TLogin l = Login("10001");
+  ASSERT_TRUE(OpenedToReady(adapter, spi, l));
+  const int contracts = spi.Count("contract");
+  EXPECT_EQ(adapter->Close(1), 0);
+
+  // The counter again, pinned to a day that is not today's.
+  front_.reset();
+  std::unique_ptr<simtest::SimFrontProcess> next;
+  std::string error;
+  for (int attempt = 0; attempt < 5 && !next; ++attempt) {
+    const int port = FreePort();
+    next = std::make_unique<simtest::SimFrontProcess>(
+        "", std::vector<std::string>{"--settings", folder_ + "/simfront.ini", "--ufx-port", std::to_string(port),
+                                     "--trading-day", "20991230"});
+    if (!next->Start(&error) || next->ports().ufx != port) next.reset();
+  }
+  ASSERT_TRUE(next) << error;
+  front_ = std::move(next);
+  ufxPort_ = front_->ports().ufx;
+  l.Port = static_cast<uint16_t>(ufxPort_);
+  hub.login.Port = l.Port;
+  hub.login.Status = 0;
+  const size_t mark = spi.Mark();
+  ASSERT_EQ(adapter->Open(&l), 0);
+  ASSERT_TRUE(spi.WaitSince(mark, "progress", 1));
+  ASSERT_TRUE(ctptest::WaitForStatus(spi, 26)) << ::testing::PrintToString(spi.Steps());
+  // Both passes from their first page: every contract reported again.
+  EXPECT_EQ(front_->Control("request-count 10001 ufx:330851"), "OK 2");
+  EXPECT_EQ(FieldValue(front_->Control("ufx-fields 10001 330851"), "position_str"), "");
+  EXPECT_EQ(front_->Control("request-count 10001 ufx:331851"), "OK 1");  // the new day confirmed
+  EXPECT_EQ(spi.Count("contract"), 2 * contracts);
+}
+
+// A fill of the account made while the login loads the day's fills (the
+// counter holding that query) is reported once: its push waits in the
+// cache, the query lists it too, and the same match number goes to the hub
+// a single time.
+TEST_F(HundsunSession, AFillPushedWhileTheDaysFillsLoadIsReportedOnce) {
+  ASSERT_EQ(front_->Control("ufx-hold ufx:338302"), "OK");
+  UfxHubData& hub = TheLoader().hub.data;
+  RecordingSpi spi(&hub);
+  ctptest::Adapter adapter(*plugin_, spi);
+  TLogin l = Login("10001");
+  ASSERT_EQ(adapter->Open(&l), 0);
+  bool asked = false;
+  for (int i = 0; i < 2000 && !asked; ++i) {
+    asked = front_->Control("request-count 10001 ufx:338302") == "OK 1";
+    if (!asked) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  ASSERT_TRUE(asked) << ::testing::PrintToString(spi.Steps());
+  const std::string code = FirstListedCopper(spi);
+  ASSERT_FALSE(code.empty());
+  const std::string last = front_->Control("last " + code);
+  ASSERT_EQ(last.rfind("OK ", 0), 0u) << last;
+
+  // A CTP trader of the same account buys above the market: it fills.
+  simtest::TraderClient ctp("thosttraderapi_ctv6", CTP_TRADER_FACTORY_SYMBOL);
+  ASSERT_TRUE(ctp.Connect(front_->FrontAddress()));
+  ASSERT_EQ(ctp.Login("10001").errorId, 0);
+  ctp.Confirm("10001");
+  CThostFtdcInputOrderField buy = simtest::MakeOrder("10001", code, '0', '0', std::atof(last.c_str() + 3) + 1000, 1, 77);
+  ASSERT_EQ(ctp.api->ReqOrderInsert(&buy, 5), 0);
+  simtest::Event trade;
+  ASSERT_TRUE(ctp.spi.log.Next("OnRtnTrade", &trade, 15000));
+  const std::string tradeId = sim::FieldText(trade.As<CThostFtdcTradeField>().TradeID);
+  EXPECT_EQ(spi.Count("match"), 0);  // nothing live while the day loads
+
+  ASSERT_EQ(front_->Control("ufx-release ufx:338302"), "OK");
+  ASSERT_TRUE(ctptest::WaitForStatus(spi, 26)) << ::testing::PrintToString(spi.Steps());
+  ASSERT_EQ(spi.Count("match"), 1) << ::testing::PrintToString(spi.Steps());
+  const auto matches = spi.All("match");
+  EXPECT_EQ(matches[0].code, 1);
+  EXPECT_NE(matches[0].text.find(tradeId), std::string::npos) << matches[0].text << " " << tradeId;
 }

@@ -187,6 +187,7 @@ class EtfSession : public ::testing::Test {
     ASSERT_NE(ThePlugin().create, nullptr) << "UfxEtfGateway did not load";
   }
   void TearDown() override {
+    ::unsetenv("SIM_T2_SEND_FAULTS");
     front_.reset();
     simtest::RemoveTree(folder_);
   }
@@ -709,3 +710,25 @@ TEST_F(EtfTrading, OffsetSettingsAndQuotesFollowTheCountersPushes) {
 }
 
 }  // namespace
+
+// A send the T2 library refuses (a negative handle): the option order is
+// refused at once with that code and never reaches the counter; the next
+// one goes out.
+TEST_F(EtfTrading, ASendTheLibraryRefusesReportsItsCode) {
+  ::setenv("SIM_T2_SEND_FAULTS", "338011/-5", 1);
+  EtfSpi spi;
+  ctptest::Adapter adapter(ThePlugin(), spi);
+  TLogin l = Login("20001");
+  ASSERT_EQ(adapter->Open(&l), 0);
+  ASSERT_TRUE(ctptest::WaitForStatus(spi, 26)) << ::testing::PrintToString(spi.Steps());
+  Send(adapter, 70, OptionOrder('2', 'B', 'O', 'T', 'C', 0.1400, 1));
+  korvane::TOrder o{};
+  ASSERT_TRUE(AwaitOrder(70, 'B', &o));
+  EXPECT_EQ(o.ErrorCode, -5);
+  EXPECT_NE(o.ErrorText[0], '\0');
+  EXPECT_EQ(Count(338011), 0);
+  Send(adapter, 71, OptionOrder('2', 'B', 'O', 'T', 'C', 0.1400, 1));
+  ASSERT_TRUE(TheHub().WaitOrder(71, [](const korvane::TOrder& r) { return r.OrderNo[0] != '\0'; }, &o));
+  EXPECT_EQ(o.ErrorCode, 0);
+  EXPECT_EQ(Count(338011), 1);
+}

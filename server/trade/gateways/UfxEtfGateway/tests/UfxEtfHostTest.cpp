@@ -97,18 +97,7 @@ TEST_F(UfxEtfHost, OptionAccountReadiesThroughTheUfxSiteAndTrades) {
 
   // The two stock exchanges' states, stamped at this machine's clock (the
   // counter's own clock runs on its simulated day).
-  for (const char* exchange : {"SSE", "SZSE"}) {
-    const int at = Await(
-        0x3082, [&](const Frame& f) { return std::string(BodyAs<korvane::TExchangeStateData>(f).ExchangeNo) == exchange; });
-    ASSERT_GE(at, 0) << "no state of " << exchange;
-    const auto state = BodyAs<korvane::TExchangeStateData>(seen[at]);
-    std::tm stamp{};
-    ASSERT_NE(strptime(state.StateTime, "%Y-%m-%d %H:%M:%S", &stamp), nullptr) << state.StateTime;
-    stamp.tm_isdst = -1;
-    const std::time_t when = std::mktime(&stamp);
-    EXPECT_GE(when, started - 1) << exchange << " " << state.StateTime;
-    EXPECT_LE(when, std::time(nullptr) + 1) << exchange << " " << state.StateTime;
-  }
+  for (const char* exchange : {"SSE", "SZSE"}) ASSERT_NO_FATAL_FAILURE(ExpectStateStampedSince(exchange, started));
 }
 
 // Locks, covered sells and exercises from the client: a lock of the fund's
