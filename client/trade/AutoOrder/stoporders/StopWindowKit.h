@@ -14,6 +14,7 @@
 #include "TriggerChecks.h"
 #include "WindowSlots.h"
 #include "korvane/ClientLinkApi.h"
+#include "korvane/PipeRecords.h"
 #include "korvane/VornLib.h"
 #include "korvane/vorn/VCSpinEdit.h"
 
