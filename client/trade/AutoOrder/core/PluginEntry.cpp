@@ -11,6 +11,7 @@
 #include "RadarAlert.h"
 #include "RadarResult.h"
 #include "Startup.h"
+#include "StopLossOpenWin.h"
 #include "TimedOrderWin.h"
 #include "TradeStateBar.h"
 #include "korvane/PluginApi.h"
@@ -29,6 +30,7 @@ KORVANE_EXPORT int OnPluginLoad(int languageId) {
   autoorder::RegisterConditionOrderWindow();
   autoorder::RegisterConditionModifyWindow();
   autoorder::RegisterTimedOrderWindow();
+  autoorder::RegisterStopLossOpenWindow();
   return 0;
 }
 

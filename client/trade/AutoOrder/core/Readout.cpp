@@ -810,6 +810,7 @@ int AccountReportDrive(std::istringstream& in, std::string& answer);
 // The condition order window's and its dialogs' commands
 // (stoporders/ConditionReadout.cpp).
 int ConditionDrive(const std::string& verb, std::istringstream& in, std::string& answer);
+int StopOpenCommand(std::istringstream& in, char* out, int size);  // stoporders/openstop/StopOpenReadout.cpp
 }  // namespace autoorder
 
 KORVANE_EXPORT int AutoOrderChainDrive(const char* command, char* out, int size) {
@@ -860,6 +861,7 @@ KORVANE_EXPORT int AutoOrderChainDrive(const char* command, char* out, int size)
     std::string answer;
     return ConditionDrive(verb, in, answer) < 0 ? -1 : Answer(answer, out, size);
   }
+  if (verb == "stopopen") return StopOpenCommand(in, out, size);
   if (verb == "radar") return RadarCommand(in, out, size);
   if (verb == "settings") return SettingsCommand(in, out, size);
   if (verb == "bank") return BankCommand(in, out, size);
