@@ -58,6 +58,7 @@ korvane_race_cases(autoorder_tests
   AutoOrderBillReport.LateAnswersWhileTheWindowReads
   # Price pushes against the condition window's contract loads.
   AutoOrderConditionPrices.PushesFromTheReaderThreadWhileContractsLoad
+  AutoOrderStopOpenPrices.PushesFromTheReaderThreadWhileContractsChange
   AutoOrderModifyDialog.TheWheelStopsAtZeroButForASpreadAndTheFocusWaitsForASnapshot)
 
 # The whole-chain tests' AutoOrder: the plug-in's exports and core with the
