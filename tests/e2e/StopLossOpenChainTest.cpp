@@ -72,31 +72,7 @@ class StopLossOpenChain : public e2e::Chain {
   }
   static constexpr const char* kQuotes = "price cu2309 68000 67990 68010";
   // The send pressed; `questions` question boxes confirmed. Its answer line.
-  std::string Send(int questions) {
-    const std::size_t since = inst.Seen().size();
-    const int windows = Windows();
-    inst.Send("ao stopopen press send");
-    for (int q = 0; q < questions; ++q) {
-      Windows(windows + 1);
-      EXPECT_EQ(Ask("box enter", "box "), "box sent") << "question " << q;
-    }
-    EXPECT_TRUE(inst.WaitFor("ao stopopen pressed send", since, true)) << Recent();
-    for (std::size_t i = since; i < inst.Seen().size(); ++i)
-      if (inst.Seen()[i].rfind("ao stopopen pressed send", 0) == 0) return inst.Seen()[i];
-    return {};
-  }
-  // simfront's held orders of 10001 until their line holds `text` (the
-  // market ticking between the looks when `ticking`).
-  std::string CloudOrdersHolding(const std::string& text, bool ticking = false) {
-    std::string line;
-    for (int i = 0; i < 300; ++i) {
-      line = inst.Control("cloud-orders 10001");
-      if (line.find(text) != std::string::npos) break;
-      if (ticking) inst.Control("tick");
-      std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    }
-    return line;
-  }
+  std::string Send(int questions) { return SentConfirming("ao stopopen press send", "ao stopopen pressed send", questions); }
   // simfront's long lots once they are `want` (30 s at most).
   int LongLotsOnce(int want) {
     int lots = LongLots();
@@ -145,7 +121,7 @@ TEST_F(StopLossOpenChain, OpensWithAHeldStopAndAStopAboveTheMarketFiresAtOnce) {
             0u);
   ASSERT_TRUE(AwaitSimfront("with 1 stops taken")) << inst.Logs();
   ASSERT_TRUE(AwaitSimfront("order cloud: stop S ")) << inst.Control("cloud-orders 10001") << inst.Logs();
-  const std::string held = CloudOrdersHolding(" S 2");
+  const std::string held = CloudOrdersHolding("10001", " S 2");
   EXPECT_NE(held.find(" S 2"), std::string::npos) << held << inst.Logs();
   ASSERT_EQ(LongLotsOnce(longBefore + 1), longBefore + 1) << inst.Control("position 10001 cu2309");
 
@@ -168,7 +144,7 @@ TEST_F(StopLossOpenChain, OpensWithAHeldStopAndAStopAboveTheMarketFiresAtOnce) {
   EXPECT_EQ(Set("stop", "68200"), "ao stopopen set stop");
   EXPECT_EQ(Send(1), "ao stopopen pressed send 0") << Recent();
   // The stop is made only for a filled open: its firing tells of both.
-  const std::string fired = CloudOrdersHolding(" S H", true);
+  const std::string fired = CloudOrdersHolding("10001", " S H", true);
   EXPECT_NE(fired.find(" S H"), std::string::npos) << fired << inst.Logs();
   // The stop's order is a limit at the last price (the stop defaults' price
   // type 0): the market rising through it fills it.

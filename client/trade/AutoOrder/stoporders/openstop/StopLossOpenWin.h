@@ -58,7 +58,7 @@ class StopLossOpenWin : public BasePopDlg,
 
   // The title's close mark: ends the pushes and hides.
   void HideDlg() override;
-  // The send button's work (23.115's steps); see StopLossOpenSend.h.
+  // The send button's work: the checks and the request of StopLossOpenSend.h.
   int SendOrder();
 
   // The trader's input (StopLossOpenInputs.cpp).

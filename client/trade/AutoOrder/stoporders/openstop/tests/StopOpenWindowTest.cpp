@@ -15,7 +15,7 @@ namespace {
 using AutoOrderStopOpenWindow = StopOpenFixture;
 using AutoOrderStopOpenPrices = StopOpenFixture;
 
-std::string Req6500(const char* contract, char hedge) {
+std::string StopOpenReq6500(const char* contract, char hedge) {
   return std::string("Req6500 10001|S1|") + contract + "|" + hedge;
 }
 
@@ -62,7 +62,7 @@ TEST_F(AutoOrderStopOpenWindow, AnUnknownOrCombinationContractChangesNothing) {
     EXPECT_EQ(EditText(open->Price().Decimal()), L"3500") << contract;
     EXPECT_EQ(open->Commodity().Tick(), 10) << contract;
   }
-  EXPECT_EQ(Pushes(), std::vector<std::string>{Req6500(kCu, 'T')});
+  EXPECT_EQ(Pushes(), std::vector<std::string>{StopOpenReq6500(kCu, 'T')});
 }
 
 TEST_F(AutoOrderStopOpenWindow, AHiddenWindowStoresAccountAndContractAndAsksForNothing) {
@@ -81,7 +81,7 @@ TEST_F(AutoOrderStopOpenWindow, AHiddenWindowStoresAccountAndContractAndAsksForN
   open->SetOrderData(Record(user, kIf));
   vorntest::RunUntilIdle();
   EXPECT_TRUE(open->IsShown());
-  EXPECT_EQ(Pushes(), std::vector<std::string>{Req6500(kIf, 'T')});
+  EXPECT_EQ(Pushes(), std::vector<std::string>{StopOpenReq6500(kIf, 'T')});
   EXPECT_EQ(open->Commodity().Tick(), 0.2);
 }
 
@@ -126,7 +126,7 @@ TEST_F(AutoOrderStopOpenWindow, ThePushRequestCarriesTheHedgeCodeOfTheModeAndThe
     open->SetOrderData(Record(user, kCu));
     const std::vector<std::string> pushes = Pushes();
     ASSERT_EQ(pushes.size(), before + 1) << c.cover;
-    EXPECT_EQ(pushes.back(), Req6500(kCu, c.hedge)) << c.cover << " " << c.hedgeChoice;
+    EXPECT_EQ(pushes.back(), StopOpenReq6500(kCu, c.hedge)) << c.cover << " " << c.hedgeChoice;
   }
   // Never ended first: the new request replaces the old one.
   for (const std::string& call : Pushes()) EXPECT_NE(call, "Req6503");
@@ -206,15 +206,15 @@ TEST_F(AutoOrderStopOpenPrices, TheCloseMarkAndTheDestructorEndThePushesAPlainHi
   open->ToggleShow();  // the plug-in's toggle
   EXPECT_FALSE(open->IsShown());
   open->Hide();
-  EXPECT_EQ(Pushes(), std::vector<std::string>{Req6500(kCu, 'T')});
+  EXPECT_EQ(Pushes(), std::vector<std::string>{StopOpenReq6500(kCu, 'T')});
   open->ToggleShow();
   EXPECT_TRUE(open->IsShown());
   open->HideDlg();
   EXPECT_FALSE(open->IsShown());
-  EXPECT_EQ(Pushes(), (std::vector<std::string>{Req6500(kCu, 'T'), "Req6503"}));
+  EXPECT_EQ(Pushes(), (std::vector<std::string>{StopOpenReq6500(kCu, 'T'), "Req6503"}));
   delete open;
   open = nullptr;
-  EXPECT_EQ(Pushes(), (std::vector<std::string>{Req6500(kCu, 'T'), "Req6503", "Req6503"}));
+  EXPECT_EQ(Pushes(), (std::vector<std::string>{StopOpenReq6500(kCu, 'T'), "Req6503", "Req6503"}));
 }
 
 // The reader thread pushes both contracts' records while the UI thread
@@ -268,34 +268,16 @@ TEST_F(AutoOrderStopOpenWindow, TheTitleNamesTheAccountAndItsCloudState) {
   EXPECT_EQ(open->GetTitleCtrl()->GetTitle(), head + L"   99999" + Text(1921));
 }
 
-class StopOpenShell final : public korvane::stubs::IMainShellApiStub {
- public:
-  VLForm* mainForm = nullptr;
-  int helps = 0;
-  VLForm* GetMainForm() override { return mainForm; }
-  bool CheckTradeLogin() override { return true; }
-  void OpenLinkHelp() override { ++helps; }
-};
-
 using AutoOrderStopOpenSlot = StopOpenFixture;
 
 // The window as the plug-in's factory makes it, reached through operation 6.
 TEST_F(AutoOrderStopOpenSlot, OperationSixShowsItWhereItWasAndLoadsTheRecord) {
-  StopOpenShell shell;
-  shell.mainForm = form;
-  autoorder::GetServices().mainShell = &shell;
-  autoorder::SetRights(autoorder::kRightConditionOrder);
+  autoorder_condition_test::ConditionShell shell;
+  StagePluginObject(shell);
   autoorder::AutoOrder& ao = autoorder::TheAutoOrder();
-  ao.ResetForTest();
   autoorder::RegisterStopLossOpenWindow();
-  autoorder::WindowArgs args;
-  args.owner = form;
-  args.width = 630;
-  args.height = 212;
-  args.titleText = 43;
-  auto* made = autoorder::Make<autoorder::StopLossOpenRole>(autoorder::Window::kStopLossOpen, args);
+  auto* made = MadeInSlot<autoorder::StopLossOpenRole>(autoorder::Window::kStopLossOpen, 630, 212, 43);
   ASSERT_NE(made, nullptr);
-  autoorder::SetSlot(autoorder::Window::kStopLossOpen, made);
   open = dynamic_cast<autoorder::StopLossOpenWin*>(made);
   ASSERT_NE(open, nullptr);
   EXPECT_FALSE(open->IsShown());
@@ -308,7 +290,7 @@ TEST_F(AutoOrderStopOpenSlot, OperationSixShowsItWhereItWasAndLoadsTheRecord) {
   vorntest::RunUntilIdle();
   EXPECT_TRUE(open->IsShown());
   EXPECT_EQ(open->ContractNo(), kCu);
-  EXPECT_EQ(Pushes(), std::vector<std::string>{Req6500(kCu, 'T')});
+  EXPECT_EQ(Pushes(), std::vector<std::string>{StopOpenReq6500(kCu, 'T')});
   EXPECT_EQ(ao.ShowStopLossOpenWin(raw), 1);  // shown: it stays and loads again
   EXPECT_TRUE(open->IsShown());
   EXPECT_EQ(Pushes().size(), 2u);
