@@ -88,7 +88,8 @@ class StopLossOpenChain : public e2e::Chain {
 };
 
 TEST_F(StopLossOpenChain, OpensWithAHeldStopAndAStopAboveTheMarketFiresAtOnce) {
-  ASSERT_FALSE(TradeLogin("10001", "sim123456").empty()) << Recent() << inst.Logs();
+  const std::string sign = TradeLogin("10001", "sim123456");
+  ASSERT_FALSE(sign.empty()) << Recent() << inst.Logs();
   ASSERT_TRUE(AwaitSimfront("order cloud: login of 10001 accepted")) << inst.Logs();
   ASSERT_TRUE(AwaitSimfront("order cloud: service link accepted")) << inst.Logs();
   ASSERT_EQ(inst.Control(kQuotes), "OK");
@@ -124,6 +125,15 @@ TEST_F(StopLossOpenChain, OpensWithAHeldStopAndAStopAboveTheMarketFiresAtOnce) {
   const std::string held = CloudOrdersHolding("10001", " S 2");
   EXPECT_NE(held.find(" S 2"), std::string::npos) << held << inst.Logs();
   ASSERT_EQ(LongLotsOnce(longBefore + 1), longBefore + 1) << inst.Control("position 10001 cu2309");
+  // The trade tables' stops on positions list it: one lot, 10001's, under
+  // the opening order's main sign.
+  EXPECT_EQ(Ask("lk topen 23 stops", "lk topen"), "lk topen 0");
+  const std::string stopRow = AskUntil("lk tquerytable 23 stops", "lk tablerow stops ", [](const std::string& l) {
+    return l.find(" kind S contract SHFE|F|CU|2309 ") != std::string::npos;
+  });
+  EXPECT_NE(stopRow.find(" kind S contract SHFE|F|CU|2309 user 10001 sign " + sign + " "), std::string::npos)
+      << stopRow << "\n" << Recent();
+  EXPECT_NE(stopRow.find(" qty 1"), std::string::npos) << stopRow;
 
   // Buy 1 at the ask with a stop-loss above the market: asked (145 + 144),
   // confirmed; the open fills, its stop fires and the long is back.
