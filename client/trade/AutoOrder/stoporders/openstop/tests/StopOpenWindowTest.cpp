@@ -233,6 +233,15 @@ TEST_F(AutoOrderStopOpenPrices, PushesFromTheReaderThreadWhileContractsChange) {
       ++pushed;
     }
   });
+  // Stopped and joined however the case ends.
+  struct StopOpenJoin {
+    std::atomic<bool>& stop;
+    std::thread& thread;
+    ~StopOpenJoin() {
+      stop = true;
+      thread.join();
+    }
+  } join{stop, pusher};
   for (int round = 0; round < 20; ++round) {
     const std::string contract = round % 2 == 0 ? kCu : kIf;
     open->SetOrderData(Record(user, contract.c_str()));
@@ -245,8 +254,6 @@ TEST_F(AutoOrderStopOpenPrices, PushesFromTheReaderThreadWhileContractsChange) {
       ASSERT_EQ(std::string(open->DisplayPrices().ContractNo), contract) << round;
     }
   }
-  stop = true;
-  pusher.join();
 }
 
 TEST_F(AutoOrderStopOpenWindow, TheTitleNamesTheAccountAndItsCloudState) {
