@@ -109,6 +109,18 @@ class ConditionWindowFixture : public autoorder_code_edit_test::CodeEditForm {
     return made;
   }
 
+  // The slot's window destroyed (which clears its slot), the kind's factory,
+  // the plug-in object and the shell as before the case.
+  template <class Win>
+  void EndSlotCase(autoorder::Window kind, Win*& window) {
+    autoorder::SetWindowFactory(kind, nullptr);
+    autoorder::TheAutoOrder().ResetForTest();
+    autoorder::GetServices().mainShell = nullptr;
+    delete window;
+    window = nullptr;
+    EXPECT_EQ(autoorder::SlotOf(kind), nullptr);
+  }
+
   // The cases' tables reach the fixture from their rows.
  public:
   fakes::FakeClientLink& Link() { return link; }

@@ -315,12 +315,7 @@ TEST_F(AutoOrderConditionSlot, OperationSevenShowsItAndAfterACloseSubscribesAgai
                                                 std::string("Req6510 ") + kCu}));
   win->ClickLink();
   EXPECT_EQ(shell.helps, 1);
-  autoorder::SetWindowFactory(autoorder::Window::kCondition, nullptr);
-  ao.ResetForTest();
-  autoorder::GetServices().mainShell = nullptr;
-  delete win;  // clears its slot
-  win = nullptr;
-  EXPECT_EQ(autoorder::SlotOf(autoorder::Window::kCondition), nullptr);
+  EndSlotCase(autoorder::Window::kCondition, win);
 }
 
 }  // namespace

@@ -306,12 +306,7 @@ TEST_F(AutoOrderStopOpenSlot, OperationSixShowsItWhereItWasAndLoadsTheRecord) {
   EXPECT_TRUE(open->IsShown());
   open->OnButtonClick(open->Ui().link);
   EXPECT_EQ(shell.helps, 1);
-  autoorder::SetWindowFactory(autoorder::Window::kStopLossOpen, nullptr);
-  ao.ResetForTest();
-  autoorder::GetServices().mainShell = nullptr;
-  delete open;  // clears its slot
-  open = nullptr;
-  EXPECT_EQ(autoorder::SlotOf(autoorder::Window::kStopLossOpen), nullptr);
+  EndSlotCase(autoorder::Window::kStopLossOpen, open);
 }
 
 }  // namespace
