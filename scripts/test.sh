@@ -406,6 +406,9 @@ x11_plugin_suites="${x11_plugin_suites%')\.'}|AutoOrderSpreadOptions|AutoOrderSp
 x11_plugin_suites="${x11_plugin_suites%')\.'}|AutoOrderHotKeyPage|AutoOrderRatioWindow|AutoOrderChaseDialog)\."
 # The line-order window, its quantity prompt and the requests it sends.
 x11_plugin_suites="${x11_plugin_suites%')\.'}|AutoOrderLineWindow|AutoOrderLineBus|AutoOrderLineQtyPrompt|AutoOrderLineSend|AutoOrderLineStops|AutoOrderPositionLine|AutoOrderSpreadLine)\."
+# AutoOrder's stop-loss-on-open window (its pop-up form on the owner, pushes
+# from the fake's thread, its hints, request bytes and checks).
+x11_plugin_suites="${x11_plugin_suites%')\.'}|AutoOrderStopOpenWindow|AutoOrderStopOpenPrices|AutoOrderStopOpenHints|AutoOrderStopOpenInputs|AutoOrderStopOpenRequest|AutoOrderStopOpenChecks|AutoOrderStopOpenSlot)\."
 # x11_group <shard> <ctest selection...>: the shard's share of one group of
 # tests, every test_slots-th test of the group's list from the shard's place
 # on. ctest runs a whole group when that place lies past the group's end, so

@@ -175,6 +175,41 @@ class Chain : public ::testing::Test {
     return shown;
   }
 
+  // The probe command sent and the `questions` boxes it asks confirmed as
+  // they come (an order window's send: its boxes are modal); the line of
+  // its answer that starts with `answer`, empty when none came.
+  std::string SentConfirming(const std::string& command, const std::string& answer, int questions) {
+    const std::size_t since = inst.Seen().size();
+    const int windows = Windows();
+    inst.Send(command);
+    for (int q = 0; q < questions; ++q) {
+      Windows(windows + 1);
+      EXPECT_EQ(Ask("box enter", "box "), "box sent") << "question " << q;
+    }
+    EXPECT_TRUE(inst.WaitFor(answer, since, true)) << Recent();
+    for (std::size_t i = since; i < inst.Seen().size(); ++i)
+      if (inst.Seen()[i].rfind(answer, 0) == 0) return inst.Seen()[i];
+    return {};
+  }
+
+  // simfront's held orders of `user` ("cloud-orders") once `done` holds for
+  // their line, the market ticking between the looks when `ticking` (the
+  // cloud looks at its orders on each new price); 30 s at most. The last line.
+  std::string CloudOrdersUntil(const std::string& user, const std::function<bool(const std::string&)>& done,
+                               bool ticking = false) {
+    std::string line;
+    for (int i = 0; i < 300; ++i) {
+      line = inst.Control("cloud-orders " + user);
+      if (done(line)) break;
+      if (ticking) inst.Control("tick");
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    return line;
+  }
+  std::string CloudOrdersHolding(const std::string& user, const std::string& text, bool ticking = false) {
+    return CloudOrdersUntil(user, [&](const std::string& l) { return l.find(text) != std::string::npos; }, ticking);
+  }
+
   // No log of the installation holds one of `secrets` (UTF-8). The logs are
   // complete once the processes have ended (the client's channels are
   // buffered until then): the installation is stopped first, and started

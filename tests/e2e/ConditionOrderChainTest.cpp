@@ -54,32 +54,7 @@ class ConditionOrderChain : public e2e::Chain {
   }
   // The send pressed; a question box (if one comes) confirmed. The send's
   // answer line.
-  std::string Sent(bool confirm) {
-    const std::size_t since = inst.Seen().size();
-    const int windows = Windows();
-    inst.Send("ao cond press send");
-    if (confirm) {
-      Windows(windows + 1);
-      EXPECT_EQ(Ask("box enter", "box "), "box sent");
-    }
-    EXPECT_TRUE(inst.WaitFor("ao cond pressed send", since, true)) << Recent();
-    for (std::size_t i = since; i < inst.Seen().size(); ++i)
-      if (inst.Seen()[i].rfind("ao cond pressed send", 0) == 0) return inst.Seen()[i];
-    return {};
-  }
-  // simfront's held orders of 10001 until their line holds `text`; the
-  // market ticks between the looks when `ticking` (the cloud looks at its
-  // orders on each new price).
-  std::string CloudOrdersHolding(const std::string& text, bool ticking = false) {
-    std::string line;
-    for (int i = 0; i < 300; ++i) {
-      line = inst.Control("cloud-orders 10001");
-      if (line.find(text) != std::string::npos) break;
-      if (ticking) inst.Control("tick");
-      std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    }
-    return line;
-  }
+  std::string Sent(bool confirm) { return SentConfirming("ao cond press send", "ao cond pressed send", confirm ? 1 : 0); }
 };
 
 TEST_F(ConditionOrderChain, HeldWhileItsTriggerIsFarAndFiredWhenMet) {
@@ -107,7 +82,7 @@ TEST_F(ConditionOrderChain, HeldWhileItsTriggerIsFarAndFiredWhenMet) {
   EXPECT_EQ(AskUntil("ao cond read", "ao cond", [](const std::string& l) { return l.rfind("ao cond shown=0", 0) == 0; })
                 .rfind("ao cond shown=0", 0),
             0u);
-  const std::string held = CloudOrdersHolding(" D 2");
+  const std::string held = CloudOrdersHolding("10001", " D 2");
   ASSERT_NE(held.find(" D 2"), std::string::npos) << held << inst.Logs();
 
   // Last <= the last + 20 ticks holds already: confirmed, it fires at once.
@@ -115,7 +90,7 @@ TEST_F(ConditionOrderChain, HeldWhileItsTriggerIsFarAndFiredWhenMet) {
   Ask("ao cond set compare 1", "ao cond set");
   Ask("ao cond set trigger " + near, "ao cond set");
   EXPECT_EQ(Sent(true), "ao cond pressed send 0") << Recent();
-  const std::string fired = CloudOrdersHolding(" D H", true);
+  const std::string fired = CloudOrdersHolding("10001", " D H", true);
   EXPECT_NE(fired.find(" D H"), std::string::npos) << fired << inst.Logs();
   EXPECT_NE(fired.find(" D 2"), std::string::npos) << "the far one still held: " << fired;
 

@@ -84,19 +84,7 @@ class HeldConditionOrdersChain : public e2e::Chain {
   }
   // The send pressed; the questions that come (as many as `questions`)
   // confirmed. The send's answer line.
-  std::string Send(int questions) {
-    const std::size_t since = inst.Seen().size();
-    const int windows = Windows();
-    inst.Send("ao cond press send");
-    for (int q = 0; q < questions; ++q) {
-      Windows(windows + 1);
-      EXPECT_EQ(Ask("box enter", "box "), "box sent") << "question " << q;
-    }
-    EXPECT_TRUE(inst.WaitFor("ao cond pressed send", since, true)) << Recent();
-    for (std::size_t i = since; i < inst.Seen().size(); ++i)
-      if (inst.Seen()[i].rfind("ao cond pressed send", 0) == 0) return inst.Seen()[i];
-    return {};
-  }
+  std::string Send(int questions) { return SentConfirming("ao cond press send", "ao cond pressed send", questions); }
   // The send pressed and every question it asks confirmed; the send's
   // answer line and the number of questions.
   std::pair<std::string, int> SendConfirmingAll() {
@@ -115,14 +103,7 @@ class HeldConditionOrdersChain : public e2e::Chain {
   // simfront's held orders of 10001 once `done` holds for them (the market
   // ticking between the looks when `ticking`).
   std::string CloudOrders(const std::function<bool(const std::string&)>& done, bool ticking = false) {
-    std::string line;
-    for (int i = 0; i < 300; ++i) {
-      line = inst.Control("cloud-orders 10001");
-      if (done(line)) break;
-      if (ticking) inst.Control("tick");
-      std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    }
-    return line;
+    return CloudOrdersUntil("10001", done, ticking);
   }
   // The cloud's orders as (order id, kind and state) pairs.
   static std::vector<std::pair<std::string, std::string>> Held(const std::string& line) {

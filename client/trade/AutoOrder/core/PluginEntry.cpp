@@ -14,6 +14,7 @@
 #include "RadarAlert.h"
 #include "RadarResult.h"
 #include "Startup.h"
+#include "StopLossOpenWin.h"
 #include "TimedOrderWin.h"
 #include "TradeStateBar.h"
 #include "korvane/PluginApi.h"
@@ -35,6 +36,7 @@ KORVANE_EXPORT int OnPluginLoad(int languageId) {
   autoorder::RegisterSpreadOptionsPopup();
   autoorder::RegisterChurningHotKeyPage();
   autoorder::RegisterLineOrderWindow();
+  autoorder::RegisterStopLossOpenWindow();
   return 0;
 }
 

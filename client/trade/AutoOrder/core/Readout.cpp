@@ -817,6 +817,7 @@ int ConditionDrive(const std::string& verb, std::istringstream& in, std::string&
 int SpreadOptionsDrive(const std::string& verb, std::istringstream& in, std::string& answer);
 int FastKeyDrive(std::istringstream& in, std::string& answer);  // fastorder/FastOrderReadout.cpp
 int LineOrderDrive(const std::string& verb, std::istringstream& in, std::string& answer);  // lineorder/LineReadout.cpp
+int StopOpenCommand(std::istringstream& in, char* out, int size);  // stoporders/openstop/StopOpenReadout.cpp
 }  // namespace autoorder
 
 KORVANE_EXPORT int AutoOrderChainDrive(const char* command, char* out, int size) {
@@ -876,6 +877,7 @@ KORVANE_EXPORT int AutoOrderChainDrive(const char* command, char* out, int size)
     return FastKeyDrive(in, answer) < 0 ? -1 : Answer(answer, out, size);
   }
   if (std::string a; (verb == "line" || verb == "lineqty")) return LineOrderDrive(verb, in, a) < 0 ? -1 : Answer(a, out, size);
+  if (verb == "stopopen") return StopOpenCommand(in, out, size);
   if (verb == "radar") return RadarCommand(in, out, size);
   if (verb == "settings") return SettingsCommand(in, out, size);
   if (verb == "bank") return BankCommand(in, out, size);

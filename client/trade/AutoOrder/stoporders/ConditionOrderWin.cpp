@@ -360,14 +360,7 @@ void ConditionOrderWin::LoadContract() {
     subscribing_ = true;
   }
   link_->Req6510(contract_.c_str());
-  const std::wstring text = ContractDisplayName(link_, contract_.c_str()) + L"  " +
-                            ContractShortCode(link_, contract_.c_str());
-  ui_.contractLabel->SetText(text.c_str());
-  const D2D_SIZE_F size = MeasureText(text.c_str(), ThemeTextFormats::GetText13(), 1024, 25);
-  ui_.contractLabel->SetSize(size.width + 2, 25);
-  ui_.mainMarker->SetPos(size.width + 2, 4);
-  char main[101] = {};
-  ui_.mainMarker->SetText(link_->GetMainContract(contract_.c_str(), main) == 1 ? L"M" : L"");
+  ShowContractLabel(link_, contract_, ui_.contractLabel, ui_.mainMarker, ThemeTextFormats::GetText13());
   commodity_ = found;
   for (auto& field : fields_) {
     field->ApplySteps();

@@ -5,7 +5,9 @@
 #pragma once
 #include <ctime>
 #include <functional>
+#include <string>
 
+#include "D2dPainter.h"
 #include "Palette.h"
 #include "PricePair.h"
 #include "Texts.h"
@@ -71,6 +73,20 @@ inline void ApplyStopKindChoice(int index, CFStaticCtrl* label, PricePair& value
   static constexpr unsigned kStopValueTexts[4] = {1903, 1865, 1912, 1941};
   if (index >= 0 && index < 4) label->SetText(GetLangText(kStopValueTexts[index]));
   if (index == 1) value.SetDecimalText(L"");
+}
+
+// The contract label of the stop windows: the contract's display name and
+// short code joined by two blanks, sized to its text in the format, and the
+// main-contract marker just after it ("M" for ClientLink's main contract).
+inline void ShowContractLabel(korvane::IClientLink* link, const std::string& contract, CFStaticCtrl* label,
+                              CFStaticCtrl* marker, platform::gfx::TextFormat* format) {
+  const std::wstring text = ContractDisplayName(link, contract.c_str()) + L"  " + ContractShortCode(link, contract.c_str());
+  label->SetText(text.c_str());
+  const D2D_SIZE_F size = MeasureText(text.c_str(), format, 1024, 25);
+  label->SetSize(size.width + 2, 25);
+  marker->SetPos(size.width + 2, 4);
+  char main[101] = {};
+  marker->SetText(link->GetMainContract(contract.c_str(), main) == 1 ? L"M" : L"");
 }
 
 // -1 ClientLink lists no such account, 0 its login is not ready for held

@@ -61,6 +61,7 @@ korvane_race_cases(autoorder_tests
   AutoOrderBillReport.LateAnswersWhileTheWindowReads
   # Price pushes against the condition window's contract loads.
   AutoOrderConditionPrices.PushesFromTheReaderThreadWhileContractsLoad
+  AutoOrderStopOpenPrices.PushesFromTheReaderThreadWhileContractsChange
   AutoOrderModifyDialog.TheWheelStopsAtZeroButForASpreadAndTheFocusWaitsForASnapshot)
 
 # The line-order window's cases talk over MainShell stand-in's command bus.

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "AutoOrder.h"
 #include "CodeEditFixture.h"
 #include "ConditionOrderWin.h"
 #include "Palette.h"
@@ -33,6 +34,17 @@ class ConditionClickTrader final : public korvane::stubs::IClickTraderParamStub 
  public:
   int toggles = 0;
   void ToggleOrderWindow() override { ++toggles; }
+};
+
+// MainShell as the operations that open the stop windows see it: its main
+// form, the trade login checked, the help link's calls counted.
+class ConditionShell final : public korvane::stubs::IMainShellApiStub {
+ public:
+  VLForm* mainForm = nullptr;
+  int helps = 0;
+  VLForm* GetMainForm() override { return mainForm; }
+  bool CheckTradeLogin() override { return true; }
+  void OpenLinkHelp() override { ++helps; }
 };
 
 class ConditionWindowFixture : public autoorder_code_edit_test::CodeEditForm {
@@ -74,6 +86,39 @@ class ConditionWindowFixture : public autoorder_code_edit_test::CodeEditForm {
     autoorder::GetServices().clickTrader = nullptr;
     std::error_code ec;
     std::filesystem::remove_all(folder, ec);
+  }
+
+  // The plug-in object as the operations that open a window find it: the
+  // shell, the condition-order right, nothing of an earlier case.
+  void StagePluginObject(ConditionShell& shell) {
+    shell.mainForm = form;
+    autoorder::GetServices().mainShell = &shell;
+    autoorder::SetRights(autoorder::kRightConditionOrder);
+    autoorder::TheAutoOrder().ResetForTest();
+  }
+  // The kind's window as its factory makes it on the form, put in its slot.
+  template <class Role>
+  Role* MadeInSlot(autoorder::Window kind, int width, int height, unsigned title) {
+    autoorder::WindowArgs args;
+    args.owner = form;
+    args.width = width;
+    args.height = height;
+    args.titleText = title;
+    Role* made = autoorder::Make<Role>(kind, args);
+    if (made != nullptr) autoorder::SetSlot(kind, made);
+    return made;
+  }
+
+  // The slot's window destroyed (which clears its slot), the kind's factory,
+  // the plug-in object and the shell as before the case.
+  template <class Win>
+  void EndSlotCase(autoorder::Window kind, Win*& window) {
+    autoorder::SetWindowFactory(kind, nullptr);
+    autoorder::TheAutoOrder().ResetForTest();
+    autoorder::GetServices().mainShell = nullptr;
+    delete window;
+    window = nullptr;
+    EXPECT_EQ(autoorder::SlotOf(kind), nullptr);
   }
 
   // The cases' tables reach the fixture from their rows.

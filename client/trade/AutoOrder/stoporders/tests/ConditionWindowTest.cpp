@@ -282,34 +282,16 @@ TEST_F(AutoOrderConditionPrices, PushesFromTheReaderThreadWhileContractsLoad) {
 namespace autoorder_condition_test {
 namespace {
 
-class ConditionShell final : public korvane::stubs::IMainShellApiStub {
- public:
-  VLForm* mainForm = nullptr;
-  int helps = 0;
-  VLForm* GetMainForm() override { return mainForm; }
-  bool CheckTradeLogin() override { return true; }
-  void OpenLinkHelp() override { ++helps; }
-};
-
 using AutoOrderConditionSlot = ConditionWindowFixture;
 
 // The window as the plug-in's factory makes it, reached through operation 7.
 TEST_F(AutoOrderConditionSlot, OperationSevenShowsItAndAfterACloseSubscribesAgain) {
   ConditionShell shell;
-  shell.mainForm = form;
-  autoorder::GetServices().mainShell = &shell;
-  autoorder::SetRights(autoorder::kRightConditionOrder);
+  StagePluginObject(shell);
   autoorder::AutoOrder& ao = autoorder::TheAutoOrder();
-  ao.ResetForTest();
   autoorder::RegisterConditionOrderWindow();
-  autoorder::WindowArgs args;
-  args.owner = form;
-  args.width = 482;
-  args.height = 367;
-  args.titleText = 44;
-  auto* made = autoorder::Make<autoorder::ConditionRole>(autoorder::Window::kCondition, args);
+  auto* made = MadeInSlot<autoorder::ConditionRole>(autoorder::Window::kCondition, 482, 367, 44);
   ASSERT_NE(made, nullptr);
-  autoorder::SetSlot(autoorder::Window::kCondition, made);
   win = dynamic_cast<autoorder::ConditionOrderWin*>(made);
   ASSERT_NE(win, nullptr);
   EXPECT_FALSE(win->IsShown());  // made hidden
@@ -333,12 +315,7 @@ TEST_F(AutoOrderConditionSlot, OperationSevenShowsItAndAfterACloseSubscribesAgai
                                                 std::string("Req6510 ") + kCu}));
   win->ClickLink();
   EXPECT_EQ(shell.helps, 1);
-  autoorder::SetWindowFactory(autoorder::Window::kCondition, nullptr);
-  ao.ResetForTest();
-  autoorder::GetServices().mainShell = nullptr;
-  delete win;  // clears its slot
-  win = nullptr;
-  EXPECT_EQ(autoorder::SlotOf(autoorder::Window::kCondition), nullptr);
+  EndSlotCase(autoorder::Window::kCondition, win);
 }
 
 }  // namespace

@@ -1,0 +1,166 @@
+// The stop-loss-on-open window in the whole chain: opened by a click on
+// ClickTrader's three-button panel, it shows simfront's prices and 10001's
+// copper position pushed through SharedServices (the probe's "ao stopopen"
+// commands read it); its opening order goes with its stop to the order
+// cloud, which places the order in the account and holds the stop for the
+// lot it opened. The client runs the chain builds of AutoOrder and
+// ClickTrader; ServiceHost the cloud session to simfront's order cloud.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstdlib>
+#include <string>
+#include <thread>
+
+#include "Chain.h"
+
+namespace {
+
+void UseStopOpenBuilds(e2e::Installation& inst) {
+  inst.UsePluginBuild("AutoOrder", AUTOORDER_CHAIN_PLUGIN);
+  inst.UsePluginBuild("ClickTrader", CLICKTRADER_CHAIN_PLUGIN);
+}
+
+class StopLossOpenChain : public e2e::Chain {
+ protected:
+  static void SetUpTestSuite() { StartSuite(&UseStopOpenBuilds); }
+
+  // A value of the read-out line ("key=value", up to the next blank).
+  static std::string ValueOf(const std::string& line, const std::string& key) {
+    const std::size_t at = line.find(" " + key + "=");
+    if (at == std::string::npos) return {};
+    const std::size_t from = at + key.size() + 2;
+    return line.substr(from, line.find(' ', from) - from);
+  }
+  // simfront's long lots of copper 2309 in 10001's account.
+  int LongLots() {
+    const std::string line = inst.Control("position 10001 cu2309");
+    return line.rfind("OK long ", 0) == 0 ? std::atoi(line.c_str() + 8) : -1;
+  }
+  // The window opened by a click on the panel's stop-loss-on-open button,
+  // once it shows the cloud ready, a last price and a buy price filled in
+  // (the market ticking until they come); its read-out line.
+  std::string OpenedFromThePanel() {
+    std::string opened;
+    for (int i = 0; i < 100; ++i) {
+      opened = Ask("ct panel open 10001 SHFE|F|CU|2309 2", "ct panel");
+      if (opened != "ct panel no account") break;
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    const std::string spot = Ask("ct panelbutton " + e2e::Utf8(u8"止损开仓"), "ct panelbutton");
+    EXPECT_NE(spot, "ct panelbutton none") << Recent();
+    if (spot == "ct panelbutton none") return {};
+    EXPECT_EQ(Ask("ct panelclick " + spot.substr(15), "ct panelclick").rfind("ct panelclick t ", 0), 0u);
+    return ShownWithPrices();
+  }
+  // The market held at copper's 68,000 with the bid and ask a tick either
+  // side, quoted again between the looks (the same prices: the
+  // window's first push brings the ask that the book offers).
+  std::string ShownWithPrices() {
+    const std::string ready = e2e::Utf8(u8"(云端就绪)");
+    std::string line;
+    for (int i = 0; i < 150; ++i) {
+      line = Ask("ao stopopen read", "ao stopopen");
+      if (line.rfind("ao stopopen shown=1 ", 0) == 0 && line.find(ready) != std::string::npos &&
+          ValueOf(line, "second") == "68010" && std::atof(ValueOf(line, "price").c_str()) > 0)
+        break;
+      EXPECT_EQ(inst.Control(kQuotes), "OK");
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    return line;
+  }
+  static constexpr const char* kQuotes = "price cu2309 68000 67990 68010";
+  // The send pressed; `questions` question boxes confirmed. Its answer line.
+  std::string Send(int questions) { return SentConfirming("ao stopopen press send", "ao stopopen pressed send", questions); }
+  // simfront's long lots once they are `want` (30 s at most).
+  int LongLotsOnce(int want) {
+    int lots = LongLots();
+    for (int i = 0; i < 300 && lots != want; ++i) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+      lots = LongLots();
+    }
+    return lots;
+  }
+  std::string Set(const std::string& control, const std::string& value) {
+    return Ask("ao stopopen set " + control + " " + value, "ao stopopen set");
+  }
+};
+
+TEST_F(StopLossOpenChain, OpensWithAHeldStopAndAStopAboveTheMarketFiresAtOnce) {
+  const std::string sign = TradeLogin("10001", "sim123456");
+  ASSERT_FALSE(sign.empty()) << Recent() << inst.Logs();
+  ASSERT_TRUE(AwaitSimfront("order cloud: login of 10001 accepted")) << inst.Logs();
+  ASSERT_TRUE(AwaitSimfront("order cloud: service link accepted")) << inst.Logs();
+  ASSERT_EQ(inst.Control(kQuotes), "OK");
+  const int longBefore = LongLots();
+  ASSERT_EQ(longBefore, 2) << inst.Control("position 10001 cu2309");
+
+  // The panel's button: the window on 10001's copper, its prices and the
+  // two-lot long the server pushes.
+  const std::string shown = OpenedFromThePanel();
+  ASSERT_EQ(shown.rfind("ao stopopen shown=1 ", 0), 0u) << shown << Recent();
+  EXPECT_EQ(ValueOf(shown, "contract"), "SHFE|F|CU|2309") << shown;
+  EXPECT_NE(shown.find(" title=" + e2e::Utf8(u8"止损开仓") + "   10001"), std::string::npos) << shown;
+  EXPECT_NE(shown.find(" position=" + e2e::Utf8(u8"多2手")), std::string::npos) << shown;
+  const std::string last = ValueOf(shown, "last");
+  EXPECT_TRUE(last == "--" || last == "68000") << shown;  // no trade yet: no last price
+  EXPECT_EQ(ValueOf(shown, "first"), "67990") << shown;
+  EXPECT_EQ(ValueOf(shown, "second"), "68010") << shown;
+  // A buy's default price is the ask the first push brought.
+  const double price = std::atof(ValueOf(shown, "price").c_str());
+  EXPECT_EQ(price, 68010) << shown;
+
+  // Buy 1 at that price with a stop-loss 50 ticks below: no question; the
+  // open fills and the cloud holds a sell stop 'S' for the lot.
+  EXPECT_EQ(Set("qty", "1"), "ao stopopen set qty");
+  EXPECT_EQ(Set("stop", std::to_string(std::lround(price - 50 * 10))), "ao stopopen set stop");
+  EXPECT_EQ(Send(0), "ao stopopen pressed send 0") << Recent();
+  EXPECT_EQ(AskUntil("ao stopopen read", "ao stopopen",
+                     [](const std::string& l) { return l.rfind("ao stopopen shown=0", 0) == 0; })
+                .rfind("ao stopopen shown=0", 0),
+            0u);
+  ASSERT_TRUE(AwaitSimfront("with 1 stops taken")) << inst.Logs();
+  ASSERT_TRUE(AwaitSimfront("order cloud: stop S ")) << inst.Control("cloud-orders 10001") << inst.Logs();
+  const std::string held = CloudOrdersHolding("10001", " S 2");
+  EXPECT_NE(held.find(" S 2"), std::string::npos) << held << inst.Logs();
+  ASSERT_EQ(LongLotsOnce(longBefore + 1), longBefore + 1) << inst.Control("position 10001 cu2309");
+  // The trade tables' stops on positions list it: one lot, 10001's, under
+  // the opening order's main sign.
+  EXPECT_EQ(Ask("lk topen 23 stops", "lk topen"), "lk topen 0");
+  const std::string stopRow = AskUntil("lk tquerytable 23 stops", "lk tablerow stops ", [](const std::string& l) {
+    return l.find(" kind S contract SHFE|F|CU|2309 ") != std::string::npos;
+  });
+  EXPECT_NE(stopRow.find(" kind S contract SHFE|F|CU|2309 user 10001 sign " + sign + " "), std::string::npos)
+      << stopRow << "\n" << Recent();
+  EXPECT_NE(stopRow.find(" qty 1"), std::string::npos) << stopRow;
+
+  // Buy 1 at the ask with a stop-loss above the market: asked (145 + 144),
+  // confirmed; the open fills, its stop fires and the long is back.
+  ASSERT_EQ(Ask("ct panelclick " + Ask("ct panelbutton " + e2e::Utf8(u8"止损开仓"), "ct panelbutton").substr(15),
+                "ct panelclick")
+                .rfind("ct panelclick t ", 0),
+            0u);
+  const std::string again = ShownWithPrices();
+  EXPECT_EQ(ValueOf(again, "price"), "68010") << again;  // the ask again, once more filled in
+  // The lot it opened shows in the long (the market quoted until the push).
+  const std::string three = " position=" + e2e::Utf8(u8"多3手");
+  const std::string grown = AskUntil("ao stopopen read", "ao stopopen", [&](const std::string& l) {
+    if (l.find(three) != std::string::npos) return true;
+    inst.Control(kQuotes);
+    return false;
+  });
+  EXPECT_NE(grown.find(three), std::string::npos) << grown;
+  EXPECT_EQ(Set("stop", "68200"), "ao stopopen set stop");
+  EXPECT_EQ(Send(1), "ao stopopen pressed send 0") << Recent();
+  // The stop is made only for a filled open: its firing tells of both.
+  const std::string fired = CloudOrdersHolding("10001", " S H", true);
+  EXPECT_NE(fired.find(" S H"), std::string::npos) << fired << inst.Logs();
+  // The stop's order is a limit at the last price (the stop defaults' price
+  // type 0): the market rising through it fills it.
+  ASSERT_EQ(inst.Control("price cu2309 68500 68490 68510"), "OK");
+  EXPECT_EQ(LongLotsOnce(longBefore + 1), longBefore + 1) << inst.Control("position 10001 cu2309") << inst.Logs();
+  EXPECT_NE(fired.find(" S 2"), std::string::npos) << "the first stop still held: " << fired;
+}
+
+}  // namespace
