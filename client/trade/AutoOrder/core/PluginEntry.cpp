@@ -3,6 +3,7 @@
 #include "AccountReportWin.h"
 #include "AutoOrder.h"
 #include "BankTransferWin.h"
+#include "CloudStopLossWin.h"
 #include "ConditionOrderModifyWin.h"
 #include "ConditionOrderWin.h"
 #include "ConfigModalWin.h"
@@ -29,6 +30,7 @@ KORVANE_EXPORT int OnPluginLoad(int languageId) {
   autoorder::RegisterConditionOrderWindow();
   autoorder::RegisterConditionModifyWindow();
   autoorder::RegisterTimedOrderWindow();
+  autoorder::RegisterCloudStopLossWindow();
   return 0;
 }
 

@@ -810,6 +810,8 @@ int AccountReportDrive(std::istringstream& in, std::string& answer);
 // The condition order window's and its dialogs' commands
 // (stoporders/ConditionReadout.cpp).
 int ConditionDrive(const std::string& verb, std::istringstream& in, std::string& answer);
+// The cloud stop-loss window's (stoporders/cloudstop/CloudStopReadout.cpp).
+int CloudStopDrive(std::istringstream& in, std::string& answer);
 }  // namespace autoorder
 
 KORVANE_EXPORT int AutoOrderChainDrive(const char* command, char* out, int size) {
@@ -860,6 +862,7 @@ KORVANE_EXPORT int AutoOrderChainDrive(const char* command, char* out, int size)
     std::string answer;
     return ConditionDrive(verb, in, answer) < 0 ? -1 : Answer(answer, out, size);
   }
+  if (std::string a; verb == "cloudstop") return CloudStopDrive(in, a) < 0 ? -1 : Answer(a, out, size);
   if (verb == "radar") return RadarCommand(in, out, size);
   if (verb == "settings") return SettingsCommand(in, out, size);
   if (verb == "bank") return BankCommand(in, out, size);
