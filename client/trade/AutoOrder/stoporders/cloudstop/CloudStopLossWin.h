@@ -108,6 +108,7 @@ class CloudStopLossWin : public BaseDlg,
   };
   const Controls& Ui() const { return ui_; }
   PricePair& Price(Pair pair) { return *pairs_[pair]; }
+  const std::wstring& Title() const { return titleCtrl_->GetTitle(); }
   int Mode() const { return mode_; }
   bool CloudReady() const { return cloudReady_; }
   const korvane::TStopPosition& Position() const { return position_; }
