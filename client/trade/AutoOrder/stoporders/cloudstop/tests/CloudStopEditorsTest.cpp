@@ -17,10 +17,6 @@ class CloudStopEditors : public CloudStopFixture {
     Push(Position(kIron, direct, 2), 100, average, lastValid);
     return w;
   }
-  void Set(CloudStopLossWin* w, CloudStopLossWin::Pair pair, const wchar_t* text) {
-    w->Price(pair).Decimal()->SetText(text, true);
-    vorntest::RunUntilIdle();
-  }
   void Wheel(CloudStopLossWin* w, CloudStopLossWin::EditIndex edit, short delta) {
     w->WheelEdit(edit, delta);
     vorntest::RunUntilIdle();

@@ -98,6 +98,10 @@ class CloudStopFixture : public autoorder_code_edit_test::CodeEditForm {
     link.PushCommonUI([&](korvane::ICommonUISpi* spi) { spi->OnCommonNtf6522(&p); });
     vorntest::RunUntilIdle();
   }
+  void Set(autoorder::CloudStopLossWin* w, autoorder::CloudStopLossWin::Pair pair, const wchar_t* text) {
+    w->Price(pair).Decimal()->SetText(text, true);
+    vorntest::RunUntilIdle();
+  }
   std::vector<std::string> Calls(const std::string& prefix) const {
     std::vector<std::string> out;
     for (const std::string& c : link.PanelCalls())

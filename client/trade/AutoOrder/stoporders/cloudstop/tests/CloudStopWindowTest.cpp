@@ -198,6 +198,21 @@ TEST_F(CloudStopWindow, ClosingWhileTheServerPushes) {
   EXPECT_EQ(Calls("Req6523").size(), 5u);
 }
 
+// As drawn: the action button's start glyph comes from the icon font in
+// the paused colour (no placeholder box in the frame colour).
+TEST_F(CloudStopWindow, TheActionButtonDrawsItsGlyph) {
+  for (int mode : {0, 1, 2}) {
+    CloudStopLossWin* w = Open(Position(kIron, 'B', 2), mode);
+    Push(Position(kIron, 'B', 2), 812.5, 801.25);
+    Set(w, mode == 0 ? CloudStopLossWin::kStopPair : CloudStopLossWin::kTargetPair, L"805");
+    w->Redraw();
+    Shot(w, "mode" + std::to_string(mode));
+    EXPECT_EQ(w->ActionGlyph(), 0xE60C);
+    autoorder_controls_test::Box glyph;
+    EXPECT_GT(Count(w, 282, 205, 307, 230, autoorder::MakeColorF(0xF5A623), 40, &glyph), 20) << mode;
+  }
+}
+
 TEST_F(CloudStopWindow, TheLinkAsksMainShellForItsHelp) {
   struct HelpShell final : public korvane::stubs::IMainShellApiStub {
     VLForm* mainForm = nullptr;
