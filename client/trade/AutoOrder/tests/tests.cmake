@@ -58,7 +58,9 @@ korvane_race_cases(autoorder_tests
   AutoOrderBillReport.LateAnswersWhileTheWindowReads
   # Price pushes against the condition window's contract loads.
   AutoOrderConditionPrices.PushesFromTheReaderThreadWhileContractsLoad
-  AutoOrderModifyDialog.TheWheelStopsAtZeroButForASpreadAndTheFocusWaitsForASnapshot)
+  AutoOrderModifyDialog.TheWheelStopsAtZeroButForASpreadAndTheFocusWaitsForASnapshot
+  # Position records from the reader thread while the cloud stop-loss window closes.
+  AutoOrderCloudStopWindow.ClosingWhileTheServerPushes)
 
 # The whole-chain tests' AutoOrder: the plug-in's exports and core with the
 # probe's read-out and control entry point (core/Readout.cpp), built under

@@ -6,7 +6,8 @@
 //
 //   "cloudstop read"             "cloudstop open=0" without a window, else
 //                                "cloudstop open=1 shown=<0|1> title=<..> tab=<n>
-//                                pos=<x>,<y> size=<w>x<h> contract=<..> mark=<..>
+//                                pos=<x>,<y> size=<w>x<h> owner=<x>,<y>,<w>x<h>
+//                                contract=<..> mark=<..>
 //                                side=<..> prices=<..> caption=<..> hint=<..>
 //                                stop=<..> target=<..> trailing=<..> qty=<..>
 //                                estimate=<..> enabled=<stop target trailing qty
@@ -63,7 +64,11 @@ std::string CloudRead(CloudStopLossWin* win) {
                         &win->Price(CloudStopLossWin::kTrailingPair)};
   std::ostringstream s;
   s << "cloudstop open=1 shown=" << (win->IsShown() ? 1 : 0) << " title=" << WStringToUtf8(caption)
-    << " tab=" << ui.tabs->GetCurSel() << " pos=" << x << "," << y << " size=" << w << "x" << h
+    << " tab=" << ui.tabs->GetCurSel() << " pos=" << x << "," << y << " size=" << w << "x" << h;
+  int ox = 0, oy = 0;
+  unsigned ow = 0, oh = 0;
+  if (VLForm* owner = win->GetOwner()) owner->GetPos(ox, oy), owner->GetSize(ow, oh);
+  s << " owner=" << ox << "," << oy << "," << ow << "x" << oh
     << " contract=" << WStringToUtf8(ui.contract->GetText()) << " mark=" << WStringToUtf8(ui.mainMark->GetText())
     << " side=" << WStringToUtf8(ui.side->GetText()) << " prices=" << WStringToUtf8(ui.prices->GetText())
     << " caption=" << WStringToUtf8(ui.priceCaption->GetText()) << " hint=" << WStringToUtf8(ui.hint->GetText())

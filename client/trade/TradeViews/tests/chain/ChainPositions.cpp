@@ -10,6 +10,9 @@
 //   "holdclick <hold slot> <contract>", "holddbl <hold slot> <contract>": a
 //     click or a double click on the first row of that contract: "clicked"
 //     or "none".
+//   "holdcommand <hold slot> <contract> <command>": the contract's first row
+//     selected and the position menu's command run on it (11-13 the cloud
+//     stop-loss window in modes 0-2): "ran <command>" or "none".
 //   "tradeconfig <offset> <value>": that byte of the trading configuration
 //     (block 0) stored through ClientLink: "config <result>".
 //   "matchtab": a fills tab registered and shown on a form: "<tab slot>".
@@ -224,6 +227,19 @@ bool ChainPositionVerb(const std::string& verb, std::istringstream& in, std::str
     view->OnNotify(verb == "holdclick" ? tradeviews::kGridClick : tradeviews::kGridDoubleClick,
                    tradeviews::TCellKey{row, 2}.Value(), 0, 0);
     answer = "clicked";
+    return true;
+  }
+  if (verb == "holdcommand") {
+    tradeviews::THoldInfo* view = HoldAt(in);
+    std::string contract;
+    int command = 0;
+    in >> contract >> command;
+    const int row = view != nullptr ? RowOf(*view, contract) : 0;
+    if (row == 0) return answer = "none", true;
+    view->Grid()->CurrentRow = row;
+    view->OnNotify(tradeviews::kGridClick, tradeviews::TCellKey{row, 2}.Value(), 0, 0);
+    view->RunCommand(command);
+    answer = "ran " + std::to_string(command);
     return true;
   }
   if (verb == "holdcell") {

@@ -9,7 +9,7 @@ namespace {
 
 using autoorder::CloudStopLossWin;
 
-class CloudStopEditors : public CloudStopFixture {
+class AutoOrderCloudStopEditors : public CloudStopFixture {
  protected:
   // A long iron-ore position of 2 lots, last 100, average as given.
   CloudStopLossWin* Loaded(int mode, char direct = 'B', double average = 0, bool lastValid = true) {
@@ -25,7 +25,7 @@ class CloudStopEditors : public CloudStopFixture {
   std::wstring Estimate(CloudStopLossWin* w) { return w->Ui().estimate->GetText(); }
 };
 
-TEST_F(CloudStopEditors, TheWheelStepsByTheTickFromTheLastPriceOrZero) {
+TEST_F(AutoOrderCloudStopEditors, TheWheelStepsByTheTickFromTheLastPriceOrZero) {
   struct Row {
     int mode;
     CloudStopLossWin::EditIndex edit;
@@ -52,7 +52,7 @@ TEST_F(CloudStopEditors, TheWheelStepsByTheTickFromTheLastPriceOrZero) {
   }
 }
 
-TEST_F(CloudStopEditors, TheQuantityStaysWithinOneTo999) {
+TEST_F(AutoOrderCloudStopEditors, TheQuantityStaysWithinOneTo999) {
   struct Row {
     const wchar_t* before;
     short delta;
@@ -68,7 +68,7 @@ TEST_F(CloudStopEditors, TheQuantityStaysWithinOneTo999) {
   }
 }
 
-TEST_F(CloudStopEditors, TheFocusFillsAnEmptyPriceWithTheAverageOnTheTickElseTheLast) {
+TEST_F(AutoOrderCloudStopEditors, TheFocusFillsAnEmptyPriceWithTheAverageOnTheTickElseTheLast) {
   struct Row {
     double average;
     bool lastValid;
@@ -91,7 +91,7 @@ TEST_F(CloudStopEditors, TheFocusFillsAnEmptyPriceWithTheAverageOnTheTickElseThe
 
 // With the box checked the trailing distance moves the stop price from the
 // last price, away from the market, and the stop edit is not the trader's.
-TEST_F(CloudStopEditors, TheTrailingDistanceGivesAProvisionalStopPrice) {
+TEST_F(AutoOrderCloudStopEditors, TheTrailingDistanceGivesAProvisionalStopPrice) {
   for (char side : {'B', 'S'}) {
     SCOPED_TRACE(side);
     CloudStopLossWin* w = Loaded(0, side, 95);
@@ -117,7 +117,7 @@ TEST_F(CloudStopEditors, TheTrailingDistanceGivesAProvisionalStopPrice) {
   }
 }
 
-TEST_F(CloudStopEditors, TheStopShowsTheLossItLocksIn) {
+TEST_F(AutoOrderCloudStopEditors, TheStopShowsTheLossItLocksIn) {
   CloudStopLossWin* w = Loaded(0, 'B', 100);
   Set(w, CloudStopLossWin::kStopPair, L"98");
   // (100 - 98) x 100 a point x 2 lots, 2% of the average.
@@ -142,7 +142,7 @@ TEST_F(CloudStopEditors, TheStopShowsTheLossItLocksIn) {
   EXPECT_EQ(Estimate(s), Filled(1902, {L"200.00", L"1.00"}));
 }
 
-TEST_F(CloudStopEditors, TheTargetShowsItsProfitOrLoss) {
+TEST_F(AutoOrderCloudStopEditors, TheTargetShowsItsProfitOrLoss) {
   CloudStopLossWin* w = Loaded(1, 'B', 100);
   Set(w, CloudStopLossWin::kTargetPair, L"103.5");
   EXPECT_EQ(Estimate(w), Filled(1918, {L"3.5", L"700.00", L"3.50"}));
@@ -157,7 +157,7 @@ TEST_F(CloudStopEditors, TheTargetShowsItsProfitOrLoss) {
 
 // Before the server gave the average there is nothing to measure from
 // (the percentages would divide by 0): the label stays empty.
-TEST_F(CloudStopEditors, NoAverageNoEstimate) {
+TEST_F(AutoOrderCloudStopEditors, NoAverageNoEstimate) {
   for (int mode : {0, 1, 2}) {
     SCOPED_TRACE(mode);
     CloudStopLossWin* w = Loaded(mode, 'B', 0);
@@ -169,7 +169,7 @@ TEST_F(CloudStopEditors, NoAverageNoEstimate) {
 
 // Quarters: only the fraction edits show, with the denominator, stepping by
 // the tick; the price is read from them.
-TEST_F(CloudStopEditors, FractionPricesUseTheFractionEdits) {
+TEST_F(AutoOrderCloudStopEditors, FractionPricesUseTheFractionEdits) {
   CloudStopLossWin* w = Open(Position(kBond, 'B', 1), 0);
   for (auto pair : {CloudStopLossWin::kStopPair, CloudStopLossWin::kTrailingPair}) {
     autoorder::PricePair& p = w->Price(pair);

@@ -12,9 +12,9 @@ namespace {
 
 using autoorder::CloudStopLossWin;
 
-class CloudStopWindow : public CloudStopFixture {};
+class AutoOrderCloudStopWindow : public CloudStopFixture {};
 
-TEST_F(CloudStopWindow, LoadingAsksForTheOrdersAndTheServersPositionRecord) {
+TEST_F(AutoOrderCloudStopWindow, LoadingAsksForTheOrdersAndTheServersPositionRecord) {
   CloudStopLossWin* w = Open(Position(kIron, 'B', 2));
   ASSERT_NE(w, nullptr);
   EXPECT_EQ(Calls("QryOrder"), std::vector<std::string>{"QryOrder 10001|S1|DCE|F|I|2309"});
@@ -36,7 +36,7 @@ TEST_F(CloudStopWindow, LoadingAsksForTheOrdersAndTheServersPositionRecord) {
 
 // The mark, side and prices labels follow the short name's width; the
 // prices label takes the rest of the 446-unit line.
-TEST_F(CloudStopWindow, TheLabelsMoveWithTheShortName) {
+TEST_F(AutoOrderCloudStopWindow, TheLabelsMoveWithTheShortName) {
   for (const char* name : {"i", "i2309", "iron-ore-long-name-2309"}) {
     SCOPED_TRACE(name);
     link.SetContractTexts(kIron, name, name);
@@ -58,7 +58,7 @@ TEST_F(CloudStopWindow, TheLabelsMoveWithTheShortName) {
   }
 }
 
-TEST_F(CloudStopWindow, AStopOrderGivesTheOppositeSideNoQuantityAndItsIdToSelect) {
+TEST_F(AutoOrderCloudStopWindow, AStopOrderGivesTheOppositeSideNoQuantityAndItsIdToSelect) {
   std::string order(959, '\0');
   std::memcpy(&order[0], "10001", 5);
   std::memcpy(&order[21], "S1", 2);
@@ -84,7 +84,7 @@ TEST_F(CloudStopWindow, AStopOrderGivesTheOppositeSideNoQuantityAndItsIdToSelect
   EXPECT_EQ(Calls("Req6520"), std::vector<std::string>{"Req6520 10001|S1|DCE|F|I|2309|S|N"});
 }
 
-TEST_F(CloudStopWindow, AnUnknownAccountIsNotCloudReadyAndGetsNoQuery) {
+TEST_F(AutoOrderCloudStopWindow, AnUnknownAccountIsNotCloudReadyAndGetsNoQuery) {
   CloudStopLossWin* w = Open(Position(kIron, 'B', 2, "20002"));
   EXPECT_EQ(w->Title(), Text(1900) + std::wstring(L"   20002") + Text(1921));
   EXPECT_FALSE(w->CloudReady());
@@ -93,7 +93,7 @@ TEST_F(CloudStopWindow, AnUnknownAccountIsNotCloudReadyAndGetsNoQuery) {
 
 // Loading stops at the contract: title, layout, tab and the server request
 // stay those of the last position.
-TEST_F(CloudStopWindow, AnUnknownContractLeavesTitleLayoutAndTab) {
+TEST_F(AutoOrderCloudStopWindow, AnUnknownContractLeavesTitleLayoutAndTab) {
   CloudStopLossWin* w = Open(Position(kIron), 0);
   const std::wstring title = w->Title();
   Open(Position("DCE|F|I|2399"), 2);
@@ -106,7 +106,7 @@ TEST_F(CloudStopWindow, AnUnknownContractLeavesTitleLayoutAndTab) {
   EXPECT_EQ(Calls("Req6520").size(), 1u);
 }
 
-TEST_F(CloudStopWindow, EachModeShowsItsPairsCaptionHintAndTitle) {
+TEST_F(AutoOrderCloudStopWindow, EachModeShowsItsPairsCaptionHintAndTitle) {
   struct Row {
     int mode;
     bool stop, target, trailing;
@@ -133,7 +133,7 @@ TEST_F(CloudStopWindow, EachModeShowsItsPairsCaptionHintAndTitle) {
   }
 }
 
-TEST_F(CloudStopWindow, TheLoginsCloudSessionTurnsTheTitleReady) {
+TEST_F(AutoOrderCloudStopWindow, TheLoginsCloudSessionTurnsTheTitleReady) {
   SetCloud("10001", false);
   CloudStopLossWin* w = Open(Position());
   EXPECT_EQ(w->Title(), Text(1900) + std::wstring(L"   10001") + Text(1921));
@@ -145,7 +145,7 @@ TEST_F(CloudStopWindow, TheLoginsCloudSessionTurnsTheTitleReady) {
 
 // Only the position's own record is taken: another contract of the same
 // account and sign would have the window send its stops for that one.
-TEST_F(CloudStopWindow, ThePositionsRecordShowsItsPricesAndAnotherContractsChangesNothing) {
+TEST_F(AutoOrderCloudStopWindow, ThePositionsRecordShowsItsPricesAndAnotherContractsChangesNothing) {
   CloudStopLossWin* w = Open(Position(kIron, 'B', 2));
   Push(Position(kCopper, 'B', 9), 68000, 67000);
   Push(Position(kIron, 'S', 9), 800, 790);
@@ -162,7 +162,7 @@ TEST_F(CloudStopWindow, ThePositionsRecordShowsItsPricesAndAnotherContractsChang
 
 // One window: a second request reloads it with a new 0x6520 (the server
 // replaces its push); closing ends the push once and empties the slot.
-TEST_F(CloudStopWindow, ReloadAsksAgainAndClosingEndsThePushesOnce) {
+TEST_F(AutoOrderCloudStopWindow, ReloadAsksAgainAndClosingEndsThePushesOnce) {
   CloudStopLossWin* w = Open(Position(kIron));
   EXPECT_EQ(Open(Position(kCopper, 'S', 1), 1), w);
   EXPECT_EQ(Calls("Req652"), (std::vector<std::string>{"Req6520 10001|S1|DCE|F|I|2309|B|T",
@@ -176,7 +176,7 @@ TEST_F(CloudStopWindow, ReloadAsksAgainAndClosingEndsThePushesOnce) {
 
 // The fake's thread pushes the position's records without a pause while
 // the window closes itself: nothing reaches a freed window.
-TEST_F(CloudStopWindow, ClosingWhileTheServerPushes) {
+TEST_F(AutoOrderCloudStopWindow, ClosingWhileTheServerPushes) {
   for (int round = 0; round < 5; ++round) {
     CloudStopLossWin* w = Open(Position(kIron));
     std::atomic<bool> stop{false};
@@ -200,7 +200,7 @@ TEST_F(CloudStopWindow, ClosingWhileTheServerPushes) {
 
 // As drawn: the action button's start glyph comes from the icon font in
 // the paused colour (no placeholder box in the frame colour).
-TEST_F(CloudStopWindow, TheActionButtonDrawsItsGlyph) {
+TEST_F(AutoOrderCloudStopWindow, TheActionButtonDrawsItsGlyph) {
   for (int mode : {0, 1, 2}) {
     CloudStopLossWin* w = Open(Position(kIron, 'B', 2), mode);
     Push(Position(kIron, 'B', 2), 812.5, 801.25);
@@ -213,7 +213,7 @@ TEST_F(CloudStopWindow, TheActionButtonDrawsItsGlyph) {
   }
 }
 
-TEST_F(CloudStopWindow, TheLinkAsksMainShellForItsHelp) {
+TEST_F(AutoOrderCloudStopWindow, TheLinkAsksMainShellForItsHelp) {
   struct HelpShell final : public korvane::stubs::IMainShellApiStub {
     VLForm* mainForm = nullptr;
     int helps = 0;
