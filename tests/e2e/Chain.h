@@ -114,6 +114,14 @@ class Chain : public ::testing::Test {
     }
     return false;
   }
+  // True once the installation's logs hold the text (10 s at most).
+  bool AwaitLogs(const std::string& text) const {
+    for (int i = 0; i < 100; ++i) {
+      if (inst.Logs().find(text) != std::string::npos) return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    return false;
+  }
   // The probe's last lines, for failure messages.
   std::string Recent() {
     std::string text = "---- probe\n";

@@ -112,12 +112,7 @@ TEST_F(CloudStopChain, ThePositionMenuOpensOneWindowOnEachTab) {
   }
 
   EXPECT_EQ(Ask("ao cloudstop press link", "ao cloudstop"), "ao cloudstop pressed link");
-  bool asked = false;
-  for (int i = 0; i < 100 && !asked; ++i) {
-    asked = inst.Logs().find("link help asked for") != std::string::npos;
-    if (!asked) std::this_thread::sleep_for(std::chrono::milliseconds(100));
-  }
-  EXPECT_TRUE(asked) << inst.Logs();
+  EXPECT_TRUE(AwaitLogs("link help asked for")) << inst.Logs();
 }
 
 }  // namespace

@@ -35,7 +35,7 @@ constexpr unsigned kCloudPricesText = 1901, kCloudTrailingText = 2005, kCloudQty
 constexpr std::uint16_t kCloudStartGlyph = 0xE60C;
 constexpr std::uint32_t kCloudPausedColour = 0xF5A623;
 constexpr float kCloudLineWidth = 446, kCloudNameX = 30;
-constexpr std::uint8_t kCloudAlignLeft = 0, kCloudAlignRight = 2, kCloudAlignTop = 4, kCloudAlignLink = 8;
+constexpr std::uint8_t kCloudAlignLeft = 0, kCloudAlignRight = 2, kCloudAlignTop = 4, kCloudAlignText = 8;
 // Theme entries: buy and sell, the tab strip's fill, selected fill and caption.
 constexpr int kCloudBuyEntry = 59, kCloudSellEntry = 60;
 constexpr int kCloudTabEntry = 43, kCloudSelTabEntry = 44, kCloudTabTextEntry = 46;
@@ -87,12 +87,7 @@ void CloudStopLossWin::BuildControls() {
   VLCtrl* frame = titleCtrl_;
   auto* self = static_cast<VCCallback*>(this);
   auto label = [&](VLCtrl* parent, unsigned text, float x, float y, float w, float h, std::uint8_t align) {
-    auto* l = new CFStaticCtrl();
-    if (text != 0) l->SetText(GetLangText(text));
-    l->SetAlign(align);
-    l->SetFont(ThemeTextFormats::GetText13());
-    labels_.push_back(l);
-    return PlaceIn(parent, l, x, y, w, h);
+    return PlaceLabel(parent, labels_, text, x, y, w, h, align);
   };
   auto list = [&](int id, bool callback, float x, float w) {
     auto* l = new CFComboBoxCtrl(id, callback ? static_cast<ComboBoxSpi*>(this) : nullptr);
@@ -102,22 +97,22 @@ void CloudStopLossWin::BuildControls() {
 
   ui_.tabs = PlaceIn(frame, new CFTabCtrl(this), 2, 30, kCloudLineWidth, 25);
   ui_.tabs->SetItems(GetLangText(kCloudTabsText), mode_);
-  ui_.contract = label(frame, 0, kCloudNameX, 65, 200, 25, kCloudAlignLink);
+  ui_.contract = label(frame, 0, kCloudNameX, 65, 200, 25, kCloudAlignText);
   ui_.mainMark = label(frame, 0, 230, 65, 25, 25, kCloudAlignLeft);
   ui_.side = label(frame, 0, 215, 65, 50, 25, kCloudAlignRight);
   ui_.prices = label(frame, 0, 300, 65, 160, 25, kCloudAlignLeft);
   ui_.orders = PlaceIn(frame, list(kOrderList, true, 30, 390), 30, 100, 390, 25);
-  ui_.priceCaption = label(frame, kCloudModeTexts[0].caption, 30, 135, 60, 25, kCloudAlignLink);
+  ui_.priceCaption = label(frame, kCloudModeTexts[0].caption, 30, 135, 60, 25, kCloudAlignText);
   pairs_[kStopPair] = std::make_unique<PricePair>(frame, 90, 135, 120, 25, this, this);
   pairs_[kTargetPair] = std::make_unique<PricePair>(frame, 90, 135, 120, 25, this, this);
-  ui_.estimate = label(frame, 0, 30, 170, 360, 25, kCloudAlignLink);
+  ui_.estimate = label(frame, 0, 30, 170, 360, 25, kCloudAlignText);
   ui_.qty = PlaceIn(frame, new CFSpinDouEditCtrl(this), 220, 135, 50, 25);
   ui_.qty->SetFont(L"SimSun", 13, DWRITE_FONT_WEIGHT(400));
   ui_.qty->SetIntegerOnly();
   ui_.qty->SetMaxLength(3);
   ui_.qty->SetText(L"1", false);
   ui_.qty->SetOnMouseWheel(self, static_cast<VCOnMouseWheel>(&CloudStopLossWin::OnDecimalWheel));
-  ui_.qtyUnit = label(frame, kCloudQtyUnitText, 274, 135, 20, 25, kCloudAlignLink);
+  ui_.qtyUnit = label(frame, kCloudQtyUnitText, 274, 135, 20, 25, kCloudAlignText);
   ui_.valid = PlaceIn(frame, list(kValidList, false, 304, 100), 304, 135, 100, 25);
   ui_.valid->AddItem(GetLangText(1808));
   ui_.valid->AddItem(GetLangText(1809));
@@ -142,7 +137,7 @@ void CloudStopLossWin::BuildControls() {
   ui_.separator->SetBoxStyle(VC_GROUPBOX_LINE);
   ui_.hint = label(box, kCloudModeTexts[0].hint, 28, 45, 400, 40, kCloudAlignTop);
   ui_.hint->SetWordWrap(true);
-  ui_.link = label(box, kCloudLinkText, 318, 75, 147, 15, kCloudAlignLink);
+  ui_.link = label(box, kCloudLinkText, 318, 75, 147, 15, kCloudAlignText);
   ui_.link->SetHyperlink(true);
   const D2D_SIZE_F linkSize = MeasureText(GetLangText(kCloudLinkText), ThemeTextFormats::GetText13(), 1024, 25);
   ui_.link->SetUnderline(MakePoint2F(0, 14), MakePoint2F(linkSize.width, 14));

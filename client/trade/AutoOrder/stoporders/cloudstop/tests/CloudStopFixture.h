@@ -13,8 +13,11 @@
 
 #include "CloudStopLossWin.h"
 #include "CodeEditFixture.h"
+#include "D2dPainter.h"
 #include "Palette.h"
 #include "ThemeColors.h"
+#include "ThemeTextFormats.h"
+#include "WideFormat.h"
 #include "korvane/PipeRecords.h"
 
 namespace autoorder_cloudstop_test {
