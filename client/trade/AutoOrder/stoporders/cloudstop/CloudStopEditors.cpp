@@ -38,6 +38,8 @@ std::wstring CloudTwoDecimals(double value) {
 
 }  // namespace
 
+std::wstring CloudStopLossWin::QtyText() const { return CloudEditText(ui_.qty); }
+
 void CloudStopLossWin::ShowPricePair(Pair pair, bool show) {
   show ? pairs_[pair]->Show() : pairs_[pair]->Hide();
 }

@@ -32,8 +32,6 @@ constexpr CloudModeTexts kCloudModeTexts[CloudStopLossWin::kModeCount] = {
     {1900, 1903, 1909}, {1910, 1912, 1914}, {1915, 1941, 1919}};
 constexpr unsigned kCloudTabsText = 1839, kCloudLinkText = 1838, kCloudLongText = 1218, kCloudShortText = 1219;
 constexpr unsigned kCloudPricesText = 1901, kCloudTrailingText = 2005, kCloudQtyUnitText = 1905;
-constexpr std::uint16_t kCloudStartGlyph = 0xE60C;
-constexpr std::uint32_t kCloudPausedColour = 0xF5A623;
 constexpr float kCloudLineWidth = 446, kCloudNameX = 30;
 constexpr std::uint8_t kCloudAlignLeft = 0, kCloudAlignRight = 2, kCloudAlignTop = 4, kCloudAlignText = 8;
 // Theme entries: buy and sell, the tab strip's fill, selected fill and caption.
@@ -67,7 +65,10 @@ CloudStopLossWin::CloudStopLossWin(VLForm* owner, int mode)
     : BaseDlg(owner, false), link_(GetServices().clientLink), mode_(mode >= 0 && mode < kModeCount ? mode : 0) {
   BuildControls();
   pairs_[kTrailingPair]->SetEnabled(false);
-  if (link_ != nullptr) link_->RegisterSpi(korvane::kSpiCommonUI, static_cast<korvane::ICommonUISpi*>(this));
+  if (link_ != nullptr) {
+    link_->RegisterSpi(korvane::kSpiCommonUI, static_cast<korvane::ICommonUISpi*>(this));
+    link_->RegisterSpi(korvane::kSpiSwtTrade, static_cast<korvane::ISwtTradeSpi*>(this));
+  }
 }
 
 CloudStopLossWin::~CloudStopLossWin() {
@@ -76,6 +77,7 @@ CloudStopLossWin::~CloudStopLossWin() {
   if (SlotOf(Window::kCloudStop) == this) SetSlot(Window::kCloudStop, nullptr);
   if (link_ != nullptr) {
     link_->UnregisterSpi(korvane::kSpiCommonUI, static_cast<korvane::ICommonUISpi*>(this));
+    link_->UnregisterSpi(korvane::kSpiSwtTrade, static_cast<korvane::ISwtTradeSpi*>(this));
     // The server pushes the position until told otherwise.
     if (pushesAsked_) link_->Req6523();
   }
@@ -130,9 +132,6 @@ void CloudStopLossWin::BuildControls() {
   ui_.action->SetIconFont(ThemeTextFormats::GetIcon14());
   ui_.action->SetFrameWeight(1);
   ui_.action->SetOnClick(self, static_cast<VCOnMouse>(&CloudStopLossWin::OnControlClick));
-  actionGlyph_ = kCloudStartGlyph;
-  ui_.action->SetIcon(actionGlyph_);
-  ui_.action->SetIconColor(MakeColorF(kCloudPausedColour));
   ui_.separator = PlaceIn(box, new VCGroupBox(), 0, 35, kCloudLineWidth, 4);
   ui_.separator->SetBoxStyle(VC_GROUPBOX_LINE);
   ui_.hint = label(box, kCloudModeTexts[0].hint, 28, 45, 400, 40, kCloudAlignTop);
@@ -151,6 +150,7 @@ void CloudStopLossWin::BuildControls() {
     pairs_[p]->SetFocusPrice([this](double& price) { return FocusPrice(price); });
     pairs_[p]->Fraction()->SetOnSetFocus(self, static_cast<VCOnNotify>(&CloudStopLossWin::OnFractionFocus));
   }
+  SetActionState('N');
   ApplyTheme();
   LayoutForMode();
 }
@@ -207,7 +207,9 @@ void CloudStopLossWin::SetData(const void* record, int mode, int orderToSelect) 
     std::lock_guard<std::mutex> guard(lock_);
     key_ = position_;
     incomingFresh_ = false;  // a record for the last position is not this one's
+    orders_.clear();
   }
+  listed_.clear();  // the list keeps its rows until the next rebuild
   const std::string contract = FixedText(position_.ContractNo);
   const std::wstring name = ContractShortCode(link_, contract.c_str());
   ui_.contract->SetText(name.c_str());
@@ -242,8 +244,9 @@ void CloudStopLossWin::SetData(const void* record, int mode, int orderToSelect) 
     cloudReady_ = false;
   } else {
     cloudReady_ = state == 1;
-    orderQueryId_ = 0;
-    link_->QryOrder(position_.UserNo, position_.Sign, position_.ContractNo, &orderQueryId_);
+    std::uint32_t id = 0;
+    link_->QryOrder(position_.UserNo, position_.Sign, position_.ContractNo, &id);
+    orderQueryId_ = id;
   }
   if (!CopyContractCommodity(link_, contract.c_str(), commodity_)) {
     AutoOrderLog().Line(("cloud stop-loss: no contract " + contract + ", the window keeps its fields").c_str());
@@ -309,6 +312,7 @@ void CloudStopLossWin::OnTabChange(int index) {
   mode_ = index;
   LayoutForMode();
   UpdateTitle();
+  RebuildList();
 }
 
 // ---- The server's position ----
@@ -349,9 +353,11 @@ void CloudStopLossWin::RefreshCloudReady(bool keepWhenUnknown) {
   UpdateTitle();
 }
 
-void CloudStopLossWin::OnUserMsg(unsigned int id, uint64_t p1, uint64_t) {
+void CloudStopLossWin::OnUserMsg(unsigned int id, uint64_t p1, uint64_t p2) {
   if (id == kCloudMsgLogin) RefreshCloudReady(true);
   else if (id == kCloudMsgPosition) ShowPosition();
+  else if (id == kCloudMsgOrder && p1 == 0) RebuildList();
+  else if (id == kCloudMsgOrder) UpdateListRow(std::uint32_t(p1), char(p2));
   else if (id == kCloudMsgEstimate && p1 <= kQtyEdit) UpdateEstimate(EditIndex(p1));
 }
 
@@ -366,11 +372,9 @@ void CloudStopLossWin::ClickLink() {
   if (auto* shell = GetServices().mainShell) shell->OpenLinkHelp();
 }
 
-void CloudStopLossWin::ClickAction() {
-  AutoOrderLog().Once("cloud stop-loss: the action button", " sends no stop orders yet");
+void CloudStopLossWin::OnSelChange(int id, int index) {
+  if (id == kOrderList) OnListChange(index);
 }
-
-void CloudStopLossWin::OnSelChange(int, int) {}
 
 void RegisterCloudStopLossWindow() {
   SetWindowFactory(Window::kCloudStop, [](const WindowArgs& args) -> WindowRole* {

@@ -12,7 +12,9 @@
 // when they are for this position (account, sign, contract and side).
 // Every control lives on the UI thread.
 #pragma once
+#include <atomic>
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -29,17 +31,21 @@
 #include "WindowSlots.h"
 #include "korvane/AutoOrderApi.h"
 #include "korvane/ClientLinkApi.h"
+#include "korvane/PipeRecords.h"
 #include "korvane/vorn/VCSimpleCtrls.h"
 
 namespace autoorder {
 
 inline constexpr int kCloudStopWidth = 450, kCloudStopHeight = 320;
 // The window's user messages: a login's state changed (posted by the plug-in
-// object), a position record arrived, an estimate is due (p1: an EditIndex).
-inline constexpr unsigned kCloudMsgLogin = 1027, kCloudMsgPosition = 1034, kCloudMsgEstimate = 1036;
+// object), a position record arrived, an order changed (p1 its id, 0 after
+// a whole query answer; p2 its kind), an estimate is due (p1: an EditIndex).
+inline constexpr unsigned kCloudMsgLogin = 1027, kCloudMsgPosition = 1034, kCloudMsgOrder = 1035,
+                          kCloudMsgEstimate = 1036;
 
 class CloudStopLossWin : public BaseDlg,
                          public korvane::ICommonUISpi,
+                         public korvane::ISwtTradeSpi,
                          public CFTabSpi,
                          public ComboBoxSpi,
                          public ISpinEditCtrlSpi,
@@ -72,9 +78,28 @@ class CloudStopLossWin : public BaseDlg,
   void UpdateTitle();
   // CFTabSpi: the trader picked a tab.
   void OnTabChange(int index) override;
-  // The action button (and the link): the link opens MainShell's help.
-  void ClickAction();
+  // The link opens MainShell's help.
   void ClickLink();
+
+  // The requests (CloudStopRequests.cpp): the action button sends a new
+  // stop for the placeholder row, pauses a running order, resumes a paused
+  // one left as it was, or replaces a paused one that was changed.
+  void ClickAction();
+  // A new stop checked and sent: 0, or -1 when a check or the write stopped it.
+  int InsertStop();
+
+  // The order list (CloudStopOrderList.cpp).
+  void RebuildList();
+  void UpdateListRow(std::uint32_t orderId, char kind);
+  std::wstring FormatRow(const korvane::TOrderData& order) const;
+  // 'D' paused, 'N' new (the placeholder), any other state running.
+  void SetActionState(char state);
+  void EnableEditors(bool enabled);
+  // The list's row chosen (also when the list selects it itself).
+  void OnListChange(int index);
+  const std::vector<korvane::TOrderData>& ListedOrders() const { return listed_; }
+  std::uint32_t ActionColour() const { return actionColour_; }
+  std::uint32_t PendingInsertId() const { return pendingInsertId_; }
 
   // The editors (CloudStopEditors.cpp).
   void ShowPricePair(Pair pair, bool show);
@@ -121,6 +146,9 @@ class CloudStopLossWin : public BaseDlg,
 
   // ICommonUISpi: the server's position record (reader thread).
   void OnCommonNtf6522(const void* body) override;
+  // ISwtTradeSpi: order records of the query or pushed (reader thread).
+  void OnOrder(const void* records, std::uint16_t count, std::uint32_t sequence, bool last) override;
+  void OnOrderInsert(std::uint32_t result, std::uint32_t sequence, std::uint32_t value) override;
 
  protected:
   void OnUserMsg(unsigned int id, uint64_t p1, uint64_t p2) override;
@@ -149,6 +177,19 @@ class CloudStopLossWin : public BaseDlg,
   // The stop edit at the last price minus (long) or plus the distance.
   void FollowTrailing(double distance);
   EditIndex PriceEditOfMode() const { return mode_ == kStopLoss ? kStopEdit : kTargetEdit; }
+  // A stop order of the position (its key under the lock).
+  bool BelongsLocked(const korvane::TOrderData& order) const;
+  // The pair's decimal edit shows the value (reporting it), and its
+  // fraction edit too while that one shows.
+  void ShowPairValue(Pair pair, double value);
+  // The kind letters from the mode and the trailing box.
+  void TakeKindFromMode();
+  // The price, target or distance the kind sends; 0 with its text when
+  // none was given.
+  double StopValue(unsigned& missingText) const;
+  std::wstring QtyText() const;
+  bool Ask(unsigned text);
+  void Tell(unsigned text);
 
   korvane::IClientLink* link_;
   Controls ui_;
@@ -160,16 +201,20 @@ class CloudStopLossWin : public BaseDlg,
   korvane::TStopPosition position_{};
   bool cloudReady_ = true;
   int mode_ = kStopLoss;
-  std::uint32_t orderQueryId_ = 0;
-  std::uint32_t orderToSelect_ = 0;
+  std::atomic<std::uint32_t> orderQueryId_{0};   // compared on the reader thread
+  std::atomic<std::uint32_t> orderToSelect_{0};  // the insert answer sets it there
+  std::atomic<std::uint32_t> pendingInsertId_{0};
+  std::vector<korvane::TOrderData> listed_;  // UI thread
+  std::uint32_t actionColour_ = 0;
   std::uint32_t savedSelection_[kModeCount] = {};
   std::uint16_t actionGlyph_ = 0;
   bool pushesAsked_ = false;  // a 0x6520 went out: the close ends it
 
-  std::mutex lock_;  // guards key_, incoming_ and incomingFresh_
+  std::mutex lock_;  // guards key_, incoming_, incomingFresh_ and orders_
   korvane::TStopPosition key_{};  // the position whose records are taken
   korvane::TStopPosition incoming_{};
   bool incomingFresh_ = false;
+  std::map<std::uint32_t, korvane::TOrderData> orders_;  // the position's stop orders by id
 };
 
 void RegisterCloudStopLossWindow();
