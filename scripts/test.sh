@@ -401,7 +401,7 @@ x11_plugin_suites="${x11_plugin_suites%')\.'}|AutoOrderRollBack|AutoOrderAbout)\
 x11_plugin_suites="${x11_plugin_suites%')\.'}|AutoOrderConditionWindow|AutoOrderConditionPrices|AutoOrderConditionRequests|AutoOrderConditionChecks|AutoOrderConditionSlot|AutoOrderModifyDialog|AutoOrderTimedOrder|AutoOrderHeldOrderOps)\."
 # AutoOrder's cloud stop-loss window (its form on the owner, position
 # records pushed from the fake's thread, its editors and estimate).
-x11_plugin_suites="${x11_plugin_suites%')\.'}|AutoOrderCloudStopWindow|AutoOrderCloudStopEditors)\."
+x11_plugin_suites="${x11_plugin_suites%')\.'}|AutoOrderCloudStopWindow|AutoOrderCloudStopEditors|AutoOrderCloudStopOrders)\."
 # x11_group <shard> <ctest selection...>: the shard's share of one group of
 # tests, every test_slots-th test of the group's list from the shard's place
 # on. ctest runs a whole group when that place lies past the group's end, so

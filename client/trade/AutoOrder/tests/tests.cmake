@@ -60,7 +60,8 @@ korvane_race_cases(autoorder_tests
   AutoOrderConditionPrices.PushesFromTheReaderThreadWhileContractsLoad
   AutoOrderModifyDialog.TheWheelStopsAtZeroButForASpreadAndTheFocusWaitsForASnapshot
   # Position records from the reader thread while the cloud stop-loss window closes.
-  AutoOrderCloudStopWindow.ClosingWhileTheServerPushes)
+  AutoOrderCloudStopWindow.ClosingWhileTheServerPushes
+  AutoOrderCloudStopOrders.PushesWhileTheListRebuilds)
 
 # The whole-chain tests' AutoOrder: the plug-in's exports and core with the
 # probe's read-out and control entry point (core/Readout.cpp), built under
