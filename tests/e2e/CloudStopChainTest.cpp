@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -34,6 +35,62 @@ std::string CloudField(const std::string& line, const std::string& key, const st
 class CloudStopChain : public e2e::Chain {
  protected:
   static void SetUpTestSuite() { StartSuite(&UseCloudStopBuilds); }
+  static void TearDownTestSuite() {
+    Sign().clear();
+    e2e::Chain::TearDownTestSuite();
+  }
+  // One login serves the suite (a second login of a ready user on the
+  // shipped 'c' site is refused).
+  static std::string& Sign() {
+    static std::string sign;
+    return sign;
+  }
+  std::string LoggedIn() {
+    if (Sign().empty()) Sign() = TradeLogin("10001", "sim123456");
+    return Sign();
+  }
+  // A positions list showing 10001's copper long of `lots`: its slot.
+  std::string CopperList(int lots) {
+    std::istringstream made(Ask("tv holds 6", "tv ").substr(3));
+    std::string hold;
+    made >> hold;
+    const std::string want = "SHFE|F|CU|2309:B:" + std::to_string(lots) + ":";
+    const std::string rows =
+        AskUntil("tv holdrows " + hold, "tv ", [&](const std::string& l) { return l.find(want) != std::string::npos; });
+    EXPECT_NE(rows.find(want), std::string::npos) << rows << Recent();
+    return hold;
+  }
+  // The action button pressed, the question it asks (if `confirm`) answered
+  // OK; its answer line.
+  std::string PressAction(bool confirm) {
+    const std::size_t since = inst.Seen().size();
+    const int windows = Windows();
+    inst.Send("ao cloudstop press action");
+    if (confirm) {
+      Windows(windows + 1);
+      EXPECT_EQ(Ask("box enter", "box "), "box sent");
+    }
+    EXPECT_TRUE(inst.WaitFor("ao cloudstop pressed action", since, true)) << Recent();
+    return "ao cloudstop pressed action";
+  }
+  // The window's rows until `done` holds for them (the market ticking
+  // between the looks when `ticking`).
+  std::string RowsUntil(const std::function<bool(const std::string&)>& done, bool ticking = false) {
+    std::string line;
+    for (int i = 0; i < 300; ++i) {
+      line = Ask("ao cloudstop rows", "ao cloudstop rows");
+      if (done(line)) break;
+      if (ticking) inst.Control("tick");
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    return line;
+  }
+  // The window's last price as its prices label shows it.
+  long ShownLast() {
+    const std::string prices = CloudField(Ask("ao cloudstop read", "ao cloudstop"), "prices", "caption");
+    const std::size_t at = prices.rfind(' ');
+    return at == std::string::npos ? 0 : std::atol(prices.c_str() + at + 1);
+  }
 
   // The market ticking until the window shows a last price; then the
   // prices label as simfront's figures give it: the average price (its
@@ -65,19 +122,12 @@ class CloudStopChain : public e2e::Chain {
 // with the account's cloud ready, simfront's average price and the current
 // last price, and the position's two lots; the link asks MainShell's help.
 TEST_F(CloudStopChain, ThePositionMenuOpensOneWindowOnEachTab) {
-  const std::string sign = TradeLogin("10001", "sim123456");
-  ASSERT_FALSE(sign.empty()) << Recent() << inst.Logs();
+  ASSERT_FALSE(LoggedIn().empty()) << Recent() << inst.Logs();
   ASSERT_TRUE(AwaitSimfront("order cloud: login of 10001 accepted")) << inst.Logs();
   ASSERT_EQ(inst.Control("price cu2309 68000"), "OK");
-  std::istringstream made(Ask("tv holds 6", "tv ").substr(3));
-  std::string hold;
-  made >> hold;
-  ASSERT_FALSE(hold.empty() || hold == "none") << Recent();
   const std::string copper = "SHFE|F|CU|2309";
-  const std::string rows = AskUntil("tv holdrows " + hold, "tv ", [&](const std::string& l) {
-    return l.find(copper + ":B:2:") != std::string::npos;
-  });
-  ASSERT_NE(rows.find(copper + ":B:2:"), std::string::npos) << rows << Recent();
+  const std::string hold = CopperList(2);
+  ASSERT_FALSE(hold.empty() || hold == "none") << Recent();
 
   const char8_t* const titles[] = {u8"云端止损", u8"云端止盈", u8"云端保本"};
   std::string prices;  // as simfront's figures give them, once the copper traded
@@ -113,6 +163,56 @@ TEST_F(CloudStopChain, ThePositionMenuOpensOneWindowOnEachTab) {
 
   EXPECT_EQ(Ask("ao cloudstop press link", "ao cloudstop"), "ao cloudstop pressed link");
   EXPECT_TRUE(AwaitLogs("link help asked for")) << inst.Logs();
+}
+
+// A 1-lot stop-loss 10 ticks above the last (confirmed) is held by the
+// cloud and fires at the next step: the long is 1. A take-profit 500 ticks
+// above lists running; the action button pauses it and resumes it.
+TEST_F(CloudStopChain, AStopHeldByTheCloudFiresAndATakeProfitPausesAndResumes) {
+  ASSERT_FALSE(LoggedIn().empty()) << Recent() << inst.Logs();
+  ASSERT_TRUE(AwaitSimfront("order cloud: login of 10001 accepted")) << inst.Logs();
+  ASSERT_EQ(inst.Control("price cu2309 68000"), "OK");
+  const std::string hold = CopperList(2);
+  EXPECT_EQ(Ask("tv holdcommand " + hold + " SHFE|F|CU|2309 11", "tv "), "tv ran 11");
+  PricesOnceTraded();
+  const long last = ShownLast();
+  ASSERT_GT(last, 60000) << Recent();
+  EXPECT_EQ(Ask("ao cloudstop set stop " + std::to_string(last + 100), "ao cloudstop"), "ao cloudstop set stop");
+  EXPECT_EQ(Ask("ao cloudstop set qty 1", "ao cloudstop"), "ao cloudstop set qty");
+  PressAction(true);  // above the last: it fires at once
+  std::string lots;
+  for (int i = 0; i < 300; ++i) {
+    lots = inst.Control("position 10001 cu2309");
+    if (lots.rfind("OK long 1 ", 0) == 0) break;
+    inst.Control("tick");
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  ASSERT_EQ(lots.rfind("OK long 1 ", 0), 0u) << lots << inst.Logs();
+
+  EXPECT_EQ(Ask("ao cloudstop tab 1", "ao cloudstop"), "ao cloudstop tab 1");
+  const long now = ShownLast();
+  EXPECT_EQ(Ask("ao cloudstop set target " + std::to_string(now + 5000), "ao cloudstop"), "ao cloudstop set target");
+  PressAction(false);
+  auto held = [](char state) {
+    return [state](const std::string& l) {
+      return l.find(std::string(":F:") + state + ":") != std::string::npos;
+    };
+  };
+  std::string rows = RowsUntil([](const std::string& l) {
+    return l.find(":F:") != std::string::npos && l.find(":F:D:") == std::string::npos;
+  });
+  ASSERT_NE(rows.find(":F:"), std::string::npos) << rows << inst.Logs();
+  EXPECT_NE(rows.find(" glyph=e610 colour=dbbef"), std::string::npos) << rows;
+  PressAction(false);
+  rows = RowsUntil(held('D'));
+  EXPECT_NE(rows.find(":F:D:"), std::string::npos) << rows << inst.Logs();
+  EXPECT_NE(rows.find(" glyph=e60c colour=f5a623"), std::string::npos) << rows;
+  PressAction(false);
+  rows = RowsUntil([](const std::string& l) {
+    return l.find(":F:") != std::string::npos && l.find(":F:D:") == std::string::npos;
+  });
+  EXPECT_EQ(rows.find(":F:D:"), std::string::npos) << rows << inst.Logs();
+  EXPECT_NE(rows.find(" glyph=e610"), std::string::npos) << rows;
 }
 
 }  // namespace

@@ -13,14 +13,20 @@
 //                                estimate=<..> enabled=<stop target trailing qty
 //                                box: 0/1> shownpairs=<stop target trailing: 0, d or f>
 //                                box=<0|1> glyph=<hex>"
+//   "cloudstop rows"              "cloudstop rows tab=<n> sel=<row> glyph=<hex> colour=<hex>" and per
+//                                listed order ";<id>:<kind>:<state>:<row text>", then ";new" (the
+//                                placeholder row)
+//   "cloudstop select <row>"      the list's row chosen: "cloudstop select <row>"
 //   "cloudstop set <edit> <text>" the edit's text as typed: "cloudstop set <edit>"
 //   "cloudstop wheel <edit> <n>"  n notches (negative: down): "cloudstop wheel <edit>"
 //   "cloudstop tab <n>"           the tab as the trader picks it: "cloudstop tab <n>"
 //   "cloudstop press <control>"   action, link, trailing (the box clicked), close:
 //                                "cloudstop pressed <control>"
+#include <cstdint>
 #include <cstdlib>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "CloudStopLossWin.h"
 #include "Texts.h"
@@ -107,6 +113,23 @@ int CloudStopDrive(std::istringstream& in, std::string& answer) {
       else p.Decimal()->SetText(Utf8ToWString(value).c_str(), true);
     }
     return answer = "cloudstop " + what + " " + control, 0;
+  }
+  if (what == "rows") {
+    std::ostringstream s;
+    s << "cloudstop rows tab=" << win->Mode() << " sel=" << ui.orders->GetCurSel() << std::hex
+      << " glyph=" << win->ActionGlyph() << " colour=" << win->ActionColour() << std::dec;
+    const std::vector<korvane::TOrderData>& listed = win->ListedOrders();
+    for (std::size_t i = 0; i < listed.size(); ++i)
+      s << ";" << std::uint32_t(listed[i].OrderId) << ":" << listed[i].Insert.StrategyType << ":"
+        << listed[i].OrderState << ":" << WStringToUtf8(win->FormatRow(listed[i]));
+    s << ";new";
+    return answer = s.str(), 0;
+  }
+  if (what == "select") {
+    int row = 0;
+    in >> row;
+    ui.orders->SetCurSel(row);
+    return answer = "cloudstop select " + std::to_string(row), 0;
   }
   if (what == "tab") {
     int index = 0;
