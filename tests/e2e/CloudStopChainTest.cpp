@@ -60,18 +60,21 @@ class CloudStopChain : public e2e::Chain {
     EXPECT_NE(rows.find(want), std::string::npos) << rows << Recent();
     return hold;
   }
-  // The action button pressed, the question it asks (if `confirm`) answered
-  // OK; its answer line.
-  std::string PressAction(bool confirm) {
+  // The action button pressed and every question it asks confirmed; the
+  // number of questions.
+  int PressAction() {
     const std::size_t since = inst.Seen().size();
     const int windows = Windows();
     inst.Send("ao cloudstop press action");
-    if (confirm) {
-      Windows(windows + 1);
-      EXPECT_EQ(Ask("box enter", "box "), "box sent");
+    int questions = 0;
+    for (int i = 0; i < 300; ++i) {
+      for (std::size_t k = since; k < inst.Seen().size(); ++k)
+        if (inst.Seen()[k] == "ao cloudstop pressed action") return questions;
+      if (Windows() > windows && Ask("box enter", "box ") == "box sent") ++questions;
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }
-    EXPECT_TRUE(inst.WaitFor("ao cloudstop pressed action", since, true)) << Recent();
-    return "ao cloudstop pressed action";
+    ADD_FAILURE() << "the action button did not answer" << Recent();
+    return questions;
   }
   // The window's rows until `done` holds for them (the market ticking
   // between the looks when `ticking`).
@@ -165,8 +168,8 @@ TEST_F(CloudStopChain, ThePositionMenuOpensOneWindowOnEachTab) {
   EXPECT_TRUE(AwaitLogs("link help asked for")) << inst.Logs();
 }
 
-// A 1-lot stop-loss 10 ticks above the last (confirmed) is held by the
-// cloud and fires at the next step: the long is 1. A take-profit 500 ticks
+// A 1-lot stop-loss 100 ticks above the last (confirmed: it holds at once)
+// is held by the cloud and fires: the long is 1. A take-profit 500 ticks
 // above lists running; the action button pauses it and resumes it.
 TEST_F(CloudStopChain, AStopHeldByTheCloudFiresAndATakeProfitPausesAndResumes) {
   ASSERT_FALSE(LoggedIn().empty()) << Recent() << inst.Logs();
@@ -177,9 +180,9 @@ TEST_F(CloudStopChain, AStopHeldByTheCloudFiresAndATakeProfitPausesAndResumes) {
   PricesOnceTraded();
   const long last = ShownLast();
   ASSERT_GT(last, 60000) << Recent();
-  EXPECT_EQ(Ask("ao cloudstop set stop " + std::to_string(last + 100), "ao cloudstop"), "ao cloudstop set stop");
+  EXPECT_EQ(Ask("ao cloudstop set stop " + std::to_string(last + 1000), "ao cloudstop"), "ao cloudstop set stop");
   EXPECT_EQ(Ask("ao cloudstop set qty 1", "ao cloudstop"), "ao cloudstop set qty");
-  PressAction(true);  // above the last: it fires at once
+  EXPECT_EQ(PressAction(), 1);  // 1930: above the last, it fires at once
   std::string lots;
   for (int i = 0; i < 300; ++i) {
     lots = inst.Control("position 10001 cu2309");
@@ -192,7 +195,7 @@ TEST_F(CloudStopChain, AStopHeldByTheCloudFiresAndATakeProfitPausesAndResumes) {
   EXPECT_EQ(Ask("ao cloudstop tab 1", "ao cloudstop"), "ao cloudstop tab 1");
   const long now = ShownLast();
   EXPECT_EQ(Ask("ao cloudstop set target " + std::to_string(now + 5000), "ao cloudstop"), "ao cloudstop set target");
-  PressAction(false);
+  EXPECT_EQ(PressAction(), 0);
   auto held = [](char state) {
     return [state](const std::string& l) {
       return l.find(std::string(":F:") + state + ":") != std::string::npos;
@@ -203,11 +206,11 @@ TEST_F(CloudStopChain, AStopHeldByTheCloudFiresAndATakeProfitPausesAndResumes) {
   });
   ASSERT_NE(rows.find(":F:"), std::string::npos) << rows << inst.Logs();
   EXPECT_NE(rows.find(" glyph=e610 colour=dbbef"), std::string::npos) << rows;
-  PressAction(false);
+  EXPECT_EQ(PressAction(), 0);
   rows = RowsUntil(held('D'));
   EXPECT_NE(rows.find(":F:D:"), std::string::npos) << rows << inst.Logs();
   EXPECT_NE(rows.find(" glyph=e60c colour=f5a623"), std::string::npos) << rows;
-  PressAction(false);
+  EXPECT_EQ(PressAction(), 0);
   rows = RowsUntil([](const std::string& l) {
     return l.find(":F:") != std::string::npos && l.find(":F:D:") == std::string::npos;
   });
