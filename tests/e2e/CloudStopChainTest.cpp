@@ -216,6 +216,24 @@ TEST_F(CloudStopChain, AStopHeldByTheCloudFiresAndATakeProfitPausesAndResumes) {
   });
   EXPECT_EQ(rows.find(":F:D:"), std::string::npos) << rows << inst.Logs();
   EXPECT_NE(rows.find(" glyph=e610"), std::string::npos) << rows;
+
+  // Paused and repriced: the order is replaced; its row goes and the new
+  // order's comes, selected.
+  EXPECT_EQ(PressAction(), 0);
+  rows = RowsUntil(held('D'));
+  const std::size_t at = rows.find(";");
+  ASSERT_NE(at, std::string::npos) << rows;
+  const std::string oldId = rows.substr(at + 1, rows.find(':', at) - at - 1);
+  EXPECT_EQ(Ask("ao cloudstop set target " + std::to_string(now + 6000), "ao cloudstop"), "ao cloudstop set target");
+  EXPECT_EQ(PressAction(), 0);
+  rows = RowsUntil([&](const std::string& l) {
+    return l.find(";" + oldId + ":") == std::string::npos && l.find(":F:") != std::string::npos &&
+           l.find(" sel=0 ") != std::string::npos;
+  });
+  EXPECT_EQ(rows.find(";" + oldId + ":"), std::string::npos) << rows << inst.Logs();
+  EXPECT_NE(rows.find(":F:"), std::string::npos) << rows;
+  EXPECT_NE(rows.find(" sel=0 "), std::string::npos) << rows;
+  EXPECT_NE(rows.find(std::to_string(now + 6000)), std::string::npos) << rows;
 }
 
 }  // namespace
