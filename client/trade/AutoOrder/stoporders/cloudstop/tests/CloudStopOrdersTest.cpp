@@ -395,6 +395,19 @@ TEST_F(AutoOrderCloudStopOrders, TheRowShowsTheOrderAndItsStateWord) {
   EXPECT_EQ(korvane::common::FormatChecked(L"%n %d", {7}), L"%n 7");
 }
 
+// As drawn: a running take-profit listed, the pause glyph in the running colour.
+TEST_F(AutoOrderCloudStopOrders, ARunningOrderAsDrawn) {
+  CloudStopLossWin* w = Copper(1);
+  Answer(w, {Order(20, 'F', '1', 70000, 1), Order(21, 'R', 'D', 71000, 2)});
+  w->Ui().orders->SetCurSel(0);
+  vorntest::RunUntilIdle();
+  w->Redraw();
+  Shot(w, "running");
+  EXPECT_EQ(w->ActionGlyph(), 0xE610);
+  EXPECT_GT(Count(w, 282, 205, 307, 230, autoorder::MakeColorF(0x0DBBEF), 40), 20);
+  EXPECT_EQ(w->Price(CloudStopLossWin::kTargetPair).Decimal()->GetEnabled(), 0);
+}
+
 // Pushes and insert answers from the fake's thread while the UI thread
 // rebuilds and updates the list.
 TEST_F(AutoOrderCloudStopOrders, PushesWhileTheListRebuilds) {
