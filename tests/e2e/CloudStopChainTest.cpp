@@ -35,20 +35,6 @@ std::string CloudField(const std::string& line, const std::string& key, const st
 class CloudStopChain : public e2e::Chain {
  protected:
   static void SetUpTestSuite() { StartSuite(&UseCloudStopBuilds); }
-  static void TearDownTestSuite() {
-    Sign().clear();
-    e2e::Chain::TearDownTestSuite();
-  }
-  // One login serves the suite (a second login of a ready user on the
-  // shipped 'c' site is refused).
-  static std::string& Sign() {
-    static std::string sign;
-    return sign;
-  }
-  std::string LoggedIn() {
-    if (Sign().empty()) Sign() = TradeLogin("10001", "sim123456");
-    return Sign();
-  }
   // A positions list showing 10001's copper long of `lots`: its slot.
   std::string CopperList(int lots) {
     std::istringstream made(Ask("tv holds 6", "tv ").substr(3));
@@ -125,7 +111,7 @@ class CloudStopChain : public e2e::Chain {
 // with the account's cloud ready, simfront's average price and the current
 // last price, and the position's two lots; the link asks MainShell's help.
 TEST_F(CloudStopChain, ThePositionMenuOpensOneWindowOnEachTab) {
-  ASSERT_FALSE(LoggedIn().empty()) << Recent() << inst.Logs();
+  ASSERT_FALSE(SuiteLogin().empty()) << Recent() << inst.Logs();
   ASSERT_TRUE(AwaitSimfront("order cloud: login of 10001 accepted")) << inst.Logs();
   ASSERT_EQ(inst.Control("price cu2309 68000"), "OK");
   const std::string copper = "SHFE|F|CU|2309";
@@ -172,7 +158,7 @@ TEST_F(CloudStopChain, ThePositionMenuOpensOneWindowOnEachTab) {
 // is held by the cloud and fires: the long is 1. A take-profit 500 ticks
 // above lists running; the action button pauses it and resumes it.
 TEST_F(CloudStopChain, AStopHeldByTheCloudFiresAndATakeProfitPausesAndResumes) {
-  ASSERT_FALSE(LoggedIn().empty()) << Recent() << inst.Logs();
+  ASSERT_FALSE(SuiteLogin().empty()) << Recent() << inst.Logs();
   ASSERT_TRUE(AwaitSimfront("order cloud: login of 10001 accepted")) << inst.Logs();
   ASSERT_EQ(inst.Control("price cu2309 68000"), "OK");
   const std::string hold = CopperList(2);

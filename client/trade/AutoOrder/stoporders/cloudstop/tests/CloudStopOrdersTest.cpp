@@ -7,6 +7,7 @@
 
 #include "CloudStopFixture.h"
 #include "Globals.h"
+#include "../../tests/StopBlock.h"
 
 namespace autoorder_cloudstop_test {
 namespace {
@@ -22,12 +23,7 @@ class AutoOrderCloudStopOrders : public CloudStopFixture {
   // Block 4's stop-loss and take-profit pairs (price type, ticks).
   static void SetStopPairs(std::int32_t lossType, std::int32_t lossTicks, std::int32_t profitType,
                            std::int32_t profitTicks) {
-    unsigned char block[91] = {};
-    std::memcpy(block + 34, &lossType, 4);
-    std::memcpy(block + 38, &profitType, 4);
-    std::memcpy(block + 43, &lossTicks, 4);
-    std::memcpy(block + 48, &profitTicks, 4);
-    autoorder::StoreConfigBlock(4, block);
+    autoorder_stop_test::StoreStopPairs(lossType, lossTicks, profitType, profitTicks);
   }
   void CloseTodayFlag(const char* contract, bool on) {
     std::string record(64, '\0');
