@@ -362,6 +362,29 @@ TEST_F(AutoOrderCloudStopOrders, TheListFollowsTheQueryAndThePushes) {
   EXPECT_EQ(w->OrderToSelect(), 0u);
 }
 
+// Opened from a held take-profit (operation 8): tab 1, and that order is
+// selected once the query answer lists it, not the last one; a tab away
+// and back selects it again.
+TEST_F(AutoOrderCloudStopOrders, AnOrderOpenedFromTheOrderViewIsSelectedOnceListed) {
+  const korvane::TOrderData held = Order(21, 'F', '1', 71000, 1);
+  autoorder::WindowArgs args;
+  args.owner = form;
+  auto* role = autoorder::SlotMade<autoorder::CloudStopRole>(autoorder::Window::kCloudStop, args);
+  ASSERT_NE(role, nullptr);
+  role->SetOrder(&held, 1);
+  role->ShowDlg();
+  vorntest::RunUntilIdle();
+  CloudStopLossWin* w = Win();
+  EXPECT_EQ(w->Mode(), 1);
+  Answer(w, {Order(20, 'F', '1', 70000), held, Order(25, 'R', 'D', 72000)});
+  EXPECT_EQ(Ids(w), (std::vector<std::int32_t>{20, 21, 25}));
+  EXPECT_EQ(w->Ui().orders->GetCurSel(), 1);
+  EXPECT_EQ(TextOf(w->Price(CloudStopLossWin::kTargetPair).Decimal()), L"71000");
+  w->OnTabChange(0);
+  w->OnTabChange(1);
+  EXPECT_EQ(w->Ui().orders->GetCurSel(), 1);
+}
+
 // A stop at a price loaded after a trailing one unchecks the box: it would
 // otherwise be replaced as a trailing stop with its price as the distance.
 TEST_F(AutoOrderCloudStopOrders, AStopAtAPriceLoadedAfterATrailingOneUnchecksTheBox) {
