@@ -409,6 +409,9 @@ x11_plugin_suites="${x11_plugin_suites%')\.'}|AutoOrderLineWindow|AutoOrderLineB
 # AutoOrder's stop-loss-on-open window (its pop-up form on the owner, pushes
 # from the fake's thread, its hints, request bytes and checks).
 x11_plugin_suites="${x11_plugin_suites%')\.'}|AutoOrderStopOpenWindow|AutoOrderStopOpenPrices|AutoOrderStopOpenHints|AutoOrderStopOpenInputs|AutoOrderStopOpenRequest|AutoOrderStopOpenChecks|AutoOrderStopOpenSlot)\."
+# AutoOrder's cloud stop-loss window (its form on the owner, position
+# records pushed from the fake's thread, its editors and estimate).
+x11_plugin_suites="${x11_plugin_suites%')\.'}|AutoOrderCloudStopWindow|AutoOrderCloudStopEditors|AutoOrderCloudStopOrders)\."
 # x11_group <shard> <ctest selection...>: the shard's share of one group of
 # tests, every test_slots-th test of the group's list from the shard's place
 # on. ctest runs a whole group when that place lies past the group's end, so

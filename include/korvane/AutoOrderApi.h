@@ -88,6 +88,29 @@ static_assert(offsetof(TLineOpReq, Sign) == 21 && offsetof(TLineOpReq, ContractN
               offsetof(TLineOpReq, Direct) == 143 && offsetof(TLineOpReq, Hedge) == 144 &&
               offsetof(TLineOpReq, LinePrice) == 152 && offsetof(TLineOpReq, LastPrice) == 160 &&
               offsetof(TLineOpReq, AvgPrice) == 168 && offsetof(TLineOpReq, PositionQty) == 176);
+
+// One open position as the cloud stop-loss window works on it:
+// ShowCloudStopLossWin's record (the caller fills the key, the side, the
+// hedge and the quantity; the rest zero), and the body of the server's
+// 0x6522 push, whose first 145 bytes repeat the 0x6520 request. GBK texts.
+struct TStopPosition {
+  char UserNo[21];
+  char Sign[21];
+  char ContractNo[101];
+  char Direct;  // 'B' long, 'S' short
+  char Hedge;   // 'N' none
+  std::uint8_t PriceValid;  // LastPrice holds a price
+  double LastPrice;
+  std::uint32_t PositionQty;
+  double AvgPrice;
+  std::uint8_t Reserved166[4];  // not read
+};
+static_assert(sizeof(TStopPosition) == 170);
+static_assert(offsetof(TStopPosition, Direct) == 143 && offsetof(TStopPosition, PriceValid) == 145 &&
+              offsetof(TStopPosition, LastPrice) == 146 && offsetof(TStopPosition, PositionQty) == 154 &&
+              offsetof(TStopPosition, AvgPrice) == 158);
+// The 0x6520 request: the record's first 145 bytes (key, side, hedge).
+inline constexpr std::size_t kStopPositionRequestSize = 145;
 #pragma pack(pop)
 
 struct TPriceAlert;  // PriceWatchApi.h
@@ -145,9 +168,10 @@ class IAutoOrderAPI {
   // record: a TPositionData. Trade login checked (0); right 0x2 (0, the
   // window freed unshown); the modal window's result; 0 without it.
   virtual int ShowTimedOrderWin(const void* record) = 0;                                          // 11
-  // record: the cloud stop-loss window's record, shown modeless. Right 0x2
-  // (0); trade login checked (0); 0.
-  virtual int ShowCloudStopLossWin(const void* record, int mode) = 0;                             // 12
+  // The cloud stop-loss window for the position, shown modeless in mode 0
+  // stop-loss, 1 take-profit, 2 break-even. Right 0x2 (0); trade login
+  // checked (0); 0.
+  virtual int ShowCloudStopLossWin(const TStopPosition* record, int mode) = 0;                    // 12
   // The price alert window's price lines: false (13-15) and 0 (16) without it.
   virtual bool AddPriceAlert(const char* contractId, double price, double currentPrice, VLForm* owner) = 0;  // 13
   virtual bool RemovePriceAlert(const char* contractId, double price) = 0;                        // 14

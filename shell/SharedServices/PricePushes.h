@@ -13,6 +13,7 @@
 #include <map>
 #include <string>
 
+#include <korvane/AutoOrderApi.h>
 #include <korvane/SharedServicesApi.h>
 #include <korvane/VornApi.h>
 
@@ -20,24 +21,10 @@
 
 namespace standin {
 
-#pragma pack(push, 1)
 // 0x6522: the 0x6520 request's 145 bytes, then the contract's last price
 // and the account's position on the request's side.
-struct TStopPosition {
-  char UserNo[21];
-  char Sign[21];
-  char ContractNo[101];
-  char Direct;  // 'B' long, 'S' short
-  char Hedge;
-  std::uint8_t PriceValid;
-  double LastPrice;
-  std::uint32_t PositionQty;
-  double AvgPrice;
-  std::uint8_t Reserved166[4];
-};
-static_assert(sizeof(TStopPosition) == 170);
-#pragma pack(pop)
-inline constexpr std::size_t kStopPositionRequestSize = 145;
+using korvane::TStopPosition;
+using korvane::kStopPositionRequestSize;
 
 // A contract's prices as the pushes take them.
 struct PushPrices {

@@ -57,7 +57,20 @@ class Chain : public ::testing::Test {
     g_startError.clear();
     if (!g_inst->Start(&g_startError)) g_startError += "\n" + g_inst->Logs();
   }
-  static void TearDownTestSuite() { g_inst.reset(); }
+  static void TearDownTestSuite() {
+    SuiteSign().clear();
+    g_inst.reset();
+  }
+  // One trade login of 10001 serves the suite (a second login of a ready
+  // user on the shipped 'c' site is refused): its sign, empty when it failed.
+  std::string SuiteLogin() {
+    if (SuiteSign().empty()) SuiteSign() = TradeLogin("10001", "sim123456");
+    return SuiteSign();
+  }
+  static std::string& SuiteSign() {
+    static std::string sign;
+    return sign;
+  }
   void SetUp() override {
     ASSERT_TRUE(g_startError.empty()) << g_startError;
     // Base data first: OnStateChange(10) (it repeats after a reconnection).
@@ -110,6 +123,14 @@ class Chain : public ::testing::Test {
   bool AwaitSimfront(const std::string& text) const {
     for (int i = 0; i < 300; ++i) {
       if (SimfrontSays(text)) return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    return false;
+  }
+  // True once the installation's logs hold the text (10 s at most).
+  bool AwaitLogs(const std::string& text) const {
+    for (int i = 0; i < 100; ++i) {
+      if (inst.Logs().find(text) != std::string::npos) return true;
       std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }
     return false;

@@ -96,12 +96,7 @@ TEST_F(ConditionOrderChain, HeldWhileItsTriggerIsFarAndFiredWhenMet) {
 
   // The link asks MainShell's help.
   EXPECT_EQ(Ask("ao cond press link", "ao cond"), "ao cond pressed link 0");
-  bool asked = false;
-  for (int i = 0; i < 100 && !asked; ++i) {
-    asked = inst.Logs().find("link help asked for") != std::string::npos;
-    if (!asked) std::this_thread::sleep_for(std::chrono::milliseconds(100));
-  }
-  EXPECT_TRUE(asked) << inst.Logs();
+  EXPECT_TRUE(AwaitLogs("link help asked for")) << inst.Logs();
 }
 
 }  // namespace

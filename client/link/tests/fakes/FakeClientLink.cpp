@@ -50,6 +50,8 @@ class FakeClientLink::Api_ final : public korvane::stubs::IClientLinkStub {
     if (category == korvane::kSpiQuoteDataCenter) pushing.lock();
     std::unique_lock<std::recursive_mutex> trading(tradePush, std::defer_lock);
     if (category == korvane::kSpiClientTrade) trading.lock();
+    std::unique_lock<std::recursive_mutex> commonUI(commonUIPush, std::defer_lock);
+    if (category == korvane::kSpiCommonUI) commonUI.lock();
     std::lock_guard<std::mutex> guard(lock);
     if (category == korvane::kSpiQuoteDataCenter) calls.push_back(MakeCall("Unregister2"));
     auto& list = spis[category];
@@ -1280,6 +1282,7 @@ class FakeClientLink::Api_ final : public korvane::stubs::IClientLinkStub {
 
   std::recursive_mutex quotePush;  // held while category 2 is called
   std::recursive_mutex tradePush;  // held while PushTrade calls category 1
+  std::recursive_mutex commonUIPush;  // held while PushCommonUI calls category 7
   std::map<std::string, std::unique_ptr<korvane::TBankAccountData>> bankAccounts;
   mutable std::mutex lock;  // guards everything below but allExchange
   int failedWrites = 0;
@@ -1867,9 +1870,10 @@ std::vector<std::string> FakeClientLink::PanelCalls() const {
 }
 
 void FakeClientLink::PushCommonUI(const std::function<void(korvane::ICommonUISpi*)>& fn) {
-  const std::vector<void*> sinks = Registered(korvane::kSpiCommonUI);
   PushFromThread([&] {
-    for (void* s : sinks) fn(static_cast<korvane::ICommonUISpi*>(s));
+    // As ClientLink: the category's list read and called under its lock.
+    std::lock_guard<std::recursive_mutex> pushing(api_->commonUIPush);
+    for (void* s : Registered(korvane::kSpiCommonUI)) fn(static_cast<korvane::ICommonUISpi*>(s));
   });
 }
 

@@ -259,7 +259,8 @@ class FakeClientLink {
   // contract|hedge", "Req6503", "Req6510 contract", "Req6513", "Req6520
   // user|sign|contract|direct|hedge", "Req6523".
   std::vector<std::string> PanelCalls() const;
-  // fn on every category-7 object, from the push thread, waited for.
+  // fn on every category-7 object, from the push thread, waited for; an
+  // UnregisterSpi of category 7 waits for a push under way, as ClientLink.
   void PushCommonUI(const std::function<void(korvane::ICommonUISpi*)>& fn);
   // ---- Trade tables of the trade views ----
   // OpenTable, QryTable and ModifyTable (their 32- and 30-byte records),

@@ -282,7 +282,7 @@ int AutoOrder::ShowTimedOrderWin(const void* record) {
   return result;
 }
 
-int AutoOrder::ShowCloudStopLossWin(const void* record, int mode) {
+int AutoOrder::ShowCloudStopLossWin(const korvane::TStopPosition* record, int mode) {
   if (!HasRight(kRightConditionOrder)) {
     ShowRefusal(97);
     return 0;

@@ -41,7 +41,7 @@ class AutoOrder final : public korvane::IAutoOrderAPI,
   void ToggleBankTransferWin() override;
   int ShowSpreadConfigWin(const char* spreadDefinition, int mode) override;
   int ShowTimedOrderWin(const void* record) override;
-  int ShowCloudStopLossWin(const void* record, int mode) override;
+  int ShowCloudStopLossWin(const korvane::TStopPosition* record, int mode) override;
   bool AddPriceAlert(const char* contractId, double price, double currentPrice, VLForm* owner) override;
   bool RemovePriceAlert(const char* contractId, double price) override;
   bool MovePriceAlert(const char* contractId, double oldPrice, double newPrice, double currentPrice,

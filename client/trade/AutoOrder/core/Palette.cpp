@@ -185,11 +185,15 @@ int ShowRefusal(unsigned number) {
   return s.messageBox->Show(main, GetLangText(number), GetLangText(100), nullptr, 0, nullptr, 0);
 }
 
+bool IsHkExchange(const char* exchangeNo) {
+  if (exchangeNo == nullptr) return false;
+  for (const char* name : {"HKEX", "HKFE", "HKF", "HKIF"})
+    if (std::strcmp(exchangeNo, name) == 0) return true;
+  return false;
+}
+
 char HkOrderTypeOf(const char* exchangeNo) {
-  if (exchangeNo == nullptr) return 0;
-  bool hk = false;
-  for (const char* name : {"HKEX", "HKFE", "HKF", "HKIF"}) hk = hk || std::strcmp(exchangeNo, name) == 0;
-  if (!hk) return 0;
+  if (!IsHkExchange(exchangeNo)) return 0;
   const std::uint16_t value = ConfigBlockU16(0, 37);
   return value == 0 ? 'D' : value == 1 ? 'N' : 0;
 }

@@ -61,5 +61,7 @@ int ShowRefusal(unsigned number);
 // "HKIF") by the 16-bit value at 37 of configuration block 0; 0 for every
 // other exchange, without reading the block.
 char HkOrderTypeOf(const char* exchangeNo);
+// "HKEX", "HKFE", "HKF" or "HKIF".
+bool IsHkExchange(const char* exchangeNo);
 
 }  // namespace autoorder

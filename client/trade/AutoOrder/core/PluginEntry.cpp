@@ -4,6 +4,7 @@
 #include "AutoOrder.h"
 #include "BankTransferWin.h"
 #include "ChurningHotKey.h"
+#include "CloudStopLossWin.h"
 #include "ConditionOrderModifyWin.h"
 #include "ConditionOrderWin.h"
 #include "ConfigModalWin.h"
@@ -37,6 +38,7 @@ KORVANE_EXPORT int OnPluginLoad(int languageId) {
   autoorder::RegisterChurningHotKeyPage();
   autoorder::RegisterLineOrderWindow();
   autoorder::RegisterStopLossOpenWindow();
+  autoorder::RegisterCloudStopLossWindow();
   return 0;
 }
 

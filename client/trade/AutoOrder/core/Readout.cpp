@@ -818,6 +818,8 @@ int SpreadOptionsDrive(const std::string& verb, std::istringstream& in, std::str
 int FastKeyDrive(std::istringstream& in, std::string& answer);  // fastorder/FastOrderReadout.cpp
 int LineOrderDrive(const std::string& verb, std::istringstream& in, std::string& answer);  // lineorder/LineReadout.cpp
 int StopOpenCommand(std::istringstream& in, char* out, int size);  // stoporders/openstop/StopOpenReadout.cpp
+// The cloud stop-loss window's (stoporders/cloudstop/CloudStopReadout.cpp).
+int CloudStopDrive(std::istringstream& in, std::string& answer);
 }  // namespace autoorder
 
 KORVANE_EXPORT int AutoOrderChainDrive(const char* command, char* out, int size) {
@@ -878,6 +880,7 @@ KORVANE_EXPORT int AutoOrderChainDrive(const char* command, char* out, int size)
   }
   if (std::string a; (verb == "line" || verb == "lineqty")) return LineOrderDrive(verb, in, a) < 0 ? -1 : Answer(a, out, size);
   if (verb == "stopopen") return StopOpenCommand(in, out, size);
+  if (std::string a; verb == "cloudstop") return CloudStopDrive(in, a) < 0 ? -1 : Answer(a, out, size);
   if (verb == "radar") return RadarCommand(in, out, size);
   if (verb == "settings") return SettingsCommand(in, out, size);
   if (verb == "bank") return BankCommand(in, out, size);

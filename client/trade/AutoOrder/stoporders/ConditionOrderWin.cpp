@@ -79,12 +79,7 @@ void ConditionOrderWin::Build() {
   auto* self = static_cast<VCCallback*>(this);
   auto panel = [&](float y, float h) { return PlaceIn(client, new CFStaticCtrl(), kCondPanelX, y, kCondPanelWidth, h); };
   auto label = [&](VLCtrl* parent, unsigned text, float x, float y, float w, float h, std::uint8_t align) {
-    auto* l = new CFStaticCtrl();
-    if (text != 0) l->SetText(GetLangText(text));
-    l->SetAlign(align);
-    l->SetFont(ThemeTextFormats::GetText13());
-    statics_.push_back(l);
-    return PlaceIn(parent, l, x, y, w, h);
+    return PlaceLabel(parent, statics_, text, x, y, w, h, align);
   };
   auto list = [&](VLCtrl* parent, int id, bool callback, std::initializer_list<const wchar_t*> items, float x,
                   float y, float w) {

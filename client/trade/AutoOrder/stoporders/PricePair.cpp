@@ -28,8 +28,9 @@ std::wstring PairDecimalText(const CFSpinDouEditCtrl* edit) {
 
 }  // namespace
 
-PricePair::PricePair(VLCtrl* parent, float x, float y, float w, float h, ISpinEditCtrlSpi* changes)
-    : decimal_(new CFSpinDouEditCtrl(changes)), fraction_(new CFFractEdit(nullptr)) {
+PricePair::PricePair(VLCtrl* parent, float x, float y, float w, float h, ISpinEditCtrlSpi* decimalSpi,
+                     IEditCtrlSpi* fractionSpi)
+    : decimal_(new CFSpinDouEditCtrl(decimalSpi)), fraction_(new CFFractEdit(fractionSpi)) {
   decimal_->SetSpinFrameWeight(0);
   decimal_->SetFont(L"SimSun", 13, DWRITE_FONT_WEIGHT(400));
   decimal_->SetOnMouseWheel(this, static_cast<VCOnMouseWheel>(&PricePair::OnDecimalWheel));

@@ -17,9 +17,10 @@ namespace autoorder {
 class PricePair : public VCCallback {
  public:
   // Both edits created at the place in the parent (which owns them), the
-  // decimal edit's spin without a frame, SimSun 13; the decimal edit tells
-  // `changes` (null: nobody) of its text changes.
-  PricePair(VLCtrl* parent, float x, float y, float w, float h, ISpinEditCtrlSpi* changes = nullptr);
+  // decimal edit's spin without a frame, SimSun 13; the edits tell their
+  // text changes to the callbacks given (null: nobody).
+  PricePair(VLCtrl* parent, float x, float y, float w, float h, ISpinEditCtrlSpi* decimalSpi = nullptr,
+            IEditCtrlSpi* fractionSpi = nullptr);
   PricePair(const PricePair&) = delete;
   PricePair& operator=(const PricePair&) = delete;
 

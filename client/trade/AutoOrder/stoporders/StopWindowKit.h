@@ -4,8 +4,10 @@
 // object's handle on a modal dialog made for one call. UI thread.
 #pragma once
 #include <ctime>
+#include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "D2dPainter.h"
 #include "Palette.h"
@@ -13,6 +15,7 @@
 #include "Texts.h"
 #include "SessionCheck.h"
 #include "CFStaticCtrl.h"
+#include "ThemeTextFormats.h"
 #include "TriggerChecks.h"
 #include "WindowSlots.h"
 #include "korvane/ClientLinkApi.h"
@@ -28,6 +31,18 @@ T* PlaceIn(VLCtrl* parent, T* child, float x, float y, float w, float h) {
   child->SetSize(w, h);
   parent->AddChild(child);
   return child;
+}
+
+// A label of the order windows: its text (0: none), alignment flags and
+// the theme's 13-unit text format; kept in `labels` for the palette.
+inline CFStaticCtrl* PlaceLabel(VLCtrl* parent, std::vector<CFStaticCtrl*>& labels, unsigned text, float x, float y,
+                                float w, float h, std::uint8_t align) {
+  auto* l = new CFStaticCtrl();
+  if (text != 0) l->SetText(GetLangText(text));
+  l->SetAlign(align);
+  l->SetFont(ThemeTextFormats::GetText13());
+  labels.push_back(l);
+  return PlaceIn(parent, l, x, y, w, h);
 }
 
 // A spin edit of the order windows: SimSun 13, the value, the limits (when

@@ -124,12 +124,7 @@ void OpenPositionRegularlyWin::Build() {
   VLCtrl* frame = titleCtrl_;
   auto* self = static_cast<VCCallback*>(this);
   auto label = [&](VLCtrl* parent, unsigned text, float x, float y, float w, float h, std::uint8_t align) {
-    auto* l = new CFStaticCtrl();
-    if (text != 0) l->SetText(GetLangText(text));
-    l->SetAlign(align);
-    l->SetFont(ThemeTextFormats::GetText13());
-    labels_.push_back(l);
-    return PlaceIn(parent, l, x, y, w, h);
+    return PlaceLabel(parent, labels_, text, x, y, w, h, align);
   };
   auto button = [&](VLCtrl* parent, unsigned text, float x, float y) {
     auto* b = new VCButton();

@@ -25,6 +25,9 @@ using namespace autoorder;
 using aotest::J;
 using aotest::Script;
 
+// Operation 12's record: any position.
+const korvane::TStopPosition kAnyStopPosition{};
+
 // A line-order record of its 200 bytes holding the text.
 std::string Rec(const std::string& text) {
   std::string r(200, '\0');
@@ -216,10 +219,10 @@ TEST_F(AutoOrderPlugin, WithoutMainShellOrClientLinkNothingIsSetUpAndOperationsF
 TEST_F(AutoOrderPlugin, TeardownUnregistersWhileMainShellIsThereAndFreesItsWindows) {
   Start();
   ASSERT_EQ(w->shell.sinks.size(), 1u);
-  ao.ShowCloudStopLossWin("r", 0);  // no right: not made
+  ao.ShowCloudStopLossWin(&kAnyStopPosition, 0);  // no right: not made
   w->link.SetFunctionRights(0x2);
   SetRights(0x2);
-  ao.ShowCloudStopLossWin("r", 1);
+  ao.ShowCloudStopLossWin(&kAnyStopPosition, 1);
   J().Clear();
   std::unique_ptr<WindowRole> quoteAddr(SlotOf(Window::kQuoteAddrBar));  // MainShell's after the teardown
   StopAutoOrder();
@@ -261,7 +264,7 @@ TEST_F(AutoOrderPlugin, EachOperationsRefusalsAndMissingWindowByRow) {
        97, Window::kStopLossOpen},
       {"8", [](AutoOrder& a) { return a.ModifyServerOrder(&order); }, 4, 0, 0, 0, 97, Window::kCloudStop},
       {"11", [](AutoOrder& a) { return a.ShowTimedOrderWin(&order); }, 0, 0, 0, 6, 97, Window::kTimedOrder},
-      {"12", [](AutoOrder& a) { return a.ShowCloudStopLossWin(&order, 1); }, 0, 0, 0, 0, 97, Window::kCloudStop},
+      {"12", [](AutoOrder& a) { return a.ShowCloudStopLossWin(&kAnyStopPosition, 1); }, 0, 0, 0, 0, 97, Window::kCloudStop},
   };
   for (const Row& r : rows) {
     SCOPED_TRACE(std::string("op ") + r.op);
@@ -479,7 +482,7 @@ TEST_F(AutoOrderPlugin, LoginStatesAndUserInformation) {
   Start();
   w->link.SetFunctionRights(0x2);
   SetRights(0x2);
-  ao.ShowCloudStopLossWin("r", 0);
+  ao.ShowCloudStopLossWin(&kAnyStopPosition, 0);
   ao.ShowQueryBillWin();
   J().Clear();
   for (std::uint8_t state : {8, 9, 10, 11}) {

@@ -62,7 +62,10 @@ korvane_race_cases(autoorder_tests
   # Price pushes against the condition window's contract loads.
   AutoOrderConditionPrices.PushesFromTheReaderThreadWhileContractsLoad
   AutoOrderStopOpenPrices.PushesFromTheReaderThreadWhileContractsChange
-  AutoOrderModifyDialog.TheWheelStopsAtZeroButForASpreadAndTheFocusWaitsForASnapshot)
+  AutoOrderModifyDialog.TheWheelStopsAtZeroButForASpreadAndTheFocusWaitsForASnapshot
+  # Position records from the reader thread while the cloud stop-loss window closes.
+  AutoOrderCloudStopWindow.ClosingWhileTheServerPushes
+  AutoOrderCloudStopOrders.PushesWhileTheListRebuilds)
 
 # The line-order window's cases talk over MainShell stand-in's command bus.
 target_link_libraries(autoorder_tests PRIVATE mainshell_core)

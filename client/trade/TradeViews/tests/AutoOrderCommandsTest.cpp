@@ -126,7 +126,7 @@ TEST_F(AutoOrderCommandsTest, ThePositionCommandsOpenTheCloudStopAndTimedWindows
   Start();
   THoldInfo view(THoldInfo::kPositions, 0);
   GetDataView().AddView(&view);
-  const std::string copper = PositionRow("SHFE|F|CU|2309", 'S', 4);
+  const std::string copper = PositionRow("SHFE|F|CU|2309", 'S', 7);
   LoadRows(view, {copper, PositionRow("", 'B', 4)});
   Select(view, 1);
   NewCalls();
@@ -143,9 +143,12 @@ TEST_F(AutoOrderCommandsTest, ThePositionCommandsOpenTheCloudStopAndTimedWindows
     EXPECT_STREQ(r.data() + 42, "SHFE|F|CU|2309");
     EXPECT_EQ(r[143], 'S');
     EXPECT_EQ(r[144], 'T');
+    // The lots where the window reads them; prices and the reserved end zero.
     std::uint32_t lots = 0;
-    std::memcpy(&lots, r.data() + 166, 4);
-    EXPECT_EQ(lots, 4u);
+    std::memcpy(&lots, r.data() + 154, 4);
+    EXPECT_EQ(lots, 7u);
+    EXPECT_EQ(r.substr(145, 9), std::string(9, '\0'));
+    EXPECT_EQ(r.substr(158), std::string(12, '\0'));
   }
   view.RunCommand(14);
   EXPECT_EQ(NewCalls(), std::vector<std::string>{"ShowTimedOrderWin"});

@@ -449,16 +449,15 @@ void THoldInfo::ShowCloudStopLoss(int mode) {
   if (orders == nullptr || row == nullptr || viewType_ == kGroups) return;
   korvane::TPositionData p;
   std::memcpy(&p, row, sizeof p);
-  std::uint8_t record[170] = {};
-  std::memcpy(record, p.UserNo, 20);
-  std::memcpy(record + 21, p.Sign, 20);
-  std::memcpy(record + 42, p.ContractNo, 100);
-  record[143] = std::uint8_t(p.Direct);
-  record[144] = std::uint8_t(p.Hedge);
+  korvane::TStopPosition record{};
+  std::memcpy(record.UserNo, p.UserNo, 20);
+  std::memcpy(record.Sign, p.Sign, 20);
+  std::memcpy(record.ContractNo, p.ContractNo, 100);
+  record.Direct = p.Direct;
+  record.Hedge = p.Hedge;
   const std::int32_t held = p.PositionQty;  // a copy: the record is packed
-  const std::uint32_t qty = std::uint32_t(std::max(held, 0));
-  std::memcpy(record + 166, &qty, 4);
-  orders->ShowCloudStopLossWin(record, mode);
+  record.PositionQty = std::uint32_t(std::max(held, 0));
+  orders->ShowCloudStopLossWin(&record, mode);
 }
 
 void THoldInfo::SendExchangeOrder(char orderType) {

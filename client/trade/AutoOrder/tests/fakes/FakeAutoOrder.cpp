@@ -11,7 +11,7 @@ namespace {
 // and the cloud stop-loss window's record.
 constexpr std::size_t kOrderRowSize = 959;
 constexpr std::size_t kPositionRowSize = 457;
-constexpr std::size_t kCloudStopLossSize = 170;
+constexpr std::size_t kCloudStopLossSize = sizeof(korvane::TStopPosition);
 std::string Text(const char* text, size_t max = 101) { return text == nullptr ? "(null)" : std::string(text, strnlen(text, max)); }
 }  // namespace
 
@@ -54,7 +54,7 @@ class FakeAutoOrder::Api_ final : public korvane::IAutoOrderAPI {
     Keep("ShowTimedOrderWin", record, kPositionRowSize, 0);
     return Trace("ShowTimedOrderWin"), 0;
   }
-  int ShowCloudStopLossWin(const void* record, int mode) override {
+  int ShowCloudStopLossWin(const korvane::TStopPosition* record, int mode) override {
     Keep("ShowCloudStopLossWin", record, kCloudStopLossSize, mode);
     return Trace("ShowCloudStopLossWin " + std::to_string(mode)), 0;
   }

@@ -16,6 +16,9 @@
 //   "holdmenuspot <hold slot> <command id>": the middle of that command of
 //     the list's context menu, with the menu form's address: "spot <form in
 //     hex> <x> <y>", "hidden" while the menu is not shown, "disabled", "none".
+//   "holdcommand <hold slot> <contract> <command>": the contract's first row
+//     selected and the position menu's command run on it (11-13 the cloud
+//     stop-loss window in modes 0-2): "ran <command>" or "none".
 //   "tradeconfig <offset> <value>": that byte of the trading configuration
 //     (block 0) stored through ClientLink: "config <result>".
 //   "matchtab": a fills tab registered and shown on a form: "<tab slot>".
@@ -281,6 +284,19 @@ bool ChainPositionVerb(const std::string& verb, std::istringstream& in, std::str
     if (left < 0) return answer = "none", true;
     if (!enabled) return answer = "disabled", true;
     answer = SpotAnswer(menu, (left + right) / 2, (top + bottom) / 2);
+    return true;
+  }
+  if (verb == "holdcommand") {
+    tradeviews::THoldInfo* view = HoldAt(in);
+    std::string contract;
+    int command = 0;
+    in >> contract >> command;
+    const int row = view != nullptr ? RowOf(*view, contract) : 0;
+    if (row == 0) return answer = "none", true;
+    view->Grid()->CurrentRow = row;
+    view->OnNotify(tradeviews::kGridClick, tradeviews::TCellKey{row, 2}.Value(), 0, 0);
+    view->RunCommand(command);
+    answer = "ran " + std::to_string(command);
     return true;
   }
   if (verb == "holdcell") {

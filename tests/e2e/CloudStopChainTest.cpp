@@ -1,0 +1,225 @@
+// The cloud stop-loss window in the whole chain: TradeViews' position list
+// (its chain build) runs the position menu's cloud stop-loss commands on
+// 10001's copper, AutoOrder's chain build opens its one window for them,
+// and ServiceHost hands the window's position request to SharedServices,
+// whose records carry simfront's average and last prices back.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <sstream>
+#include <string>
+#include <thread>
+
+#include "Chain.h"
+
+namespace {
+
+void UseCloudStopBuilds(e2e::Installation& inst) {
+  inst.UsePluginBuild("AutoOrder", AUTOORDER_CHAIN_PLUGIN);
+  inst.UsePluginBuild("TradeViews", TRADEVIEWS_CHAIN_PLUGIN);
+}
+
+// The read-out's value of `key` up to the next field (" <name>=").
+std::string CloudField(const std::string& line, const std::string& key, const std::string& next) {
+  const std::size_t from = line.find(" " + key + "=");
+  if (from == std::string::npos) return {};
+  const std::size_t start = from + key.size() + 2;
+  const std::size_t end = line.find(" " + next + "=", start);
+  return line.substr(start, end == std::string::npos ? std::string::npos : end - start);
+}
+
+class CloudStopChain : public e2e::Chain {
+ protected:
+  static void SetUpTestSuite() { StartSuite(&UseCloudStopBuilds); }
+  // A positions list showing 10001's copper long of `lots`: its slot.
+  std::string CopperList(int lots) {
+    std::istringstream made(Ask("tv holds 6", "tv ").substr(3));
+    std::string hold;
+    made >> hold;
+    const std::string want = "SHFE|F|CU|2309:B:" + std::to_string(lots) + ":";
+    const std::string rows =
+        AskUntil("tv holdrows " + hold, "tv ", [&](const std::string& l) { return l.find(want) != std::string::npos; });
+    EXPECT_NE(rows.find(want), std::string::npos) << rows << Recent();
+    return hold;
+  }
+  // The action button pressed and every question it asks confirmed; the
+  // number of questions.
+  int PressAction() {
+    const std::size_t since = inst.Seen().size();
+    const int windows = Windows();
+    inst.Send("ao cloudstop press action");
+    int questions = 0;
+    for (int i = 0; i < 300; ++i) {
+      for (std::size_t k = since; k < inst.Seen().size(); ++k)
+        if (inst.Seen()[k] == "ao cloudstop pressed action") return questions;
+      if (Windows() > windows && Ask("box enter", "box ") == "box sent") ++questions;
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    ADD_FAILURE() << "the action button did not answer" << Recent();
+    return questions;
+  }
+  // The window's rows until `done` holds for them (the market ticking
+  // between the looks when `ticking`).
+  std::string RowsUntil(const std::function<bool(const std::string&)>& done, bool ticking = false) {
+    std::string line;
+    for (int i = 0; i < 300; ++i) {
+      line = Ask("ao cloudstop rows", "ao cloudstop rows");
+      if (done(line)) break;
+      if (ticking) inst.Control("tick");
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    return line;
+  }
+  // The window's last price as its prices label shows it.
+  long ShownLast() {
+    const std::string prices = CloudField(Ask("ao cloudstop read", "ao cloudstop"), "prices", "caption");
+    const std::size_t at = prices.rfind(' ');
+    return at == std::string::npos ? 0 : std::atol(prices.c_str() + at + 1);
+  }
+
+  // The market ticking until the window shows a last price; then the
+  // prices label as simfront's figures give it: the average price (its
+  // profit against the open price at the last price, for 2 lots of 5
+  // tonnes) with 2 decimals and the last price.
+  std::string PricesOnceTraded() {
+    for (int i = 0; i < 150; ++i) {
+      const std::string line = Ask("ao cloudstop read", "ao cloudstop");
+      const std::string shown = CloudField(line, "prices", "caption");
+      if (!shown.empty() && shown.size() > 2 && shown.compare(shown.size() - 2, 2, " 0") != 0) break;
+      inst.Control("tick");
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    std::istringstream last(inst.Control("last cu2309"));
+    std::string ok;
+    double price = 0;
+    last >> ok >> price;
+    const std::string held = inst.Control("position 10001 cu2309");
+    EXPECT_EQ(held.rfind("OK long 2 ", 0), 0u) << held;
+    const double average = price - std::atof(e2e::Field(held, "tradeprofit").c_str()) / 10;
+    char text[96] = {};
+    std::snprintf(text, sizeof text, "%.2f", average);
+    return e2e::Utf8(u8"均价 ") + text + e2e::Utf8(u8"  最新 ") + std::to_string(std::lround(price));
+  }
+};
+
+// 10001's two-lot copper long from earlier days: commands 11, 12 and 13 of
+// its row open one window, on tabs 0, 1 and 2, centred on the main form,
+// with the account's cloud ready, simfront's average price and the current
+// last price, and the position's two lots; the link asks MainShell's help.
+TEST_F(CloudStopChain, ThePositionMenuOpensOneWindowOnEachTab) {
+  ASSERT_FALSE(SuiteLogin().empty()) << Recent() << inst.Logs();
+  ASSERT_TRUE(AwaitSimfront("order cloud: login of 10001 accepted")) << inst.Logs();
+  ASSERT_EQ(inst.Control("price cu2309 68000"), "OK");
+  const std::string copper = "SHFE|F|CU|2309";
+  const std::string hold = CopperList(2);
+  ASSERT_FALSE(hold.empty() || hold == "none") << Recent();
+
+  const char8_t* const titles[] = {u8"云端止损", u8"云端止盈", u8"云端保本"};
+  std::string prices;  // as simfront's figures give them, once the copper traded
+  for (int command : {11, 12, 13}) {
+    SCOPED_TRACE(command);
+    const int tab = command - 11;
+    EXPECT_EQ(Ask("tv holdcommand " + hold + " " + copper + " " + std::to_string(command), "tv "),
+              "tv ran " + std::to_string(command));
+    const std::string title = e2e::Utf8(titles[tab]) + "   10001" + e2e::Utf8(u8"(云端就绪)");
+    if (prices.empty()) prices = PricesOnceTraded();
+    const std::string line = AskUntil("ao cloudstop read", "ao cloudstop", [&](const std::string& l) {
+      return CloudField(l, "tab", "pos") == std::to_string(tab) && CloudField(l, "prices", "caption") == prices;
+    });
+    EXPECT_EQ(CloudField(line, "shown", "title"), "1") << line << Recent();
+    EXPECT_EQ(CloudField(line, "title", "tab"), title) << line;
+    EXPECT_EQ(CloudField(line, "tab", "pos"), std::to_string(tab)) << line;
+    EXPECT_EQ(CloudField(line, "prices", "caption"), prices) << line << inst.Logs();
+    EXPECT_EQ(CloudField(line, "qty", "estimate"), "2") << line;
+    EXPECT_EQ(CloudField(line, "side", "prices"), e2e::Utf8(u8"多")) << line;
+    // Centred on the main form, 450 x 320.
+    int x = 0, y = 0, ox = 0, oy = 0;
+    unsigned w = 0, h = 0, ow = 0, oh = 0;
+    ASSERT_EQ(std::sscanf(CloudField(line, "pos", "size").c_str(), "%d,%d", &x, &y), 2) << line;
+    ASSERT_EQ(std::sscanf(CloudField(line, "size", "owner").c_str(), "%ux%u", &w, &h), 2) << line;
+    ASSERT_EQ(std::sscanf(CloudField(line, "owner", "contract").c_str(), "%d,%d,%ux%u", &ox, &oy, &ow, &oh), 4)
+        << line;
+    EXPECT_EQ(w, 450u);
+    EXPECT_EQ(h, 320u);
+    EXPECT_LE(std::abs(2 * x + int(w) - (2 * ox + int(ow))), 2) << line;
+    EXPECT_LE(std::abs(2 * y + int(h) - (2 * oy + int(oh))), 2) << line;
+    EXPECT_NE(Ask("ao slots", "ao slots").find("cloud-stop-loss"), std::string::npos);
+  }
+
+  EXPECT_EQ(Ask("ao cloudstop press link", "ao cloudstop"), "ao cloudstop pressed link");
+  EXPECT_TRUE(AwaitLogs("link help asked for")) << inst.Logs();
+}
+
+// A 1-lot stop-loss 100 ticks above the last (confirmed: it holds at once)
+// is held by the cloud and fires: the long is 1. A take-profit 500 ticks
+// above lists running; the action button pauses it and resumes it.
+TEST_F(CloudStopChain, AStopHeldByTheCloudFiresAndATakeProfitPausesAndResumes) {
+  ASSERT_FALSE(SuiteLogin().empty()) << Recent() << inst.Logs();
+  ASSERT_TRUE(AwaitSimfront("order cloud: login of 10001 accepted")) << inst.Logs();
+  ASSERT_EQ(inst.Control("price cu2309 68000"), "OK");
+  const std::string hold = CopperList(2);
+  EXPECT_EQ(Ask("tv holdcommand " + hold + " SHFE|F|CU|2309 11", "tv "), "tv ran 11");
+  PricesOnceTraded();
+  const long last = ShownLast();
+  ASSERT_GT(last, 60000) << Recent();
+  EXPECT_EQ(Ask("ao cloudstop set stop " + std::to_string(last + 1000), "ao cloudstop"), "ao cloudstop set stop");
+  EXPECT_EQ(Ask("ao cloudstop set qty 1", "ao cloudstop"), "ao cloudstop set qty");
+  EXPECT_EQ(PressAction(), 1);  // 1930: above the last, it fires at once
+  std::string lots;
+  for (int i = 0; i < 300; ++i) {
+    lots = inst.Control("position 10001 cu2309");
+    if (lots.rfind("OK long 1 ", 0) == 0) break;
+    inst.Control("tick");
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  ASSERT_EQ(lots.rfind("OK long 1 ", 0), 0u) << lots << inst.Logs();
+
+  EXPECT_EQ(Ask("ao cloudstop tab 1", "ao cloudstop"), "ao cloudstop tab 1");
+  const long now = ShownLast();
+  EXPECT_EQ(Ask("ao cloudstop set target " + std::to_string(now + 5000), "ao cloudstop"), "ao cloudstop set target");
+  EXPECT_EQ(PressAction(), 0);
+  auto held = [](char state) {
+    return [state](const std::string& l) {
+      return l.find(std::string(":F:") + state + ":") != std::string::npos;
+    };
+  };
+  std::string rows = RowsUntil([](const std::string& l) {
+    return l.find(":F:") != std::string::npos && l.find(":F:D:") == std::string::npos;
+  });
+  ASSERT_NE(rows.find(":F:"), std::string::npos) << rows << inst.Logs();
+  EXPECT_NE(rows.find(" glyph=e610 colour=dbbef"), std::string::npos) << rows;
+  EXPECT_EQ(PressAction(), 0);
+  rows = RowsUntil(held('D'));
+  EXPECT_NE(rows.find(":F:D:"), std::string::npos) << rows << inst.Logs();
+  EXPECT_NE(rows.find(" glyph=e60c colour=f5a623"), std::string::npos) << rows;
+  EXPECT_EQ(PressAction(), 0);
+  rows = RowsUntil([](const std::string& l) {
+    return l.find(":F:") != std::string::npos && l.find(":F:D:") == std::string::npos;
+  });
+  EXPECT_EQ(rows.find(":F:D:"), std::string::npos) << rows << inst.Logs();
+  EXPECT_NE(rows.find(" glyph=e610"), std::string::npos) << rows;
+
+  // Paused and repriced: the order is replaced; its row goes and the new
+  // order's comes, selected.
+  EXPECT_EQ(PressAction(), 0);
+  rows = RowsUntil(held('D'));
+  const std::size_t at = rows.find(";");
+  ASSERT_NE(at, std::string::npos) << rows;
+  const std::string oldId = rows.substr(at + 1, rows.find(':', at) - at - 1);
+  EXPECT_EQ(Ask("ao cloudstop set target " + std::to_string(now + 6000), "ao cloudstop"), "ao cloudstop set target");
+  EXPECT_EQ(PressAction(), 0);
+  rows = RowsUntil([&](const std::string& l) {
+    return l.find(";" + oldId + ":") == std::string::npos && l.find(":F:") != std::string::npos &&
+           l.find(" sel=0 ") != std::string::npos;
+  });
+  EXPECT_EQ(rows.find(";" + oldId + ":"), std::string::npos) << rows << inst.Logs();
+  EXPECT_NE(rows.find(":F:"), std::string::npos) << rows;
+  EXPECT_NE(rows.find(" sel=0 "), std::string::npos) << rows;
+  EXPECT_NE(rows.find(std::to_string(now + 6000)), std::string::npos) << rows;
+}
+
+}  // namespace
