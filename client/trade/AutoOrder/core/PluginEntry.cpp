@@ -7,6 +7,7 @@
 #include "ConditionOrderWin.h"
 #include "ConfigModalWin.h"
 #include "MessageManager.h"
+#include "OptionSendOrderCtrl.h"
 #include "PriceAlertWin.h"
 #include "RadarAlert.h"
 #include "RadarResult.h"
@@ -29,6 +30,7 @@ KORVANE_EXPORT int OnPluginLoad(int languageId) {
   autoorder::RegisterConditionOrderWindow();
   autoorder::RegisterConditionModifyWindow();
   autoorder::RegisterTimedOrderWindow();
+  autoorder::RegisterOptionPanel();
   return 0;
 }
 

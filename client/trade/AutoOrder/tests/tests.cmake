@@ -13,14 +13,15 @@ korvane_stub_header(AUTOORDER_TEST_STUBS AutoOrderTestStubs.h korvane/MainShellA
   korvane/ClickTraderApi.h:IClickTraderParam korvane/ClientLinkApi.h:IClientLink)
 file(GLOB autoorder_test_sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tests/*.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/settings/tests/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/account/tests/*.cpp
-  ${CMAKE_CURRENT_SOURCE_DIR}/stoporders/tests/*.cpp)
+  ${CMAKE_CURRENT_SOURCE_DIR}/stoporders/tests/*.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/option/tests/*.cpp)
 # The theme routines' cases come with the window palette they read.
 if(NOT EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/core/Palette.cpp)
   list(FILTER autoorder_test_sources EXCLUDE REGEX "/ControlThemesTest\\.cpp$")
 endif()
 korvane_test(autoorder_tests LABELS AutoOrder
   SOURCES ${autoorder_test_sources} ${CMAKE_SOURCE_DIR}/gui/base/tests/TestForms.cpp ${AUTOORDER_TEST_STUBS}
-  LIBS autoorder_base clientlink_fake funcpanels_fake macrokeys_fake korvane_langpack_core korvane_controlkit korvane_clientcommon korvane_thread
+  LIBS autoorder_base clientlink_fake funcpanels_fake macrokeys_fake mainshell_core korvane_langpack_core korvane_controlkit korvane_clientcommon korvane_thread
        korvane_sound VornCtrl VornLib korvane_platform pthread
   DEPENDS korvane_iconfont AutoOrder ClientLink)
 # UpdateFetcher and StrategyHost as the launchers' cases copy them into
@@ -31,7 +32,8 @@ add_dependencies(autoorder_tests autoorder_launcher_standin)
 target_compile_definitions(autoorder_tests PRIVATE
   AUTOORDER_LAUNCHER_STANDIN="$<TARGET_FILE:autoorder_launcher_standin>")
 target_include_directories(autoorder_tests PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/tests
-  ${CMAKE_CURRENT_SOURCE_DIR}/settings/tests ${CMAKE_CURRENT_SOURCE_DIR}/account/tests ${CMAKE_CURRENT_BINARY_DIR}/generated
+  ${CMAKE_CURRENT_SOURCE_DIR}/settings/tests ${CMAKE_CURRENT_SOURCE_DIR}/account/tests
+  ${CMAKE_CURRENT_SOURCE_DIR}/option/tests ${CMAKE_CURRENT_BINARY_DIR}/generated
   ${CMAKE_SOURCE_DIR}/gui/base
   ${CMAKE_SOURCE_DIR}/gui/base/tests)
 # The race detector: the thread cases (the others carry race_skip).
@@ -58,7 +60,9 @@ korvane_race_cases(autoorder_tests
   AutoOrderBillReport.LateAnswersWhileTheWindowReads
   # Price pushes against the condition window's contract loads.
   AutoOrderConditionPrices.PushesFromTheReaderThreadWhileContractsLoad
-  AutoOrderModifyDialog.TheWheelStopsAtZeroButForASpreadAndTheFocusWaitsForASnapshot)
+  AutoOrderModifyDialog.TheWheelStopsAtZeroButForASpreadAndTheFocusWaitsForASnapshot
+  # Option values pushed while the option panel's rows are edited.
+  AutoOrderOptionMessages.ValuesFromTheReaderThreadWhileTheRowsAreEdited)
 
 # The whole-chain tests' AutoOrder: the plug-in's exports and core with the
 # probe's read-out and control entry point (core/Readout.cpp), built under
