@@ -499,3 +499,27 @@ TEST_F(AutoOrderOptionMessages, ValuesFromTheReaderThreadWhileTheRowsAreEdited) 
 
 }  // namespace
 }  // namespace autoorder_option_test
+
+namespace autoorder_option_test {
+namespace {
+
+class AutoOrderOptionLooks : public OptionPanelFixture {};
+
+TEST_F(AutoOrderOptionLooks, TheHeaderRowsAndBarAreDrawnInTheThemeColours) {
+  LogIn();
+  Make(1240, 300);
+  FromQuoteBoard("OptionOrder", Strategy(16, {{kSrCall, 'B'}, {kSrPut, 'S'}}));
+  panel->ToggleTarget();
+  Values(kSrCall, {{1, 560}, {2, 558}, {3, 562}, {5, 0.2}, {6, 0.5}});
+  form->Redraw();
+  vorntest::RunUntilIdle();
+  Shot(form, "panel");
+  EXPECT_TRUE(Near(form, 3, 3, autoorder::ThemeColors::Color(77))) << "the header's background";
+  EXPECT_TRUE(Near(form, 1190, 120, autoorder::ThemeColors::Color(76))) << "the panel beyond the rows";
+  // The direction texts in the rise and fall colours.
+  EXPECT_GT(Count(form, 580, 27, 640, 51, autoorder::ThemeColors::Color(59), 40), 0) << "buy";
+  EXPECT_GT(Count(form, 580, 53, 640, 77, autoorder::ThemeColors::Color(60), 40), 0) << "sell";
+}
+
+}  // namespace
+}  // namespace autoorder_option_test
