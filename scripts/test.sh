@@ -399,6 +399,8 @@ x11_plugin_suites="${x11_plugin_suites%')\.'}|AutoOrderRollBack|AutoOrderAbout)\
 # AutoOrder's condition order window (its pop-up form on the owner, price
 # pushes from the fake's thread, its request bytes and checks).
 x11_plugin_suites="${x11_plugin_suites%')\.'}|AutoOrderConditionWindow|AutoOrderConditionPrices|AutoOrderConditionRequests|AutoOrderConditionChecks|AutoOrderConditionSlot|AutoOrderModifyDialog|AutoOrderTimedOrder|AutoOrderHeldOrderOps)\."
+# The option order panel, its leg rows and its messages.
+x11_plugin_suites="${x11_plugin_suites%')\.'}|AutoOrderOptionRows|AutoOrderOptionPanel|AutoOrderOptionMessages|AutoOrderOptionLooks)\."
 # x11_group <shard> <ctest selection...>: the shard's share of one group of
 # tests, every test_slots-th test of the group's list from the shard's place
 # on. ctest runs a whole group when that place lies past the group's end, so

@@ -7,6 +7,7 @@
 //   "slots"                   the filled slots' names ("-" for blanks), comma-separated
 //   "contract"                "contract <the current contract>"
 //   "report ..."              the account report window (account/ReportReadout.cpp)
+//   "option ..."              the option order panel (option/OptionReadout.cpp)
 //   "cond ...", "modify ...", "timed ..."   the condition order window and the
 //                             modify and timed dialogs (stoporders/ConditionReadout.cpp)
 //   "show <slot>", "hide <slot>"   "shown <0|1>"; -1 for an empty slot
@@ -810,6 +811,7 @@ int AccountReportDrive(std::istringstream& in, std::string& answer);
 // The condition order window's and its dialogs' commands
 // (stoporders/ConditionReadout.cpp).
 int ConditionDrive(const std::string& verb, std::istringstream& in, std::string& answer);
+int OptionDrive(std::istringstream& in, std::string& answer);  // option/OptionReadout.cpp
 }  // namespace autoorder
 
 KORVANE_EXPORT int AutoOrderChainDrive(const char* command, char* out, int size) {
@@ -860,6 +862,7 @@ KORVANE_EXPORT int AutoOrderChainDrive(const char* command, char* out, int size)
     std::string answer;
     return ConditionDrive(verb, in, answer) < 0 ? -1 : Answer(answer, out, size);
   }
+  if (std::string a; verb == "option") return OptionDrive(in, a) < 0 ? -1 : Answer(a, out, size);
   if (verb == "radar") return RadarCommand(in, out, size);
   if (verb == "settings") return SettingsCommand(in, out, size);
   if (verb == "bank") return BankCommand(in, out, size);

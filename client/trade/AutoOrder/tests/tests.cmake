@@ -69,6 +69,7 @@ korvane_race_cases(autoorder_tests
 # the shipped name into a folder of its own, never into dist/.
 korvane_plugin(AutoOrderChain OUTPUT_NAME AutoOrder DEST ${CMAKE_CURRENT_BINARY_DIR}/chain/AutoOrder
   SOURCES core/PluginEntry.cpp core/Readout.cpp account/ReportReadout.cpp stoporders/ConditionReadout.cpp
+    option/OptionReadout.cpp
   LIBS autoorder_base korvane_controlkit korvane_clientcommon korvane_thread korvane_sound VornCtrl VornLib
        korvane_platform)
 add_dependencies(AutoOrderChain korvane_iconfont)
