@@ -11,6 +11,7 @@
 #include "Globals.h"
 #include "Numbers.h"
 #include "Palette.h"
+#include "StopWindowKit.h"
 #include "Texts.h"
 #include "ThemeColors.h"
 #include "ThemeTextFormats.h"
@@ -63,14 +64,6 @@ void LegNotice(const std::string& code, unsigned text) {
   s.messageBox->Show(main, line.c_str(), GetLangText(113), nullptr, 0, nullptr, 0);
 }
 
-template <class T>
-T* PlaceRowChild(VLCtrl* row, T* child, float x, float y, float w, float h) {
-  child->SetPos(x, y);
-  child->SetSize(w, h);
-  row->AddChild(child);
-  return child;
-}
-
 }  // namespace
 
 float OptionColumnX(int column) {
@@ -97,7 +90,7 @@ OptionListInfo::OptionListInfo(OptionRowHost* host, const char* contract, char d
   ContractIdToCode(contract_, code_);
 
   auto* self = static_cast<VCCallback*>(this);
-  PlaceRowChild(this, check_, 8, 1, 23, 23);
+  PlaceIn(this, check_, 8, 1, 23, 23);
   check_->SetChecked(1);
   check_->SetOnClick(self, static_cast<VCOnMouse>(&OptionListInfo::OnCheckClick));
   check_->SetOnDBClick(self, static_cast<VCOnMouse>(&OptionListInfo::OnCheckClick));
@@ -106,18 +99,18 @@ OptionListInfo::OptionListInfo(OptionRowHost* host, const char* contract, char d
     edit->SetSpinFrameWeight(0);
     edit->SetFont(L"SimSun", 13, DWRITE_FONT_WEIGHT(400));
   }
-  PlaceRowChild(this, qty_, OptionColumnX(3), 0, 59, 25);
+  PlaceIn(this, qty_, OptionColumnX(3), 0, 59, 25);
   qty_->SetIntegerOnly();
   qty_->SetMaxLength(4);
   qty_->SetOnMouseWheel(self, static_cast<VCOnMouseWheel>(&OptionListInfo::OnQtyWheel));
-  PlaceRowChild(this, priceType_, OptionColumnX(4), 0, 79, 25);
+  PlaceIn(this, priceType_, OptionColumnX(4), 0, 79, 25);
   priceType_->SetListWidth(79);
   for (unsigned text : kPriceTypeTexts) priceType_->AddItem(GetLangText(text));
-  PlaceRowChild(this, price_, OptionColumnX(5), 0, 79, 25);
+  PlaceIn(this, price_, OptionColumnX(5), 0, 79, 25);
   price_->SetOnMouseWheel(self, static_cast<VCOnMouseWheel>(&OptionListInfo::OnPriceWheel));
-  PlaceRowChild(this, offset_, OptionColumnX(9), 0, 69, 25);
+  PlaceIn(this, offset_, OptionColumnX(9), 0, 69, 25);
   offset_->SetListWidth(69);
-  PlaceRowChild(this, hedge_, OptionColumnX(10), 0, 69, 25);
+  PlaceIn(this, hedge_, OptionColumnX(10), 0, 69, 25);
   hedge_->SetListWidth(69);
 
   korvane::IClientLink* link = GetServices().clientLink;

@@ -34,6 +34,11 @@ void OptionSendOrderCtrl::OnLinkMessage(void*, void* receiverWindow, const char*
 
 void OptionSendOrderCtrl::OnOptionOrder(const char* text) {
   if (text == nullptr || text[0] == '\0') return;
+  if (syncing_) {
+    deferredStrategy_ = text;
+    if (VLForm* form = GetOwnerForm()) form->PostUserMsg(kOptionStrategyMsg, 0, 0);
+    return;
+  }
   TextPairs items;
   if (!SplitPairs(text, ';', '&', items) || items.empty()) return;
   const int type = std::atoi(items[0].second.c_str());
@@ -70,7 +75,12 @@ std::string OptionSendOrderCtrl::SyncText() const {
   return "Sync&" + std::to_string(count) + ";" + items;
 }
 
-void OptionSendOrderCtrl::SendSync() { Command("OptionSync", SyncText()); }
+void OptionSendOrderCtrl::SendSync() {
+  if (syncing_) return;
+  syncing_ = true;
+  Command("OptionSync", SyncText());
+  syncing_ = false;
+}
 
 void OptionSendOrderCtrl::SendChangeUser() { Command("ChangeUser", WStringToGbk(ui_.account->GetCurText())); }
 

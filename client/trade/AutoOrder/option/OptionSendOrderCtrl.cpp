@@ -61,6 +61,14 @@ std::string Cut(const char* text, std::size_t max) {
   return s;
 }
 
+// The notice of a write ClientLink refused: title 76, no text.
+void FailedSendNotice() {
+  Services& s = GetServices();
+  if (s.messageBox == nullptr) return;
+  s.messageBox->Show(s.mainShell != nullptr ? s.mainShell->GetMainForm() : nullptr, L"", GetLangText(76), nullptr, 0,
+                     nullptr, 0);
+}
+
 }  // namespace
 
 OptionSendOrderCtrl* OptionSendOrderCtrl::Instance() { return g_panel; }
@@ -658,7 +666,7 @@ int OptionSendOrderCtrl::SendOrders() {
       std::uint32_t id = 0;
       if (link_ == nullptr || link_->InsertOrderEx(&request, &id) != 0) {
         failed = true;
-        if (s.messageBox != nullptr) s.messageBox->Show(main, L"", GetLangText(76), nullptr, 0, nullptr, 0);
+        FailedSendNotice();
       }
     }
     if (failed) return -1;
@@ -679,11 +687,7 @@ void OptionSendOrderCtrl::SendEnquiry(const char* contract) {
   korvane::TOrderInsertExReq request{};
   std::memcpy(&request.Insert, &record, sizeof request.Insert);
   std::uint32_t id = 0;
-  if (link_ == nullptr || link_->InsertOrderEx(&request, &id) != 0) {
-    Services& s = GetServices();
-    VLForm* main = s.mainShell != nullptr ? s.mainShell->GetMainForm() : nullptr;
-    if (s.messageBox != nullptr) s.messageBox->Show(main, L"", GetLangText(76), nullptr, 0, nullptr, 0);
-  }
+  if (link_ == nullptr || link_->InsertOrderEx(&request, &id) != 0) FailedSendNotice();
 }
 
 // ---- Option values ----
@@ -717,6 +721,11 @@ void OptionSendOrderCtrl::OnBindOwnerForm() {
 
 void OptionSendOrderCtrl::OnUserMsg(unsigned int id, uint64_t p1, uint64_t p2) {
   if (id == kOptionValuesMsg) return ApplyPendingValues();
+  if (id == kOptionStrategyMsg) {
+    const std::string text = std::move(deferredStrategy_);
+    deferredStrategy_.clear();
+    return OnOptionOrder(text.c_str());
+  }
   VCBaseCtrl::OnUserMsg(id, p1, p2);
 }
 

@@ -33,6 +33,8 @@
 namespace autoorder {
 
 inline constexpr unsigned kOptionValuesMsg = 2042;
+// A strategy that arrived while the panel was sending its own.
+inline constexpr unsigned kOptionStrategyMsg = 2043;
 inline constexpr int kOptionMaxLegs = 8;
 inline constexpr int kFreeStrategy = 16;
 
@@ -197,6 +199,11 @@ class OptionSendOrderCtrl : public VLCtrlZone,
   std::unique_ptr<korvane::TUnderlyingValueRecord> pendingUnderlying_;
   VLForm* postForm_ = nullptr;
   bool posted_ = false;
+  // UI thread: set while the panel's own strategy text is on the bus; a
+  // strategy the quote board answers with then waits for the UI loop (the
+  // row that sent may be the one it replaces).
+  bool syncing_ = false;
+  std::string deferredStrategy_;
 };
 
 void RegisterOptionPanel();

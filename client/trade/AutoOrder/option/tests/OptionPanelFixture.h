@@ -11,6 +11,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -43,8 +44,14 @@ inline std::vector<BusMessage>& Heard() {
   static std::vector<BusMessage> heard;
   return heard;
 }
+// Run with each message the quote board hears (it may answer on the bus).
+inline std::function<void(const BusMessage&)>& Answering() {
+  static std::function<void(const BusMessage&)> answer;
+  return answer;
+}
 inline void QuoteBoardReceiver(void*, void*, const char* sender, const char* command, const char* text) {
   Heard().push_back({sender != nullptr ? sender : "", command != nullptr ? command : "", text != nullptr ? text : ""});
+  if (Answering()) Answering()(Heard().back());
 }
 
 // A shell whose link operations are MainShell's command bus.
@@ -95,6 +102,7 @@ class OptionPanelFixture : public autoorder_code_edit_test::CodeEditForm {
       vorntest::RunUntilIdle();
     }
     autoorder::ClearSlots();
+    Answering() = nullptr;
     busShell.bus.RemoveReceiver(&quoteBoard);
     CodeEditForm::TearDown();
     std::error_code ec;

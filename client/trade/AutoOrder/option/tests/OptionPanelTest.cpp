@@ -439,6 +439,24 @@ TEST_F(AutoOrderOptionMessages, TheAccountGoesToTheTradeViews) {
   EXPECT_TRUE(Rows().empty());
 }
 
+TEST_F(AutoOrderOptionMessages, AStrategyAnsweringTheRowsOwnSyncWaitsForTheUiLoop) {
+  LogIn();
+  Make();
+  FromQuoteBoard("OptionOrder", Strategy(16, {{kMCall, 'B'}, {kMPut, 'B'}}));
+  int answers = 0;
+  Answering() = [&](const BusMessage& m) {
+    if (m.command != "OptionSync" || m.text.rfind("Sync&", 0) != 0 || answers++ > 0) return;
+    // The quote board replaces both legs while the row's send is on the bus.
+    busShell.bus.Send(0, &quoteBoard, "QuoteFrames", "OptionOrder", Strategy(16, {{kSrCall, 'S'}}).c_str());
+  };
+  Rows()[0]->QtyEdit()->SetText(L"3", true);  // typed: the row sends the strategy
+  EXPECT_EQ(Rows().size(), 2u) << "the rows stay while the row that sent is at work";
+  vorntest::RunUntilIdle();
+  ASSERT_EQ(Rows().size(), 1u);
+  EXPECT_EQ(Rows()[0]->Contract(), kSrCall);
+  EXPECT_EQ(Rows()[0]->GetDirect(), 'S');
+}
+
 TEST_F(AutoOrderOptionMessages, TheSameSeriesTwiceQueriesOnce) {
   LogIn();
   Make();
