@@ -4,7 +4,7 @@
 // the window menu on page 7; the strategy the option grid sends over the
 // command bus shows as rows; a quantity typed into a row goes back on the
 // bus; the Send button buys both legs and simfront fills them; the grid's
-// request for quote is placed through the hub.
+// request for quote is placed through the hub and listed with the orders.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -88,8 +88,18 @@ TEST_F(OptionOrderChain, AStraddleFromTheGridIsBoughtLegByLeg) {
   EXPECT_EQ(putLots.rfind("OK long 1 ", 0), 0u) << putLots << "\n" << orders;
 
   // The grid's request for quote: SharedServices places it through the hub
-  // (the two legs were its orders 1 and 2).
+  // (the two legs were its orders 1 and 2) and the account's orders list it.
+  since = inst.Seen().size();
   ASSERT_EQ(Ask(std::string("qf send 7 QuoteFrames OptionEnquary ") + call, "qf send"), "qf send");
+  const std::string enquiry = std::string(" contract ") + call + " NN price 0 qty 0 ";
+  std::string listed;
+  for (std::size_t from = since; listed.empty() && inst.WaitFor("lk orderrow push ", from, true);) {
+    for (const std::string& row : Lines("lk orderrow push ", from))
+      if (row.find(enquiry) != std::string::npos) listed = row;
+    from = inst.Seen().size();
+  }
+  ASSERT_FALSE(listed.empty()) << Recent();
+  EXPECT_NE(listed.find(" error 0 "), std::string::npos) << listed;
   bool placed = false;
   for (int i = 0; i < 300 && !placed; ++i) {
     placed = inst.Logs().find("order 3 of 10001 placed") != std::string::npos;

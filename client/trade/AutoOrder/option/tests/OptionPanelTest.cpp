@@ -531,7 +531,6 @@ TEST_F(AutoOrderOptionLooks, TheHeaderRowsAndBarAreDrawnInTheThemeColours) {
   Values(kSrCall, {{1, 560}, {2, 558}, {3, 562}, {5, 0.2}, {6, 0.5}});
   form->Redraw();
   vorntest::RunUntilIdle();
-  Shot(form, "panel");
   EXPECT_TRUE(Near(form, 3, 3, autoorder::ThemeColors::Color(77))) << "the header's background";
   EXPECT_TRUE(Near(form, 1190, 120, autoorder::ThemeColors::Color(76))) << "the panel beyond the rows";
   // The direction texts in the rise and fall colours.
