@@ -16,6 +16,7 @@ namespace {
 constexpr std::size_t kOrderFlagsAt = 0;   // 357
 constexpr std::size_t kSendFlagsAt = 4;    // 361
 constexpr std::size_t kPriceRuleAt = 72;   // 429
+constexpr std::size_t kExtensionBytes = 80;
 constexpr std::uint32_t kCheck = 0x10;
 constexpr std::uint32_t kConfirm = 0x20;
 constexpr std::uint32_t kPriceFromQuote = 0x08;
@@ -45,7 +46,11 @@ std::u16string Ascii(const std::string& text) { return std::u16string(text.begin
 
 }  // namespace
 
-std::u16string InsertExProblem(const korvane::TOrderInsert& order, std::uint32_t orderFlags) {
+std::u16string InsertExProblem(const korvane::TOrderInsert& order, std::uint32_t orderFlags, bool zeroExtension) {
+  if (zeroExtension && order.OrderType == '7' && order.OrderWay == 'q') {
+    if (order.Contract.CommodityNo[0] == '\0' && order.Contract.ContractNo1[0] == '\0') return u"合约不能为空";
+    return {};
+  }
   std::u16string problem = OrderProblem(order);
   if (!problem.empty()) return problem;
   if (order.OrderType != '1' && order.OrderType != '2')
@@ -116,7 +121,8 @@ OrderEntry::Outcome OrderEntry::Handle(korvane::TOrderInsert& order, std::uint8_
     // exactly that order.
     PutWord(extra, kPriceRuleAt, 4);
   }
-  out.text = InsertExProblem(order, orderFlags);
+  const bool zeroExtension = std::all_of(extra, extra + kExtensionBytes, [](std::uint8_t b) { return b == 0; });
+  out.text = InsertExProblem(order, orderFlags, zeroExtension);
   if (!out.text.empty()) {
     out.code = kRefused;
     return out;

@@ -74,7 +74,10 @@ class OrderEntry {
 
 // Why the stand-in cannot place the order (what it does not serve, a price
 // of nothing), or empty. orderFlags: the request's word at 357; an order
-// with stops attached (0x40) is a limit or market order.
-std::u16string InsertExProblem(const korvane::TOrderInsert& order, std::uint32_t orderFlags);
+// with stops attached (0x40) is a limit or market order. A request for
+// quote (type '7', way 'q') whose 80-byte extension is all zero names only
+// its contract: it goes to the hub as it stands.
+std::u16string InsertExProblem(const korvane::TOrderInsert& order, std::uint32_t orderFlags,
+                               bool zeroExtension = false);
 
 }  // namespace standin

@@ -182,13 +182,14 @@ class ExtendedOrderTest : public SharedServicesTest {
     char direct = 'B';
     char strategy = 'N';
     uint32_t rule = 4;
+    char way = 'k';
   };
   Frame Insert(const Request& r) {
     korvane::TOrderInsertReq o = Order(r.qty, r.price, r.direct);
     o.OrderType = r.type;
     o.Offset = r.offset;
     o.StrategyType = r.strategy;
-    o.OrderWay = 'k';
+    o.OrderWay = r.way;
     std::vector<uint8_t> body = Bytes(&o, 357);
     body.resize(437, 0);
     std::memcpy(body.data() + 357, &r.orderFlags, 4);
@@ -280,6 +281,14 @@ TEST_F(ExtendedOrderTest, ChecksEchoesAndPlacesByTheSendFlags) {
        nullptr},
       {"close at 0 at its own price is refused", {.price = 0, .sendFlags = 0x18, .offset = 'C', .rule = 4}, 1, 0x18,
        "\xe4\xbb\xb7\xe6\xa0\xbc", '2', 0, 4, nullptr},
+      // A request for quote names only its contract and goes to the hub as it is.
+      {"request for quote",
+       {.type = '7', .price = 0, .qty = 0, .sendFlags = 0, .offset = 'N', .direct = 'N', .rule = 0, .way = 'q'}, 0, 0,
+       "", '7', 0, 0, "NativeGateway InsertOrder 7004 10001 7 N N 0.0000 0"},
+      {"request for quote with a check", {.type = '7', .qty = 0, .direct = 'N', .rule = 0, .way = 'q'}, 1, 0x10,
+       "", '7', 5601.0, 0, nullptr},
+      {"type 7 of another way", {.type = '7', .sendFlags = 0, .rule = 0}, 1, 0, " 7", '7', 5601.0, 0, nullptr},
+      {"type 9", {.type = '9', .sendFlags = 0, .rule = 0}, 1, 0, " 9", '9', 5601.0, 0, nullptr},
   };
   size_t placed = 0;
   for (const Case& c : cases) {

@@ -367,6 +367,43 @@ class FakeClientLink::Api_ final : public korvane::stubs::IClientLinkStub {
                                           "|" + (currency != nullptr ? currency : "")});
     return 0;
   }
+  // The option panel's requests: "QryPosition user|sign|contract" and
+  // "QryTrade3196 user|sign|contract" (answered with the next request id),
+  // "Req6540 user|sign|contract,contract,..."; GetOptionUnderlying answers
+  // a series' underlying (SetSeriesTerms).
+  int QryPosition(const char* user, const char* sign, const char* contract, std::uint32_t* requestId) override {
+    return OptionQuery("QryPosition", user, sign, contract, requestId);
+  }
+  int QryTrade3196(const char* user, const char* sign, const char* contract, std::uint32_t* requestId) override {
+    return OptionQuery("QryTrade3196", user, sign, contract, requestId);
+  }
+  int OptionQuery(const char* op, const char* user, const char* sign, const char* contract, std::uint32_t* requestId) {
+    std::lock_guard<std::mutex> guard(lock);
+    tradeCalls.push_back({op, std::string(user != nullptr ? user : "") + "|" + (sign != nullptr ? sign : "") + "|" +
+                                  (contract != nullptr ? contract : "")});
+    if (requestId != nullptr) *requestId = ++lastRequestId;
+    return 0;
+  }
+  int Req6540(const char* user, const char* sign, const void* items101, int n) override {
+    std::lock_guard<std::mutex> guard(lock);
+    std::string bytes = std::string(user != nullptr ? user : "") + "|" + (sign != nullptr ? sign : "") + "|";
+    for (int i = 0; i < n && items101 != nullptr; ++i) {
+      if (i > 0) bytes += ",";
+      const char* item = static_cast<const char*>(items101) + 101 * i;
+      bytes += std::string(item, strnlen(item, 101));
+    }
+    tradeCalls.push_back({"Req6540", bytes});
+    return 0;
+  }
+  int GetOptionUnderlying(const char* seriesKey, const char*, const korvane::TContractEntry** out, int max,
+                          bool) override {
+    std::lock_guard<std::mutex> guard(lock);
+    if (out == nullptr || max <= 0 || seriesKey == nullptr) return 0;
+    auto found = series.find(seriesKey);
+    if (found == series.end() || found->second->Underlying == nullptr) return 0;
+    out[0] = found->second->Underlying;
+    return 1;
+  }
   int Bank(const char* op, const void* bytes, std::size_t size) {
     std::lock_guard<std::mutex> guard(lock);
     if (bytes == nullptr) return -1;

@@ -457,6 +457,7 @@ void AutoOrder::ApplyRights() {
 
 void AutoOrder::DeliverUserInfo() {
   if (auto* bill = Slot<QueryBillRole>(Window::kQueryBill)) bill->OnUserInfo();
+  if (auto* panel = Slot<PanelRole>(Window::kOptionPanel)) panel->FillUserList();
 }
 
 void AutoOrder::ResetForTest() {

@@ -10,6 +10,7 @@
 #include "ConfigModalWin.h"
 #include "DrawLineOrderWin.h"
 #include "MessageManager.h"
+#include "OptionSendOrderCtrl.h"
 #include "PriceAlertWin.h"
 #include "PriorityTypeCtrl.h"
 #include "RadarAlert.h"
@@ -39,6 +40,7 @@ KORVANE_EXPORT int OnPluginLoad(int languageId) {
   autoorder::RegisterLineOrderWindow();
   autoorder::RegisterStopLossOpenWindow();
   autoorder::RegisterCloudStopLossWindow();
+  autoorder::RegisterOptionPanel();
   return 0;
 }
 

@@ -7,6 +7,7 @@
 //   "slots"                   the filled slots' names ("-" for blanks), comma-separated
 //   "contract"                "contract <the current contract>"
 //   "report ..."              the account report window (account/ReportReadout.cpp)
+//   "option ..."              the option order panel (option/OptionReadout.cpp)
 //   "cond ...", "modify ...", "timed ..."   the condition order window and the
 //                             modify and timed dialogs (stoporders/ConditionReadout.cpp)
 //   "spreadopts ...", "spreadtip ..."   the spread options pop-up and the option
@@ -820,6 +821,7 @@ int LineOrderDrive(const std::string& verb, std::istringstream& in, std::string&
 int StopOpenCommand(std::istringstream& in, char* out, int size);  // stoporders/openstop/StopOpenReadout.cpp
 // The cloud stop-loss window's (stoporders/cloudstop/CloudStopReadout.cpp).
 int CloudStopDrive(std::istringstream& in, std::string& answer);
+int OptionDrive(std::istringstream& in, std::string& answer);  // option/OptionReadout.cpp
 }  // namespace autoorder
 
 KORVANE_EXPORT int AutoOrderChainDrive(const char* command, char* out, int size) {
@@ -881,6 +883,7 @@ KORVANE_EXPORT int AutoOrderChainDrive(const char* command, char* out, int size)
   if (std::string a; (verb == "line" || verb == "lineqty")) return LineOrderDrive(verb, in, a) < 0 ? -1 : Answer(a, out, size);
   if (verb == "stopopen") return StopOpenCommand(in, out, size);
   if (std::string a; verb == "cloudstop") return CloudStopDrive(in, a) < 0 ? -1 : Answer(a, out, size);
+  if (std::string a; verb == "option") return OptionDrive(in, a) < 0 ? -1 : Answer(a, out, size);
   if (verb == "radar") return RadarCommand(in, out, size);
   if (verb == "settings") return SettingsCommand(in, out, size);
   if (verb == "bank") return BankCommand(in, out, size);

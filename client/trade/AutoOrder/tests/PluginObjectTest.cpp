@@ -484,6 +484,7 @@ TEST_F(AutoOrderPlugin, LoginStatesAndUserInformation) {
   SetRights(0x2);
   ao.ShowCloudStopLossWin(&kAnyStopPosition, 0);
   ao.ShowQueryBillWin();
+  ASSERT_NE(PanelFactory(7), nullptr);
   J().Clear();
   for (std::uint8_t state : {8, 9, 10, 11}) {
     korvane::TLoginInfo login{};
@@ -511,6 +512,7 @@ TEST_F(AutoOrderPlugin, LoginStatesAndUserInformation) {
                                                    "spread options.Post 1025", "fast order.Post 1025"}));
   vorntest::RunUntilIdle();
   EXPECT_EQ(J().Count("bill query.OnUserInfo"), 1);
+  EXPECT_EQ(J().Count("option panel.FillUserList"), 1) << "the option panel's account list, on the UI thread";
 }
 
 // ---- Commands, hot keys, frame events ---------------------------------------------------------

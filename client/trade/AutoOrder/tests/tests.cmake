@@ -14,7 +14,8 @@ korvane_stub_header(AUTOORDER_TEST_STUBS AutoOrderTestStubs.h korvane/MainShellA
 file(GLOB autoorder_test_sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tests/*.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/settings/tests/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/account/tests/*.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/stoporders/tests/*.cpp
-  ${CMAKE_CURRENT_SOURCE_DIR}/spreadoptions/tests/*.cpp)
+  ${CMAKE_CURRENT_SOURCE_DIR}/spreadoptions/tests/*.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/option/tests/*.cpp)
 file(GLOB autoorder_lineorder_test_sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/lineorder/tests/*.cpp)
 list(APPEND autoorder_test_sources ${autoorder_lineorder_test_sources})
 # The theme routines' cases come with the window palette they read.
@@ -23,7 +24,7 @@ if(NOT EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/core/Palette.cpp)
 endif()
 korvane_test(autoorder_tests LABELS AutoOrder
   SOURCES ${autoorder_test_sources} ${CMAKE_SOURCE_DIR}/gui/base/tests/TestForms.cpp ${AUTOORDER_TEST_STUBS}
-  LIBS autoorder_base clientlink_fake funcpanels_fake macrokeys_fake korvane_langpack_core korvane_controlkit korvane_clientcommon korvane_thread
+  LIBS autoorder_base clientlink_fake funcpanels_fake macrokeys_fake mainshell_core korvane_langpack_core korvane_controlkit korvane_clientcommon korvane_thread
        korvane_sound VornCtrl VornLib korvane_platform pthread
   DEPENDS korvane_iconfont AutoOrder ClientLink)
 # UpdateFetcher and StrategyHost as the launchers' cases copy them into
@@ -34,7 +35,8 @@ add_dependencies(autoorder_tests autoorder_launcher_standin)
 target_compile_definitions(autoorder_tests PRIVATE
   AUTOORDER_LAUNCHER_STANDIN="$<TARGET_FILE:autoorder_launcher_standin>")
 target_include_directories(autoorder_tests PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/tests
-  ${CMAKE_CURRENT_SOURCE_DIR}/settings/tests ${CMAKE_CURRENT_SOURCE_DIR}/account/tests ${CMAKE_CURRENT_BINARY_DIR}/generated
+  ${CMAKE_CURRENT_SOURCE_DIR}/settings/tests ${CMAKE_CURRENT_SOURCE_DIR}/account/tests
+  ${CMAKE_CURRENT_SOURCE_DIR}/option/tests ${CMAKE_CURRENT_BINARY_DIR}/generated
   ${CMAKE_SOURCE_DIR}/gui/base
   ${CMAKE_SOURCE_DIR}/gui/base/tests)
 # The race detector: the thread cases (the others carry race_skip).
@@ -65,7 +67,9 @@ korvane_race_cases(autoorder_tests
   AutoOrderModifyDialog.TheWheelStopsAtZeroButForASpreadAndTheFocusWaitsForASnapshot
   # Position records from the reader thread while the cloud stop-loss window closes.
   AutoOrderCloudStopWindow.ClosingWhileTheServerPushes
-  AutoOrderCloudStopOrders.PushesWhileTheListRebuilds)
+  AutoOrderCloudStopOrders.PushesWhileTheListRebuilds
+  # Option values pushed while the option panel's rows are edited.
+  AutoOrderOptionMessages.ValuesFromTheReaderThreadWhileTheRowsAreEdited)
 
 # The line-order window's cases talk over MainShell stand-in's command bus.
 target_link_libraries(autoorder_tests PRIVATE mainshell_core)
@@ -78,6 +82,7 @@ korvane_plugin(AutoOrderChain OUTPUT_NAME AutoOrder DEST ${CMAKE_CURRENT_BINARY_
   SOURCES core/PluginEntry.cpp core/Readout.cpp account/ReportReadout.cpp stoporders/ConditionReadout.cpp
           spreadoptions/SpreadOptionsReadout.cpp
   fastorder/FastOrderReadout.cpp
+    option/OptionReadout.cpp
   LIBS autoorder_base korvane_controlkit korvane_clientcommon korvane_thread korvane_sound VornCtrl VornLib
        korvane_platform)
 add_dependencies(AutoOrderChain korvane_iconfont)

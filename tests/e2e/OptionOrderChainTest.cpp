@@ -1,0 +1,112 @@
+// The option order panel in the whole chain: AutoOrder's chain build (its
+// probe's "ao option" commands) in the client, ServiceHost with
+// SharedServices and simfront's exchange. The trader opens the panel from
+// the window menu on page 7; the strategy the option grid sends over the
+// command bus shows as rows; a quantity typed into a row goes back on the
+// bus; the Send button buys both legs and simfront fills them; the grid's
+// request for quote is placed through the hub and listed with the orders.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <string>
+#include <thread>
+
+#include "Chain.h"
+
+namespace {
+
+class OptionOrderChain : public e2e::Chain {
+ protected:
+  static void SetUpTestSuite() {
+    StartSuite([](e2e::Installation& inst) { inst.UsePluginBuild("AutoOrder", AUTOORDER_CHAIN_PLUGIN); });
+  }
+  // simfront's long lots of 10001 in the instrument, once they reach `lots`
+  // (about 30 s at most); its last answer.
+  std::string LongLots(const std::string& instrument, int lots) {
+    const std::string want = "OK long " + std::to_string(lots) + " ";
+    std::string line;
+    for (int i = 0; i < 300; ++i) {
+      line = inst.Control("position 10001 " + instrument);
+      if (line.rfind(want, 0) == 0) break;
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    return line;
+  }
+};
+
+TEST_F(OptionOrderChain, AStraddleFromTheGridIsBoughtLegByLeg) {
+  ASSERT_FALSE(TradeLogin("10001", "sim123456").empty()) << Recent() << inst.Logs();
+  ASSERT_TRUE(PickMenuItem(e2e::Utf8(u8"窗口"), e2e::Utf8(u8"期权下单"))) << Recent();
+  const std::string opened = AskUntil("ao option read", "ao option", [](const std::string& l) {
+    return l.find(" account=10001 ") != std::string::npos;
+  });
+  ASSERT_NE(opened.find(" account=10001 "), std::string::npos) << opened << Recent();
+  EXPECT_NE(Ask("ao slots", "ao slots").find("option-panel"), std::string::npos);
+  EXPECT_EQ(inst.Logs().find("frame of OptionSendOrder not opened"), std::string::npos) << "one panel, opened once";
+
+  // The grid's straddle on SR401 6000, as QuoteFrames sends it.
+  const char call[] = "ZCE|O|SR|401C6000", put[] = "ZCE|O|SR|401P6000";
+  std::size_t since = inst.Seen().size();
+  ASSERT_EQ(Ask(std::string("qf send 7 QuoteFrames OptionOrder TYPE&16;") + call + "&B;" + put + "&B;", "qf send"),
+            "qf send");
+  const std::string rows =
+      AskUntil("ao option read", "ao option", [](const std::string& l) { return l.find(" rows=2 ") != std::string::npos; });
+  ASSERT_NE(rows.find(" rows=2 "), std::string::npos) << rows << Recent();
+  EXPECT_NE(rows.find(" series=ZCE|O|SR|401 "), std::string::npos) << rows;
+  EXPECT_NE(rows.find(std::string(" row0=") + call + ",B,1,"), std::string::npos) << rows;
+  EXPECT_NE(rows.find(std::string(" row1=") + put + ",B,1,"), std::string::npos) << rows;
+  EXPECT_TRUE(inst.WaitFor(std::string("rx0 OptionSendOrder OptionSync [Sync&2;Y&") + call + "&B&1&", since, true))
+      << Recent();
+
+  // A quantity typed into a row goes to the grid.
+  since = inst.Seen().size();
+  EXPECT_EQ(Ask("ao option set 0 qty 2", "ao option"), "ao option set 0");
+  EXPECT_TRUE(inst.WaitFor(std::string("rx0 OptionSendOrder OptionSync [Sync&2;Y&") + call + "&B&2&", since, true))
+      << Recent();
+  EXPECT_EQ(Ask("ao option set 0 qty 1", "ao option"), "ao option set 0");
+
+  // simfront's books of both legs, and prices typed at their asks.
+  ASSERT_EQ(inst.Control("price SR401C6000 560 559 561"), "OK");
+  ASSERT_EQ(inst.Control("price SR401P6000 60 59 61"), "OK");
+  EXPECT_EQ(Ask("ao option set 0 price 561", "ao option"), "ao option set 0");
+  EXPECT_EQ(Ask("ao option set 1 price 61", "ao option"), "ao option set 1");
+  since = inst.Seen().size();
+  const int windows = Windows();
+  inst.Send("ao option press send");
+  bool answered = false;
+  for (int i = 0; i < 60 && !answered; ++i) {
+    answered = inst.WaitFor("ao option pressed send", since, true, std::chrono::seconds(1));
+    if (!answered && Windows() > windows) EXPECT_EQ(Ask("box enter", "box "), "box sent");  // the confirmation
+  }
+  ASSERT_TRUE(answered) << Recent();
+  EXPECT_TRUE(inst.WaitFor("ao option pressed send 0", since)) << Recent();
+  std::string orders;
+  for (const std::string& row : Lines("lk orderrow push ", since)) orders += row + "\n";
+  const std::string callLots = LongLots("SR401C6000", 1);
+  EXPECT_EQ(callLots.rfind("OK long 1 ", 0), 0u) << callLots << "\n" << orders;
+  const std::string putLots = LongLots("SR401P6000", 1);
+  EXPECT_EQ(putLots.rfind("OK long 1 ", 0), 0u) << putLots << "\n" << orders;
+
+  // The grid's request for quote: SharedServices places it through the hub
+  // (the two legs were its orders 1 and 2) and the account's orders list it.
+  since = inst.Seen().size();
+  ASSERT_EQ(Ask(std::string("qf send 7 QuoteFrames OptionEnquary ") + call, "qf send"), "qf send");
+  const std::string enquiry = std::string(" contract ") + call + " NN price 0 qty 0 ";
+  std::string listed;
+  for (std::size_t from = since; listed.empty() && inst.WaitFor("lk orderrow push ", from, true);) {
+    for (const std::string& row : Lines("lk orderrow push ", from))
+      if (row.find(enquiry) != std::string::npos) listed = row;
+    from = inst.Seen().size();
+  }
+  ASSERT_FALSE(listed.empty()) << Recent();
+  EXPECT_NE(listed.find(" error 0 "), std::string::npos) << listed;
+  bool placed = false;
+  for (int i = 0; i < 300 && !placed; ++i) {
+    placed = inst.Logs().find("order 3 of 10001 placed") != std::string::npos;
+    if (!placed) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  EXPECT_TRUE(placed) << inst.Logs();
+  EXPECT_EQ(Windows(), 0) << "no notice of a failed send";
+}
+
+}  // namespace
