@@ -13,6 +13,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <mutex>
 #include <regex>
 #include <set>
 #include <sstream>
@@ -51,14 +52,14 @@ void CollectFolders(const fs::path& folder, std::set<std::string>& out, std::vec
 // the zq_ modules) are not linked with it and look its symbols up in the
 // process's global scope, so without this their import fails with an
 // undefined symbol. Done once, before the interpreter imports anything.
-void ShareInterpreterSymbols() {
+bool ShareInterpreterSymbols() {
   static const bool shared = [] {
     Dl_info info{};
     if (::dladdr(reinterpret_cast<const void*>(&Py_IsInitialized), &info) == 0 || info.dli_fname == nullptr) return false;
     // Already loaded: RTLD_NOLOAD only makes its symbols global.
     return ::dlopen(info.dli_fname, RTLD_NOW | RTLD_NOLOAD | RTLD_GLOBAL) != nullptr;
   }();
-  (void)shared;
+  return shared;
 }
 
 std::string Utf8Of(PyObject* text) {
@@ -213,7 +214,12 @@ std::uint32_t CQuantEngine::LoadStrategyFile(const wchar_t* widePath, StrategyCo
     Log(L"LoadStrategyFile: no Python interpreter runs in this process; " + std::wstring(widePath) + L" not read");
     return count;
   }
-  ShareInterpreterSymbols();
+  if (!ShareInterpreterSymbols()) {
+    static std::once_flag logged;
+    std::call_once(logged, [this] {
+      Log(L"LoadStrategyFile: the interpreter's symbols could not be made global; compiled modules may not import");
+    });
+  }
   PyGILState_STATE gil = PyGILState_Ensure();
   std::string extension;
   const std::string name = StrategyModuleName(path, extension, ExtensionSuffixes());
