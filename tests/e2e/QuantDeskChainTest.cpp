@@ -411,6 +411,10 @@ TEST_F(QuantDeskGridReportChain, TheRunGridsMenuOpensTheReportAndItsTabsHandTheB
   EXPECT_EQ(cells[1], id) << row;
   EXPECT_EQ(cells[2], "10001") << row;
   EXPECT_EQ(cells[4], "1" + QuantText(inst, 77)) << row;
+  // The quant page with the row's chart under the grid: QuoteBoard's chart
+  // of the sample's copper bars with its two averages (with
+  // KORVANE_SCREENSHOTS set, the probe saves the page as tabs-page<n>.png).
+  EXPECT_EQ(Ask("tabs", "tabs").rfind("tabs", 0), 0u) << Recent();
 
   // Right-clicked, the row offers the report, the combination report, the
   // optimisation and the column fitting, in that order.
