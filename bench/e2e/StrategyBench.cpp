@@ -97,6 +97,20 @@ std::string StartStrategy(e2e::Installation* inst, const fs::path& module) {
   return created.back().substr(std::string("qt create ").size());
 }
 
+// The probe's lines of the last order (its quant events, order and fill
+// pushes): the probe writes them into a pipe this program reads, and a full
+// pipe would hold up the client's threads that write them, orders and fills
+// of every strategy with them.
+void DrainProbe(e2e::Installation* inst) { inst->Until("lk nothing", std::chrono::milliseconds(5)); }
+
+// Stops the strategy ('P'), so that it sends no more orders on the later
+// benchmarks' bars and its fills of the same account and contract reach no
+// other strategy's fill events.
+void StopStrategy(e2e::Installation* inst, const std::string& id) {
+  inst->Send("qt operate " + id + " P");
+  inst->Until("qt operate ");
+}
+
 void BM_StrategyOrderRoundTrip(benchmark::State& state) {
   e2e::Installation* inst = Chain(state);
   if (inst == nullptr) return;
@@ -129,6 +143,7 @@ void BM_StrategyOrderRoundTrip(benchmark::State& state) {
   int lost = 0, notSent = 0;
   for (auto _ : state) {
     for (int i = 0; i < kOrders; ++i) {
+      DrainProbe(inst);
       if (inst->Control("tick") != "OK") break;
       const std::int64_t sent = trace.WaitFor("SendOrder -> ");
       if (sent == 0 || trace.Last().rfind("SendOrder -> 0 ", 0) != 0) {
@@ -143,8 +158,7 @@ void BM_StrategyOrderRoundTrip(benchmark::State& state) {
       samples.push_back(double(filled - sent) / 1000.0);
     }
   }
-  inst->Send("qt operate " + id + " S");
-  inst->Until("qt operate ");
+  StopStrategy(inst, id);
   Report(state, samples);
   if (!samples.empty()) g_strategyRoundTrip = Median(samples);
   // Against the order path's own chain (InsertOrder to the broker's push)
@@ -238,6 +252,7 @@ void BM_PythonOrderRoundTrip(benchmark::State& state) {
   int lost = 0, notSent = 0, refused = 0;
   for (auto _ : state) {
     for (int i = 0; i < kOrders; ++i) {
+      DrainProbe(inst);
       if (inst->Control("tick") != "OK") break;
       if (watcher.WaitFor("Sent ") == 0) {
         ++notSent;
@@ -270,8 +285,7 @@ void BM_PythonOrderRoundTrip(benchmark::State& state) {
       eventToSend.push_back(double(sent[2] - sent[1]) / 1000.0);
     }
   }
-  inst->Send("qt operate " + id + " S");
-  inst->Until("qt operate ");
+  StopStrategy(inst, id);
   Report(state, samples);
   Report(state, sendCalls, "send_call_");
   // Against the script host's round trip of this run: the part of the

@@ -26,6 +26,7 @@
 
 #include "Chain.h"
 #include "platform/Codepage.h"
+#include "platform/Profile.h"
 
 namespace quantdeskchain {
 
@@ -410,6 +411,10 @@ TEST_F(QuantDeskGridReportChain, TheRunGridsMenuOpensTheReportAndItsTabsHandTheB
   EXPECT_EQ(cells[1], id) << row;
   EXPECT_EQ(cells[2], "10001") << row;
   EXPECT_EQ(cells[4], "1" + QuantText(inst, 77)) << row;
+  // The quant page with the row's chart under the grid: QuoteBoard's chart
+  // of the sample's copper bars with its two averages (with
+  // KORVANE_SCREENSHOTS set, the probe saves the page as tabs-page<n>.png).
+  EXPECT_EQ(Ask("tabs", "tabs").rfind("tabs", 0), 0u) << Recent();
 
   // Right-clicked, the row offers the report, the combination report, the
   // optimisation and the column fitting, in that order.
@@ -487,10 +492,7 @@ class QuantDeskOptimisationChain : public QuantDeskGridReportChain {
   }
 };
 
-// Left off: in the whole chain the entry the start dialog adds keeps no
-// parameters (the client's QuantLink reads none from the sample), so the
-// parameter-setting dialog opens empty.
-TEST_F(QuantDeskOptimisationChain, DISABLED_NineCombinationsOfTheSampleRunTwoAtATimeAndListByYield) {
+TEST_F(QuantDeskOptimisationChain, NineCombinationsOfTheSampleRunTwoAtATimeAndListByYield) {
   std::string id;
   ASSERT_NO_FATAL_FAILURE(StartLiveSample(id));
   ASSERT_EQ(HostProcesses(), 1);  // the live run
@@ -515,7 +517,8 @@ TEST_F(QuantDeskOptimisationChain, DISABLED_NineCombinationsOfTheSampleRunTwoAtA
   EXPECT_EQ(Picture("param-setting-loaded"), "winpng 1") << Recent();
 
   // The table (at 20, 50; title and head rows 25 each, rows 25 high; the
-  // check column 36 wide, then name, start, end and step): qty (row 2) left
+  // check column 36 wide, then name 93, value, start, end and step 83 each,
+  // so start and end centred at 274 and 357): qty (row 2) left
   // out, fast 3..5 and slow 10..12; a click into the parallel count ends
   // the last edit. Parallel stays 2.
   auto rowY = [](int row) { return std::to_string(50 + 50 + 25 * row + 12); };
@@ -524,7 +527,7 @@ TEST_F(QuantDeskOptimisationChain, DISABLED_NineCombinationsOfTheSampleRunTwoAtA
     int row;
     int x;
     const char* value;
-  } edits[] = {{0, 191, "3"}, {0, 274, "5"}, {1, 191, "10"}, {1, 274, "12"}};
+  } edits[] = {{0, 274, "3"}, {0, 357, "5"}, {1, 274, "10"}, {1, 357, "12"}};
   for (const auto& edit : edits) {
     EXPECT_EQ(Ask("windblclick " + std::to_string(edit.x) + " " + rowY(edit.row), "windblclick"), "windblclick sent");
     EXPECT_EQ(Ask(std::string("wintype ") + edit.value, "wintype"), "wintype sent");
@@ -585,8 +588,74 @@ TEST_F(QuantDeskOptimisationChain, DISABLED_NineCombinationsOfTheSampleRunTwoAtA
         found = found || v.find("[" + std::to_string(fast) + ".00," + std::to_string(slow) + ".00") == 0;
       EXPECT_TRUE(found) << fast << " " << slow;
     }
-  EXPECT_EQ(Ask("box esc", "box "), "box sent") << Recent();
-  EXPECT_EQ(Windows(0), 0) << Recent();
+
+  // The first row's menu (its second command, then its first).
+  const std::string firstRow = Ask("wingridrow 0 " + title, "wingridrow");
+  std::istringstream resultsAt(results);
+  std::string word;
+  int gx = 0, gy = 0, gw = 0, gh = 0, gtop = 0, gheight = 0;
+  resultsAt >> word >> gx >> gy >> gw >> gh >> gtop >> gheight;
+  const std::string rowPoint = std::to_string(gx + 30) + " " + std::to_string(gtop + gheight / 2);
+
+  // The CSV, through FuncPanels' save chooser opened in a folder of the
+  // test's: the proposed name taken with Enter; GBK, CR LF, a title line
+  // and the nine rows in the list's order.
+  const fs::path csvFolder = inst.root() / "csv";
+  fs::create_directories(csvFolder);
+  fs::create_directories(inst.root() / "config/FuncPanels");
+  ASSERT_TRUE(platform::ProfileWriteString((inst.root() / "config/FuncPanels/FuncPanels.pri").string(), "FuncPanels",
+                                           "LastSaveFolder", csvFolder.string().c_str()));
+  EXPECT_EQ(Ask("winrclick " + rowPoint, "winrclick"), "winrclick sent") << Recent();
+  inst.Send("pick 2");
+  EXPECT_EQ(Windows(2), 2) << "the chooser over the results" << Recent();
+  EXPECT_EQ(Picture("optimisation-csv-chooser"), "winpng 1") << Recent();
+  EXPECT_EQ(Ask("winkey 13", "winkey"), "winkey sent") << Recent();
+  EXPECT_EQ(Windows(1), 1) << Recent();
+  std::vector<fs::path> written;
+  for (int i = 0; i < 100 && written.empty(); ++i) {
+    if (i > 0) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    std::error_code error;
+    for (const auto& entry : fs::directory_iterator(csvFolder, error))
+      if (entry.path().extension() == ".csv") written.push_back(entry.path());
+  }
+  ASSERT_EQ(written.size(), 1u) << Recent();
+  const std::string csv = e2e::FileText(written[0]);
+  std::vector<std::string> csvLines;
+  for (std::size_t from = 0, at; (at = csv.find("\r\n", from)) != std::string::npos; from = at + 2)
+    csvLines.push_back(csv.substr(from, at - from));
+  ASSERT_EQ(csvLines.size(), 10u) << csv;
+  EXPECT_EQ(platform::FromWide(platform::ToWide(csvLines[0], platform::kCodePageGbk), platform::kCodePageUtf8)
+                .rfind(QuantText(inst, 5) + ",", 0),
+            0u)
+      << csvLines[0];
+  std::vector<std::string> firstCells;
+  {
+    std::istringstream in(firstRow);
+    for (std::string cell; std::getline(in, cell, '|');) firstCells.push_back(cell);
+  }
+  ASSERT_GE(firstCells.size(), 3u) << firstRow;
+  // The row's values, as the grid shows them without its brackets.
+  ASSERT_GE(firstCells[2].size(), 2u) << firstRow;
+  EXPECT_EQ(csvLines[1].rfind("0,\"" + firstCells[2].substr(1, firstCells[2].size() - 2) + "\",", 0), 0u)
+      << csvLines[1];
+
+  // Its report, handed to the browser as the summary page with the row's
+  // statistics as its data file.
+  EXPECT_EQ(Ask("winrclick " + rowPoint, "winrclick"), "winrclick sent") << Recent();
+  inst.Send("pick 1");
+  const std::vector<std::string> pages = Opened(1);
+  ASSERT_EQ(pages.size(), 1u) << Recent();
+  EXPECT_EQ(fs::path(pages[0]).filename(), "ReporInfo.html") << pages[0];
+  const nlohmann::json summary = DataFile("ReportInfo.json");
+  ASSERT_TRUE(summary.is_array()) << summary;
+  EXPECT_EQ(summary.size(), 57u);
+  EXPECT_NE(summary[1]["value"].get<std::string>().find(kCopper), std::string::npos) << summary[1];
+  EXPECT_EQ(Picture("optimisation-report"), "winpng 1") << Recent();
+  // The report window (720 wide, it has the keyboard) closed by the close
+  // mark at its title's right end; the results dialog stays to the suite's
+  // end (the keyboard went to the main window with the report's close).
+  EXPECT_EQ(Ask("winclick 700 12", "winclick"), "winclick sent") << Recent();
+  EXPECT_EQ(Windows(1), 1) << Recent();
   EXPECT_EQ(Ask("qt operate " + id + " P", "qt operate"), "qt operate 0") << Recent();
 }
 

@@ -815,7 +815,7 @@ void Run(const std::string& line) {
       return;
     }
     Say("button none");
-  } else if (cmd == "winclick" || cmd == "windblclick" || cmd == "winpng") {
+  } else if (cmd == "winclick" || cmd == "windblclick" || cmd == "winrclick" || cmd == "winpng") {
     // "winclick <x> <y>": a left click at (x, y) in DIPs of the window that
     // has the keyboard when that is not the main form (a dialog just
     // opened: its window may still be on its way, up to two seconds of
@@ -842,7 +842,8 @@ void Run(const std::string& line) {
     int x = 0, y = 0;
     std::sscanf(line.c_str(), "%*s %d %d", &x, &y);
     const double scale = ComGetDPIMulti(1) > 0 ? ComGetDPIMulti(1) : 1.0;
-    // "windblclick": two presses, the second counted as the double one.
+    // "windblclick": two presses, the second counted as the double one;
+    // "winrclick": a right click.
     using Kind = platform::window::InputEvent::Kind;
     const struct {
       Kind kind;
@@ -856,7 +857,7 @@ void Run(const std::string& line) {
       e.window = focus;
       e.x = int(x * scale);
       e.y = int(y * scale);
-      e.button = 1;
+      e.button = cmd == "winrclick" ? 2 : 1;
       e.clicks = dbl ? twice[i].clicks : single[i].clicks;
       platform::window::InjectEvent(e);
     }

@@ -410,7 +410,12 @@ void ParamOptimizationDlg::ExportCsv() {
   if (!entry || !chooser) return;
   const std::wstring proposed = std::wstring(entry->name) + QuantText(297);
   wchar_t chosen[1024] = {};
-  chooser->Show(chosen, 1024, Owner(), proposed.c_str(), L".csv", '0');
+  // Over this dialog, which takes the keyboard back when the chooser goes
+  // (owned by the dialog's owner, the main window got it and the modal
+  // dialog was left without keys; a desktop without a window manager gives
+  // it to no window of ours at all).
+  chooser->Show(chosen, 1024, this, proposed.c_str(), L".csv", '0');
+  if (IsShow()) ShowTop(1, nullptr);
   if (!chosen[0]) return;
   const std::string path = platform::FromWide(chosen, platform::kCodePageUtf8);
   if (!WriteOptimisationCsv(path, m->OptimizeResults(), [](int id) { return QuantText(id); }))

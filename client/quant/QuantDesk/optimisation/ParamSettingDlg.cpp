@@ -224,6 +224,9 @@ void ParamSettingCtrl::OnMouseWheel(unsigned short, short delta) { SetFirstRow(f
 
 bool ParamSettingCtrl::BeginEdit(int row, int column) {
   if (column < ParamSetup::kStartColumn || column > ParamSetup::kStepColumn || ParamAtRow(row) < 0) return false;
+  // The editor moves to the new cell without losing its focus: the open
+  // edit is applied first, as if the trader had clicked elsewhere.
+  if (editRow_ >= 0) EndEdit();
   if (row < firstRow_ || row >= firstRow_ + kVisibleRows) SetFirstRow(row);
   const D2D_RECT_F cell = CellRect(row - firstRow_, column);
   editRow_ = row;

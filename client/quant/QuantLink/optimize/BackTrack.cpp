@@ -305,11 +305,10 @@ bool CStrategyBackTrack::SendFrame(const std::uint8_t* frame, std::uint32_t leng
   return false;
 }
 
-void CStrategyBackTrack::OnHisData(const char* key106, const std::uint8_t* bars, std::uint16_t count,
+void CStrategyBackTrack::OnHisData(const SeriesDesc& series, const std::uint8_t* bars, std::uint16_t count,
                                    std::uint32_t request, bool last) {
-  if (closing_.load() || key106 == nullptr) return;
-  SeriesDesc key;
-  std::memcpy(&key, key106, sizeof key);
+  if (closing_.load()) return;
+  SeriesDesc key = series;
   {
     std::lock_guard<std::mutex> lock(configLock_);
     auto found = codeToSpread_.find(Field(key.ContractNo, sizeof key.ContractNo));
@@ -354,7 +353,7 @@ int CManagerBackTrack::Start(std::uint32_t strategyId, const std::wstring& modul
   {
     std::lock_guard<std::recursive_mutex> lock(lock_);
     if (running_) return -1;
-    requestIds_.clear();
+    requestSeries_.clear();
     historyRequested_ = false;
     codeToSpread_.clear();
     spreadToCode_.clear();
@@ -435,10 +434,17 @@ std::uint32_t CManagerBackTrack::GetResults(std::uint32_t strategyId, std::int32
 
 void CManagerBackTrack::OnHisQuote(const char* key, const void* bars, std::uint16_t count, std::uint32_t request,
                                    bool last) {
+  if (key == nullptr) return;
   std::lock_guard<std::recursive_mutex> lock(lock_);
-  if (requestIds_.count(request) == 0) return;
+  const auto asked = requestSeries_.find(request);
+  if (asked == requestSeries_.end()) return;
+  // ClientLink's code is its 101 bytes; the period is the request's.
+  SeriesDesc series{};
+  SetField(series.ContractNo, sizeof series.ContractNo, Field(key, sizeof series.ContractNo));
+  series.KLineType = asked->second.first;
+  series.KLineSlice = asked->second.second;
   for (auto& [id, worker] : workers_)
-    worker->OnHisData(key, static_cast<const std::uint8_t*>(bars), count, request, last);
+    worker->OnHisData(series, static_cast<const std::uint8_t*>(bars), count, request, last);
 }
 
 void CManagerBackTrack::StoreResult(const CStrategyBackTrack& worker, const OptimizeResult& result) {
@@ -489,7 +495,7 @@ bool CManagerBackTrack::RequestHistory() {
   IClientLink* link = engine_.Link();
   // Held while the requests go out: a delivery that beats its number waits.
   std::lock_guard<std::recursive_mutex> lock(lock_);
-  if (historyRequested_ || !requestIds_.empty() || link == nullptr) return false;
+  if (historyRequested_ || !requestSeries_.empty() || link == nullptr) return false;
   historyRequested_ = true;
   for (const std::string& text : ContractTexts(config_)) {
     if (!IsSpread(text)) continue;
@@ -532,7 +538,7 @@ bool CManagerBackTrack::RequestHistory() {
     std::memcpy(request + 111, &start, 8);
     std::uint32_t sequence = 0;
     link->QryHisQuote(request, this, &sequence);
-    requestIds_.insert(sequence);
+    requestSeries_[sequence] = {slot.KLineType, slot.KLineSlice};
   }
   return true;
 }

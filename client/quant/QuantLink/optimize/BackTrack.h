@@ -58,7 +58,7 @@ class CStrategyBackTrack final : public quant::PipeClient::TNotify, public quant
   // ControlCommand (16); after 'P' the process is ended at once.
   void SendControl(char letter);
   // A history delivery of the manager's requests, in chunks of 300 bars.
-  void OnHisData(const char* key106, const std::uint8_t* bars, std::uint16_t count, std::uint32_t request,
+  void OnHisData(const SeriesDesc& key, const std::uint8_t* bars, std::uint16_t count, std::uint32_t request,
                  bool last);
   // Test build only: fills the writer's queue until a frame no longer fits.
   bool FillSendQueue();
@@ -174,7 +174,9 @@ class CManagerBackTrack final : public ISwtQuoteSpi {
   std::uint32_t strategyId_ = 0;
   std::map<std::string, std::unique_ptr<OptimizeResult>> results_;
   bool running_ = false;
-  std::set<std::uint32_t> requestIds_;
+  // Each history request's series (ClientLink's answers name the contract
+  // alone): request number -> its kind and period.
+  std::map<std::uint32_t, std::pair<char, std::int32_t>> requestSeries_;
   bool historyRequested_ = false;
 
   std::mutex startLock_;

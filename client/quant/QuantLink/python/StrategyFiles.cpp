@@ -5,6 +5,7 @@
 
 #define PY_SSIZE_T_CLEAN
 #include <Python.h>
+#include <dlfcn.h>
 #include <sys/stat.h>
 
 #include <climits>
@@ -12,6 +13,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <mutex>
 #include <regex>
 #include <set>
 #include <sstream>
@@ -43,6 +45,21 @@ void CollectFolders(const fs::path& folder, std::set<std::string>& out, std::vec
     CollectFolders(it->path(), out, chain);
   }
   chain.pop_back();
+}
+
+// The interpreter's library came in with the plug-ins that link it, which
+// the loader opens with local symbols; extension modules (numpy's, talib,
+// the zq_ modules) are not linked with it and look its symbols up in the
+// process's global scope, so without this their import fails with an
+// undefined symbol. Done once, before the interpreter imports anything.
+bool ShareInterpreterSymbols() {
+  static const bool shared = [] {
+    Dl_info info{};
+    if (::dladdr(reinterpret_cast<const void*>(&Py_IsInitialized), &info) == 0 || info.dli_fname == nullptr) return false;
+    // Already loaded: RTLD_NOLOAD only makes its symbols global.
+    return ::dlopen(info.dli_fname, RTLD_NOW | RTLD_NOLOAD | RTLD_GLOBAL) != nullptr;
+  }();
+  return shared;
 }
 
 std::string Utf8Of(PyObject* text) {
@@ -175,6 +192,8 @@ std::string IntKeyNote(const DescriptionTable& table, int key) {
 }
 
 std::int32_t CQuantEngine::GetQuantPath(wchar_t* out, std::int32_t size) {
+  // IndicatorHub asks before it starts the interpreter.
+  ShareInterpreterSymbols();
   // IndicatorHub splits the text at ';' into its PyConfig's module paths.
   const std::wstring path = platform::ToWide(BuildQuantPath(hostFolder_), platform::kCodePageUtf8);
   if (out != nullptr && size > 0) {
@@ -194,6 +213,12 @@ std::uint32_t CQuantEngine::LoadStrategyFile(const wchar_t* widePath, StrategyCo
   if (!Py_IsInitialized()) {
     Log(L"LoadStrategyFile: no Python interpreter runs in this process; " + std::wstring(widePath) + L" not read");
     return count;
+  }
+  if (!ShareInterpreterSymbols()) {
+    static std::once_flag logged;
+    std::call_once(logged, [this] {
+      Log(L"LoadStrategyFile: the interpreter's symbols could not be made global; compiled modules may not import");
+    });
   }
   PyGILState_STATE gil = PyGILState_Ensure();
   std::string extension;

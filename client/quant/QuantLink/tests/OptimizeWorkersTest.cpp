@@ -108,13 +108,13 @@ class QuantLinkOptimizeWorkers : public QuantLinkPlugin {
       b.Close = b.Open = b.High = b.Low = 5000 + std::round(40 * std::sin(static_cast<double>(i) / 7.0));
       b.TotalQty = 10 * (i + 1);
     }
-    korvane::SeriesDesc key{};
-    std::strcpy(key.ContractNo, kOptContract);
-    key.KLineType = 'M';
-    key.KLineSlice = 1;
+    // As ClientLink names it: the contract's 101 bytes and nothing after
+    // them (the period is the request's).
+    auto code = std::make_unique<char[]>(101);
+    std::memset(code.get(), 0, 101);
+    std::strcpy(code.get(), kOptContract);
     data.Push([&] {
-      data.Quotes()->OnHisQuote(reinterpret_cast<const char*>(&key), bars.data(), static_cast<std::uint16_t>(n),
-                                requestId, true);
+      data.Quotes()->OnHisQuote(code.get(), bars.data(), static_cast<std::uint16_t>(n), requestId, true);
     });
   }
   // The frames the first worker's stand-in received (the strategy's own
@@ -198,6 +198,12 @@ TEST_F(QuantLinkOptimizeWorkers, AWorkerSessionFrameByFrame) {
     EXPECT_EQ(bars[i].chain, chains[i]) << i;
     EXPECT_EQ(bars[i].body.size(), sizeof(korvane::SeriesDesc) + 96u * counts[i]) << i;
     EXPECT_STREQ(bars[i].body.c_str(), kOptContract);
+    // The series of the request: 1 minute bars.
+    ASSERT_GE(bars[i].body.size(), sizeof(korvane::SeriesDesc));
+    korvane::SeriesDesc series;
+    std::memcpy(&series, bars[i].body.data(), sizeof series);
+    EXPECT_EQ(series.KLineType, 'M') << i;
+    EXPECT_EQ(series.KLineSlice, 1) << i;
   }
   // A stop mid-run ends the process and leaves no results.
   api->ControlOptimization('P');

@@ -64,3 +64,18 @@ korvane_test(quantlink_python_tests LABELS QuantLink
   SOURCES tests/python/StrategyFilesTest.cpp
   LIBS quantlink_base korvane_platform pthread)
 target_include_directories(quantlink_python_tests PRIVATE ${CMAKE_CURRENT_BINARY_DIR}/generated)
+
+# The test build of the plug-in opened with local symbols by a program that
+# does not link the interpreter (as the client's loader opens it), the
+# interpreter started through the plug-in's libraries, and the shipped
+# sample, which imports numpy and the installation's zq_statistics, read.
+korvane_test(quantlink_interpreter_tests LABELS QuantLink
+  SOURCES tests/interpreter/LocalInterpreterTest.cpp
+  LIBS ${CMAKE_DL_LIBS}
+  DEPENDS QuantLinkTest zq_statistics talib)
+target_include_directories(quantlink_interpreter_tests PRIVATE ${CMAKE_CURRENT_BINARY_DIR}/generated
+  ${CMAKE_SOURCE_DIR}/include ${KORVANE_PYTHON_INCLUDE})
+target_compile_definitions(quantlink_interpreter_tests PRIVATE
+  QUANTLINK_TEST_PLUGIN="$<TARGET_FILE:QuantLinkTest>"
+  QUANTLINK_PYTHON_MODULES="${KORVANE_PYTHON_MODULE_DIR}"
+  QUANTLINK_SAMPLE="${CMAKE_SOURCE_DIR}/quant/samples/ma_cross.py")

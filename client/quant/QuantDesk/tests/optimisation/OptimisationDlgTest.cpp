@@ -354,6 +354,8 @@ TEST_F(OptimisationDlgTest, TheCsvIsGbkWithQuotedValuesAndReplacesTheChosenFileW
             d->OnButton(d->OkButton(), quantdesk::DlgButton::kClick);
           }});
   quantdesk::BaseDlg::DoModal(d);
+  // Each chooser over the results dialog itself.
+  EXPECT_EQ(funcs_.SaveFileOwners(), (std::vector<VLForm*>(3, d)));
   std::ifstream in(path, std::ios::binary);
   const std::string written((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   EXPECT_EQ(written, expected);

@@ -220,6 +220,26 @@ TEST_F(ParamSettingTest, EveryChangeRecountsButTheBoxAndConfirmStartsWithTheBloc
   EXPECT_EQ(parallel_, 4);
 }
 
+// The trader double-clicks the start, types, then double-clicks the end of
+// the same row: both edits hold (the editor moves while it keeps the focus,
+// so no focus loss applies the first).
+TEST_F(ParamSettingTest, ADoubleClickOnAnotherCellAppliesTheOpenEdit) {
+  Current(Three());
+  Run([](ParamSettingDlg* d) {
+    ASSERT_TRUE(d->Table()->BeginEdit(0, ParamSetup::kStartColumn));
+    d->Table()->Editor()->SetText(L"3");
+    ASSERT_TRUE(d->Table()->BeginEdit(0, ParamSetup::kEndColumn));
+    d->Table()->Editor()->SetText(L"5");
+    ASSERT_TRUE(d->Table()->BeginEdit(1, ParamSetup::kStartColumn));
+    d->Table()->Editor()->SetText(L"10");
+    d->Table()->EndEdit();
+    EXPECT_EQ(d->Setup().Start(0), 3.0);
+    EXPECT_EQ(d->Setup().End(0), 5.0);
+    EXPECT_EQ(d->Setup().Start(1), 10.0);
+    d->OnButton(d->CancelButton(), quantdesk::DlgButton::kClick);
+  });
+}
+
 TEST_F(ParamSettingTest, DraggingAThumbScrollsItsList) {
   Current(Three());
   auto* d = new ParamSettingDlg(form_, Host());

@@ -143,8 +143,12 @@ class FakeFuncPanels::Api_ final : public korvane::stubs::IFuncFactoryStub {
   }
   struct Save : korvane::TSaveFileSel {
     Api_* api;
-    void Show(wchar_t* out, int size, VLForm*, const wchar_t*, const wchar_t*, char) override {
+    void Show(wchar_t* out, int size, VLForm* owner, const wchar_t*, const wchar_t*, char) override {
       api->Trace("TSaveFileSel::Show");
+      {
+        std::lock_guard<std::mutex> guard(api->lock);
+        api->saveOwners.push_back(owner);
+      }
       Give(api->NextPath(), out, size);
     }
   } save;
@@ -162,6 +166,7 @@ class FakeFuncPanels::Api_ final : public korvane::stubs::IFuncFactoryStub {
   std::deque<int> answers;
   std::deque<std::wstring> paths;
   std::vector<std::pair<std::wstring, std::wstring>> openUses;
+  std::vector<VLForm*> saveOwners;
   korvane::IBaseFrm* lastFrame = nullptr;
   std::vector<std::wstring> boxTexts;
   std::vector<int> boxStyles;
@@ -482,6 +487,10 @@ void FakeFuncPanels::ScriptBoxAnswer(int answer) {
 std::vector<std::pair<std::wstring, std::wstring>> FakeFuncPanels::OpenFileUses() const {
   std::lock_guard<std::mutex> guard(api_->lock);
   return api_->openUses;
+}
+std::vector<VLForm*> FakeFuncPanels::SaveFileOwners() const {
+  std::lock_guard<std::mutex> guard(api_->lock);
+  return api_->saveOwners;
 }
 
 korvane::IBaseFrm* FakeFuncPanels::LastFrame() const {

@@ -688,6 +688,8 @@ class FakeFuncPanels {
   void ScriptPath(const std::wstring& path);
   // The open-file chooser's (title suffix, filter) of each show, in order.
   std::vector<std::pair<std::wstring, std::wstring>> OpenFileUses() const;
+  // The owner form of each save-chooser show, in order.
+  std::vector<VLForm*> SaveFileOwners() const;
   // What each browser control of CreateExplorer (FuncPanels' own) was
   // asked, in making order: its parent, the control Create gave (null
   // until then), and every place, address and show.
