@@ -157,7 +157,7 @@ TEST_F(AutoOrderStopOpenPrices, PositionsShowAsTheirTextsAndUnsetSlotsAsDashes) 
   EXPECT_EQ(std::wstring(open->Ui().position->GetText()), longText + Formatted(55, {3, 3600.0, -40.5}));
   Push(Record6502(kIf, 0, 0, 0, 0, 0));
   EXPECT_EQ(std::wstring(open->Ui().position->GetText()), L"");
-  for (CFStaticCtrl* label : {open->Ui().lastValue, open->Ui().firstValue, open->Ui().secondValue})
+  for (autoorder::CFStaticCtrl* label : {open->Ui().lastValue, open->Ui().firstValue, open->Ui().secondValue})
     EXPECT_EQ(std::wstring(label->GetText()), L"--");
 }
 
