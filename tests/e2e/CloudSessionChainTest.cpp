@@ -8,6 +8,7 @@
 #include <fstream>
 #include <functional>
 #include <string>
+#include <thread>
 
 #include "Chain.h"
 
@@ -215,6 +216,50 @@ TEST_F(CloudSessionChain, AHeldOrderIsChangedInPlaceOnlyWhenTheChangeKeepsItsOff
   const std::string now = inst.Control("cloud-orders 10001");
   EXPECT_EQ(now.rfind("OK 1 ", 0), 0u) << now;
   EXPECT_NE(now.find(" " + e2e::Field(renewed, "id") + " D 2"), std::string::npos) << now;
+}
+
+// While the cloud session is down a held order's cancel is refused by the
+// hub (953001, the order still held), and a trigger reached meanwhile fires
+// at the cloud: the reopened session's listing brings the order fired.
+TEST_F(CloudSessionChain, WhileTheCloudIsDownACancelIsRefusedAndAFireShowsAfterTheReopen) {
+  const std::string sign = LoggedIn();
+  ASSERT_FALSE(sign.empty()) << Recent() << inst.Logs();
+  std::size_t at = CloudNotice("10001", 1, 0);
+  ASSERT_NE(at, 0u) << Recent() << inst.Logs();
+  ASSERT_EQ(inst.Control("price cu2309 68000"), "OK");
+  std::size_t since = inst.Seen().size();
+  ASSERT_EQ(Ask("lk order 10001 " + sign + " SHFE|F|CU|2309 2 BO 0 1 cond LG 68030 M", "lk order ").rfind("lk order 0 ", 0), 0u);
+  const std::string held = NextRow(since, [](const std::string& l) {
+    return l.find(" state 2 contract SHFE|F|CU|2309 ") != std::string::npos;
+  });
+  ASSERT_FALSE(held.empty()) << Recent() << inst.Logs();
+  const std::string id = e2e::Field(held, "id");
+
+  // Reopens come every half second here: refuse them until the checks are done.
+  ASSERT_EQ(inst.Control("refuse-login 10001"), "OK");
+  ASSERT_EQ(inst.Control("cloud-drop 10001"), "OK 1");
+  ASSERT_NE(at = CloudNotice("10001", 0, at), 0u) << Recent();
+  since = inst.Seen().size();
+  EXPECT_EQ(Ask("lk cancel " + id, "lk cancel"), "lk cancel 0");
+  const std::string refused = NextRow(since, [&](const std::string& l) {
+    return e2e::Field(l, "id") == id && l.find(" error 953001 ") != std::string::npos;
+  });
+  ASSERT_FALSE(refused.empty()) << Recent() << inst.Logs();
+  EXPECT_NE(refused.find(" state 2 "), std::string::npos) << "still held: " << refused;
+
+  ASSERT_EQ(inst.Control("price cu2309 68030"), "OK");
+  std::string cloud;
+  for (int i = 0; i < 100 && cloud.find(" D H") == std::string::npos; ++i) {
+    if (i > 0) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    cloud = inst.Control("cloud-orders 10001");
+  }
+  ASSERT_NE(cloud.find(" D H"), std::string::npos) << "fired at the cloud while the session was down: " << cloud;
+  ASSERT_EQ(inst.Control("clear"), "OK");
+  ASSERT_NE(CloudNotice("10001", 1, at), 0u) << Recent() << inst.Logs();
+  const std::string fired = NextRow(since, [&](const std::string& l) {
+    return e2e::Field(l, "id") == id && l.find(" state H ") != std::string::npos;
+  });
+  EXPECT_FALSE(fired.empty()) << Recent() << inst.Logs();
 }
 
 }  // namespace
