@@ -17,11 +17,12 @@ namespace fs = std::filesystem;
 // ---- Recorder ----
 
 void Recorder::Add(int code, int error, const void* record, const char* text) {
-  std::function<void(const Event&)> inside;
+  std::function<void(const Event&)> inside, watch;
   Event e{code, error, record, text != nullptr ? std::string(text) : std::string()};
   {
     std::unique_lock<std::mutex> lock(lock_);
     events_.push_back(e);
+    watch = watch_;
     if (hold_) {
       hold_ = false;
       held_ = true;
@@ -32,6 +33,12 @@ void Recorder::Add(int code, int error, const void* record, const char* text) {
     changed_.notify_all();
   }
   if (inside) inside(e);
+  if (watch) watch(e);
+}
+
+void Recorder::Watch(std::function<void(const Event&)> watch) {
+  std::lock_guard<std::mutex> lock(lock_);
+  watch_ = std::move(watch);
 }
 
 void Recorder::Hold(std::function<void(const Event&)> inside) {

@@ -72,6 +72,9 @@ class Recorder : public ITradeSpi {
 
   // The next callback waits inside until Release(); `inside` runs there.
   void Hold(std::function<void(const Event&)> inside = {});
+  // `watch` runs inside every later callback, after the event is recorded
+  // (an empty function ends that).
+  void Watch(std::function<void(const Event&)> watch);
   bool WaitHeld();
   void Release();
   bool WaitCount(int code, int count);
@@ -85,6 +88,7 @@ class Recorder : public ITradeSpi {
   std::vector<Event> events_;
   bool hold_ = false, held_ = false, released_ = false;
   std::function<void(const Event&)> inside_;
+  std::function<void(const Event&)> watch_;
 };
 
 // The shared SettingsStore fake, a fresh copy loaded into this process for

@@ -3,6 +3,7 @@
 // insert.
 #include <sched.h>
 
+#include <condition_variable>
 #include <filesystem>
 #include <future>
 #include <thread>
@@ -120,19 +121,27 @@ TEST_F(HubTest, TheNextQueryAskedFromInsideTheLastAnswerIsNotHeldPending) {
   std::string hex;
   for (std::size_t i = 0; i < sizeof bill; ++i) hex += FormatText("%02x", reinterpret_cast<std::uint8_t*>(&bill)[i]);
   ASSERT_EQ(trade->QryBill("u1", sign.c_str(), "2026-12-16", 'D', 'N'), 0);
-  OneProcessor pinned;
-  // A statement report: each day asked as the day before is answered.
-  for (int day = 0; day < 20; ++day) {
-    std::promise<int> asked;
-    recorder.Hold([&](const Recorder::Event& e) {
-      if (e.code == 25) asked.set_value(trade->QryBill("u1", sign.c_str(), "2026-12-16", 'D', 'N'));
-    });
-    recorder.Release();
-    Cmd("raw 1 25 60 Y 0 " + hex + "00");
-    std::future<int> result = asked.get_future();
-    ASSERT_EQ(result.wait_for(std::chrono::milliseconds(kWaitMs)), std::future_status::ready) << day;
-    EXPECT_EQ(result.get(), 0) << "day " << day;
+  // A statement report: each day asked from inside the day before's answer.
+  std::mutex lock;
+  std::condition_variable answered;
+  std::vector<int> asked;
+  recorder.Watch([&](const Recorder::Event& e) {
+    if (e.code != 25) return;
+    const int result = trade->QryBill("u1", sign.c_str(), "2026-12-16", 'D', 'N');
+    std::lock_guard<std::mutex> g(lock);
+    asked.push_back(result);
+    answered.notify_all();
+  });
+  {
+    OneProcessor pinned;
+    for (std::size_t day = 0; day < 20; ++day) {
+      Cmd("raw 1 25 60 Y 0 " + hex + "00");
+      std::unique_lock<std::mutex> g(lock);
+      ASSERT_TRUE(answered.wait_for(g, std::chrono::milliseconds(kWaitMs), [&] { return asked.size() > day; })) << day;
+      EXPECT_EQ(asked[day], 0) << "day " << day;
+    }
   }
+  recorder.Watch({});
 }
 
 TEST_F(HubTest, AdaptersAreMadeOnlyOfMarkedPlugInsByPlainNames) {
