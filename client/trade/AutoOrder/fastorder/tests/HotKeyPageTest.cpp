@@ -230,7 +230,9 @@ TEST_F(AutoOrderHotKeyPage, ADropDownWritesItsFieldAndTheFlagAndKeepsEveryOtherB
   EXPECT_EQ(U16At(sent[0], 15), 1);
   EXPECT_EQ(sent[0][13], 1);
   for (std::size_t i = 0; i < 89; ++i)
-    if (i != 13 && i != 15 && i != 16) EXPECT_EQ(static_cast<unsigned char>(sent[0][i]), block[i]) << i;
+    if (i != 13 && i != 15 && i != 16) {
+      EXPECT_EQ(static_cast<unsigned char>(sent[0][i]), block[i]) << i;
+    }
   page->Ui().coverWay->SetCurSel(1);
   ASSERT_EQ(Blocks().size(), 2u);
   EXPECT_EQ(U16At(Blocks()[1], 11), 1);

@@ -233,8 +233,9 @@ TEST_F(AutoOrderChaseDialog, HostsANewPageEachTimeAndHidesItWhenClosed) {
     vorntest::RunUntilIdle();
     EXPECT_TRUE(gone);
     ASSERT_EQ(clickTrader.made.size(), std::size_t(round + 1));
+    // A page made for each opening (the first is freed with its dialog, so
+    // the second may well take its address).
     EXPECT_EQ(clickTrader.made.back(), page);
-    if (round == 1) EXPECT_NE(clickTrader.made[0], clickTrader.made[1]);
   }
 }
 
