@@ -11,13 +11,13 @@ namespace {
 
 std::string HandOverField(const char* field, std::size_t size) { return std::string(field, strnlen(field, size)); }
 
-char OtherDirect(char direct) { return direct == 'B' ? 'S' : 'B'; }
+char HandOverOther(char direct) { return direct == 'B' ? 'S' : 'B'; }
 
-int SpreadLegs(const korvane::TSpreadDefEntry& spread) {
+int HandOverLegs(const korvane::TSpreadDefEntry& spread) {
   return spread.LegCount > 4 ? 4 : int(spread.LegCount);
 }
 
-bool FindSpreadDef(korvane::IClientLink* link, const std::string& code, korvane::TSpreadDefEntry& out) {
+bool HandOverSpreadDef(korvane::IClientLink* link, const std::string& code, korvane::TSpreadDefEntry& out) {
   std::memset(&out, 0, sizeof out);
   return link != nullptr && !code.empty() && link->GetSpreadDefs(code.c_str(), &out, 1, false, 'N') > 0 &&
          HandOverField(out.Code, sizeof out.Code) == code;
@@ -35,7 +35,7 @@ std::optional<char> QuoteClickSide(bool sameSpread, char direction, bool sameDir
 }
 
 void InvertLegs(korvane::TSpreadDefEntry& spread) {
-  for (int i = 0; i < SpreadLegs(spread); ++i) spread.LegDirect[i] = OtherDirect(spread.LegDirect[i]);
+  for (int i = 0; i < HandOverLegs(spread); ++i) spread.LegDirect[i] = HandOverOther(spread.LegDirect[i]);
 }
 
 int SynchronizedOffsetText(char first, char second) {
@@ -48,10 +48,10 @@ int SynchronizedOffsetText(char first, char second) {
 std::optional<TSynchronizedSpread> SynchronizeFromRow(korvane::IClientLink* link, const korvane::TSpreadOrderData& row) {
   const korvane::TSpreadOrder& o = row.Order;
   TSynchronizedSpread out;
-  if (!FindSpreadDef(link, HandOverField(o.SpreadNo, sizeof o.SpreadNo), out.Spread)) return std::nullopt;
+  if (!HandOverSpreadDef(link, HandOverField(o.SpreadNo, sizeof o.SpreadNo), out.Spread)) return std::nullopt;
   korvane::TSpreadConfig& c = out.Config;
   c.ShortValue = o.SpreadMode;
-  const int legs = SpreadLegs(out.Spread);
+  const int legs = HandOverLegs(out.Spread);
   for (int i = 0; i < 4; ++i) {
     c.LegNumber[i] = o.LegPriceOffset[i];
     c.LegFlag[i] = o.LegOption[i];
@@ -74,12 +74,12 @@ std::optional<TSynchronizedSpread> SynchronizeFromRow(korvane::IClientLink* link
 
 std::optional<TLocalHoldSpread> LoadLocalHold(korvane::IClientLink* link, const korvane::TSpreadRowData& row) {
   TLocalHoldSpread out;
-  if (!FindSpreadDef(link, HandOverField(row.SpreadNo, sizeof row.SpreadNo), out.Spread)) return std::nullopt;
+  if (!HandOverSpreadDef(link, HandOverField(row.SpreadNo, sizeof row.SpreadNo), out.Spread)) return std::nullopt;
   korvane::TSpreadConfig config{};
   if (link->GetLocalSpreadConfigs(out.Spread.Code, &config, 1, false) > 0 ||
       link->GetSpreadConfigs(out.Spread.Code, &config, 1, false) > 0)
     out.Config = config;
-  for (int i = 0; i < SpreadLegs(out.Spread); ++i) out.Spread.LegDirect[i] = row.LegDirect[i] == 'B' ? 'S' : 'B';
+  for (int i = 0; i < HandOverLegs(out.Spread); ++i) out.Spread.LegDirect[i] = row.LegDirect[i] == 'B' ? 'S' : 'B';
   out.Side = char(row.Direct);
   out.Price = row.Price;
   out.Account = HandOverField(row.UserNo, sizeof row.UserNo);

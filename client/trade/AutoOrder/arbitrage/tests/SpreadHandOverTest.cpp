@@ -8,13 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "FakeClientLink.h"
-#include "Globals.h"
-#include "LangTable.h"
+#include "ArbitrageFixture.h"
 #include "LocalArbitrageLists.h"
 #include "SpreadHandOver.h"
-#include "TableLangPack.h"
-#include "Texts.h"
 #include "korvane/PipeRecords.h"
 
 namespace autoorder_arbitrage_handover_test {
@@ -24,21 +20,14 @@ constexpr const char kHandLegA[] = "DCE|F|A|2305";
 constexpr const char kHandLegB[] = "DCE|F|A|2309";
 constexpr const char kHandSpread[] = "SP a2305&a2309";
 
-class HandOverFixture : public ::testing::Test {
+class HandOverFixture : public autoorder_arbitrage_test::ArbitrageFixture {
  protected:
   void SetUp() override {
-    table.SetLanguage(2052);
-    table.Load(std::string(KORVANE_DIST) + "/config/LangPack");
-    lang = std::make_unique<autoorder_test::TableLangPack>(table);
-    autoorder::SetLangPack(lang.get());
+    ArbitrageFixture::SetUp();
     link.AddCommodity("DCE|F|A", "DCE|F|A", 0);
     for (const char* c : {kHandLegA, kHandLegB}) link.AddContract(c);
     using Leg = fakes::FakeClientLink::SpreadLeg;
     ASSERT_TRUE(link.AddSpreadDef(kHandSpread, {Leg{kHandLegA, 'B', 1}, Leg{kHandLegB, 'S', 1}}, 'C', 1, 1, "A-B"));
-  }
-  void TearDown() override {
-    autoorder::SetLangPack(nullptr);
-    autoorder::ResetGlobals();
   }
   void User(const std::string& user, const std::string& sign, bool ready, char type = 'n') {
     korvane::TLoginInfo login{};
@@ -52,9 +41,6 @@ class HandOverFixture : public ::testing::Test {
     return keys;
   }
 
-  runtime::LangTable table;
-  std::unique_ptr<autoorder_test::TableLangPack> lang;
-  fakes::FakeClientLink link;
 };
 
 using ArbitrageHandOver = HandOverFixture;

@@ -10,12 +10,8 @@
 #include <thread>
 #include <vector>
 
-#include "FakeClientLink.h"
-#include "Globals.h"
-#include "LangTable.h"
+#include "ArbitrageFixture.h"
 #include "SpreadOrderRequest.h"
-#include "TableLangPack.h"
-#include "Texts.h"
 #include "korvane/PipeRecords.h"
 
 namespace autoorder_arbitrage_test {
@@ -43,13 +39,10 @@ struct Asked {
   int flags;
 };
 
-class SpreadRequestFixture : public ::testing::Test {
+class SpreadRequestFixture : public ArbitrageFixture {
  protected:
   void SetUp() override {
-    table.SetLanguage(2052);
-    table.Load(std::string(KORVANE_DIST) + "/config/LangPack");
-    lang = std::make_unique<autoorder_test::TableLangPack>(table);
-    autoorder::SetLangPack(lang.get());
+    ArbitrageFixture::SetUp();
     link.AddCommodity("DCE|F|A", "DCE|F|A", 0);
     link.AddCommodity("DCE|F|B", "DCE|F|B", 0);
     link.SetCommodityTerms("DCE|F|A", 0, 1, 1, 10, 1);
@@ -66,18 +59,12 @@ class SpreadRequestFixture : public ::testing::Test {
     link.SetFunctionRights(0xFF);
     in = Inputs(kArbSpread, 2);
   }
-  void TearDown() override {
-    autoorder::SetLangPack(nullptr);
-    autoorder::ResetGlobals();
-  }
-
   void Account(const std::string& user, const std::string& sign, bool ready = true) {
     korvane::TLoginInfo login{};
     login.IsReady = ready ? 1 : 0;
     link.SetUserLogin(user, sign, login);
     accounts[user] = {user, user, sign};
   }
-  static std::wstring T(unsigned n) { return autoorder::GetLangText(n); }
   // SP a2305&a2309 bought as defined, mode "all legs together", one lot
   // at 12 or better, every leg on the counter price with 10001.
   static autoorder::TSpreadPanelInputs Inputs(const char* spread, int legs) {
@@ -122,9 +109,6 @@ class SpreadRequestFixture : public ::testing::Test {
     return asked.size() == 1 ? asked[0].text : L"<" + std::to_wstring(asked.size()) + L" messages>";
   }
 
-  runtime::LangTable table;
-  std::unique_ptr<autoorder_test::TableLangPack> lang;
-  fakes::FakeClientLink link;
   autoorder::ArbitrageAccounts accounts;
   autoorder::TSpreadOptions options;
   autoorder::TSpreadPanelInputs in;
