@@ -61,6 +61,43 @@ std::vector<unsigned> OpenCloseTexts(int legCount, bool secondTrigger) {
   return texts;
 }
 
+void TArbitrageLegAccounts::Reset(const ArbitrageAccounts& accounts) {
+  *this = TArbitrageLegAccounts{};
+  if (accounts.size() != 1) return;
+  const TArbitrageAccount& only = accounts.begin()->second;
+  for (int i = 0; i < 4; ++i) {
+    UserNo[i] = only.UserNo;
+    Sign[i] = only.Sign;
+  }
+  AccountName = only.UserName;
+}
+
+std::vector<int> TArbitrageLegAccounts::Select(const ArbitrageAccounts& accounts, int leg, const std::string& text,
+                                               int legCount) {
+  std::vector<int> chosen;
+  if (leg < 0 || leg > 3) return chosen;
+  const auto found = accounts.find(text);
+  const TArbitrageAccount* entry = found != accounts.end() ? &found->second : nullptr;
+  const auto take = [&](int i) {
+    if (entry == nullptr) return;
+    UserNo[i] = entry->UserNo;
+    Sign[i] = entry->Sign;
+  };
+  take(leg);
+  chosen.push_back(leg);
+  if (leg != 0) return chosen;
+  if (entry != nullptr) {
+    AccountName = entry->UserName;
+    if (accounts.size() == 1)
+      for (int i = 1; i < 4; ++i) Sign[i] = entry->Sign;
+  }
+  for (int i = 1; i < legCount && i < 4; ++i) {
+    take(i);
+    chosen.push_back(i);
+  }
+  return chosen;
+}
+
 int ModeTextLeg(const std::wstring& modeText) {
   if (modeText.empty()) return -1;
   for (int leg = 0; leg < 4; ++leg)

@@ -29,6 +29,22 @@ std::optional<std::string> UserNoChangeText(const ArbitrageAccounts& accounts);
 std::vector<unsigned> SpreadModeTexts(int legCount);
 std::vector<unsigned> OpenCloseTexts(int legCount, bool secondTrigger);
 
+// The account each leg sends with, as the tab's account lists choose it.
+struct TArbitrageLegAccounts {
+  std::string UserNo[4];
+  std::string Sign[4];
+  std::string AccountName;  // leg A's account's name
+
+  // After the accounts were rebuilt: with exactly one every leg takes it,
+  // otherwise every leg is cleared.
+  void Reset(const ArbitrageAccounts& accounts);
+  // A leg's list chose `text` (a list text not among the accounts changes
+  // nothing for that leg). Leg A's choice is chosen on every further leg
+  // below `legCount` too; the legs whose lists chose the text are returned
+  // so that the tab selects it there.
+  std::vector<int> Select(const ArbitrageAccounts& accounts, int leg, const std::string& text, int legCount);
+};
+
 // The leg (0..3) a mode text names (23..26 lead, 27..30 follow); -1 for
 // any other text.
 int ModeTextLeg(const std::wstring& modeText);

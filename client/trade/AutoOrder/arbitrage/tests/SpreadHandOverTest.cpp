@@ -78,6 +78,35 @@ TEST_F(ArbitrageHandOver, TheWalkReadsAtMostFiftyRecords) {
   EXPECT_EQ(accounts.count("21050"), 0u);
 }
 
+TEST_F(ArbitrageHandOver, LegAChoosesForEveryShownLegAndLegBForItselfOnly) {
+  User("10001", "S1", true);
+  autoorder::ArbitrageAccounts accounts;
+  ASSERT_TRUE(autoorder::FillArbitrageAccounts(link.Api(), accounts));
+  autoorder::TArbitrageLegAccounts legs;
+  legs.Reset(accounts);
+  for (int i = 0; i < 4; ++i) EXPECT_EQ(legs.UserNo[i], "10001") << i;
+  EXPECT_EQ(legs.Sign[3], "S1");
+
+  User("10002", "S2", true);
+  User("10003", "S3", true);
+  ASSERT_TRUE(autoorder::FillArbitrageAccounts(link.Api(), accounts));
+  legs.Reset(accounts);
+  EXPECT_EQ(legs.UserNo[0], "") << "several accounts: none chosen yet";
+  EXPECT_EQ(legs.Select(accounts, 0, "10002", 3), (std::vector<int>{0, 1, 2}));
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(legs.UserNo[i], "10002") << i;
+  EXPECT_EQ(legs.Sign[2], "S2");
+  EXPECT_EQ(legs.UserNo[3], "") << "leg D is not in use";
+  EXPECT_EQ(legs.Select(accounts, 1, "10003", 3), (std::vector<int>{1}));
+  EXPECT_EQ(legs.UserNo[0], "10002");
+  EXPECT_EQ(legs.UserNo[1], "10003");
+  EXPECT_EQ(legs.Sign[1], "S3");
+  EXPECT_EQ(legs.UserNo[2], "10002");
+  // A text that is no account leaves the legs as they were.
+  legs.Select(accounts, 0, "99999", 3);
+  EXPECT_EQ(legs.UserNo[0], "10002");
+  EXPECT_EQ(legs.UserNo[1], "10003");
+}
+
 TEST_F(ArbitrageHandOver, ListsFollowTheLegCountAndModeTextsNameTheirLeg) {
   EXPECT_EQ(autoorder::SpreadModeTexts(2), (std::vector<unsigned>{22, 23, 24, 27, 28, 31}));
   EXPECT_EQ(autoorder::SpreadModeTexts(3), (std::vector<unsigned>{22, 23, 24, 25, 27, 28, 29, 31}));
