@@ -241,51 +241,59 @@ static_assert(offsetof(TExt2LogData, RecordId) == 63 && offsetof(TExt2LogData, T
 // A spread order on the pipe (request 0x6250): the head (bytes 0-105), four
 // leg contract texts and the tail (bytes 510-886).
 struct TSpreadOrder {
-  char ContractNo[101];  // the spread contract text, GBK
-  std::uint8_t Byte101;
-  char LegDirect[4];  // 'B' buys
+  char SpreadNo[101];  // the spread contract code, GBK
+  char Direct;         // 'B' the spread is bought as defined, 'S' sold
+  char LegDirect[4];   // 'B' buys
   char LegContractNo[4][101];
-  std::uint32_t LegTriggerType[4];
-  std::uint32_t LegTriggerValue[4];  // printed after "+"
-  std::uint8_t LegFlag[4];
-  std::uint32_t LegValue546[4];
-  std::uint8_t LegMultiplier[4][8];  // an i32 in the first four bytes of each
-  char LegOrderNo[4][21];
+  std::uint32_t LegPriceType[4];   // leg price basis: 1, 2, 0 or 3
+  std::int32_t LegPriceOffset[4];  // ticks added to the leg price, printed after "+"
+  std::uint8_t LegOption[4];
+  std::uint32_t LegOptionValue[4];
+  std::int64_t LegRatio[4];  // quantity ratio of each leg
+  char LegUserNo[4][21];
   char LegSign[4][21];
-  char LegOffset[4];
-  char LegHedge[4];
+  char LegOffset[4];  // 'O' open, 'C' close, 'N' none
+  char LegHedge[4];   // 'T' speculation, 'B' hedge, 'N' neither
   std::uint64_t LegCount;
-  std::uint16_t Kind;
-  std::uint8_t Flag780;
-  std::uint8_t Reserved781[4];
-  std::uint32_t Qty;
-  char Condition1;  // 'g' >, 'G' >=, 'l' <, 'L' <=
-  double Price1;
-  std::uint8_t TwoConditions;
-  char Condition2;
-  double Price2;
-  std::uint32_t TriggerType;
-  std::uint32_t Value812;
-  std::int32_t Flag816;
-  std::uint8_t Byte820;
-  std::int32_t Flag821;
-  std::uint8_t Reserved825[9];
-  std::int32_t Flag834;
-  std::uint8_t Reserved838[32];
-  std::uint8_t Flag870;
-  double Value871;
-  std::uint8_t Reserved879[8];
+  std::uint16_t SpreadMode;
+  std::uint8_t SplitOrder;
+  std::uint32_t SecondQty;
+  std::uint32_t OrderQty;
+  char TriggerCondition;  // 'g' >, 'G' >=, 'l' <, 'L' <=
+  double TriggerPrice;
+  std::uint8_t SecondTrigger;
+  char SecondCondition;
+  double SecondPrice;
+  std::uint32_t OrderNum;
+  std::uint32_t RepairOrderNo;
+  std::uint32_t CancelTime;
+  std::uint8_t AutoOffset;
+  std::uint32_t CoverTime;
+  std::uint32_t CoverPriceType;
+  std::uint32_t CoverOverTicks;
+  char SecondOffset;
+  std::uint32_t TimeRangeCount;
+  std::uint32_t BeginTime[4];
+  std::uint32_t EndTime[4];
+  std::uint8_t LongTime;
+  double FishRange;
+  std::uint32_t FishIncTicks;
+  std::uint32_t FishDecTicks;
 };
 static_assert(sizeof(TSpreadOrder) == 887);
 inline constexpr std::size_t kSpreadOrderHead = 106;  // the bytes before the leg contracts
 inline constexpr std::size_t kSpreadOrderTail = 510;  // the first byte after them
 static_assert(offsetof(TSpreadOrder, LegContractNo) == kSpreadOrderHead &&
-              offsetof(TSpreadOrder, LegTriggerType) == kSpreadOrderTail &&
-              offsetof(TSpreadOrder, LegMultiplier) == 562 && offsetof(TSpreadOrder, LegOrderNo) == 594 &&
-              offsetof(TSpreadOrder, LegOffset) == 762 && offsetof(TSpreadOrder, LegCount) == 770 &&
-              offsetof(TSpreadOrder, Qty) == 785 && offsetof(TSpreadOrder, TwoConditions) == 798 &&
-              offsetof(TSpreadOrder, TriggerType) == 808 && offsetof(TSpreadOrder, Flag821) == 821 &&
-              offsetof(TSpreadOrder, Flag834) == 834 && offsetof(TSpreadOrder, Value871) == 871);
+              offsetof(TSpreadOrder, LegPriceType) == kSpreadOrderTail &&
+              offsetof(TSpreadOrder, LegOptionValue) == 546 && offsetof(TSpreadOrder, LegRatio) == 562 &&
+              offsetof(TSpreadOrder, LegUserNo) == 594 && offsetof(TSpreadOrder, LegOffset) == 762 &&
+              offsetof(TSpreadOrder, LegCount) == 770 && offsetof(TSpreadOrder, SecondQty) == 781 &&
+              offsetof(TSpreadOrder, OrderQty) == 785 && offsetof(TSpreadOrder, SecondTrigger) == 798 &&
+              offsetof(TSpreadOrder, OrderNum) == 808 && offsetof(TSpreadOrder, CancelTime) == 816 &&
+              offsetof(TSpreadOrder, CoverTime) == 821 && offsetof(TSpreadOrder, SecondOffset) == 833 &&
+              offsetof(TSpreadOrder, TimeRangeCount) == 834 && offsetof(TSpreadOrder, BeginTime) == 838 &&
+              offsetof(TSpreadOrder, EndTime) == 854 && offsetof(TSpreadOrder, LongTime) == 870 &&
+              offsetof(TSpreadOrder, FishRange) == 871 && offsetof(TSpreadOrder, FishDecTicks) == 883);
 
 // 0x6256 / 0x6261 and the spread-order table rows.
 struct TSpreadOrderData {

@@ -408,7 +408,7 @@ TEST_F(ExtendedOrderTest, PlacedOrdersAreNoticedWhileAClientAsks) {
 TEST_F(SharedServicesTest, SpreadOrdersAreStoredListedQueriedAndCancelled) {
   StartHost();
   korvane::TSpreadOrder order{};
-  std::strcpy(order.ContractNo, "SP a2305&a2309");
+  std::strcpy(order.SpreadNo, "SP a2305&a2309");
   std::strcpy(order.LegContractNo[0], "DCE|F|A|2305");
   std::strcpy(order.LegContractNo[1], "DCE|F|A|2309");
   order.LegCount = 2;

@@ -325,14 +325,14 @@ void Ext2ToPipe(const TExt2Record& rec, TExt2Data& out, unsigned codePage) {
 static_assert(kSpreadOrderHeadSize == kSpreadOrderHead &&
               offsetof(TSpreadOrderRecord, Tail) + kSpreadTailShift == kSpreadOrderTail &&
               strategy_order::kLegDirect == offsetof(TSpreadOrder, LegDirect));
-static_assert(strategy_order::FromPipe(offsetof(TSpreadOrder, LegOrderNo)) == strategy_order::kUserNo &&
+static_assert(strategy_order::FromPipe(offsetof(TSpreadOrder, LegUserNo)) == strategy_order::kUserNo &&
               strategy_order::FromPipe(offsetof(TSpreadOrder, LegOffset)) == strategy_order::kLegOffset &&
               strategy_order::FromPipe(offsetof(TSpreadOrder, LegHedge)) == strategy_order::kLegHedge &&
               strategy_order::FromPipe(offsetof(TSpreadOrder, LegCount)) == strategy_order::kLegCount &&
-              strategy_order::FromPipe(offsetof(TSpreadOrder, Kind)) == strategy_order::kCode &&
-              strategy_order::FromPipe(offsetof(TSpreadOrder, Qty)) == strategy_order::kFirstNumber &&
-              strategy_order::FromPipe(offsetof(TSpreadOrder, Price1)) == strategy_order::kAmount &&
-              strategy_order::FromPipe(offsetof(TSpreadOrder, TwoConditions)) ==
+              strategy_order::FromPipe(offsetof(TSpreadOrder, SpreadMode)) == strategy_order::kCode &&
+              strategy_order::FromPipe(offsetof(TSpreadOrder, OrderQty)) == strategy_order::kFirstNumber &&
+              strategy_order::FromPipe(offsetof(TSpreadOrder, TriggerPrice)) == strategy_order::kAmount &&
+              strategy_order::FromPipe(offsetof(TSpreadOrder, SecondTrigger)) ==
                   offsetof(TSpreadOrderRecord, Tail) + kSpreadTailFlag);
 
 void PipeToSpreadOrder(const TSpreadOrder& order, TSpreadOrderRecord& out) {

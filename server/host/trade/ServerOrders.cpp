@@ -272,7 +272,7 @@ void OnSpreadOrderInsert(TServerManager& manager, const uint8_t* frame, ISharedS
   const auto order = ReadBody<TSpreadOrder>(frame);
   TSpreadOrderRecord record{};
   PipeToSpreadOrder(order, record);
-  const int32_t result = shared.SpreadOrderInsert(&record, order.Byte820);
+  const int32_t result = shared.SpreadOrderInsert(&record, order.AutoOffset);
   OutFrame out(209);
   out.Answer(manager, frame, 0x6251, 209, 1);
   std::memcpy(out.body(), &result, 4);

@@ -11,27 +11,26 @@ namespace shelltest {
 
 inline korvane::TSpreadOrder SoybeanSpreadOrder(char condition, double trigger, const char* sign) {
   korvane::TSpreadOrder o{};
-  std::strcpy(o.ContractNo, "SP a2305&a2309");
-  o.Byte101 = 'B';
+  std::strcpy(o.SpreadNo, "SP a2305&a2309");
+  o.Direct = 'B';
   o.LegDirect[0] = 'B';
   o.LegDirect[1] = 'S';
   std::strcpy(o.LegContractNo[0], "DCE|F|A|2305");
   std::strcpy(o.LegContractNo[1], "DCE|F|A|2309");
   for (int k = 0; k < 2; ++k) {
-    o.LegTriggerType[k] = 1;
-    const std::int64_t ratio = 1;
-    std::memcpy(o.LegMultiplier[k], &ratio, 8);
-    std::strcpy(o.LegOrderNo[k], "10001");
+    o.LegPriceType[k] = 1;
+    o.LegRatio[k] = 1;
+    std::strcpy(o.LegUserNo[k], "10001");
     std::strncpy(o.LegSign[k], sign, sizeof o.LegSign[k] - 1);
     o.LegOffset[k] = 'O';
     o.LegHedge[k] = 'T';
   }
   o.LegCount = 2;
-  o.Kind = 9;
-  o.Qty = 1;
-  o.Condition1 = condition;
-  o.Price1 = trigger;
-  o.TriggerType = 1;
+  o.SpreadMode = 9;
+  o.OrderQty = 1;
+  o.TriggerCondition = condition;
+  o.TriggerPrice = trigger;
+  o.OrderNum = 1;
   return o;
 }
 

@@ -23,20 +23,7 @@ namespace autoorder {
 namespace {
 
 constexpr double kSpreadLineEps = 1e-10;
-// TSpreadOrder's fields by their offsets (the record's own layout).
-constexpr std::size_t kSpreadDirect = 101, kSpreadLegPriceType = 510, kSpreadLegPriceOffset = 526,
-                      kSpreadLegOption = 542, kSpreadLegOptionValue = 546, kSpreadLegRatio = 562,
-                      kSpreadLegUserNo = 594, kSpreadMode = 778, kSpreadOrderQty = 785,
-                      kSpreadTriggerCondition = 789, kSpreadTriggerPrice = 790, kSpreadOrderNum = 808,
-                      kSpreadLongTime = 870;
-
-template <class T>
-void PutSpread(korvane::TSpreadOrder& order, std::size_t offset, T value) {
-  std::memcpy(reinterpret_cast<char*>(&order) + offset, &value, sizeof value);
-}
-
-void SpreadText(korvane::TSpreadOrder& order, std::size_t offset, std::size_t size, const std::string& text) {
-  char* out = reinterpret_cast<char*>(&order) + offset;
+void SpreadText(char* out, std::size_t size, const std::string& text) {
   std::memset(out, 0, size);
   std::memcpy(out, text.data(), std::min(text.size(), size - 1));
 }
@@ -100,27 +87,25 @@ int DrawLineOrderWin::SendSpreadOrder(const korvane::TLineOrderReq& record) {
       lineUsers_[i] = lineUsers_[0];
       lineSigns_[i] = lineSigns_[0];
     }
-    SpreadText(order, kSpreadLegUserNo + 21 * std::size_t(i), 21, user);
-    SpreadText(order, offsetof(korvane::TSpreadOrder, LegSign) + 21 * std::size_t(i), 21,
-               lineSigns_[i].substr(0, 20));
+    SpreadText(order.LegUserNo[i], sizeof order.LegUserNo[i], user);
+    SpreadText(order.LegSign[i], sizeof order.LegSign[i], lineSigns_[i].substr(0, 20));
     if (def.Legs[i] != nullptr)
       std::memcpy(order.LegContractNo[i], def.Legs[i]->ContractNo, sizeof order.LegContractNo[i]);
-    const std::size_t u32 = 4 * std::size_t(i);
     if (configured) {
-      PutSpread<std::int32_t>(order, kSpreadLegPriceType + u32, std::int32_t(cfg.LegCode[i]));  // signed, widened
-      PutSpread<std::int32_t>(order, kSpreadLegPriceOffset + u32, cfg.LegNumber[i]);
-      PutSpread<std::uint8_t>(order, kSpreadLegOption + std::size_t(i), cfg.LegFlag[i]);
-      PutSpread<std::int32_t>(order, kSpreadLegOptionValue + u32, cfg.LegFlag[i] != 0 ? cfg.LegNumber2[i] : 0);
-      PutSpread<std::int64_t>(order, kSpreadLegRatio + 8 * std::size_t(i), cfg.LegValue[i]);
+      order.LegPriceType[i] = std::uint32_t(std::int32_t(cfg.LegCode[i]));  // signed, widened
+      order.LegPriceOffset[i] = cfg.LegNumber[i];
+      order.LegOption[i] = cfg.LegFlag[i];
+      order.LegOptionValue[i] = cfg.LegFlag[i] != 0 ? std::uint32_t(cfg.LegNumber2[i]) : 0;
+      order.LegRatio[i] = cfg.LegValue[i];
     } else {
-      PutSpread<std::int32_t>(order, kSpreadLegPriceType + u32, 1);
-      PutSpread<std::int64_t>(order, kSpreadLegRatio + 8 * std::size_t(i), 1);
+      order.LegPriceType[i] = 1;
+      order.LegRatio[i] = 1;
     }
   }
   order.LegCount = def.LegCount;
   std::uint32_t qty = 0;
   if (!GetSpreadQty(qty)) return 0;
-  PutSpread(order, kSpreadOrderQty, qty);
+  order.OrderQty = qty;
   const bool offset = HasSpreadOffset(def.TradeMode);
   int answer = -1;
   if (lineMode_ == kLineBuy || lineMode_ == kLineSell) {
@@ -147,18 +132,18 @@ int DrawLineOrderWin::SendSpreadOrder(const korvane::TLineOrderReq& record) {
   double trigger = record.LinePrice;
   if (!IsEqualDouble(def.PriceTick, 0, kSpreadLineEps) && !IsMultipleOf(trigger, def.PriceTick, kSpreadLineEps))
     trigger = RoundToTick(trigger, 0, def.PriceTick);
-  PutSpread(order, kSpreadTriggerPrice, trigger);
-  PutSpread<char>(order, kSpreadDirect, order.LegDirect[0] == def.LegDirect[0] ? 'B' : 'S');
+  order.TriggerPrice = trigger;
+  order.Direct = order.LegDirect[0] == def.LegDirect[0] ? 'B' : 'S';
   const bool buyReference = lineMode_ == kLineBuy || (lineMode_ == kLineClose && answer == 1);
   const double reference = buyReference ? record.BuyRefPrice : record.SellRefPrice;
   if (IsEqualDouble(reference, 0, kSpreadLineEps)) return ShowRefusal(buyReference ? 276 : 275), 0;
-  PutSpread<char>(order, kSpreadTriggerCondition, reference > trigger ? 'L' : 'G');
-  PutSpread<std::uint16_t>(order, kSpreadMode, 9);
-  PutSpread<std::uint32_t>(order, kSpreadOrderNum, 1);
-  SpreadText(order, 0, sizeof order.ContractNo, code);
+  order.TriggerCondition = reference > trigger ? 'L' : 'G';
+  order.SpreadMode = 9;
+  order.OrderNum = 1;
+  SpreadText(order.SpreadNo, sizeof order.SpreadNo, code);
   const char hedge = ConfigBlockU16(0, offsetof(korvane::TBaseTradeCfg, uiHedge)) == 1 ? 'B' : 'T';
   for (int i = 0; i < legs; ++i) order.LegHedge[i] = hedge;
-  PutSpread<std::uint8_t>(order, kSpreadLongTime, longTime_ ? 1 : 0);
+  order.LongTime = longTime_ ? 1 : 0;
   const int rc = link_->InsertSpreadOrder(&order);
   if (rc != 0) {
     AutoOrderLog().Line(("spread line order for " + std::string(code) + " not sent: " + std::to_string(rc)).c_str());

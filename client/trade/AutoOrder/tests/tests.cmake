@@ -49,6 +49,8 @@ korvane_race_cases(autoorder_tests
   AutoOrderPlugin.ConfigurationBlocksFromTheReaderThread
   AutoOrderPlugin.RightsChangesReachTheWindowsOnTheUiThread
   AutoOrderPlugin.LoginStatesAndUserInformation
+  # The spread tab's rights word against its send.
+  ArbitrageSpreadRequest.RightsPushedWhileSendingAreReadWhole
   # The price alert callbacks against the window's grids.
   AutoOrderAlertRecords.CallbacksFromTheReaderThreadWhileTheWindowDraws
   AutoOrderAlertRecords.MessagesShowTheWindowOnlyAfterTheFirstAlertList

@@ -55,13 +55,13 @@ class Legs final : public korvane::IDataContainer {
 
 korvane::TSpreadOrderData Order(std::int32_t id) {
   korvane::TSpreadOrderData d{};
-  std::strcpy(d.Order.ContractNo, "SP a2305&a2309");
+  std::strcpy(d.Order.SpreadNo, "SP a2305&a2309");
   d.Order.LegCount = 2;
   std::strcpy(d.Order.LegContractNo[0], "DCE|F|A|2305");
   std::strcpy(d.Order.LegContractNo[1], "DCE|F|A|2309");
   d.Order.LegDirect[0] = 'B';
   d.Order.LegDirect[1] = 'S';
-  d.Order.Qty = 2;
+  d.Order.OrderQty = 2;
   d.Id = id;
   std::strcpy(d.Text979, "note<979>");
   return d;

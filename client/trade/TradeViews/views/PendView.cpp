@@ -46,7 +46,7 @@ struct TTableActionReq {
 #pragma pack(pop)
 static_assert(sizeof(TSpreadOrderOpReq) == 25 && sizeof(TTableActionReq) == 22);
 
-bool IsTwoCondition(const TSpreadOrderData& row) { return row.Order.TwoConditions == 1; }
+bool IsTwoCondition(const TSpreadOrderData& row) { return row.Order.SecondTrigger == 1; }
 
 std::uint32_t OrderId(const TSpreadOrderData& row) { return std::uint32_t(row.Id); }
 
@@ -392,7 +392,7 @@ void TPendView::RunCommand(unsigned int id) {
   if (id == 49 || id == 50) {
     if ((id == 49 && row->Byte967 != '2') || (id == 50 && row->Byte967 != 'D')) return;
     TSpreadOrderOpReq request{};
-    std::memcpy(request.OrderNo, row->Order.LegOrderNo[0], sizeof request.OrderNo - 1);
+    std::memcpy(request.OrderNo, row->Order.LegUserNo[0], sizeof request.OrderNo - 1);
     request.Id = std::int32_t(orderId);
     rc = id == 49 ? link->SpreadOrderOp6258(&request) : link->SpreadOrderOp625A(&request);
   } else if (id == 51) {
@@ -522,7 +522,7 @@ TSpdMatchView::TSpdMatchView(void* tab) : TPendView(false, 3, 4, tab) {
 
 TPendView::Button TSpdMatchView::ButtonAt(const TSpreadOrderData& row, int column) const {
   if (column == 2) {
-    const bool partly = row.Order.TwoConditions != 1 && std::uint32_t(row.Value970) != row.Order.Qty;
+    const bool partly = row.Order.SecondTrigger != 1 && std::uint32_t(row.Value970) != row.Order.OrderQty;
     return partly ? kRepair : kSync;
   }
   return column == 3 ? kDetail : kNoButton;

@@ -50,7 +50,7 @@ int SpreadLegCount(const korvane::TSpreadOrderData& order) {
 }
 
 std::wstring SpreadOrderName(const korvane::TSpreadOrderData& order) {
-  const std::string code = FieldText(order.Order.ContractNo);
+  const std::string code = FieldText(order.Order.SpreadNo);
   korvane::TSpreadConfig config{};
   korvane::IClientLink* link = TradeLink();
   if (link != nullptr && link->GetSpreadConfigs(code.c_str(), &config, 1, false) > 0) {
@@ -65,40 +65,40 @@ std::vector<TSpreadOrderLine> BuildSpreadOrderLines(const korvane::TSpreadOrderD
   const TDisplayLang& lang = GetDisplayLang();
   auto T = [&](int n) { return lang.SelfDefineText(n); };
   const korvane::TSpreadOrder& o = row.Order;
-  const std::string code = FieldText(o.ContractNo);
-  const bool two = o.TwoConditions == 1;
+  const std::string code = FieldText(o.SpreadNo);
+  const bool two = o.SecondTrigger == 1;
   const std::wstring name = SpreadOrderName(row);
 
   std::wstring flags;
-  const bool set[6] = {o.Flag816 != 0, o.Flag821 != 0, o.Flag780 != 0, o.Value871 > 0, o.Flag870 != 0, o.Flag834 != 0};
+  const bool set[6] = {o.CancelTime != 0, o.CoverTime != 0, o.SplitOrder != 0, o.FishRange > 0, o.LongTime != 0, o.TimeRangeCount != 0};
   for (int i = 0; i < 6; ++i) {
     if (!set[i]) continue;
     if (!flags.empty()) flags += L"|";
     flags += T(244 + i);
   }
   std::wstring extra;
-  if (o.Kind == 14) extra = L" " + T(209) + PriceText(code, o.Price2, 0);
+  if (o.SpreadMode == 14) extra = L" " + T(209) + PriceText(code, o.SecondPrice, 0);
   if (!flags.empty()) extra += L"，" + flags;
 
-  const std::wstring kind = lang.SpreadStateText(short(o.Kind));
-  const std::wstring trigger = lang.TriggerTypeText(int(o.TriggerType));
+  const std::wstring kind = lang.SpreadStateText(short(o.SpreadMode));
+  const std::wstring trigger = lang.TriggerTypeText(int(o.OrderNum));
   std::wstring line0;
   if (two) {
-    line0 = name + L"(" + trigger + L")" + ConditionSign(o.Condition1) + PriceText(code, o.Price1, 0) + L"，" + name +
-            ConditionSign(o.Condition2) + PriceText(code, o.Price2, 0) + L"(" + T(191) + L"，" + kind + extra + L")";
-  } else if (o.Kind == 10 || o.Kind == 13) {
+    line0 = name + L"(" + trigger + L")" + ConditionSign(o.TriggerCondition) + PriceText(code, o.TriggerPrice, 0) + L"，" + name +
+            ConditionSign(o.SecondCondition) + PriceText(code, o.SecondPrice, 0) + L"(" + T(191) + L"，" + kind + extra + L")";
+  } else if (o.SpreadMode == 10 || o.SpreadMode == 13) {
     line0 = name + L" (" + kind + extra + L")";
   } else {
-    line0 = name + L"(" + trigger + L")" + ConditionSign(o.Condition1) + PriceText(code, o.Price1, 0) + L" (" + kind +
+    line0 = name + L"(" + trigger + L")" + ConditionSign(o.TriggerCondition) + PriceText(code, o.TriggerPrice, 0) + L" (" + kind +
             extra + L")";
   }
-  if (o.Value812 != 0) line0 += L" " + T(49) + std::to_wstring(o.Value812);
+  if (o.RepairOrderNo != 0) line0 += L" " + T(49) + std::to_wstring(o.RepairOrderNo);
 
   std::vector<TSpreadOrderLine> lines;
   TSpreadOrderLine first;
   first.first = CutText(line0, 511);
-  first.second = two ? Number(row.Value974) + L"/" + Number(std::int32_t(o.Qty))
-                     : PriceText(code, row.Value959, 0) + L" " + Number(row.Value970) + L"/" + Number(std::int32_t(o.Qty));
+  first.second = two ? Number(row.Value974) + L"/" + Number(std::int32_t(o.OrderQty))
+                     : PriceText(code, row.Value959, 0) + L" " + Number(row.Value970) + L"/" + Number(std::int32_t(o.OrderQty));
   first.second = CutText(first.second, 259);
   first.colour = ThemeColour(12, keepLight);
   lines.push_back(first);
@@ -109,15 +109,15 @@ std::vector<TSpreadOrderLine> BuildSpreadOrderLines(const korvane::TSpreadOrderD
     const std::string leg = FieldText(o.LegContractNo[i]);
     const char offset = o.LegOffset[i];
     const char hedge[2] = {o.LegHedge[i], '\0'};
-    const std::int32_t multiplier = ReadAt<std::int32_t>(o.LegMultiplier[i]);
+    const std::int64_t multiplier = o.LegRatio[i];
     std::wstring text = lang.SideText(o.LegDirect[i]) + L"  " +
                         (offset == 'C' || offset == 'O' || offset == 'T' ? lang.OffsetText(offset) : L"") + L"  " +
                         ContractNameText(leg.c_str()) + L"  " + lang.HedgeText(exchange.c_str(), hedge) + L"  " +
-                        Number(std::int64_t(multiplier) * std::int64_t(o.Qty)) + T(24) + L"  " +
-                        Number(std::int32_t(o.LegValue546[i])) + L"(" + T(o.LegFlag[i] == 1 ? 28 : 27) + L")  " +
-                        lang.TriggerTypeText(int(o.LegTriggerType[i]));
-    if (o.LegTriggerType[i] != 3) text += L"+" + Number(std::int32_t(o.LegTriggerValue[i]));
-    text += L"  " + platform::ToWide(FieldText(o.LegOrderNo[i]), platform::kCodePageGbk);
+                        Number(multiplier * std::int64_t(o.OrderQty)) + T(24) + L"  " +
+                        Number(std::int32_t(o.LegOptionValue[i])) + L"(" + T(o.LegOption[i] == 1 ? 28 : 27) + L")  " +
+                        lang.TriggerTypeText(int(o.LegPriceType[i]));
+    if (o.LegPriceType[i] != 3) text += L"+" + Number(std::int32_t(o.LegPriceOffset[i]));
+    text += L"  " + platform::ToWide(FieldText(o.LegUserNo[i]), platform::kCodePageGbk);
     TSpreadOrderLine line;
     line.first = CutText(text, 511);
     if (!two) {

@@ -393,7 +393,7 @@ std::wstring TStrategicReport::BuildBody(const Answer& answer) const {
   using report::Escape;
   std::wstring body = L"<body>\n<br>\n";
   if (answer.order.Id == 0) return body + Caption(L"", Escape(T(435)));
-  const std::string code = FieldText(answer.order.Order.ContractNo);
+  const std::string code = FieldText(answer.order.Order.SpreadNo);
   std::wstring name;
   korvane::TSpreadConfig config{};
   if (korvane::IClientLink* link = TradeLink())

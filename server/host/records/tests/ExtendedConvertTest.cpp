@@ -469,22 +469,22 @@ TEST_F(SpreadOrderFixture, FlagSetCarriesTheSecondForm) {
 TEST(ExtendedConvertTest, ASpreadOrderComesBackAsTheClientSentItWithItsStates) {
   auto order = std::make_unique<TSpreadOrder>();
   std::memset(order.get(), 0, sizeof *order);
-  Fill(order->ContractNo, "SP a2305&a2309");
-  order->Byte101 = 'B';
+  Fill(order->SpreadNo, "SP a2305&a2309");
+  order->Direct = 'B';
   order->LegDirect[0] = 'B';
   order->LegDirect[1] = 'S';
   Fill(order->LegContractNo[0], "DCE|F|A|2305");
   Fill(order->LegContractNo[1], "DCE|F|A|2309");
-  Fill(order->LegOrderNo[0], "U001");
+  Fill(order->LegUserNo[0], "U001");
   Fill(order->LegSign[0], "S1");
   Fill(order->LegSign[1], "S2");
   order->LegOffset[0] = 'O';
   order->LegHedge[0] = 'T';
   order->LegCount = 2;
-  order->Kind = 13;
-  order->Qty = 3;
-  order->Price1 = 12.5;
-  order->Reserved879[7] = 0x7E;
+  order->SpreadMode = 13;
+  order->OrderQty = 3;
+  order->TriggerPrice = 12.5;
+  order->FishDecTicks = 0x7E000000u;  // reaches the record's last byte
 
   auto record = std::make_unique<TSpreadOrderRecord>();
   std::memset(record.get(), 0, sizeof *record);

@@ -56,26 +56,25 @@ bool ChainStrategyVerb(const std::string& verb, std::istringstream& in, std::str
     for (char& c : code)
       if (c == '_') c = ' ';
     korvane::TSpreadOrder order{};
-    std::strncpy(order.ContractNo, code.c_str(), sizeof order.ContractNo - 1);
+    std::strncpy(order.SpreadNo, code.c_str(), sizeof order.SpreadNo - 1);
     std::strncpy(order.LegContractNo[0], leg1.c_str(), sizeof order.LegContractNo[0] - 1);
     std::strncpy(order.LegContractNo[1], leg2.c_str(), sizeof order.LegContractNo[1] - 1);
     order.LegDirect[0] = 'B';
     order.LegDirect[1] = 'S';
     order.LegCount = 2;
-    order.Qty = qty;
-    order.Byte101 = 'B';
+    order.OrderQty = qty;
+    order.Direct = 'B';
     for (int k = 0; k < 2; ++k) {
-      order.LegTriggerType[k] = 1;  // the opposite best
-      const std::int64_t ratio = 1;
-      std::memcpy(order.LegMultiplier[k], &ratio, sizeof ratio);
-      std::strncpy(order.LegOrderNo[k], "10001", sizeof order.LegOrderNo[k] - 1);
+      order.LegPriceType[k] = 1;  // the opposite best
+      order.LegRatio[k] = 1;
+      std::strncpy(order.LegUserNo[k], "10001", sizeof order.LegUserNo[k] - 1);
       order.LegOffset[k] = 'O';
       order.LegHedge[k] = 'T';
     }
-    order.Kind = 9;
-    order.Condition1 = 'L';
-    order.Price1 = -1e7;
-    order.TriggerType = 1;
+    order.SpreadMode = 9;
+    order.TriggerCondition = 'L';
+    order.TriggerPrice = -1e7;
+    order.OrderNum = 1;
     korvane::IClientLink* link = tradeviews::TradeLink();
     answer = "spread " + std::to_string(link != nullptr ? link->InsertSpreadOrder(&order) : -1);
     return true;
