@@ -12,6 +12,7 @@
 #include "Palette.h"
 #include "PriceAlertList.h"
 #include "SpreadFormula.h"
+#include "StopWindowKit.h"
 #include "Texts.h"
 #include "WindowSlots.h"
 #include "korvane/ClientLinkApi.h"
@@ -97,34 +98,28 @@ SpreadConfigWin::~SpreadConfigWin() {
 void SpreadConfigWin::CreateControls() {
   VLCtrl* client = titleCtrl_;
   auto* self = static_cast<VCCallback*>(this);
-  auto place = [](VLCtrl* parent, auto* child, float x, float y, float w, float h) {
-    child->SetPos(x, y);
-    child->SetSize(w, h);
-    parent->AddChild(child);
-    return child;
-  };
   auto label = [&](VLCtrl* parent, const wchar_t* text, float x, float y, float w) {
-    auto* l = place(parent, new CFStaticCtrl(), x, y, w, 25);
+    auto* l = PlaceIn(parent, new CFStaticCtrl(), x, y, w, 25);
     l->SetText(text);
     ui_.labels.push_back(l);
     return l;
   };
   auto edit = [&](VLCtrl* parent, float x, float y, float w, int maxLength, int mode) {
-    auto* e = place(parent, new CFEditCtrl(nullptr), x, y, w, 25);
+    auto* e = PlaceIn(parent, new CFEditCtrl(nullptr), x, y, w, 25);
     e->SetFont(L"SimSun", 13, DWRITE_FONT_WEIGHT(400));
     e->SetMaxLength(maxLength);
     e->SetInputMode(mode);
     return e;
   };
   auto button = [&](VLCtrl* parent, unsigned text, float x, float y, float w, float h) {
-    auto* b = place(parent, new CFButton(this), x, y, w, h);
+    auto* b = PlaceIn(parent, new CFButton(this), x, y, w, h);
     b->SetText(GetLangText(text));
     b->SetFont(L"SimSun", 14, DWRITE_FONT_WEIGHT(400));
     b->SetTabStop(true);
     return b;
   };
 
-  ui_.top = place(client, new VCBaseCtrl(), 34, 62, 797, 50);
+  ui_.top = PlaceIn(client, new VCBaseCtrl(), 34, 62, 797, 50);
   label(ui_.top, GetLangText(1002), 0, 0, 72);
   ui_.name = edit(ui_.top, 72, 0, 225, 28, 0);
   ui_.name->SetImmEnable(true);
@@ -132,28 +127,28 @@ void SpreadConfigWin::CreateControls() {
 
   for (int i = 0; i < 4; ++i) {
     LegRow& leg = ui_.legs[i];
-    leg.row = place(client, new VCBaseCtrl(), 34, 117 + 35.0f * i, 797, 25);
+    leg.row = PlaceIn(client, new VCBaseCtrl(), 34, 117 + 35.0f * i, 797, 25);
     leg.name = label(leg.row, GetLangText(1013 + unsigned(i)), 0, 0, 72);
-    leg.direction = place(leg.row, new CFComboBoxCtrl(4 + i, nullptr), 72, 0, 60, 25);
+    leg.direction = PlaceIn(leg.row, new CFComboBoxCtrl(4 + i, nullptr), 72, 0, 60, 25);
     leg.direction->SetListWidth(60);
     leg.direction->AddItem(GetLangText(1004));
     leg.direction->AddItem(GetLangText(1005));
     leg.direction->SetCurSel(0);
-    leg.code = place(leg.row, new CFComboPopCode(i, this, 0), 137, 0, 160, 25);
+    leg.code = PlaceIn(leg.row, new CFComboPopCode(i, this, 0), 137, 0, 160, 25);
     leg.code->SetFont(L"SimSun", 13, DWRITE_FONT_WEIGHT(400));
     label(leg.row, GetLangText(1003), 307, 0, 40);
     leg.ratio = edit(leg.row, 347, 0, 60, kRatioDigits, kEditDigits);
     leg.ratio->SetOnMouseWheel(self, static_cast<VCOnMouseWheel>(&SpreadConfigWin::OnNumberWheel));
-    leg.price = place(leg.row, new CFComboBoxCtrl(i, this), 437, 0, 90, 25);
+    leg.price = PlaceIn(leg.row, new CFComboBoxCtrl(i, this), 437, 0, 90, 25);
     leg.price->SetListWidth(90);
     for (unsigned t = 1006; t <= 1009; ++t) leg.price->AddItem(GetLangText(t));
     label(leg.row, L"+", 527, 0, 15);
-    leg.offset = place(leg.row, new VCSpinEdit(), 542, 0, 60, 25);
+    leg.offset = PlaceIn(leg.row, new VCSpinEdit(), 542, 0, 60, 25);
     leg.offset->SetFont(L"SimSun", 13, DWRITE_FONT_WEIGHT(400));
     leg.offset->SetLimitValue(-999, 999);
     leg.offset->SetValue(0);
     label(leg.row, GetLangText(1010), 602, 0, 15);
-    leg.flag = place(leg.row, new CFCheckBoxCtrl(), 625, 0, 65, 25);
+    leg.flag = PlaceIn(leg.row, new CFCheckBoxCtrl(), 625, 0, 65, 25);
     leg.flag->SetText(GetLangText(1011));
     leg.flag->SetFont(L"SimSun", 13, DWRITE_FONT_WEIGHT(400));
     label(leg.row, GetLangText(1012), 697, 0, 40);
@@ -163,9 +158,9 @@ void SpreadConfigWin::CreateControls() {
     leg.price->SetCurSel(0);
   }
 
-  ui_.bottom = place(client, new VCBaseCtrl(), 34, 282, 820, 145);
+  ui_.bottom = PlaceIn(client, new VCBaseCtrl(), 34, 282, 820, 145);
   label(ui_.bottom, GetLangText(21), 0, 0, 72);
-  ui_.priority = place(ui_.bottom, new CFComboBoxCtrl(8, nullptr), 72, 0, 225, 25);
+  ui_.priority = PlaceIn(ui_.bottom, new CFComboBoxCtrl(8, nullptr), 72, 0, 225, 25);
   ui_.priority->SetListWidth(225);
   for (unsigned t = 22; t <= 31; ++t) ui_.priority->AddItem(GetLangText(t));
   ui_.priority->SetCurSel(0);
@@ -176,7 +171,7 @@ void SpreadConfigWin::CreateControls() {
   ui_.formula->SetCharCase(VC_CHAR_CASE(1));
   ui_.formula->SetTipText(GetLangText(1030));
   label(ui_.bottom, GetLangText(1031), 0, 70, 72);
-  ui_.precision = place(ui_.bottom, new CFComboBoxCtrl(9, nullptr), 72, 70, 60, 25);
+  ui_.precision = PlaceIn(ui_.bottom, new CFComboBoxCtrl(9, nullptr), 72, 70, 60, 25);
   ui_.precision->SetListWidth(60);
   for (int d = 0; d <= 8; ++d) ui_.precision->AddItem(std::to_wstring(d).c_str());
   ui_.precision->SetCurSel(2);

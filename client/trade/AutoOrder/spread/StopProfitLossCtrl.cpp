@@ -11,6 +11,7 @@
 #include "Numbers.h"
 #include "Palette.h"
 #include "PriorityTypeCtrl.h"
+#include "StopWindowKit.h"
 #include "Texts.h"
 #include "ThemeColors.h"
 #include "ThemeTextFormats.h"
@@ -39,14 +40,6 @@ std::wstring StopPriceText(double value, std::uint8_t precision) {
 }
 
 char StopInvert(char side) { return side == 'B' ? 'S' : 'B'; }
-
-template <class T>
-T* StopPlace(VLCtrl* parent, T* child, float x, float y, float w, float h) {
-  child->SetPos(x, y);
-  child->SetSize(w, h);
-  parent->AddChild(child);
-  return child;
-}
 
 }  // namespace
 
@@ -94,7 +87,7 @@ StopProfitLossCtrl::~StopProfitLossCtrl() {
 void StopProfitLossCtrl::CreateControls() {
   auto* self = static_cast<VCCallback*>(this);
   auto label = [&](VLCtrl* parent, const wchar_t* text, float x, float y, float w, float h) {
-    auto* l = StopPlace(parent, new CFStaticCtrl(), x, y, w, h);
+    auto* l = PlaceIn(parent, new CFStaticCtrl(), x, y, w, h);
     l->SetText(text);
     l->SetAlign(9);
     ui_.labels.push_back(l);
@@ -102,85 +95,85 @@ void StopProfitLossCtrl::CreateControls() {
   };
   for (int i = 0; i < 4; ++i) {
     LegRow& leg = ui_.legs[i];
-    leg.row = StopPlace(this, new VCBaseCtrl(), 0, kStopRowHeight * float(i), 620, kStopRowHeight);
+    leg.row = PlaceIn(this, new VCBaseCtrl(), 0, kStopRowHeight * float(i), 620, kStopRowHeight);
     std::wstring title = kStopLegNames[i];
     title += GetLangText(i % 2 == 0 ? 36 : 37);
-    leg.title = StopPlace(leg.row, new CFStaticCtrl(), 20, 9, 200, 15);
+    leg.title = PlaceIn(leg.row, new CFStaticCtrl(), 20, 9, 200, 15);
     leg.title->SetText(title.c_str());
     leg.title->SetFont(ThemeTextFormats::GetBold14());
-    leg.price = StopPlace(leg.row, new CFComboBoxCtrl(2 * i, this), 20, 32, 80, 25);
+    leg.price = PlaceIn(leg.row, new CFComboBoxCtrl(2 * i, this), 20, 32, 80, 25);
     leg.price->SetListWidth(90);
     for (unsigned t = 5; t <= 8; ++t) leg.price->AddItem(GetLangText(t));
     label(leg.row, L"+", 100, 32, 15, 25);
-    leg.offset = StopPlace(leg.row, new VCSpinEdit(), 115, 32, 50, 25);
+    leg.offset = PlaceIn(leg.row, new VCSpinEdit(), 115, 32, 50, 25);
     leg.offset->SetLimitValue(-99, 999);
     leg.offset->SetMaxLength(3);
     leg.offset->SetFont(L"SimSun", 15, DWRITE_FONT_WEIGHT(400));
     leg.offset->SetValue(0);
     label(leg.row, GetLangText(9), 165, 32, 15, 25);
-    leg.flag = StopPlace(leg.row, new CFCheckBoxCtrl(), 190, 32, 52, 25);
+    leg.flag = PlaceIn(leg.row, new CFCheckBoxCtrl(), 190, 32, 52, 25);
     leg.flag->SetText(GetLangText(10));
     leg.flag->SetTextOffset(3);
     leg.flag->SetOnClick(self, static_cast<VCOnMouse>(&StopProfitLossCtrl::OnCheckClick));
     leg.flag->SetOnDBClick(self, static_cast<VCOnMouse>(&StopProfitLossCtrl::OnCheckClick));
-    leg.hint = StopPlace(leg.row, new CFStaticCtrl(), 215, 9, 200, 15);
+    leg.hint = PlaceIn(leg.row, new CFStaticCtrl(), 215, 9, 200, 15);
     leg.hint->SetFont(ThemeTextFormats::GetBold13());
     leg.hint->Hide();
-    leg.ticks = StopPlace(leg.row, new CFEditCtrl(this), 243, 32, 50, 25);
+    leg.ticks = PlaceIn(leg.row, new CFEditCtrl(this), 243, 32, 50, 25);
     leg.ticks->SetTipText(GetLangText(11));
     leg.ticks->SetMaxLength(3);
     leg.ticks->SetOnMouseWheel(self, static_cast<VCOnMouseWheel>(&StopProfitLossCtrl::OnNumberWheel));
     label(leg.row, GetLangText(12), 303, 32, 40, 25);
-    leg.ratio = StopPlace(leg.row, new VCSpinEdit(), 343, 32, 50, 25);
+    leg.ratio = PlaceIn(leg.row, new VCSpinEdit(), 343, 32, 50, 25);
     leg.ratio->SetLimitValue(0, 999);
     leg.ratio->SetMaxLength(3);
-    leg.hedge = StopPlace(leg.row, new CFButton(this), 398, 32, 25, 25);
+    leg.hedge = PlaceIn(leg.row, new CFButton(this), 398, 32, 25, 25);
     leg.hedge->SetText(GetLangText(1713));
     label(leg.row, GetLangText(13), 433, 32, 40, 25);
-    leg.account = StopPlace(leg.row, new CFComboBoxCtrl(2 * i + 1, this), 473, 32, 118, 25);
+    leg.account = PlaceIn(leg.row, new CFComboBoxCtrl(2 * i + 1, this), 473, 32, 118, 25);
     leg.account->SetListWidth(118);
     leg.account->AddItem(L"");
     if (i >= 2) leg.row->Hide();
   }
   const float labelWidth = GetLangType() == 2 ? 60 : 40;
   const float field = 20 + labelWidth;
-  ui_.panelA = StopPlace(this, new VCBaseCtrl(), 0, 0, 620, 25);
+  ui_.panelA = PlaceIn(this, new VCBaseCtrl(), 0, 0, 620, 25);
   label(ui_.panelA, GetLangText(17), 20, 0, labelWidth, 25);
-  ui_.openClose = StopPlace(ui_.panelA, new CFComboBoxCtrl(kOpenCloseId, this), field, 0, 145, 25);
+  ui_.openClose = PlaceIn(ui_.panelA, new CFComboBoxCtrl(kOpenCloseId, this), field, 0, 145, 25);
   ui_.openClose->SetListWidth(145);
   for (unsigned t = 18; t <= 20; ++t) ui_.openClose->AddItem(GetLangText(t));
   ui_.openClose->SetCurSel(0);
-  ui_.panelB = StopPlace(this, new VCBaseCtrl(), 0, 0, 620, 25);
+  ui_.panelB = PlaceIn(this, new VCBaseCtrl(), 0, 0, 620, 25);
   label(ui_.panelB, GetLangText(33), 20, 0, labelWidth, 25);
-  ui_.quantity = StopPlace(ui_.panelB, new CFEditCtrl(nullptr), field, 0, 145, 25);
+  ui_.quantity = PlaceIn(ui_.panelB, new CFEditCtrl(nullptr), field, 0, 145, 25);
   ui_.quantity->SetMaxLength(5);
   ui_.quantity->SetInputMode(kEditDigits);
   ui_.quantity->SetText(L"1");
   ui_.quantity->SetOnMouseWheel(self, static_cast<VCOnMouseWheel>(&StopProfitLossCtrl::OnNumberWheel));
-  ui_.panelC = StopPlace(this, new VCBaseCtrl(), 0, 0, 620, 25);
+  ui_.panelC = PlaceIn(this, new VCBaseCtrl(), 0, 0, 620, 25);
   label(ui_.panelC, GetLangText(34), 20, 0, labelWidth, 25);
   ui_.spreadName = label(ui_.panelC, L"A-B", field, 0, 30, 25);
-  ui_.condition = StopPlace(ui_.panelC, new CFComboBoxCtrl(kConditionId, this), 0, 0, 60, 25);
+  ui_.condition = PlaceIn(ui_.panelC, new CFComboBoxCtrl(kConditionId, this), 0, 0, 60, 25);
   ui_.condition->SetListWidth(60);
   ui_.condition->AddItem(L">=");
   ui_.condition->AddItem(L"<=");
-  ui_.trigger = StopPlace(ui_.panelC, new CFEditCtrl(nullptr), 0, 0, 100, 25);
+  ui_.trigger = PlaceIn(ui_.panelC, new CFEditCtrl(nullptr), 0, 0, 100, 25);
   ui_.trigger->SetInputMode(39);
   ui_.trigger->SetOnMouseWheel(self, static_cast<VCOnMouseWheel>(&StopProfitLossCtrl::OnNumberWheel));
-  ui_.triggerFraction = StopPlace(ui_.panelC, new CFFractEdit(this), 0, 0, 100, 25);
+  ui_.triggerFraction = PlaceIn(ui_.panelC, new CFFractEdit(this), 0, 0, 100, 25);
   ui_.triggerFraction->Hide();
   ui_.mode = label(ui_.panelC, GetLangText(38), 0, 0, 40, 25);
-  ui_.trailing = StopPlace(ui_.panelC, new CFCheckBoxCtrl(), 0, 0, 100, 25);
+  ui_.trailing = PlaceIn(ui_.panelC, new CFCheckBoxCtrl(), 0, 0, 100, 25);
   ui_.trailing->SetText((std::wstring(GetLangText(52)) + GetLangText(182)).c_str());
   ui_.trailing->SetOnClick(self, static_cast<VCOnMouse>(&StopProfitLossCtrl::OnCheckClick));
   ui_.trailing->Hide();
-  ui_.distance = StopPlace(ui_.panelC, new CFEditCtrl(this), 0, 0, 100, 25);
+  ui_.distance = PlaceIn(ui_.panelC, new CFEditCtrl(this), 0, 0, 100, 25);
   ui_.distance->SetInputMode(35);
   ui_.distance->SetOnMouseWheel(self, static_cast<VCOnMouseWheel>(&StopProfitLossCtrl::OnNumberWheel));
   ui_.distance->Hide();
-  ui_.distanceFraction = StopPlace(ui_.panelC, new CFFractEdit(this), 0, 0, 100, 25);
+  ui_.distanceFraction = PlaceIn(ui_.panelC, new CFFractEdit(this), 0, 0, 100, 25);
   ui_.distanceFraction->Hide();
-  ui_.send = StopPlace(this, new VCButton(), 20, 0, 592, 30);
+  ui_.send = PlaceIn(this, new VCButton(), 20, 0, 592, 30);
   ui_.send->SetText(GetLangText(35));
   ui_.send->SetFont(L"SimSun", 15, DWRITE_FONT_WEIGHT(400));
   ui_.send->SetFrameWeight(1);
