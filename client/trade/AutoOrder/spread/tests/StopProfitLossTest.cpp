@@ -4,11 +4,15 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
+#include <unistd.h>
 #include <string>
 #include <vector>
 
 #include "CodeEditFixture.h"
 #include "Palette.h"
+#include "PriorityTypeCtrl.h"
+#include "WindowSlots.h"
 #include "StopProfitLossCtrl.h"
 #include "korvane/PipeRecords.h"
 
@@ -144,6 +148,28 @@ TEST_F(AutoOrderStopTab, ABuySideClickInvertsEveryLeg) {
   EXPECT_TRUE(tab->Ui().legs[2].row->IsShow());
   EXPECT_FALSE(tab->Ui().legs[3].row->IsShow());
   Shot(form, "stop-tab-three-legs");
+}
+
+// With the spread option "same direction" the clicked sides swap.
+TEST_F(AutoOrderStopTab, TheSameDirectionOptionSwapsTheClickedSide) {
+  const std::filesystem::path folder =
+      std::filesystem::temp_directory_path() / ("ao-stoptab-" + std::to_string(getpid()));
+  std::filesystem::create_directories(folder / "config");
+  auto* popup = new autoorder::PriorityTypeCtrl(form, folder.string());
+  autoorder::SetSlot(autoorder::Window::kPriorityType, popup);
+  popup->Options().SameDirect = 1;
+  Make();
+  Click(kSpread, 'B');
+  EXPECT_EQ(tab->StopSide(), 'B') << "a buy-side click acts as the sell side";
+  EXPECT_EQ(std::string(tab->Current().LegDirect, 2), "BS") << "the legs keep their sides";
+  Click(kOther, 'S');
+  EXPECT_EQ(tab->StopSide(), 'S');
+  EXPECT_EQ(std::string(tab->Current().LegDirect, 2), "SB");
+  delete popup;
+  vorntest::RunUntilIdle();
+  EXPECT_EQ(autoorder::SlotOf(autoorder::Window::kPriorityType), nullptr);
+  std::error_code ec;
+  std::filesystem::remove_all(folder, ec);
 }
 
 TEST_F(AutoOrderStopTab, TheOtherConditionIsTakeProfitWithoutTrailing) {
