@@ -27,12 +27,12 @@ constexpr wchar_t kSpreadConfigIcon = 0xE604;
 constexpr unsigned char kSpreadKeyEsc = 0x1B, kSpreadKeyEnter = 0x0D;
 constexpr std::size_t kSpreadNameBytes = 50;
 constexpr std::size_t kSpreadFieldChars = 100;
-constexpr int kRatioWheelMin = 0, kTickWheelMin = -999, kWheelMax = 99999;
-constexpr int kRatioDigits = 3, kRatioWheelTop = 999;
+constexpr int kSpreadRatioMin = 0, kSpreadTickMin = -999, kSpreadWheelMax = 99999;
+constexpr int kSpreadRatioDigits = 3, kSpreadRatioTop = 999;
 
 // Price-list selection <-> stored price code.
-constexpr std::uint8_t kPriceCodeOfChoice[4] = {1, 2, 0, 3};
-int PriceChoiceOfCode(int code) {
+constexpr std::uint8_t kSpreadPriceCodes[4] = {1, 2, 0, 3};
+int SpreadPriceChoice(int code) {
   switch (code) {
     case 0: return 2;
     case 1: return 0;
@@ -42,11 +42,11 @@ int PriceChoiceOfCode(int code) {
   }
 }
 // Priority-list selection <-> stored priority.
-std::uint16_t PriorityOfChoice(int choice) {
+std::uint16_t SpreadPriorityOf(int choice) {
   if (choice >= 1 && choice <= 8) return std::uint16_t(choice);
   return choice == 9 ? 10 : 9;
 }
-int PriorityChoiceOf(int priority) {
+int SpreadPriorityChoice(int priority) {
   if (priority >= 1 && priority <= 8) return priority;
   return priority == 10 ? 9 : 0;
 }
@@ -65,11 +65,11 @@ long SpreadEditNumber(const VCEdit* edit) {
   return end == text.c_str() ? 0 : v;
 }
 
-void SetEditNumber(VCEdit* edit, long long value) {
+void SpreadSetNumber(VCEdit* edit, long long value) {
   edit->SetText(std::to_wstring(value).c_str());
 }
 
-void CopyText(char* out, std::size_t size, const std::string& text) {
+void SpreadCopyText(char* out, std::size_t size, const std::string& text) {
   std::memset(out, 0, size);
   std::strncpy(out, text.c_str(), size - 1);
 }
@@ -137,7 +137,7 @@ void SpreadConfigWin::CreateControls() {
     leg.code = PlaceIn(leg.row, new CFComboPopCode(i, this, 0), 137, 0, 160, 25);
     leg.code->SetFont(L"SimSun", 13, DWRITE_FONT_WEIGHT(400));
     label(leg.row, GetLangText(1003), 307, 0, 40);
-    leg.ratio = edit(leg.row, 347, 0, 60, kRatioDigits, kEditDigits);
+    leg.ratio = edit(leg.row, 347, 0, 60, kSpreadRatioDigits, kEditDigits);
     leg.ratio->SetOnMouseWheel(self, static_cast<VCOnMouseWheel>(&SpreadConfigWin::OnNumberWheel));
     leg.price = PlaceIn(leg.row, new CFComboBoxCtrl(i, this), 437, 0, 90, 25);
     leg.price->SetListWidth(90);
@@ -237,8 +237,8 @@ void SpreadConfigWin::SetSpread(const char* key) {
     ui_.precision->SetEnabled(false);
     if (link->GetLocalSpreadConfigs(key, &record, 1, false) == 0) {
       std::memset(&record, 0, sizeof record);
-      CopyText(record.SpreadKey, sizeof record.SpreadKey, key);
-      CopyText(record.Formula, sizeof record.Formula, std::string(def.Formula, strnlen(def.Formula, kSpreadFieldChars)));
+      SpreadCopyText(record.SpreadKey, sizeof record.SpreadKey, key);
+      SpreadCopyText(record.Formula, sizeof record.Formula, std::string(def.Formula, strnlen(def.Formula, kSpreadFieldChars)));
       record.ByteValue = def.Precision;
       record.LegCount = std::int64_t(def.LegCount);
       for (int i = 0; i < 4; ++i) {
@@ -246,7 +246,7 @@ void SpreadConfigWin::SetSpread(const char* key) {
         record.LegValue[i] = std::int64_t(def.LegQty[i]);
         record.LegCode[i] = 1;
         if (std::uint64_t(i) < def.LegCount && def.Legs[i] != nullptr)
-          CopyText(record.LegContract[i], sizeof record.LegContract[i],
+          SpreadCopyText(record.LegContract[i], sizeof record.LegContract[i],
                    std::string(def.Legs[i]->ContractNo, strnlen(def.Legs[i]->ContractNo, kSpreadFieldChars)));
       }
     }
@@ -266,13 +266,13 @@ void SpreadConfigWin::SetSpread(const char* key) {
     ContractIdToCode(std::string(record.LegContract[i], strnlen(record.LegContract[i], sizeof record.LegContract[i])),
                      code);
     leg.code->SetText(GbkToWString(code).c_str());
-    leg.price->SetCurSel(PriceChoiceOfCode(record.LegCode[i]));
+    leg.price->SetCurSel(SpreadPriceChoice(record.LegCode[i]));
     leg.offset->SetValue(record.LegNumber[i]);
     leg.flag->SetChecked(record.LegFlag[i] != 0);
-    SetEditNumber(leg.ticks, record.LegNumber2[i]);
-    SetEditNumber(leg.ratio, std::int32_t(std::uint32_t(std::uint64_t(record.LegValue[i]))));
+    SpreadSetNumber(leg.ticks, record.LegNumber2[i]);
+    SpreadSetNumber(leg.ratio, std::int32_t(std::uint32_t(std::uint64_t(record.LegValue[i]))));
   }
-  ui_.priority->SetCurSel(PriorityChoiceOf(record.ShortValue));
+  ui_.priority->SetCurSel(SpreadPriorityChoice(record.ShortValue));
   ui_.formula->SetText(GbkToWString(savedFormula_).c_str());
   ui_.precision->SetCurSel(record.ByteValue);
 }
@@ -284,7 +284,7 @@ bool SpreadConfigWin::ShowDlg() {
 
 void SpreadConfigWin::ReadRecord(korvane::TSpreadConfig& out) const {
   std::memset(&out, 0, sizeof out);
-  CopyText(out.SpreadName, sizeof out.SpreadName, CutUtf8(WStringToUtf8(SpreadEditText(ui_.name)), kSpreadNameBytes));
+  SpreadCopyText(out.SpreadName, sizeof out.SpreadName, CutUtf8(WStringToUtf8(SpreadEditText(ui_.name)), kSpreadNameBytes));
   int legs = 0;
   for (; legs < 4; ++legs) {
     const LegRow& leg = ui_.legs[legs];
@@ -292,20 +292,20 @@ void SpreadConfigWin::ReadRecord(korvane::TSpreadConfig& out) const {
     if (code.empty()) break;
     const std::string narrow = WStringToGbk(code);
     char id[kCodeSize] = {};
-    if (!CodeToContractKey(narrow, id)) CopyText(id, sizeof id, narrow);
-    CopyText(out.LegContract[legs], sizeof out.LegContract[legs], id);
+    if (!CodeToContractKey(narrow, id)) SpreadCopyText(id, sizeof id, narrow);
+    SpreadCopyText(out.LegContract[legs], sizeof out.LegContract[legs], id);
     out.LegDirection[legs] = leg.direction->GetCurSel() == 1 ? 'S' : 'B';
     const int choice = leg.price->GetCurSel();
-    out.LegCode[legs] = std::int8_t(choice >= 0 && choice < 4 ? kPriceCodeOfChoice[choice] : 1);
+    out.LegCode[legs] = std::int8_t(choice >= 0 && choice < 4 ? kSpreadPriceCodes[choice] : 1);
     out.LegNumber[legs] = leg.offset->GetValue();
     out.LegFlag[legs] = leg.flag->GetChecked() ? 1 : 0;
     out.LegNumber2[legs] = std::int32_t(SpreadEditNumber(leg.ticks));
     out.LegValue[legs] = SpreadEditNumber(leg.ratio);
   }
   out.LegCount = legs;
-  out.ShortValue = PriorityOfChoice(ui_.priority->GetCurSel());
+  out.ShortValue = SpreadPriorityOf(ui_.priority->GetCurSel());
   out.Flag = 0;
-  CopyText(out.Formula, sizeof out.Formula, WStringToGbk(SpreadEditText(ui_.formula)).substr(0, kSpreadFieldChars));
+  SpreadCopyText(out.Formula, sizeof out.Formula, WStringToGbk(SpreadEditText(ui_.formula)).substr(0, kSpreadFieldChars));
   const int precision = ui_.precision->GetCurSel();
   out.ByteValue = std::uint8_t(precision < 0 ? 0 : precision);
 }
@@ -346,7 +346,7 @@ unsigned SpreadConfigWin::FirstFailure(korvane::TSpreadConfig& r, bool keyChange
   if (r.LegCount == 3 && (p == 4 || p == 8)) return 1051;
   if (p >= 1 && p <= 8 && r.LegValue[(p - 1) % 4] == 0) return 1052;
   if (!full && !keyChanged) return 0;
-  CopyText(r.SpreadKey, sizeof r.SpreadKey, BuildSpreadKey(r));
+  SpreadCopyText(r.SpreadKey, sizeof r.SpreadKey, BuildSpreadKey(r));
   if (link == nullptr) return 0;
   const korvane::TContractEntry* contract = nullptr;
   if (link->GetContracts("", r.SpreadKey, &contract, 1, false) != 0) return 1053;
@@ -390,7 +390,7 @@ bool SpreadConfigWin::OnConfirm() {
   ReadRecord(record);
   const std::string formula(record.Formula, strnlen(record.Formula, sizeof record.Formula));
   const bool formulaChanged = formula != savedFormula_;
-  CopyText(record.SpreadKey, sizeof record.SpreadKey,
+  SpreadCopyText(record.SpreadKey, sizeof record.SpreadKey,
            formulaChanged || savedKey_.empty() ? BuildSpreadKey(record) : savedKey_);
   if (!editMode_) {
     if (!CheckSpread(record)) return false;
@@ -485,7 +485,7 @@ void SpreadConfigWin::OnCodeSelected(int controlId, std::wstring code) {
   if (!link->GetConfigValue(3, id, answer)) return;
   std::int32_t ticks = 0;
   std::memcpy(&ticks, answer + 105, sizeof ticks);
-  SetEditNumber(ui_.legs[controlId].ticks, ticks);
+  SpreadSetNumber(ui_.legs[controlId].ticks, ticks);
 }
 
 void SpreadConfigWin::OnSelChange(int id, int index) {
@@ -501,9 +501,9 @@ void SpreadConfigWin::OnNumberWheel(void* sender, unsigned short, short delta) {
     VCEdit* edit = ratio ? leg.ratio : leg.ticks;
     // The edit cuts a longer text to its length: a ratio stops at 999
     // rather than turning 1000 into "100".
-    const long top = ratio ? kRatioWheelTop : kWheelMax;
+    const long top = ratio ? kSpreadRatioTop : kSpreadWheelMax;
     const long next = SpreadEditNumber(edit) + (delta > 0 ? 1 : -1);
-    if (next >= (ratio ? kRatioWheelMin : kTickWheelMin) && next <= top) SetEditNumber(edit, next);
+    if (next >= (ratio ? kSpreadRatioMin : kSpreadTickMin) && next <= top) SpreadSetNumber(edit, next);
     edit->Redraw();
     return;
   }

@@ -25,7 +25,7 @@ namespace {
 
 constexpr float kStopRowHeight = 70;
 constexpr int kStopQtyMax = 99999;
-constexpr int kOpenCloseId = 8, kConditionId = 10;
+constexpr int kStopOpenCloseId = 8, kStopConditionId = 10;
 constexpr std::size_t kStopTicksChars = 22, kStopNumberChars = 21, kStopDistanceChars = 51;
 const wchar_t* const kStopLegNames[4] = {L"A:", L"B:", L"C:", L"D:"};
 
@@ -139,7 +139,7 @@ void StopProfitLossCtrl::CreateControls() {
   const float field = 20 + labelWidth;
   ui_.panelA = PlaceIn(this, new VCBaseCtrl(), 0, 0, 620, 25);
   label(ui_.panelA, GetLangText(17), 20, 0, labelWidth, 25);
-  ui_.openClose = PlaceIn(ui_.panelA, new CFComboBoxCtrl(kOpenCloseId, this), field, 0, 145, 25);
+  ui_.openClose = PlaceIn(ui_.panelA, new CFComboBoxCtrl(kStopOpenCloseId, this), field, 0, 145, 25);
   ui_.openClose->SetListWidth(145);
   for (unsigned t = 18; t <= 20; ++t) ui_.openClose->AddItem(GetLangText(t));
   ui_.openClose->SetCurSel(0);
@@ -153,7 +153,7 @@ void StopProfitLossCtrl::CreateControls() {
   ui_.panelC = PlaceIn(this, new VCBaseCtrl(), 0, 0, 620, 25);
   label(ui_.panelC, GetLangText(34), 20, 0, labelWidth, 25);
   ui_.spreadName = label(ui_.panelC, L"A-B", field, 0, 30, 25);
-  ui_.condition = PlaceIn(ui_.panelC, new CFComboBoxCtrl(kConditionId, this), 0, 0, 60, 25);
+  ui_.condition = PlaceIn(ui_.panelC, new CFComboBoxCtrl(kStopConditionId, this), 0, 0, 60, 25);
   ui_.condition->SetListWidth(60);
   ui_.condition->AddItem(L">=");
   ui_.condition->AddItem(L"<=");
@@ -501,7 +501,7 @@ void StopProfitLossCtrl::OnSelChange(int id, int index) {
     return;
   }
   if (id == 3 || id == 5 || id == 7) return SelectLegAccount(ui_.legs[id / 2].account->GetCurText(), id / 2);
-  if (id == kConditionId) OnConditionChange(index);
+  if (id == kStopConditionId) OnConditionChange(index);
 }
 
 void StopProfitLossCtrl::SelectLegAccount(const std::wstring& text, int leg) {
