@@ -697,12 +697,19 @@ class FakeClientLink::Api_ final : public korvane::stubs::IClientLinkStub {
     }
     return n;
   }
-  // Every kind of spread definition lists the same ones.
-  int GetSpreadDefs(const char* from, korvane::TSpreadDefEntry* out, int max, bool next, char) override {
+  // Every kind of spread definition lists the same ones, except that a
+  // definition given a kind ('E' or 'S', SetSpreadKind) is missing from the
+  // other one of those two.
+  int GetSpreadDefs(const char* from, korvane::TSpreadDefEntry* out, int max, bool next, char kind) override {
     std::lock_guard<std::mutex> guard(lock);
     if (!out) return 0;
     const korvane::TSpreadDefEntry* found[1024];
-    std::vector<korvane::TSpreadDefEntry*> all = Raw(spreads);
+    std::vector<korvane::TSpreadDefEntry*> all;
+    for (korvane::TSpreadDefEntry* s : Raw(spreads)) {
+      auto k = spreadKinds.find(s->Code);
+      if ((kind == 'E' || kind == 'S') && k != spreadKinds.end() && k->second != kind) continue;
+      all.push_back(s);
+    }
     const int n = Page(all, from, next, found, std::min(max, 1024),
                        [](const korvane::TSpreadDefEntry* s) { return std::string(s->Code); });
     for (int i = 0; i < n; ++i) out[i] = *found[i];
@@ -908,9 +915,40 @@ class FakeClientLink::Api_ final : public korvane::stubs::IClientLinkStub {
     return Page(OptionCommoditiesOf(exchange), from, next, out, max, CommodityCode);
   }
   int HubSubscribeQuote(const char* codes, int n) override { return Record(MakeCall("Subscribe", "", Codes(codes, n))); }
-  // The spread grid's delete of a definition: recorded, nothing answered.
-  int SpreadConfigDel(const char* key, std::int32_t) override {
-    return Record(MakeCall("SpreadConfigDel", "", {key ? std::string(key, strnlen(key, 101)) : std::string()}));
+  // The spread grid's delete of a definition: recorded (key: the tag),
+  // nothing answered.
+  int SpreadConfigDel(const char* key, std::int32_t tag) override {
+    return Record(MakeCall("SpreadConfigDel", std::to_string(tag),
+                           {key ? std::string(key, strnlen(key, 101)) : std::string()}));
+  }
+  // Recorded with the tag as key and the records' bytes; nothing answered.
+  int SpreadConfigAdd(const korvane::TSpreadConfig* rows, int n, std::int32_t tag) override {
+    FakeClientLink::PageCall call = MakeCall("SpreadConfigAdd", std::to_string(tag));
+    if (rows != nullptr && n > 0) call.bytes.assign(reinterpret_cast<const char*>(rows), sizeof *rows * std::size_t(n));
+    Record(std::move(call));
+    return 0;
+  }
+  int GetSpreadConfigCount() override {
+    std::lock_guard<std::mutex> guard(lock);
+    return int(spreadConfigs.size());
+  }
+  // Recorded ("AddLocalSpreadConfig", the record's bytes) and stored in the
+  // local list under its key.
+  int AddLocalSpreadConfig(const korvane::TSpreadConfig* config) override {
+    if (config == nullptr) return 0;
+    {
+      std::lock_guard<std::mutex> guard(lock);
+      auto at = std::find_if(localSpreadConfigs.begin(), localSpreadConfigs.end(),
+                             [&](const korvane::TSpreadConfig& c) {
+                               return std::strncmp(c.SpreadKey, config->SpreadKey, sizeof c.SpreadKey) == 0;
+                             });
+      if (at != localSpreadConfigs.end()) *at = *config;
+      else localSpreadConfigs.push_back(*config);
+    }
+    FakeClientLink::PageCall call = MakeCall("AddLocalSpreadConfig");
+    call.bytes.assign(reinterpret_cast<const char*>(config), sizeof *config);
+    Record(std::move(call));
+    return 0;
   }
   int HubUnsubscribeQuote(const char* codes, int n) override { return Record(MakeCall("Unsubscribe", "", Codes(codes, n))); }
   static std::vector<std::string> Codes(const char* codes, int n) {
@@ -1332,6 +1370,7 @@ class FakeClientLink::Api_ final : public korvane::stubs::IClientLinkStub {
   std::vector<std::unique_ptr<korvane::TCommodityEntry>> commodities;
   std::vector<std::unique_ptr<korvane::TContractEntry>> contracts;
   std::vector<std::unique_ptr<korvane::TSpreadDefEntry>> spreads;
+  std::map<std::string, char> spreadKinds;  // SetSpreadKind
   std::map<std::string, std::unique_ptr<korvane::TSeriesEntry>> series;
   std::vector<FakeClientLink::OptionCall> optionCalls;
   std::function<int(const FakeClientLink::OptionCall&, korvane::OptionPriceResult*)> priceScript;
@@ -1867,6 +1906,11 @@ std::vector<FakeClientLink::SentOrder> FakeClientLink::SentOrders() const {
 void FakeClientLink::SetConfigValue(int type, const std::string& key, const std::string& record) {
   std::lock_guard<std::mutex> guard(api_->lock);
   api_->configValues[{type, key}] = record;
+}
+
+void FakeClientLink::SetSpreadKind(const std::string& code, char kind) {
+  std::lock_guard<std::mutex> guard(api_->lock);
+  api_->spreadKinds[code] = kind;
 }
 
 void FakeClientLink::AddLocalSpreadConfig(const korvane::TSpreadConfig& config) {

@@ -99,7 +99,8 @@ class FakeClientLink {
   // "HubSubscribeHisQuoteFrom" (key: the page; item: the time),
   // "SendQuoteHub5600" (key: the page; items: contract, series id, first
   // and last time) and
-  // "SpreadConfigDel" (item: the spread).
+  // "SpreadConfigDel" (key: the tag; item: the spread), "SpreadConfigAdd"
+  // (key: the tag; bytes: the records) and "AddLocalSpreadConfig" (bytes).
   struct PageCall {
     std::string op;
     std::string key;                  // page key (empty for subscriptions)
@@ -232,6 +233,9 @@ class FakeClientLink {
   };
   bool AddSpreadDef(const std::string& code, const std::vector<SpreadLeg>& legs, char coverMode, double tick,
                     std::uint16_t denominator, const std::string& formula = "");
+  // GetSpreadDefs lists the definition for kind 'E' or 'S' only (other
+  // kinds always).
+  void SetSpreadKind(const std::string& code, char kind);
   // InsertOrderEx: every 437-byte request kept with the id it was given
   // (ids count from 1).
   struct SentOrder {

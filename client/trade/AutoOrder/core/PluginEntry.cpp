@@ -15,6 +15,7 @@
 #include "PriorityTypeCtrl.h"
 #include "RadarAlert.h"
 #include "RadarResult.h"
+#include "SpreadConfigWin.h"
 #include "Startup.h"
 #include "StopLossOpenWin.h"
 #include "TimedOrderWin.h"
@@ -41,6 +42,7 @@ KORVANE_EXPORT int OnPluginLoad(int languageId) {
   autoorder::RegisterStopLossOpenWindow();
   autoorder::RegisterCloudStopLossWindow();
   autoorder::RegisterOptionPanel();
+  autoorder::RegisterSpreadConfigWindow();
   return 0;
 }
 

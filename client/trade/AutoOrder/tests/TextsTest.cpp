@@ -48,7 +48,7 @@ TEST_F(AutoOrderLangText, TheInstallationsTextsInEachLanguage) {
       seen[l][t] = autoorder::GetLangText(numbers[t]);
       EXPECT_FALSE(seen[l][t].empty()) << "text " << numbers[t] << " in " << ids[l];
     }
-    EXPECT_STREQ(autoorder::GetLangText(9999), L"") << "a number the file does not hold";
+    EXPECT_STREQ(autoorder::GetLangText(60000), L"") << "a number the file does not hold";
     autoorder::SetLangPack(nullptr);
   }
   for (int t = 0; t < 3; ++t) {
