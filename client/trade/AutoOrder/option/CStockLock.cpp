@@ -101,6 +101,7 @@ void OptionSendOrderCtrl::OpenStockLock() {
   g_runningLock = dialog;
   // From here on the dialog may be gone.
   dialog->ShowDlg();
+  g_runningLock = nullptr;
 }
 
 int OptionSendOrderCtrl::SendStockLockOrder(int qty, bool lock) {

@@ -475,3 +475,40 @@ TEST_F(AutoOrderStockLock, ARefusedWriteGivesNotice76) {
 
 }  // namespace
 }  // namespace autoorder_option_test
+
+namespace autoorder_option_test {
+namespace {
+
+// Pixels of a rectangle that differ from the colour at its top-left corner.
+int Inked(VLForm* f, int x0, int y0, int x1, int y1) {
+  const std::uint32_t ground = vorntest::Pixel(f, x0, y0);
+  int n = 0;
+  for (int y = y0; y < y1; ++y)
+    for (int x = x0; x < x1; ++x) n += vorntest::Pixel(f, x, y) != ground ? 1 : 0;
+  return n;
+}
+
+class AutoOrderStockLockLooks : public StockLockFixture {};
+
+TEST_F(AutoOrderStockLockLooks, TheDialogShowsTheStockTheQuantityAndBothButtons) {
+  MakeOnEtf();
+  PushLock("10001", kEtf, 10000, 300);
+  form->Redraw();
+  vorntest::RunUntilIdle();
+  Shot(form, "panel");
+  InDialog({[&](autoorder::CStockLock* d) {
+    d->Ui().qty->SetText(L"10000");
+    d->Redraw();
+    vorntest::RunUntilIdle();
+    Shot(d, "dialog");
+    const int title = d->GetTitleCtrl() != nullptr ? 30 : 0;
+    EXPECT_GT(Inked(d, 22, title + 52, 178, title + 73), 0) << "the stock text";
+    EXPECT_GT(Inked(d, 22, title + 92, 78, title + 113), 0) << "the quantity label";
+    EXPECT_GT(Inked(d, 32, title + 132, 88, title + 153), 0) << "Lock";
+    EXPECT_GT(Inked(d, 112, title + 132, 168, title + 153), 0) << "Unlock";
+    d->Close();
+  }});
+}
+
+}  // namespace
+}  // namespace autoorder_option_test
