@@ -307,10 +307,11 @@ void OptionSendOrderCtrl::OnAccountChange() {
     SendChangeUser();
     korvane::TUserSign account{};
     if (IsStockUnderlying(targetCode_)) {
+      // The locked-stock answer is taken for the new account only.
+      ScopePositions();
       std::uint32_t id = 0;
       if (link_ != nullptr && ChosenAccount(account))
         link_->QryTrade3196(account.User, account.Sign, targetCode_.c_str(), &id);
-      ScopePositions();
     } else if (!series_.empty()) {
       ClearPositions();
       QueryPositions();

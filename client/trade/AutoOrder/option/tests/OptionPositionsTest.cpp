@@ -418,6 +418,30 @@ TEST_F(AutoOrderOptionLockSummary, OnlyTheAccountsRecordOfTheUnderlyingNamesTheL
             SummaryWant(1835, {L"SSE|T|510050", 10000, 300, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0}));
 }
 
+TEST_F(AutoOrderOptionLockSummary, LockRecordsFromTheReaderThreadWhileTheSummaryIsComputed) {
+  MakeOnEtf();
+  std::atomic<bool> done{false};
+  std::thread pusher([&] {
+    for (int i = 1; i <= 200; ++i) {
+      korvane::TTrade3196Data r{};
+      std::snprintf(r.UserNo, sizeof r.UserNo, "10001");
+      std::snprintf(r.ContractNo, sizeof r.ContractNo, "%s", kEtf);
+      r.Values[0] = i;
+      r.Values[1] = i;
+      link.PushTrade([&](korvane::IClientTradeSpi* spi) { spi->OnTrade3196(&r, 1, 0, true); });
+    }
+    done = true;
+  });
+  while (!done) {
+    panel->UpdateSummary();
+    vorntest::RunUntilIdle();
+  }
+  pusher.join();
+  vorntest::RunUntilIdle();
+  EXPECT_EQ(panel->LockRecord().Values[1], 200);
+  EXPECT_EQ(panel->SummaryText(), SummaryWant(1835, {L"SSE|T|510050", 200, 200, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0}));
+}
+
 class AutoOrderStockLock : public StockLockFixture {};
 
 TEST_F(AutoOrderStockLock, WithoutAnAccountNoticeBeforeTheDialogAndWithoutLegsNothing) {
