@@ -30,10 +30,12 @@ struct TStopLossOpenRecord {
 static_assert(sizeof(TStopLossOpenRecord) == 184);
 static_assert(offsetof(TStopLossOpenRecord, ContractNo) == 83);
 
-// One position of the option order panel (GetOptionLegs): its contract and
-// four quantities, A and C on the long side, B and D on the short side.
+// One position of the option order panel (GetOptionLegs): the account, the
+// contract of the panel's series and its four quantities: speculation long
+// (A), speculation short (B), hedge long (C) and hedge short (D).
 struct TOptionLegPosition {
-  std::uint8_t Head[42];  // the panel's own
+  char UserNo[21];
+  char Sign[21];  // the account's server sign
   char ContractNo[101];
   std::uint8_t Reserved143;
   std::int32_t QtyA;
@@ -115,8 +117,9 @@ inline constexpr std::size_t kStopPositionRequestSize = 145;
 
 struct TPriceAlert;  // PriceWatchApi.h
 
-// Called with a record whenever the option order panel's legs change, on
-// whatever thread changed them (a ClientLink reader thread among them).
+// Called whenever the option order panel's positions change, with the
+// panel's series text (NUL-terminated, at most 50 characters), on whatever
+// thread changed them (a ClientLink reader thread among them).
 class IOptionLegListener {
  public:
   virtual void OnOptionLegs(const void* record) = 0;

@@ -51,6 +51,12 @@ std::u16string InsertExProblem(const korvane::TOrderInsert& order, std::uint32_t
     if (order.Contract.CommodityNo[0] == '\0' && order.Contract.ContractNo1[0] == '\0') return u"合约不能为空";
     return {};
   }
+  // Locking ('Q') and unlocking ('R') a stock: no price, direction or offset.
+  if (zeroExtension && (order.OrderType == 'Q' || order.OrderType == 'R')) {
+    if (order.Contract.CommodityNo[0] == '\0' && order.Contract.ContractNo1[0] == '\0') return u"合约不能为空";
+    if (order.OrderQty == 0) return u"委托数量无效";
+    return {};
+  }
   std::u16string problem = OrderProblem(order);
   if (!problem.empty()) return problem;
   if (order.OrderType != '1' && order.OrderType != '2')

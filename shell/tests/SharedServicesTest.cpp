@@ -288,6 +288,18 @@ TEST_F(ExtendedOrderTest, ChecksEchoesAndPlacesByTheSendFlags) {
       {"request for quote with a check", {.type = '7', .qty = 0, .direct = 'N', .rule = 0, .way = 'q'}, 1, 0x10,
        "", '7', 5601.0, 0, nullptr},
       {"type 7 of another way", {.type = '7', .sendFlags = 0, .rule = 0}, 1, 0, " 7", '7', 5601.0, 0, nullptr},
+      // Locking and unlocking a stock go to the hub as they are.
+      {"stock lock",
+       {.type = 'Q', .price = 0, .qty = 10000, .sendFlags = 0, .offset = 'N', .direct = 'N', .rule = 0, .way = 'O'}, 0,
+       0, "", 'Q', 0, 0, "NativeGateway InsertOrder 7005 10001 Q N N 0.0000 10000"},
+      {"stock unlock",
+       {.type = 'R', .price = 0, .qty = 5, .sendFlags = 0, .offset = 'N', .direct = 'N', .rule = 0, .way = 'O'}, 0, 0,
+       "", 'R', 0, 0, "NativeGateway InsertOrder 7006 10001 R N N 0.0000 5"},
+      {"stock lock of no quantity",
+       {.type = 'Q', .price = 0, .qty = 0, .sendFlags = 0, .offset = 'N', .direct = 'N', .rule = 0, .way = 'O'}, 1, 0,
+       "", 'Q', 0, 0, nullptr},
+      {"stock lock with a check", {.type = 'Q', .qty = 10000, .direct = 'N', .rule = 0, .way = 'O'}, 1, 0x10, "", 'Q',
+       5601.0, 0, nullptr},
       {"type 9", {.type = '9', .sendFlags = 0, .rule = 0}, 1, 0, " 9", '9', 5601.0, 0, nullptr},
   };
   size_t placed = 0;

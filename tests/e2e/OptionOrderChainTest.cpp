@@ -4,7 +4,8 @@
 // the window menu on page 7; the strategy the option grid sends over the
 // command bus shows as rows; a quantity typed into a row goes back on the
 // bus; the Send button buys both legs and simfront fills them; the grid's
-// request for quote is placed through the hub and listed with the orders.
+// request for quote is placed through the hub and listed with the orders;
+// the fills come back as the panel's positions of the series.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -107,6 +108,18 @@ TEST_F(OptionOrderChain, AStraddleFromTheGridIsBoughtLegByLeg) {
   }
   EXPECT_TRUE(placed) << inst.Logs();
   EXPECT_EQ(Windows(), 0) << "no notice of a failed send";
+
+  // The fills reach the panel's positions of the series as totals, and the
+  // position synchronisation sends them to the grid as a strategy.
+  const std::string held = AskUntil("ao option positions", "ao option", [&](const std::string& l) {
+    return l.find(std::string(" ") + call + ",1,0,0,0") != std::string::npos &&
+           l.find(std::string(" ") + put + ",1,0,0,0") != std::string::npos;
+  });
+  EXPECT_NE(held.find(" n=2 "), std::string::npos) << held << Recent();
+  since = inst.Seen().size();
+  EXPECT_EQ(Ask("ao option press possync", "ao option"), "ao option pressed possync 0");
+  EXPECT_TRUE(inst.WaitFor(std::string("rx0 OptionSendOrder OptionSync [PosSync&2;Y&") + call + "&B&1&", since, true))
+      << Recent();
 }
 
 }  // namespace

@@ -196,8 +196,23 @@ void RegisterServerRequestHandlers(TServerManager& manager, QuoteCallbacks& quot
                    r.Read<uint8_t>(164), r.Read<int32_t>(165));
   });
   on(0x6533, [](const Request& r, korvane::ISharedServices* shared) { shared->Op6533(RequestBody(r, 0).data()); });
-  on(0x6540, [](const Request& r, korvane::ISharedServices* shared) {
-    shared->Op6540(RequestText(r, 0, 20).c_str(), RequestText(r, 21, 20).c_str(), RequestText(r, 46, 100).c_str(), r.Read<int32_t>(42));
+  // The head (user, sign, count) and then the contracts, one text in each
+  // 101-byte item; SharedServices reads all n items from the body.
+  on(0x6540, [m](const Request& r, korvane::ISharedServices* shared) {
+    constexpr uint32_t kItemsAt = 46, kItemSize = 101;
+    const int32_t n = r.Read<int32_t>(42);
+    if (n < 0 || r.RecordsPresent(kItemsAt, kItemSize) < uint32_t(n)) {
+      m->log().LogFormat("0x6540 %d 个合约超出请求体 %u 字节，已拒绝", n, r.bodySize);
+      return;
+    }
+    for (int32_t i = 0; i < n; ++i) {
+      if (std::memchr(r.body + kItemsAt + kItemSize * uint32_t(i), 0, kItemSize) == nullptr) {
+        m->log().LogFormat("0x6540 第 %d 个合约没有结尾，已拒绝", i + 1);
+        return;
+      }
+    }
+    const char* items = n > 0 ? reinterpret_cast<const char*>(r.body + kItemsAt) : "";
+    shared->Op6540(RequestText(r, 0, 20).c_str(), RequestText(r, 21, 20).c_str(), items, n);
   });
   on(0x6543, [](const Request& r, korvane::ISharedServices* shared) {
     shared->Op6543(RequestText(r, 46, 100).c_str(), r.Read<int32_t>(42));

@@ -58,6 +58,7 @@ void OptionSendOrderCtrl::OnOptionSeries(const char* text) {
   const std::string series = std::string(text != nullptr ? text : "").substr(0, 50);
   if (series == series_) return;
   series_ = series;
+  ClearPositions();
   QueryPositions();
 }
 

@@ -10,8 +10,13 @@
 //                                    edit (or the price type picked) as the
 //                                    trader does: "option set <row>"
 //   "option copies <n>"              the copies edit's text: "option copies"
-//   "option press <send|reset|reverse|target>"   the button's work:
+//   "option press <send|reset|reverse|target|possync>"   the button's work:
 //                                    "option pressed <button> <send's result, 0 for the others>"
+//   "option summary"                 "option summary <the summary line>"
+//   "option positions"               "option positions n=<n> <contract>,<specLong>,<specShort>,
+//                                    <hedgeLong>,<hedgeShort> ..." (contract order)
+//   "option lock <qty> <lock|unlock>"   the stock lock dialog's order:
+//                                    "option locked <ClientLink's result>"
 #include <sstream>
 #include <string>
 
@@ -26,7 +31,8 @@ std::string OptionRead(OptionSendOrderCtrl* panel) {
   std::ostringstream s;
   s << "option type=" << panel->StrategyType() << " series=" << panel->Series() << " target=" << panel->TargetCode()
     << " account=" << WStringToUtf8(panel->Ui().account->GetCurText())
-    << " combo=" << (panel->Ui().combination->IsShow() != 0 ? 1 : 0);
+    << " combo=" << (panel->Ui().combination->IsShow() != 0 ? 1 : 0)
+    << " lockbutton=" << (panel->Ui().stockLock->IsShow() != 0 ? 1 : 0);
   const std::vector<OptionListInfo*> rows = panel->Rows();
   s << " rows=" << rows.size();
   for (std::size_t i = 0; i < rows.size(); ++i) {
@@ -74,8 +80,25 @@ int OptionDrive(std::istringstream& in, std::string& answer) {
     else if (button == "reset") panel->Reset();
     else if (button == "reverse") panel->Reverse();
     else if (button == "target") panel->ToggleTarget();
+    else if (button == "possync") panel->SendPositionSync();
     else return -1;
     return answer = "option pressed " + button + " " + std::to_string(result), 0;
+  }
+  if (what == "summary") return answer = "option summary " + WStringToUtf8(panel->SummaryText()), 0;
+  if (what == "positions") {
+    const auto positions = panel->Positions();
+    std::ostringstream s;
+    s << "option positions n=" << positions.size();
+    for (const auto& [contract, p] : positions)
+      s << " " << contract << "," << p.QtyA << "," << p.QtyB << "," << p.QtyC << "," << p.QtyD;
+    return answer = s.str(), 0;
+  }
+  if (what == "lock") {
+    int qty = 0;
+    std::string kind;
+    in >> qty >> kind;
+    if (kind != "lock" && kind != "unlock") return -1;
+    return answer = "option locked " + std::to_string(panel->SendStockLockOrder(qty, kind == "lock")), 0;
   }
   return -1;
 }

@@ -61,17 +61,16 @@ std::string Cut(const char* text, std::size_t max) {
   return s;
 }
 
-// The notice of a write ClientLink refused: title 76, no text.
-void FailedSendNotice() {
+}  // namespace
+
+OptionSendOrderCtrl* OptionSendOrderCtrl::Instance() { return g_panel; }
+
+void OptionSendOrderCtrl::FailedSendNotice() {
   Services& s = GetServices();
   if (s.messageBox == nullptr) return;
   s.messageBox->Show(s.mainShell != nullptr ? s.mainShell->GetMainForm() : nullptr, L"", GetLangText(76), nullptr, 0,
                      nullptr, 0);
 }
-
-}  // namespace
-
-OptionSendOrderCtrl* OptionSendOrderCtrl::Instance() { return g_panel; }
 
 OptionSendOrderCtrl::OptionSendOrderCtrl(int type, const std::string& folder)
     : link_(GetServices().clientLink), type_(type) {
@@ -308,10 +307,13 @@ void OptionSendOrderCtrl::OnAccountChange() {
     SendChangeUser();
     korvane::TUserSign account{};
     if (IsStockUnderlying(targetCode_)) {
+      // The locked-stock answer is taken for the new account only.
+      ScopePositions();
       std::uint32_t id = 0;
       if (link_ != nullptr && ChosenAccount(account))
         link_->QryTrade3196(account.User, account.Sign, targetCode_.c_str(), &id);
     } else if (!series_.empty()) {
+      ClearPositions();
       QueryPositions();
     }
   }
@@ -319,10 +321,12 @@ void OptionSendOrderCtrl::OnAccountChange() {
 }
 
 void OptionSendOrderCtrl::QueryPositions() {
+  ScopePositions();
   korvane::TUserSign account{};
   if (link_ == nullptr || !ChosenAccount(account)) return;
   std::uint32_t id = 0;
   link_->QryPosition(account.User, account.Sign, series_.c_str(), &id);
+  std::lock_guard<std::mutex> guard(positionsLock_);
   positionQueryId_ = id;
 }
 
@@ -349,6 +353,7 @@ void OptionSendOrderCtrl::DeriveSeries() {
   const std::string series = at == std::string::npos ? "" : first.substr(0, std::min<std::size_t>(at, 50));
   if (series != series_) {
     series_ = series;
+    ClearPositions();
     QueryPositions();
   }
   targetCode_.clear();
@@ -356,6 +361,10 @@ void OptionSendOrderCtrl::DeriveSeries() {
   if (link_ != nullptr && !series_.empty() &&
       link_->GetOptionUnderlying(series_.c_str(), "", &underlying, 1, false) > 0 && underlying != nullptr)
     targetCode_ = Cut(underlying->ContractNo, 100);
+  {
+    std::lock_guard<std::mutex> guard(rowsLock_);
+    lockCode_ = targetCode_;
+  }
   if (IsStockUnderlying(targetCode_)) {
     ui_.stockLock->Show();
     korvane::TUserSign account{};
@@ -387,6 +396,15 @@ void OptionSendOrderCtrl::SetLegs(int strategyType, const std::vector<Leg>& legs
     LegEntry entry;
     entry.contract = Cut(legs[i].contract.c_str(), 100);
     entry.direct = legs[i].direct;
+    // The quote board's answer to the panel's own PosSync: fresh rows with
+    // the positions' quantities.
+    if (syncInProgress_) {
+      entry.row = new OptionListInfo(this, entry.contract.c_str(), entry.direct, strategyType, false);
+      if (const int qty = PositionQty(entry.contract, entry.direct); qty > 0)
+        entry.row->SetQtyText(std::to_wstring(qty));
+      fresh.push_back(std::move(entry));
+      continue;
+    }
     for (LegEntry& kept : old) {
       if (kept.row != nullptr && kept.contract == entry.contract && kept.direct == entry.direct) {
         entry.row = kept.row;
@@ -408,6 +426,10 @@ void OptionSendOrderCtrl::SetLegs(int strategyType, const std::vector<Leg>& legs
     DeriveSeries();
   } else {
     targetCode_.clear();
+    {
+      std::lock_guard<std::mutex> guard(rowsLock_);
+      lockRecord_ = korvane::TTrade3196Data{};
+    }
     withTarget_ = false;
     DestroyTarget();
     ui_.stockLock->Hide();
@@ -490,11 +512,6 @@ void OptionSendOrderCtrl::SetAllOffsetIndex(int index) {
   RedrawLater();
 }
 
-void OptionSendOrderCtrl::UpdateSummary() {
-  AutoOrderLog().Once("option panel: no strategy summary", ", the band stays empty");
-  RedrawLater();
-}
-
 // ---- Buttons ----
 
 void OptionSendOrderCtrl::OnButton(void* sender, unsigned short keys, int, int) {
@@ -506,12 +523,8 @@ void OptionSendOrderCtrl::OnButton(void* sender, unsigned short keys, int, int) 
     SendOrders();
     return;
   }
-  if (sender == ui_.stockLock) {
-    return AutoOrderLog().Once("option panel: no stock lock dialog", ", nothing opened");
-  }
-  if (sender == ui_.positionSync) {
-    return AutoOrderLog().Once("option panel: no position synchronisation", ", nothing sent");
-  }
+  if (sender == ui_.stockLock) return OpenStockLock();
+  if (sender == ui_.positionSync) return SendPositionSync();
 }
 
 void OptionSendOrderCtrl::OnComboClick(void*, unsigned short, int, int) {
@@ -721,6 +734,13 @@ void OptionSendOrderCtrl::OnBindOwnerForm() {
 
 void OptionSendOrderCtrl::OnUserMsg(unsigned int id, uint64_t p1, uint64_t p2) {
   if (id == kOptionValuesMsg) return ApplyPendingValues();
+  if (id == kOptionLockMsg) {
+    {
+      std::lock_guard<std::mutex> guard(rowsLock_);
+      lockPosted_ = false;
+    }
+    return UpdateSummary();
+  }
   if (id == kOptionStrategyMsg) {
     const std::string text = std::move(deferredStrategy_);
     deferredStrategy_.clear();

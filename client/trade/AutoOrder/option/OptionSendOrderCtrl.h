@@ -9,7 +9,9 @@
 // One panel per process. Controls belong to the UI thread. The option
 // values arrive on ClientLink's reader thread: they are copied into a
 // pending table under the rows lock and a user message takes them to the
-// rows on the UI thread.
+// rows on the UI thread. The positions of the chosen account in the current
+// series are kept under their own lock (OptionPositions.cpp): the reader
+// thread merges them, other plug-ins read them through the plug-in's API.
 #pragma once
 #include <cstdint>
 #include <map>
@@ -24,7 +26,9 @@
 #include "CFStaticCtrl.h"
 #include "OptionListInfo.h"
 #include "WindowSlots.h"
+#include "korvane/AutoOrderApi.h"
 #include "korvane/ClientLinkApi.h"
+#include "korvane/ExtendedPipeRecords.h"
 #include "korvane/OptionValueRecords.h"
 #include "korvane/VornCtrl.h"
 #include "korvane/VornLib.h"
@@ -35,6 +39,8 @@ namespace autoorder {
 inline constexpr unsigned kOptionValuesMsg = 2042;
 // A strategy that arrived while the panel was sending its own.
 inline constexpr unsigned kOptionStrategyMsg = 2043;
+// The locked-stock record changed on the reader thread: the summary again.
+inline constexpr unsigned kOptionLockMsg = 2044;
 inline constexpr int kOptionMaxLegs = 8;
 inline constexpr int kFreeStrategy = 16;
 
@@ -68,6 +74,10 @@ class OptionSendOrderCtrl : public VLCtrlZone,
   void FillUserList() override { RefillAccounts(); }
   bool IsShown() override { return IsShow() != 0; }
   void Hide() override { VCBaseCtrl::Hide(); }
+  // The positions of the current series (any thread): their number, and
+  // the records copied in contract order up to `capacity`.
+  int GetLegCount() override;
+  int GetLegs(korvane::TOptionLegPosition* out, int capacity) override;
 
   // VLCtrlZone
   void SetZoneSize(float width, float height) override;
@@ -106,6 +116,23 @@ class OptionSendOrderCtrl : public VLCtrlZone,
 
   // ICommonUISpi: option and underlying values (reader thread).
   void OnCommonNtf6542(const void* option, const void* underlying) override;
+  // ISwtTradeSpi: position totals, a query's answer or a push (reader
+  // thread).
+  void OnPosition(const void* records, std::uint16_t count, std::uint32_t sequence, bool last) override;
+  // IClientTradeSpi: locked-stock records (reader thread).
+  void OnTrade3196(const void* body, std::uint16_t count, std::uint32_t sequence, bool last) override;
+
+  // The account's positions as a strategy for the quote board (at most 8
+  // items; more ask first).
+  void SendPositionSync();
+  // The stock lock dialog of the underlying, and the lock ('Q') or unlock
+  // ('R') order it asks for; the order's ClientLink result (-1 refused
+  // here).
+  void OpenStockLock();
+  int SendStockLockOrder(int qty, bool lock);
+  // Copies for the tests and the probe.
+  std::map<std::string, korvane::TOptionLegPosition> Positions() const;
+  korvane::TTrade3196Data LockRecord() const;
 
   // What the panel holds and shows, for its tests and the probe.
   struct Controls {
@@ -158,10 +185,18 @@ class OptionSendOrderCtrl : public VLCtrlZone,
   void OnAccountChange();
   void Command(const char* command, const std::string& text);
   void Notice(unsigned text);
+  // The notice of a write ClientLink refused: title 76, no text.
+  static void FailedSendNotice();
   void DestroyTarget();
   void DeriveSeries();
   void QueryPositions();
   bool ChosenAccount(korvane::TUserSign& out) const;
+  // The map for the current series and chosen account: emptied, or only
+  // its scope taken over (the reader thread compares with the copies).
+  void ClearPositions();
+  void ScopePositions();
+  // The leg's quantity in the positions (long or short side), 0 without.
+  int PositionQty(const std::string& contract, char direct) const;
   int RowCount() const { return int(legs_.size()) + (targetRow_ != nullptr ? 1 : 0); }
   void RequestValues();
 
@@ -204,6 +239,19 @@ class OptionSendOrderCtrl : public VLCtrlZone,
   // row that sent may be the one it replaces).
   bool syncing_ = false;
   std::string deferredStrategy_;
+  // The account's locked-stock record of targetCode_, under rowsLock_.
+  korvane::TTrade3196Data lockRecord_{};
+  std::string lockCode_;  // targetCode_ for the reader thread
+  bool lockPosted_ = false;
+
+  mutable std::mutex positionsLock_;
+  std::map<std::string, korvane::TOptionLegPosition> positions_;
+  // The series and account (code page 936) the map belongs to, written on
+  // the UI thread under positionsLock_.
+  std::string positionsSeries_;
+  std::string positionsUser_;
+  // UI thread: set while the panel's own PosSync text is on the bus.
+  bool syncInProgress_ = false;
 };
 
 void RegisterOptionPanel();

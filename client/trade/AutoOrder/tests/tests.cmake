@@ -71,7 +71,10 @@ korvane_race_cases(autoorder_tests
   AutoOrderCloudStopWindow.ClosingWhileTheServerPushes
   AutoOrderCloudStopOrders.PushesWhileTheListRebuilds
   # Option values pushed while the option panel's rows are edited.
-  AutoOrderOptionMessages.ValuesFromTheReaderThreadWhileTheRowsAreEdited)
+  AutoOrderOptionMessages.ValuesFromTheReaderThreadWhileTheRowsAreEdited
+  # Position pushes while another plug-in reads the option panel's positions.
+  AutoOrderOptionPositions.SlotsReadFromAnotherThreadDuringPushes
+  AutoOrderOptionLockSummary.LockRecordsFromTheReaderThreadWhileTheSummaryIsComputed)
 
 # The line-order window's cases talk over MainShell stand-in's command bus.
 target_link_libraries(autoorder_tests PRIVATE mainshell_core)

@@ -371,5 +371,30 @@ TEST_F(WithoutQuoteHub, PageRequestsGetNoAnswerWhilePriceAlertsAreServed) {
   EXPECT_EQ(first.Text(0), "ALERT");
 }
 
+TEST_F(ServerPlugins, OptionValueRequestsHandEveryItemOrNone) {
+  // The head: user at 0, sign at 21, the count at 42; the items of 101
+  // bytes from 46.
+  auto body = [](const std::vector<std::string>& items, int32_t count) {
+    std::vector<uint8_t> b = TextBody("10001", 21);
+    const std::vector<uint8_t> sign = TextBody("S1", 21);
+    b.insert(b.end(), sign.begin(), sign.end());
+    b.insert(b.end(), reinterpret_cast<const uint8_t*>(&count), reinterpret_cast<const uint8_t*>(&count) + 4);
+    for (const std::string& item : items) {
+      const std::vector<uint8_t> slot = TextBody(item, 101);
+      b.insert(b.end(), slot.begin(), slot.end());
+    }
+    return b;
+  };
+  Send('T', 0x6540, body({"DCE|O|M|2309C3000", "DCE|O|M|2309P3000"}, 3), 101);  // a count beyond the body
+  std::vector<uint8_t> unended = body({"A"}, 2);
+  unended.insert(unended.end(), 101, 'X');  // the second item fills its slot
+  Send('T', 0x6540, unended, 101);
+  Send('T', 0x6540, body({"DCE|O|M|2309C3000", "DCE|O|M|2309P3000", "DCE|F|M|2309"}, 3), 101);
+  EXPECT_TRUE(WaitTrace("SharedServices Op6540 10001 S1 3 DCE|O|M|2309C3000,DCE|O|M|2309P3000,DCE|F|M|2309"));
+  const std::string trace = Trace();
+  EXPECT_EQ(trace.find("Op6540 10001 S1 2"), std::string::npos);
+  EXPECT_EQ(trace.find("SharedServices Op6540"), trace.rfind("SharedServices Op6540")) << "one request reached it";
+}
+
 }  // namespace
 }  // namespace servicehost::quotetest

@@ -33,6 +33,13 @@ inline const char kMPut[] = "DCE|O|M|2309P3000";
 inline const char kMSeries[] = "DCE|O|M|2309";
 inline const char kEsCall[] = "CME|O|ES|2309C4000";  // no open/close
 
+// The quote board's OptionOrder text of a strategy.
+inline std::string Strategy(int type, std::initializer_list<std::pair<const char*, char>> legs) {
+  std::string text = "TYPE&" + std::to_string(type) + ";";
+  for (auto [contract, direct] : legs) text += std::string(contract) + "&" + direct + ";";
+  return text;
+}
+
 // One message of the bus as a receiver heard it.
 struct BusMessage {
   std::string sender, command, text;

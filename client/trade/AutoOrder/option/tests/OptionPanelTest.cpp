@@ -12,12 +12,6 @@ namespace {
 
 using autoorder::OptionListInfo;
 
-std::string Strategy(int type, std::initializer_list<std::pair<const char*, char>> legs) {
-  std::string text = "TYPE&" + std::to_string(type) + ";";
-  for (auto [contract, direct] : legs) text += std::string(contract) + "&" + direct + ";";
-  return text;
-}
-
 class AutoOrderOptionRows : public OptionPanelFixture {};
 
 TEST_F(AutoOrderOptionRows, ThePriceFollowsThePriceTypeAndTheSide) {

@@ -184,8 +184,8 @@ korvane::IOptionLegListener* FakeAutoOrder::OptionListener() const {
 
 void FakeAutoOrder::FireOptionListener() {
   korvane::IOptionLegListener* listener = OptionListener();
-  korvane::TOptionLegPosition record{};
-  if (listener) listener->OnOptionLegs(&record);
+  static const char kSeries[] = "DCE|O|M|2309";
+  if (listener) listener->OnOptionLegs(kSeries);
 }
 
 }  // namespace fakes

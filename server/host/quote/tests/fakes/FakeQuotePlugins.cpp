@@ -646,6 +646,13 @@ class Api : public stubs::ISharedServicesStub {
     Trace("SharedServices Op6241 %s %d", static_cast<const char*>(record), last ? 1 : 0);
     return 0;
   }
+  // The contracts as the n 101-byte items after `contracts`, joined by ','.
+  std::int32_t Op6540(const char* user, const char* sign, const char* contracts, std::int32_t n) override {
+    std::string list;
+    for (std::int32_t i = 0; i < n; ++i) list += (i > 0 ? "," : "") + std::string(contracts + 101 * i);
+    Trace("SharedServices Op6540 %s %s %d %s", user, sign, n, list.c_str());
+    return 0;
+  }
 };
 #else
 #error "FAKE_<Name> selects the plug-in"
