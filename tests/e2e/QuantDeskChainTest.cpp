@@ -58,6 +58,20 @@ std::string QuantText(e2e::Installation& inst, int id) {
   return text.substr(from, text.find('"', from) - from);
 }
 
+// Page 2 as a trader who watches a strategy arranges it: the quant frame
+// on top with room for the run grid and the chart below it, the order
+// lists, positions, fills and funds under it (the probe's own page-2 frame
+// left out, so the page shows what the installation's frames draw).
+void QuantPageWorkspace(e2e::Installation& inst) {
+  fs::create_directories(inst.root() / "config/MainShell");
+  std::ofstream out(inst.root() / "config/MainShell/Workspace.dat");
+  out << "korvane-workspace 1\nactive 1\npage 1\npage 2\npage 3\npage 7\n";
+  for (const auto& [name, share] : {std::pair{"QuantDesk", 760}, {"PendInfo", 100}, {"OrderInfo", 100},
+                                    {"HoldTab", 80}, {"MatchTab", 60}, {"MultiFund", 60}})
+    out << "frame " << name << " 2 " << share << " %\n";
+  out << "end\n";
+}
+
 class QuantDeskChain : public e2e::Chain {
  protected:
   static void SetUpTestSuite() { StartSuite(&RecordingEditor); }
@@ -339,6 +353,7 @@ class QuantDeskGridReportChain : public QuantDeskReportChain {
       std::ofstream(bin / "xdg-open") << "#!/bin/sh\nprintf '%s\\n' \"$1\" >> \"" << (inst.root() / "opened.txt").string()
                                       << "\"\n";
       fs::permissions(bin / "xdg-open", fs::perms::owner_all);
+      QuantPageWorkspace(inst);
       const char* path = std::getenv("PATH");
       oldPath_ = path != nullptr ? path : "";
       ::setenv("PATH", (bin.string() + ":" + oldPath_).c_str(), 1);

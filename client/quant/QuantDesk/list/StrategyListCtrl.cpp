@@ -9,6 +9,7 @@
 #include "QuantDesk.h"
 #include "QuantPalette.h"
 #include "StrategyManager.h"
+#include "StrategyMonitor.h"
 #include "platform/gfx/Gfx.h"
 
 namespace quantdesk {
@@ -221,6 +222,10 @@ void StrategyListCtrl::SelectById(std::uint32_t id) {
   tree_->Redraw();
 }
 
+void StrategyListCtrl::ShowCurrentCharts() {
+  if (StrategyMonitor* monitor = panel_->Monitor()) monitor->RefreshCharts();
+}
+
 void StrategyListCtrl::RefreshAndSave() {
   panel_->RefreshRunning(true);
   panel_->SaveConfig();
@@ -277,7 +282,7 @@ void StrategyListCtrl::OnNodeClick(void*, unsigned short keys, int x, int y) {
     for (unsigned i = 0; i < node->GetChildCount(); ++i) {
       const StrategyEntry* e = EntryOf(node->GetChild(int(i)));
       if (e && (e->state == kStateRunning || e->state == kStateFailed)) {
-        m->SelectStrategy(e->name, true);
+        if (m->SelectStrategy(e->name, true)) ShowCurrentCharts();
         panel_->RefreshRunning(true);
         return;
       }
@@ -301,7 +306,10 @@ void StrategyListCtrl::OnNodeClick(void*, unsigned short keys, int x, int y) {
       return;
     }
     StrategyEntry* entry = EntryOf(node);
-    if (entry && m->SelectStrategy(entry->name, changed)) panel_->RefreshRunning(true);
+    if (entry && m->SelectStrategy(entry->name, changed)) {
+      ShowCurrentCharts();
+      panel_->RefreshRunning(true);
+    }
   }
 }
 
@@ -457,6 +465,8 @@ void StrategyListCtrl::OpenAddStrategy() {
       tree_->Redraw();
     }
   }
+  // The dialog made the new strategy current: the chart shows it.
+  ShowCurrentCharts();
   panel_->RefreshRunning(true);
   panel_->SelectStrategyNode(m->IndexOfSelected());
   panel_->SaveConfig();

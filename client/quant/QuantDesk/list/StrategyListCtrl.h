@@ -105,6 +105,8 @@ class StrategyListCtrl : public VLCtrl, public VCCallback {
   std::wstring PartitionOf(VCTreeNode* node) const;
   void AppendPartitionNode();
   void AppendEntryNode(VCTreeNode* partition, StrategyEntry* entry, bool select);
+  // The monitor's charts anew for the current strategy.
+  void ShowCurrentCharts();
   void RefreshAndSave();
   bool Confirm(int textId);
   void Notice(int textId);

@@ -202,7 +202,7 @@ bool KLineControl::OnQuantMessage(unsigned id, const void* data) {
       std::memcpy(&head, data, sizeof head);
       if (static_cast<std::int32_t>(head.Status.StrategyId) != quant_.nStrategyId) return true;
       if (korvane::IMainShellApi* shell = Context().mainShell)
-        if (VLForm* main = shell->GetMainForm()) main->ShowTop(2, nullptr);
+        if (VLForm* main = shell->GetMainForm()) main->ShowTop(6, nullptr);  // raised, keeping its task-bar button
       // The strategy is shown again. Its pane keys stay mapped, so its plots
       // return to the panes they had: emptied, the map would add a new pane
       // for every status the strategy reports, until the chart is full.

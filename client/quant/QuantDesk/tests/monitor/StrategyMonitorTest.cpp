@@ -55,6 +55,38 @@ TEST_F(StrategyMonitorTest, FiveChartsTileThreeByTwoAndTwelveStrategiesGetEleven
   EXPECT_EQ(FileJson()["bMulCharts"], false);
 }
 
+// The strategy the list makes current is the one the chart shows: one
+// added through the list's dialog (the tool bar's "New strategy" runs the
+// same command) and one clicked in the tree of another partition.
+TEST_F(StrategyMonitorTest, TheChartShowsTheStrategyTheListMakesCurrent) {
+  ASSERT_NE(LoadQuoteBoard(), nullptr) << ::dlerror();
+  Started(1, false);
+  quantdesk::StrategyEntry* other = Add(Default(1), L"t1", true);
+  manager_.SetCurrentPartition(Default(0));
+  manager_.SelectStrategy(L"s1", false);
+  OpenPanel(1200, 700, false);
+  auto chartId = [this] {
+    const auto& holders = Monitor()->Charts().Holders();
+    return holders.empty() || !holders.front()->Chart() ? -1 : holders.front()->Chart()->GetStrategyId();
+  };
+
+  quantdesk::StrategyEntry* added = nullptr;
+  panel_->List()->SetDialog([&](unsigned command) {
+    if (command != quantdesk::kCmdAddStrategy) return false;
+    added = Add(Default(0), L"s2", true);
+    quant_.SetInfo(Info(added->id, "10001", "ZCE|F|SR|2501", 'M', 1));
+    return true;
+  });
+  Command(RowOf(Default(0)), quantdesk::kCmdAddStrategy);
+  ASSERT_NE(added, nullptr);
+  ASSERT_EQ(manager_.SelectedName(), L"s2");
+  EXPECT_EQ(chartId(), int(added->id));
+
+  panel_->List()->OnNodeClick(nullptr, 1, 60, RowY(panel_->List(), RowOf(L"t1")));
+  ASSERT_EQ(manager_.SelectedName(), L"t1");
+  EXPECT_EQ(chartId(), int(other->id));
+}
+
 TEST_F(StrategyMonitorTest, SplitBarStopsAtItsLimitsAndTabsSwitchTheLogLists) {
   Started(1);
   const D2D_RECT_F m = panel_->MonitorRect();

@@ -289,9 +289,14 @@ TEST_F(QuantChartTest, PlotLinesJoinTheGroupsOfTheirKeysAndTakeTheStrategysPoint
 }
 
 TEST_F(QuantChartTest, StatusEventsShowTheStrategyAgainInItsOwnPanes) {
+  shell_.mainForm = vorntest::KeepAliveForm();
+  shell_.mainForm->GetHwnd()->SetKind(platform::window::WindowKind::TopLevel);
   QChartControl* chart = Showing(kStrategy);
   const int panes = chart->chart()->AreaCount();
   for (int i = 0; i < 8; ++i) Raise(0, kStrategy);
+  // The main window comes to the top and stays a top-level window with its
+  // task-bar button (never turned into a tool window).
+  EXPECT_EQ(shell_.mainForm->GetHwnd()->GetKind(), platform::window::WindowKind::TopLevel);
   EXPECT_EQ(chart->chart()->AreaCount(), panes);
   EXPECT_EQ(chart->chart()->PaneOfKey('B'), 1);
   EXPECT_NE(chart->chart()->Area(0)->TradePoints('T'), nullptr);
