@@ -187,6 +187,8 @@ class FastOrder::Bar final : public CFStaticCtrl {
 FastOrder::FastOrder(VLForm* owner) : BasePopDlg(owner), link_(GetServices().clientLink) {
   SetSize(kFastWinWidth, kFastFoldedHeight);
   titleCtrl_->SetTitleHeight(15);
+  titleFont_.reset(ThemeTextFormats::CreateTextFormat(12, DWRITE_FONT_WEIGHT(600)));
+  titleCtrl_->SetTitleFont(titleFont_.get());
   if (korvane::IMainShellApi* shell = GetServices().mainShell)
     registered_ = shell->SetLinkReceiver(FastKey(this), 0, &FastOrder::LinkCallback);
   const std::string file = HotKeySettingsFile();
@@ -590,6 +592,11 @@ void FastOrder::ReplaceRatioKeys(const std::map<int, double>& ratios, double ste
   ratioKeys_ = ratios;
   for (const auto& [code, ratio] : ratioKeys_) RegisterFastKey(code);
   if (step != 0) ui_.ratio->SetStep(step);
+}
+
+void FastOrder::UnregisterKeys() {
+  for (const auto& [name, code] : hotKeys_) UnregisterFastKey(code);
+  for (const auto& [code, ratio] : ratioKeys_) UnregisterFastKey(code);
 }
 
 bool FastOrder::OnHotKey(int, int, int, int vkey) {

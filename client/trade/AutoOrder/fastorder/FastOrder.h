@@ -89,6 +89,8 @@ class FastOrder : public BasePopDlg,
   IGridDataUpdate* HotKeyListener() override { return this; }
   bool IsRatioKey(int code) override { return ratioKeys_.count(code) != 0; }
   void ReplaceRatioKeys(const std::map<int, double>& ratios, double step) override;
+  // The bound action keys and the ratio keys.
+  void UnregisterKeys() override;
 
   // IGridDataUpdate
   void OnHotKeyChanged(int action, int oldCode, int newCode, bool changed) override;
@@ -181,7 +183,7 @@ class FastOrder : public BasePopDlg,
   korvane::ITradeView* view_ = nullptr;
   Controls ui_;
   // The cells' and buttons' fonts; the controls only borrow them.
-  std::unique_ptr<platform::gfx::TextFormat> cellFont_, iconFont_;
+  std::unique_ptr<platform::gfx::TextFormat> titleFont_, cellFont_, iconFont_;
 
   // Written on ClientLink's reader thread, read on the UI thread.
   std::mutex lock_;

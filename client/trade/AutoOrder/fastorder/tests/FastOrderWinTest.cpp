@@ -79,7 +79,7 @@ constexpr char kFastCu[] = "SHFE|F|CU|2309";
 constexpr char kFastM[] = "DCE|F|M|2309";
 constexpr char kFastAu[] = "SHFE|F|AU|2312";
 
-class FastWinTest : public autoorder_code_edit_test::CodeEditForm {
+class AutoOrderFastWindow : public autoorder_code_edit_test::CodeEditForm {
  protected:
   void SetUp() override {
     CodeEditForm::SetUp();
@@ -174,7 +174,7 @@ korvane::TContractData Record(unsigned longQty, unsigned shortQty, double longFi
   return r;
 }
 
-TEST_F(FastWinTest, TitlePartsFollowPositionAndWorkingOrders) {
+TEST_F(AutoOrderFastWindow, TitlePartsFollowPositionAndWorkingOrders) {
   using autoorder::FastOrderTitle;
   const std::wstring head = Text(901) + L"  ";
   const auto fmt = [](unsigned n, std::initializer_list<korvane::common::FormatArg> a) {
@@ -210,7 +210,7 @@ TEST_F(FastWinTest, TitlePartsFollowPositionAndWorkingOrders) {
   EXPECT_EQ(FastOrderTitle(r).rfind(Text(1815), 0), 0u);
 }
 
-TEST_F(FastWinTest, ReferenceRepliesFromTheReaderThreadReachTheTitle) {
+TEST_F(AutoOrderFastWindow, ReferenceRepliesFromTheReaderThreadReachTheTitle) {
   Shown();
   Quote(kFastCu);
   korvane::TContractData other = Record(9, 0);
@@ -232,7 +232,7 @@ TEST_F(FastWinTest, ReferenceRepliesFromTheReaderThreadReachTheTitle) {
   EXPECT_EQ(win->Title(), autoorder::FastOrderTitle(mine));
 }
 
-TEST_F(FastWinTest, RefusalIsShownInABoxOnTheUiThread) {
+TEST_F(AutoOrderFastWindow, RefusalIsShownInABoxOnTheUiThread) {
   Shown();
   char text[201] = "no money";
   link.PushCommonUI([&](korvane::ICommonUISpi* spi) { spi->OnOrderCheck(nullptr, 1, 0, text); });
@@ -245,7 +245,7 @@ TEST_F(FastWinTest, RefusalIsShownInABoxOnTheUiThread) {
 
 // ---- Showing and the saved position ----
 
-TEST_F(FastWinTest, WithoutLoginAsksForOneAndStaysHidden) {
+TEST_F(AutoOrderFastWindow, WithoutLoginAsksForOneAndStaysHidden) {
   Make();
   win->ShowWin();
   vorntest::RunUntilIdle();
@@ -253,7 +253,7 @@ TEST_F(FastWinTest, WithoutLoginAsksForOneAndStaysHidden) {
   EXPECT_FALSE(win->IsShown());
 }
 
-TEST_F(FastWinTest, FirstShowCentresOnTheMainFormOrTakesTheSavedPlace) {
+TEST_F(AutoOrderFastWindow, FirstShowCentresOnTheMainFormOrTakesTheSavedPlace) {
   win = nullptr;
   Shown();
   EXPECT_TRUE(win->IsShown());
@@ -287,7 +287,7 @@ TEST_F(FastWinTest, FirstShowCentresOnTheMainFormOrTakesTheSavedPlace) {
 
 // ---- Following the quote board and the position lists ----
 
-TEST_F(FastWinTest, QuoteBoardWhileHiddenAppliesTheLastAtTheNextShow) {
+TEST_F(AutoOrderFastWindow, QuoteBoardWhileHiddenAppliesTheLastAtTheNextShow) {
   Account("10001", "sim");
   Make();
   win->Post(autoorder::kMsgUserInfo);
@@ -302,7 +302,7 @@ TEST_F(FastWinTest, QuoteBoardWhileHiddenAppliesTheLastAtTheNextShow) {
   EXPECT_EQ(References(), std::vector<std::string>{std::string("Req6530 AOFastOrder|10001|sim|") + kFastCu + "|T|27"});
 }
 
-TEST_F(FastWinTest, QuoteBoardMessagesThatChangeNothing) {
+TEST_F(AutoOrderFastWindow, QuoteBoardMessagesThatChangeNothing) {
   Shown();
   Quote(kFastCu);
   fastShell.Broadcast("QuoteFrames", "SetContract", std::string("contractid=") + kFastM + ";field=126;");
@@ -327,7 +327,7 @@ TEST_F(FastWinTest, QuoteBoardMessagesThatChangeNothing) {
   EXPECT_EQ(References().size(), asked);
 }
 
-TEST_F(FastWinTest, PositionOfAnUnlistedAccountChangesNothing) {
+TEST_F(AutoOrderFastWindow, PositionOfAnUnlistedAccountChangesNothing) {
   Shown();
   Quote(kFastCu);
   const std::size_t asked = References().size();
@@ -346,7 +346,7 @@ TEST_F(FastWinTest, PositionOfAnUnlistedAccountChangesNothing) {
 
 // ---- Mode and quantity cells ----
 
-TEST_F(FastWinTest, ModeAndQuantityCells) {
+TEST_F(AutoOrderFastWindow, ModeAndQuantityCells) {
   Shown();
   autoorder::FastModeCounter() = 2;
   Quote(kFastAu);
@@ -374,7 +374,7 @@ TEST_F(FastWinTest, ModeAndQuantityCells) {
 
 // ---- Ratio ----
 
-TEST_F(FastWinTest, RatioWheelKeysAndTheirReplacement) {
+TEST_F(AutoOrderFastWindow, RatioWheelKeysAndTheirReplacement) {
   EXPECT_EQ(autoorder::NextRatio(1, 1, -120), 1) << "below the step gives the step";
   EXPECT_EQ(autoorder::NextRatio(99.5, 1, 120), 100);
   EXPECT_EQ(autoorder::NextRatio(2, 0.5, 120), 2.5);
@@ -421,8 +421,14 @@ TEST_F(FastWinTest, RatioWheelKeysAndTheirReplacement) {
   EXPECT_EQ(fastShell.Codes(&autoorder::FastOrder::OnHotKey), std::set<int>{});
 }
 
-TEST_F(FastWinTest, KeysReachNoWindowOnceItIsGone) {
+TEST_F(AutoOrderFastWindow, KeysReachNoWindowOnceItIsGone) {
+  const std::string file = autoorder::HotKeySettingsFile();
+  platform::ProfileWriteString(file, autoorder::kFastOrderSection, "RatioInfo", "97=2.5;");
+  platform::ProfileWriteString(file, autoorder::kFastOrderSection, autoorder::HotKeyActionAt(3).name, "66");
   Shown();
+  EXPECT_EQ(fastShell.Codes(&autoorder::FastOrder::OnHotKey), (std::set<int>{66, 97}));
+  win->UnregisterKeys();
+  EXPECT_EQ(fastShell.Codes(&autoorder::FastOrder::OnHotKey), std::set<int>{}) << "taken off at the plug-in's end";
   delete win;
   win = nullptr;
   EXPECT_FALSE(autoorder::FastOrder::OnHotKey(0, 0, 0, 97));
@@ -430,7 +436,7 @@ TEST_F(FastWinTest, KeysReachNoWindowOnceItIsGone) {
 
 // ---- Fold button ----
 
-TEST_F(FastWinTest, FoldButtonStoresTheStateAndResizes) {
+TEST_F(AutoOrderFastWindow, FoldButtonStoresTheStateAndResizes) {
   Shown();
   EXPECT_TRUE(win->Folded());
   win->OnButtonClick(win->Ui().fold, 1, 0, 0);
@@ -441,6 +447,34 @@ TEST_F(FastWinTest, FoldButtonStoresTheStateAndResizes) {
   win->OnButtonClick(win->Ui().fold, 1, 0, 0);
   EXPECT_EQ(platform::ProfileGetInt(file, autoorder::kFastOrderSection, "PullDownMenu", -1), 0);
   EXPECT_TRUE(win->Folded());
+}
+
+}  // namespace
+
+namespace {
+
+// The bar as drawn: the name, mode and quantity cells carry their texts
+// inside their own rectangles (ink in each, none spilling between them).
+TEST_F(AutoOrderFastWindow, BarDrawsItsCellsInTheirPlaces) {
+  Shown();
+  Quote(kFastCu);
+  korvane::TContractData mine = Record(2, 0, 7);
+  link.PushCommonUI([&](korvane::ICommonUISpi* spi) { spi->OnCommonNtf6532(&mine); });
+  vorntest::RunUntilIdle();
+  win->Redraw();
+  vorntest::RunUntilIdle();
+  D3DCOLORVALUE back{};
+  autoorder::GetBkColor(back);
+  const auto ink = [&](int x0, int x1) {
+    const int area = (x1 - x0) * 18;
+    return area - Count(win, x0, 18, x1, 36, back, 24);
+  };
+  // Bar at (2, 15): name 105-195, mode 222-257, quantity 259-299.
+  EXPECT_GT(ink(109, 195), 20) << "the name";
+  EXPECT_GT(ink(226, 257), 20) << "the mode";
+  EXPECT_GT(ink(265, 299), 10) << "the quantity";
+  EXPECT_EQ(ink(258, 260), 0) << "mode and quantity apart";
+  Shot(win, "bar");
 }
 
 }  // namespace
