@@ -18,6 +18,7 @@
 #include "CodeEditFixture.h"
 #include "Commands.h"
 #include "CommandBus.h"
+#include "FakeTradeViews.h"
 #include "FastOrder.h"
 #include "Globals.h"
 #include "HotKeyTable.h"
@@ -156,6 +157,8 @@ class AutoOrderFastWindow : public autoorder_code_edit_test::CodeEditForm {
   }
 
   FastShell fastShell;
+  // Given to the window only by the cases that look at its order view.
+  fakes::FakeTradeViews views;
   autoorder::FastOrder* win = nullptr;
 };
 
@@ -437,16 +440,31 @@ TEST_F(AutoOrderFastWindow, KeysReachNoWindowOnceItIsGone) {
 // ---- Fold button ----
 
 TEST_F(AutoOrderFastWindow, FoldButtonStoresTheStateAndResizes) {
+  autoorder::GetServices().tradeViews = views.Api();
   Shown();
+  ASSERT_NE(win->Ui().view, nullptr);
+  EXPECT_EQ(views.Calls(), std::vector<std::string>{"CreateView 1"});
+  EXPECT_FALSE(win->Ui().view->IsShow());
   EXPECT_TRUE(win->Folded());
   win->OnButtonClick(win->Ui().fold, 1, 0, 0);
   vorntest::RunUntilIdle();
   const std::string file = autoorder::HotKeySettingsFile();
   EXPECT_EQ(platform::ProfileGetInt(file, autoorder::kFastOrderSection, "PullDownMenu", -1), 1);
   EXPECT_EQ(win->Height(), autoorder::kFastUnfoldedHeight);
+  EXPECT_TRUE(win->Ui().view->IsShow());
+  Quote(kFastCu);
+  std::vector<std::string> filters;
+  for (const auto& m : views.Messages())
+    if (m.msg == 1525) filters.push_back(m.key);
+  ASSERT_FALSE(filters.empty());
+  EXPECT_EQ(filters.back(), "10001|cu2309") << "the account and the short code TradeViews filters by";
   win->OnButtonClick(win->Ui().fold, 1, 0, 0);
   EXPECT_EQ(platform::ProfileGetInt(file, autoorder::kFastOrderSection, "PullDownMenu", -1), 0);
   EXPECT_TRUE(win->Folded());
+  EXPECT_FALSE(win->Ui().view->IsShow());
+  delete win;
+  win = nullptr;
+  EXPECT_EQ(views.Calls().back(), "DestroyView 1");
 }
 
 }  // namespace
