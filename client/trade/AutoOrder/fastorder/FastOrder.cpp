@@ -257,6 +257,13 @@ void FastOrder::EnsureControls() {
     cell->SetAlign(cell == ui_.qty ? kFastAlignRight : kFastAlignCentre);
   }
   ui_.ratio = PlaceIn(bar, new CFSpinDouEditCtrl(nullptr), 299, 1, 60, 22);
+  // Read-only and never focused: the wheel and the ratio keys set it.
+  ui_.ratio->SetFont(L"SimSun", 13, DWRITE_FONT_WEIGHT(700));
+  ui_.ratio->SetReadOnly(1);
+  ui_.ratio->SetUseFocus(0);
+  ui_.ratio->SetTabStop(0);
+  ui_.ratio->SetFrameWeight(0);
+  ui_.ratio->SetTextMargin(VC_MARGIN{6, 0, 0, 0});  // apart from the quantity's "*"
   ui_.ratio->SetStep(1);
   ui_.ratio->SetText(L"1", false);
   ui_.ratio->SetOnMouseWheel(self, static_cast<VCOnMouseWheel>(&FastOrder::OnRatioWheel));

@@ -164,7 +164,7 @@ class AutoOrderFastWindow : public autoorder_code_edit_test::CodeEditForm {
 
 // ---- Title parts, from scripted records ----
 
-korvane::TContractData Record(unsigned longQty, unsigned shortQty, double longFigure = 0, double shortFigure = 0) {
+korvane::TContractData FastRecord(unsigned longQty, unsigned shortQty, double longFigure = 0, double shortFigure = 0) {
   korvane::TContractData r{};
   std::strcpy(r.Key.Tag, autoorder::kFastRequester);
   r.Key.Hedge = 'N';
@@ -188,17 +188,17 @@ TEST_F(AutoOrderFastWindow, TitlePartsFollowPositionAndWorkingOrders) {
     korvane::TContractData record;
     std::wstring position;
   } cases[] = {
-      {Record(3, 1, 10, 2.5), fmt(966, {2, 5000.0, 12.5})},
-      {Record(1, 4, 10, 2.5), fmt(967, {3, 4990.0, 12.5})},
-      {Record(2, 2, 10, 2.5), Text(968) + L",+12.5"},
-      {Record(2, 0, 7), fmt(1085, {2, 5000.0, 7.0})},
-      {Record(0, 5, 0, 3), fmt(1086, {5, 4990.0, 3.0})},
-      {Record(0, 0), Text(899)},
+      {FastRecord(3, 1, 10, 2.5), fmt(966, {2, 5000.0, 12.5})},
+      {FastRecord(1, 4, 10, 2.5), fmt(967, {3, 4990.0, 12.5})},
+      {FastRecord(2, 2, 10, 2.5), Text(968) + L",+12.5"},
+      {FastRecord(2, 0, 7), fmt(1085, {2, 5000.0, 7.0})},
+      {FastRecord(0, 5, 0, 3), fmt(1086, {5, 4990.0, 3.0})},
+      {FastRecord(0, 0), Text(899)},
   };
   for (const Case& c : cases) EXPECT_EQ(FastOrderTitle(c.record), head + c.position + none);
   EXPECT_NE(fmt(966, {2, 5000.0, 12.5}).find(L"5000.00"), std::wstring::npos) << "the long average shows";
 
-  korvane::TContractData r = Record(0, 0);
+  korvane::TContractData r = FastRecord(0, 0);
   r.WorkingBuyQty = 2;
   EXPECT_EQ(FastOrderTitle(r), head + Text(899) + L"  " + fmt(969, {2}));
   r.WorkingSellQty = 3;
@@ -216,14 +216,14 @@ TEST_F(AutoOrderFastWindow, TitlePartsFollowPositionAndWorkingOrders) {
 TEST_F(AutoOrderFastWindow, ReferenceRepliesFromTheReaderThreadReachTheTitle) {
   Shown();
   Quote(kFastCu);
-  korvane::TContractData other = Record(9, 0);
+  korvane::TContractData other = FastRecord(9, 0);
   std::strcpy(other.Key.Tag, "SomeoneElse");
   const std::wstring before = win->Title();
   link.PushCommonUI([&](korvane::ICommonUISpi* spi) { spi->OnCommonNtf6532(&other); });
   vorntest::RunUntilIdle();
   EXPECT_EQ(win->Title(), before) << "a record of another requester changes nothing";
 
-  korvane::TContractData mine = Record(2, 0, 7);
+  korvane::TContractData mine = FastRecord(2, 0, 7);
   std::strcpy(mine.Key.UserNo, "10001");
   // Pushes from the fake's thread while the UI thread reads the record.
   for (int i = 0; i < 20; ++i) {
@@ -476,7 +476,7 @@ namespace {
 TEST_F(AutoOrderFastWindow, BarDrawsItsCellsInTheirPlaces) {
   Shown();
   Quote(kFastCu);
-  korvane::TContractData mine = Record(2, 0, 7);
+  korvane::TContractData mine = FastRecord(2, 0, 7);
   link.PushCommonUI([&](korvane::ICommonUISpi* spi) { spi->OnCommonNtf6532(&mine); });
   vorntest::RunUntilIdle();
   win->Redraw();
