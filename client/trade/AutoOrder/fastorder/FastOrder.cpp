@@ -668,9 +668,15 @@ void FastOrder::OnOrderCheck(const void*, std::uint32_t, std::uint32_t value, co
   PostUserMsg(kFastMsgRefusal, 0, 0);
 }
 
+// The reader thread: the page's controls are set on the UI thread, from
+// the window's copy of the block.
 void FastOrder::OnConfigBlock(std::uint8_t type, const void* block) {
-  if (type != 1) return;
-  if (auto* page = Slot<ChurningHotKeyRole>(Window::kChurningHotKey)) page->ApplyFastKeyConfig(block);
+  if (type != 1 || block == nullptr) return;
+  {
+    std::lock_guard<std::mutex> hold(lock_);
+    std::memcpy(fastKeys_, block, sizeof fastKeys_);
+  }
+  PostUserMsg(kFastMsgFastKeys, 0, 0);
 }
 
 void FastOrder::ShowRefusalBox() {
@@ -695,6 +701,16 @@ void FastOrder::OnUserMsg(unsigned int id, uint64_t, uint64_t) {
       break;
     case kFastMsgRefusal:
       ShowRefusalBox();
+      break;
+    case kFastMsgFastKeys:
+      if (auto* page = Slot<ChurningHotKeyRole>(Window::kChurningHotKey)) {
+        unsigned char block[sizeof fastKeys_];
+        {
+          std::lock_guard<std::mutex> hold(lock_);
+          std::memcpy(block, fastKeys_, sizeof block);
+        }
+        page->ApplyFastKeyConfig(block);
+      }
       break;
     case kFastMsgReference:
       SetTitle(FastOrderTitle(Reference()).c_str());

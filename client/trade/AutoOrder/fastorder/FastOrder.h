@@ -10,7 +10,8 @@
 // One window for the plug-in's life (the fast order slot). Everything runs
 // on the UI thread except OnCommonNtf6532 and OnOrderCheck, which ClientLink
 // calls on its reader thread: they copy record and refusal into the
-// window's two slots under its lock and post 1036 or 1035.
+// window's two slots under its lock and post 1036 or 1035; OnConfigBlock
+// copies a fast-key block there and posts 1037 for the settings page.
 #pragma once
 #include <cstdint>
 #include <map>
@@ -42,7 +43,7 @@ inline constexpr int kFastWinWidth = 392, kFastFoldedHeight = 39, kFastUnfoldedH
 inline constexpr char kFastRequester[] = "AOFastOrder";
 inline constexpr char kFastWinSection[] = "FastOrderWin";
 // The window's own user messages besides the plug-in's 1025 and 1029.
-inline constexpr unsigned kFastMsgRefusal = 1035, kFastMsgReference = 1036;
+inline constexpr unsigned kFastMsgRefusal = 1035, kFastMsgReference = 1036, kFastMsgFastKeys = 1037;
 // TradeViews' order view: the filter message and its record.
 inline constexpr unsigned kOrderViewFilterMsg = 1525;
 struct TOrderViewFilter {
@@ -190,6 +191,7 @@ class FastOrder : public BasePopDlg,
   korvane::TContractData reference_{};
   std::int32_t refusalCode_ = 0;
   char refusalText_[201] = {};
+  unsigned char fastKeys_[89] = {};
 };
 
 void RegisterFastOrderWindow();

@@ -10,6 +10,7 @@
 #include <fstream>
 #include <set>
 #include <string>
+#include <thread>
 #include <tuple>
 #include <vector>
 
@@ -244,6 +245,44 @@ TEST_F(AutoOrderFastWindow, RefusalIsShownInABoxOnTheUiThread) {
   link.PushCommonUI([&](korvane::ICommonUISpi* spi) { spi->OnOrderCheck(nullptr, 1, 7, text); });
   vorntest::RunUntilIdle();
   EXPECT_EQ(funcs.BoxTexts(), std::vector<std::wstring>{L"no money"});
+}
+
+// The settings page as the window hands it a fast-key block.
+class FastBlockPage final : public autoorder::ChurningHotKeyRole {
+ public:
+  VLForm* Form() override { return nullptr; }
+  void ApplyTheme() override {}
+  VLCtrl* Page() override { return nullptr; }
+  int OpenCloseKey() override { return 0; }
+  void EnablePage(bool) override {}
+  void SetFastOrder(autoorder::FastOrderRole*) override {}
+  void SetListener(autoorder::IGridDataUpdate*) override {}
+  void ClearListener() override {}
+  void ApplyFastKeyConfig(const void* block) override {
+    blocks.emplace_back(static_cast<const char*>(block), 89);
+    threads.push_back(std::this_thread::get_id());
+  }
+  int GetProfitN() override { return 0; }
+  int KeyCodeOfIndex(int) override { return 0; }
+  int IndexOfKeyCode(int) override { return 0; }
+  void CollectUsedKeyNames(std::set<std::wstring>&) override {}
+  std::vector<std::string> blocks;
+  std::vector<std::thread::id> threads;
+};
+
+TEST_F(AutoOrderFastWindow, FastKeyBlocksFromTheReaderThreadReachThePageOnTheUiThread) {
+  Make();
+  FastBlockPage page;
+  autoorder::SetSlot(autoorder::Window::kChurningHotKey, &page);
+  std::string block(89, '\0');
+  block[autoorder::kQuickOpenQtyTypeAt] = 2;
+  link.PushConfigBlock(1, block.data());
+  link.PushConfigBlock(4, block.data());
+  EXPECT_TRUE(page.blocks.empty()) << "not on the reader thread";
+  vorntest::RunUntilIdle();
+  EXPECT_EQ(page.blocks, std::vector<std::string>{block});
+  EXPECT_EQ(page.threads, std::vector<std::thread::id>{std::this_thread::get_id()});
+  autoorder::SetSlot(autoorder::Window::kChurningHotKey, nullptr);
 }
 
 // ---- Showing and the saved position ----
