@@ -267,16 +267,18 @@ struct TContractData {
   TContractPriceSlot Ask;          // 219
   TContractQtySlot AskQty;         // 228
   std::uint32_t LongQty;           // 237
-  std::uint8_t Reserved241[8];
+  double LongAvgPrice;             // 241
   double LongFigure;               // 249
   std::uint32_t ShortQty;          // 257
-  std::uint8_t Reserved261[8];
+  double ShortAvgPrice;            // 261
   double ShortFigure;              // 269
   std::uint32_t MaxBuyQty;         // 277
   std::uint32_t MaxSellQty;        // 281
   std::uint8_t Reserved285[16];
   double Figures[3];               // 301, 309, 317
-  std::uint8_t Reserved325[25];
+  std::uint32_t WorkingBuyQty;     // 325: the account's working buy orders' quantity
+  std::uint32_t WorkingSellQty;    // 329
+  std::uint8_t Reserved333[17];
   TContractDepth BidDepth[10];        // 350
   TContractDepth AskDepth[10];        // 510
   double SecondLongFigure;         // 670
@@ -290,6 +292,8 @@ static_assert(offsetof(TContractData, LimitUp) == 165 && offsetof(TContractData,
               offsetof(TContractData, LongQty) == 237 && offsetof(TContractData, LongFigure) == 249 &&
               offsetof(TContractData, ShortQty) == 257 && offsetof(TContractData, ShortFigure) == 269 &&
               offsetof(TContractData, MaxBuyQty) == 277 && offsetof(TContractData, Figures) == 301 &&
+              offsetof(TContractData, LongAvgPrice) == 241 && offsetof(TContractData, ShortAvgPrice) == 261 &&
+              offsetof(TContractData, WorkingBuyQty) == 325 && offsetof(TContractData, WorkingSellQty) == 329 &&
               offsetof(TContractData, BidDepth) == 350 && offsetof(TContractData, AskDepth) == 510 &&
               offsetof(TContractData, SecondLongFigure) == 670 && offsetof(TContractData, References) == 686);
 

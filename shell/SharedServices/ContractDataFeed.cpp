@@ -29,11 +29,16 @@ korvane::TContractData ContractDataFeed::Build(const korvane::TContractDataKey& 
                                                const korvane::TDepth* ask, const PositionFigures& positions) {
   korvane::TContractData d{};
   d.Key = key;
-  // Totals and average prices; the largest quantities and the other figures stay 0.
+  // Totals and average prices (also in the two amounts ClickTrader reads),
+  // the working quantities; the largest quantities and the other figures stay 0.
   d.LongQty = positions.longQty;
+  d.LongAvgPrice = positions.longAvg;
   d.LongFigure = positions.longAvg;
   d.ShortQty = positions.shortQty;
+  d.ShortAvgPrice = positions.shortAvg;
   d.ShortFigure = positions.shortAvg;
+  d.WorkingBuyQty = positions.workingBuy;
+  d.WorkingSellQty = positions.workingSell;
   if (s != nullptr) {
     PutPrice(d.LimitUp, *s, 9);
     PutPrice(d.LimitDown, *s, 10);

@@ -2,7 +2,8 @@
 // (a ServiceHost serves one client session), each answered at once, again
 // after every quote change of its contract and after every position change
 // of its user in that contract, with a TContractData built from MarketFeed's
-// snapshot and depth and, with a user, the hub's long and short totals. The
+// snapshot and depth and, with a user, the hub's long and short totals and
+// working order quantities. The
 // records go out through `push`, which the stand-in runs on its pump.
 // Records are built on several threads (the subscriber's, MarketFeed's, the
 // pump's); a tag never gets a record read from the feed before the one it
@@ -24,6 +25,8 @@ namespace standin {
 struct PositionFigures {
   std::uint32_t longQty = 0, shortQty = 0;
   double longAvg = 0, shortAvg = 0;
+  // The quantities still working in the user's buy and sell orders.
+  std::uint32_t workingBuy = 0, workingSell = 0;
 };
 
 class ContractDataFeed : public korvane::IVQuoteDataSpi {
@@ -43,7 +46,7 @@ class ContractDataFeed : public korvane::IVQuoteDataSpi {
   std::size_t Count() const;
 
   void OnQuote(const korvane::TContract* contract, const korvane::TQuoteChange* change) override;
-  // A position of `user` in `contract` changed: its subscriptions are pushed again.
+  // A position or order of `user` in `contract` changed: its subscriptions are pushed again.
   void OnPositionChange(const std::string& user, const std::string& contract);
 
   // The record of a key from a snapshot and depth (either may be null) and the user's positions.

@@ -22,6 +22,7 @@
 #include <vector>
 
 #include <korvane/ContractKey.h>
+#include <korvane/DataContainer.h>
 #include <korvane/PipeRecords.h>
 #include <korvane/PluginApi.h>
 #include <korvane/TradeApi.h>
@@ -476,7 +477,13 @@ class SharedServices : public korvane::stubs::ISharedServicesStub, private korva
   // A held order changed: the chart pages of its contract draw their
   // condition, position and stop lines again.
   void OnOrder(const korvane::TOrder* order) override {
-    if (order == nullptr || !standin::IsHeldKind(order->Insert.StrategyType)) return;
+    if (order == nullptr) return;
+    // Every order change of a user: the contract data of its contract
+    // carries the working quantities anew.
+    const std::string user = Text(order->Insert.UserNo, sizeof order->Insert.UserNo);
+    const std::string contract = korvane::ContractKeyText(order->Insert.Contract);
+    pump_.Post([this, user, contract] { contracts_.OnPositionChange(user, contract); });
+    if (!standin::IsHeldKind(order->Insert.StrategyType)) return;
     korvane::TOrderInsert record = order->Insert;
     record.StrategyType = 'N';  // the pages read it as a change of lines and positions
     pump_.Post([this, record] { Interact([&record](ICommonInteractStrategy* s) { s->OnInteract10(&record); }); });
@@ -502,6 +509,17 @@ class SharedServices : public korvane::stubs::ISharedServicesStub, private korva
         (direct == 'B' ? out.longQty : out.shortQty) = qty;
         (direct == 'B' ? out.longAvg : out.shortAvg) = qty > 0 ? total->OpenPrice : 0;
       }
+    }
+    korvane::TDataContainer orders;
+    data->GetWorkingOrders(&orders, 0, "");
+    for (int i = 0; i < orders.Count(); ++i) {
+      const auto* o = static_cast<const korvane::TOrder*>(orders.At(static_cast<std::uint32_t>(i)));
+      if (o == nullptr || o->IsDeleted == 'Y' || o->WorkingQty <= 0 || Text(o->Insert.UserNo, 21) != user ||
+          std::memcmp(&o->Insert.Contract, &contract.Key, sizeof contract.Key) != 0)
+        continue;
+      const std::uint32_t qty = static_cast<std::uint32_t>(o->WorkingQty);
+      if (o->Insert.Direct == 'B') out.workingBuy += qty;
+      else if (o->Insert.Direct == 'S') out.workingSell += qty;
     }
     data->UnlockData();
     return out;

@@ -680,6 +680,46 @@ TEST_F(ExtendedOrderTest, PositionChangesOfTheUserArePushedWithTotalsAndAverageP
   EXPECT_DOUBLE_EQ(again.At<double>(269), 5600.0);
 }
 
+// The average prices have their own fields beside the amounts ClickTrader
+// reads.
+TEST_F(ExtendedOrderTest, ContractDataCarriesTheAveragePricesInTheirOwnFields) {
+  ::setenv("KORVANE_FAKE_FILLS", "1", 1);  // the hub fake fills each placed order at once
+  StartHost();
+  Subscribe("fast1", "ZCE|F|SR|2309");
+  EXPECT_EQ(NextData().At<uint32_t>(237), 0u);
+  ASSERT_EQ(Insert({.price = 5000.0, .qty = 2, .sendFlags = 0}).At<int32_t>(437), 0);
+  Frame pushed = NextData();
+  EXPECT_EQ(pushed.At<uint32_t>(237), 2u);
+  EXPECT_DOUBLE_EQ(pushed.At<double>(241), 5000.0);
+  EXPECT_DOUBLE_EQ(pushed.At<double>(249), 5000.0);
+  ASSERT_EQ(Insert({.price = 5010.0, .qty = 1, .sendFlags = 0, .direct = 'S'}).At<int32_t>(437), 0);
+  pushed = NextData();
+  EXPECT_EQ(pushed.At<uint32_t>(257), 1u);
+  EXPECT_DOUBLE_EQ(pushed.At<double>(261), 5010.0);
+  EXPECT_EQ(pushed.At<uint32_t>(325), 0u) << "filled orders do not work";
+}
+
+// The user's working buy and sell quantities in the contract, pushed again
+// after each of the user's order changes.
+TEST_F(ExtendedOrderTest, ContractDataCarriesTheWorkingQuantitiesOfTheUsersOrders) {
+  StartHost();
+  Subscribe("fast1", "ZCE|F|SR|2309");
+  EXPECT_EQ(NextData().At<uint32_t>(325), 0u);
+  ASSERT_EQ(Insert({.price = 4990.0, .qty = 1, .sendFlags = 0}).At<int32_t>(437), 0);
+  Frame pushed = NextData();
+  EXPECT_EQ(pushed.Text(0), "fast1");
+  EXPECT_EQ(pushed.At<uint32_t>(325), 1u) << "the resting buy";
+  EXPECT_EQ(pushed.At<uint32_t>(329), 0u);
+  ASSERT_EQ(Insert({.price = 5020.0, .qty = 3, .sendFlags = 0, .direct = 'S'}).At<int32_t>(437), 0);
+  pushed = NextData();
+  EXPECT_EQ(pushed.At<uint32_t>(325), 1u);
+  EXPECT_EQ(pushed.At<uint32_t>(329), 3u);
+  EXPECT_EQ(Delete({7001}), 0);
+  pushed = NextData();
+  EXPECT_EQ(pushed.At<uint32_t>(325), 0u) << "cancelled";
+  EXPECT_EQ(pushed.At<uint32_t>(329), 3u);
+}
+
 // Each server-stop record (0x6580) is answered and logged in one line with
 // its user, sign, contract, mode and switch, in the order the records came.
 TEST_F(SharedServicesTest, ServerStopRecordsAreLoggedOneLineEach) {

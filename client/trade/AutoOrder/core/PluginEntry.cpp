@@ -9,6 +9,7 @@
 #include "ConditionOrderWin.h"
 #include "ConfigModalWin.h"
 #include "DrawLineOrderWin.h"
+#include "FastOrder.h"
 #include "MessageManager.h"
 #include "OptionSendOrderCtrl.h"
 #include "PriceAlertWin.h"
@@ -38,6 +39,7 @@ KORVANE_EXPORT int OnPluginLoad(int languageId) {
   autoorder::RegisterTimedOrderWindow();
   autoorder::RegisterSpreadOptionsPopup();
   autoorder::RegisterChurningHotKeyPage();
+  autoorder::RegisterFastOrderWindow();
   autoorder::RegisterLineOrderWindow();
   autoorder::RegisterStopLossOpenWindow();
   autoorder::RegisterCloudStopLossWindow();

@@ -201,7 +201,10 @@ void StopAutoOrder() {
   for (Window kind : {Window::kLineOrder, Window::kCondition, Window::kStopLossOpen, Window::kBankTransfer,
                       Window::kQueryBill, Window::kAccountReport, Window::kRadarAlert, Window::kPriceAlert})
     DestroySlot(kind);
-  if (auto* fast = Slot<FastOrderRole>(Window::kFastOrder)) fast->StorePosition();
+  if (auto* fast = Slot<FastOrderRole>(Window::kFastOrder)) {
+    fast->StorePosition();
+    fast->UnregisterKeys();
+  }
   // MainShell is still there: its sink and hot keys go now, not when the
   // library unloads after it.
   if (s.mainShell != nullptr) {

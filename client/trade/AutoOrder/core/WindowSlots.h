@@ -146,6 +146,9 @@ class FastOrderRole : public WindowRole {
   // A new ratio table (code -> ratio) and step: the old ratio keys go, the
   // new ones are registered, the step is taken unless it is 0.
   virtual void ReplaceRatioKeys(const std::map<int, double>& ratios, double step) = 0;
+  // Takes its hot keys off MainShell (at the plug-in's end, while MainShell
+  // is still there).
+  virtual void UnregisterKeys() {}
 };
 
 class ChurningHotKeyRole : public WindowRole {

@@ -198,16 +198,7 @@ void DrawLineOrderWin::UpdateModeButtons() {
 
 // ---- Accounts ----
 
-bool DrawLineOrderWin::HasTradeLogin() {
-  if (link_ == nullptr) return false;
-  const int count = link_->GetLoginCount();
-  if (count <= 0) return false;
-  std::vector<const korvane::TLoginInfo*> logins(std::size_t(count), nullptr);
-  const int n = link_->GetLogins("", "", logins.data(), count, true);
-  for (int i = 0; i < n && i < count; ++i)
-    if (logins[std::size_t(i)] != nullptr && logins[std::size_t(i)]->IsReady != 0) return true;
-  return false;
-}
+bool DrawLineOrderWin::HasTradeLogin() { return HasReadyTradeLogin(link_); }
 
 bool DrawLineOrderWin::EnsureTradeLogin() {
   if (HasTradeLogin()) return true;

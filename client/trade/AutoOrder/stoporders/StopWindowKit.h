@@ -115,6 +115,18 @@ inline int AccountCloudState(korvane::IClientLink* link, const char* user, const
   return record->Login != nullptr && record->Login->IsReady != 0 && record->Login->IsCloud != 0 ? 1 : 0;
 }
 
+// Whether any of ClientLink's login records is ready (false without it).
+inline bool HasReadyTradeLogin(korvane::IClientLink* link) {
+  if (link == nullptr) return false;
+  const int count = link->GetLoginCount();
+  if (count <= 0) return false;
+  std::vector<const korvane::TLoginInfo*> logins(std::size_t(count), nullptr);
+  const int n = link->GetLogins("", "", logins.data(), count, true);
+  for (int i = 0; i < n && i < count; ++i)
+    if (logins[std::size_t(i)] != nullptr && logins[std::size_t(i)]->IsReady != 0) return true;
+  return false;
+}
+
 // Errors and questions in message boxes over the owner (title text 113).
 inline void BoxPrompts(VLForm* owner, TCheckPrompts& prompts, AskText& askCode) {
   prompts.error = [owner](unsigned text) { ShowMsgBox(owner, text, 0); };

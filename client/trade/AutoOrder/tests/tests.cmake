@@ -58,6 +58,9 @@ korvane_race_cases(autoorder_tests
   AutoOrderStateBar.ReaderThreadsWhileTheUiThreadTicksAndDraws
   # Notices from two threads while the UI thread draws the timeline.
   AutoOrderMessages.NoticesFromTwoThreadsWhileTheUiThreadDraws
+  # Reference replies from the reader thread against the fast order title.
+  AutoOrderFastWindow.ReferenceRepliesFromTheReaderThreadReachTheTitle
+  AutoOrderFastWindow.FastKeyBlocksFromTheReaderThreadReachThePageOnTheUiThread
   # ClientLink's answers against the bank window and fund-password dialog.
   AutoOrderBankWindow.AnswersFromTheReaderThreadWhileWindowsOpenAndClose
   AutoOrderFundDialog.AnswersFromTheReaderThreadWhileDialogsOpenAndClose

@@ -177,6 +177,43 @@ class Data : public stubs::ITradeDataStub {
     }
     for (ITradeSpi* spi : spis) spi->OnPositionTotal(&changed);
   }
+  // A placed order that is not filled rests until it is cancelled; the
+  // subscribers hear of both changes.
+  void Rest(int id, const TOrderInsert& order) {
+    TOrder rested{};
+    rested.Insert = order;
+    rested.OrderId = id;
+    rested.OrderState = '4';
+    rested.WorkingQty = order.OrderQty;
+    std::set<ITradeSpi*> spis;
+    {
+      std::lock_guard<std::recursive_mutex> lock(mutex_);
+      orders_[id] = rested;
+      spis = spis_;
+    }
+    for (ITradeSpi* spi : spis) spi->OnOrder(&rested);
+  }
+  void Cancel(int id) {
+    TOrder cancelled{};
+    std::set<ITradeSpi*> spis;
+    {
+      std::lock_guard<std::recursive_mutex> lock(mutex_);
+      const auto found = orders_.find(id);
+      if (found == orders_.end()) return;
+      cancelled = found->second;
+      orders_.erase(found);
+      spis = spis_;
+    }
+    cancelled.OrderState = '5';
+    cancelled.WorkingQty = 0;
+    for (ITradeSpi* spi : spis) spi->OnOrder(&cancelled);
+  }
+  // The resting orders (none of them a strategy's).
+  void GetWorkingOrders(IDataContainer* out, int flags, const char*) override {
+    if (out == nullptr || flags == 8) return;
+    std::lock_guard<std::recursive_mutex> lock(mutex_);
+    for (auto& [id, order] : orders_) out->Add(&order);
+  }
 
  private:
   static std::string Key(const char* userNo, const void* contract, char direct, char hedge) {
@@ -186,6 +223,7 @@ class Data : public stubs::ITradeDataStub {
   std::recursive_mutex mutex_;  // guards spis_ and totals_; LockData holds it for the caller
   std::set<ITradeSpi*> spis_;
   std::map<std::string, TPosition> totals_{};
+  std::map<int, TOrder> orders_;  // resting, by id
   TCommodity commodity_{};
 };
 class Api : public stubs::ITradeApiStub {
@@ -204,8 +242,11 @@ class Api : public stubs::ITradeApiStub {
     if (fills != nullptr && *fills != '\0') {
       data_.Fill(*order);
     } else {
-      std::lock_guard<std::mutex> lock(ordersMutex_);
-      working_.insert(id);
+      {
+        std::lock_guard<std::mutex> lock(ordersMutex_);
+        working_.insert(id);
+      }
+      data_.Rest(id, *order);
     }
     return id;
   }
@@ -229,6 +270,7 @@ class Api : public stubs::ITradeApiStub {
       if (working_.erase(static_cast<int>(id)) == 0) return -1;
     }
     Trace("NativeGateway CancelOrder %u", id);
+    data_.Cancel(static_cast<int>(id));
     return 0;
   }
 

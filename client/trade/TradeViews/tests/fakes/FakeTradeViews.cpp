@@ -16,6 +16,7 @@ class FakeTradeViews::Api_ final : public korvane::ITradeViews {
   // A view: a hidden plain control recording what it is sent.
   class View final : public VCBaseCtrl, public korvane::ITradeView {
    public:
+    static constexpr unsigned kOrderFilterMsg = 1525;
     View(Api_* owner, int type) : owner_(owner), type_(type) { Hide(); }
     void OnMessage(unsigned int msg, std::int64_t data, std::int64_t object) override {
       std::lock_guard<std::mutex> guard(owner_->lock);
@@ -23,6 +24,10 @@ class FakeTradeViews::Api_ final : public korvane::ITradeViews {
       if (msg == korvane::kViewMsgSelectKey && data != 0) {
         const char* row = reinterpret_cast<const char*>(data);
         key.assign(row, strnlen(row, 101));
+      }
+      if (msg == kOrderFilterMsg && data != 0) {  // account char[21], contract char[101]
+        const char* filter = reinterpret_cast<const char*>(data);
+        key = std::string(filter, strnlen(filter, 21)) + "|" + std::string(filter + 21, strnlen(filter + 21, 101));
       }
       owner_->messages.push_back({type_, msg, data, object, key});
     }

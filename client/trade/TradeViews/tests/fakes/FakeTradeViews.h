@@ -20,7 +20,9 @@ class FakeTradeViews {
     int viewType;
     unsigned int msg;
     std::int64_t data, object;
-    std::string key;  // 1242 with a row: the row's leading text, copied at the call
+    // 1242 with a row: the row's leading text; 1525 with a filter: its
+    // "account|contract"; copied at the call.
+    std::string key;
   };
 
   FakeTradeViews();
