@@ -65,11 +65,14 @@ TEST_F(IndicatorChain, AUserIndicatorIsSearchedForAndAFailingOneReportsToAutoOrd
           R"([{"fParams":[3.0,0.0,0.0,0.0,0.0,0.0],"nParam":1,"name":"BADLINE"}]}]})",
       "qb chartlayout");
   const std::string want = Utf8(u8"ValueError: 均线参数错误");
+  // The notice's pop-up opens on the window's own message after the text is
+  // listed (and stays five seconds): wait for both.
   std::string messages;
-  for (int i = 0; i < 100 && messages.find(want) == std::string::npos; ++i) {
+  auto arrived = [&] { return messages.find(want) != std::string::npos && messages.find(" pops=1 ") != std::string::npos; };
+  for (int i = 0; i < 100 && !arrived(); ++i) {
     Ask("qb chartvol " + index, "qb chartvol");  // computed once the page's bars are in
     messages = Ask("ao messages", "ao messages");
-    if (messages.find(want) == std::string::npos) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    if (!arrived()) std::this_thread::sleep_for(std::chrono::milliseconds(100));
   }
   EXPECT_NE(messages.find(" newest=" + want), std::string::npos) << messages << Recent();
   // A notice of level 0: a timed pop-up, the window itself stays as it was.

@@ -360,10 +360,13 @@ TEST_F(X11Desktop, RaisingTheOwnerKeepsItsOwnedWindowsAboveItInTheirOrder) {
   // Names of this process's own: other test processes share the display.
   const std::string tag = "-" + std::to_string(::getpid());
   const std::wstring wtag(tag.begin(), tag.end());
-  Window* main = Make(L"main" + wtag, 0, 0, 600, 400);
-  Window* first = Make(L"first" + wtag, 100, 100, 200, 100, WindowKind::TopLevel, main);
-  Window* second = Make(L"second" + wtag, 150, 120, 200, 100, WindowKind::TopLevel, main);
-  Window* other = Make(L"other" + wtag, 400, 300, 300, 200);
+  // Far off the screen, where the other processes' windows on this display
+  // (tests run side by side on one X server) never lie over these.
+  const int ox = 6000 + 50 * (::getpid() % 40), oy = 4000;
+  Window* main = Make(L"main" + wtag, ox, oy, 600, 400);
+  Window* first = Make(L"first" + wtag, ox + 100, oy + 100, 200, 100, WindowKind::TopLevel, main);
+  Window* second = Make(L"second" + wtag, ox + 150, oy + 120, 200, 100, WindowKind::TopLevel, main);
+  Window* other = Make(L"other" + wtag, ox + 400, oy + 300, 300, 200);
   main->Show(SW_SHOW);
   second->Show(SW_SHOWNA);
   first->Show(SW_SHOWNA);  // first above second
@@ -386,9 +389,9 @@ TEST_F(X11Desktop, RaisingTheOwnerKeepsItsOwnedWindowsAboveItInTheirOrder) {
   other->Raise();
   XSync(x_, False);
   EXPECT_TRUE(main->IsCovered());
-  other->SetPos(700, 500);
+  other->SetPos(ox + 700, oy + 500);
   EXPECT_FALSE(first->IsCovered()) << "moved away, it covers nothing of them";
-  other->SetPos(120, 110);
+  other->SetPos(ox + 120, oy + 110);
   EXPECT_TRUE(first->IsCovered());
   first->Raise();
   EXPECT_FALSE(first->IsCovered());
