@@ -5,6 +5,7 @@
 // whose records carry simfront's average and last prices back.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -13,6 +14,7 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "Chain.h"
 
@@ -35,12 +37,13 @@ std::string CloudField(const std::string& line, const std::string& key, const st
 class CloudStopChain : public e2e::Chain {
  protected:
   static void SetUpTestSuite() { StartSuite(&UseCloudStopBuilds); }
-  // A positions list showing 10001's copper long of `lots`: its slot.
+  // A positions list showing 10001's copper long of `lots` (0: of any
+  // size): its slot.
   std::string CopperList(int lots) {
     std::istringstream made(Ask("tv holds 6", "tv ").substr(3));
     std::string hold;
     made >> hold;
-    const std::string want = "SHFE|F|CU|2309:B:" + std::to_string(lots) + ":";
+    const std::string want = "SHFE|F|CU|2309:B:" + (lots > 0 ? std::to_string(lots) + ":" : std::string());
     const std::string rows =
         AskUntil("tv holdrows " + hold, "tv ", [&](const std::string& l) { return l.find(want) != std::string::npos; });
     EXPECT_NE(rows.find(want), std::string::npos) << rows << Recent();
@@ -103,6 +106,34 @@ class CloudStopChain : public e2e::Chain {
     char text[96] = {};
     std::snprintf(text, sizeof text, "%.2f", average);
     return e2e::Utf8(u8"均价 ") + text + e2e::Utf8(u8"  最新 ") + std::to_string(std::lround(price));
+  }
+  // The ids of the window's listed orders of `kind` ('\0': any) not in
+  // state `notState`, in the rows' read-out's order.
+  static std::vector<std::string> ListedIds(const std::string& rows, char kind, char notState) {
+    std::vector<std::string> ids;
+    for (std::size_t at = rows.find(';'); at != std::string::npos; at = rows.find(';', at + 1)) {
+      const std::size_t colon = rows.find(':', at);
+      if (colon == std::string::npos || colon + 3 >= rows.size()) break;
+      if ((kind == '\0' || rows[colon + 1] == kind) && rows[colon + 2] == ':' && rows[colon + 3] != notState)
+        ids.push_back(rows.substr(at + 1, colon - at - 1));
+    }
+    return ids;
+  }
+  // The row (from 1) of TradeViews' order list `slot` holding `id` in a
+  // cell, 0 when none does within 30 s.
+  int ViewRowOf(const std::string& slot, const std::string& id) {
+    for (int i = 0; i < 300; ++i) {
+      const std::string rows = Ask("tv orderrows " + slot, "tv ");
+      int row = 0;
+      for (std::size_t at = rows.find(';'); at != std::string::npos; at = rows.find(';', at + 1)) {
+        ++row;
+        const std::size_t end = rows.find(';', at + 1);
+        const std::string cells = "\t" + rows.substr(at + 1, end == std::string::npos ? end : end - at - 1) + "\t";
+        if (cells.find("\t" + id + "\t") != std::string::npos) return row;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    return 0;
   }
 };
 
@@ -220,6 +251,75 @@ TEST_F(CloudStopChain, AStopHeldByTheCloudFiresAndATakeProfitPausesAndResumes) {
   EXPECT_NE(rows.find(":F:"), std::string::npos) << rows;
   EXPECT_NE(rows.find(" sel=0 "), std::string::npos) << rows;
   EXPECT_NE(rows.find(std::to_string(now + 6000)), std::string::npos) << rows;
+}
+
+// A running take-profit is listed by TradeViews' stop-order view; the
+// row menu's modify command opens the cloud stop-loss window, closed
+// before, on the take-profit tab with that order selected.
+TEST_F(CloudStopChain, TheStopOrderViewsModifyOpensTheWindowOnTheOrder) {
+  ASSERT_FALSE(SuiteLogin().empty()) << Recent() << inst.Logs();
+  ASSERT_TRUE(AwaitSimfront("order cloud: login of 10001 accepted")) << inst.Logs();
+  ASSERT_EQ(inst.Control("price cu2309 68000"), "OK");
+  const std::string hold = CopperList(0);
+  EXPECT_EQ(Ask("tv holdcommand " + hold + " SHFE|F|CU|2309 12", "tv "), "tv ran 12");
+  long last = 0;
+  for (int i = 0; i < 150 && (last = ShownLast()) <= 0; ++i) {
+    inst.Control("tick");
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  ASSERT_GT(last, 60000) << Recent();
+  // A new stop: the placeholder row after the orders listed before.
+  const std::string earlier = Ask("ao cloudstop rows", "ao cloudstop rows");
+  const std::vector<std::string> before = ListedIds(earlier, 'F', 'D');
+  const std::string placeholder = std::to_string(ListedIds(earlier, '\0', '\0').size());
+  EXPECT_EQ(Ask("ao cloudstop select " + placeholder, "ao cloudstop"), "ao cloudstop select " + placeholder);
+  EXPECT_EQ(Ask("ao cloudstop set target " + std::to_string(last + 5000), "ao cloudstop"), "ao cloudstop set target");
+  EXPECT_EQ(Ask("ao cloudstop set qty 1", "ao cloudstop"), "ao cloudstop set qty");
+  EXPECT_EQ(PressAction(), 0);
+  std::string id;
+  RowsUntil([&](const std::string& l) {
+    for (const std::string& listed : ListedIds(l, 'F', 'D'))
+      if (std::find(before.begin(), before.end(), listed) == before.end()) id = listed;
+    return !id.empty();
+  });
+  ASSERT_FALSE(id.empty()) << Ask("ao cloudstop rows", "ao cloudstop rows") << inst.Logs();
+  // Running, its row reads the stop rows' own word, not the radar's start button.
+  const std::string running = Ask("ao cloudstop rows", "ao cloudstop rows");
+  EXPECT_NE(running.find(";" + id + ":F:"), std::string::npos) << running;
+  EXPECT_NE(running.find(e2e::Utf8(u8"运行中")), std::string::npos) << running;
+  EXPECT_EQ(running.find(e2e::Utf8(u8"启动雷达")), std::string::npos) << running;
+
+  EXPECT_EQ(Ask("ao cloudstop press close", "ao cloudstop"), "ao cloudstop pressed close");
+  AskUntil("ao cloudstop read", "ao cloudstop", [](const std::string& l) { return l.find(" shown=1 ") == std::string::npos; });
+  EXPECT_EQ(Ask("tv orders 8", "tv ").rfind("tv none", 0), std::string::npos);
+  std::istringstream made(Ask("tv orders 8", "tv ").substr(3));
+  std::string list;
+  made >> list;
+  const int row = ViewRowOf(list, id);
+  ASSERT_GT(row, 0) << id << " " << Ask("tv orderrows " + list, "tv ") << Recent();
+  EXPECT_EQ(Ask("tv rclick " + list + " " + std::to_string(row), "tv "), "tv rclicked") << Recent();
+  std::istringstream items(Ask("menuitems", "menuitems"));
+  std::vector<std::string> menu;
+  for (std::string item; std::getline(items, item, '|');) menu.push_back(item);
+  ASSERT_GE(menu.size(), 4u) << Recent();  // the answer's head, then the commands
+  // The menu opened again (reading its items ends it) and its modify command picked.
+  EXPECT_EQ(Ask("tv rclick " + list + " " + std::to_string(row), "tv "), "tv rclicked") << Recent();
+  EXPECT_EQ(Ask("pickitem " + menu[3], "pickitem"), "pickitem sent") << Recent();
+
+  const std::string line = AskUntil("ao cloudstop read", "ao cloudstop", [](const std::string& l) {
+    return CloudField(l, "shown", "title") == "1" && CloudField(l, "tab", "pos") == "1";
+  });
+  EXPECT_EQ(CloudField(line, "shown", "title"), "1") << line << Recent();
+  EXPECT_EQ(CloudField(line, "tab", "pos"), "1") << line;
+  const std::string rows = RowsUntil([&](const std::string& l) {
+    const std::vector<std::string> listed = ListedIds(l, '\0', '\0');
+    const std::size_t at = std::find(listed.begin(), listed.end(), id) - listed.begin();
+    return at < listed.size() && l.find(" sel=" + std::to_string(at) + " ") != std::string::npos;
+  });
+  const std::vector<std::string> listed = ListedIds(rows, '\0', '\0');
+  const std::size_t at = std::find(listed.begin(), listed.end(), id) - listed.begin();
+  ASSERT_LT(at, listed.size()) << rows;
+  EXPECT_NE(rows.find(" sel=" + std::to_string(at) + " "), std::string::npos) << id << " " << rows;
 }
 
 }  // namespace
