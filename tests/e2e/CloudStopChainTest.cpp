@@ -49,6 +49,16 @@ class CloudStopChain : public e2e::Chain {
     EXPECT_NE(rows.find(want), std::string::npos) << rows << Recent();
     return hold;
   }
+  // Logged in with the account's cloud ready and copper at 68,000, the
+  // position menu's `command` run on 10001's copper long of `lots` (0: of
+  // any size): whether all of that came.
+  bool OpenedOnCopper(int lots, int command) {
+    if (SuiteLogin().empty() || !AwaitSimfront("order cloud: login of 10001 accepted")) return false;
+    if (inst.Control("price cu2309 68000") != "OK") return false;
+    const std::string hold = CopperList(lots);
+    const std::string ran = std::to_string(command);
+    return Ask("tv holdcommand " + hold + " SHFE|F|CU|2309 " + ran, "tv ") == "tv ran " + ran;
+  }
   // The action button pressed and every question it asks confirmed; the
   // number of questions.
   int PressAction() {
@@ -189,11 +199,7 @@ TEST_F(CloudStopChain, ThePositionMenuOpensOneWindowOnEachTab) {
 // is held by the cloud and fires: the long is 1. A take-profit 500 ticks
 // above lists running; the action button pauses it and resumes it.
 TEST_F(CloudStopChain, AStopHeldByTheCloudFiresAndATakeProfitPausesAndResumes) {
-  ASSERT_FALSE(SuiteLogin().empty()) << Recent() << inst.Logs();
-  ASSERT_TRUE(AwaitSimfront("order cloud: login of 10001 accepted")) << inst.Logs();
-  ASSERT_EQ(inst.Control("price cu2309 68000"), "OK");
-  const std::string hold = CopperList(2);
-  EXPECT_EQ(Ask("tv holdcommand " + hold + " SHFE|F|CU|2309 11", "tv "), "tv ran 11");
+  ASSERT_TRUE(OpenedOnCopper(2, 11)) << Recent() << inst.Logs();
   PricesOnceTraded();
   const long last = ShownLast();
   ASSERT_GT(last, 60000) << Recent();
@@ -257,11 +263,7 @@ TEST_F(CloudStopChain, AStopHeldByTheCloudFiresAndATakeProfitPausesAndResumes) {
 // row menu's modify command opens the cloud stop-loss window, closed
 // before, on the take-profit tab with that order selected.
 TEST_F(CloudStopChain, TheStopOrderViewsModifyOpensTheWindowOnTheOrder) {
-  ASSERT_FALSE(SuiteLogin().empty()) << Recent() << inst.Logs();
-  ASSERT_TRUE(AwaitSimfront("order cloud: login of 10001 accepted")) << inst.Logs();
-  ASSERT_EQ(inst.Control("price cu2309 68000"), "OK");
-  const std::string hold = CopperList(0);
-  EXPECT_EQ(Ask("tv holdcommand " + hold + " SHFE|F|CU|2309 12", "tv "), "tv ran 12");
+  ASSERT_TRUE(OpenedOnCopper(0, 12)) << Recent() << inst.Logs();
   long last = 0;
   for (int i = 0; i < 150 && (last = ShownLast()) <= 0; ++i) {
     inst.Control("tick");
