@@ -53,11 +53,16 @@ class CloudStopChain : public e2e::Chain {
   // position menu's `command` run on 10001's copper long of `lots` (0: of
   // any size): whether all of that came.
   bool OpenedOnCopper(int lots, int command) {
-    if (SuiteLogin().empty() || !AwaitSimfront("order cloud: login of 10001 accepted")) return false;
+    if (SuiteLogin().empty() || !AwaitSimfront("order cloud: login of 10001 accepted")) {
+      ADD_FAILURE() << "no login with the cloud ready";
+      return false;
+    }
     if (inst.Control("price cu2309 68000") != "OK") return false;
     const std::string hold = CopperList(lots);
     const std::string ran = std::to_string(command);
-    return Ask("tv holdcommand " + hold + " SHFE|F|CU|2309 " + ran, "tv ") == "tv ran " + ran;
+    const std::string answer = Ask("tv holdcommand " + hold + " SHFE|F|CU|2309 " + ran, "tv ran");
+    EXPECT_EQ(answer, "tv ran " + ran) << "positions list " << hold;
+    return answer == "tv ran " + ran;
   }
   // The action button pressed and every question it asks confirmed; the
   // number of questions.
@@ -133,7 +138,7 @@ class CloudStopChain : public e2e::Chain {
   // cell, 0 when none does within 30 s.
   int ViewRowOf(const std::string& slot, const std::string& id) {
     for (int i = 0; i < 300; ++i) {
-      const std::string rows = Ask("tv orderrows " + slot, "tv ");
+      const std::string rows = Ask("tv orderrows " + slot, "tv count");
       int row = 0;
       for (std::size_t at = rows.find(';'); at != std::string::npos; at = rows.find(';', at + 1)) {
         ++row;
@@ -164,7 +169,7 @@ TEST_F(CloudStopChain, ThePositionMenuOpensOneWindowOnEachTab) {
   for (int command : {11, 12, 13}) {
     SCOPED_TRACE(command);
     const int tab = command - 11;
-    EXPECT_EQ(Ask("tv holdcommand " + hold + " " + copper + " " + std::to_string(command), "tv "),
+    EXPECT_EQ(Ask("tv holdcommand " + hold + " " + copper + " " + std::to_string(command), "tv ran"),
               "tv ran " + std::to_string(command));
     const std::string title = e2e::Utf8(titles[tab]) + "   10001" + e2e::Utf8(u8"(云端就绪)");
     if (prices.empty()) prices = PricesOnceTraded();
@@ -293,19 +298,20 @@ TEST_F(CloudStopChain, TheStopOrderViewsModifyOpensTheWindowOnTheOrder) {
 
   EXPECT_EQ(Ask("ao cloudstop press close", "ao cloudstop"), "ao cloudstop pressed close");
   AskUntil("ao cloudstop read", "ao cloudstop", [](const std::string& l) { return l.find(" shown=1 ") == std::string::npos; });
-  EXPECT_EQ(Ask("tv orders 8", "tv ").rfind("tv none", 0), std::string::npos);
-  std::istringstream made(Ask("tv orders 8", "tv ").substr(3));
+  const std::string made = Ask("tv orders 8", "tv ");
+  ASSERT_EQ(made.rfind("tv none", 0), std::string::npos) << made;
+  std::istringstream slot(made.substr(3));
   std::string list;
-  made >> list;
+  slot >> list;
   const int row = ViewRowOf(list, id);
   ASSERT_GT(row, 0) << id << " " << Ask("tv orderrows " + list, "tv ") << Recent();
-  EXPECT_EQ(Ask("tv rclick " + list + " " + std::to_string(row), "tv "), "tv rclicked") << Recent();
+  EXPECT_EQ(Ask("tv rclick " + list + " " + std::to_string(row), "tv rclicked"), "tv rclicked") << Recent();
   std::istringstream items(Ask("menuitems", "menuitems"));
   std::vector<std::string> menu;
   for (std::string item; std::getline(items, item, '|');) menu.push_back(item);
   ASSERT_GE(menu.size(), 4u) << Recent();  // the answer's head, then the commands
   // The menu opened again (reading its items ends it) and its modify command picked.
-  EXPECT_EQ(Ask("tv rclick " + list + " " + std::to_string(row), "tv "), "tv rclicked") << Recent();
+  EXPECT_EQ(Ask("tv rclick " + list + " " + std::to_string(row), "tv rclicked"), "tv rclicked") << Recent();
   EXPECT_EQ(Ask("pickitem " + menu[3], "pickitem"), "pickitem sent") << Recent();
 
   const std::string line = AskUntil("ao cloudstop read", "ao cloudstop", [](const std::string& l) {

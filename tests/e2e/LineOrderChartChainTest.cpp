@@ -1,12 +1,15 @@
 // Line orders from QuoteFrames' K-line chart of copper in the whole chain:
-// AutoOrder's line window (its chain build) arms the chart over MainShell's
-// command bus, a click in the chart's price area sends the line to the
-// order cloud, which holds it; the chart draws the held line, and a click
-// on it in delete mode cancels it.
+// the main tool bar's line-order button shows AutoOrder's line window (its
+// chain build), which arms the chart over MainShell's command bus; a click
+// in the chart's price area sends the line to the order cloud, which holds
+// it and fires it at simfront once the price is there; the chart draws the
+// held line; Escape ends the mode, and a click on a line in delete mode
+// cancels it.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <functional>
 #include <sstream>
 #include <string>
@@ -75,6 +78,25 @@ TEST_F(LineOrderChartChain, ALineClickedOnTheChartIsHeldDrawnAndCancelledInDelet
   std::string lines = ConditionLines([&](const std::string& l) { return l.find("conditions=" + id + ":") != std::string::npos; });
   EXPECT_NE(lines.find("conditions=" + id + ":"), std::string::npos) << id << " " << lines << Recent();
   EXPECT_NE(lines.find(":m "), std::string::npos) << lines;
+  // Its price lies on copper's grid of 10; once simfront's price is there
+  // the cloud fires it and simfront fills it.
+  const std::size_t priceAt = lines.find("conditions=" + id + ":") + std::string("conditions=" + id + ":").size();
+  const long price = std::atol(lines.c_str() + priceAt);
+  ASSERT_GT(price, 60000) << lines;
+  EXPECT_EQ(price % 10, 0) << lines;
+  EXPECT_EQ(lines.compare(priceAt, std::to_string(price).size() + 1, std::to_string(price) + ":"), 0) << lines;
+  const std::string before = inst.Control("position 10001 cu2309");
+  ASSERT_EQ(inst.Control("price cu2309 " + std::to_string(price)), "OK");
+  const std::string fired = CloudOrdersHolding("10001", " " + id + " D H", true);
+  EXPECT_NE(fired.find(" " + id + " D H"), std::string::npos) << fired << inst.Logs();
+  std::string after = before;
+  for (int i = 0; i < 300 && after == before; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    after = inst.Control("position 10001 cu2309");
+  }
+  EXPECT_NE(after, before) << "simfront's fill: " << after;
+  lines = ConditionLines([&](const std::string& l) { return l.find("conditions=-") != std::string::npos; });
+  EXPECT_NE(lines.find("conditions=-"), std::string::npos) << lines << Recent();
 
   // Escape on the armed chart ends the mode without a line.
   EXPECT_EQ(Ask("ao line press buy", "ao line"), "ao line pressed buy");
@@ -83,11 +105,18 @@ TEST_F(LineOrderChartChain, ALineClickedOnTheChartIsHeldDrawnAndCancelledInDelet
   line = AskUntil("ao line read", "ao line", [](const std::string& l) { return l.find(" mode=-1 ") != std::string::npos; });
   EXPECT_NE(line.find(" mode=-1 "), std::string::npos) << line << Recent();
 
-  // Delete mode: a click on the held line cancels it at the cloud and its line goes.
+  // A second line; delete mode and a click on it cancel it at the cloud
+  // and its line goes.
+  EXPECT_EQ(Ask("ao line press buy", "ao line"), "ao line pressed buy");
+  EXPECT_EQ(Ask("qf chartclick 50 30", "qf chartclick"), "qf chartclick 1");
+  const std::string second = CloudOrdersHolding("10001", " D 2");
+  ASSERT_NE(second.find(" D 2"), std::string::npos) << second << Recent() << inst.Logs();
+  ConditionLines([](const std::string& l) { return l.find("conditions=-") == std::string::npos; });
   EXPECT_EQ(Ask("ao line press delete", "ao line"), "ao line pressed delete");
   EXPECT_EQ(Ask("qf chartclick 50 30", "qf chartclick"), "qf chartclick 1");
   const std::string gone = CloudOrdersUntil("10001", [](const std::string& l) { return l.find(" D 2") == std::string::npos; });
   EXPECT_EQ(gone.find(" D 2"), std::string::npos) << gone << Recent() << inst.Logs();
+  EXPECT_EQ(gone.find(" D H"), gone.rfind(" D H")) << "the second line cancelled, not fired: " << gone;
   lines = ConditionLines([](const std::string& l) { return l.find("conditions=-") != std::string::npos; });
   EXPECT_NE(lines.find("conditions=-"), std::string::npos) << lines << Recent();
 }
