@@ -5,6 +5,7 @@
 // whose records carry simfront's average and last prices back.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -13,6 +14,7 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "Chain.h"
 
@@ -35,16 +37,32 @@ std::string CloudField(const std::string& line, const std::string& key, const st
 class CloudStopChain : public e2e::Chain {
  protected:
   static void SetUpTestSuite() { StartSuite(&UseCloudStopBuilds); }
-  // A positions list showing 10001's copper long of `lots`: its slot.
+  // A positions list showing 10001's copper long of `lots` (0: of any
+  // size): its slot.
   std::string CopperList(int lots) {
     std::istringstream made(Ask("tv holds 6", "tv ").substr(3));
     std::string hold;
     made >> hold;
-    const std::string want = "SHFE|F|CU|2309:B:" + std::to_string(lots) + ":";
+    const std::string want = "SHFE|F|CU|2309:B:" + (lots > 0 ? std::to_string(lots) + ":" : std::string());
     const std::string rows =
         AskUntil("tv holdrows " + hold, "tv ", [&](const std::string& l) { return l.find(want) != std::string::npos; });
     EXPECT_NE(rows.find(want), std::string::npos) << rows << Recent();
     return hold;
+  }
+  // Logged in with the account's cloud ready and copper at 68,000, the
+  // position menu's `command` run on 10001's copper long of `lots` (0: of
+  // any size): whether all of that came.
+  bool OpenedOnCopper(int lots, int command) {
+    if (SuiteLogin().empty() || !AwaitSimfront("order cloud: login of 10001 accepted")) {
+      ADD_FAILURE() << "no login with the cloud ready";
+      return false;
+    }
+    if (inst.Control("price cu2309 68000") != "OK") return false;
+    const std::string hold = CopperList(lots);
+    const std::string ran = std::to_string(command);
+    const std::string answer = Ask("tv holdcommand " + hold + " SHFE|F|CU|2309 " + ran, "tv ran");
+    EXPECT_EQ(answer, "tv ran " + ran) << "positions list " << hold;
+    return answer == "tv ran " + ran;
   }
   // The action button pressed and every question it asks confirmed; the
   // number of questions.
@@ -104,6 +122,34 @@ class CloudStopChain : public e2e::Chain {
     std::snprintf(text, sizeof text, "%.2f", average);
     return e2e::Utf8(u8"均价 ") + text + e2e::Utf8(u8"  最新 ") + std::to_string(std::lround(price));
   }
+  // The ids of the window's listed orders of `kind` ('\0': any) not in
+  // state `notState`, in the rows' read-out's order.
+  static std::vector<std::string> ListedIds(const std::string& rows, char kind, char notState) {
+    std::vector<std::string> ids;
+    for (std::size_t at = rows.find(';'); at != std::string::npos; at = rows.find(';', at + 1)) {
+      const std::size_t colon = rows.find(':', at);
+      if (colon == std::string::npos || colon + 3 >= rows.size()) break;
+      if ((kind == '\0' || rows[colon + 1] == kind) && rows[colon + 2] == ':' && rows[colon + 3] != notState)
+        ids.push_back(rows.substr(at + 1, colon - at - 1));
+    }
+    return ids;
+  }
+  // The row (from 1) of TradeViews' order list `slot` holding `id` in a
+  // cell, 0 when none does within 30 s.
+  int ViewRowOf(const std::string& slot, const std::string& id) {
+    for (int i = 0; i < 300; ++i) {
+      const std::string rows = Ask("tv orderrows " + slot, "tv count");
+      int row = 0;
+      for (std::size_t at = rows.find(';'); at != std::string::npos; at = rows.find(';', at + 1)) {
+        ++row;
+        const std::size_t end = rows.find(';', at + 1);
+        const std::string cells = "\t" + rows.substr(at + 1, end == std::string::npos ? end : end - at - 1) + "\t";
+        if (cells.find("\t" + id + "\t") != std::string::npos) return row;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    return 0;
+  }
 };
 
 // 10001's two-lot copper long from earlier days: commands 11, 12 and 13 of
@@ -123,7 +169,7 @@ TEST_F(CloudStopChain, ThePositionMenuOpensOneWindowOnEachTab) {
   for (int command : {11, 12, 13}) {
     SCOPED_TRACE(command);
     const int tab = command - 11;
-    EXPECT_EQ(Ask("tv holdcommand " + hold + " " + copper + " " + std::to_string(command), "tv "),
+    EXPECT_EQ(Ask("tv holdcommand " + hold + " " + copper + " " + std::to_string(command), "tv ran"),
               "tv ran " + std::to_string(command));
     const std::string title = e2e::Utf8(titles[tab]) + "   10001" + e2e::Utf8(u8"(云端就绪)");
     if (prices.empty()) prices = PricesOnceTraded();
@@ -158,11 +204,7 @@ TEST_F(CloudStopChain, ThePositionMenuOpensOneWindowOnEachTab) {
 // is held by the cloud and fires: the long is 1. A take-profit 500 ticks
 // above lists running; the action button pauses it and resumes it.
 TEST_F(CloudStopChain, AStopHeldByTheCloudFiresAndATakeProfitPausesAndResumes) {
-  ASSERT_FALSE(SuiteLogin().empty()) << Recent() << inst.Logs();
-  ASSERT_TRUE(AwaitSimfront("order cloud: login of 10001 accepted")) << inst.Logs();
-  ASSERT_EQ(inst.Control("price cu2309 68000"), "OK");
-  const std::string hold = CopperList(2);
-  EXPECT_EQ(Ask("tv holdcommand " + hold + " SHFE|F|CU|2309 11", "tv "), "tv ran 11");
+  ASSERT_TRUE(OpenedOnCopper(2, 11)) << Recent() << inst.Logs();
   PricesOnceTraded();
   const long last = ShownLast();
   ASSERT_GT(last, 60000) << Recent();
@@ -220,6 +262,72 @@ TEST_F(CloudStopChain, AStopHeldByTheCloudFiresAndATakeProfitPausesAndResumes) {
   EXPECT_NE(rows.find(":F:"), std::string::npos) << rows;
   EXPECT_NE(rows.find(" sel=0 "), std::string::npos) << rows;
   EXPECT_NE(rows.find(std::to_string(now + 6000)), std::string::npos) << rows;
+}
+
+// A running take-profit is listed by TradeViews' stop-order view; the
+// row menu's modify command opens the cloud stop-loss window, closed
+// before, on the take-profit tab with that order selected.
+TEST_F(CloudStopChain, TheStopOrderViewsModifyOpensTheWindowOnTheOrder) {
+  ASSERT_TRUE(OpenedOnCopper(0, 12)) << Recent() << inst.Logs();
+  long last = 0;
+  for (int i = 0; i < 150 && (last = ShownLast()) <= 0; ++i) {
+    inst.Control("tick");
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  ASSERT_GT(last, 60000) << Recent();
+  // A new stop: the placeholder row after the orders listed before.
+  const std::string earlier = Ask("ao cloudstop rows", "ao cloudstop rows");
+  const std::vector<std::string> before = ListedIds(earlier, 'F', 'D');
+  const std::string placeholder = std::to_string(ListedIds(earlier, '\0', '\0').size());
+  EXPECT_EQ(Ask("ao cloudstop select " + placeholder, "ao cloudstop"), "ao cloudstop select " + placeholder);
+  EXPECT_EQ(Ask("ao cloudstop set target " + std::to_string(last + 5000), "ao cloudstop"), "ao cloudstop set target");
+  EXPECT_EQ(Ask("ao cloudstop set qty 1", "ao cloudstop"), "ao cloudstop set qty");
+  EXPECT_EQ(PressAction(), 0);
+  std::string id;
+  RowsUntil([&](const std::string& l) {
+    for (const std::string& listed : ListedIds(l, 'F', 'D'))
+      if (std::find(before.begin(), before.end(), listed) == before.end()) id = listed;
+    return !id.empty();
+  });
+  ASSERT_FALSE(id.empty()) << Ask("ao cloudstop rows", "ao cloudstop rows") << inst.Logs();
+  // Running, its row reads the stop rows' own word, not the radar's start button.
+  const std::string running = Ask("ao cloudstop rows", "ao cloudstop rows");
+  EXPECT_NE(running.find(";" + id + ":F:"), std::string::npos) << running;
+  EXPECT_NE(running.find(e2e::Utf8(u8"运行中")), std::string::npos) << running;
+  EXPECT_EQ(running.find(e2e::Utf8(u8"启动雷达")), std::string::npos) << running;
+
+  EXPECT_EQ(Ask("ao cloudstop press close", "ao cloudstop"), "ao cloudstop pressed close");
+  AskUntil("ao cloudstop read", "ao cloudstop", [](const std::string& l) { return l.find(" shown=1 ") == std::string::npos; });
+  const std::string made = Ask("tv orders 8", "tv ");
+  ASSERT_EQ(made.rfind("tv none", 0), std::string::npos) << made;
+  std::istringstream slot(made.substr(3));
+  std::string list;
+  slot >> list;
+  const int row = ViewRowOf(list, id);
+  ASSERT_GT(row, 0) << id << " " << Ask("tv orderrows " + list, "tv ") << Recent();
+  EXPECT_EQ(Ask("tv rclick " + list + " " + std::to_string(row), "tv rclicked"), "tv rclicked") << Recent();
+  std::istringstream items(Ask("menuitems", "menuitems"));
+  std::vector<std::string> menu;
+  for (std::string item; std::getline(items, item, '|');) menu.push_back(item);
+  ASSERT_GE(menu.size(), 4u) << Recent();  // the answer's head, then the commands
+  // The menu opened again (reading its items ends it) and its modify command picked.
+  EXPECT_EQ(Ask("tv rclick " + list + " " + std::to_string(row), "tv rclicked"), "tv rclicked") << Recent();
+  EXPECT_EQ(Ask("pickitem " + menu[3], "pickitem"), "pickitem sent") << Recent();
+
+  const std::string line = AskUntil("ao cloudstop read", "ao cloudstop", [](const std::string& l) {
+    return CloudField(l, "shown", "title") == "1" && CloudField(l, "tab", "pos") == "1";
+  });
+  EXPECT_EQ(CloudField(line, "shown", "title"), "1") << line << Recent();
+  EXPECT_EQ(CloudField(line, "tab", "pos"), "1") << line;
+  const std::string rows = RowsUntil([&](const std::string& l) {
+    const std::vector<std::string> listed = ListedIds(l, '\0', '\0');
+    const std::size_t at = std::find(listed.begin(), listed.end(), id) - listed.begin();
+    return at < listed.size() && l.find(" sel=" + std::to_string(at) + " ") != std::string::npos;
+  });
+  const std::vector<std::string> listed = ListedIds(rows, '\0', '\0');
+  const std::size_t at = std::find(listed.begin(), listed.end(), id) - listed.begin();
+  ASSERT_LT(at, listed.size()) << rows;
+  EXPECT_NE(rows.find(" sel=" + std::to_string(at) + " "), std::string::npos) << id << " " << rows;
 }
 
 }  // namespace

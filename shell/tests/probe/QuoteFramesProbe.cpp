@@ -437,6 +437,28 @@ bool QuoteFramesProbeRun(const std::string& line) {
     Say("qf chartbars " +
         (fn && fn(parts.chart, count, text.data(), static_cast<int>(text.size())) >= 0 ? std::string(text.data())
                                                                                          : std::string("none")));
+  } else if (verb == "chartlines") {
+    // The trade lines the frame's chart draws, as QuoteBoard's read-out
+    // gives them ("qf chartlines conditions=... positions=... stops=...").
+    using Fn = int (*)(korvane::QChartCtrlApi*, char*, int);
+    auto fn = parts.chart ? reinterpret_cast<Fn>(PluginEntryPoint(parts.chart, "QuoteBoardChartLines")) : nullptr;
+    std::vector<char> text(16384);
+    Say("qf chartlines " + (fn && fn(parts.chart, text.data(), static_cast<int>(text.size())) >= 0
+                                ? std::string(text.data())
+                                : std::string("none")));
+  } else if (verb == "chartclick") {
+    // "qf chartclick <x%> <y%>": a real click on the frame's chart at that
+    // share of its width and height ("qf chartclick 1", "0" without a
+    // shown chart).
+    int px = 0, py = 0;
+    in >> px >> py;
+    VLCtrl* ctrl = parts.chart ? parts.chart->GetCtrl() : nullptr;
+    float x = 0, y = 0, w = 0, h = 0;
+    const bool shown = ctrl != nullptr && ctrl->IsVisible() && ctrl->GetFormPos(x, y);
+    if (shown) ctrl->GetSize(w, h);
+    Say(std::string("qf chartclick ") +
+        (shown && ClickOnMainWindow(static_cast<int>(x + w * px / 100), static_cast<int>(y + h * py / 100)) ? "1"
+                                                                                                         : "0"));
   } else if (verb == "platetab") {
     // "qf platetab <key>": the plate chosen by clicks on the tabs of the
     // first shown grid's plate bar, one tab a command, left to right, as a

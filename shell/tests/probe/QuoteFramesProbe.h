@@ -34,6 +34,11 @@ bool QuoteFramesProbeRun(const std::string& line);
 // "qf of none" without that frame or part);
 // "qf send <group> <sender> <command> <text>": a command on MainShell's
 // bus from no window ("qf send");
+// "qf chartlines": the trade lines the frame's chart draws, as QuoteBoard's
+// read-out gives them ("qf chartlines conditions=... positions=...
+// stops=...", "qf chartlines none"); "qf chartclick <x%> <y%>": a real
+// click on the frame's chart at that share of its size ("qf chartclick 1",
+// 0 without a shown chart);
 // "qf pos <group> <contract>": a trade view's "PosContract" for that
 // contract sent to the group, as TradeViews sends it ("qf pos");
 // "qf platetab <key>": a click on the next tab (left to right) of the plate

@@ -20,7 +20,7 @@ namespace {
 constexpr std::uint16_t kCloudRunningGlyph = 0xE610, kCloudPausedGlyph = 0xE60C;
 constexpr std::uint32_t kCloudRunningColour = 0x0DBBEF, kCloudPausedColour = 0xF5A623;
 constexpr unsigned kCloudPlaceholderTexts[CloudStopLossWin::kModeCount] = {1926, 1911, 1916};
-constexpr unsigned kCloudRowText = 1925, kCloudTrailingRowText = 1868, kCloudRunningWord = 2033,
+constexpr unsigned kCloudRowText = 1925, kCloudTrailingRowText = 1868, kCloudRunningWord = 1977,
                    kCloudPausedWord = 255;
 constexpr std::size_t kCloudRowFormatChars = 127, kCloudRowChars = 255;
 

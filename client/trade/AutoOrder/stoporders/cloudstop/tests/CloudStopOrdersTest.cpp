@@ -408,7 +408,10 @@ TEST_F(AutoOrderCloudStopOrders, TheRowShowsTheOrderAndItsStateWord) {
   CloudStopLossWin* w = Copper();
   const std::wstring running = w->FormatRow(Order(12, 'E', '1', 68000, 2));
   EXPECT_NE(running.find(L"12"), std::wstring::npos);
-  EXPECT_NE(running.find(Text(2033)), std::wstring::npos);
+  // The running word is the stop rows' own, not the radar's start button.
+  ASSERT_FALSE(Text(1977).empty());
+  EXPECT_NE(running.find(Text(1977)), std::wstring::npos);
+  EXPECT_EQ(running.find(Text(2033)), std::wstring::npos);
   EXPECT_NE(running.find(L"68000"), std::wstring::npos);
   EXPECT_NE(w->FormatRow(Order(12, 'E', 'D', 68000, 2)).find(Text(255)), std::wstring::npos);
   EXPECT_EQ(korvane::common::FormatChecked(L"%n %d", {7}), L"%n 7");

@@ -1,0 +1,124 @@
+// Line orders from QuoteFrames' K-line chart of copper in the whole chain:
+// the main tool bar's line-order button shows AutoOrder's line window (its
+// chain build), which arms the chart over MainShell's command bus; a click
+// in the chart's price area sends the line to the order cloud, which holds
+// it and fires it at simfront once the price is there; the chart draws the
+// held line; Escape ends the mode, and a click on a line in delete mode
+// cancels it.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <functional>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "Chain.h"
+
+namespace {
+
+void UseLineChartBuilds(e2e::Installation& inst) {
+  inst.UseReadoutBuilds();
+  inst.UsePluginBuild("AutoOrder", AUTOORDER_CHAIN_PLUGIN);
+}
+
+class LineOrderChartChain : public e2e::Chain {
+ protected:
+  static void SetUpTestSuite() { StartSuite(&UseLineChartBuilds); }
+  // Page 1's quote frame on copper 2309's 5-minute chart: whether it shows.
+  bool CopperChart() {
+    if (Ask("page 1", "page") != "page 1" || !inst.WaitFor("rx0 QuoteFrames Switch_Plate []")) return false;
+    AskUntil("qf state", "qf state", [](const std::string& l) { return l.find(" tabs= ") == std::string::npos; });
+    if (ChoosePlate("SHFE") != "qf platetab 1 SHFE") return false;
+    std::vector<std::string> rows;
+    std::istringstream in(Ask("qf rows", "qf rows").substr(std::string("qf rows ").size()));
+    for (std::string item; std::getline(in, item, ',');) rows.push_back(item);
+    const auto at = std::find(rows.begin(), rows.end(), "SHFE|F|CU|2309");
+    if (at == rows.end() || Ask("qf rowclick " + std::to_string(at - rows.begin()), "qf rowclick") != "qf rowclick 1")
+      return false;
+    Ask("qf send 1 TOOLBAR_SENDER KLINE m5", "qf send");
+    const std::string want = "qf chart SHFE|F|CU|2309 M5";
+    return AskUntil("qf chart", "qf chart", [&](const std::string& l) { return l == want; }) == want;
+  }
+  // The held orders the chart draws as condition lines once `done` holds.
+  std::string ConditionLines(const std::function<bool(const std::string&)>& done) {
+    return AskUntil("qf chartlines", "qf chartlines", done, 300);
+  }
+};
+
+TEST_F(LineOrderChartChain, ALineClickedOnTheChartIsHeldDrawnAndCancelledInDeleteMode) {
+  ASSERT_FALSE(SuiteLogin().empty()) << Recent() << inst.Logs();
+  ASSERT_TRUE(AwaitSimfront("order cloud: login of 10001 accepted")) << inst.Logs();
+  ASSERT_EQ(inst.Control("price cu2309 68000"), "OK");
+  ASSERT_TRUE(CopperChart()) << Recent();
+  // The main tool bar's line-order button: what it sends on the bus.
+  EXPECT_EQ(Ask("qf send 1 TOOLBAR_SENDER SwitchDrawOrder -", "qf send"), "qf send");
+  const std::string shown = AskUntil("ao line read", "ao line", [](const std::string& l) {
+    return l.find(" shown=1 ") != std::string::npos;
+  });
+  ASSERT_NE(shown.find(" shown=1 "), std::string::npos) << shown << Recent();
+
+  // Buy mode, then a click in the upper part of the price area.
+  EXPECT_EQ(Ask("ao line press buy", "ao line"), "ao line pressed buy");
+  EXPECT_EQ(Ask("qf chartclick 50 30", "qf chartclick"), "qf chartclick 1");
+  std::string line = AskUntil("ao line read", "ao line", [](const std::string& l) {
+    return l.find(" mode=-1 ") != std::string::npos;
+  });
+  EXPECT_NE(line.find(" sent=0 "), std::string::npos) << line << Recent();
+  const std::string held = CloudOrdersHolding("10001", " D 2");
+  ASSERT_NE(held.find(" D 2"), std::string::npos) << held << Recent() << inst.Logs();
+  // The cloud's line "<..> <id> <kind> <state> ...": the held order's id.
+  const std::size_t kindAt = held.find(" D 2");
+  const std::string id = held.substr(held.rfind(' ', kindAt - 1) + 1, kindAt - held.rfind(' ', kindAt - 1) - 1);
+  ASSERT_FALSE(id.empty()) << held;
+  // Drawn by the chart as a movable condition line of that order.
+  std::string lines = ConditionLines([&](const std::string& l) { return l.find("conditions=" + id + ":") != std::string::npos; });
+  EXPECT_NE(lines.find("conditions=" + id + ":"), std::string::npos) << id << " " << lines << Recent();
+  EXPECT_NE(lines.find(":m "), std::string::npos) << lines;
+  // Its price lies on copper's grid of 10; once simfront's price is there
+  // the cloud fires it and simfront fills it.
+  const std::size_t priceAt = lines.find("conditions=" + id + ":") + std::string("conditions=" + id + ":").size();
+  const long price = std::atol(lines.c_str() + priceAt);
+  ASSERT_GT(price, 60000) << lines;
+  EXPECT_EQ(price % 10, 0) << lines;
+  EXPECT_EQ(lines.compare(priceAt, std::to_string(price).size() + 1, std::to_string(price) + ":"), 0) << lines;
+  const std::string before = inst.Control("position 10001 cu2309");
+  ASSERT_EQ(inst.Control("price cu2309 " + std::to_string(price)), "OK");
+  const std::string fired = CloudOrdersHolding("10001", " " + id + " D H", true);
+  EXPECT_NE(fired.find(" " + id + " D H"), std::string::npos) << fired << inst.Logs();
+  std::string after = before;
+  for (int i = 0; i < 300 && after == before; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    after = inst.Control("position 10001 cu2309");
+  }
+  EXPECT_NE(after, before) << "simfront's fill: " << after;
+  lines = ConditionLines([&](const std::string& l) { return l.find("conditions=-") != std::string::npos; });
+  EXPECT_NE(lines.find("conditions=-"), std::string::npos) << lines << Recent();
+
+  // Escape on the armed chart ends the mode without a line.
+  EXPECT_EQ(Ask("ao line press buy", "ao line"), "ao line pressed buy");
+  EXPECT_NE(Ask("ao line read", "ao line").find(" mode=0 "), std::string::npos);
+  EXPECT_EQ(Ask("qf key 27", "qf key"), "qf key");
+  line = AskUntil("ao line read", "ao line", [](const std::string& l) { return l.find(" mode=-1 ") != std::string::npos; });
+  EXPECT_NE(line.find(" mode=-1 "), std::string::npos) << line << Recent();
+
+  // A second line; delete mode and a click on it cancel it at the cloud
+  // and its line goes.
+  EXPECT_EQ(Ask("ao line press buy", "ao line"), "ao line pressed buy");
+  EXPECT_EQ(Ask("qf chartclick 50 30", "qf chartclick"), "qf chartclick 1");
+  const std::string second = CloudOrdersHolding("10001", " D 2");
+  ASSERT_NE(second.find(" D 2"), std::string::npos) << second << Recent() << inst.Logs();
+  ConditionLines([](const std::string& l) { return l.find("conditions=-") == std::string::npos; });
+  EXPECT_EQ(Ask("ao line press delete", "ao line"), "ao line pressed delete");
+  EXPECT_EQ(Ask("qf chartclick 50 30", "qf chartclick"), "qf chartclick 1");
+  const std::string gone = CloudOrdersUntil("10001", [](const std::string& l) { return l.find(" D 2") == std::string::npos; });
+  EXPECT_EQ(gone.find(" D 2"), std::string::npos) << gone << Recent() << inst.Logs();
+  EXPECT_EQ(gone.find(" D H"), gone.rfind(" D H")) << "the second line cancelled, not fired: " << gone;
+  lines = ConditionLines([](const std::string& l) { return l.find("conditions=-") != std::string::npos; });
+  EXPECT_NE(lines.find("conditions=-"), std::string::npos) << lines << Recent();
+}
+
+}  // namespace
