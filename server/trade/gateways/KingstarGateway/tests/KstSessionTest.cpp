@@ -82,7 +82,11 @@ TEST_F(KstSession, AuthenticationAnswersAndLoginCodes) {
     if (std::string(c.control).rfind("refuse-login", 0) == 0) EXPECT_EQ(event.text, "131|Y");
     if (std::string(c.control).rfind("kingstar-login-code", 0) == 0) {
       EXPECT_EQ(event.text, "132|N");
-      EXPECT_EQ(spi_.Count("notice"), 1);
+      // One notice of the login's code ('U'); the broker's own notices ('I'),
+      // asked once the login is ready, may come beside it.
+      int loginNotices = 0;
+      for (const Event& e : spi_.All("notice")) loginNotices += e.code == 'U';
+      EXPECT_EQ(loginNotices, 1);
     }
     trade_.reset();
   }
