@@ -171,17 +171,21 @@ Installation::~Installation() {
 }
 
 void Installation::UsePluginBuild(const std::string& name, const fs::path& build) {
-  // The installation's plug-in files are links into the build tree:
-  // replaced, never written through.
-  const fs::path plugin = root_ / "plugins" / name / (name + ".so");
   // A plug-in the installation does not ship (a fake of one) gets its folder.
-  fs::create_directories(plugin.parent_path());
-  fs::remove(plugin);
+  UseProgramBuild("plugins/" + name + "/" + name + ".so", build);
+}
+
+void Installation::UseProgramBuild(const std::string& relative, const fs::path& build) {
+  // The installation's files are links into the build tree: replaced, never
+  // written through.
+  const fs::path target = root_ / relative;
+  fs::create_directories(target.parent_path());
+  fs::remove(target);
   // A link where the file system allows one, as the shipped files are: the
-  // clients of parallel suites then share the library's pages.
+  // clients of parallel suites then share the pages.
   std::error_code error;
-  fs::create_hard_link(build, plugin, error);
-  if (error) fs::copy_file(build, plugin);
+  fs::create_hard_link(build, target, error);
+  if (error) fs::copy_file(build, target);
 }
 
 void Installation::UseReadoutBuilds() {

@@ -52,6 +52,9 @@ class Installation {
   // Puts a test build of the client plug-in `name` (a file of the build
   // tree) in place of the shipped plugins/<name>/<name>.so, for the next Start.
   void UsePluginBuild(const std::string& name, const std::filesystem::path& build);
+  // Puts a build-tree file in place of the installation's file at
+  // `relative` (a program such as "Zudev/StrategyHost"), for the next Start.
+  void UseProgramBuild(const std::string& relative, const std::filesystem::path& build);
   // Puts the chain tests' builds of QuoteBoard, QuoteFrames and LoginDesk
   // (the shipped code plus the read-outs the probe's quote and "ld"
   // commands call) in place of the shipped files, for the next Start.

@@ -34,13 +34,7 @@ const std::string kReferenceScript =
 
 // The installation's StrategyHost is the test script host (a link to its
 // file, as the shipped programs are installed).
-void InstallScriptHostForBacktest(e2e::Installation& inst) {
-  const fs::path host = inst.root() / "Zudev/StrategyHost";
-  fs::remove(host);
-  std::error_code error;
-  fs::create_hard_link(STRATEGYHOST_TESTHOST, host, error);
-  if (error) fs::copy_file(STRATEGYHOST_TESTHOST, host);
-}
+void InstallScriptHostForBacktest(e2e::Installation& inst) { inst.UseProgramBuild("Zudev/StrategyHost", STRATEGYHOST_TESTHOST); }
 
 // The four answers as the probe's answer file holds them: records in hex
 // under their kind, each answer closed by "<kind> end <count>".

@@ -38,13 +38,7 @@ constexpr const char* kCopperLimit = "68500";
 
 // The installation's StrategyHost is the test script host (its file, not
 // a copy: a link as the shipped programs are).
-void UseTestHost(e2e::Installation& inst) {
-  const fs::path host = inst.root() / "Zudev/StrategyHost";
-  fs::remove(host);
-  std::error_code error;
-  fs::create_hard_link(STRATEGYHOST_TESTHOST, host, error);
-  if (error) fs::copy_file(STRATEGYHOST_TESTHOST, host);
-}
+void UseTestHost(e2e::Installation& inst) { inst.UseProgramBuild("Zudev/StrategyHost", STRATEGYHOST_TESTHOST); }
 
 std::vector<std::string> ReadLines(const fs::path& file) {
   std::vector<std::string> lines;
