@@ -22,11 +22,8 @@ std::string ClearedRequest() {
   b[279] = 'D';
   return b;
 }
-void PutText(std::string& b, std::size_t at, const char* text) { std::memcpy(&b[at], text, std::strlen(text)); }
-template <class T>
-void PutValue(std::string& b, std::size_t at, T v) {
-  std::memcpy(&b[at], &v, sizeof v);
-}
+using autoorder_stop_test::PutText;
+using autoorder_stop_test::PutValue;
 
 TEST_F(AutoOrderConditionRequests, APriceConditionOrderByteForByte) {
   Make();

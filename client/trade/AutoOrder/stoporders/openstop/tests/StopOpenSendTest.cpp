@@ -12,13 +12,8 @@ namespace {
 using AutoOrderStopOpenRequest = StopOpenFixture;
 using AutoOrderStopOpenChecks = StopOpenFixture;
 
-template <class T>
-void StopOpenPut(std::string& b, std::size_t at, T v) {
-  std::memcpy(&b[at], &v, sizeof v);
-}
-void StopOpenPutText(std::string& b, std::size_t at, const char* text) {
-  std::memcpy(&b[at], text, std::strlen(text));
-}
+using autoorder_stop_test::PutText;
+using autoorder_stop_test::PutValue;
 
 TEST_F(AutoOrderStopOpenRequest, ABuyWithAStopLossAtItsPriceIsAskedAboutThenSentByteForByte) {
   autoorder_stop_test::StoreStopPairs(2, 5, 3, 4);
@@ -36,25 +31,25 @@ TEST_F(AutoOrderStopOpenRequest, ABuyWithAStopLossAtItsPriceIsAskedAboutThenSent
   ASSERT_EQ(sent[0].size(), 429u);
   std::string expected(429, '\0');
   for (std::size_t at : {182u, 195u, 225u, 226u, 227u, 280u, 315u, 316u}) expected[at] = 'N';
-  StopOpenPutText(expected, 0, "10001");
-  StopOpenPutText(expected, 21, "S1");
-  StopOpenPutText(expected, 42, kCu);
+  PutText(expected, 0, "10001");
+  PutText(expected, 21, "S1");
+  PutText(expected, 42, kCu);
   expected[143] = 's';
   expected[144] = '2';
   expected[145] = '0';
   expected[167] = 'B';
   expected[168] = 'O';
   expected[169] = 'T';
-  StopOpenPut(expected, 170, 100.0);
-  StopOpenPut(expected, 178, std::int32_t(1));
+  PutValue(expected, 170, 100.0);
+  PutValue(expected, 178, std::int32_t(1));
   expected[279] = 'D';
-  StopOpenPut(expected, 357, std::int32_t(64));
-  StopOpenPut(expected, 365, std::int32_t(1));
+  PutValue(expected, 357, std::int32_t(64));
+  PutValue(expected, 365, std::int32_t(1));
   expected[369] = 'S';
-  StopOpenPut(expected, 373, 100.0);
+  PutValue(expected, 373, 100.0);
   expected[405] = 'P';
   expected[409] = 'Q';
-  StopOpenPut(expected, 413, std::int32_t(5));
+  PutValue(expected, 413, std::int32_t(5));
   for (std::size_t i = 0; i < 429; ++i)
     EXPECT_EQ(int(std::uint8_t(sent[0][i])), int(std::uint8_t(expected[i]))) << "byte " << i;
   EXPECT_EQ(sent[0][295], '\0');  // no price mode
