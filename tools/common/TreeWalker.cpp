@@ -80,6 +80,9 @@ bool ListAt(int dirFd, const std::string& rel, const std::string& shown, const T
     struct stat st;
     TreeEntry::Kind kind;
     if (::fstatat(dirFd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
+      // Gone since the folder was read (a running program's temporary file
+      // renamed into place): no longer part of the tree.
+      if (errno == ENOENT) continue;
       report.Fail(shown + "/" + name, "cannot read: " + ErrorText());
       ok = false;
       continue;
@@ -92,6 +95,10 @@ bool ListAt(int dirFd, const std::string& rel, const std::string& shown, const T
     out.push_back({kind, childRel});
     if (kind != TreeEntry::kFolder) continue;
     Fd child(OpenFolderAt(dirFd, name.c_str()));
+    if (!child.ok() && errno == ENOENT) {
+      out.pop_back();
+      continue;
+    }
     if (!child.ok()) {
       report.Fail(shown + "/" + name, "cannot open the folder: " + ErrorText());
       ok = false;
@@ -106,6 +113,7 @@ bool CopyFileAt(int srcDir, const char* srcName, int dstDir, const char* dstName
                 TreeReport& report) {
   Fd in(::openat(srcDir, srcName, O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
   struct stat st;
+  if (!in.ok() && errno == ENOENT) return true;  // gone since the folder was read
   if (!in.ok() || ::fstat(in.get(), &st) != 0 || !S_ISREG(st.st_mode)) {
     report.Fail(shown, "cannot read the file: " + ErrorText());
     return false;
@@ -175,7 +183,9 @@ bool CopyAt(int srcDir, int dstDir, const std::string& rel, const std::string& s
     if (skip && skip(childRel)) continue;
     struct stat st;
     TreeEntry::Kind kind;
-    if (::fstatat(srcDir, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 || !KindOf(st, kind)) {
+    const bool statted = ::fstatat(srcDir, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0;
+    if (!statted && errno == ENOENT) continue;  // gone since the folder was read
+    if (!statted || !KindOf(st, kind)) {
       report.Fail(childShown, "neither a file, a folder nor a link");
       ok = false;
       continue;

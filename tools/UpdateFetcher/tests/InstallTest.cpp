@@ -9,6 +9,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <filesystem>
 #include <fstream>
@@ -109,6 +110,41 @@ TEST_F(InstallTest, CopyKeepsModesAndLinksAndRefusesOtherKinds) {
   EXPECT_TRUE(tools::RemoveTree(copy, removal));
   EXPECT_FALSE(fs::exists(copy));
   EXPECT_EQ(uftest::ReadFile(root_ + "/outside/keep.txt"), "outside") << "a link is removed as a link";
+}
+
+// A running server writes its settings through a temporary file renamed
+// into place: one that goes between the folder's read and the look at it is
+// no longer part of the tree, for the listing and the copy alike (a restore
+// beside a running ServiceHost failed on such a file). The skip question
+// comes between the two, so the test removes the file there.
+TEST_F(InstallTest, AnEntryGoneSinceItsFolderWasReadIsLeftOut) {
+  Put(dir_ + "/server/config/a.pri.tmp", "half written");
+  fs::create_directories(dir_ + "/server/tmpdir/inner");
+  auto vanish = [&](const std::string& rel) {
+    if (rel == "server/config/a.pri.tmp") fs::remove(dir_ + "/" + rel);
+    if (rel == "server/tmpdir") fs::remove_all(dir_ + "/" + rel);
+    return false;
+  };
+  std::vector<tools::TreeEntry> entries;
+  tools::TreeReport listed;
+  EXPECT_TRUE(tools::ListTree(dir_, vanish, entries, listed)) << (listed.errors.empty() ? "" : listed.errors[0]);
+  for (const auto& e : entries) {
+    EXPECT_NE(e.rel, "server/config/a.pri.tmp");
+    EXPECT_NE(e.rel.rfind("server/tmpdir", 0), 0u) << e.rel;
+  }
+  EXPECT_NE(std::find_if(entries.begin(), entries.end(), [](const tools::TreeEntry& e) { return e.rel == "plugins/a.so"; }),
+            entries.end());
+
+  Put(dir_ + "/server/config/a.pri.tmp", "half written");
+  fs::create_directories(dir_ + "/server/tmpdir/inner");
+  tools::TreeReport copied;
+  EXPECT_TRUE(tools::CopyTree(dir_, root_ + "/copy", vanish, copied)) << (copied.errors.empty() ? "" : copied.errors[0]);
+  EXPECT_EQ(Hash(root_ + "/copy"), Hash(dir_));
+
+  // Any other failure to look at an entry still fails the walk.
+  ASSERT_EQ(::mkfifo((dir_ + "/plugins/pipe").c_str(), 0644), 0);
+  tools::TreeReport failed;
+  EXPECT_FALSE(tools::CopyTree(dir_, root_ + "/copy2", vanish, failed));
 }
 
 TEST_F(InstallTest, BackupIsWholeOrAbsent) {
