@@ -55,9 +55,11 @@ TEST_F(ChartLayoutChain, TheFramesRecordKeepsTheChartsLayoutThroughARestart) {
   EXPECT_NE(layout.find("\"fParams\":[5.0,10.0,"), std::string::npos) << layout;
   ASSERT_EQ(Ask("qb chartframesave", "qb chartframesave"), "qb chartframesave 1") << Recent();
 
-  const std::size_t beforeRestart = inst.Seen().size();
   std::string why;
   ASSERT_TRUE(inst.Restart(&why)) << why;
+  // Lines from here on are the new processes' (what the old ones still
+  // wrote came in before them).
+  const std::size_t beforeRestart = inst.RunStart();
   ASSERT_TRUE(inst.WaitFor("lk state 10", beforeRestart)) << inst.Logs();
   ASSERT_EQ(ShowChartPage(beforeRestart), "qb chartframe made 1") << Recent();
   EXPECT_EQ(Ask("qb chartframelayout", "qb chartframelayout"), "qb chartframelayout " + layout) << Recent();

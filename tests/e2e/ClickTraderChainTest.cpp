@@ -84,9 +84,11 @@ TEST_F(ClickTraderChain, ASeekIntervalSavedByAPageComesBackAfterARestart) {
   EXPECT_EQ(Ask("ct askblock4", "ct askblock4"), "ct askblock4 0");
   ASSERT_TRUE(inst.WaitFor("ct block4 way 0 space 7", saved)) << Recent() << TraderLog(inst) << inst.Logs();
 
-  const std::size_t restarted = inst.Seen().size();
   std::string why;
   ASSERT_TRUE(inst.Restart(&why)) << why;
+  // Lines from here on are the new processes' (what the old ones still
+  // wrote came in before them).
+  const std::size_t restarted = inst.RunStart();
   ASSERT_TRUE(inst.WaitFor("lk state 10", restarted)) << inst.Logs();
   EXPECT_EQ(Ask("ct askblock4", "ct askblock4"), "ct askblock4 0");
   EXPECT_TRUE(inst.WaitFor("ct block4 way 0 space 7", restarted)) << Recent() << inst.Logs();

@@ -153,8 +153,10 @@ TEST_F(CloudSessionChain, AHeldOrderOutlivesARestartOfEveryProcessAndStillFires)
   ASSERT_EQ(before.rfind("OK 1 1 ", 0), 0u) << before;
 
   std::string why;
-  const std::size_t restarted = inst.Seen().size();
   ASSERT_TRUE(inst.Restart(&why)) << why;
+  // Lines from here on are the new processes' (what the old ones still
+  // wrote came in before them).
+  const std::size_t restarted = inst.RunStart();
   Sign().clear();
   const std::string again = LoggedIn();
   ASSERT_FALSE(again.empty()) << Recent() << inst.Logs();

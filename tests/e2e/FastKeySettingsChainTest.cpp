@@ -60,9 +60,11 @@ TEST_F(FastKeySettingsChain, ThePageIsListedStoresItsKeysAndItsBlockSurvivesARes
   EXPECT_EQ(Ask("ao fastkey box 1884", "ao fastkey"), "ao fastkey box 1");
   EXPECT_EQ(BlockByte(88, 1), "ao fastkey block 1") << Recent() << inst.Logs();
 
-  const std::size_t restarted = inst.Seen().size();
   std::string why;
   ASSERT_TRUE(inst.Restart(&why)) << why;
+  // Lines from here on are the new processes' (what the old ones still
+  // wrote came in before them).
+  const std::size_t restarted = inst.RunStart();
   ASSERT_TRUE(inst.WaitFor("lk state 10", restarted)) << inst.Logs();
   EXPECT_EQ(BlockByte(88, 1), "ao fastkey block 1") << Recent() << inst.Logs();
   EXPECT_EQ(Stored("iPendingBuy"), "65");

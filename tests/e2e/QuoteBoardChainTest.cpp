@@ -987,9 +987,11 @@ TEST_F(QuoteBoardExchangeHoursChain, ASegmentOnTheFiveMinuteChartSurvivesAClient
   const std::string file((std::istreambuf_iterator<char>(in)), {});
   EXPECT_NE(file.find(R"("mapShapeId":"SHFE|F|CU|2309_5_M_K")"), std::string::npos) << file;
 
-  const std::size_t beforeRestart = inst.Seen().size();
   std::string why;
   ASSERT_TRUE(inst.Restart(&why)) << why;
+  // Lines from here on are the new processes' (what the old ones still
+  // wrote came in before them).
+  const std::size_t beforeRestart = inst.RunStart();
   ASSERT_TRUE(inst.WaitFor("lk state 10", beforeRestart)) << inst.Logs();
   n = chart();
   ASSERT_EQ(Ask("qb chartdrawings " + n + " load 1", "qb chartdrawings"), "qb chartdrawings 1");

@@ -213,9 +213,11 @@ TEST_F(QuoteFramesChainTest, AFiveMinutePeriodOpensTheRowsChartAndBothComeBackAf
   EXPECT_EQ(chart, "qf chart SHFE|F|CU|2309 M5") << Recent();
   EXPECT_EQ(StateValue(Ask("qf state", "qf state"), "view"), "chart");
 
-  const std::size_t beforeRestart = inst.Seen().size();
   std::string why;
   ASSERT_TRUE(inst.Restart(&why)) << why;
+  // Lines from here on are the new processes' (what the old ones still
+  // wrote came in before them).
+  const std::size_t beforeRestart = inst.RunStart();
   ASSERT_TRUE(inst.WaitFor("lk state 10", beforeRestart)) << inst.Logs();
   chart = AskUntil("qf chart", "qf chart", [](const std::string& l) { return l == "qf chart SHFE|F|CU|2309 M5"; });
   EXPECT_EQ(chart, "qf chart SHFE|F|CU|2309 M5") << Recent();

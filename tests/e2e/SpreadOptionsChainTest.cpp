@@ -56,9 +56,11 @@ TEST_F(AutoOrderSpreadOptionsChain, ServerValuesGoBackToSettingsStoreAndTheOptio
   // ClientLink hands the block sent to its own receivers at once.
   EXPECT_EQ(BlockByte(87), "7");
 
-  const std::size_t restarted = inst.Seen().size();
   std::string why;
   ASSERT_TRUE(inst.Restart(&why)) << why;
+  // Lines from here on are the new processes' (what the old ones still
+  // wrote came in before them).
+  const std::size_t restarted = inst.RunStart();
   ASSERT_TRUE(inst.WaitFor("lk state 10", restarted)) << inst.Logs();
   ASSERT_FALSE(TradeLogin("10001", "sim123456").empty()) << Recent() << inst.Logs();
   const std::string again = Loaded();

@@ -964,9 +964,11 @@ TEST_F(TradeViewsChain, ASecondClientHasOtherNamesAndNoneOfTheFirstsRows) {
   ASSERT_FALSE(id.empty());
   ASSERT_TRUE(WaitPage(first, [&](const Page& p) { return p.Has(id + ":"); }).Has(id + ":")) << Recent();
 
-  const std::size_t restarted = inst.Seen().size();
   std::string why;
   ASSERT_TRUE(inst.Restart(&why)) << why;
+  // Lines from here on are the new processes' (what the old ones still
+  // wrote came in before them).
+  const std::size_t restarted = inst.RunStart();
   sign_.clear();  // the login was the first client's
   ASSERT_TRUE(inst.WaitFor("lk state 10", restarted)) << inst.Logs();
   const auto [second, secondName] = Make(9);

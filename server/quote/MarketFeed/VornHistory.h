@@ -41,7 +41,7 @@ inline constexpr std::uint16_t kCmdTimeLinePoints = 2850;
 inline constexpr std::uint16_t kCmdTimeLinePageEnd = 2849;
 inline constexpr std::uint16_t kCmdSortAnswer = 2881;
 
-class TVornHistory : private korvane::IVQuoteDataSpi {
+class TVornHistory final : private korvane::IVQuoteDataSpi {
  public:
   struct Hooks {
     // Sends a 72-byte request body on the history link under the request id

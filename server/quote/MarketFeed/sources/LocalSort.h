@@ -28,7 +28,7 @@
 
 namespace marketfeed {
 
-class TLocalSort : private korvane::IVQuoteDataSpi {
+class TLocalSort final : private korvane::IVQuoteDataSpi {
  public:
   struct Hooks {
     // Whether the quote server already sends the key's quotes (a first

@@ -23,7 +23,7 @@
 
 namespace marketfeed {
 
-class TSubordinateSource : public IVornApiEx {
+class TSubordinateSource final : public IVornApiEx {
  public:
   // Makes a source of a type (1 the older protocol, 2 CTP) reporting to
   // the owner.
