@@ -1,5 +1,7 @@
 #include "PythonHost.h"
 
+#include "InterpreterSymbols.h"
+
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -85,6 +87,10 @@ std::vector<std::wstring> SearchPath(const std::string& root, IQuantApi* quant) 
 }
 
 bool StartInterpreter(const std::string& root, IQuantApi* quant) {
+  // Without QuantLink (the quant edition removed) nobody else does it, and a
+  // user indicator that imports numpy would fail.
+  if (!korvane::python::ShareInterpreterSymbols())
+    std::fprintf(stderr, "IndicatorHub: the interpreter's symbols could not be made global; compiled modules may not import\n");
   PyPreConfig pre;
   PyPreConfig_InitIsolatedConfig(&pre);
   pre.utf8_mode = 1;

@@ -18,6 +18,7 @@
 #include <set>
 #include <sstream>
 
+#include "InterpreterSymbols.h"
 #include "engine/QuantEngine.h"
 #include "platform/Codepage.h"
 
@@ -47,20 +48,7 @@ void CollectFolders(const fs::path& folder, std::set<std::string>& out, std::vec
   chain.pop_back();
 }
 
-// The interpreter's library came in with the plug-ins that link it, which
-// the loader opens with local symbols; extension modules (numpy's, talib,
-// the zq_ modules) are not linked with it and look its symbols up in the
-// process's global scope, so without this their import fails with an
-// undefined symbol. Done once, before the interpreter imports anything.
-bool ShareInterpreterSymbols() {
-  static const bool shared = [] {
-    Dl_info info{};
-    if (::dladdr(reinterpret_cast<const void*>(&Py_IsInitialized), &info) == 0 || info.dli_fname == nullptr) return false;
-    // Already loaded: RTLD_NOLOAD only makes its symbols global.
-    return ::dlopen(info.dli_fname, RTLD_NOW | RTLD_NOLOAD | RTLD_GLOBAL) != nullptr;
-  }();
-  return shared;
-}
+using korvane::python::ShareInterpreterSymbols;
 
 std::string Utf8Of(PyObject* text) {
   Py_ssize_t size = 0;

@@ -1,6 +1,5 @@
 #include "HubFixture.h"
 
-#include <Python.h>
 #include <dlfcn.h>
 #include <stdlib.h>
 
@@ -121,25 +120,6 @@ std::map<std::wstring, Plot> IndicatorHubTest::Plots(korvane::IIndexObject* obje
       p.points.push_back(rec.Points[k]);
     }
   }
-  return out;
-}
-
-std::string IndicatorHubTest::Eval(const std::string& expression) {
-  PyGILState_STATE gil = PyGILState_Ensure();
-  std::string out;
-  PyObject* main = PyImport_AddModule("__main__");
-  PyObject* globals = PyModule_GetDict(main);
-  PyObject* value = PyRun_String(expression.c_str(), Py_eval_input, globals, globals);
-  if (value != nullptr) {
-    PyObject* repr = PyObject_Repr(value);
-    if (repr != nullptr) out = PyUnicode_AsUTF8(repr);
-    Py_XDECREF(repr);
-    Py_DECREF(value);
-  } else {
-    out = "<error>";
-  }
-  PyErr_Clear();
-  PyGILState_Release(gil);
   return out;
 }
 
