@@ -61,6 +61,29 @@ TEST_F(AutoOrderLangText, TheInstallationsTextsInEachLanguage) {
   EXPECT_NE(seen[0][0], seen[1][0]) << "text 96 alike in simplified and traditional characters";
 }
 
+// No shipped text carries a control character or a quote left of its line's
+// end: a line ending in "\r\r\n" showed its English text as `Close"`.
+TEST_F(AutoOrderLangText, NoShippedTextCarriesAStrayLineEndOrQuote) {
+  const std::string folder = std::string(KORVANE_DIST) + "/config/LangPack";
+  runtime::LangTable table;
+  table.SetLanguage(2052);
+  table.Load(folder);
+  TableLangPack lang(table);
+  ASSERT_TRUE(lang.SetModule(L"AutoOrder"));
+  int checked = 0;
+  for (int id = 0; id < 5000; ++id) {
+    for (int type = 0; type < 3; ++type) {
+      const wchar_t* text = lang.GetString(id, type);
+      if (text == nullptr || *text == 0) continue;
+      ++checked;
+      const std::wstring t = text;
+      for (wchar_t c : t) EXPECT_GE(static_cast<unsigned>(c), 0x20u) << "text " << id << " language " << type;
+      EXPECT_NE(t.back(), L'"') << "text " << id << " language " << type;
+    }
+  }
+  EXPECT_GT(checked, 2000);
+}
+
 // The texts the plug-in object shows (captions, titles, refusals, order
 // attributes) are in the shipped file in every language.
 TEST_F(AutoOrderLangText, ThePluginObjectsTextsAreShippedInEachLanguage) {
