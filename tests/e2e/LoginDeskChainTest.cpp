@@ -254,9 +254,9 @@ class LoginWindowChain : public LoginDeskChain {
                   line.find("asking for the login window") != std::string::npos;
     }
     ASSERT_GE(chosen, starts) << "MainShell made no choice of the login window at start";
-    if (Ask("ld window", "ld window") != "ld window none") {
+    if (Ask("ld form", "ld form") != "ld form none") {
       EXPECT_EQ(Ask("ld click 630 20", "ld click"), "ld click sent");  // the close glyph
-      WaitForWindow("none", 10);
+      WaitForReadout("form", "ld form none", 10);
     }
   }
   // The probe's read-out `verb` ("ld <verb>") once `part` shows in it.
@@ -395,15 +395,16 @@ class LoginWindowChain : public LoginDeskChain {
   // site's gateway to ready.
   void SiteLogsInToReady(const std::string& siteAddrNo, const std::string& siteText, const std::string& user,
                          const std::string& shot) {
-    WaitForWindow("open panel 0");
+    SingleTradeLoginWindow();
     WriteBytes(inst.root() / "config/LoginDesk.Account.pri",
                "[MultiAccount]\r\nAccount1=" + siteAddrNo + "|01|" + user + "|0|SIM|0|0|0|0|0\r\n[PAGE_TYPE]\r\nPage=0\r\n");
     std::string why;
     std::size_t since = inst.Seen().size();
     ASSERT_TRUE(inst.Restart(&why)) << why;
     ASSERT_TRUE(inst.WaitFor("lk state 10", since)) << inst.Logs();
-    std::string window = WaitForWindow("open panel 0");
-    EXPECT_NE(e2e::Field(window, "site").find(siteText), std::string::npos) << window;
+    // The site box (after the company box) shows the stored site.
+    const std::string window = SingleTradeLoginWindow();
+    EXPECT_NE(e2e::Field(window, "boxes").find(siteText), std::string::npos) << window;
     const char* folder = std::getenv("KORVANE_SCREENSHOTS");
     const fs::path shots = folder != nullptr && *folder != '\0' ? fs::path(folder) : fs::current_path();
     EXPECT_EQ(Ask("ld png " + (shots / shot).string(), "ld png"), "ld png 1");
@@ -411,7 +412,7 @@ class LoginWindowChain : public LoginDeskChain {
     since = inst.Seen().size();
     TypeLogin(user, "sim123456");
     ASSERT_EQ(LoginEnd(user, since), 8) << Recent() << inst.Logs();
-    WaitForWindow("none");
+    WaitForReadout("form", "ld form none");
     EXPECT_EQ(Ask("ld tradeready", "ld tradeready"), "ld tradeready 1");
   }
 };
@@ -469,32 +470,20 @@ TEST_F(LoginWindowChain, TheStartShowsTheWindowAndALoginFromItIsRefusedThenReady
 // The shipped X-One site: the window shows it for the stored account, and
 // 10001/sim123456 typed into it walks XOneGateway's login to ready through
 // simfront's X-One front; the window closes and the main window is there.
-TEST_F(LoginWindowChain, TheXOneSiteLogsInToReady) {
-  WaitForWindow("open panel 0");
-  WriteBytes(inst.root() / "config/LoginDesk.Account.pri",
-             "[MultiAccount]\r\nAccount1=SimFrontXOne|01|10001|0|SIM|0|0|0|0|0\r\n[PAGE_TYPE]\r\nPage=0\r\n");
-  std::string why;
-  std::size_t since = inst.Seen().size();
-  ASSERT_TRUE(inst.Restart(&why)) << why;
-  ASSERT_TRUE(inst.WaitFor("lk state 10", since)) << inst.Logs();
-  std::string window = WaitForWindow("open panel 0");
-  EXPECT_NE(e2e::Field(window, "site").find("X-One"), std::string::npos) << window;
+using XOneLoginWindowChain = LoginWindowChain;
+using KingstarLoginWindowChain = LoginWindowChain;
+
+TEST_F(XOneLoginWindowChain, TheXOneSiteLogsInToReady) {
+  SiteLogsInToReady("SimFrontXOne", "X-One", "10001", "xone-login.png");
   const char* folder = std::getenv("KORVANE_SCREENSHOTS");
   const fs::path shots = folder != nullptr && *folder != '\0' ? fs::path(folder) : fs::current_path();
-  EXPECT_EQ(Ask("ld png " + (shots / "xone-login.png").string(), "ld png"), "ld png 1");
-  ASSERT_NO_FATAL_FAILURE(EmptyTradeEdits());
-  since = inst.Seen().size();
-  TypeLogin("10001", "sim123456");
-  ASSERT_EQ(LoginEnd("10001", since), 8) << Recent() << inst.Logs();
-  WaitForWindow("none");
-  EXPECT_EQ(Ask("ld tradeready", "ld tradeready"), "ld tradeready 1");
   EXPECT_EQ(Ask("qf png " + (shots / "xone-main.png").string(), "qf png"), "qf png 1");
 }
 
 // The shipped Kingstar site: the window shows it for the stored account,
 // and 10001/sim123456 typed into it walks KingstarGateway's login to ready
 // through simfront's Kingstar front.
-TEST_F(LoginWindowChain, TheKingstarSiteLogsInToReady) {
+TEST_F(KingstarLoginWindowChain, TheKingstarSiteLogsInToReady) {
   SiteLogsInToReady("SimFrontKingstar", "Kingstar", "10001", "kingstar-login.png");
 }
 
@@ -793,12 +782,13 @@ class UfxPasswordChain : public PasswordChain {
 };
 
 TEST_F(UfxPasswordChain, TheMenusChangeThroughHundsunGatewayTakesTheNewPassword) {
-  const std::string window = WaitForWindow("open panel 0");
+  const std::string window = SingleTradeLoginWindow();
+  EXPECT_NE(e2e::Field(window, "boxes").find("SimFront_UFX"), std::string::npos) << window;
   const char* folder = std::getenv("KORVANE_SCREENSHOTS");
   const fs::path shots = folder != nullptr && *folder != '\0' ? fs::path(folder) : fs::current_path();
   EXPECT_EQ(Ask("ld png " + (shots / "ufx-login.png").string(), "ld png"), "ld png 1") << window;
   ASSERT_EQ(LogInFromWindow("10001", "sim123456"), 8) << Recent() << inst.Logs();
-  WaitForWindow("none");
+  WaitForReadout("form", "ld form none");
   EXPECT_EQ(inst.Control("request-count 10001 ufx:331100"), "OK 1") << "logged in through the UFX front";
   ASSERT_NO_FATAL_FAILURE(ChangeFromMenu("10001", "sim123456", "sim445566", (shots / "ufx-password.png").string()));
   EXPECT_EQ(inst.Control("request-count 10001 ufx:331101"), "OK 1");
@@ -807,7 +797,7 @@ TEST_F(UfxPasswordChain, TheMenusChangeThroughHundsunGatewayTakesTheNewPassword)
   EXPECT_EQ(change.find("sim445566"), std::string::npos) << change;
   EXPECT_NE(LogInFromWindow("10001", "sim123456"), 8) << Recent();
   ASSERT_EQ(LogInFromWindow("10001", "sim445566"), 8) << Recent() << inst.Logs();
-  WaitForWindow("none");
+  WaitForReadout("form", "ld form none");
   ExpectNoSecretInLogs({"sim123456", "sim445566"});
 }
 
