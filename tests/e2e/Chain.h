@@ -35,7 +35,7 @@ inline std::string Utf8(const char8_t* text) { return reinterpret_cast<const cha
 // interfaces, the control tree and the drawn pixels only.
 inline const std::set<std::string> kReadOutSuites = {
     "ChartLayoutChain", "ChartLinesChain", "FirstScreenChain", "FirstSessionChain",
-    "MainIndexChain", "MacroKeysChain", "QuoteBoardChain", "QuoteBoardExchangeHoursChain",
+    "MainIndexChain", "QuoteBoardChain", "QuoteBoardExchangeHoursChain",
     "QuoteBoardAlertWindowChain",
     "QuoteFramesChainTest", "QuoteFramesLinkedChainTest", "QuoteFramesStoredChainTest",
     "AutoOrderSettingsPanelsChain"};
