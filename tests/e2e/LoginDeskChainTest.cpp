@@ -270,6 +270,12 @@ class LoginWindowChain : public LoginDeskChain {
     ADD_FAILURE() << "no \"" << part << "\" in " << last;
     return last;
   }
+  // The first shown edit's text of an "ld form" reading (the user edit of
+  // the single panel).
+  static std::string FirstEdit(const std::string& form) {
+    const std::string edits = e2e::Field(form, "edits");
+    return edits.substr(0, edits.find('|'));
+  }
   // The trade button's timer ticks so far.
   int ReconnectTicks() { return std::atoi(e2e::Field(Ask("ld reconnect", "ld reconnect"), "ticks").c_str()); }
   // simfront's count of `request` from `user`'s sessions.
@@ -300,8 +306,7 @@ class LoginWindowChain : public LoginDeskChain {
     while (std::chrono::steady_clock::now() < until) {
       for (const char* at : {"259 212", "259 253"}) Erase("ld ", at);
       window = Ask("ld form", "ld form");
-      const std::string edits = e2e::Field(window, "edits");
-      if (edits.substr(0, edits.find('|')) == "-") return;
+      if (FirstEdit(window) == "-") return;
       std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }
     FAIL() << "the user edit was not emptied: " << window;
@@ -421,10 +426,11 @@ using UfxLoginWindowChain = LoginWindowChain;
 
 TEST_F(LoginWindowChain, TheStartShowsTheWindowAndALoginFromItIsRefusedThenReady) {
   // The first ready step without a trade login shows the single panel with
-  // the first site of the catalogue and the shipped start account.
-  std::string window = WaitForWindow("open panel 0");
-  EXPECT_NE(window.find("SimFront"), std::string::npos) << window;
-  EXPECT_EQ(e2e::Field(window, "user"), "10001") << window;
+  // the first site of the catalogue and the shipped start account (the
+  // window as the desktop and its control tree show it).
+  std::string window = SingleTradeLoginWindow();
+  EXPECT_NE(e2e::Field(window, "boxes").find("SimFront"), std::string::npos) << window;
+  EXPECT_EQ(FirstEdit(window), "10001") << window;
   EXPECT_EQ(Ask("ld tradeready", "ld tradeready"), "ld tradeready 0");
 
   // Refused by simfront: the account fails with simfront's text, the window stays.
@@ -458,8 +464,8 @@ TEST_F(LoginWindowChain, TheStartShowsTheWindowAndALoginFromItIsRefusedThenReady
   since = inst.Seen().size();
   ASSERT_TRUE(inst.Restart(&why)) << why;
   ASSERT_TRUE(inst.WaitFor("lk state 10", since)) << inst.Logs();
-  window = WaitForWindow("open panel 0");
-  EXPECT_NE(window.find("user 10001"), std::string::npos) << window;
+  window = SingleTradeLoginWindow();
+  EXPECT_EQ(FirstEdit(window), "10001") << window;
 }
 
 // The quote login window against simfront's quote server: a wrong password
