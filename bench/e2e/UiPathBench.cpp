@@ -233,8 +233,12 @@ void BM_LoginWindowOpenToReady(benchmark::State& state) {
         continue;
       }
       open.push_back(double(firstPaint - shown) / 1000.0);
-      inst->Send("ld window");
-      if (inst->Line("ld window ").find("SimFront") == std::string::npos) ++siteEmpty;
+      // Its site box shows the shipped site (the desktop's window read
+      // through its control tree: the installation's own LoginDesk).
+      inst->Send("ld form");
+      const std::string form = inst->Line("ld form ");
+      const std::size_t boxes = form.find(" boxes ");
+      if (boxes == std::string::npos || form.find("SimFront", boxes) == std::string::npos) ++siteEmpty;
 
       // The login button pressed (a real click) on the single panel filled
       // with 10001: to the ready state (8) in ClientLink, to the window

@@ -24,19 +24,26 @@ namespace e2e {
 // A u8"" literal as the std::string the probe's commands take.
 inline std::string Utf8(const char8_t* text) { return reinterpret_cast<const char*>(text); }
 
-// The suites that still read QuoteBoard, QuoteFrames or LoginDesk through
-// the read-outs of those plug-ins' chain builds (the probe's "qb", "qf" and
-// "ld" read-outs): they run those builds in place of the shipped files.
-// Every other suite runs the installation's own plug-in files (apart from
-// TradeViews' and ClickTrader's chain builds where a suite puts them in
-// place itself); a suite leaves this list once its probe commands read
-// through published interfaces, the control tree and the drawn pixels only.
+// The suites that still read QuoteBoard or QuoteFrames through the
+// read-outs of those plug-ins' chain builds (the probe's "qb" and "qf"
+// read-outs): they run those builds in place of the shipped files; those
+// of kLoginDeskReadOutSuites run LoginDesk's chain build (the probe's "ld
+// window", "ld accounts" and "ld reconnect" read-outs). Every other suite
+// runs the installation's own plug-in files (apart from TradeViews' and
+// ClickTrader's chain builds where a suite puts them in place itself); a
+// suite leaves these lists once its probe commands read through published
+// interfaces, the control tree and the drawn pixels only.
 inline const std::set<std::string> kReadOutSuites = {
-    "ChartLayoutChain", "ChartLinesChain", "CleanLogsChain", "DrawingToolsChain", "FirstScreenChain", "FirstSessionChain", "LoginDeskChain",
-    "LoginWindowChain", "UfxEtfLoginWindowChain", "UfxLoginWindowChain", "MainIndexChain", "MacroKeysChain", "QuoteBoardChain", "QuoteBoardExchangeHoursChain",
-    "QuoteBoardAlertWindowChain", "UfxPasswordChain",
+    "ChartLayoutChain", "ChartLinesChain", "FirstScreenChain", "FirstSessionChain",
+    "MainIndexChain", "QuoteBoardChain", "QuoteBoardExchangeHoursChain",
+    "QuoteBoardAlertWindowChain",
     "QuoteFramesChainTest", "QuoteFramesLinkedChainTest", "QuoteFramesStoredChainTest",
     "AutoOrderSettingsPanelsChain"};
+inline const std::set<std::string> kLoginDeskReadOutSuites = {
+    "LoginDeskChain", "LoginWindowChain"};
+
+// The value after `key` in a probe line (below).
+inline std::string Field(const std::string& line, const std::string& key);
 
 inline std::unique_ptr<Installation> g_inst;
 inline int g_ticks = 0;  // walk steps simfront has made on the test's command
@@ -46,12 +53,17 @@ class Chain : public ::testing::Test {
  protected:
   static void SetUpTestSuite() { StartSuite(nullptr); }
   // The suite's installation, set up by `configure` (when given) before it starts.
-  // The suites of kReadOutSuites run the chain builds of QuoteBoard,
-  // QuoteFrames and LoginDesk; every other suite the installation's own.
+  // The suites of kReadOutSuites run the chain builds of QuoteBoard and
+  // QuoteFrames, those of kLoginDeskReadOutSuites LoginDesk's; every other
+  // suite the installation's own.
   static void StartSuite(void (*configure)(Installation&)) {
     g_inst = std::make_unique<Installation>();
     const ::testing::TestSuite* suite = ::testing::UnitTest::GetInstance()->current_test_suite();
-    if (suite != nullptr && kReadOutSuites.count(suite->name()) > 0) g_inst->UseReadoutBuilds();
+    if (suite != nullptr && kReadOutSuites.count(suite->name()) > 0) g_inst->UseQuoteReadoutBuilds();
+#ifdef LOGINDESK_CHAIN_PLUGIN
+    if (suite != nullptr && kLoginDeskReadOutSuites.count(suite->name()) > 0)
+      g_inst->UsePluginBuild("LoginDesk", LOGINDESK_CHAIN_PLUGIN);
+#endif
     if (configure != nullptr) configure(*g_inst);
     g_ticks = 0;
     g_startError.clear();
@@ -149,9 +161,8 @@ class Chain : public ::testing::Test {
   // apart and the whole chain runs under the sanitizers: the installation's
   // own minute for it.
   void LogInThroughTheWindow(const std::string& password = "sim123456") {
-    const std::string window = AskUntil("ld window", "ld window",
-                                        [](const std::string& l) { return l.find("open panel 0") != std::string::npos; });
-    ASSERT_NE(window.find("open panel 0"), std::string::npos) << Recent();
+    const std::string window = SingleTradeLoginWindow();
+    ASSERT_TRUE(IsSingleTradeLogin(window)) << window << "\n" << Recent();
     EXPECT_EQ(Ask("ld click 259 253", "ld click"), "ld click sent");
     EXPECT_EQ(Ask("ld text " + password, "ld text"), "ld text sent");
     EXPECT_EQ(Ask("ld click 327 349", "ld click"), "ld click sent");
@@ -159,6 +170,17 @@ class Chain : public ::testing::Test {
                        [](const std::string& l) { return l.rfind("mainstate shown 1", 0) == 0; }, 600),
               "mainstate shown 1 page 1")
         << Recent() << inst.Logs();
+  }
+
+  // The login window of the trade kind with its single account panel (the
+  // user edit shown, one masked password edit) as the desktop and its
+  // control tree show it ("ld form trade ..."), once it shows (20 s at
+  // most); the probe's last answer.
+  std::string SingleTradeLoginWindow() {
+    return AskUntil("ld form", "ld form", [](const std::string& l) { return IsSingleTradeLogin(l); });
+  }
+  static bool IsSingleTradeLogin(const std::string& form) {
+    return form.rfind("ld form trade ", 0) == 0 && Field(form, "masked") == "1";
   }
 
   // Logs `user` in through ClientLink and waits for its 0x3006 state 8.

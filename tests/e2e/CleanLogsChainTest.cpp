@@ -74,9 +74,9 @@ class CleanLogsChain : public e2e::Chain {
   // edit at (159, 236) of the window, the button at (159, 334)); true once
   // 10001's login is ready and the main window shows.
   bool LogInFromTheWindow(std::size_t since) {
-    const std::string window =
-        AskUntil("ld window", "ld window", [](const std::string& l) { return l.find("open panel 0") != std::string::npos; });
-    EXPECT_EQ(e2e::Field(window, "user"), "10001") << window;
+    const std::string window = SingleTradeLoginWindow();
+    const std::string edits = e2e::Field(window, "edits");
+    EXPECT_EQ(edits.substr(0, edits.find('|')), "10001") << window;
     EXPECT_EQ(Ask("ld click 259 253", "ld click"), "ld click sent");
     EXPECT_EQ(Ask("ld text sim123456", "ld text"), "ld text sent");
     EXPECT_EQ(Ask("ld click 327 349", "ld click"), "ld click sent");

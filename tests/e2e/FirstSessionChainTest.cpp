@@ -48,9 +48,10 @@ namespace firstsession {
 namespace fs = std::filesystem;
 
 // The installation as shipped: the login window at start (no options file),
-// no frame, menu command or tool button of the probe's in the windows, and
-// the chain tests' builds of TradeViews and ClickTrader, which read their
-// views and the click-order window out.
+// no frame, menu command or tool button of the probe's in the windows, its
+// own LoginDesk (the login window found on the desktop by its title and
+// read through its control tree), and the chain tests' builds of TradeViews
+// and ClickTrader, which read their views and the click-order window out.
 void ShippedStart(e2e::Installation& inst) {
   fs::remove(inst.root() / "config/MainShell/Options.ini");
   ::setenv("KORVANE_PROBE_PLAIN", "1", 1);  // the client inherits it
@@ -115,9 +116,9 @@ class FirstSessionChain : public e2e::Chain {
   static void SetUpTestSuite() { StartSuite(&ShippedStart); }
 
 
-  // The login window's read-out once it holds `part`.
-  std::string LoginWindow(const std::string& part) {
-    return AskUntil("ld window", "ld window", [&](const std::string& l) { return l.find(part) != std::string::npos; });
+  // No login window on the desktop any more (20 s at most): the probe's last answer.
+  std::string LoginWindowGone() {
+    return AskUntil("ld form", "ld form", [](const std::string& l) { return l == "ld form none"; });
   }
 
   // The password typed into the single panel's password edit, then the
@@ -172,7 +173,7 @@ class FirstSessionChain : public e2e::Chain {
   // The main window (and the login window while it is open) as PNG files
   // named after `name`, in `folder`.
   void Pictures(const fs::path& folder, const std::string& name) {
-    if (Ask("ld window", "ld window") != "ld window none")
+    if (Ask("ld form", "ld form") != "ld form none")
       Ask("ld png " + (folder / (name + "-login.png")).string(), "ld png");
     if (Ask("mainstate", "mainstate").rfind("mainstate shown 1", 0) == 0)
       Ask("qf png " + (folder / (name + ".png")).string(), "qf png");
@@ -277,14 +278,20 @@ class FirstSessionChain : public e2e::Chain {
   // The login at start: the window first, the main window held back; the
   // password and the login button; the login's sign once it is ready.
   std::string LogInFromTheStartWindow(std::size_t since) {
-    const std::string window = LoginWindow("open panel 0");
-    EXPECT_NE(e2e::Field(window, "site").find("SimFront"), std::string::npos) << window;
-    EXPECT_EQ(e2e::Field(window, "user"), "10001") << window;
+    // The site box (after the company box) shows simfront's site, the user
+    // edit the shipped account.
+    const std::string window = SingleTradeLoginWindow();
+    EXPECT_TRUE(IsSingleTradeLogin(window)) << window << "\n" << Recent();
+    const std::vector<std::string> boxes = SplitOn(e2e::Field(window, "boxes"), '|');
+    EXPECT_TRUE(std::any_of(boxes.begin(), boxes.end(),
+                            [](const std::string& b) { return b.find("SimFront") != std::string::npos; }))
+        << window;
+    EXPECT_EQ(SplitOn(e2e::Field(window, "edits"), '|')[0], "10001") << window;
     EXPECT_EQ(Ask("mainstate", "mainstate").rfind("mainstate shown 0", 0), 0u) << "the login window comes first";
     TypePasswordAndPressLogin("sim123456");
     const std::string sign = ReadyAfter("10001", since);
     EXPECT_FALSE(sign.empty()) << Recent() << inst.Logs();
-    EXPECT_EQ(LoginWindow("none"), "ld window none");
+    EXPECT_EQ(LoginWindowGone(), "ld form none");
     return sign;
   }
 };
@@ -314,7 +321,7 @@ TEST_F(FirstSessionChain, LogInWatchTheMarketCancelAnOrderAndComeBackToTheSameWo
 
   // ---- The login window first, then the workspace on page 1.
   std::size_t since = 0;
-  LoginWindow("open panel 0");
+  SingleTradeLoginWindow();
   Screenshot("login", true);
   const std::string sign = LogInFromTheStartWindow(since);
   ASSERT_FALSE(sign.empty());

@@ -190,9 +190,15 @@ void Installation::UseProgramBuild(const std::string& relative, const fs::path& 
 
 void Installation::UseReadoutBuilds() {
 #if defined(QUOTEBOARD_CHAIN_PLUGIN) && defined(QUOTEFRAMES_CHAIN_PLUGIN) && defined(LOGINDESK_CHAIN_PLUGIN)
+  UseQuoteReadoutBuilds();
+  UsePluginBuild("LoginDesk", LOGINDESK_CHAIN_PLUGIN);
+#endif
+}
+
+void Installation::UseQuoteReadoutBuilds() {
+#if defined(QUOTEBOARD_CHAIN_PLUGIN) && defined(QUOTEFRAMES_CHAIN_PLUGIN)
   UsePluginBuild("QuoteBoard", QUOTEBOARD_CHAIN_PLUGIN);
   UsePluginBuild("QuoteFrames", QUOTEFRAMES_CHAIN_PLUGIN);
-  UsePluginBuild("LoginDesk", LOGINDESK_CHAIN_PLUGIN);
 #endif
 }
 

@@ -59,6 +59,8 @@ class Installation {
   // (the shipped code plus the read-outs the probe's quote and "ld"
   // commands call) in place of the shipped files, for the next Start.
   void UseReadoutBuilds();
+  // Those of QuoteBoard and QuoteFrames alone: the installation's own LoginDesk.
+  void UseQuoteReadoutBuilds();
   // Ends the client by closing its main window through the window's close
   // control (directly while a modal window holds the input: ClosedByControl),
   // then ServiceHost and simfront.

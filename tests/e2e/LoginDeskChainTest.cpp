@@ -254,9 +254,9 @@ class LoginWindowChain : public LoginDeskChain {
                   line.find("asking for the login window") != std::string::npos;
     }
     ASSERT_GE(chosen, starts) << "MainShell made no choice of the login window at start";
-    if (Ask("ld window", "ld window") != "ld window none") {
+    if (Ask("ld form", "ld form") != "ld form none") {
       EXPECT_EQ(Ask("ld click 630 20", "ld click"), "ld click sent");  // the close glyph
-      WaitForWindow("none", 10);
+      WaitForReadout("form", "ld form none", 10);
     }
   }
   // The probe's read-out `verb` ("ld <verb>") once `part` shows in it.
@@ -269,6 +269,12 @@ class LoginWindowChain : public LoginDeskChain {
     }
     ADD_FAILURE() << "no \"" << part << "\" in " << last;
     return last;
+  }
+  // The first shown edit's text of an "ld form" reading (the user edit of
+  // the single panel).
+  static std::string FirstEdit(const std::string& form) {
+    const std::string edits = e2e::Field(form, "edits");
+    return edits.substr(0, edits.find('|'));
   }
   // The trade button's timer ticks so far.
   int ReconnectTicks() { return std::atoi(e2e::Field(Ask("ld reconnect", "ld reconnect"), "ticks").c_str()); }
@@ -300,8 +306,7 @@ class LoginWindowChain : public LoginDeskChain {
     while (std::chrono::steady_clock::now() < until) {
       for (const char* at : {"259 212", "259 253"}) Erase("ld ", at);
       window = Ask("ld form", "ld form");
-      const std::string edits = e2e::Field(window, "edits");
-      if (edits.substr(0, edits.find('|')) == "-") return;
+      if (FirstEdit(window) == "-") return;
       std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }
     FAIL() << "the user edit was not emptied: " << window;
@@ -395,15 +400,16 @@ class LoginWindowChain : public LoginDeskChain {
   // site's gateway to ready.
   void SiteLogsInToReady(const std::string& siteAddrNo, const std::string& siteText, const std::string& user,
                          const std::string& shot) {
-    WaitForWindow("open panel 0");
+    SingleTradeLoginWindow();
     WriteBytes(inst.root() / "config/LoginDesk.Account.pri",
                "[MultiAccount]\r\nAccount1=" + siteAddrNo + "|01|" + user + "|0|SIM|0|0|0|0|0\r\n[PAGE_TYPE]\r\nPage=0\r\n");
     std::string why;
     std::size_t since = inst.Seen().size();
     ASSERT_TRUE(inst.Restart(&why)) << why;
     ASSERT_TRUE(inst.WaitFor("lk state 10", since)) << inst.Logs();
-    std::string window = WaitForWindow("open panel 0");
-    EXPECT_NE(e2e::Field(window, "site").find(siteText), std::string::npos) << window;
+    // The site box (after the company box) shows the stored site.
+    const std::string window = SingleTradeLoginWindow();
+    EXPECT_NE(e2e::Field(window, "boxes").find(siteText), std::string::npos) << window;
     const char* folder = std::getenv("KORVANE_SCREENSHOTS");
     const fs::path shots = folder != nullptr && *folder != '\0' ? fs::path(folder) : fs::current_path();
     EXPECT_EQ(Ask("ld png " + (shots / shot).string(), "ld png"), "ld png 1");
@@ -411,7 +417,7 @@ class LoginWindowChain : public LoginDeskChain {
     since = inst.Seen().size();
     TypeLogin(user, "sim123456");
     ASSERT_EQ(LoginEnd(user, since), 8) << Recent() << inst.Logs();
-    WaitForWindow("none");
+    WaitForReadout("form", "ld form none");
     EXPECT_EQ(Ask("ld tradeready", "ld tradeready"), "ld tradeready 1");
   }
 };
@@ -420,10 +426,11 @@ using UfxLoginWindowChain = LoginWindowChain;
 
 TEST_F(LoginWindowChain, TheStartShowsTheWindowAndALoginFromItIsRefusedThenReady) {
   // The first ready step without a trade login shows the single panel with
-  // the first site of the catalogue and the shipped start account.
-  std::string window = WaitForWindow("open panel 0");
-  EXPECT_NE(window.find("SimFront"), std::string::npos) << window;
-  EXPECT_EQ(e2e::Field(window, "user"), "10001") << window;
+  // the first site of the catalogue and the shipped start account (the
+  // window as the desktop and its control tree show it).
+  std::string window = SingleTradeLoginWindow();
+  EXPECT_NE(e2e::Field(window, "boxes").find("SimFront"), std::string::npos) << window;
+  EXPECT_EQ(FirstEdit(window), "10001") << window;
   EXPECT_EQ(Ask("ld tradeready", "ld tradeready"), "ld tradeready 0");
 
   // Refused by simfront: the account fails with simfront's text, the window stays.
@@ -457,8 +464,8 @@ TEST_F(LoginWindowChain, TheStartShowsTheWindowAndALoginFromItIsRefusedThenReady
   since = inst.Seen().size();
   ASSERT_TRUE(inst.Restart(&why)) << why;
   ASSERT_TRUE(inst.WaitFor("lk state 10", since)) << inst.Logs();
-  window = WaitForWindow("open panel 0");
-  EXPECT_NE(window.find("user 10001"), std::string::npos) << window;
+  window = SingleTradeLoginWindow();
+  EXPECT_EQ(FirstEdit(window), "10001") << window;
 }
 
 // The quote login window against simfront's quote server: a wrong password
@@ -469,32 +476,20 @@ TEST_F(LoginWindowChain, TheStartShowsTheWindowAndALoginFromItIsRefusedThenReady
 // The shipped X-One site: the window shows it for the stored account, and
 // 10001/sim123456 typed into it walks XOneGateway's login to ready through
 // simfront's X-One front; the window closes and the main window is there.
-TEST_F(LoginWindowChain, TheXOneSiteLogsInToReady) {
-  WaitForWindow("open panel 0");
-  WriteBytes(inst.root() / "config/LoginDesk.Account.pri",
-             "[MultiAccount]\r\nAccount1=SimFrontXOne|01|10001|0|SIM|0|0|0|0|0\r\n[PAGE_TYPE]\r\nPage=0\r\n");
-  std::string why;
-  std::size_t since = inst.Seen().size();
-  ASSERT_TRUE(inst.Restart(&why)) << why;
-  ASSERT_TRUE(inst.WaitFor("lk state 10", since)) << inst.Logs();
-  std::string window = WaitForWindow("open panel 0");
-  EXPECT_NE(e2e::Field(window, "site").find("X-One"), std::string::npos) << window;
+using XOneLoginWindowChain = LoginWindowChain;
+using KingstarLoginWindowChain = LoginWindowChain;
+
+TEST_F(XOneLoginWindowChain, TheXOneSiteLogsInToReady) {
+  SiteLogsInToReady("SimFrontXOne", "X-One", "10001", "xone-login.png");
   const char* folder = std::getenv("KORVANE_SCREENSHOTS");
   const fs::path shots = folder != nullptr && *folder != '\0' ? fs::path(folder) : fs::current_path();
-  EXPECT_EQ(Ask("ld png " + (shots / "xone-login.png").string(), "ld png"), "ld png 1");
-  ASSERT_NO_FATAL_FAILURE(EmptyTradeEdits());
-  since = inst.Seen().size();
-  TypeLogin("10001", "sim123456");
-  ASSERT_EQ(LoginEnd("10001", since), 8) << Recent() << inst.Logs();
-  WaitForWindow("none");
-  EXPECT_EQ(Ask("ld tradeready", "ld tradeready"), "ld tradeready 1");
   EXPECT_EQ(Ask("qf png " + (shots / "xone-main.png").string(), "qf png"), "qf png 1");
 }
 
 // The shipped Kingstar site: the window shows it for the stored account,
 // and 10001/sim123456 typed into it walks KingstarGateway's login to ready
 // through simfront's Kingstar front.
-TEST_F(LoginWindowChain, TheKingstarSiteLogsInToReady) {
+TEST_F(KingstarLoginWindowChain, TheKingstarSiteLogsInToReady) {
   SiteLogsInToReady("SimFrontKingstar", "Kingstar", "10001", "kingstar-login.png");
 }
 
@@ -793,12 +788,13 @@ class UfxPasswordChain : public PasswordChain {
 };
 
 TEST_F(UfxPasswordChain, TheMenusChangeThroughHundsunGatewayTakesTheNewPassword) {
-  const std::string window = WaitForWindow("open panel 0");
+  const std::string window = SingleTradeLoginWindow();
+  EXPECT_NE(e2e::Field(window, "boxes").find("SimFront_UFX"), std::string::npos) << window;
   const char* folder = std::getenv("KORVANE_SCREENSHOTS");
   const fs::path shots = folder != nullptr && *folder != '\0' ? fs::path(folder) : fs::current_path();
   EXPECT_EQ(Ask("ld png " + (shots / "ufx-login.png").string(), "ld png"), "ld png 1") << window;
   ASSERT_EQ(LogInFromWindow("10001", "sim123456"), 8) << Recent() << inst.Logs();
-  WaitForWindow("none");
+  WaitForReadout("form", "ld form none");
   EXPECT_EQ(inst.Control("request-count 10001 ufx:331100"), "OK 1") << "logged in through the UFX front";
   ASSERT_NO_FATAL_FAILURE(ChangeFromMenu("10001", "sim123456", "sim445566", (shots / "ufx-password.png").string()));
   EXPECT_EQ(inst.Control("request-count 10001 ufx:331101"), "OK 1");
@@ -807,7 +803,7 @@ TEST_F(UfxPasswordChain, TheMenusChangeThroughHundsunGatewayTakesTheNewPassword)
   EXPECT_EQ(change.find("sim445566"), std::string::npos) << change;
   EXPECT_NE(LogInFromWindow("10001", "sim123456"), 8) << Recent();
   ASSERT_EQ(LogInFromWindow("10001", "sim445566"), 8) << Recent() << inst.Logs();
-  WaitForWindow("none");
+  WaitForReadout("form", "ld form none");
   ExpectNoSecretInLogs({"sim123456", "sim445566"});
 }
 

@@ -132,12 +132,12 @@ TEST_F(MainIndexChain, TheCopperRowFollowsSimfrontsMainMonthInThePanelAndCharts)
 
   ASSERT_EQ(Ask("page 1", "page"), "page 1");
   ASSERT_TRUE(inst.WaitFor("rx0 QuoteFrames Switch_Plate []")) << Recent();
-  // The frame turns to the futures tab's main-index plate.
-  ASSERT_EQ(Ask(std::string("qf pos 1 ") + kMainCopper, "qf pos"), "qf pos");
-  const std::string selected = AskUntil("qf row", "qf row", [](const std::string& l) {
-    return l.rfind(std::string("qf row ") + kMainCopper + " ", 0) == 0;
-  });
-  ASSERT_EQ(Value(selected, "plate"), "MAININDEX") << selected;
+  // The futures tab's main-index plate, chosen by a click on its tab at the
+  // grid's foot.
+  ASSERT_EQ(ChoosePlate("MAININDEX"), "qf platetab 1 MAININDEX") << Recent();
+  const std::string shown =
+      AskUntil("qf row", "qf row", [](const std::string& l) { return Value(l, "plate") == "MAININDEX"; });
+  ASSERT_EQ(Value(shown, "plate"), "MAININDEX") << shown;
   const std::vector<std::string> rows = Split(Ask("qf rows", "qf rows").substr(8), ',');
   int row = -1;
   for (std::size_t i = 0; i < rows.size(); ++i)

@@ -153,12 +153,16 @@ std::string LdWord(const std::wstring& text) {
 
 // The shown edits of a control tree in tree order: the texts of those that
 // show their text ("|"-separated words), and a count of those that mask it,
-// whose text is never read. Drop boxes draw a text of their own and are
-// left out.
-void ReadEdits(VLCtrl* ctrl, std::string* texts, int* masked) {
+// whose text is never read. Drop boxes (the company and site boxes) are
+// listed apart, in `boxes`, by the text they show.
+void ReadEdits(VLCtrl* ctrl, std::string* texts, int* masked, std::string* boxes) {
   if (ctrl == nullptr || !ctrl->IsVisible()) return;
   auto* edit = dynamic_cast<VCEdit*>(ctrl);
-  if (edit != nullptr && dynamic_cast<VCDownBox*>(ctrl) == nullptr) {
+  if (auto* box = dynamic_cast<VCDownBox*>(ctrl); box != nullptr) {
+    wchar_t text[256] = {};
+    box->GetText(text, 256);
+    *boxes += (boxes->empty() ? "" : "|") + LdWord(text);
+  } else if (edit != nullptr) {
     if (edit->GetPasswordChar() != 0) {
       ++*masked;
     } else {
@@ -169,18 +173,19 @@ void ReadEdits(VLCtrl* ctrl, std::string* texts, int* masked) {
   }
   VLCtrl* kids[64];
   const int n = ctrl->GetChildCtrls(kids, 64);
-  for (int i = 0; i < n && i < 64; ++i) ReadEdits(kids[i], texts, masked);
+  for (int i = 0; i < n && i < 64; ++i) ReadEdits(kids[i], texts, masked, boxes);
 }
 
-// What a form shows of itself: "size <w>x<h> edits <texts> masked <n>".
+// What a form shows of itself: "size <w>x<h> edits <texts> masked <n>
+// boxes <texts>".
 std::string FormReading(VLForm* form) {
   unsigned w = 0, h = 0;
   form->GetSize(w, h);
-  std::string texts;
+  std::string texts, boxes;
   int masked = 0;
-  ReadEdits(form->GetInline(), &texts, &masked);
+  ReadEdits(form->GetInline(), &texts, &masked, &boxes);
   return "size " + std::to_string(w) + "x" + std::to_string(h) + " edits " + (texts.empty() ? std::string("-") : texts) +
-         " masked " + std::to_string(masked);
+         " masked " + std::to_string(masked) + " boxes " + (boxes.empty() ? std::string("-") : boxes);
 }
 
 // The text of one of LoginDesk's read-outs, "unknown" without it.

@@ -15,8 +15,8 @@ bool LoginDeskProbeRun(const std::string& line);
 //   LoginDesk too: the shown window titled as the trade or the quote login,
 //   "ld form <trade|quote> size <w>x<h> edits <text>|<text>... masked <n>"
 //   (the texts of its shown edits in tree order, UTF-8 with spaces as '_',
-//   "-" when empty; n edits that mask their text, never read), "ld form
-//   none". click, text, key and png go to that window when LoginDesk has
+//   "-" when empty; n edits that mask their text, never read) and "boxes
+//   <text>|<text>..." (the shown drop boxes' texts, so), "ld form none". click, text, key and png go to that window when LoginDesk has
 //   no read-out of it.
 // "ld pwform": the password dialog so, titled as the menu's or the login
 //   window's: "ld pwform open size ..." as "ld form", or "ld pwform none";

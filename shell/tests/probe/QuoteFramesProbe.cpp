@@ -41,12 +41,23 @@ struct Parts {
   korvane::QChartCtrlApi* chart = nullptr;
 };
 
+korvane::QGridCtrlApi* ShownGrid(VLForm* form);
+korvane::QPanelCtrlApi* ShownPanel(VLForm* form);
+
 // The quote frame's grid, panel and chart; all null without a quote frame.
+// With the installation's own QuoteFrames (no read-out of its frame), the
+// grid and the panel the main window shows first, found in its control
+// tree: the chart's facade is no control of the tree and stays null.
 Parts FrameParts() {
   using Fn = int (*)(korvane::QGridCtrlApi**, korvane::QPanelCtrlApi**, korvane::QChartCtrlApi**);
   auto fn = reinterpret_cast<Fn>(LoadedLibraryEntryPoint("QuoteFrames.so", "QuoteFramesQuoteParts"));
   Parts parts;
-  if (fn != nullptr) fn(&parts.grid, &parts.panel, &parts.chart);
+  if (fn != nullptr) {
+    fn(&parts.grid, &parts.panel, &parts.chart);
+  } else if (korvane::IMainShellApi* shell = Shell()) {
+    parts.grid = ShownGrid(shell->GetMainForm());
+    parts.panel = ShownPanel(shell->GetMainForm());
+  }
   return parts;
 }
 
@@ -293,21 +304,26 @@ void PressOnMainWindow(unsigned vkey) {
 // Only the toolkit's control tree, the published grid interface and the
 // presented pixels are read, so this works on the shipped plug-ins too.
 
-// The first quote grid shown on the main window (top to bottom, left to
-// right): a control of the window's tree that is a QuoteBoard grid.
-korvane::QGridCtrlApi* ShownGrid(VLForm* form) {
+// The first control of a published QuoteBoard interface `Api` shown on the
+// main window (top to bottom, left to right) in the window's tree.
+template <class Api>
+Api* FirstShown(VLForm* form) {
   std::vector<VLCtrl*> all;
   CollectCtrls(form ? form->GetInline() : nullptr, all);
-  korvane::QGridCtrlApi* best = nullptr;
+  Api* best = nullptr;
   float bestX = 0, bestY = 0;
   for (VLCtrl* c : all) {
-    auto* grid = dynamic_cast<korvane::QGridCtrlApi*>(c);
+    auto* api = dynamic_cast<Api*>(c);
     float x = 0, y = 0;
-    if (grid == nullptr || !c->IsVisible() || !c->GetFormPos(x, y)) continue;
-    if (best == nullptr || y < bestY || (y == bestY && x < bestX)) best = grid, bestX = x, bestY = y;
+    if (api == nullptr || !c->IsVisible() || !c->GetFormPos(x, y)) continue;
+    if (best == nullptr || y < bestY || (y == bestY && x < bestX)) best = api, bestX = x, bestY = y;
   }
   return best;
 }
+
+// The first quote grid and quote panel shown on the main window.
+korvane::QGridCtrlApi* ShownGrid(VLForm* form) { return FirstShown<korvane::QGridCtrlApi>(form); }
+korvane::QPanelCtrlApi* ShownPanel(VLForm* form) { return FirstShown<korvane::QPanelCtrlApi>(form); }
 
 }  // namespace
 

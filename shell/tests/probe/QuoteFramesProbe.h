@@ -18,7 +18,9 @@ bool QuoteFramesProbeRun(const std::string& line);
 // ("qf rows <code>,...", "qf rows none");
 // "qf row": the grid's selected contract and plate and the panel's
 // contract, folding and levels ("qf row <code|-> plate=<key> panel=<code>
-// folded=<0|1> levels=<n>");
+// folded=<0|1> levels=<n>"), read through the published grid and panel
+// interfaces: with the installation's own QuoteFrames, of the first grid
+// and panel the main window's control tree shows;
 // "qf chart": the frame's chart, its contract (or key text) and period
 // ("qf chart <code|-> <kind letter><count>", "qf chart none" without one);
 // "qf of <class> <index> <what>": a frame of another class ("QuotePlate" and
