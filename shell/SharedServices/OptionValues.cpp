@@ -77,7 +77,14 @@ void OptionValues::Start(const std::string& user, const std::string& sign, const
       underlyings_.insert(text);
     }
   }
-  for (const auto& [text, option] : options_) watched_.insert(text);
+  std::string terms;
+  for (const auto& [text, option] : options_) {
+    watched_.insert(text);
+    terms += " " + text + " (" + std::to_string(option.terms.remainingDays) + " days, on " +
+             (option.underlying.empty() ? std::string("no underlying") : option.underlying) + ")";
+  }
+  if (sources_.log)
+    sources_.log("option values of " + std::to_string(contracts.size()) + " contracts for " + user + ":" + terms);
   watched_.insert(underlyings_.begin(), underlyings_.end());
   std::set<std::string> added, dropped;
   std::set_difference(watched_.begin(), watched_.end(), was.begin(), was.end(), std::inserter(added, added.end()));

@@ -26,6 +26,7 @@ class OptionValues : public korvane::IVQuoteDataSpi {
   struct Sources {
     std::function<korvane::IVornApi*()> feed;
     std::function<korvane::ITradeData*()> hub;
+    std::function<void(const std::string&)> log;  // one line of the plug-in's log
   };
   struct Pushes {
     std::function<void(const korvane::TOptionValueRecord&)> option;

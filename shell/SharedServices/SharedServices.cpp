@@ -723,7 +723,8 @@ class SharedServices : public korvane::stubs::ISharedServicesStub, private korva
        [this]() -> korvane::ITradeData* {
          korvane::ITradeApi* hub = Hub();
          return hub != nullptr ? hub->GetTradeData() : nullptr;
-       }},
+       },
+       [this](const std::string& line) { log_.Info("%s", line.c_str()); }},
       {[this](const korvane::TOptionValueRecord& r) { Notify([r](ICommonUINotice* n) { n->OnNotice6542(&r, nullptr); }); },
        [this](const korvane::TUnderlyingValueRecord& r) {
          Notify([r](ICommonUINotice* n) { n->OnNotice6542(nullptr, &r); });

@@ -5,10 +5,12 @@
 // command bus shows as rows; a quantity typed into a row goes back on the
 // bus; the Send button buys both legs and simfront fills them; the grid's
 // request for quote is placed through the hub and listed with the orders;
-// the fills come back as the panel's positions of the series.
+// the fills come back as the panel's positions of the series. The option
+// value service prices a call's row and summary from simfront's quotes.
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <string>
 #include <thread>
 
@@ -20,6 +22,30 @@ class OptionOrderChain : public e2e::Chain {
  protected:
   static void SetUpTestSuite() {
     StartSuite([](e2e::Installation& inst) { inst.UsePluginBuild("AutoOrder", AUTOORDER_CHAIN_PLUGIN); });
+  }
+  // Logs 10001 in (once for the suite) and opens the panel from the window
+  // menu, unless an earlier case left it open.
+  void OpenPanel() {
+    const std::string user = "10001";
+    ASSERT_FALSE(SuiteLogin().empty()) << Recent() << inst.Logs();
+    if (Ask("ao option read", "ao option").find(" account=" + user + " ") != std::string::npos) return;
+    ASSERT_TRUE(PickMenuItem(e2e::Utf8(u8"窗口"), e2e::Utf8(u8"期权下单"))) << Recent();
+    const std::string opened = AskUntil("ao option read", "ao option", [&](const std::string& l) {
+      return l.find(" account=" + user + " ") != std::string::npos;
+    });
+    ASSERT_NE(opened.find(" account=" + user + " "), std::string::npos) << opened << Recent();
+  }
+  // Presses Send, confirming the order box when it shows; its answer.
+  bool PressSend() {
+    const std::size_t since = inst.Seen().size();
+    const int windows = Windows();
+    inst.Send("ao option press send");
+    bool answered = false;
+    for (int i = 0; i < 60 && !answered; ++i) {
+      answered = inst.WaitFor("ao option pressed send", since, true, std::chrono::seconds(1));
+      if (!answered && Windows() > windows) EXPECT_EQ(Ask("box enter", "box "), "box sent");  // the confirmation
+    }
+    return answered && inst.WaitFor("ao option pressed send 0", since);
   }
   // simfront's long lots of 10001 in the instrument, once they reach `lots`
   // (about 30 s at most); its last answer.
@@ -36,12 +62,7 @@ class OptionOrderChain : public e2e::Chain {
 };
 
 TEST_F(OptionOrderChain, AStraddleFromTheGridIsBoughtLegByLeg) {
-  ASSERT_FALSE(TradeLogin("10001", "sim123456").empty()) << Recent() << inst.Logs();
-  ASSERT_TRUE(PickMenuItem(e2e::Utf8(u8"窗口"), e2e::Utf8(u8"期权下单"))) << Recent();
-  const std::string opened = AskUntil("ao option read", "ao option", [](const std::string& l) {
-    return l.find(" account=10001 ") != std::string::npos;
-  });
-  ASSERT_NE(opened.find(" account=10001 "), std::string::npos) << opened << Recent();
+  ASSERT_NO_FATAL_FAILURE(OpenPanel());
   EXPECT_NE(Ask("ao slots", "ao slots").find("option-panel"), std::string::npos);
   EXPECT_EQ(inst.Logs().find("frame of OptionSendOrder not opened"), std::string::npos) << "one panel, opened once";
 
@@ -72,15 +93,7 @@ TEST_F(OptionOrderChain, AStraddleFromTheGridIsBoughtLegByLeg) {
   EXPECT_EQ(Ask("ao option set 0 price 561", "ao option"), "ao option set 0");
   EXPECT_EQ(Ask("ao option set 1 price 61", "ao option"), "ao option set 1");
   since = inst.Seen().size();
-  const int windows = Windows();
-  inst.Send("ao option press send");
-  bool answered = false;
-  for (int i = 0; i < 60 && !answered; ++i) {
-    answered = inst.WaitFor("ao option pressed send", since, true, std::chrono::seconds(1));
-    if (!answered && Windows() > windows) EXPECT_EQ(Ask("box enter", "box "), "box sent");  // the confirmation
-  }
-  ASSERT_TRUE(answered) << Recent();
-  EXPECT_TRUE(inst.WaitFor("ao option pressed send 0", since)) << Recent();
+  ASSERT_TRUE(PressSend()) << Recent();
   std::string orders;
   for (const std::string& row : Lines("lk orderrow push ", since)) orders += row + "\n";
   const std::string callLots = LongLots("SR401C6000", 1);
@@ -120,6 +133,44 @@ TEST_F(OptionOrderChain, AStraddleFromTheGridIsBoughtLegByLeg) {
   EXPECT_EQ(Ask("ao option press possync", "ao option"), "ao option pressed possync 0");
   EXPECT_TRUE(inst.WaitFor(std::string("rx0 OptionSendOrder OptionSync [PosSync&2;Y&") + call + "&B&1&", since, true))
       << Recent();
+}
+
+// The option value service behind the panel: simfront's quotes of a call
+// reach the row's bid and ask and the summary's premium through
+// SharedServices; the bought call becomes a leg the plug-in's slots 18 and
+// 19 give the quote board. (The fixed list's series expired by the clock,
+// so the service has no sensitivities for them.)
+TEST_F(OptionOrderChain, ACallShowsSimfrontsPricesAndIsALegOnceBought) {
+  ASSERT_NO_FATAL_FAILURE(OpenPanel());
+  ASSERT_EQ(inst.Control("price m2309 3800 3799 3801"), "OK");
+  ASSERT_EQ(inst.Control("price m2309-C-3000 820 819 821"), "OK");
+  const char call[] = "DCE|O|M|2309C3000";
+  ASSERT_EQ(Ask(std::string("qf send 7 QuoteFrames OptionOrder TYPE&16;") + call + "&B;", "qf send"), "qf send");
+
+  // Columns 6 and 7: simfront's bid and ask.
+  const std::string quoted = AskUntil("ao option read", "ao option", [&](const std::string& l) {
+    return l.find(std::string(" row0=") + call + ",B,1,") != std::string::npos &&
+           l.find(",819.0,821.0") != std::string::npos;
+  });
+  ASSERT_NE(quoted.find(",819.0,821.0"), std::string::npos) << quoted << Recent() << inst.Logs();
+
+  // The counter price takes the ask: 821 x 1 x 10 paid.
+  EXPECT_EQ(Ask("ao option set 0 pricetype 2", "ao option"), "ao option set 0");
+  const std::string priced = AskUntil("ao option summary", "ao option summary", [](const std::string& l) {
+    return l.find(e2e::Utf8(u8"支出:8210.00 ")) != std::string::npos;
+  });
+  EXPECT_NE(priced.find(e2e::Utf8(u8"净支出:8210.00 支出:8210.00 收入:0.00 保证金:0.00 ")),
+            std::string::npos)
+      << priced;
+
+  ASSERT_TRUE(PressSend()) << Recent();
+  const std::string lots = LongLots("m2309-C-3000", 1);
+  EXPECT_EQ(lots.rfind("OK long 1 ", 0), 0u) << lots;
+
+  const std::string legs = AskUntil("ao option legs", "ao option legs", [&](const std::string& l) {
+    return l.find(std::string(" ") + call + ",1,0,0,0") != std::string::npos;
+  });
+  EXPECT_EQ(legs, std::string("ao option legs n=1 ") + call + ",1,0,0,0") << Recent();
 }
 
 }  // namespace
