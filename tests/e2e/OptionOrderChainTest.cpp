@@ -11,6 +11,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <thread>
 
@@ -171,6 +172,58 @@ TEST_F(OptionOrderChain, ACallShowsSimfrontsPricesAndIsALegOnceBought) {
     return l.find(std::string(" ") + call + ",1,0,0,0") != std::string::npos;
   });
   EXPECT_EQ(legs, std::string("ao option legs n=1 ") + call + ",1,0,0,0") << Recent();
+}
+
+// A stock-option series of 20001, simfront's stock-option account: the
+// panel shows the stock lock button; locking 10000 shares of 510050 places
+// a lock order simfront accepts; once every process has started again, the
+// summary names the account's locked shares (text 1835), 10000 unlockable.
+TEST_F(OptionOrderChain, LockedSharesShowInTheSummaryAfterARestart) {
+  if (!std::filesystem::exists(inst.root() / "server/plugins/CtpEtfGateway/CtpEtfGateway.so"))
+    GTEST_SKIP() << "CtpEtfGateway is not in this installation: the stock lock is not checked";
+  const std::string option = "SSE|O|510050M|2306C02700";
+  // 20001 chosen in the panel and the call of 510050 sent by the grid.
+  auto strategy = [&]() -> std::string {
+    const std::string sign = TradeLogin("20001", "sim123456", "SimFrontEtf");
+    EXPECT_FALSE(sign.empty()) << Recent() << inst.Logs();
+    const std::string picked = AskUntil("ao option account 20001", "ao option account",
+                                        [](const std::string& l) { return l != "ao option account -1"; });
+    EXPECT_NE(picked, "ao option account -1") << Recent();
+    EXPECT_EQ(Ask("qf send 7 QuoteFrames OptionOrder TYPE&16;" + option + "&B;", "qf send"), "qf send");
+    return AskUntil("ao option read", "ao option", [&](const std::string& l) {
+      return l.find(" account=20001 ") != std::string::npos && l.find(" row0=" + option + ",") != std::string::npos;
+    });
+  };
+  ASSERT_NO_FATAL_FAILURE(OpenPanel());
+  const std::string rows = strategy();
+  ASSERT_NE(rows.find(" lockbutton=1 "), std::string::npos) << rows << Recent();
+  const std::size_t targetAt = rows.find(" target=");
+  ASSERT_NE(targetAt, std::string::npos) << rows;
+  const std::string target = rows.substr(targetAt + 8, rows.find(' ', targetAt + 8) - targetAt - 8);
+  EXPECT_EQ(target, "SSE|T|FUNDS|510050") << rows;
+
+  std::size_t since = inst.Seen().size();
+  EXPECT_EQ(Ask("ao option lock 10000 lock", "ao option"), "ao option locked 0") << Recent();
+  std::string accepted;
+  for (std::size_t from = since; accepted.empty() && inst.WaitFor("lk orderrow push ", from, true);) {
+    for (const std::string& row : Lines("lk orderrow push ", from))
+      if (e2e::Field(row, "contract") == target && e2e::Field(row, "qty") == "10000") accepted = row;
+    from = inst.Seen().size();
+  }
+  ASSERT_FALSE(accepted.empty()) << Recent() << inst.Logs();
+  EXPECT_EQ(e2e::Field(accepted, "error"), "0") << accepted;
+
+  std::string why;
+  ASSERT_TRUE(inst.Restart(&why)) << why;
+  SuiteSign().clear();
+  ASSERT_TRUE(inst.WaitFor("lk state 10", inst.RunStart())) << inst.Logs();
+  ASSERT_NO_FATAL_FAILURE(OpenPanel());
+  ASSERT_NE(strategy().find(" lockbutton=1 "), std::string::npos) << Recent();
+  const std::string summary = AskUntil("ao option summary", "ao option summary", [&](const std::string& l) {
+    return l.find(e2e::Utf8(u8" 可解锁:10000 ")) != std::string::npos;
+  });
+  EXPECT_EQ(summary.rfind("ao option summary " + target + e2e::Utf8(u8" 可锁定:0 可解锁:10000 支出:"), 0), 0u)
+      << summary << Recent() << inst.Logs();
 }
 
 }  // namespace

@@ -17,6 +17,8 @@
 //                                    <hedgeLong>,<hedgeShort> ..." (contract order)
 //   "option lock <qty> <lock|unlock>"   the stock lock dialog's order:
 //                                    "option locked <ClientLink's result>"
+//   "option account <user>"          the account picked from the drop-down as the
+//                                    trader does: "option account <the list's answer>"
 //   "option legs"                    the plug-in's slots 18 and 19, as the quote
 //                                    board's option grid reads them: "option legs
 //                                    n=<count> <contract>,<specLong>,<specShort>,<hedgeLong>,<hedgeShort> ..."
@@ -98,6 +100,12 @@ int OptionDrive(std::istringstream& in, std::string& answer) {
     for (const auto& [contract, p] : positions)
       s << " " << contract << "," << p.QtyA << "," << p.QtyB << "," << p.QtyC << "," << p.QtyD;
     return answer = s.str(), 0;
+  }
+  if (what == "account") {
+    std::string user;
+    in >> user;
+    const int picked = panel->Ui().account->SelectByText(Utf8ToWString(user).c_str(), true);
+    return answer = "option account " + std::to_string(picked), 0;
   }
   if (what == "legs") {
     AutoOrder& api = TheAutoOrder();
