@@ -67,6 +67,7 @@ void OptionValues::Start(const std::string& user, const std::string& sign, const
   options_.clear();
   underlyings_.clear();
   watched_.clear();
+  marginAsked_.clear();
   if (feed == nullptr) return;
   for (const std::string& text : contracts) {
     Option option;
@@ -198,9 +199,11 @@ double OptionValues::MarginOf(korvane::IVornApi* feed, const std::string& contra
   PutField(key.Sign, sign_);
   PutField(key.UserNo, user_);
   korvane::ContractTextToLegKey(contract, key.Contract);
+  // The counter is asked once per set for a ratio the hub lacks, not at every quote.
+  const bool ask = marginAsked_.insert(contract).second;
   double ratio = 0;
   data->LockData();
-  if (const korvane::TCalcParam* param = data->FindCalcParam(&key, true)) ratio = param->SpecShortMarginRate;
+  if (const korvane::TCalcParam* param = data->FindCalcParam(&key, ask)) ratio = param->SpecShortMarginRate;
   data->UnlockData();
   return ratio > 0 ? last * MultiplierOf(feed, contract) * ratio : 0;
 }

@@ -79,6 +79,7 @@ class OptionValues : public korvane::IVQuoteDataSpi {
   std::map<std::string, Option> options_;  // option text -> its terms
   std::set<std::string> underlyings_;      // asked, or the underlying of an option asked
   std::set<std::string> watched_;          // every contract of the set
+  std::set<std::string> marginAsked_;      // underlyings whose ratio the hub was asked for
 };
 
 }  // namespace standin
