@@ -7,6 +7,7 @@
 #include <korvane/ContractKey.h>
 #include <korvane/OptionMath.h>
 
+#include "PricePushes.h"
 #include "TextFields.h"
 
 namespace standin {
@@ -144,14 +145,10 @@ OptionValues::Quote OptionValues::QuoteOf(korvane::IVornApi* feed, const std::st
   Quote out;
   korvane::TQuoteSnapshot s{};
   if (contract.empty() || feed->GetSnapshot(contract.c_str(), &s) <= 0) return out;
-  auto take = [&s](int id, double& value, bool& has) {
-    has = s.Fields[id].Set != 0;
-    if (has) std::memcpy(&value, s.Fields[id].Value, 8);
-  };
-  take(korvane::kFieldLast, out.last, out.hasLast);
-  take(korvane::kFieldBidPrice, out.bid, out.hasBid);
-  take(korvane::kFieldAskPrice, out.ask, out.hasAsk);
-  take(korvane::kFieldPreSettle, out.preSettle, out.hasPreSettle);
+  TakeSnapshotPrice(s, korvane::kFieldLast, out.last, out.hasLast);
+  TakeSnapshotPrice(s, korvane::kFieldBidPrice, out.bid, out.hasBid);
+  TakeSnapshotPrice(s, korvane::kFieldAskPrice, out.ask, out.hasAsk);
+  TakeSnapshotPrice(s, korvane::kFieldPreSettle, out.preSettle, out.hasPreSettle);
   return out;
 }
 
