@@ -5,10 +5,12 @@
 // command bus shows as rows; a quantity typed into a row goes back on the
 // bus; the Send button buys both legs and simfront fills them; the grid's
 // request for quote is placed through the hub and listed with the orders;
-// the fills come back as the panel's positions of the series. The option
+// the fills come back as the panel's positions of the series, which the
+// quote board's option grid marks beside their strikes. The option
 // value service prices a call's row and summary from simfront's quotes.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -22,7 +24,10 @@ namespace {
 class OptionOrderChain : public e2e::Chain {
  protected:
   static void SetUpTestSuite() {
-    StartSuite([](e2e::Installation& inst) { inst.UsePluginBuild("AutoOrder", AUTOORDER_CHAIN_PLUGIN); });
+    StartSuite([](e2e::Installation& inst) {
+      inst.UseReadoutBuilds();
+      inst.UsePluginBuild("AutoOrder", AUTOORDER_CHAIN_PLUGIN);
+    });
   }
   // Logs 10001 in (once for the suite) and opens the panel from the window
   // menu, unless an earlier case left it open.
@@ -134,6 +139,33 @@ TEST_F(OptionOrderChain, AStraddleFromTheGridIsBoughtLegByLeg) {
   EXPECT_EQ(Ask("ao option press possync", "ao option"), "ao option pressed possync 0");
   EXPECT_TRUE(inst.WaitFor(std::string("rx0 OptionSendOrder OptionSync [PosSync&2;Y&") + call + "&B&1&", since, true))
       << Recent();
+
+  // The quote board's option grid marks both legs as long positions: it
+  // reads the plug-in's slots 18 and 19 when it paints.
+  ASSERT_EQ(Ask("qb option 0", "qb option").rfind("qb option series=", 0), 0u) << Recent();
+  const std::string chain = AskUntil("qb optionchain", "qb optionchain", [&](const std::string& l) {
+    return l.find("series=ZCE|O|SR|401 ") != std::string::npos && l.find(call) != std::string::npos;
+  });
+  const std::size_t callsAt = chain.find(" calls=");
+  ASSERT_NE(callsAt, std::string::npos) << chain;
+  const std::string calls = chain.substr(callsAt + 7, chain.find(' ', callsAt + 7) - callsAt - 7);
+  const std::size_t callAt = calls.find(call);
+  ASSERT_NE(callAt, std::string::npos) << chain << Recent();
+  const int row = static_cast<int>(std::count(calls.begin(), calls.begin() + static_cast<long>(callAt), ','));
+  const std::string png = (std::filesystem::current_path() / "optionorder-chain-grid.png").string();
+  const auto marker = [&](int side, int at) {
+    EXPECT_EQ(Ask("qb optionpng " + png, "qb optionpng"), "qb optionpng 1");
+    return Ask("qb optionleg " + std::to_string(side) + " " + std::to_string(at), "qb optionleg");
+  };
+  std::string longCall = marker(0, row);
+  for (int i = 0; i < 50 && longCall == "qb optionleg 0"; ++i) {  // the legs reach the plug-in on ClientLink's time
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    longCall = marker(0, row);
+  }
+  const std::string longPut = marker(1, row);
+  EXPECT_NE(longCall, "qb optionleg 0") << chain << Recent();
+  EXPECT_NE(longCall, "qb optionleg none");
+  EXPECT_EQ(longPut, longCall) << "both legs long";
 }
 
 // The option value service behind the panel: simfront's quotes of a call
