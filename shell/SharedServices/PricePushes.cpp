@@ -27,6 +27,11 @@ char PositionHedge(char hedge) { return hedge == 'B' ? 'B' : 'T'; }
 
 }  // namespace
 
+void TakeSnapshotPrice(const korvane::TQuoteSnapshot& snapshot, int id, double& value, bool& has) {
+  has = snapshot.Fields[id].Set != 0;
+  if (has) std::memcpy(&value, snapshot.Fields[id].Value, 8);
+}
+
 korvane::TPositionPrices PricePushes::BuildPositionPrices(const korvane::TPositionPrices& request,
                                                           const PushPrices& p, const PushPosition& position) {
   korvane::TPositionPrices r{};
@@ -144,13 +149,9 @@ PushPrices PricePushes::PricesOf(const std::string& contract) {
   korvane::IVornApi* feed = sources_.feed ? sources_.feed() : nullptr;
   korvane::TQuoteSnapshot s{};
   if (feed == nullptr || contract.empty() || feed->GetSnapshot(contract.c_str(), &s) <= 0) return out;
-  auto take = [&s](int id, double& value, bool& has) {
-    has = s.Fields[id].Set != 0;
-    if (has) std::memcpy(&value, s.Fields[id].Value, 8);
-  };
-  take(korvane::kFieldLast, out.last, out.hasLast);
-  take(korvane::kFieldBidPrice, out.bid, out.hasBid);
-  take(korvane::kFieldAskPrice, out.ask, out.hasAsk);
+  TakeSnapshotPrice(s, korvane::kFieldLast, out.last, out.hasLast);
+  TakeSnapshotPrice(s, korvane::kFieldBidPrice, out.bid, out.hasBid);
+  TakeSnapshotPrice(s, korvane::kFieldAskPrice, out.ask, out.hasAsk);
   return out;
 }
 

@@ -26,6 +26,9 @@ namespace standin {
 using korvane::TStopPosition;
 using korvane::kStopPositionRequestSize;
 
+// A price field of a snapshot: `has` tells whether it is set, `value` takes it when it is.
+void TakeSnapshotPrice(const korvane::TQuoteSnapshot& snapshot, int id, double& value, bool& has);
+
 // A contract's prices as the pushes take them.
 struct PushPrices {
   bool hasLast = false, hasBid = false, hasAsk = false;

@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <memory>
@@ -34,6 +35,7 @@
 #include "CloudLink.h"
 #include "ContractDataFeed.h"
 #include "NoticePump.h"
+#include "OptionValues.h"
 #include "OrderEntry.h"
 #include "PluginLog.h"
 #include "PricePushes.h"
@@ -78,6 +80,9 @@ class SharedServices : public korvane::stubs::ISharedServicesStub, private korva
     const int warnQty = platform::ProfileGetInt(file, "SharedServices", "WarnQty", 0);
     entry_.SetWarnQty(warnQty > 0 ? warnQty : 0);
     log_.Info("function rights 0x%08X, warning quantity %d", rights_, warnQty);
+    // The option models' interest rate, a fraction per year.
+    const double rate = std::strtod(platform::ProfileGetString(file, "OptionValues", "InterestRate", "0").c_str(), nullptr);
+    pump_.Post([this, rate] { options_.SetRate(rate); });
     std::string key = platform::ProfileGetString(file, "Cloud", "ServiceKey", "");
     cloud_ = std::make_unique<standin::CloudLink>(
         platform::ProfileGetString(file, "Cloud", "Address", ""), platform::ProfileGetInt(file, "Cloud", "Port", 0), key,
@@ -340,6 +345,18 @@ class SharedServices : public korvane::stubs::ISharedServicesStub, private korva
   std::int32_t Op6533(const void* body) override {
     if (body == nullptr) return kServerRefused;
     contracts_.Unsubscribe(Text(static_cast<const char*>(body), 20));
+    return kServerOk;
+  }
+  // The option value service: the set of contracts, replaced by each request.
+  std::int32_t Op6540(const char* user, const char* sign, const char* items, std::int32_t n) override {
+    if (n < 0 || (n > 0 && items == nullptr)) return kServerRefused;
+    std::string u = Text(user, 20), g = Text(sign, 20);
+    std::vector<std::string> contracts = standin::OptionValues::Items(items, n);
+    pump_.Post([this, u, g, contracts] { options_.Start(u, g, contracts); });
+    return kServerOk;
+  }
+  std::int32_t Op6543(const char*, std::int32_t) override {
+    pump_.Post([this] { options_.End(); });
     return kServerOk;
   }
 
@@ -700,6 +717,18 @@ class SharedServices : public korvane::stubs::ISharedServicesStub, private korva
       {[this](const korvane::TPositionPrices& r) { Notify([r](ICommonUINotice* n) { n->OnNotice6502(&r); }); },
        [this](const korvane::TContractPrices& r) { Notify([r](ICommonUINotice* n) { n->OnNotice6512(&r); }); },
        [this](const standin::TStopPosition& r) { Notify([r](ICommonUINotice* n) { n->OnNotice6522(&r); }); }},
+      [this](std::function<void()> work) { pump_.Post(std::move(work)); }};
+  standin::OptionValues options_{
+      {[this] { return Feed(); },
+       [this]() -> korvane::ITradeData* {
+         korvane::ITradeApi* hub = Hub();
+         return hub != nullptr ? hub->GetTradeData() : nullptr;
+       },
+       [this](const std::string& line) { log_.Info("%s", line.c_str()); }},
+      {[this](const korvane::TOptionValueRecord& r) { Notify([r](ICommonUINotice* n) { n->OnNotice6542(&r, nullptr); }); },
+       [this](const korvane::TUnderlyingValueRecord& r) {
+         Notify([r](ICommonUINotice* n) { n->OnNotice6542(nullptr, &r); });
+       }},
       [this](std::function<void()> work) { pump_.Post(std::move(work)); }};
   standin::ChartLines lines_{[this]() -> korvane::ITradeData* {
                                korvane::ITradeApi* hub = Hub();

@@ -2,6 +2,7 @@
 // changed, deleted and listed; order checks; spread orders; the forwarded
 // requests pushed back on the trade channel.
 #include <atomic>
+#include <cmath>
 #include <chrono>
 #include <cstddef>
 #include <cstdio>
@@ -12,6 +13,7 @@
 #include <vector>
 
 #include <korvane/ExtendedPipeRecords.h>
+#include <korvane/OptionMath.h>
 #include <korvane/PipeRecords.h>
 #include <korvane/SharedServicesApi.h>
 
@@ -1033,6 +1035,126 @@ TEST_F(PricePushTest, PositionChangesArePushedAgain) {
   EXPECT_EQ(shortOne.At<uint32_t>(209), 1u);
   EXPECT_DOUBLE_EQ(shortOne.At<double>(213), 99.0);
   EXPECT_DOUBLE_EQ(shortOne.At<double>(221), -1.5);  // (99 - 100.5) x 1
+}
+
+// The option value service: the values of the contracts a request names,
+// pushed at once and after each quote change, from the scripted quotes, the
+// fake feed's one option series (DCE|O|M|2309 on DCE|F|M|2309, American,
+// 30 days, multiplier 10) and the hub fake's margin ratio.
+class OptionValueTest : public PricePushTest {
+ protected:
+  static constexpr const char* kCall = "DCE|O|M|2309C3000";
+  static constexpr const char* kPut = "DCE|O|M|2309P3000";
+  static constexpr const char* kFuture = "DCE|F|M|2309";
+  void SetUp() override {
+    PricePushTest::SetUp();
+    ::setenv("SHELL_FAKE_QUOTE", "DCE|O|M|2309C3000;120;119;121;118 DCE|F|M|2309;3050;3049;3051", 1);
+    ::setenv("KORVANE_FAKE_MARGIN_RATE", "0.1", 1);
+  }
+  void TearDown() override {
+    ::unsetenv("KORVANE_FAKE_MARGIN_RATE");
+    PricePushTest::TearDown();
+  }
+  // 0x6540 as ClientLink sends it: user, sign, the count at 42, the items from 46.
+  void AskValues(const std::vector<std::string>& contracts) {
+    std::vector<uint8_t> body(46 + 101 * contracts.size(), 0);
+    std::memcpy(body.data(), "10001", 5);
+    std::memcpy(body.data() + 21, "SIM", 3);
+    const int32_t n = static_cast<int32_t>(contracts.size());
+    std::memcpy(body.data() + 42, &n, 4);
+    for (size_t i = 0; i < contracts.size(); ++i)
+      std::memcpy(body.data() + 46 + 101 * i, contracts[i].data(), contracts[i].size());
+    Send('T', 0x6540, body, 101, static_cast<uint16_t>(n));
+  }
+  // A slot's value, or NAN when its presence byte is 0.
+  static double SlotOf(const Frame& f, int slot) {
+    const size_t at = 101 + 9 * static_cast<size_t>(slot - 1);
+    return f.body()[at] != 0 ? f.At<double>(at + 1) : NAN;
+  }
+};
+
+TEST_F(OptionValueTest, ACallAndItsUnderlyingGetTheirPricesSensitivitiesAndMargin) {
+  StartHost();
+  AskValues({kCall});
+  const Frame call = ReadId(kTradeChannel, 0x6542);
+  const Frame future = ReadId(kTradeChannel, 0x6545);
+  ASSERT_EQ(call.header.RecordSize, 182);
+  ASSERT_EQ(future.header.RecordSize, 125);
+  EXPECT_EQ(call.Text(0), kCall);
+
+  // The same inputs through OptionMath: the call's last at the future's last.
+  const korvane::OptionSeriesTerms terms{30, 'A'};
+  double volatility = 0;
+  ASSERT_EQ(korvane::CalcSeriesImpliedVolatility(terms, "3000", 3050, 120, 0, 0, true, &volatility), 0);
+  korvane::OptionPriceResult model{};
+  ASSERT_EQ(korvane::CalcSeriesOptionPrice(terms, "3000", 3050, volatility, 0, 0, &model), 1);
+  ASSERT_GT(model.CallDelta, 0.5);
+  const struct {
+    int slot;
+    double value;
+  } slots[] = {{1, 120},          {2, 119},        {3, 121},           {4, 118} /* previous settlement */,
+               {5, volatility},   {6, model.CallDelta}, {7, model.CallGamma}, {8, model.CallVega},
+               {9, model.CallTheta}};
+  for (const auto& s : slots) EXPECT_DOUBLE_EQ(SlotOf(call, s.slot), s.value) << "slot " << s.slot;
+
+  // One contract of the future: 3050 x 10 x 0.1.
+  EXPECT_EQ(future.Text(0), kFuture);
+  EXPECT_DOUBLE_EQ(future.At<double>(101), 3050.0);
+  EXPECT_DOUBLE_EQ(future.At<double>(109), 3050.0);
+  EXPECT_DOUBLE_EQ(future.At<double>(117), 0.0);
+
+  // A put without a quote has no value; the future asked itself and an
+  // unknown contract each get their own record, the unquoted one empty.
+  AskValues({kPut, kFuture, "ZCE|F|SR|2309"});
+  const Frame put = ReadId(kTradeChannel, 0x6542);
+  EXPECT_EQ(put.Text(0), kPut);
+  for (int slot = 1; slot <= 9; ++slot) EXPECT_TRUE(std::isnan(SlotOf(put, slot))) << "slot " << slot;
+  std::vector<std::string> underlyings;
+  for (int i = 0; i < 2; ++i) {
+    const Frame u = ReadId(kTradeChannel, 0x6545);
+    underlyings.push_back(u.Text(0));
+    if (u.Text(0) == "ZCE|F|SR|2309") EXPECT_DOUBLE_EQ(u.At<double>(101), 0.0) << "no last, no margin";
+  }
+  EXPECT_EQ(underlyings, (std::vector<std::string>{kFuture, "ZCE|F|SR|2309"}));
+}
+
+// A quote change pushes the set again; a later request replaces the set and
+// 0x6543 ends it.
+TEST_F(OptionValueTest, QuoteChangesPushTheSetUntilItIsReplacedOrEnded) {
+  StartHost();
+  AskValues({kCall});
+  ASSERT_FALSE(ReadId(kTradeChannel, 0x6545).empty());
+  std::vector<Frame> seen;
+  Quote("DCE|O|M|2309C3000;125;124;126;118 DCE|F|M|2309;3050;3049;3051");
+  const Frame changed = Until(0x6542, [](const Frame& f) { return f.At<double>(102) == 125.0; }, seen);
+  ASSERT_FALSE(changed.empty());
+  EXPECT_DOUBLE_EQ(SlotOf(changed, 2), 124.0);
+
+  // The put replaces the call: a change of both pushes the put and the future only.
+  AskValues({kPut});
+  ASSERT_FALSE(Until(0x6542, [](const Frame& f) { return f.Text(0) == kPut; }, seen).empty());
+  ASSERT_FALSE(Until(0x6545, [](const Frame&) { return true; }, seen).empty());
+  seen.clear();
+  Quote("DCE|O|M|2309C3000;130;129;131;118 DCE|F|M|2309;3060;3059;3061 DCE|O|M|2309P3000;40;39;41");
+  const Frame future = Until(0x6545, [](const Frame& f) { return f.At<double>(109) == 3060.0; }, seen);
+  ASSERT_FALSE(future.empty());
+  for (const Frame& f : seen)
+    if (f.header.ProtocolId == 0x6542) EXPECT_EQ(f.Text(0), kPut) << "a push of the replaced call";
+  const Frame put = Until(0x6542, [](const Frame& f) { return f.At<double>(102) == 40.0; }, seen);
+  ASSERT_FALSE(put.empty());
+  EXPECT_GT(SlotOf(put, 5), 0.0) << "the put's volatility at 40";
+  EXPECT_LT(SlotOf(put, 6), 0.0) << "a put's delta";
+
+  // Ended: the future's next change reaches its price push but no value push.
+  Request6510(kFuture);
+  ASSERT_FALSE(ReadId(kTradeChannel, 0x6512).empty());
+  Send('T', 0x6543, std::vector<uint8_t>(46, 0), 101, 0);
+  AskForNotices(0x6543);
+  seen.clear();
+  Quote("DCE|F|M|2309;3070;3069;3071 DCE|O|M|2309P3000;35;34;36");
+  const Frame marker = Until(0x6512, [](const Frame& f) { return f.At<double>(102) == 3070.0; }, seen);
+  ASSERT_FALSE(marker.empty());
+  EXPECT_EQ(Count(seen, 0x6542) + Count(seen, 0x6545), 0u) << "a value push after the end";
 }
 
 }  // namespace

@@ -38,7 +38,7 @@ shell_standin_test(sharedservices_tests LABELS SharedServices
   SOURCES tests/SharedServicesTest.cpp ${CMAKE_SOURCE_DIR}/sim/tests/SimFrontProcess.cpp
   DEPENDS AccessGateway SharedServices simfront)
 # Its spread orders are worked by a real simfront's order cloud.
-target_link_libraries(sharedservices_tests PRIVATE shell_cloudtls)
+target_link_libraries(sharedservices_tests PRIVATE shell_cloudtls korvane_optionmath)
 target_include_directories(sharedservices_tests PRIVATE ${CMAKE_SOURCE_DIR}/sim/tests)
 
 # The spread-order book against the order cloud's pushes.

@@ -5,10 +5,15 @@
 // command bus shows as rows; a quantity typed into a row goes back on the
 // bus; the Send button buys both legs and simfront fills them; the grid's
 // request for quote is placed through the hub and listed with the orders;
-// the fills come back as the panel's positions of the series.
+// the fills come back as the panel's positions of the series, which the
+// quote board's option grid marks beside their strikes. The option
+// value service prices a call's row and summary from simfront's quotes.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <thread>
 
@@ -19,7 +24,34 @@ namespace {
 class OptionOrderChain : public e2e::Chain {
  protected:
   static void SetUpTestSuite() {
-    StartSuite([](e2e::Installation& inst) { inst.UsePluginBuild("AutoOrder", AUTOORDER_CHAIN_PLUGIN); });
+    StartSuite([](e2e::Installation& inst) {
+      inst.UseReadoutBuilds();
+      inst.UsePluginBuild("AutoOrder", AUTOORDER_CHAIN_PLUGIN);
+    });
+  }
+  // Logs 10001 in (once for the suite) and opens the panel from the window
+  // menu, unless an earlier case left it open.
+  void OpenPanel() {
+    const std::string user = "10001";
+    ASSERT_FALSE(SuiteLogin().empty()) << Recent() << inst.Logs();
+    if (Ask("ao option read", "ao option").find(" account=" + user + " ") != std::string::npos) return;
+    ASSERT_TRUE(PickMenuItem(e2e::Utf8(u8"窗口"), e2e::Utf8(u8"期权下单"))) << Recent();
+    const std::string opened = AskUntil("ao option read", "ao option", [&](const std::string& l) {
+      return l.find(" account=" + user + " ") != std::string::npos;
+    });
+    ASSERT_NE(opened.find(" account=" + user + " "), std::string::npos) << opened << Recent();
+  }
+  // Presses Send, confirming the order box when it shows; its answer.
+  bool PressSend() {
+    const std::size_t since = inst.Seen().size();
+    const int windows = Windows();
+    inst.Send("ao option press send");
+    bool answered = false;
+    for (int i = 0; i < 60 && !answered; ++i) {
+      answered = inst.WaitFor("ao option pressed send", since, true, std::chrono::seconds(1));
+      if (!answered && Windows() > windows) EXPECT_EQ(Ask("box enter", "box "), "box sent");  // the confirmation
+    }
+    return answered && inst.WaitFor("ao option pressed send 0", since);
   }
   // simfront's long lots of 10001 in the instrument, once they reach `lots`
   // (about 30 s at most); its last answer.
@@ -36,12 +68,7 @@ class OptionOrderChain : public e2e::Chain {
 };
 
 TEST_F(OptionOrderChain, AStraddleFromTheGridIsBoughtLegByLeg) {
-  ASSERT_FALSE(TradeLogin("10001", "sim123456").empty()) << Recent() << inst.Logs();
-  ASSERT_TRUE(PickMenuItem(e2e::Utf8(u8"窗口"), e2e::Utf8(u8"期权下单"))) << Recent();
-  const std::string opened = AskUntil("ao option read", "ao option", [](const std::string& l) {
-    return l.find(" account=10001 ") != std::string::npos;
-  });
-  ASSERT_NE(opened.find(" account=10001 "), std::string::npos) << opened << Recent();
+  ASSERT_NO_FATAL_FAILURE(OpenPanel());
   EXPECT_NE(Ask("ao slots", "ao slots").find("option-panel"), std::string::npos);
   EXPECT_EQ(inst.Logs().find("frame of OptionSendOrder not opened"), std::string::npos) << "one panel, opened once";
 
@@ -72,15 +99,7 @@ TEST_F(OptionOrderChain, AStraddleFromTheGridIsBoughtLegByLeg) {
   EXPECT_EQ(Ask("ao option set 0 price 561", "ao option"), "ao option set 0");
   EXPECT_EQ(Ask("ao option set 1 price 61", "ao option"), "ao option set 1");
   since = inst.Seen().size();
-  const int windows = Windows();
-  inst.Send("ao option press send");
-  bool answered = false;
-  for (int i = 0; i < 60 && !answered; ++i) {
-    answered = inst.WaitFor("ao option pressed send", since, true, std::chrono::seconds(1));
-    if (!answered && Windows() > windows) EXPECT_EQ(Ask("box enter", "box "), "box sent");  // the confirmation
-  }
-  ASSERT_TRUE(answered) << Recent();
-  EXPECT_TRUE(inst.WaitFor("ao option pressed send 0", since)) << Recent();
+  ASSERT_TRUE(PressSend()) << Recent();
   std::string orders;
   for (const std::string& row : Lines("lk orderrow push ", since)) orders += row + "\n";
   const std::string callLots = LongLots("SR401C6000", 1);
@@ -120,6 +139,123 @@ TEST_F(OptionOrderChain, AStraddleFromTheGridIsBoughtLegByLeg) {
   EXPECT_EQ(Ask("ao option press possync", "ao option"), "ao option pressed possync 0");
   EXPECT_TRUE(inst.WaitFor(std::string("rx0 OptionSendOrder OptionSync [PosSync&2;Y&") + call + "&B&1&", since, true))
       << Recent();
+
+  // The quote board's option grid marks both legs as long positions: it
+  // reads the plug-in's slots 18 and 19 when it paints.
+  ASSERT_EQ(Ask("qb option 0", "qb option").rfind("qb option series=", 0), 0u) << Recent();
+  const std::string chain = AskUntil("qb optionchain", "qb optionchain", [&](const std::string& l) {
+    return l.find("series=ZCE|O|SR|401 ") != std::string::npos && l.find(call) != std::string::npos;
+  });
+  const std::size_t callsAt = chain.find(" calls=");
+  ASSERT_NE(callsAt, std::string::npos) << chain;
+  const std::string calls = chain.substr(callsAt + 7, chain.find(' ', callsAt + 7) - callsAt - 7);
+  const std::size_t callAt = calls.find(call);
+  ASSERT_NE(callAt, std::string::npos) << chain << Recent();
+  const int row = static_cast<int>(std::count(calls.begin(), calls.begin() + static_cast<long>(callAt), ','));
+  const std::string png = (std::filesystem::current_path() / "optionorder-chain-grid.png").string();
+  const auto marker = [&](int side, int at) {
+    EXPECT_EQ(Ask("qb optionpng " + png, "qb optionpng"), "qb optionpng 1");
+    return Ask("qb optionleg " + std::to_string(side) + " " + std::to_string(at), "qb optionleg");
+  };
+  std::string longCall = marker(0, row);
+  for (int i = 0; i < 50 && longCall == "qb optionleg 0"; ++i) {  // the legs reach the plug-in on ClientLink's time
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    longCall = marker(0, row);
+  }
+  const std::string longPut = marker(1, row);
+  EXPECT_NE(longCall, "qb optionleg 0") << chain << Recent();
+  EXPECT_NE(longCall, "qb optionleg none");
+  EXPECT_EQ(longPut, longCall) << "both legs long";
+}
+
+// The option value service behind the panel: simfront's quotes of a call
+// reach the row's bid and ask and the summary's premium through
+// SharedServices; the bought call becomes a leg the plug-in's slots 18 and
+// 19 give the quote board. (The fixed list's series expired by the clock,
+// so the service has no sensitivities for them.)
+TEST_F(OptionOrderChain, ACallShowsSimfrontsPricesAndIsALegOnceBought) {
+  ASSERT_NO_FATAL_FAILURE(OpenPanel());
+  ASSERT_EQ(inst.Control("price m2309 3800 3799 3801"), "OK");
+  ASSERT_EQ(inst.Control("price m2309-C-3000 820 819 821"), "OK");
+  const char call[] = "DCE|O|M|2309C3000";
+  ASSERT_EQ(Ask(std::string("qf send 7 QuoteFrames OptionOrder TYPE&16;") + call + "&B;", "qf send"), "qf send");
+
+  // Columns 6 and 7: simfront's bid and ask.
+  const std::string quoted = AskUntil("ao option read", "ao option", [&](const std::string& l) {
+    return l.find(std::string(" row0=") + call + ",B,1,") != std::string::npos &&
+           l.find(",819.0,821.0") != std::string::npos;
+  });
+  ASSERT_NE(quoted.find(",819.0,821.0"), std::string::npos) << quoted << Recent() << inst.Logs();
+
+  // The counter price takes the ask: 821 x 1 x 10 paid.
+  EXPECT_EQ(Ask("ao option set 0 pricetype 2", "ao option"), "ao option set 0");
+  const std::string priced = AskUntil("ao option summary", "ao option summary", [](const std::string& l) {
+    return l.find(e2e::Utf8(u8"支出:8210.00 ")) != std::string::npos;
+  });
+  EXPECT_NE(priced.find(e2e::Utf8(u8"净支出:8210.00 支出:8210.00 收入:0.00 保证金:0.00 ")),
+            std::string::npos)
+      << priced;
+
+  ASSERT_TRUE(PressSend()) << Recent();
+  const std::string lots = LongLots("m2309-C-3000", 1);
+  EXPECT_EQ(lots.rfind("OK long 1 ", 0), 0u) << lots;
+
+  const std::string legs = AskUntil("ao option legs", "ao option legs", [&](const std::string& l) {
+    return l.find(std::string(" ") + call + ",1,0,0,0") != std::string::npos;
+  });
+  EXPECT_EQ(legs, std::string("ao option legs n=1 ") + call + ",1,0,0,0") << Recent();
+}
+
+// A stock-option series of 20001, simfront's stock-option account: the
+// panel shows the stock lock button; locking 10000 shares of 510050 places
+// a lock order simfront accepts; once every process has started again, the
+// summary names the account's locked shares (text 1835), 10000 unlockable.
+TEST_F(OptionOrderChain, LockedSharesShowInTheSummaryAfterARestart) {
+  if (!std::filesystem::exists(inst.root() / "server/plugins/CtpEtfGateway/CtpEtfGateway.so"))
+    GTEST_SKIP() << "CtpEtfGateway is not in this installation: the stock lock is not checked";
+  const std::string option = "SSE|O|510050M|2306C02700";
+  // 20001 chosen in the panel and the call of 510050 sent by the grid.
+  auto strategy = [&]() -> std::string {
+    const std::string sign = TradeLogin("20001", "sim123456", "SimFrontEtf");
+    EXPECT_FALSE(sign.empty()) << Recent() << inst.Logs();
+    const std::string picked = AskUntil("ao option account 20001", "ao option account",
+                                        [](const std::string& l) { return l != "ao option account -1"; });
+    EXPECT_NE(picked, "ao option account -1") << Recent();
+    EXPECT_EQ(Ask("qf send 7 QuoteFrames OptionOrder TYPE&16;" + option + "&B;", "qf send"), "qf send");
+    return AskUntil("ao option read", "ao option", [&](const std::string& l) {
+      return l.find(" account=20001 ") != std::string::npos && l.find(" row0=" + option + ",") != std::string::npos;
+    });
+  };
+  ASSERT_NO_FATAL_FAILURE(OpenPanel());
+  const std::string rows = strategy();
+  ASSERT_NE(rows.find(" lockbutton=1 "), std::string::npos) << rows << Recent();
+  const std::size_t targetAt = rows.find(" target=");
+  ASSERT_NE(targetAt, std::string::npos) << rows;
+  const std::string target = rows.substr(targetAt + 8, rows.find(' ', targetAt + 8) - targetAt - 8);
+  EXPECT_EQ(target, "SSE|T|FUNDS|510050") << rows;
+
+  std::size_t since = inst.Seen().size();
+  EXPECT_EQ(Ask("ao option lock 10000 lock", "ao option"), "ao option locked 0") << Recent();
+  std::string accepted;
+  for (std::size_t from = since; accepted.empty() && inst.WaitFor("lk orderrow push ", from, true);) {
+    for (const std::string& row : Lines("lk orderrow push ", from))
+      if (e2e::Field(row, "contract") == target && e2e::Field(row, "qty") == "10000") accepted = row;
+    from = inst.Seen().size();
+  }
+  ASSERT_FALSE(accepted.empty()) << Recent() << inst.Logs();
+  EXPECT_EQ(e2e::Field(accepted, "error"), "0") << accepted;
+
+  std::string why;
+  ASSERT_TRUE(inst.Restart(&why)) << why;
+  SuiteSign().clear();
+  ASSERT_TRUE(inst.WaitFor("lk state 10", inst.RunStart())) << inst.Logs();
+  ASSERT_NO_FATAL_FAILURE(OpenPanel());
+  ASSERT_NE(strategy().find(" lockbutton=1 "), std::string::npos) << Recent();
+  const std::string summary = AskUntil("ao option summary", "ao option summary", [&](const std::string& l) {
+    return l.find(e2e::Utf8(u8" 可解锁:10000 ")) != std::string::npos;
+  });
+  EXPECT_EQ(summary.rfind("ao option summary " + target + e2e::Utf8(u8" 可锁定:0 可解锁:10000 支出:"), 0), 0u)
+      << summary << Recent() << inst.Logs();
 }
 
 }  // namespace

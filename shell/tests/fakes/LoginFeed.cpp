@@ -2,12 +2,16 @@
 // server of its own, which checks a quote login with the access plug-in
 // that ServiceHost hands it (SetAccessApi) and answers OnLogin with 0 when
 // the account is accepted and kLoginRefused when not, and which serves one
-// scripted quote (SHELL_FAKE_QUOTE "contract;last;bid;ask") as its
-// snapshot. When SHELL_FAKE_QUOTE_FILE names a path, each file a test writes
-// (or renames) into its folder under a name that begins with the path's
-// name holds a script of the same form: in the order they come, the quote
-// changes to each and the contract's subscribers hear OnQuote, from the
-// fake's own thread, as they hear MarketFeed's reader. Everything else is the stub's nothing.
+// scripted quote (SHELL_FAKE_QUOTE "contract;last;bid;ask", or several
+// such separated by spaces, each with the previous settlement as an
+// optional fifth value) as its snapshot. When SHELL_FAKE_QUOTE_FILE names a
+// path, each file a test writes (or renames) into its folder under a name
+// that begins with the path's name holds a script of the same form: in the
+// order they come, the quotes change to each and the subscribers of its
+// contracts hear OnQuote, from the fake's own thread, as they hear
+// MarketFeed's reader. It knows one option series, DCE|O|M|2309 on
+// DCE|F|M|2309 (American, 30 days to expiry, multiplier 10), and its
+// contracts C3000 and P3000. Everything else is the stub's nothing.
 #include <poll.h>
 #include <sys/eventfd.h>
 #include <sys/inotify.h>
@@ -32,22 +36,68 @@ namespace {
 
 constexpr std::int32_t kLoginRefused = 10010;
 
-// "contract;last;bid;ask" as a snapshot; false when it names another contract.
-bool ScriptedSnapshot(const std::string& text, const char* key, korvane::TQuoteSnapshot* out) {
-  const size_t semi = text.find(';');
-  if (semi == std::string::npos || text.compare(0, semi, key) != 0) return false;
-  *out = korvane::TQuoteSnapshot{};
-  const char* p = text.c_str() + semi + 1;
-  for (int id : {4, 17, 19}) {  // last, bid, ask
-    char* end = nullptr;
-    const double value = std::strtod(p, &end);
-    if (end == p) break;
-    out->Fields[id].Set = 1;
-    std::memcpy(out->Fields[id].Value, &value, 8);
-    p = *end == ';' ? end + 1 : end;
+// The script's quotes, "contract;last;bid;ask[;presettle]" each, separated by spaces.
+std::vector<std::string> ScriptedQuotes(const std::string& text) {
+  std::vector<std::string> out;
+  for (size_t at = 0; at < text.size();) {
+    const size_t end = std::min(text.find(' ', at), text.size());
+    if (end > at) out.push_back(text.substr(at, end - at));
+    at = end + 1;
   }
-  return true;
+  return out;
 }
+
+// The script's quote of `key` as a snapshot; false when it has none.
+bool ScriptedSnapshot(const std::string& text, const char* key, korvane::TQuoteSnapshot* out) {
+  for (const std::string& quote : ScriptedQuotes(text)) {
+    const size_t semi = quote.find(';');
+    if (semi == std::string::npos || quote.compare(0, semi, key) != 0 || std::strlen(key) != semi) continue;
+    *out = korvane::TQuoteSnapshot{};
+    const char* p = quote.c_str() + semi + 1;
+    for (int id : {4, 17, 19, 1}) {  // last, bid, ask, previous settlement
+      char* end = nullptr;
+      const double value = std::strtod(p, &end);
+      if (end == p) break;
+      out->Fields[id].Set = 1;
+      std::memcpy(out->Fields[id].Value, &value, 8);
+      p = *end == ';' ? end + 1 : end;
+    }
+    return true;
+  }
+  return false;
+}
+
+// The one option series: its commodities, contracts and series record.
+struct OptionSeriesData {
+  OptionSeriesData() {
+    for (korvane::TCommodity* c : {&future, &option}) c->Core.ContractSize = 10;
+    std::strcpy(future.Core.CommodityNo, "DCE|F|M");
+    future.Core.CommodityType = 'F';
+    std::strcpy(option.Core.CommodityNo, "DCE|O|M");
+    option.Core.CommodityType = 'O';
+    option.Core.OptionStyle = 'A';
+    option.Core.UnderlyingKind = 'F';
+    option.Related[0] = &future;
+    std::strcpy(underlying.ContractNo, "DCE|F|M|2309");
+    underlying.Commodity = &future;
+    std::strcpy(call.ContractNo, "DCE|O|M|2309C3000");
+    call.Commodity = &option;
+    std::strcpy(put.ContractNo, "DCE|O|M|2309P3000");
+    put.Commodity = &option;
+    series.Commodity = &option;
+    series.Underlying = &underlying;
+    std::strcpy(series.SeriesNo, "DCE|O|M|2309");
+    series.ExpiryDays = 30;
+  }
+  const korvane::TContract* Find(const char* key) const {
+    for (const korvane::TContract* c : {&underlying, &call, &put})
+      if (key != nullptr && std::strcmp(key, c->ContractNo) == 0) return c;
+    return nullptr;
+  }
+  korvane::TCommodity future{}, option{};
+  korvane::TContract underlying{}, call{}, put{};
+  korvane::TOptionSeries series{};
+};
 
 class LoginFeed : public korvane::stubs::IVornApiStub {
  public:
@@ -105,6 +155,27 @@ class LoginFeed : public korvane::stubs::IVornApiStub {
     for (korvane::IVQuoteEventSpi* spi : events) spi->OnLogin(user, accepted ? 0 : kLoginRefused, 'Q');
     return 0;
   }
+  std::int32_t GetContracts(const char*, const char* fromKey, const korvane::TContract** out, std::int32_t max,
+                            bool) override {
+    const korvane::TContract* found = options_.Find(fromKey);
+    if (out == nullptr || max < 1 || found == nullptr) return 0;
+    out[0] = found;
+    return 1;
+  }
+  std::int32_t GetOptionSeries(const char*, const char* fromKey, const korvane::TOptionSeries** out, std::int32_t max,
+                               bool) override {
+    if (out == nullptr || max < 1 || fromKey == nullptr || std::strcmp(fromKey, options_.series.SeriesNo) != 0)
+      return 0;
+    out[0] = &options_.series;
+    return 1;
+  }
+  std::int32_t GetOptionUnderlying(const char* seriesNo, const char*, const korvane::TContract** out, std::int32_t max,
+                                   bool) override {
+    if (out == nullptr || max < 1 || seriesNo == nullptr || std::strcmp(seriesNo, options_.series.SeriesNo) != 0)
+      return 0;
+    out[0] = &options_.underlying;
+    return 1;
+  }
   std::int32_t GetSnapshot(const char* key, korvane::TQuoteSnapshot* out) override {
     if (key == nullptr || out == nullptr) return 0;
     return ScriptedSnapshot(Script(), key, out) ? 1 : 0;
@@ -154,26 +225,32 @@ class LoginFeed : public korvane::stubs::IVornApiStub {
     ::close(watch);
   }
 
-  // The new script becomes the quote; its contract's subscribers hear of it.
+  // The new script becomes the quotes; the subscribers of its contracts hear of them.
   void Changed(const std::string& path) {
     std::ifstream in(path);
     std::string text;
     std::getline(in, text);
-    const std::string contract = text.substr(0, text.find(';'));
-    std::vector<korvane::IVQuoteDataSpi*> spis;
     {
       std::lock_guard<std::mutex> lock(mutex_);
       changed_ = text;
-      spis = quoteSpis_[contract];
     }
-    korvane::TQuoteSnapshot snapshot{};
-    if (!ScriptedSnapshot(text, contract.c_str(), &snapshot)) return;
-    korvane::TContract record{};
-    std::memcpy(record.ContractNo, contract.data(), std::min<size_t>(contract.size(), 100));
-    record.Snapshot = &snapshot;
-    for (korvane::IVQuoteDataSpi* spi : spis) spi->OnQuote(&record, nullptr);
+    for (const std::string& quote : ScriptedQuotes(text)) {
+      const std::string contract = quote.substr(0, quote.find(';'));
+      std::vector<korvane::IVQuoteDataSpi*> spis;
+      {
+        std::lock_guard<std::mutex> lock(mutex_);
+        spis = quoteSpis_[contract];
+      }
+      korvane::TQuoteSnapshot snapshot{};
+      if (!ScriptedSnapshot(text, contract.c_str(), &snapshot)) continue;
+      korvane::TContract record{};
+      std::memcpy(record.ContractNo, contract.data(), std::min<size_t>(contract.size(), 100));
+      record.Snapshot = &snapshot;
+      for (korvane::IVQuoteDataSpi* spi : spis) spi->OnQuote(&record, nullptr);
+    }
   }
 
+  const OptionSeriesData options_;
   std::mutex mutex_;  // guards events_, access_, quoteSpis_, changed_ and the watcher's start
   std::vector<korvane::IVQuoteEventSpi*> events_;
   korvane::IAccessGateway* access_ = nullptr;

@@ -120,7 +120,10 @@
 // is no such place); "qb optionkey <vkey>" a key ("qb optionkey");
 // "qb optionlists" the three lists ("qb optionlists <selected>:<item>|...
 // x3"); "qb optionlegs" the legs held ("qb optionlegs <n>
-// <kind>:<contract>:<quantity>,..."); "qb optionpng <path>" as "qb
+// <kind>:<contract>:<quantity>,..."); "qb optionleg <side> <row>" the
+// colour of the position marker beside a row's call (0) or put (1) as the
+// last paint drew it ("qb optionleg <RRGGBB or 0>", see
+// QuoteBoardOptionLegMarker); "qb optionpng <path>" as "qb
 // gridpng". The frame callback says "qb spi option <contract> <strike>"
 // for a selected option and "qb spi series <key>" for a new series.
 // The user's spreads in two grids from the factory, each on a form of its
@@ -1271,6 +1274,13 @@ bool QuoteBoardProbeRun(const std::string& line) {
     auto fn = reinterpret_cast<Fn>(PluginEntryPoint(g_option, "QuoteBoardOptionCell"));
     char text[512] = {};
     Say(std::string("qb optioncell ") + (fn && fn(g_option, side, row, field, text, sizeof text) >= 0 ? text : "none"));
+  } else if (verb == "optionleg") {
+    int side = 0, row = 0;
+    in >> side >> row;
+    using Fn = int (*)(korvane::QGridCtrlApi*, int, int, char*, int);
+    auto fn = reinterpret_cast<Fn>(PluginEntryPoint(g_option, "QuoteBoardOptionLegMarker"));
+    char text[32] = {};
+    Say(std::string("qb optionleg ") + (fn && fn(g_option, side, row, text, sizeof text) >= 0 ? text : "none"));
   } else if (verb == "optionclick") {
     int what = 0, a = 0, b = 0, button = 1;
     in >> what >> a >> b >> button;

@@ -17,9 +17,17 @@
 //                                    <hedgeLong>,<hedgeShort> ..." (contract order)
 //   "option lock <qty> <lock|unlock>"   the stock lock dialog's order:
 //                                    "option locked <ClientLink's result>"
+//   "option account <user>"          the account picked from the drop-down as the
+//                                    trader does: "option account <the list's answer>"
+//   "option legs"                    the plug-in's slots 18 and 19, as the quote
+//                                    board's option grid reads them: "option legs
+//                                    n=<count> <contract>,<specLong>,<specShort>,<hedgeLong>,<hedgeShort> ..."
+#include <algorithm>
+#include <cstring>
 #include <sstream>
 #include <string>
 
+#include "AutoOrder.h"
 #include "OptionSendOrderCtrl.h"
 #include "Texts.h"
 
@@ -91,6 +99,26 @@ int OptionDrive(std::istringstream& in, std::string& answer) {
     s << "option positions n=" << positions.size();
     for (const auto& [contract, p] : positions)
       s << " " << contract << "," << p.QtyA << "," << p.QtyB << "," << p.QtyC << "," << p.QtyD;
+    return answer = s.str(), 0;
+  }
+  if (what == "account") {
+    std::string user;
+    in >> user;
+    const int picked = panel->Ui().account->SelectByText(Utf8ToWString(user).c_str(), true);
+    return answer = "option account " + std::to_string(picked), 0;
+  }
+  if (what == "legs") {
+    AutoOrder& api = TheAutoOrder();
+    const int count = api.GetOptionLegCount();
+    std::vector<korvane::TOptionLegPosition> legs(static_cast<std::size_t>(std::max(count, 0)));
+    const int n = legs.empty() ? 0 : api.GetOptionLegs(legs.data(), count);
+    std::ostringstream s;
+    s << "option legs n=" << count;
+    for (int i = 0; i < n && i < count; ++i) {
+      const korvane::TOptionLegPosition& p = legs[static_cast<std::size_t>(i)];
+      s << " " << std::string(p.ContractNo, strnlen(p.ContractNo, sizeof p.ContractNo)) << "," << p.QtyA << ","
+        << p.QtyB << "," << p.QtyC << "," << p.QtyD;
+    }
     return answer = s.str(), 0;
   }
   if (what == "lock") {

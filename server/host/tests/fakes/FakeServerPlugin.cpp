@@ -138,6 +138,17 @@ class Data : public stubs::ITradeDataStub {
     commodity_.Core.CoverMode = *mode;
     return &commodity_;
   }
+  // Every user has the speculative margin ratios KORVANE_FAKE_MARGIN_RATE names in every contract (none without it).
+  const TCalcParam* FindCalcParam(const TCalcParamKey* key, bool) override {
+    const char* rate = std::getenv("KORVANE_FAKE_MARGIN_RATE");
+    if (key == nullptr || rate == nullptr || *rate == '\0') return nullptr;
+    std::lock_guard<std::recursive_mutex> lock(mutex_);
+    calcParam_ = TCalcParam{};
+    std::memcpy(&calcParam_, key, sizeof *key);
+    calcParam_.SpecLongMarginRate = calcParam_.SpecShortMarginRate = std::atof(rate);
+    calcParam_.Complete = 1;
+    return &calcParam_;
+  }
   TPosition* FindPositionTotal(const char* userNo, const TContractSignKey* contract, char direct, char hedge) override {
     if (userNo == nullptr || contract == nullptr) return nullptr;
     std::lock_guard<std::recursive_mutex> lock(mutex_);
@@ -225,6 +236,7 @@ class Data : public stubs::ITradeDataStub {
   std::map<std::string, TPosition> totals_{};
   std::map<int, TOrder> orders_;  // resting, by id
   TCommodity commodity_{};
+  TCalcParam calcParam_{};
 };
 class Api : public stubs::ITradeApiStub {
  public:

@@ -587,6 +587,18 @@ KORVANE_EXPORT int QuoteBoardOptionCell(korvane::QGridCtrlApi* api, int side, in
   return ReadoutAnswer(korvane::common::WideToUtf8String(grid->OptionCellText(side, row, column)), out, size);
 }
 
+// The colour (RRGGBB) of the position marker the option grid draws beside
+// page row `row`'s call (side 0) or put (1), "0" without one; the grid
+// reads AutoOrder's legs when it paints.
+KORVANE_EXPORT int QuoteBoardOptionLegMarker(korvane::QGridCtrlApi* api, int side, int row, char* out, int size) {
+  quoteboard::OptionGridControl* grid = ReadoutOptionGrid(api);
+  if (grid == nullptr) return -1;
+  const std::uint32_t colour = grid->LegMarkerColour(row, side);
+  char text[16] = "0";
+  if (colour != 0) std::snprintf(text, sizeof text, "%06X", colour & 0xFFFFFF);
+  return ReadoutAnswer(text, out, size);
+}
+
 // Where to click, as "<x> <y>": `what` 0 and 1 the call's and the put's
 // cell of page row `a` under field `b`'s column, 2 the leg box of kind `b`
 // (3 buy call to 6 sell put) in page row `a`, 3 the drop-down button of
