@@ -573,13 +573,9 @@ class SharedServices : public korvane::stubs::ISharedServicesStub, private korva
     korvane::IVornApi* feed = Feed();
     korvane::TQuoteSnapshot s{};
     if (feed == nullptr || feed->GetSnapshot(contract.c_str(), &s) <= 0) return false;
-    auto take = [&s](int id, double& value, bool& has) {
-      has = s.Fields[id].Set != 0;
-      if (has) std::memcpy(&value, s.Fields[id].Value, 8);
-    };
-    take(4, out.last, out.hasLast);
-    take(17, out.bid, out.hasBid);
-    take(19, out.ask, out.hasAsk);
+    standin::TakeSnapshotPrice(s, korvane::kFieldLast, out.last, out.hasLast);
+    standin::TakeSnapshotPrice(s, korvane::kFieldBidPrice, out.bid, out.hasBid);
+    standin::TakeSnapshotPrice(s, korvane::kFieldAskPrice, out.ask, out.hasAsk);
     return true;
   }
 
