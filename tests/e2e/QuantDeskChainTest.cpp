@@ -413,9 +413,12 @@ TEST_F(QuantDeskGridReportChain, TheRunGridsMenuOpensTheReportAndItsTabsHandTheB
   std::string id;
   ASSERT_NO_FATAL_FAILURE(StartLiveSample(id));
 
-  // The grid's row: the strategy's id, 10001 and the 1 minute period.
+  // The grid's row: the strategy's id, 10001, copper's short name, the 1
+  // minute period, running and real time.
   const GridPlace grid = RunGrid(1);
   ASSERT_EQ(grid.rows, 1) << Recent();
+  const std::string shortName = Ask(std::string("lk cname ") + kCopper, "lk cname");
+  ASSERT_EQ(shortName.rfind("lk cname 1 ", 0), 0u) << shortName;
   const std::string row = Ask("gridrow 0 " + QuantText(inst, 5), "gridrow");
   std::vector<std::string> cells;
   {
@@ -425,7 +428,10 @@ TEST_F(QuantDeskGridReportChain, TheRunGridsMenuOpensTheReportAndItsTabsHandTheB
   ASSERT_EQ(cells.size(), 15u) << row;
   EXPECT_EQ(cells[1], id) << row;
   EXPECT_EQ(cells[2], "10001") << row;
+  EXPECT_EQ(cells[3], shortName.substr(11)) << row;
   EXPECT_EQ(cells[4], "1" + QuantText(inst, 77)) << row;
+  EXPECT_EQ(cells[6], QuantText(inst, 148)) << row;
+  EXPECT_EQ(cells[7], QuantText(inst, 157)) << row;
   // The quant page with the row's chart under the grid: QuoteBoard's chart
   // of the sample's copper bars with its two averages (with
   // KORVANE_SCREENSHOTS set, the probe saves the page as tabs-page<n>.png).
