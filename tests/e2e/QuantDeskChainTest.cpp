@@ -15,6 +15,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <set>
 #include <sstream>
@@ -764,17 +765,20 @@ class QuantDeskLiveChain : public QuantDeskGridReportChain {
     }
     return done ? Lines("lk positionrow answer ", since) : std::vector<std::string>{};
   }
-  // The cells of the run grid's first row once the row holds `holding`
-  // (the grid reads QuantLink afresh at each draw; 20 s at most).
-  std::vector<std::string> RowCells(const GridPlace& grid, const std::string& holding) {
+  // The cells of the run grid's first row ("gridrow" first) once `done`
+  // holds for them (the grid reads QuantLink afresh at each draw; 20 s at
+  // most): the last cells read.
+  std::vector<std::string> RowCells(const GridPlace& grid,
+                                    const std::function<bool(const std::vector<std::string>&)>& done) {
     if (grid.rows < 1) return {};
-    const std::string row = AskUntil("gridrow 0 " + QuantText(inst, 5), "gridrow", [&](const std::string& l) {
-      return (l + "|").find(holding) != std::string::npos;
-    });
-    std::vector<std::string> cells;
-    std::istringstream in(row);
-    for (std::string cell; std::getline(in, cell, '|');) cells.push_back(cell);
-    return cells;
+    auto split = [](const std::string& row) {
+      std::vector<std::string> cells;
+      std::istringstream in(row);
+      for (std::string cell; std::getline(in, cell, '|');) cells.push_back(cell);
+      return cells;
+    };
+    return split(AskUntil("gridrow 0 " + QuantText(inst, 5), "gridrow",
+                          [&](const std::string& l) { return done(split(l)); }));
   }
   int Bars(const std::string& id) { return std::atoi(e2e::Field(Ask("qt info " + id, "qt info"), "bars").c_str()); }
 };
@@ -816,7 +820,9 @@ TEST_F(QuantDeskLiveChain, TheSampleTradesRebarOnTheTestsTicksAndTheGridAndChart
   // name, running and real time.
   const std::string shortName = Ask(std::string("lk cname ") + kRebar, "lk cname");
   ASSERT_EQ(shortName.rfind("lk cname 1 ", 0), 0u) << shortName;
-  const std::vector<std::string> row = RowCells(RunGrid(1), "|" + QuantText(inst, 157) + "|");
+  const std::string realTime = QuantText(inst, 157);
+  const std::vector<std::string> row =
+      RowCells(RunGrid(1), [&](const std::vector<std::string>& c) { return c.size() > 7 && c[7] == realTime; });
   ASSERT_EQ(row.size(), 15u) << Recent();
   EXPECT_EQ(row[1], id);
   EXPECT_EQ(row[2], "10001");
@@ -866,7 +872,8 @@ TEST_F(QuantDeskLiveChain, TheSampleTradesRebarOnTheTestsTicksAndTheGridAndChart
   EXPECT_EQ(e2e::Field(held, "long"), "0") << held;
   EXPECT_EQ(e2e::Field(held, "short"), "1") << held;
   // The row: the account's and the strategy's long 0 and short 1.
-  const std::vector<std::string> shown = RowCells(RunGrid(1), "|0/1|0/0|0/1|");
+  const std::vector<std::string> shown = RowCells(
+      RunGrid(1), [](const std::vector<std::string>& c) { return c.size() > 10 && c[8] == "0/1" && c[10] == "0/1"; });
   ASSERT_EQ(shown.size(), 15u) << Recent();
   EXPECT_EQ(shown[8], "0/1");
   EXPECT_EQ(shown[10], "0/1");
