@@ -1746,8 +1746,13 @@ std::string Exchange::Control(const std::string& command) {
   if (verb == "price") {
     std::string id;
     double last = 0, bid = 0, ask = 0;
-    if (!(in >> id >> last)) return "ERR price <instrument> <last> [<bid> <ask>]";
+    if (!(in >> id >> last)) return "ERR price <instrument> <last> [<bid> <ask> [<lots>]]";
     bool quotes = static_cast<bool>(in >> bid >> ask);
+    // Lots traded at the last price with the move, as a walk step's own
+    // trades: a tick series grows only by trades.
+    int lots = 0;
+    if (quotes && !(in >> lots)) lots = 0;
+    if (lots < 0) return "ERR price: the lots must not be negative";
     std::vector<std::pair<std::string, PriceState>> updates;
     {
       std::lock_guard<std::mutex> g(lock_);
@@ -1770,6 +1775,11 @@ std::string Exchange::Control(const std::string& command) {
       }
       std::vector<BookFill> fills = m.book.ReplaceSimulated(liquidity);
       m.last = mid * tick;
+      if (lots > 0) {
+        m.volume += lots;
+        m.lastVolume = lots;
+        m.turnover += m.last * lots * m.spec->record.VolumeMultiple;
+      }
       m.high = std::max(m.high, m.last);
       m.low = std::min(m.low, m.last);
       Fills(m, fills);

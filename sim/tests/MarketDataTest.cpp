@@ -158,6 +158,37 @@ TEST_F(MarketDataTest, LastPriceOfTheFillPushIsTheFillPrice) {
   EXPECT_EQ(after.AskVolume1, before.AskVolume1 - 2);
 }
 
+TEST_F(MarketDataTest, APriceStepTradesItsLotsAtTheLastAndOnlyThen) {
+  // The walk left alone: each push follows one control step.
+  SimFrontProcess slow("", {"--tick-ms", "600000"});
+  std::string error;
+  ASSERT_TRUE(slow.Start(&error)) << error;
+  MdClient<RecordingMdSpi> md("thostmduserapi_se", slow.FrontAddress());
+  ASSERT_TRUE(md.LoginAndSubscribe({"rb2310"}));
+  Event first;
+  ASSERT_TRUE(md.spi.log.Next("OnRtnDepthMarketData", &first));
+  const int volume = first.As<CThostFtdcDepthMarketDataField>().Volume;
+  const struct {
+    const char* command;
+    double last, bid, ask;
+    int volume;
+  } steps[] = {{"price rb2310 3705 3704 3706 3", 3705, 3704, 3706, volume + 3},
+               {"price rb2310 3703 3702 3704", 3703, 3702, 3704, volume + 3},
+               {"price rb2310 3701 3700 3702 0", 3701, 3700, 3702, volume + 3},
+               {"price rb2310 3699 3698 3700 1", 3699, 3698, 3700, volume + 4}};
+  for (const auto& step : steps) {
+    ASSERT_EQ(slow.Control(step.command), "OK") << step.command;
+    Event e;
+    ASSERT_TRUE(md.spi.log.Next("OnRtnDepthMarketData", &e)) << step.command;
+    const auto d = e.As<CThostFtdcDepthMarketDataField>();
+    EXPECT_DOUBLE_EQ(d.LastPrice, step.last) << step.command;
+    EXPECT_DOUBLE_EQ(d.BidPrice1, step.bid) << step.command;
+    EXPECT_DOUBLE_EQ(d.AskPrice1, step.ask) << step.command;
+    EXPECT_EQ(d.Volume, step.volume) << step.command;
+  }
+  EXPECT_EQ(slow.Control("price rb2310 3699 3698 3700 -1").rfind("ERR price", 0), 0u);
+}
+
 TEST_F(MarketDataTest, Build63CallsItsOwnTableWithTheShortRecord) {
   MdClient<RecordingMdSpi63> md("thostmduserapi_se_63", front.FrontAddress());
   ASSERT_TRUE(md.LoginAndSubscribe({"IO2306-C-3800"}));

@@ -15,6 +15,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <set>
 #include <sstream>
@@ -413,9 +414,12 @@ TEST_F(QuantDeskGridReportChain, TheRunGridsMenuOpensTheReportAndItsTabsHandTheB
   std::string id;
   ASSERT_NO_FATAL_FAILURE(StartLiveSample(id));
 
-  // The grid's row: the strategy's id, 10001 and the 1 minute period.
+  // The grid's row: the strategy's id, 10001, copper's short name, the 1
+  // minute period, running and real time.
   const GridPlace grid = RunGrid(1);
   ASSERT_EQ(grid.rows, 1) << Recent();
+  const std::string shortName = Ask(std::string("lk cname ") + kCopper, "lk cname");
+  ASSERT_EQ(shortName.rfind("lk cname 1 ", 0), 0u) << shortName;
   const std::string row = Ask("gridrow 0 " + QuantText(inst, 5), "gridrow");
   std::vector<std::string> cells;
   {
@@ -425,7 +429,10 @@ TEST_F(QuantDeskGridReportChain, TheRunGridsMenuOpensTheReportAndItsTabsHandTheB
   ASSERT_EQ(cells.size(), 15u) << row;
   EXPECT_EQ(cells[1], id) << row;
   EXPECT_EQ(cells[2], "10001") << row;
+  EXPECT_EQ(cells[3], shortName.substr(11)) << row;
   EXPECT_EQ(cells[4], "1" + QuantText(inst, 77)) << row;
+  EXPECT_EQ(cells[6], QuantText(inst, 148)) << row;
+  EXPECT_EQ(cells[7], QuantText(inst, 157)) << row;
   // The quant page with the row's chart under the grid: QuoteBoard's chart
   // of the sample's copper bars with its two averages (with
   // KORVANE_SCREENSHOTS set, the probe saves the page as tabs-page<n>.png).
@@ -671,6 +678,228 @@ TEST_F(QuantDeskOptimisationChain, NineCombinationsOfTheSampleRunTwoAtATimeAndLi
   // end (the keyboard went to the main window with the report's close).
   EXPECT_EQ(Ask("winclick 700 12", "winclick"), "winclick sent") << Recent();
   EXPECT_EQ(Windows(1), 1) << Recent();
+  EXPECT_EQ(Ask("qt operate " + id + " P", "qt operate"), "qt operate 0") << Recent();
+}
+
+
+// The sample live on rebar as a trader leaves it in the strategy list: the
+// entry saved in QuantDesk.Config.pri (single ticks with no history, fast 2,
+// slow 3, one lot, real orders to 10001, two ticks of slippage) started
+// from the list's menu once 10001 has logged in. simfront moves no price on
+// its own (its walk waits a day a step): the test steps rebar's last, bid
+// and ask, so the averages cross up once and down once; the account gets a
+// buy to open, then a sell closing today's lot and a sell to open, each
+// filled. The run grid's row shows the account, the contract's short name,
+// the period, the state and the phase, the account and the strategy one
+// short lot; QuantLink holds the three trade marks the chart under the row
+// draws from, and the page's picture shows the ticks with both averages.
+constexpr const char* kRebar = "SHFE|F|RB|2310";
+constexpr int kRebarStart = 3700;  // simfront's base price, a tick of 1
+
+void LiveRebarEntry(e2e::Installation& inst) {
+  QuantPageWorkspace(inst);
+  auto param = [](const char* key, int value) {
+    return nlohmann::json{{"KeyType", 2}, {"KeyStringType", key}, {"ValueType", 0}, {"ValueIntType", value},
+                          {"KeyNote", ""}};
+  };
+  nlohmann::json entry = {
+      {"ConfigName", "rb-live"}, {"ModelPath", "samples/ma_cross.py"}, {"TriggerWay", 1}, {"TimeInterVal", 200},
+      {"TimeCount", 0}, {"OrderWay", 1}, {"RunMode", 1}, {"UserNo", "10001"}, {"Sign", ""}, {"Hedge", int('T')},
+      {"Balance", 1000000.0}, {"Direct", 0}, {"QtyMode", int('Q')}, {"QtyValue", 1}, {"MinQty", 1},
+      {"DepositRate", 0.08}, {"OpenFeeMode", 1}, {"OpenFeeValue", 1.0}, {"CoverFeeMode", 1},
+      {"CoverFeeValue", 1.0}, {"MoveTick", 2}, {"ContCount", 1}, {"ParamCount", 3},
+      {"ContValue", nlohmann::json::array({nlohmann::json{{"ContractNo", kRebar}, {"KLineType", int('T')},
+                                                          {"KLineSlice", 0}, {"KLineStartType", int('N')},
+                                                          {"KLineCount", 1}, {"DataMaxLen", 2000}}})},
+      {"Param", nlohmann::json::array({param("fast", 2), param("slow", 3), param("qty", 1)})}};
+  const std::string partition = QuantText(inst, 34);
+  // The run grid 150 high, so the chart under it has the rest of the panel.
+  const nlohmann::json doc = {
+      {"nListBottom", 150},
+      {"mConfigSize", 1},
+      {"mConfig", nlohmann::json::array({nlohmann::json{{"key", partition}, {"ValSize", 1},
+                                                        {"Val", nlohmann::json::array({entry})}}})}};
+  std::ofstream(inst.root() / "config/QuantDesk.Config.pri") << doc.dump();
+}
+
+class QuantDeskLiveChain : public QuantDeskGridReportChain {
+ protected:
+  static void SetUpTestSuite() { StartSuite(&LiveRebarEntry); }
+
+  // simfront's rebar traded one lot at `ticks` from the start, the bid and
+  // ask one tick around it (a tick of the series is a trade).
+  void Step(int ticks) {
+    const int last = kRebarStart + ticks;
+    ASSERT_EQ(inst.Control("price rb2310 " + std::to_string(last) + " " + std::to_string(last - 1) + " " +
+                           std::to_string(last + 1) + " 1"),
+              "OK");
+  }
+  // 10001's fills of rebar pushed since `since`: "<direction><offset> <price> <qty>".
+  std::vector<std::string> RebarFills(std::size_t since) {
+    std::vector<std::string> out;
+    for (const std::string& l : Lines("lk fillrow push ", since))
+      if (e2e::Field(l, "contract") == kRebar) {
+        std::istringstream in(l.substr(l.find(kRebar) + std::string(kRebar).size()));
+        std::string sides;
+        in >> sides;
+        out.push_back(sides + " " + e2e::Field(l, "price") + " " + e2e::Field(l, "qty"));
+      }
+    return out;
+  }
+  std::vector<std::string> FillsOnceThere(std::size_t since, std::size_t count) {
+    std::vector<std::string> fills;
+    for (int i = 0; i < 300 && (fills = RebarFills(since)).size() < count; ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    return fills;
+  }
+  // 10001's positions as simfront answers its query now.
+  std::vector<std::string> Positions(const std::string& sign) {
+    const std::size_t since = inst.Seen().size();
+    std::istringstream sent(Ask("lk tquery 10001 " + sign, "lk tquery ").substr(std::string("lk tquery ").size()));
+    int orders = -1, fills = -1, positions = -1;
+    if (!(sent >> orders >> fills >> positions) || positions != 0) return {};
+    bool done = false;
+    for (std::size_t from = since; !done && inst.WaitFor("lk answer positions ", from, true, std::chrono::seconds(10));) {
+      for (const std::string& line : Lines("lk answer positions ", from)) done = done || line.find(" last 1") != std::string::npos;
+      from = inst.Seen().size();
+    }
+    return done ? Lines("lk positionrow answer ", since) : std::vector<std::string>{};
+  }
+  // The cells of the run grid's first row ("gridrow" first) once `done`
+  // holds for them (the grid reads QuantLink afresh at each draw; 20 s at
+  // most): the last cells read.
+  std::vector<std::string> RowCells(const GridPlace& grid,
+                                    const std::function<bool(const std::vector<std::string>&)>& done) {
+    if (grid.rows < 1) return {};
+    auto split = [](const std::string& row) {
+      std::vector<std::string> cells;
+      std::istringstream in(row);
+      for (std::string cell; std::getline(in, cell, '|');) cells.push_back(cell);
+      return cells;
+    };
+    return split(AskUntil("gridrow 0 " + QuantText(inst, 5), "gridrow",
+                          [&](const std::string& l) { return done(split(l)); }));
+  }
+  int Bars(const std::string& id) { return std::atoi(e2e::Field(Ask("qt info " + id, "qt info"), "bars").c_str()); }
+};
+
+TEST_F(QuantDeskLiveChain, TheSampleTradesRebarOnTheTestsTicksAndTheGridAndChartShowIt) {
+  ASSERT_EQ(Ask("page 2", "page"), "page 2");
+  const std::string sign = TradeLogin("10001", "sim123456");
+  ASSERT_FALSE(sign.empty()) << Recent() << inst.Logs();
+  // 10001 holds copper from earlier days and no rebar.
+  const std::vector<std::string> positions = Positions(sign);
+  ASSERT_FALSE(positions.empty()) << Recent();
+  for (const std::string& l : positions) EXPECT_NE(e2e::Field(l, "contract"), kRebar) << l;
+
+  // The saved entry is the list's second row, under its partition (rows of
+  // 30 from the panel's top, which the run grid shares); its menu's first
+  // command starts it.
+  const GridPlace grid = RunGrid(0);
+  ASSERT_GT(grid.w, 0) << Recent();
+  const std::string node = "40 " + std::to_string(grid.y + 30 + 15);
+  EXPECT_EQ(Ask("rclick " + node, "rclick"), "rclick sent");
+  std::string items = Ask("menuitems", "menuitems");
+  ASSERT_EQ(items.rfind("menuitems|" + QuantText(inst, 31) + "|", 0), 0u) << items;
+  EXPECT_EQ(Ask("rclick " + node, "rclick"), "rclick sent");
+  inst.Send("pick 1");
+  std::string id;
+  for (int i = 0; i < 100 && id.empty(); ++i) {
+    if (i > 0) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    const std::size_t from = inst.Seen().size();
+    Ask("qt statuses", "qt statuses");
+    for (const std::string& l : Lines("qt status ", from))
+      if (l.find(std::string(" ") + kRebar) != std::string::npos) id = l.substr(10, l.find(' ', 10) - 10);
+  }
+  ASSERT_FALSE(id.empty()) << Recent() << inst.Logs();
+  const std::string info = AskUntil("qt info " + id, "qt info",
+                                    [](const std::string& l) { return e2e::Field(l, "phase") == "C"; }, 600);
+  ASSERT_EQ(e2e::Field(info, "phase"), "C") << info << Ask("qt logs " + id, "qt logs");
+
+  // Its row: the id, 10001, the contract's short name, single ticks, the
+  // name, running and real time.
+  const std::string shortName = Ask(std::string("lk cname ") + kRebar, "lk cname");
+  ASSERT_EQ(shortName.rfind("lk cname 1 ", 0), 0u) << shortName;
+  const std::string realTime = QuantText(inst, 157);
+  const std::vector<std::string> row =
+      RowCells(RunGrid(1), [&](const std::vector<std::string>& c) { return c.size() > 7 && c[7] == realTime; });
+  ASSERT_EQ(row.size(), 15u) << Recent();
+  EXPECT_EQ(row[1], id);
+  EXPECT_EQ(row[2], "10001");
+  EXPECT_EQ(row[3], shortName.substr(11));
+  EXPECT_EQ(row[4], QuantText(inst, 75));
+  EXPECT_EQ(row[5], "rb-live");
+  EXPECT_EQ(row[6], QuantText(inst, 148));
+  EXPECT_EQ(row[7], QuantText(inst, 157));
+  EXPECT_EQ(row[8], "0/0");
+
+  // The steps, each waited for as the strategy's next tick: the fast
+  // average crosses the slow one upwards at +3 (a buy at the ask, the last
+  // plus one tick; the order went at the last plus two) and downwards at -3
+  // or -9 (with or without the tick the buy's fill added): the long lot,
+  // today's, is closed as today's and a short lot opened, both at the bid.
+  const std::size_t since = inst.Seen().size();
+  const int steps[] = {0, -1, -2, -3, 3, -3, -9};
+  for (int step : steps) {
+    const int before = Bars(id);
+    ASSERT_NO_FATAL_FAILURE(Step(step));
+    int now = before;
+    for (int i = 0; i < 300 && now == before; ++i) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+      now = Bars(id);
+    }
+    ASSERT_GT(now, before) << "step " << step << "\n" << Recent();
+    if (step == 3) {
+      const std::vector<std::string> bought = FillsOnceThere(since, 1);
+      ASSERT_EQ(bought.size(), 1u) << Recent() << inst.Logs();
+      EXPECT_EQ(bought[0], "BO " + std::to_string(kRebarStart + 3 + 1) + " 1");
+    }
+  }
+  const std::vector<std::string> fills = FillsOnceThere(since, 3);
+  ASSERT_EQ(fills.size(), 3u) << Recent() << inst.Logs();
+  const std::string bid = fills[1].substr(3, fills[1].find(' ', 3) - 3);
+  EXPECT_TRUE(bid == std::to_string(kRebarStart - 3 - 1) || bid == std::to_string(kRebarStart - 9 - 1)) << fills[1];
+  EXPECT_EQ(fills[1], "ST " + bid + " 1");
+  EXPECT_EQ(fills[2], "SO " + bid + " 1");
+
+  // The account and the strategy each hold one short lot.
+  const std::string held = AskUntil("qt info " + id, "qt info", [](const std::string& l) {
+    return e2e::Field(l, "long") == "0" && e2e::Field(l, "short") == "1" && e2e::Field(l, "slong") == "0" &&
+           e2e::Field(l, "sshort") == "1";
+  });
+  ASSERT_EQ(e2e::Field(held, "sshort"), "1") << held << "\n" << Recent();
+  EXPECT_EQ(e2e::Field(held, "slong"), "0") << held;
+  EXPECT_EQ(e2e::Field(held, "long"), "0") << held;
+  EXPECT_EQ(e2e::Field(held, "short"), "1") << held;
+  // The row: the account's and the strategy's long 0 and short 1.
+  const std::vector<std::string> shown = RowCells(
+      RunGrid(1), [](const std::vector<std::string>& c) { return c.size() > 10 && c[8] == "0/1" && c[10] == "0/1"; });
+  ASSERT_EQ(shown.size(), 15u) << Recent();
+  EXPECT_EQ(shown[8], "0/1");
+  EXPECT_EQ(shown[10], "0/1");
+
+  // The three trade marks, which StrategyHost sets at each order's
+  // price on the tick that sent it: the buy at +5 on the fifth tick, both
+  // sells at the bid less one tick on one later tick (newest first).
+  ASSERT_EQ(Ask("qt marks " + id, "qt marks"), "qt marks 3") << Recent();
+  std::vector<std::string> marks;
+  for (int i = 0; i < 3; ++i) marks.push_back(inst.Line("qt mark "));
+  auto markOf = [](const std::string& line) {
+    std::istringstream in(line.substr(std::string("qt mark ").size()));
+    int bar = -1;
+    std::string sides, price, qty;
+    in >> bar >> sides >> price >> qty;
+    return std::pair{bar, sides + " " + price + " " + qty};
+  };
+  const std::string sellAt = std::to_string(std::atoi(bid.c_str()) - 1);
+  EXPECT_EQ(markOf(marks[2]), std::pair(4, "BO " + std::to_string(kRebarStart + 3 + 2) + " 1")) << marks[2];
+  EXPECT_EQ(markOf(marks[1]).second, "ST " + sellAt + " 1") << marks[1];
+  EXPECT_EQ(markOf(marks[0]).second, "SO " + sellAt + " 1") << marks[0];
+  EXPECT_EQ(markOf(marks[0]).first, markOf(marks[1]).first);
+  EXPECT_GT(markOf(marks[1]).first, 4) << marks[1];
+  // The quant page as the trader sees it now (with KORVANE_SCREENSHOTS set,
+  // the probe saves it as tabs-page2.png).
+  EXPECT_EQ(Ask("tabs", "tabs").rfind("tabs", 0), 0u);
   EXPECT_EQ(Ask("qt operate " + id + " P", "qt operate"), "qt operate 0") << Recent();
 }
 

@@ -502,7 +502,9 @@ void StrategyListCtrl::OnMenuCommand(void*, unsigned id) {
       break;
     case kCmdStart:
       if (!entry) return;
+      // The started strategy is current under its new id: the chart shows it.
       m->StartStrategy(partition, entry->name);
+      ShowCurrentCharts();
       tree_->Redraw();
       panel_->RefreshRunning(true);
       panel_->Redraw();
@@ -547,6 +549,7 @@ void StrategyListCtrl::OnMenuCommand(void*, unsigned id) {
     case kCmdStartPartition:
       if (!isPartition || !Confirm(150)) return;
       m->StartPartition(partition);
+      ShowCurrentCharts();
       tree_->Redraw();
       RefreshAndSave();
       break;

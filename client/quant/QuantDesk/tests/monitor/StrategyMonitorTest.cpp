@@ -87,6 +87,33 @@ TEST_F(StrategyMonitorTest, TheChartShowsTheStrategyTheListMakesCurrent) {
   EXPECT_EQ(chartId(), int(other->id));
 }
 
+// A strategy started from the list (its menu's start, or a double click on
+// the stopped node) becomes current under a new QuantLink id: the chart
+// shows that one, not the strategy shown before.
+TEST_F(StrategyMonitorTest, TheChartShowsTheStrategyTheListStarts) {
+  ASSERT_NE(LoadQuoteBoard(), nullptr) << ::dlerror();
+  Started(1, false);
+  quantdesk::StrategyEntry* menuStarted = Add(Default(0), L"m", false);
+  quantdesk::StrategyEntry* clickStarted = Add(Default(0), L"d", false);
+  OpenPanel(1200, 700, false);
+  auto chartId = [this] {
+    const auto& holders = Monitor()->Charts().Holders();
+    return holders.empty() || !holders.front()->Chart() ? -1 : holders.front()->Chart()->GetStrategyId();
+  };
+  panel_->List()->OnNodeClick(nullptr, 1, 60, RowY(panel_->List(), RowOf(L"s1")));
+  ASSERT_EQ(chartId(), 1);
+
+  Command(RowOf(L"m"), quantdesk::kCmdStart);
+  ASSERT_EQ(manager_.SelectedName(), L"m");
+  ASSERT_NE(menuStarted->id, 0u);
+  EXPECT_EQ(chartId(), int(menuStarted->id));
+
+  panel_->List()->OnNodeDblClick(nullptr, 1, 60, RowY(panel_->List(), RowOf(L"d")));
+  ASSERT_EQ(manager_.SelectedName(), L"d");
+  ASSERT_NE(clickStarted->id, 0u);
+  EXPECT_EQ(chartId(), int(clickStarted->id));
+}
+
 TEST_F(StrategyMonitorTest, SplitBarStopsAtItsLimitsAndTabsSwitchTheLogLists) {
   Started(1);
   const D2D_RECT_F m = panel_->MonitorRect();

@@ -4,6 +4,7 @@
 // the page folder is not local, where the window lands, and the export.
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <thread>
 
@@ -13,6 +14,7 @@
 #include "PanelFixture.h"
 #include "ReportFixture.h"
 #include "ReportViews.h"
+#include "StrategyRunning.h"
 #include "CursorMonitor.h"
 #include "DlgButton.h"
 #include "platform/FileName.h"
@@ -301,6 +303,47 @@ TEST_F(ReportViewsTest, TheCombinationWindowEntersCombinationModeAndAsksEveryRun
   quantdesk::ReloadCombReportPage(1);
   ASSERT_FALSE(Addresses().empty());
   EXPECT_EQ(Addresses().back(), korvane::common::Utf8ToWideString(data_ + "CombReporInfo.html"));
+}
+
+// The run grid's menu on a row: the report command opens the back-test
+// window on the row's strategy, the combination command the combination
+// window over every running strategy.
+TEST_F(ReportViewsTest, TheRunGridsMenuOpensTheRowsReportAndTheCombination) {
+  quantdesk::StrategyEntry* a = Add(Default(0), L"A", true);
+  quantdesk::StrategyEntry* b = Add(Default(0), L"B", true);
+  OpenPanel();
+  panel_->RefreshRunning(true);
+  quantdesk::StrategyRunning* grid = panel_->Running();
+  ASSERT_NE(grid, nullptr);
+  ASSERT_EQ(grid->GetRowCount(), 2u);
+  quant_.ClearJournal();
+  D2D_RECT_F body{};
+  grid->GetGridRect(body);
+  grid->OnRunningClick(nullptr, 2, 100, int(body.top + 25 * 1.5f));
+  EXPECT_EQ(manager_.SelectedName(), L"B");
+  for (unsigned id = 0; id < 4; ++id) EXPECT_TRUE(grid->MenuEnabled(id)) << id;
+  grid->Menu().Hide();
+  auto asked = [this] {
+    std::vector<std::pair<std::uint32_t, char>> out;
+    for (const auto& call : quant_.Journal())
+      if (call.operation == "QueryReport") out.emplace_back(call.id, call.letter);
+    return out;
+  };
+
+  grid->OnMenuCommand(nullptr, quantdesk::StrategyRunning::kCmdReport);
+  vorntest::RunUntilIdle();
+  ASSERT_NE(quantdesk::BacktestReportWindow(), nullptr);
+  EXPECT_EQ(asked(), (std::vector<std::pair<std::uint32_t, char>>{{b->id, 'F'}}));
+  EXPECT_EQ(quantdesk::CombReportWindow(), nullptr);
+
+  quant_.ClearJournal();
+  grid->OnMenuCommand(nullptr, quantdesk::StrategyRunning::kCmdCombination);
+  vorntest::RunUntilIdle();
+  ASSERT_NE(quantdesk::CombReportWindow(), nullptr);
+  EXPECT_TRUE(manager_.CombinationMode());
+  std::vector<std::pair<std::uint32_t, char>> every = asked();
+  std::sort(every.begin(), every.end());
+  EXPECT_EQ(every, (std::vector<std::pair<std::uint32_t, char>>{{a->id, 'F'}, {b->id, 'F'}}));
 }
 
 }  // namespace
