@@ -61,29 +61,11 @@ ManualRepairCtrl::~ManualRepairCtrl() {
 
 void ManualRepairCtrl::CreateControls() {
   auto* self = static_cast<VCCallback*>(this);
-  SpreadLegHandlers handlers;
-  handlers.lists = this;
-  handlers.edits = this;
-  handlers.buttons = this;
-  handlers.self = self;
-  handlers.onCheck = static_cast<VCOnMouse>(&ManualRepairCtrl::OnBoxClick);
-  handlers.onWheel = static_cast<VCOnMouseWheel>(&ManualRepairCtrl::OnWheel);
-  rows_.Create(this, handlers, ui_.labels);
-  const float labelWidth = GetLangType() == 2 ? 60 : 40;
-  const float field = 20 + labelWidth;
-  auto row = [&](unsigned text) {
-    VCBaseCtrl* panel = PlaceIn(this, new VCBaseCtrl(), 0, 0, 620, 25);
-    auto* l = PlaceIn(panel, new CFStaticCtrl(), 20, 0, labelWidth, 25);
-    l->SetText(GetLangText(text));
-    l->SetAlign(9);
-    ui_.labels.push_back(l);
-    return panel;
-  };
+  rows_.Create(this, LegHandlersOf(this, &ManualRepairCtrl::OnBoxClick, &ManualRepairCtrl::OnWheel), ui_.labels);
+  const float field = SpreadTabField();
+  auto row = [&](unsigned text) { return AddSpreadTabRow(this, text, ui_.labels); };
   ui_.openCloseRow = row(17);
-  ui_.openClose = PlaceIn(ui_.openCloseRow, new CFComboBoxCtrl(kRepairOpenCloseId, this), field, 0, 145, 25);
-  ui_.openClose->SetListWidth(145);
-  for (unsigned t = 18; t <= 20; ++t) ui_.openClose->AddItem(GetLangText(t));
-  ui_.openClose->SetCurSel(0);
+  ui_.openClose = AddOpenCloseList(ui_.openCloseRow, kRepairOpenCloseId, this);
   ui_.quantityRow = row(33);
   ui_.quantity = PlaceIn(ui_.quantityRow, new CFEditCtrl(nullptr), field, 0, 145, 25);
   ui_.quantity->SetFont(L"SimSun", 15, DWRITE_FONT_WEIGHT(400));
@@ -95,11 +77,7 @@ void ManualRepairCtrl::CreateControls() {
   ui_.orderNo->SetTipText(GetLangText(41));
   ui_.orderNo->SetMaxLength(10);
   ui_.orderNo->SetEnabled(false);
-  ui_.send = PlaceIn(this, new VCButton(), 20, 0, 592, 30);
-  ui_.send->SetText(GetLangText(35));
-  ui_.send->SetFont(L"SimSun", 15, DWRITE_FONT_WEIGHT(400));
-  ui_.send->SetFrameWeight(1);
-  ui_.send->SetOnClick(self, static_cast<VCOnMouse>(&ManualRepairCtrl::OnSendClick));
+  ui_.send = AddSpreadSendButton(this, self, static_cast<VCOnMouse>(&ManualRepairCtrl::OnSendClick));
 }
 
 void ManualRepairCtrl::PlaceRows(int legs) {

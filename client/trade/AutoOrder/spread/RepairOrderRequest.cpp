@@ -20,12 +20,8 @@ std::uint32_t RepairNumberOf(const std::wstring& text) {
 }  // namespace
 
 int BuildRepairOrder(korvane::IClientLink* link, const RepairOrderInput& in, korvane::TSpreadOrder& out) {
-  std::memset(&out, 0, sizeof out);
-  if (link == nullptr) return 104;
   korvane::TSpreadDefEntry def{};
-  if (link->GetSpreadDefs(in.spread.Code, &def, 1, false, 'N') == 0) return 104;
-  std::strncpy(out.SpreadNo, in.spread.Code, sizeof out.SpreadNo - 1);
-  out.LegCount = std::uint64_t(SpreadTabLegs(in.spread));
+  if (const int failure = BeginSpreadTabOrder(link, in, def, out)) return failure;
   out.SpreadMode = kRepairSpreadMode;
   out.SecondQty = 0;
   out.OrderQty = SpreadTabQty(in.quantity);

@@ -56,6 +56,34 @@ void WheelSpreadCount(CFEditCtrl* edit, short delta) {
   if (v >= 0 && v <= kLegCountMax) edit->SetText(std::to_wstring(v).c_str());
 }
 
+float SpreadTabField() { return 20 + (GetLangType() == 2 ? 60 : 40); }
+
+VCBaseCtrl* AddSpreadTabRow(VLCtrl* tab, unsigned text, std::vector<CFStaticCtrl*>& labels) {
+  VCBaseCtrl* row = PlaceIn(tab, new VCBaseCtrl(), 0, 0, 620, 25);
+  auto* l = PlaceIn(row, new CFStaticCtrl(), 20, 0, SpreadTabField() - 20, 25);
+  l->SetText(GetLangText(text));
+  l->SetAlign(9);
+  labels.push_back(l);
+  return row;
+}
+
+CFComboBoxCtrl* AddOpenCloseList(VCBaseCtrl* row, int id, ComboBoxSpi* spi) {
+  auto* list = PlaceIn(row, new CFComboBoxCtrl(id, spi), SpreadTabField(), 0, 145, 25);
+  list->SetListWidth(145);
+  for (unsigned t = 18; t <= 20; ++t) list->AddItem(GetLangText(t));
+  list->SetCurSel(0);
+  return list;
+}
+
+VCButton* AddSpreadSendButton(VLCtrl* tab, VCCallback* self, VCOnMouse onClick) {
+  auto* send = PlaceIn(tab, new VCButton(), 20, 0, 592, 30);
+  send->SetText(GetLangText(35));
+  send->SetFont(L"SimSun", 15, DWRITE_FONT_WEIGHT(400));
+  send->SetFrameWeight(1);
+  send->SetOnClick(self, onClick);
+  return send;
+}
+
 void SpreadLegRows::Create(VLCtrl* tab, const SpreadLegHandlers& h, std::vector<CFStaticCtrl*>& labels) {
   auto label = [&](VLCtrl* parent, const wchar_t* text, float x, float y, float w, float hh) {
     auto* l = PlaceIn(parent, new CFStaticCtrl(), x, y, w, hh);

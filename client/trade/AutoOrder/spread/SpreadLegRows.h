@@ -46,6 +46,30 @@ struct SpreadLegHandlers {
   VCOnMouseWheel onWheel = nullptr;  // the option number
 };
 
+// The handlers of a tab whose check and wheel handlers are its members.
+template <class Tab>
+SpreadLegHandlers LegHandlersOf(Tab* tab, void (Tab::*onCheck)(void*, unsigned short, int, int),
+                                void (Tab::*onWheel)(void*, unsigned short, short)) {
+  SpreadLegHandlers h;
+  h.lists = tab;
+  h.edits = tab;
+  h.buttons = tab;
+  h.self = static_cast<VCCallback*>(tab);
+  h.onCheck = static_cast<VCOnMouse>(onCheck);
+  h.onWheel = static_cast<VCOnMouseWheel>(onWheel);
+  return h;
+}
+
+// A row below the leg rows (620 × 25) with its label at x 20, 40 wide (60
+// in English); the row's field starts at SpreadTabField().
+VCBaseCtrl* AddSpreadTabRow(VLCtrl* tab, unsigned text, std::vector<CFStaticCtrl*>& labels);
+float SpreadTabField();
+// The open/close list (texts 18, 19, 20; the first chosen) on its row.
+CFComboBoxCtrl* AddOpenCloseList(VCBaseCtrl* row, int id, ComboBoxSpi* spi);
+
+// The send button (592 × 30 at x 20, text 35).
+VCButton* AddSpreadSendButton(VLCtrl* tab, VCCallback* self, VCOnMouse onClick);
+
 class SpreadLegRows {
  public:
   // The rows on `tab` (rows C and D hidden); their labels go to `labels`.

@@ -45,12 +45,8 @@ int StopReadDistance(const SpreadStopInput& in, double& out) {
 }  // namespace
 
 int BuildSpreadStopOrder(korvane::IClientLink* link, const SpreadStopInput& in, korvane::TSpreadOrder& out) {
-  std::memset(&out, 0, sizeof out);
-  if (link == nullptr) return 104;
   korvane::TSpreadDefEntry def{};
-  if (link->GetSpreadDefs(in.spread.Code, &def, 1, false, 'N') == 0) return 104;
-  std::strncpy(out.SpreadNo, in.spread.Code, sizeof out.SpreadNo - 1);
-  out.LegCount = std::uint64_t(SpreadTabLegs(in.spread));
+  if (const int failure = BeginSpreadTabOrder(link, in, def, out)) return failure;
   std::uint16_t kind = in.stopLoss ? kStopKindLoss : kStopKindProfit;
   if (in.stopLoss && in.trailing) {
     kind = kStopKindTrailing;

@@ -85,6 +85,16 @@ std::uint32_t SpreadTabQty(const std::wstring& text) {
   return std::uint32_t(qty);
 }
 
+int BeginSpreadTabOrder(korvane::IClientLink* link, const SpreadTabInput& in, korvane::TSpreadDefEntry& def,
+                        korvane::TSpreadOrder& out) {
+  std::memset(&out, 0, sizeof out);
+  def = {};
+  if (link == nullptr || link->GetSpreadDefs(in.spread.Code, &def, 1, false, 'N') == 0) return 104;
+  TabPutText(out.SpreadNo, sizeof out.SpreadNo, in.spread.Code);
+  out.LegCount = std::uint64_t(SpreadTabLegs(in.spread));
+  return 0;
+}
+
 int FillSpreadTabLegs(korvane::IClientLink* link, const SpreadTabInput& in, const korvane::TSpreadDefEntry& def,
                       bool checkOptionNumber, korvane::TSpreadOrder& out) {
   const int legs = SpreadTabLegs(in.spread);

@@ -56,6 +56,12 @@ int SpreadTabLegs(const korvane::TSpreadDefEntry& spread);
 // The quantity: a whole number from 1 to 99999, else 0.
 std::uint32_t SpreadTabQty(const std::wstring& text);
 
+// Clears `out` and starts it: the spread's code and leg count, with
+// ClientLink's definition of the spread in `def`; 104 when ClientLink
+// does not know the spread, else 0.
+int BeginSpreadTabOrder(korvane::IClientLink* link, const SpreadTabInput& in, korvane::TSpreadDefEntry& def,
+                        korvane::TSpreadOrder& out);
+
 // The leg fields of `out` from the tab and ClientLink's definition of the
 // spread: accounts (1946 for an empty choice, 106 for one that is unknown
 // or not logged in), signs, contracts, the order's and the legs' sides,

@@ -70,31 +70,18 @@ void StopProfitLossCtrl::CreateControls() {
     ui_.labels.push_back(l);
     return l;
   };
-  SpreadLegHandlers handlers;
-  handlers.lists = this;
-  handlers.edits = this;
-  handlers.buttons = this;
-  handlers.self = self;
-  handlers.onCheck = static_cast<VCOnMouse>(&StopProfitLossCtrl::OnCheckClick);
-  handlers.onWheel = static_cast<VCOnMouseWheel>(&StopProfitLossCtrl::OnNumberWheel);
-  rows_.Create(this, handlers, ui_.labels);
-  const float labelWidth = GetLangType() == 2 ? 60 : 40;
-  const float field = 20 + labelWidth;
-  ui_.panelA = PlaceIn(this, new VCBaseCtrl(), 0, 0, 620, 25);
-  label(ui_.panelA, GetLangText(17), 20, 0, labelWidth, 25);
-  ui_.openClose = PlaceIn(ui_.panelA, new CFComboBoxCtrl(kStopOpenCloseId, this), field, 0, 145, 25);
-  ui_.openClose->SetListWidth(145);
-  for (unsigned t = 18; t <= 20; ++t) ui_.openClose->AddItem(GetLangText(t));
-  ui_.openClose->SetCurSel(0);
-  ui_.panelB = PlaceIn(this, new VCBaseCtrl(), 0, 0, 620, 25);
-  label(ui_.panelB, GetLangText(33), 20, 0, labelWidth, 25);
+  rows_.Create(this, LegHandlersOf(this, &StopProfitLossCtrl::OnCheckClick, &StopProfitLossCtrl::OnNumberWheel),
+               ui_.labels);
+  const float field = SpreadTabField();
+  ui_.panelA = AddSpreadTabRow(this, 17, ui_.labels);
+  ui_.openClose = AddOpenCloseList(ui_.panelA, kStopOpenCloseId, this);
+  ui_.panelB = AddSpreadTabRow(this, 33, ui_.labels);
   ui_.quantity = PlaceIn(ui_.panelB, new CFEditCtrl(nullptr), field, 0, 145, 25);
   ui_.quantity->SetMaxLength(5);
   ui_.quantity->SetInputMode(kEditDigits);
   ui_.quantity->SetText(L"1");
   ui_.quantity->SetOnMouseWheel(self, static_cast<VCOnMouseWheel>(&StopProfitLossCtrl::OnNumberWheel));
-  ui_.panelC = PlaceIn(this, new VCBaseCtrl(), 0, 0, 620, 25);
-  label(ui_.panelC, GetLangText(34), 20, 0, labelWidth, 25);
+  ui_.panelC = AddSpreadTabRow(this, 34, ui_.labels);
   ui_.spreadName = label(ui_.panelC, L"A-B", field, 0, 30, 25);
   ui_.condition = PlaceIn(ui_.panelC, new CFComboBoxCtrl(kStopConditionId, this), 0, 0, 60, 25);
   ui_.condition->SetListWidth(60);
@@ -116,11 +103,7 @@ void StopProfitLossCtrl::CreateControls() {
   ui_.distance->Hide();
   ui_.distanceFraction = PlaceIn(ui_.panelC, new CFFractEdit(this), 0, 0, 100, 25);
   ui_.distanceFraction->Hide();
-  ui_.send = PlaceIn(this, new VCButton(), 20, 0, 592, 30);
-  ui_.send->SetText(GetLangText(35));
-  ui_.send->SetFont(L"SimSun", 15, DWRITE_FONT_WEIGHT(400));
-  ui_.send->SetFrameWeight(1);
-  ui_.send->SetOnClick(self, static_cast<VCOnMouse>(&StopProfitLossCtrl::OnSendClick));
+  ui_.send = AddSpreadSendButton(this, self, static_cast<VCOnMouse>(&StopProfitLossCtrl::OnSendClick));
   nameWidth_ = 30;
 }
 

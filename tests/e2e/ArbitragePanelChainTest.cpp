@@ -1,0 +1,132 @@
+// The arbitrage panel in the whole chain: AutoOrder's chain build (its
+// probe's "ao arb" commands) and TradeViews' (its spread tab) in the
+// client, ServiceHost with SharedServices and simfront's exchange. The
+// trader opens the panel from the window menu; quote clicks on simfront's
+// spread from the quote frames reach the tab shown; the repair tab's order
+// goes to the server and shows on TradeViews' spread tab, whose repair
+// button hands that order back to the panel over the command bus and
+// MainShell's board, and the repair of it goes out too.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <functional>
+#include <set>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "Chain.h"
+
+namespace {
+
+void UseArbitrageBuilds(e2e::Installation& inst) {
+  inst.UsePluginBuild("AutoOrder", AUTOORDER_CHAIN_PLUGIN);
+  inst.UsePluginBuild("TradeViews", TRADEVIEWS_CHAIN_PLUGIN);
+}
+
+constexpr char kArbSpread[] = "DCE|S|A|2305|2309";
+
+// The read-out's value of `key` (up to the next blank).
+std::string ArbField(const std::string& line, const std::string& key) {
+  const std::size_t from = line.find(" " + key + "=");
+  if (from == std::string::npos) return {};
+  const std::size_t start = from + key.size() + 2;
+  return line.substr(start, line.find(' ', start) - start);
+}
+
+class ArbitragePanelChain : public e2e::Chain {
+ protected:
+  static void SetUpTestSuite() { StartSuite(&UseArbitrageBuilds); }
+
+  std::string Read() { return Ask("ao arb read", "ao arb"); }
+  std::string ReadUntil(const std::function<bool(const std::string&)>& done) {
+    return AskUntil("ao arb read", "ao arb", done);
+  }
+  // A click on the spread's cell of the quote frames' grid.
+  void QuoteClick(int field) {
+    const std::string text = std::string("contractid=") + kArbSpread + ";field=" + std::to_string(field) +
+                             ";src=grid;LastP=100;BidP=99;BidV=3;AskP=101;AskV=4;";
+    ASSERT_EQ(Ask("qf send 3 QuoteFrames LButtonDown " + text, "qf send"), "qf send") << Recent();
+  }
+  // The repair tab's send, the confirmation answered when it asks.
+  std::string PressRepair() {
+    const std::size_t since = inst.Seen().size();
+    const int windows = Windows();
+    inst.Send("ao arb press repair");
+    bool answered = false;
+    for (int i = 0; i < 60 && !answered; ++i) {
+      answered = inst.WaitFor("ao arb pressed repair", since, true, std::chrono::seconds(1));
+      if (!answered && Windows() > windows) EXPECT_EQ(Ask("box enter", "box "), "box sent");
+    }
+    const std::vector<std::string> lines = Lines("ao arb pressed repair", since);
+    return lines.empty() ? std::string() : lines.back();
+  }
+  // The ids on a page of TradeViews' spread tab.
+  std::set<std::string> SpreadIds(int page) {
+    std::set<std::string> out;
+    std::istringstream words(Ask("tv spreadpage " + std::to_string(page), "tv spreadpage"));
+    std::string word;
+    for (int i = 0; words >> word; ++i) {
+      if (i < 6) continue;
+      const std::size_t colon = word.find(':');
+      if (colon != std::string::npos) out.insert(word.substr(0, colon));
+    }
+    return out;
+  }
+  std::string NewSpreadId(const std::set<std::string>& before) {
+    for (int i = 0; i < 300; ++i) {
+      for (const std::string& id : SpreadIds(0))
+        if (before.count(id) == 0) return id;
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    return {};
+  }
+};
+
+TEST_F(ArbitragePanelChain, QuoteClicksAndTheRepairOfASpreadOrderGoThroughThePanel) {
+  ASSERT_FALSE(TradeLogin("10001", "sim123456").empty()) << Recent() << inst.Logs();
+  ASSERT_TRUE(PickMenuItem(e2e::Utf8(u8"窗口"), e2e::Utf8(u8"套利下单"))) << Recent();
+  const std::string opened = ReadUntil([](const std::string& l) { return l.rfind("ao arb tab=", 0) == 0; });
+  ASSERT_EQ(ArbField(opened, "tab"), "1") << opened << Recent();
+
+  // A click on the bid shows the spread on the stop tab for a sell-side stop.
+  EXPECT_EQ(Ask("ao arb tab 2", "ao arb"), "ao arb tab 2");
+  QuoteClick(18);
+  const std::string stop = ReadUntil([](const std::string& l) { return ArbField(l, "stop") == kArbSpread; });
+  EXPECT_EQ(ArbField(stop, "stop"), kArbSpread) << stop << Recent();
+  EXPECT_EQ(ArbField(stop, "sside"), "S") << stop;
+  EXPECT_EQ(ArbField(stop, "strigger"), "99") << stop;
+
+  // The repair tab's own order on the spread: one lot of each leg.
+  EXPECT_EQ(Ask("ao arb tab 0", "ao arb"), "ao arb tab 0");
+  QuoteClick(19);
+  const std::string free = ReadUntil([](const std::string& l) {
+    return ArbField(l, "repair") == kArbSpread && ArbField(l, "r0").find(",10001") != std::string::npos;
+  });
+  ASSERT_EQ(ArbField(free, "repair"), kArbSpread) << free << Recent();
+  EXPECT_EQ(ArbField(free, "rfixed"), "0") << free;
+  EXPECT_EQ(ArbField(free, "rorder"), "") << free;
+  ASSERT_EQ(Ask("tv spreadtab", "tv spreadtab"), "tv spreadtab made") << Recent();
+  const std::set<std::string> before = SpreadIds(0);
+  ASSERT_EQ(PressRepair(), "ao arb pressed repair 1") << Recent() << inst.Logs();
+  const std::string first = NewSpreadId(before);
+  ASSERT_FALSE(first.empty()) << Ask("tv spreadpage 0", "tv spreadpage") << Recent() << inst.Logs();
+
+  // Its repair button hands the order to the panel: tab 0 with the order's
+  // number and its accounts fixed.
+  EXPECT_EQ(Ask("tv spreadpress 0 " + first + " repair", "tv "), "tv pressed") << Recent();
+  const std::string loaded = ReadUntil([&](const std::string& l) { return ArbField(l, "rorder") == first; });
+  EXPECT_EQ(ArbField(loaded, "tab"), "0") << loaded << Recent();
+  EXPECT_EQ(ArbField(loaded, "rorder"), first) << loaded;
+  EXPECT_EQ(ArbField(loaded, "rfixed"), "1") << loaded;
+  EXPECT_EQ(ArbField(loaded, "repair"), kArbSpread) << loaded;
+  EXPECT_EQ(inst.Logs().find("arbitrage panel: RepairSpread board record"), std::string::npos) << inst.Logs();
+
+  // The repair goes out as an order of its own.
+  const std::set<std::string> listed = SpreadIds(0);
+  ASSERT_EQ(PressRepair(), "ao arb pressed repair 1") << Recent() << inst.Logs();
+  EXPECT_FALSE(NewSpreadId(listed).empty()) << Ask("tv spreadpage 0", "tv spreadpage") << Recent();
+}
+
+}  // namespace
