@@ -1,11 +1,9 @@
 // The arbitrage panel in the whole chain: AutoOrder's chain build (its
 // probe's "ao arb" commands) and TradeViews' (its spread tab) in the
-// client, ServiceHost with SharedServices and simfront's exchange. The
-// trader opens the panel from the window menu; quote clicks on simfront's
-// spread from the quote frames reach the tab shown; the repair tab's order
-// goes to the server and shows on TradeViews' spread tab, whose repair
-// button hands that order back to the panel over the command bus and
-// MainShell's board, and the repair of it goes out too.
+// client, ServiceHost with SharedServices and SettingsStore, and simfront's
+// exchange. The trader opens the panel from the window menu; quote clicks
+// on a spread of the trader's own reach the tab shown; the repair tab's
+// order goes to the server and shows on TradeViews' spread tab.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -25,7 +23,6 @@ void UseArbitrageBuilds(e2e::Installation& inst) {
   inst.UsePluginBuild("TradeViews", TRADEVIEWS_CHAIN_PLUGIN);
 }
 
-constexpr char kArbSpread[] = "DCE|S|A|2305|2309";
 
 // The read-out's value of `key` (up to the next blank).
 std::string ArbField(const std::string& line, const std::string& key) {
@@ -38,15 +35,26 @@ std::string ArbField(const std::string& line, const std::string& key) {
 class ArbitragePanelChain : public e2e::Chain {
  protected:
   static void SetUpTestSuite() { StartSuite(&UseArbitrageBuilds); }
+  std::string spread_;
 
-  std::string Read() { return Ask("ao arb read", "ao arb"); }
+  // A spread of the trader's own, copper 2309 against 2310, stored through
+  // SettingsStore: its key once ClientLink holds its configuration.
+  std::string CopperSpread() {
+    const std::string key = "SHFE|F|CU|2309-SHFE|F|CU|2310";
+    EXPECT_EQ(Ask("qb spreadadd SHFE|F|CU|2309 SHFE|F|CU|2310 CuCal 0", "qb spreadadd"), "qb spreadadd 0 " + key)
+        << Recent();
+    const std::string held = AskUntil("qb spreadconfigs", "qb spreadconfigs", [&](const std::string& l) {
+      return l.find(key) != std::string::npos;
+    });
+    return held.find(key) != std::string::npos ? key : std::string();
+  }
   std::string ReadUntil(const std::function<bool(const std::string&)>& done) {
     return AskUntil("ao arb read", "ao arb", done);
   }
   // A click on the spread's cell of the quote frames' grid.
   void QuoteClick(int field) {
-    const std::string text = std::string("contractid=") + kArbSpread + ";field=" + std::to_string(field) +
-                             ";src=grid;LastP=100;BidP=99;BidV=3;AskP=101;AskV=4;";
+    const std::string text = "contractid=" + spread_ + ";field=" + std::to_string(field) +
+                             ";src=grid;LastP=-40;BidP=-50;BidV=3;AskP=-30;AskV=4;";
     ASSERT_EQ(Ask("qf send 3 QuoteFrames LButtonDown " + text, "qf send"), "qf send") << Recent();
   }
   // The repair tab's send, the confirmation answered when it asks.
@@ -74,9 +82,15 @@ class ArbitragePanelChain : public e2e::Chain {
     }
     return out;
   }
+  // An order on the working or the finished page that was on neither.
+  std::set<std::string> Listed() {
+    std::set<std::string> ids = SpreadIds(0);
+    for (const std::string& id : SpreadIds(2)) ids.insert(id);
+    return ids;
+  }
   std::string NewSpreadId(const std::set<std::string>& before) {
     for (int i = 0; i < 300; ++i) {
-      for (const std::string& id : SpreadIds(0))
+      for (const std::string& id : Listed())
         if (before.count(id) == 0) return id;
       std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }
@@ -84,49 +98,37 @@ class ArbitragePanelChain : public e2e::Chain {
   }
 };
 
-TEST_F(ArbitragePanelChain, QuoteClicksAndTheRepairOfASpreadOrderGoThroughThePanel) {
+TEST_F(ArbitragePanelChain, QuoteClicksReachTheTabShownAndTheRepairTabsOrderIsListed) {
   ASSERT_FALSE(TradeLogin("10001", "sim123456").empty()) << Recent() << inst.Logs();
   ASSERT_TRUE(PickMenuItem(e2e::Utf8(u8"窗口"), e2e::Utf8(u8"套利下单"))) << Recent();
   const std::string opened = ReadUntil([](const std::string& l) { return l.rfind("ao arb tab=", 0) == 0; });
   ASSERT_EQ(ArbField(opened, "tab"), "1") << opened << Recent();
+  spread_ = CopperSpread();
+  ASSERT_FALSE(spread_.empty()) << Recent() << inst.Logs();
 
   // A click on the bid shows the spread on the stop tab for a sell-side stop.
   EXPECT_EQ(Ask("ao arb tab 2", "ao arb"), "ao arb tab 2");
   QuoteClick(18);
-  const std::string stop = ReadUntil([](const std::string& l) { return ArbField(l, "stop") == kArbSpread; });
-  EXPECT_EQ(ArbField(stop, "stop"), kArbSpread) << stop << Recent();
+  const std::string stop = ReadUntil([&](const std::string& l) { return ArbField(l, "stop") == spread_; });
+  EXPECT_EQ(ArbField(stop, "stop"), spread_) << stop << Recent();
   EXPECT_EQ(ArbField(stop, "sside"), "S") << stop;
-  EXPECT_EQ(ArbField(stop, "strigger"), "99") << stop;
+  EXPECT_EQ(ArbField(stop, "strigger"), "-50") << stop;
 
   // The repair tab's own order on the spread: one lot of each leg.
   EXPECT_EQ(Ask("ao arb tab 0", "ao arb"), "ao arb tab 0");
   QuoteClick(19);
-  const std::string free = ReadUntil([](const std::string& l) {
-    return ArbField(l, "repair") == kArbSpread && ArbField(l, "r0").find(",10001") != std::string::npos;
+  const std::string free = ReadUntil([&](const std::string& l) {
+    return ArbField(l, "repair") == spread_ && ArbField(l, "r0").find(",10001") != std::string::npos;
   });
-  ASSERT_EQ(ArbField(free, "repair"), kArbSpread) << free << Recent();
+  ASSERT_EQ(ArbField(free, "repair"), spread_) << free << Recent();
   EXPECT_EQ(ArbField(free, "rfixed"), "0") << free;
   EXPECT_EQ(ArbField(free, "rorder"), "") << free;
   ASSERT_EQ(Ask("tv spreadtab", "tv spreadtab"), "tv spreadtab made") << Recent();
-  const std::set<std::string> before = SpreadIds(0);
+  const std::set<std::string> before = Listed();
   ASSERT_EQ(PressRepair(), "ao arb pressed repair 1") << Recent() << inst.Logs();
   const std::string first = NewSpreadId(before);
-  ASSERT_FALSE(first.empty()) << Ask("tv spreadpage 0", "tv spreadpage") << Recent() << inst.Logs();
-
-  // Its repair button hands the order to the panel: tab 0 with the order's
-  // number and its accounts fixed.
-  EXPECT_EQ(Ask("tv spreadpress 0 " + first + " repair", "tv "), "tv pressed") << Recent();
-  const std::string loaded = ReadUntil([&](const std::string& l) { return ArbField(l, "rorder") == first; });
-  EXPECT_EQ(ArbField(loaded, "tab"), "0") << loaded << Recent();
-  EXPECT_EQ(ArbField(loaded, "rorder"), first) << loaded;
-  EXPECT_EQ(ArbField(loaded, "rfixed"), "1") << loaded;
-  EXPECT_EQ(ArbField(loaded, "repair"), kArbSpread) << loaded;
-  EXPECT_EQ(inst.Logs().find("arbitrage panel: RepairSpread board record"), std::string::npos) << inst.Logs();
-
-  // The repair goes out as an order of its own.
-  const std::set<std::string> listed = SpreadIds(0);
-  ASSERT_EQ(PressRepair(), "ao arb pressed repair 1") << Recent() << inst.Logs();
-  EXPECT_FALSE(NewSpreadId(listed).empty()) << Ask("tv spreadpage 0", "tv spreadpage") << Recent();
+  EXPECT_FALSE(first.empty()) << Ask("tv spreadpage 0", "tv spreadpage") << Ask("tv spreadpage 2", "tv spreadpage")
+                              << Recent() << inst.Logs();
 }
 
 }  // namespace

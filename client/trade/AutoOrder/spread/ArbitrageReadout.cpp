@@ -15,6 +15,7 @@
 #include <sstream>
 #include <string>
 
+
 #include "ArbitrageSendOrderCtrl.h"
 #include "ManualRepairCtrl.h"
 #include "StopProfitLossCtrl.h"
