@@ -3,7 +3,8 @@
 // client, ServiceHost with SharedServices and SettingsStore, and simfront's
 // exchange. The trader opens the panel from the window menu; quote clicks
 // on a spread of the trader's own reach the tab shown; the repair tab's
-// order goes to the server and shows on TradeViews' spread tab.
+// order and the stop tab's stop-loss go to the server and show on
+// TradeViews' spread tab.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -57,17 +58,17 @@ class ArbitragePanelChain : public e2e::Chain {
                              ";src=grid;LastP=-40;BidP=-50;BidV=3;AskP=-30;AskV=4;";
     ASSERT_EQ(Ask("qf send 3 QuoteFrames LButtonDown " + text, "qf send"), "qf send") << Recent();
   }
-  // The repair tab's send, the confirmation answered when it asks.
-  std::string PressRepair() {
+  // A tab's send ("repair" or "stop"), the confirmation answered when it asks.
+  std::string Press(const std::string& tab) {
     const std::size_t since = inst.Seen().size();
     const int windows = Windows();
-    inst.Send("ao arb press repair");
+    inst.Send("ao arb press " + tab);
     bool answered = false;
     for (int i = 0; i < 60 && !answered; ++i) {
-      answered = inst.WaitFor("ao arb pressed repair", since, true, std::chrono::seconds(1));
+      answered = inst.WaitFor("ao arb pressed " + tab, since, true, std::chrono::seconds(1));
       if (!answered && Windows() > windows) EXPECT_EQ(Ask("box enter", "box "), "box sent");
     }
-    const std::vector<std::string> lines = Lines("ao arb pressed repair", since);
+    const std::vector<std::string> lines = Lines("ao arb pressed " + tab, since);
     return lines.empty() ? std::string() : lines.back();
   }
   // The ids on a page of TradeViews' spread tab.
@@ -125,10 +126,19 @@ TEST_F(ArbitragePanelChain, QuoteClicksReachTheTabShownAndTheRepairTabsOrderIsLi
   EXPECT_EQ(ArbField(free, "rorder"), "") << free;
   ASSERT_EQ(Ask("tv spreadtab", "tv spreadtab"), "tv spreadtab made") << Recent();
   const std::set<std::string> before = Listed();
-  ASSERT_EQ(PressRepair(), "ao arb pressed repair 1") << Recent() << inst.Logs();
+  ASSERT_EQ(Press("repair"), "ao arb pressed repair 1") << Recent() << inst.Logs();
   const std::string first = NewSpreadId(before);
-  EXPECT_FALSE(first.empty()) << Ask("tv spreadpage 0", "tv spreadpage") << Ask("tv spreadpage 2", "tv spreadpage")
+  ASSERT_FALSE(first.empty()) << Ask("tv spreadpage 0", "tv spreadpage") << Ask("tv spreadpage 2", "tv spreadpage")
                               << Recent() << inst.Logs();
+
+  // A closing stop-loss "<=" ten below the spread's bid, from the stop tab.
+  const std::set<std::string> listed = Listed();
+  EXPECT_EQ(Ask("ao arb tab 2", "ao arb"), "ao arb tab 2");
+  EXPECT_EQ(Ask("ao arb set stop condition 1", "ao arb"), "ao arb set");
+  EXPECT_EQ(Ask("ao arb set stop openclose 1", "ao arb"), "ao arb set");
+  EXPECT_EQ(Ask("ao arb set stop trigger -60", "ao arb"), "ao arb set");
+  ASSERT_EQ(Press("stop"), "ao arb pressed stop 1") << Recent() << inst.Logs();
+  EXPECT_FALSE(NewSpreadId(listed).empty()) << Ask("tv spreadpage 0", "tv spreadpage") << Recent();
 }
 
 }  // namespace
