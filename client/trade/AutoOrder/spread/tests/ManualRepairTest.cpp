@@ -4,6 +4,7 @@
 #include <functional>
 
 #include "ArbitragePanelFixture.h"
+#include "SpreadRequestChecks.h"
 #include "Texts.h"
 #include "WideFormat.h"
 
@@ -19,22 +20,13 @@ class RepairFixture : public PanelFixture {
     Tab()->RepairFromRow(row);
     vorntest::RunUntilIdle();
   }
-  void Confirming(bool on) {
-    unsigned char block[92] = {};
-    block[85] = on ? 1 : 0;
-    link.SetConfigBlock(0, block, sizeof block);
-  }
-  std::vector<std::string> Sent() const { return link.OrderRequests("InsertSpreadOrder"); }
-  std::wstring LastBox() const {
-    const std::vector<std::wstring> boxes = funcs.BoxTexts();
-    return boxes.empty() ? L"" : boxes.back();
-  }
-  static std::wstring Text(unsigned n) { return autoorder::GetLangText(n); }
+  void Confirming(bool on) { spread_request_test::Confirming(link, on); }
+  std::vector<std::string> Sent() const { return spread_request_test::SentSpreadOrders(link); }
+  std::wstring LastBox() const { return spread_request_test::LastBoxText(funcs); }
+  static std::wstring Text(unsigned n) { return spread_request_test::LangText(n); }
   template <class T>
   static T At(const std::string& bytes, std::size_t offset) {
-    T v{};
-    std::memcpy(&v, bytes.data() + offset, sizeof v);
-    return v;
+    return spread_request_test::FieldAt<T>(bytes, offset);
   }
 };
 
