@@ -108,18 +108,30 @@ TEST_F(AutoOrderRepairTab, ALegWithoutOpenCloseShowsNoHedge) {
   EXPECT_EQ(Tab()->LegHedge(1), 'N');
 }
 
+// Both spread tabs tell the bus as the arbitrage panel (its control the
+// sender window).
 TEST_F(AutoOrderRepairTab, OneAccountIsTheOnlyChoiceAndTheBusHearsIt) {
-  std::vector<std::string> heard;
-  static std::vector<std::string>* sink = nullptr;
+  struct Heard {
+    void* window;
+    std::string text;
+  };
+  Make();
+  std::vector<Heard> heard;
+  static std::vector<Heard>* sink = nullptr;
   sink = &heard;
   int listener = 0;
-  host.bus.SetReceiver(&listener, 0, [](void*, void*, const char* sender, const char* command, const char* text) {
-    sink->push_back(std::string(sender) + "|" + command + "|" + text);
+  host.bus.SetReceiver(&listener, 0, [](void* window, void*, const char* sender, const char* command, const char* text) {
+    sink->push_back({window, std::string(sender) + "|" + command + "|" + text});
   });
   ASSERT_TRUE(Tab()->FillUserList());
   const autoorder::CFComboBoxCtrl* list = Tab()->Ui().legs[1].account;
   EXPECT_EQ(list->GetCurText(), L"10001");
-  EXPECT_NE(std::find(heard.begin(), heard.end(), "LocalArbitrage|UserNoChange|user=10001"), heard.end());
+  ASSERT_TRUE(panel->StopTab()->FillUserList());
+  ASSERT_EQ(heard.size(), 2u);
+  for (const Heard& h : heard) {
+    EXPECT_EQ(h.text, "LocalArbitrage|UserNoChange|user=10001");
+    EXPECT_EQ(h.window, static_cast<void*>(panel->GetCtrl()));
+  }
   host.bus.RemoveReceiver(&listener);
   sink = nullptr;
 }
