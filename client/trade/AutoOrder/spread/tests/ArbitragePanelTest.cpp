@@ -106,6 +106,7 @@ TEST_F(AutoOrderArbitragePanel, AQuoteClickCarriesTheSideAndPriceOfItsField) {
   Click(kOwn, 21, 8);  // 'N' on another spread acts as 'S'
   EXPECT_STREQ(stop->Current().Code, kOwn);
   EXPECT_EQ(stop->StopSide(), 'B');
+  Shot(form, "stop");
 }
 
 TEST_F(AutoOrderArbitragePanel, TheLookupHandsConfigurationsByTheSpreadsKind) {
