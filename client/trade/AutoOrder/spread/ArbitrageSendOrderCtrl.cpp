@@ -50,7 +50,7 @@ bool TakeBoardRecord(std::int64_t id, Record& out, const char* command) {
 
 ArbitrageSendOrderCtrl* ArbitrageSendOrderCtrl::Instance() { return g_arbitragePanel; }
 
-ArbitrageSendOrderCtrl::ArbitrageSendOrderCtrl(int type) : type_(type) {
+ArbitrageSendOrderCtrl::ArbitrageSendOrderCtrl(int) {
   g_arbitragePanel = this;
   // A receiver of every group: the quote frames and trade views send from
   // frames of their own pages.

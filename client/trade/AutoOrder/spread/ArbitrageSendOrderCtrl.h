@@ -29,6 +29,8 @@ class ArbitrageSendOrderCtrl : public korvane::IConfigSpi,
                                public VCBaseCtrl,
                                public PanelRole {
  public:
+  // The panel type (3) the frame asked for: the panel listens to every
+  // group whatever the type.
   explicit ArbitrageSendOrderCtrl(int type);
   ~ArbitrageSendOrderCtrl() override;
   // The one panel of the process, null while there is none.
@@ -75,7 +77,6 @@ class ArbitrageSendOrderCtrl : public korvane::IConfigSpi,
   // side and price of a click.
   void LookUp(const std::string& contract, bool quote, char direct, double price);
 
-  int type_;
   int current_ = 1;
   std::wstring captions_[3];
   ManualRepairCtrl* repair_ = nullptr;
