@@ -1,6 +1,7 @@
 // AutoOrder's five exports.
 #include "AboutWin.h"
 #include "AccountReportWin.h"
+#include "ArbitrageSendOrderCtrl.h"
 #include "AutoOrder.h"
 #include "BankTransferWin.h"
 #include "ChurningHotKey.h"
@@ -45,6 +46,7 @@ KORVANE_EXPORT int OnPluginLoad(int languageId) {
   autoorder::RegisterCloudStopLossWindow();
   autoorder::RegisterOptionPanel();
   autoorder::RegisterSpreadConfigWindow();
+  autoorder::RegisterArbitragePanel();
   return 0;
 }
 

@@ -8,6 +8,7 @@
 //   "contract"                "contract <the current contract>"
 //   "report ..."              the account report window (account/ReportReadout.cpp)
 //   "option ..."              the option order panel (option/OptionReadout.cpp)
+//   "arb ..."                 the arbitrage panel (spread/ArbitrageReadout.cpp)
 //   "cond ...", "modify ...", "timed ..."   the condition order window and the
 //                             modify and timed dialogs (stoporders/ConditionReadout.cpp)
 //   "spreadopts ...", "spreadtip ..."   the spread options pop-up and the option
@@ -822,6 +823,7 @@ int StopOpenCommand(std::istringstream& in, char* out, int size);  // stoporders
 // The cloud stop-loss window's (stoporders/cloudstop/CloudStopReadout.cpp).
 int CloudStopDrive(std::istringstream& in, std::string& answer);
 int OptionDrive(std::istringstream& in, std::string& answer);  // option/OptionReadout.cpp
+int ArbitragePanelDrive(std::istringstream& in, std::string& answer);  // spread/ArbitrageReadout.cpp
 }  // namespace autoorder
 
 KORVANE_EXPORT int AutoOrderChainDrive(const char* command, char* out, int size) {
@@ -884,6 +886,7 @@ KORVANE_EXPORT int AutoOrderChainDrive(const char* command, char* out, int size)
   if (verb == "stopopen") return StopOpenCommand(in, out, size);
   if (std::string a; verb == "cloudstop") return CloudStopDrive(in, a) < 0 ? -1 : Answer(a, out, size);
   if (std::string a; verb == "option") return OptionDrive(in, a) < 0 ? -1 : Answer(a, out, size);
+  if (std::string a; verb == "arb") return ArbitragePanelDrive(in, a) < 0 ? -1 : Answer(a, out, size);
   if (verb == "radar") return RadarCommand(in, out, size);
   if (verb == "settings") return SettingsCommand(in, out, size);
   if (verb == "bank") return BankCommand(in, out, size);

@@ -23,17 +23,11 @@ namespace autoorder {
 
 namespace {
 
-constexpr float kStopRowHeight = 70;
-constexpr int kStopQtyMax = 99999;
+constexpr float kStopRowHeight = kSpreadLegRowHeight;
 constexpr int kStopOpenCloseId = 8, kStopConditionId = 10;
-constexpr std::size_t kStopTicksChars = 22, kStopNumberChars = 21, kStopDistanceChars = 51;
-const wchar_t* const kStopLegNames[4] = {L"A:", L"B:", L"C:", L"D:"};
+constexpr std::size_t kStopNumberChars = 21, kStopDistanceChars = 51;
 
-std::wstring StopEditText(const VCEdit* edit, std::size_t chars) {
-  wchar_t buf[128] = {};
-  edit->GetText(buf, 127);
-  return std::wstring(buf).substr(0, chars);
-}
+std::wstring StopEditText(const VCEdit* edit, std::size_t chars) { return LegEditText(edit, chars); }
 
 std::wstring StopPriceText(double value, std::uint8_t precision) {
   return FormatDouble(value, precision);
@@ -43,25 +37,8 @@ char StopInvert(char side) { return side == 'B' ? 'S' : 'B'; }
 
 }  // namespace
 
-const wchar_t* HedgeButtonText(char flag) {
-  switch (flag) {
-    case 'B': return GetLangText(1714);
-    case 'T': return GetLangText(1713);
-    case 'N': return GetLangText(1805);
-    default: return L"";
-  }
-}
-
-const wchar_t* TicksHintFormat(int kind) {
-  switch (kind) {
-    case 0: return GetLangText(178);
-    case 1: return GetLangText(179);
-    case 2: return GetLangText(180);
-    default: return L"";
-  }
-}
-
 StopProfitLossCtrl::StopProfitLossCtrl() {
+  ui_.legs = rows_.legs;
   current_.LegDirect[0] = 'B';
   current_.LegDirect[1] = 'S';
   CreateControls();
@@ -93,65 +70,18 @@ void StopProfitLossCtrl::CreateControls() {
     ui_.labels.push_back(l);
     return l;
   };
-  for (int i = 0; i < 4; ++i) {
-    LegRow& leg = ui_.legs[i];
-    leg.row = PlaceIn(this, new VCBaseCtrl(), 0, kStopRowHeight * float(i), 620, kStopRowHeight);
-    std::wstring title = kStopLegNames[i];
-    title += GetLangText(i % 2 == 0 ? 36 : 37);
-    leg.title = PlaceIn(leg.row, new CFStaticCtrl(), 20, 9, 200, 15);
-    leg.title->SetText(title.c_str());
-    leg.title->SetFont(ThemeTextFormats::GetBold14());
-    leg.price = PlaceIn(leg.row, new CFComboBoxCtrl(2 * i, this), 20, 32, 80, 25);
-    leg.price->SetListWidth(90);
-    for (unsigned t = 5; t <= 8; ++t) leg.price->AddItem(GetLangText(t));
-    label(leg.row, L"+", 100, 32, 15, 25);
-    leg.offset = PlaceIn(leg.row, new VCSpinEdit(), 115, 32, 50, 25);
-    leg.offset->SetLimitValue(-99, 999);
-    leg.offset->SetMaxLength(3);
-    leg.offset->SetFont(L"SimSun", 15, DWRITE_FONT_WEIGHT(400));
-    leg.offset->SetValue(0);
-    label(leg.row, GetLangText(9), 165, 32, 15, 25);
-    leg.flag = PlaceIn(leg.row, new CFCheckBoxCtrl(), 190, 32, 52, 25);
-    leg.flag->SetText(GetLangText(10));
-    leg.flag->SetTextOffset(3);
-    leg.flag->SetOnClick(self, static_cast<VCOnMouse>(&StopProfitLossCtrl::OnCheckClick));
-    leg.flag->SetOnDBClick(self, static_cast<VCOnMouse>(&StopProfitLossCtrl::OnCheckClick));
-    leg.hint = PlaceIn(leg.row, new CFStaticCtrl(), 215, 9, 200, 15);
-    leg.hint->SetFont(ThemeTextFormats::GetBold13());
-    leg.hint->Hide();
-    leg.ticks = PlaceIn(leg.row, new CFEditCtrl(this), 243, 32, 50, 25);
-    leg.ticks->SetTipText(GetLangText(11));
-    leg.ticks->SetMaxLength(3);
-    leg.ticks->SetOnMouseWheel(self, static_cast<VCOnMouseWheel>(&StopProfitLossCtrl::OnNumberWheel));
-    label(leg.row, GetLangText(12), 303, 32, 40, 25);
-    leg.ratio = PlaceIn(leg.row, new VCSpinEdit(), 343, 32, 50, 25);
-    leg.ratio->SetLimitValue(0, 999);
-    leg.ratio->SetMaxLength(3);
-    leg.hedge = PlaceIn(leg.row, new CFButton(this), 398, 32, 25, 25);
-    leg.hedge->SetText(GetLangText(1713));
-    label(leg.row, GetLangText(13), 433, 32, 40, 25);
-    leg.account = PlaceIn(leg.row, new CFComboBoxCtrl(2 * i + 1, this), 473, 32, 118, 25);
-    leg.account->SetListWidth(118);
-    leg.account->AddItem(L"");
-    if (i >= 2) leg.row->Hide();
-  }
-  const float labelWidth = GetLangType() == 2 ? 60 : 40;
-  const float field = 20 + labelWidth;
-  ui_.panelA = PlaceIn(this, new VCBaseCtrl(), 0, 0, 620, 25);
-  label(ui_.panelA, GetLangText(17), 20, 0, labelWidth, 25);
-  ui_.openClose = PlaceIn(ui_.panelA, new CFComboBoxCtrl(kStopOpenCloseId, this), field, 0, 145, 25);
-  ui_.openClose->SetListWidth(145);
-  for (unsigned t = 18; t <= 20; ++t) ui_.openClose->AddItem(GetLangText(t));
-  ui_.openClose->SetCurSel(0);
-  ui_.panelB = PlaceIn(this, new VCBaseCtrl(), 0, 0, 620, 25);
-  label(ui_.panelB, GetLangText(33), 20, 0, labelWidth, 25);
+  rows_.Create(this, LegHandlersOf(this, &StopProfitLossCtrl::OnCheckClick, &StopProfitLossCtrl::OnNumberWheel),
+               ui_.labels);
+  const float field = SpreadTabField();
+  ui_.panelA = AddSpreadTabRow(this, 17, ui_.labels);
+  ui_.openClose = AddOpenCloseList(ui_.panelA, kStopOpenCloseId, this);
+  ui_.panelB = AddSpreadTabRow(this, 33, ui_.labels);
   ui_.quantity = PlaceIn(ui_.panelB, new CFEditCtrl(nullptr), field, 0, 145, 25);
   ui_.quantity->SetMaxLength(5);
   ui_.quantity->SetInputMode(kEditDigits);
   ui_.quantity->SetText(L"1");
   ui_.quantity->SetOnMouseWheel(self, static_cast<VCOnMouseWheel>(&StopProfitLossCtrl::OnNumberWheel));
-  ui_.panelC = PlaceIn(this, new VCBaseCtrl(), 0, 0, 620, 25);
-  label(ui_.panelC, GetLangText(34), 20, 0, labelWidth, 25);
+  ui_.panelC = AddSpreadTabRow(this, 34, ui_.labels);
   ui_.spreadName = label(ui_.panelC, L"A-B", field, 0, 30, 25);
   ui_.condition = PlaceIn(ui_.panelC, new CFComboBoxCtrl(kStopConditionId, this), 0, 0, 60, 25);
   ui_.condition->SetListWidth(60);
@@ -173,13 +103,7 @@ void StopProfitLossCtrl::CreateControls() {
   ui_.distance->Hide();
   ui_.distanceFraction = PlaceIn(ui_.panelC, new CFFractEdit(this), 0, 0, 100, 25);
   ui_.distanceFraction->Hide();
-  ui_.send = PlaceIn(this, new VCButton(), 20, 0, 592, 30);
-  ui_.send->SetText(GetLangText(35));
-  ui_.send->SetFont(L"SimSun", 15, DWRITE_FONT_WEIGHT(400));
-  ui_.send->SetFrameWeight(1);
-  ui_.send->SetOnClick(self, static_cast<VCOnMouse>(&StopProfitLossCtrl::OnSendClick));
-  for (int i = 0; i < 4; ++i) ui_.legs[i].price->SetCurSel(0);
-  ResetLegs();
+  ui_.send = AddSpreadSendButton(this, self, static_cast<VCOnMouse>(&StopProfitLossCtrl::OnSendClick));
   nameWidth_ = 30;
 }
 
@@ -221,19 +145,7 @@ void StopProfitLossCtrl::ApplyTheme() {
   std::vector<CFComboBoxCtrl*> lists = {ui_.openClose, ui_.condition};
   std::vector<CFCheckBoxCtrl*> boxes = {ui_.trailing};
   std::vector<VCPanel*> buttons = {ui_.send};
-  for (int i = 0; i < 4; ++i) {
-    LegRow& leg = ui_.legs[i];
-    leg.row->SetBgColor(back);
-    statics.push_back(leg.title);
-    statics.push_back(leg.hint);
-    edits.push_back(leg.ticks);
-    spins.push_back(leg.offset);
-    spins.push_back(leg.ratio);
-    lists.push_back(leg.price);
-    lists.push_back(leg.account);
-    boxes.push_back(leg.flag);
-    buttons.push_back(leg.hedge);
-  }
+  rows_.CollectThemed(statics, edits, spins, lists, boxes, buttons, back);
   ApplyStaticTheme(statics.data(), int(statics.size()));
   ApplyEditTheme(edits.data(), int(edits.size()));
   ApplySpinEditTheme(spins.data(), int(spins.size()));
@@ -242,33 +154,15 @@ void StopProfitLossCtrl::ApplyTheme() {
   ApplyButtonColors(buttons.data(), int(buttons.size()));
   CFFractEdit* fractions[2] = {ui_.triggerFraction, ui_.distanceFraction};
   ApplyFractEditTheme(fractions, 2);
-  // Bought legs in the rise colour, sold legs in the fall colour.
-  for (int i = 0; i < 4; ++i) {
-    const bool buy = current_.LegDirect[i] == 'B' || (current_.Code[0] == 0 && i % 2 == 0);
-    ui_.legs[i].title->SetTextColor(ThemeColors::Color(buy ? 59 : 60));
-    ui_.legs[i].hint->SetTextColor(ThemeColors::Color(buy ? 59 : 60));
-  }
+  rows_.ColourTitles(current_);
 }
 
-int StopProfitLossCtrl::LegCount() const {
-  const std::uint64_t n = current_.LegCount;
-  return n < 2 ? 2 : (n > 4 ? 4 : int(n));
-}
-
-void StopProfitLossCtrl::ResetLegs() {
-  for (LegRow& leg : ui_.legs) {
-    leg.price->SetCurSel(0);
-    leg.offset->SetValue(0);
-    leg.flag->SetChecked(false);
-    leg.ticks->SetText(L"0");
-    leg.ratio->SetValue(1);
-  }
-}
+int StopProfitLossCtrl::LegCount() const { return SpreadTabLegs(current_); }
 
 void StopProfitLossCtrl::OnSpreadClick(korvane::TSpreadDefEntry* spread, const korvane::TSpreadConfig* config,
                                        char side, double price) {
   if (spread == nullptr) return;
-  if (spread->LegCount < 2) return ResetLegs();
+  if (spread->LegCount < 2) return rows_.Reset();
   const bool same = std::strncmp(spread->Code, current_.Code, sizeof spread->Code) == 0;
   if (side == 'N') {
     if (same) return;
@@ -286,7 +180,7 @@ void StopProfitLossCtrl::OnSpreadClick(korvane::TSpreadDefEntry* spread, const k
 
 void StopProfitLossCtrl::SetSpread(const korvane::TSpreadDefEntry* spread, const korvane::TSpreadConfig* config) {
   if (spread == nullptr) return;
-  if (spread->LegCount < 2) return ResetLegs();
+  if (spread->LegCount < 2) return rows_.Reset();
   if (std::strncmp(spread->Code, current_.Code, sizeof spread->Code) == 0) return;
   current_ = *spread;
   RefreshPriceFormat();
@@ -323,79 +217,11 @@ void StopProfitLossCtrl::RefreshPriceFormat() {
   ui_.distanceFraction->Hide();
 }
 
-void StopProfitLossCtrl::SetHedge(int leg, char hedge) {
-  hedge_[leg] = hedge;
-  ui_.legs[leg].hedge->SetText(HedgeButtonText(hedge));
-}
-
-void StopProfitLossCtrl::ShowTicksHint(int leg, const std::wstring& ticks) {
-  LegRow& row = ui_.legs[leg];
-  korvane::IClientLink* link = GetServices().clientLink;
-  if (!row.flag->GetChecked() || current_.Code[0] == 0 || link == nullptr) {
-    row.hint->Hide();
-    row.row->RedrawLater();
-    return;
-  }
-  unsigned char value[1024] = {};
-  std::int32_t kind = -1, number = 0;
-  const korvane::TContractEntry* contract = current_.Legs[leg];
-  if (contract != nullptr && link->GetConfigValue(3, contract->ContractNo, value)) {
-    std::memcpy(&kind, value + 101, sizeof kind);
-    std::memcpy(&number, value + 109, sizeof number);
-  }
-  wchar_t hint[kPathTextSize] = {};
-  const std::wstring t = ticks.substr(0, kStopTicksChars);
-  FormatPathW(hint, TicksHintFormat(kind), {t.c_str(), (long long)number});
-  row.hint->SetText(hint);
-  row.hint->Show();
-  row.row->RedrawLater();
-}
-
 void StopProfitLossCtrl::FillFromSpread(const korvane::TSpreadDefEntry& spread, const korvane::TSpreadConfig* config,
                                         bool same, char side, double price) {
-  if (!same) ResetLegs();
   stopSide_ = side == 'B' ? 'S' : 'B';
-  korvane::IClientLink* link = GetServices().clientLink;
-  unsigned char block[92] = {};
-  if (link != nullptr) link->GetConfigBlock(0, block);
-  std::uint16_t defaultHedge = 0;
-  std::memcpy(&defaultHedge, block + 4, sizeof defaultHedge);
+  rows_.ShowSpread(spread, config, same);
   const int legs = int(spread.LegCount > 4 ? 4 : spread.LegCount);
-  for (int i = 0; i < legs; ++i) {
-    LegRow& row = ui_.legs[i];
-    const bool buy = spread.LegDirect[i] == 'B';
-    std::string code;
-    const korvane::TContractEntry* contract = spread.Legs[i];
-    if (contract != nullptr) ContractIdToCode(contract->ContractNo, code);
-    wchar_t title[kTextSize] = {};
-    const std::wstring shown = Utf8ToWString(code);
-    FormatText(title, L"%ls %ls %ls", {kStopLegNames[i], GetLangText(buy ? 36 : 37), shown.c_str()});
-    row.title->SetText(title);
-    row.title->SetTextColor(ThemeColors::Color(buy ? 59 : 60));
-    const bool offsetFlag = contract != nullptr && contract->Commodity != nullptr &&
-                            HasOffset(contract->Commodity->Core.CoverMode);
-    if (!same) {
-      row.ratio->SetValue(int(spread.LegQty[i]));
-      SetHedge(i, offsetFlag ? (defaultHedge == 1 ? 'B' : 'T') : 'N');
-      if (config != nullptr) {
-        switch (config->LegCode[i]) {
-          case 0: row.price->SetCurSel(2); break;
-          case 1: row.price->SetCurSel(0); break;
-          case 2: row.price->SetCurSel(1); break;
-          case 3: row.price->SetCurSel(3); break;
-          default: break;
-        }
-        row.offset->SetValue(config->LegNumber[i]);
-        row.flag->SetChecked(config->LegFlag[i] != 0);
-        row.ticks->SetText(std::to_wstring(config->LegNumber2[i]).c_str());
-        row.ratio->SetValue(int(config->LegValue[i]));
-        if (config->Reserved632[i] != 0) SetHedge(i, offsetFlag ? (config->Reserved632[i] == 'B' ? 'B' : 'T') : 'N');
-      }
-    }
-    ShowTicksHint(i, StopEditText(row.ticks, kStopTicksChars));
-  }
-  legs >= 3 ? ui_.legs[2].row->Show() : ui_.legs[2].row->Hide();
-  legs >= 4 ? ui_.legs[3].row->Show() : ui_.legs[3].row->Hide();
   if (!same) ui_.quantity->SetText(L"1");
   const std::wstring name = Utf8ToWString(std::string(spread.Formula, strnlen(spread.Formula, sizeof spread.Formula)));
   ui_.spreadName->SetText(name.c_str());
@@ -485,90 +311,21 @@ void StopProfitLossCtrl::RecomputeTrigger(bool roundReference) {
 }
 
 void StopProfitLossCtrl::OnSelChange(int id, int index) {
-  if (id >= 0 && id <= 7 && id % 2 == 0) {
-    ui_.legs[id / 2].offset->SetEnabled(index != 3);
-    return;
-  }
-  if (id == 1) {
-    const std::wstring text = ui_.legs[0].account->GetCurText();
-    SelectLegAccount(text, 0);
-    for (int i = 1; i < LegCount(); ++i) {
-      if (!ui_.legs[i].account->IsShow()) continue;
-      ui_.legs[i].account->SelectByText(text.c_str(), true);
-      SelectLegAccount(text, i);
-      ui_.legs[i].account->RedrawLater();
-    }
-    return;
-  }
-  if (id == 3 || id == 5 || id == 7) return SelectLegAccount(ui_.legs[id / 2].account->GetCurText(), id / 2);
+  if (rows_.OnListChange(id, index, LegCount())) return;
   if (id == kStopConditionId) OnConditionChange(index);
 }
 
-void StopProfitLossCtrl::SelectLegAccount(const std::wstring& text, int leg) {
-  auto found = accounts_.find(WStringToGbk(text));
-  if (found == accounts_.end()) return;
-  legAccount_[leg] = found->second.number;
-  legSign_[leg] = found->second.sign;
-  if (leg == 0 && accounts_.size() == 1)
-    for (int i = 1; i < 4; ++i) legSign_[i] = legSign_[0];
-}
-
-bool StopProfitLossCtrl::RefreshAccounts() {
-  korvane::IClientLink* link = GetServices().clientLink;
-  if (link == nullptr) return false;
-  for (LegRow& leg : ui_.legs) leg.account->ResetContent();
-  accounts_.clear();
-  for (int i = 0; i < 4; ++i) legAccount_[i].clear(), legSign_[i].clear();
-  const int n = link->GetUserCount();
-  if (n <= 0) return true;
-  std::vector<const void*> users(static_cast<std::size_t>(n));
-  const int got = link->GetUsers("", "", users.data(), n, true);
-  for (int i = 0; i < got && i < n; ++i) {
-    const auto* user = static_cast<const korvane::TUserRecord*>(users[std::size_t(i)]);
-    if (user == nullptr || user->Login == nullptr || user->Login->IsReady == 0) continue;
-    const std::string number(user->User, strnlen(user->User, sizeof user->User));
-    accounts_.emplace(number, SpreadStopAccount{number, std::string(user->Sign, strnlen(user->Sign, sizeof user->Sign))});
-  }
-  if (accounts_.size() > 1) accounts_.emplace("", SpreadStopAccount{"", accounts_.begin()->second.sign});
-  for (LegRow& leg : ui_.legs)
-    for (const auto& [number, account] : accounts_) leg.account->AddItem(GbkToWString(number).c_str());
-  korvane::IMainShellApi* shell = GetServices().mainShell;
-  if (accounts_.size() == 1) {
-    const SpreadStopAccount only = accounts_.begin()->second;
-    for (int i = 0; i < 4; ++i) {
-      legAccount_[i] = only.number;
-      legSign_[i] = only.sign;
-      ui_.legs[i].account->ResetContent();
-      ui_.legs[i].account->AddItem(GbkToWString(only.number).c_str());
-      ui_.legs[i].account->SetCurSel(0);
-    }
-    if (shell != nullptr) shell->SendCommand(GetParentCtrl(), "LocalArbitrage", "UserNoChange", ("user=" + only.number).c_str());
-  } else if (!accounts_.empty()) {
-    for (LegRow& leg : ui_.legs) leg.account->SetCurSel(0);
-    if (shell != nullptr) shell->SendCommand(GetParentCtrl(), "LocalArbitrage", "UserNoChange", "user=");
-  }
-  return true;
-}
+bool StopProfitLossCtrl::RefreshAccounts() { return rows_.FillAccounts(GetParentCtrl()); }
 
 void StopProfitLossCtrl::OnEditChange(void* sender, const wchar_t* text) {
-  for (int i = 0; i < 4; ++i)
-    if (sender == static_cast<VCBaseCtrl*>(ui_.legs[i].ticks)) return ShowTicksHint(i, text != nullptr ? text : L"");
+  if (rows_.RefreshHint(sender, current_, text != nullptr ? text : L"")) return;
   if (sender == static_cast<VCBaseCtrl*>(ui_.distance)) RecomputeTrigger(true);
 }
 
-void StopProfitLossCtrl::OnButtonClick(VLCtrl* sender, unsigned short, int, int) {
-  for (int i = 0; i < 4; ++i) {
-    if (sender != ui_.legs[i].hedge) continue;
-    if (hedge_[i] == 'T') SetHedge(i, 'B');
-    else if (hedge_[i] == 'B') SetHedge(i, 'T');
-    ui_.legs[i].hedge->RedrawLater();
-  }
-}
+void StopProfitLossCtrl::OnButtonClick(VLCtrl* sender, unsigned short, int, int) { rows_.ToggleHedge(sender); }
 
 void StopProfitLossCtrl::OnCheckClick(void* sender, unsigned short, int, int) {
-  for (int i = 0; i < 4; ++i)
-    if (sender == static_cast<VCBaseCtrl*>(ui_.legs[i].flag))
-      return ShowTicksHint(i, StopEditText(ui_.legs[i].ticks, kStopTicksChars));
+  if (rows_.RefreshHint(sender, current_)) return;
   if (sender != static_cast<VCBaseCtrl*>(ui_.trailing)) return;
   const bool on = ui_.trailing->GetChecked() != 0;
   if (!on) {
@@ -591,14 +348,8 @@ void StopProfitLossCtrl::OnNumberWheel(void* sender, unsigned short, short delta
     e->SetText(StopPriceText(v, precision_).c_str());
     return;
   }
-  std::vector<CFEditCtrl*> counts = {ui_.quantity};
-  for (LegRow& leg : ui_.legs) counts.push_back(leg.ticks);
-  for (CFEditCtrl* e : counts) {
-    if (sender != static_cast<VCBaseCtrl*>(e)) continue;
-    const long v = std::wcstol(StopEditText(e, kStopNumberChars).c_str(), nullptr, 10) + step;
-    if (v >= 0 && v <= kStopQtyMax) e->SetText(std::to_wstring(v).c_str());
-    return;
-  }
+  if (sender == static_cast<VCBaseCtrl*>(ui_.quantity)) return WheelSpreadCount(ui_.quantity, delta);
+  rows_.Wheel(sender, delta);
 }
 
 SpreadStopInput StopProfitLossCtrl::Input() const {
@@ -618,19 +369,7 @@ SpreadStopInput StopProfitLossCtrl::Input() const {
   in.distance = StopEditText(ui_.distance, kStopNumberChars);
   in.distanceFraction = ui_.distanceFraction->GetValue();
   in.openClose = ui_.openClose->GetCurSel();
-  for (int i = 0; i < 4; ++i) {
-    const LegRow& row = ui_.legs[i];
-    SpreadStopLeg& leg = in.legs[i];
-    leg.priceChoice = row.price->GetCurSel();
-    leg.priceOffset = row.offset->GetValue();
-    leg.flag = row.flag->GetChecked() != 0;
-    leg.ticks = StopEditText(row.ticks, kStopNumberChars);
-    leg.ratio = std::to_wstring(row.ratio->GetValue());
-    leg.hedge = hedge_[i];
-    leg.account = row.account->GetCurText();
-    leg.sign = legSign_[i];
-  }
-  in.accounts = accounts_;
+  rows_.Read(in);
   return in;
 }
 
@@ -638,6 +377,18 @@ bool StopProfitLossCtrl::Send() { return SendSpreadStop(Input()); }
 
 void StopProfitLossCtrl::OnSendClick(void* sender, unsigned short, int, int) {
   if (sender == static_cast<VCBaseCtrl*>(ui_.send)) Send();
+}
+
+void StopProfitLossCtrl::SetSpreadQuote(const korvane::TSpreadDefEntry& spread, const korvane::TSpreadConfig* config,
+                                        char direct, double price) {
+  korvane::TSpreadDefEntry copy = spread;
+  OnSpreadClick(&copy, config, direct, price);
+}
+
+void StopProfitLossCtrl::SetDefinedSpreadQuote(const korvane::TSpreadDefEntry& spread,
+                                               const korvane::TSpreadConfig& config, char direct, double price) {
+  korvane::TSpreadDefEntry copy = spread;
+  OnServerSpreadClick(&copy, &config, direct, price);
 }
 
 void StopProfitLossCtrl::MsgDraw(void* renderTarget) {
@@ -649,7 +400,7 @@ void StopProfitLossCtrl::MsgDraw(void* renderTarget) {
 
 void StopProfitLossCtrl::MsgSize(float w, float h) {
   VCBaseCtrl::MsgSize(w, h);
-  for (int i = 0; i < 4; ++i) ui_.legs[i].row->SetSize(i % 2 == 0 ? w : w + 2, kStopRowHeight);
+  rows_.Size(w);
 }
 
 }  // namespace autoorder

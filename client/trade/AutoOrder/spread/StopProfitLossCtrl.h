@@ -20,7 +20,9 @@
 #include "CFEditCtrl.h"
 #include "CFFractEdit.h"
 #include "CFStaticCtrl.h"
+#include "SpreadLegRows.h"
 #include "SpreadStopRequest.h"
+#include "SpreadTab.h"
 #include "korvane/ClientLinkApi.h"
 #include "korvane/SettingsStoreApi.h"
 #include "korvane/SharedServicesApi.h"
@@ -39,7 +41,8 @@ class StopProfitLossCtrl : public VCBaseCtrl,
                            public IEditCtrlSpi,
                            public ICFButtonSpi,
                            public korvane::ICommonUISpi,
-                           public VCCallback {
+                           public VCCallback,
+                           public SpreadTab {
  public:
   StopProfitLossCtrl();
   ~StopProfitLossCtrl() override;
@@ -58,26 +61,29 @@ class StopProfitLossCtrl : public VCBaseCtrl,
   }
   // False only without ClientLink.
   bool RefreshAccounts();
-  void ApplyTheme();
+  void ApplyTheme() override;
+
+  // The arbitrage panel's entries.
+  VCBaseCtrl* TabCtrl() override { return this; }
+  void SetSpreadContract(const korvane::TSpreadDefEntry& spread, const korvane::TSpreadConfig* config) override {
+    SetSpread(&spread, config);
+  }
+  void SetDefinedSpreadContract(const korvane::TSpreadDefEntry& spread, const korvane::TSpreadConfig& config) override {
+    SetServerSpread(&spread, &config);
+  }
+  void SetSpreadQuote(const korvane::TSpreadDefEntry& spread, const korvane::TSpreadConfig* config, char direct,
+                      double price) override;
+  void SetDefinedSpreadQuote(const korvane::TSpreadDefEntry& spread, const korvane::TSpreadConfig& config, char direct,
+                             double price) override;
+  bool FillUserList() override { return RefreshAccounts(); }
   // The send button's work.
   bool Send();
   // What the send reads of the tab.
   SpreadStopInput Input() const;
 
-  struct LegRow {
-    VCBaseCtrl* row = nullptr;
-    CFStaticCtrl* title = nullptr;
-    CFComboBoxCtrl* price = nullptr;
-    VCSpinEdit* offset = nullptr;
-    CFCheckBoxCtrl* flag = nullptr;
-    CFStaticCtrl* hint = nullptr;
-    CFEditCtrl* ticks = nullptr;
-    VCSpinEdit* ratio = nullptr;
-    CFButton* hedge = nullptr;
-    CFComboBoxCtrl* account = nullptr;
-  };
+  using LegRow = SpreadLegRow;
   struct Controls {
-    LegRow legs[4];
+    SpreadLegRow* legs = nullptr;  // the leg rows' controls
     VCBaseCtrl* panelA = nullptr;
     VCBaseCtrl* panelB = nullptr;
     VCBaseCtrl* panelC = nullptr;
@@ -98,9 +104,9 @@ class StopProfitLossCtrl : public VCBaseCtrl,
   const korvane::TSpreadDefEntry& Current() const { return current_; }
   char StopSide() const { return stopSide_; }
   bool StopLossMode() const { return stopLoss_; }
-  char LegHedge(int leg) const { return hedge_[leg]; }
-  const std::string& LegAccount(int leg) const { return legAccount_[leg]; }
-  const std::string& LegSign(int leg) const { return legSign_[leg]; }
+  char LegHedge(int leg) const { return rows_.Hedge(leg); }
+  const std::string& LegAccount(int leg) const { return rows_.LegAccount(leg); }
+  const std::string& LegSign(int leg) const { return rows_.LegSign(leg); }
 
   // Callbacks (ClientLink's from its reader thread).
   void OnFunctionRights(std::uint32_t rights) override { rights_.store(rights); }
@@ -122,24 +128,17 @@ class StopProfitLossCtrl : public VCBaseCtrl,
  private:
   void CreateControls();
   void Layout();
-  void ResetLegs();
   void RefreshPriceFormat();
   void FillFromSpread(const korvane::TSpreadDefEntry& spread, const korvane::TSpreadConfig* config, bool same,
                       char side, double price);
   void OnConditionChange(int index);
   void RecomputeTrigger(bool roundReference);
-  void SelectLegAccount(const std::wstring& text, int leg);
-  void ShowTicksHint(int leg, const std::wstring& ticks);
-  void SetHedge(int leg, char hedge);
   void PlacePanels(int legs);
   int LegCount() const;
 
   Controls ui_;
+  SpreadLegRows rows_;
   std::atomic<std::uint32_t> rights_{0};
-  std::map<std::string, SpreadStopAccount> accounts_;
-  std::string legAccount_[4];
-  std::string legSign_[4];
-  char hedge_[4] = {'T', 'T', 'T', 'T'};
   korvane::TSpreadDefEntry current_{};
   double tick_ = 0.0001;
   std::uint8_t precision_ = 4;
@@ -155,10 +154,5 @@ class StopProfitLossCtrl : public VCBaseCtrl,
   VLForm* postForm_ = nullptr;
   bool posted_ = false;
 };
-
-// 'B' text 1714, 'T' 1713, 'N' 1805, anything else empty.
-const wchar_t* HedgeButtonText(char flag);
-// Kind 0 text 178, 1 179, 2 180, else empty.
-const wchar_t* TicksHintFormat(int kind);
 
 }  // namespace autoorder

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "CodeEditFixture.h"
+#include "SpreadRequestChecks.h"
 #include "SpreadStopRequest.h"
 #include "korvane/ClientLinkRefData.h"
 #include "korvane/PipeRecords.h"
@@ -60,22 +61,13 @@ class SpreadStopFixture : public autoorder_code_edit_test::CodeEditForm {
     }
     return in;
   }
-  void Confirming(bool on) {
-    unsigned char block[92] = {};
-    block[85] = on ? 1 : 0;
-    link.SetConfigBlock(0, block, sizeof block);
-  }
-  std::vector<std::string> Sent() const { return link.OrderRequests("InsertSpreadOrder"); }
-  std::wstring LastBox() const {
-    const std::vector<std::wstring> boxes = funcs.BoxTexts();
-    return boxes.empty() ? L"" : boxes.back();
-  }
-  static std::wstring Text(unsigned n) { return autoorder::GetLangText(n); }
+  void Confirming(bool on) { spread_request_test::Confirming(link, on); }
+  std::vector<std::string> Sent() const { return spread_request_test::SentSpreadOrders(link); }
+  std::wstring LastBox() const { return spread_request_test::LastBoxText(funcs); }
+  static std::wstring Text(unsigned n) { return spread_request_test::LangText(n); }
   template <class T>
   static T At(const std::string& bytes, std::size_t offset) {
-    T v{};
-    std::memcpy(&v, bytes.data() + offset, sizeof v);
-    return v;
+    return spread_request_test::FieldAt<T>(bytes, offset);
   }
 };
 

@@ -14,7 +14,7 @@
 //     read: "spreadpage count <n> total <n>" and per order
 //     " <id>:<state>:<card lines>:<leg 1>,<leg 2>..." (card lines: the
 //     lines of the order's card in the grid, 0 while it is not drawn).
-//   "spreadpress <page> <id> <cancel|sync>": the order's button on that
+//   "spreadpress <page> <id> <cancel|sync|repair>": the order's button on that
 //     page pressed: "pressed", or "none" when the page does not show the
 //     order or the card has no such button.
 //   "spreadcard <page> <id>": the texts the order's card shows on that
@@ -125,6 +125,7 @@ std::string PressSpreadButton(tradeviews::TPendView& view, std::istringstream& i
   if (gridRow < 0) return "none";
   const tradeviews::TPendView::Button want = which == "cancel" ? tradeviews::TPendView::kCancel
                                              : which == "sync" ? tradeviews::TPendView::kSync
+                                             : which == "repair" ? tradeviews::TPendView::kRepair
                                                                : tradeviews::TPendView::kNoButton;
   const korvane::TSpreadOrderData* row = view.RowAt(gridRow);
   for (int column = 0; row != nullptr && want != tradeviews::TPendView::kNoButton && column < view.Grid()->ColCount;

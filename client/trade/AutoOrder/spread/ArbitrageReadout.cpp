@@ -1,0 +1,95 @@
+// The test build's read-out and control of the arbitrage panel's frame, its
+// repair tab and its stop tab (AutoOrderChain, never the shipped plug-in),
+// reached through the probe's "ao arb" commands. UI thread. Texts are UTF-8.
+//
+//   "arb read"          "arb none" without a panel, else "arb tab=<shown>
+//                       repair=<spread> rlegs=<n> rqty=<qty> rorder=<number>
+//                       ropen=<entry> rfixed=<0|1> r0=<ratio>,<hedge>,<account> ...
+//                       stop=<spread> sside=<B|S|N> strigger=<text> s0=<ratio>,<account> ..."
+//   "arb tab <n>"       shows tab n as a press on its caption: "arb tab <n>"
+//   "arb set <repair|stop> <qty|trigger|condition|openclose> <value>"
+//                       typed or picked as the trader does: "arb set"
+//   "arb press <repair|stop>"   the tab's send button: "arb pressed <tab> <0|1>"
+// Any other "arb" command returns -2 (not the panel's).
+#include <cstdlib>
+#include <sstream>
+#include <string>
+
+
+#include "ArbitrageSendOrderCtrl.h"
+#include "ManualRepairCtrl.h"
+#include "StopProfitLossCtrl.h"
+#include "Texts.h"
+
+namespace autoorder {
+
+namespace {
+
+std::string ArbEditText(const VCEdit* edit) {
+  wchar_t buffer[128] = {};
+  edit->GetText(buffer, 127);
+  return WStringToUtf8(buffer);
+}
+
+std::string ArbPanelRead(const ArbitrageSendOrderCtrl* panel) {
+  std::ostringstream s;
+  const ManualRepairCtrl* repair = panel->RepairTab();
+  const ManualRepairCtrl::Controls& r = repair->Ui();
+  const int repairLegs = SpreadTabLegs(repair->Current());
+  s << "arb tab=" << panel->CurrentTab() << " repair=" << repair->Current().Code << " rlegs=" << repairLegs
+    << " rqty=" << ArbEditText(r.quantity) << " rorder=" << ArbEditText(r.orderNo)
+    << " ropen=" << r.openClose->GetCurSel() << " rfixed=" << (r.legs[0].account->GetEnabled() ? 0 : 1);
+  for (int i = 0; i < repairLegs; ++i)
+    s << " r" << i << "=" << r.legs[i].ratio->GetValue() << "," << repair->LegHedge(i) << ","
+      << repair->LegAccount(i);
+  const StopProfitLossCtrl* stop = panel->StopTab();
+  const StopProfitLossCtrl::Controls& t = stop->Ui();
+  const int stopLegs = SpreadTabLegs(stop->Current());
+  s << " stop=" << stop->Current().Code << " sside=" << stop->StopSide() << " strigger=" << ArbEditText(t.trigger);
+  for (int i = 0; i < stopLegs; ++i) s << " s" << i << "=" << t.legs[i].ratio->GetValue() << "," << stop->LegAccount(i);
+  return s.str();
+}
+
+}  // namespace
+
+int ArbitragePanelDrive(std::istringstream& in, std::string& answer) {
+  std::string what;
+  in >> what;
+  if (what != "read" && what != "tab" && what != "set" && what != "press") return -2;
+  ArbitrageSendOrderCtrl* panel = ArbitrageSendOrderCtrl::Instance();
+  if (panel == nullptr) return answer = "arb none", 0;
+  if (what == "read") return answer = ArbPanelRead(panel), 0;
+  if (what == "tab") {
+    int index = -1;
+    in >> index;
+    if (index < 0 || index > 2) return -1;
+    panel->SwitchTab(index);
+    return answer = "arb tab " + std::to_string(panel->CurrentTab()), 0;
+  }
+  std::string tab;
+  in >> tab;
+  if (tab != "repair" && tab != "stop") return -1;
+  if (what == "press") {
+    const bool sent = tab == "repair" ? panel->RepairTab()->Send() : panel->StopTab()->Send();
+    return answer = "arb pressed " + tab + " " + (sent ? "1" : "0"), 0;
+  }
+  std::string field, value;
+  in >> field >> value;
+  const std::wstring text = Utf8ToWString(value);
+  if (tab == "repair") {
+    const ManualRepairCtrl::Controls& r = panel->RepairTab()->Ui();
+    if (field == "qty") r.quantity->SetText(text.c_str());
+    else if (field == "openclose") r.openClose->SetCurSel(std::atoi(value.c_str()));
+    else return -1;
+  } else {
+    const StopProfitLossCtrl::Controls& t = panel->StopTab()->Ui();
+    if (field == "qty") t.quantity->SetText(text.c_str());
+    else if (field == "trigger") t.trigger->SetText(text.c_str());
+    else if (field == "condition") t.condition->SetCurSel(std::atoi(value.c_str()));
+    else if (field == "openclose") t.openClose->SetCurSel(std::atoi(value.c_str()));
+    else return -1;
+  }
+  return answer = "arb set", 0;
+}
+
+}  // namespace autoorder

@@ -1,0 +1,144 @@
+// The arbitrage panel in the whole chain: AutoOrder's chain build (its
+// probe's "ao arb" commands) and TradeViews' (its spread tab) in the
+// client, ServiceHost with SharedServices and SettingsStore, and simfront's
+// exchange. The trader opens the panel from the window menu; quote clicks
+// on a spread of the trader's own reach the tab shown; the repair tab's
+// order and the stop tab's stop-loss go to the server and show on
+// TradeViews' spread tab.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <functional>
+#include <set>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "Chain.h"
+
+namespace {
+
+void UseArbitrageBuilds(e2e::Installation& inst) {
+  inst.UsePluginBuild("AutoOrder", AUTOORDER_CHAIN_PLUGIN);
+  inst.UsePluginBuild("TradeViews", TRADEVIEWS_CHAIN_PLUGIN);
+}
+
+
+// The read-out's value of `key` (up to the next blank).
+std::string ArbField(const std::string& line, const std::string& key) {
+  const std::size_t from = line.find(" " + key + "=");
+  if (from == std::string::npos) return {};
+  const std::size_t start = from + key.size() + 2;
+  return line.substr(start, line.find(' ', start) - start);
+}
+
+class ArbitragePanelChain : public e2e::Chain {
+ protected:
+  static void SetUpTestSuite() { StartSuite(&UseArbitrageBuilds); }
+  std::string spread_;
+
+  // A spread of the trader's own, copper 2309 against 2310, stored through
+  // SettingsStore: its key once ClientLink holds its configuration.
+  std::string CopperSpread() {
+    const std::string key = "SHFE|F|CU|2309-SHFE|F|CU|2310";
+    EXPECT_EQ(Ask("qb spreadadd SHFE|F|CU|2309 SHFE|F|CU|2310 CuCal 0", "qb spreadadd"), "qb spreadadd 0 " + key)
+        << Recent();
+    const std::string held = AskUntil("qb spreadconfigs", "qb spreadconfigs", [&](const std::string& l) {
+      return l.find(key) != std::string::npos;
+    });
+    return held.find(key) != std::string::npos ? key : std::string();
+  }
+  std::string ReadUntil(const std::function<bool(const std::string&)>& done) {
+    return AskUntil("ao arb read", "ao arb", done);
+  }
+  // A click on the spread's cell of the quote frames' grid.
+  void QuoteClick(int field) {
+    const std::string text = "contractid=" + spread_ + ";field=" + std::to_string(field) +
+                             ";src=grid;LastP=-40;BidP=-50;BidV=3;AskP=-30;AskV=4;";
+    ASSERT_EQ(Ask("qf send 3 QuoteFrames LButtonDown " + text, "qf send"), "qf send") << Recent();
+  }
+  // A tab's send ("repair" or "stop"), the confirmation answered when it asks.
+  std::string Press(const std::string& tab) {
+    const std::size_t since = inst.Seen().size();
+    const int windows = Windows();
+    inst.Send("ao arb press " + tab);
+    bool answered = false;
+    for (int i = 0; i < 60 && !answered; ++i) {
+      answered = inst.WaitFor("ao arb pressed " + tab, since, true, std::chrono::seconds(1));
+      if (!answered && Windows() > windows) EXPECT_EQ(Ask("box enter", "box "), "box sent");
+    }
+    const std::vector<std::string> lines = Lines("ao arb pressed " + tab, since);
+    return lines.empty() ? std::string() : lines.back();
+  }
+  // The ids on a page of TradeViews' spread tab.
+  std::set<std::string> SpreadIds(int page) {
+    std::set<std::string> out;
+    std::istringstream words(Ask("tv spreadpage " + std::to_string(page), "tv spreadpage"));
+    std::string word;
+    for (int i = 0; words >> word; ++i) {
+      if (i < 6) continue;
+      const std::size_t colon = word.find(':');
+      if (colon != std::string::npos) out.insert(word.substr(0, colon));
+    }
+    return out;
+  }
+  // An order on the working or the finished page that was on neither.
+  std::set<std::string> Listed() {
+    std::set<std::string> ids = SpreadIds(0);
+    for (const std::string& id : SpreadIds(2)) ids.insert(id);
+    return ids;
+  }
+  std::string NewSpreadId(const std::set<std::string>& before) {
+    for (int i = 0; i < 300; ++i) {
+      for (const std::string& id : Listed())
+        if (before.count(id) == 0) return id;
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    return {};
+  }
+};
+
+TEST_F(ArbitragePanelChain, QuoteClicksReachTheTabShownAndTheRepairTabsOrderIsListed) {
+  ASSERT_FALSE(TradeLogin("10001", "sim123456").empty()) << Recent() << inst.Logs();
+  ASSERT_TRUE(PickMenuItem(e2e::Utf8(u8"窗口"), e2e::Utf8(u8"套利下单"))) << Recent();
+  const std::string opened = ReadUntil([](const std::string& l) { return l.rfind("ao arb tab=", 0) == 0; });
+  ASSERT_EQ(ArbField(opened, "tab"), "1") << opened << Recent();
+  spread_ = CopperSpread();
+  ASSERT_FALSE(spread_.empty()) << Recent() << inst.Logs();
+
+  // A click on the bid shows the spread on the stop tab for a sell-side stop.
+  EXPECT_EQ(Ask("ao arb tab 2", "ao arb"), "ao arb tab 2");
+  QuoteClick(18);
+  const std::string stop = ReadUntil([&](const std::string& l) { return ArbField(l, "stop") == spread_; });
+  EXPECT_EQ(ArbField(stop, "stop"), spread_) << stop << Recent();
+  EXPECT_EQ(ArbField(stop, "sside"), "S") << stop;
+  EXPECT_EQ(ArbField(stop, "strigger"), "-50") << stop;
+
+  // The repair tab's own order on the spread: one lot of each leg.
+  EXPECT_EQ(Ask("ao arb tab 0", "ao arb"), "ao arb tab 0");
+  QuoteClick(19);
+  const std::string free = ReadUntil([&](const std::string& l) {
+    return ArbField(l, "repair") == spread_ && ArbField(l, "r0").find(",10001") != std::string::npos;
+  });
+  ASSERT_EQ(ArbField(free, "repair"), spread_) << free << Recent();
+  EXPECT_EQ(ArbField(free, "rfixed"), "0") << free;
+  EXPECT_EQ(ArbField(free, "rorder"), "") << free;
+  ASSERT_EQ(Ask("tv spreadtab", "tv spreadtab"), "tv spreadtab made") << Recent();
+  const std::set<std::string> before = Listed();
+  ASSERT_EQ(Press("repair"), "ao arb pressed repair 1") << Recent() << inst.Logs();
+  const std::string first = NewSpreadId(before);
+  ASSERT_FALSE(first.empty()) << Ask("tv spreadpage 0", "tv spreadpage") << Ask("tv spreadpage 2", "tv spreadpage")
+                              << Recent() << inst.Logs();
+
+  // A closing stop-loss "<=" ten below the spread's bid, from the stop tab.
+  const std::set<std::string> listed = Listed();
+  EXPECT_EQ(Ask("ao arb tab 2", "ao arb"), "ao arb tab 2");
+  EXPECT_EQ(Ask("ao arb set stop condition 1", "ao arb"), "ao arb set");
+  EXPECT_EQ(Ask("ao arb set stop openclose 1", "ao arb"), "ao arb set");
+  EXPECT_EQ(Ask("ao arb set stop trigger -60", "ao arb"), "ao arb set");
+  ASSERT_EQ(Press("stop"), "ao arb pressed stop 1") << Recent() << inst.Logs();
+  EXPECT_FALSE(NewSpreadId(listed).empty()) << Ask("tv spreadpage 0", "tv spreadpage") << Recent();
+}
+
+}  // namespace
