@@ -426,7 +426,15 @@ TEST_F(KingstarFrontTest, TheLoginChainAndTheAnswersTheGatewayReads) {
   EXPECT_EQ(notice[0].As<ks::CThostFtdcNoticeField>().SequenceLabel[0], '1');
 }
 
-TEST_F(KingstarFrontTest, AnSr2401BuyOfTheKitFillsACtpSessionsRestingSr401Sell) {
+// Prices that stand still: the resting sells and the kit's buys at 6,500
+// meet each other, never the simulated book walking through 6,500 between
+// the two links' orders.
+class KingstarStillFrontTest : public KingstarFrontTest {
+ protected:
+  std::vector<std::string> ExtraArgs() override { return {"--tick-ms", "3600000"}; }
+};
+
+TEST_F(KingstarStillFrontTest, AnSr2401BuyOfTheKitFillsACtpSessionsRestingSr401Sell) {
   simtest::TraderClient ctp("thosttraderapi_ctv6", CTP_TRADER_FACTORY_SYMBOL);
   ASSERT_TRUE(ctp.Connect(front_->FrontAddress()));
   ::CThostFtdcReqAuthenticateField auth{};
@@ -489,6 +497,10 @@ TEST_F(KingstarFrontTest, AnSr2401BuyOfTheKitFillsACtpSessionsRestingSr401Sell) 
   // The next match is another trade.
   sell = simtest::MakeOrder("10002", "SR401", '1', '0', 6500, 1, 72);
   ASSERT_EQ(ctp.api->ReqOrderInsert(&sell, 72), 0);
+  // Resting before the buy goes (two links: the buy could come in first).
+  ASSERT_TRUE(ctp.spi.log.Next("OnRtnOrder", &ce, 15000, [](const simtest::Event& x) {
+    return std::atoi(x.As<::CThostFtdcOrderField>().OrderRef) == 72;
+  }));
   buy = Order("10001", "SR2401", '0', 6500, 1, 43);
   ASSERT_EQ(api->ReqOrderInsert(&buy, 43), 0);
   ASSERT_TRUE(spi.Next("OnRtnTrade", &e));
