@@ -6,6 +6,11 @@
 // Texts are UTF-8.
 //
 //   "arb users"                    FillUserList: "arb users <n accounts>"
+//   "arb define <leg A> <leg B>"   a spread of the trader's own saved to the
+//                                  server (A bought, B sold, "A-B"): "arb defined
+//                                  <SpreadConfigAdd's result> <its key>"
+//   "arb defs"                     "arb defs <count> <code>/<legs> ..." of the
+//                                  first eight spreads ClientLink knows
 //   "arb spread <code>"            the spread (with its server configuration
 //                                  if any) as a contract change: as for read
 //   "arb quote <B|S|N> <price> <code>"   a quote click: as for read
@@ -17,16 +22,18 @@
 //                                  "arb set <control>"
 //   "arb press send|swap|options|hedge<i>"   "arb pressed <button> <0|1>"
 //                                  (send: whether the order went)
-//   "arb read"                     "arb spread=<code> legs=<n> mode=<text>
+//   "arb read"                     "arb spread=<code, '_' for a blank> legs=<n> mode=<text>
 //                                  offset=<text> qty=<q> cond=<c> price=<p>
 //                                  second=<0|1>,<c>,<p>,<q> msg=<last message>
 //                                  leg<i>=<title>|<basis>|<tick>|<option>|<number>|
 //                                  <ratio>|<hedge>|<account>|<hint> ..."
+#include <cstdio>
 #include <sstream>
 #include <string>
 
 #include "Globals.h"
 #include "LocalArbitrageCtrl.h"
+#include "SpreadConfigWin.h"
 #include "Texts.h"
 #include "Utilities.h"
 
@@ -74,7 +81,10 @@ std::string ArbRead(ArbHost& host) {
     return t.Denominator() >= 2 ? std::to_string(r.Fraction->GetValue()) : ArbText(r.Price);
   };
   std::ostringstream s;
-  s << "arb spread=" << FixedText(t.Spread().Code) << " legs=" << t.Spread().LegCount
+  std::string code = FixedText(t.Spread().Code);
+  for (char& c : code)
+    if (c == ' ') c = '_';
+  s << "arb spread=" << code << " legs=" << t.Spread().LegCount
     << " mode=" << WStringToUtf8(ui.ModeList->GetCurText()) << " offset=" << WStringToUtf8(ui.OffsetList->GetCurText())
     << " qty=" << ArbText(ui.Qty) << " cond=" << WStringToUtf8(ui.First.Condition->GetCurText())
     << " price=" << price(ui.First) << " second=" << (ui.SecondBox->GetChecked() ? 1 : 0) << ","
@@ -152,6 +162,36 @@ int ArbitrageDrive(std::istringstream& in, std::string& answer) {
   std::string what;
   in >> what;
   if (what == "read") return answer = ArbRead(host), 0;
+  if (what == "define") {
+    // A spread of the trader's own, as the spread definition dialog saves
+    // it: leg A bought, leg B sold, one lot each, "A-B".
+    std::string legA, legB;
+    in >> legA >> legB;
+    korvane::IClientLink* link = GetServices().clientLink;
+    if (link == nullptr || legA.empty() || legB.empty()) return -1;
+    korvane::TSpreadConfig config{};
+    std::snprintf(config.LegContract[0], sizeof config.LegContract[0], "%s", legA.c_str());
+    std::snprintf(config.LegContract[1], sizeof config.LegContract[1], "%s", legB.c_str());
+    config.LegDirection[0] = 'B';
+    config.LegDirection[1] = 'S';
+    config.LegValue[0] = config.LegValue[1] = 1;
+    config.LegCount = 2;
+    config.ShortValue = 9;
+    std::snprintf(config.Formula, sizeof config.Formula, "A-B");
+    const std::string key = BuildSpreadKey(config);
+    std::snprintf(config.SpreadKey, sizeof config.SpreadKey, "%s", key.c_str());
+    std::snprintf(config.SpreadName, sizeof config.SpreadName, "%s", key.substr(0, 50).c_str());
+    return answer = "arb defined " + std::to_string(link->SpreadConfigAdd(&config, 1, 0)) + " " + key, 0;
+  }
+  if (what == "defs") {
+    // The first spreads ClientLink knows, for a case to find its own.
+    korvane::TSpreadDefEntry defs[8] = {};
+    korvane::IClientLink* link = GetServices().clientLink;
+    const int n = link != nullptr ? link->GetSpreadDefs("", defs, 8, true, 'N') : 0;
+    answer = "arb defs " + std::to_string(link != nullptr ? link->GetSpreadDefCount('N') : 0);
+    for (int i = 0; i < n && i < 8; ++i) answer += " " + FixedText(defs[i].Code) + "/" + std::to_string(defs[i].LegCount);
+    return 0;
+  }
   if (what == "users") {
     t.FillUserList();
     return answer = "arb users " + std::to_string(t.Accounts().size()), 0;

@@ -129,7 +129,7 @@ void LocalArbitrageCtrl::CreateControls() {
   ui_.SendButton->SetFrameWeight(1);
   ui_.SendButton->SetOnClick(self, static_cast<VCOnMouse>(&LocalArbitrageCtrl::OnSendClick));
 
-  FillOffsetList(2);
+  FillOffsetList(0);
   FillModeList(2, nullptr);
   ui_.Second.Row->Hide();
   // The rows below the legs at the places two legs give them.
@@ -189,7 +189,8 @@ bool LocalArbitrageCtrl::FillUserList() {
 
 void LocalArbitrageCtrl::SelectLegAccount(int leg) {
   const std::string text = WStringToGbk(ui_.Legs[leg].Account->GetCurText());
-  std::vector<int> chosen = legs_.Select(accounts_, leg, text, ShownLegs());
+  const int legCount = int(spread_.LegCount > 4 ? 4 : spread_.LegCount);
+  std::vector<int> chosen = legs_.Select(accounts_, leg, text, legCount);
   if (leg != 0) return;
   // Leg A's choice: the further shown legs select the same text.
   const std::wstring wide = GbkToWString(text);
@@ -304,7 +305,7 @@ void LocalArbitrageCtrl::ShowSpread(const korvane::TSpreadConfig* config, bool s
   const bool shown = spread_.Code[0] != 0;
   if (!same) {
     ResetLegInputs(price != 0);
-    FillOffsetList(legs);
+    FillOffsetList(int(spread_.LegCount));
   }
   korvane::IClientLink* link = GetServices().clientLink;
   unsigned char block[256] = {};
@@ -503,7 +504,7 @@ void LocalArbitrageCtrl::OnBoxClick(void* sender, unsigned short, int, int) {
     if (sender == static_cast<VCBaseCtrl*>(ui_.Legs[i].Option)) return ShowOptionHint(i);
   if (sender != static_cast<VCBaseCtrl*>(ui_.SecondBox)) return;
   PlaceSecondTrigger();
-  FillOffsetList(ShownLegs());
+  FillOffsetList(int(spread_.LegCount));
   RedrawLater();
 }
 
