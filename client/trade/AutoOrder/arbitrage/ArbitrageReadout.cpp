@@ -6,6 +6,11 @@
 // Texts are UTF-8.
 //
 //   "arb users"                    FillUserList: "arb users <n accounts>"
+//   "arb sync <board id>", "arb hold <board id>"   the spread order row or the
+//                                  local spread position MainShell's board holds
+//                                  under the id, handed over as the arbitrage panel
+//                                  hands them: as for read ("arb board none"
+//                                  without such a record)
 //   "arb define <leg A> <leg B>"   a spread of the trader's own saved to the
 //                                  server (A bought, B sold, "A-B"): "arb defined
 //                                  <SpreadConfigAdd's result> <its key>"
@@ -36,6 +41,7 @@
 #include "SpreadConfigWin.h"
 #include "Texts.h"
 #include "Utilities.h"
+#include "korvane/MainShellApi.h"
 
 namespace autoorder {
 
@@ -162,6 +168,24 @@ int ArbitrageDrive(std::istringstream& in, std::string& answer) {
   std::string what;
   in >> what;
   if (what == "read") return answer = ArbRead(host), 0;
+  if (what == "sync" || what == "hold") {
+    // The trade views' row as the arbitrage panel takes it: MainShell's
+    // board copy of the id a "Synchronize" or "SysLocalHold" named.
+    long long board = 0;
+    in >> board;
+    korvane::IMainShellApi* shell = GetServices().mainShell;
+    if (shell == nullptr || board <= 0) return -1;
+    if (what == "sync") {
+      korvane::TSpreadOrderData row{};
+      if (shell->GetBoardRecord(board, &row, int(sizeof row)) != int(sizeof row)) return answer = "arb board none", 0;
+      t.SynchronizeFromRow(row);
+    } else {
+      korvane::TSpreadRowData row{};
+      if (shell->GetBoardRecord(board, &row, int(sizeof row)) != int(sizeof row)) return answer = "arb board none", 0;
+      t.LoadLocalHold(row);
+    }
+    return answer = ArbRead(host), 0;
+  }
   if (what == "define") {
     // A spread of the trader's own, as the spread definition dialog saves
     // it: leg A bought, leg B sold, one lot each, "A-B".

@@ -241,7 +241,15 @@ void LocalArbitrageCtrl::SynchronizeFromRow(const korvane::TSpreadOrderData& row
   }
   ui_.Qty->SetText(std::to_wstring(s->Qty).c_str());
   ui_.SecondBox->SetChecked(s->SecondTrigger);
-  if (s->SecondTrigger) ui_.SecondQty->SetText(std::to_wstring(s->SecondQty).c_str());
+  // The order's own conditions and second price, not the ones its side
+  // would give: a new order from this row triggers as the row did.
+  if (s->Condition >= 0) ui_.First.Condition->SetCurSel(s->Condition);
+  if (s->SecondTrigger) {
+    ui_.SecondQty->SetText(std::to_wstring(s->SecondQty).c_str());
+    if (s->SecondCondition >= 0) ui_.Second.Condition->SetCurSel(s->SecondCondition);
+    if (denominator_ < 2) ui_.Second.Price->SetText(FormatDouble(s->SecondPrice, precision_).c_str());
+    else ui_.Second.Fraction->SetValue(s->SecondPrice);
+  }
   OnBoxClick(ui_.SecondBox, 0, 0, 0);
   if (s->OffsetText > 0) ui_.OffsetList->SelectByText(GetLangText(unsigned(s->OffsetText)), false);
   else if (s->OffsetText < 0) ui_.OffsetList->SetCurSel(0);

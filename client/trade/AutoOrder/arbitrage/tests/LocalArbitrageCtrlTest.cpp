@@ -371,10 +371,17 @@ TEST_F(ArbitrageTab, SynchronizedRowsAndLocalPositionsLoadTheirOrders) {
   row.Order.SecondTrigger = 1;
   row.Order.SecondQty = 2;
   row.Order.SpreadMode = 9;
+  row.Order.TriggerCondition = 'L';
+  row.Order.SecondCondition = 'G';
+  row.Order.SecondPrice = 9;
   tab->SynchronizeFromRow(row);
   vorntest::RunUntilIdle();
   EXPECT_EQ(tab->Spread().LegDirect[0], 'S');
-  EXPECT_EQ(Condition(), L">=");
+  // The side would show ">=" first; the row's own conditions and second
+  // price stand.
+  EXPECT_EQ(Condition(), L"<=");
+  EXPECT_EQ(tab->Ui().Second.Condition->GetCurText(), L">=");
+  EXPECT_EQ(autoorder::LegEditText(tab->Ui().Second.Price), L"9");
   EXPECT_EQ(autoorder::LegEditText(tab->Ui().Qty), L"3");
   EXPECT_TRUE(tab->Ui().SecondBox->GetChecked());
   EXPECT_TRUE(tab->Ui().Second.Row->IsShow());
