@@ -453,6 +453,30 @@ TEST_F(ArbitrageTab, RowsTakeTheirLegColoursAndTheSwapGlyphIsDrawn) {
   EXPECT_EQ(qy, my + 35);
   EXPECT_EQ(fy, qy + 35);
   EXPECT_EQ(sy, fy + 35) << "the second trigger row hidden: the send button at its place";
+
+  // The second trigger row and a leg's option hint shown: nothing cut,
+  // nothing over anything else, the send button below the new row.
+  std::string record(1024, '\0');
+  const std::int32_t type = 1, count = 12;
+  std::memcpy(record.data() + 101, &type, 4);
+  std::memcpy(record.data() + 109, &count, 4);
+  link.SetConfigValue(3, "DCE|F|A", record);
+  auto& b = const_cast<autoorder::SpreadLegRow&>(Leg(1));
+  b.OptionNumber->SetText(L"5");
+  b.Option->SetChecked(true);
+  tab->OnBoxClick(b.Option, 0, 0, 0);
+  const_cast<autoorder::CFCheckBoxCtrl*>(tab->Ui().SecondBox)->SetChecked(true);
+  tab->OnBoxClick(tab->Ui().SecondBox, 0, 0, 0);
+  vorntest::RunUntilIdle();
+  Shot(form, "second-trigger");
+  EXPECT_TRUE(b.Hint->IsShow());
+  EXPECT_TRUE(tab->Ui().Second.Row->IsShow());
+  tab->Ui().SendButton->GetPos(x, sy);
+  EXPECT_EQ(sy, fy + 70);
+  const auto cutAgain = vorntest::CutTextsOfFullDraw(form);
+  EXPECT_TRUE(cutAgain.empty()) << vorntest::DescribeCutTexts(cutAgain);
+  const std::string overlapsAgain = vorntest::OverlappingTextRuns(vorntest::TextRunsOfFullDraw(form));
+  EXPECT_TRUE(overlapsAgain.empty()) << overlapsAgain;
 }
 
 }  // namespace
