@@ -5,13 +5,17 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 #include "CodeEditFixture.h"
 #include "LocalArbitrageCtrl.h"
 #include "Palette.h"
+#include "PriorityTypeCtrl.h"
 #include "ThemeColors.h"
+#include "WindowSlots.h"
 #include "korvane/PipeRecords.h"
 
 namespace autoorder_arbitrage_tab_test {
@@ -477,6 +481,87 @@ TEST_F(ArbitrageTab, RowsTakeTheirLegColoursAndTheSwapGlyphIsDrawn) {
   EXPECT_TRUE(cutAgain.empty()) << vorntest::DescribeCutTexts(cutAgain);
   const std::string overlapsAgain = vorntest::OverlappingTextRuns(vorntest::TextRunsOfFullDraw(form));
   EXPECT_TRUE(overlapsAgain.empty()) << overlapsAgain;
+}
+
+// The spread options pop-up in its slot, with a settings folder of the
+// case's own.
+class ArbitrageTabOptionsFixture : public ArbitrageTabFixture {
+ protected:
+  void SetUp() override {
+    ArbitrageTabFixture::SetUp();
+    folder = std::filesystem::temp_directory_path() / ("ao-arbtab-" + std::to_string(getpid()));
+    std::filesystem::remove_all(folder);
+    std::filesystem::create_directories(folder / "config");
+    popup = new autoorder::PriorityTypeCtrl(form, folder.string());
+    popup->SetSize(autoorder::kSpreadOptionsWidth, autoorder::kSpreadOptionsHeight);
+    autoorder::SetSlot(autoorder::Window::kPriorityType, popup);
+  }
+  void TearDown() override {
+    ArbitrageTabFixture::TearDown();
+    delete popup;
+    popup = nullptr;
+    vorntest::RunUntilIdle();
+    autoorder::ClearSlots();
+    std::error_code ec;
+    std::filesystem::remove_all(folder, ec);
+  }
+  float X(const VCBaseCtrl* c) const {
+    float x = 0, y = 0;
+    c->GetPos(x, y);
+    return x;
+  }
+
+  std::filesystem::path folder;
+  autoorder::PriorityTypeCtrl* popup = nullptr;
+};
+
+using ArbitrageTabOptions = ArbitrageTabOptionsFixture;
+
+TEST_F(ArbitrageTabOptions, TheChipsFollowTheModeAndTheOptionsAndTheLinkStaysBesideThem) {
+  Make();
+  Contract(kTabSpread);
+  const autoorder::CSpreadSetTip* tip = tab->Ui().Tip;
+  float tipX = 0, tipY = 0;
+  tab->Ui().Tip->GetPos(tipX, tipY);
+  EXPECT_EQ(tip->Shown().size(), 4u) << "all legs together: four chips";
+  EXPECT_EQ(X(tab->Ui().OptionsLink), tipX + float(tip->GetStripWidth()) + 10);
+  const_cast<autoorder::CFComboBoxCtrl*>(tab->Ui().ModeList)->SelectByText(T(31).c_str(), true);
+  ASSERT_EQ(tip->Shown().size(), 1u) << "legs in turn: the cover chip only";
+  EXPECT_EQ(X(tab->Ui().OptionsLink), tipX + float(tip->GetStripWidth()) + 10);
+  EXPECT_EQ(tip->Shown()[0]->on, 0);
+  popup->Options().AutoCover = 1;
+  tab->ReloadOptions();
+  EXPECT_EQ(tip->Shown()[0]->on, 1) << "the options read anew";
+
+  // Locked ratios: a spread shown next has its ratios disabled.
+  EXPECT_TRUE(Leg(0).Ratio->GetEnabled());
+  popup->Options().LockSpreadQty = 1;
+  Contract(kTabThree);
+  EXPECT_FALSE(Leg(0).Ratio->GetEnabled());
+  EXPECT_FALSE(Leg(2).Ratio->GetEnabled());
+}
+
+TEST_F(ArbitrageTabOptions, SameDirectTurnsTheClickedSideAndTheLinkOpensAndClosesThePopup) {
+  Make();
+  popup->Options().SameDirect = 1;
+  Quote(kTabSpread, 'S', 12);
+  EXPECT_EQ(tab->Spread().LegDirect[0], 'S') << "'S' acts as 'B': the spread sold";
+  EXPECT_EQ(Condition(), L">=");
+
+  tab->OnOptionsLinkClick(tab->Ui().OptionsLink, 0, 0, 0);
+  vorntest::RunUntilIdle();
+  EXPECT_TRUE(popup->IsShown());
+  int fx = 0, fy = 0, px = 0, py = 0;
+  form->GetPos(fx, fy);
+  popup->GetPos(px, py);
+  float lx = 0, ly = 0;
+  tab->Ui().OptionsLink->GetFormPos(lx, ly);
+  EXPECT_EQ(px, fx + int(lx) - 400);
+  EXPECT_EQ(py, fy + int(ly) + 35);
+  tab->OnOptionsLinkClick(tab->Ui().OptionsLink, 0, 0, 0);
+  vorntest::RunUntilIdle();
+  EXPECT_FALSE(popup->IsShown());
+  EXPECT_TRUE(std::filesystem::exists(folder / "config" / "SettingsStore.pri")) << "closed: its settings saved";
 }
 
 }  // namespace
