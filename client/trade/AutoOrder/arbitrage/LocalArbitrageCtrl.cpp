@@ -1,5 +1,6 @@
 #include "LocalArbitrageCtrl.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "CommodityCopy.h"
@@ -27,7 +28,18 @@ namespace {
 constexpr float kArbRowPitch = 35, kArbEditWidth = 145, kArbSwapSize = 18;
 constexpr std::size_t kArbPriceChars = 21, kArbQtyChars = 5;
 
-float ArbLabelWidth() { return GetLangType() == 2 ? 60 : 40; }
+// The rows' first labels: 40 wide, 60 in English, and never narrower than
+// the longest of them needs.
+float ArbLabelWidth() {
+  float width = GetLangType() == 2 ? 60 : 40;
+  for (unsigned t : {17u, 33u, 34u}) {
+    const float need = MeasureText(GetLangText(t), ThemeTextFormats::GetText13(), 1024, 25).width + 8;
+    if (need > width) width = need;
+  }
+  return width;
+}
+
+float ArbTextWidth(const wchar_t* text) { return MeasureText(text, ThemeTextFormats::GetText13(), 1024, 25).width; }
 
 std::wstring ArbButtonText(const CFButton* button) {
   wchar_t buf[32] = {};
@@ -99,9 +111,10 @@ void LocalArbitrageCtrl::CreateControls() {
   ui_.ModeRow = PlaceIn(this, new VCBaseCtrl(), 0, 0, kLegRowWidth, 25);
   label(ui_.ModeRow, GetLangText(17), 20, lw);
   ui_.OffsetList = list(ui_.ModeRow, kArbOffsetListId, field, kArbEditWidth);
-  label(ui_.ModeRow, GetLangText(21), field + kArbEditWidth + 5, lw);
-  ui_.ModeList = list(ui_.ModeRow, kArbModeListId, field + kArbEditWidth + 5 + lw, kArbEditWidth);
-  ui_.Tip = PlaceIn(ui_.ModeRow, new CSpreadSetTip(), field + 2 * kArbEditWidth + 10 + lw, 0, 0, 25);
+  const float modeLabel = std::max(lw, ArbTextWidth(GetLangText(21)) + 8);
+  label(ui_.ModeRow, GetLangText(21), field + kArbEditWidth + 5, modeLabel);
+  ui_.ModeList = list(ui_.ModeRow, kArbModeListId, field + kArbEditWidth + 5 + modeLabel, kArbEditWidth);
+  ui_.Tip = PlaceIn(ui_.ModeRow, new CSpreadSetTip(), field + 2 * kArbEditWidth + 10 + modeLabel, 0, 0, 25);
   ui_.OptionsLink = label(ui_.ModeRow, GetLangText(267), 0, 40);
   ui_.OptionsLink->SetAlign(8);
   ui_.OptionsLink->SetHyperlink(true);
@@ -114,12 +127,13 @@ void LocalArbitrageCtrl::CreateControls() {
 
   CreateTriggerRow(ui_.First, kArbConditionId, kLegRowWidth);
   CreateTriggerRow(ui_.Second, kArbSecondConditionId, 640);
-  ui_.SecondBox = PlaceIn(ui_.First.Row, new CFCheckBoxCtrl(), 0, 0, 100, 25);
+  ui_.SecondBox = PlaceIn(ui_.First.Row, new CFCheckBoxCtrl(), 0, 0,
+                          std::max(100.f, ArbTextWidth(GetLangText(187)) + 28), 25);
   ui_.SecondBox->SetText(GetLangText(187));
   ui_.SecondBox->SetTextOffset(3);
   ui_.SecondBox->SetOnClick(self, static_cast<VCOnMouse>(&LocalArbitrageCtrl::OnBoxClick));
   ui_.SecondBox->SetOnDBClick(self, static_cast<VCOnMouse>(&LocalArbitrageCtrl::OnBoxClick));
-  ui_.SecondQtyLabel = label(ui_.Second.Row, GetLangText(90), 0, 100);
+  ui_.SecondQtyLabel = label(ui_.Second.Row, GetLangText(90), 0, std::max(100.f, ArbTextWidth(GetLangText(90)) + 8));
   ui_.SecondQty = edit(ui_.Second.Row, 0, kArbEditWidth, kEditDigits, int(kArbQtyChars));
   ui_.SecondQty->SetText(L"1");
 
@@ -328,9 +342,9 @@ void LocalArbitrageCtrl::ShowSpread(const korvane::TSpreadConfig* config, bool s
     const std::string id = contract != nullptr ? FixedText(contract->ContractNo) : "";
     row.Title->SetText(SpreadLegTitle(i, buy, id).c_str());
     if (i == 0) {
-      const D2D_SIZE_F size = MeasureText(row.Title->GetText(), ThemeTextFormats::GetBold14(), 1024, 17);
-      row.Title->SetSize(size.width + 2, 17);
-      ui_.Swap->SetPos(20 + size.width + 2 + 5, 9);
+      const D2D_SIZE_F size = MeasureText(row.Title->GetText(), ThemeTextFormats::GetBold14(), 1024, kLegTitleHeight);
+      row.Title->SetSize(size.width + 2, kLegTitleHeight);
+      ui_.Swap->SetPos(20 + size.width + 2 + 5, 9 + (kLegTitleHeight - kArbSwapSize) / 2);
       ui_.Swap->Show();
     }
     const bool takesOffset = contract != nullptr && contract->Commodity != nullptr &&
@@ -379,8 +393,10 @@ void LocalArbitrageCtrl::ShowSpread(const korvane::TSpreadConfig* config, bool s
     if (row == &ui_.First) {
       ui_.SecondBox->SetPos(x, 0);
     } else {
+      float w = 0, h = 0;
+      ui_.SecondQtyLabel->GetSize(w, h);
       ui_.SecondQtyLabel->SetPos(x, 0);
-      ui_.SecondQty->SetPos(x + 100, 0);
+      ui_.SecondQty->SetPos(x + w, 0);
     }
   }
   ui_.First.Condition->SetCurSel(side == 'B' ? 0 : 1);
@@ -442,6 +458,9 @@ void LocalArbitrageCtrl::PlaceOptionsLink() {
   ui_.OptionsLink->SetPos(linkX, 0);
   ui_.OptionsLink->SetSize(size.width + 2, 25);
   ui_.OptionsLink->SetUnderline({0, 20}, {size.width + 2, 20});
+  // 620 wide, or as wide as the link needs where its language's texts
+  // are longer.
+  ui_.ModeRow->SetSize(std::max(kLegRowWidth, linkX + size.width + 4), 25);
   RedrawLater();
 }
 

@@ -1,6 +1,7 @@
 #include "SpreadLegRow.h"
 
 #include "ContractCodes.h"
+#include "D2dPainter.h"
 #include "ControlThemes.h"
 #include "Palette.h"
 #include "StopWindowKit.h"
@@ -13,6 +14,13 @@ namespace autoorder {
 namespace {
 
 const wchar_t* const kLegRowLetters[4] = {L"A:", L"B:", L"C:", L"D:"};
+
+// The width a text of the theme's 13-unit format needs, with `pad` for the
+// control's margins, and never below `least`.
+float LegRowFit(const wchar_t* text, float least, float pad) {
+  const float need = MeasureText(text, ThemeTextFormats::GetText13(), 1024, 25).width + pad;
+  return need > least ? need : least;
+}
 
 CFStaticCtrl* LegRowLabel(VLCtrl* parent, const wchar_t* text, float x, float w) {
   auto* label = PlaceIn(parent, new CFStaticCtrl(), x, 32, w, 25);
@@ -51,7 +59,9 @@ std::wstring LegEditText(const VCEdit* edit) {
 void SpreadLegRow::Create(VLCtrl* parent, int leg, const TSpreadLegRowOwner& owner, const TSpreadLegRowParams& params) {
   Row = PlaceIn(parent, new VCFrameCtrl(), 0, kLegRowHeight * float(leg), kLegRowWidth, kLegRowHeight);
   Row->SetFrameWeight(0);
-  Title = PlaceIn(Row, new CFStaticCtrl(), 20, 9, 200, 17);
+  // The title line is 21 high (the installation's SimSun stand-in needs 20
+  // for a line), between the row's top and its inputs at 32.
+  Title = PlaceIn(Row, new CFStaticCtrl(), 20, 9, 200, kLegTitleHeight);
   Title->SetText(InitialLegTitle(leg).c_str());
   Title->SetAlign(8);
   Title->SetFont(ThemeTextFormats::GetBold14());
@@ -72,19 +82,24 @@ void SpreadLegRow::Create(VLCtrl* parent, int leg, const TSpreadLegRowOwner& own
   OptionNumber->SetTipText(GetLangText(11));
   OptionNumber->SetFont(L"SimSun", 15, DWRITE_FONT_WEIGHT(400));
   OptionNumber->SetOnMouseWheel(owner.Callback, owner.OnWheel);
-  Hint = PlaceIn(Row, new CFStaticCtrl(), 240, 9, 200, params.HintBold ? 15 : 17);
+  Hint = PlaceIn(Row, new CFStaticCtrl(), 240, 9, 200, kLegTitleHeight);
   Hint->SetAlign(8);
   Hint->SetFont(params.HintBold ? ThemeTextFormats::GetBold13() : ThemeTextFormats::GetText13());
   Hint->Hide();
-  RatioLabel = LegRowLabel(Row, GetLangText(12), 296, 40);
+  RatioLabel = LegRowLabel(Row, GetLangText(12), 294, 42);
   Ratio = LegRowSpin(Row, 338, 0, 999);
   Ratio->SetEnabled(params.RatioEnabled);
-  // 29 wide: its two characters and the button's text margins.
-  Hedge = PlaceIn(Row, new CFButton(owner.Buttons), 394, 32, 29, 25);
+  // The hedge button takes its longest text (at least 29 wide: two
+  // characters and the button's margins), the account label its text;
+  // the account list follows them.
+  float hedgeWidth = 29;
+  for (unsigned t : {1713u, 1714u, 1805u}) hedgeWidth = LegRowFit(GetLangText(t), hedgeWidth, 8);
+  Hedge = PlaceIn(Row, new CFButton(owner.Buttons), 394, 32, hedgeWidth, 25);
   Hedge->SetText(GetLangText(1713));
   Hedge->SetFont(L"SimSun", 12, DWRITE_FONT_WEIGHT(400));
-  AccountLabel = LegRowLabel(Row, GetLangText(13), 427, 40);
-  Account = PlaceIn(Row, new CFComboBoxCtrl(2 * leg + 1, owner.Lists), 469, 32, 118, 25);
+  const float accountX = 394 + hedgeWidth + 4, accountWidth = LegRowFit(GetLangText(13), 40, 8);
+  AccountLabel = LegRowLabel(Row, GetLangText(13), accountX, accountWidth);
+  Account = PlaceIn(Row, new CFComboBoxCtrl(2 * leg + 1, owner.Lists), accountX + accountWidth + 2, 32, 118, 25);
   Account->SetListWidth(118);
   if (leg >= 2) Row->Hide();
   ResetInputs();

@@ -16,11 +16,11 @@
 
 namespace autoorder {
 
-inline constexpr float kLegRowWidth = 620, kLegRowHeight = 70;
+inline constexpr float kLegRowWidth = 620, kLegRowHeight = 70, kLegTitleHeight = 21;
 
 struct TSpreadLegRowParams {
   bool OptionDigitsOnly = true;  // the option number takes digits only
-  bool HintBold = false;         // the hint in SimSun 13 weight 600, 15 high
+  bool HintBold = false;         // the hint in SimSun 13 weight 600
   bool RatioEnabled = false;     // the ratio starts enabled
 };
 
