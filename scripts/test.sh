@@ -414,6 +414,8 @@ x11_plugin_suites="${x11_plugin_suites%')\.'}|AutoOrderStopOpenWindow|AutoOrderS
 x11_plugin_suites="${x11_plugin_suites%')\.'}|AutoOrderCloudStopWindow|AutoOrderCloudStopEditors|AutoOrderCloudStopOrders)\."
 # The option order panel, its leg rows and its messages.
 x11_plugin_suites="${x11_plugin_suites%')\.'}|AutoOrderOptionRows|AutoOrderOptionPanel|AutoOrderOptionMessages|AutoOrderOptionLooks)\."
+# The local arbitrage tab's window cases.
+x11_plugin_suites="${x11_plugin_suites%')\.'}|ArbitrageTab|ArbitrageTabOptions)\."
 # x11_group <shard> <ctest selection...>: the shard's share of one group of
 # tests, every test_slots-th test of the group's list from the shard's place
 # on. ctest runs a whole group when that place lies past the group's end, so

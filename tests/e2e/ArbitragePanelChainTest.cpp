@@ -1,5 +1,5 @@
 // The arbitrage panel in the whole chain: AutoOrder's chain build (its
-// probe's "ao arb" commands) and TradeViews' (its spread tab) in the
+// probe's "ao arbpanel" commands) and TradeViews' (its spread tab) in the
 // client, ServiceHost with SharedServices and SettingsStore, and simfront's
 // exchange. The trader opens the panel from the window menu; quote clicks
 // on a spread of the trader's own reach the tab shown; the repair tab's
@@ -50,7 +50,7 @@ class ArbitragePanelChain : public e2e::Chain {
     return held.find(key) != std::string::npos ? key : std::string();
   }
   std::string ReadUntil(const std::function<bool(const std::string&)>& done) {
-    return AskUntil("ao arb read", "ao arb", done);
+    return AskUntil("ao arbpanel read", "ao arbpanel", done);
   }
   // A click on the spread's cell of the quote frames' grid.
   void QuoteClick(int field) {
@@ -62,13 +62,13 @@ class ArbitragePanelChain : public e2e::Chain {
   std::string Press(const std::string& tab) {
     const std::size_t since = inst.Seen().size();
     const int windows = Windows();
-    inst.Send("ao arb press " + tab);
+    inst.Send("ao arbpanel press " + tab);
     bool answered = false;
     for (int i = 0; i < 60 && !answered; ++i) {
-      answered = inst.WaitFor("ao arb pressed " + tab, since, true, std::chrono::seconds(1));
+      answered = inst.WaitFor("ao arbpanel pressed " + tab, since, true, std::chrono::seconds(1));
       if (!answered && Windows() > windows) EXPECT_EQ(Ask("box enter", "box "), "box sent");
     }
-    const std::vector<std::string> lines = Lines("ao arb pressed " + tab, since);
+    const std::vector<std::string> lines = Lines("ao arbpanel pressed " + tab, since);
     return lines.empty() ? std::string() : lines.back();
   }
   // The ids on a page of TradeViews' spread tab.
@@ -102,13 +102,13 @@ class ArbitragePanelChain : public e2e::Chain {
 TEST_F(ArbitragePanelChain, QuoteClicksReachTheTabShownAndTheRepairTabsOrderIsListed) {
   ASSERT_FALSE(TradeLogin("10001", "sim123456").empty()) << Recent() << inst.Logs();
   ASSERT_TRUE(PickMenuItem(e2e::Utf8(u8"窗口"), e2e::Utf8(u8"套利下单"))) << Recent();
-  const std::string opened = ReadUntil([](const std::string& l) { return l.rfind("ao arb tab=", 0) == 0; });
+  const std::string opened = ReadUntil([](const std::string& l) { return l.rfind("ao arbpanel tab=", 0) == 0; });
   ASSERT_EQ(ArbField(opened, "tab"), "1") << opened << Recent();
   spread_ = CopperSpread();
   ASSERT_FALSE(spread_.empty()) << Recent() << inst.Logs();
 
   // A click on the bid shows the spread on the stop tab for a sell-side stop.
-  EXPECT_EQ(Ask("ao arb tab 2", "ao arb"), "ao arb tab 2");
+  EXPECT_EQ(Ask("ao arbpanel tab 2", "ao arbpanel"), "ao arbpanel tab 2");
   QuoteClick(18);
   const std::string stop = ReadUntil([&](const std::string& l) { return ArbField(l, "stop") == spread_; });
   EXPECT_EQ(ArbField(stop, "stop"), spread_) << stop << Recent();
@@ -116,7 +116,7 @@ TEST_F(ArbitragePanelChain, QuoteClicksReachTheTabShownAndTheRepairTabsOrderIsLi
   EXPECT_EQ(ArbField(stop, "strigger"), "-50") << stop;
 
   // The repair tab's own order on the spread: one lot of each leg.
-  EXPECT_EQ(Ask("ao arb tab 0", "ao arb"), "ao arb tab 0");
+  EXPECT_EQ(Ask("ao arbpanel tab 0", "ao arbpanel"), "ao arbpanel tab 0");
   QuoteClick(19);
   const std::string free = ReadUntil([&](const std::string& l) {
     return ArbField(l, "repair") == spread_ && ArbField(l, "r0").find(",10001") != std::string::npos;
@@ -126,18 +126,18 @@ TEST_F(ArbitragePanelChain, QuoteClicksReachTheTabShownAndTheRepairTabsOrderIsLi
   EXPECT_EQ(ArbField(free, "rorder"), "") << free;
   ASSERT_EQ(Ask("tv spreadtab", "tv spreadtab"), "tv spreadtab made") << Recent();
   const std::set<std::string> before = Listed();
-  ASSERT_EQ(Press("repair"), "ao arb pressed repair 1") << Recent() << inst.Logs();
+  ASSERT_EQ(Press("repair"), "ao arbpanel pressed repair 1") << Recent() << inst.Logs();
   const std::string first = NewSpreadId(before);
   ASSERT_FALSE(first.empty()) << Ask("tv spreadpage 0", "tv spreadpage") << Ask("tv spreadpage 2", "tv spreadpage")
                               << Recent() << inst.Logs();
 
   // A closing stop-loss "<=" ten below the spread's bid, from the stop tab.
   const std::set<std::string> listed = Listed();
-  EXPECT_EQ(Ask("ao arb tab 2", "ao arb"), "ao arb tab 2");
-  EXPECT_EQ(Ask("ao arb set stop condition 1", "ao arb"), "ao arb set");
-  EXPECT_EQ(Ask("ao arb set stop openclose 1", "ao arb"), "ao arb set");
-  EXPECT_EQ(Ask("ao arb set stop trigger -60", "ao arb"), "ao arb set");
-  ASSERT_EQ(Press("stop"), "ao arb pressed stop 1") << Recent() << inst.Logs();
+  EXPECT_EQ(Ask("ao arbpanel tab 2", "ao arbpanel"), "ao arbpanel tab 2");
+  EXPECT_EQ(Ask("ao arbpanel set stop condition 1", "ao arbpanel"), "ao arbpanel set");
+  EXPECT_EQ(Ask("ao arbpanel set stop openclose 1", "ao arbpanel"), "ao arbpanel set");
+  EXPECT_EQ(Ask("ao arbpanel set stop trigger -60", "ao arbpanel"), "ao arbpanel set");
+  ASSERT_EQ(Press("stop"), "ao arbpanel pressed stop 1") << Recent() << inst.Logs();
   EXPECT_FALSE(NewSpreadId(listed).empty()) << Ask("tv spreadpage 0", "tv spreadpage") << Recent();
 }
 

@@ -38,6 +38,12 @@ void InvertLegs(korvane::TSpreadDefEntry& spread) {
   for (int i = 0; i < HandOverLegs(spread); ++i) spread.LegDirect[i] = HandOverOther(spread.LegDirect[i]);
 }
 
+int ConditionEntry(char condition) {
+  if (condition == 'G' || condition == 'g') return 0;
+  if (condition == 'L' || condition == 'l') return 1;
+  return -1;
+}
+
 int SynchronizedOffsetText(char first, char second) {
   if (first == 'O') return second == 'C' || second == 'T' ? 271 : 18;
   if (first == 'C' || first == 'T') return second == 'O' ? 272 : 19;
@@ -68,6 +74,9 @@ std::optional<TSynchronizedSpread> SynchronizeFromRow(korvane::IClientLink* link
   out.Qty = o.OrderQty;
   out.SecondTrigger = o.SecondTrigger != 0;
   out.SecondQty = o.SecondQty;
+  out.Condition = ConditionEntry(o.TriggerCondition);
+  out.SecondCondition = ConditionEntry(o.SecondCondition);
+  out.SecondPrice = o.SecondPrice;
   out.OffsetText = SynchronizedOffsetText(o.LegOffset[0], o.LegOffset[1]);
   return out;
 }

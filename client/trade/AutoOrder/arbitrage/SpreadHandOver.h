@@ -34,6 +34,11 @@ struct TSynchronizedSpread {
   std::uint32_t Qty = 0;
   bool SecondTrigger = false;
   std::uint32_t SecondQty = 0;
+  // The row's own conditions (0 ">=", 1 "<=", -1 none of the four) and
+  // second price: the tab shows them in place of those its side gives.
+  int Condition = -1;
+  int SecondCondition = -1;
+  double SecondPrice = 0;
   // The open/close text to select: a text number, 0 to keep the current
   // text, -1 for the list's first entry.
   int OffsetText = -1;
@@ -42,6 +47,9 @@ struct TSynchronizedSpread {
 std::optional<TSynchronizedSpread> SynchronizeFromRow(korvane::IClientLink* link, const korvane::TSpreadOrderData& row);
 // The open/close text of an order's first two leg offsets.
 int SynchronizedOffsetText(char first, char second);
+// A trigger condition character's list entry: 'G' and 'g' 0, 'L' and 'l'
+// 1, any other -1.
+int ConditionEntry(char condition);
 
 // A local spread position's hand-over: the legs turned against the
 // position's, so that the order closes it.

@@ -14,6 +14,7 @@
 //   "spreadopts ...", "spreadtip ..."   the spread options pop-up and the option
 //                             chips (spreadoptions/SpreadOptionsReadout.cpp)
 //   "fastkey ..."             the hot-key settings page (fastorder/FastOrderReadout.cpp)
+//   "arb ..."                 the local arbitrage tab (arbitrage/ArbitrageReadout.cpp)
 //   "show <slot>", "hide <slot>"   "shown <0|1>"; -1 for an empty slot
 //   "title <slot>"            "title <the form's caption, UTF-8>"
 //   "op end"                  "end <EndLineDrawing>"
@@ -824,6 +825,7 @@ int StopOpenCommand(std::istringstream& in, char* out, int size);  // stoporders
 int CloudStopDrive(std::istringstream& in, std::string& answer);
 int OptionDrive(std::istringstream& in, std::string& answer);  // option/OptionReadout.cpp
 int ArbitragePanelDrive(std::istringstream& in, std::string& answer);  // spread/ArbitrageReadout.cpp
+int ArbitrageDrive(std::istringstream& in, std::string& answer);  // arbitrage/ArbitrageReadout.cpp
 }  // namespace autoorder
 
 KORVANE_EXPORT int AutoOrderChainDrive(const char* command, char* out, int size) {
@@ -886,7 +888,8 @@ KORVANE_EXPORT int AutoOrderChainDrive(const char* command, char* out, int size)
   if (verb == "stopopen") return StopOpenCommand(in, out, size);
   if (std::string a; verb == "cloudstop") return CloudStopDrive(in, a) < 0 ? -1 : Answer(a, out, size);
   if (std::string a; verb == "option") return OptionDrive(in, a) < 0 ? -1 : Answer(a, out, size);
-  if (std::string a; verb == "arb") return ArbitragePanelDrive(in, a) < 0 ? -1 : Answer(a, out, size);
+  if (std::string a; verb == "arbpanel") return ArbitragePanelDrive(in, a) < 0 ? -1 : Answer(a, out, size);
+  if (std::string a; verb == "arb") return ArbitrageDrive(in, a) < 0 ? -1 : Answer(a, out, size);
   if (verb == "radar") return RadarCommand(in, out, size);
   if (verb == "settings") return SettingsCommand(in, out, size);
   if (verb == "bank") return BankCommand(in, out, size);

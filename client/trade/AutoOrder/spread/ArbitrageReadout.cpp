@@ -1,16 +1,16 @@
 // The test build's read-out and control of the arbitrage panel's frame, its
 // repair tab and its stop tab (AutoOrderChain, never the shipped plug-in),
-// reached through the probe's "ao arb" commands. UI thread. Texts are UTF-8.
+// reached through the probe's "ao arbpanel" commands. UI thread. Texts are UTF-8.
 //
-//   "arb read"          "arb none" without a panel, else "arb tab=<shown>
+//   "arbpanel read"          "arbpanel none" without a panel, else "arbpanel tab=<shown>
 //                       repair=<spread> rlegs=<n> rqty=<qty> rorder=<number>
 //                       ropen=<entry> rfixed=<0|1> r0=<ratio>,<hedge>,<account> ...
 //                       stop=<spread> sside=<B|S|N> strigger=<text> s0=<ratio>,<account> ..."
-//   "arb tab <n>"       shows tab n as a press on its caption: "arb tab <n>"
-//   "arb set <repair|stop> <qty|trigger|condition|openclose> <value>"
-//                       typed or picked as the trader does: "arb set"
-//   "arb press <repair|stop>"   the tab's send button: "arb pressed <tab> <0|1>"
-// Any other "arb" command returns -2 (not the panel's).
+//   "arbpanel tab <n>"       shows tab n as a press on its caption: "arbpanel tab <n>"
+//   "arbpanel set <repair|stop> <qty|trigger|condition|openclose> <value>"
+//                       typed or picked as the trader does: "arbpanel set"
+//   "arbpanel press <repair|stop>"   the tab's send button: "arbpanel pressed <tab> <0|1>"
+// Any other "arbpanel" command returns -2.
 #include <cstdlib>
 #include <sstream>
 #include <string>
@@ -36,7 +36,7 @@ std::string ArbPanelRead(const ArbitrageSendOrderCtrl* panel) {
   const ManualRepairCtrl* repair = panel->RepairTab();
   const ManualRepairCtrl::Controls& r = repair->Ui();
   const int repairLegs = SpreadTabLegs(repair->Current());
-  s << "arb tab=" << panel->CurrentTab() << " repair=" << repair->Current().Code << " rlegs=" << repairLegs
+  s << "arbpanel tab=" << panel->CurrentTab() << " repair=" << repair->Current().Code << " rlegs=" << repairLegs
     << " rqty=" << ArbEditText(r.quantity) << " rorder=" << ArbEditText(r.orderNo)
     << " ropen=" << r.openClose->GetCurSel() << " rfixed=" << (r.legs[0].account->GetEnabled() ? 0 : 1);
   for (int i = 0; i < repairLegs; ++i)
@@ -57,21 +57,21 @@ int ArbitragePanelDrive(std::istringstream& in, std::string& answer) {
   in >> what;
   if (what != "read" && what != "tab" && what != "set" && what != "press") return -2;
   ArbitrageSendOrderCtrl* panel = ArbitrageSendOrderCtrl::Instance();
-  if (panel == nullptr) return answer = "arb none", 0;
+  if (panel == nullptr) return answer = "arbpanel none", 0;
   if (what == "read") return answer = ArbPanelRead(panel), 0;
   if (what == "tab") {
     int index = -1;
     in >> index;
     if (index < 0 || index > 2) return -1;
     panel->SwitchTab(index);
-    return answer = "arb tab " + std::to_string(panel->CurrentTab()), 0;
+    return answer = "arbpanel tab " + std::to_string(panel->CurrentTab()), 0;
   }
   std::string tab;
   in >> tab;
   if (tab != "repair" && tab != "stop") return -1;
   if (what == "press") {
     const bool sent = tab == "repair" ? panel->RepairTab()->Send() : panel->StopTab()->Send();
-    return answer = "arb pressed " + tab + " " + (sent ? "1" : "0"), 0;
+    return answer = "arbpanel pressed " + tab + " " + (sent ? "1" : "0"), 0;
   }
   std::string field, value;
   in >> field >> value;
@@ -89,7 +89,7 @@ int ArbitragePanelDrive(std::istringstream& in, std::string& answer) {
     else if (field == "openclose") t.openClose->SetCurSel(std::atoi(value.c_str()));
     else return -1;
   }
-  return answer = "arb set", 0;
+  return answer = "arbpanel set", 0;
 }
 
 }  // namespace autoorder

@@ -203,6 +203,10 @@ TEST_F(ArbitrageHandOver, ASynchronizedOrderBringsItsLegsQuantityPriceAndOpenClo
   for (const Case& c : {Case{'O', 'C', 271}, Case{'O', 'T', 271}, Case{'O', 'O', 18}, Case{'C', 'O', 272},
                         Case{'T', 'C', 19}, Case{'N', 'O', 0}, Case{0, 'O', -1}})
     EXPECT_EQ(autoorder::SynchronizedOffsetText(c.first, c.second), c.text) << c.first << c.second;
+  const char conditions[] = {'G', 'g', 'L', 'l', 0, 'N'};
+  const int entries[] = {0, 0, 1, 1, -1, -1};
+  for (int k = 0; k < 6; ++k) EXPECT_EQ(autoorder::ConditionEntry(conditions[k]), entries[k]) << k;
+  EXPECT_EQ(sync->Condition, -1) << "the row names no condition";
 
   korvane::TSpreadOrderData unknown = SyncRow('B', 'O', 'C');
   std::strcpy(unknown.Order.SpreadNo, "SP x&y");
