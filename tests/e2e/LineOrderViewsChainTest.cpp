@@ -62,18 +62,7 @@ class LineOrderViewsChain : public e2e::Chain {
            }).find(" shown=1 ") != std::string::npos;
   }
   // Page 1's quote frame on copper 2309's 5-minute chart.
-  bool CopperChart() {
-    if (Ask("page 1", "page") != "page 1") return false;
-    AskUntil("qf state", "qf state", [](const std::string& l) { return l.find(" tabs= ") == std::string::npos; });
-    if (ChoosePlate("SHFE") != "qf platetab 1 SHFE") return false;
-    const std::vector<std::string> rows = SplitLineText(Ask("qf rows", "qf rows").substr(8), ',');
-    const auto at = std::find(rows.begin(), rows.end(), "SHFE|F|CU|2309");
-    if (at == rows.end() || Ask("qf rowclick " + std::to_string(at - rows.begin()), "qf rowclick") != "qf rowclick 1")
-      return false;
-    Ask("qf send 1 TOOLBAR_SENDER KLINE m5", "qf send");
-    const std::string want = "qf chart SHFE|F|CU|2309 M5";
-    return AskUntil("qf chart", "qf chart", [&](const std::string& l) { return l == want; }) == want;
-  }
+  bool CopperChart() { return FrameChartOn("SHFE", "SHFE|F|CU|2309", "m5", "M5"); }
   // The cloud's orders of 10001 as (order id, kind and state) pairs.
   static std::vector<std::pair<std::string, std::string>> Held(const std::string& line) {
     const std::vector<std::string> w = SplitLineText(line, ' ');
