@@ -147,7 +147,9 @@ TEST_F(LineOrderViewsChain, AChartLineIsListedInTheConditionOrderView) {
 // take-profit tab.
 TEST_F(LineOrderViewsChain, ADraggedPositionLinesStopIsListedOnTheTakeProfitTab) {
   ASSERT_TRUE(Ready()) << Recent() << inst.Logs();
-  if (Ask("qf chart", "qf chart") != "qf chart SHFE|F|CU|2309 M5") ASSERT_TRUE(CopperChart()) << Recent();
+  if (Ask("qf chart", "qf chart") != "qf chart SHFE|F|CU|2309 M5") {
+    ASSERT_TRUE(CopperChart()) << Recent();
+  }
   ASSERT_TRUE(LineWindowShown()) << Recent();
   // The last price below the bars' highs, which the price area reaches.
   ASSERT_EQ(inst.Control("price cu2309 67700"), "OK");
