@@ -3,6 +3,7 @@
 #pragma once
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <cstdlib>
@@ -110,6 +111,25 @@ class Chain : public ::testing::Test {
     return AskUntil("qf platetab " + key, "qf platetab", [](const std::string& l) {
       return l.rfind("qf platetab 1 ", 0) == 0 || l.rfind("qf platetab 0 ", 0) == 0;
     });
+  }
+  // Page 1's quote frame on the chart of `contract`, a row of plate `plate`
+  // clicked and the tool bar's period command `period` ("m5") sent, as a
+  // trader opens it: whether the frame's chart then shows the contract with
+  // the period as the probe reads it (`shown`, "M5").
+  bool FrameChartOn(const std::string& plate, const std::string& contract, const std::string& period,
+                    const std::string& shown) {
+    if (Ask("page 1", "page") != "page 1") return false;
+    AskUntil("qf state", "qf state", [](const std::string& l) { return l.find(" tabs= ") == std::string::npos; });
+    if (ChoosePlate(plate) != "qf platetab 1 " + plate) return false;
+    std::vector<std::string> rows;
+    std::istringstream in(Ask("qf rows", "qf rows").substr(std::string("qf rows ").size()));
+    for (std::string item; std::getline(in, item, ',');) rows.push_back(item);
+    const auto at = std::find(rows.begin(), rows.end(), contract);
+    if (at == rows.end() || Ask("qf rowclick " + std::to_string(at - rows.begin()), "qf rowclick") != "qf rowclick 1")
+      return false;
+    Ask("qf send 1 TOOLBAR_SENDER KLINE " + period, "qf send");
+    const std::string want = "qf chart " + contract + " " + shown;
+    return AskUntil("qf chart", "qf chart", [&](const std::string& l) { return l == want; }) == want;
   }
   // The command `item` of the main window's menu `menu` (their texts,
   // UTF-8), picked by the keyboard as a trader would: the menu opened, Down

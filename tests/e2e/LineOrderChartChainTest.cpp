@@ -7,14 +7,11 @@
 // cancels it.
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <functional>
-#include <sstream>
 #include <string>
 #include <thread>
-#include <vector>
 
 #include "Chain.h"
 
@@ -30,18 +27,7 @@ class LineOrderChartChain : public e2e::Chain {
   static void SetUpTestSuite() { StartSuite(&UseLineChartBuilds); }
   // Page 1's quote frame on copper 2309's 5-minute chart: whether it shows.
   bool CopperChart() {
-    if (Ask("page 1", "page") != "page 1" || !inst.WaitFor("rx0 QuoteFrames Switch_Plate []")) return false;
-    AskUntil("qf state", "qf state", [](const std::string& l) { return l.find(" tabs= ") == std::string::npos; });
-    if (ChoosePlate("SHFE") != "qf platetab 1 SHFE") return false;
-    std::vector<std::string> rows;
-    std::istringstream in(Ask("qf rows", "qf rows").substr(std::string("qf rows ").size()));
-    for (std::string item; std::getline(in, item, ',');) rows.push_back(item);
-    const auto at = std::find(rows.begin(), rows.end(), "SHFE|F|CU|2309");
-    if (at == rows.end() || Ask("qf rowclick " + std::to_string(at - rows.begin()), "qf rowclick") != "qf rowclick 1")
-      return false;
-    Ask("qf send 1 TOOLBAR_SENDER KLINE m5", "qf send");
-    const std::string want = "qf chart SHFE|F|CU|2309 M5";
-    return AskUntil("qf chart", "qf chart", [&](const std::string& l) { return l == want; }) == want;
+    return inst.WaitFor("rx0 QuoteFrames Switch_Plate []") && FrameChartOn("SHFE", "SHFE|F|CU|2309", "m5", "M5");
   }
   // The held orders the chart draws as condition lines once `done` holds.
   std::string ConditionLines(const std::function<bool(const std::string&)>& done) {

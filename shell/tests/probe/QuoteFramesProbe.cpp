@@ -132,6 +132,17 @@ std::string ChartShows(korvane::QChartCtrlApi* chart) {
 bool ClickOnMainWindow(int x, int y);
 bool DoubleClickOnMainWindow(int x, int y);
 void PressOnMainWindow(unsigned vkey);
+bool DragOnChart(korvane::QChartCtrlApi* chart, int row, int py);
+
+// A real click on a chart at a share (per cent) of its width and height;
+// false without a shown chart.
+bool ClickOnChart(korvane::QChartCtrlApi* chart, int px, int py) {
+  VLCtrl* ctrl = chart ? chart->GetCtrl() : nullptr;
+  float x = 0, y = 0, w = 0, h = 0;
+  if (ctrl == nullptr || !ctrl->IsVisible() || !ctrl->GetFormPos(x, y)) return false;
+  ctrl->GetSize(w, h);
+  return ClickOnMainWindow(static_cast<int>(x + w * px / 100), static_cast<int>(y + h * py / 100));
+}
 
 // "qf of <class> <index> <what>": what a frame of another class shows.
 std::string OtherFrame(std::istringstream& in) {
@@ -148,6 +159,12 @@ std::string OtherFrame(std::istringstream& in) {
   if (what == "row") return SelectedRow(parts.grid);
   if (what == "chart") return ChartShows(parts.chart);
   if (what == "link") return parts.chart ? (parts.chart->GetLinkage() ? "1" : "0") : "none";
+  if (what == "chartclick") {
+    // "qf of <class> <index> chartclick <x%> <y%>": as "qf chartclick".
+    int px = 0, py = 0;
+    in >> px >> py;
+    return ClickOnChart(parts.chart, px, py) ? "1" : "0";
+  }
   if (what == "linkclick") {
     // A real click on the middle of the chart's link button, at the left
     // of its title row.
@@ -172,6 +189,25 @@ std::string OtherFrame(std::istringstream& in) {
     return plate[0] ? std::string(plate) : std::string("-");
   }
   return "unknown";
+}
+
+// A real left drag on a chart, at the middle of its width, from its row
+// `row` to a share (per cent) of its height; false without a shown chart.
+bool DragOnChart(korvane::QChartCtrlApi* chart, int row, int py) {
+  korvane::IMainShellApi* shell = Shell();
+  VLForm* form = shell ? shell->GetMainForm() : nullptr;
+  VLCtrl* ctrl = chart ? chart->GetCtrl() : nullptr;
+  float x = 0, y = 0, w = 0, h = 0;
+  if (form == nullptr || ctrl == nullptr || !ctrl->IsVisible() || !ctrl->GetFormPos(x, y)) return false;
+  ctrl->GetSize(w, h);
+  const int cx = static_cast<int>(x + w / 2), from = static_cast<int>(y) + row;
+  const int to = static_cast<int>(y + h * py / 100);
+  using Kind = platform::window::InputEvent::Kind;
+  InjectInput(form, Kind::MouseMove, cx, from);
+  InjectInput(form, Kind::MouseDown, cx, from);
+  for (int step = 1; step <= 4; ++step) InjectInput(form, Kind::MouseMove, cx, from + (to - from) * step / 4);
+  InjectInput(form, Kind::MouseUp, cx, to);
+  return true;
 }
 
 // A real left click on the main window at its form's point (x, y); false
@@ -468,13 +504,18 @@ bool QuoteFramesProbeRun(const std::string& line) {
     // shown chart).
     int px = 0, py = 0;
     in >> px >> py;
-    VLCtrl* ctrl = parts.chart ? parts.chart->GetCtrl() : nullptr;
-    float x = 0, y = 0, w = 0, h = 0;
-    const bool shown = ctrl != nullptr && ctrl->IsVisible() && ctrl->GetFormPos(x, y);
-    if (shown) ctrl->GetSize(w, h);
-    Say(std::string("qf chartclick ") +
-        (shown && ClickOnMainWindow(static_cast<int>(x + w * px / 100), static_cast<int>(y + h * py / 100)) ? "1"
-                                                                                                         : "0"));
+    Say(std::string("qf chartclick ") + (ClickOnChart(parts.chart, px, py) ? "1" : "0"));
+  } else if (verb == "chartdrag") {
+    // "qf chartdrag <position line> <y%>": a real drag of that position
+    // line of the frame's chart, pressed on the row its last paint drew it
+    // on at the middle of the chart, released at that share of the chart's
+    // height ("qf chartdrag 1", "0" without a shown chart or that line).
+    int index = 0, py = 0;
+    in >> index >> py;
+    using Fn = int (*)(korvane::QChartCtrlApi*, int);
+    auto fn = parts.chart ? reinterpret_cast<Fn>(PluginEntryPoint(parts.chart, "QuoteBoardChartPositionRow")) : nullptr;
+    const int row = fn ? fn(parts.chart, index) : -1;
+    Say(std::string("qf chartdrag ") + (row >= 0 && DragOnChart(parts.chart, row, py) ? "1" : "0"));
   } else if (verb == "platetab") {
     // "qf platetab <key>": the plate chosen by clicks on the tabs of the
     // first shown grid's plate bar, one tab a command, left to right, as a

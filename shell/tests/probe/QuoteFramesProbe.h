@@ -31,7 +31,8 @@ bool QuoteFramesProbeRun(const std::string& line);
 // it, "link" its chart's link switch (1 or 0), "linkclick" a real click on
 // its chart's link button ("1", 0 without a shown chart), "key <vkey>" the
 // key pressed on the main window with its grid focused ("1", 0 without a
-// shown grid), "chain" the option
+// shown grid), "chartclick <x%> <y%>" a real click on its chart as "qf
+// chartclick" clicks ("1", 0 without a shown chart), "chain" the option
 // chain's read-out, "cards" the spread cards' read-out ("qf of <answer>",
 // "qf of none" without that frame or part);
 // "qf send <group> <sender> <command> <text>": a command on MainShell's
@@ -40,7 +41,9 @@ bool QuoteFramesProbeRun(const std::string& line);
 // read-out gives them ("qf chartlines conditions=... positions=...
 // stops=...", "qf chartlines none"); "qf chartclick <x%> <y%>": a real
 // click on the frame's chart at that share of its size ("qf chartclick 1",
-// 0 without a shown chart);
+// 0 without a shown chart); "qf chartdrag <position line> <y%>": a real
+// drag of that position line (its index in "qf chartlines") to that share
+// of the chart's height ("qf chartdrag 1", 0 without the chart or line);
 // "qf pos <group> <contract>": a trade view's "PosContract" for that
 // contract sent to the group, as TradeViews sends it ("qf pos");
 // "qf platetab <key>": a click on the next tab (left to right) of the plate

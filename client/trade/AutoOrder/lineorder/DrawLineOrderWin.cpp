@@ -253,6 +253,11 @@ bool DrawLineOrderWin::FillAccountLists() {
   return true;
 }
 
+void DrawLineOrderWin::Refuse(unsigned text) {
+  lastRefusal_ = text;
+  ShowRefusal(text);
+}
+
 bool DrawLineOrderWin::GetLineUser(char (&out)[21], int k, bool show) { return ResolveUser(out, k, show, false); }
 
 bool DrawLineOrderWin::GetLegUser(char (&out)[21], int k, bool show) { return ResolveUser(out, k, show, true); }
@@ -260,7 +265,7 @@ bool DrawLineOrderWin::GetLegUser(char (&out)[21], int k, bool show) { return Re
 bool DrawLineOrderWin::ResolveUser(char (&out)[21], int k, bool show, bool leg) {
   if (k < 0 || k >= kLineListCount) return false;
   if (accounts_.empty()) {
-    if (show) ShowRefusal(120);
+    if (show) Refuse(120);
     return false;
   }
   Account account;
@@ -270,12 +275,12 @@ bool DrawLineOrderWin::ResolveUser(char (&out)[21], int k, bool show, bool leg) 
     std::string chosen = WStringToGbk(ui_.lists[k]->GetCurText());
     if (chosen.size() > 20) chosen.resize(20);
     if (chosen.empty()) {
-      ShowRefusal(120);  // an empty choice is always said
+      Refuse(120);  // an empty choice is always said
       return false;
     }
     const auto found = accounts_.find(chosen);
     if (found == accounts_.end()) {
-      if (show) ShowRefusal(leg ? 120 : 121);
+      if (show) Refuse(leg ? 120 : 121);
       return false;
     }
     account = found->second;
@@ -289,13 +294,13 @@ bool DrawLineOrderWin::ResolveUser(char (&out)[21], int k, bool show, bool leg) 
     if (FixedText(record->User) != lineUsers_[k] || FixedText(record->Sign) != lineSigns_[k]) record = nullptr;
   }
   if (record == nullptr || record->Login == nullptr) {
-    if (show) ShowRefusal(122);
+    if (show) Refuse(122);
     return false;
   }
   const bool ready = record->Login->IsReady != 0;
   const bool usable = leg ? ready : ready && record->Login->IsCloud != 0;
   if (!usable) {
-    if (show) ShowRefusal(leg ? 122 : 121);
+    if (show) Refuse(leg ? 122 : 121);
     return false;
   }
   std::memset(out, 0, sizeof out);

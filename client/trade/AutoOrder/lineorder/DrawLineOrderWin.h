@@ -96,6 +96,8 @@ class DrawLineOrderWin : public BasePopDlg, public ComboBoxSpi, public VCCallbac
   bool LongTime() const { return longTime_; }
   // The last line order's result and ClientLink's request id (0: none).
   int LastSendResult() const { return lastSendResult_; }
+  // The text of the last refusal the window showed (0: none yet).
+  unsigned LastRefusal() const { return lastRefusal_; }
   std::uint32_t LastRequestId() const { return lastRequestId_; }
   const std::map<std::string, Account>& Accounts() const { return accounts_; }
   const std::string& LineUser(int k) const { return lineUsers_[k & 3]; }
@@ -119,6 +121,8 @@ class DrawLineOrderWin : public BasePopDlg, public ComboBoxSpi, public VCCallbac
   // The account lists' user and sign, checked with ClientLink.
   bool ResolveUser(char (&out)[21], int k, bool show, bool leg);
   bool UseDefaultQty() const;
+  // Shows refusal text `text` (caption 100) and keeps its number.
+  void Refuse(unsigned text);
   void ReadLongTime();
   static void LinkCallback(void* senderWindow, void* receiverWindow, const char* sender, const char* command,
                            const char* text);
@@ -135,6 +139,7 @@ class DrawLineOrderWin : public BasePopDlg, public ComboBoxSpi, public VCCallbac
   bool longTime_ = false;
   bool registered_ = false;
   int lastSendResult_ = 0;
+  unsigned lastRefusal_ = 0;
   std::uint32_t lastRequestId_ = 0;
   std::vector<std::wstring> listItems_[kLineListCount];
   Controls ui_;

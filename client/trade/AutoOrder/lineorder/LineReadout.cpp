@@ -6,7 +6,8 @@
 //   "line read"                  "line shown=<0|1> size=<w>x<h> title=<..> mode=<n>
 //                                single=<0|1> lists=<shown 0/1>:<selection>:<item|item..>; (four)
 //                                add=<0|1> qty=<0|1> validity=<its text> longtime=<0|1>
-//                                sent=<the last line order's result> request=<its request id>"
+//                                sent=<the last line order's result> request=<its request id>
+//                                refused=<the text of the last refusal the window showed, 0 for none>"
 //                                ("line none" without the window)
 //   "line press <button>"        buy, sell, close, close2, delete, plus, validity:
 //                                "line pressed <button>"
@@ -60,7 +61,7 @@ std::string LineRead(DrawLineOrderWin* win) {
   }
   s << " add=" << (ui.add->IsShow() != 0 ? 1 : 0) << " qty=" << (ui.qty->IsShow() != 0 ? 1 : 0)
     << " validity=" << LineButtonText(ui.validity) << " longtime=" << (win->LongTime() ? 1 : 0)
-    << " sent=" << win->LastSendResult() << " request=" << win->LastRequestId();
+    << " sent=" << win->LastSendResult() << " request=" << win->LastRequestId() << " refused=" << win->LastRefusal();
   return s.str();
 }
 

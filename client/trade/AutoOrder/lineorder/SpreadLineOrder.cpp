@@ -54,7 +54,7 @@ bool DrawLineOrderWin::GetSpreadQty(std::uint32_t& out) {
     qty = std::wcstol(text, nullptr, 10);
   }
   if (qty <= 0) {
-    ShowRefusal(123);
+    Refuse(123);
     return false;
   }
   out = std::uint32_t(qty);
@@ -63,7 +63,7 @@ bool DrawLineOrderWin::GetSpreadQty(std::uint32_t& out) {
 
 int DrawLineOrderWin::SendSpreadOrder(const korvane::TLineOrderReq& record) {
   if (link_ == nullptr) return 0;
-  if (lineMode_ == kLineCloseSecond) return ShowRefusal(128), 0;
+  if (lineMode_ == kLineCloseSecond) return Refuse(128), 0;
   if (lineMode_ < kLineBuy || lineMode_ > kLineClose) {
     AutoOrderLog().Once("a spread line", " without a buy, sell or close mode is ignored");
     return 0;
@@ -73,7 +73,7 @@ int DrawLineOrderWin::SendSpreadOrder(const korvane::TLineOrderReq& record) {
   korvane::TSpreadDefEntry def{};
   if (link_->GetSpreadDefs(code, &def, 1, false, 'N') <= 0 || std::strncmp(def.Code, code, sizeof def.Code) != 0 ||
       def.LegCount < 1 || def.LegCount > 4)
-    return ShowRefusal(102), 0;
+    return Refuse(102), 0;
   korvane::TSpreadConfig cfg;
   const bool configured = FindSpreadConfig(link_, code, cfg);
   korvane::TSpreadOrder order;
@@ -116,13 +116,13 @@ int DrawLineOrderWin::SendSpreadOrder(const korvane::TLineOrderReq& record) {
       order.LegOffset[i] = order.LegOffset[0];
     }
   } else {
-    if (!offset) return ShowRefusal(92), 0;
+    if (!offset) return Refuse(92), 0;
     answer = ShowMsgBox(GetServices().mainShell != nullptr ? GetServices().mainShell->GetMainForm() : nullptr, 91, 1);
     if (answer == 0) {
-      if (IsEqualDouble(record.BuyRefPrice, 0, kSpreadLineEps)) return ShowRefusal(276), 0;
+      if (IsEqualDouble(record.BuyRefPrice, 0, kSpreadLineEps)) return Refuse(276), 0;
       for (int i = 0; i < legs; ++i) order.LegDirect[i] = OppositeDirect(def.LegDirect[i]);
     } else if (answer == 1) {
-      if (IsEqualDouble(record.SellRefPrice, 0, kSpreadLineEps)) return ShowRefusal(275), 0;
+      if (IsEqualDouble(record.SellRefPrice, 0, kSpreadLineEps)) return Refuse(275), 0;
       for (int i = 0; i < legs; ++i) order.LegDirect[i] = def.LegDirect[i];
     } else {
       return 0;
@@ -136,7 +136,7 @@ int DrawLineOrderWin::SendSpreadOrder(const korvane::TLineOrderReq& record) {
   order.Direct = order.LegDirect[0] == def.LegDirect[0] ? 'B' : 'S';
   const bool buyReference = lineMode_ == kLineBuy || (lineMode_ == kLineClose && answer == 1);
   const double reference = buyReference ? record.BuyRefPrice : record.SellRefPrice;
-  if (IsEqualDouble(reference, 0, kSpreadLineEps)) return ShowRefusal(buyReference ? 276 : 275), 0;
+  if (IsEqualDouble(reference, 0, kSpreadLineEps)) return Refuse(buyReference ? 276 : 275), 0;
   order.TriggerCondition = reference > trigger ? 'L' : 'G';
   order.SpreadMode = 9;
   order.OrderNum = 1;
@@ -147,7 +147,7 @@ int DrawLineOrderWin::SendSpreadOrder(const korvane::TLineOrderReq& record) {
   const int rc = link_->InsertSpreadOrder(&order);
   if (rc != 0) {
     AutoOrderLog().Line(("spread line order for " + std::string(code) + " not sent: " + std::to_string(rc)).c_str());
-    ShowRefusal(103);
+    Refuse(103);
   }
   return 0;
 }

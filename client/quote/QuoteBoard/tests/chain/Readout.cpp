@@ -372,6 +372,18 @@ KORVANE_EXPORT int QuoteBoardChartLines(korvane::QChartCtrlApi* api, char* out, 
                        out, size);
 }
 
+// The chart row (its own coordinates) on which its last paint drew
+// position line `index`; -1 without that line or when its price lay
+// outside the price area (not drawn).
+KORVANE_EXPORT int QuoteBoardChartPositionRow(korvane::QChartCtrlApi* api, int index) {
+  quoteboard::KLineControl* chart = api != nullptr ? static_cast<quoteboard::QChartControl*>(api)->chart() : nullptr;
+  if (chart == nullptr) return -1;
+  chart->PaintTo(nullptr, true);
+  const auto& positions = chart->tradeLines().positions;
+  const int row = index >= 0 && std::size_t(index) < positions.size() ? positions[std::size_t(index)].y : -1;
+  return row > 0 ? row : -1;
+}
+
 // "bars=<n> oldest=<stamp> <stamp>:<open>/<high>/<low>/<close>,...": how
 // many bars the chart holds, its oldest one's stamp (0 for none) and its
 // newest `count` bars, newest first.

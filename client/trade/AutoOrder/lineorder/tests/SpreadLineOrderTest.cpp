@@ -193,21 +193,27 @@ TEST_F(AutoOrderSpreadLine, CloseLinesAskWhichSpreadPosition) {
 
 TEST_F(AutoOrderSpreadLine, RefusalsSendNothing) {
   Make();
+  EXPECT_EQ(win->LastRefusal(), 0u);
   EXPECT_EQ(Report(3, Line(kSpread, 10, 9, 12)), 0);
   EXPECT_EQ(Boxes().back(), Text(128));
+  EXPECT_EQ(win->LastRefusal(), 128u);
   EXPECT_EQ(Report(0, Line("SPD X2305&X2309", 10, 9, 12)), 0);
   EXPECT_EQ(Boxes().back(), Text(102));
+  EXPECT_EQ(win->LastRefusal(), 102u);
   EXPECT_EQ(Report(0, Line(kSpread, 10, 9, 0)), 0);
   EXPECT_EQ(Boxes().back(), Text(276));
+  EXPECT_EQ(win->LastRefusal(), 276u);
   Ui().qty->SetText(L"");  // the box emptied
   EXPECT_EQ(Report(0, Line(kSpread, 10, 9, 12)), 0);
   EXPECT_EQ(Boxes().back(), Text(123));
+  EXPECT_EQ(win->LastRefusal(), 123u);
   EXPECT_TRUE(Sent().empty());
   // A refused write is said.
   Ui().qty->SetValue(1);
   link.FailOrderActions("InsertSpreadOrder", 1);
   EXPECT_EQ(Report(0, Line(kSpread, 10, 9, 12)), 0);
   EXPECT_EQ(Boxes().back(), Text(103));
+  EXPECT_EQ(win->LastRefusal(), 103u);
   // The tick grid of a half-point spread.
   ASSERT_EQ(Report(0, Line(kTodaySpread, 10.3, 9, 12)), 0);
   EXPECT_EQ(SpreadAt<double>(Last(), 790), 10.5);

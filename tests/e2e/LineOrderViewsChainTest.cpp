@@ -1,0 +1,252 @@
+// Line orders from QuoteFrames' charts in the whole chain, as the trader
+// then finds them in the other windows: a buy line clicked on copper's
+// K-line chart is held by the order cloud and listed in TradeViews'
+// condition-order view; 10001's long position line dragged above the last
+// price leaves a held take-profit that the cloud stop-loss window lists on
+// its take-profit tab; a buy line on the chart of the trader's own a2305 /
+// a2309 spread (the spread frame of page 3) is a spread line, refused while
+// that chart has no spread price. The client runs the chain builds of
+// AutoOrder, TradeViews, QuoteBoard and QuoteFrames; ServiceHost the cloud
+// session to simfront.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "Chain.h"
+
+namespace {
+
+// Page 1's quote frame and page 3's spread frame, as a trader who keeps
+// his own spreads has them.
+void UseLineViewBuilds(e2e::Installation& inst) {
+  inst.UseReadoutBuilds();
+  inst.UsePluginBuild("AutoOrder", AUTOORDER_CHAIN_PLUGIN);
+  inst.UsePluginBuild("TradeViews", TRADEVIEWS_CHAIN_PLUGIN);
+  std::filesystem::create_directories(inst.root() / "config/MainShell");
+  std::ofstream(inst.root() / "config/MainShell/Workspace.dat", std::ios::trunc)
+      << "korvane-workspace 1\nactive 1\npage 1\npage 3\nmade 1\nmade 3\n"
+         "frame QuoteFrames 1 0 %\nframe SpreadQuote 3 0 %\nend\n";
+}
+
+std::vector<std::string> SplitLineText(const std::string& text, char by) {
+  std::vector<std::string> out;
+  std::istringstream in(text);
+  for (std::string part; std::getline(in, part, by);) out.push_back(part);
+  return out;
+}
+
+class LineOrderViewsChain : public e2e::Chain {
+ protected:
+  static void SetUpTestSuite() { StartSuite(&UseLineViewBuilds); }
+
+  // Logged in with the cloud session ready and copper at 68,000.
+  bool Ready() {
+    return !SuiteLogin().empty() && AwaitSimfront("order cloud: login of 10001 accepted") &&
+           inst.Control("price cu2309 68000") == "OK";
+  }
+  // The line window shown by the main tool bar's button (what it sends on
+  // the bus), once.
+  bool LineWindowShown() {
+    if (Ask("ao line read", "ao line").find(" shown=1 ") != std::string::npos) return true;
+    Ask("qf send 1 TOOLBAR_SENDER SwitchDrawOrder -", "qf send");
+    return AskUntil("ao line read", "ao line", [](const std::string& l) {
+             return l.find(" shown=1 ") != std::string::npos;
+           }).find(" shown=1 ") != std::string::npos;
+  }
+  // Page 1's quote frame on copper 2309's 5-minute chart.
+  bool CopperChart() { return FrameChartOn("SHFE", "SHFE|F|CU|2309", "m5", "M5"); }
+  // The cloud's orders of 10001 as (order id, kind and state) pairs.
+  static std::vector<std::pair<std::string, std::string>> Held(const std::string& line) {
+    const std::vector<std::string> w = SplitLineText(line, ' ');
+    std::vector<std::pair<std::string, std::string>> out;
+    for (std::size_t i = 2; i + 4 <= w.size(); i += 4) out.push_back({w[i + 1], w[i + 2] + w[i + 3]});
+    return out;
+  }
+  // The id of a cloud order of that kind and state that `before` did not hold.
+  std::string NewCloudOrder(const std::string& before, const std::string& kindState) {
+    const auto known = Held(before);
+    auto fresh = [&](const std::string& line) {
+      for (const auto& order : Held(line))
+        if (order.second == kindState && std::find(known.begin(), known.end(), order) == known.end())
+          return order.first;
+      return std::string();
+    };
+    return fresh(CloudOrdersUntil("10001", [&](const std::string& l) { return !fresh(l).empty(); }));
+  }
+};
+
+// A buy line clicked on copper's chart: held by the order cloud, drawn by
+// the chart, and listed as working in TradeViews' condition-order view
+// until it is cancelled.
+TEST_F(LineOrderViewsChain, AChartLineIsListedInTheConditionOrderView) {
+  ASSERT_TRUE(Ready()) << Recent() << inst.Logs();
+  ASSERT_TRUE(CopperChart()) << Recent();
+  ASSERT_TRUE(LineWindowShown()) << Recent();
+  const std::string made = Ask("tv orders 7", "tv ");
+  ASSERT_NE(made, "tv none") << Recent();
+  const std::string list = SplitLineText(made.substr(3), ' ')[0];
+
+  const std::string before = inst.Control("cloud-orders 10001");
+  EXPECT_EQ(Ask("ao line press buy", "ao line"), "ao line pressed buy");
+  EXPECT_EQ(Ask("qf chartclick 50 30", "qf chartclick"), "qf chartclick 1");
+  const std::string id = NewCloudOrder(before, "D2");
+  ASSERT_FALSE(id.empty()) << inst.Control("cloud-orders 10001") << Recent() << inst.Logs();
+
+  // Its row: the order's id, copper, working, a buy that opens, one lot.
+  const std::string working = Ask("tv statetext 2", "tv ").substr(3);
+  std::string rows;
+  std::vector<std::string> cells;
+  for (int i = 0; i < 300 && cells.empty(); ++i) {
+    if (i > 0) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    rows = Ask("tv orderrows " + list, "tv ");
+    for (const std::string& row : SplitLineText(rows, ';')) {
+      const std::vector<std::string> shown = SplitLineText(row, '\t');
+      if (!shown.empty() && shown[0] == id && std::find(shown.begin(), shown.end(), working) != shown.end())
+        cells = shown;
+    }
+  }
+  ASSERT_GE(cells.size(), 8u) << id << " " << rows << Recent();
+  EXPECT_EQ(cells[2], "cu2309") << rows;
+  EXPECT_EQ(cells[4], e2e::Utf8(u8"买")) << rows;
+  EXPECT_EQ(cells[5], e2e::Utf8(u8"开仓")) << rows;
+  EXPECT_EQ(cells[7], "1") << rows;
+  EXPECT_EQ(cells.back(), "buy") << "drawn in the buy colour: " << rows;
+  // The chart draws it as a movable condition line of that order.
+  const std::string lines = AskUntil("qf chartlines", "qf chartlines", [&](const std::string& l) {
+    return l.find("conditions=" + id + ":") != std::string::npos;
+  }, 300);
+  EXPECT_NE(lines.find("conditions=" + id + ":"), std::string::npos) << lines;
+  // Cancelled, it leaves the working state in the list.
+  EXPECT_EQ(Ask("lk cancel " + id, "lk cancel"), "lk cancel 0");
+  bool stillWorking = true;
+  for (int i = 0; i < 300 && stillWorking; ++i) {
+    if (i > 0) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    rows = Ask("tv orderrows " + list, "tv ");
+    stillWorking = false;
+    for (const std::string& row : SplitLineText(rows, ';')) {
+      const std::vector<std::string> shown = SplitLineText(row, '\t');
+      stillWorking = stillWorking ||
+                     (!shown.empty() && shown[0] == id && std::find(shown.begin(), shown.end(), working) != shown.end());
+    }
+  }
+  EXPECT_FALSE(stillWorking) << rows;
+}
+
+// 10001's copper long (2 lots at 67,500 from earlier days), drawn by the
+// chart as its position line, dragged by the mouse to the top of the price
+// area, above the last price: the prompt asks the quantity (2 confirmed),
+// and the held take-profit is listed on the cloud stop-loss window's
+// take-profit tab.
+TEST_F(LineOrderViewsChain, ADraggedPositionLinesStopIsListedOnTheTakeProfitTab) {
+  ASSERT_TRUE(Ready()) << Recent() << inst.Logs();
+  if (Ask("qf chart", "qf chart") != "qf chart SHFE|F|CU|2309 M5") {
+    ASSERT_TRUE(CopperChart()) << Recent();
+  }
+  ASSERT_TRUE(LineWindowShown()) << Recent();
+  // The last price below the bars' highs, which the price area reaches.
+  ASSERT_EQ(inst.Control("price cu2309 67700"), "OK");
+  const std::string lines = AskUntil("qf chartlines", "qf chartlines", [](const std::string& l) {
+    return l.find(" positions=0:67500:2:BT ") != std::string::npos;
+  }, 300);
+  ASSERT_NE(lines.find(" positions=0:67500:2:BT "), std::string::npos) << lines << Recent();
+  const std::string before = inst.Control("cloud-orders 10001");
+  const std::size_t since = inst.Seen().size();
+  // The average lies below the shown bars' lows: the chart is zoomed out
+  // (the tool bar's button) until the line is drawn, then dragged.
+  std::string dragged;
+  for (int i = 0; i < 12 && (dragged = Ask("qf chartdrag 0 8", "qf chartdrag")) != "qf chartdrag 1"; ++i) {
+    Ask("qf send 1 TOOLBAR_SENDER KLINE zoomout", "qf send");
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  }
+  ASSERT_EQ(dragged, "qf chartdrag 1") << Recent();
+  std::string prompt = AskUntil("ao lineqty read", "ao lineqty", [](const std::string& l) {
+    return l.find("open=1") != std::string::npos;
+  });
+  ASSERT_NE(prompt.find("open=1 max=2 "), std::string::npos) << prompt << Recent();
+  EXPECT_NE(prompt.find(" qty=2 "), std::string::npos) << prompt;
+  EXPECT_EQ(Ask("ao lineqty press ok", "ao lineqty"), "ao lineqty pressed ok");
+  const std::string id = NewCloudOrder(before, "F2");
+  ASSERT_FALSE(id.empty()) << inst.Control("cloud-orders 10001") << Recent() << inst.Logs();
+  EXPECT_EQ(Lines("ao line op", since).size(), 0u) << "the drag is the chart's own call";
+
+  // The position list's take-profit command opens the window on its second tab.
+  std::istringstream made(Ask("tv holds 6", "tv ").substr(3));
+  std::string hold;
+  made >> hold;
+  AskUntil("tv holdrows " + hold, "tv ", [](const std::string& l) { return l.find("SHFE|F|CU|2309:B:") != std::string::npos; });
+  EXPECT_EQ(Ask("tv holdcommand " + hold + " SHFE|F|CU|2309 12", "tv ran"), "tv ran 12") << Recent();
+  const std::string shown = AskUntil("ao cloudstop read", "ao cloudstop", [](const std::string& l) {
+    return l.find(" shown=1 ") != std::string::npos && l.find(" tab=1 ") != std::string::npos;
+  });
+  EXPECT_NE(shown.find(" tab=1 "), std::string::npos) << shown << Recent();
+  const std::string rows = AskUntil("ao cloudstop rows", "ao cloudstop rows", [&](const std::string& l) {
+    return l.find(";" + id + ":F:") != std::string::npos;
+  }, 300);
+  EXPECT_NE(rows.find(";" + id + ":F:"), std::string::npos) << id << " " << rows << Recent();
+  // The take-profit of both lots at the price the line was let go at, on
+  // copper's grid of 10 and above the last price.
+  const std::size_t row = rows.find(";" + id + ":F:");
+  const std::string listed = row == std::string::npos ? std::string() : rows.substr(row, rows.find(';', row + 1) - row);
+  EXPECT_NE(listed.find(e2e::Utf8(u8"  2手")), std::string::npos) << listed;
+  const std::size_t at = listed.find(e2e::Utf8(u8"价格 "));
+  ASSERT_NE(at, std::string::npos) << listed;
+  const long price = std::atol(listed.c_str() + at + e2e::Utf8(u8"价格 ").size());
+  EXPECT_GT(price, 67700) << listed;
+  EXPECT_EQ(price % 10, 0) << listed;
+  EXPECT_EQ(Ask("ao cloudstop press close", "ao cloudstop"), "ao cloudstop pressed close");
+}
+
+// The trader's own spread of a2305 and a2309 (buy A, sell B) on page 3's
+// spread frame, its K-line chart opened and armed by the line window's buy
+// button: a click in its price area is a spread line (the chart reports it
+// as one and the window finds the spread's definition). The chart has no
+// spread price to compare the line with (ClientLink subscribes contracts,
+// and a self-defined spread is none), so the window says so with text 276
+// and sends nothing: the spread tab lists no new order.
+TEST_F(LineOrderViewsChain, ASpreadChartsLineWithoutASpreadPriceIsRefused) {
+  ASSERT_TRUE(Ready()) << Recent() << inst.Logs();
+  const std::string key = "DCE|F|A|2305-DCE|F|A|2309";
+  ASSERT_EQ(Ask("qb spreadadd DCE|F|A|2305 DCE|F|A|2309 a2305-a2309 0", "qb spreadadd"), "qb spreadadd 0 " + key)
+      << Recent();
+  const std::string stored = AskUntil("qb spreadconfigs", "qb spreadconfigs",
+                                      [&](const std::string& l) { return l.find(key) != std::string::npos; });
+  ASSERT_NE(stored.find(key), std::string::npos) << Recent();
+  ASSERT_EQ(Ask("page 3", "page"), "page 3");
+  ASSERT_EQ(Ask("qf send 3 LocalArbitrage AddToSelf contractId=" + key, "qf send"), "qf send");
+  const std::string cards = AskUntil("qf of SpreadQuote 0 cards", "qf of", [&](const std::string& l) {
+    return l.find(key + ":") != std::string::npos;
+  });
+  ASSERT_NE(cards.find(key + ":"), std::string::npos) << cards << Recent();
+  ASSERT_EQ(Ask("qf of SpreadQuote 0 row", "qf of"), "qf of " + key) << Recent();
+  Ask("qf send 3 TOOLBAR_SENDER KLINE m5", "qf send");
+  // The chart shows the spread's first leg's record (its prices the spread's).
+  const std::string chart = AskUntil("qf of SpreadQuote 0 chart", "qf of", [&](const std::string& l) {
+    return l == "qf of DCE|F|A|2305 M5";
+  });
+  ASSERT_EQ(chart, "qf of DCE|F|A|2305 M5") << Recent();
+
+  ASSERT_EQ(Ask("tv spreadtab", "tv spreadtab"), "tv spreadtab made") << Recent();
+  const std::string before = Ask("tv spreadpage 0", "tv spreadpage");
+  ASSERT_TRUE(LineWindowShown()) << Recent();
+  const int windows = Windows();
+  EXPECT_EQ(Ask("ao line press buy", "ao line"), "ao line pressed buy");
+  EXPECT_EQ(Ask("qf of SpreadQuote 0 chartclick 50 30", "qf of"), "qf of 1");
+  EXPECT_EQ(Windows(windows + 1), windows + 1) << "the refusal's box" << Recent();
+  EXPECT_EQ(Ask("box enter", "box "), "box sent");
+  const std::string line = AskUntil("ao line read", "ao line", [](const std::string& l) {
+    return l.find(" mode=-1 ") != std::string::npos;
+  });
+  EXPECT_NE(line.find(" mode=-1 "), std::string::npos) << line << Recent();
+  EXPECT_NE(line.find(" refused=276"), std::string::npos) << line;
+  EXPECT_EQ(Ask("tv spreadpage 0", "tv spreadpage"), before) << inst.Logs();
+}
+
+}  // namespace
