@@ -15,27 +15,16 @@
 #include <thread>
 #include <vector>
 
+#include "ArbitrageChain.h"
 #include "Chain.h"
 
 namespace {
 
-void UseArbitrageBuilds(e2e::Installation& inst) {
-  inst.UsePluginBuild("AutoOrder", AUTOORDER_CHAIN_PLUGIN);
-  inst.UsePluginBuild("TradeViews", TRADEVIEWS_CHAIN_PLUGIN);
-}
-
-
-// The read-out's value of `key` (up to the next blank).
-std::string ArbField(const std::string& line, const std::string& key) {
-  const std::size_t from = line.find(" " + key + "=");
-  if (from == std::string::npos) return {};
-  const std::size_t start = from + key.size() + 2;
-  return line.substr(start, line.find(' ', start) - start);
-}
+using e2e::ArbField;
 
 class ArbitragePanelChain : public e2e::Chain {
  protected:
-  static void SetUpTestSuite() { StartSuite(&UseArbitrageBuilds); }
+  static void SetUpTestSuite() { StartSuite(&e2e::UseArbitrageBuilds); }
   std::string spread_;
 
   // A spread of the trader's own, copper 2309 against 2310, stored through

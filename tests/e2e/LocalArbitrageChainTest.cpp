@@ -18,26 +18,17 @@
 #include <thread>
 #include <vector>
 
+#include "ArbitrageChain.h"
 #include "Chain.h"
 
 namespace {
 
-void UseArbitrageBuilds(e2e::Installation& inst) {
-  inst.UsePluginBuild("AutoOrder", AUTOORDER_CHAIN_PLUGIN);
-  inst.UsePluginBuild("TradeViews", TRADEVIEWS_CHAIN_PLUGIN);
-}
+using e2e::ArbField;
 
 class LocalArbitrageChain : public e2e::Chain {
  protected:
-  static void SetUpTestSuite() { StartSuite(&UseArbitrageBuilds); }
+  static void SetUpTestSuite() { StartSuite(&e2e::UseArbitrageBuilds); }
 
-  // The read-out's value of `key` up to the next blank.
-  static std::string ArbField(const std::string& line, const std::string& key) {
-    const std::size_t from = line.find(" " + key + "=");
-    if (from == std::string::npos) return {};
-    const std::size_t start = from + key.size() + 2;
-    return line.substr(start, line.find(' ', start) - start);
-  }
   // The spread-order tab's orders on a page: id -> "<state>:<card lines>:<legs>".
   std::map<std::string, std::string> SpreadOrders(int page) {
     std::map<std::string, std::string> out;

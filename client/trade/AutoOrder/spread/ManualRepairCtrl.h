@@ -58,7 +58,7 @@ class ManualRepairCtrl : public VCBaseCtrl,
   RepairOrderInput Input() const;
 
   struct Controls {
-    SpreadLegRow* legs = nullptr;
+    SpreadTabLegRow* legs = nullptr;
     VCBaseCtrl* openCloseRow = nullptr;
     CFComboBoxCtrl* openClose = nullptr;
     VCBaseCtrl* quantityRow = nullptr;

@@ -93,7 +93,7 @@ void SpreadLegRows::Create(VLCtrl* tab, const SpreadLegHandlers& h, std::vector<
     return l;
   };
   for (int i = 0; i < 4; ++i) {
-    SpreadLegRow& leg = legs[i];
+    SpreadTabLegRow& leg = legs[i];
     leg.row = PlaceIn(tab, new VCBaseCtrl(), 0, kSpreadLegRowHeight * float(i), 620, kSpreadLegRowHeight);
     std::wstring title = kLegNames[i];
     title += GetLangText(i % 2 == 0 ? 36 : 37);
@@ -134,12 +134,12 @@ void SpreadLegRows::Create(VLCtrl* tab, const SpreadLegHandlers& h, std::vector<
     leg.account->AddItem(L"");
     if (i >= 2) leg.row->Hide();
   }
-  for (SpreadLegRow& leg : legs) leg.price->SetCurSel(0);
+  for (SpreadTabLegRow& leg : legs) leg.price->SetCurSel(0);
   Reset();
 }
 
 void SpreadLegRows::Reset() {
-  for (SpreadLegRow& leg : legs) {
+  for (SpreadTabLegRow& leg : legs) {
     leg.price->SetCurSel(0);
     leg.offset->SetEnabled(true);
     leg.offset->SetValue(0);
@@ -166,14 +166,14 @@ bool SpreadLegRows::ToggleHedge(const VLCtrl* sender) {
 }
 
 void SpreadLegRows::SetEditable(bool editable) {
-  for (SpreadLegRow& leg : legs) {
+  for (SpreadTabLegRow& leg : legs) {
     leg.hedge->SetEnabled(editable);
     leg.account->SetEnabled(editable);
   }
 }
 
 void SpreadLegRows::ShowHint(int leg, const korvane::TSpreadDefEntry& spread, const std::wstring& number) {
-  SpreadLegRow& row = legs[leg];
+  SpreadTabLegRow& row = legs[leg];
   korvane::IClientLink* link = GetServices().clientLink;
   if (!row.flag->GetChecked() || spread.Code[0] == 0 || link == nullptr) {
     row.hint->Hide();
@@ -197,7 +197,7 @@ void SpreadLegRows::ShowHint(int leg, const korvane::TSpreadDefEntry& spread, co
 
 bool SpreadLegRows::RefreshHint(const void* sender, const korvane::TSpreadDefEntry& spread, const wchar_t* number) {
   for (int i = 0; i < 4; ++i) {
-    const SpreadLegRow& row = legs[i];
+    const SpreadTabLegRow& row = legs[i];
     if (sender != static_cast<const VCBaseCtrl*>(row.ticks) && sender != static_cast<const VCBaseCtrl*>(row.flag))
       continue;
     ShowHint(i, spread, number != nullptr ? std::wstring(number) : LegEditText(row.ticks, kLegTicksChars));
@@ -207,7 +207,7 @@ bool SpreadLegRows::RefreshHint(const void* sender, const korvane::TSpreadDefEnt
 }
 
 bool SpreadLegRows::Wheel(const void* sender, short delta) {
-  for (SpreadLegRow& leg : legs) {
+  for (SpreadTabLegRow& leg : legs) {
     if (sender != static_cast<const VCBaseCtrl*>(leg.ticks)) continue;
     WheelSpreadCount(leg.ticks, delta);
     return true;
@@ -225,7 +225,7 @@ void SpreadLegRows::ShowSpread(const korvane::TSpreadDefEntry& spread, const kor
   std::memcpy(&defaultHedge, block + 4, sizeof defaultHedge);
   const int count = int(spread.LegCount > 4 ? 4 : spread.LegCount);
   for (int i = 0; i < count; ++i) {
-    SpreadLegRow& row = legs[i];
+    SpreadTabLegRow& row = legs[i];
     const bool buy = spread.LegDirect[i] == 'B';
     std::string code;
     const korvane::TContractEntry* contract = spread.Legs[i];
@@ -299,7 +299,7 @@ void SpreadLegRows::SelectAccount(int leg, const std::wstring& text) {
 bool SpreadLegRows::FillAccounts(void* sender) {
   korvane::IClientLink* link = GetServices().clientLink;
   if (link == nullptr) return false;
-  for (SpreadLegRow& leg : legs) leg.account->ResetContent();
+  for (SpreadTabLegRow& leg : legs) leg.account->ResetContent();
   accounts_.clear();
   for (int i = 0; i < 4; ++i) legAccount_[i].clear(), legSign_[i].clear();
   const int n = link->GetUserCount();
@@ -313,7 +313,7 @@ bool SpreadLegRows::FillAccounts(void* sender) {
     accounts_.emplace(number, SpreadStopAccount{number, std::string(user->Sign, strnlen(user->Sign, sizeof user->Sign))});
   }
   if (accounts_.size() > 1) accounts_.emplace("", SpreadStopAccount{"", accounts_.begin()->second.sign});
-  for (SpreadLegRow& leg : legs)
+  for (SpreadTabLegRow& leg : legs)
     for (const auto& [number, account] : accounts_) leg.account->AddItem(GbkToWString(number).c_str());
   korvane::IMainShellApi* shell = GetServices().mainShell;
   if (accounts_.size() == 1) {
@@ -327,7 +327,7 @@ bool SpreadLegRows::FillAccounts(void* sender) {
     }
     if (shell != nullptr) shell->SendCommand(sender, "LocalArbitrage", "UserNoChange", ("user=" + only.number).c_str());
   } else if (!accounts_.empty()) {
-    for (SpreadLegRow& leg : legs) leg.account->SetCurSel(0);
+    for (SpreadTabLegRow& leg : legs) leg.account->SetCurSel(0);
     if (shell != nullptr) shell->SendCommand(sender, "LocalArbitrage", "UserNoChange", "user=");
   }
   return true;
@@ -335,7 +335,7 @@ bool SpreadLegRows::FillAccounts(void* sender) {
 
 void SpreadLegRows::Read(SpreadTabInput& in) const {
   for (int i = 0; i < 4; ++i) {
-    const SpreadLegRow& row = legs[i];
+    const SpreadTabLegRow& row = legs[i];
     SpreadStopLeg& leg = in.legs[i];
     leg.priceChoice = row.price->GetCurSel();
     leg.priceOffset = row.offset->GetValue();
@@ -353,7 +353,7 @@ void SpreadLegRows::CollectThemed(std::vector<CFStaticCtrl*>& statics, std::vect
                                   std::vector<VCSpinEdit*>& spins, std::vector<CFComboBoxCtrl*>& lists,
                                   std::vector<CFCheckBoxCtrl*>& boxes, std::vector<VCPanel*>& buttons,
                                   const D3DCOLORVALUE& back) {
-  for (SpreadLegRow& leg : legs) {
+  for (SpreadTabLegRow& leg : legs) {
     leg.row->SetBgColor(back);
     statics.push_back(leg.title);
     statics.push_back(leg.hint);

@@ -23,7 +23,7 @@ namespace autoorder {
 
 inline constexpr float kSpreadLegRowHeight = 70;
 
-struct SpreadLegRow {
+struct SpreadTabLegRow {
   VCBaseCtrl* row = nullptr;
   CFStaticCtrl* title = nullptr;
   CFComboBoxCtrl* price = nullptr;    // list id 2·leg
@@ -125,7 +125,7 @@ class SpreadLegRows {
   // A wheel step on an option number edit (0..99999). False for another edit.
   bool Wheel(const void* sender, short delta);
 
-  SpreadLegRow legs[4];
+  SpreadTabLegRow legs[4];
 
  private:
   void TakeAccount(const std::wstring& text, int leg);

@@ -81,9 +81,9 @@ class StopProfitLossCtrl : public VCBaseCtrl,
   // What the send reads of the tab.
   SpreadStopInput Input() const;
 
-  using LegRow = SpreadLegRow;
+  using LegRow = SpreadTabLegRow;
   struct Controls {
-    SpreadLegRow* legs = nullptr;  // the leg rows' controls
+    SpreadTabLegRow* legs = nullptr;  // the leg rows' controls
     VCBaseCtrl* panelA = nullptr;
     VCBaseCtrl* panelB = nullptr;
     VCBaseCtrl* panelC = nullptr;
