@@ -36,7 +36,7 @@ inline const std::set<std::string> kReadOutSuites = {
     "LoginWindowChain", "UfxEtfLoginWindowChain", "UfxLoginWindowChain", "MainIndexChain", "MacroKeysChain", "QuoteBoardChain", "QuoteBoardExchangeHoursChain",
     "QuoteBoardAlertWindowChain", "UfxPasswordChain",
     "QuoteFramesChainTest", "QuoteFramesLinkedChainTest", "QuoteFramesStoredChainTest",
-    "AutoOrderSettingsPanelsChain"};
+    "AutoOrderSettingsPanelsChain", "QuantChartChain"};
 
 inline std::unique_ptr<Installation> g_inst;
 inline int g_ticks = 0;  // walk steps simfront has made on the test's command
@@ -308,6 +308,14 @@ inline std::string Field(const std::string& line, const std::string& key) {
       return value;
     }
   }
+  return {};
+}
+
+// The value of `key=` in a read-out line ("... key=value ..."), empty when absent.
+inline std::string Assigned(const std::string& line, const std::string& key) {
+  std::istringstream in(line);
+  for (std::string word; in >> word;)
+    if (word.rfind(key + "=", 0) == 0) return word.substr(key.size() + 1);
   return {};
 }
 
