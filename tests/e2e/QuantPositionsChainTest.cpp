@@ -2,8 +2,8 @@
 // for 10001 on rebar's nearest month with live orders off, so 10001's
 // holdings from earlier days (two lots of copper long, five of meal short)
 // are all beyond what its strategies hold; the monitor lists them as
-// QuantLink compares them, and its Sync with close-only has QuantLink send
-// one closing order for each.
+// QuantLink compares them, and its Sync has QuantLink send one order for
+// each difference.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -88,7 +88,7 @@ class QuantDeskPositionsChain : public e2e::Chain {
   }
 };
 
-TEST_F(QuantDeskPositionsChain, TheMonitorListsTheAccountsHoldingsAndItsCloseOnlySyncSendsOneCloseForEach) {
+TEST_F(QuantDeskPositionsChain, TheMonitorListsTheAccountsHoldingsAndItsSyncSendsAnOrderForEachDifference) {
   ASSERT_FALSE(TradeLogin("10001", "sim123456").empty()) << Recent() << inst.Logs();
   ASSERT_EQ(Ask("page 2", "page"), "page 2");
   // The sample on rebar; beside it a strategy that only watches copper and
@@ -130,29 +130,28 @@ TEST_F(QuantDeskPositionsChain, TheMonitorListsTheAccountsHoldingsAndItsCloseOnl
         std::string("gridrow|10001|rb2310|0|")})
     EXPECT_NE(text.find(expected), std::string::npos) << expected << "\n" << text;
 
-  // Close only, then Sync: two orders, one for each holding, none opening
-  // rebar to the sample's side. QuantLink's log lines come in the order the
-  // orders went out: a second Sync's two lines follow whatever the first
-  // one sent.
+  // Sync: one order for each difference, at the monitor's first price
+  // kind: buying back the five meal lots, selling the two copper lots, and
+  // buying the lot the sample holds on rebar. QuantLink's log lines come in
+  // the order the orders went out: a second Sync's lines follow whatever
+  // the first one sent.
   const Place sync = Button(kSyncCaption);
   ASSERT_GT(sync.w, 0) << Recent();
-  inst.Send("click " + std::to_string(sync.x + 10) + " " + std::to_string(sync.y + 70 + 12));  // the close-only box
   const std::string press = "click " + std::to_string(sync.x + sync.w / 2) + " " + std::to_string(sync.y + sync.h / 2);
   inst.Send(press);
-  ASSERT_NE(LogWith("SyncPositions: 10001 ", 2).find("SyncPositions: 10001 "), std::string::npos) << Recent();
+  ASSERT_NE(LogWith("SyncPositions: 10001 ", 3).find("SyncPositions: 10001 "), std::string::npos) << Recent();
   inst.Send(press);
-  const std::string log = LogWith("SyncPositions: 10001 ", 4);
+  const std::string log = LogWith("SyncPositions: 10001 ", 6);
   std::vector<std::string> sent;
   std::istringstream lines(log);
   for (std::string line; std::getline(lines, line);)
     if (line.find("SyncPositions: 10001 ") != std::string::npos) sent.push_back(line.substr(line.find("SyncPositions: ")));
-  ASSERT_EQ(sent.size(), 4u) << log;
-  // Each Sync: selling the two copper lots and buying back the five meal
-  // lots, in QuantLink's order of its comparisons.
+  ASSERT_EQ(sent.size(), 6u) << log;
   const std::vector<std::string> once = {"SyncPositions: 10001 DCE|F|M|2309 BC 5 (0)",
-                                         "SyncPositions: 10001 SHFE|F|CU|2309 SC 2 (0)"};
-  EXPECT_EQ(std::vector<std::string>(sent.begin(), sent.begin() + 2), once) << Joined(sent);
-  EXPECT_EQ(std::vector<std::string>(sent.begin() + 2, sent.end()), once) << Joined(sent);
+                                         "SyncPositions: 10001 SHFE|F|CU|2309 SC 2 (0)",
+                                         "SyncPositions: 10001 SHFE|F|RB|2310 BO 1 (0)"};
+  EXPECT_EQ(std::vector<std::string>(sent.begin(), sent.begin() + 3), once) << Joined(sent);
+  EXPECT_EQ(std::vector<std::string>(sent.begin() + 3, sent.end()), once) << Joined(sent);
 }
 
 }  // namespace
