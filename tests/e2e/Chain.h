@@ -39,7 +39,7 @@ inline const std::set<std::string> kReadOutSuites = {
     "MainIndexChain", "QuoteBoardChain", "QuoteBoardExchangeHoursChain",
     "QuoteBoardAlertWindowChain",
     "QuoteFramesChainTest", "QuoteFramesLinkedChainTest", "QuoteFramesStoredChainTest",
-    "AutoOrderSettingsPanelsChain"};
+    "AutoOrderSettingsPanelsChain", "QuantChartChain"};
 inline const std::set<std::string> kLoginDeskReadOutSuites = {
     "LoginDeskChain", "LoginWindowChain"};
 
@@ -350,6 +350,14 @@ inline std::string Field(const std::string& line, const std::string& key) {
       return value;
     }
   }
+  return {};
+}
+
+// The value of `key=` in a read-out line ("... key=value ..."), empty when absent.
+inline std::string Assigned(const std::string& line, const std::string& key) {
+  std::istringstream in(line);
+  for (std::string word; in >> word;)
+    if (word.rfind(key + "=", 0) == 0) return word.substr(key.size() + 1);
   return {};
 }
 

@@ -22,78 +22,17 @@
 #include <thread>
 #include <vector>
 
-#include "Chain.h"
+#include "QuantChain.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using e2e::Field;
-
-constexpr const char* kCopper = "SHFE|F|CU|2309";
-// Copper's best ask stands one tick above the walk's price: 68000 until the
-// first tick.
-constexpr const char* kCopperAsk = "68010";
-// A buy limit above the book that fills at its best ask after the walk moved.
-constexpr const char* kCopperLimit = "68500";
-
-// The installation's StrategyHost is the test script host (its file, not
-// a copy: a link as the shipped programs are).
-void UseTestHost(e2e::Installation& inst) { inst.UseProgramBuild("Zudev/StrategyHost", STRATEGYHOST_TESTHOST); }
-
-std::vector<std::string> ReadLines(const fs::path& file) {
-  std::vector<std::string> lines;
-  std::ifstream in(file);
-  for (std::string line; std::getline(in, line);) lines.push_back(line);
-  return lines;
-}
-
-class QuantLinkChain : public e2e::Chain {
- protected:
-  static void SetUpTestSuite() { StartSuite(&UseTestHost); }
-
-  // A scenario and its configuration file in the installation; the id the
-  // probe's "qt create" answers (0 on failure).
-  std::uint32_t CreateStrategy(const std::string& name, const std::string& scenario, const std::string& settings) {
-    scenario_ = inst.root() / (name + ".scenario");
-    std::ofstream(scenario_) << scenario;
-    const fs::path config = inst.root() / (name + ".config");
-    std::ofstream(config) << "Module=" << scenario_.string() << "\n" << settings;
-    const std::string answer = Ask("qt create " + config.string(), "qt create");
-    EXPECT_EQ(answer.find("error"), std::string::npos) << answer;
-    return static_cast<std::uint32_t>(std::strtoul(answer.substr(std::string("qt create ").size()).c_str(), nullptr, 10));
-  }
-  fs::path TracePath() const { return scenario_.string() + ".trace"; }
-  std::vector<std::string> Trace() const { return ReadLines(TracePath()); }
-  // The trace once `done` holds for it (the strategy's events come from its
-  // own process; its trace file tells the test), 60 s at most.
-  std::vector<std::string> TraceWhen(const std::function<bool(const std::vector<std::string>&)>& done) {
-    std::vector<std::string> trace;
-    for (int i = 0; i < 600; ++i) {
-      trace = Trace();
-      if (done(trace)) break;
-      std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    }
-    return trace;
-  }
-  static std::size_t Count(const std::vector<std::string>& trace, const std::string& prefix) {
-    std::size_t n = 0;
-    for (const std::string& line : trace) n += line.rfind(prefix, 0) == 0 ? 1 : 0;
-    return n;
-  }
-  static std::string First(const std::vector<std::string>& trace, const std::string& prefix) {
-    for (const std::string& line : trace)
-      if (line.rfind(prefix, 0) == 0) return line;
-    return {};
-  }
-  static std::string Dump(const std::vector<std::string>& trace) {
-    std::string text = "---- trace\n";
-    for (std::size_t i = trace.size() > 80 ? trace.size() - 80 : 0; i < trace.size(); ++i) text += trace[i] + "\n";
-    return text;
-  }
-  std::string Info(std::uint32_t id) { return Ask("qt info " + std::to_string(id), "qt info"); }
-
-  fs::path scenario_;
-};
+using e2e::ReadLines;
+using e2e::QuantLinkChain;
+using e2e::UseTestHost;
+using e2e::kCopper;
+using e2e::kCopperLimit;
 
 // The start sequence reaches the strategy: contracts, then simfront's 50
 // newest minute bars of copper as history events, then the continuous

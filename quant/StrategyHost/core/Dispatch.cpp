@@ -78,6 +78,11 @@ void CStrategy::OnConfig(const FrameHead& head, const std::uint8_t* body, std::u
     Notice(L"重复的策略配置已忽略！", L"重複的策略配置已忽略！", L"A repeated strategy configuration was ignored!");
     return;
   }
+  answeringConfig_.store(true);
+  struct AnswerDone {
+    std::atomic<bool>& flag;
+    ~AnswerDone() { flag.store(false); }
+  } answerDone{answeringConfig_};
   {
     std::lock_guard<std::recursive_mutex> lock(dataLock_);
     std::memcpy(&config_, body, sizeof config_);

@@ -229,6 +229,11 @@ void CStrategy::RunMainLoop() {
     localtime_r(&now, &local);
     ticker.Tick(*this, local);
   }
+  // A stop made inside the script's initialize (an error, an unload) comes
+  // before the configuration's answer, which QuantLink still waits for: the
+  // pipes stay open until it is queued, while QuantLink and its end live.
+  while (answeringConfig_.load() && !pipeClosed_.load() && parent_ && !parent_->Wait(20)) {
+  }
 }
 
 void CStrategy::Shutdown() {
@@ -261,6 +266,7 @@ void CStrategy::OnConnected() {
 }
 
 void CStrategy::OnClosed() {
+  pipeClosed_.store(true);
   if (Stopped()) return;
   SetControlState('3');
   SetStopped();

@@ -617,6 +617,11 @@ class CStrategy : public quant::PipeClient::TNotify, public quant::SplitOwner {
   std::thread strategyThread_;
   std::atomic<bool> strategyThreadStarted_{false};
   std::atomic<bool> configured_{false};
+  // From the configuration's arrival until its answer is queued: a stop the
+  // script makes inside initialize must not end the process before it.
+  std::atomic<bool> answeringConfig_{false};
+  // Set by OnClosed: nothing more can reach QuantLink.
+  std::atomic<bool> pipeClosed_{false};
   std::atomic<bool> csvHistory_{false};
   std::atomic<bool> accountFunctionsUseHistory_{false};
   // Set once a contract answer has ended ("Contract initialization completed!").

@@ -347,9 +347,11 @@ PyObject* PyStrategyApi::BuildTriggerData(const TriggerRecord& t) {
     case 'O': {
       LiveOrderRecord o;
       std::memcpy(&o, t.Data, sizeof o);
-      // The engine's map of this strategy's session ids to its order texts
-      // is the order logic's; an order it does not know is another's.
-      return BuildOrderDict(o, 0, std::string());
+      // The local number ("7-2") the engine gave this strategy's request;
+      // an order it does not know is another's.
+      const std::string localNo = Engine().FindOrderNoById(o.SessionId);
+      const auto id = localNo.empty() ? 0 : static_cast<std::int32_t>(Engine().Args().StrategyId);
+      return BuildOrderDict(o, id, localNo);
     }
     case 'M': {
       StrategyFillRecord f;

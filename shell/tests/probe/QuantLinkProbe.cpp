@@ -16,6 +16,11 @@
 #include <korvane/ClientLinkApi.h>
 #include <korvane/PluginApi.h>
 #include <korvane/QuantLinkApi.h>
+#include <korvane/QuoteBoardApi.h>
+#include <korvane/VornLib.h>
+
+#include "FormPicture.h"
+#include "PluginEntryPoint.h"
 
 namespace {
 
@@ -277,6 +282,59 @@ void Create(const std::string& path) {
   Say("qt create " + std::to_string(quant->CreateStrategy(wide.c_str(), &config)));
 }
 
+// ---- A QuoteBoard quant chart bound to a running strategy ----
+// "qt chart <id>": QuoteBoard's factory makes a quant chart on a form of its
+// own (800 x 480), bound to the strategy (SetStrategy) and repainted ("qt
+// chart <GetStrategyId>", "qt chart none" without QuoteBoard). "qt
+// chartstate <price>": the chart repainted, then what QuoteBoard's chain
+// build reads of it: its bars as QuoteBoardChartState gives them and its
+// marks, the strategy and the row of `price` as QuoteBoardQuantChart does
+// ("qt chartstate <state> | <marks>", "none" for what it cannot read).
+// "qt chartpng <path>": the form as presented ("qt chartpng 1" or "0").
+
+VLForm* g_quantChartForm = nullptr;
+korvane::QChartCtrlApi* g_quantChart = nullptr;
+
+bool RunQuantChart(const std::string& cmd, const std::vector<std::string>& args) {
+  if (cmd == "chart") {
+    const int id = args.empty() ? 0 : std::atoi(args[0].c_str());
+    if (g_quantChart == nullptr) {
+      auto* board = static_cast<korvane::IQuoteBoardFactoryApi*>(
+          g_loader->CreatePluginApi(korvane::kQuoteBoardName, korvane::kQuoteBoardVersion));
+      g_quantChart = board != nullptr ? board->CreateChartCtrl(1) : nullptr;
+      if (g_quantChart == nullptr) return Say("qt chart none"), true;
+      g_quantChartForm = new VLForm(nullptr);
+      g_quantChartForm->SetSize(800u, 480u);
+      g_quantChartForm->AddInline(g_quantChart->GetCtrl());
+      g_quantChart->SetRect(0, 0, 800, 480);
+      g_quantChartForm->Show();
+    }
+    g_quantChart->SetStrategy(id);
+    g_quantChart->GetCtrl()->Redraw();
+    Say("qt chart " + std::to_string(g_quantChart->GetStrategyId()));
+  } else if (cmd == "chartstate") {
+    if (g_quantChart == nullptr) return Say("qt chartstate none"), true;
+    const double price = args.empty() ? 0 : std::atof(args[0].c_str());
+    g_quantChart->GetCtrl()->Redraw();
+    std::vector<char> text(1 << 16);
+    using StateFn = int (*)(korvane::QChartCtrlApi*, char*, int);
+    using MarksFn = int (*)(korvane::QChartCtrlApi*, double, char*, int);
+    auto state = reinterpret_cast<StateFn>(PluginEntryPoint(g_quantChart, "QuoteBoardChartState"));
+    auto marks = reinterpret_cast<MarksFn>(PluginEntryPoint(g_quantChart, "QuoteBoardQuantChart"));
+    std::string line = "qt chartstate ";
+    line += state && state(g_quantChart, text.data(), int(text.size())) >= 0 ? std::string(text.data()) : "none";
+    line += " | ";
+    line += marks && marks(g_quantChart, price, text.data(), int(text.size())) >= 0 ? std::string(text.data()) : "none";
+    Say(line);
+  } else if (cmd == "chartpng") {
+    if (g_quantChartForm != nullptr) g_quantChartForm->GetInline()->Redraw();
+    Say(std::string("qt chartpng ") + (!args.empty() && SaveFormPng(g_quantChartForm, args[0]) ? "1" : "0"));
+  } else {
+    return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 void QuantLinkProbeAttach(TModuleLoaderApi* loader, void (*say)(const std::string&)) {
@@ -387,6 +445,7 @@ bool QuantLinkProbeRun(const std::string& line) {
       Say("qt status " + std::to_string(r.StrategyId) + " " + std::string(1, r.State ? r.State : '-') + " " +
           Text(r.ContractNo, sizeof r.ContractNo));
   } else if (RunBacktestReadOut(quant, cmd, args)) {
+  } else if (RunQuantChart(cmd, args)) {
   } else {
     Say("qt unknown " + rest);
   }

@@ -340,6 +340,28 @@ KORVANE_EXPORT int QuoteBoardChartState(korvane::QChartCtrlApi* api, char* out, 
   return ReadoutAnswer(text, out, size);
 }
 
+// A quant chart after its last paint: "strategy=<id> series=<n> y=<row>
+// marks=<left>:<top>:<right>:<bottom>,..." (- none): the strategy it shows,
+// its main pane's trade-point series, the pixel row of `price` on the main
+// pane's value axis, and where the last paint drew the marks whose tips it
+// holds, in the chart's coordinates.
+KORVANE_EXPORT int QuoteBoardQuantChart(korvane::QChartCtrlApi* api, double price, char* out, int size) {
+  if (api == nullptr) return -1;
+  auto* facade = static_cast<quoteboard::QChartControl*>(api);
+  quoteboard::KLineControl* chart = facade->chart();
+  if (chart == nullptr || chart->Area(0) == nullptr) return -1;
+  std::string marks;
+  for (const quoteboard::HoverItem& item : chart->hoverItems())
+    marks += (marks.empty() ? "" : ",") + std::to_string(static_cast<int>(item.rect.left)) + ":" +
+             std::to_string(static_cast<int>(item.rect.top)) + ":" + std::to_string(static_cast<int>(item.rect.right)) +
+             ":" + std::to_string(static_cast<int>(item.rect.bottom));
+  const double y = chart->Area(0)->ValueToY(price, false);
+  return ReadoutAnswer("strategy=" + std::to_string(facade->GetStrategyId()) +
+                           " series=" + std::to_string(chart->Area(0)->TradePointCount()) +
+                           " y=" + std::to_string(static_cast<int>(y + 0.5)) + " marks=" + (marks.empty() ? "-" : marks),
+                       out, size);
+}
+
 // The chart's three trade-line tables after a paint: "conditions=<number>:
 // <price>:<quantity>:<flags>,... positions=... stops=..." (each "-" when
 // empty; a position line's number is its index). Flags: a condition line's m (movable), s (selected), j (second
