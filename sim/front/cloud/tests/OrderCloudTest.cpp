@@ -566,7 +566,11 @@ struct StopFixture : CloudFixture {
     auto o = simtest::MakeOrder("10001", "cu2309", direction, offset, price, lots, ++requests);
     sim::CopyText(o.ExchangeID, "SHFE");
     ASSERT_EQ(ctp->api->ReqOrderInsert(&o, requests), 0);
-    ASSERT_TRUE(ctp->spi.log.Next("OnRtnTrade", nullptr));
+    // Its own fill: those of the orders the cloud placed for fired stops
+    // come to the same session (their references are not zero-padded).
+    ASSERT_TRUE(ctp->spi.log.Next("OnRtnTrade", nullptr, 15000, [&](const simtest::Event& x) {
+      return std::strcmp(x.As<CThostFtdcTradeField>().OrderRef, o.OrderRef) == 0;
+    }));
   }
   // 10001's lots in the contract: '2' long, '3' short.
   int Held(const char* instrument, char direction) {
