@@ -15,6 +15,7 @@
 #include "LocalArbitrageCtrl.h"
 #include "Palette.h"
 #include "PriorityTypeCtrl.h"
+#include "ShellDoubles.h"
 #include "ThemeColors.h"
 #include "WindowSlots.h"
 #include "korvane/PipeRecords.h"
@@ -29,15 +30,7 @@ constexpr char kTabSpread[] = "SP a2305&a2309";
 constexpr char kTabThree[] = "SP a2305&a2309&a2401";
 constexpr char kTabQuarters[] = "SP quarters";
 
-class TabBusShell final : public korvane::stubs::IMainShellApiStub {
- public:
-  VLForm* mainForm = nullptr;
-  std::vector<std::string> sent;
-  VLForm* GetMainForm() override { return mainForm; }
-  void SendCommand(void*, const char* sender, const char* command, const char* text) override {
-    sent.push_back(std::string(sender) + "|" + command + "|" + text);
-  }
-};
+using TabBusShell = autoorder_test::RecordingShell;
 
 // The list's entries, through the protected members a derived class names.
 struct TabListPeek : autoorder::CFComboBoxCtrl {

@@ -20,6 +20,7 @@
 #include "CommandBus.h"
 #include "OptionSendOrderCtrl.h"
 #include "Palette.h"
+#include "ShellDoubles.h"
 #include "korvane/TradeRequestRecords.h"
 
 namespace autoorder_option_test {
@@ -61,21 +62,7 @@ inline void QuoteBoardReceiver(void*, void*, const char* sender, const char* com
   if (Answering()) Answering()(Heard().back());
 }
 
-// A shell whose link operations are MainShell's command bus.
-class BusShell final : public korvane::stubs::IMainShellApiStub {
- public:
-  VLForm* mainForm = nullptr;
-  mainshell::CommandBus bus;
-  VLForm* GetMainForm() override { return mainForm; }
-  bool SetLinkReceiver(void* window, int group, korvane::LinkCallback callback) override {
-    return bus.SetReceiver(window, group, callback);
-  }
-  void RemoveLinkReceiver(void* window) override { bus.RemoveReceiver(window); }
-  int GetLinkGroup(void* window) override { return bus.GroupOf(window); }
-  void SendCommand(void* sender, const char* name, const char* command, const char* text) override {
-    bus.SendFrom(sender, name, command, text);
-  }
-};
+using BusShell = autoorder_test::BusShell;
 
 class OptionPanelFixture : public autoorder_code_edit_test::CodeEditForm {
  protected:

@@ -15,6 +15,7 @@
 #include "CodeEditFixture.h"
 #include "CommandBus.h"
 #include "ManualRepairCtrl.h"
+#include "ShellDoubles.h"
 #include "Palette.h"
 #include "StopProfitLossCtrl.h"
 #include "WindowSlots.h"
@@ -32,25 +33,7 @@ inline constexpr char kOwn[] = "SPD a2305-a2309";     // self-defined, configure
 inline constexpr char kBare[] = "SPD a2309-a2305";    // self-defined, no configuration
 inline constexpr char kNoOffset[] = "SP a2305&es2309";  // leg B takes no open/close
 
-// A shell whose link and board operations are MainShell's own.
-class PanelShell final : public korvane::stubs::IMainShellApiStub {
- public:
-  VLForm* mainForm = nullptr;
-  mainshell::CommandBus bus;
-  mainshell::Board board;
-  VLForm* GetMainForm() override { return mainForm; }
-  bool SetLinkReceiver(void* window, int group, korvane::LinkCallback callback) override {
-    return bus.SetReceiver(window, group, callback);
-  }
-  void RemoveLinkReceiver(void* window) override { bus.RemoveReceiver(window); }
-  int GetLinkGroup(void* window) override { return bus.GroupOf(window); }
-  void SendCommand(void* sender, const char* name, const char* command, const char* text) override {
-    bus.SendFrom(sender, name, command, text);
-  }
-  int64_t PutBoardRecord(const void* bytes, int size) override { return board.Put(bytes, size); }
-  int GetBoardRecord(int64_t id, void* buffer, int size) override { return board.Get(id, buffer, size); }
-  void DropBoardRecord(int64_t id) override { board.Drop(id); }
-};
+using PanelShell = autoorder_test::BusShell;
 
 class PanelFixture : public autoorder_code_edit_test::CodeEditForm {
  public:

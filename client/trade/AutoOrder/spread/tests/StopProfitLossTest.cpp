@@ -12,6 +12,7 @@
 #include "CodeEditFixture.h"
 #include "Palette.h"
 #include "PriorityTypeCtrl.h"
+#include "ShellDoubles.h"
 #include "WindowSlots.h"
 #include "StopProfitLossCtrl.h"
 #include "korvane/PipeRecords.h"
@@ -26,17 +27,7 @@ constexpr char kOther[] = "SP a2309&a2401";
 constexpr char kThree[] = "SP a2305&a2309&a2401";
 constexpr char kEighths[] = "SP eighths";
 
-class BusShell final : public korvane::stubs::IMainShellApiStub {
- public:
-  VLForm* mainForm = nullptr;
-  std::vector<std::string> sent;
-  std::vector<void*> senders;
-  VLForm* GetMainForm() override { return mainForm; }
-  void SendCommand(void* window, const char* sender, const char* command, const char* text) override {
-    senders.push_back(window);
-    sent.push_back(std::string(sender) + "|" + command + "|" + text);
-  }
-};
+using BusShell = autoorder_test::RecordingShell;
 
 class StopTabFixture : public autoorder_code_edit_test::CodeEditForm {
  protected:
