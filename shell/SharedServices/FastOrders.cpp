@@ -194,7 +194,8 @@ FastOrders::Outcome FastOrders::CheckHedged(const korvane::TOrderInsert& given, 
   if (offsets && (automatic || order.Offset == 'N')) order.Offset = held > 0 ? 'C' : 'O';
   if (offsets && order.Offset == 'C') {
     if (held <= 0) return Refused(kNothingToCloseText);
-    order.OrderQty = std::min(order.OrderQty, held);
+    const std::int32_t asked = order.OrderQty;  // a packed field: copied before std::min binds it
+    order.OrderQty = std::min(asked, held);
     order.Offset = CloseOffset(coverMode, order.OrderQty, held, earlier);
   }
   Place(order, out);
