@@ -6,6 +6,7 @@
 // texts.
 #pragma once
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstring>
 #include <filesystem>
@@ -22,6 +23,7 @@
 #include "FastOrder.h"
 #include "Globals.h"
 #include "HotKeyTable.h"
+#include "Log.h"
 #include "Palette.h"
 #include "WindowSlots.h"
 #include "platform/Profile.h"
@@ -84,6 +86,12 @@ class AutoOrderFastWindow : public autoorder_code_edit_test::CodeEditForm {
  protected:
   void SetUp() override {
     CodeEditForm::SetUp();
+    // A settings file of the test's own (the hot keys, the ratio keys and
+    // the window's place): the suites of the plug-in's test program run
+    // side by side, and the program folder's file is theirs too.
+    savedFolder_ = autoorder::AutoOrderLog().Folder();
+    folder_ = std::filesystem::path(testing::TempDir()) / ("fastwin-" + std::to_string(getpid()));
+    autoorder::AutoOrderLog().SetFolder(folder_.string());
     std::filesystem::create_directories(std::filesystem::path(autoorder::HotKeySettingsFile()).parent_path());
     std::filesystem::remove(autoorder::HotKeySettingsFile());
     form->SetPos(0, 0);
@@ -116,6 +124,9 @@ class AutoOrderFastWindow : public autoorder_code_edit_test::CodeEditForm {
     }
     autoorder::ClearSlots();
     autoorder::TheAutoOrder().ResetForTest();
+    autoorder::AutoOrderLog().SetFolder(savedFolder_);
+    std::error_code ignored;
+    std::filesystem::remove_all(folder_, ignored);
     CodeEditForm::TearDown();
   }
 
@@ -156,6 +167,8 @@ class AutoOrderFastWindow : public autoorder_code_edit_test::CodeEditForm {
     return out;
   }
 
+  std::string savedFolder_;
+  std::filesystem::path folder_;
   FastShell fastShell;
   // Given to the window only by the cases that look at its order view.
   fakes::FakeTradeViews views;
