@@ -4,6 +4,7 @@
 // Texts are zero-terminated in the client's narrow code page unless a field
 // says UTF-8; all records are packed and little-endian.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 
 namespace korvane {
@@ -52,6 +53,26 @@ struct TOrderInsertReq {
   char ReqText2[31];  // the hub keeps 22 characters
 };
 static_assert(sizeof(TOrderInsertReq) == 357);
+
+// Request of 0x6153, a fast order's check: the order head, then how the
+// server prices and sizes it (the kind and ticks name the price, the ratio
+// scales the contract's default quantity).
+struct OrderCheckReq {
+  TOrderInsertReq Order;
+  std::int32_t Version;      // 32
+  std::int32_t Flags;        // 0x10 on every request, 0x1 for a back-hand
+  std::uint8_t Reserved365[64];
+  std::int32_t PriceKind;    // 0 last, 1 counterparty, 2 queue, 3 market, 4 the price at 170
+  std::int32_t PriceTicks;   // signed ticks that go with the kind
+  std::uint8_t AutoOffset;   // 1 when the offset is 'N'
+  std::uint8_t CtrlDown;     // 1 when Ctrl was held as the key fired
+  double Ratio;
+};
+static_assert(sizeof(OrderCheckReq) == 447);
+static_assert(offsetof(OrderCheckReq, Version) == 357 && offsetof(OrderCheckReq, Flags) == 361);
+static_assert(offsetof(OrderCheckReq, PriceKind) == 429 && offsetof(OrderCheckReq, PriceTicks) == 433);
+static_assert(offsetof(OrderCheckReq, AutoOffset) == 437 && offsetof(OrderCheckReq, CtrlDown) == 438);
+static_assert(offsetof(OrderCheckReq, Ratio) == 439);
 
 // The stops a condition order request (0x6100) attaches to the position its
 // order opens: entries from index 0, StopCount of them used.

@@ -34,6 +34,7 @@
 #include "ChartLines.h"
 #include "CloudLink.h"
 #include "ContractDataFeed.h"
+#include "FastOrders.h"
 #include "NoticePump.h"
 #include "OptionValues.h"
 #include "OrderEntry.h"
@@ -163,9 +164,17 @@ class SharedServices : public korvane::stubs::ISharedServicesStub, private korva
                               std::uint8_t, std::uint8_t) override {
     return CheckOrder(order, outText201, outValues);
   }
-  std::int32_t OrderCheck(const TOrderInsert* order, const void*, double, char* outText201, void* outValues,
-                          std::int32_t, std::int32_t, std::uint8_t, std::uint8_t) override {
-    return CheckOrder(order, outText201, outValues);
+  // The fast order window's checks are priced, sized and placed (FastOrders);
+  // every answer's text is UTF-8.
+  std::int32_t OrderCheck(const TOrderInsert* order, const void* extra, double ratio, char* outText201,
+                          void* outValues, std::int32_t kind, std::int32_t ticks, std::uint8_t automatic,
+                          std::uint8_t ctrl) override {
+    if (order != nullptr && standin::FastOrders::IsFastOrder(*order, extra))
+      return fast_.Answer(*order, extra, ratio, outText201, outValues, kind, ticks, automatic, ctrl);
+    return CheckOrder(order, outText201, outValues, platform::kCodePageUtf8);
+  }
+  std::int32_t QuickOperation(std::uint32_t operation, const char* userNo, const char* contractNo) override {
+    return fast_.QuickOperation(operation, userNo != nullptr ? userNo : "", contractNo != nullptr ? contractNo : "");
   }
   // Checked (0x10), echoed for confirmation (0x20) or placed (neither).
   bool OrderInsertEx(TOrderInsert* order, korvane::TServerResult* out, void* extra, std::int32_t priceRule,
@@ -561,6 +570,13 @@ class SharedServices : public korvane::stubs::ISharedServicesStub, private korva
     data->UnlockData();
   }
 
+  korvane::ISettingsStore* Settings() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (settings_ == nullptr && loader_ != nullptr)
+      settings_ = static_cast<korvane::ISettingsStore*>(loader_->CreatePluginApi(L"SettingsStore", L"9.5.0.1"));
+    return settings_;
+  }
+
   korvane::IVornApi* Feed() {
     std::lock_guard<std::mutex> lock(mutex_);
     if (feed_ == nullptr && loader_ != nullptr) {
@@ -603,7 +619,8 @@ class SharedServices : public korvane::stubs::ISharedServicesStub, private korva
     Notify([notice](ICommonUINotice* n) { n->OnNotice6574(&notice); });
   }
 
-  std::int32_t CheckOrder(const TOrderInsert* order, char* outText201, void* outValues) {
+  std::int32_t CheckOrder(const TOrderInsert* order, char* outText201, void* outValues,
+                          unsigned codePage = platform::kCodePageGbk) {
     if (order == nullptr) return kServerRefused;
     const std::u16string problem = standin::OrderProblem(*order);
     if (outValues != nullptr) {
@@ -618,7 +635,7 @@ class SharedServices : public korvane::stubs::ISharedServicesStub, private korva
       outText201[0] = '\0';
       if (!problem.empty()) {
         const std::wstring wide(problem.begin(), problem.end());
-        std::snprintf(outText201, 201, "%s", platform::FromWide(wide).c_str());
+        std::snprintf(outText201, 201, "%s", platform::FromWide(wide, codePage).c_str());
       }
     }
     return problem.empty() ? kServerOk : kServerRefused;
@@ -687,11 +704,12 @@ class SharedServices : public korvane::stubs::ISharedServicesStub, private korva
   standin::PluginLog log_{"SharedServices"};
   standin::ServerOrderBook book_;
   std::uint32_t rights_ = 0xFFFFFFFFu;
-  std::mutex mutex_;  // guards listeners_, loader_, hub_, feed_, noticeSubscribers_ and watchingPositions_
+  std::mutex mutex_;  // guards listeners_, loader_, hub_, feed_, settings_, noticeSubscribers_ and watchingPositions_
   std::set<std::pair<void*, int>> listeners_;
   TModuleLoaderApi* loader_ = nullptr;
   korvane::ITradeApi* hub_ = nullptr;
   korvane::IVornApi* feed_ = nullptr;
+  korvane::ISettingsStore* settings_ = nullptr;
   int noticeSubscribers_ = 0;
   bool watchingPositions_ = false;
   standin::OrderEntry entry_{[this](const std::string& c, standin::QuotePrices& q) { return QuoteOf(c, q); },
@@ -700,6 +718,9 @@ class SharedServices : public korvane::stubs::ISharedServicesStub, private korva
                              [this](const TOrderInsert& o, const void* stops) {
                                return cloud_ != nullptr && cloud_->ConditionOrder(&o, stops) != 0;
                              }};
+  standin::FastOrders fast_{standin::FastSourcesOf({[this] { return Hub(); }, [this] { return Feed(); },
+                                                   [this] { return Settings(); },
+                                                   [this](const std::string& line) { log_.Info("%s", line.c_str()); }})};
   standin::ContractDataFeed contracts_{[this] { return Feed(); },
                                        [this](const korvane::TContractDataKey& k) { return PositionsOf(k); },
                                        [this](const korvane::TContractData& d) {

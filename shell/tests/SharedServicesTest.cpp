@@ -133,9 +133,9 @@ TEST_F(SharedServicesTest, OrderChecksEchoTheOrderOrRefuseIt) {
     int32_t qty;
     char direct;
     int32_t result;
-    const char* text;  // GBK, as the answer carries it
+    std::string text;  // UTF-8, as the answer carries it
   };
-  const Case cases[] = {{4, 'B', 0, ""}, {0, 'B', 1, "委托数量必须大于0"}, {4, 'X', 1, "买卖方向无效"}};
+  const Case cases[] = {{4, 'B', 0, ""}, {0, 'B', 1, Utf8(u8"委托数量必须大于0")}, {4, 'X', 1, Utf8(u8"买卖方向无效")}};
   for (const Case& c : cases) {
     const auto order = Order(c.qty, 5600.5, c.direct);
     std::vector<uint8_t> body = Bytes(&order, 357);
@@ -321,6 +321,42 @@ TEST_F(ExtendedOrderTest, ChecksEchoesAndPlacesByTheSendFlags) {
     }
     EXPECT_EQ(Placed(), placed) << c.name;
   }
+}
+
+// The fast order window's checks (way 'F', 0x10 at 361) are priced from the
+// quote, sized, placed through the hub and answered with the placed
+// values; a refusal's text is UTF-8.
+TEST_F(ExtendedOrderTest, FastOrderChecksArePricedPlacedAndAnsweredWithThePlacedValues) {
+  ::setenv("SHELL_FAKE_QUOTE", "ZCE|F|SR|2309;5600;5599;5602", 1);
+  ::setenv("KORVANE_FAKE_COVER_MODE", "C", 1);
+  StartHost();
+  const auto fastCheck = [&](const char* contract, char direct, int32_t kind) {
+    korvane::OrderCheckReq req{};
+    req.Order = Order(0, 0, direct);
+    std::strcpy(req.Order.ContractNo, contract);
+    req.Order.OrderWay = 'F';
+    req.Order.OrderType = '2';
+    req.Order.ValidType = '0';
+    req.Order.Offset = 'N';
+    req.Version = 32;
+    req.Flags = 0x10;
+    req.PriceKind = kind;
+    req.AutoOffset = 1;
+    req.Ratio = 1;
+    Send('T', 0x6153, Bytes(&req, sizeof req), 447);
+    return ReadId(kRequestChannel, 0x6154);
+  };
+  const Frame placed = fastCheck("ZCE|F|SR|2309", 'B', 1);
+  ASSERT_EQ(placed.header.RecordSize, 652);
+  EXPECT_EQ(placed.At<int32_t>(447), 0) << placed.Text(451);
+  EXPECT_EQ(placed.At<double>(170), 5602.0) << "the ask";
+  EXPECT_EQ(placed.At<int32_t>(178), 1) << "no default quantity: 1";
+  EXPECT_EQ(placed.body()[168], 'O') << "nothing short: it opens";
+  EXPECT_TRUE(WaitTrace("NativeGateway InsertOrder 7001 10001 2 B O 5602.0000 1"));
+  const Frame refused = fastCheck("ZCE|F|SR|2401", 'B', 1);
+  EXPECT_EQ(refused.At<int32_t>(447), 1);
+  EXPECT_EQ(refused.Text(451), Utf8(u8"无行情，不能定价"));
+  EXPECT_EQ(Placed(), 1u);
 }
 
 // Order flag 0x100: the stand-in opens or closes by what the user holds

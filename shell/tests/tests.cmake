@@ -46,6 +46,11 @@ korvane_test(sharedservices_book_tests LABELS SharedServices
   SOURCES tests/ServerOrderBookTest.cpp SharedServices/ServerOrderBook.cpp LIBS pthread)
 target_include_directories(sharedservices_book_tests PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/SharedServices)
 
+# The fast order window's checks and quick operations over scripted sources.
+korvane_test(sharedservices_fast_tests LABELS SharedServices
+  SOURCES tests/FastOrdersTest.cpp SharedServices/FastOrders.cpp LIBS servicehost_records pthread)
+target_include_directories(sharedservices_fast_tests PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/SharedServices)
+
 # The contract data records on their own, against a MarketFeed driven step by step.
 korvane_test(sharedservices_feed_tests LABELS SharedServices
   SOURCES tests/ContractDataFeedTest.cpp SharedServices/ContractDataFeed.cpp ${SHELL_FAKE_STUBS}

@@ -510,6 +510,18 @@ void Run(const std::string& line) {
     Inject(platform::window::InputEvent::Kind::KeyDown, unsigned(n));
     Inject(platform::window::InputEvent::Kind::KeyUp, unsigned(n));
     Say("press sent");
+  } else if (cmd == "ctrlpress" || cmd == "ctrlup") {
+    // "ctrlpress n": key n pressed and let go on the main form with Ctrl
+    // held; the key state follows the injected stream at once, so Ctrl is
+    // let go by the next command ("ctrlup").
+    if (cmd == "ctrlup") {
+      Inject(platform::window::InputEvent::Kind::KeyUp, VK_CONTROL);
+    } else {
+      Inject(platform::window::InputEvent::Kind::KeyDown, VK_CONTROL);
+      Inject(platform::window::InputEvent::Kind::KeyDown, unsigned(n));
+      Inject(platform::window::InputEvent::Kind::KeyUp, unsigned(n));
+    }
+    Say(cmd + " sent");
   } else if (cmd == "keyup") {
     Inject(platform::window::InputEvent::Kind::KeyUp, unsigned(n));
     Inject(platform::window::InputEvent::Kind::KeyUp, VK_SHIFT);

@@ -1156,6 +1156,18 @@ class FakeClientLink::Api_ final : public korvane::stubs::IClientLinkStub {
   int InsertSpreadOrder(const void* record887) override {
     return record887 != nullptr ? RecordOrderAction("InsertSpreadOrder", record887, 887) : 0;
   }
+  // The fast order's check (447 bytes) and its quick operation (u32
+  // operation, user 21, contract 101: the 126 bytes of 0x6157).
+  int InsertOrderCheck(const void* record447) override {
+    return record447 != nullptr ? RecordOrderAction("InsertOrderCheck", record447, 447) : -1;
+  }
+  int QuickOperation(std::int32_t operation, const char* user, const char* contract) override {
+    std::string bytes(126, '\0');
+    std::memcpy(bytes.data(), &operation, 4);
+    if (user != nullptr) std::memcpy(bytes.data() + 4, user, strnlen(user, 20));
+    if (contract != nullptr) std::memcpy(bytes.data() + 25, contract, strnlen(contract, 100));
+    return RecordOrderAction("QuickOperation", bytes.data(), bytes.size());
+  }
   // The price pushes' requests, panel calls: "Req6500 user|sign|contract|
   // hedge", "Req6503", "Req6510 contract", "Req6513", "Req6520 user|sign|
   // contract|direct|hedge", "Req6523".

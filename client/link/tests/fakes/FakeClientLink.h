@@ -287,8 +287,9 @@ class FakeClientLink {
   void FailOrderActions(const std::string& op, int count);
   // The order windows' requests InsertOrder (357 bytes, answered with the
   // next request id), InsertConditionOrder (429) and InsertSpreadOrder (887)
-  // are table calls of those names; FailOrderActions fails them too. Their
-  // records, in order:
+  // are table calls of those names, and so are the fast order's
+  // InsertOrderCheck (447) and QuickOperation (126: operation, user,
+  // contract); FailOrderActions fails them too. Their records, in order:
   std::vector<std::string> OrderRequests(const std::string& op) const;
   // GetConfigValue's record of a type and key (copied whole into the
   // caller's record): the key itself, its commodity form or "Default".

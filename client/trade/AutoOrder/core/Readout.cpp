@@ -15,6 +15,8 @@
 //                             chips (spreadoptions/SpreadOptionsReadout.cpp)
 //   "fastkey ..."             the hot-key settings page (fastorder/FastOrderReadout.cpp)
 //   "arb ..."                 the local arbitrage tab (arbitrage/ArbitrageReadout.cpp)
+//   "arbpanel ..."            the arbitrage panel (spread/ArbitrageReadout.cpp)
+//   "fast ..."                the fast order window (fastorder/FastWindowReadout.cpp)
 //   "show <slot>", "hide <slot>"   "shown <0|1>"; -1 for an empty slot
 //   "title <slot>"            "title <the form's caption, UTF-8>"
 //   "op end"                  "end <EndLineDrawing>"
@@ -819,6 +821,7 @@ int ConditionDrive(const std::string& verb, std::istringstream& in, std::string&
 // The spread options pop-up's and chips' commands (spreadoptions/SpreadOptionsReadout.cpp).
 int SpreadOptionsDrive(const std::string& verb, std::istringstream& in, std::string& answer);
 int FastKeyDrive(std::istringstream& in, std::string& answer);  // fastorder/FastOrderReadout.cpp
+int FastWindowDrive(std::istringstream& in, std::string& answer);  // fastorder/FastWindowReadout.cpp
 int LineOrderDrive(const std::string& verb, std::istringstream& in, std::string& answer);  // lineorder/LineReadout.cpp
 int StopOpenCommand(std::istringstream& in, char* out, int size);  // stoporders/openstop/StopOpenReadout.cpp
 // The cloud stop-loss window's (stoporders/cloudstop/CloudStopReadout.cpp).
@@ -890,6 +893,7 @@ KORVANE_EXPORT int AutoOrderChainDrive(const char* command, char* out, int size)
   if (std::string a; verb == "option") return OptionDrive(in, a) < 0 ? -1 : Answer(a, out, size);
   if (std::string a; verb == "arbpanel") return ArbitragePanelDrive(in, a) < 0 ? -1 : Answer(a, out, size);
   if (std::string a; verb == "arb") return ArbitrageDrive(in, a) < 0 ? -1 : Answer(a, out, size);
+  if (std::string a; verb == "fast") return FastWindowDrive(in, a) < 0 ? -1 : Answer(a, out, size);
   if (verb == "radar") return RadarCommand(in, out, size);
   if (verb == "settings") return SettingsCommand(in, out, size);
   if (verb == "bank") return BankCommand(in, out, size);

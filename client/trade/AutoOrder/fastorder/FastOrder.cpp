@@ -10,6 +10,7 @@
 #include "CommodityCopy.h"
 #include "ContractCodes.h"
 #include "ControlThemes.h"
+#include "FastKeyActions.h"
 #include "FastRatioQtyWin.h"
 #include "Commands.h"
 #include "Globals.h"
@@ -597,10 +598,10 @@ void FastOrder::UnregisterKeys() {
   for (const auto& [code, ratio] : ratioKeys_) UnregisterFastKey(code);
 }
 
-bool FastOrder::OnHotKey(int, int, int, int vkey) {
+bool FastOrder::OnHotKey(int f1, int, int f3, int vkey) {
   auto* window = dynamic_cast<FastOrder*>(SlotOf(Window::kFastOrder));
-  if (window == nullptr) return false;
-  return window->ApplyRatioKey(vkey);
+  if (window == nullptr || !window->IsShown() || f1 != 0 || f3 != 0) return false;
+  return RunFastKey(*window, vkey);
 }
 
 // ---- Binding changes ----

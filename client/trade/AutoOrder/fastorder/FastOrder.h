@@ -97,7 +97,8 @@ class FastOrder : public BasePopDlg,
   void OnHotKeyChanged(int action, int oldCode, int newCode, bool changed) override;
 
   // MainShell's hot-key callback: reaches the window through its slot
-  // (none: false). Ratio keys set the ratio.
+  // (none: false); hidden, or with Alt or Shift held: false. The bound
+  // action runs (FastKeyActions), else a ratio key sets the ratio.
   static bool OnHotKey(int f1, int f2, int f3, int vkey);
 
   void SavePos();
