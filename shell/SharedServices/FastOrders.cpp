@@ -103,12 +103,7 @@ std::string FastOrders::Price(const korvane::TOrderInsert& order, std::int32_t k
   if (!s_.quote || !s_.quote(korvane::ContractKeyText(order.Contract), q)) return kNoQuoteText;
   double base = 0;
   bool has = false;
-  switch (kind) {
-    case 0: base = q.last, has = q.hasLast; break;
-    case 1: base = buy ? q.ask : q.bid, has = buy ? q.hasAsk : q.hasBid; break;
-    case 2: base = buy ? q.bid : q.ask, has = buy ? q.hasBid : q.hasAsk; break;
-    default: return kBadKindText;
-  }
+  if (!PriceOfKind(q, kind, buy, base, has)) return kBadKindText;
   if (!has || base <= 0) return kNoQuoteText;
   double price = OnTick(base + (buy ? 1 : -1) * ticks * tick, tick);
   if (q.limitUp > 0) price = std::min(price, q.limitUp);

@@ -22,11 +22,12 @@
 #include <korvane/TradeApi.h>
 #include <korvane/VornApi.h>
 
+#include "OrderEntry.h"
+
 namespace standin {
 
-struct FastQuote {
-  double last = 0, bid = 0, ask = 0, limitUp = 0, limitDown = 0;
-  bool hasLast = false, hasBid = false, hasAsk = false;
+struct FastQuote : QuotePrices {
+  double limitUp = 0, limitDown = 0;
 };
 
 // What the hub holds of a user in a contract.

@@ -75,15 +75,9 @@ std::u16string OrderEntry::ResolvePrice(korvane::TOrderInsert& order, std::int32
   }
   QuotePrices q;
   if (!quote_ || !quote_(korvane::ContractKeyText(order.Contract), q)) return u"无行情，不能定价";
-  const bool buy = order.Direct == 'B';
   double price = 0;
   bool has = false;
-  switch (rule) {
-    case 0: price = q.last, has = q.hasLast; break;
-    case 1: price = buy ? q.ask : q.bid, has = buy ? q.hasAsk : q.hasBid; break;
-    case 2: price = buy ? q.bid : q.ask, has = buy ? q.hasBid : q.hasAsk; break;
-    default: return u"价格方式无效";
-  }
+  if (!PriceOfKind(q, rule, order.Direct == 'B', price, has)) return u"价格方式无效";
   if (!has) return u"无行情，不能定价";
   order.OrderType = '2';
   order.OrderPrice = price;

@@ -18,6 +18,19 @@ struct QuotePrices {
   bool hasLast = false, hasBid = false, hasAsk = false;
 };
 
+// The price of price kind `kind` for a buy or a sell: 0 the last, 1 the
+// opposite best, 2 the own side's best; false for another kind. `has` says
+// whether the quote holds that price.
+inline bool PriceOfKind(const QuotePrices& q, int kind, bool buy, double& price, bool& has) {
+  switch (kind) {
+    case 0: price = q.last, has = q.hasLast; return true;
+    case 1: price = buy ? q.ask : q.bid, has = buy ? q.hasAsk : q.hasBid; return true;
+    case 2: price = buy ? q.bid : q.ask, has = buy ? q.hasBid : q.hasAsk; return true;
+    default: return false;
+  }
+}
+
+
 class OrderEntry {
  public:
   // The contract's current prices, false without a quote.
