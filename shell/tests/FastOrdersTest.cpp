@@ -92,7 +92,12 @@ class FastOrdersServed : public ::testing::Test {
     return p;
   }
 
-  standin::FastQuote quote{100, 99, 101, 0, 0, true, true, true};
+  standin::FastQuote quote = [] {
+    standin::FastQuote q;
+    q.last = 100, q.bid = 99, q.ask = 101;
+    q.hasLast = q.hasBid = q.hasAsk = true;
+    return q;
+  }();
   bool hasQuote = true;
   double tick = 1;
   char coverMode = 'C';
