@@ -461,6 +461,16 @@ bool QuoteFramesProbeRun(const std::string& line) {
     Say("qf chartbars " +
         (fn && fn(parts.chart, count, text.data(), static_cast<int>(text.size())) >= 0 ? std::string(text.data())
                                                                                          : std::string("none")));
+  } else if (verb == "chartvalues") {
+    // The frame's chart's bars and its indicators' newest values, as
+    // QuoteBoard's read-out gives them ("qf chartvalues bars=<n> ...").
+    using Fn = int (*)(korvane::QChartCtrlApi*, char*, int);
+    auto fn = parts.chart ? reinterpret_cast<Fn>(PluginEntryPoint(parts.chart, "QuoteBoardChartIndicatorValues"))
+                          : nullptr;
+    std::vector<char> text(1 << 17);
+    Say("qf chartvalues " + (fn && fn(parts.chart, text.data(), static_cast<int>(text.size())) >= 0
+                                 ? std::string(text.data())
+                                 : std::string("none")));
   } else if (verb == "chartlines") {
     // The trade lines the frame's chart draws, as QuoteBoard's read-out
     // gives them ("qf chartlines conditions=... positions=... stops=...").
