@@ -172,7 +172,14 @@ TEST_F(OptionDeskChain, ACallOfTheQuotesOpensTheCalculatorWithItsFiguresAndBlack
   const std::string mainShown = AskUntil("mainstate", "mainstate",
                                      [](const std::string& l) { return l.rfind("mainstate shown 1", 0) == 0; }, 600);
   ASSERT_EQ(mainShown.rfind("mainstate shown 1", 0), 0u) << mainShown << Recent();
-  ASSERT_TRUE(PickMenuItem(e2e::Utf8(u8"窗口"), e2e::Utf8(u8"期权 (OptionQuote)"))) << Recent();
+  // The menu opens on the UI loop's own time, which a client still starting
+  // under the sanitizers may take: a trader looks again.
+  bool picked = false;
+  for (int i = 0; i < 10 && !picked; ++i) {
+    if (i > 0) std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    picked = PickMenuItem(e2e::Utf8(u8"窗口"), e2e::Utf8(u8"期权 (OptionQuote)"));
+  }
+  ASSERT_TRUE(picked) << Recent();
   const auto listed = [](const std::string& a) {
     const std::string calls = DeskValue(a, "calls");
     return calls != "?" && !calls.empty() && calls.front() != '-';

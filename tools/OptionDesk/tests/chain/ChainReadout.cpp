@@ -10,12 +10,12 @@
 
 #include "CalcForm.h"
 #include "DialogLayout.h"
+#include "FormPicture.h"
 #include "korvane/VornCtrl.h"
 #include "korvane/vorn/VCButton.h"
 #include "korvane/vorn/VCEdit.h"
 #include "platform/Codepage.h"
 #include "platform/Process.h"
-#include "platform/gfx/Gfx.h"
 #include "platform/window/Window.h"
 
 namespace optiondesk {
@@ -38,32 +38,6 @@ std::string Shown(VCEdit* edit) {
   for (char& c : text)
     if (c == ' ') c = '_';
   return text;
-}
-
-bool SavePresented(VLForm* form, const std::string& path) {
-  namespace gfx = platform::gfx;
-  platform::window::Window* window = form->GetHwnd();
-  if (window == nullptr) return false;
-  const double scale = ComGetDPIMulti(1) > 0 ? ComGetDPIMulti(1) : 1.0;
-  unsigned w = 0, h = 0;
-  form->GetSize(w, h);
-  const int pw = int(w * scale), ph = int(h * scale);
-  if (pw <= 0 || ph <= 0) return false;
-  auto picture = gfx::RenderTarget::CreateImageTarget(pw, ph, 96, 96);
-  picture->BeginDraw();
-  picture->Clear({0, 0, 0, 1});
-  for (int y = 0; y < ph; ++y) {
-    for (int x = 0; x < pw;) {
-      const std::uint32_t p = window->ReadPresentedPixel(x, y);
-      int end = x + 1;
-      while (end < pw && window->ReadPresentedPixel(end, y) == p) ++end;
-      const D3DCOLORVALUE colour{gfx::PixelR(p) / 255.f, gfx::PixelG(p) / 255.f, gfx::PixelB(p) / 255.f, 1.f};
-      picture->FillRectangle({float(x), float(y), float(end), float(y + 1)}, gfx::SolidBrush(colour));
-      x = end;
-    }
-  }
-  picture->EndDraw();
-  return picture->SavePng(path);
 }
 
 class ReadoutPoller : public VLCtrl {
@@ -124,7 +98,7 @@ class ReadoutPoller : public VLCtrl {
     } else if (verb == "png") {
       std::string path;
       words >> tag >> path;
-      const bool saved = SavePresented(&form_, path);
+      const bool saved = SaveFormPng(&form_, path);
       WriteWhole(folder_ / "optiondesk.png", tag + (saved ? " 1" : " 0") + "\n");
     }
   }
