@@ -240,7 +240,7 @@ TEST_F(OptionDeskChain, ACallOfTheQuotesOpensTheCalculatorWithItsFiguresAndBlack
 
   // Prices and Greeks: Black's values at the shown inputs, to the shown
   // four decimals (the calculator's normal distribution is a polynomial
-  // good to about 1e-7 of the price).
+  // good to about 1e-7).
   const Black black{BoxNumber(boxes, 1000), BoxNumber(boxes, 1002), BoxNumber(boxes, 1003) / 100,
                     BoxNumber(boxes, 1004) / 100, days / 365.0};
   const double near = 0.00006 + 2e-7 * (black.s + black.x);
@@ -256,9 +256,14 @@ TEST_F(OptionDeskChain, ACallOfTheQuotesOpensTheCalculatorWithItsFiguresAndBlack
       {1021, black.Vega(), "call vega"},        {1018, black.Vega(), "put vega"},
       {1023, black.Rho(true), "call rho"},      {1024, black.Rho(false), "put rho"},
   };
-  for (const auto& box : shown)
-    EXPECT_NEAR(BoxNumber(boxes, box.id), box.want, box.id == 1019 || box.id == 1022 ? 20 * near : near)
-        << box.what << " in " << boxes;
+  // The polynomial's error reaches the prices through S and X, theta
+  // through r·S and r·X; the other figures only by the last shown digit.
+  for (const auto& box : shown) {
+    const double within = box.id == 1013 || box.id == 1014   ? near
+                          : box.id == 1019 || box.id == 1022 ? 0.00006 + black.r * (near - 0.00006)
+                                                             : 0.00006;
+    EXPECT_NEAR(BoxNumber(boxes, box.id), box.want, within) << box.what << " in " << boxes;
+  }
 
   // "Calc": the implied volatilities of the market prices the grid gave,
   // and each side's values at its own volatility.
