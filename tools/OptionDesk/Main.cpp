@@ -18,6 +18,9 @@
 #include "korvane/VornLib.h"
 #include "platform/Process.h"
 #include "platform/window/Window.h"
+#ifdef OPTIONDESK_CHAIN_READOUT
+#include "tests/chain/ChainReadout.h"
+#endif
 
 namespace optiondesk {
 
@@ -70,6 +73,9 @@ int CdlgApp::InitInstance() {
   dialog.InitControls();
   WriteStartLog(dialog.StartLog());
   form->Sync();
+#ifdef OPTIONDESK_CHAIN_READOUT
+  StartChainReadout(*form);
+#endif
   VL_MsgLoop();
   return 0;
 }

@@ -785,7 +785,7 @@ void Run(const std::string& line) {
     VLForm* form = window != nullptr ? VL_FormOfWindow(window) : nullptr;
     VCMenuView* view = form != nullptr ? FindMenuView(form->GetInline()) : nullptr;
     if (view == nullptr && ++waited < 100) {
-      g_pending.insert(0, line + "\n");
+      Requeue(line);  // under its tag: the asker waits for this answer
       return;
     }
     waited = 0;

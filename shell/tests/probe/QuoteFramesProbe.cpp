@@ -246,10 +246,11 @@ bool DoubleClickOnMainWindow(int x, int y) {
   return true;
 }
 
-// "qf optionclick <what> <a> <b>": a click where QuoteBoard's option spot
-// read-out places `what` in the option frame's grid (the places on the
-// grid's own form: 0-3); false without the frame or the place.
-bool OptionFrameClick(int what, int a, int b) {
+// "qf optionclick <what> <a> <b> [<button>]": a click (left, or 2: right)
+// where QuoteBoard's option spot read-out places `what` in the option
+// frame's grid (the places on the grid's own form: 0-3); false without the
+// frame or the place.
+bool OptionFrameClick(int what, int a, int b, int button) {
   Parts parts;
   if (what < 0 || what > 3 || !OtherFrameParts("OptionQuote", 0, parts) || parts.grid == nullptr) return false;
   using Fn = int (*)(korvane::QGridCtrlApi*, int, int, int, char*, int);
@@ -258,7 +259,13 @@ bool OptionFrameClick(int what, int a, int b) {
   if (fn == nullptr || fn(parts.grid, what, a, b, text, sizeof text) < 0) return false;
   std::istringstream in(text);
   int x = 0, y = 0;
-  return in >> x >> y && ClickOnMainWindow(x, y);
+  if (!(in >> x >> y)) return false;
+  if (button != 2) return ClickOnMainWindow(x, y);
+  korvane::IMainShellApi* shell = Shell();
+  VLForm* form = shell ? shell->GetMainForm() : nullptr;
+  if (form == nullptr) return false;
+  InjectClickOf(form, x, y, 2);
+  return true;
 }
 
 // The option-strategy frame's panel; null without that frame.
@@ -443,9 +450,10 @@ bool QuoteFramesProbeRun(const std::string& line) {
     auto fn = found ? reinterpret_cast<Fn>(PluginEntryPoint(other.grid, "QuoteBoardGridMenuCommand")) : nullptr;
     Say("qf menu " + std::to_string(fn ? fn(other.grid, id) : -1));
   } else if (verb == "optionclick") {
-    int what = 0, a = 0, b = 0;
+    int what = 0, a = 0, b = 0, button = 1;
     in >> what >> a >> b;
-    Say(std::string("qf optionclick ") + (OptionFrameClick(what, a, b) ? "1" : "0"));
+    if (!(in >> button)) button = 1;
+    Say(std::string("qf optionclick ") + (OptionFrameClick(what, a, b, button) ? "1" : "0"));
   } else if (verb == "strategyclick") {
     int x = 0, y = 0;
     in >> x >> y;
@@ -489,6 +497,16 @@ bool QuoteFramesProbeRun(const std::string& line) {
     Say("qf chartbars " +
         (fn && fn(parts.chart, count, text.data(), static_cast<int>(text.size())) >= 0 ? std::string(text.data())
                                                                                          : std::string("none")));
+  } else if (verb == "chartvalues") {
+    // The frame's chart's bars and its indicators' newest values, as
+    // QuoteBoard's read-out gives them ("qf chartvalues bars=<n> ...").
+    using Fn = int (*)(korvane::QChartCtrlApi*, char*, int);
+    auto fn = parts.chart ? reinterpret_cast<Fn>(PluginEntryPoint(parts.chart, "QuoteBoardChartIndicatorValues"))
+                          : nullptr;
+    std::vector<char> text(1 << 17);
+    Say("qf chartvalues " + (fn && fn(parts.chart, text.data(), static_cast<int>(text.size())) >= 0
+                                 ? std::string(text.data())
+                                 : std::string("none")));
   } else if (verb == "chartlines") {
     // The trade lines the frame's chart draws, as QuoteBoard's read-out
     // gives them ("qf chartlines conditions=... positions=... stops=...").

@@ -473,6 +473,40 @@ KORVANE_EXPORT int QuoteBoardChartIndicators(korvane::QChartCtrlApi* api, char* 
   return ReadoutAnswer(text, out, size);
 }
 
+// Indicator values: "bars=<n> closes=<close,...> vols=<volume,...>" of
+// every bar the chart holds, oldest first, then per indicator line of every
+// pane " <group>.<line>=<its value at the newest bar, nan for none>/<points>".
+KORVANE_EXPORT int QuoteBoardChartIndicatorValues(korvane::QChartCtrlApi* api, char* out, int size) {
+  if (api == nullptr) return -1;
+  quoteboard::KLineControl* chart = static_cast<quoteboard::QChartControl*>(api)->chart();
+  if (chart == nullptr) return -1;
+  const quoteboard::CCandleSeries* series = chart->mainSeries();
+  const int n = series ? static_cast<int>(series->bars().GetCount()) : 0;
+  std::string closes, vols;
+  for (int i = 0; i < n; ++i) {
+    const korvane::CltHisQuoteData& b = series->bars().GetAt(static_cast<unsigned>(i));
+    closes += (i == 0 ? "" : ",") + ReadoutNumber(b.Close);
+    vols += (i == 0 ? "" : ",") + std::to_string(b.Qty);
+  }
+  std::string text = "bars=" + std::to_string(n) + " closes=" + (n ? closes : "-") + " vols=" + (n ? vols : "-");
+  for (int p = 0; p < chart->AreaCount(); ++p) {
+    std::vector<int> keys;
+    chart->Area(p)->CollectIndicatorKeys(keys);
+    for (int key : keys) {
+      quoteboard::CIndicatorGroup* group = chart->Area(p)->FindIndicator(key);
+      if (!group) continue;
+      for (const auto& line : group->series) {
+        const int points = static_cast<int>(line->GetCount());
+        char value[64] = "nan";
+        if (points > 0) std::snprintf(value, sizeof value, "%.17g", line->GetAt(static_cast<unsigned>(points - 1)).Value);
+        text += " " + korvane::common::WideToUtf8String(group->name) + "." +
+                korvane::common::WideToUtf8String(line->name) + "=" + value + "/" + std::to_string(points);
+      }
+    }
+  }
+  return ReadoutAnswer(text, out, size);
+}
+
 // "pen=<kind, -1 none> placing=<0|1> tool=<the tool bar's tool> hold=<drag
 // hold setting> left=<pane 0's left> top=<its plot top> bottom=<its plot
 // bottom> vtop=<the value at top> vbottom=<the value at bottom>
