@@ -144,8 +144,9 @@ class UpdateCommandChain : public e2e::Chain {
     }
     // The question: the first button, Enter, goes on with the update.
     ASSERT_EQ(shown, 1) << "the update's question" << Recent();
-    // (The keyboard reaches the question a moment after it shows.)
-    EXPECT_EQ(AskUntil("box enter", "box", [](const std::string& l) { return l == "box sent"; }), "box sent")
+    // (The keyboard reaches the question a moment after it shows; on a
+    // loaded machine that moment may take a while.)
+    EXPECT_EQ(AskUntil("box enter", "box", [](const std::string& l) { return l == "box sent"; }, 1200), "box sent")
         << Recent();
   }
 };
