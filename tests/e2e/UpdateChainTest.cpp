@@ -277,6 +277,31 @@ bool AwaitThat(const std::function<bool()>& done, int tenths = 2400) {
   return done();
 }
 
+// The windows on the X display, as `xwininfo -root -tree` lists them (one
+// a line: id, "name", size and place).
+std::string DesktopWindows() {
+  std::string text;
+  if (std::FILE* list = ::popen("xwininfo -root -tree 2>&1", "r")) {
+    char buf[4096];
+    for (size_t n; (n = std::fread(buf, 1, sizeof buf, list)) > 0;) text.append(buf, n);
+    ::pclose(list);
+  }
+  return text;
+}
+
+// Whether the desktop shows UpdateFetcher's progress window (500 x 310,
+// its caption in one of the program's languages).
+bool ProgressWindowShown() {
+  const std::string windows = DesktopWindows();
+  std::istringstream lines(windows);
+  for (std::string line; std::getline(lines, line);) {
+    if (line.find("500x310") == std::string::npos) continue;
+    for (const char8_t* caption : {u8"\"Upgrading,please wait...\"", u8"\"升級中，請稍後...\"", u8"\"升级中，请稍后...\""})
+      if (line.find(e2e::Utf8(caption)) != std::string::npos) return true;
+  }
+  return false;
+}
+
 // Every entry of an installation folder: its kind and, for a file, its
 // bytes' digest; a link's target. The live data (log/, server/log/) and the
 // probe's pipes (the test's, no part of an installation) left out.
@@ -487,6 +512,7 @@ class UpdateRefusedChain : public UpdatePackagesChain {
         << RunLogs() << "---- the program folder's copy\n" << e2e::FileText(root / "log/tvupdate.log");
     const std::vector<int> window = PidsRunning(root / "UpdateFetcher");
     ASSERT_EQ(window.size(), 1u) << "the failed window waits for the trader";
+    EXPECT_TRUE(AwaitThat(ProgressWindowShown, 300)) << "the trader sees the failed window\n" << DesktopWindows();
     // The trader closes it.
     ::kill(window[0], SIGTERM);
     ASSERT_TRUE(AwaitThat([&] { return PidsRunning(root / "UpdateFetcher").empty(); })) << RunLogs();
