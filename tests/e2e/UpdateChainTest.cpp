@@ -474,7 +474,11 @@ TEST_F(UpdatePackagesChain, AGoodPackageInstallsAndItsBackupBringsTheFolderBack)
   ASSERT_TRUE(ended) << "the restore did not end\n" << RunLogs();
   EXPECT_EQ(restore->ExitCode(), 0);
   EXPECT_NE(RunLogs().find(e2e::Utf8(u8"还原完成 ") + backups[0]), std::string::npos) << RunLogs();
-  EXPECT_EQ(ContentsDiffer(kept, FolderContents(root)), "") << "the folder is the backup again";
+  // (The restored client, started as the restore ends, rewrites its
+  // workspace as it runs: that file is its own.)
+  std::map<std::string, std::string> restored = FolderContents(root), backedUp = kept;
+  for (auto* listing : {&restored, &backedUp}) listing->erase("config/MainShell/Workspace.dat");
+  EXPECT_EQ(ContentsDiffer(backedUp, restored), "") << "the folder is the backup again";
   EXPECT_EQ(e2e::FileText(root / "korvane v9.5"), client);
   EXPECT_FALSE(fs::exists(root / "config/UpdateNote.txt"));
   EXPECT_EQ(platform::ProfileGetString((root / "update.ini").string(), "version", "cur", ""), "9.5.1.1");
