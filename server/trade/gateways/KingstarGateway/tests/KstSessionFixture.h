@@ -264,7 +264,9 @@ class KstSession : public ::testing::Test {
   bool WaitReady() { return ctptest::WaitForStatus(spi_, 26); }
 
   std::string root_;
-  simtest::SimFrontProcess sim_;
+  // Prices stand still between the cases' own "price" steps: a walking book
+  // would fill an order at a price the case did not set.
+  simtest::SimFrontProcess sim_{"", {"--tick-ms", "86400000"}};
   Loader loader_;
   RecordingSpi spi_;
   std::unique_ptr<kingstar::KstTrade> trade_;
