@@ -328,12 +328,15 @@ int UfxTrade::QryBill(const korvane::TBillQry* query) {
   // daily bill of the date.
   int begin = end;
   if (query->BillType == 'M') begin = date_text_to_int(date.size() >= 10 ? date.substr(0, 8) + "01" : date);
+  // The answer comes on the link thread and may come before the send has
+  // returned: the bills stay locked from the send until the entry is in, so
+  // the answer's lookup waits for it (it was dropped, and the bill lost).
+  std::lock_guard<std::mutex> g(billLock_);
   const int handle = SendQuery(339851, Build({"user_token", "op_entrust_way", "op_station", "client_id",
                                               {"fund_account", std::string(gateway::field_text(query->UserNo))},
                                               "password", {"begin_date", std::to_string(begin)},
                                               {"end_date", std::to_string(end)}, {"money_type", "0"},
                                               {"total_type", "0"}, {"language_type", "2052"}}));
-  std::lock_guard<std::mutex> g(billLock_);
   pendingBills_.emplace(handle > 0 ? handle : 0, *query);
   return 0;
 }

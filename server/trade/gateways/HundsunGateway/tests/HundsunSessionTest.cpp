@@ -210,6 +210,9 @@ class RecordingSpi : public korvane::stubs::IRawTradeSpiStub, public ctptest::Ev
     add({"login", error, 0, std::string(login->ErrorText)});
   }
   void OnChangePsw(IRawTradeApi*, const TLogin*, int error) override { add({"changepsw", error}); }
+  void OnBill(IRawTradeApi*, const korvane::TBillHead* bill, int error) override {
+    add({"bill", error, 0, bill != nullptr ? std::string(bill->UserNo) : ""});
+  }
   void OnBankAccount(IRawTradeApi*, const korvane::TBankAccount* a, int error, char) override {
     add({"bankaccount", error, 0,
          std::string(a->UserNo) + "|" + a->BankNo + "|" + a->BankAccount + "|" + a->CurrencyNo + "|" + a->BankName});
@@ -1378,6 +1381,28 @@ TEST_F(HundsunSession, ExercisesAndQuotesOnTheCounter) {
   ASSERT_TRUE(hub.WaitOrder(82, [](const korvane::TOrder& r) { return r.OrderNo[0] == 'C'; }, &seen));
   EXPECT_EQ(seen.OrderState, '3');
   EXPECT_EQ(std::strlen(seen.OrderNo), 11u);
+}
+
+// A bill whose answer comes before its send has returned (the library's
+// send held for 300 ms) still reaches the hub: the answer was dropped when
+// its request was filed only after the send.
+TEST_F(HundsunSession, ABillAnsweredBeforeItsSendReturnsIsReported) {
+  ::setenv("SIM_T2_SEND_FAULTS", "339851/300", 1);
+  UfxHubData& hub = TheLoader().hub.data;
+  RecordingSpi spi(&hub);
+  ctptest::Adapter adapter(*plugin_, spi);
+  TLogin l = Login("10001");
+  ASSERT_TRUE(OpenedToReady(adapter, spi, l));
+  const std::size_t mark = spi.Mark();
+  korvane::TBillQry q{};
+  gateway::copy_field(q.UserNo, "10001");
+  q.BillType = 'D';
+  gateway::copy_field(q.BillDate, l.TradeDate);
+  ASSERT_EQ(adapter->QryBill(&q), 0);
+  ASSERT_TRUE(spi.WaitSince(mark, "bill", 1)) << ::testing::PrintToString(spi.Steps());
+  const auto bills = spi.Since(mark, "bill");
+  EXPECT_EQ(bills[0].code, 0);
+  EXPECT_EQ(bills[0].text, "10001");
 }
 
 // Offset settings of an option at the counter: a setting comes back by its
