@@ -11,7 +11,10 @@
 // BM_PlainKeyEvent: the same key pressed on a form with no hot key: the
 // same hook walks an empty table and the key reaches the focused control's
 // OnKeyDown, timed there.
-// Each iteration is timed by hand from the injected event; the median and
+// BM_HotKeyBindingsRead: the bindings read from the settings file as the
+// key's action reads them on every press (one profile read per action),
+// the share of the fast key's time spent on the file.
+// The key runs are timed by hand from the injected event; the median and
 // the 99th percentile are reported as counters (microseconds).
 #include <benchmark/benchmark.h>
 #include <unistd.h>
@@ -156,6 +159,7 @@ struct FastRig {
   std::unique_ptr<autoorder_test::TableLangPack> lang;
   VLForm* form = nullptr;
   autoorder::FastOrder* win = nullptr;
+  std::filesystem::path folder;  // the settings file's, removed at exit
   std::string failure;
 
   FastRig() {
@@ -172,8 +176,7 @@ struct FastRig {
     g_shell = &shell;
     SetKeyDownHook(BenchKeyHook);
 
-    const std::filesystem::path folder =
-        std::filesystem::temp_directory_path() / ("fastkey-bench-" + std::to_string(getpid()));
+    folder = std::filesystem::temp_directory_path() / ("fastkey-bench-" + std::to_string(getpid()));
     autoorder::AutoOrderLog().SetFolder(folder.string());
     std::filesystem::create_directories(std::filesystem::path(autoorder::HotKeySettingsFile()).parent_path());
     std::ofstream(autoorder::HotKeySettingsFile(), std::ios::binary | std::ios::trunc)
@@ -224,7 +227,14 @@ struct FastRig {
 };
 
 FastRig& Rig() {
-  static FastRig* rig = new FastRig;  // kept: see above
+  static FastRig* rig = [] {
+    auto* r = new FastRig;  // kept: see above
+    std::atexit([] {
+      std::error_code ignored;
+      std::filesystem::remove_all(Rig().folder, ignored);
+    });
+    return r;
+  }();
   return *rig;
 }
 
@@ -307,6 +317,22 @@ void BM_PlainKeyEvent(benchmark::State& state) {
   rig.shell.tableOn = true;
 }
 BENCHMARK(BM_PlainKeyEvent)->UseManualTime()->Unit(benchmark::kMicrosecond)->Iterations(5000);
+
+void BM_HotKeyBindingsRead(benchmark::State& state) {
+  Rig();
+  const std::string file = autoorder::HotKeySettingsFile();
+  std::size_t bound = 0, actions = 0;
+  for (auto _ : state) {
+    autoorder::HotKeyMap bindings;
+    autoorder::LoadHotKeys(file, bindings);
+    bound += std::size_t(bindings.at("iPendingBuy") == int(kKeyA));
+    actions = bindings.size();
+    benchmark::DoNotOptimize(bindings);
+  }
+  if (bound != std::size_t(state.iterations())) state.SkipWithError("the binding was not read");
+  state.counters["actions"] = double(actions);
+}
+BENCHMARK(BM_HotKeyBindingsRead)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 
