@@ -432,27 +432,40 @@ TEST_F(HeldConditionOrdersChain, ATimedCloseFromThePositionListFiresWhenTheClock
   const std::vector<std::string> made = SplitHeldText(Ask("tv holds 6", "tv "), ' ');
   ASSERT_EQ(made.size(), 3u) << Recent();
   const std::string slot = made[1];
+  // The long listed with a closable lot, as the trader sees it before the
+  // menu offers its close (" <contract>:<direct>:<qty>:<closable>").
+  auto closable = [](const std::string& listed) {
+    const std::string key = " SHFE|F|CU|2309:B:";
+    const std::size_t at = listed.find(key);
+    if (at == std::string::npos) return -1;
+    const std::size_t colon = listed.find(':', at + key.size());
+    return colon == std::string::npos ? -1 : std::atoi(listed.c_str() + colon + 1);
+  };
   std::string rows;
-  for (int i = 0; i < 300 && rows.find(" SHFE|F|CU|2309:B:") == std::string::npos; ++i) {
+  for (int i = 0; i < 300 && closable(rows) < 1; ++i) {
     if (i > 0) std::this_thread::sleep_for(std::chrono::milliseconds(100));
     rows = Ask("tv holdrows " + slot, "tv ");
   }
-  ASSERT_NE(rows.find(" SHFE|F|CU|2309:B:"), std::string::npos) << rows << Recent();
+  ASSERT_GE(closable(rows), 1) << rows << Recent();
 
-  // The trader's right click and the command, as the menu shows it.
-  EXPECT_EQ(Ask("tv hrclick " + slot + " SHFE|F|CU|2309", "tv "), "tv hrclicked") << Recent();
-  std::string picked;
-  for (int i = 0; i < 100; ++i) {
-    picked = Ask("tv hpick " + slot + " 14", "tv ");
-    if (picked != "tv hpick hidden") break;
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-  }
-  ASSERT_EQ(picked, "tv hpicked") << Recent();
+  // The trader's right click and the command, as the menu shows it; a click
+  // the menu took before it was on the screen is made again, as a trader
+  // clicks again when nothing opened.
   std::string dialog;
-  for (int i = 0; i < 100; ++i) {
-    dialog = Ask("ao timed read", "ao timed");
-    if (dialog.rfind("ao timed open=1 ", 0) == 0) break;
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  for (int attempt = 0; attempt < 3 && dialog.rfind("ao timed open=1 ", 0) != 0; ++attempt) {
+    EXPECT_EQ(Ask("tv hrclick " + slot + " SHFE|F|CU|2309", "tv "), "tv hrclicked") << Recent();
+    std::string picked;
+    for (int i = 0; i < 100; ++i) {
+      picked = Ask("tv hpick " + slot + " 14", "tv ");
+      if (picked != "tv hpick hidden") break;
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    ASSERT_EQ(picked, "tv hpicked") << Recent();
+    for (int i = 0; i < 50; ++i) {
+      dialog = Ask("ao timed read", "ao timed");
+      if (dialog.rfind("ao timed open=1 ", 0) == 0) break;
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
   }
   ASSERT_EQ(dialog.rfind("ao timed open=1 ", 0), 0u) << dialog << Recent();
   // The long's contract, closed by a sell.
