@@ -361,4 +361,18 @@ inline std::string Assigned(const std::string& line, const std::string& key) {
   return {};
 }
 
+// A chart read-out's "a:b:c:d,..." as rectangles (none for "-").
+struct MarkBox {
+  int left, top, right, bottom;
+};
+inline std::vector<MarkBox> MarkBoxes(const std::string& text) {
+  std::vector<MarkBox> boxes;
+  std::istringstream in(text);
+  for (std::string item; std::getline(in, item, ',');) {
+    MarkBox b{};
+    if (std::sscanf(item.c_str(), "%d:%d:%d:%d", &b.left, &b.top, &b.right, &b.bottom) == 4) boxes.push_back(b);
+  }
+  return boxes;
+}
+
 }  // namespace e2e

@@ -22,21 +22,9 @@ namespace {
 
 namespace fs = std::filesystem;
 using e2e::Field;
+using e2e::MarkBox;
+using e2e::MarkBoxes;
 using platform::gfx::Bitmap;
-
-// "a:b:c:d,..." as rectangles (none for "-").
-struct MarkBox {
-  int left, top, right, bottom;
-};
-std::vector<MarkBox> MarkBoxes(const std::string& text) {
-  std::vector<MarkBox> boxes;
-  std::istringstream in(text);
-  for (std::string item; std::getline(in, item, ',');) {
-    MarkBox b{};
-    if (std::sscanf(item.c_str(), "%d:%d:%d:%d", &b.left, &b.top, &b.right, &b.bottom) == 4) boxes.push_back(b);
-  }
-  return boxes;
-}
 
 unsigned ChartRgb(const Bitmap& b, int x, int y) { return b.PixelAt(x, y) & 0xFFFFFF; }
 

@@ -17,6 +17,7 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <map>
 #include <set>
 #include <sstream>
 #include <string>
@@ -691,13 +692,15 @@ TEST_F(QuantDeskOptimisationChain, NineCombinationsOfTheSampleRunTwoAtATimeAndLi
 // buy to open, then a sell closing today's lot and a sell to open, each
 // filled. The run grid's row shows the account, the contract's short name,
 // the period, the state and the phase, the account and the strategy one
-// short lot; QuantLink holds the three trade marks the chart under the row
-// draws from, and the page's picture shows the ticks with both averages.
+// short lot; QuantLink holds the three trade marks, a quant chart bound to
+// the strategy draws them, and the page's picture shows the ticks with both
+// averages.
 constexpr const char* kRebar = "SHFE|F|RB|2310";
 constexpr int kRebarStart = 3700;  // simfront's base price, a tick of 1
 
 void LiveRebarEntry(e2e::Installation& inst) {
   QuantPageWorkspace(inst);
+  inst.UseReadoutBuilds();
   auto param = [](const char* key, int value) {
     return nlohmann::json{{"KeyType", 2}, {"KeyStringType", key}, {"ValueType", 0}, {"ValueIntType", value},
                           {"KeyNote", ""}};
@@ -897,6 +900,26 @@ TEST_F(QuantDeskLiveChain, TheSampleTradesRebarOnTheTestsTicksAndTheGridAndChart
   EXPECT_EQ(markOf(marks[0]).second, "SO " + sellAt + " 1") << marks[0];
   EXPECT_EQ(markOf(marks[0]).first, markOf(marks[1]).first);
   EXPECT_GT(markOf(marks[1]).first, 4) << marks[1];
+  // A quant chart from QuoteBoard bound to the strategy draws the three:
+  // the buy's arrow on its tick, both sells' on one later tick, stacked.
+  ASSERT_EQ(Ask("qt chart " + id, "qt chart"), "qt chart " + id) << Recent();
+  const std::string state = AskUntil("qt chartstate " + sellAt, "qt chartstate", [](const std::string& l) {
+    return e2e::MarkBoxes(e2e::Assigned(l, "marks")).size() >= 3;
+  });
+  EXPECT_EQ(e2e::Assigned(state, "strategy"), id) << state;
+  EXPECT_EQ(e2e::Assigned(state, "series"), "1") << state;
+  const std::vector<e2e::MarkBox> boxes = e2e::MarkBoxes(e2e::Assigned(state, "marks"));
+  ASSERT_EQ(boxes.size(), 3u) << state << "\n" << Recent();
+  std::map<int, std::vector<e2e::MarkBox>> columns;  // by the arrow's middle
+  for (const e2e::MarkBox& b : boxes) columns[(b.left + b.right) / 2].push_back(b);
+  ASSERT_EQ(columns.size(), 2u) << state;
+  EXPECT_EQ(columns.begin()->second.size(), 1u) << state;
+  const std::vector<e2e::MarkBox>& sells = columns.rbegin()->second;
+  ASSERT_EQ(sells.size(), 2u) << state;
+  EXPECT_NE(sells[0].top, sells[1].top) << state;
+  if (const char* folder = std::getenv("KORVANE_SCREENSHOTS"); folder != nullptr && *folder != '\0')
+    EXPECT_EQ(Ask("qt chartpng " + (std::filesystem::path(folder) / "quantdesk-live-marks.png").string(), "qt chartpng"),
+              "qt chartpng 1");
   // The quant page as the trader sees it now (with KORVANE_SCREENSHOTS set,
   // the probe saves it as tabs-page2.png).
   EXPECT_EQ(Ask("tabs", "tabs").rfind("tabs", 0), 0u);

@@ -212,9 +212,11 @@ void CStrategy::RunHistory() {
       list.clear();
     }
   }
+  // The trade-mark series is announced even without history: a chart adds
+  // the series the marks of the real-time stage are drawn from only then.
+  SendSignalSeries();
   if (all.empty()) return;
   std::stable_sort(all.begin(), all.end(), CompareReplayBars);
-  SendSignalSeries();
   if (config_.BacktestWorker == 'Y') {
     RunOptimizeCombinations(all);
   } else {

@@ -126,6 +126,25 @@ TEST(StrategyHostHistory, ReplaysTheHistoryOnceItsContractHasArrived) {
   EXPECT_LT(FirstFrameIndex(rig.ql, "first=201 last=250"), FirstFrameIndex(rig.ql, "Enter the real-time stage!"));
 }
 
+// A strategy that starts without history ('N', or an empty answer) still
+// announces its trade-mark series before real time: a chart adds the
+// series its marks are drawn from only when told of it.
+TEST(StrategyHostHistory, AStartWithoutHistoryAnnouncesTheSignalSeries) {
+  for (const char start : {'N', 'A'}) {
+    SCOPED_TRACE(start);
+    HostRig rig(start == 'N' ? 1305 : 1306);
+    ASSERT_TRUE(rig.Start("[I]\n"));
+    ASSERT_TRUE(rig.ql.SendConfig(ConfigOf({Slot(kCu, 'T', 0, start)})));
+    ASSERT_TRUE(rig.ql.SendBars(StrategyMsg::BarHistory, Series(kCu, 'T', 0), {}));
+    ASSERT_TRUE(rig.ql.SendContracts({Contract(kCu)}));
+    ASSERT_TRUE(rig.ql.WaitForLine("phase=C", kHistoryWait));
+    ASSERT_TRUE(rig.Sync());
+    EXPECT_EQ(rig.ql.FramesOf(StrategyMsg::StrategyBars).size(), 0u);
+    ASSERT_EQ(rig.ql.FramesOf(StrategyMsg::SignalNotice).size(), 1u);
+    EXPECT_LT(FirstFrameIndex(rig.ql, "ZquantSignal"), FirstFrameIndex(rig.ql, "phase=C"));
+  }
+}
+
 TEST(StrategyHostHistory, SeriesReplayInTheirOrderAndDeliverByTheirSettings) {
   HostRig rig(1310);
   const std::uint64_t t1 = kT0 + kMinute, t2 = kT0 + 2 * kMinute, t3 = kT0 + 3 * kMinute;
