@@ -253,6 +253,12 @@ TEST_F(ExtendedOrderTest, ChecksEchoesAndPlacesByTheSendFlags) {
     uint32_t echoedRule;
     const char* placed;    // the hub's trace line, or null
   };
+  // QuantLink's position sync as it sends its orders: way 'S', order flags
+  // 0x80, strategy 'D', no price.
+  const auto syncOrder = [](uint32_t kind, uint32_t sendFlags, char offset, char direct, char type = '2') {
+    return Request{.type = type, .price = 0, .sendFlags = sendFlags, .orderFlags = 0x80, .offset = offset,
+                   .direct = direct, .strategy = 'D', .rule = kind, .way = 'S'};
+  };
   const Case cases[] = {
       {"check passes", {}, 0, 0x00, "", '2', 5601.0, 4, nullptr},
       {"check with confirmation keeps 0x20", {.sendFlags = 0x30}, 0, 0x20, "", '2', 5601.0, 4, nullptr},
@@ -286,30 +292,14 @@ TEST_F(ExtendedOrderTest, ChecksEchoesAndPlacesByTheSendFlags) {
       // QuantLink's position sync (way 'S', order flags 0x80, strategy 'D')
       // names the price by the position monitor's list: counterparty, last,
       // queue, market; its opens are priced as its closes.
-      {"sync close at the monitor's counterparty",
-       {.price = 0, .sendFlags = 0x18, .orderFlags = 0x80, .offset = 'C', .direct = 'S', .strategy = 'D', .rule = 0,
-        .way = 'S'},
-       0, 0x08, "", '2', 5599.0, 4, nullptr},
-      {"sync close at the last",
-       {.price = 0, .sendFlags = 0x18, .orderFlags = 0x80, .offset = 'C', .direct = 'S', .strategy = 'D', .rule = 1,
-        .way = 'S'},
-       0, 0x08, "", '2', 5600.0, 4, nullptr},
-      {"sync close in the queue",
-       {.price = 0, .sendFlags = 0x18, .orderFlags = 0x80, .offset = 'C', .direct = 'S', .strategy = 'D', .rule = 2,
-        .way = 'S'},
-       0, 0x08, "", '2', 5602.0, 4, nullptr},
-      {"sync close at the market",
-       {.type = '1', .price = 0, .sendFlags = 0x10, .orderFlags = 0x80, .offset = 'C', .direct = 'S', .strategy = 'D',
-        .rule = 3, .way = 'S'},
-       0, 0x00, "", '1', 0, 4, nullptr},
-      {"sync kind past the monitor's list",
-       {.price = 0, .sendFlags = 0x18, .orderFlags = 0x80, .offset = 'C', .direct = 'S', .strategy = 'D', .rule = 4,
-        .way = 'S'},
-       1, 0x18, "\xe4\xbb\xb7\xe6\xa0\xbc", '2', 0, 4, nullptr},
-      {"sync open placed at the counterparty",
-       {.price = 0, .sendFlags = 0x08, .orderFlags = 0x80, .offset = 'O', .direct = 'B', .strategy = 'D', .rule = 0,
-        .way = 'S'},
-       0, 0x08, "", '2', 5602.0, 4, "NativeGateway InsertOrder 7004 10001 2 B O 5602.0000 3"},
+      {"sync close at the monitor's counterparty", syncOrder(0, 0x18, 'C', 'S'), 0, 0x08, "", '2', 5599.0, 4, nullptr},
+      {"sync close at the last", syncOrder(1, 0x18, 'C', 'S'), 0, 0x08, "", '2', 5600.0, 4, nullptr},
+      {"sync close in the queue", syncOrder(2, 0x18, 'C', 'S'), 0, 0x08, "", '2', 5602.0, 4, nullptr},
+      {"sync close at the market", syncOrder(3, 0x10, 'C', 'S', '1'), 0, 0x00, "", '1', 0, 4, nullptr},
+      {"sync kind past the monitor's list", syncOrder(4, 0x18, 'C', 'S'), 1, 0x18, "\xe4\xbb\xb7\xe6\xa0\xbc", '2', 0,
+       4, nullptr},
+      {"sync open placed at the counterparty", syncOrder(0, 0x08, 'O', 'B'), 0, 0x08, "", '2', 5602.0, 4,
+       "NativeGateway InsertOrder 7004 10001 2 B O 5602.0000 3"},
       // A request for quote names only its contract and goes to the hub as it is.
       {"request for quote",
        {.type = '7', .price = 0, .qty = 0, .sendFlags = 0, .offset = 'N', .direct = 'N', .rule = 0, .way = 'q'}, 0, 0,
