@@ -44,6 +44,14 @@ bool IsSpread(const korvane::TContractKey& key) {
 
 std::u16string Ascii(const std::string& text) { return std::u16string(text.begin(), text.end()); }
 
+// A strategy order (way 'S', the position monitor's sync) names its price by
+// the monitor's list: counterparty, last, queue, market. Those kinds as the
+// other senders number them; -1 for an index past the list.
+std::int32_t MonitorPriceKind(std::int32_t listIndex) {
+  static constexpr std::int32_t kKinds[] = {1, 0, 2, 3};
+  return listIndex >= 0 && listIndex < 4 ? kKinds[listIndex] : -1;
+}
+
 }  // namespace
 
 std::u16string InsertExProblem(const korvane::TOrderInsert& order, std::uint32_t orderFlags, bool zeroExtension) {
@@ -112,7 +120,7 @@ OrderEntry::Outcome OrderEntry::Handle(korvane::TOrderInsert& order, std::uint8_
   std::uint32_t sendFlags = Word(extra, kSendFlagsAt);
   const bool closeFromQuote = (sendFlags & kPriceFromQuote) != 0 && (order.Offset == 'C' || order.Offset == 'T');
   if (closeFromQuote || order.OrderWay == 'S') {
-    out.text = ResolvePrice(order, priceRule);
+    out.text = ResolvePrice(order, order.OrderWay == 'S' ? MonitorPriceKind(priceRule) : priceRule);
     if (!out.text.empty()) {
       out.code = kRefused;
       return out;

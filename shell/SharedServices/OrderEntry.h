@@ -2,7 +2,10 @@
 // with the check flag (0x10) is checked and never placed; one with the
 // confirmation flag alone (0x20) is echoed for the client to confirm; one
 // with neither is checked again and placed through the trade hub. Closes
-// that ask for it (and QuantLink's orders) are priced from the live quote.
+// that ask for it (and QuantLink's orders) are priced from the live quote;
+// QuantLink's kind is the position monitor's (0 counterparty, 1 last, 2
+// queue, 3 market), the others' that of PriceOfKind (3 market, 4 the price
+// given).
 #pragma once
 #include <cstdint>
 #include <functional>

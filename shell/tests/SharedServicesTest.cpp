@@ -253,6 +253,12 @@ TEST_F(ExtendedOrderTest, ChecksEchoesAndPlacesByTheSendFlags) {
     uint32_t echoedRule;
     const char* placed;    // the hub's trace line, or null
   };
+  // QuantLink's position sync as it sends its orders: way 'S', order flags
+  // 0x80, strategy 'D', no price.
+  const auto syncOrder = [](uint32_t kind, uint32_t sendFlags, char offset, char direct, char type = '2') {
+    return Request{.type = type, .price = 0, .sendFlags = sendFlags, .orderFlags = 0x80, .offset = offset,
+                   .direct = direct, .strategy = 'D', .rule = kind, .way = 'S'};
+  };
   const Case cases[] = {
       {"check passes", {}, 0, 0x00, "", '2', 5601.0, 4, nullptr},
       {"check with confirmation keeps 0x20", {.sendFlags = 0x30}, 0, 0x20, "", '2', 5601.0, 4, nullptr},
@@ -283,20 +289,31 @@ TEST_F(ExtendedOrderTest, ChecksEchoesAndPlacesByTheSendFlags) {
        nullptr},
       {"close at 0 at its own price is refused", {.price = 0, .sendFlags = 0x18, .offset = 'C', .rule = 4}, 1, 0x18,
        "\xe4\xbb\xb7\xe6\xa0\xbc", '2', 0, 4, nullptr},
+      // QuantLink's position sync (way 'S', order flags 0x80, strategy 'D')
+      // names the price by the position monitor's list: counterparty, last,
+      // queue, market; its opens are priced as its closes.
+      {"sync close at the monitor's counterparty", syncOrder(0, 0x18, 'C', 'S'), 0, 0x08, "", '2', 5599.0, 4, nullptr},
+      {"sync close at the last", syncOrder(1, 0x18, 'C', 'S'), 0, 0x08, "", '2', 5600.0, 4, nullptr},
+      {"sync close in the queue", syncOrder(2, 0x18, 'C', 'S'), 0, 0x08, "", '2', 5602.0, 4, nullptr},
+      {"sync close at the market", syncOrder(3, 0x10, 'C', 'S', '1'), 0, 0x00, "", '1', 0, 4, nullptr},
+      {"sync kind past the monitor's list", syncOrder(4, 0x18, 'C', 'S'), 1, 0x18, "\xe4\xbb\xb7\xe6\xa0\xbc", '2', 0,
+       4, nullptr},
+      {"sync open placed at the counterparty", syncOrder(0, 0x08, 'O', 'B'), 0, 0x08, "", '2', 5602.0, 4,
+       "NativeGateway InsertOrder 7004 10001 2 B O 5602.0000 3"},
       // A request for quote names only its contract and goes to the hub as it is.
       {"request for quote",
        {.type = '7', .price = 0, .qty = 0, .sendFlags = 0, .offset = 'N', .direct = 'N', .rule = 0, .way = 'q'}, 0, 0,
-       "", '7', 0, 0, "NativeGateway InsertOrder 7004 10001 7 N N 0.0000 0"},
+       "", '7', 0, 0, "NativeGateway InsertOrder 7005 10001 7 N N 0.0000 0"},
       {"request for quote with a check", {.type = '7', .qty = 0, .direct = 'N', .rule = 0, .way = 'q'}, 1, 0x10,
        "", '7', 5601.0, 0, nullptr},
       {"type 7 of another way", {.type = '7', .sendFlags = 0, .rule = 0}, 1, 0, " 7", '7', 5601.0, 0, nullptr},
       // Locking and unlocking a stock go to the hub as they are.
       {"stock lock",
        {.type = 'Q', .price = 0, .qty = 10000, .sendFlags = 0, .offset = 'N', .direct = 'N', .rule = 0, .way = 'O'}, 0,
-       0, "", 'Q', 0, 0, "NativeGateway InsertOrder 7005 10001 Q N N 0.0000 10000"},
+       0, "", 'Q', 0, 0, "NativeGateway InsertOrder 7006 10001 Q N N 0.0000 10000"},
       {"stock unlock",
        {.type = 'R', .price = 0, .qty = 5, .sendFlags = 0, .offset = 'N', .direct = 'N', .rule = 0, .way = 'O'}, 0, 0,
-       "", 'R', 0, 0, "NativeGateway InsertOrder 7006 10001 R N N 0.0000 5"},
+       "", 'R', 0, 0, "NativeGateway InsertOrder 7007 10001 R N N 0.0000 5"},
       {"stock lock of no quantity",
        {.type = 'Q', .price = 0, .qty = 0, .sendFlags = 0, .offset = 'N', .direct = 'N', .rule = 0, .way = 'O'}, 1, 0,
        "", 'Q', 0, 0, nullptr},

@@ -2023,16 +2023,17 @@ std::string Exchange::Control(const std::string& command) {
   }
   if (verb == "position") {
     // A contract's long lots and their margin as the position query answers
-    // them now (today's and earlier lots together).
+    // them now (today's and earlier lots together), then its short lots.
     std::string instrument;
     if (!whom(&user) || !(in >> instrument)) return "ERR position <user> <instrument>";
     auto a = accounts_.find(user);
     if (a == accounts_.end()) return "ERR position: no account " + user;
-    int lots = 0;
+    int lots = 0, shortLots = 0;
     double margin = 0, byDate = 0, byTrade = 0;
     const std::map<std::string, PriceView> prices = Prices();
     for (const auto& t : PositionTotals(a->second, *catalog_, prices, tradingDay_))
       if (instrument == t.InstrumentID && t.PosiDirection == '2') lots += t.Position, margin += t.UseMargin;
+      else if (instrument == t.InstrumentID && t.PosiDirection == '3') shortLots += t.Position;
     const InstrumentSpec* spec = catalog_->Find(instrument);
     const auto price = prices.find(instrument);
     for (const PositionDetail& d : a->second.details) {
@@ -2044,7 +2045,8 @@ std::string Exchange::Control(const std::string& command) {
     }
     std::ostringstream out;
     out.precision(15);
-    out << "OK long " << lots << " margin " << margin << " profit " << byDate << " tradeprofit " << byTrade;
+    out << "OK long " << lots << " margin " << margin << " profit " << byDate << " tradeprofit " << byTrade
+        << " short " << shortLots;
     return out.str();
   }
   if (verb == "sessions") {

@@ -152,7 +152,7 @@ TEST_F(QuantLinkSyncChain, TheSyncClosesWhatTheAccountHoldsBeyondTheStrategy) {
   EXPECT_EQ(Field(before, "strategylong"), "0") << before;
   EXPECT_EQ(Field(before, "diff"), "2") << before;
 
-  EXPECT_EQ(Ask("qt sync 1 1", "qt sync"), "qt sync 0") << Recent();
+  EXPECT_EQ(Ask("qt sync 1 0", "qt sync"), "qt sync 0") << Recent();
   // One order: a sell to close the two lots (QuantLink's log names each
   // order it places), which simfront fills. The line is written by
   // QuantLink's log thread: waited for.

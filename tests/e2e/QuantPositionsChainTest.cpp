@@ -3,7 +3,7 @@
 // holdings from earlier days (two lots of copper long, five of meal short)
 // are all beyond what its strategies hold; the monitor lists them as
 // QuantLink compares them, and its Sync has QuantLink send one order for
-// each difference.
+// each difference, which simfront fills.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -130,28 +130,46 @@ TEST_F(QuantDeskPositionsChain, TheMonitorListsTheAccountsHoldingsAndItsSyncSend
         std::string("gridrow|10001|rb2310|0|")})
     EXPECT_NE(text.find(expected), std::string::npos) << expected << "\n" << text;
 
-  // Sync: one order for each difference, at the monitor's first price
-  // kind: buying back the five meal lots, selling the two copper lots, and
-  // buying the lot the sample holds on rebar. QuantLink's log lines come in
-  // the order the orders went out: a second Sync's lines follow whatever
-  // the first one sent.
+  // Sync with close-only: one order for each excess, at the monitor's first
+  // price kind (the counterparty's): buying back the five meal lots and
+  // selling the two copper lots, which simfront fills; the lot the sample
+  // misses on rebar would be an open. QuantLink's log lines come in the
+  // order the orders went out.
   const Place sync = Button(kSyncCaption);
   ASSERT_GT(sync.w, 0) << Recent();
+  // The settings bar's close-only box lies 70 DIPs below the Sync button,
+  // its 20-DIP square at the bar's left edge as the button's.
+  const std::string closeOnly = "click " + std::to_string(sync.x + 10) + " " + std::to_string(sync.y + 70 + 12);
   const std::string press = "click " + std::to_string(sync.x + sync.w / 2) + " " + std::to_string(sync.y + sync.h / 2);
+  inst.Send(closeOnly);
   inst.Send(press);
-  ASSERT_NE(LogWith("SyncPositions: 10001 ", 3).find("SyncPositions: 10001 "), std::string::npos) << Recent();
+  ASSERT_NE(LogWith("SyncPositions: 10001 ", 2).find("SyncPositions: 10001 "), std::string::npos) << Recent();
+  std::string copper, meal;
+  for (int i = 0; i < 300; ++i) {
+    if (i > 0) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    copper = inst.Control("position 10001 cu2309");
+    meal = inst.Control("position 10001 m2309");
+    if (copper.rfind("OK long 0 ", 0) == 0 && e2e::Field(meal, "short") == "0") break;
+  }
+  EXPECT_EQ(copper.rfind("OK long 0 ", 0), 0u) << copper << "\n" << inst.Logs();
+  EXPECT_EQ(e2e::Field(meal, "short"), "0") << meal << "\n" << inst.Logs();
+  // Both fills reach QuantLink: the monitor keeps only rebar's row.
+  const std::vector<std::string> left = Rows([](const std::vector<std::string>& r) { return r.size() == 1; });
+  ASSERT_EQ(left.size(), 1u) << Joined(left) << Recent();
+  EXPECT_EQ(left[0].find("gridrow|10001|rb2310|0|"), 0u) << left[0];
+
+  // Without close-only the next Sync opens what rebar lacks, and only that.
+  inst.Send(closeOnly);
   inst.Send(press);
-  const std::string log = LogWith("SyncPositions: 10001 ", 6);
+  const std::string log = LogWith("SyncPositions: 10001 ", 3);
   std::vector<std::string> sent;
   std::istringstream lines(log);
   for (std::string line; std::getline(lines, line);)
     if (line.find("SyncPositions: 10001 ") != std::string::npos) sent.push_back(line.substr(line.find("SyncPositions: ")));
-  ASSERT_EQ(sent.size(), 6u) << log;
-  const std::vector<std::string> once = {"SyncPositions: 10001 DCE|F|M|2309 BC 5 (0)",
-                                         "SyncPositions: 10001 SHFE|F|CU|2309 SC 2 (0)",
-                                         "SyncPositions: 10001 SHFE|F|RB|2310 BO 1 (0)"};
-  EXPECT_EQ(std::vector<std::string>(sent.begin(), sent.begin() + 3), once) << Joined(sent);
-  EXPECT_EQ(std::vector<std::string>(sent.begin() + 3, sent.end()), once) << Joined(sent);
+  const std::vector<std::string> expected = {"SyncPositions: 10001 DCE|F|M|2309 BC 5 (0)",
+                                             "SyncPositions: 10001 SHFE|F|CU|2309 SC 2 (0)",
+                                             "SyncPositions: 10001 SHFE|F|RB|2310 BO 1 (0)"};
+  EXPECT_EQ(sent, expected) << Joined(sent);
 }
 
 }  // namespace
