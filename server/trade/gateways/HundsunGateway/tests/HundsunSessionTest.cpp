@@ -716,7 +716,7 @@ TEST_F(HundsunSession, TheLoginChainReportsTheAccountAndReachesReady) {
   // The offset query carries the station text (address and hardware
   // address); the bank accounts asked at ready carry "1".
   EXPECT_NE(FieldValue(front_->Control("ufx-fields 10001 338339"), "op_station").find(':'), std::string::npos);
-  for (int i = 0; i < 500 && front_->Control("request-count 10001 ufx:331157") == "OK 0"; ++i)
+  for (int i = 0; i < 3000 && front_->Control("request-count 10001 ufx:331157") == "OK 0"; ++i)
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   EXPECT_EQ(FieldValue(front_->Control("ufx-fields 10001 331157"), "op_station"), "1");
 
@@ -904,7 +904,7 @@ TEST_F(HundsunSession, NoticesStatesBillsAndTheSameSessionsSecondLogin) {
     gateway::copy_field(q.BillDate, b.date);
     const std::string before = front_->Control("request-count 10002 ufx:339851");
     EXPECT_EQ(adapter->QryBill(&q), 0);
-    for (int i = 0; i < 500 && front_->Control("request-count 10002 ufx:339851") == before; ++i)
+    for (int i = 0; i < 3000 && front_->Control("request-count 10002 ufx:339851") == before; ++i)
       std::this_thread::sleep_for(std::chrono::milliseconds(10));
     const std::string fields = front_->Control("ufx-fields 10002 339851");
     EXPECT_EQ(FieldValue(fields, "begin_date"), b.begin) << b.type;
@@ -1311,7 +1311,7 @@ TEST_F(HundsunSession, OrderRequestFields) {
       ASSERT_EQ(adapter->InsertOrder(&hub.orders[orderId], orderId), 0) << c.what;
     }
     // Sent asynchronously: wait until the front has it.
-    for (int i = 0; i < 500 && front_->Control(std::string("request-count 10001 ufx:") + c.function) == before; ++i)
+    for (int i = 0; i < 3000 && front_->Control(std::string("request-count 10001 ufx:") + c.function) == before; ++i)
       std::this_thread::sleep_for(std::chrono::milliseconds(10));
     const std::string got = front_->Control(std::string("ufx-fields 10001 ") + c.function);
     ASSERT_NE(front_->Control(std::string("request-count 10001 ufx:") + c.function), before) << c.what;

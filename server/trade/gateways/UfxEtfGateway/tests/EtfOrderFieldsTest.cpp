@@ -124,12 +124,14 @@ class EtfOrderFields : public ::testing::Test {
     front_.reset();
     simtest::RemoveTree(folder_);
   }
-  // Sends one order and gives the fields the front took for the function.
+  // Sends one order and gives the fields the front took for the function
+  // (waited for up to 30 s: behind the login's own queries on a loaded
+  // machine the send took longer than 5 s).
   std::string Sent(int function, const std::function<void()>& send) {
     const std::string ask = "request-count 20001 ufx:" + std::to_string(function);
     const std::string before = front_->Control(ask);
     send();
-    for (int i = 0; i < 500 && front_->Control(ask) == before; ++i)
+    for (int i = 0; i < 3000 && front_->Control(ask) == before; ++i)
       std::this_thread::sleep_for(std::chrono::milliseconds(10));
     return front_->Control("ufx-fields 20001 " + std::to_string(function));
   }
