@@ -27,8 +27,6 @@ constexpr float kStopRowHeight = kSpreadLegRowHeight;
 constexpr int kStopOpenCloseId = 8, kStopConditionId = 10;
 constexpr std::size_t kStopNumberChars = 21, kStopDistanceChars = 51;
 
-std::wstring StopEditText(const VCEdit* edit, std::size_t chars) { return LegEditText(edit, chars); }
-
 std::wstring StopPriceText(double value, std::uint8_t precision) {
   return FormatDouble(value, precision);
 }
@@ -291,7 +289,7 @@ void StopProfitLossCtrl::OnUserMsg(unsigned int id, uint64_t p1, uint64_t p2) {
 }
 
 void StopProfitLossCtrl::RecomputeTrigger(bool roundReference) {
-  const double d = std::wcstod(StopEditText(ui_.distance, kStopDistanceChars).c_str(), nullptr);
+  const double d = std::wcstod(LegEditText(ui_.distance, kStopDistanceChars).c_str(), nullptr);
   if (!stopLoss_ || !ui_.distance->IsShow() || !ui_.distance->GetEnabled()) return;
   korvane::TContractPriceSlot bid{}, ask{};
   {
@@ -344,7 +342,7 @@ void StopProfitLossCtrl::OnNumberWheel(void* sender, unsigned short, short delta
   const int step = delta > 0 ? 1 : -1;
   for (CFEditCtrl* e : {ui_.trigger, ui_.distance}) {
     if (sender != static_cast<VCBaseCtrl*>(e)) continue;
-    const double v = std::wcstod(StopEditText(e, kStopNumberChars).c_str(), nullptr) + step * tick_;
+    const double v = std::wcstod(LegEditText(e, kStopNumberChars).c_str(), nullptr) + step * tick_;
     e->SetText(StopPriceText(v, precision_).c_str());
     return;
   }
@@ -362,11 +360,11 @@ SpreadStopInput StopProfitLossCtrl::Input() const {
   in.coverMode = cover_;
   in.stopLoss = stopLoss_;
   in.trailing = stopLoss_ && ui_.trailing->IsShow() && ui_.trailing->GetChecked();
-  in.quantity = StopEditText(ui_.quantity, 101);
+  in.quantity = LegEditText(ui_.quantity, 101);
   in.condition = ui_.condition->GetCurSel() == 0 ? 0 : 1;
-  in.trigger = StopEditText(ui_.trigger, kStopNumberChars);
+  in.trigger = LegEditText(ui_.trigger, kStopNumberChars);
   in.triggerFraction = ui_.triggerFraction->GetValue();
-  in.distance = StopEditText(ui_.distance, kStopNumberChars);
+  in.distance = LegEditText(ui_.distance, kStopNumberChars);
   in.distanceFraction = ui_.distanceFraction->GetValue();
   in.openClose = ui_.openClose->GetCurSel();
   rows_.Read(in);
