@@ -1,15 +1,12 @@
 # QuantDesk's store tests: in process, the manager over the shared
 # FakeQuantLink with a temporary installation folder and the shipped texts.
-# The store is built once more with its test hooks (the save's fault point
-# between write and rename) for these tests only.
+# The store is linked with its test hooks (the save's fault point between
+# write and rename) for these tests only.
 include(${CMAKE_SOURCE_DIR}/client/quant/QuantLink/tests/fakes/fakes.cmake)
 include(${CMAKE_SOURCE_DIR}/client/trade/FuncPanels/tests/fakes/fakes.cmake)
 include(${CMAKE_SOURCE_DIR}/client/trade/MacroKeys/tests/fakes/fakes.cmake)
-add_library(quantdesk_store_testbuild STATIC ${quantdesk_store_sources})
-korvane_common(quantdesk_store_testbuild)
+quantdesk_store_library(quantdesk_store_testbuild)
 target_compile_definitions(quantdesk_store_testbuild PUBLIC QUANTDESK_TEST_HOOKS)
-target_include_directories(quantdesk_store_testbuild PUBLIC ${CMAKE_CURRENT_SOURCE_DIR}/store ${CMAKE_SOURCE_DIR}/include)
-target_link_libraries(quantdesk_store_testbuild PUBLIC korvane_clientcommon korvane_platform)
 
 file(GLOB quantdesk_test_sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tests/*.cpp)
 korvane_test(quantdesk_tests LABELS QuantDesk
