@@ -608,6 +608,9 @@ bool FastOrder::OnHotKey(int f1, int, int f3, int vkey) {
 
 void FastOrder::OnHotKeyChanged(int action, int oldCode, int newCode, bool changed) {
   if (!changed) return;
+  // The keys act on this copy from the next press on: the page reports a
+  // binding only once the file holds it.
+  if (const char* name = HotKeyActionAt(action).name) hotKeys_[name] = newCode;
   korvane::IMainShellApi* shell = GetServices().mainShell;
   if (shell == nullptr) return;
   if (action == 0) {
