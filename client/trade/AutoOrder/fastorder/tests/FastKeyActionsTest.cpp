@@ -362,9 +362,10 @@ class HostedHotKeyPage {
 
 // Keys rebound on the settings page while the window is up act from the
 // next press: the moved key orders, the freed one does not, and MainShell
-// hands the window the keys it acts on.
+// hands the window the keys it acts on until the plug-in stops.
 TEST_F(FastKeyRoad, ABindingChangedOnTheSettingsPageActsFromTheNextPress) {
-  constexpr int kRowPendingBuy = 4, kRowPendingSell = 9, kEntryNone = 0, kEntryA = 1, kEntryB = 2;
+  constexpr int kRowOpenClose = 0, kRowPendingBuy = 4, kRowPendingSell = 9;
+  constexpr int kEntryNone = 0, kEntryA = 1, kEntryB = 2, kEntryF = 6;
   Bind("iPendingBuy=65\r\n");
   Ready();
   HostedHotKeyPage settings(form, win);
@@ -383,6 +384,14 @@ TEST_F(FastKeyRoad, ABindingChangedOnTheSettingsPageActsFromTheNextPress) {
   EXPECT_FALSE(Press(65)) << "unbound";
   EXPECT_EQ(Checks().size(), 2u);
   EXPECT_EQ(fastShell.Codes(&autoorder::FastOrder::OnHotKey), std::set<int>{66});
+  fastorder_test::PickHotKey(settings.Page(), kRowOpenClose, kEntryF);
+  EXPECT_EQ(fastShell.Codes(&autoorder::FastOrderHotKey), std::set<int>{70}) << "Ctrl+F shows the window";
+  EXPECT_EQ(settings.Page().OpenCloseKey(), 70);
+  // The plug-in's stop takes back every key the page bound, not only the
+  // ones the window was made with: MainShell outlives the plug-in.
+  win->UnregisterKeys();
+  EXPECT_TRUE(fastShell.Codes(&autoorder::FastOrder::OnHotKey).empty());
+  EXPECT_TRUE(fastShell.Codes(&autoorder::FastOrderHotKey).empty());
 }
 
 // The window keeps the bindings it read when it was made: a press opens no
