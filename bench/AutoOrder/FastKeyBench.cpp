@@ -11,9 +11,9 @@
 // BM_PlainKeyEvent: the same key pressed on a form with no hot key: the
 // same hook walks an empty table and the key reaches the focused control's
 // OnKeyDown, timed there.
-// BM_HotKeyBindingsRead: the bindings read from the settings file as the
-// key's action reads them on every press (one profile read per action),
-// the share of the fast key's time spent on the file.
+// BM_HotKeyBindingsRead: the bindings read from the settings file (one
+// profile read per action), as the window reads them once when it is made;
+// a press acts on the window's copy and pays none of it.
 // The key runs are timed by hand from the injected event; the median and
 // the 99th percentile are reported as counters (microseconds).
 #include <benchmark/benchmark.h>

@@ -1381,6 +1381,7 @@ class FakeClientLink::Api_ final : public korvane::stubs::IClientLinkStub {
   std::vector<std::unique_ptr<korvane::TExchangeEntry>> exchanges;
   std::vector<std::unique_ptr<korvane::TCommodityEntry>> commodities;
   std::vector<std::unique_ptr<korvane::TContractEntry>> contracts;
+  std::vector<std::unique_ptr<korvane::TContractEntry>> droppedContracts;  // DropContract
   std::vector<std::unique_ptr<korvane::TSpreadDefEntry>> spreads;
   std::map<std::string, char> spreadKinds;  // SetSpreadKind
   std::map<std::string, std::unique_ptr<korvane::TSeriesEntry>> series;
@@ -1845,6 +1846,17 @@ void FakeClientLink::PushConfigList(std::uint8_t type) {
 void FakeClientLink::SetTradeCurrencies(const std::string& sign, const std::vector<std::string>& currencies) {
   std::lock_guard<std::mutex> guard(api_->lock);
   api_->currencies[sign] = currencies;
+}
+
+void FakeClientLink::DropContract(const std::string& code) {
+  std::lock_guard<std::mutex> guard(api_->lock);
+  auto& list = api_->contracts;
+  for (auto it = list.begin(); it != list.end(); ++it) {
+    if (code != (*it)->ContractNo) continue;
+    api_->droppedContracts.push_back(std::move(*it));
+    list.erase(it);
+    return;
+  }
 }
 
 void FakeClientLink::AddContract(const std::string& code, char commodityType) {

@@ -55,6 +55,9 @@ class FakeClientLink {
   const korvane::TCommodityEntry* AddCommodity(const std::string& key, const std::string& gbkName,
                                                std::uint8_t precision = 0, const std::string& related = "");
   const korvane::TContractEntry* AddContract(const std::string& code);
+  // The contract leaves the list (as an expired one does when ClientLink
+  // reloads it); its record stays valid for holders of its pointer.
+  void DropContract(const std::string& code);
   // A virtual key (EXCH|Z|COMM|MAIN ...) and the contract it stands for;
   // SetMainContract names the commodity's MAIN key.
   void SetVirtual(const std::string& virtualKey, const std::string& realCode);

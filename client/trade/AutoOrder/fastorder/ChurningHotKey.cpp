@@ -199,6 +199,8 @@ void ChurningHotKey::OnMenuSelect(const CFMenuItem* item) {
   SPrintfN(text, sizeof text, "%d", code);
   platform::ProfileWriteString(file_, kFastOrderSection, action.name, text);
   const int stored = platform::ProfileGetInt(file_, kFastOrderSection, action.name, 0);
+  // The show key answers to what the file now holds, as MainShell does.
+  codes_[action.name] = stored;
   if (stored != before && listener_ != nullptr) listener_->OnHotKeyChanged(row, before, stored, true);
   // The cell shows what the file holds: a write that failed keeps the old
   // key's label.

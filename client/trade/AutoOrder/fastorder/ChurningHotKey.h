@@ -49,7 +49,8 @@ class ChurningHotKey : public VCBaseCtrl, public VCCallback, public IGridCtrlSpi
   void ApplyFastKeyConfig(const void* block);
   int GetProfitN() const { return profitN_; }
   void CollectUsedKeyNames(std::set<std::wstring>& names) const;
-  // The stored iOpenClose key of the construction's map.
+  // The stored iOpenClose key: the file's at construction, then the page's
+  // own last stored choice.
   int OpenCloseKey() const;
   // A check box's or the ratio button's click.
   void OnCtrlClick(VLCtrl* control);

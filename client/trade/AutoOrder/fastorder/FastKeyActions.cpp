@@ -349,9 +349,7 @@ const FastKeyAction* FindFastKeyAction(const HotKeyMap& bindings, int code) {
 }
 
 bool RunFastKey(FastOrder& window, int code) {
-  HotKeyMap bindings;
-  LoadHotKeys(HotKeySettingsFile(), bindings);
-  const FastKeyAction* a = FindFastKeyAction(bindings, code);
+  const FastKeyAction* a = FindFastKeyAction(window.HotKeys(), code);
   if (a == nullptr) return window.ApplyRatioKey(code);
   switch (a->kind) {
     case Kind::kModeStep: {

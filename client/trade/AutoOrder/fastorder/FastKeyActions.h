@@ -1,5 +1,6 @@
 // The fast order window's key road: a key MainShell hands to the window
-// finds its action in the bindings (read anew on every press) and either
+// finds its action in the window's bindings (kept in memory, see
+// FastOrder::HotKeys; a press reads no file) and either
 // changes the window's mode or ratio, asks the quote board for the
 // neighbouring contract, asks the server to cancel or close
 // (IClientLink::QuickOperation), or builds a 447-byte order check

@@ -596,6 +596,12 @@ void FastOrder::ReplaceRatioKeys(const std::map<int, double>& ratios, double ste
 void FastOrder::UnregisterKeys() {
   for (const auto& [name, code] : hotKeys_) UnregisterFastKey(code);
   for (const auto& [code, ratio] : ratioKeys_) UnregisterFastKey(code);
+  // The show key the page bound since the start (the plug-in takes back
+  // the one it registered itself).
+  const auto show = hotKeys_.find(HotKeyActionAt(0).name);
+  if (korvane::IMainShellApi* shell = GetServices().mainShell; shell != nullptr && show != hotKeys_.end() &&
+                                                               show->second != 0)
+    shell->UnregisterHotKey(0, 1, 0, show->second, 1, &FastOrderHotKey);
 }
 
 bool FastOrder::OnHotKey(int f1, int, int f3, int vkey) {
@@ -608,6 +614,9 @@ bool FastOrder::OnHotKey(int f1, int, int f3, int vkey) {
 
 void FastOrder::OnHotKeyChanged(int action, int oldCode, int newCode, bool changed) {
   if (!changed) return;
+  // The keys act on this copy from the next press on: the page reports a
+  // binding only once the file holds it.
+  if (const char* name = HotKeyActionAt(action).name) hotKeys_[name] = newCode;
   korvane::IMainShellApi* shell = GetServices().mainShell;
   if (shell == nullptr) return;
   if (action == 0) {

@@ -143,6 +143,9 @@ class FastOrder : public BasePopDlg,
   bool Folded() const { return Height() == kFastFoldedHeight; }
   std::wstring Title() const { return titleCtrl_->GetTitle(); }
   const std::map<int, double>& RatioKeys() const { return ratioKeys_; }
+  // The 55 bindings the keys act on: read from the settings file when the
+  // window is made, then changed by the hot-key page's reports
+  // (OnHotKeyChanged), so a key press reads no file.
   const HotKeyMap& HotKeys() const { return hotKeys_; }
   const std::map<std::string, korvane::TUserRecord>& Accounts() const { return accounts_; }
   int Height() const { return height_; }

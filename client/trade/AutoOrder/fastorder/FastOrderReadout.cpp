@@ -19,6 +19,11 @@
 //   "fastkey chase close"        its close: "fastkey chase closed"
 //   "fastkey block <offset>"     that byte of ClientLink's fast-key block (1): "fastkey
 //                                block <byte>" ("fastkey block -" while it has none)
+//   "fastkey press <code>"       the key pressed and let go on MainShell's main form as
+//                                the keyboard sends it (MainShell's hot-key hook takes it
+//                                once this command has answered): "fastkey pressed t <the
+//                                steady clock in ns just before, CLOCK_MONOTONIC>"
+#include <chrono>
 #include <sstream>
 #include <string>
 
@@ -28,6 +33,7 @@
 #include "Globals.h"
 #include "korvane/ClientLinkApi.h"
 #include "Texts.h"
+#include "platform/window/Window.h"
 
 namespace autoorder {
 
@@ -113,6 +119,21 @@ int FastKeyDrive(std::istringstream& in, std::string& answer) {
     korvane::IClientLink* link = GetServices().clientLink;
     if (link == nullptr || link->GetConfigBlock(1, block) == 0) return answer = "fastkey block -", 0;
     answer = "fastkey block " + std::to_string(block[offset]);
+    return 0;
+  }
+  if (what == "press") {
+    unsigned code = 0;
+    VLForm* main = GetServices().mainShell != nullptr ? GetServices().mainShell->GetMainForm() : nullptr;
+    if (!(in >> code) || code == 0 || code > 0xFF || main == nullptr) return -1;
+    const auto at = std::chrono::steady_clock::now().time_since_epoch();
+    platform::window::InputEvent e;
+    e.kind = platform::window::InputEvent::Kind::KeyDown;
+    e.window = main->GetHwnd();
+    e.vkey = code;
+    platform::window::InjectEvent(e);
+    e.kind = platform::window::InputEvent::Kind::KeyUp;
+    platform::window::InjectEvent(e);
+    answer = "fastkey pressed t " + std::to_string(std::chrono::duration_cast<std::chrono::nanoseconds>(at).count());
     return 0;
   }
   if (page == nullptr) return answer = "fastkey none", 0;

@@ -6,12 +6,16 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
 #include <fstream>
+#include <set>
 #include <string>
 #include <vector>
 
+#include "ChurningHotKey.h"
 #include "FastKeyActions.h"
 #include "FastWindowFixture.h"
+#include "HotKeyMenuPick.h"
 #include "platform/window/Window.h"
 
 namespace {
@@ -321,7 +325,88 @@ TEST_F(FastKeyRoad, RefusalsShowTheirTextAndSendNothing) {
   Quote("SHFE|X|XX|2309");
   EXPECT_FALSE(Press(68));
   EXPECT_EQ(funcs.BoxTexts().back(), Text(169));
+  // A take-profit on a contract that has left ClientLink's list since the
+  // window took it (an expired one after a reload).
+  Quote(kFastCu);
+  Holding(0, 3, 0, 5000);
+  link.DropContract(kFastCu);
+  EXPECT_FALSE(Press(66));
+  EXPECT_EQ(funcs.BoxTexts().back(), Text(1601));
   EXPECT_TRUE(Checks().empty());
+}
+
+// The hot-key page hosted as ClickTrader hosts it and handed the window as
+// the plug-in's set-up hands it; removed from the form before it goes.
+class HostedHotKeyPage {
+ public:
+  HostedHotKeyPage(VLForm* form, autoorder::FastOrder* window) : form_(form) {
+    autoorder::SetSlot(autoorder::Window::kChurningHotKey, &slot_);
+    slot_.SetFastOrder(window);
+    Page().SetPos(20, 40);
+    Page().SetSize(900, 400);
+    form_->AddInline(&Page());
+    vorntest::RunUntilIdle();
+  }
+  HostedHotKeyPage(const HostedHotKeyPage&) = delete;
+  HostedHotKeyPage& operator=(const HostedHotKeyPage&) = delete;
+  ~HostedHotKeyPage() {
+    form_->DelInline(&Page());
+    autoorder::SetSlot(autoorder::Window::kChurningHotKey, nullptr);
+  }
+  autoorder::ChurningHotKey& Page() { return *slot_.Churning(); }
+
+ private:
+  VLForm* form_;
+  autoorder::ChurningHotKeyWindow slot_;
+};
+
+// Keys rebound on the settings page while the window is up act from the
+// next press: the moved key orders, the freed one does not, and MainShell
+// hands the window the keys it acts on until the plug-in stops.
+TEST_F(FastKeyRoad, ABindingChangedOnTheSettingsPageActsFromTheNextPress) {
+  constexpr int kRowOpenClose = 0, kRowPendingBuy = 4, kRowPendingSell = 9;
+  constexpr int kEntryNone = 0, kEntryA = 1, kEntryB = 2, kEntryF = 6;
+  Bind("iPendingBuy=65\r\n");
+  Ready();
+  HostedHotKeyPage settings(form, win);
+  fastorder_test::PickHotKey(settings.Page(), kRowPendingBuy, kEntryB);
+  fastorder_test::PickHotKey(settings.Page(), kRowPendingSell, kEntryA);
+  ASSERT_TRUE(funcs.BoxTexts().empty()) << testing::PrintToString(funcs.BoxTexts());
+  EXPECT_EQ(fastShell.Codes(&autoorder::FastOrder::OnHotKey), (std::set<int>{65, 66}));
+  EXPECT_TRUE(Press(66));
+  EXPECT_TRUE(Press(65));
+  std::vector<korvane::OrderCheckReq> sent = Checks();
+  ASSERT_EQ(sent.size(), 2u) << testing::PrintToString(funcs.BoxTexts());
+  EXPECT_EQ(sent[0].Order.Direct, 'B') << "B now buys";
+  EXPECT_EQ(sent[1].Order.Direct, 'S') << "A now sells";
+
+  fastorder_test::PickHotKey(settings.Page(), kRowPendingSell, kEntryNone);
+  EXPECT_FALSE(Press(65)) << "unbound";
+  EXPECT_EQ(Checks().size(), 2u);
+  EXPECT_EQ(fastShell.Codes(&autoorder::FastOrder::OnHotKey), std::set<int>{66});
+  fastorder_test::PickHotKey(settings.Page(), kRowOpenClose, kEntryF);
+  EXPECT_EQ(fastShell.Codes(&autoorder::FastOrderHotKey), std::set<int>{70}) << "Ctrl+F shows the window";
+  EXPECT_EQ(settings.Page().OpenCloseKey(), 70);
+  // The plug-in's stop takes back every key the page bound, not only the
+  // ones the window was made with: MainShell outlives the plug-in.
+  win->UnregisterKeys();
+  EXPECT_TRUE(fastShell.Codes(&autoorder::FastOrder::OnHotKey).empty());
+  EXPECT_TRUE(fastShell.Codes(&autoorder::FastOrderHotKey).empty());
+}
+
+// The window keeps the bindings it read when it was made: a press opens no
+// file, so one that can no longer be read changes nothing.
+TEST_F(FastKeyRoad, APressReadsNoSettingsFile) {
+  Bind("iPendingBuy=65\r\n");
+  Ready();
+  const std::string file = autoorder::HotKeySettingsFile();
+  std::filesystem::remove(file);
+  std::filesystem::create_directory(file);  // unreadable as a file, whoever runs the case
+  EXPECT_TRUE(Press(65));
+  const std::vector<korvane::OrderCheckReq> sent = Checks();
+  ASSERT_EQ(sent.size(), 1u) << testing::PrintToString(funcs.BoxTexts());
+  EXPECT_EQ(sent[0].Order.Direct, 'B');
+  std::filesystem::remove(file);
 }
 
 TEST_F(FastKeyRoad, AccountAndContractChecks) {

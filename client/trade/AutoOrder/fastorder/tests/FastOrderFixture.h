@@ -22,6 +22,7 @@
 
 #include "ChurningHotKey.h"
 #include "FakeFuncPanels.h"
+#include "HotKeyMenuPick.h"
 #include "HotKeyTable.h"
 #include "SettingsFixture.h"
 #include "WindowSlots.h"
@@ -143,18 +144,7 @@ class FastOrderFixture : public settings_test::SettingsFixture {
   }
   // Row's key chosen from the menu as the trader does: the cell clicked,
   // then the item of that key-list entry.
-  void Choose(int row, int index) {
-    page->OnGridClick(page->Ui().grid, false, row, 1, 1);
-    ASSERT_NE(page->KeyMenu(), nullptr);
-    autoorder::CFMenuItem item;
-    item.id = index;
-    const std::wstring label = autoorder::KeyLabel(index);
-    std::wcsncpy(item.text, label.c_str(), autoorder::CFMenuItem::kTextUnits - 1);
-    page->OnMenuSelect(&item);
-    page->KeyMenu()->Close();
-    page->OnMenuClose();
-    vorntest::RunUntilIdle();
-  }
+  void Choose(int row, int index) { PickHotKey(*page, row, index); }
   std::vector<std::wstring> Boxes() const { return funcs.BoxTexts(); }
   std::vector<std::string> Blocks() const {
     std::vector<std::string> out;

@@ -111,6 +111,7 @@ TEST_F(AutoOrderHotKeyPage, TheOpenCloseKeyRefusesTheWindowsOwnLetters) {
   EXPECT_EQ(Cell(kRowOpenClose, 1), Text(826));
   Choose(kRowOpenClose, EntryOf(L'P'));
   EXPECT_EQ(Stored("iOpenClose"), 80);
+  EXPECT_EQ(page->OpenCloseKey(), 80) << "the show key answers to the new binding at once";
   EXPECT_EQ(Boxes().size(), 6u);
 }
 
