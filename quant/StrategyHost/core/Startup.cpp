@@ -234,6 +234,11 @@ void CStrategy::RunMainLoop() {
   // pipes stay open until it is queued, while QuantLink and its end live.
   while (answeringConfig_.load() && !pipeClosed_.load() && parent_ && !parent_->Wait(20)) {
   }
+  // A callback that stopped the strategy (its error) still sends its last
+  // notice; a callback that hangs is not waited for past two seconds.
+  for (int waited = 0; callbacksRunning_.load() > 0 && waited < 2000 && !pipeClosed_.load(); waited += 20) {
+    if (!parent_ || parent_->Wait(20)) break;
+  }
 }
 
 void CStrategy::Shutdown() {

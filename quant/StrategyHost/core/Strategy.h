@@ -144,6 +144,19 @@ class CStrategy : public quant::PipeClient::TNotify, public quant::SplitOwner {
   void StopOnce();
   bool Stopped() const { return stop_.load(); }
   void SetStopped();
+  // Held around a script callback and its two notices: a stop the callback
+  // itself makes (its error) comes before its "finished" notice, which the
+  // process still sends before it closes the pipes.
+  class CallbackScope {
+   public:
+    explicit CallbackScope(CStrategy& engine) : engine_(engine) { engine_.callbacksRunning_.fetch_add(1); }
+    ~CallbackScope() { engine_.callbacksRunning_.fetch_sub(1); }
+    CallbackScope(const CallbackScope&) = delete;
+    CallbackScope& operator=(const CallbackScope&) = delete;
+
+   private:
+    CStrategy& engine_;
+  };
   char ControlState() const { return state_.load(); }
   void SetControlState(char state) { state_.store(state); }
   char RunPhase() const { return phase_.load(); }
@@ -622,6 +635,8 @@ class CStrategy : public quant::PipeClient::TNotify, public quant::SplitOwner {
   std::atomic<bool> answeringConfig_{false};
   // Set by OnClosed: nothing more can reach QuantLink.
   std::atomic<bool> pipeClosed_{false};
+  // Script callbacks under way (CallbackScope).
+  std::atomic<int> callbacksRunning_{0};
   std::atomic<bool> csvHistory_{false};
   std::atomic<bool> accountFunctionsUseHistory_{false};
   // Set once a contract answer has ended ("Contract initialization completed!").

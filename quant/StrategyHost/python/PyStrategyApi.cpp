@@ -401,6 +401,7 @@ bool PyStrategyApi::OnEvent(const TriggerRecord& trigger) {
 void PyStrategyApi::CallCallback(int index, const wchar_t* name, const TriggerRecord& trigger) {
   if (!ready_.load() || !entries_[index].load()) return;
   CStrategy& engine = Engine();
+  CStrategy::CallbackScope scope(engine);
   engine.WriteLog(quant::WFormat(engine.Text(L"%ls函数开始执行！", L"%ls函數開始執行！", L"The %ls function starts executing!"), name),
                   'Y', 1);
   {
