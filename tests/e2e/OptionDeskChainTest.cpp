@@ -188,9 +188,24 @@ TEST_F(OptionDeskChain, ACallOfTheQuotesOpensTheCalculatorWithItsFiguresAndBlack
     const std::string calls = DeskValue(a, "calls");
     return calls != "?" && !calls.empty() && calls.front() != '-';
   };
+  // Priced, and scrolled where the grid centres a series once its
+  // underlying's price has come (the first strike at or above the price in
+  // the middle row, unless the list ends first): the click below aims at
+  // the first row the grid shows.
   const auto priced = [](const std::string& a) {
     const std::string last = DeskValue(a, "last");
-    return last != "?" && last != "-" && !last.empty();
+    if (last == "?" || last == "-" || last.empty()) return false;
+    const std::vector<std::string> shown = DeskList(DeskValue(a, "strikes"));
+    const int visible = static_cast<int>(shown.size());
+    const int top = std::atoi(DeskValue(a, "top").c_str());
+    const int rows = std::atoi(DeskValue(a, "rows").c_str());
+    if (visible == 0) return false;
+    if (visible >= rows) return true;
+    const double price = std::atof(last.c_str());
+    int above = 0;
+    while (above < visible && std::atof(shown[above].c_str()) < price) ++above;
+    const int middle = (visible + 1) / 2;
+    return above == middle || (top == 0 && above < middle) || (top + visible >= rows && above > middle);
   };
   std::string chain = ChainUntil(listed);
   ASSERT_TRUE(listed(chain)) << chain << "\n" << Recent();
