@@ -84,8 +84,14 @@ TEST_F(QuantChartChain, AChartBoundToARunningStrategyShowsItsBarsAndItsMarkAtThe
 
   // The chart bound to the strategy: its bars and the mark, drawn.
   ASSERT_EQ(Ask("qt chart " + std::to_string(id), "qt chart"), "qt chart " + std::to_string(id)) << Recent();
+  // The marks are those of the chart's last paint and the price's row is
+  // read on the scale of now: while live prices move the scale, the two
+  // agree once a paint has followed the move.
   const std::string state = AskUntil("qt chartstate " + fillPrice, "qt chartstate", [](const std::string& l) {
-    return l.find(" marks=") != std::string::npos && l.find(" marks=-") == std::string::npos;
+    if (l.find(" marks=") == std::string::npos || l.find(" marks=-") != std::string::npos) return false;
+    const std::vector<MarkBox> drawn = MarkBoxes(e2e::Assigned(l, "marks"));
+    const int row = std::atoi(e2e::Assigned(l, "y").c_str());
+    return drawn.size() == 1 && row >= drawn[0].top - 2 && row <= drawn[0].bottom + 2;
   });
   // simfront's 50 history bars and the live one, as QuantLink holds them.
   const std::string held = Ask("qt bars " + std::to_string(id), "qt bars");
