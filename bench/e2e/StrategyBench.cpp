@@ -311,16 +311,21 @@ BENCHMARK(BM_PythonOrderRoundTrip)->Iterations(1)->Unit(benchmark::kMillisecond)
 // them: with these 100 fills and BM_OrderPathInsertToBrokerPush's 300
 // cancelled orders of the same account before it, a strategy's start
 // waits about a minute for the account's fills.
+// The InsertOrder call's stamp of a "lk orderlat" line; 0 for a refused
+// order or a line without it.
+std::int64_t OrderStart(const std::string& line) {
+  std::istringstream in(line.substr(std::string("lk orderlat ").size()));
+  long long toQueued = 0, toBroker = 0;
+  std::int64_t start = 0;
+  std::string brokerState, id;
+  return in >> toQueued >> toBroker >> brokerState >> id >> start && brokerState != "B" ? start : 0;
+}
+
 void BM_OrderPathInsertToFill(benchmark::State& state) {
   e2e::Installation* inst = Chain(state);
   if (inst == nullptr) return;
-  const std::string sign = TradeSign(inst);
-  if (sign.empty()) {
-    state.SkipWithError("the trade login did not become ready");
-    return;
-  }
-  inst->Send("lk stamp 1");
-  inst->Until("lk stamp");
+  const std::string sign = StampedTradeSign(state, inst);
+  if (sign.empty()) return;
   std::vector<double> samples;
   int unfilled = 0;
   for (auto _ : state) {
@@ -329,22 +334,12 @@ void BM_OrderPathInsertToFill(benchmark::State& state) {
       inst->Send("lk order 10001 " + sign + " SHFE|F|CU|2309 2 " + (buy ? "BO 69990" : "ST 61200") + " 1");
       std::int64_t start = 0, filled = 0;
       for (const auto& line : inst->Until("lk fillrow push ", std::chrono::seconds(5))) {
-        if (line.rfind("lk orderlat ", 0) == 0) {
-          std::istringstream in(line.substr(12));
-          long long toQueued, toBroker;
-          std::string brokerState, id;
-          if (in >> toQueued >> toBroker >> brokerState >> id >> start && brokerState == "B") start = 0;
-        }
+        if (line.rfind("lk orderlat ", 0) == 0) start = OrderStart(line);
         if (line.rfind("lk fillrow push ", 0) == 0) filled = StampOf(line);
       }
       if (filled != 0 && start == 0) {
         const auto late = inst->Until("lk orderlat ", std::chrono::seconds(1));
-        if (!late.empty()) {
-          std::istringstream in(late.back().substr(12));
-          long long toQueued, toBroker;
-          std::string brokerState, id;
-          in >> toQueued >> toBroker >> brokerState >> id >> start;
-        }
+        if (!late.empty()) start = OrderStart(late.back());
       }
       if (filled == 0 || start == 0 || filled < start) {
         ++unfilled;
