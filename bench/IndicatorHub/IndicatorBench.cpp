@@ -126,7 +126,8 @@ void BM_CalculateNew(benchmark::State& state) {
 }
 BENCHMARK(BM_CalculateNew)->Unit(benchmark::kMillisecond);
 
-// The same formulas in numpy over the same closes.
+// The same formulas in numpy over the same bars (VOL: the volume columns,
+// their rising flags and the two volume averages).
 void BM_Numpy(benchmark::State& state, const char* formula) {
   if (Hub() == nullptr) {
     state.SkipWithError("the installation's IndicatorHub did not start");
@@ -135,10 +136,15 @@ void BM_Numpy(benchmark::State& state, const char* formula) {
   PyGILState_STATE gil = PyGILState_Ensure();
   PyObject* globals = PyDict_New();
   PyDict_SetItemString(globals, "__builtins__", PyEval_GetBuiltins());
-  PyObject* closes = PyList_New(kBars);
-  for (int i = 0; i < kBars; ++i) PyList_SET_ITEM(closes, i, PyFloat_FromDouble(Bars()[static_cast<std::size_t>(i)].Close));
-  PyDict_SetItemString(globals, "closes", closes);
-  Py_DECREF(closes);
+  const auto column = [&](const char* name, double (*value)(const korvane::CltHisQuoteData&)) {
+    PyObject* list = PyList_New(kBars);
+    for (int i = 0; i < kBars; ++i) PyList_SET_ITEM(list, i, PyFloat_FromDouble(value(Bars()[static_cast<std::size_t>(i)])));
+    PyDict_SetItemString(globals, name, list);
+    Py_DECREF(list);
+  };
+  column("closes", [](const korvane::CltHisQuoteData& b) { return b.Close; });
+  column("opens", [](const korvane::CltHisQuoteData& b) { return b.Open; });
+  column("volumes", [](const korvane::CltHisQuoteData& b) { return static_cast<double>(b.Qty); });
   PyObject* ready = PyRun_String(
       "import numpy as np\n"
       "def ema(x, n):\n"
@@ -146,15 +152,18 @@ void BM_Numpy(benchmark::State& state, const char* formula) {
       "    for i, v in enumerate(x):\n"
       "        prev = (2.0 * v + (n - 1) * prev) / (n + 1); out[i] = prev\n"
       "    return out\n"
-      "def MA(c):\n"
+      "def MA(c, o, q):\n"
       "    c = np.array(c)\n"
       "    return [np.convolve(c, np.ones(n) / n, mode='valid') for n in (5, 10, 20)]\n"
-      "def MACD(c):\n"
+      "def VOL(c, o, q):\n"
+      "    q = np.array(q); rising = np.array(c) >= np.array(o)\n"
+      "    return q, rising, [np.convolve(q, np.ones(n) / n, mode='valid') for n in (5, 10)]\n"
+      "def MACD(c, o, q):\n"
       "    c = np.array(c); dif = ema(c, 12) - ema(c, 26); dea = ema(dif, 9)\n"
       "    return dif, dea, 2.0 * (dif - dea)\n",
       Py_file_input, globals, globals);
   Py_XDECREF(ready);
-  const std::string call = std::string(formula) + "(closes)";
+  const std::string call = std::string(formula) + "(closes, opens, volumes)";
   PyObject* code = Py_CompileString(call.c_str(), "<bench>", Py_eval_input);
   for (auto _ : state) {
     PyObject* result = code ? PyEval_EvalCode(code, globals, globals) : nullptr;
@@ -171,6 +180,7 @@ void BM_Numpy(benchmark::State& state, const char* formula) {
   state.counters["bars/s"] = benchmark::Counter(double(kBars) * double(state.iterations()), benchmark::Counter::kIsRate);
 }
 BENCHMARK_CAPTURE(BM_Numpy, MA, "MA")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Numpy, VOL, "VOL")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_Numpy, MACD, "MACD")->Unit(benchmark::kMillisecond);
 
 }  // namespace

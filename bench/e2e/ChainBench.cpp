@@ -328,13 +328,8 @@ BENCHMARK(BM_QuoteRateLoadMode)->Arg(10000)->Arg(100000)->Arg(200000)->Iteration
 void BM_OrderPathInsertToBrokerPush(benchmark::State& state) {
   e2e::Installation* inst = Chain(state);
   if (inst == nullptr) return;
-  const std::string sign = TradeSign(inst);
-  if (sign.empty()) {
-    state.SkipWithError("the trade login did not become ready");
-    return;
-  }
-  inst->Send("lk stamp 1");
-  inst->Until("lk stamp");
+  const std::string sign = StampedTradeSign(state, inst);
+  if (sign.empty()) return;
   std::vector<double> samples, queued;
   std::vector<Ends> toBrokerEnds, toQueuedEnds;
   std::string states;

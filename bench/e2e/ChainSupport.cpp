@@ -94,6 +94,17 @@ namespace {
 std::string g_tradeSign;  // 10001's sign while TradeSign's login holds
 }  // namespace
 
+std::string StampedTradeSign(benchmark::State& state, e2e::Installation* inst) {
+  const std::string sign = TradeSign(inst);
+  if (sign.empty()) {
+    state.SkipWithError("the trade login did not become ready");
+    return {};
+  }
+  inst->Send("lk stamp 1");
+  inst->Until("lk stamp");
+  return sign;
+}
+
 std::string HeldTradeSign() { return g_tradeSign; }
 void ForgetTradeSign() { g_tradeSign.clear(); }
 

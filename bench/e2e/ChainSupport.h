@@ -52,6 +52,10 @@ std::int64_t StampOf(const std::string& line);
 // simfront's 10001 logged in through ClientLink once: its sign (hex, as the
 // probe writes it), empty when the login did not become ready.
 std::string TradeSign(e2e::Installation* inst);
+// TradeSign's sign with the probe's stamps switched on ("lk stamp 1"; the
+// caller switches them off); empty, with the benchmark skipped, when the
+// login did not become ready.
+std::string StampedTradeSign(benchmark::State& state, e2e::Installation* inst);
 // The sign TradeSign holds (empty: none); forgotten once logged out elsewhere.
 std::string HeldTradeSign();
 void ForgetTradeSign();

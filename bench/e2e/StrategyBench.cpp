@@ -29,8 +29,9 @@ namespace {
 namespace fs = std::filesystem;
 using namespace chainbench;
 
-// BM_StrategyOrderRoundTrip's median (µs), BM_PythonOrderRoundTrip's baseline.
-double g_strategyRoundTrip = 0;
+// BM_StrategyOrderRoundTrip's median (µs), BM_PythonOrderRoundTrip's baseline;
+// and BM_PythonOrderRoundTrip's, both set against BM_OrderPathInsertToFill's.
+double g_strategyRoundTrip = 0, g_pythonRoundTrip = 0;
 
 // Buys at a limit above the book (filled at the best ask); 25 lots keep
 // within the account's margin.
@@ -295,10 +296,69 @@ void BM_PythonOrderRoundTrip(benchmark::State& state) {
     state.counters["python_share"] = (Median(samples) - g_strategyRoundTrip) / Median(samples);
   }
   if (g_orderPathMedian > 0) state.counters["over_order_path"] = Median(samples) / g_orderPathMedian;
+  if (!samples.empty()) g_pythonRoundTrip = Median(samples);
   state.counters["lost"] = lost;
   state.counters["not_sent"] = notSent;
   state.counters["refused"] = refused;
 }
 BENCHMARK(BM_PythonOrderRoundTrip)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// The chain's own order path to the fill: ClientLink's InsertOrder of an
+// order that fills at once (a buy of one lot above the book, then a sell of
+// today's lot below it, in turn) to its fill's push in ClientLink, the
+// baseline of the two strategy figures above (`script_over_fill_path`,
+// `python_over_fill_path`: their medians over this one's). It runs after
+// them: with these 100 fills and BM_OrderPathInsertToBrokerPush's 300
+// cancelled orders of the same account before it, a strategy's start
+// waits about a minute for the account's fills.
+// The InsertOrder call's stamp of a "lk orderlat" line; 0 for a refused
+// order or a line without it.
+std::int64_t OrderStart(const std::string& line) {
+  std::istringstream in(line.substr(std::string("lk orderlat ").size()));
+  long long toQueued = 0, toBroker = 0;
+  std::int64_t start = 0;
+  std::string brokerState, id;
+  return in >> toQueued >> toBroker >> brokerState >> id >> start && brokerState != "B" ? start : 0;
+}
+
+void BM_OrderPathInsertToFill(benchmark::State& state) {
+  e2e::Installation* inst = Chain(state);
+  if (inst == nullptr) return;
+  const std::string sign = StampedTradeSign(state, inst);
+  if (sign.empty()) return;
+  std::vector<double> samples;
+  int unfilled = 0;
+  for (auto _ : state) {
+    for (int i = 0; i < 100; ++i) {
+      const bool buy = i % 2 == 0;
+      inst->Send("lk order 10001 " + sign + " SHFE|F|CU|2309 2 " + (buy ? "BO 69990" : "ST 61200") + " 1");
+      std::int64_t start = 0, filled = 0;
+      for (const auto& line : inst->Until("lk fillrow push ", std::chrono::seconds(5))) {
+        if (line.rfind("lk orderlat ", 0) == 0) start = OrderStart(line);
+        if (line.rfind("lk fillrow push ", 0) == 0) filled = StampOf(line);
+      }
+      if (filled != 0 && start == 0) {
+        const auto late = inst->Until("lk orderlat ", std::chrono::seconds(1));
+        if (!late.empty()) start = OrderStart(late.back());
+      }
+      if (filled == 0 || start == 0 || filled < start) {
+        ++unfilled;
+        continue;
+      }
+      samples.push_back(double(filled - start) / 1000.0);
+      inst->Until("lk nothing", std::chrono::milliseconds(5));  // the fill's other pushes
+    }
+  }
+  inst->Send("lk stamp 0");
+  inst->Until("lk stamp");
+  Report(state, samples);
+  if (!samples.empty()) {
+    if (g_orderPathMedian > 0) state.counters["over_broker_push"] = Median(samples) / g_orderPathMedian;
+    if (g_strategyRoundTrip > 0) state.counters["script_over_fill_path"] = g_strategyRoundTrip / Median(samples);
+    if (g_pythonRoundTrip > 0) state.counters["python_over_fill_path"] = g_pythonRoundTrip / Median(samples);
+  }
+  state.counters["unfilled"] = unfilled;
+}
+BENCHMARK(BM_OrderPathInsertToFill)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace

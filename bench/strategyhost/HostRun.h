@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "QuantLinkEnd.h"
@@ -55,10 +56,22 @@ inline double RunToRealTime(testing::QuantLinkEnd& ql, const std::string& progra
   }
   const auto start = std::chrono::steady_clock::now();
   if (!ql.SendContracts({contract}) ||
-      !ql.SendBars(StrategyMsg::BarHistory, MinuteSeries(config.ContValue[0].ContractNo), bars) ||
-      !ql.WaitForLine("phase=C", waitMs)) {
-    *error = "the back-test did not end";
+      !ql.SendBars(StrategyMsg::BarHistory, MinuteSeries(config.ContValue[0].ContractNo), bars)) {
+    *error = "the history was not sent";
     return -1;
+  }
+  // Polled every 10 ms rather than waited for: a wait looks through every
+  // frame received at each new one, and a back-test that plots or trades
+  // sends hundreds of thousands of them: the searches grow with the square
+  // of the frames, take cores from the host and hold up the reader of its
+  // frames (they run under its lock).
+  const auto until = start + std::chrono::milliseconds(waitMs);
+  while (ql.CountLines("phase=C") == 0) {
+    if (std::chrono::steady_clock::now() > until) {
+      *error = "the back-test did not end";
+      return -1;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
