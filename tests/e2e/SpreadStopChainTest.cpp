@@ -1,0 +1,234 @@
+// A spread of the trader's own defined from the spread grid's menu and
+// closed by a stop-loss from the arbitrage panel's stop tab, in the whole
+// chain: QuoteBoard's chain build (the probe's "qb spreadgrid" and "qb
+// spreadmenu"), AutoOrder's (its "ao spreaddlg" commands read the
+// definition dialog inside its modal run, "ao arb" the local arbitrage tab,
+// "ao arbpanel" the panel the window menu opens), TradeViews' (its
+// spread-order tab), ServiceHost with SettingsStore, SharedServices and the
+// order cloud, and simfront's exchange. The dialog saves "A-B" of copper
+// 2309 and 2310; ClientLink lists it as a spread of the trader's own once
+// SettingsStore echoes it, and again after a restart. The trader holds the
+// spread (long 2309, short 2310), clicks its bid on page 3's stop tab,
+// which shows both legs for 10001, and sends a closing stop-loss "<=" five
+// ticks below the spread's last; TradeViews lists it, and when simfront's
+// 2309 falls through it the order cloud closes both legs.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <set>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <utility>
+#include <vector>
+
+#include "ArbitrageChain.h"
+#include "Chain.h"
+
+namespace {
+
+using e2e::ArbField;
+
+void UseSpreadStopBuilds(e2e::Installation& inst) {
+  e2e::UseArbitrageBuilds(inst);
+  inst.UseQuoteReadoutBuilds();
+}
+
+const char kCopperKey[] = "SHFE|F|CU|2309-SHFE|F|CU|2310";
+
+class SpreadStopChain : public e2e::Chain {
+ protected:
+  static void SetUpTestSuite() { StartSuite(&UseSpreadStopBuilds); }
+
+  // The ids on TradeViews' working and finished spread-order pages.
+  std::set<std::string> StopIds() {
+    std::set<std::string> out;
+    for (int page : {0, 2}) {
+      std::istringstream words(Ask("tv spreadpage " + std::to_string(page), "tv spreadpage"));
+      std::string word;
+      for (int i = 0; words >> word; ++i) {
+        const std::size_t colon = word.find(':');
+        if (i >= 4 && colon != std::string::npos) out.insert(word.substr(0, colon));
+      }
+    }
+    return out;
+  }
+  std::string NewStopId(const std::set<std::string>& before) {
+    for (int i = 0; i < 300; ++i) {
+      for (const std::string& id : StopIds())
+        if (before.count(id) == 0) return id;
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    return {};
+  }
+  // A probe command that may ask a question: the box confirmed when one
+  // shows; the command's answer line.
+  std::string StopAnsweringBox(const std::string& command, const std::string& answer) {
+    const std::size_t since = inst.Seen().size();
+    const int windows = Windows();
+    inst.Send(command);
+    for (int i = 0; i < 60; ++i) {
+      if (inst.WaitFor(answer, since, true, std::chrono::seconds(1))) break;
+      if (Windows() > windows) EXPECT_EQ(Ask("box enter", "box "), "box sent");
+    }
+    const std::vector<std::string> lines = Lines(answer, since);
+    return lines.empty() ? std::string() : lines.back();
+  }
+  // simfront's lots of 10001 in `instrument`, long and short.
+  std::pair<int, int> Lots(const std::string& instrument) {
+    std::istringstream in(inst.Control("position 10001 " + instrument));
+    std::pair<int, int> lots{-1, -1};
+    for (std::string word; in >> word;) {
+      if (word == "long") in >> lots.first;
+      if (word == "short") in >> lots.second;
+    }
+    return lots;
+  }
+  // Those lots once they are `want` (the market stepping between the
+  // looks): the last read.
+  std::pair<int, int> LotsUntil(const std::string& instrument, std::pair<int, int> want) {
+    std::pair<int, int> lots = Lots(instrument);
+    for (int i = 0; i < 150 && lots != want; ++i) {
+      inst.Control("tick");
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+      lots = Lots(instrument);
+    }
+    return lots;
+  }
+  // Both legs at known books: 2309 at `last2309`, 2310 at 68100, a tick (10)
+  // each side of the last.
+  void CopperAt(int last2309) {
+    const std::string a = std::to_string(last2309);
+    ASSERT_EQ(inst.Control("price cu2309 " + a + " " + std::to_string(last2309 - 10) + " " +
+                           std::to_string(last2309 + 10)),
+              "OK");
+    ASSERT_EQ(inst.Control("price cu2310 68100 68090 68110"), "OK");
+  }
+};
+
+TEST_F(SpreadStopChain, ASpreadDefinedFromTheGridsMenuIsKeptAndItsStopLossClosesBothLegs) {
+  ASSERT_FALSE(SuiteLogin().empty()) << Recent() << inst.Logs();
+
+  // The spread grid's "new spread" item opens the dialog; the trader names
+  // the spread and types the legs; the formula "A-B", the sides (buy A,
+  // sell B) and the ratios are the new dialog's.
+  ASSERT_EQ(Ask("qb spreadgrid 0", "qb spreadgrid"), "qb spreadgrid 0 1") << Recent();
+  const std::size_t menuFrom = inst.Seen().size();
+  inst.Send("qb spreadmenu 0 46");
+  const std::string fresh = AskUntil("ao spreaddlg read", "ao spreaddlg",
+                                     [](const std::string& l) { return l != "ao spreaddlg none"; });
+  ASSERT_EQ(fresh, "ao spreaddlg edit=0 name= formula=A-B") << Recent() << inst.Logs();
+  // Typed as the trader types (the dialog's window has the keyboard): a
+  // click on the name edit and the name; a click on each leg's code edit,
+  // the code, Enter for the first entry of its list.
+  EXPECT_EQ(Ask("winclick 215 74", "winclick"), "winclick sent");
+  EXPECT_EQ(Ask(e2e::Utf8(u8"wintype 铜跨期"), "wintype"), "wintype sent");
+  for (const auto& [y, code] : {std::pair<int, const char*>{129, "cu2309"}, {164, "cu2310"}}) {
+    EXPECT_EQ(Ask("winclick 240 " + std::to_string(y), "winclick"), "winclick sent");
+    EXPECT_EQ(Ask(std::string("wintype ") + code, "wintype"), "wintype sent");
+    EXPECT_EQ(Ask("winkey 13", "winkey"), "winkey sent");
+  }
+  const std::string typed = AskUntil("ao spreaddlg read", "ao spreaddlg", [](const std::string& l) {
+    return l.find(" leg1=") != std::string::npos && l.find(" leg1=CU2310:") == std::string::npos;
+  }, 50);
+  EXPECT_EQ(typed, e2e::Utf8(u8"ao spreaddlg edit=0 name=铜跨期 formula=A-B leg0=SHFE CU 2309:B:1 leg1=SHFE CU 2310:S:1"))
+      << Recent();
+  const std::filesystem::path shots = ::testing::TempDir();
+  EXPECT_EQ(Ask("winpng " + (shots / "spread-dialog.png").string(), "winpng"), "winpng 1");
+  // Its confirm button; a refused definition asks its message box instead
+  // (saved as a picture for the failure).
+  const int boxes = Windows();
+  EXPECT_EQ(Ask("winclick 598 401", "winclick"), "winclick sent");
+  if (!inst.WaitFor("qb spreadmenu 1", menuFrom, false, std::chrono::seconds(20)) && Windows() >= boxes) {
+    const std::string box = (shots / "spread-dialog-refused.png").string();
+    ADD_FAILURE() << "the dialog asked instead of saving: " << Ask("winpng " + box, "winpng") << " " << box;
+    EXPECT_EQ(Ask("box enter", "box "), "box sent");
+  }
+  ASSERT_TRUE(inst.WaitFor("qb spreadmenu 1", menuFrom)) << "the menu's command ends with the dialog" << Recent();
+  EXPECT_EQ(Ask("ao spreaddlg read", "ao spreaddlg"), "ao spreaddlg none");
+
+  // ClientLink lists it as the trader's own once SettingsStore has echoed
+  // it, and again from the server's store after a restart.
+  EXPECT_EQ(AskUntil(std::string("ao spreaddlg listed ") + kCopperKey, "ao spreaddlg",
+                     [](const std::string& l) { return l == "ao spreaddlg listed S"; }),
+            "ao spreaddlg listed S")
+      << Ask("qb spreadconfigs", "qb spreadconfigs") << Recent() << inst.Logs();
+  EXPECT_NE(Ask("qb spreadconfigs", "qb spreadconfigs").find(kCopperKey), std::string::npos);
+  std::string why;
+  ASSERT_TRUE(inst.Restart(&why)) << why;
+  ASSERT_TRUE(inst.WaitFor("lk state 10", inst.RunStart())) << inst.Logs();
+  SuiteSign().clear();
+  ASSERT_FALSE(SuiteLogin().empty()) << Recent() << inst.Logs();
+  EXPECT_EQ(AskUntil(std::string("ao spreaddlg listed ") + kCopperKey, "ao spreaddlg",
+                     [](const std::string& l) { return l == "ao spreaddlg listed S"; }),
+            "ao spreaddlg listed S")
+      << Recent() << inst.Logs();
+  // simfront's log begins again with the restart.
+  ASSERT_TRUE(AwaitSimfront("order cloud: login of 10001 accepted")) << inst.Logs();
+
+  // The trader holds the spread: bought once from the local arbitrage tab
+  // (a lot more of 2309 long, a lot of 2310 short).
+  const std::pair<int, int> held2309 = Lots("cu2309"), held2310 = Lots("cu2310");
+  ASSERT_GE(held2309.first, 0) << inst.Control("position 10001 cu2309");
+  CopperAt(68000);
+  ASSERT_EQ(ArbField(Ask(std::string("ao arb spread ") + kCopperKey, "ao arb"), "spread"), kCopperKey) << Recent();
+  EXPECT_EQ(Ask("ao arb set basis0 0", "ao arb"), "ao arb set basis0");
+  EXPECT_EQ(Ask("ao arb set basis1 0", "ao arb"), "ao arb set basis1");
+  EXPECT_EQ(Ask("ao arb set condition 0", "ao arb"), "ao arb set condition");
+  EXPECT_EQ(Ask("ao arb set price -1000", "ao arb"), "ao arb set price");
+  EXPECT_EQ(Ask("ao arb set qty 1", "ao arb"), "ao arb set qty");
+  ASSERT_EQ(Ask("ao arb press send", "ao arb"), "ao arb pressed send 1") << Ask("ao arb read", "ao arb") << Recent();
+  ASSERT_EQ(LotsUntil("cu2309", {held2309.first + 1, held2309.second}),
+            std::make_pair(held2309.first + 1, held2309.second))
+      << Recent() << inst.Logs();
+  ASSERT_EQ(LotsUntil("cu2310", {held2310.first, held2310.second + 1}),
+            std::make_pair(held2310.first, held2310.second + 1))
+      << inst.Logs();
+
+  // Page 3's arbitrage panel, its stop tab: a click on the spread's bid
+  // shows both legs for the one account.
+  ASSERT_TRUE(PickMenuItem(e2e::Utf8(u8"窗口"), e2e::Utf8(u8"套利下单"))) << Recent();
+  ASSERT_EQ(ArbField(AskUntil("ao arbpanel read", "ao arbpanel",
+                              [](const std::string& l) { return l.rfind("ao arbpanel tab=", 0) == 0; }),
+                     "tab"),
+            "1")
+      << Recent();
+  EXPECT_EQ(Ask("ao arbpanel tab 2", "ao arbpanel"), "ao arbpanel tab 2");
+  CopperAt(68000);  // the spread's last -100, its bid -120, its ask -80
+  const std::string click = std::string("contractid=") + kCopperKey +
+                            ";field=18;src=grid;LastP=-100;BidP=-120;BidV=1;AskP=-80;AskV=1;";
+  ASSERT_EQ(Ask("qf send 3 QuoteFrames LButtonDown " + click, "qf send"), "qf send") << Recent();
+  const std::string shown = AskUntil("ao arbpanel read", "ao arbpanel", [](const std::string& l) {
+    return ArbField(l, "stop") == kCopperKey && ArbField(l, "s1").find(",10001") != std::string::npos;
+  });
+  ASSERT_EQ(ArbField(shown, "stop"), kCopperKey) << shown << Recent();
+  EXPECT_EQ(ArbField(shown, "s0"), "1,10001") << shown;
+  EXPECT_EQ(ArbField(shown, "s1"), "1,10001") << shown;
+  EXPECT_EQ(ArbField(shown, "sside"), "S") << "a stop that sells the spread held: " << shown;
+
+  // A closing stop-loss of one lot, "<=" five ticks below the last: -150.
+  ASSERT_EQ(Ask("tv spreadtab", "tv spreadtab"), "tv spreadtab made") << Recent();
+  const std::set<std::string> before = StopIds();
+  EXPECT_EQ(Ask("ao arbpanel set stop condition 1", "ao arbpanel"), "ao arbpanel set");
+  EXPECT_EQ(Ask("ao arbpanel set stop openclose 1", "ao arbpanel"), "ao arbpanel set");
+  EXPECT_EQ(Ask("ao arbpanel set stop qty 1", "ao arbpanel"), "ao arbpanel set");
+  EXPECT_EQ(Ask("ao arbpanel set stop trigger -150", "ao arbpanel"), "ao arbpanel set");
+  ASSERT_EQ(StopAnsweringBox("ao arbpanel press stop", "ao arbpanel pressed stop"), "ao arbpanel pressed stop 1")
+      << Recent() << inst.Logs();
+  const std::string id = NewStopId(before);
+  ASSERT_FALSE(id.empty()) << Ask("tv spreadpage 0", "tv spreadpage") << Recent() << inst.Logs();
+  // Its card, once drawn, shows the trigger.
+  const std::string card = AskUntil("tv spreadcard 0 " + id, "tv spreadcard",
+                                    [](const std::string& l) { return l.find("-150") != std::string::npos; });
+  EXPECT_NE(card.find(" <= -150 "), std::string::npos) << card;
+  EXPECT_EQ(Lots("cu2309").first, held2309.first + 1) << "not fired above its trigger";
+
+  // 2309 falls by 200: sold at its bid against 2310's ask the spread is
+  // -320; the cloud fires the stop and both legs close.
+  CopperAt(67800);
+  EXPECT_EQ(LotsUntil("cu2309", held2309), held2309) << Recent() << inst.Logs();
+  EXPECT_EQ(LotsUntil("cu2310", held2310), held2310) << inst.Logs();
+}
+
+}  // namespace
