@@ -1,17 +1,18 @@
-// A spread of the trader's own defined from the spread grid's menu and
-// closed by a stop-loss from the arbitrage panel's stop tab, in the whole
-// chain: QuoteBoard's chain build (the probe's "qb spreadgrid" and "qb
-// spreadmenu"), AutoOrder's (its "ao spreaddlg" commands read the
-// definition dialog inside its modal run, "ao arb" the local arbitrage tab,
-// "ao arbpanel" the panel the window menu opens), TradeViews' (its
-// spread-order tab), ServiceHost with SettingsStore, SharedServices and the
-// order cloud, and simfront's exchange. The dialog saves "A-B" of copper
-// 2309 and 2310; ClientLink lists it as a spread of the trader's own once
-// SettingsStore echoes it, and again after a restart. The trader holds the
-// spread (long 2309, short 2310), clicks its bid on page 3's stop tab,
-// which shows both legs for 10001, and sends a closing stop-loss "<=" five
-// ticks below the spread's last; TradeViews lists it, and when simfront's
-// 2309 falls through it the order cloud closes both legs.
+// A spread of the trader's own defined from the spread grid's menu, and an
+// exchange spread closed by a stop-loss from the arbitrage panel's stop
+// tab, in the whole chain: QuoteBoard's chain build (the probe's "qb
+// spreadgrid" and "qb spreadmenu"), AutoOrder's (its "ao spreaddlg"
+// commands read the definition dialog inside its modal run, "ao arb" the
+// local arbitrage tab, "ao arbpanel" the panel the window menu opens),
+// TradeViews' (its spread-order tab), ServiceHost with SettingsStore,
+// SharedServices and the order cloud, and simfront's exchange. The dialog
+// saves "A-B" of copper 2309 and 2310; ClientLink lists it as a spread of
+// the trader's own once SettingsStore echoes it, and again after a
+// restart. The trader holds the exchange's SP a2305&a2309, clicks its bid
+// on page 3's stop tab, which shows both legs for 10001, and sends a
+// closing stop-loss "<=" five ticks below the spread's last; TradeViews
+// lists it, and when simfront's prices fall through it the order cloud
+// closes both legs.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -36,6 +37,8 @@ void UseSpreadStopBuilds(e2e::Installation& inst) {
 }
 
 const char kCopperKey[] = "SHFE|F|CU|2309-SHFE|F|CU|2310";
+// The exchange's soybean calendar spread SP a2305&a2309 as ClientLink lists it.
+const char kSoyKey[] = "DCE|F|A|2305-DCE|F|A|2309";
 
 class SpreadStopChain : public e2e::Chain {
  protected:
@@ -96,18 +99,19 @@ class SpreadStopChain : public e2e::Chain {
     }
     return lots;
   }
-  // Both legs at known books: 2309 at `last2309`, 2310 at 68100, a tick (10)
-  // each side of the last.
-  void CopperAt(int last2309) {
-    const std::string a = std::to_string(last2309);
-    ASSERT_EQ(inst.Control("price cu2309 " + a + " " + std::to_string(last2309 - 10) + " " +
-                           std::to_string(last2309 + 10)),
-              "OK");
-    ASSERT_EQ(inst.Control("price cu2310 68100 68090 68110"), "OK");
+  // The soybean legs and their spread at known books: a2305 at `last2305`
+  // and a2309 at 5100, the spread at `spread`, a tick (1) each side of the last.
+  void SoyAt(int last2305, int spread) {
+    const auto book = [](int last) {
+      return std::to_string(last) + " " + std::to_string(last - 1) + " " + std::to_string(last + 1);
+    };
+    ASSERT_EQ(inst.Control("price a2305 " + book(last2305)), "OK");
+    ASSERT_EQ(inst.Control("price a2309 " + book(5100)), "OK");
+    ASSERT_EQ(inst.Control("price SP a2305&a2309 " + book(spread)), "OK");
   }
 };
 
-TEST_F(SpreadStopChain, ASpreadDefinedFromTheGridsMenuIsKeptAndItsStopLossClosesBothLegs) {
+TEST_F(SpreadStopChain, ASpreadDefinedFromTheGridsMenuIsKeptAndAStopLossOnTheExchangeSpreadClosesBothLegs) {
   ASSERT_FALSE(SuiteLogin().empty()) << Recent() << inst.Logs();
 
   // The spread grid's "new spread" item opens the dialog; the trader names
@@ -167,23 +171,25 @@ TEST_F(SpreadStopChain, ASpreadDefinedFromTheGridsMenuIsKeptAndItsStopLossCloses
   // simfront's log begins again with the restart.
   ASSERT_TRUE(AwaitSimfront("order cloud: login of 10001 accepted")) << inst.Logs();
 
-  // The trader holds the spread: bought once from the local arbitrage tab
-  // (a lot more of 2309 long, a lot of 2310 short).
-  const std::pair<int, int> held2309 = Lots("cu2309"), held2310 = Lots("cu2310");
-  ASSERT_GE(held2309.first, 0) << inst.Control("position 10001 cu2309");
-  CopperAt(68000);
-  ASSERT_EQ(ArbField(Ask(std::string("ao arb spread ") + kCopperKey, "ao arb"), "spread"), kCopperKey) << Recent();
+  // The exchange's spread SP a2305&a2309 as the data vendor lists it
+  // (a2305 bought, a2309 sold): the trader holds one more of it, bought
+  // from the local arbitrage tab.
+  ASSERT_EQ(Ask(std::string("ao spreaddlg listed ") + kSoyKey, "ao spreaddlg"), "ao spreaddlg listed E") << Recent();
+  const std::pair<int, int> held2305 = Lots("a2305"), held2309 = Lots("a2309");
+  ASSERT_GE(held2305.first, 0) << inst.Control("position 10001 a2305");
+  SoyAt(5200, 100);
+  ASSERT_EQ(ArbField(Ask(std::string("ao arb spread ") + kSoyKey, "ao arb"), "spread"), kSoyKey) << Recent();
   EXPECT_EQ(Ask("ao arb set basis0 0", "ao arb"), "ao arb set basis0");
   EXPECT_EQ(Ask("ao arb set basis1 0", "ao arb"), "ao arb set basis1");
   EXPECT_EQ(Ask("ao arb set condition 0", "ao arb"), "ao arb set condition");
   EXPECT_EQ(Ask("ao arb set price -1000", "ao arb"), "ao arb set price");
   EXPECT_EQ(Ask("ao arb set qty 1", "ao arb"), "ao arb set qty");
   ASSERT_EQ(Ask("ao arb press send", "ao arb"), "ao arb pressed send 1") << Ask("ao arb read", "ao arb") << Recent();
-  ASSERT_EQ(LotsUntil("cu2309", {held2309.first + 1, held2309.second}),
-            std::make_pair(held2309.first + 1, held2309.second))
+  ASSERT_EQ(LotsUntil("a2305", {held2305.first + 1, held2305.second}),
+            std::make_pair(held2305.first + 1, held2305.second))
       << Recent() << inst.Logs();
-  ASSERT_EQ(LotsUntil("cu2310", {held2310.first, held2310.second + 1}),
-            std::make_pair(held2310.first, held2310.second + 1))
+  ASSERT_EQ(LotsUntil("a2309", {held2309.first, held2309.second + 1}),
+            std::make_pair(held2309.first, held2309.second + 1))
       << inst.Logs();
 
   // Page 3's arbitrage panel, its stop tab: a click on the spread's bid
@@ -195,40 +201,50 @@ TEST_F(SpreadStopChain, ASpreadDefinedFromTheGridsMenuIsKeptAndItsStopLossCloses
             "1")
       << Recent();
   EXPECT_EQ(Ask("ao arbpanel tab 2", "ao arbpanel"), "ao arbpanel tab 2");
-  CopperAt(68000);  // the spread's last -100, its bid -120, its ask -80
-  const std::string click = std::string("contractid=") + kCopperKey +
-                            ";field=18;src=grid;LastP=-100;BidP=-120;BidV=1;AskP=-80;AskV=1;";
+  SoyAt(5200, 100);  // the spread's last 100, its bid 99, its ask 101
+  const std::string click =
+      std::string("contractid=") + kSoyKey + ";field=18;src=grid;LastP=100;BidP=99;BidV=1;AskP=101;AskV=1;";
   ASSERT_EQ(Ask("qf send 3 QuoteFrames LButtonDown " + click, "qf send"), "qf send") << Recent();
   const std::string shown = AskUntil("ao arbpanel read", "ao arbpanel", [](const std::string& l) {
-    return ArbField(l, "stop") == kCopperKey && ArbField(l, "s1").find(",10001") != std::string::npos;
+    return ArbField(l, "stop") == kSoyKey && ArbField(l, "s1").find(",10001") != std::string::npos;
   });
-  ASSERT_EQ(ArbField(shown, "stop"), kCopperKey) << shown << Recent();
+  ASSERT_EQ(ArbField(shown, "stop"), kSoyKey) << shown << Recent();
   EXPECT_EQ(ArbField(shown, "s0"), "1,10001") << shown;
   EXPECT_EQ(ArbField(shown, "s1"), "1,10001") << shown;
   EXPECT_EQ(ArbField(shown, "sside"), "S") << "a stop that sells the spread held: " << shown;
 
-  // A closing stop-loss of one lot, "<=" five ticks below the last: -150.
+  // A closing stop-loss of one lot, "<=" five ticks below the last: 95.
   ASSERT_EQ(Ask("tv spreadtab", "tv spreadtab"), "tv spreadtab made") << Recent();
   const std::set<std::string> before = StopIds();
   EXPECT_EQ(Ask("ao arbpanel set stop condition 1", "ao arbpanel"), "ao arbpanel set");
   EXPECT_EQ(Ask("ao arbpanel set stop openclose 1", "ao arbpanel"), "ao arbpanel set");
   EXPECT_EQ(Ask("ao arbpanel set stop qty 1", "ao arbpanel"), "ao arbpanel set");
-  EXPECT_EQ(Ask("ao arbpanel set stop trigger -150", "ao arbpanel"), "ao arbpanel set");
+  EXPECT_EQ(Ask("ao arbpanel set stop trigger 95", "ao arbpanel"), "ao arbpanel set");
   ASSERT_EQ(StopAnsweringBox("ao arbpanel press stop", "ao arbpanel pressed stop"), "ao arbpanel pressed stop 1")
       << Recent() << inst.Logs();
   const std::string id = NewStopId(before);
   ASSERT_FALSE(id.empty()) << Ask("tv spreadpage 0", "tv spreadpage") << Recent() << inst.Logs();
   // Its card, once drawn, shows the trigger.
   const std::string card = AskUntil("tv spreadcard 0 " + id, "tv spreadcard",
-                                    [](const std::string& l) { return l.find("-150") != std::string::npos; });
-  EXPECT_NE(card.find(" <= -150 "), std::string::npos) << card;
-  EXPECT_EQ(Lots("cu2309").first, held2309.first + 1) << "not fired above its trigger";
+                                    [](const std::string& l) { return l.find(" <= 95") != std::string::npos; });
+  EXPECT_NE(card.find(" <= 95"), std::string::npos) << card;
+  EXPECT_TRUE(AwaitSimfront(", mode 11, held as ")) << "a stop-loss held by the cloud: " << inst.Logs();
+  EXPECT_EQ(Lots("a2305").first, held2305.first + 1) << "not fired above its trigger";
 
-  // 2309 falls by 200: sold at its bid against 2310's ask the spread is
-  // -320; the cloud fires the stop and both legs close.
-  CopperAt(67800);
-  EXPECT_EQ(LotsUntil("cu2309", held2309), held2309) << Recent() << inst.Logs();
-  EXPECT_EQ(LotsUntil("cu2310", held2310), held2310) << inst.Logs();
+  // a2305 falls by 50 and the spread with it: sold at its bid it is 49;
+  // the cloud fires the stop there and both legs close.
+  SoyAt(5150, 50);
+  const auto fired = [&] {
+    const std::string log = e2e::FileText(inst.root() / "simfront.err");
+    int n = 0;
+    for (std::size_t at = log.find(" of 10001 fires at "); at != std::string::npos; at = log.find(" of 10001 fires at ", at + 1))
+      ++n;
+    return n;
+  };
+  for (int i = 0; i < 300 && fired() < 2; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  EXPECT_EQ(fired(), 2) << "the spread bought, then its stop-loss: " << inst.Logs();
+  EXPECT_EQ(LotsUntil("a2305", held2305), held2305) << Recent() << inst.Logs();
+  EXPECT_EQ(LotsUntil("a2309", held2309), held2309) << inst.Logs();
 }
 
 }  // namespace
