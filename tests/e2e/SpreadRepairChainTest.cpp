@@ -3,9 +3,9 @@
 // commands host the local arbitrage tab, "ao arbpanel" read and drive the
 // panel the window menu opens), TradeViews' chain build (its spread-order
 // tab), ServiceHost with SharedServices and the order cloud, and simfront's
-// exchange. The trader buys a2305 less a2309 with a2309's sell priced far
-// above the market: the cloud fills a2305 only and the trader cancels the
-// rest. The fills tab's repair button hands the order to the panel's repair
+// exchange. The trader buys the exchange's SP a2305&a2309 (a2305 less
+// a2309) with a2309's sell priced far above the market: the cloud fills
+// a2305 only and the trader cancels the rest. The fills tab's repair button hands the order to the panel's repair
 // tab, which shows the missing lot of a2309 and the order's number; the
 // repair (mode 13) goes to the server, which places that lot, and the
 // order's matched quantity reaches its quantity.
@@ -80,22 +80,18 @@ TEST_F(SpreadRepairChain, AFirstLegLeftAloneIsRepairedFromTheFillsTabThroughTheP
   ASSERT_EQ(Ask("tv spreadtab", "tv spreadtab"), "tv spreadtab made") << Recent();
   const std::map<std::string, std::string> before = RepairPage(0);
 
-  // a2305 bought less a2309 sold, a spread of the trader's own.
+  // The exchange's SP a2305&a2309 as the data vendor lists it: a2305
+  // bought less a2309 sold.
   EXPECT_EQ(Ask("ao arb users", "ao arb"), "ao arb users 1") << Recent();
-  const std::string defined = Ask("ao arb define DCE|F|A|2305 DCE|F|A|2309", "ao arb");
-  ASSERT_EQ(defined.rfind("ao arb defined 0 ", 0), 0u) << defined << Recent();
-  const std::string spread = defined.substr(std::string("ao arb defined 0 ").size());
-  const std::string listed = AskUntil("ao arb defs", "ao arb", [&](const std::string& l) {
-    return l.find(" " + spread + "/2") != std::string::npos;
-  });
-  ASSERT_NE(listed.find(" " + spread + "/2"), std::string::npos) << listed << Recent() << inst.Logs();
+  const std::string spread = "DCE|F|A|2305-DCE|F|A|2309";
   ASSERT_EQ(ArbField(Ask("ao arb spread " + spread, "ao arb"), "spread"), spread) << Recent();
 
   // Both legs at the counter price, a2309's sell 90 ticks above it: the
-  // order fires at once (the spread is 102, it waits for 0 or more), a2305
-  // fills and a2309 waits in the book.
+  // order fires at once (the spread's ask is 101, it waits for 0 or more),
+  // a2305 fills and a2309 waits in the book.
   ASSERT_EQ(inst.Control("price a2305 5200 5199 5201"), "OK");
   ASSERT_EQ(inst.Control("price a2309 5100 5099 5101"), "OK");
+  ASSERT_EQ(inst.Control("price SP a2305&a2309 100 99 101"), "OK");
   EXPECT_EQ(Ask("ao arb set basis0 0", "ao arb"), "ao arb set basis0");
   EXPECT_EQ(Ask("ao arb set basis1 0", "ao arb"), "ao arb set basis1");
   EXPECT_EQ(Ask("ao arb set tick1 -90", "ao arb"), "ao arb set tick1");
