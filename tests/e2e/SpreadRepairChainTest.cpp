@@ -26,7 +26,7 @@ namespace {
 
 using e2e::ArbField;
 
-class SpreadRepairChain : public e2e::Chain {
+class SpreadRepairChain : public e2e::SpreadPanelChain {
  protected:
   static void SetUpTestSuite() { StartSuite(&e2e::UseArbitrageBuilds); }
 
@@ -53,19 +53,6 @@ class SpreadRepairChain : public e2e::Chain {
       std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }
     return entry;
-  }
-  // A probe command that may ask a question: the box confirmed when one
-  // shows; the command's answer line.
-  std::string AnsweringBox(const std::string& command, const std::string& answer) {
-    const std::size_t since = inst.Seen().size();
-    const int windows = Windows();
-    inst.Send(command);
-    for (int i = 0; i < 60; ++i) {
-      if (inst.WaitFor(answer, since, true, std::chrono::seconds(1))) break;
-      if (Windows() > windows) EXPECT_EQ(Ask("box enter", "box "), "box sent");
-    }
-    const std::vector<std::string> lines = Lines(answer, since);
-    return lines.empty() ? std::string() : lines.back();
   }
   std::string Position(const std::string& instrument) { return inst.Control("position 10001 " + instrument); }
 };

@@ -40,44 +40,10 @@ const char kCopperKey[] = "SHFE|F|CU|2309-SHFE|F|CU|2310";
 // The exchange's soybean calendar spread SP a2305&a2309 as ClientLink lists it.
 const char kSoyKey[] = "DCE|F|A|2305-DCE|F|A|2309";
 
-class SpreadStopChain : public e2e::Chain {
+class SpreadStopChain : public e2e::SpreadPanelChain {
  protected:
   static void SetUpTestSuite() { StartSuite(&UseSpreadStopBuilds); }
 
-  // The ids on TradeViews' working and finished spread-order pages.
-  std::set<std::string> StopIds() {
-    std::set<std::string> out;
-    for (int page : {0, 2}) {
-      std::istringstream words(Ask("tv spreadpage " + std::to_string(page), "tv spreadpage"));
-      std::string word;
-      for (int i = 0; words >> word; ++i) {
-        const std::size_t colon = word.find(':');
-        if (i >= 4 && colon != std::string::npos) out.insert(word.substr(0, colon));
-      }
-    }
-    return out;
-  }
-  std::string NewStopId(const std::set<std::string>& before) {
-    for (int i = 0; i < 300; ++i) {
-      for (const std::string& id : StopIds())
-        if (before.count(id) == 0) return id;
-      std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    }
-    return {};
-  }
-  // A probe command that may ask a question: the box confirmed when one
-  // shows; the command's answer line.
-  std::string StopAnsweringBox(const std::string& command, const std::string& answer) {
-    const std::size_t since = inst.Seen().size();
-    const int windows = Windows();
-    inst.Send(command);
-    for (int i = 0; i < 60; ++i) {
-      if (inst.WaitFor(answer, since, true, std::chrono::seconds(1))) break;
-      if (Windows() > windows) EXPECT_EQ(Ask("box enter", "box "), "box sent");
-    }
-    const std::vector<std::string> lines = Lines(answer, since);
-    return lines.empty() ? std::string() : lines.back();
-  }
   // simfront's lots of 10001 in `instrument`, long and short.
   std::pair<int, int> Lots(const std::string& instrument) {
     std::istringstream in(inst.Control("position 10001 " + instrument));
@@ -215,14 +181,14 @@ TEST_F(SpreadStopChain, ASpreadDefinedFromTheGridsMenuIsKeptAndAStopLossOnTheExc
 
   // A closing stop-loss of one lot, "<=" five ticks below the last: 95.
   ASSERT_EQ(Ask("tv spreadtab", "tv spreadtab"), "tv spreadtab made") << Recent();
-  const std::set<std::string> before = StopIds();
+  const std::set<std::string> before = Listed();
   EXPECT_EQ(Ask("ao arbpanel set stop condition 1", "ao arbpanel"), "ao arbpanel set");
   EXPECT_EQ(Ask("ao arbpanel set stop openclose 1", "ao arbpanel"), "ao arbpanel set");
   EXPECT_EQ(Ask("ao arbpanel set stop qty 1", "ao arbpanel"), "ao arbpanel set");
   EXPECT_EQ(Ask("ao arbpanel set stop trigger 95", "ao arbpanel"), "ao arbpanel set");
-  ASSERT_EQ(StopAnsweringBox("ao arbpanel press stop", "ao arbpanel pressed stop"), "ao arbpanel pressed stop 1")
+  ASSERT_EQ(AnsweringBox("ao arbpanel press stop", "ao arbpanel pressed stop"), "ao arbpanel pressed stop 1")
       << Recent() << inst.Logs();
-  const std::string id = NewStopId(before);
+  const std::string id = NewSpreadId(before);
   ASSERT_FALSE(id.empty()) << Ask("tv spreadpage 0", "tv spreadpage") << Recent() << inst.Logs();
   // Its card, once drawn, shows the trigger.
   const std::string card = AskUntil("tv spreadcard 0 " + id, "tv spreadcard",

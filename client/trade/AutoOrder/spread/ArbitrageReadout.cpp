@@ -21,17 +21,14 @@
 #include "ArbitrageSendOrderCtrl.h"
 #include "ManualRepairCtrl.h"
 #include "StopProfitLossCtrl.h"
+#include "SpreadLegRow.h"
 #include "Texts.h"
 
 namespace autoorder {
 
 namespace {
 
-std::string ArbEditText(const VCEdit* edit) {
-  wchar_t buffer[128] = {};
-  edit->GetText(buffer, 127);
-  return WStringToUtf8(buffer);
-}
+std::string ArbEditText(const VCEdit* edit) { return WStringToUtf8(LegEditText(edit)); }
 
 std::string ArbPanelRead(const ArbitrageSendOrderCtrl* panel) {
   std::ostringstream s;

@@ -15,17 +15,14 @@
 
 #include "Globals.h"
 #include "SpreadConfigWin.h"
+#include "SpreadLegRow.h"
 #include "Texts.h"
 
 namespace autoorder {
 
 namespace {
 
-std::string DialogEditText(const VCEdit* edit) {
-  wchar_t buffer[128] = {};
-  edit->GetText(buffer, 127);
-  return WStringToUtf8(buffer);
-}
+std::string DialogEditText(const VCEdit* edit) { return WStringToUtf8(LegEditText(edit)); }
 
 std::string DialogRead(const SpreadConfigWin& dialog) {
   const SpreadConfigWin::Controls& ui = dialog.Ui();
