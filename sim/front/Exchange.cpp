@@ -1744,14 +1744,31 @@ std::string Exchange::Control(const std::string& command) {
     return out.str();
   }
   if (verb == "price") {
-    std::string id;
+    // A spread's InstrumentID holds a blank ("SP a2305&a2309"): its two
+    // words name it when the first alone names nothing listed.
+    std::vector<std::string> words;
+    for (std::string w; in >> w;) words.push_back(w);
+    if (words.size() >= 2) {
+      std::lock_guard<std::mutex> g(lock_);
+      if (!markets_.count(words[0]) && markets_.count(words[0] + " " + words[1])) {
+        words[0] += " " + words[1];
+        words.erase(words.begin() + 1);
+      }
+    }
+    std::istringstream rest;
+    {
+      std::string joined;
+      for (std::size_t i = 1; i < words.size(); ++i) joined += words[i] + " ";
+      rest.str(joined);
+    }
+    const std::string id = words.empty() ? std::string() : words[0];
     double last = 0, bid = 0, ask = 0;
-    if (!(in >> id >> last)) return "ERR price <instrument> <last> [<bid> <ask> [<lots>]]";
-    bool quotes = static_cast<bool>(in >> bid >> ask);
+    if (id.empty() || !(rest >> last)) return "ERR price <instrument> <last> [<bid> <ask> [<lots>]]";
+    bool quotes = static_cast<bool>(rest >> bid >> ask);
     // Lots traded at the last price with the move, as a walk step's own
     // trades: a tick series grows only by trades.
     int lots = 0;
-    if (quotes && !(in >> lots)) lots = 0;
+    if (quotes && !(rest >> lots)) lots = 0;
     if (lots < 0) return "ERR price: the lots must not be negative";
     std::vector<std::pair<std::string, PriceState>> updates;
     {

@@ -44,6 +44,19 @@ std::vector<std::string> Commodities(const std::map<std::string, Listed>& byCode
   return {keys.begin(), keys.end()};
 }
 
+// The vendor's own spread of a listed calendar spread EXCH|S|COMM|M1|M2:
+// SPD|s|COMM|M1|M2, the same two months of COMM bought and sold, quoted as
+// the listed spread trades. The quote source stores it under its legs and
+// pairs it with the listed spread; other codes have none.
+std::string VendorSpreadOf(const std::string& quoteCode) {
+  std::vector<std::size_t> bars;
+  for (std::size_t at = quoteCode.find('|'); at != std::string::npos; at = quoteCode.find('|', at + 1)) bars.push_back(at);
+  if (bars.size() != 4 || quoteCode.compare(bars[0], 3, "|S|") != 0) return {};
+  for (std::size_t i = 1; i < 4; ++i)
+    if (bars[i] + 1 == (i + 1 < bars.size() ? bars[i + 1] : quoteCode.size())) return {};  // an empty field
+  return "SPD|s" + quoteCode.substr(bars[1]);
+}
+
 }  // namespace
 
 QuoteFeed::QuoteFeed(simfront::MarketSource& market, Sender send) : market_(market), send_(std::move(send)) {
@@ -71,12 +84,17 @@ void QuoteFeed::Refresh() {
   std::map<std::string, std::string, std::less<>> codeById;
   std::map<std::string, std::pair<int, std::string>> first;  // main code -> (expiry, month code)
   std::vector<std::pair<std::string, double>> strikes;
+  std::map<std::string, std::string> vendorSpreads, vendorOfListed;
   const std::vector<simfront::ListedContract> contracts = market_.Contracts();
   flows_.Rebuild(contracts);
   for (const simfront::ListedContract& c : contracts) {
     if (c.quoteCode.empty()) continue;
     byCode[c.quoteCode] = Listed{c.instrumentId, c.callPut != 0, c.callPut};
     codeById[c.instrumentId] = c.quoteCode;
+    if (const std::string spd = VendorSpreadOf(c.quoteCode); !spd.empty()) {
+      vendorSpreads[spd] = c.quoteCode;
+      vendorOfListed[c.quoteCode] = spd;
+    }
     if (c.productClass == '6') strikes.emplace_back(c.quoteCode, c.strike);
     if (c.productClass != '1') continue;
     const std::size_t a = c.quoteCode.find('|');
@@ -109,6 +127,8 @@ void QuoteFeed::Refresh() {
     }
     mains_.swap(mains);
     strikes_.swap(strikes);
+    vendorSpreads_.swap(vendorSpreads);
+    vendorOfListed_.swap(vendorOfListed);
     rights_ = Commodities(byCode_, mains_);
     if (changed > 0) told = underlyingSessions_;
   }
@@ -290,7 +310,8 @@ bool QuoteFeed::Handle(int session, std::uint16_t command, const std::uint8_t* b
         for (const std::string& code : codes) {
           if (command == 2561) {
             mine.erase(code);
-          } else if ((byCode_.count(code) || mains_.count(code) || flows_.Has(code)) && mine.insert(code).second) {
+          } else if ((byCode_.count(code) || mains_.count(code) || vendorSpreads_.count(code) || flows_.Has(code)) &&
+                     mine.insert(code).second) {
             fresh.push_back(code);
           }
         }
@@ -312,6 +333,7 @@ bool QuoteFeed::SendContracts(int session, const std::uint8_t* body, std::size_t
     std::set<std::string> all;
     for (const auto& [code, c] : byCode_) all.insert(code);
     for (const auto& [main, month] : mains_) all.insert(main);
+    for (const auto& [spd, listed] : vendorSpreads_) all.insert(spd);
     for (const std::string& code : flows_.Codes()) all.insert(code);
     for (auto it = from.empty() ? all.begin() : all.upper_bound(from); it != all.end(); ++it) {
       if (page.size() == kPageCodes) {
@@ -418,9 +440,11 @@ void QuoteFeed::SendQuotes(int session, std::uint16_t command, const std::vector
       Listed c;
       {
         std::lock_guard<std::mutex> lock(mutex_);
-        // A main contract quotes as its month does, under its own code.
+        // A main contract quotes as its month does, a vendor's spread as
+        // its listed spread, each under its own code.
         auto main = mains_.find(codes[i]);
-        auto it = byCode_.find(main != mains_.end() ? main->second : codes[i]);
+        auto spd = vendorSpreads_.find(codes[i]);
+        auto it = byCode_.find(main != mains_.end() ? main->second : spd != vendorSpreads_.end() ? spd->second : codes[i]);
         if (it == byCode_.end()) continue;
         c = it->second;
       }
@@ -467,10 +491,13 @@ void QuoteFeed::OnPrices(const simfront::PriceUpdate* updates, size_t count) {
       if (id == codeById_.end()) continue;
       const Listed& c = byCode_[id->second];
       auto main = mainOfMonth_.find(id->second);
+      auto spd = vendorOfListed_.find(id->second);
+      const std::string* aliases[3] = {&id->second, main != mainOfMonth_.end() ? &main->second : nullptr,
+                                       spd != vendorOfListed_.end() ? &spd->second : nullptr};
       for (const auto& [session, codes] : subscribed_) {
-        // The month's own code, and its main contract's when that is watched.
-        for (int k = 0; k < 2; ++k) {
-        const std::string* code = k == 0 ? &id->second : main != mainOfMonth_.end() ? &main->second : nullptr;
+        // The contract's own code, its main contract's and its vendor
+        // spread's when those are watched.
+        for (const std::string* code : aliases) {
         if (code == nullptr || !codes.count(*code)) continue;
         AppendQuote(&next(quotes[session]).second, *code, updates[i].state, c.option, c.callPut);
         // Five levels a side, replaced whole (a full depth entry).

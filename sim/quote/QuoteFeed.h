@@ -81,6 +81,8 @@ class QuoteFeed : public simfront::PriceListener {
   std::map<std::string, std::string, std::less<>> codeById_;   // InstrumentID -> quote code
   std::map<std::string, std::string> mains_;      // EXCH|Z|COMM|MAIN -> first listed month
   std::map<std::string, std::string> mainOfMonth_;  // first listed month -> its main code
+  std::map<std::string, std::string> vendorSpreads_;  // SPD|s|COMM|M1|M2 -> its listed calendar spread
+  std::map<std::string, std::string> vendorOfListed_;  // listed calendar spread -> its SPD code
   std::vector<std::string> rights_;               // every commodity served (the default rights)
   std::vector<std::pair<std::string, double>> strikes_;  // stock options: code, strike
   std::vector<std::string> userTexts_;

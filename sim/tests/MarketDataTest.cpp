@@ -6,6 +6,7 @@
 #include <cctype>
 #include <cfloat>
 #include <string>
+#include <tuple>
 
 #include "TraderClient.h"
 #include "ctp/CtpMdApi.h"
@@ -187,6 +188,31 @@ TEST_F(MarketDataTest, APriceStepTradesItsLotsAtTheLastAndOnlyThen) {
     EXPECT_EQ(d.Volume, step.volume) << step.command;
   }
   EXPECT_EQ(slow.Control("price rb2310 3699 3698 3700 -1").rfind("ERR price", 0), 0u);
+}
+
+// A listed spread is named by its InstrumentID with its blank.
+TEST_F(MarketDataTest, APriceStepNamesASpreadByItsTwoWords) {
+  SimFrontProcess slow("", {"--tick-ms", "600000"});
+  std::string error;
+  ASSERT_TRUE(slow.Start(&error)) << error;
+  MdClient<RecordingMdSpi> md("thostmduserapi_se", slow.FrontAddress());
+  ASSERT_TRUE(md.LoginAndSubscribe({"SP a2305&a2309"}));
+  Event first;
+  ASSERT_TRUE(md.spi.log.Next("OnRtnDepthMarketData", &first));
+  for (const auto& [command, last, bid, ask] :
+       {std::tuple{"price SP a2305&a2309 104 103 105", 104.0, 103.0, 105.0},
+        std::tuple{"price SP a2305&a2309 96 95 97", 96.0, 95.0, 97.0}}) {
+    ASSERT_EQ(slow.Control(command), "OK") << command;
+    Event e;
+    ASSERT_TRUE(md.spi.log.Next("OnRtnDepthMarketData", &e)) << command;
+    const auto d = e.As<CThostFtdcDepthMarketDataField>();
+    EXPECT_STREQ(d.InstrumentID, "SP a2305&a2309");
+    EXPECT_DOUBLE_EQ(d.LastPrice, last) << command;
+    EXPECT_DOUBLE_EQ(d.BidPrice1, bid) << command;
+    EXPECT_DOUBLE_EQ(d.AskPrice1, ask) << command;
+  }
+  EXPECT_EQ(slow.Control("price SP a2305&a2312 104").rfind("ERR price", 0), 0u);
+  EXPECT_EQ(slow.Control("price SP").rfind("ERR price", 0), 0u);
 }
 
 TEST_F(MarketDataTest, Build63CallsItsOwnTableWithTheShortRecord) {

@@ -22,7 +22,7 @@ namespace {
 
 using e2e::ArbField;
 
-class ArbitragePanelChain : public e2e::Chain {
+class ArbitragePanelChain : public e2e::SpreadPanelChain {
  protected:
   static void SetUpTestSuite() { StartSuite(&e2e::UseArbitrageBuilds); }
   std::string spread_;
@@ -49,42 +49,7 @@ class ArbitragePanelChain : public e2e::Chain {
   }
   // A tab's send ("repair" or "stop"), the confirmation answered when it asks.
   std::string Press(const std::string& tab) {
-    const std::size_t since = inst.Seen().size();
-    const int windows = Windows();
-    inst.Send("ao arbpanel press " + tab);
-    bool answered = false;
-    for (int i = 0; i < 60 && !answered; ++i) {
-      answered = inst.WaitFor("ao arbpanel pressed " + tab, since, true, std::chrono::seconds(1));
-      if (!answered && Windows() > windows) EXPECT_EQ(Ask("box enter", "box "), "box sent");
-    }
-    const std::vector<std::string> lines = Lines("ao arbpanel pressed " + tab, since);
-    return lines.empty() ? std::string() : lines.back();
-  }
-  // The ids on a page of TradeViews' spread tab.
-  std::set<std::string> SpreadIds(int page) {
-    std::set<std::string> out;
-    std::istringstream words(Ask("tv spreadpage " + std::to_string(page), "tv spreadpage"));
-    std::string word;
-    for (int i = 0; words >> word; ++i) {
-      if (i < 6) continue;
-      const std::size_t colon = word.find(':');
-      if (colon != std::string::npos) out.insert(word.substr(0, colon));
-    }
-    return out;
-  }
-  // An order on the working or the finished page that was on neither.
-  std::set<std::string> Listed() {
-    std::set<std::string> ids = SpreadIds(0);
-    for (const std::string& id : SpreadIds(2)) ids.insert(id);
-    return ids;
-  }
-  std::string NewSpreadId(const std::set<std::string>& before) {
-    for (int i = 0; i < 300; ++i) {
-      for (const std::string& id : Listed())
-        if (before.count(id) == 0) return id;
-      std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    }
-    return {};
+    return AnsweringBox("ao arbpanel press " + tab, "ao arbpanel pressed " + tab);
   }
 };
 

@@ -255,12 +255,15 @@ bool Installation::Start(std::string* why) {
   const int kingstar = kstAt != std::string::npos ? std::atoi(line.c_str() + kstAt + 10) : 0;
   PointAccessAtSimfront(shippedAccess_, root_ / "server/config/AccessGateway/AccessGateway.pub", front_, quote_,
                         history_, xone, ufx, kingstar, cloud_);
-  // SharedServices' service link goes to the same order cloud.
+  // SharedServices' service link goes to the same order cloud (its one
+  // port line: the shipped one, or the last start's, as the cloud's port
+  // is new with each start).
   const fs::path services = root_ / "server/config/SharedServices/SharedServices.pub";
   std::string servicesText = FileText(services), pointed, servicesLine;
   std::istringstream servicesIn(servicesText);
   while (std::getline(servicesIn, servicesLine))
-    pointed += (servicesLine == "Port=41211" && cloud_ > 0 ? "Port=" + std::to_string(cloud_) : servicesLine) + "\n";
+    pointed += (servicesLine.rfind("Port=", 0) == 0 && cloud_ > 0 ? "Port=" + std::to_string(cloud_) : servicesLine) +
+               "\n";
   std::ofstream(services, std::ios::trunc) << pointed;
 
   std::string error;

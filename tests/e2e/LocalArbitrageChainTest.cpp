@@ -1,16 +1,17 @@
 // The local arbitrage tab in the whole chain: AutoOrder's chain build (its
 // probe's "ao arb" commands host the tab), TradeViews' chain build (its
 // spread-order tab), ServiceHost with SharedServices and the order cloud,
-// and simfront's fixed list. The trader defines a2305 less a2309 as a
-// spread of his own, shows it, keeps 10001 on both legs and buys one
-// spread once it is 50 ticks above its price; the order goes to the
-// cloud, the spread-order tab lists it, its synchronise button loads it
-// back into the tab, and when the market rises the cloud works it and
-// both legs fill at simfront, as the trade ledger's table of the order's
-// leg orders shows them.
+// and simfront's fixed list. The trader shows a spread (the exchange's SP
+// a2305&a2309 as the data vendor lists it, or one of his own), keeps 10001
+// on both legs and buys one spread once it is 50 ticks above its price;
+// the order goes to the cloud, the spread-order tab lists it, its
+// synchronise button loads it back into the tab, and when the market rises
+// the cloud works it and both legs fill at simfront, as the trade ledger's
+// table of the order's leg orders shows them.
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <map>
 #include <set>
 #include <sstream>
@@ -39,17 +40,123 @@ class LocalArbitrageChain : public e2e::Chain {
     }
     return out;
   }
+
+  // 10001's long lots of a contract at simfront.
+  long LongLots(const std::string& contract) {
+    const std::string answer = inst.Control("position 10001 " + contract);
+    return answer.rfind("OK long ", 0) == 0 ? std::atol(answer.c_str() + 8) : -1;
+  }
+
+  // The shown spread bought from the tab for 10001: one lot once it costs
+  // 50 ticks more than now; listed by the spread-order tab, synchronised
+  // back into the tab, fired by the cloud when a2305 rises and filled on
+  // both legs.
+  void BuyListSynchronizeAndFill(const std::string& spread, const std::string& shown) {
+    const std::map<std::string, std::string> before = SpreadOrders(0);
+    // simfront's books of both legs; bought, the spread costs a2305's ask
+    // less a2309's bid: 102. The order waits for 152 or more.
+    ASSERT_EQ(inst.Control("price a2305 5200 5199 5201"), "OK");
+    ASSERT_EQ(inst.Control("price a2309 5100 5099 5101"), "OK");
+    // Its definition prices the legs at their last prices; the trader takes
+    // the counter price on both.
+    EXPECT_NE(shown.find(" leg0=A: "), std::string::npos) << shown;
+    EXPECT_EQ(Ask("ao arb set basis0 0", "ao arb"), "ao arb set basis0");
+    EXPECT_EQ(Ask("ao arb set basis1 0", "ao arb"), "ao arb set basis1");
+    EXPECT_EQ(Ask("ao arb set condition 0", "ao arb"), "ao arb set condition");
+    EXPECT_EQ(Ask("ao arb set price 152", "ao arb"), "ao arb set price");
+    EXPECT_EQ(Ask("ao arb set qty 1", "ao arb"), "ao arb set qty");
+    const std::string pressed = Ask("ao arb press send", "ao arb");
+    ASSERT_EQ(pressed, "ao arb pressed send 1") << Ask("ao arb read", "ao arb") << Recent();
+
+    // The spread-order tab lists the new order with both legs, waiting.
+    std::string id, entry;
+    for (int i = 0; i < 300; ++i) {
+      for (const auto& [key, value] : SpreadOrders(0))
+        if (before.count(key) == 0) id = key, entry = value;
+      if (!id.empty() && entry.find(":0:") == std::string::npos) break;  // its card drawn
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    ASSERT_FALSE(id.empty()) << Recent() << inst.Logs();
+    EXPECT_NE(entry.find("DCE|F|A|2305,DCE|F|A|2309"), std::string::npos) << entry;
+
+    // Its synchronise button: TradeViews puts the row on MainShell's board
+    // and names it; the tab, changed meanwhile, loads the order's legs,
+    // accounts, quantity and trigger from that copy.
+    EXPECT_EQ(Ask("ao arb set qty 7", "ao arb"), "ao arb set qty");
+    EXPECT_EQ(Ask("ao arb set price 1", "ao arb"), "ao arb set price");
+    EXPECT_EQ(Ask("ao arb set basis1 2", "ao arb"), "ao arb set basis1");
+    const std::size_t syncFrom = inst.Seen().size();
+    ASSERT_EQ(Ask("tv spreadpress 0 " + id + " sync", "tv "), "tv pressed") << entry;
+    ASSERT_TRUE(inst.WaitFor("rx0 TradeViews Synchronize [datapointer=", syncFrom, true)) << Recent();
+    const std::string sent = Lines("rx0 TradeViews Synchronize [", syncFrom).at(0);
+    const std::size_t at = sent.find("datapointer=") + 12;
+    const std::string synced = Ask("ao arb sync " + sent.substr(at, sent.find(';', at) - at), "ao arb");
+    EXPECT_EQ(ArbField(synced, "spread"), spread) << synced;
+    EXPECT_EQ(ArbField(synced, "qty"), "1") << synced;
+    EXPECT_EQ(ArbField(synced, "price"), "152") << synced;
+    EXPECT_EQ(ArbField(synced, "cond"), ">=") << "the order's own condition: " << synced;
+    EXPECT_EQ(ArbField(synced, "offset"), ArbField(shown, "offset")) << synced;
+    EXPECT_NE(synced.find(" leg0=A: "), std::string::npos) << synced;
+    EXPECT_EQ(synced.find("|2|0|0|0|1|"), std::string::npos) << "both legs at the counter price again: " << synced;
+    EXPECT_NE(synced.find("|0|0|0|0|1|"), std::string::npos) << synced;
+
+    // a2305 rises by 100: the cloud fires the order and both legs fill.
+    const long heldBefore = LongLots("a2305");
+    ASSERT_EQ(inst.Control("price a2305 5300 5299 5301"), "OK");
+    long held = heldBefore;
+    for (int step = 0; step < 100 && held == heldBefore; ++step) {
+      ASSERT_EQ(inst.Control("tick"), "OK");
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+      held = LongLots("a2305");
+    }
+    EXPECT_EQ(held, heldBefore + 1) << Recent() << inst.Logs();
+    // The order's leg orders, as the trade ledger lists them under it: both
+    // legs matched one lot.
+    EXPECT_EQ(Ask("lk topen 21 legs", "lk topen"), "lk topen 0");
+    EXPECT_EQ(Ask("lk tparent legs " + id, "lk tparent"), "lk tparent 0");
+    std::set<std::string> matched;
+    for (int round = 0; round < 100 && matched.size() < 2; ++round) {
+      if (round > 0) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+      const std::size_t from = inst.Seen().size();
+      if (Ask("lk tquerytable 21 legs", "lk table legs ").rfind("lk table ", 0) != 0) break;
+      matched.clear();
+      for (const std::string& row : Lines("lk tablerow legs ", from))
+        if (row.find(" matched 1 ") != std::string::npos) matched.insert(row.substr(row.find(" contract ") + 10, 12));
+    }
+    EXPECT_EQ(matched, (std::set<std::string>{"DCE|F|A|2305", "DCE|F|A|2309"})) << Recent() << inst.Logs();
+  }
 };
+
+// The exchange's calendar spread SP a2305&a2309 as the data vendor lists
+// it (a2305 bought, a2309 sold, one lot each): ClientLink holds its
+// definition without the trader defining anything, and the tab works it
+// like any spread.
+TEST_F(LocalArbitrageChain, TheExchangesSpreadIsListedWithItsLegsAndBoughtFromTheTab) {
+  ASSERT_FALSE(SuiteLogin().empty()) << Recent() << inst.Logs();
+  ASSERT_TRUE(AwaitSimfront("order cloud: login of 10001 accepted")) << inst.Logs();
+  ASSERT_EQ(Ask("tv spreadtab", "tv spreadtab"), "tv spreadtab made") << Recent();
+  const std::string spread = "DCE|F|A|2305-DCE|F|A|2309";
+  const std::string listed = AskUntil("ao arb defs", "ao arb", [&](const std::string& l) {
+    return l.find(" " + spread + "/2") != std::string::npos;
+  });
+  ASSERT_NE(listed.find(" " + spread + "/2"), std::string::npos) << listed << Recent() << inst.Logs();
+  const std::string shown = Ask("ao arb spread " + spread, "ao arb");
+  ASSERT_EQ(ArbField(shown, "spread"), spread) << shown << Recent();
+  EXPECT_NE(shown.find(" legs=2 "), std::string::npos) << shown;
+  EXPECT_NE(shown.find("DCE|F|A|2305"), std::string::npos) << shown;
+  EXPECT_NE(shown.find("DCE|F|A|2309"), std::string::npos) << shown;
+  EXPECT_NE(shown.find("|10001|"), std::string::npos) << "the only account on every leg: " << shown;
+  BuyListSynchronizeAndFill(spread, shown);
+}
 
 TEST_F(LocalArbitrageChain, ASpreadBoughtFromTheTabIsListedSynchronizedWorkedAndFilled) {
   ASSERT_FALSE(SuiteLogin().empty()) << Recent() << inst.Logs();
   ASSERT_TRUE(AwaitSimfront("order cloud: login of 10001 accepted")) << inst.Logs();
   ASSERT_EQ(Ask("tv spreadtab", "tv spreadtab"), "tv spreadtab made") << Recent();
-  const std::map<std::string, std::string> before = SpreadOrders(0);
 
   EXPECT_EQ(Ask("ao arb users", "ao arb"), "ao arb users 1") << Recent();
-  // simfront lists no spread definitions ClientLink takes: the trader
-  // defines a2305 less a2309 as a spread of his own.
+  // The trader defines a2305 less a2309 as a spread of his own (the legs
+  // of the vendor's spread: ClientLink keeps it beside that one).
   const std::string defined = Ask("ao arb define DCE|F|A|2305 DCE|F|A|2309", "ao arb");
   ASSERT_EQ(defined.rfind("ao arb defined 0 ", 0), 0u) << defined << Recent();
   const std::string spread = defined.substr(std::string("ao arb defined 0 ").size());
@@ -63,77 +170,7 @@ TEST_F(LocalArbitrageChain, ASpreadBoughtFromTheTabIsListedSynchronizedWorkedAnd
   EXPECT_NE(shown.find(" leg0="), std::string::npos) << shown;
   EXPECT_NE(shown.find("|10001|"), std::string::npos) << "the only account on every leg: " << shown;
 
-  // simfront's books of both legs; bought, the spread costs a2305's ask
-  // less a2309's bid: 102. The order waits for 152 or more.
-  ASSERT_EQ(inst.Control("price a2305 5200 5199 5201"), "OK");
-  ASSERT_EQ(inst.Control("price a2309 5100 5099 5101"), "OK");
-  // Its definition prices the legs at their last prices; the trader takes
-  // the counter price on both.
-  EXPECT_NE(shown.find(" leg0=A: "), std::string::npos) << shown;
-  EXPECT_EQ(Ask("ao arb set basis0 0", "ao arb"), "ao arb set basis0");
-  EXPECT_EQ(Ask("ao arb set basis1 0", "ao arb"), "ao arb set basis1");
-  EXPECT_EQ(Ask("ao arb set condition 0", "ao arb"), "ao arb set condition");
-  EXPECT_EQ(Ask("ao arb set price 152", "ao arb"), "ao arb set price");
-  EXPECT_EQ(Ask("ao arb set qty 1", "ao arb"), "ao arb set qty");
-  const std::string pressed = Ask("ao arb press send", "ao arb");
-  ASSERT_EQ(pressed, "ao arb pressed send 1") << Ask("ao arb read", "ao arb") << Recent();
-
-  // The spread-order tab lists the new order with both legs, waiting.
-  std::string id, entry;
-  for (int i = 0; i < 300; ++i) {
-    for (const auto& [key, value] : SpreadOrders(0))
-      if (before.count(key) == 0) id = key, entry = value;
-    if (!id.empty() && entry.find(":0:") == std::string::npos) break;  // its card drawn
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-  }
-  ASSERT_FALSE(id.empty()) << Recent() << inst.Logs();
-  EXPECT_NE(entry.find("DCE|F|A|2305,DCE|F|A|2309"), std::string::npos) << entry;
-
-  // Its synchronise button: TradeViews puts the row on MainShell's board
-  // and names it; the tab, changed meanwhile, loads the order's legs,
-  // accounts, quantity and trigger from that copy.
-  EXPECT_EQ(Ask("ao arb set qty 7", "ao arb"), "ao arb set qty");
-  EXPECT_EQ(Ask("ao arb set price 1", "ao arb"), "ao arb set price");
-  EXPECT_EQ(Ask("ao arb set basis1 2", "ao arb"), "ao arb set basis1");
-  const std::size_t syncFrom = inst.Seen().size();
-  ASSERT_EQ(Ask("tv spreadpress 0 " + id + " sync", "tv "), "tv pressed") << entry;
-  ASSERT_TRUE(inst.WaitFor("rx0 TradeViews Synchronize [datapointer=", syncFrom, true)) << Recent();
-  const std::string sent = Lines("rx0 TradeViews Synchronize [", syncFrom).at(0);
-  const std::size_t at = sent.find("datapointer=") + 12;
-  const std::string synced = Ask("ao arb sync " + sent.substr(at, sent.find(';', at) - at), "ao arb");
-  EXPECT_EQ(ArbField(synced, "spread"), spread) << synced;
-  EXPECT_EQ(ArbField(synced, "qty"), "1") << synced;
-  EXPECT_EQ(ArbField(synced, "price"), "152") << synced;
-  EXPECT_EQ(ArbField(synced, "cond"), ">=") << "the order's own condition: " << synced;
-  EXPECT_EQ(ArbField(synced, "offset"), ArbField(shown, "offset")) << synced;
-  EXPECT_NE(synced.find(" leg0=A: "), std::string::npos) << synced;
-  EXPECT_EQ(synced.find("|2|0|0|0|1|"), std::string::npos) << "both legs at the counter price again: " << synced;
-  EXPECT_NE(synced.find("|0|0|0|0|1|"), std::string::npos) << synced;
-
-  // a2305 rises by 100: the cloud fires the order and both legs fill.
-  ASSERT_EQ(inst.Control("price a2305 5300 5299 5301"), "OK");
-  std::string longA;
-  for (int step = 0; step < 100; ++step) {
-    longA = inst.Control("position 10001 a2305");
-    if (longA.rfind("OK long 1 ", 0) == 0) break;
-    ASSERT_EQ(inst.Control("tick"), "OK");
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-  }
-  EXPECT_EQ(longA.rfind("OK long 1 ", 0), 0u) << longA << "\n" << Recent() << inst.Logs();
-  // The order's leg orders, as the trade ledger lists them under it: both
-  // legs matched one lot.
-  EXPECT_EQ(Ask("lk topen 21 legs", "lk topen"), "lk topen 0");
-  EXPECT_EQ(Ask("lk tparent legs " + id, "lk tparent"), "lk tparent 0");
-  std::set<std::string> matched;
-  for (int round = 0; round < 100 && matched.size() < 2; ++round) {
-    if (round > 0) std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    const std::size_t from = inst.Seen().size();
-    if (Ask("lk tquerytable 21 legs", "lk table legs ").rfind("lk table ", 0) != 0) break;
-    matched.clear();
-    for (const std::string& row : Lines("lk tablerow legs ", from))
-      if (row.find(" matched 1 ") != std::string::npos) matched.insert(row.substr(row.find(" contract ") + 10, 12));
-  }
-  EXPECT_EQ(matched, (std::set<std::string>{"DCE|F|A|2305", "DCE|F|A|2309"})) << Recent() << inst.Logs();
+  BuyListSynchronizeAndFill(spread, shown);
 }
 
 }  // namespace

@@ -87,7 +87,12 @@ bool TVornApi::GetContractCode(const char* key, char* out101) {
   if (key == nullptr || out101 == nullptr) return false;
   const std::string code = FixedText(key, 100);
   std::string display;
-  if (store_.FindContract(code) != nullptr) {
+  // An "SPD" spread stands under its legs' codes: shown by its legs, as a
+  // self-defined spread is.
+  const TContract* contract = store_.FindContract(code);
+  const bool spd = contract != nullptr && contract->Commodity != nullptr && contract->Commodity->Exchange != nullptr &&
+                   std::strcmp(contract->Commodity->Exchange->ExchangeNo, kSpreadExchange) == 0;
+  if (contract != nullptr && !spd) {
     if (!DisplayCode(code, &display)) return false;
     CopyFixedText(out101, 101, display);
     return true;

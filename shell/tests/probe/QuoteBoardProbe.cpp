@@ -134,7 +134,9 @@
 // <name> <precision>" adds the spread A-B (buy A, sell B) through ClientLink
 // ("qb spreadadd <result> <key>"); "qb spreaddel <key>" deletes it there
 // ("qb spreaddel <result>"); "qb spreadconfigs" the keys ClientLink holds
-// ("qb spreadconfigs <n> <key>,..."); "qb spreadpng <n> <path>" as "qb
+// ("qb spreadconfigs <n> <key>,..."); "qb spreadmenu <n> <id>" runs grid n's
+// pop-up command as its menu item does, as "qb gridmenu" (a command that
+// opens a modal window answers once it has closed); "qb spreadpng <n> <path>" as "qb
 // gridpng".
 // A chart frame of MainShell's page 12 (class "ProbeChart", registered when
 // the environment has KORVANE_PROBE_CHART_FRAME): its record is
@@ -1354,6 +1356,14 @@ bool QuoteBoardProbeRun(const std::string& line) {
     int n = 0;
     in >> n;
     Say("qb spreadgrid " + std::to_string(n) + " " + OpenSpreadGrid(n));
+  } else if (verb == "spreadmenu") {
+    int n = -1;
+    unsigned id = 0;
+    in >> n >> id;
+    korvane::QGridCtrlApi* grid = n >= 0 && n <= 1 ? g_spreadGrids[n].grid : nullptr;
+    using Fn = int (*)(korvane::QGridCtrlApi*, unsigned);
+    auto fn = grid ? reinterpret_cast<Fn>(PluginEntryPoint(grid, "QuoteBoardGridMenuCommand")) : nullptr;
+    Say("qb spreadmenu " + std::to_string(fn ? fn(grid, id) : -1));
   } else if (verb == "spreadcards") {
     int n = 0;
     in >> n;

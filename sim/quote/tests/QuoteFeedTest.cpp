@@ -2,6 +2,7 @@
 // reaches the session, however many change in one batch.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <map>
@@ -236,3 +237,57 @@ TEST(SimQuoteFeed, AMainContractsCommodityTradesInItsMonthsTemplate) {
 }
 
 }  // namespace
+
+// The contract pages (312 -> 306) list, beside each listed calendar spread,
+// the vendor's own spread of its two months (SPD|s|...), which the quote
+// source stores under its legs and pairs with the listed one; a spread of
+// two commodities and a futures month have none. It is quoted as the listed
+// spread is.
+TEST(SimQuoteFeed, TheContractPagesListTheVendorSpreadOfEachCalendarSpread) {
+  Market market(0);
+  struct Row {
+    const char* id;
+    const char* code;
+    char productClass;
+  } rows[] = {{"a2305", "DCE|F|A|2305", '1'},
+              {"a2309", "DCE|F|A|2309", '1'},
+              {"SP a2305&a2309", "DCE|S|A|2305|2309", '3'},
+              {"SPC a2309&m2309", "DCE|M|A&M|2309", '3'},
+              {"SP x", "DCE|S|A||2309", '3'}};
+  for (const Row& r : rows) {
+    simfront::ListedContract c;
+    c.instrumentId = r.id;
+    c.exchangeId = "DCE";
+    c.productClass = r.productClass;
+    c.quoteCode = r.code;
+    market.contracts.push_back(c);
+  }
+  std::vector<std::string> listed;
+  std::vector<std::pair<std::uint16_t, std::string>> quoted;  // command, first entry's code
+  simquote::QuoteFeed feed(market, [&](int, std::uint16_t command, std::uint16_t count,
+                                       const std::vector<std::uint8_t>& body, char, bool) {
+    if (command == 2562 || command == 2563) quoted.emplace_back(command, FirstEntry(body).code);
+    if (command != 306) return true;
+    for (std::size_t at = 0, i = 0; i < count && at < body.size(); ++i, at += 1 + body[at])
+      listed.emplace_back(body.begin() + std::ptrdiff_t(at + 1), body.begin() + std::ptrdiff_t(at + 1 + body[at]));
+    return true;
+  });
+  const std::uint8_t from[51] = {};
+  ASSERT_TRUE(feed.Handle(7, 312, from, sizeof from, 0));
+  std::vector<std::string> spreads;
+  for (const std::string& code : listed)
+    if (code.compare(0, 4, "SPD|") == 0) spreads.push_back(code);
+  EXPECT_EQ(spreads, std::vector<std::string>{"SPD|s|A|2305|2309"});
+  EXPECT_NE(std::find(listed.begin(), listed.end(), "DCE|S|A|2305|2309"), listed.end());
+
+  // It quotes as the listed spread trades, under its own code.
+  market.state.last = 104;
+  char code[51] = "SPD|s|A|2305|2309";
+  ASSERT_TRUE(feed.Handle(7, 2560, reinterpret_cast<const std::uint8_t*>(code), sizeof code, 1));
+  ASSERT_EQ(quoted.size(), 1u);
+  EXPECT_EQ(quoted[0], (std::pair<std::uint16_t, std::string>{2562, "SPD|s|A|2305|2309"}));
+  quoted.clear();
+  std::vector<simfront::PriceUpdate> moves = {{"a2305", {}}, {"SP a2305&a2309", {}}};
+  feed.OnPrices(moves.data(), moves.size());
+  EXPECT_EQ(quoted, (std::vector<std::pair<std::uint16_t, std::string>>{{2563, "SPD|s|A|2305|2309"}}));
+}

@@ -16,6 +16,7 @@
 //   "fastkey ..."             the hot-key settings page (fastorder/FastOrderReadout.cpp)
 //   "arb ..."                 the local arbitrage tab (arbitrage/ArbitrageReadout.cpp)
 //   "arbpanel ..."            the arbitrage panel (spread/ArbitrageReadout.cpp)
+//   "spreaddlg ..."           the spread definition dialog (spread/SpreadConfigReadout.cpp)
 //   "fast ..."                the fast order window (fastorder/FastWindowReadout.cpp)
 //   "show <slot>", "hide <slot>"   "shown <0|1>"; -1 for an empty slot
 //   "title <slot>"            "title <the form's caption, UTF-8>"
@@ -828,6 +829,7 @@ int StopOpenCommand(std::istringstream& in, char* out, int size);  // stoporders
 int CloudStopDrive(std::istringstream& in, std::string& answer);
 int OptionDrive(std::istringstream& in, std::string& answer);  // option/OptionReadout.cpp
 int ArbitragePanelDrive(std::istringstream& in, std::string& answer);  // spread/ArbitrageReadout.cpp
+int SpreadDialogDrive(std::istringstream& in, std::string& answer);  // spread/SpreadConfigReadout.cpp
 int ArbitrageDrive(std::istringstream& in, std::string& answer);  // arbitrage/ArbitrageReadout.cpp
 }  // namespace autoorder
 
@@ -892,6 +894,7 @@ KORVANE_EXPORT int AutoOrderChainDrive(const char* command, char* out, int size)
   if (std::string a; verb == "cloudstop") return CloudStopDrive(in, a) < 0 ? -1 : Answer(a, out, size);
   if (std::string a; verb == "option") return OptionDrive(in, a) < 0 ? -1 : Answer(a, out, size);
   if (std::string a; verb == "arbpanel") return ArbitragePanelDrive(in, a) < 0 ? -1 : Answer(a, out, size);
+  if (std::string a; verb == "spreaddlg") return SpreadDialogDrive(in, a) < 0 ? -1 : Answer(a, out, size);
   if (std::string a; verb == "arb") return ArbitrageDrive(in, a) < 0 ? -1 : Answer(a, out, size);
   if (std::string a; verb == "fast") return FastWindowDrive(in, a) < 0 ? -1 : Answer(a, out, size);
   if (verb == "radar") return RadarCommand(in, out, size);

@@ -5,9 +5,11 @@
 //   "arbpanel read"          "arbpanel none" without a panel, else "arbpanel tab=<shown>
 //                       repair=<spread> rlegs=<n> rqty=<qty> rorder=<number>
 //                       ropen=<entry> rfixed=<0|1> r0=<ratio>,<hedge>,<account> ...
+//                       rp0=<price entry>:<offset ticks> ...
 //                       stop=<spread> sside=<B|S|N> strigger=<text> s0=<ratio>,<account> ..."
 //   "arbpanel tab <n>"       shows tab n as a press on its caption: "arbpanel tab <n>"
-//   "arbpanel set <repair|stop> <qty|trigger|condition|openclose> <value>"
+//   "arbpanel set <repair|stop> <qty|trigger|condition|openclose> <value>",
+//   "arbpanel set repair tick<i> <ticks>"   a leg's price offset
 //                       typed or picked as the trader does: "arbpanel set"
 //   "arbpanel press <repair|stop>"   the tab's send button: "arbpanel pressed <tab> <0|1>"
 // Any other "arbpanel" command returns -2.
@@ -19,17 +21,14 @@
 #include "ArbitrageSendOrderCtrl.h"
 #include "ManualRepairCtrl.h"
 #include "StopProfitLossCtrl.h"
+#include "SpreadLegRow.h"
 #include "Texts.h"
 
 namespace autoorder {
 
 namespace {
 
-std::string ArbEditText(const VCEdit* edit) {
-  wchar_t buffer[128] = {};
-  edit->GetText(buffer, 127);
-  return WStringToUtf8(buffer);
-}
+std::string ArbEditText(const VCEdit* edit) { return WStringToUtf8(LegEditText(edit)); }
 
 std::string ArbPanelRead(const ArbitrageSendOrderCtrl* panel) {
   std::ostringstream s;
@@ -42,6 +41,8 @@ std::string ArbPanelRead(const ArbitrageSendOrderCtrl* panel) {
   for (int i = 0; i < repairLegs; ++i)
     s << " r" << i << "=" << r.legs[i].ratio->GetValue() << "," << repair->LegHedge(i) << ","
       << repair->LegAccount(i);
+  for (int i = 0; i < repairLegs; ++i)
+    s << " rp" << i << "=" << r.legs[i].price->GetCurSel() << ":" << r.legs[i].offset->GetValue();
   const StopProfitLossCtrl* stop = panel->StopTab();
   const StopProfitLossCtrl::Controls& t = stop->Ui();
   const int stopLegs = SpreadTabLegs(stop->Current());
@@ -80,6 +81,8 @@ int ArbitragePanelDrive(std::istringstream& in, std::string& answer) {
     const ManualRepairCtrl::Controls& r = panel->RepairTab()->Ui();
     if (field == "qty") r.quantity->SetText(text.c_str());
     else if (field == "openclose") r.openClose->SetCurSel(std::atoi(value.c_str()));
+    else if (field.size() == 5 && field.rfind("tick", 0) == 0 && field[4] >= '0' && field[4] <= '3')
+      r.legs[field[4] - '0'].offset->SetValue(std::atoi(value.c_str()));
     else return -1;
   } else {
     const StopProfitLossCtrl::Controls& t = panel->StopTab()->Ui();

@@ -91,9 +91,16 @@ SpreadConfigWin::SpreadConfigWin(VLForm* owner, int tag) : BaseDlg(owner, true),
   Layout();
 }
 
+namespace {
+SpreadConfigWin* g_runningSpreadConfig = nullptr;
+}  // namespace
+
 SpreadConfigWin::~SpreadConfigWin() {
+  if (g_runningSpreadConfig == this) g_runningSpreadConfig = nullptr;
   if (gone_ != nullptr) *gone_ = true;
 }
+
+SpreadConfigWin* SpreadConfigWin::Running() { return g_runningSpreadConfig; }
 
 void SpreadConfigWin::CreateControls() {
   VLCtrl* client = titleCtrl_;
@@ -279,7 +286,13 @@ void SpreadConfigWin::SetSpread(const char* key) {
 
 bool SpreadConfigWin::ShowDlg() {
   ui_.confirm->SetFocus();
-  return BaseDlg::ShowDlg() != 0;
+  // The dialog may delete itself inside the run: only the saved pointer
+  // is used after it.
+  SpreadConfigWin* outer = g_runningSpreadConfig;
+  g_runningSpreadConfig = this;
+  const bool cancelled = BaseDlg::ShowDlg() != 0;
+  g_runningSpreadConfig = outer;
+  return cancelled;
 }
 
 void SpreadConfigWin::ReadRecord(korvane::TSpreadConfig& out) const {

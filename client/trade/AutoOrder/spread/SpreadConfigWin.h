@@ -45,6 +45,8 @@ class SpreadConfigWin : public BaseDlg,
   void SetSpread(const char* key);
   // Runs the dialog: false after a saved definition, true after a cancel.
   virtual bool ShowDlg();
+  // The dialog whose modal run is the innermost one going on, else null.
+  static SpreadConfigWin* Running();
   virtual void Layout();
   void ApplyTheme();
 

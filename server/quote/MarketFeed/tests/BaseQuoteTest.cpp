@@ -229,6 +229,38 @@ TEST_F(BaseQuote, SubscribedContractsGetSnapshotsAndChangesFromTheMarket) {
   EXPECT_EQ(api_->GetDepth("SHFE|F|CU|2309", nullptr, &ask), 0);
 }
 
+// simfront lists the calendar spread SP a2305&a2309 and, as a data vendor
+// does, its own spread of the same months (SPD|s|A|2305|2309): the store
+// keeps the latter under its legs, on exchange "SPD", paired with the
+// listed spread, and quotes it from the server.
+TEST_F(BaseQuote, TheVendorsCalendarSpreadStandsUnderItsLegsPairedWithTheListedSpread) {
+  const std::string spread = "DCE|F|A|2305-DCE|F|A|2309";
+  const korvane::TContract* c = Find(spread);
+  ASSERT_NE(c, nullptr) << sim_->Output();
+  ASSERT_NE(c->Commodity, nullptr);
+  EXPECT_STREQ(c->Commodity->Core.CommodityNo, "SPD|s|A");
+  ASSERT_NE(c->Commodity->Exchange, nullptr);
+  EXPECT_STREQ(c->Commodity->Exchange->ExchangeNo, "SPD");
+  EXPECT_EQ(Find("SPD|s|A|2305|2309"), nullptr) << "never under the server's code";
+  ASSERT_NE(Find("DCE|S|A|2305|2309"), nullptr);
+  EXPECT_EQ(api_->Store().SpdPairOf(spread), "DCE|S|A|2305|2309");
+  EXPECT_EQ(api_->Store().SpdPairOf("DCE|S|A|2305|2309"), spread);
+
+  QuoteRecorder spi;
+  const char keys[1][101] = {"DCE|F|A|2305-DCE|F|A|2309"};
+  ASSERT_GE(api_->SubscribeQuote(keys, 1, &spi), 1);
+  ASSERT_TRUE(spi.WaitForPushes(spread, 2)) << sim_->Output();
+  korvane::TQuoteSnapshot snap{};
+  ASSERT_EQ(api_->GetSnapshot(spread.c_str(), &snap), 1);
+  ASSERT_EQ(snap.Fields[korvane::kFieldBidPrice].Set, 1);
+  ASSERT_EQ(snap.Fields[korvane::kFieldAskPrice].Set, 1);
+  double bid = 0, ask = 0;
+  std::memcpy(&bid, snap.Fields[korvane::kFieldBidPrice].Value, 8);
+  std::memcpy(&ask, snap.Fields[korvane::kFieldAskPrice].Value, 8);
+  EXPECT_LT(bid, ask);
+  api_->UnsubscribeAll(&spi);
+}
+
 TEST_F(BaseQuote, ClockSessionsGiveEveryMinuteOfTheDay) {
   const std::uint32_t date = 20240110;
   for (const char* commodity : {"SHFE|F|CU", "ZCE|F|SR", "CFFEX|F|IF"}) {

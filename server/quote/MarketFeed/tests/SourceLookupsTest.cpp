@@ -34,10 +34,12 @@ class SourceLookups : public mftest::BaseQuote {
            "\"SZSE|T|STOCK|000001\",\"0.75\",\"\",\"\"\n\"SZSE|T|STOCK|000002\",\"1\",\"\"\n";  // too few fields
   }
   // The self-defined spread of two months of a commodity, with its trading
-  // time built from its legs'; empty when it could not be made.
-  std::string AddCalendarSpread(const char* commodity) {
+  // time built from its legs'; empty when it could not be made. The first
+  // two months, the later one bought first when `later` is set.
+  std::string AddCalendarSpread(const char* commodity, bool later = false) {
     const korvane::TContract* months[2] = {};
     if (api_->GetContracts(commodity, "", months, 2, true) != 2) return {};
+    if (later) std::swap(months[0], months[1]);
     korvane::TSelfSpread def{};
     std::snprintf(def.Name, sizeof def.Name, "calendar");
     std::snprintf(def.LegNo[0], 101, "%s", months[0]->ContractNo);
@@ -244,7 +246,8 @@ TEST_F(SourceLookups, MainContractsAreNamedByTheirCommodityAndTheSuffixOnce) {
 }
 
 TEST_F(SourceLookups, DisplayCodesOfContractsAndSpreads) {
-  const std::string spread = AddCalendarSpread("DCE|F|A");
+  // The later month first: soybean's two in order are the vendor's spread.
+  const std::string spread = AddCalendarSpread("DCE|F|A", true);
   ASSERT_FALSE(spread.empty());
   const std::string a = spread.substr(0, spread.find('-')), b = spread.substr(spread.find('-') + 1);
   struct Case {
@@ -256,6 +259,7 @@ TEST_F(SourceLookups, DisplayCodesOfContractsAndSpreads) {
       {"ZCE|F|SR|401", true, "SR401"},
       {"SSE|T|FUNDS|510050", true, "510050"},
       {spread, true, "A" + a.substr(a.rfind('|') + 1) + "-A" + b.substr(b.rfind('|') + 1)},
+      {"DCE|F|A|2305-DCE|F|A|2309", true, "A2305-A2309"},  // the vendor's spread
       {"DCE|F|M|1999", false, ""},
       {"DCE|F|M", false, ""},
   };
@@ -377,7 +381,7 @@ TEST_F(SourceLookups, ImpliedPricesFoldIntoTheBestLevelAndTheBook) {
 }
 
 TEST_F(SourceLookups, EveryMinuteOfTheClockSessionTradesIncludingMidnight) {
-  const std::string spread = AddCalendarSpread("DCE|F|A");
+  const std::string spread = AddCalendarSpread("DCE|F|A", true);
   ASSERT_FALSE(spread.empty());
   for (std::uint64_t time : {0ULL, 120000000ULL, 235900000ULL, 240000000ULL})
     EXPECT_EQ(api_->IsTradingMinute(spread.c_str(), 20230601000000000ULL + time), 1) << time;

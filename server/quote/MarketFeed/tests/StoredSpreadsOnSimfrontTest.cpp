@@ -147,19 +147,24 @@ class SpreadRecorder : public korvane::IVQuoteDataSpi {
 };
 
 TEST_F(StoredSpreads, AStoredSpreadIsQuotedFromTheMarketAndARefusedOneStaysInTheStore) {
-  EXPECT_EQ(api_->GetStockCount('S'), 2);
-  // The listed soybean spread (SP a2305&a2309) is the one exchange spread.
-  EXPECT_EQ(api_->GetStockCount('E'), 1);
+  // The user's soybean spread is the vendor's spread of the same months,
+  // which simfront lists beside the exchange's SP a2305&a2309: both are
+  // exchange spreads, and only copper's calendar spread is the user's own.
+  EXPECT_EQ(api_->GetStockCount('S'), 1);
+  EXPECT_EQ(api_->GetStockCount('E'), 2);
   EXPECT_EQ(api_->GetStockCount('N'), 3);
   korvane::TContractDetail all[4]{};
   ASSERT_EQ(api_->GetContractDetails("", all, 4, true, 'N'), 3);
-  EXPECT_STREQ(all[0].ContractNo, "DCE|S|A|2305|2309");
-  ASSERT_NE(all[0].Legs[1], nullptr);
-  EXPECT_STREQ(all[0].Legs[1]->ContractNo, "DCE|F|A|2309");
-  EXPECT_STREQ(all[0].Formula, "A-B");
-  EXPECT_EQ(all[0].LegDirect[1], 'S');
-  EXPECT_STREQ(all[1].ContractNo, "DCE|F|A|2305-DCE|F|A|2309");
-  EXPECT_EQ(api_->GetContractDetails("DCE|S|A|2305|2309", all, 4, true, 'N'), 2);  // on into the own ones
+  EXPECT_STREQ(all[0].ContractNo, "DCE|F|A|2305-DCE|F|A|2309");
+  EXPECT_STREQ(all[1].ContractNo, "DCE|S|A|2305|2309");
+  for (const korvane::TContractDetail& d : {all[0], all[1]}) {
+    ASSERT_NE(d.Legs[1], nullptr) << d.ContractNo;
+    EXPECT_STREQ(d.Legs[1]->ContractNo, "DCE|F|A|2309");
+    EXPECT_STREQ(d.Formula, "A-B");
+    EXPECT_EQ(d.LegDirect[1], 'S');
+  }
+  EXPECT_STREQ(all[2].ContractNo, "SHFE|F|CU|2309-SHFE|F|CU|2310");
+  EXPECT_EQ(api_->GetContractDetails("DCE|S|A|2305|2309", all, 4, true, 'N'), 1);  // on into the own ones
   EXPECT_EQ(api_->GetContractDetails("DCE|S|A|2305|2309", all, 4, false, 'N'), 1);
   // The spread map (slots 78/79) lists the exchange's spread with its legs'
   // text; the user's spread over the same legs is no entry of its own.
@@ -170,10 +175,9 @@ TEST_F(StoredSpreads, AStoredSpreadIsQuotedFromTheMarketAndARefusedOneStaysInThe
   EXPECT_STREQ(rows[0] + 101, "DCE|F|A|2305-DCE|F|A|2309");
   EXPECT_EQ(api_->GetSpreadContracts("DCE|S|A|2305|2309", rows, 2, true), 0);
   korvane::TContractDetail details[2]{};
-  ASSERT_EQ(api_->GetContractDetails("", details, 2, true, 'S'), 2);
-  EXPECT_EQ(std::string(details[0].ContractNo), "DCE|F|A|2305-DCE|F|A|2309");
+  ASSERT_EQ(api_->GetContractDetails("", details, 2, true, 'S'), 1);
   const std::string code = "SHFE|F|CU|2309-SHFE|F|CU|2310";
-  EXPECT_EQ(std::string(details[1].ContractNo), code);
+  EXPECT_EQ(std::string(details[0].ContractNo), code);
   // Its trading time is its legs' (simfront's clock: the whole day).
   ASSERT_EQ(api_->GetSessionCount(code.c_str()), 1);
   const std::uint16_t* session = api_->GetSession(code.c_str(), 0);
@@ -185,12 +189,12 @@ TEST_F(StoredSpreads, AStoredSpreadIsQuotedFromTheMarketAndARefusedOneStaysInThe
   // The refused spread (a month not listed) stays in the user's set-up.
   EXPECT_EQ(settings_->GetSpreadCount(), 3);
   EXPECT_TRUE(control_->Calls("DeleteSpread").empty());
-  // The soybean calendar spread is the one the exchange lists: it is
-  // quoted with its legs.
+  // The soybean calendar spread is the vendor's: the server quotes it
+  // under its own code.
   char soybean[1][101] = {"DCE|F|A|2305-DCE|F|A|2309"};
   QuoteRecorder listed;
-  EXPECT_EQ(api_->SubscribeQuote(soybean, 1, &listed), 3);
-  EXPECT_EQ(api_->UnsubscribeAll(&listed), 3);
+  EXPECT_EQ(api_->SubscribeQuote(soybean, 1, &listed), 1);
+  EXPECT_EQ(api_->UnsubscribeAll(&listed), 1);
 
   SpreadRecorder spi(api_.get());
   char keys[1][101] = {};

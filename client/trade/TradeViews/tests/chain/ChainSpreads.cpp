@@ -10,16 +10,17 @@
 //     "userready 0".
 //   "spreadtab": the "SpreadTab" window made (once) in a form of its own
 //     and shown: "spreadtab made".
-//   "spreadpage <page>": the tab's page (0 working, 2 finished) chosen and
-//     read: "spreadpage count <n> total <n>" and per order
+//   "spreadpage <page>": the tab's page (0 working, 1 the fills tab's
+//     orders, 2 finished) chosen and read: "spreadpage count <n> total <n>" and per order
 //     " <id>:<state>:<card lines>:<leg 1>,<leg 2>..." (card lines: the
 //     lines of the order's card in the grid, 0 while it is not drawn).
 //   "spreadpress <page> <id> <cancel|sync|repair>": the order's button on that
 //     page pressed: "pressed", or "none" when the page does not show the
 //     order or the card has no such button.
 //   "spreadcard <page> <id>": the texts the order's card shows on that
-//     page: "spreadcard <id cell>|<the order's line>" (GBK, the id cell's
-//     line break as a blank), or "none" when the page does not show it.
+//     page: "spreadcard <id cell>|<the order's line>|<its price and
+//     matched/ordered quantity>" (GBK, the id cell's line break as a
+//     blank), or "none" when the page does not show it.
 //   "spreadboard <page> <id> <board id>": MainShell's board copy compared
 //     with the order's row on that page: "board <size> same|differs", or
 //     "board none" when the board has no such record or the page no row.
@@ -78,12 +79,17 @@ std::string MakeSpreadTab() {
   return "spreadtab made";
 }
 
-// The order view of a page of the tab, shown (0 working, 2 finished).
+// The order view of a page of the tab, shown (0 working, 1 the fills tab's
+// orders, 2 finished).
 tradeviews::TPendView* SpreadPage(std::istringstream& in) {
   int page = -1;
   in >> page;
-  if (g_spreadTab == nullptr || (page != 0 && page != 2)) return nullptr;
+  if (g_spreadTab == nullptr || page < 0 || page > 2) return nullptr;
   g_spreadTab->SelectTab(page);
+  if (page == 1) {
+    g_spreadTab->Fills()->SelectTab(0);
+    return g_spreadTab->Fills()->Orders();
+  }
   return page == 0 ? g_spreadTab->Working() : static_cast<tradeviews::TPendView*>(g_spreadTab->Finished());
 }
 
@@ -148,7 +154,8 @@ std::string ReadSpreadCard(tradeviews::TPendView& view, std::istringstream& in) 
   for (wchar_t& c : shown)
     if (c == L'\n') c = L' ';
   shown += L"|";
-  if (lines != nullptr && lines->kind == tradeviews::kCellShaped && lines->lineCount > 0) shown += lines->lines[0].first;
+  if (lines != nullptr && lines->kind == tradeviews::kCellShaped && lines->lineCount > 0)
+    shown += std::wstring(lines->lines[0].first) + L"|" + lines->lines[0].second;
   return "spreadcard " + platform::FromWide(shown);
 }
 
