@@ -357,6 +357,7 @@ TEST_F(AutoOrderFastWindow, FoldButtonStoresTheStateAndResizes) {
   Shown();
   ASSERT_NE(win->Ui().view, nullptr);
   EXPECT_EQ(views.Calls(), std::vector<std::string>{"CreateView 1"});
+  EXPECT_EQ(views.Sizes(), std::vector<std::string>{"1 388x200"}) << "the view lays itself out at its place";
   EXPECT_FALSE(win->Ui().view->IsShow());
   EXPECT_TRUE(win->Folded());
   win->OnButtonClick(win->Ui().fold, 1, 0, 0);
