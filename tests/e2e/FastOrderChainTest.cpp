@@ -159,8 +159,8 @@ TEST_F(FastOrderChain, CtrlFShowsTheBarAndAClickOnTheCopperRowShowsItsNameAndThe
 
 // A buy far below the market typed into the click-order window's panel
 // rests at simfront: the bar's title shows it as a working buy of one lot,
-// and the bar's order view, unfolded, lists it among 10001's copper orders
-// only.
+// and the bar's order view, unfolded, lists it, and not the meal buy that
+// rests beside it: the view shows 10001's copper orders only.
 TEST_F(FastOrderChain, ARestingBuyFromTheClickOrderWindowShowsInTheTitleAndTheUnfoldedView) {
   ShownOnCopper();
   ReadHolding(e2e::Utf8(u8"多2手"));
@@ -186,6 +186,10 @@ TEST_F(FastOrderChain, ARestingBuyFromTheClickOrderWindowShowsInTheTitleAndTheUn
   const std::string working = ReadHolding(e2e::Utf8(u8"挂买1手"));
   EXPECT_NE(working.find(e2e::Utf8(u8"多2手 均67500.00")), std::string::npos) << working << inst.Logs();
   EXPECT_EQ(LongLotsOnce(2), 2) << "the buy rests";
+  // A meal buy resting beside it, which the copper view leaves out.
+  const std::string meal = Ask("lk order 10001 " + SuiteLogin() + " " + kMeal + " 2 BO 3660 1", "lk order ");
+  ASSERT_EQ(meal.rfind("lk order 0 ", 0), 0u) << meal;
+  ASSERT_EQ(InsertsOnce(before + 2, windows), before + 2) << Recent() << inst.Logs();
 
   EXPECT_EQ(Ask("ao fast click fold", "ao fast"), "ao fast clicked");
   ASSERT_NE(ReadHolding(" folded=0 ").find(" folded=0 "), std::string::npos) << Recent();
@@ -195,7 +199,6 @@ TEST_F(FastOrderChain, ARestingBuyFromTheClickOrderWindowShowsInTheTitleAndTheUn
   const std::string taken = Ask("tv ordertake " + view.substr(std::string("ao fast view ").size()), "tv ");
   ASSERT_NE(taken, "tv none") << Recent();
   const std::string slot = taken.substr(3, taken.find(' ', 3) - 3);
-  Picture("fast-order-unfolded.png");
   const std::string rows = AskUntil("tv orderrows " + slot, "tv ",
                                     [](const std::string& l) { return l.find("\t61200") != std::string::npos; });
   ASSERT_NE(rows.find("\t61200"), std::string::npos) << rows << Recent() << inst.Logs();
@@ -206,7 +209,9 @@ TEST_F(FastOrderChain, ARestingBuyFromTheClickOrderWindowShowsInTheTitleAndTheUn
   int shownRows = 0;
   for (; std::getline(listed, item, ';'); ++shownRows)
     EXPECT_NE(item.find("cu2309"), std::string::npos) << "a row of another contract: " << item;
-  EXPECT_GE(shownRows, 1) << rows;
+  EXPECT_EQ(shownRows, 1) << rows;
+  EXPECT_EQ(rows.find("\t3660"), std::string::npos) << rows;
+  Picture("fast-order-unfolded.png");
 }
 
 // A click on the meal row of the click-order window's position list moves
