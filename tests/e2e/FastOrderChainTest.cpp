@@ -1,15 +1,22 @@
 // The fast order window in the whole chain: its hot keys bound in the
 // installation's config/SettingsStore.pri, pressed through MainShell's key
 // hook (the probe's injected keys), AutoOrder's chain build in the client
-// (the probe's "ao fast" commands read the window), ServiceHost with the
-// SharedServices stand-in, which prices, sizes and places the window's
-// order checks on simfront. 10001 holds a two-lot copper long from earlier
-// days on simfront's fixed list.
+// (the probe's "ao fast" commands read the window and click its buttons),
+// ServiceHost with the SharedServices stand-in, which prices, sizes and
+// places the window's order checks on simfront. The bar follows the
+// contract clicked on the shipped quote grid of page 1 and the position
+// clicked in the click-order window's position list (TradeViews' view);
+// ClickTrader's and TradeViews' chain builds read the click-order window
+// and the bar's order view. 10001 holds a two-lot copper long and a
+// five-lot meal short from earlier days on simfront's fixed list.
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <string>
 #include <thread>
 
@@ -25,6 +32,7 @@ constexpr int kFastKeyA = 65, kFastKeyB = 66, kFastKeyC = 67, kFastKeyD = 68, kF
 void UseFastOrderBuilds(e2e::Installation& inst) {
   inst.UsePluginBuild("AutoOrder", AUTOORDER_CHAIN_PLUGIN);
   inst.UsePluginBuild("ClickTrader", CLICKTRADER_CHAIN_PLUGIN);
+  inst.UsePluginBuild("TradeViews", TRADEVIEWS_CHAIN_PLUGIN);
   std::ofstream(inst.root() / "config/SettingsStore.pri", std::ios::app)
       << "\r\n[FastOrder]\r\niOpenClose=70\r\niConsiderationBuy=65\r\nMatchCover=66\r\niPendingSell=67\r\n"
          "iWithDrawAll=68\r\niOpenCoverAuto=69\r\niMarketBuy=71\r\n";
@@ -51,7 +59,27 @@ class FastOrderChain : public e2e::Chain {
     return lots;
   }
   std::string Press(int key) { return Ask("press " + std::to_string(key), "press"); }
-  // The window shown by Ctrl+F on copper, with 10001's position in its title.
+  // The row of `contract` picked on page 1's quote grid of SHFE's plate by
+  // clicks down its rows, as a trader looks for it: true once the grid's
+  // selection is that row.
+  bool ClickOnQuoteRow(const std::string& contract) {
+    if (ChoosePlate("SHFE") != "qf platetab 1 SHFE") return false;
+    const std::string rect =
+        AskUntil("qf gridrect", "qf gridrect", [](const std::string& l) { return l != "qf gridrect none"; });
+    int x = 0, y = 0, w = 0, h = 0;
+    if (std::sscanf(rect.c_str(), "qf gridrect %d %d %d %d", &x, &y, &w, &h) != 4) return false;
+    const std::string picked = "qf row " + contract + " ";
+    // Below the column titles, above the plate tabs at the grid's foot.
+    for (int at = y + 32; at < y + h - 30; at += 6) {
+      inst.Send("click " + std::to_string(x + 40) + " " + std::to_string(at));
+      const std::string row =
+          AskUntil("qf row", "qf row", [&](const std::string& l) { return l.rfind(picked, 0) == 0; }, 3);
+      if (row.rfind(picked, 0) == 0) return true;
+    }
+    return false;
+  }
+  // The window shown by Ctrl+F and moved to copper by a click on its row of
+  // the quote grid, with 10001's position in its title.
   void ShownOnCopper() {
     ASSERT_FALSE(SuiteLogin().empty()) << Recent() << inst.Logs();
     if (Read().find("fast shown=1 ") == std::string::npos) {
@@ -61,22 +89,149 @@ class FastOrderChain : public e2e::Chain {
     }
     const std::string shown = ReadHolding("fast shown=1 ");
     ASSERT_NE(shown.find("fast shown=1 account=10001 "), std::string::npos) << shown << Recent();
-    EXPECT_EQ(Ask("ao fast follow SHFE|F|CU|2309", "ao fast"), "ao fast followed");
+    ASSERT_TRUE(ClickOnQuoteRow(kCopper)) << Ask("qf row", "qf row") << Recent();
+    const std::string line = ReadHolding(std::string(" contract=") + kCopper + " ");
+    ASSERT_NE(line.find(std::string(" contract=") + kCopper + " "), std::string::npos) << line << Recent();
   }
+  // The click-order window shown with 10001's account on its order panel.
+  void ClickOrderWindowShown() {
+    EXPECT_EQ(Ask("ct window menu", "ct window "), "ct window exists 1 shown 1") << Recent();
+    const std::string panel = AskUntil("ct window order state", "ct window ",
+                                       [](const std::string& l) { return e2e::Field(l, "user") == "10001"; });
+    ASSERT_EQ(e2e::Field(panel, "user"), "10001") << panel << "\n" << Recent();
+  }
+  // simfront's count of 10001's order inserts now (-1 without an answer).
+  int Inserts() {
+    const std::string answer = inst.Control("request-count 10001 ReqOrderInsert");
+    return answer.rfind("OK ", 0) == 0 ? std::atoi(answer.c_str() + 3) : -1;
+  }
+  // The count once it is `want` (30 s at most); a question the order
+  // window asks meanwhile (more windows than `windows`) is confirmed.
+  int InsertsOnce(int want, int windows) {
+    int count = -1;
+    for (int i = 0; i < 300 && count != want; ++i) {
+      if (i > 0) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+      if (Windows() > windows) Ask("box enter", "box ");
+      count = Inserts();
+    }
+    return count;
+  }
+  // Clicks down the click-order window's position list until the row
+  // "<contract> <direct> <lots>" is the selected one (the rows come with the
+  // login's position query): the last selection.
+  std::string SelectPositionRow(const std::string& want) {
+    const std::string goal = "ct window hold selected " + want;
+    std::string selected;
+    for (int pass = 0; pass < 100 && selected != goal; ++pass) {
+      if (pass > 0) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+      for (int y = 8; y < 260 && selected != goal; y += 6) {
+        if (Ask("ct window hold at 80 " + std::to_string(y), "ct window ") != "ct window hold clicked") return {};
+        selected = Ask("ct window hold selected", "ct window ");
+      }
+    }
+    return selected;
+  }
+  // The bar as a PNG file in the folder KORVANE_SCREENSHOTS names (nothing without it).
+  void Picture(const std::string& name) {
+    const char* folder = std::getenv("KORVANE_SCREENSHOTS");
+    if (folder == nullptr || *folder == '\0') return;
+    EXPECT_EQ(Ask("ao fast png " + (std::filesystem::path(folder) / name).string(), "ao fast"), "ao fast png 1");
+  }
+  static constexpr const char* kCopper = "SHFE|F|CU|2309";
+  static constexpr const char* kMeal = "DCE|F|M|2309";
   static constexpr const char* kQuotes = "price cu2309 68000 67990 68010";
 };
 
-TEST_F(FastOrderChain, CtrlFShowsTheBarOnCopperWithTheLongAndItsAverage) {
+TEST_F(FastOrderChain, CtrlFShowsTheBarAndAClickOnTheCopperRowShowsItsNameAndTheLong) {
   ShownOnCopper();
   const std::string line = ReadHolding(e2e::Utf8(u8"多2手 均"));
-  EXPECT_NE(line.find(" contract=SHFE|F|CU|2309 "), std::string::npos) << line;
   EXPECT_NE(line.find(e2e::Utf8(u8"多2手 均67500.00")), std::string::npos) << line << inst.Logs();
   const std::size_t name = line.find(" name=");
   ASSERT_NE(name, std::string::npos) << line;
   EXPECT_NE(line.compare(name, 7, " name= "), 0) << "the name cell shows the display name: " << line;
   EXPECT_NE(line.find(" folded=1 "), std::string::npos) << line;
-  EXPECT_EQ(Ask("ao fast fold", "ao fast"), "ao fast folded 0");
-  EXPECT_EQ(Ask("ao fast fold", "ao fast"), "ao fast folded 1");
+  Picture("fast-order-copper.png");
+  EXPECT_EQ(Ask("ao fast click fold", "ao fast"), "ao fast clicked");
+  EXPECT_NE(ReadHolding(" folded=0 ").find(" folded=0 "), std::string::npos) << Recent();
+  EXPECT_EQ(Ask("ao fast click fold", "ao fast"), "ao fast clicked");
+  EXPECT_NE(ReadHolding(" folded=1 ").find(" folded=1 "), std::string::npos) << Recent();
+}
+
+// A buy far below the market typed into the click-order window's panel
+// rests at simfront: the bar's title shows it as a working buy of one lot,
+// and the bar's order view, unfolded, lists it, and not the meal buy that
+// rests beside it: the view shows 10001's copper orders only.
+TEST_F(FastOrderChain, ARestingBuyFromTheClickOrderWindowShowsInTheTitleAndTheUnfoldedView) {
+  ShownOnCopper();
+  ReadHolding(e2e::Utf8(u8"多2手"));
+  ClickOrderWindowShown();
+  ASSERT_EQ(Ask("ct window order type cu2309", "ct window "), "ct window order typed");
+  const std::string trading = AskUntil("ct window order state", "ct window ", [](const std::string& l) {
+    return e2e::Field(l, "contract") == kCopper && std::atof(e2e::Field(l, "buy").c_str()) > 0;
+  });
+  ASSERT_EQ(e2e::Field(trading, "contract"), kCopper) << trading << Recent();
+  ASSERT_EQ(Ask("ct window order quantity 1", "ct window "), "ct window order typed");
+  // At the day's lower limit: simfront refuses a price beyond it.
+  ASSERT_EQ(Ask("ct window order price 61200", "ct window "), "ct window order typed");
+  const std::string priced = AskUntil("ct window order state", "ct window ", [](const std::string& l) {
+    return e2e::Field(l, "price") == "61200" && e2e::Field(l, "lots") == "1";
+  });
+  ASSERT_EQ(e2e::Field(priced, "price"), "61200") << priced;
+  const int windows = Windows();
+  const int before = Inserts();
+  ASSERT_GE(before, 0);
+  ASSERT_EQ(Ask("ct window order buy", "ct window "), "ct window order pressed");
+  ASSERT_EQ(InsertsOnce(before + 1, windows), before + 1) << Recent() << inst.Logs();
+
+  const std::string working = ReadHolding(e2e::Utf8(u8"挂买1手"));
+  EXPECT_NE(working.find(e2e::Utf8(u8"多2手 均67500.00")), std::string::npos) << working << inst.Logs();
+  EXPECT_EQ(LongLotsOnce(2), 2) << "the buy rests";
+  // A meal buy resting beside it, which the copper view leaves out.
+  const std::string meal = Ask("lk order 10001 " + SuiteLogin() + " " + kMeal + " 2 BO 3660 1", "lk order ");
+  ASSERT_EQ(meal.rfind("lk order 0 ", 0), 0u) << meal;
+  ASSERT_EQ(InsertsOnce(before + 2, windows), before + 2) << Recent() << inst.Logs();
+
+  EXPECT_EQ(Ask("ao fast click fold", "ao fast"), "ao fast clicked");
+  ASSERT_NE(ReadHolding(" folded=0 ").find(" folded=0 "), std::string::npos) << Recent();
+  const std::string view = Ask("ao fast view", "ao fast");
+  ASSERT_EQ(view.rfind("ao fast view ", 0), 0u) << view;
+  ASSERT_NE(view, "ao fast view none");
+  const std::string taken = Ask("tv ordertake " + view.substr(std::string("ao fast view ").size()), "tv ");
+  ASSERT_NE(taken, "tv none") << Recent();
+  const std::string slot = taken.substr(3, taken.find(' ', 3) - 3);
+  const std::string rows = AskUntil("tv orderrows " + slot, "tv ",
+                                    [](const std::string& l) { return l.find("\t61200") != std::string::npos; });
+  ASSERT_NE(rows.find("\t61200"), std::string::npos) << rows << Recent() << inst.Logs();
+  // "count <n> total <t>;<row>;<row>...": each row the view lists is copper.
+  std::istringstream listed(rows.substr(3));
+  std::string item;
+  std::getline(listed, item, ';');
+  int shownRows = 0;
+  for (; std::getline(listed, item, ';'); ++shownRows)
+    EXPECT_NE(item.find("cu2309"), std::string::npos) << "a row of another contract: " << item;
+  EXPECT_EQ(shownRows, 1) << rows;
+  EXPECT_EQ(rows.find("\t3660"), std::string::npos) << rows;
+  Picture("fast-order-unfolded.png");
+}
+
+// A click on the meal row of the click-order window's position list moves
+// the bar to meal with its five-lot short; a click on the copper row of the
+// quote grid brings it back to copper.
+TEST_F(FastOrderChain, APositionRowOfMealMovesTheBarToMealAndTheQuoteGridBringsItBack) {
+  ShownOnCopper();
+  ReadHolding(e2e::Utf8(u8"多2手"));
+  ClickOrderWindowShown();
+  ASSERT_EQ(SelectPositionRow(std::string(kMeal) + " S 5"), "ct window hold selected " + std::string(kMeal) + " S 5")
+      << Recent() << inst.Logs();
+  const std::string meal = ReadHolding(e2e::Utf8(u8"空5手 均"));
+  EXPECT_NE(meal.find(std::string(" contract=") + kMeal + " "), std::string::npos) << meal << Recent();
+  EXPECT_NE(meal.find(e2e::Utf8(u8" 空5手 均3850.00")), std::string::npos) << meal << inst.Logs();
+  EXPECT_EQ(meal.find(e2e::Utf8(u8"多2手")), std::string::npos) << meal;
+  Picture("fast-order-meal.png");
+
+  ASSERT_TRUE(ClickOnQuoteRow(kCopper)) << Recent();
+  const std::string copper = ReadHolding(e2e::Utf8(u8"多2手 均"));
+  EXPECT_NE(copper.find(std::string(" contract=") + kCopper + " "), std::string::npos) << copper << Recent();
 }
 
 // A counterparty buy fills at simfront's ask and the long grows to 3; the

@@ -480,6 +480,19 @@ bool QuoteFramesProbeRun(const std::string& line) {
     using Fn = int (*)(korvane::QGridCtrlApi*, int, int*, int*);
     auto fn = grid ? reinterpret_cast<Fn>(PluginEntryPoint(grid, "QuoteBoardGridRowSpot")) : nullptr;
     Say(std::string("qf rowclick ") + (fn && fn(grid, row, &x, &y) == 1 && ClickOnMainWindow(x, y) ? "1" : "0"));
+  } else if (verb == "gridrect") {
+    // The frame's grid on the main window (DIPs), where a test clicks its
+    // rows as a trader does: "qf gridrect <x> <y> <w> <h>", "qf gridrect
+    // none" without a shown grid.
+    VLCtrl* ctrl = grid ? grid->GetCtrl() : nullptr;
+    float x = 0, y = 0, w = 0, h = 0;
+    if (ctrl == nullptr || !ctrl->IsVisible() || !ctrl->GetFormPos(x, y)) {
+      Say("qf gridrect none");
+    } else {
+      ctrl->GetSize(w, h);
+      Say("qf gridrect " + std::to_string(int(x)) + " " + std::to_string(int(y)) + " " + std::to_string(int(w)) +
+          " " + std::to_string(int(h)));
+    }
   } else if (verb == "rowdbl") {
     // A real double click on a page row of the frame's grid.
     int row = 0, x = 0, y = 0;

@@ -186,8 +186,9 @@ class FastOrder::Bar final : public CFStaticCtrl {
 // ---- Construction ----
 
 FastOrder::FastOrder(VLForm* owner) : BasePopDlg(owner), link_(GetServices().clientLink) {
-  SetSize(kFastWinWidth, kFastFoldedHeight);
+  // The title control lays out its strip when sized: its height first.
   titleCtrl_->SetTitleHeight(15);
+  SetSize(kFastWinWidth, kFastFoldedHeight);
   titleFont_.reset(ThemeTextFormats::CreateTextFormat(12, DWRITE_FONT_WEIGHT(600)));
   titleCtrl_->SetTitleFont(titleFont_.get());
   if (korvane::IMainShellApi* shell = GetServices().mainShell)

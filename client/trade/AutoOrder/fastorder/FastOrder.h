@@ -149,6 +149,7 @@ class FastOrder : public BasePopDlg,
   const HotKeyMap& HotKeys() const { return hotKeys_; }
   const std::map<std::string, korvane::TUserRecord>& Accounts() const { return accounts_; }
   int Height() const { return height_; }
+  korvane::ITradeView* View() const { return view_; }
 
  protected:
   void OnUserMsg(unsigned int id, uint64_t p1, uint64_t p2) override;

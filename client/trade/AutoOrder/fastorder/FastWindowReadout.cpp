@@ -11,16 +11,25 @@
 //                            title=<the title>" (the name
 //                            and title last: they hold blanks); "fast none" without
 //                            the window
-//   "fast follow <contract>" the quote board's "SetContract" of the contract, as
-//                            QuoteFrames broadcasts a click on its row: "fast followed"
-//   "fast fold"              the fold button clicked: "fast folded <0|1>"
+//   "fast click <link|fold>" a click at the middle of the link or fold button,
+//                            queued as the window system delivers a pointer's:
+//                            "fast clicked" ("fast click none" without the controls)
+//   "fast view"              the address of the bar's order view (TradeViews' view
+//                            handle, live in this process), for TradeViews' chain
+//                            build to read its rows: "fast view <hex>", "fast view none"
+//   "fast png <path>"        the window as presented, saved as a PNG: "fast png <1|0>"
+#include <cstdint>
+#include <cstdio>
 #include <sstream>
 #include <typeinfo>
 #include <string>
 
 #include "FastOrder.h"
+#include "FormPicture.h"
 #include "Texts.h"
 #include "WindowSlots.h"
+#include "korvane/TradeViewsApi.h"
+#include "korvane_test/PointerInput.h"
 
 namespace autoorder {
 
@@ -52,16 +61,27 @@ int FastWindowDrive(std::istringstream& in, std::string& answer) {
   std::string what;
   in >> what;
   if (what == "read") return answer = FastReadLine(*window), 0;
-  if (what == "follow") {
-    std::string contract;
-    if (!(in >> contract)) return -1;
-    window->OnLinkMessage("QuoteFrames", "SetContract", ("contractid=" + contract + ";field=126;src=grid").c_str());
-    return answer = "fast followed", 0;
+  if (what == "click") {
+    std::string which;
+    in >> which;
+    if (which != "link" && which != "fold") return -1;
+    CFIconButton* button = which == "link" ? window->Ui().link : window->Ui().fold;
+    float w = 0, h = 0;
+    if (button != nullptr) button->GetSize(w, h);
+    const bool sent = button != nullptr && window->IsShown() && korvane_test::ClickAt(button, w / 2, h / 2);
+    return answer = sent ? "fast clicked" : "fast click none", 0;
   }
-  if (what == "fold") {
-    if (window->Ui().fold == nullptr) return answer = "fast folded -", 0;
-    window->OnButtonClick(window->Ui().fold, 0, 0, 0);
-    return answer = std::string("fast folded ") + (window->Folded() ? "1" : "0"), 0;
+  if (what == "view") {
+    if (window->View() == nullptr) return answer = "fast view none", 0;
+    char hex[32];
+    std::snprintf(hex, sizeof hex, "%llx",
+                  static_cast<unsigned long long>(reinterpret_cast<std::uintptr_t>(window->View())));
+    return answer = std::string("fast view ") + hex, 0;
+  }
+  if (what == "png") {
+    std::string path;
+    in >> path;
+    return answer = std::string("fast png ") + (!path.empty() && SaveFormPng(window, path) ? "1" : "0"), 0;
   }
   return -1;
 }

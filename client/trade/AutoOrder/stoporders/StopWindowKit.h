@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "D2dPainter.h"
@@ -28,7 +29,12 @@ namespace autoorder {
 template <class T>
 T* PlaceIn(VLCtrl* parent, T* child, float x, float y, float w, float h) {
   child->SetPos(x, y);
-  child->SetSize(w, h);
+  // A control handed over as a plain VLCtrl (another plug-in's view) is
+  // sized as the toolkit control it is: VLCtrl's SetSize only stores the
+  // size, the toolkit's also sends the size message it lays itself out in.
+  auto* kit = std::is_same_v<T, VLCtrl> ? dynamic_cast<VCBaseCtrl*>(static_cast<VLCtrl*>(child)) : nullptr;
+  if (kit != nullptr) kit->SetSize(w, h);
+  else child->SetSize(w, h);
   parent->AddChild(child);
   return child;
 }

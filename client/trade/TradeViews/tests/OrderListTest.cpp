@@ -277,6 +277,35 @@ TEST_F(OrderListTest, TheAccountFilterIsCopiedFromTheBoard) {
   for (const auto& [kind, value] : SentFilters()) EXPECT_NE(kind, 2u);
 }
 
+// Another plug-in's order view filtered by message 1525, its record in
+// the message's data (the object stays 0): the account and the contract
+// reach the server's filter; a message without a record changes nothing.
+TEST_F(OrderListTest, AFilterMessageSendsTheAccountAndTheContract) {
+  Start();
+  link_.SetUser("10001", "S", true);
+  link_.SetUser("10002", "S", true);
+  TOrderInfo view(1, 0, false);
+  view.SetStandAlone(true);
+  GetDataView().AddView(&view);
+  char record[122] = {};
+  std::strcpy(record, "10002");
+  std::strcpy(record + 21, "cu2309");
+  link_.ClearTableCalls();
+  view.OnMessage(1525, reinterpret_cast<std::int64_t>(record), 0);
+  std::string users, contract;
+  for (const auto& [kind, value] : SentFilters()) {
+    if (kind == 2) users += value.substr(0, strnlen(value.data(), 101));
+    if (kind == 0) contract = value.substr(0, strnlen(value.data(), 101));
+  }
+  EXPECT_EQ(users, "^10002^");
+  EXPECT_EQ(contract, "CU2309");
+  EXPECT_EQ(std::wstring(view.SearchText()), L"cu2309");
+  link_.ClearTableCalls();
+  view.OnMessage(1525, 0, 0);
+  EXPECT_TRUE(SentFilters().empty());
+  EXPECT_EQ(std::wstring(view.SearchText()), L"cu2309");
+}
+
 TEST_F(OrderListTest, ARowShowsTheOrderAndAClickNamesItToTheOtherPlugIns) {
   Start();
   link_.SetContractTexts("SHFE|F|CU|2309", "cu2309", "cu2309");

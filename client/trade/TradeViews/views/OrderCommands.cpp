@@ -406,8 +406,8 @@ void TOrderInfo::OnMessage(unsigned int msg, std::int64_t data, std::int64_t obj
       if (page_.total > 0) RunCommand(1);
       return;
     case 1525: {
-      // {user char[21], contract text from 21}.
-      const char* record = reinterpret_cast<const char*>(object);
+      // data: {user char[21], contract text from 21}.
+      const char* record = reinterpret_cast<const char*>(data);
       if (record == nullptr) return;
       korvane::TAccountFilterRecord filter{};
       std::memcpy(filter.User, record, 20);

@@ -5,6 +5,8 @@
 // its own thread) and LangPack's real tables over the installation's texts.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -25,8 +27,10 @@
 #include "Globals.h"
 #include "HotKeyTable.h"
 #include "Palette.h"
+#include "ThemeColors.h"
 #include "WindowSlots.h"
 #include "platform/Profile.h"
+#include "platform/gfx/Gfx.h"
 
 namespace {
 
@@ -353,6 +357,7 @@ TEST_F(AutoOrderFastWindow, FoldButtonStoresTheStateAndResizes) {
   Shown();
   ASSERT_NE(win->Ui().view, nullptr);
   EXPECT_EQ(views.Calls(), std::vector<std::string>{"CreateView 1"});
+  EXPECT_EQ(views.Sizes(), std::vector<std::string>{"1 388x200"}) << "the view lays itself out at its place";
   EXPECT_FALSE(win->Ui().view->IsShow());
   EXPECT_TRUE(win->Folded());
   win->OnButtonClick(win->Ui().fold, 1, 0, 0);
@@ -401,7 +406,50 @@ TEST_F(AutoOrderFastWindow, BarDrawsItsCellsInTheirPlaces) {
   EXPECT_GT(ink(226, 257), 20) << "the mode";
   EXPECT_GT(ink(265, 299), 10) << "the quantity";
   EXPECT_EQ(ink(258, 260), 0) << "mode and quantity apart";
+  // The title sits in its 15-unit strip above the bar: its text reaches the
+  // strip's upper half, not only the rows the bar then covers.
+  autoorder_controls_test::Box title;
+  EXPECT_GT(Count(win, 20, 0, 300, 15, autoorder::ThemeColors::Color(1), 60, &title), 20) << "the title";
+  EXPECT_LE(title.top, 6) << "the title's text starts in the strip's upper half";
   Shot(win, "bar");
+}
+
+// The ink box of one glyph of the icon font, drawn black on white at 32 px.
+struct FastGlyphBox {
+  int width = 0, height = 0;
+};
+FastGlyphBox FastIconInk(wchar_t glyph) {
+  constexpr int kSide = 48;
+  namespace gfx = platform::gfx;
+  auto target = gfx::RenderTarget::CreateImageTarget(kSide, kSide, 96, 96);
+  target->BeginDraw();
+  target->Clear({1, 1, 1, 1});
+  gfx::TextFormat format(L"iconfont", DWRITE_FONT_WEIGHT_NORMAL, gfx::FontStyle::Normal, gfx::FontStretch::Normal, 32,
+                         L"en-us");
+  target->DrawText(std::wstring(1, glyph), format, {0, 0, float(kSide), float(kSide)}, gfx::SolidBrush({0, 0, 0, 1}));
+  target->EndDraw();
+  int left = kSide, right = -1, top = kSide, bottom = -1;
+  for (int y = 0; y < kSide; ++y)
+    for (int x = 0; x < kSide; ++x) {
+      if (gfx::PixelR(target->ReadPixel(x, y)) >= 128) continue;
+      left = std::min(left, x), right = std::max(right, x), top = std::min(top, y), bottom = std::max(bottom, y);
+    }
+  return right < left ? FastGlyphBox{} : FastGlyphBox{right - left + 1, bottom - top + 1};
+}
+
+// The bar's glyphs (title, linked and unlinked, folded and unfolded) are
+// the installation's icon font's own: none draws as the substitute's box
+// of a code point the font lacks (U+E000).
+TEST_F(AutoOrderFastWindow, BarGlyphsAreInTheIconFont) {
+  Shown();
+  const FastGlyphBox missing = FastIconInk(L'\xE000');
+  ASSERT_GT(missing.width, 0) << "the substitute draws a box";
+  for (const wchar_t glyph : {L'\xE68F', L'\xE64E', L'\xE64F', L'\xE620', L'\xE68E'}) {
+    const FastGlyphBox box = FastIconInk(glyph);
+    EXPECT_TRUE(std::abs(box.width - missing.width) > 2 || std::abs(box.height - missing.height) > 2)
+        << std::hex << int(glyph) << std::dec << ": " << box.width << "x" << box.height << " as the missing glyph's "
+        << missing.width << "x" << missing.height;
+  }
 }
 
 }  // namespace

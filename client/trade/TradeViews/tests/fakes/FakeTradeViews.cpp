@@ -37,6 +37,13 @@ class FakeTradeViews::Api_ final : public korvane::ITradeViews {
     VLCtrl* GetCtrl() override { return this; }
     int Reserved3() override { return 0; }
 
+   protected:
+    // The size message a view lays itself out in.
+    void MsgSize(float w, float h) override {
+      std::lock_guard<std::mutex> guard(owner_->lock);
+      owner_->sizes.push_back(std::to_string(type_) + " " + std::to_string(int(w)) + "x" + std::to_string(int(h)));
+    }
+
    private:
     Api_* owner_;
     int type_;
@@ -78,6 +85,7 @@ class FakeTradeViews::Api_ final : public korvane::ITradeViews {
   mutable std::mutex lock;  // guards everything below
   std::vector<std::string> calls;
   std::vector<Message> messages;
+  std::vector<std::string> sizes;
   korvane::GridClickCallback ladder = nullptr;
   std::wstring summary;
   std::set<int> refused;
@@ -96,6 +104,11 @@ std::vector<std::string> FakeTradeViews::Calls() const {
 std::vector<FakeTradeViews::Message> FakeTradeViews::Messages() const {
   std::lock_guard<std::mutex> guard(api_->lock);
   return api_->messages;
+}
+
+std::vector<std::string> FakeTradeViews::Sizes() const {
+  std::lock_guard<std::mutex> guard(api_->lock);
+  return api_->sizes;
 }
 
 korvane::GridClickCallback FakeTradeViews::LadderCallback() const {

@@ -34,6 +34,8 @@ class FakeTradeViews {
   std::vector<std::string> Calls() const;
   // Messages sent to the views, in order.
   std::vector<Message> Messages() const;
+  // The size messages the views got, "<type> <w>x<h>" in order.
+  std::vector<std::string> Sizes() const;
   // The callback and the last view made of the ladder type (13), null before.
   korvane::GridClickCallback LadderCallback() const;
   // Text written by FundSummaryText (cut to the caller's room); "{row0}" in
