@@ -77,6 +77,7 @@ TEST_F(FastOrderChain, CtrlFShowsTheBarOnCopperWithTheLongAndItsAverage) {
   EXPECT_NE(line.find(" folded=1 "), std::string::npos) << line;
   EXPECT_EQ(Ask("ao fast fold", "ao fast"), "ao fast folded 0");
   EXPECT_EQ(Ask("ao fast fold", "ao fast"), "ao fast folded 1");
+  ReadmePicture("newestpng", "fastorder");
 }
 
 // A counterparty buy fills at simfront's ask and the long grows to 3; the
