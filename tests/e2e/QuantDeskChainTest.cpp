@@ -725,6 +725,53 @@ void LiveRebarEntry(e2e::Installation& inst) {
   std::ofstream(inst.root() / "config/QuantDesk.Config.pri") << doc.dump();
 }
 
+// The strategy list through a restart of every process: the sample started
+// from the start dialog is the list's entry again when simfront, ServiceHost
+// and the client start anew, not running, and its menu's first command
+// (start) runs it on copper once more.
+class QuantDeskRestartChain : public QuantDeskGridReportChain {};
+
+TEST_F(QuantDeskRestartChain, TheStartedSampleIsListedAgainAfterARestartAndStartsFromTheList) {
+  std::string first;
+  ASSERT_NO_FATAL_FAILURE(StartLiveSample(first));
+  std::string why;
+  ASSERT_TRUE(inst.Restart(&why)) << why;
+  // Lines from here on are the new processes' (what the old ones still
+  // wrote came in before them).
+  const std::size_t restarted = inst.RunStart();
+  ASSERT_TRUE(inst.WaitFor("lk state 10", restarted)) << inst.Logs();
+  ASSERT_FALSE(TradeLogin("10001", "sim123456").empty()) << Recent() << inst.Logs();
+  ASSERT_EQ(Ask("page 2", "page"), "page 2");
+
+  // Nothing runs: the run grid is empty and the entry, the list's second
+  // row under its partition, offers to start.
+  const GridPlace grid = RunGrid(0);
+  ASSERT_GT(grid.w, 0) << Recent();
+  EXPECT_EQ(grid.rows, 0) << Recent();
+  const std::string node = "40 " + std::to_string(grid.y + 30 + 15);
+  EXPECT_EQ(Ask("rclick " + node, "rclick"), "rclick sent");
+  const std::string items = Ask("menuitems", "menuitems");
+  ASSERT_EQ(items.rfind("menuitems|" + QuantText(inst, 31) + "|", 0), 0u) << items << Recent();
+  EXPECT_EQ(Ask("rclick " + node, "rclick"), "rclick sent");
+  inst.Send("pick 1");
+  std::string status;
+  for (int i = 0; i < 100 && status.empty(); ++i) {
+    if (i > 0) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    const std::size_t from = inst.Seen().size();
+    Ask("qt statuses", "qt statuses");
+    for (const std::string& l : Lines("qt status ", from))
+      if (l.find(std::string(" ") + kCopper) != std::string::npos) status = l;
+  }
+  ASSERT_FALSE(status.empty()) << Recent() << inst.Logs();
+  const std::string id = status.substr(std::string("qt status ").size(), status.find(' ', 10) - 10);
+  const std::string info = AskUntil("qt info " + id, "qt info",
+                                    [](const std::string& l) { return e2e::Field(l, "phase") == "C"; }, 600);
+  EXPECT_EQ(e2e::Field(info, "phase"), "C") << info << Ask("qt logs " + id, "qt logs");
+  // Its row in the run grid, then stopped again.
+  EXPECT_EQ(RunGrid(1).rows, 1) << Recent();
+  EXPECT_EQ(Ask("qt operate " + id + " P", "qt operate"), "qt operate 0") << Recent();
+}
+
 class QuantDeskLiveChain : public QuantDeskGridReportChain {
  protected:
   static void SetUpTestSuite() { StartSuite(&LiveRebarEntry); }
