@@ -99,9 +99,10 @@ class QuantDeskChain : public e2e::Chain {
   }
   // The start dialog filled as a trader fills it: copper found by MacroKeys'
   // search in the contract picker with 1 minute bars, the shipped
-  // moving-average sample chosen from the strategy tree; OK with "start at
-  // once". `status` is QuantLink's status line of the started strategy.
-  void StartSampleOnCopper(std::string& status) {
+  // moving-average sample chosen from the strategy tree (or the file
+  // `fileRow` rows below it in the samples folder); OK with "start at
+  // once". `status` is QuantLink's status line of a strategy on copper.
+  void StartSampleOnCopper(std::string& status, int fileRow = 0) {
     ASSERT_NO_FATAL_FAILURE(OpenStartDialog());
     // The add-contract button opens the picker; "CU" typed into its search
     // box lists copper's months and Enter takes the first; its bars are the
@@ -118,7 +119,7 @@ class QuantDeskChain : public e2e::Chain {
     EXPECT_EQ(Ask("winclick 226 147", "winclick"), "winclick sent");
     ASSERT_EQ(Windows(2), 2) << Recent();
     EXPECT_EQ(Ask("winclick 12 12", "winclick"), "winclick sent");
-    EXPECT_EQ(Ask("winclick 70 33", "winclick"), "winclick sent");
+    EXPECT_EQ(Ask("winclick 70 " + std::to_string(33 + 21 * fileRow), "winclick"), "winclick sent");
     EXPECT_EQ(Picture("strategy-tree"), "winpng 1");
     EXPECT_EQ(Ask("winkey 9", "winkey"), "winkey sent");
     ASSERT_EQ(Windows(1), 1) << Recent();
@@ -770,6 +771,74 @@ TEST_F(QuantDeskRestartChain, TheStartedSampleIsListedAgainAfterARestartAndStart
   // Its row in the run grid, then stopped again.
   EXPECT_EQ(RunGrid(1).rows, 1) << Recent();
   EXPECT_EQ(Ask("qt operate " + id + " P", "qt operate"), "qt operate 0") << Recent();
+}
+
+// A second strategy whose script raises while it is imported, started from
+// the start dialog beside the running sample: it ends with the error and
+// its traceback in its log, while the sample goes on live and the client
+// stays up.
+void RaisingScript(e2e::Installation& inst) {
+  QuantPageWorkspace(inst);
+  std::ofstream(inst.root() / "Zudev/Strategy/samples/raising.py")
+      << "def check():\n    raise ValueError('no such parameter')\n\n\ncheck()\n";
+}
+
+class QuantDeskScriptErrorChain : public QuantDeskGridReportChain {
+ protected:
+  static void SetUpTestSuite() { StartSuite(&RaisingScript); }
+  static void TearDownTestSuite() { e2e::Chain::TearDownTestSuite(); }
+};
+
+TEST_F(QuantDeskScriptErrorChain, AScriptThatRaisesEndsWithItsTracebackWhileTheSampleGoesOn) {
+  std::string first;
+  ASSERT_NO_FATAL_FAILURE(StartLiveSample(first));
+  std::string status;
+  ASSERT_NO_FATAL_FAILURE(StartSampleOnCopper(status, 1));  // raising.py, after ma_cross.py
+  // An ended strategy leaves QuantLink's statuses; its id is in the name of
+  // the log file the client keeps for it, "<time>_<id>_raising.txt".
+  std::string second;
+  fs::path file;
+  for (int i = 0; i < 300 && second.empty(); ++i) {
+    if (i > 0) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    std::error_code error;
+    for (const auto& entry : fs::directory_iterator(inst.root() / "log/StrategyLog", error)) {
+      const std::string name = entry.path().filename().string();
+      const std::size_t tail = name.rfind("_raising.txt"), head = name.find('_');
+      if (tail != std::string::npos && head < tail) second = name.substr(head + 1, tail - head - 1), file = entry.path();
+    }
+  }
+  ASSERT_FALSE(second.empty()) << Recent() << inst.Logs();
+  ASSERT_NE(second, first);
+
+  // Its log: the error, then the traceback's frames, innermost last.
+  std::string logs;
+  for (int i = 0; i < 300; ++i) {
+    if (i > 0) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    const std::size_t from = inst.Seen().size();
+    Ask("qt logs " + second, "qt logs end");
+    logs.clear();
+    for (const std::string& l : Lines("qt log ", from)) logs += l + "\n";
+    if (logs.find("in check") != std::string::npos) break;
+  }
+  EXPECT_NE(logs.find("qt log E ValueError: no such parameter\n"), std::string::npos) << logs;
+  const std::size_t outer = logs.find("raising.py\", line 5, in <module>");
+  const std::size_t inner = logs.find("raising.py\", line 2, in check");
+  ASSERT_NE(outer, std::string::npos) << logs;
+  ASSERT_NE(inner, std::string::npos) << logs;
+  EXPECT_LT(outer, inner) << logs;
+  const std::string kept = e2e::FileText(file);
+  EXPECT_NE(kept.find("ValueError: no such parameter"), std::string::npos) << kept;
+  EXPECT_NE(kept.find("raising.py\", line 2, in check"), std::string::npos) << kept;
+  const std::string ended = AskUntil("qt info " + second, "qt info",
+                                     [](const std::string& l) { return e2e::Field(l, "state") != "0"; });
+  EXPECT_NE(e2e::Field(ended, "state"), "0") << ended;
+
+  // The sample runs on, live, and the main window is up.
+  const std::string info = Ask("qt info " + first, "qt info");
+  EXPECT_EQ(e2e::Field(info, "state"), "0") << info;
+  EXPECT_EQ(e2e::Field(info, "phase"), "C") << info;
+  EXPECT_EQ(Ask("mainstate", "mainstate").rfind("mainstate shown 1", 0), 0u) << Recent();
+  EXPECT_EQ(Ask("qt operate " + first + " P", "qt operate"), "qt operate 0") << Recent();
 }
 
 class QuantDeskLiveChain : public QuantDeskGridReportChain {
