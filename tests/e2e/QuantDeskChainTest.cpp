@@ -128,15 +128,22 @@ class QuantDeskChain : public e2e::Chain {
     EXPECT_EQ(Ask("winclick 352 323", "winclick"), "winclick sent");
     ASSERT_EQ(Windows(0), 0) << Recent();
 
-    // Running in QuantLink on the chosen contract (the statuses follow their
-    // count line untagged).
+    // Running in QuantLink on the chosen contract.
+    status = StatusOn(kCopper);
+  }
+  // QuantLink's status line of a strategy on `contract`, once it lists one
+  // (10 s at most; the statuses follow their count line untagged); empty
+  // when none comes.
+  std::string StatusOn(const std::string& contract) {
+    std::string status;
     for (int i = 0; i < 100 && status.empty(); ++i) {
       if (i > 0) std::this_thread::sleep_for(std::chrono::milliseconds(100));
       const std::size_t from = inst.Seen().size();
       Ask("qt statuses", "qt statuses");
       for (const std::string& l : Lines("qt status ", from))
-        if (l.find(std::string(" ") + kCopper) != std::string::npos) status = l;
+        if (l.find(" " + contract) != std::string::npos) status = l;
     }
+    return status;
   }
   // The window that has the keyboard as a PNG beside the test's output
   // (KORVANE_SCREENSHOTS): the probe's answer.
@@ -755,14 +762,7 @@ TEST_F(QuantDeskRestartChain, TheStartedSampleIsListedAgainAfterARestartAndStart
   ASSERT_EQ(items.rfind("menuitems|" + QuantText(inst, 31) + "|", 0), 0u) << items << Recent();
   EXPECT_EQ(Ask("rclick " + node, "rclick"), "rclick sent");
   inst.Send("pick 1");
-  std::string status;
-  for (int i = 0; i < 100 && status.empty(); ++i) {
-    if (i > 0) std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    const std::size_t from = inst.Seen().size();
-    Ask("qt statuses", "qt statuses");
-    for (const std::string& l : Lines("qt status ", from))
-      if (l.find(std::string(" ") + kCopper) != std::string::npos) status = l;
-  }
+  const std::string status = StatusOn(kCopper);
   ASSERT_FALSE(status.empty()) << Recent() << inst.Logs();
   const std::string id = status.substr(std::string("qt status ").size(), status.find(' ', 10) - 10);
   const std::string info = AskUntil("qt info " + id, "qt info",
@@ -922,14 +922,8 @@ TEST_F(QuantDeskLiveChain, TheSampleTradesRebarOnTheTestsTicksAndTheGridAndChart
   ASSERT_EQ(items.rfind("menuitems|" + QuantText(inst, 31) + "|", 0), 0u) << items;
   EXPECT_EQ(Ask("rclick " + node, "rclick"), "rclick sent");
   inst.Send("pick 1");
-  std::string id;
-  for (int i = 0; i < 100 && id.empty(); ++i) {
-    if (i > 0) std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    const std::size_t from = inst.Seen().size();
-    Ask("qt statuses", "qt statuses");
-    for (const std::string& l : Lines("qt status ", from))
-      if (l.find(std::string(" ") + kRebar) != std::string::npos) id = l.substr(10, l.find(' ', 10) - 10);
-  }
+  const std::string status = StatusOn(kRebar);
+  const std::string id = status.empty() ? std::string() : status.substr(10, status.find(' ', 10) - 10);
   ASSERT_FALSE(id.empty()) << Recent() << inst.Logs();
   const std::string info = AskUntil("qt info " + id, "qt info",
                                     [](const std::string& l) { return e2e::Field(l, "phase") == "C"; }, 600);
