@@ -78,6 +78,7 @@ TEST_F(ArbitragePanelChain, QuoteClicksReachTheTabShownAndTheRepairTabsOrderIsLi
   ASSERT_EQ(ArbField(free, "repair"), spread_) << free << Recent();
   EXPECT_EQ(ArbField(free, "rfixed"), "0") << free;
   EXPECT_EQ(ArbField(free, "rorder"), "") << free;
+  ReadmePicture("qf png", "arbitrage");
   ASSERT_EQ(Ask("tv spreadtab", "tv spreadtab"), "tv spreadtab made") << Recent();
   const std::set<std::string> before = Listed();
   ASSERT_EQ(Press("repair"), "ao arbpanel pressed repair 1") << Recent() << inst.Logs();

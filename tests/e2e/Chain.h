@@ -225,6 +225,18 @@ class Chain : public ::testing::Test {
     return {};
   }
 
+  // A picture for the README (scripts/screenshots.sh): with
+  // KORVANE_SCREENSHOTS naming a folder, <name>.png there of what the probe
+  // command `verb` saves ("winpng": the window that has the keyboard,
+  // "newestpng": the newest shown window, "qf png": the main window);
+  // nothing without the variable.
+  void ReadmePicture(const std::string& verb, const std::string& name) {
+    const char* folder = std::getenv("KORVANE_SCREENSHOTS");
+    if (folder == nullptr || *folder == '\0') return;
+    const std::string path = (std::filesystem::path(folder) / (name + ".png")).string();
+    EXPECT_EQ(Ask(verb + " " + path, verb), verb + " 1") << path;
+  }
+
   // The client's windows besides the main form that take the keyboard when
   // shown (a plug-in's message box is one), once they are `want` (10 s at
   // most); without `want`, as they are now.

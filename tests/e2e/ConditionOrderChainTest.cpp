@@ -78,6 +78,7 @@ TEST_F(ConditionOrderChain, HeldWhileItsTriggerIsFarAndFiredWhenMet) {
   for (const auto& [control, value] : choices)
     EXPECT_EQ(Ask(std::string("ao cond set ") + control + " " + value, "ao cond set"),
               std::string("ao cond set ") + control);
+  ReadmePicture("newestpng", "conditionorder");
   EXPECT_EQ(Sent(false), "ao cond pressed send 0") << Recent();
   EXPECT_EQ(AskUntil("ao cond read", "ao cond", [](const std::string& l) { return l.rfind("ao cond shown=0", 0) == 0; })
                 .rfind("ao cond shown=0", 0),

@@ -155,6 +155,7 @@ TEST_F(FastOrderChain, CtrlFShowsTheBarAndAClickOnTheCopperRowShowsItsNameAndThe
   EXPECT_NE(ReadHolding(" folded=0 ").find(" folded=0 "), std::string::npos) << Recent();
   EXPECT_EQ(Ask("ao fast click fold", "ao fast"), "ao fast clicked");
   EXPECT_NE(ReadHolding(" folded=1 ").find(" folded=1 "), std::string::npos) << Recent();
+  ReadmePicture("newestpng", "fastorder");
 }
 
 // A buy far below the market typed into the click-order window's panel

@@ -258,6 +258,58 @@ TEST_F(HeldConditionOrdersChain, OpenedFromThePanelListedCancelledAndFired) {
 
 namespace {
 
+// A condition order sent from the window and held by the cloud outlives a
+// restart of every process (simfront reads its store back; ServiceHost and
+// the client are new): after the next login the condition-order list shows
+// it working again, and it fires when simfront's price reaches its trigger.
+TEST_F(HeldConditionOrdersChain, SentFromTheWindowHeldThroughARestartAndFiredAfterIt) {
+  ASSERT_TRUE(Ready()) << Recent() << inst.Logs();
+  const long last = LastOnceOpened();
+  ASSERT_GT(last, 60000) << Recent();
+  Choose({{"kind", "0"}, {"compare", "0"}, {"trigger", std::to_string(last + 30 * 10)}, {"pricemode", "2"},
+          {"ticks", "5"}, {"qty", "1"}});
+  EXPECT_EQ(Send(0), "ao cond pressed send 0") << Recent();
+  const std::string id = CloudOrderOf("D2");
+  ASSERT_FALSE(id.empty()) << inst.Control("cloud-orders 10001") << inst.Logs();
+
+  std::string why;
+  ASSERT_TRUE(inst.Restart(&why)) << why;
+  // Lines from here on are the new processes' (what the old ones still
+  // wrote came in before them).
+  const std::size_t restarted = inst.RunStart();
+  HeldSign().clear();
+  ASSERT_TRUE(inst.WaitFor("lk state 10", restarted)) << inst.Logs();
+  ASSERT_FALSE(Login().empty()) << Recent() << inst.Logs();
+  // Working in the list again, as the cloud's one order of 10001, held
+  // (under the number the cloud's new session gives it).
+  const std::string list = MadeList(7);
+  ASSERT_FALSE(list.empty()) << Recent();
+  const std::string working = StateText('2');
+  const auto workingRow = [&](const std::vector<std::vector<std::string>>& r) {
+    for (const std::vector<std::string>& row : r)
+      if (row.size() > 3 && row[2] == "cu2309" && row[3] == working) return row[0];
+    return std::string();
+  };
+  const std::string again = workingRow(WaitListRows(list, [&](const auto& r) { return !workingRow(r).empty(); }));
+  ASSERT_FALSE(again.empty()) << working << ": " << Ask("tv orderrows " + list, "tv ") << inst.Logs();
+  const std::string held =
+      CloudOrders([&](const std::string& l) { return l.find(" " + again + " D 2") != std::string::npos; });
+  EXPECT_EQ(held.rfind("OK 1 1 ", 0), 0u) << held;
+  EXPECT_NE(held.find(" " + again + " D 2"), std::string::npos) << again << ": " << held;
+
+  const int before = LongLots();
+  ASSERT_EQ(inst.Control("price cu2309 " + std::to_string(last + 40 * 10)), "OK");
+  const std::string fired =
+      CloudOrders([&](const std::string& l) { return l.find(" " + again + " D H") != std::string::npos; });
+  EXPECT_NE(fired.find(" " + again + " D H"), std::string::npos) << again << ": " << fired;
+  int lots = before;
+  for (int i = 0; i < 300 && lots <= before; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    lots = LongLots();
+  }
+  EXPECT_EQ(lots, before + 1) << inst.Control("position 10001");
+}
+
 // The list's "change" command on a held order: the change dialog opens on
 // it and the order waits suspended ('D') at the cloud until the dialog
 // ends; Cancel resumes it; a change that holds at once (confirmed) cancels

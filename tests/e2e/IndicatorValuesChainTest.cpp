@@ -127,7 +127,10 @@ TEST_F(IndicatorValuesChain, MaVolAndMacdOfTheDayChartFollowTheirFormulas) {
     return complete(values);
   });
   ASSERT_TRUE(complete(values)) << answer << "\n" << Recent();
-  const std::string png = (std::filesystem::current_path() / "indicator-values-chain.png").string();
+  const char* folder = std::getenv("KORVANE_SCREENSHOTS");  // the README's pictures, when asked for
+  const std::filesystem::path place =
+      folder != nullptr && *folder != '\0' ? std::filesystem::path(folder) : std::filesystem::current_path();
+  const std::string png = (place / "indicator-values-chain.png").string();
   EXPECT_EQ(Ask("qf png " + png, "qf png"), "qf png 1");
 
   // At the newest bar: each line against its formula over the chart's bars.

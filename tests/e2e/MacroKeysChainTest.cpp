@@ -1,7 +1,8 @@
 // MacroKeys in the whole chain: the installation's MacroKeys.so binds, its
 // search box sits on the main window's status bar, the catalogue fills from
 // simfront's contracts once the quote link is ready, and "cu2310" typed into
-// the box with Enter opens SHFE's copper 2310 in page 1's quote frame.
+// the box with Enter opens SHFE's copper 2310 in page 1's quote frame; a
+// period macro typed so switches its chart.
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -33,6 +34,28 @@ TEST_F(MacroKeysChain, CopperTypedIntoTheBoxOpensInPageOnesQuoteFrame) {
     return l.find("panel=SHFE|F|CU|2310") != std::string::npos;
   });
   EXPECT_NE(row.find("panel=SHFE|F|CU|2310"), std::string::npos) << row << "\n" << Recent();
+}
+
+// A shipped period macro: "3" (5 minutes, a K-line macro of the shipped
+// MacroKeys.Line.pub) typed into the box with Enter switches page 1's
+// chart of copper from 1 minute to 5. QuoteFrames' read-out build tells
+// the grid's rows and the chart's period.
+class MacroKeysPeriodChain : public e2e::Chain {
+ protected:
+  static void SetUpTestSuite() {
+    StartSuite([](e2e::Installation& inst) { inst.UseQuoteReadoutBuilds(); });
+  }
+};
+
+TEST_F(MacroKeysPeriodChain, APeriodMacroTypedIntoTheBoxSwitchesTheChart) {
+  ASSERT_NE(AskUntil("mk count 5", "mk count", [](const std::string& l) { return l != "mk count 0"; }), "mk count 0")
+      << Recent();
+  const std::string copper = "SHFE|F|CU|2309";
+  ASSERT_TRUE(inst.WaitFor("rx0 QuoteFrames Switch_Plate []")) << Recent();
+  ASSERT_TRUE(FrameChartOn("SHFE", copper, "m1", "M1")) << Recent();
+  ASSERT_EQ(Ask("mk type 3", "mk type"), "mk type sent") << Recent();
+  const std::string want = "qf chart " + copper + " M5";
+  EXPECT_EQ(AskUntil("qf chart", "qf chart", [&](const std::string& l) { return l == want; }), want) << Recent();
 }
 
 // A custom period added in FuncPanels' dialog becomes a kind-8 macro: its

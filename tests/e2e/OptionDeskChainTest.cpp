@@ -139,9 +139,12 @@ class OptionDeskChain : public e2e::Chain {
     }
     return line;
   }
-  // The calculator's window as presented, beside the test's output.
+  // The calculator's window as presented, beside the test's output (in the
+  // folder KORVANE_SCREENSHOTS names, when it is set).
   void Picture(const std::string& name) {
-    const std::string path = (fs::current_path() / name).string();
+    const char* folder = std::getenv("KORVANE_SCREENSHOTS");
+    const fs::path place = folder != nullptr && *folder != '\0' ? fs::path(folder) : fs::current_path();
+    const std::string path = (place / name).string();
     const std::string tag = std::to_string(++asked_);
     Desk("png " + tag + " " + path);
     std::string line;

@@ -99,9 +99,10 @@ class QuantDeskChain : public e2e::Chain {
   }
   // The start dialog filled as a trader fills it: copper found by MacroKeys'
   // search in the contract picker with 1 minute bars, the shipped
-  // moving-average sample chosen from the strategy tree; OK with "start at
-  // once". `status` is QuantLink's status line of the started strategy.
-  void StartSampleOnCopper(std::string& status) {
+  // moving-average sample chosen from the strategy tree (or the file
+  // `fileRow` rows below it in the samples folder); OK with "start at
+  // once". `status` is QuantLink's status line of a strategy on copper.
+  void StartSampleOnCopper(std::string& status, int fileRow = 0) {
     ASSERT_NO_FATAL_FAILURE(OpenStartDialog());
     // The add-contract button opens the picker; "CU" typed into its search
     // box lists copper's months and Enter takes the first; its bars are the
@@ -118,7 +119,7 @@ class QuantDeskChain : public e2e::Chain {
     EXPECT_EQ(Ask("winclick 226 147", "winclick"), "winclick sent");
     ASSERT_EQ(Windows(2), 2) << Recent();
     EXPECT_EQ(Ask("winclick 12 12", "winclick"), "winclick sent");
-    EXPECT_EQ(Ask("winclick 70 33", "winclick"), "winclick sent");
+    EXPECT_EQ(Ask("winclick 70 " + std::to_string(33 + 21 * fileRow), "winclick"), "winclick sent");
     EXPECT_EQ(Picture("strategy-tree"), "winpng 1");
     EXPECT_EQ(Ask("winkey 9", "winkey"), "winkey sent");
     ASSERT_EQ(Windows(1), 1) << Recent();
@@ -127,15 +128,22 @@ class QuantDeskChain : public e2e::Chain {
     EXPECT_EQ(Ask("winclick 352 323", "winclick"), "winclick sent");
     ASSERT_EQ(Windows(0), 0) << Recent();
 
-    // Running in QuantLink on the chosen contract (the statuses follow their
-    // count line untagged).
+    // Running in QuantLink on the chosen contract.
+    status = StatusOn(kCopper);
+  }
+  // QuantLink's status line of a strategy on `contract`, once it lists one
+  // (10 s at most; the statuses follow their count line untagged); empty
+  // when none comes.
+  std::string StatusOn(const std::string& contract) {
+    std::string status;
     for (int i = 0; i < 100 && status.empty(); ++i) {
       if (i > 0) std::this_thread::sleep_for(std::chrono::milliseconds(100));
       const std::size_t from = inst.Seen().size();
       Ask("qt statuses", "qt statuses");
       for (const std::string& l : Lines("qt status ", from))
-        if (l.find(std::string(" ") + kCopper) != std::string::npos) status = l;
+        if (l.find(" " + contract) != std::string::npos) status = l;
     }
+    return status;
   }
   // The window that has the keyboard as a PNG beside the test's output
   // (KORVANE_SCREENSHOTS): the probe's answer.
@@ -725,6 +733,114 @@ void LiveRebarEntry(e2e::Installation& inst) {
   std::ofstream(inst.root() / "config/QuantDesk.Config.pri") << doc.dump();
 }
 
+// The strategy list through a restart of every process: the sample started
+// from the start dialog is the list's entry again when simfront, ServiceHost
+// and the client start anew, not running, and its menu's first command
+// (start) runs it on copper once more.
+class QuantDeskRestartChain : public QuantDeskGridReportChain {};
+
+TEST_F(QuantDeskRestartChain, TheStartedSampleIsListedAgainAfterARestartAndStartsFromTheList) {
+  std::string first;
+  ASSERT_NO_FATAL_FAILURE(StartLiveSample(first));
+  std::string why;
+  ASSERT_TRUE(inst.Restart(&why)) << why;
+  // Lines from here on are the new processes' (what the old ones still
+  // wrote came in before them).
+  const std::size_t restarted = inst.RunStart();
+  ASSERT_TRUE(inst.WaitFor("lk state 10", restarted)) << inst.Logs();
+  ASSERT_FALSE(TradeLogin("10001", "sim123456").empty()) << Recent() << inst.Logs();
+  ASSERT_EQ(Ask("page 2", "page"), "page 2");
+
+  // Nothing runs: the run grid is empty and the entry, the list's second
+  // row under its partition, offers to start.
+  const GridPlace grid = RunGrid(0);
+  ASSERT_GT(grid.w, 0) << Recent();
+  EXPECT_EQ(grid.rows, 0) << Recent();
+  const std::string node = "40 " + std::to_string(grid.y + 30 + 15);
+  EXPECT_EQ(Ask("rclick " + node, "rclick"), "rclick sent");
+  const std::string items = Ask("menuitems", "menuitems");
+  ASSERT_EQ(items.rfind("menuitems|" + QuantText(inst, 31) + "|", 0), 0u) << items << Recent();
+  EXPECT_EQ(Ask("rclick " + node, "rclick"), "rclick sent");
+  inst.Send("pick 1");
+  const std::string status = StatusOn(kCopper);
+  ASSERT_FALSE(status.empty()) << Recent() << inst.Logs();
+  const std::string id = status.substr(std::string("qt status ").size(), status.find(' ', 10) - 10);
+  const std::string info = AskUntil("qt info " + id, "qt info",
+                                    [](const std::string& l) { return e2e::Field(l, "phase") == "C"; }, 600);
+  EXPECT_EQ(e2e::Field(info, "phase"), "C") << info << Ask("qt logs " + id, "qt logs");
+  // Its row in the run grid, then stopped again.
+  EXPECT_EQ(RunGrid(1).rows, 1) << Recent();
+  EXPECT_EQ(Ask("qt operate " + id + " P", "qt operate"), "qt operate 0") << Recent();
+}
+
+// A second strategy whose script raises while it is imported, started from
+// the start dialog beside the running sample: it ends with the error and
+// its traceback in its log, while the sample goes on live and the client
+// stays up.
+void RaisingScript(e2e::Installation& inst) {
+  QuantPageWorkspace(inst);
+  std::ofstream(inst.root() / "Zudev/Strategy/samples/raising.py")
+      << "def check():\n    raise ValueError('no such parameter')\n\n\ncheck()\n";
+}
+
+class QuantDeskScriptErrorChain : public QuantDeskGridReportChain {
+ protected:
+  static void SetUpTestSuite() { StartSuite(&RaisingScript); }
+  static void TearDownTestSuite() { e2e::Chain::TearDownTestSuite(); }
+};
+
+TEST_F(QuantDeskScriptErrorChain, AScriptThatRaisesEndsWithItsTracebackWhileTheSampleGoesOn) {
+  std::string first;
+  ASSERT_NO_FATAL_FAILURE(StartLiveSample(first));
+  std::string status;
+  ASSERT_NO_FATAL_FAILURE(StartSampleOnCopper(status, 1));  // raising.py, after ma_cross.py
+  // An ended strategy leaves QuantLink's statuses; its id is in the name of
+  // the log file the client keeps for it, "<time>_<id>_raising.txt".
+  std::string second;
+  fs::path file;
+  for (int i = 0; i < 300 && second.empty(); ++i) {
+    if (i > 0) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    std::error_code error;
+    for (const auto& entry : fs::directory_iterator(inst.root() / "log/StrategyLog", error)) {
+      const std::string name = entry.path().filename().string();
+      const std::size_t tail = name.rfind("_raising.txt"), head = name.find('_');
+      if (tail != std::string::npos && head < tail) second = name.substr(head + 1, tail - head - 1), file = entry.path();
+    }
+  }
+  ASSERT_FALSE(second.empty()) << Recent() << inst.Logs();
+  ASSERT_NE(second, first);
+
+  // Its log: the error, then the traceback's frames, innermost last.
+  std::string logs;
+  for (int i = 0; i < 300; ++i) {
+    if (i > 0) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    const std::size_t from = inst.Seen().size();
+    Ask("qt logs " + second, "qt logs end");
+    logs.clear();
+    for (const std::string& l : Lines("qt log ", from)) logs += l + "\n";
+    if (logs.find("in check") != std::string::npos) break;
+  }
+  EXPECT_NE(logs.find("qt log E ValueError: no such parameter\n"), std::string::npos) << logs;
+  const std::size_t outer = logs.find("raising.py\", line 5, in <module>");
+  const std::size_t inner = logs.find("raising.py\", line 2, in check");
+  ASSERT_NE(outer, std::string::npos) << logs;
+  ASSERT_NE(inner, std::string::npos) << logs;
+  EXPECT_LT(outer, inner) << logs;
+  const std::string kept = e2e::FileText(file);
+  EXPECT_NE(kept.find("ValueError: no such parameter"), std::string::npos) << kept;
+  EXPECT_NE(kept.find("raising.py\", line 2, in check"), std::string::npos) << kept;
+  const std::string ended = AskUntil("qt info " + second, "qt info",
+                                     [](const std::string& l) { return e2e::Field(l, "state") != "0"; });
+  EXPECT_NE(e2e::Field(ended, "state"), "0") << ended;
+
+  // The sample runs on, live, and the main window is up.
+  const std::string info = Ask("qt info " + first, "qt info");
+  EXPECT_EQ(e2e::Field(info, "state"), "0") << info;
+  EXPECT_EQ(e2e::Field(info, "phase"), "C") << info;
+  EXPECT_EQ(Ask("mainstate", "mainstate").rfind("mainstate shown 1", 0), 0u) << Recent();
+  EXPECT_EQ(Ask("qt operate " + first + " P", "qt operate"), "qt operate 0") << Recent();
+}
+
 class QuantDeskLiveChain : public QuantDeskGridReportChain {
  protected:
   static void SetUpTestSuite() { StartSuite(&LiveRebarEntry); }
@@ -806,14 +922,8 @@ TEST_F(QuantDeskLiveChain, TheSampleTradesRebarOnTheTestsTicksAndTheGridAndChart
   ASSERT_EQ(items.rfind("menuitems|" + QuantText(inst, 31) + "|", 0), 0u) << items;
   EXPECT_EQ(Ask("rclick " + node, "rclick"), "rclick sent");
   inst.Send("pick 1");
-  std::string id;
-  for (int i = 0; i < 100 && id.empty(); ++i) {
-    if (i > 0) std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    const std::size_t from = inst.Seen().size();
-    Ask("qt statuses", "qt statuses");
-    for (const std::string& l : Lines("qt status ", from))
-      if (l.find(std::string(" ") + kRebar) != std::string::npos) id = l.substr(10, l.find(' ', 10) - 10);
-  }
+  const std::string status = StatusOn(kRebar);
+  const std::string id = status.empty() ? std::string() : status.substr(10, status.find(' ', 10) - 10);
   ASSERT_FALSE(id.empty()) << Recent() << inst.Logs();
   const std::string info = AskUntil("qt info " + id, "qt info",
                                     [](const std::string& l) { return e2e::Field(l, "phase") == "C"; }, 600);

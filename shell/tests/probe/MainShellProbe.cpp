@@ -827,6 +827,16 @@ void Run(const std::string& line) {
       return;
     }
     Say("button none");
+  } else if (cmd == "newestpng") {
+    // "newestpng <path>": the newest shown window besides the main form
+    // (one that does not take the keyboard too: a tool bar of its own), as
+    // presented, saved as a PNG ("newestpng 1", "newestpng 0").
+    platform::window::Window* main = g_shell->GetMainForm()->GetHwnd();
+    platform::window::Window* newest = nullptr;
+    for (platform::window::Window* w : platform::window::AllWindows())
+      if (w != main && w->IsVisible()) newest = w;
+    const std::string path = line.size() > 10 ? line.substr(10) : "";
+    Say(std::string("newestpng ") + (newest != nullptr && SaveWindowPng(newest, path) ? "1" : "0"));
   } else if (cmd == "winclick" || cmd == "windblclick" || cmd == "winrclick" || cmd == "winpng") {
     // "winclick <x> <y>": a left click at (x, y) in DIPs of the window that
     // has the keyboard when that is not the main form (a dialog just
