@@ -49,15 +49,18 @@ namespace fs = std::filesystem;
 
 // The installation as shipped: the login window at start (no options file),
 // no frame, menu command or tool button of the probe's in the windows, its
-// own LoginDesk (the login window found on the desktop by its title and
-// read through its control tree), and the chain tests' builds of TradeViews
-// and ClickTrader, which read their views and the click-order window out.
+// own LoginDesk and ClickTrader (their windows found on the desktop by
+// their titles, read through their control trees and the texts they draw),
+// and the chain tests' build of TradeViews, which reads its views out.
 void ShippedStart(e2e::Installation& inst) {
   fs::remove(inst.root() / "config/MainShell/Options.ini");
   ::setenv("KORVANE_PROBE_PLAIN", "1", 1);  // the client inherits it
   inst.UsePluginBuild("TradeViews", TRADEVIEWS_CHAIN_PLUGIN);
-  inst.UsePluginBuild("ClickTrader", CLICKTRADER_CHAIN_PLUGIN);  // its read-outs of the click-order window
 }
+
+// The click-order window as the desktop shows it: titled with ClickTrader's
+// text 501 (the probe's "seen" reads).
+const std::string kOrderWindow = "ClickTrader 501";
 
 std::vector<std::string> SplitOn(const std::string& text, char separator) {
   std::vector<std::string> out;
@@ -72,6 +75,26 @@ std::string Value(const std::string& line, const std::string& key) {
   for (std::string word; in >> word;)
     if (word.rfind(key + "=", 0) == 0) return word.substr(key.size() + 1);
   return "?";
+}
+
+// An edit or a drawn text of a window, as the probe's "seen edits" and
+// "seen runs" give them: its box (DIPs) and text.
+struct Seen {
+  int x = 0, y = 0, w = 0, h = 0;
+  std::string text;
+  bool Holds(const Seen& o) const { return o.x >= x && o.y >= y && o.x + o.w <= x + w && o.y + o.h <= y + h; }
+};
+std::vector<Seen> SeenItems(const std::string& answer, const std::string& prefix) {
+  std::vector<Seen> items;
+  if (answer.rfind(prefix, 0) != 0) return items;
+  for (const std::string& item : SplitOn(answer.substr(prefix.size()), '\t')) {
+    Seen s;
+    const std::size_t equals = item.find('=');
+    if (equals == std::string::npos || std::sscanf(item.c_str(), "%d,%d,%d,%d", &s.x, &s.y, &s.w, &s.h) != 4) continue;
+    s.text = item.substr(equals + 1);
+    items.push_back(std::move(s));
+  }
+  return items;
 }
 
 // A bar as "<stamp>:<open>/<high>/<low>/<close>".
@@ -177,7 +200,7 @@ class FirstSessionChain : public e2e::Chain {
       Ask("ld png " + (folder / (name + "-login.png")).string(), "ld png");
     if (Ask("mainstate", "mainstate").rfind("mainstate shown 1", 0) == 0)
       Ask("qf png " + (folder / (name + ".png")).string(), "qf png");
-    Ask("ct windowpng " + (folder / (name + "-clickorder.png")).string(), "ct windowpng");
+    Ask("seen png " + kOrderWindow + " " + (folder / (name + "-clickorder.png")).string(), "seen png");
   }
   // A picture for the README's folder, when the run is asked for one.
   void Screenshot(const std::string& name, bool login) {
@@ -185,6 +208,77 @@ class FirstSessionChain : public e2e::Chain {
     if (folder == nullptr || *folder == '\0') return;
     const std::string path = (fs::path(folder) / (name + ".png")).string();
     EXPECT_EQ(Ask((login ? "ld png " : "qf png ") + path, login ? "ld png" : "qf png"), login ? "ld png 1" : "qf png 1");
+  }
+
+  // ClickTrader's text `number` (UTF-8), as the probe reads it from LangPack.
+  std::string ClickTraderText(int number) {
+    return Ask("seen text ClickTrader " + std::to_string(number), "seen text").substr(10);
+  }
+  std::vector<Seen> OrderWindowRuns() { return SeenItems(Ask("seen runs " + kOrderWindow, "seen runs"), "seen runs "); }
+  // The click-order window's edit a trader finds by its caption (ClickTrader's
+  // text `caption`: 502 the contract's, 504 the price's): the nearest edit
+  // right of the caption on its row, as the control tree and the drawn texts
+  // show them; an empty box (w 0) when none shows.
+  Seen OrderWindowBox(int caption) {
+    const std::string text = ClickTraderText(caption);
+    const std::vector<Seen> runs = OrderWindowRuns();
+    const auto label = std::find_if(runs.begin(), runs.end(), [&](const Seen& r) { return r.text == text; });
+    Seen found;
+    if (label == runs.end()) return found;
+    for (const Seen& edit : SeenItems(Ask("seen edits " + kOrderWindow, "seen edits"), "seen edits "))
+      if (edit.x >= label->x + label->w - 2 && edit.y < label->y + label->h && edit.y + edit.h > label->y &&
+          (found.w == 0 || edit.x < found.x))
+        found = edit;
+    return found;
+  }
+  // That box clicked, emptied and typed into (then Enter when `enter`), as a
+  // trader does.
+  bool TypeIntoOrderWindow(int caption, const std::string& text, bool enter) {
+    const Seen box = OrderWindowBox(caption);
+    if (box.w == 0) return false;
+    return Ask("seen type " + kOrderWindow + " " + std::to_string(box.x + box.w / 2) + " " +
+                   std::to_string(box.y + box.h / 2) + " " + (enter ? "1 " : "0 ") + text,
+               "seen type") == "seen type sent";
+  }
+  // The panel's buy button as the window draws it: the control under the
+  // leftmost of ClickTrader's buy captions (texts 25, 27, 29 and 32 as the
+  // position asks), its box and the price it shows ("" when it shows none).
+  struct BuyButton {
+    Seen box;
+    std::string price;
+  };
+  BuyButton OrderWindowBuyButton() {
+    static std::set<std::string> captions;
+    if (captions.empty())
+      for (int number : {25, 27, 29, 32}) captions.insert(ClickTraderText(number));
+    const std::vector<Seen> runs = OrderWindowRuns();
+    const Seen* caption = nullptr;
+    for (const Seen& run : runs)
+      if (captions.count(run.text) > 0 && (caption == nullptr || run.x < caption->x)) caption = &run;
+    BuyButton button;
+    if (caption == nullptr) return button;
+    const std::string ctrl = Ask("seen ctrl " + kOrderWindow + " " + std::to_string(caption->x + caption->w / 2) + " " +
+                                     std::to_string(caption->y + caption->h / 2),
+                                 "seen ctrl");
+    if (std::sscanf(ctrl.c_str(), "seen ctrl %d,%d,%d,%d", &button.box.x, &button.box.y, &button.box.w,
+                    &button.box.h) != 4)
+      return button;
+    for (const Seen& run : runs)
+      if (button.box.Holds(run) && run.text != caption->text && std::atof(run.text.c_str()) > 0) button.price = run.text;
+    return button;
+  }
+  // Whether the window draws the text as a run of its own.
+  bool OrderWindowDraws(const std::string& text) {
+    const std::vector<Seen> runs = OrderWindowRuns();
+    return std::any_of(runs.begin(), runs.end(), [&](const Seen& r) { return r.text == text; });
+  }
+  std::string OrderWindowState() { return Ask("seen window " + kOrderWindow, "seen window"); }
+  bool PressBuy() {
+    const BuyButton buy = OrderWindowBuyButton();
+    if (buy.box.w <= 0) return false;
+    return Ask("seen click " + kOrderWindow + " " + std::to_string(buy.box.x + buy.box.w / 2) + " " +
+                   std::to_string(buy.box.y + buy.box.h / 2),
+               "seen click") == "seen click sent";
   }
 
   // The order rows of an order slot: per row the texts of columns 0-9 (id,
@@ -441,19 +535,27 @@ TEST_F(FirstSessionChain, LogInWatchTheMarketCancelAnOrderAndComeBackToTheSameWo
   ASSERT_EQ(inserts, 0);
   EXPECT_EQ(Ask("focus", "focused"), "focused");
   EXPECT_EQ(Ask("press 32", "press"), "press sent");
-  const std::string shownWindow = AskUntil("ct window state", "ct window ",
-                                           [](const std::string& l) { return l == "ct window exists 1 shown 1"; });
-  ASSERT_EQ(shownWindow, "ct window exists 1 shown 1") << "the space bar shows the click-order window\n" << Recent();
-  ASSERT_EQ(Ask("ct window order type cu2309", "ct window "), "ct window order typed");
-  const std::string panel = AskUntil("ct window order state", "ct window ", [&](const std::string& l) {
-    return e2e::Field(l, "contract") == copperKey && e2e::Field(l, "buy") != "-";
-  });
-  ASSERT_EQ(e2e::Field(panel, "contract"), copperKey) << panel << "\n" << Recent();
-  ASSERT_NE(e2e::Field(panel, "buy"), "-") << panel;
+  const std::string shownWindow = AskUntil("seen window " + kOrderWindow, "seen window",
+                                           [](const std::string& l) { return l == "seen window exists 1 shown 1"; });
+  ASSERT_EQ(shownWindow, "seen window exists 1 shown 1") << "the space bar shows the click-order window\n" << Recent();
+  // The contract box takes copper: it shows the contract in capitals, the
+  // panel's quote line its code, and the buy button a price.
+  ASSERT_TRUE(TypeIntoOrderWindow(502, "cu2309", true)) << Ask("seen edits " + kOrderWindow, "seen edits") << "\n"
+                                                        << Ask("seen runs " + kOrderWindow, "seen runs");
+  BuyButton buy;
+  for (int i = 0; i < 200; ++i) {
+    if (i > 0) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    buy = OrderWindowBuyButton();
+    if (OrderWindowBox(502).text == "CU2309" && !buy.price.empty() && OrderWindowDraws("cu2309")) break;
+  }
+  EXPECT_EQ(OrderWindowBox(502).text, "CU2309") << Ask("seen edits " + kOrderWindow, "seen edits");
+  EXPECT_TRUE(OrderWindowDraws("cu2309")) << Ask("seen runs " + kOrderWindow, "seen runs");
+  ASSERT_GT(std::atof(buy.price.c_str()), 0) << "the buy button's price: " << Ask("seen runs " + kOrderWindow, "seen runs");
   if (const char* folder = std::getenv("KORVANE_SCREENSHOTS"); folder != nullptr && *folder != '\0')
-    EXPECT_EQ(Ask("ct windowpng " + (fs::path(folder) / "clickorder.png").string(), "ct windowpng"), "ct windowpng 1");
+    EXPECT_EQ(Ask("seen png " + kOrderWindow + " " + (fs::path(folder) / "clickorder.png").string(), "seen png"),
+              "seen png 1");
   const int beside = Windows();  // the click-order window among them
-  ASSERT_EQ(Ask("ct window order buy", "ct window "), "ct window order pressed");
+  ASSERT_TRUE(PressBuy()) << Recent();
   std::string question = "no question";
   EXPECT_EQ(WaitRequests("ReqOrderInsert", inserts + 1, beside, &question), inserts + 1)
       << "one order reached simfront (" << question << ")\n" << Recent();
@@ -513,11 +615,14 @@ TEST_F(FirstSessionChain, LogInWatchTheMarketCancelAnOrderAndComeBackToTheSameWo
   // ---- A buy far below the market through the panel's price box (at the
   // day's lower limit: simfront refuses a price beyond it) rests in the
   // working orders; a double click cancels it.
-  ASSERT_EQ(Ask("ct window order price 61200", "ct window "), "ct window order typed");
-  const std::string priced = AskUntil("ct window order state", "ct window ",
-                                      [](const std::string& l) { return e2e::Field(l, "price") == "61200"; });
-  ASSERT_EQ(e2e::Field(priced, "price"), "61200") << priced;
-  ASSERT_EQ(Ask("ct window order buy", "ct window "), "ct window order pressed");
+  ASSERT_TRUE(TypeIntoOrderWindow(504, "61200", false)) << Ask("seen edits " + kOrderWindow, "seen edits");
+  std::string priced;
+  for (int i = 0; i < 100 && priced != "61200"; ++i) {
+    if (i > 0) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    priced = OrderWindowBox(504).text;
+  }
+  ASSERT_EQ(priced, "61200") << Ask("seen edits " + kOrderWindow, "seen edits");
+  ASSERT_TRUE(PressBuy()) << Recent();
   EXPECT_EQ(WaitRequests("ReqOrderInsert", inserts + 2, beside, &question), inserts + 2)
       << "the resting order reached simfront (" << question << ")\n" << Recent();
   auto rowsNow = WaitOrderRows(working, [&](const auto& r) {
@@ -532,9 +637,9 @@ TEST_F(FirstSessionChain, LogInWatchTheMarketCancelAnOrderAndComeBackToTheSameWo
   // The click-order window hidden again (the space bar), the page shows whole.
   EXPECT_EQ(Ask("focus", "focused"), "focused");
   EXPECT_EQ(Ask("press 32", "press"), "press sent");
-  EXPECT_EQ(AskUntil("ct window state", "ct window ",
-                     [](const std::string& l) { return l == "ct window exists 1 shown 0"; }),
-            "ct window exists 1 shown 0");
+  EXPECT_EQ(AskUntil("seen window " + kOrderWindow, "seen window",
+                     [](const std::string& l) { return l == "seen window exists 1 shown 0"; }),
+            "seen window exists 1 shown 0");
   if (const char* folder = std::getenv("KORVANE_SCREENSHOTS"); folder != nullptr && *folder != '\0') {
     // The picture waits for what the gateway's query list brings a few
     // seconds after the fill: the fill's fee and the funds after it.
