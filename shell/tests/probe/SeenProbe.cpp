@@ -6,6 +6,7 @@
 #include <vector>
 
 #include <korvane/LangPackApi.h>
+#include <korvane/MainShellApi.h>
 #include <korvane/PluginApi.h>
 #include <korvane/VornCtrl.h>
 #include <korvane/VornLib.h>
@@ -95,9 +96,10 @@ std::string ShownEdits(VLForm* form) {
   return out;
 }
 
-// Every text run a whole paint of the form draws, as the drawing layer
-// records them (in the window's pixels: brought back to DIPs).
-std::string DrawnRuns(VLForm* form) {
+// Every text run a whole paint of the form draws whose ink's centre lies in
+// `inside` (the whole form without it), as the drawing layer records them
+// (in the window's pixels: brought back to DIPs).
+std::string DrawnRuns(VLForm* form, const D2D_RECT_F* inside = nullptr) {
   const double scale = ComGetDPIMulti(1) > 0 ? ComGetDPIMulti(1) : 1.0;
   platform::gfx::StartTextRunWatch();
   form->Redraw();
@@ -105,12 +107,73 @@ std::string DrawnRuns(VLForm* form) {
   std::string out;
   for (const platform::gfx::CutTextRun& run : runs) {
     const D2D_RECT_F& r = run.ink;
+    const double cx = (r.left + r.right) / 2 / scale, cy = (r.top + r.bottom) / 2 / scale;
+    if (inside != nullptr && (cx < inside->left || cx > inside->right || cy < inside->top || cy > inside->bottom))
+      continue;
     out += (out.empty() ? "" : "\t") +
            Box(float(r.left / scale), float(r.top / scale), float((r.right - r.left) / scale),
                float((r.bottom - r.top) / scale)) +
            "=" + SeenUtf8(run.text);
   }
   return out;
+}
+
+korvane::IMainShellApi* SeenShell() {
+  return g_seenLoader != nullptr
+             ? static_cast<korvane::IMainShellApi*>(g_seenLoader->CreatePluginApi(L"MainShell", L"9.5.1.1"))
+             : nullptr;
+}
+
+// The first shown control of the form's tree that is a frame of that zone
+// name; null when none shows.
+VLCtrl* ShownFrame(VLForm* form, const std::wstring& zone) {
+  std::vector<VLCtrl*> all;
+  CollectCtrls(form != nullptr ? form->GetInline() : nullptr, all);
+  for (VLCtrl* c : all) {
+    auto* frame = dynamic_cast<VLCtrlZone*>(c);
+    if (frame != nullptr && c->IsVisible() && zone == frame->GetZoneName()) return c;
+  }
+  return nullptr;
+}
+
+// "seen frame" and "seen wheel": the main window's side.
+bool MainWindowRun(const std::string& verb, std::istringstream& in) {
+  korvane::IMainShellApi* shell = SeenShell();
+  VLForm* main = shell != nullptr ? shell->GetMainForm() : nullptr;
+  if (verb == "frame") {
+    std::string zone;
+    in >> zone;
+    VLCtrl* frame = main != nullptr ? ShownFrame(main, platform::ToWide(zone, platform::kCodePageUtf8)) : nullptr;
+    float x = 0, y = 0, w = 0, h = 0;
+    if (frame == nullptr || !frame->GetFormPos(x, y)) {
+      SeenSay("seen frame none");
+      return true;
+    }
+    frame->GetSize(w, h);
+    const D2D_RECT_F box{x, y, x + w, y + h};
+    SeenSay("seen frame " + DrawnRuns(main, &box));
+    return true;
+  }
+  if (verb == "wheel") {
+    int x = 0, y = 0, notches = 0;
+    in >> x >> y >> notches;
+    if (main == nullptr) {
+      SeenSay("seen wheel none");
+      return true;
+    }
+    const double scale = ComGetDPIMulti(1) > 0 ? ComGetDPIMulti(1) : 1.0;
+    InjectInput(main, platform::window::InputEvent::Kind::MouseMove, x, y);
+    platform::window::InputEvent e;
+    e.kind = platform::window::InputEvent::Kind::MouseWheel;
+    e.window = main->GetHwnd();
+    e.x = int(x * scale);
+    e.y = int(y * scale);
+    e.wheelY = notches;
+    platform::window::InjectEvent(e);
+    SeenSay("seen wheel sent");
+    return true;
+  }
+  return false;
 }
 
 void PressKey(VLForm* form, unsigned vkey) {
@@ -130,7 +193,9 @@ bool SeenProbeRun(const std::string& line) {
   std::istringstream in(line.substr(5));
   std::string verb, module;
   int number = 0;
-  in >> verb >> module >> number;
+  in >> verb;
+  if (MainWindowRun(verb, in)) return true;
+  in >> module >> number;
   const std::wstring title = LangText(module, number);
   if (verb == "text") {
     SeenSay("seen text " + (title.empty() ? std::string("-") : SeenUtf8(title)));

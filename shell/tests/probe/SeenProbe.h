@@ -22,6 +22,12 @@
 //   and Backspace until the box is empty, the text typed (as the input
 //   method commits it), then Enter when asked: "seen type sent".
 // "seen png <module> <n> <path>": the window as presented ("seen png 1" or 0).
+// On the main window, whose frames MainShell names by their zone:
+// "seen frame <zone>": the text runs a full paint of the main window draws
+//   inside the first shown frame of that zone name, as "seen runs" gives
+//   them ("seen frame none" without such a frame).
+// "seen wheel <x> <y> <notches>": the mouse wheel turned there (positive
+//   away from the user): "seen wheel sent".
 #pragma once
 #include <string>
 
