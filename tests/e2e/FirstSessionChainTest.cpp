@@ -106,6 +106,8 @@ const std::string kContractHead = e2e::Utf8(u8"合约"), kSideHead = e2e::Utf8(u
                   kFillNumberHead = e2e::Utf8(u8"成交号"), kFillPriceHead = e2e::Utf8(u8"成交价"),
                   kFillLotsHead = e2e::Utf8(u8"成交量"), kAccountHead = e2e::Utf8(u8"资金账号"),
                   kCurrencyHead = e2e::Utf8(u8"币种"), kBuyText = e2e::Utf8(u8"买"),
+                  kIndexHead = e2e::Utf8(u8"序号"), kNameHead = e2e::Utf8(u8"名称"),
+                  kLastHead = e2e::Utf8(u8"最新价"),
                   kCancelledText = e2e::Utf8(u8"已撤单");
 
 // A list as its drawn texts show it: the row of heads (the first row of
@@ -149,8 +151,8 @@ double AmountOf(std::string text) {
   return text.empty() || end == text.c_str() ? std::nan("") : value;
 }
 
-DrawnList ReadDrawnList(const std::string& answer) {
-  std::vector<Seen> runs = SeenItems(answer, "seen frame ");
+DrawnList ReadDrawnList(const std::string& answer, const std::string& prefix = "seen frame ") {
+  std::vector<Seen> runs = SeenItems(answer, prefix);
   auto middle = [](const Seen& s) { return s.y + s.h / 2; };
   std::stable_sort(runs.begin(), runs.end(), [&](const Seen& a, const Seen& b) { return middle(a) < middle(b); });
   std::vector<std::vector<Seen>> lines;
@@ -407,6 +409,42 @@ class FirstSessionChain : public e2e::Chain {
     return rows;
   }
   int FillCount() { return int(Fills(FrameList("MatchTab")).size()); }
+  // The page rows of the first quote grid the main window shows, as it
+  // draws them (QuoteBoard's columns: the rows are those numbered in 序号).
+  DrawnList QuoteRows() {
+    DrawnList list = ReadDrawnList(Ask("seen quotegrid", "seen quotegrid"), "seen quotegrid ");
+    std::erase_if(list.rows, [&](const DrawnList::Row& r) {
+      const std::string n = list.Cell(r, kIndexHead);
+      return n.empty() || n.find_first_not_of("0123456789") != std::string::npos;
+    });
+    return list;
+  }
+  // The names the quote grid's page rows show, in order.
+  std::vector<std::string> QuoteNames() {
+    const DrawnList list = QuoteRows();
+    std::vector<std::string> names;
+    for (const DrawnList::Row& row : list.rows) names.push_back(list.Cell(row, kNameHead));
+    return names;
+  }
+  // The middle of page row `row`'s name cell ("<x> <y>"), empty past the rows.
+  std::string QuoteRowSpot(std::size_t row) {
+    const DrawnList list = QuoteRows();
+    if (row >= list.rows.size()) return {};
+    const auto cell = list.rows[row].cells.find(kNameHead);
+    if (cell == list.rows[row].cells.end()) return {};
+    return std::to_string(cell->second.x + cell->second.w / 2) + " " + std::to_string(cell->second.y + cell->second.h / 2);
+  }
+  // The last price page row `row` shows once `done` holds for it (20 s at most).
+  std::string QuoteLastUntil(std::size_t row, const std::function<bool(const std::string&)>& done) {
+    std::string last;
+    for (int i = 0; i < 200; ++i) {
+      if (i > 0) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+      const DrawnList list = QuoteRows();
+      last = row < list.rows.size() ? list.Cell(list.rows[row], kLastHead) : std::string();
+      if (done(last)) break;
+    }
+    return last;
+  }
   // The margin and fee cells of an account's currency row in the funds
   // view (NaN while it shows no such row).
   struct FundCells {
@@ -498,16 +536,18 @@ TEST_F(FirstSessionChain, LogInWatchTheMarketCancelAnOrderAndComeBackToTheSameWo
     return Value(l, "plate") == "SHFE" && Value(l, "panel").rfind("SHFE|F|", 0) == 0;
   });
   ASSERT_EQ(Value(row, "plate"), "SHFE") << Recent();
+  // (The grid names its rows by simfront's instrument ids.)
   std::set<std::string> futures;
+  std::map<std::string, std::string> codeOf;
   for (const auto& [code, id] : listing)
-    if (code.rfind("SHFE|F|", 0) == 0) futures.insert(code);
-  const std::vector<std::string> rows = SplitOn(Ask("qf rows", "qf rows").substr(8), ',');
-  EXPECT_EQ(std::set<std::string>(rows.begin(), rows.end()), futures);
+    if (code.rfind("SHFE|F|", 0) == 0) futures.insert(id), codeOf[id] = code;
+  const std::vector<std::string> rows = QuoteNames();
+  EXPECT_EQ(std::set<std::string>(rows.begin(), rows.end()), futures) << QuoteRows().Describe();
   EXPECT_EQ(rows.size(), futures.size()) << "each once";
 
   // A trade moves copper: the row's last price is simfront's last trade
   // before the next one.
-  const auto copper = std::find(rows.begin(), rows.end(), "SHFE|F|CU|2309");
+  const auto copper = std::find(rows.begin(), rows.end(), "cu2309");
   ASSERT_NE(copper, rows.end());
   const int copperRow = int(copper - rows.begin());
   ASSERT_EQ(inst.Control("tick"), "OK");
@@ -515,22 +555,25 @@ TEST_F(FirstSessionChain, LogInWatchTheMarketCancelAnOrderAndComeBackToTheSameWo
   const std::string last = inst.Control("last " + listing.at("SHFE|F|CU|2309"));
   ASSERT_EQ(last.rfind("OK ", 0), 0u) << last;
   const double simfrontLast = std::atof(SplitOn(last, ' ')[1].c_str());
-  const std::string cell = AskUntil("qf cell " + std::to_string(copperRow) + " 4", "qf cell", [&](const std::string& l) {
-    return l.size() > 8 && std::abs(std::atof(l.c_str() + 8) - simfrontLast) < 1e-6;
+  const std::string cell = QuoteLastUntil(std::size_t(copperRow), [&](const std::string& l) {
+    return std::abs(AmountOf(l) - simfrontLast) < 1e-6;
   });
-  EXPECT_NEAR(std::atof(cell.c_str() + 8), simfrontLast, 1e-6) << cell << " against simfront's " << last;
+  EXPECT_NEAR(AmountOf(cell), simfrontLast, 1e-6) << cell << " against simfront's " << last << "\n"
+                                                  << QuoteRows().Describe();
 
   // ---- A click on another row shows it in the panel; a double click in the chart.
   const int otherRow = copperRow == 0 ? 1 : 0;
   ASSERT_LT(otherRow, int(rows.size()));
-  const std::string other = rows[std::size_t(otherRow)];
-  ASSERT_EQ(Ask("qf rowclick " + std::to_string(otherRow), "qf rowclick"), "qf rowclick 1");
+  const std::string other = codeOf[rows[std::size_t(otherRow)]];
+  const std::string otherSpot = QuoteRowSpot(std::size_t(otherRow));
+  ASSERT_FALSE(otherSpot.empty()) << QuoteRows().Describe();
+  inst.Send("click " + otherSpot);
   const std::string clicked = AskUntil("qf row", "qf row", [&](const std::string& l) {
     return l.rfind("qf row " + other + " ", 0) == 0 && Value(l, "panel") == other;
   });
   EXPECT_EQ(Value(clicked, "panel"), other) << clicked;
   Screenshot("page1", false);
-  ASSERT_EQ(Ask("qf rowdbl " + std::to_string(otherRow), "qf rowdbl"), "qf rowdbl 1");
+  ASSERT_EQ(Ask("dblclick " + otherSpot, "dblclick"), "dblclick sent");
   const std::string chart = AskUntil("qf chart", "qf chart",
                                      [&](const std::string& l) { return l.rfind("qf chart " + other + " ", 0) == 0; });
   ASSERT_EQ(chart.rfind("qf chart " + other + " ", 0), 0u) << chart;
@@ -871,14 +914,12 @@ TEST_F(FirstSessionChain, LogInWatchTheMarketCancelAnOrderAndComeBackToTheSameWo
   const std::string mainIndex =
       AskUntil("qf row", "qf row", [](const std::string& l) { return Value(l, "plate") == "MAININDEX"; });
   ASSERT_EQ(Value(mainIndex, "plate"), "MAININDEX") << mainIndex;
-  const std::vector<std::string> mains = SplitOn(Ask("qf rows", "qf rows").substr(8), ',');
-  ASSERT_FALSE(mains.empty());
+  const std::vector<std::string> mains = QuoteNames();
+  ASSERT_FALSE(mains.empty()) << QuoteRows().Describe();
   for (std::size_t i = 0; i < mains.size() && i < 3; ++i) {
     SCOPED_TRACE(mains[i]);
-    const std::string price = AskUntil("qf cell " + std::to_string(i) + " 4", "qf cell", [](const std::string& l) {
-      return l.size() > 8 && std::atof(l.c_str() + 8) > 0;
-    });
-    EXPECT_GT(std::atof(price.c_str() + 8), 0) << price;
+    const std::string price = QuoteLastUntil(i, [](const std::string& l) { return AmountOf(l) > 0; });
+    EXPECT_GT(AmountOf(price), 0) << price << "\n" << QuoteRows().Describe();
   }
   Screenshot("page1-mainindex", false);
 

@@ -8,6 +8,7 @@
 #include <korvane/LangPackApi.h>
 #include <korvane/MainShellApi.h>
 #include <korvane/PluginApi.h>
+#include <korvane/QuoteBoardApi.h>
 #include <korvane/VornCtrl.h>
 #include <korvane/VornLib.h>
 
@@ -136,22 +137,43 @@ VLCtrl* ShownFrame(VLForm* form, const std::wstring& zone) {
   return nullptr;
 }
 
-// "seen frame" and "seen wheel": the main window's side.
+// The first quote grid shown on the form (top to bottom, left to right).
+VLCtrl* ShownQuoteGrid(VLForm* form) {
+  std::vector<VLCtrl*> all;
+  CollectCtrls(form != nullptr ? form->GetInline() : nullptr, all);
+  VLCtrl* best = nullptr;
+  float bestX = 0, bestY = 0;
+  for (VLCtrl* c : all) {
+    float x = 0, y = 0;
+    if (dynamic_cast<korvane::QGridCtrlApi*>(c) == nullptr || !c->IsVisible() || !c->GetFormPos(x, y)) continue;
+    if (best == nullptr || y < bestY || (y == bestY && x < bestX)) best = c, bestX = x, bestY = y;
+  }
+  return best;
+}
+
+// The runs a whole paint of the main window draws inside the control:
+// "seen <verb> ...", "seen <verb> none" without it.
+void SayRunsInside(VLForm* main, VLCtrl* ctrl, const std::string& verb) {
+  float x = 0, y = 0, w = 0, h = 0;
+  if (ctrl == nullptr || !ctrl->GetFormPos(x, y)) return SeenSay("seen " + verb + " none");
+  ctrl->GetSize(w, h);
+  const D2D_RECT_F box{x, y, x + w, y + h};
+  SeenSay("seen " + verb + " " + DrawnRuns(main, &box));
+}
+
+// "seen frame", "seen quotegrid" and "seen wheel": the main window's side.
 bool MainWindowRun(const std::string& verb, std::istringstream& in) {
   korvane::IMainShellApi* shell = SeenShell();
   VLForm* main = shell != nullptr ? shell->GetMainForm() : nullptr;
   if (verb == "frame") {
     std::string zone;
     in >> zone;
-    VLCtrl* frame = main != nullptr ? ShownFrame(main, platform::ToWide(zone, platform::kCodePageUtf8)) : nullptr;
-    float x = 0, y = 0, w = 0, h = 0;
-    if (frame == nullptr || !frame->GetFormPos(x, y)) {
-      SeenSay("seen frame none");
-      return true;
-    }
-    frame->GetSize(w, h);
-    const D2D_RECT_F box{x, y, x + w, y + h};
-    SeenSay("seen frame " + DrawnRuns(main, &box));
+    SayRunsInside(main, main != nullptr ? ShownFrame(main, platform::ToWide(zone, platform::kCodePageUtf8)) : nullptr,
+                  verb);
+    return true;
+  }
+  if (verb == "quotegrid") {
+    SayRunsInside(main, ShownQuoteGrid(main), verb);
     return true;
   }
   if (verb == "wheel") {

@@ -26,6 +26,9 @@
 // "seen frame <zone>": the text runs a full paint of the main window draws
 //   inside the first shown frame of that zone name, as "seen runs" gives
 //   them ("seen frame none" without such a frame).
+// "seen quotegrid": the same of the first quote grid the main window shows
+//   (top to bottom, left to right; QuoteBoard's published grid interface
+//   found in its control tree), "seen quotegrid none" without one.
 // "seen wheel <x> <y> <notches>": the mouse wheel turned there (positive
 //   away from the user): "seen wheel sent".
 #pragma once
