@@ -35,7 +35,7 @@ inline std::string Utf8(const char8_t* text) { return reinterpret_cast<const cha
 // suite leaves these lists once its probe commands read through published
 // interfaces, the control tree and the drawn pixels only.
 inline const std::set<std::string> kReadOutSuites = {
-    "ChartLayoutChain", "ChartLinesChain", "FirstScreenChain", "FirstSessionChain",
+    "ChartLayoutChain", "ChartLinesChain", "FirstSessionChain",
     "MainIndexChain", "QuoteBoardChain", "QuoteBoardExchangeHoursChain",
     "QuoteBoardAlertWindowChain",
     "QuoteFramesChainTest", "QuoteFramesLinkedChainTest", "QuoteFramesStoredChainTest",

@@ -11,6 +11,7 @@
 
 #include <stdlib.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -25,6 +26,7 @@
 #include <vector>
 
 #include "Chain.h"
+#include "DrawnList.h"
 #include "platform/gfx/Gfx.h"
 
 namespace firstscreen {
@@ -100,14 +102,31 @@ TEST_F(FirstScreenChain, TheFirstPageTheEmptySelfListAndPageTwoAsATraderSeesThem
     return Value(l, "plate") == "MAININDEX" && Value(l, "panel") != "-" && l.rfind("qf row - ", 0) != 0;
   });
   ASSERT_EQ(Value(row, "plate"), "MAININDEX") << row << "\n" << Recent();
-  const std::vector<std::string> rows = SplitOn(Ask("qf rows", "qf rows").substr(8), ',');
-  ASSERT_FALSE(rows.empty());
-  EXPECT_EQ(row.rfind("qf row " + rows[0] + " ", 0), 0u) << "the first row is the one selected: " << row;
-  EXPECT_EQ(Value(row, "panel"), rows[0]) << row;
-  EXPECT_EQ(Value(Ask("qf state", "qf state"), "view"), "grid");
-  const std::string price = AskUntil("qf cell 0 4", "qf cell",
-                                     [](const std::string& l) { return l.size() > 8 && std::atof(l.c_str() + 8) > 0; });
-  EXPECT_GT(std::atof(price.c_str() + 8), 0) << price;
+  // The grid and the panel as they draw: the panel titled with the first
+  // row's code, the row the grid has selected; its last price a figure.
+  const std::string code = e2e::Utf8(u8"代码"), last = e2e::Utf8(u8"最新价");
+  const e2e::DrawnList rows = e2e::QuoteGridRows(Ask("seen quotegrid", "seen quotegrid"));
+  ASSERT_FALSE(rows.rows.empty()) << rows.Describe();
+  const std::string first = rows.Cell(rows.rows[0], code);
+  ASSERT_FALSE(first.empty()) << rows.Describe();
+  EXPECT_EQ(SplitOn(row, ' ')[2], Value(row, "panel")) << "the selected row is the panel's: " << row;
+  const std::vector<e2e::Seen> panel = e2e::SeenItems(Ask("seen quotepanel", "seen quotepanel"), "seen quotepanel ");
+  ASSERT_FALSE(panel.empty()) << "the panel draws its texts";
+  // (Its title: the leftmost text of its top line.)
+  const int top = std::min_element(panel.begin(), panel.end(), [](const e2e::Seen& a, const e2e::Seen& b) {
+                    return a.y < b.y;
+                  })->y;
+  const e2e::Seen* title = nullptr;
+  for (const e2e::Seen& run : panel)
+    if (run.y <= top + 5 && (title == nullptr || run.x < title->x)) title = &run;
+  EXPECT_EQ(title->text, first) << "the panel shows the first row\n" << rows.Describe();
+  std::string price;
+  for (int i = 0; i < 200 && !(e2e::AmountOf(price) > 0); ++i) {
+    if (i > 0) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    const e2e::DrawnList now = e2e::QuoteGridRows(Ask("seen quotegrid", "seen quotegrid"));
+    price = now.rows.empty() ? std::string() : now.Cell(now.rows[0], last);
+  }
+  EXPECT_GT(e2e::AmountOf(price), 0) << price;
   std::unique_ptr<Bitmap> page1 = Picture("page1");
   ASSERT_NE(page1, nullptr);
   const int width = page1->Width(), height = page1->Height();
@@ -122,7 +141,9 @@ TEST_F(FirstScreenChain, TheFirstPageTheEmptySelfListAndPageTwoAsATraderSeesThem
   inst.Send("click 13 " + std::to_string(kPageTop + 45));
   const std::string self = AskUntil("qf row", "qf row", [](const std::string& l) { return Value(l, "plate") == "SELF"; });
   ASSERT_EQ(Value(self, "plate"), "SELF") << self;
-  EXPECT_EQ(Ask("qf rows", "qf rows"), "qf rows ") << "nothing chosen yet";
+  const e2e::DrawnList chosen = e2e::QuoteGridRows(Ask("seen quotegrid", "seen quotegrid"));
+  EXPECT_FALSE(chosen.heads.empty()) << "the list's heads";
+  EXPECT_TRUE(chosen.rows.empty()) << "nothing chosen yet\n" << chosen.Describe();
   std::unique_ptr<Bitmap> empty = Picture("self");
   ASSERT_NE(empty, nullptr);
   EXPECT_GT(DarkPixels(*empty, kTabWidth + 2, width / 2, kPageTop + 4, kPageTop + kHeaderHeight - 4), 50)

@@ -92,7 +92,7 @@ const std::string kContractHead = e2e::Utf8(u8"合约"), kSideHead = e2e::Utf8(u
                   kFillNumberHead = e2e::Utf8(u8"成交号"), kFillPriceHead = e2e::Utf8(u8"成交价"),
                   kFillLotsHead = e2e::Utf8(u8"成交量"), kAccountHead = e2e::Utf8(u8"资金账号"),
                   kCurrencyHead = e2e::Utf8(u8"币种"), kBuyText = e2e::Utf8(u8"买"),
-                  kIndexHead = e2e::Utf8(u8"序号"), kNameHead = e2e::Utf8(u8"名称"),
+                  kNameHead = e2e::Utf8(u8"名称"),
                   kLastHead = e2e::Utf8(u8"最新价"),
                   kCancelledText = e2e::Utf8(u8"已撤单");
 
@@ -317,14 +317,7 @@ class FirstSessionChain : public e2e::Chain {
   int FillCount() { return int(Fills(FrameList("MatchTab")).size()); }
   // The page rows of the first quote grid the main window shows, as it
   // draws them (QuoteBoard's columns: the rows are those numbered in 序号).
-  DrawnList QuoteRows() {
-    DrawnList list = ReadDrawnList(Ask("seen quotegrid", "seen quotegrid"), "seen quotegrid ");
-    std::erase_if(list.rows, [&](const DrawnList::Row& r) {
-      const std::string n = list.Cell(r, kIndexHead);
-      return n.empty() || n.find_first_not_of("0123456789") != std::string::npos;
-    });
-    return list;
-  }
+  DrawnList QuoteRows() { return e2e::QuoteGridRows(Ask("seen quotegrid", "seen quotegrid")); }
   // The names the quote grid's page rows show, in order.
   std::vector<std::string> QuoteNames() {
     const DrawnList list = QuoteRows();

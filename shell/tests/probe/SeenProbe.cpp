@@ -137,15 +137,17 @@ VLCtrl* ShownFrame(VLForm* form, const std::wstring& zone) {
   return nullptr;
 }
 
-// The first quote grid shown on the form (top to bottom, left to right).
-VLCtrl* ShownQuoteGrid(VLForm* form) {
+// The first control of QuoteBoard's published interface `Api` shown on the
+// form (top to bottom, left to right).
+template <class Api>
+VLCtrl* ShownQuoteCtrl(VLForm* form) {
   std::vector<VLCtrl*> all;
   CollectCtrls(form != nullptr ? form->GetInline() : nullptr, all);
   VLCtrl* best = nullptr;
   float bestX = 0, bestY = 0;
   for (VLCtrl* c : all) {
     float x = 0, y = 0;
-    if (dynamic_cast<korvane::QGridCtrlApi*>(c) == nullptr || !c->IsVisible() || !c->GetFormPos(x, y)) continue;
+    if (dynamic_cast<Api*>(c) == nullptr || !c->IsVisible() || !c->GetFormPos(x, y)) continue;
     if (best == nullptr || y < bestY || (y == bestY && x < bestX)) best = c, bestX = x, bestY = y;
   }
   return best;
@@ -173,7 +175,11 @@ bool MainWindowRun(const std::string& verb, std::istringstream& in) {
     return true;
   }
   if (verb == "quotegrid") {
-    SayRunsInside(main, ShownQuoteGrid(main), verb);
+    SayRunsInside(main, ShownQuoteCtrl<korvane::QGridCtrlApi>(main), verb);
+    return true;
+  }
+  if (verb == "quotepanel") {
+    SayRunsInside(main, ShownQuoteCtrl<korvane::QPanelCtrlApi>(main), verb);
     return true;
   }
   if (verb == "wheel") {

@@ -28,7 +28,8 @@
 //   them ("seen frame none" without such a frame).
 // "seen quotegrid": the same of the first quote grid the main window shows
 //   (top to bottom, left to right; QuoteBoard's published grid interface
-//   found in its control tree), "seen quotegrid none" without one.
+//   found in its control tree), "seen quotegrid none" without one;
+//   "seen quotepanel" the same of the first quote panel.
 // "seen wheel <x> <y> <notches>": the mouse wheel turned there (positive
 //   away from the user): "seen wheel sent".
 #pragma once
