@@ -37,7 +37,6 @@ using platform::gfx::Bitmap;
 void ShippedStart(e2e::Installation& inst) {
   fs::remove(inst.root() / "config/MainShell/Options.ini");
   ::setenv("KORVANE_PROBE_PLAIN", "1", 1);
-  inst.UsePluginBuild("TradeViews", TRADEVIEWS_CHAIN_PLUGIN);
 }
 
 std::string Value(const std::string& line, const std::string& key) {
@@ -77,11 +76,16 @@ class FirstScreenChain : public e2e::Chain {
     return Bitmap::FromPngFile(path.string());
   }
   void LogIn() { LogInThroughTheWindow(); }
-  // The order list of a page-2 frame class as an order slot.
-  std::string OrderSlot(const std::string& frameClass) {
-    const std::string made = AskUntil("tv orderframe 2 " + frameClass, "tv ",
-                                      [](const std::string& l) { return l != "tv none" && l.size() > 3; });
-    return SplitOn(made.substr(3), ' ')[0];
+  // A page-2 frame's list as it draws, once it draws its heads (and
+  // `rows` rows at least).
+  e2e::DrawnList FrameList(const std::string& zone, std::size_t rows = 0) {
+    e2e::DrawnList list;
+    for (int i = 0; i < 200; ++i) {
+      if (i > 0) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+      list = e2e::ReadDrawnList(Ask("seen frame " + zone, "seen frame"));
+      if (!list.heads.empty() && list.rows.size() >= rows) break;
+    }
+    return list;
   }
 };
 
@@ -161,24 +165,37 @@ TEST_F(FirstScreenChain, TheFirstPageTheEmptySelfListAndPageTwoAsATraderSeesThem
   inst.Send("open \xE9\xA1\xB5\xE9\x9D\xA2 2");  // "页面 2"
   ASSERT_EQ(AskUntil("mainstate", "mainstate", [](const std::string& l) { return l == "mainstate shown 1 page 2"; }),
             "mainstate shown 1 page 2");
-  const std::string working = OrderSlot("PendInfo"), all = OrderSlot("OrderInfo");
+  // The lists' row height as the positions list draws its rows (the
+  // account's two earlier-day positions), every trade list's the same.
+  const std::string contract = e2e::Utf8(u8"合约");
+  const e2e::DrawnList held = FrameList("HoldTab", 2);
+  ASSERT_GE(held.rows.size(), 2u) << held.Describe();
+  auto middleOf = [&](const e2e::DrawnList& list, std::size_t row) {
+    const auto cell = list.rows[row].cells.find(contract);
+    return cell == list.rows[row].cells.end() ? -1 : cell->second.y + cell->second.h / 2;
+  };
+  const int rowHeight = middleOf(held, 1) - middleOf(held, 0);
+  ASSERT_GT(rowHeight, 10) << held.Describe();
   std::unique_ptr<Bitmap> page2 = Picture("page2");
   ASSERT_NE(page2, nullptr);
   if (height < 1000) GTEST_SKIP() << "the main window is " << width << " x " << height
                                   << ": five rows' room is for a 1920 x 1080 screen (run under its display)";
-  for (const std::string& slot : {working, all}) {
-    SCOPED_TRACE(slot);
-    int lastY = 0;
+  for (const std::string& zone : {std::string("PendInfo"), std::string("OrderInfo")}) {
+    SCOPED_TRACE(zone);
+    // The list's heads, and the grid under its contract head (the control
+    // the window's tree has there).
+    const e2e::DrawnList list = FrameList(zone);
+    const auto head = std::find_if(list.heads.begin(), list.heads.end(),
+                                   [&](const e2e::Seen& h) { return h.text == contract; });
+    ASSERT_NE(head, list.heads.end()) << list.Describe();
+    const int x = head->x + head->w / 2, headMiddle = head->y + head->h / 2;
+    e2e::Seen grid;
+    const std::string box = Ask("seen ctrlat " + std::to_string(x) + " " + std::to_string(headMiddle), "seen ctrlat");
+    ASSERT_EQ(std::sscanf(box.c_str(), "seen ctrlat %d,%d,%d,%d", &grid.x, &grid.y, &grid.w, &grid.h), 4) << box;
     for (int r = 1; r <= 5; ++r) {
-      // The spot of the row's contract cell once the page's layout has settled.
-      const std::string spot = AskUntil("tv orderspot " + slot + " " + std::to_string(r), "tv ",
-                                        [](const std::string& l) { return l.rfind("tv spot ", 0) == 0; });
-      ASSERT_EQ(spot.rfind("tv spot ", 0), 0u) << "row " << r << ": " << spot;
-      const std::vector<std::string> xy = SplitOn(spot.substr(8), ' ');
-      ASSERT_EQ(xy.size(), 2u) << spot;
-      const int x = std::atoi(xy[0].c_str()), y = std::atoi(xy[1].c_str());
-      EXPECT_GT(y, lastY);
-      lastY = y;
+      // The middle of row r's contract cell: inside the grid, as it lays its rows.
+      const int y = headMiddle + r * rowHeight;
+      EXPECT_LE(y + rowHeight / 2, grid.y + grid.h) << "row " << r << " within the list's " << box;
       // An empty row of the list in the picture: the grid's light rows,
       // neither the frame's foot nor the page between the frames.
       EXPECT_TRUE(Light(Rgb(*page2, x, y))) << "row " << r << " at " << x << "," << y << " is " << std::hex

@@ -182,6 +182,19 @@ bool MainWindowRun(const std::string& verb, std::istringstream& in) {
     SayRunsInside(main, ShownQuoteCtrl<korvane::QPanelCtrlApi>(main), verb);
     return true;
   }
+  if (verb == "ctrlat") {
+    int x = 0, y = 0;
+    in >> x >> y;
+    VLCtrl* found = main != nullptr ? main->GetInline()->GetCtrlByFormPos(float(x), float(y)) : nullptr;
+    float cx = 0, cy = 0, w = 0, h = 0;
+    if (found == nullptr || !found->GetFormPos(cx, cy)) {
+      SeenSay("seen ctrlat none");
+      return true;
+    }
+    found->GetSize(w, h);
+    SeenSay("seen ctrlat " + Box(cx, cy, w, h));
+    return true;
+  }
   if (verb == "wheel") {
     int x = 0, y = 0, notches = 0;
     in >> x >> y >> notches;

@@ -30,6 +30,8 @@
 //   (top to bottom, left to right; QuoteBoard's published grid interface
 //   found in its control tree), "seen quotegrid none" without one;
 //   "seen quotepanel" the same of the first quote panel.
+// "seen ctrlat <x> <y>": the box of the deepest shown control of the main
+//   window at that point: "seen ctrlat <x>,<y>,<w>,<h>" ("none").
 // "seen wheel <x> <y> <notches>": the mouse wheel turned there (positive
 //   away from the user): "seen wheel sent".
 #pragma once
