@@ -317,6 +317,8 @@ class FirstSessionChain : public e2e::Chain {
   int FillCount() { return int(Fills(FrameList("MatchTab")).size()); }
   // The page rows of the first quote grid the main window shows, as it
   // draws them (QuoteBoard's columns: the rows are those numbered in 序号).
+  // Whether the main window shows a quote grid (the quote frame's grid view).
+  bool QuoteGridShown() { return Ask("seen quotegrid", "seen quotegrid") != "seen quotegrid none"; }
   DrawnList QuoteRows() { return e2e::QuoteGridRows(Ask("seen quotegrid", "seen quotegrid")); }
   // The names the quote grid's page rows show, in order.
   std::vector<std::string> QuoteNames() {
@@ -426,7 +428,7 @@ TEST_F(FirstSessionChain, LogInWatchTheMarketCancelAnOrderAndComeBackToTheSameWo
   std::string main = ShownMainWindow();
   EXPECT_EQ(main, "mainstate shown 1 page 1");
   ASSERT_TRUE(inst.WaitFor("rx0 QuoteFrames Switch_Plate []")) << Recent();
-  EXPECT_EQ(Value(Ask("qf state", "qf state"), "view"), "grid");
+  EXPECT_TRUE(QuoteGridShown()) << "the quote frame shows its grid";
 
   // ---- The futures tab's SHFE plate, chosen by a click on its tab at the
   // grid's foot, lists exactly simfront's SHFE futures.
@@ -476,7 +478,7 @@ TEST_F(FirstSessionChain, LogInWatchTheMarketCancelAnOrderAndComeBackToTheSameWo
   const std::string chart = AskUntil("qf chart", "qf chart",
                                      [&](const std::string& l) { return l.rfind("qf chart " + other + " ", 0) == 0; });
   ASSERT_EQ(chart.rfind("qf chart " + other + " ", 0), 0u) << chart;
-  EXPECT_EQ(Value(Ask("qf state", "qf state"), "view"), "chart");
+  EXPECT_FALSE(QuoteGridShown()) << "the chart in the grid's place";
   Screenshot("page1-chart", false);
   // The tool bar's day button: the chart's bars are simfront's day bars,
   // as many, and the last complete ones (all but the newest, the day's
@@ -808,7 +810,7 @@ TEST_F(FirstSessionChain, LogInWatchTheMarketCancelAnOrderAndComeBackToTheSameWo
   ASSERT_EQ(ClickPageTab(1), "mainstate shown 1 page 1");
   // The tool bar's grid button (GRID, "报价" in UTF-8): the chart gives the frame back to the grid.
   inst.Send("open \xE6\x8A\xA5\xE4\xBB\xB7");
-  AskUntil("qf state", "qf state", [](const std::string& l) { return Value(l, "view") == "grid"; });
+  for (int i = 0; i < 100 && !QuoteGridShown(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(100));
   ASSERT_EQ(ChoosePlate("MAININDEX"), "qf platetab 1 MAININDEX") << Recent();
   const std::string mainIndex =
       AskUntil("qf row", "qf row", [](const std::string& l) { return Value(l, "plate") == "MAININDEX"; });
