@@ -59,6 +59,10 @@ using e2e::SeenItems;
 // own LoginDesk, ClickTrader and TradeViews (their windows found on the
 // desktop by their titles, page 2's frames by the zone names MainShell
 // gives them, read through their control trees and the texts they draw).
+// The quote frame's chart is read through QuoteFrames' and QuoteBoard's
+// chain builds still (the suite is on e2e::kReadOutSuites): its facade is no
+// control of the window's tree, and it draws its texts off the paint the
+// probe records.
 void ShippedStart(e2e::Installation& inst) {
   fs::remove(inst.root() / "config/MainShell/Options.ini");
   ::setenv("KORVANE_PROBE_PLAIN", "1", 1);  // the client inherits it
@@ -83,8 +87,8 @@ std::string Value(const std::string& line, const std::string& key) {
   return "?";
 }
 
-// The column heads and texts of TradeViews' lists the case reads (the
-// system's own texts).
+// The column heads and texts of TradeViews' and QuoteBoard's lists the case
+// reads (the system's own texts).
 const std::string kContractHead = e2e::Utf8(u8"合约"), kSideHead = e2e::Utf8(u8"买卖"),
                   kHeldHead = e2e::Utf8(u8"持仓量"), kMarginHead = e2e::Utf8(u8"保证金"),
                   kFeeHead = e2e::Utf8(u8"手续费"), kOrderIdHead = e2e::Utf8(u8"委托号"),
@@ -92,8 +96,7 @@ const std::string kContractHead = e2e::Utf8(u8"合约"), kSideHead = e2e::Utf8(u
                   kFillNumberHead = e2e::Utf8(u8"成交号"), kFillPriceHead = e2e::Utf8(u8"成交价"),
                   kFillLotsHead = e2e::Utf8(u8"成交量"), kAccountHead = e2e::Utf8(u8"资金账号"),
                   kCurrencyHead = e2e::Utf8(u8"币种"), kBuyText = e2e::Utf8(u8"买"),
-                  kNameHead = e2e::Utf8(u8"名称"),
-                  kLastHead = e2e::Utf8(u8"最新价"),
+                  kNameHead = e2e::Utf8(u8"名称"), kLastHead = e2e::Utf8(u8"最新价"),
                   kCancelledText = e2e::Utf8(u8"已撤单");
 
 // A bar as "<stamp>:<open>/<high>/<low>/<close>".
