@@ -119,6 +119,16 @@ std::string DrawnRuns(VLForm* form, const D2D_RECT_F* inside = nullptr) {
   return out;
 }
 
+// The box of the deepest shown control of the form at a point: "seen <verb>
+// <box>", "seen <verb> none" without one.
+void SayCtrlBox(VLForm* form, int x, int y, const std::string& verb) {
+  VLCtrl* found = form != nullptr ? form->GetInline()->GetCtrlByFormPos(float(x), float(y)) : nullptr;
+  float cx = 0, cy = 0, w = 0, h = 0;
+  if (found == nullptr || !found->GetFormPos(cx, cy)) return SeenSay("seen " + verb + " none");
+  found->GetSize(w, h);
+  SeenSay("seen " + verb + " " + Box(cx, cy, w, h));
+}
+
 korvane::IMainShellApi* SeenShell() {
   return g_seenLoader != nullptr
              ? static_cast<korvane::IMainShellApi*>(g_seenLoader->CreatePluginApi(L"MainShell", L"9.5.1.1"))
@@ -185,14 +195,7 @@ bool MainWindowRun(const std::string& verb, std::istringstream& in) {
   if (verb == "ctrlat") {
     int x = 0, y = 0;
     in >> x >> y;
-    VLCtrl* found = main != nullptr ? main->GetInline()->GetCtrlByFormPos(float(x), float(y)) : nullptr;
-    float cx = 0, cy = 0, w = 0, h = 0;
-    if (found == nullptr || !found->GetFormPos(cx, cy)) {
-      SeenSay("seen ctrlat none");
-      return true;
-    }
-    found->GetSize(w, h);
-    SeenSay("seen ctrlat " + Box(cx, cy, w, h));
+    SayCtrlBox(main, x, y, verb);
     return true;
   }
   if (verb == "wheel") {
@@ -260,14 +263,7 @@ bool SeenProbeRun(const std::string& line) {
     SeenSay("seen runs " + DrawnRuns(form));
   } else if (verb == "ctrl") {
     in >> x >> y;
-    VLCtrl* found = form->GetInline()->GetCtrlByFormPos(float(x), float(y));
-    float cx = 0, cy = 0, w = 0, h = 0;
-    if (found == nullptr || !found->GetFormPos(cx, cy)) {
-      SeenSay("seen ctrl none");
-      return true;
-    }
-    found->GetSize(w, h);
-    SeenSay("seen ctrl " + Box(cx, cy, w, h));
+    SayCtrlBox(form, x, y, verb);
   } else if (verb == "click") {
     in >> x >> y;
     InjectClickOf(form, x, y, 1);
