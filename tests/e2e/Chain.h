@@ -33,9 +33,9 @@ inline std::string Utf8(const char8_t* text) { return reinterpret_cast<const cha
 // runs the installation's own plug-in files (apart from TradeViews' and
 // ClickTrader's chain builds where a suite puts them in place itself); a
 // suite leaves these lists once its probe commands read through published
-// interfaces, the control tree and the drawn pixels only.
+// interfaces, the control tree and what the windows draw (pixels, texts) only.
 inline const std::set<std::string> kReadOutSuites = {
-    "ChartLayoutChain", "ChartLinesChain", "FirstScreenChain", "FirstSessionChain",
+    "ChartLayoutChain", "ChartLinesChain", "FirstSessionChain",
     "MainIndexChain", "QuoteBoardChain", "QuoteBoardExchangeHoursChain",
     "QuoteBoardAlertWindowChain",
     "QuoteFramesChainTest", "QuoteFramesLinkedChainTest", "QuoteFramesStoredChainTest",

@@ -11,6 +11,7 @@
 
 #include <stdlib.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -25,6 +26,7 @@
 #include <vector>
 
 #include "Chain.h"
+#include "DrawnList.h"
 #include "platform/gfx/Gfx.h"
 
 namespace firstscreen {
@@ -35,7 +37,6 @@ using platform::gfx::Bitmap;
 void ShippedStart(e2e::Installation& inst) {
   fs::remove(inst.root() / "config/MainShell/Options.ini");
   ::setenv("KORVANE_PROBE_PLAIN", "1", 1);
-  inst.UsePluginBuild("TradeViews", TRADEVIEWS_CHAIN_PLUGIN);
 }
 
 std::string Value(const std::string& line, const std::string& key) {
@@ -75,11 +76,16 @@ class FirstScreenChain : public e2e::Chain {
     return Bitmap::FromPngFile(path.string());
   }
   void LogIn() { LogInThroughTheWindow(); }
-  // The order list of a page-2 frame class as an order slot.
-  std::string OrderSlot(const std::string& frameClass) {
-    const std::string made = AskUntil("tv orderframe 2 " + frameClass, "tv ",
-                                      [](const std::string& l) { return l != "tv none" && l.size() > 3; });
-    return SplitOn(made.substr(3), ' ')[0];
+  // A page-2 frame's list as it draws, once it draws its heads (and
+  // `rows` rows at least).
+  e2e::DrawnList FrameList(const std::string& zone, std::size_t rows = 0) {
+    e2e::DrawnList list;
+    for (int i = 0; i < 200; ++i) {
+      if (i > 0) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+      list = e2e::ReadDrawnList(Ask("seen frame " + zone, "seen frame"));
+      if (!list.heads.empty() && list.rows.size() >= rows) break;
+    }
+    return list;
   }
 };
 
@@ -100,14 +106,31 @@ TEST_F(FirstScreenChain, TheFirstPageTheEmptySelfListAndPageTwoAsATraderSeesThem
     return Value(l, "plate") == "MAININDEX" && Value(l, "panel") != "-" && l.rfind("qf row - ", 0) != 0;
   });
   ASSERT_EQ(Value(row, "plate"), "MAININDEX") << row << "\n" << Recent();
-  const std::vector<std::string> rows = SplitOn(Ask("qf rows", "qf rows").substr(8), ',');
-  ASSERT_FALSE(rows.empty());
-  EXPECT_EQ(row.rfind("qf row " + rows[0] + " ", 0), 0u) << "the first row is the one selected: " << row;
-  EXPECT_EQ(Value(row, "panel"), rows[0]) << row;
-  EXPECT_EQ(Value(Ask("qf state", "qf state"), "view"), "grid");
-  const std::string price = AskUntil("qf cell 0 4", "qf cell",
-                                     [](const std::string& l) { return l.size() > 8 && std::atof(l.c_str() + 8) > 0; });
-  EXPECT_GT(std::atof(price.c_str() + 8), 0) << price;
+  // The grid and the panel as they draw: the panel titled with the first
+  // row's code, the row the grid has selected; its last price a figure.
+  const std::string code = e2e::Utf8(u8"代码"), last = e2e::Utf8(u8"最新价");
+  const e2e::DrawnList rows = e2e::QuoteGridRows(Ask("seen quotegrid", "seen quotegrid"));
+  ASSERT_FALSE(rows.rows.empty()) << rows.Describe();
+  const std::string first = rows.Cell(rows.rows[0], code);
+  ASSERT_FALSE(first.empty()) << rows.Describe();
+  EXPECT_EQ(SplitOn(row, ' ')[2], Value(row, "panel")) << "the selected row is the panel's: " << row;
+  const std::vector<e2e::Seen> panel = e2e::SeenItems(Ask("seen quotepanel", "seen quotepanel"), "seen quotepanel ");
+  ASSERT_FALSE(panel.empty()) << "the panel draws its texts";
+  // (Its title: the leftmost text of its top line.)
+  const int top = std::min_element(panel.begin(), panel.end(), [](const e2e::Seen& a, const e2e::Seen& b) {
+                    return a.y < b.y;
+                  })->y;
+  const e2e::Seen* title = nullptr;
+  for (const e2e::Seen& run : panel)
+    if (run.y <= top + 5 && (title == nullptr || run.x < title->x)) title = &run;
+  EXPECT_EQ(title->text, first) << "the panel shows the first row\n" << rows.Describe();
+  std::string price;
+  for (int i = 0; i < 200 && !(e2e::AmountOf(price) > 0); ++i) {
+    if (i > 0) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    const e2e::DrawnList now = e2e::QuoteGridRows(Ask("seen quotegrid", "seen quotegrid"));
+    price = now.rows.empty() ? std::string() : now.Cell(now.rows[0], last);
+  }
+  EXPECT_GT(e2e::AmountOf(price), 0) << price;
   std::unique_ptr<Bitmap> page1 = Picture("page1");
   ASSERT_NE(page1, nullptr);
   const int width = page1->Width(), height = page1->Height();
@@ -122,7 +145,9 @@ TEST_F(FirstScreenChain, TheFirstPageTheEmptySelfListAndPageTwoAsATraderSeesThem
   inst.Send("click 13 " + std::to_string(kPageTop + 45));
   const std::string self = AskUntil("qf row", "qf row", [](const std::string& l) { return Value(l, "plate") == "SELF"; });
   ASSERT_EQ(Value(self, "plate"), "SELF") << self;
-  EXPECT_EQ(Ask("qf rows", "qf rows"), "qf rows ") << "nothing chosen yet";
+  const e2e::DrawnList chosen = e2e::QuoteGridRows(Ask("seen quotegrid", "seen quotegrid"));
+  EXPECT_FALSE(chosen.heads.empty()) << "the list's heads";
+  EXPECT_TRUE(chosen.rows.empty()) << "nothing chosen yet\n" << chosen.Describe();
   std::unique_ptr<Bitmap> empty = Picture("self");
   ASSERT_NE(empty, nullptr);
   EXPECT_GT(DarkPixels(*empty, kTabWidth + 2, width / 2, kPageTop + 4, kPageTop + kHeaderHeight - 4), 50)
@@ -140,24 +165,37 @@ TEST_F(FirstScreenChain, TheFirstPageTheEmptySelfListAndPageTwoAsATraderSeesThem
   inst.Send("open \xE9\xA1\xB5\xE9\x9D\xA2 2");  // "页面 2"
   ASSERT_EQ(AskUntil("mainstate", "mainstate", [](const std::string& l) { return l == "mainstate shown 1 page 2"; }),
             "mainstate shown 1 page 2");
-  const std::string working = OrderSlot("PendInfo"), all = OrderSlot("OrderInfo");
+  // The lists' row height as the positions list draws its rows (the
+  // account's two earlier-day positions), every trade list's the same.
+  const std::string contract = e2e::Utf8(u8"合约");
+  const e2e::DrawnList held = FrameList("HoldTab", 2);
+  ASSERT_GE(held.rows.size(), 2u) << held.Describe();
+  auto middleOf = [&](const e2e::DrawnList& list, std::size_t row) {
+    const auto cell = list.rows[row].cells.find(contract);
+    return cell == list.rows[row].cells.end() ? -1 : cell->second.y + cell->second.h / 2;
+  };
+  const int rowHeight = middleOf(held, 1) - middleOf(held, 0);
+  ASSERT_GT(rowHeight, 10) << held.Describe();
   std::unique_ptr<Bitmap> page2 = Picture("page2");
   ASSERT_NE(page2, nullptr);
   if (height < 1000) GTEST_SKIP() << "the main window is " << width << " x " << height
                                   << ": five rows' room is for a 1920 x 1080 screen (run under its display)";
-  for (const std::string& slot : {working, all}) {
-    SCOPED_TRACE(slot);
-    int lastY = 0;
+  for (const std::string& zone : {std::string("PendInfo"), std::string("OrderInfo")}) {
+    SCOPED_TRACE(zone);
+    // The list's heads, and the grid under its contract head (the control
+    // the window's tree has there).
+    const e2e::DrawnList list = FrameList(zone);
+    const auto head = std::find_if(list.heads.begin(), list.heads.end(),
+                                   [&](const e2e::Seen& h) { return h.text == contract; });
+    ASSERT_NE(head, list.heads.end()) << list.Describe();
+    const int x = head->x + head->w / 2, headMiddle = head->y + head->h / 2;
+    e2e::Seen grid;
+    const std::string box = Ask("seen ctrlat " + std::to_string(x) + " " + std::to_string(headMiddle), "seen ctrlat");
+    ASSERT_EQ(std::sscanf(box.c_str(), "seen ctrlat %d,%d,%d,%d", &grid.x, &grid.y, &grid.w, &grid.h), 4) << box;
     for (int r = 1; r <= 5; ++r) {
-      // The spot of the row's contract cell once the page's layout has settled.
-      const std::string spot = AskUntil("tv orderspot " + slot + " " + std::to_string(r), "tv ",
-                                        [](const std::string& l) { return l.rfind("tv spot ", 0) == 0; });
-      ASSERT_EQ(spot.rfind("tv spot ", 0), 0u) << "row " << r << ": " << spot;
-      const std::vector<std::string> xy = SplitOn(spot.substr(8), ' ');
-      ASSERT_EQ(xy.size(), 2u) << spot;
-      const int x = std::atoi(xy[0].c_str()), y = std::atoi(xy[1].c_str());
-      EXPECT_GT(y, lastY);
-      lastY = y;
+      // The middle of row r's contract cell: inside the grid, as it lays its rows.
+      const int y = headMiddle + r * rowHeight;
+      EXPECT_LE(y + rowHeight / 2, grid.y + grid.h) << "row " << r << " within the list's " << box;
       // An empty row of the list in the picture: the grid's light rows,
       // neither the frame's foot nor the page between the frames.
       EXPECT_TRUE(Light(Rgb(*page2, x, y))) << "row " << r << " at " << x << "," << y << " is " << std::hex

@@ -14,7 +14,8 @@
 // in the working orders cancels it. Closing the main
 // window by its close control ends the client, and the next start brings the pages, the plate
 // and the chart's contract back. Input goes in as a user gives it: pointer
-// and keys through the toolkit's input path.
+// and keys through the toolkit's input path; the trade views and the
+// click-order window are read as a trader reads them, off what they draw.
 //
 // With KORVANE_SCREENSHOTS set to a folder, the steps leave login.png,
 // page1.png, clickorder.png and page2.png there (scripts/screenshots.sh).
@@ -41,23 +42,35 @@
 #include <vector>
 
 #include "Chain.h"
+#include "DrawnList.h"
 #include "Instruments.h"
 
 namespace firstsession {
 
 namespace fs = std::filesystem;
+using e2e::AmountOf;
+using e2e::DrawnList;
+using e2e::ReadDrawnList;
+using e2e::Seen;
+using e2e::SeenItems;
 
 // The installation as shipped: the login window at start (no options file),
 // no frame, menu command or tool button of the probe's in the windows, its
-// own LoginDesk (the login window found on the desktop by its title and
-// read through its control tree), and the chain tests' builds of TradeViews
-// and ClickTrader, which read their views and the click-order window out.
+// own LoginDesk, ClickTrader and TradeViews (their windows found on the
+// desktop by their titles, page 2's frames by the zone names MainShell
+// gives them, read through their control trees and the texts they draw).
+// The quote frame's chart is read through QuoteFrames' and QuoteBoard's
+// chain builds still (the suite is on e2e::kReadOutSuites): its facade is no
+// control of the window's tree, and it draws its texts off the paint the
+// probe records.
 void ShippedStart(e2e::Installation& inst) {
   fs::remove(inst.root() / "config/MainShell/Options.ini");
   ::setenv("KORVANE_PROBE_PLAIN", "1", 1);  // the client inherits it
-  inst.UsePluginBuild("TradeViews", TRADEVIEWS_CHAIN_PLUGIN);
-  inst.UsePluginBuild("ClickTrader", CLICKTRADER_CHAIN_PLUGIN);  // its read-outs of the click-order window
 }
+
+// The click-order window as the desktop shows it: titled with ClickTrader's
+// text 501 (the probe's "seen" reads).
+const std::string kOrderWindow = "ClickTrader 501";
 
 std::vector<std::string> SplitOn(const std::string& text, char separator) {
   std::vector<std::string> out;
@@ -73,6 +86,18 @@ std::string Value(const std::string& line, const std::string& key) {
     if (word.rfind(key + "=", 0) == 0) return word.substr(key.size() + 1);
   return "?";
 }
+
+// The column heads and texts of TradeViews' and QuoteBoard's lists the case
+// reads (the system's own texts).
+const std::string kContractHead = e2e::Utf8(u8"合约"), kSideHead = e2e::Utf8(u8"买卖"),
+                  kHeldHead = e2e::Utf8(u8"持仓量"), kMarginHead = e2e::Utf8(u8"保证金"),
+                  kFeeHead = e2e::Utf8(u8"手续费"), kOrderIdHead = e2e::Utf8(u8"委托号"),
+                  kOrderNumberHead = e2e::Utf8(u8"委托编号"), kStateHead = e2e::Utf8(u8"状态"),
+                  kFillNumberHead = e2e::Utf8(u8"成交号"), kFillPriceHead = e2e::Utf8(u8"成交价"),
+                  kFillLotsHead = e2e::Utf8(u8"成交量"), kAccountHead = e2e::Utf8(u8"资金账号"),
+                  kCurrencyHead = e2e::Utf8(u8"币种"), kBuyText = e2e::Utf8(u8"买"),
+                  kNameHead = e2e::Utf8(u8"名称"), kLastHead = e2e::Utf8(u8"最新价"),
+                  kCancelledText = e2e::Utf8(u8"已撤单");
 
 // A bar as "<stamp>:<open>/<high>/<low>/<close>".
 struct Bar {
@@ -177,7 +202,7 @@ class FirstSessionChain : public e2e::Chain {
       Ask("ld png " + (folder / (name + "-login.png")).string(), "ld png");
     if (Ask("mainstate", "mainstate").rfind("mainstate shown 1", 0) == 0)
       Ask("qf png " + (folder / (name + ".png")).string(), "qf png");
-    Ask("ct windowpng " + (folder / (name + "-clickorder.png")).string(), "ct windowpng");
+    Ask("seen png " + kOrderWindow + " " + (folder / (name + "-clickorder.png")).string(), "seen png");
   }
   // A picture for the README's folder, when the run is asked for one.
   void Screenshot(const std::string& name, bool login) {
@@ -187,78 +212,156 @@ class FirstSessionChain : public e2e::Chain {
     EXPECT_EQ(Ask((login ? "ld png " : "qf png ") + path, login ? "ld png" : "qf png"), login ? "ld png 1" : "qf png 1");
   }
 
-  // The order rows of an order slot: per row the texts of columns 0-9 (id,
-  // time, name, state, ...).
-  std::vector<std::vector<std::string>> OrderRows(const std::string& slot) {
-    const std::vector<std::string> parts = SplitOn(Ask("tv orderrows " + slot, "tv ").substr(3), ';');
-    std::vector<std::vector<std::string>> rows;
-    for (std::size_t i = 1; i < parts.size(); ++i) {
-      std::vector<std::string> cells = SplitOn(parts[i], '\t');
-      if (cells.size() == 11) rows.push_back(std::move(cells));
-    }
-    return rows;
+  // ClickTrader's text `number` (UTF-8), as the probe reads it from LangPack.
+  std::string ClickTraderText(int number) {
+    return Ask("seen text ClickTrader " + std::to_string(number), "seen text").substr(10);
   }
-  // The grid row (from 1) of the order, 0 when it is not shown.
-  static int RowOf(const std::vector<std::vector<std::string>>& rows, const std::string& id) {
-    for (std::size_t i = 0; i < rows.size(); ++i)
-      if (rows[i][0] == id) return int(i) + 1;
-    return 0;
+  std::vector<Seen> OrderWindowRuns() { return SeenItems(Ask("seen runs " + kOrderWindow, "seen runs"), "seen runs "); }
+  // The click-order window's edit a trader finds by its caption (ClickTrader's
+  // text `caption`: 502 the contract's, 504 the price's): the nearest edit
+  // right of the caption on its row, as the control tree and the drawn texts
+  // show them; an empty box (w 0) when none shows.
+  Seen OrderWindowBox(int caption) {
+    const std::string text = ClickTraderText(caption);
+    const std::vector<Seen> runs = OrderWindowRuns();
+    const auto label = std::find_if(runs.begin(), runs.end(), [&](const Seen& r) { return r.text == text; });
+    Seen found;
+    if (label == runs.end()) return found;
+    for (const Seen& edit : SeenItems(Ask("seen edits " + kOrderWindow, "seen edits"), "seen edits "))
+      if (edit.x >= label->x + label->w - 2 && edit.y < label->y + label->h && edit.y + edit.h > label->y &&
+          (found.w == 0 || edit.x < found.x))
+        found = edit;
+    return found;
   }
-  std::vector<std::vector<std::string>> WaitOrderRows(
-      const std::string& slot, const std::function<bool(const std::vector<std::vector<std::string>>&)>& want) {
-    std::vector<std::vector<std::string>> rows;
+  // That box clicked, emptied and typed into (then Enter when `enter`), as a
+  // trader does.
+  bool TypeIntoOrderWindow(int caption, const std::string& text, bool enter) {
+    const Seen box = OrderWindowBox(caption);
+    if (box.w == 0) return false;
+    return Ask("seen type " + kOrderWindow + " " + std::to_string(box.x + box.w / 2) + " " +
+                   std::to_string(box.y + box.h / 2) + " " + (enter ? "1 " : "0 ") + text,
+               "seen type") == "seen type sent";
+  }
+  // The panel's buy button as the window draws it: the control under the
+  // leftmost of ClickTrader's buy captions (texts 25, 27, 29 and 32 as the
+  // position asks), its box and the price it shows ("" when it shows none).
+  struct BuyButton {
+    Seen box;
+    std::string price;
+  };
+  BuyButton OrderWindowBuyButton() {
+    static std::set<std::string> captions;
+    if (captions.empty())
+      for (int number : {25, 27, 29, 32}) captions.insert(ClickTraderText(number));
+    const std::vector<Seen> runs = OrderWindowRuns();
+    const Seen* caption = nullptr;
+    for (const Seen& run : runs)
+      if (captions.count(run.text) > 0 && (caption == nullptr || run.x < caption->x)) caption = &run;
+    BuyButton button;
+    if (caption == nullptr) return button;
+    const std::string ctrl = Ask("seen ctrl " + kOrderWindow + " " + std::to_string(caption->x + caption->w / 2) + " " +
+                                     std::to_string(caption->y + caption->h / 2),
+                                 "seen ctrl");
+    if (std::sscanf(ctrl.c_str(), "seen ctrl %d,%d,%d,%d", &button.box.x, &button.box.y, &button.box.w,
+                    &button.box.h) != 4)
+      return button;
+    for (const Seen& run : runs)
+      if (button.box.Holds(run) && run.text != caption->text && std::atof(run.text.c_str()) > 0) button.price = run.text;
+    return button;
+  }
+  // Whether the window draws the text as a run of its own.
+  bool OrderWindowDraws(const std::string& text) {
+    const std::vector<Seen> runs = OrderWindowRuns();
+    return std::any_of(runs.begin(), runs.end(), [&](const Seen& r) { return r.text == text; });
+  }
+  std::string OrderWindowState() { return Ask("seen window " + kOrderWindow, "seen window"); }
+  bool PressBuy() {
+    const BuyButton buy = OrderWindowBuyButton();
+    if (buy.box.w <= 0) return false;
+    return Ask("seen click " + kOrderWindow + " " + std::to_string(buy.box.x + buy.box.w / 2) + " " +
+                   std::to_string(buy.box.y + buy.box.h / 2),
+               "seen click") == "seen click sent";
+  }
+
+  // A list of a page-2 frame as a trader reads it off the screen (the probe's
+  // "seen frame": the texts the main window draws in the frame).
+  DrawnList FrameList(const std::string& zone) { return ReadDrawnList(Ask("seen frame " + zone, "seen frame")); }
+  // The list's rows once `want` holds for them (30 s at most): the last read.
+  DrawnList FrameListUntil(const std::string& zone, const std::function<bool(const DrawnList&)>& want) {
+    DrawnList list;
     for (int i = 0; i < 300; ++i) {
-      rows = OrderRows(slot);
-      if (want(rows)) break;
-      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+      if (i > 0) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+      list = FrameList(zone);
+      if (want(list)) break;
     }
-    return rows;
-  }
-  // An order frame of page 2 as an order slot, once the page made it.
-  std::string OrderFrame(const std::string& frameClass) {
-    const std::string made = AskUntil("tv orderframe 2 " + frameClass, "tv ",
-                                      [](const std::string& l) { return l != "tv none" && l.size() > 3; });
-    std::istringstream in(made.substr(3));
-    std::string slot, name;
-    in >> slot >> name;
-    EXPECT_FALSE(name.empty()) << made;
-    return slot;
-  }
-  // A frame of page 2 taken as a slot of the probe's read-outs, once the
-  // page made it: "<slot> ..." ("" when it never came).
-  std::string FrameSlot(const std::string& command) {
-    const std::string made =
-        AskUntil(command, "tv ", [](const std::string& l) { return l != "tv none" && l.size() > 3; });
-    return made == "tv none" || made.size() <= 3 ? std::string() : made.substr(3);
+    return list;
   }
   // The long lots of a contract the positions tab's list shows, once `done`
   // holds for them (about 20 s at most): the last count.
-  int AskUntilLots(const std::string& slot, const std::string& contract, const std::function<bool(int)>& done) {
+  int AskUntilLots(const std::string& code, const std::function<bool(int)>& done) {
     int lots = 0;
-    AskUntil("tv holdtabrows " + slot + " 0", "tv ", [&](const std::string& l) {
+    FrameListUntil("HoldTab", [&](const DrawnList& list) {
       lots = 0;
-      std::istringstream in(l.substr(3));
-      for (std::string item; in >> item;) {
-        const std::vector<std::string> v = SplitOn(item, ':');
-        if (v.size() >= 3 && v[0] == contract && v[1] == "B") lots += std::atoi(v[2].c_str());
-      }
+      for (const DrawnList::Row& row : list.rows)
+        if (list.Cell(row, kContractHead) == code && list.Cell(row, kSideHead) == kBuyText)
+          lots += std::atoi(list.Cell(row, kHeldHead).c_str());
       return done(lots);
     });
     return lots;
   }
-  // The fill rows of a fills tab's read-out ("tv count <n>;<name>\t<direction>
-  // \t<price>\t<lots>\t<fill number>;..."): the rows with a fill number (the
-  // list's sum row has none).
-  static std::vector<std::vector<std::string>> Fills(const std::string& answer) {
-    std::vector<std::vector<std::string>> rows;
-    const std::vector<std::string> parts = SplitOn(answer, ';');
-    for (std::size_t i = 1; i < parts.size(); ++i) {
-      std::vector<std::string> cells = SplitOn(parts[i], '\t');
-      if (cells.size() == 5 && !cells[4].empty()) rows.push_back(std::move(cells));
-    }
+  // The fill rows of the fills tab: those with a fill number (the list's
+  // sum row has none).
+  static std::vector<DrawnList::Row> Fills(const DrawnList& list) {
+    std::vector<DrawnList::Row> rows;
+    for (const DrawnList::Row& row : list.rows)
+      if (!list.Cell(row, kFillNumberHead).empty()) rows.push_back(row);
     return rows;
   }
-  int FillCount(const std::string& slot) { return int(Fills(Ask("tv tabfills " + slot, "tv ")).size()); }
+  int FillCount() { return int(Fills(FrameList("MatchTab")).size()); }
+  // The page rows of the first quote grid the main window shows, as it
+  // draws them (QuoteBoard's columns: the rows are those numbered in 序号).
+  // Whether the main window shows a quote grid (the quote frame's grid view).
+  bool QuoteGridShown() { return Ask("seen quotegrid", "seen quotegrid") != "seen quotegrid none"; }
+  DrawnList QuoteRows() { return e2e::QuoteGridRows(Ask("seen quotegrid", "seen quotegrid")); }
+  // The names the quote grid's page rows show, in order.
+  std::vector<std::string> QuoteNames() {
+    const DrawnList list = QuoteRows();
+    std::vector<std::string> names;
+    for (const DrawnList::Row& row : list.rows) names.push_back(list.Cell(row, kNameHead));
+    return names;
+  }
+  // The middle of page row `row`'s name cell ("<x> <y>"), empty past the rows.
+  std::string QuoteRowSpot(std::size_t row) {
+    const DrawnList list = QuoteRows();
+    if (row >= list.rows.size()) return {};
+    const auto cell = list.rows[row].cells.find(kNameHead);
+    if (cell == list.rows[row].cells.end()) return {};
+    return std::to_string(cell->second.x + cell->second.w / 2) + " " + std::to_string(cell->second.y + cell->second.h / 2);
+  }
+  // The last price page row `row` shows once `done` holds for it (20 s at most).
+  std::string QuoteLastUntil(std::size_t row, const std::function<bool(const std::string&)>& done) {
+    std::string last;
+    for (int i = 0; i < 200; ++i) {
+      if (i > 0) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+      const DrawnList list = QuoteRows();
+      last = row < list.rows.size() ? list.Cell(list.rows[row], kLastHead) : std::string();
+      if (done(last)) break;
+    }
+    return last;
+  }
+  // The margin and fee cells of an account's currency row in the funds
+  // view (NaN while it shows no such row).
+  struct FundCells {
+    double margin = std::nan(""), fee = std::nan("");
+  };
+  FundCells FundRow(const std::string& user, const std::string& currency) {
+    const DrawnList list = FrameList("MultiFund");
+    FundCells cells;
+    for (const DrawnList::Row& row : list.rows)
+      if (list.Cell(row, kAccountHead) == user && list.Cell(row, kCurrencyHead) == currency)
+        cells = {AmountOf(list.Cell(row, kMarginHead)), AmountOf(list.Cell(row, kFeeHead))};
+    return cells;
+  }
   // simfront's count of a request of 10001 once it is `want` (20 s at
   // most), a question box that shows on the way confirmed (what it answered
   // in `asked`).
@@ -328,7 +431,7 @@ TEST_F(FirstSessionChain, LogInWatchTheMarketCancelAnOrderAndComeBackToTheSameWo
   std::string main = ShownMainWindow();
   EXPECT_EQ(main, "mainstate shown 1 page 1");
   ASSERT_TRUE(inst.WaitFor("rx0 QuoteFrames Switch_Plate []")) << Recent();
-  EXPECT_EQ(Value(Ask("qf state", "qf state"), "view"), "grid");
+  EXPECT_TRUE(QuoteGridShown()) << "the quote frame shows its grid";
 
   // ---- The futures tab's SHFE plate, chosen by a click on its tab at the
   // grid's foot, lists exactly simfront's SHFE futures.
@@ -337,16 +440,18 @@ TEST_F(FirstSessionChain, LogInWatchTheMarketCancelAnOrderAndComeBackToTheSameWo
     return Value(l, "plate") == "SHFE" && Value(l, "panel").rfind("SHFE|F|", 0) == 0;
   });
   ASSERT_EQ(Value(row, "plate"), "SHFE") << Recent();
+  // (The grid names its rows by simfront's instrument ids.)
   std::set<std::string> futures;
+  std::map<std::string, std::string> codeOf;
   for (const auto& [code, id] : listing)
-    if (code.rfind("SHFE|F|", 0) == 0) futures.insert(code);
-  const std::vector<std::string> rows = SplitOn(Ask("qf rows", "qf rows").substr(8), ',');
-  EXPECT_EQ(std::set<std::string>(rows.begin(), rows.end()), futures);
+    if (code.rfind("SHFE|F|", 0) == 0) futures.insert(id), codeOf[id] = code;
+  const std::vector<std::string> rows = QuoteNames();
+  EXPECT_EQ(std::set<std::string>(rows.begin(), rows.end()), futures) << QuoteRows().Describe();
   EXPECT_EQ(rows.size(), futures.size()) << "each once";
 
   // A trade moves copper: the row's last price is simfront's last trade
   // before the next one.
-  const auto copper = std::find(rows.begin(), rows.end(), "SHFE|F|CU|2309");
+  const auto copper = std::find(rows.begin(), rows.end(), "cu2309");
   ASSERT_NE(copper, rows.end());
   const int copperRow = int(copper - rows.begin());
   ASSERT_EQ(inst.Control("tick"), "OK");
@@ -354,26 +459,29 @@ TEST_F(FirstSessionChain, LogInWatchTheMarketCancelAnOrderAndComeBackToTheSameWo
   const std::string last = inst.Control("last " + listing.at("SHFE|F|CU|2309"));
   ASSERT_EQ(last.rfind("OK ", 0), 0u) << last;
   const double simfrontLast = std::atof(SplitOn(last, ' ')[1].c_str());
-  const std::string cell = AskUntil("qf cell " + std::to_string(copperRow) + " 4", "qf cell", [&](const std::string& l) {
-    return l.size() > 8 && std::abs(std::atof(l.c_str() + 8) - simfrontLast) < 1e-6;
+  const std::string cell = QuoteLastUntil(std::size_t(copperRow), [&](const std::string& l) {
+    return std::abs(AmountOf(l) - simfrontLast) < 1e-6;
   });
-  EXPECT_NEAR(std::atof(cell.c_str() + 8), simfrontLast, 1e-6) << cell << " against simfront's " << last;
+  EXPECT_NEAR(AmountOf(cell), simfrontLast, 1e-6) << cell << " against simfront's " << last << "\n"
+                                                  << QuoteRows().Describe();
 
   // ---- A click on another row shows it in the panel; a double click in the chart.
   const int otherRow = copperRow == 0 ? 1 : 0;
   ASSERT_LT(otherRow, int(rows.size()));
-  const std::string other = rows[std::size_t(otherRow)];
-  ASSERT_EQ(Ask("qf rowclick " + std::to_string(otherRow), "qf rowclick"), "qf rowclick 1");
+  const std::string other = codeOf[rows[std::size_t(otherRow)]];
+  const std::string otherSpot = QuoteRowSpot(std::size_t(otherRow));
+  ASSERT_FALSE(otherSpot.empty()) << QuoteRows().Describe();
+  inst.Send("click " + otherSpot);
   const std::string clicked = AskUntil("qf row", "qf row", [&](const std::string& l) {
     return l.rfind("qf row " + other + " ", 0) == 0 && Value(l, "panel") == other;
   });
   EXPECT_EQ(Value(clicked, "panel"), other) << clicked;
   Screenshot("page1", false);
-  ASSERT_EQ(Ask("qf rowdbl " + std::to_string(otherRow), "qf rowdbl"), "qf rowdbl 1");
+  ASSERT_EQ(Ask("dblclick " + otherSpot, "dblclick"), "dblclick sent");
   const std::string chart = AskUntil("qf chart", "qf chart",
                                      [&](const std::string& l) { return l.rfind("qf chart " + other + " ", 0) == 0; });
   ASSERT_EQ(chart.rfind("qf chart " + other + " ", 0), 0u) << chart;
-  EXPECT_EQ(Value(Ask("qf state", "qf state"), "view"), "chart");
+  EXPECT_FALSE(QuoteGridShown()) << "the chart in the grid's place";
   Screenshot("page1-chart", false);
   // The tool bar's day button: the chart's bars are simfront's day bars,
   // as many, and the last complete ones (all but the newest, the day's
@@ -426,125 +534,130 @@ TEST_F(FirstSessionChain, LogInWatchTheMarketCancelAnOrderAndComeBackToTheSameWo
   // fill shows in the fills tab and the positions tab holds 1 lot long more.
   main = ClickPageTab(2);
   ASSERT_EQ(main, "mainstate shown 1 page 2") << Recent();
-  const std::string working = OrderFrame("PendInfo");
-  const std::string all = OrderFrame("OrderInfo");
-  const std::string cancelledText = Ask("tv statetext 9", "tv ").substr(3);
-  ASSERT_FALSE(cancelledText.empty());
-  const std::string copperKey = "SHFE|F|CU|2309";
-  const std::string fillTab = SplitOn(FrameSlot("tv matchframe 2"), ' ')[0];
-  const std::string holdTab = SplitOn(FrameSlot("tv holdframe 2"), ' ')[0];
-  ASSERT_FALSE(fillTab.empty() || holdTab.empty()) << "page 2 holds the fills and the positions tab";
-  const int heldBefore = AskUntilLots(holdTab, copperKey, [](int lots) { return lots > 0; });
-  EXPECT_EQ(heldBefore, 2) << "simfront's earlier-day copper of 10001";
-  const int fillsBefore = FillCount(fillTab);
+  // The frames MainShell names: the working orders, all orders, the
+  // positions tab, the fills tab and the accounts' funds, each read off the
+  // screen as the list it draws.
+  const std::string working = "PendInfo", all = "OrderInfo", holdTab = "HoldTab", fillTab = "MatchTab";
+  for (const std::string& zone : {working, all, holdTab, fillTab, std::string("MultiFund")})
+    ASSERT_FALSE(FrameListUntil(zone, [](const DrawnList& l) { return !l.heads.empty(); }).heads.empty())
+        << "page 2 shows " << zone << "\n" << Ask("seen frame " + zone, "seen frame");
+  const std::string copperCode = "cu2309";
+  const int heldBefore = AskUntilLots(copperCode, [](int lots) { return lots > 0; });
+  EXPECT_EQ(heldBefore, 2) << "simfront's earlier-day copper of 10001\n" << FrameList(holdTab).Describe();
+  const int fillsBefore = FillCount();
   const int inserts = Requests("ReqOrderInsert");
   ASSERT_EQ(inserts, 0);
   EXPECT_EQ(Ask("focus", "focused"), "focused");
   EXPECT_EQ(Ask("press 32", "press"), "press sent");
-  const std::string shownWindow = AskUntil("ct window state", "ct window ",
-                                           [](const std::string& l) { return l == "ct window exists 1 shown 1"; });
-  ASSERT_EQ(shownWindow, "ct window exists 1 shown 1") << "the space bar shows the click-order window\n" << Recent();
-  ASSERT_EQ(Ask("ct window order type cu2309", "ct window "), "ct window order typed");
-  const std::string panel = AskUntil("ct window order state", "ct window ", [&](const std::string& l) {
-    return e2e::Field(l, "contract") == copperKey && e2e::Field(l, "buy") != "-";
-  });
-  ASSERT_EQ(e2e::Field(panel, "contract"), copperKey) << panel << "\n" << Recent();
-  ASSERT_NE(e2e::Field(panel, "buy"), "-") << panel;
+  const std::string shownWindow = AskUntil("seen window " + kOrderWindow, "seen window",
+                                           [](const std::string& l) { return l == "seen window exists 1 shown 1"; });
+  ASSERT_EQ(shownWindow, "seen window exists 1 shown 1") << "the space bar shows the click-order window\n" << Recent();
+  // The contract box takes copper: it shows the contract in capitals, the
+  // panel's quote line its code, and the buy button a price.
+  ASSERT_TRUE(TypeIntoOrderWindow(502, "cu2309", true)) << Ask("seen edits " + kOrderWindow, "seen edits") << "\n"
+                                                        << Ask("seen runs " + kOrderWindow, "seen runs");
+  BuyButton buy;
+  for (int i = 0; i < 200; ++i) {
+    if (i > 0) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    buy = OrderWindowBuyButton();
+    if (OrderWindowBox(502).text == "CU2309" && !buy.price.empty() && OrderWindowDraws("cu2309")) break;
+  }
+  EXPECT_EQ(OrderWindowBox(502).text, "CU2309") << Ask("seen edits " + kOrderWindow, "seen edits");
+  EXPECT_TRUE(OrderWindowDraws("cu2309")) << Ask("seen runs " + kOrderWindow, "seen runs");
+  ASSERT_GT(std::atof(buy.price.c_str()), 0) << "the buy button's price: " << Ask("seen runs " + kOrderWindow, "seen runs");
   if (const char* folder = std::getenv("KORVANE_SCREENSHOTS"); folder != nullptr && *folder != '\0')
-    EXPECT_EQ(Ask("ct windowpng " + (fs::path(folder) / "clickorder.png").string(), "ct windowpng"), "ct windowpng 1");
+    EXPECT_EQ(Ask("seen png " + kOrderWindow + " " + (fs::path(folder) / "clickorder.png").string(), "seen png"),
+              "seen png 1");
   const int beside = Windows();  // the click-order window among them
-  ASSERT_EQ(Ask("ct window order buy", "ct window "), "ct window order pressed");
+  ASSERT_TRUE(PressBuy()) << Recent();
   std::string question = "no question";
   EXPECT_EQ(WaitRequests("ReqOrderInsert", inserts + 1, beside, &question), inserts + 1)
       << "one order reached simfront (" << question << ")\n" << Recent();
-  const std::string fills = AskUntil("tv tabfills " + fillTab, "tv ", [&](const std::string& l) {
+  const DrawnList fills = FrameListUntil(fillTab, [&](const DrawnList& l) {
     return Fills(l).size() == std::size_t(fillsBefore + 1);
   });
-  const std::vector<std::vector<std::string>> fillRows = Fills(fills);
-  ASSERT_EQ(fillRows.size(), std::size_t(fillsBefore + 1)) << "its fill in the fills tab: " << fills;
-  EXPECT_EQ(fillRows.back()[0], "cu2309") << fills;
-  EXPECT_GT(std::atof(fillRows.back()[2].c_str()), 0) << fills;
-  EXPECT_EQ(fillRows.back()[3], "1") << fills;
-  EXPECT_EQ(AskUntilLots(holdTab, copperKey, [&](int lots) { return lots == heldBefore + 1; }), heldBefore + 1)
-      << "1 lot long more: " << Ask("tv holdtabrows " + holdTab + " 0", "tv ");
+  const std::vector<DrawnList::Row> fillRows = Fills(fills);
+  ASSERT_EQ(fillRows.size(), std::size_t(fillsBefore + 1)) << "its fill in the fills tab: " << fills.Describe();
+  EXPECT_EQ(fills.Cell(fillRows.back(), kContractHead), copperCode) << fills.Describe();
+  EXPECT_GT(std::atof(fills.Cell(fillRows.back(), kFillPriceHead).c_str()), 0) << fills.Describe();
+  EXPECT_EQ(fills.Cell(fillRows.back(), kFillLotsHead), "1") << fills.Describe();
+  EXPECT_EQ(AskUntilLots(copperCode, [&](int lots) { return lots == heldBefore + 1; }), heldBefore + 1)
+      << "1 lot long more: " << FrameList(holdTab).Describe();
   EXPECT_EQ(Requests("ReqOrderInsert"), inserts + 1) << "exactly one order";
-  // The fill names its order by the order's number (委托号, column 8): the
-  // number the order view shows in its column 12, so the two are matched by
-  // it (the order view's first column is the hub's own id, another number).
-  const std::string fillCells = Ask("tv tabfillcells " + fillTab + " 8", "tv ");
-  std::vector<std::string> fillOrderNumbers = SplitOn(fillCells.substr(3), ';');  // "cells;<row>;...;<sum row>"
-  fillOrderNumbers.erase(fillOrderNumbers.begin());
-  std::erase(fillOrderNumbers, std::string());
-  ASSERT_EQ(fillOrderNumbers.size(), std::size_t(fillsBefore + 1)) << "an order number on every fill: " << fillCells
-                                                                    << "\n" << fills;
-  // The order view's column 12 of each of its rows, until it shows every
-  // fill's number (10 s at most).
-  auto holdsEvery = [&](const std::vector<std::string>& numbers) {
+  // The fill names its order by the order's number (委托号 in the fills
+  // list): the number the order view shows under 委托编号, so the two are
+  // matched by it (the order view's 委托号 is the hub's own id, another number).
+  std::vector<std::string> fillOrderNumbers;
+  for (const DrawnList::Row& row : fillRows)
+    if (!fills.Cell(row, kOrderIdHead).empty()) fillOrderNumbers.push_back(fills.Cell(row, kOrderIdHead));
+  ASSERT_EQ(fillOrderNumbers.size(), std::size_t(fillsBefore + 1)) << "an order number on every fill:\n"
+                                                                    << fills.Describe();
+  // The order view's order numbers, until it shows every fill's (10 s at most).
+  const DrawnList orders = FrameListUntil(all, [&](const DrawnList& l) {
     return std::all_of(fillOrderNumbers.begin(), fillOrderNumbers.end(), [&](const std::string& n) {
-      return std::find(numbers.begin(), numbers.end(), n) != numbers.end();
+      return std::any_of(l.rows.begin(), l.rows.end(),
+                         [&](const DrawnList::Row& r) { return l.Cell(r, kOrderNumberHead) == n; });
     });
-  };
-  std::vector<std::string> shownNumbers;
-  for (int i = 0; i < 50 && !holdsEvery(shownNumbers); ++i) {
-    if (i > 0) std::this_thread::sleep_for(std::chrono::milliseconds(200));
-    shownNumbers.clear();
-    const std::size_t rows = OrderRows(all).size();
-    for (std::size_t r = 1; r <= rows; ++r)
-      shownNumbers.push_back(Ask("tv ordercell " + all + " " + std::to_string(r) + " 12", "tv ").substr(3));
-  }
+  });
   for (const std::string& number : fillOrderNumbers)
-    EXPECT_NE(std::find(shownNumbers.begin(), shownNumbers.end(), number), shownNumbers.end())
-        << "the fill's order number " << number << " in the order view's column 12\n"
-        << Ask("tv orderrows " + all, "tv ");
+    EXPECT_TRUE(std::any_of(orders.rows.begin(), orders.rows.end(),
+                            [&](const DrawnList::Row& r) { return orders.Cell(r, kOrderNumberHead) == number; }))
+        << "the fill's order number " << number << " in the order view\n" << orders.Describe();
   // The positions tab's margin of the copper longs is simfront's for the
   // three lots, today's and the earlier days' together.
   const std::string copperAtSimfront = inst.Control("position 10001 cu2309");
   ASSERT_EQ(copperAtSimfront.rfind("OK long 3 margin ", 0), 0u) << copperAtSimfront;
   const double copperMargin = std::atof(copperAtSimfront.c_str() + std::strlen("OK long 3 margin "));
-  auto amountOf = [](const std::string& l) {  // "tv 102,000.00"
-    std::string digits = l.substr(std::min<std::size_t>(3, l.size()));
-    digits.erase(std::remove(digits.begin(), digits.end(), ','), digits.end());
-    return std::atof(digits.c_str());
+  auto copperMarginShown = [&](const DrawnList& l) {
+    for (const DrawnList::Row& row : l.rows)
+      if (l.Cell(row, kContractHead) == copperCode && l.Cell(row, kSideHead) == kBuyText)
+        return AmountOf(l.Cell(row, kMarginHead));
+    return std::nan("");
   };
-  const std::string marginCell = AskUntil("tv holdtabcell " + holdTab + " 0 " + copperKey + " 7", "tv ",
-                                          [&](const std::string& l) { return std::abs(amountOf(l) - copperMargin) < 0.01; });
-  EXPECT_NEAR(amountOf(marginCell), copperMargin, 0.01) << marginCell << " against simfront's " << copperAtSimfront;
+  const DrawnList heldList = FrameListUntil(holdTab, [&](const DrawnList& l) {
+    return std::abs(copperMarginShown(l) - copperMargin) < 0.01;
+  });
+  EXPECT_NEAR(copperMarginShown(heldList), copperMargin, 0.01) << heldList.Describe() << "\nagainst simfront's "
+                                                           << copperAtSimfront;
 
   // ---- A buy far below the market through the panel's price box (at the
   // day's lower limit: simfront refuses a price beyond it) rests in the
   // working orders; a double click cancels it.
-  ASSERT_EQ(Ask("ct window order price 61200", "ct window "), "ct window order typed");
-  const std::string priced = AskUntil("ct window order state", "ct window ",
-                                      [](const std::string& l) { return e2e::Field(l, "price") == "61200"; });
-  ASSERT_EQ(e2e::Field(priced, "price"), "61200") << priced;
-  ASSERT_EQ(Ask("ct window order buy", "ct window "), "ct window order pressed");
+  ASSERT_TRUE(TypeIntoOrderWindow(504, "61200", false)) << Ask("seen edits " + kOrderWindow, "seen edits");
+  std::string priced;
+  for (int i = 0; i < 100 && priced != "61200"; ++i) {
+    if (i > 0) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    priced = OrderWindowBox(504).text;
+  }
+  ASSERT_EQ(priced, "61200") << Ask("seen edits " + kOrderWindow, "seen edits");
+  ASSERT_TRUE(PressBuy()) << Recent();
   EXPECT_EQ(WaitRequests("ReqOrderInsert", inserts + 2, beside, &question), inserts + 2)
       << "the resting order reached simfront (" << question << ")\n" << Recent();
-  auto rowsNow = WaitOrderRows(working, [&](const auto& r) {
-    return std::any_of(r.begin(), r.end(), [&](const auto& row) { return row[3] != cancelledText; });
-  });
-  std::string id;
-  for (const auto& r : rowsNow)
-    if (r[3] != cancelledText) id = r[0];
-  ASSERT_FALSE(id.empty()) << Ask("tv orderrows " + working, "tv ") << "\n" << Recent();
-  const int orderRow = RowOf(rowsNow, id);
-  ASSERT_GT(orderRow, 0);
+  auto resting = [&](const DrawnList& l) {
+    for (const DrawnList::Row& row : l.rows)
+      if (l.Cell(row, kContractHead) == copperCode && l.Cell(row, kStateHead) != kCancelledText &&
+          !l.Cell(row, kOrderIdHead).empty())
+        return l.Cell(row, kOrderIdHead);
+    return std::string();
+  };
+  const DrawnList workingNow = FrameListUntil(working, [&](const DrawnList& l) { return !resting(l).empty(); });
+  const std::string id = resting(workingNow);
+  ASSERT_FALSE(id.empty()) << workingNow.Describe() << "\n" << Recent();
   // The click-order window hidden again (the space bar), the page shows whole.
   EXPECT_EQ(Ask("focus", "focused"), "focused");
   EXPECT_EQ(Ask("press 32", "press"), "press sent");
-  EXPECT_EQ(AskUntil("ct window state", "ct window ",
-                     [](const std::string& l) { return l == "ct window exists 1 shown 0"; }),
-            "ct window exists 1 shown 0");
+  EXPECT_EQ(AskUntil("seen window " + kOrderWindow, "seen window",
+                     [](const std::string& l) { return l == "seen window exists 1 shown 0"; }),
+            "seen window exists 1 shown 0");
   if (const char* folder = std::getenv("KORVANE_SCREENSHOTS"); folder != nullptr && *folder != '\0') {
     // The picture waits for what the gateway's query list brings a few
     // seconds after the fill: the fill's fee and the funds after it.
-    const std::string fundSlot = SplitOn(FrameSlot("tv fundframe 2"), ' ')[0];
     for (int i = 0; i < 100; ++i) {
-      const std::string funds = inst.Control("funds 10001"), row = Ask("tv fundrow " + fundSlot + " 10001 CNY", "tv ");
-      const std::vector<std::string> v = SplitOn(row.substr(std::min<std::size_t>(3, row.size())), ' ');
+      const std::string funds = inst.Control("funds 10001");
+      const FundCells shown = FundRow("10001", "CNY");
       const std::size_t at = funds.find(" margin ");
-      if (v.size() == 2 && at != std::string::npos && std::abs(std::atof(v[0].c_str()) - std::atof(funds.c_str() + at + 8)) < 0.0051 &&
-          std::atof(v[1].c_str()) > 0)
+      if (at != std::string::npos && std::abs(shown.margin - std::atof(funds.c_str() + at + 8)) < 0.0051 &&
+          shown.fee > 0)
         break;
       std::this_thread::sleep_for(std::chrono::milliseconds(200));
     }
@@ -552,29 +665,39 @@ TEST_F(FirstSessionChain, LogInWatchTheMarketCancelAnOrderAndComeBackToTheSameWo
   Screenshot("page2", false);
   // The row's place once the page's layout has settled (the same three
   // answers running; the frames were made when the page first showed).
+  // (The contract cell's middle as the list draws it.)
   std::string spot;
   for (int same = 0, i = 0; same < 3 && i < 200; ++i) {
     if (i > 0) std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    const std::string now = Ask("tv orderspot " + working + " " + std::to_string(orderRow), "tv ");
-    same = now == spot && now.rfind("tv spot ", 0) == 0 ? same + 1 : 0;
+    const DrawnList list = FrameList(working);
+    const DrawnList::Row* row = list.RowWith(kOrderIdHead, id);
+    const auto cell = row != nullptr ? row->cells.find(kContractHead) : std::map<std::string, Seen>::const_iterator();
+    const std::string now = row != nullptr && cell != row->cells.end()
+                                ? std::to_string(cell->second.x + cell->second.w / 2) + " " +
+                                      std::to_string(cell->second.y + cell->second.h / 2)
+                                : std::string();
+    same = now == spot && !now.empty() ? same + 1 : 0;
     spot = now;
   }
-  ASSERT_EQ(spot.rfind("tv spot ", 0), 0u) << spot;
+  ASSERT_FALSE(spot.empty()) << FrameList(working).Describe();
   const int cancels = Requests("ReqOrderAction");
   const int windows = Windows();
-  EXPECT_EQ(Ask("dblclick " + spot.substr(8), "dblclick"), "dblclick sent");
+  EXPECT_EQ(Ask("dblclick " + spot, "dblclick"), "dblclick sent");
   // With the cancel question switched on, the trader confirms it. The
   // working list shows the order cancelled (or drops it).
   std::string confirmed = "no question";
-  rowsNow = WaitOrderRows(working, [&](const auto& r) {
+  auto stateOf = [&](const DrawnList& l) {
+    const DrawnList::Row* row = l.RowWith(kOrderIdHead, id);
+    return row != nullptr ? l.Cell(*row, kStateHead) : std::string("gone");
+  };
+  const DrawnList workingAfter = FrameListUntil(working, [&](const DrawnList& l) {
     if (Windows() > windows) confirmed = Ask("box enter", "box ");
-    return RowOf(r, id) == 0 || r[RowOf(r, id) - 1][3] == cancelledText;
+    return stateOf(l) == "gone" || stateOf(l) == kCancelledText;
   });
-  EXPECT_TRUE(RowOf(rowsNow, id) == 0 || rowsNow[std::size_t(RowOf(rowsNow, id) - 1)][3] == cancelledText)
-      << "cancelled (" << confirmed << ", " << spot << ")\n" << Ask("tv orderrows " + working, "tv ") << "\n" << Recent();
-  rowsNow = WaitOrderRows(all, [&](const auto& r) { return RowOf(r, id) > 0 && r[RowOf(r, id) - 1][3] == cancelledText; });
-  ASSERT_GT(RowOf(rowsNow, id), 0) << Recent();
-  EXPECT_EQ(rowsNow[std::size_t(RowOf(rowsNow, id) - 1)][3], cancelledText) << "state '9' in the order view";
+  EXPECT_TRUE(stateOf(workingAfter) == "gone" || stateOf(workingAfter) == kCancelledText)
+      << "cancelled (" << confirmed << ", " << spot << ")\n" << workingAfter.Describe() << "\n" << Recent();
+  const DrawnList allAfter = FrameListUntil(all, [&](const DrawnList& l) { return stateOf(l) == kCancelledText; });
+  EXPECT_EQ(stateOf(allAfter), kCancelledText) << "cancelled in the order view\n" << allAfter.Describe();
   EXPECT_EQ(Requests("ReqOrderAction"), cancels + 1) << "one cancel reached simfront";
   EXPECT_EQ(Requests("ReqOrderInsert"), inserts + 2) << "and nothing else";
 
@@ -596,19 +719,17 @@ TEST_F(FirstSessionChain, LogInWatchTheMarketCancelAnOrderAndComeBackToTheSameWo
   const double margin = after(simfrontFunds, "margin"), fee = after(simfrontFunds, "fee");
   ASSERT_FALSE(std::isnan(margin) || std::isnan(fee)) << simfrontFunds;
   EXPECT_GT(fee, 0) << "the fill's fee: " << simfrontFunds;
-  const std::string fundFrame =
-      AskUntil("tv fundframe 2", "tv ", [](const std::string& l) { return l != "tv none" && l.size() > 3; });
-  ASSERT_NE(fundFrame, "tv none") << "page 2 holds the funds view";
-  const std::string fundSlot = SplitOn(fundFrame.substr(3), ' ')[0];
-  auto shows = [&](const std::string& l) {
-    const std::vector<std::string> v = SplitOn(l.substr(std::min<std::size_t>(3, l.size())), ' ');
+  auto shows = [&](const FundCells& cells) {
     // The cells show cents: half a cent off at most.
-    return v.size() == 2 && std::abs(std::atof(v[0].c_str()) - margin) < 0.0051 &&
-           std::abs(std::atof(v[1].c_str()) - fee) < 0.0051;
+    return std::abs(cells.margin - margin) < 0.0051 && std::abs(cells.fee - fee) < 0.0051;
   };
-  const std::string fundRow = AskUntil("tv fundrow " + fundSlot + " 10001 CNY", "tv ", shows);
-  EXPECT_TRUE(shows(fundRow)) << fundRow << " against simfront's " << simfrontFunds << " (ServiceHost's funds answer: "
-                              << answered << ")";
+  FundCells fundRow;
+  for (int i = 0; i < 200 && !shows(fundRow); ++i) {
+    if (i > 0) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    fundRow = FundRow("10001", "CNY");
+  }
+  EXPECT_TRUE(shows(fundRow)) << FrameList("MultiFund").Describe() << "\nagainst simfront's " << simfrontFunds
+                              << " (ServiceHost's funds answer: " << answered << ")";
   // A funds query answers the same figures once the trade hub holds them
   // (the gateway asks simfront after the fill through its query list, which
   // sends one query a second).
@@ -626,28 +747,32 @@ TEST_F(FirstSessionChain, LogInWatchTheMarketCancelAnOrderAndComeBackToTheSameWo
   EXPECT_NEAR(after(current, "fee"), fee, 0.0051) << current << " against simfront's " << simfrontFunds;
   // The fill's fee in the fills list is simfront's; the sum row that ends
   // the list shows the summed figures only: no contract name or direction.
-  auto cellsOf = [&](int column) {
-    return SplitOn(Ask("tv tabfillcells " + fillTab + " " + std::to_string(column), "tv ").substr(3), ';');
+  auto feeShown = [&](const DrawnList& l) {
+    return std::any_of(l.rows.begin(), l.rows.end(), [&](const DrawnList::Row& r) {
+      return !l.Cell(r, kFillNumberHead).empty() && std::abs(AmountOf(l.Cell(r, kFeeHead)) - fee) < 0.0051;
+    });
   };
-  std::vector<std::string> fees;
-  for (int i = 0; i < 100; ++i) {
-    fees = cellsOf(9);
-    if (fees.size() >= 3 && std::any_of(fees.begin() + 1, fees.end() - 1, [&](const std::string& c) {
-          return std::abs(std::atof(c.c_str()) - fee) < 0.0051;
-        }))
-      break;
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  const DrawnList feeList = FrameListUntil(fillTab, feeShown);
+  EXPECT_TRUE(feeShown(feeList)) << "the fill's fee " << fee << " in the fills list:\n" << feeList.Describe();
+  // The sum row under the fills (the list scrolled down by the wheel when
+  // the frame shows no room for it).
+  const DrawnList::Row* sum = nullptr;
+  DrawnList sums;
+  for (int i = 0; i < 50 && sum == nullptr; ++i) {
+    if (i > 0) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    sums = FrameList(fillTab);
+    for (const DrawnList::Row& row : sums.rows)
+      if (sums.Cell(row, kFillNumberHead).empty() && !sums.Cell(row, kFillLotsHead).empty()) sum = &row;
+    if (sum == nullptr && !sums.heads.empty())
+      Ask("seen wheel " + std::to_string(sums.heads.front().x + 20) + " " +
+              std::to_string(sums.heads.front().y + sums.heads.front().h + 12) + " -3",
+          "seen wheel");
   }
-  ASSERT_GE(fees.size(), 3u) << "cells, the fill and the sum row";
-  EXPECT_TRUE(std::any_of(fees.begin() + 1, fees.end() - 1,
-                          [&](const std::string& c) { return std::abs(std::atof(c.c_str()) - fee) < 0.0051; }))
-      << "the fill's fee " << fee << " in the fills list: " << Ask("tv tabfillcells " + fillTab + " 9", "tv ");
-  auto sumRowCell = [&](int column) {
-    const std::string answer = Ask("tv tabfillcells " + fillTab + " " + std::to_string(column), "tv ");
-    return answer.substr(answer.rfind(';') + 1);
-  };
-  for (int column : {2, 3, 4}) EXPECT_EQ(sumRowCell(column), "") << "column " << column << " of the sum row";
-  EXPECT_EQ(sumRowCell(6), std::to_string(fillsBefore + 1)) << "the sum row's lots";
+  ASSERT_NE(sum, nullptr) << "the fills list's sum row\n" << sums.Describe();
+  for (const std::string& head : {kContractHead, kSideHead, e2e::Utf8(u8"开平")})
+    EXPECT_EQ(sums.Cell(*sum, head), "") << head << " of the sum row\n" << sums.Describe();
+  EXPECT_EQ(sums.Cell(*sum, kFillLotsHead), std::to_string(fillsBefore + 1)) << "the sum row's lots\n"
+                                                                              << sums.Describe();
 
   // ---- Page 1 again, then the main window closed by its close control:
   // the client ends.
@@ -680,8 +805,7 @@ TEST_F(FirstSessionChain, LogInWatchTheMarketCancelAnOrderAndComeBackToTheSameWo
             "SHFE");
   main = ClickPageTab(2);
   EXPECT_EQ(main, "mainstate shown 1 page 2");
-  EXPECT_NE(AskUntil("tv orderframe 2 PendInfo", "tv ", [](const std::string& l) { return l != "tv none"; }),
-            "tv none")
+  EXPECT_FALSE(FrameListUntil("PendInfo", [](const DrawnList& l) { return !l.heads.empty(); }).heads.empty())
       << "page 2 keeps its views";
 
   // ---- The main-index plate (the first plate tab at the grid's foot):
@@ -689,19 +813,17 @@ TEST_F(FirstSessionChain, LogInWatchTheMarketCancelAnOrderAndComeBackToTheSameWo
   ASSERT_EQ(ClickPageTab(1), "mainstate shown 1 page 1");
   // The tool bar's grid button (GRID, "报价" in UTF-8): the chart gives the frame back to the grid.
   inst.Send("open \xE6\x8A\xA5\xE4\xBB\xB7");
-  AskUntil("qf state", "qf state", [](const std::string& l) { return Value(l, "view") == "grid"; });
+  for (int i = 0; i < 100 && !QuoteGridShown(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(100));
   ASSERT_EQ(ChoosePlate("MAININDEX"), "qf platetab 1 MAININDEX") << Recent();
   const std::string mainIndex =
       AskUntil("qf row", "qf row", [](const std::string& l) { return Value(l, "plate") == "MAININDEX"; });
   ASSERT_EQ(Value(mainIndex, "plate"), "MAININDEX") << mainIndex;
-  const std::vector<std::string> mains = SplitOn(Ask("qf rows", "qf rows").substr(8), ',');
-  ASSERT_FALSE(mains.empty());
+  const std::vector<std::string> mains = QuoteNames();
+  ASSERT_FALSE(mains.empty()) << QuoteRows().Describe();
   for (std::size_t i = 0; i < mains.size() && i < 3; ++i) {
     SCOPED_TRACE(mains[i]);
-    const std::string price = AskUntil("qf cell " + std::to_string(i) + " 4", "qf cell", [](const std::string& l) {
-      return l.size() > 8 && std::atof(l.c_str() + 8) > 0;
-    });
-    EXPECT_GT(std::atof(price.c_str() + 8), 0) << price;
+    const std::string price = QuoteLastUntil(i, [](const std::string& l) { return AmountOf(l) > 0; });
+    EXPECT_GT(AmountOf(price), 0) << price << "\n" << QuoteRows().Describe();
   }
   Screenshot("page1-mainindex", false);
 

@@ -38,6 +38,7 @@
 #include "FuncPanelsProbe.h"
 #include "MacroKeysProbe.h"
 #include "QuantLinkProbe.h"
+#include "SeenProbe.h"
 #include "LinkProbe.h"
 #include "LoginDeskProbe.h"
 #include "QuoteBoardProbe.h"
@@ -931,6 +932,7 @@ void Run(const std::string& line) {
   } else if (TradeViewsProbeRun(line)) {
   } else if (MacroKeysProbeRun(line)) {
   } else if (QuantLinkProbeRun(line)) {
+  } else if (SeenProbeRun(line)) {
   } else if (cmd == "box") {
     // A plug-in's message box: "box" counts the windows shown besides the
     // main form that take the keyboard when shown ("box <n>"); "box esc" and "box enter" press the
@@ -1058,6 +1060,7 @@ KORVANE_EXPORT int OnPluginInit(TModuleLoaderApi* loader) {
   FuncPanelsProbeAttach(loader, g_shell->GetMainForm(), Say);
   MacroKeysProbeAttach(loader, g_shell->GetMainForm(), Say);
   QuantLinkProbeAttach(loader, Say);
+  SeenProbeAttach(loader, Say);
   ClickTraderProbeAttach(loader, Say);
   LoginDeskProbeAttach(loader, Say);
   TradeViewsProbeAttach(Say);

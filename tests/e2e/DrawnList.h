@@ -1,0 +1,136 @@
+// What the probe's "seen" reads give of a window: the texts it draws and
+// its edits, each with its box, and the lists of a frame as a trader reads
+// them off the screen (their columns by the heads they draw).
+#pragma once
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace e2e {
+
+// An edit or a drawn text of a window, as the probe's "seen edits" and
+// "seen runs" give them: its box (DIPs) and text.
+struct Seen {
+  int x = 0, y = 0, w = 0, h = 0;
+  std::string text;
+  bool Holds(const Seen& o) const { return o.x >= x && o.y >= y && o.x + o.w <= x + w && o.y + o.h <= y + h; }
+};
+// The tab-separated items of a "seen" answer.
+inline std::vector<std::string> SeenItemTexts(const std::string& text) {
+  std::vector<std::string> out;
+  std::istringstream in(text);
+  for (std::string item; std::getline(in, item, '\t');) out.push_back(item);
+  return out;
+}
+inline std::vector<Seen> SeenItems(const std::string& answer, const std::string& prefix) {
+  std::vector<Seen> items;
+  if (answer.rfind(prefix, 0) != 0) return items;
+  for (const std::string& item : SeenItemTexts(answer.substr(prefix.size()))) {
+    Seen s;
+    const std::size_t equals = item.find('=');
+    if (equals == std::string::npos || std::sscanf(item.c_str(), "%d,%d,%d,%d", &s.x, &s.y, &s.w, &s.h) != 4) continue;
+    s.text = item.substr(equals + 1);
+    items.push_back(std::move(s));
+  }
+  return items;
+}
+
+// A list as its drawn texts show it: the row of heads (the first row of
+// three texts or more: a frame's title line holds fewer) and the rows under it, each text
+// put under the head whose column holds its centre (a column runs from its
+// head's left to the next head's). Texts of one code point (the heads'
+// filter marks) head no column; a text wider than its column by far (a
+// status line under the list) and a row of one text (a button) are no row.
+struct DrawnList {
+  std::vector<Seen> heads;
+  struct Row {
+    std::map<std::string, Seen> cells;
+  };
+  std::vector<Row> rows;
+  std::string Cell(const Row& row, const std::string& head) const {
+    const auto found = row.cells.find(head);
+    return found == row.cells.end() ? std::string() : found->second.text;
+  }
+  // The first row whose `head` cell shows `text`; null when none does.
+  const Row* RowWith(const std::string& head, const std::string& text) const {
+    for (const Row& row : rows)
+      if (Cell(row, head) == text) return &row;
+    return nullptr;
+  }
+  std::string Describe() const {
+    std::string out;
+    for (const Seen& h : heads) out += h.text + "|";
+    for (const Row& r : rows) {
+      out += "\n";
+      for (const Seen& h : heads) out += Cell(r, h.text) + "|";
+    }
+    return out;
+  }
+};
+
+// An amount as a list shows it ("102,010.00"); NaN for no number.
+inline double AmountOf(std::string text) {
+  text.erase(std::remove(text.begin(), text.end(), ','), text.end());
+  char* end = nullptr;
+  const double value = std::strtod(text.c_str(), &end);
+  return text.empty() || end == text.c_str() ? std::nan("") : value;
+}
+
+inline DrawnList ReadDrawnList(const std::string& answer, const std::string& prefix = "seen frame ") {
+  std::vector<Seen> runs = SeenItems(answer, prefix);
+  auto middle = [](const Seen& s) { return s.y + s.h / 2; };
+  std::stable_sort(runs.begin(), runs.end(), [&](const Seen& a, const Seen& b) { return middle(a) < middle(b); });
+  std::vector<std::vector<Seen>> lines;
+  for (const Seen& run : runs) {
+    if (lines.empty() || middle(run) - middle(lines.back().front()) > 5) lines.emplace_back();
+    lines.back().push_back(run);
+  }
+  auto codePoints = [](const std::string& text) {
+    return std::count_if(text.begin(), text.end(), [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; });
+  };
+  DrawnList list;
+  std::size_t at = 0;
+  for (; at < lines.size() && list.heads.empty(); ++at) {
+    std::vector<Seen> heads;
+    for (const Seen& run : lines[at])
+      if (codePoints(run.text) > 1) heads.push_back(run);
+    if (heads.size() >= 3) list.heads = std::move(heads);
+    std::sort(list.heads.begin(), list.heads.end(), [](const Seen& a, const Seen& b) { return a.x < b.x; });
+  }
+  if (list.heads.empty()) return list;
+  for (; at < lines.size(); ++at) {
+    DrawnList::Row row;
+    bool status = false;
+    for (const Seen& run : lines[at]) {
+      const int centre = run.x + run.w / 2;
+      if (centre < list.heads.front().x - 6) continue;
+      std::size_t column = 0;
+      while (column + 1 < list.heads.size() && centre >= list.heads[column + 1].x - 6) ++column;
+      const int right = column + 1 < list.heads.size() ? list.heads[column + 1].x : run.x + run.w;
+      if (run.x + run.w > right + 40) status = true;
+      row.cells[list.heads[column].text] = run;
+    }
+    if (!status && row.cells.size() > 1) list.rows.push_back(std::move(row));
+  }
+  return list;
+}
+
+// The page rows of a quote grid as the probe's "seen quotegrid" reads its
+// drawn texts: the rows numbered in its 序号 column (the plate tabs at its
+// foot are none).
+inline DrawnList QuoteGridRows(const std::string& answer) {
+  DrawnList list = ReadDrawnList(answer, "seen quotegrid ");
+  const std::string index = reinterpret_cast<const char*>(u8"序号");
+  std::erase_if(list.rows, [&](const DrawnList::Row& r) {
+    const std::string n = list.Cell(r, index);
+    return n.empty() || n.find_first_not_of("0123456789") != std::string::npos;
+  });
+  return list;
+}
+
+}  // namespace e2e
