@@ -3,8 +3,8 @@
 // K-line chart is held by the order cloud and listed in TradeViews'
 // condition-order view; 10001's long position line dragged above the last
 // price leaves a held take-profit that the cloud stop-loss window lists on
-// its take-profit tab; a buy line on the chart of the trader's own a2305 /
-// a2309 spread (the spread frame of page 3) is a spread line, refused while
+// its take-profit tab; a buy line on the chart of the trader's own a2309 /
+// a2305 spread (the spread frame of page 3) is a spread line, refused while
 // that chart has no spread price. The client runs the chain builds of
 // AutoOrder, TradeViews, QuoteBoard and QuoteFrames; ServiceHost the cloud
 // session to simfront.
@@ -204,7 +204,7 @@ TEST_F(LineOrderViewsChain, ADraggedPositionLinesStopIsListedOnTheTakeProfitTab)
   EXPECT_EQ(Ask("ao cloudstop press close", "ao cloudstop"), "ao cloudstop pressed close");
 }
 
-// The trader's own spread of a2305 and a2309 (buy A, sell B) on page 3's
+// The trader's own spread of a2309 and a2305 (buy A, sell B) on page 3's
 // spread frame, its K-line chart opened and armed by the line window's buy
 // button: a click in its price area is a spread line (the chart reports it
 // as one and the window finds the spread's definition). The chart has no
@@ -213,8 +213,9 @@ TEST_F(LineOrderViewsChain, ADraggedPositionLinesStopIsListedOnTheTakeProfitTab)
 // and sends nothing: the spread tab lists no new order.
 TEST_F(LineOrderViewsChain, ASpreadChartsLineWithoutASpreadPriceIsRefused) {
   ASSERT_TRUE(Ready()) << Recent() << inst.Logs();
-  const std::string key = "DCE|F|A|2305-DCE|F|A|2309";
-  ASSERT_EQ(Ask("qb spreadadd DCE|F|A|2305 DCE|F|A|2309 a2305-a2309 0", "qb spreadadd"), "qb spreadadd 0 " + key)
+  // The later month bought: a2305 less a2309 is the vendor's spread.
+  const std::string key = "DCE|F|A|2309-DCE|F|A|2305";
+  ASSERT_EQ(Ask("qb spreadadd DCE|F|A|2309 DCE|F|A|2305 a2309-a2305 0", "qb spreadadd"), "qb spreadadd 0 " + key)
       << Recent();
   const std::string stored = AskUntil("qb spreadconfigs", "qb spreadconfigs",
                                       [&](const std::string& l) { return l.find(key) != std::string::npos; });
@@ -229,9 +230,9 @@ TEST_F(LineOrderViewsChain, ASpreadChartsLineWithoutASpreadPriceIsRefused) {
   Ask("qf send 3 TOOLBAR_SENDER KLINE m5", "qf send");
   // The chart shows the spread's first leg's record (its prices the spread's).
   const std::string chart = AskUntil("qf of SpreadQuote 0 chart", "qf of", [&](const std::string& l) {
-    return l == "qf of DCE|F|A|2305 M5";
+    return l == "qf of DCE|F|A|2309 M5";
   });
-  ASSERT_EQ(chart, "qf of DCE|F|A|2305 M5") << Recent();
+  ASSERT_EQ(chart, "qf of DCE|F|A|2309 M5") << Recent();
 
   ASSERT_EQ(Ask("tv spreadtab", "tv spreadtab"), "tv spreadtab made") << Recent();
   const std::string before = Ask("tv spreadpage 0", "tv spreadpage");
