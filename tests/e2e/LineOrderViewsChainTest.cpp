@@ -3,9 +3,10 @@
 // K-line chart is held by the order cloud and listed in TradeViews'
 // condition-order view; 10001's long position line dragged above the last
 // price leaves a held take-profit that the cloud stop-loss window lists on
-// its take-profit tab; a buy line on the chart of the trader's own a2305 /
-// a2309 spread (the spread frame of page 3) is a spread line, refused while
-// that chart has no spread price. The client runs the chain builds of
+// its take-profit tab; a buy line on the chart of the trader's own a2309 /
+// a2305 spread (the spread frame of page 3) is a spread line, refused while
+// that chart has no spread price; one on the chart of the exchange's SP
+// a2305&a2309, as the data vendor lists it, is a held spread order. The client runs the chain builds of
 // AutoOrder, TradeViews, QuoteBoard and QuoteFrames; ServiceHost the cloud
 // session to simfront.
 #include <gtest/gtest.h>
@@ -204,7 +205,7 @@ TEST_F(LineOrderViewsChain, ADraggedPositionLinesStopIsListedOnTheTakeProfitTab)
   EXPECT_EQ(Ask("ao cloudstop press close", "ao cloudstop"), "ao cloudstop pressed close");
 }
 
-// The trader's own spread of a2305 and a2309 (buy A, sell B) on page 3's
+// The trader's own spread of a2309 and a2305 (buy A, sell B) on page 3's
 // spread frame, its K-line chart opened and armed by the line window's buy
 // button: a click in its price area is a spread line (the chart reports it
 // as one and the window finds the spread's definition). The chart has no
@@ -213,8 +214,9 @@ TEST_F(LineOrderViewsChain, ADraggedPositionLinesStopIsListedOnTheTakeProfitTab)
 // and sends nothing: the spread tab lists no new order.
 TEST_F(LineOrderViewsChain, ASpreadChartsLineWithoutASpreadPriceIsRefused) {
   ASSERT_TRUE(Ready()) << Recent() << inst.Logs();
-  const std::string key = "DCE|F|A|2305-DCE|F|A|2309";
-  ASSERT_EQ(Ask("qb spreadadd DCE|F|A|2305 DCE|F|A|2309 a2305-a2309 0", "qb spreadadd"), "qb spreadadd 0 " + key)
+  // The later month bought: a2305 less a2309 is the vendor's spread.
+  const std::string key = "DCE|F|A|2309-DCE|F|A|2305";
+  ASSERT_EQ(Ask("qb spreadadd DCE|F|A|2309 DCE|F|A|2305 a2309-a2305 0", "qb spreadadd"), "qb spreadadd 0 " + key)
       << Recent();
   const std::string stored = AskUntil("qb spreadconfigs", "qb spreadconfigs",
                                       [&](const std::string& l) { return l.find(key) != std::string::npos; });
@@ -229,9 +231,9 @@ TEST_F(LineOrderViewsChain, ASpreadChartsLineWithoutASpreadPriceIsRefused) {
   Ask("qf send 3 TOOLBAR_SENDER KLINE m5", "qf send");
   // The chart shows the spread's first leg's record (its prices the spread's).
   const std::string chart = AskUntil("qf of SpreadQuote 0 chart", "qf of", [&](const std::string& l) {
-    return l == "qf of DCE|F|A|2305 M5";
+    return l == "qf of DCE|F|A|2309 M5";
   });
-  ASSERT_EQ(chart, "qf of DCE|F|A|2305 M5") << Recent();
+  ASSERT_EQ(chart, "qf of DCE|F|A|2309 M5") << Recent();
 
   ASSERT_EQ(Ask("tv spreadtab", "tv spreadtab"), "tv spreadtab made") << Recent();
   const std::string before = Ask("tv spreadpage 0", "tv spreadpage");
@@ -247,6 +249,43 @@ TEST_F(LineOrderViewsChain, ASpreadChartsLineWithoutASpreadPriceIsRefused) {
   EXPECT_NE(line.find(" mode=-1 "), std::string::npos) << line << Recent();
   EXPECT_NE(line.find(" refused=276"), std::string::npos) << line;
   EXPECT_EQ(Ask("tv spreadpage 0", "tv spreadpage"), before) << inst.Logs();
+}
+
+// The exchange's SP a2305&a2309 as the data vendor lists it (a2305 bought,
+// a2309 sold), found by its code as a trader types it: page 1's frame
+// shows it (its grid on the self-selected plate) and its K-line chart,
+// armed by the line window's buy button, takes a click in its price area
+// as a spread line.
+// The chart has the spread's own quotes to price it, so the line becomes a
+// spread order of the line kind (mode 9), which the cloud holds and
+// TradeViews' spread tab lists with both legs.
+TEST_F(LineOrderViewsChain, ALineOnTheVendorSpreadsChartIsAHeldSpreadOrderInTheSpreadTab) {
+  ASSERT_TRUE(Ready()) << Recent() << inst.Logs();
+  const std::string key = "DCE|F|A|2305-DCE|F|A|2309";
+  ASSERT_EQ(Ask("page 1", "page"), "page 1");
+  AskUntil("qf state", "qf state", [](const std::string& l) { return l.find(" tabs= ") == std::string::npos; });
+  ASSERT_EQ(Ask("qf send 1 MacroKeys Search Type=Contract;Key=" + key + ";", "qf send"), "qf send");
+  // The panel follows it (the grid, when it shows, from its self-selected
+  // plate's new row).
+  const std::string row = AskUntil("qf row", "qf row", [&](const std::string& l) {
+    return l.find(" panel=" + key + " ") != std::string::npos;
+  });
+  ASSERT_NE(row.find(" panel=" + key + " "), std::string::npos) << row << Recent();
+  Ask("qf send 1 TOOLBAR_SENDER KLINE m5", "qf send");
+  const std::string chart = AskUntil("qf chart", "qf chart", [&](const std::string& l) { return l == "qf chart " + key + " M5"; });
+  ASSERT_EQ(chart, "qf chart " + key + " M5") << Recent();
+
+  ASSERT_EQ(Ask("tv spreadtab", "tv spreadtab"), "tv spreadtab made") << Recent();
+  ASSERT_EQ(Ask("tv spreadpage 0", "tv spreadpage"), "tv spreadpage count 0 total 0") << Recent();
+  ASSERT_TRUE(LineWindowShown()) << Recent();
+  EXPECT_EQ(Ask("ao line press buy", "ao line"), "ao line pressed buy");
+  EXPECT_EQ(Ask("qf chartclick 50 30", "qf chartclick"), "qf chartclick 1");
+  ASSERT_TRUE(AwaitSimfront("order cloud: spread order 1 of SharedServices, mode 9, held as ")) << Recent() << inst.Logs();
+  const std::string listed = AskUntil("tv spreadpage 0", "tv spreadpage", [](const std::string& l) {
+    return l.find(" 1:2:") != std::string::npos && l.find(":DCE|F|A|2305,DCE|F|A|2309") != std::string::npos;
+  });
+  EXPECT_EQ(listed.rfind("tv spreadpage count 1 ", 0), 0u) << listed;
+  EXPECT_NE(listed.find(":DCE|F|A|2305,DCE|F|A|2309"), std::string::npos) << listed << Recent();
 }
 
 }  // namespace

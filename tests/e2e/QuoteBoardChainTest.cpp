@@ -1490,15 +1490,15 @@ TEST_F(QuoteBoardChain, TheContractPickerListsSimfrontsExchangesCommoditiesAndSe
   }
   ASSERT_FALSE(srSeries.empty());
 
-  // The roots: simfront's futures and securities exchanges in the picker's
-  // fixed order, the fund-flow index exchange last.
+  // The roots: the vendor's spreads, simfront's futures and securities
+  // exchanges in the picker's fixed order, the fund-flow index exchange last.
   std::vector<std::string> roots;
   for (const PickerItem& item : items)
     if (item.level == 1) roots.push_back(item.key);
-  std::vector<std::string> expectedRoots;
+  std::vector<std::string> expectedRoots = {"SPD"};
   for (const char* exchange : {"ZCE", "SHFE", "DCE", "CFFEX", "INE", "GFEX", "SSE", "SZSE"})
     if (commoditiesOf.count(exchange)) expectedRoots.push_back(exchange);
-  ASSERT_EQ(expectedRoots.size(), 8u);
+  ASSERT_EQ(expectedRoots.size(), 9u);
   expectedRoots.push_back("TVFI");
   EXPECT_EQ(roots, expectedRoots) << line;
 
@@ -1522,6 +1522,8 @@ TEST_F(QuoteBoardChain, TheContractPickerListsSimfrontsExchangesCommoditiesAndSe
     for (const std::string& commodity : commodities)
       EXPECT_EQ(std::count(shown.begin(), shown.end(), commodity), 1) << commodity << "\n" << line;
   }
+  // The spreads' root holds the vendor's soybean calendar spread.
+  EXPECT_EQ(shownUnder["SPD"], std::vector<std::string>{"SPD|s|A"}) << line;
   // SR's option series, by month.
   std::vector<std::string> srKeys;
   for (const auto& [key, label] : srShown) srKeys.push_back(key);

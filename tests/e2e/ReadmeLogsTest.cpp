@@ -87,7 +87,7 @@ TEST_F(ReadmeLogs, TheLogsTheReadmeNamesShowThePluginsTheAccessTheQuoteLoginAndT
   // fund-flow index TVFI, the contracts, the end of the queries; the
   // history link's templates.
   EXPECT_EQ(Missing([&] { return ReadFile(FileEnding(root / "server/log/MarketFeed", ".Quote.log")); },
-                    {"OnLogonQ ErrorCode:0", "base data: 9 exchanges, ", "contracts: ", "OnQryComplete"}),
+                    {"OnLogonQ ErrorCode:0", "base data: 10 exchanges, ", "contracts: ", "OnQryComplete"}),
             "")
       << inst.Logs();
   EXPECT_EQ(Missing([&] { return ReadFile(FileEnding(root / "server/log/MarketFeed", ".HisQuote.log")); },

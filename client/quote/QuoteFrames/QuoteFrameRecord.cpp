@@ -37,6 +37,24 @@ std::string CommodityKey(const char* contractNo) {
   return key;
 }
 
+// The contract's commodity as ClientLink keeps it: an "SPD" spread's code
+// names its legs' commodity, not its own.
+std::string CommodityKeyOf(const korvane::TContractEntry* c) {
+  if (!c->Commodity) return CommodityKey(c->ContractNo);
+  const char* no = c->Commodity->Core.CommodityNo;
+  return std::string(no, strnlen(no, sizeof(c->Commodity->Core.CommodityNo)));
+}
+
+char CommodityTypeOf(const korvane::TContractEntry* c) {
+  return c->Commodity ? c->Commodity->Core.CommodityType : TypeLetter(c->ContractNo);
+}
+
+std::string ExchangeOf(const korvane::TContractEntry* c) {
+  if (!c->Commodity || !c->Commodity->Exchange) return std::string(c->ContractNo, strcspn(c->ContractNo, "|"));
+  const char* no = c->Commodity->Exchange->Info.ExchangeNo;
+  return std::string(no, strnlen(no, sizeof(c->Commodity->Exchange->Info.ExchangeNo)));
+}
+
 bool IsSpreadContract(const korvane::TContractEntry* c) {
   const char* bar = std::strchr(c->ContractNo, '|');
   return bar && (bar[1] == 'S' || bar[1] == 'M') && bar[2] != 0;
@@ -272,17 +290,17 @@ void QuoteFrame::ShowContract(const korvane::TContractEntry* contract, bool anno
     korvane::IClientLink* link = Context().clientLink;
     if (link) link->GetContractCodeInfo(contract->ContractNo, info);
     info[100] = 0;
-    std::string commodity = CommodityKey(contract->ContractNo);
+    const std::string commodity = CommodityKeyOf(contract);
     int group = 0;
     bool hit = false;
     const char* bar = std::strchr(info, '|');
     if (bar && bar != info) {
-      char type = TypeLetter(contract->ContractNo);
+      const char type = CommodityTypeOf(contract);
       std::string name = (type == 'm' || type == 's' || type == 'y') ? "TervanicSpread" : std::string(info, static_cast<std::size_t>(bar - info));
       if (name.size() > 20) name.resize(20);
       hit = g->FindPlate(&group, name.c_str(), commodity.c_str());
     }
-    std::string exchange(contract->ContractNo, strcspn(contract->ContractNo, "|"));
+    const std::string exchange = ExchangeOf(contract);
     if (!hit) hit = g->FindPlate(&group, exchange.c_str(), commodity.c_str());
     if (hit) {
       g->PlateCommand(group, exchange.c_str(), commodity.c_str());

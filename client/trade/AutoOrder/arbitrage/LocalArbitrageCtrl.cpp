@@ -675,7 +675,10 @@ void LocalArbitrageCtrl::MsgDraw(void* renderTarget) {
 
 void LocalArbitrageCtrl::MsgSize(float w, float h) {
   VCBaseCtrl::MsgSize(w, h);
-  for (int i = 0; i < 4; ++i) ui_.Legs[i].Row->SetSize(i % 2 == 0 ? w : w + 2, kLegRowHeight);
+  for (int i = 0; i < 4; ++i) {
+    ui_.Legs[i].Row->SetSize(i % 2 == 0 ? w : w + 2, kLegRowHeight);
+    ui_.Legs[i].FitAccountList(w);
+  }
 }
 
 LocalArbitrageTab* MakeLocalArbitrageTab() { return new LocalArbitrageCtrl(); }

@@ -1,5 +1,7 @@
 #include "SpreadLegRow.h"
 
+#include <algorithm>
+
 #include "ContractCodes.h"
 #include "D2dPainter.h"
 #include "ControlThemes.h"
@@ -65,44 +67,56 @@ void SpreadLegRow::Create(VLCtrl* parent, int leg, const TSpreadLegRowOwner& own
   Title->SetText(InitialLegTitle(leg).c_str());
   Title->SetAlign(8);
   Title->SetFont(ThemeTextFormats::GetBold14());
-  Basis = PlaceIn(Row, new CFComboBoxCtrl(2 * leg, owner.Lists), 20, 32, 80, 25);
-  Basis->SetListWidth(90);
+  // The inputs follow each other left to right, each as wide as its
+  // longest text needs (the price basis with its margin and arrow), never
+  // narrower than the Chinese layout gives them.
+  float basisWidth = 80;
+  for (unsigned t = 5; t <= 8; ++t) basisWidth = LegRowFit(GetLangText(t), basisWidth, 36);
+  Basis = PlaceIn(Row, new CFComboBoxCtrl(2 * leg, owner.Lists), 20, 32, basisWidth, 25);
+  Basis->SetListWidth(basisWidth + 10);
   for (unsigned t = 5; t <= 8; ++t) Basis->AddItem(GetLangText(t));
-  Plus = LegRowLabel(Row, L"+", 100, 15);
-  Offset = LegRowSpin(Row, 115, -99, 999);
-  Unit = LegRowLabel(Row, GetLangText(9), 167, 15);
-  Option = PlaceIn(Row, new CFCheckBoxCtrl(), 186, 32, 52, 25);
+  float x = 20 + basisWidth;
+  Plus = LegRowLabel(Row, L"+", x, 15);
+  Offset = LegRowSpin(Row, x += 15, -99, 999);
+  const float unitWidth = LegRowFit(GetLangText(9), 15, 2);
+  Unit = LegRowLabel(Row, GetLangText(9), x += 52, unitWidth);
+  Option = PlaceIn(Row, new CFCheckBoxCtrl(), x += unitWidth + 4, 32, 52, 25);
   Option->SetText(GetLangText(10));
   Option->SetTextOffset(3);
   Option->SetOnClick(owner.Callback, owner.OnBoxClick);
   Option->SetOnDBClick(owner.Callback, owner.OnBoxClick);
-  OptionNumber = PlaceIn(Row, new CFEditCtrl(owner.Edits), 240, 32, 50, 25);
+  OptionNumber = PlaceIn(Row, new CFEditCtrl(owner.Edits), x += 54, 32, 50, 25);
   if (params.OptionDigitsOnly) OptionNumber->SetInputMode(kEditDigits);
   OptionNumber->SetMaxLength(3);
   OptionNumber->SetTipText(GetLangText(11));
   OptionNumber->SetFont(L"SimSun", 15, DWRITE_FONT_WEIGHT(400));
   OptionNumber->SetOnMouseWheel(owner.Callback, owner.OnWheel);
-  Hint = PlaceIn(Row, new CFStaticCtrl(), 240, 9, 200, kLegTitleHeight);
+  Hint = PlaceIn(Row, new CFStaticCtrl(), x, 9, 200, kLegTitleHeight);
   Hint->SetAlign(8);
   Hint->SetFont(params.HintBold ? ThemeTextFormats::GetBold13() : ThemeTextFormats::GetText13());
   Hint->Hide();
-  RatioLabel = LegRowLabel(Row, GetLangText(12), 294, 42);
-  Ratio = LegRowSpin(Row, 338, 0, 999);
+  RatioLabel = LegRowLabel(Row, GetLangText(12), x += 54, 42);
+  Ratio = LegRowSpin(Row, x += 44, 0, 999);
   Ratio->SetEnabled(params.RatioEnabled);
   // The hedge button takes its longest text (at least 29 wide: two
   // characters and the button's margins), the account label its text;
   // the account list follows them.
   float hedgeWidth = 29;
   for (unsigned t : {1713u, 1714u, 1805u}) hedgeWidth = LegRowFit(GetLangText(t), hedgeWidth, 8);
-  Hedge = PlaceIn(Row, new CFButton(owner.Buttons), 394, 32, hedgeWidth, 25);
+  Hedge = PlaceIn(Row, new CFButton(owner.Buttons), x += 56, 32, hedgeWidth, 25);
   Hedge->SetText(GetLangText(1713));
   Hedge->SetFont(L"SimSun", 12, DWRITE_FONT_WEIGHT(400));
-  const float accountX = 394 + hedgeWidth + 4, accountWidth = LegRowFit(GetLangText(13), 40, 8);
+  const float accountX = x + hedgeWidth + 4, accountWidth = LegRowFit(GetLangText(13), 40, 8);
   AccountLabel = LegRowLabel(Row, GetLangText(13), accountX, accountWidth);
-  Account = PlaceIn(Row, new CFComboBoxCtrl(2 * leg + 1, owner.Lists), accountX + accountWidth + 2, 32, 118, 25);
+  AccountLeft = accountX + accountWidth + 2;
+  Account = PlaceIn(Row, new CFComboBoxCtrl(2 * leg + 1, owner.Lists), AccountLeft, 32, 118, 25);
   Account->SetListWidth(118);
   if (leg >= 2) Row->Hide();
   ResetInputs();
+}
+
+void SpreadLegRow::FitAccountList(float width) {
+  Account->SetSize(std::clamp(width - AccountLeft - 8, 90.f, 118.f), 25);
 }
 
 void SpreadLegRow::ResetInputs() {

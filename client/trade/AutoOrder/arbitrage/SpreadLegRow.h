@@ -51,6 +51,7 @@ struct SpreadLegRow {
   CFButton* Hedge = nullptr;
   CFStaticCtrl* AccountLabel = nullptr;
   CFComboBoxCtrl* Account = nullptr;
+  float AccountLeft = 0;  // the account list's x in the row
 
   // Builds the row of leg `leg` (0..3) as a child of `parent` at (0, 70·leg);
   // rows C and D start hidden.
@@ -58,6 +59,9 @@ struct SpreadLegRow {
   // Price basis entry 0, offset 0, option unticked, option number "0",
   // ratio 1.
   void ResetInputs();
+  // The account list keeps inside a row `width` wide (when its texts leave
+  // it less than its own width, down to 90).
+  void FitAccountList(float width);
   // The row and its controls in the colours of a bought or sold leg
   // (row background entry 52 or 53).
   void ApplyTheme(bool buy);

@@ -494,17 +494,15 @@ TEST_F(ArbitrageTab, EveryTextShowsWholeWithoutOverlapsInEachLanguage) {
     tab->OnBoxClick(tab->Ui().SecondBox, 0, 0, 0);
     vorntest::RunUntilIdle();
     Shot(form, "language-" + std::to_string(language));
-    // The price basis' first item and the ticks unit are texts the
-    // condition windows share, their English wording longer than the room
-    // the rows give them: left out of the English check.
-    auto cut = vorntest::CutTextsOfFullDraw(form);
-    if (language == 1033) {
-      const std::wstring shared[] = {T(5), T(9)};
-      std::erase_if(cut, [&](const auto& run) {
-        return std::find(std::begin(shared), std::end(shared), run.text) != std::end(shared);
-      });
-    }
+    const auto cut = vorntest::CutTextsOfFullDraw(form);
     EXPECT_TRUE(cut.empty()) << vorntest::DescribeCutTexts(cut);
+    // The rows widen their inputs to their texts: the account lists still
+    // end inside the tab.
+    for (int leg = 0; leg < 3; ++leg) {
+      float w = 0, h = 0;
+      tab->Ui().Legs[leg].Account->GetSize(w, h);
+      EXPECT_LE(tab->Ui().Legs[leg].AccountLeft + w, 680.f) << leg;
+    }
     const std::string overlaps = vorntest::OverlappingTextRuns(vorntest::TextRunsOfFullDraw(form));
     EXPECT_TRUE(overlaps.empty()) << overlaps;
   }
