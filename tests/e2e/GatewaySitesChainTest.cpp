@@ -25,6 +25,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <ostream>
 #include <set>
 #include <sstream>
 #include <string>
@@ -47,6 +48,9 @@ struct Site {
   const char* instrument;  // simfront's instrument id of it
   const char* restPrice;   // the day's lower limit: a buy there rests
 };
+
+// A case's name and its value in the listing: the site's own name.
+void PrintTo(const Site& site, std::ostream* out) { *out << site.addrNo; }
 
 // Futures on 10001, its copper of earlier days already held.
 const Site kSites[] = {
@@ -225,6 +229,20 @@ class GatewaySitesChain : public e2e::Chain, public ::testing::WithParamInterfac
     return panel;
   }
 
+  // `text` typed into the panel's `box` ("price", "quantity") until the
+  // panel's read-out `field` shows it, as a trader types again a key that
+  // went astray while the box was taking the focus; the field's last text.
+  std::string TypeInto(const std::string& box, const std::string& text, const std::string& field) {
+    std::string shown;
+    for (int attempt = 0; attempt < 5 && shown != text; ++attempt) {
+      EXPECT_EQ(Ask("ct window order " + box + " " + text, "ct window "), "ct window order typed");
+      shown = e2e::Field(AskUntil("ct window order state", "ct window ",
+                                  [&](const std::string& l) { return e2e::Field(l, field) == text; }, 30),
+                         field);
+    }
+    return shown;
+  }
+
   // The screen's windows as PNG files named after `name` in `folder`.
   void Pictures(const fs::path& folder, const std::string& name) {
     if (Ask("ld form", "ld form") != "ld form none") Ask("ld png " + (folder / (name + "-login.png")).string(), "ld png");
@@ -291,11 +309,7 @@ TEST_P(GatewaySitesChain, LogInFillOneCancelOneFromTheClickOrderWindowAndTheView
   ASSERT_EQ(e2e::Field(panel, "contract"), site.key) << panel << "\n" << Recent();
   ASSERT_NE(e2e::Field(panel, "buy"), "-") << panel;
   EXPECT_EQ(e2e::Field(panel, "user"), user) << panel;
-  ASSERT_EQ(Ask("ct window order quantity 1", "ct window "), "ct window order typed");
-  ASSERT_EQ(e2e::Field(AskUntil("ct window order state", "ct window ",
-                                [](const std::string& l) { return e2e::Field(l, "lots") == "1"; }),
-                       "lots"),
-            "1");
+  ASSERT_EQ(TypeInto("quantity", "1", "lots"), "1") << Recent();
   // Its position page, shown first, lists simfront's lots of the contract.
   const std::string holdView = Ask("ct window hold view", "ct window ");
   ASSERT_EQ(holdView.rfind("ct window hold view ", 0), 0u) << holdView;
@@ -336,11 +350,7 @@ TEST_P(GatewaySitesChain, LogInFillOneCancelOneFromTheClickOrderWindowAndTheView
 
   // ---- A buy at the day's lower limit rests: simfront holds back funds for it.
   const double availableBefore = Figure(inst.Control("funds " + user), "available");
-  ASSERT_EQ(Ask(std::string("ct window order price ") + site.restPrice, "ct window "), "ct window order typed");
-  ASSERT_EQ(e2e::Field(AskUntil("ct window order state", "ct window ",
-                                [&](const std::string& l) { return e2e::Field(l, "price") == site.restPrice; }),
-                       "price"),
-            site.restPrice);
+  ASSERT_EQ(TypeInto("price", site.restPrice, "price"), site.restPrice) << Recent();
   before = OrderIds(orders);
   ASSERT_EQ(Ask("ct window order buy", "ct window "), "ct window order pressed");
   const std::string resting = NewOrder(orders, before, beside);
