@@ -378,7 +378,15 @@ TEST_P(GatewaySitesChain, LogInFillOneCancelOneFromTheClickOrderWindowAndTheView
     spot = now;
   }
   ASSERT_EQ(spot.rfind("tv spot ", 0), 0u) << spot << "\n" << Ask("tv orderrows " + orders, "tv ");
-  ASSERT_EQ(Ask("windblclick " + spot.substr(8), "windblclick"), "windblclick sent");
+  // The double click goes to the window that has the keyboard: a click on
+  // the list's tab first, as a trader clicks into a window another one took
+  // the keyboard from.
+  std::string clicked;
+  for (int attempt = 0; attempt < 5 && clicked != "windblclick sent"; ++attempt) {
+    ASSERT_EQ(Ask("ct window list tab 1", "ct window "), "ct window list clicked");
+    clicked = Ask("windblclick " + spot.substr(8), "windblclick");
+  }
+  ASSERT_EQ(clicked, "windblclick sent") << Recent();
   EXPECT_GT(RowInState(orders, resting, cancelledText, beside), 0)
       << "cancelled: " << Ask("tv orderrows " + orders, "tv ") << "\n" << Recent();
   double availableAfter = availableResting;
