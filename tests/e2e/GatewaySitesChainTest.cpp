@@ -122,6 +122,35 @@ class GatewaySitesChain : public e2e::Chain, public ::testing::WithParamInterfac
     }
   }
 
+  // The password typed into the login window's password box and the login
+  // button pressed (the box at (159, 236) of the window, 338 x 34; the
+  // button at (159, 334), 336 x 31), again when no login starts (the window
+  // found the password box empty: the keys came before the box had the
+  // focus): the main window's read-out once it shows (a minute at most for
+  // the login's start-up queries under the sanitizers).
+  std::string LogInFromTheWindow(const std::string& user) {
+    std::string main;
+    for (int attempt = 0; attempt < 3; ++attempt) {
+      const std::size_t from = inst.Seen().size();
+      EXPECT_EQ(Ask("ld click 259 253", "ld click"), "ld click sent");
+      EXPECT_EQ(Ask("ld text sim123456", "ld text"), "ld text sent");
+      EXPECT_EQ(Ask("ld click 327 349", "ld click"), "ld click sent");
+      // No login started after 10 s with the window still there: the
+      // window refused it (while a login runs its button is disabled, so a
+      // second press changes nothing).
+      int looks = 0;
+      bool unsent = false;
+      main = AskUntil("mainstate", "mainstate", [&](const std::string& l) {
+        if (l.rfind("mainstate shown 1", 0) == 0) return true;
+        unsent = ++looks >= 100 && Lines("lk loginstate " + user + " ", from).empty() &&
+                 Ask("ld form", "ld form") != "ld form none";
+        return unsent;
+      }, 600);
+      if (!unsent) break;
+    }
+    return main;
+  }
+
   // A real click on the tab of page `page`; the main window's read-out once it shows that page.
   std::string ClickPage(int page) {
     std::string tab;
@@ -289,7 +318,7 @@ TEST_P(GatewaySitesChain, LogInFillOneCancelOneFromTheClickOrderWindowAndTheView
   ASSERT_TRUE(IsSingleTradeLogin(window)) << window << "\n" << Recent();
   EXPECT_NE(e2e::Field(window, "boxes").find(site.shownText), std::string::npos) << window;
   EXPECT_EQ(Split(e2e::Field(window, "edits"), '|')[0], user) << window;
-  ASSERT_NO_FATAL_FAILURE(LogInThroughTheWindow());
+  ASSERT_EQ(LogInFromTheWindow(user), "mainstate shown 1 page 1") << Recent() << inst.Logs();
   ASSERT_TRUE(ReadyAfter(user, since)) << Recent() << inst.Logs();
 
   // ---- Page 2's fills tab and funds view.
