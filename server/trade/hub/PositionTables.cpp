@@ -570,6 +570,18 @@ void AddProfits(TPosition& level, const TPosition& p, const TPosition* o) {
 
 }  // namespace
 
+// The margin change of one of a total's details (`shown` is the total's
+// margin before it). The broker's figure already covers the lots it was
+// taken with: a detail priced again after it (its margin rate came later)
+// leaves the figure as it stands; a detail that opens or closes lots moves
+// it until the broker's next answer.
+void TradeData::TakeTotalMargin(const std::string& key, TPosition& total, double shown, double change, bool lotsMoved) {
+  auto [summed, fresh] = summedTotalMargins_.try_emplace(key, shown);
+  const bool brokers = !fresh && std::fabs(shown - summed->second) > 1e-6;
+  summed->second += change;
+  if (brokers && !lotsMoved) total.Deposit = shown;
+}
+
 // Sub position (total == false) or total of a changed detail; null when it
 // is missing and the change would not create it.
 TPosition* TradeData::UpdateLevel(const TPosition& p, const TPosition* o, bool total) {
@@ -595,7 +607,10 @@ TPosition* TradeData::UpdateLevel(const TPosition& p, const TPosition* o, bool t
     level->PositionQty += delta;
     level->PrePositionQty += preDelta;
     std::memcpy(level->OpenDate, p.OpenDate, sizeof level->OpenDate);
+    const double shown = level->Deposit;
     AddProfits(*level, p, o);
+    if (total)
+      TakeTotalMargin(key, *level, shown, p.Deposit - (o != nullptr ? o->Deposit : 0.0), delta != 0 || preDelta != 0);
   } else if (delta < 1) {
     if (total) {
       LogError("position total key error: inc_qty: %d", delta);
@@ -611,6 +626,7 @@ TPosition* TradeData::UpdateLevel(const TPosition& p, const TPosition* o, bool t
   } else {
     auto copy = std::make_unique<TPosition>(p);
     copy->PositionType = total ? 'T' : 'S';
+    if (total) summedTotalMargins_.insert_or_assign(key, copy->Deposit);
     level = copy.get();
     table.emplace(key, std::move(copy));
   }
@@ -942,7 +958,9 @@ bool TradeData::ApplyPositionPrice(Output& out) {
         const double eq = l.PositionQty;
         if (eq > 0)
           l.PreSettlePrice = ((detail->PreSettlePrice - before.PreSettlePrice) * detail->PositionQty + l.PreSettlePrice * eq) / eq;
+        const double shown = l.Deposit;
         AddProfits(l, *detail, &before);
+        if (total) TakeTotalMargin(level->first, l, shown, detail->Deposit - before.Deposit, false);
       }
     }
   }

@@ -299,6 +299,7 @@ class TradeData final : public ITradeData, public RawTradeSpi {
   bool UnderlyingQuote(const TPosition& p, TLegKey* underlying, double* last, double* preSettle);
   void ApplyOptionPrice(TPosition& detail, const TPositionPrice& r, double open, double calc);
   TPosition* UpdateLevel(const TPosition& p, const TPosition* o, bool total);
+  void TakeTotalMargin(const std::string& key, TPosition& total, double shown, double change, bool lotsMoved);
   void Closable(TPosition& total);
   const TWorkingQty* WorkingOf(std::string_view user, std::string_view sign, const TLegKey& contract, char hedge) const;
   // Step 6 of the order follow-up: the working quantities of the order's
@@ -408,6 +409,10 @@ class TradeData final : public ITradeData, public RawTradeSpi {
   std::map<std::string, std::unique_ptr<TMatch>> matchTotals_;
   std::map<std::string, std::unique_ptr<TPosition>> subPositions_;
   std::map<std::string, std::unique_ptr<TPosition>> positionTotals_;
+  // The margin of each total as summed from its details. A total whose
+  // Deposit differs from it carries the broker's figure, which its adapter
+  // writes in place from the broker's position answer.
+  std::map<std::string, double> summedTotalMargins_;
   std::map<std::string, std::unique_ptr<TWorkingQty>> workingQty_;
   // The working quantity last counted into workingQty_ per order leg
   // (OrderId * 2 + leg); an entry leaves when the leg stops working.

@@ -518,6 +518,66 @@ TEST_F(PositionTest, ThreePositionsOfAContractGetOnePassPerPriceQuoteAndOnlyTheT
   EXPECT_EQ(passes, 1);
 }
 
+// A total shows the broker's margin whatever order today's lot, its margin
+// rate and the broker's position answer (written into the total in place, as
+// the Ctp adapter does) come in: two earlier lots at 68,000 and today's lot,
+// 34,005 at a rate of 0.1, make 102,005. The lot's closing still moves the
+// total until the next answer.
+//
+// Steps after the lot opens unpriced: A the broker's answer, R the rate,
+// P the hub's pricing of the lot (none while its rate is unknown), G the
+// adapter's own pricing of it.
+class MarginOrderTest : public PositionTest, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(MarginOrderTest, ATotalKeepsTheBrokersMarginWhateverOrderTheRateThePricingAndTheAnswerComeIn) {
+  const std::string order = GetParam();
+  Start();
+  const TLegKey cu = Leg("SHFE", 'F', "cu", "2309");
+  const TContractSignKey key = Key(cu);
+  TPosition earlier = Detail("E1", 'B', 2, 68000, cu);
+  earlier.PrePositionQty = 2;
+  earlier.Deposit = 68000;
+  Send(31, earlier);
+  TPosition lot = Detail("T1", 'B', 1, 68010, cu);
+  Send(31, lot);
+  Flush();
+  for (const char step : order) {
+    if (step == 'A') {
+      Data()->LockData();
+      Data()->FindPositionTotal("u1", &key, 'B', 'T')->Deposit = 102005;
+      Data()->UnlockData();
+    } else if (step == 'R') {
+      TCalcParam param{};
+      Put(param.Sign, sign);
+      param.Contract = cu;
+      Put(param.UserNo, "u1");
+      param.SpecLongMarginRate = 0.1;
+      Send(59, param);
+    } else if (step == 'P') {
+      TPositionPrice r{};
+      r.Kind = 1;
+      Put(r.Sign, sign);
+      Put(r.PositionNo, "T1");
+      r.CalcPrice = 68020;
+      Send(38, r);
+    } else {
+      TPosition priced = lot;
+      priced.Deposit = priced.Deposit2 = 34005;
+      Send(31, priced);
+    }
+    Flush();
+  }
+  EXPECT_DOUBLE_EQ(Data()->FindPositionTotal("u1", &key, 'B', 'T')->Deposit, 102005);
+  if (order.find('P') != std::string::npos) EXPECT_DOUBLE_EQ(Data()->FindPosition("T1", sign.c_str())->Deposit, 34005);
+  TPosition closed = lot;
+  closed.PositionQty = 0;
+  Send(31, closed);
+  Flush();
+  EXPECT_DOUBLE_EQ(Data()->FindPositionTotal("u1", &key, 'B', 'T')->Deposit, 68000);
+}
+
+INSTANTIATE_TEST_SUITE_P(Orders, MarginOrderTest, ::testing::Values("APRP", "ARP", "RAP", "RPA", "AG", "GA"));
+
 // Option details: sensitivities from the option's snapshot and intrinsic
 // values from the underlying's when merged; at a price update the market
 // value, a writer's margin by its exchange's rule, the value term.

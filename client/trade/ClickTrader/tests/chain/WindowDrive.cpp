@@ -66,6 +66,10 @@
 //   "list tab <0-5>": a click on that tab of the display list's strip, as
 //     the pointer gives it: "list clicked" ("list none" without the strip).
 //   "list shown": the tab the strip shows selected: "list shown <tab>".
+//   "list dblclick <x> <y>": a left double click at that point (DIPs of the
+//     window's form, as a trade view's "orderspot" gives it), queued as the
+//     desktop delivers a pointer's two presses whichever window has the
+//     keyboard: "list clicked" ("list none" without the window).
 //   "settings": the settings group's node texts (UTF-8) joined by '|':
 //     "settings <texts>" ("settings none" without the window).
 //   "settings click <text>": a click on the node of that text (the rest of
@@ -400,6 +404,15 @@ std::string List(std::istringstream& in) {
   in >> what >> tab;
   TListTabs* tabs = client != nullptr && client->List() != nullptr ? client->List()->Tabs() : nullptr;
   if (what == "shown") return tabs != nullptr ? "list shown " + std::to_string(tabs->selected) : "list none";
+  if (what == "dblclick") {
+    const int x = tab;  // (read where a tab's number stands)
+    int y = -1;
+    in >> y;
+    VLForm* form = tabs != nullptr ? tabs->GetOwnerForm() : nullptr;
+    if (form == nullptr || !form->IsShow() || x < 0 || y < 0) return "list none";
+    korvane_test::DoubleClickOnForm(form, float(x), float(y));
+    return "list clicked";
+  }
   if (what == "tab") {
     float w = 0, h = 0;
     if (tabs == nullptr || tab < 0 || tab >= TListTabs::kCount || !tabs->IsVisible()) return "list none";
