@@ -13,14 +13,19 @@
 // TradeViews (TradeViewsProbe.cpp) and "ao ..." commands through the chain
 // tests' AutoOrder (AutoOrderProbe.cpp).
 #include <fcntl.h>
+#include <poll.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <cerrno>
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <string>
 #include <mutex>
+#include <thread>
 #include <vector>
 
 #include <korvane/MainShellApi.h>
@@ -78,10 +83,121 @@ std::string SwapTag(std::string tag) {
   return tag;
 }
 
+// The lines go out without holding up the thread that says them: a line
+// the FIFO takes at once is written there, the rest waits in a queue that a
+// writer thread of its own passes on as the test reads. ClientLink's, the
+// quote source's and the strategies' callbacks say lines, and a test that
+// watches something else for a while (a strategy's trace file) must not
+// stop them while the FIFO is full. The queue holds up its sayers only past
+// its bound, so that a test that never reads cannot exhaust the memory.
+class LineOut {
+ public:
+  static constexpr std::size_t kQueueBound = std::size_t{64} << 20;
+  static constexpr int kGiveUpMs = 10000;
+
+  void Start(int fd) {
+    fd_ = fd;
+    ::fcntl(fd_, F_SETFL, ::fcntl(fd_, F_GETFL) | O_NONBLOCK);
+    thread_ = new std::thread([this] { Run(); });
+  }
+  // Passes on what is queued (given up once the FIFO took nothing for
+  // 10 s), then says lines directly again.
+  void Stop() {
+    if (thread_ == nullptr || joined_) return;
+    {
+      std::lock_guard<std::mutex> lock(lock_);
+      stop_ = true;
+    }
+    stopping_ = true;
+    wake_.notify_all();
+    room_.notify_all();
+    thread_->join();
+    joined_ = true;
+  }
+  void Say(const std::string& line) {
+    std::unique_lock<std::mutex> lock(lock_);
+    std::size_t done = 0;
+    if (queued_.empty() && !writing_) {
+      const ssize_t n = ::write(fd_, line.data(), line.size());
+      if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK) {
+        std::perror("probe write");
+        return;
+      }
+      done = n > 0 ? std::size_t(n) : 0;
+      if (done == line.size()) return;
+    }
+    if (thread_ == nullptr || ended_) {
+      // No writer (any more): the caller waits, as long as the test reads.
+      WriteAll(line.data() + done, line.size() - done, true);
+      return;
+    }
+    room_.wait(lock, [&] { return queued_.size() < kQueueBound || stop_; });
+    queued_.append(line, done, std::string::npos);
+    wake_.notify_one();
+  }
+
+ private:
+  void Run() {
+    std::unique_lock<std::mutex> lock(lock_);
+    for (;;) {
+      wake_.wait(lock, [&] { return stop_ || !queued_.empty(); });
+      if (queued_.empty()) break;
+      std::string chunk;
+      chunk.swap(queued_);
+      writing_ = true;
+      room_.notify_all();
+      lock.unlock();
+      const bool ok = WriteAll(chunk.data(), chunk.size(), false);
+      lock.lock();
+      writing_ = false;
+      if (!ok) break;
+    }
+    queued_.clear();
+    ended_ = true;
+    room_.notify_all();
+  }
+  // Waits for the FIFO's room while the test reads; once the probe stops
+  // (or when a sayer writes itself), gives up after 10 s in which the FIFO
+  // took nothing.
+  bool WriteAll(const char* data, std::size_t size, bool bounded) {
+    int idleMs = 0;
+    while (size > 0) {
+      const ssize_t n = ::write(fd_, data, size);
+      if (n > 0) {
+        data += n;
+        size -= std::size_t(n);
+        idleMs = 0;
+        continue;
+      }
+      if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR) {
+        std::perror("probe write");
+        return false;
+      }
+      pollfd p{fd_, POLLOUT, 0};
+      if (::poll(&p, 1, 100) == 0 && (bounded || stopping_) && (idleMs += 100) >= kGiveUpMs)
+        return false;
+    }
+    return true;
+  }
+
+  int fd_ = -1;
+  // Never destroyed: the process may end without OnPluginFree, and a
+  // joinable thread's destructor would end it abnormally.
+  std::thread* thread_ = nullptr;
+  bool joined_ = false;  // UI thread only
+  std::mutex lock_;
+  std::condition_variable wake_, room_;
+  std::string queued_;       // under lock_, as the three flags
+  bool writing_ = false;
+  bool stop_ = false;
+  bool ended_ = false;
+  std::atomic<bool> stopping_{false};
+};
+LineOut* g_lineOut = nullptr;
+
 void Say(const std::string& line) {
-  if (g_out < 0) return;
-  const std::string l = CurrentTag() + line + "\n";
-  if (::write(g_out, l.data(), l.size()) < 0) std::perror("probe write");
+  if (g_out < 0 || g_lineOut == nullptr) return;
+  g_lineOut->Say(CurrentTag() + line + "\n");
 }
 
 // The command runs again at the next tick, under its own tag.
@@ -1024,6 +1140,10 @@ KORVANE_EXPORT int OnPluginInit(TModuleLoaderApi* loader) {
   const std::string root = platform::ExecutableFolder();
   g_in = ::open((root + "/probe.in").c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
   g_out = ::open((root + "/probe.out").c_str(), O_RDWR | O_CLOEXEC);
+  if (g_out >= 0) {
+    g_lineOut = new LineOut();
+    g_lineOut->Start(g_out);
+  }
   g_shell = static_cast<IMainShellApi*>(loader->CreatePluginApi(L"MainShell", L"9.5.1.1"));
   if (g_shell == nullptr) {
     Say("no MainShell");
@@ -1076,5 +1196,6 @@ KORVANE_EXPORT int OnPluginFree() {
   ClickTraderProbeDetach();
   QuantLinkProbeDetach();
   LinkProbeDetach();
+  if (g_lineOut != nullptr) g_lineOut->Stop();
   return 0;
 }
