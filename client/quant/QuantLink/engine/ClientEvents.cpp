@@ -7,6 +7,7 @@
 // it calls units, so no unit ends while it is being called. A unit's sends
 // wait at most 200 ms for room (CStrategyUnit::SendFrame).
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
 
 #include "DebugPrint.h"
@@ -49,15 +50,51 @@ CStrategyUnit* CQuantEngine::FindUnitByRequest(std::uint32_t request) {
   return nullptr;
 }
 
-std::uint32_t CQuantEngine::FindPendingAnswer(std::uint32_t orderId) {
+// ---- Insert answers that beat their unit's request entry ----
+//
+// ClientLink may answer an insert on its reader thread before InsertOrder
+// has returned the request number to the unit, so before any unit holds
+// it. Such an answer is kept for the unit's next record of that order.
+// Every other order's answer (the trader's own orders, another plug-in's)
+// also arrives with a number no unit holds, so an answer is kept only
+// while some unit's insert is under way, and a kept answer is dropped once
+// every insert that was under way when it arrived has entered its number
+// and still no unit holds it: it can never be claimed. The table thus holds
+// only answers of inserts racing their entry and answers a live unit will
+// claim, whatever number of orders the trader places.
+
+std::uint64_t CQuantEngine::BeginInsert() {
   std::lock_guard<std::mutex> lock(pendingLock_);
-  auto found = pendingAnswers_.find(orderId);
-  return found == pendingAnswers_.end() ? 0 : found->second;
+  insertsUnderWay_.insert(++lastInsertTicket_);
+  return lastInsertTicket_;
 }
 
-void CQuantEngine::ErasePendingAnswer(std::uint32_t orderId) {
+void CQuantEngine::EndInsert(std::uint64_t ticket) {
   std::lock_guard<std::mutex> lock(pendingLock_);
-  pendingAnswers_.erase(orderId);
+  insertsUnderWay_.erase(ticket);
+}
+
+std::uint32_t CQuantEngine::TakePendingAnswer(std::uint32_t orderId, CStrategyUnit& unit) {
+  std::lock_guard<std::mutex> lock(pendingLock_);
+  auto found = pendingAnswers_.find(orderId);
+  if (found == pendingAnswers_.end() || !unit.HoldsRequest(found->second.request)) return 0;
+  const std::uint32_t request = found->second.request;
+  pendingAnswers_.erase(found);
+  return request;
+}
+
+void CQuantEngine::PrunePendingLocked() {
+  const std::uint64_t oldestUnderWay = insertsUnderWay_.empty() ? UINT64_MAX : *insertsUnderWay_.begin();
+  for (auto it = pendingAnswers_.begin(); it != pendingAnswers_.end();) {
+    const bool mayYetBeEntered = it->second.lastTicket >= oldestUnderWay;
+    const bool claimable = mayYetBeEntered || FindUnitByRequest(it->second.request) != nullptr;
+    it = claimable ? std::next(it) : pendingAnswers_.erase(it);
+  }
+}
+
+std::size_t CQuantEngine::PendingAnswerCount() {
+  std::lock_guard<std::mutex> lock(pendingLock_);
+  return pendingAnswers_.size();
 }
 
 // ---- IClientEventSpi ----
@@ -105,13 +142,22 @@ void CQuantEngine::OnOrderInsert(std::uint32_t orderId, std::uint32_t request, s
                                    request, static_cast<int>(error))));
   if (request == 0) return;
   std::lock_guard<std::recursive_mutex> lock(tableLock_);
-  if (CStrategyUnit* unit = FindUnitByRequest(request)) {
-    unit->OnOrderInsert(orderId, request, error);
-    return;
+  CStrategyUnit* unit = nullptr;
+  {
+    // Looked up under the pending lock: a unit cannot end its insert between
+    // the look-up and the decision to keep the answer.
+    std::lock_guard<std::mutex> pending(pendingLock_);
+    unit = FindUnitByRequest(request);
+    if (unit == nullptr) {
+      PrunePendingLocked();
+      // Under way: the answer may have beaten its unit's entry, and that
+      // unit's next record of the order claims it. Otherwise the order is
+      // none of a strategy's.
+      if (!insertsUnderWay_.empty()) pendingAnswers_.emplace(orderId, PendingAnswer{request, lastInsertTicket_});
+      return;
+    }
   }
-  // The answer beat its unit's MapRequest: the next order record claims it.
-  std::lock_guard<std::mutex> pending(pendingLock_);
-  pendingAnswers_.emplace(orderId, request);
+  unit->OnOrderInsert(orderId, request, error);
 }
 
 void CQuantEngine::OnMatch(const void* records, std::uint16_t count, std::uint32_t request, bool last) {

@@ -7,7 +7,8 @@
 // Locks, in the order they may be taken: the strategy-table lock before a
 // unit's own locks and before the kept-log lock; the status lock before the
 // callback lock; the position lock before the subscription lock and before
-// the callback lock.
+// the callback lock. The pending-answer lock comes after the strategy-table
+// lock and a unit's insert lock, and before a unit's request lock.
 #pragma once
 #include <atomic>
 #include <cstdint>
@@ -114,9 +115,15 @@ class CQuantEngine final : public IQuantApi,
   void OnHisQuote(const char* key, const void* bars, std::uint16_t count, std::uint32_t request,
                   bool last) override;
 
-  // Insert answers no unit claimed yet: order id -> ClientLink request number.
-  std::uint32_t FindPendingAnswer(std::uint32_t orderId);
-  void ErasePendingAnswer(std::uint32_t orderId);
+  // ---- Insert answers that beat their unit's request entry ----
+  // A unit brackets its IClientLink::InsertOrder call and the entry of the
+  // request number it got with BeginInsert and EndInsert(ticket): only an
+  // answer arriving inside such a bracket can belong to a strategy.
+  std::uint64_t BeginInsert();
+  void EndInsert(std::uint64_t ticket);
+  // Takes out the kept answer of the order id when `unit` holds its request
+  // number, and gives that number (0: no kept answer of the unit's).
+  std::uint32_t TakePendingAnswer(std::uint32_t orderId, CStrategyUnit& unit);
 
   // ---- What the units use ----
   IClientLink* Link() const { return link_; }
@@ -176,12 +183,17 @@ class CQuantEngine final : public IQuantApi,
   // is split for (0: the machine's).
   bool FillWorkerQueue(std::uint32_t id);
   void SetWorkerThreads(std::uint32_t n);
+  // How many insert answers are kept for a unit to claim.
+  std::size_t PendingAnswerCount();
 
  private:
   CStrategyUnit* FindUnit(std::uint32_t id);  // with the table lock held
   // With the table lock held: the unit whose request table holds the number.
   CStrategyUnit* FindUnitByRequest(std::uint32_t request);
   std::vector<CStrategyUnit*> UnitsLocked();
+  // With the table and pending locks held: drops the kept answers no unit
+  // can claim any more.
+  void PrunePendingLocked();
   std::uint32_t NextId();                     // with the table lock held
   void NotYetBuilt(int slot, const char* name);
   void ReapThreads();
@@ -209,8 +221,18 @@ class CQuantEngine final : public IQuantApi,
 
   std::atomic<std::uint8_t> lastQuoteStep_{0};
 
+  // Insert answers whose request number no unit held when they arrived,
+  // while some unit's insert was under way: order id -> the request number
+  // and the last insert ticket given out then. The inserts under way are
+  // their tickets; a ticket ends once its request number is entered.
+  struct PendingAnswer {
+    std::uint32_t request = 0;
+    std::uint64_t lastTicket = 0;
+  };
   std::mutex pendingLock_;
-  std::map<std::uint32_t, std::uint32_t> pendingAnswers_;
+  std::uint64_t lastInsertTicket_ = 0;
+  std::set<std::uint64_t> insertsUnderWay_;
+  std::map<std::uint32_t, PendingAnswer> pendingAnswers_;
 
   std::mutex keptLock_;
   std::map<std::uint32_t, std::deque<QuantLogRecord>> keptLogs_;

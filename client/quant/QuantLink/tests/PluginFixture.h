@@ -124,10 +124,11 @@ class QuantLinkPlugin : public ::testing::Test {
     ASSERT_NE(handle, nullptr) << ::dlerror();
     auto setFolder = reinterpret_cast<void (*)(const char*)>(::dlsym(handle, "QuantLinkTestSetHostFolder"));
     fillQueue = reinterpret_cast<bool (*)(std::uint32_t)>(::dlsym(handle, "QuantLinkTestFillQueue"));
+    pendingAnswers = reinterpret_cast<std::size_t (*)()>(::dlsym(handle, "QuantLinkTestPendingAnswers"));
     init = reinterpret_cast<OnPluginInitFn>(::dlsym(handle, "OnPluginInit"));
     create = reinterpret_cast<CreatePluginApiFn>(::dlsym(handle, "CreatePluginApi"));
     freeAll = reinterpret_cast<OnPluginFreeFn>(::dlsym(handle, "OnPluginFree"));
-    ASSERT_TRUE(setFolder && fillQueue && init && create && freeAll);
+    ASSERT_TRUE(setFolder && fillQueue && pendingAnswers && init && create && freeAll);
     setFolder(root.c_str());
     // The configurations' contract is known to ClientLink.
     link.AddContract("ZCE|F|SR|2409", 'F');
@@ -213,6 +214,7 @@ class QuantLinkPlugin : public ::testing::Test {
   CreatePluginApiFn create = nullptr;
   OnPluginFreeFn freeAll = nullptr;
   bool (*fillQueue)(std::uint32_t) = nullptr;
+  std::size_t (*pendingAnswers)() = nullptr;
   fakes::FakeClientLink link;
   DataLink data{link.Api()};
   TestLangPack lang;

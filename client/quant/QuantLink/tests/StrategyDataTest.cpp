@@ -173,6 +173,20 @@ class QuantLinkData : public QuantLinkPlugin {
     o.OrderState = '4';
     return o;
   }
+  // StrategyHost's buy of one lot of kX for U1 at 5010.
+  static korvane::QuantOrderReq BuyRequest() {
+    korvane::QuantOrderReq q{};
+    std::strcpy(q.UserNo, "U1");
+    std::strcpy(q.Cont, kX);
+    q.OrderType = '2';
+    q.Direct = 'B';
+    q.Offset = 'O';
+    q.Hedge = 'T';
+    q.OrderPrice = 5010;
+    q.OrderQty = 1;
+    std::strcpy(q.Remark, "1-1");
+    return q;
+  }
   std::string Send(unsigned id, unsigned request, unsigned size, unsigned count, unsigned chain, const void* body,
                    std::size_t n) {
     return "send=" + std::to_string(id) + " " + std::to_string(request) + " " + std::to_string(size) + " " +
@@ -605,17 +619,8 @@ TEST_F(QuantLinkData, AnInsertAnswerBeforeItsRequestIsKnownWaitsForTheOrderRecor
   data.OnInsert([&](std::uint32_t request) {
     data.Push([&, request] { data.Trade()->OnOrderInsert(77, request, 0); });
   });
-  korvane::QuantOrderReq q{};
-  std::strcpy(q.UserNo, "U1");
+  korvane::QuantOrderReq q = BuyRequest();
   std::strcpy(q.Sign, "host-sign");
-  std::strcpy(q.Cont, kX);
-  q.OrderType = '2';
-  q.Direct = 'B';
-  q.Offset = 'O';
-  q.Hedge = 'T';
-  q.OrderPrice = 5010;
-  q.OrderQty = 1;
-  std::strcpy(q.Remark, "1-1");
   Start(Logged(), "o.py", Send(msg::OrderRequest, 41, sizeof q, 1, 0, &q, sizeof q));
   ASSERT_TRUE(WaitUntil([&] { return !data.CallsOf("InsertOrder").empty(); }));
   const std::string sent = FromHex(data.CallsOf("InsertOrder")[0].args);
@@ -664,16 +669,7 @@ TEST_F(QuantLinkData, AnOrderRecordBeforeItsInsertIsNumberedGoesOutUnderItsSessi
     // call to return.
     relayed.wait_for(std::chrono::seconds(1));
   });
-  korvane::QuantOrderReq q{};
-  std::strcpy(q.UserNo, "U1");
-  std::strcpy(q.Cont, kX);
-  q.OrderType = '2';
-  q.Direct = 'B';
-  q.Offset = 'O';
-  q.Hedge = 'T';
-  q.OrderPrice = 5010;
-  q.OrderQty = 1;
-  std::strcpy(q.Remark, "1-1");
+  const korvane::QuantOrderReq q = BuyRequest();
   Start(Logged(), "o.py", Send(msg::OrderRequest, 41, sizeof q, 1, 0, &q, sizeof q));
   ASSERT_TRUE(WaitUntil([&] { return !FramesOf(msg::OrderPush).empty(); }));
   korvane::LiveOrderRecord live;
@@ -683,6 +679,72 @@ TEST_F(QuantLinkData, AnOrderRecordBeforeItsInsertIsNumberedGoesOutUnderItsSessi
   EXPECT_EQ(live.OrderId, 77u);
   EXPECT_EQ(live.SessionId, 41u) << "StrategyHost's own request number";
   data.OnInsert(nullptr);
+}
+
+// Orders the strategy did not place (the trader's own, another plug-in's)
+// are answered with request numbers no unit holds: their answers are not
+// kept, and a strategy started later neither answers them to StrategyHost
+// nor takes their orders for its own.
+TEST_F(QuantLinkData, InsertAnswersOfOrdersNoStrategyPlacedAreNeitherKeptNorClaimed) {
+  link.SetUser("U1", "S0", true);
+  constexpr std::uint16_t kManual = 400;
+  data.Push([&] {
+    for (std::uint32_t i = 0; i < kManual; ++i) data.Trade()->OnOrderInsert(5000 + i, 9000 + i, 0);
+  });
+  EXPECT_EQ(pendingAnswers(), 0u);
+  Start(Logged());
+  std::vector<korvane::TOrderData> records;
+  for (std::int32_t i = 0; i < kManual; ++i) records.push_back(Order("U1", kX, 5000 + i));
+  const auto pushed = After([&] { data.Trade()->OnOrder(records.data(), kManual, 0, true); });
+  std::size_t relayed = 0;
+  for (const Frame& f : pushed) {
+    ASSERT_EQ(f.id, msg::OrderPush) << "no insert answer for an order the strategy did not place";
+    for (std::size_t at = 0; at + sizeof(korvane::LiveOrderRecord) <= f.body.size();
+         at += sizeof(korvane::LiveOrderRecord), ++relayed) {
+      korvane::LiveOrderRecord live;
+      std::memcpy(&live, f.body.data() + at, sizeof live);
+      EXPECT_EQ(live.SessionId, 0u) << "order " << live.OrderId << " is not the strategy's";
+    }
+  }
+  EXPECT_EQ(relayed, kManual) << "the account's orders still reach the strategy";
+  EXPECT_EQ(pendingAnswers(), 0u);
+}
+
+// While a strategy's insert is under way every answer of an unknown request
+// is kept, since it may be the strategy's; once that insert has entered its
+// number, the answers no unit holds are dropped and the strategy's own
+// waits for its order record.
+TEST_F(QuantLinkData, AnswersKeptDuringAnInsertLastOnlyWhileAUnitMayClaimThem) {
+  link.SetUser("U1", "S0", true);
+  data.OnInsert([this](std::uint32_t request) {
+    data.Push([this, request] {
+      data.Trade()->OnOrderInsert(6000, 9100, 0);
+      data.Trade()->OnOrderInsert(77, request, 0);
+    });
+  });
+  const korvane::QuantOrderReq q = BuyRequest();
+  Start(Logged(), "o.py", Send(msg::OrderRequest, 41, sizeof q, 1, 0, &q, sizeof q));
+  ASSERT_TRUE(WaitUntil([&] { return pendingAnswers() == 2u; })) << "both came while the insert was under way";
+  // The other order's record is not taken for the strategy's; it waits for
+  // the insert to enter its number, so the insert is over once it is out.
+  const korvane::TOrderData manual = Order("U1", kX, 6000);
+  const auto other = After([&] { data.Trade()->OnOrder(&manual, 1, 0, true); });
+  ASSERT_EQ(other.size(), 1u);
+  EXPECT_EQ(other[0].id, msg::OrderPush);
+  data.OnInsert(nullptr);
+  // The next unknown answer, with no insert under way, is dropped and takes
+  // the first one with it: no unit holds 9100.
+  data.Push([&] { data.Trade()->OnOrderInsert(6001, 9101, 0); });
+  EXPECT_EQ(pendingAnswers(), 1u);
+  const korvane::TOrderData own = Order("U1", kX, 77);
+  const auto claimed = After([&] { data.Trade()->OnOrder(&own, 1, 0, true); });
+  ASSERT_EQ(claimed.size(), 2u);
+  ASSERT_EQ(claimed[0].id, msg::OrderInsertAnswer);
+  korvane::OrderInsertAnswerRecord a;
+  std::memcpy(&a, claimed[0].body.data(), sizeof a);
+  EXPECT_EQ(a.SessionId, 41u);
+  EXPECT_EQ(a.OrderId, 77u);
+  EXPECT_EQ(pendingAnswers(), 0u);
 }
 
 TEST_F(QuantLinkData, TheFirstSixteenSessionPointsGoUnchanged) {

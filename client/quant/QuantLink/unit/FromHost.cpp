@@ -94,8 +94,10 @@ void CStrategyUnit::InsertOrder(const FrameHead& head, const std::uint8_t* body,
   int result;
   {
     std::lock_guard<std::recursive_mutex> mapping(insertLock_);
+    const std::uint64_t ticket = engine_.BeginInsert();
     result = link->InsertOrder(&r, &request);
     MapRequest(request, head.RequestId);
+    engine_.EndInsert(ticket);
   }
   const std::wstring remark = Wide(Field(q.Remark, sizeof q.Remark));
   engine_.Log(FormatWide(result == 0 ? L"order insert: essid: %u, cltsid: %u, remark: %ls"

@@ -126,11 +126,13 @@ void CStrategyUnit::OnOrder(const TOrderData* records, std::uint16_t count, std:
       return insert != 0 ? FindRequest(insert) : 0;
     };
     std::uint32_t sessionId = session();
+    // An insert answer that came before this unit entered its request
+    // number waits in the engine: claimed here, once, and only by the unit
+    // that holds the number.
     if (sessionId == 0) {
-      if (std::uint32_t pending = engine_.FindPendingAnswer(orderId); pending != 0) {
+      if (std::uint32_t pending = engine_.TakePendingAnswer(orderId, *this); pending != 0) {
         OnOrderInsert(orderId, pending, 0);
         sessionId = session();
-        if (sessionId != 0) engine_.ErasePendingAnswer(orderId);
       }
     }
     LiveOrderRecord r{};
