@@ -152,8 +152,9 @@ void CQuantEngine::OnOrderInsert(std::uint32_t orderId, std::uint32_t request, s
       PrunePendingLocked();
       // Under way: the answer may have beaten its unit's entry, and that
       // unit's next record of the order claims it. Otherwise the order is
-      // none of a strategy's.
-      if (!insertsUnderWay_.empty()) pendingAnswers_.emplace(orderId, PendingAnswer{request, lastInsertTicket_});
+      // none of a strategy's. A failed insert (order id 0) has no record to
+      // claim it, and StrategyHost has no order to give its answer to.
+      if (orderId != 0 && !insertsUnderWay_.empty()) pendingAnswers_.emplace(orderId, PendingAnswer{request, lastInsertTicket_});
       return;
     }
   }

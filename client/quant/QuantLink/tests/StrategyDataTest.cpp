@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <cstring>
@@ -745,6 +746,22 @@ TEST_F(QuantLinkData, AnswersKeptDuringAnInsertLastOnlyWhileAUnitMayClaimThem) {
   EXPECT_EQ(a.SessionId, 41u);
   EXPECT_EQ(a.OrderId, 77u);
   EXPECT_EQ(pendingAnswers(), 0u);
+}
+
+// A failed insert answered before its number is entered: no order record
+// will ever claim it, so it is not kept for the unit's life.
+TEST_F(QuantLinkData, AFailedInsertsEarlyAnswerIsNotKept) {
+  link.SetUser("U1", "S0", true);
+  std::atomic<bool> answered{false};
+  data.OnInsert([this, &answered](std::uint32_t request) {
+    data.Push([this, request] { data.Trade()->OnOrderInsert(0, request, static_cast<std::uint32_t>(-1)); });
+    answered = true;
+  });
+  const korvane::QuantOrderReq q = BuyRequest();
+  Start(Logged(), "o.py", Send(msg::OrderRequest, 41, sizeof q, 1, 0, &q, sizeof q));
+  ASSERT_TRUE(WaitUntil([&] { return answered.load(); }));
+  EXPECT_EQ(pendingAnswers(), 0u);
+  data.OnInsert(nullptr);
 }
 
 TEST_F(QuantLinkData, TheFirstSixteenSessionPointsGoUnchanged) {
