@@ -7,8 +7,14 @@
 // TradeViews' spread tab.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
 #include <functional>
+#include <map>
+#include <memory>
 #include <set>
 #include <sstream>
 #include <string>
@@ -17,6 +23,7 @@
 
 #include "ArbitrageChain.h"
 #include "Chain.h"
+#include "platform/gfx/Gfx.h"
 
 namespace {
 
@@ -47,6 +54,40 @@ class ArbitragePanelChain : public e2e::SpreadPanelChain {
                              ";src=grid;LastP=-40;BidP=-50;BidV=3;AskP=-30;AskV=4;";
     ASSERT_EQ(Ask("qf send 3 QuoteFrames LButtonDown " + text, "qf send"), "qf send") << Recent();
   }
+  // The panel's place in the main window from its read line: x, y, w, h.
+  static std::vector<int> PanelPlace(const std::string& line) {
+    std::vector<int> out;
+    std::istringstream in(ArbField(line, "at"));
+    for (std::string part; std::getline(in, part, ',');) out.push_back(std::atoi(part.c_str()));
+    return out;
+  }
+  // The pixels of the band below the panel's tab bar (where the leg rows
+  // are) that differ from the band's commonest colour, in a picture of the
+  // main window kept beside the output.
+  int InkBelowTheBar(const std::vector<int>& at, const std::string& name) {
+    const char* folder = std::getenv("KORVANE_SCREENSHOTS");
+    const std::string dir = folder != nullptr && *folder != '\0' ? folder : std::filesystem::current_path().string();
+    const std::filesystem::path path = std::filesystem::path(dir) / (name + ".png");
+    EXPECT_EQ(Ask("qf png " + path.string(), "qf png"), "qf png 1");
+    const std::unique_ptr<platform::gfx::Bitmap> picture = platform::gfx::Bitmap::FromPngFile(path.string());
+    if (!picture) return -1;
+    const int x0 = std::max(0, at[0]), x1 = std::min(picture->Width(), at[0] + at[2]);
+    const int y0 = std::max(0, at[1] + 30), y1 = std::min(picture->Height(), at[1] + std::min(at[3], 150));
+    std::map<std::uint32_t, int> colours;
+    for (int y = y0; y < y1; ++y)
+      for (int x = x0; x < x1; ++x) ++colours[picture->PixelAt(x, y) & 0xFFFFFF];
+    if (colours.empty()) return 0;
+    const std::uint32_t ground =
+        std::max_element(colours.begin(), colours.end(), [](auto& a, auto& b) { return a.second < b.second; })->first;
+    int ink = 0;
+    for (const auto& [rgb, count] : colours) {
+      bool near = true;
+      for (int shift : {0, 8, 16})
+        near = near && std::abs(int((rgb >> shift) & 0xFF) - int((ground >> shift) & 0xFF)) <= 40;
+      if (!near) ink += count;
+    }
+    return ink;
+  }
   // A tab's send ("repair" or "stop"), the confirmation answered when it asks.
   std::string Press(const std::string& tab) {
     return AnsweringBox("ao arbpanel press " + tab, "ao arbpanel pressed " + tab);
@@ -58,6 +99,15 @@ TEST_F(ArbitragePanelChain, QuoteClicksReachTheTabShownAndTheRepairTabsOrderIsLi
   ASSERT_TRUE(PickMenuItem(e2e::Utf8(u8"窗口"), e2e::Utf8(u8"套利下单"))) << Recent();
   const std::string opened = ReadUntil([](const std::string& l) { return l.rfind("ao arbpanel tab=", 0) == 0; });
   ASSERT_EQ(ArbField(opened, "tab"), "1") << opened << Recent();
+  // Each tab as the trader sees it in the main window: its controls drawn
+  // below the tab bar, not the bare ground.
+  const std::vector<int> at = PanelPlace(opened);
+  ASSERT_EQ(at.size(), 4u) << opened;
+  for (int tab : {1, 0, 2}) {
+    EXPECT_EQ(Ask("ao arbpanel tab " + std::to_string(tab), "ao arbpanel"), "ao arbpanel tab " + std::to_string(tab));
+    EXPECT_GT(InkBelowTheBar(at, "arbitrage-tab" + std::to_string(tab)), 500) << "tab " << tab;
+  }
+  EXPECT_EQ(Ask("ao arbpanel tab 1", "ao arbpanel"), "ao arbpanel tab 1");
   spread_ = CopperSpread();
   ASSERT_FALSE(spread_.empty()) << Recent() << inst.Logs();
 

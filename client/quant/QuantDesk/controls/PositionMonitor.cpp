@@ -31,7 +31,11 @@ enum : int {
   kPosSyncHover = 40,
 };
 
-constexpr GridColumn kPositionColumns[PositionListCtrl::kColumns] = {{6, 60}, {39, 100}, {40, 50}, {41, 50}};
+// The two quantity columns are wide enough for their four-character titles
+// in the header's own format; the contract column gives them that room and
+// leaves the pixel the grid starts its columns in, so the last one ends at
+// the monitor's right edge.
+constexpr GridColumn kPositionColumns[PositionListCtrl::kColumns] = {{6, 60}, {39, 79}, {40, 60}, {41, 60}};
 constexpr int kPositionRow = 25;
 
 std::wstring Decimal(std::int64_t v) { return std::to_wstring(v); }

@@ -81,6 +81,10 @@ struct PaneIndicatorEntry {
 // The countdown row's text for s seconds left in the bar.
 std::wstring CountdownText(std::int64_t s);
 
+// The width of the cursor's figures column where it lies over the pane's
+// left edge (no value axis shown).
+inline constexpr float kInfoPanelWidth = 60;
+
 class ChartArea {
  public:
   ChartArea(BarAxis* axis, KLineControl* owner) : axis_(axis), owner_(owner) {}

@@ -157,7 +157,7 @@ void ChartArea::DrawInfoPanel(D2dPainter& painter, bool isTimeSharing) {
     const D2D_RECT_F strip = kline && settings.cKlineYAxis != 0 ? owner_->rightAxisRect() : owner_->leftAxisRect();
     panel = D2D_RECT_F{strip.left, rcPane.top, strip.right, rcPane.top};
   } else {
-    panel = D2D_RECT_F{rcPane.left, rcStrip.bottom, rcPane.left + 60, rcStrip.bottom};
+    panel = D2D_RECT_F{rcPane.left, rcStrip.bottom, rcPane.left + kInfoPanelWidth, rcStrip.bottom};
   }
   panel.bottom = panel.top + (tick ? 144.0f : kline ? 342.0f : 252.0f);
   if (panel.right <= panel.left) return;

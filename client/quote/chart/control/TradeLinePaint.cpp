@@ -22,6 +22,9 @@
 namespace quoteboard {
 namespace {
 
+// The hints' distance from the edge of what they must not touch.
+constexpr float kHintInset = 6;
+
 // The trade lines' colour roles and their palette slots.
 enum class LineColour { kCondBuy, kCondSell, kCondSpecial, kCondFlagged, kPosBuy, kPosSell, kPosBand, kStopA, kStopB,
                         kSelected, kAlert };
@@ -248,13 +251,19 @@ void KLineControl::DrawTradeLines(D2dPainter& painter) {
     }
   }
   if (!hints) return;
+  // The hints keep clear of the cursor's figures column: a few pixels off
+  // the axis beside it, or right of the column where it lies over the pane.
+  const float hintLeft =
+      std::min(draw.right, draw.left + kHintInset + (input_.crossShown && !options_.bShowYAxis ? kInfoPanelWidth : 0));
   if (trade_.bPositionsOut)
-    ChartText(painter, Text(317), ChartFont::kNote, D2D_RECT_F{draw.left, draw.top, draw.right, draw.bottom - 30}, 4,
+    ChartText(painter, Text(317), ChartFont::kNote, D2D_RECT_F{hintLeft, draw.top, draw.right, draw.bottom - 30}, 4,
               ChartRole::kLabelText);
   if (trade_.bStopsOut)
-    ChartText(painter, Text(318), ChartFont::kNote, D2D_RECT_F{draw.left, draw.top, draw.right, draw.bottom + 30}, 4,
+    ChartText(painter, Text(318), ChartFont::kNote, D2D_RECT_F{hintLeft, draw.top, draw.right, draw.bottom + 30}, 4,
               ChartRole::kLabelText);
-  if (trade_.bConditionsOut) ChartText(painter, Text(155), ChartFont::kNote, draw, 4, ChartRole::kLabelText);
+  if (trade_.bConditionsOut)
+    ChartText(painter, Text(155), ChartFont::kNote, D2D_RECT_F{hintLeft, draw.top, draw.right, draw.bottom}, 4,
+              ChartRole::kLabelText);
 }
 
 void KLineControl::DrawDragLine(D2dPainter& painter) {

@@ -185,7 +185,7 @@ int AutoOrder::OnFrameEvent(int event, int64_t, int64_t) {
     case 4:
       if (s.mainShell != nullptr && s.mainShell->GetOption(4) != 0) {
         s.mainShell->RemoveMenuCommand(181);
-        s.mainShell->AddMenuCommand(9, 181, 0, L"Update", L"Update", &UpdateCommand, 0);
+        s.mainShell->AddMenuCommand(9, 181, 0, L"Update", GetLangText(1603), &UpdateCommand, 0);
       }
       break;
     case 7:

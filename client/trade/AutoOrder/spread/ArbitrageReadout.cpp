@@ -6,7 +6,8 @@
 //                       repair=<spread> rlegs=<n> rqty=<qty> rorder=<number>
 //                       ropen=<entry> rfixed=<0|1> r0=<ratio>,<hedge>,<account> ...
 //                       rp0=<price entry>:<offset ticks> ...
-//                       stop=<spread> sside=<B|S|N> strigger=<text> s0=<ratio>,<account> ..."
+//                       stop=<spread> sside=<B|S|N> strigger=<text> s0=<ratio>,<account> ...
+//                       at=<x>,<y>,<w>,<h>" (the panel's place in its form)
 //   "arbpanel tab <n>"       shows tab n as a press on its caption: "arbpanel tab <n>"
 //   "arbpanel set <repair|stop> <qty|trigger|condition|openclose> <value>",
 //   "arbpanel set repair tick<i> <ticks>"   a leg's price offset
@@ -48,6 +49,11 @@ std::string ArbPanelRead(const ArbitrageSendOrderCtrl* panel) {
   const int stopLegs = SpreadTabLegs(stop->Current());
   s << " stop=" << stop->Current().Code << " sside=" << stop->StopSide() << " strigger=" << ArbEditText(t.trigger);
   for (int i = 0; i < stopLegs; ++i) s << " s" << i << "=" << t.legs[i].ratio->GetValue() << "," << stop->LegAccount(i);
+  float x = 0, y = 0, w = 0, h = 0;
+  const VLCtrl* ctrl = static_cast<const VCBaseCtrl*>(panel);
+  ctrl->GetFormPos(x, y);
+  ctrl->GetSize(w, h);
+  s << " at=" << int(x) << "," << int(y) << "," << int(w) << "," << int(h);
   return s.str();
 }
 

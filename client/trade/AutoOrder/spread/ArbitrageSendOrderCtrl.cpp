@@ -209,8 +209,20 @@ void ArbitrageSendOrderCtrl::MsgMouseDown(unsigned short, int x, int y) {
   SwitchTab(index > 2 ? 2 : index);
 }
 
-void ArbitrageSendOrderCtrl::MsgSize(float w, float h) {
-  for (int i = 0; i < 3; ++i) Tab(i)->TabCtrl()->SetSize(w, h - kArbitrageTabBar);
+void ArbitrageSendOrderCtrl::MsgSize(float w, float h) { LayoutTabs(w, h); }
+
+void ArbitrageSendOrderCtrl::SetZoneSize(float width, float height) {
+  SetSize(width, height);
+  LayoutTabs(width, height);
+  RedrawLater();
+}
+
+void ArbitrageSendOrderCtrl::LayoutTabs(float w, float h) {
+  for (int i = 0; i < 3; ++i) {
+    VCBaseCtrl* tab = Tab(i)->TabCtrl();
+    tab->SetPos(0, kArbitrageTabBar);
+    tab->SetSize(w, h - kArbitrageTabBar);
+  }
 }
 
 void RegisterArbitragePanel() {

@@ -46,7 +46,9 @@ class ArbitrageSendOrderCtrl : public korvane::IConfigSpi,
   void Hide() override { VCBaseCtrl::Hide(); }
 
   // VLCtrlZone
-  void SetZoneSize(float width, float height) override { SetSize(width, height); }
+  // Lays the tabs out itself: the frame may have set the control's size
+  // already, and then no size message follows.
+  void SetZoneSize(float width, float height) override;
   void OnZoneEvent(void*, int64_t, int64_t) override {}
   const wchar_t* GetZoneName() override { return L"ArbitrageSendOrder"; }
   VLCtrl* GetCtrl() override { return static_cast<VCBaseCtrl*>(this); }
@@ -76,6 +78,8 @@ class ArbitrageSendOrderCtrl : public korvane::IConfigSpi,
   // The spread of a contract id handed to the tab shown; `quote` with the
   // side and price of a click.
   void LookUp(const std::string& contract, bool quote, char direct, double price);
+  // Each tab below the bar, the panel's width and the rest of its height.
+  void LayoutTabs(float w, float h);
 
   int current_ = 1;
   std::wstring captions_[3];

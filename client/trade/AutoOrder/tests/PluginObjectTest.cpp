@@ -614,6 +614,13 @@ TEST_F(AutoOrderPlugin, FrameEvents) {
   ao.OnFrameEvent(4, 0, 0);
   EXPECT_EQ(std::count_if(w->shell.menus.begin(), w->shell.menus.end(), [](auto& m) { return m.id == 181; }), 1);
   EXPECT_EQ(w->shell.removedMenus, (std::vector<int>{181, 181}));
+  // Its caption is a text of the language chosen, as the other commands'.
+  for (const auto& m : w->shell.menus) {
+    if (m.id != 181) continue;
+    EXPECT_EQ(m.menu, 9);
+    EXPECT_EQ(m.name, L"Update");
+    EXPECT_EQ(m.caption, L"#1603");
+  }
   // 7: three windows hidden when shown.
   Slot<PriceAlertRole>(Window::kPriceAlert)->ShowWin();
   Slot<FastOrderRole>(Window::kFastOrder)->ShowWin();

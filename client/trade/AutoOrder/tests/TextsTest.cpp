@@ -88,9 +88,10 @@ TEST_F(AutoOrderLangText, NoShippedTextCarriesAStrayLineEndOrQuote) {
 // attributes) are in the shipped file in every language.
 TEST_F(AutoOrderLangText, ThePluginObjectsTextsAreShippedInEachLanguage) {
   const std::string folder = std::string(KORVANE_DIST) + "/config/LangPack";
-  const unsigned numbers[] = {0,   5,   6,   7,   8,   22,  23,  24,   25,   26,   27,   28,   29,   30,  31,
-                              43,  44,  72,  96,  97,  99,  100, 113,  160,  170,  241,  428,  500,  700, 902,
-                              911, 1000, 1001, 1601, 1605, 1701, 1702, 1703, 1704, 1705, 1706, 1713, 1714, 1870, 2038};
+  const unsigned numbers[] = {0,    5,    6,    7,    8,    22,   23,   24,   25,   26,   27,   28,   29,
+                              30,   31,   43,   44,   72,   96,   97,   99,   100,  113,  160,  170,  241,
+                              428,  500,  700,  902,  911,  1000, 1001, 1601, 1603, 1605, 1701, 1702, 1703,
+                              1704, 1705, 1706, 1713, 1714, 1870, 2038};
   for (int id : {2052, 1028, 1033}) {
     runtime::LangTable table;
     table.SetLanguage(id);

@@ -2,12 +2,14 @@
 // comparisons: which records are listed and what their cells read, the
 // fold control with the panel's layout keys, the detail toggle, the chosen
 // record across refreshes, and the Sync request's bytes.
+#include <algorithm>
 #include <cstring>
 
 #include "FakeClientLink.h"
 #include "Globals.h"
 #include "PanelFixture.h"
 #include "PositionMonitor.h"
+#include "QuantPalette.h"
 #include "QuantDesk.h"
 
 namespace qdtest {
@@ -231,6 +233,48 @@ TEST_F(PositionMonitorTest, InEachLanguageTheMonitorsTextsFit) {
     ClosePanel();
   }
   lang_.SetType(0);
+}
+
+// The header as drawn: each title within its column with room on both
+// sides, the last one clear of the monitor's right edge, and the Chinese
+// titles all in one size (none shrunk to squeeze into a narrow column).
+TEST_F(PositionMonitorTest, TheHeaderTitlesFitTheirColumnsInOneSize) {
+  OpenPanel(1200, 700);
+  PositionsChanged({Summary("10001", "SHFE|F|CU|2312", 2, 0, 0, 1)});
+  vorntest::CutTextsOfFullDraw(form_);
+  auto* list = Monitor()->List();
+  float lx = 0, ly = 0, lw = 0, lh = 0;
+  list->GetFormPos(lx, ly);
+  list->GetSize(lw, lh);
+  const D3DCOLORVALUE back = quantdesk::QuantColour(22);
+  float end = 0;
+  std::vector<int> heights;
+  for (unsigned c = 0; c < list->GetColCount(); ++c) {
+    char visible = 0;
+    D2D_RECT_F cell{};
+    list->GetHeadRect(int(c), visible, cell);
+    ASSERT_TRUE(visible) << "column " << c;
+    // What lies past the list's right edge is not shown.
+    const int x0 = int(lx + cell.left), x1 = int(lx + std::min(cell.right, lw));
+    int left = 1 << 20, right = -1, top = 1 << 20, bottom = -1;
+    for (int py = int(ly + cell.top); py < int(ly + cell.bottom); ++py)
+      for (int px = x0; px < x1; ++px) {
+        if (vorntest::ColorNear(vorntest::Pixel(form_, px, py), back, 24)) continue;
+        left = std::min(left, px);
+        right = std::max(right, px + 1);
+        top = std::min(top, py);
+        bottom = std::max(bottom, py + 1);
+      }
+    ASSERT_GT(right, left) << "column " << c << " has its title";
+    EXPECT_GE(left - x0, 2) << "column " << c;
+    EXPECT_GE(x1 - right, 2) << "column " << c;
+    heights.push_back(bottom - top);
+    end = cell.right;
+  }
+  EXPECT_LE(end, lw) << "the columns end inside the list";
+  const auto [low, high] = std::minmax_element(heights.begin(), heights.end());
+  EXPECT_LE(*high - *low, 1) << "the titles' heights differ";
+  Shot("position-monitor-head");
 }
 
 }  // namespace

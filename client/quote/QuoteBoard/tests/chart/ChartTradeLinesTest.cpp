@@ -264,6 +264,57 @@ TEST_F(TradeLinesTest, LinesOutsideTheShownRangeRaiseTheirHintsAndOwnNoRows) {
   EXPECT_EQ(FindText(L"#1513#154"), nullptr) << "no label for a line out of range";
 }
 
+// The hint of positions out of range stays clear of the cursor's figures
+// column: off the value axis beside it, and right of the column where the
+// column lies over the pane (no value axis). Its whole text is drawn there.
+TEST_F(TradeLinesTest, TheOutOfRangeHintKeepsClearOfTheFiguresColumn) {
+  const std::uint32_t ink = quoteboard::ChartColour(quoteboard::ChartRole::kLabelText);
+  const auto near = [&](std::uint32_t px) {
+    for (int shift : {0, 8, 16})
+      if (std::abs(int((px >> shift) & 0xFF) - int((ink >> shift) & 0xFF)) > 40) return false;
+    return true;
+  };
+  // The hint's pixels in its row band from column x0 to the pane's right.
+  const auto hintInk = [&](KLineControl* chart, const ChartTextRecord& hint, int x0) {
+    const D2D_RECT_F& draw = chart->Area(0)->rcDraw;
+    const int mid = static_cast<int>((hint.rect.top + hint.rect.bottom) / 2);
+    int n = 0;
+    for (int y = mid - 9; y < mid + 9; ++y)
+      for (int x = x0; x < static_cast<int>(draw.right); ++x) n += near(target_->ReadPixel(x, y)) ? 1 : 0;
+    return n;
+  };
+  int alone = 0;
+  for (bool axis : {true, false}) {
+    SCOPED_TRACE(axis ? "value axis" : "no value axis");
+    KLineControl* chart = Daily(60);
+    quoteboard::KLineControlTestAccess::SetShowAxes(*chart, axis, true);
+    chart->Layout();
+    const D2D_RECT_F draw = chart->Area(0)->rcDraw;
+    TradeLineTables t;
+    t.positions = {Pos(PriceAt(chart, static_cast<int>(draw.top)) + 1000, 3, 'B', "u1", "s1", 'T')};
+    Lines(chart, t);
+    const ChartTextRecord* hint = FindText(L"#317");
+    ASSERT_NE(hint, nullptr);
+    const int left = static_cast<int>(draw.left);
+    if (axis) {
+      alone = hintInk(chart, *hint, left);
+      ASSERT_GT(alone, 20) << "the hint is drawn";
+      EXPECT_EQ(hintInk(chart, *hint, left) - hintInk(chart, *hint, left + 4), 0) << "nothing touches the axis";
+      if (std::getenv("QUOTEBOARD_TEST_PICTURES")) target_->SavePng(folder_ + "/../lines-hint-axis.png");
+      continue;
+    }
+    // The cursor shown: its figures column covers the pane's left edge.
+    quoteboard::KLineControlTestAccess::SetCross(*chart, true, MidX(chart), MidY(chart));
+    chart->Area(0)->axis()->cursorBar = chart->Area(0)->axis()->lastBar;
+    Lines(chart, t);
+    hint = FindText(L"#317");
+    ASSERT_NE(hint, nullptr);
+    const int column = left + static_cast<int>(quoteboard::kInfoPanelWidth);
+    EXPECT_GE(hintInk(chart, *hint, column), alone) << "the whole hint right of the column";
+    if (std::getenv("QUOTEBOARD_TEST_PICTURES")) target_->SavePng(folder_ + "/../lines-hint-column.png");
+  }
+}
+
 TEST_F(TradeLinesTest, LabelsSitOnTheValueAxisSideAndAlertsOnTheOther) {
   for (bool right : {true, false}) {
     Settings([&](korvane::TBaseQuoteCfg& b) { b.cKlineYAxis = right ? 1 : 0; });

@@ -197,6 +197,48 @@ TEST_F(AutoOrderArbitragePanel, DrawsTheBarInTheThemeColours) {
   Shot(form, "bar");
 }
 
+// The panel as the plug-in's factory makes it, placed the way the main
+// window stacks a page's frames: the control's own size first, then the
+// zone's. Each tab then draws its controls below the bar, not only its
+// ground.
+TEST_F(AutoOrderArbitragePanel, EachTabDrawsItsControlsWhenDockedAsTheMainWindowDocksIt) {
+  autoorder::RegisterArbitragePanel();
+  VLCtrlZone* zone = autoorder::PanelFactory(3);
+  ASSERT_NE(zone, nullptr);
+  panel = autoorder::ArbitrageSendOrderCtrl::Instance();
+  VLCtrl* ctrl = zone->GetCtrl();
+  form->AddInline(ctrl);
+  ctrl->Show();
+  ctrl->SetSize(700, 240);
+  zone->SetZoneSize(700, 240);
+  ctrl->SetPos(0, 0);
+  vorntest::RunUntilIdle();
+  const D3DCOLORVALUE grounds[] = {autoorder::ThemeColors::Color(6), autoorder::ThemeColors::Color(47),
+                                   autoorder::PaletteColor(1)};
+  // Pixels of the leg rows' band that are none of the grounds.
+  auto ink = [&] {
+    int n = 0;
+    for (int y = 30; y < 150; ++y)
+      for (int x = 0; x < 700; ++x) {
+        bool ground = false;
+        for (const D3DCOLORVALUE& c : grounds) ground = ground || vorntest::ColorNear(Px(form, x, y), c, 8);
+        n += ground ? 0 : 1;
+      }
+    return n;
+  };
+  for (int i = 0; i < 3; ++i) {
+    panel->SwitchTab(i);
+    form->Redraw();
+    vorntest::RunUntilIdle();
+    float w = 0, h = 0;
+    panel->Tab(i)->TabCtrl()->GetSize(w, h);
+    EXPECT_EQ(w, 700) << i;
+    EXPECT_EQ(h, 215) << i;
+    EXPECT_GT(ink(), 500) << "tab " << i;
+    Shot(form, "docked-" + std::to_string(i));
+  }
+}
+
 TEST_F(AutoOrderArbitragePanel, NothingReachesThePanelAfterItsEnd) {
   Make();
   void* zone = panel->Zone();
