@@ -229,20 +229,19 @@ TEST_F(CloudStopChain, AStopHeldByTheCloudFiresAndATakeProfitPausesAndResumes) {
       return l.find(std::string(":F:") + state + ":") != std::string::npos;
     };
   };
-  std::string rows = RowsUntil([](const std::string& l) {
-    return l.find(":F:") != std::string::npos && l.find(":F:D:") == std::string::npos;
-  });
-  ASSERT_NE(rows.find(":F:"), std::string::npos) << rows << inst.Logs();
+  // The server lists the order as sent ('0') until the cloud's answer
+  // makes it working ('2'); it pauses only a working order, so the button
+  // is pressed once the cloud holds it.
+  std::string rows = RowsUntil(held('2'));
+  ASSERT_NE(rows.find(":F:2:"), std::string::npos) << rows << inst.Logs();
   EXPECT_NE(rows.find(" glyph=e610 colour=dbbef"), std::string::npos) << rows;
   EXPECT_EQ(PressAction(), 0);
   rows = RowsUntil(held('D'));
   EXPECT_NE(rows.find(":F:D:"), std::string::npos) << rows << inst.Logs();
   EXPECT_NE(rows.find(" glyph=e60c colour=f5a623"), std::string::npos) << rows;
   EXPECT_EQ(PressAction(), 0);
-  rows = RowsUntil([](const std::string& l) {
-    return l.find(":F:") != std::string::npos && l.find(":F:D:") == std::string::npos;
-  });
-  EXPECT_EQ(rows.find(":F:D:"), std::string::npos) << rows << inst.Logs();
+  rows = RowsUntil(held('2'));
+  EXPECT_NE(rows.find(":F:2:"), std::string::npos) << rows << inst.Logs();
   EXPECT_NE(rows.find(" glyph=e610"), std::string::npos) << rows;
 
   // Paused and repriced: the order is replaced; its row goes and the new
