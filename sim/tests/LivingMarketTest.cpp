@@ -59,7 +59,8 @@ std::string ReadAll(const std::string& path) {
   return s.str();
 }
 
-std::vector<CThostFtdcInstrumentField> Instruments(TraderClient& c) {
+template <class Client>
+std::vector<CThostFtdcInstrumentField> Instruments(Client& c) {
   CThostFtdcQryInstrumentField q{};
   int id = ++c.requestId;
   EXPECT_EQ(c.api->ReqQryInstrument(&q, id), 0);
@@ -189,14 +190,9 @@ TEST(LivingMarketTest, FundsAreListedAndPricedUnderTheStockOptions) {
   SoptTraderClient c("thosttraderapi_etf", CTP_SOPT_TRADER_FACTORY_SYMBOL);
   ASSERT_TRUE(c.Connect(front.FrontAddress()));
   ASSERT_EQ(c.Login("20001", "sim123456", "2001").errorId, 0);
-  CThostFtdcQryInstrumentField q{};
-  ASSERT_EQ(c.api->ReqQryInstrument(&q, 1), 0);
-  std::vector<Event> answer;
-  ASSERT_TRUE(c.spi.log.Answer("OnRspQryInstrument", 1, &answer));
   std::set<std::string> funds;
   std::map<std::string, int> optionsOn;
-  for (const Event& a : answer) {
-    auto i = a.As<CThostFtdcInstrumentField>();
+  for (const CThostFtdcInstrumentField& i : Instruments(c)) {
     if (i.ProductClass == '4') funds.insert(i.InstrumentID);
     if (i.ProductClass == '6') {
       ++optionsOn[i.UnderlyingInstrID];
@@ -570,17 +566,15 @@ TEST(LivingMarketTest, IndexesAreNeverListedToATradeFrontNorTraded) {
   SoptTraderClient sopt("thosttraderapi_etf", CTP_SOPT_TRADER_FACTORY_SYMBOL);
   ASSERT_TRUE(sopt.Connect(front.FrontAddress()));
   ASSERT_EQ(sopt.Login("20001", "sim123456", "2001").errorId, 0);
-  CThostFtdcQryInstrumentField q{};
-  ASSERT_EQ(sopt.api->ReqQryInstrument(&q, 1), 0);
-  std::vector<Event> answer;
-  ASSERT_TRUE(sopt.spi.log.Answer("OnRspQryInstrument", 1, &answer));
   std::set<std::string> spot;
-  for (const Event& a : answer)
-    if (a.As<CThostFtdcInstrumentField>().ProductClass == '4') spot.insert(a.As<CThostFtdcInstrumentField>().InstrumentID);
+  for (const CThostFtdcInstrumentField& i : Instruments(sopt))
+    if (i.ProductClass == '4') spot.insert(i.InstrumentID);
   EXPECT_EQ(spot, (std::set<std::string>{"510050", "510300", "159919"}));
   CThostFtdcQryProductField p{};
-  ASSERT_EQ(sopt.api->ReqQryProduct(&p, 2), 0);
-  ASSERT_TRUE(sopt.spi.log.Answer("OnRspQryProduct", 2, &answer));
+  const int id = ++sopt.requestId;
+  ASSERT_EQ(sopt.api->ReqQryProduct(&p, id), 0);
+  std::vector<Event> answer;
+  ASSERT_TRUE(sopt.spi.log.Answer("OnRspQryProduct", id, &answer));
   for (const Event& a : answer) EXPECT_STRNE(a.As<CThostFtdcProductField>().ProductID, "INDEX");
 
   auto c = Ready(front, "20230601");
