@@ -45,16 +45,7 @@ class XOneConditionChain : public e2e::Chain {
   // button, once it shows a last price (the market ticking until a trade
   // gives one); its read-out line.
   std::string OpenedFromThePanel() {
-    std::string opened;
-    for (int i = 0; i < 100; ++i) {
-      opened = Ask("ct panel open 10001 SHFE|F|CU|2309 2", "ct panel");
-      if (opened != "ct panel no account") break;
-      std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    }
-    const std::string spot = Ask("ct panelbutton " + e2e::Utf8(u8"条件单"), "ct panelbutton");
-    EXPECT_NE(spot, "ct panelbutton none") << opened << Recent();
-    if (spot == "ct panelbutton none") return {};
-    EXPECT_EQ(Ask("ct panelclick " + spot.substr(15), "ct panelclick").rfind("ct panelclick t ", 0), 0u);
+    if (!ClickedThePanelsButton("10001", "SHFE|F|CU|2309", e2e::Utf8(u8"条件单"))) return {};
     std::string line;
     for (int i = 0; i < 150; ++i) {
       line = Ask("ao cond read", "ao cond");
@@ -65,26 +56,6 @@ class XOneConditionChain : public e2e::Chain {
       std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }
     return line;
-  }
-  // The send pressed and every question it asks confirmed as it comes;
-  // the send's answer line and the number of questions.
-  std::pair<std::string, int> SendConfirmingAll() {
-    const std::size_t since = inst.Seen().size();
-    const int windows = Windows();
-    inst.Send("ao cond press send");
-    int questions = 0;
-    for (int i = 0; i < 300; ++i) {
-      for (std::size_t k = since; k < inst.Seen().size(); ++k)
-        if (inst.Seen()[k].rfind("ao cond pressed send", 0) == 0) return {inst.Seen()[k], questions};
-      if (Windows() > windows) {
-        const char* folder = std::getenv("KORVANE_SCREENSHOTS");
-        if (folder != nullptr && *folder != '\0')
-          Ask("winpng " + std::string(folder) + "/xone-cond-question" + std::to_string(questions) + ".png", "winpng");
-        if (Ask("box enter", "box ") == "box sent") ++questions;
-      }
-      std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    }
-    return {{}, questions};
   }
   // The condition-order list's (CreateView 7) row of the cloud's order
   // `id` once it shows `state` (the order state's code, in its text), its
@@ -149,7 +120,7 @@ TEST_F(XOneConditionChain, ALastAtLeastOrderFiresWhenSimfrontsPriceCrossesIt) {
   for (const auto& [control, value] : std::vector<std::pair<std::string, std::string>>{
            {"kind", "0"}, {"compare", "0"}, {"trigger", "68500"}, {"pricemode", "2"}, {"ticks", "5"}, {"qty", "1"}})
     EXPECT_EQ(Ask("ao cond set " + control + " " + value, "ao cond set"), "ao cond set " + control);
-  const auto [sent, questions] = SendConfirmingAll();
+  const auto [sent, questions] = SentConfirmingAll("ao cond press send", "ao cond pressed send");
   EXPECT_EQ(sent, "ao cond pressed send 0") << questions << " questions\n" << Ask("ao cond read", "ao cond") << Recent();
   const std::string id = CloudOrderIn('2');
   ASSERT_FALSE(id.empty()) << inst.Control("cloud-orders 10001") << inst.Logs();
