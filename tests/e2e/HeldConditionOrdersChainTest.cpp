@@ -55,7 +55,17 @@ class HeldConditionOrdersChain : public e2e::Chain {
   // button, shown once the cloud is ready and a last price shows (the market
   // ticking until a trade gives one); its read-out line.
   std::string OpenedFromThePanel() {
-    if (!ClickedThePanelsButton("10001", "SHFE|F|CU|2309", e2e::Utf8(u8"条件单"))) return {};
+    std::string opened;
+    for (int i = 0; i < 100; ++i) {
+      opened = Ask("ct panel open 10001 SHFE|F|CU|2309 2", "ct panel");
+      if (opened != "ct panel no account") break;
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    EXPECT_NE(opened.find(' ', 9), std::string::npos) << opened;
+    const std::string spot = Ask("ct panelbutton " + e2e::Utf8(u8"条件单"), "ct panelbutton");
+    EXPECT_NE(spot, "ct panelbutton none") << Recent();
+    if (spot == "ct panelbutton none") return {};
+    EXPECT_EQ(Ask("ct panelclick " + spot.substr(15), "ct panelclick").rfind("ct panelclick t ", 0), 0u);
     const std::string ready = e2e::Utf8(u8"(云端就绪) contract=");
     std::string line;
     for (int i = 0; i < 150; ++i) {
@@ -78,7 +88,17 @@ class HeldConditionOrdersChain : public e2e::Chain {
   // The send pressed and every question it asks confirmed; the send's
   // answer line and the number of questions.
   std::pair<std::string, int> SendConfirmingAll() {
-    return SentConfirmingAll("ao cond press send", "ao cond pressed send");
+    const std::size_t since = inst.Seen().size();
+    const int windows = Windows();
+    inst.Send("ao cond press send");
+    int questions = 0;
+    for (int i = 0; i < 300; ++i) {
+      for (std::size_t k = since; k < inst.Seen().size(); ++k)
+        if (inst.Seen()[k].rfind("ao cond pressed send", 0) == 0) return {inst.Seen()[k], questions};
+      if (Windows() > windows && Ask("box enter", "box ") == "box sent") ++questions;
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    return {{}, questions};
   }
   // simfront's held orders of 10001 once `done` holds for them (the market
   // ticking between the looks when `ticking`).

@@ -42,7 +42,16 @@ class StopLossOpenChain : public e2e::Chain {
   // once it shows the cloud ready, a last price and a buy price filled in
   // (the market ticking until they come); its read-out line.
   std::string OpenedFromThePanel() {
-    if (!ClickedThePanelsButton("10001", "SHFE|F|CU|2309", e2e::Utf8(u8"止损开仓"))) return {};
+    std::string opened;
+    for (int i = 0; i < 100; ++i) {
+      opened = Ask("ct panel open 10001 SHFE|F|CU|2309 2", "ct panel");
+      if (opened != "ct panel no account") break;
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    const std::string spot = Ask("ct panelbutton " + e2e::Utf8(u8"止损开仓"), "ct panelbutton");
+    EXPECT_NE(spot, "ct panelbutton none") << Recent();
+    if (spot == "ct panelbutton none") return {};
+    EXPECT_EQ(Ask("ct panelclick " + spot.substr(15), "ct panelclick").rfind("ct panelclick t ", 0), 0u);
     return ShownWithPrices();
   }
   // The market held at copper's 68,000 with the bid and ask a tick either
