@@ -243,7 +243,8 @@ TEST_F(AccessGatewayTest, ListsCarryTheShippedSimulatorEntries) {
   EXPECT_EQ(sites.Text(fifth + 297), "01");
   EXPECT_EQ(sites.At<int16_t>(fifth + 295), 5);
   // The X-One site: XOneGateway on simfront's X-One front, a 'c' user, no
-  // authentication, the same group after the others.
+  // authentication, the cloud of the other sites (its condition orders are
+  // held there), the same group after the others.
   korvane::TSiteInfo xone;
   const uint32_t sixth = 5 * static_cast<uint32_t>(sizeof(site));
   std::memcpy(&xone, sites.body() + sixth, sizeof(xone));
@@ -255,6 +256,8 @@ TEST_F(AccessGatewayTest, ListsCarryTheShippedSimulatorEntries) {
   EXPECT_EQ(uint16_t{xone.Port}, 41215);
   EXPECT_STREQ(xone.BrokerNo, "9999");
   EXPECT_STREQ(xone.AuthCode, "");
+  EXPECT_STREQ(xone.CloudSiteNo, "SimCloud");
+  EXPECT_EQ(uint16_t{xone.CloudPort}, 41211);
   EXPECT_EQ(sites.Text(sixth + 297), "01");
   EXPECT_EQ(sites.At<int16_t>(sixth + 295), 6);
 

@@ -300,7 +300,8 @@ bool LoadProductFile(const std::string& path, ProductFile* file, std::string* er
         names(p, f, 7);
         break;
       case 'U':
-        if (f.size() < 9) return bad("fund line needs 9 fields");
+      case 'N':
+        if (f.size() < 9) return bad(p.kind == 'U' ? "fund line needs 9 fields" : "index line needs 9 fields");
         p.exchange = f[1], p.productId = f[2];
         ok = ParseNumber(f[3], &p.seedPrice) && ParseNumber(f[4], &p.tick);
         p.sessions = f[5];
@@ -326,7 +327,7 @@ bool LoadProductFile(const std::string& path, ProductFile* file, std::string* er
     if ((p.kind == 'F' || p.kind == 'O' || p.kind == 'E') && ExpiryOf(p.expiry, 24000) == 0)
       return bad("bad expiry rule " + p.expiry);
     std::vector<TradingPeriod> periods;
-    if ((p.kind == 'F' || p.kind == 'U') && !ParsePeriods(p.sessions, &periods)) return bad("bad sessions " + p.sessions);
+    if ((p.kind == 'F' || p.kind == 'U' || p.kind == 'N') && !ParsePeriods(p.sessions, &periods)) return bad("bad sessions " + p.sessions);
     file->products.push_back(p);
   }
   if (file->products.empty()) return bad("no products");
@@ -497,24 +498,37 @@ struct Builder {
 
   std::map<std::string, std::string> fundSessions;
 
-  void Fund(const ProductLine& p) {
+  // A fund or an index: one security under its exchange's FUNDS or INDEX
+  // product, without expiry.
+  InstrumentSpec& Security(const ProductLine& p, const std::string& product) {
     ProductLine q = p;
-    auto it = productIndex.find(p.exchange + "^FUNDS");
-    size_t pi = it != productIndex.end() ? it->second : AddProduct(q, "FUNDS", '4', p.sessions);
+    auto it = productIndex.find(p.exchange + "^" + product);
+    size_t pi = it != productIndex.end() ? it->second : AddProduct(q, product, '4', p.sessions);
     if (it == productIndex.end()) {
-      c.products[pi].names[0] = c.products[pi].names[1] = c.products[pi].names[2] = "FUNDS";
-      sim::CopyText(c.products[pi].record.ProductName, "FUNDS");
+      c.products[pi].names[0] = c.products[pi].names[1] = c.products[pi].names[2] = product;
+      sim::CopyText(c.products[pi].record.ProductName, product);
     }
     double level = 1 + 0.06 * (Draw(p.exchange + p.productId, day, seed) - 0.5);
     InstrumentSpec& s = Add(pi, p.productId, RoundToTick(p.seedPrice * level, p.tick), 99991231);
     s.record.PriceTick = p.tick;
-    SetOrderVolumes(p.volumes, &s.record);  // the fund's own line, not the first fund's
+    SetOrderVolumes(p.volumes, &s.record);  // the security's own line, not the first one's
     s.names[0] = p.names[0];
     s.names[1] = p.names[1];
     s.names[2] = p.names[2];
     sim::CopyText(s.record.InstrumentName, ToGbk(p.names[0]));
     sim::CopyText(s.record.InstrumentCode, p.productId);
+    return s;
+  }
+
+  void Fund(const ProductLine& p) {
+    Security(p, "FUNDS");
     fundSessions[p.exchange + "^" + p.productId] = p.sessions;
+  }
+
+  void Index(const ProductLine& p) {
+    InstrumentSpec& s = Security(p, "INDEX");
+    s.index = true;
+    c.products[s.product].index = true;
   }
 
   void StockOptions(const ProductLine& p) {
@@ -570,6 +584,8 @@ InstrumentCatalog GenerateContracts(const ProductFile& file, int tradingDay, uin
     if (p.kind == 'F') b.Futures(p);
   for (const ProductLine& p : file.products)
     if (p.kind == 'U') b.Fund(p);
+  for (const ProductLine& p : file.products)
+    if (p.kind == 'N') b.Index(p);
   for (const ProductLine& p : file.products) {
     if (p.kind == 'O') b.Options(p);
     if (p.kind == 'S') b.Spreads(p);

@@ -5,11 +5,13 @@
 //   O,Exchange,ProductID,OnProduct,CodePrefix,Multiple,PriceTick,MarginRatio,FeePerLot,FeeRate,OnMonths,StrikeStep,StrikesEachSide,Expiry,NameSC,NameTC,NameEN
 //   S,Exchange,ProductID,LegProduct,Pairs,MarginRatio,FeePerLot,NameSC,NameTC,NameEN
 //   U,Exchange,FundID,SeedPrice,PriceTick,Sessions,NameSC,NameTC,NameEN
+//   N,Exchange,IndexID,SeedPrice,PriceTick,Sessions,NameSC,NameTC,NameEN
 //   E,Exchange,ProductID,Fund,Multiple,PriceTick,MarginRatio,FeePerLot,Months,StrikeStep,StrikesEachSide,Expiry,IdPrefix,NameSC,NameTC,NameEN
 //   V,Exchange,ProductID,MaxMarketOrderVolume,MaxLimitOrderVolume[,MinMarketOrderVolume,MinLimitOrderVolume]
 // A V line sets the order volumes of the last product line above it with
 // that exchange and id (a fund's U line and its options' E line share the
-// fund's id: each takes the V line that follows it).
+// fund's id: each takes the V line that follows it). An index (N) is
+// quoted and never traded.
 // Months: M<n> the next n months; L<m/m/...>:<n> the next n of the listed
 // calendar months; Q the current and next month and the next two quarter
 // months; Q<n> the next n quarter months. A month is listed through its
@@ -35,7 +37,7 @@ struct ExchangePattern {
 };
 
 struct ProductLine {
-  char kind = 0;  // F, O, S, U, E
+  char kind = 0;  // F, O, S, U, N, E
   std::string exchange, productId;
   std::string onProduct;   // O: the futures product; S: the leg product; E: the fund
   std::string codePrefix;  // O: the option code's leading letters
@@ -54,7 +56,7 @@ struct ProductFile {
   std::vector<ProductLine> products;
 };
 
-// True when the file is a product file (X/F/O/S/U/E lines) rather than a
+// True when the file is a product file (X/F/O/S/U/N/E lines) rather than a
 // fixed contract list (P/I lines).
 bool IsProductFile(const std::string& path);
 bool LoadProductFile(const std::string& path, ProductFile* file, std::string* error);

@@ -231,7 +231,7 @@ bool Exchange::BeginDay(int day, std::string* error) {
     mi->second.book.Add(b, true);
   }
   for (auto& [id, m] : markets_) {
-    if (!m.spec->quoteOnly) Fills(m, m.book.ReplaceSimulated(SimulatedLiquidity(m, m.walk->price())));
+    if (!m.spec->quoteOnly && !m.spec->index) Fills(m, m.book.ReplaceSimulated(SimulatedLiquidity(m, m.walk->price())));
   }
   flowFile_.Flush();
   Log("trading day " + tradingDay_ + ", " + std::to_string(catalog_->instruments.size()) + " contracts listed, " +
@@ -1047,7 +1047,7 @@ void Exchange::OnQuery(Session& s, const Frame& f) {
       if (!f.RecordAs(&q) || TakeQueryError(s, f, Msg::OnRspQryProduct)) return;
       std::vector<CThostFtdcProductField> out;
       for (const ProductSpec& p : catalog_->products) {
-        if (!ForSession(s, FieldText(p.record.ExchangeID))) continue;
+        if (p.index || !ForSession(s, FieldText(p.record.ExchangeID))) continue;
         if (q.ProductID[0] && FieldText(q.ProductID) != FieldText(p.record.ProductID)) continue;
         if (q.ExchangeID[0] && FieldText(q.ExchangeID) != FieldText(p.record.ExchangeID)) continue;
         out.push_back(p.record);
@@ -1059,6 +1059,7 @@ void Exchange::OnQuery(Session& s, const Frame& f) {
       if (TakeQueryError(s, f, Msg::OnRspQryProductGroup)) return;
       std::vector<CThostFtdcProductGroupField> out;
       for (const ProductSpec& p : catalog_->products) {
+        if (p.index) continue;
         CThostFtdcProductGroupField r{};
         CopyText(r.ProductID, FieldText(p.record.ProductID));
         CopyText(r.ExchangeID, FieldText(p.record.ExchangeID));
@@ -1074,7 +1075,7 @@ void Exchange::OnQuery(Session& s, const Frame& f) {
       std::vector<CThostFtdcInstrumentField> out;
       for (const InstrumentSpec& i : catalog_->instruments) {
         std::string ex = FieldText(i.record.ExchangeID);
-        if (!ForSession(s, ex)) continue;
+        if (i.index || !ForSession(s, ex)) continue;
         if (q.InstrumentID[0] && FieldText(q.InstrumentID) != FieldText(i.record.InstrumentID)) continue;
         if (q.ExchangeID[0] && FieldText(q.ExchangeID) != ex) continue;
         if (q.ProductID[0] && FieldText(q.ProductID) != FieldText(i.record.ProductID)) continue;
@@ -1455,7 +1456,9 @@ void Exchange::Tick() {
       if (m.spec->quoteOnly || !TradingNow(*m.spec)) continue;
       int64_t mid = m.walk->Step();
       double tick = m.spec->record.PriceTick;
-      std::vector<BookFill> fills = m.book.ReplaceSimulated(SimulatedLiquidity(m, mid));
+      // An index has no book: its walk moves it alone.
+      std::vector<BookFill> fills =
+          m.spec->index ? std::vector<BookFill>{} : m.book.ReplaceSimulated(SimulatedLiquidity(m, mid));
       // The walk's own trades at the mid.
       int v = m.walk->StepVolume();
       m.last = mid * tick;
@@ -1790,7 +1793,7 @@ std::string Exchange::Control(const std::string& command) {
           liquidity.push_back({simId--, 'S', toTicks(ask) + i, settings_.levelVolume, true});
         }
       }
-      std::vector<BookFill> fills = m.book.ReplaceSimulated(liquidity);
+      std::vector<BookFill> fills = m.spec->index ? std::vector<BookFill>{} : m.book.ReplaceSimulated(liquidity);
       m.last = mid * tick;
       if (lots > 0) {
         m.volume += lots;

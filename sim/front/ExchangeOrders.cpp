@@ -54,7 +54,7 @@ bool Exchange::SpreadLegMarkets(const Market& m, Market* (&legs)[2]) {
   if (m.spec->record.ProductClass != '3' || !SpreadLegIds(FieldText(m.spec->record.InstrumentID), ids)) return false;
   for (int i = 0; i < 2; ++i) {
     auto it = markets_.find(ids[i]);
-    if (it == markets_.end() || it->second.spec->quoteOnly) return false;
+    if (it == markets_.end() || it->second.spec->quoteOnly || it->second.spec->index) return false;
     legs[i] = &it->second;
   }
   return true;
@@ -238,7 +238,8 @@ void Exchange::OnOrderInsert(Session& s, const Frame& f) {
   if (TakeQueryError(s, f, Msg::OnRspOrderInsert)) return;
   std::string instrument = FieldText(in.InstrumentID);
   auto mi = markets_.find(instrument);
-  if (mi == markets_.end() || mi->second.spec->quoteOnly) return RefuseInsert(s, in, f.requestId, 16);
+  if (mi == markets_.end() || mi->second.spec->quoteOnly || mi->second.spec->index)
+    return RefuseInsert(s, in, f.requestId, 16);
   Market& m = mi->second;
   if (!TradingNow(*m.spec)) return RefuseInsert(s, in, f.requestId, kErrNotTradingTime);
   const CThostFtdcInstrumentField& ins = m.spec->record;

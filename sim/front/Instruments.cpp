@@ -96,6 +96,43 @@ bool LoadInstruments(const std::string& path, InstrumentCatalog* c, std::string*
       s.names[0] = s.names[1] = s.names[2] = sim::FieldText(r.InstrumentName);
       c->byId[f[2]] = c->instruments.size();
       c->instruments.push_back(s);
+    } else if (f[0] == "N") {
+      double base = 0, tick = 0;
+      if (f.size() < 6 || !ParseNumber(f[3], &base) || !ParseNumber(f[4], &tick) || tick <= 0)
+        return bad("index line needs 6 fields and a price tick");
+      if (c->byId.count(f[2])) return bad("duplicate instrument " + f[2]);
+      auto pi = productIndex.find(f[1] + "^INDEX");
+      if (pi == productIndex.end()) {
+        ProductSpec p;
+        sim::CopyText(p.record.ExchangeID, f[1]);
+        sim::CopyText(p.record.ProductID, "INDEX");
+        sim::CopyText(p.record.ProductName, "INDEX");
+        p.record.ProductClass = '4';
+        p.record.VolumeMultiple = 1;
+        p.record.PriceTick = tick;
+        p.names[0] = p.names[1] = p.names[2] = "INDEX";
+        p.index = true;
+        pi = productIndex.emplace(f[1] + "^INDEX", c->products.size()).first;
+        c->products.push_back(p);
+      }
+      InstrumentSpec s;
+      CThostFtdcInstrumentField& r = s.record;
+      sim::CopyText(r.InstrumentID, f[2]);
+      sim::CopyText(r.ExchangeID, f[1]);
+      sim::CopyText(r.ExchangeInstID, f[2]);
+      sim::CopyText(r.ProductID, "INDEX");
+      sim::CopyText(r.InstrumentCode, f[2]);
+      sim::CopyText(r.InstrumentName, f[5]);
+      sim::CopyText(r.ExpireDate, "99991231");
+      r.ProductClass = '4';
+      r.VolumeMultiple = 1;
+      r.PriceTick = tick;
+      s.basePrice = base;
+      s.product = pi->second;
+      s.index = true;
+      s.names[0] = s.names[1] = s.names[2] = f[5];
+      c->byId[f[2]] = c->instruments.size();
+      c->instruments.push_back(s);
     } else if (f[0] == "V") {
       auto pi = f.size() >= 5 ? productIndex.find(f[1] + "^" + f[2]) : productIndex.end();
       if (pi == productIndex.end()) return bad("volume line needs a product listed above it and 5 or 7 fields");
@@ -103,7 +140,7 @@ bool LoadInstruments(const std::string& path, InstrumentCatalog* c, std::string*
       if (!ParseOrderVolumes(f, &v)) return bad("bad order volumes");
       SetOrderVolumes(v, &c->products[pi->second].record);
     } else {
-      return bad("line kind must be P, I or V");
+      return bad("line kind must be P, I, N or V");
     }
   }
   if (c->instruments.empty()) {

@@ -44,6 +44,7 @@ struct ProductSpec {
   double feeRate = 0;
   std::vector<TradingPeriod> periods;  // the exchange's sessions of the product
   std::string names[3];                // Simplified Chinese, Traditional Chinese, English (UTF-8)
+  bool index = false;                  // an exchange's indexes (see InstrumentSpec::index)
 };
 
 struct InstrumentSpec {
@@ -54,6 +55,9 @@ struct InstrumentSpec {
   double feeRate = 0;
   size_t product = 0;          // index into InstrumentCatalog::products
   bool quoteOnly = false;      // load-mode contracts: quoted, not traded
+  // An index (SSE 000001): listed to the quote side and quoted on the walk's
+  // ticks, never listed to a trade front and never traded.
+  bool index = false;
   std::string quoteCode;       // the quote source's key text, e.g. ZCE|F|SR|401
   std::string seriesCode;      // options: the series' key text, e.g. ZCE|O|SR|401
   std::string underlyingCode;  // options: the underlying's key text
@@ -72,7 +76,9 @@ struct InstrumentCatalog {
   }
 };
 
-// Reads a fixed list of contracts (P and I lines).
+// Reads a fixed list of contracts (P, I and V lines, and N lines
+//   N,Exchange,IndexID,BasePrice,PriceTick,Name
+// each an index under its exchange's INDEX product).
 bool LoadInstruments(const std::string& path, InstrumentCatalog* catalog, std::string* error);
 
 // Fills the quote-side texts of every instrument (key texts, series and

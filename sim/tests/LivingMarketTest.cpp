@@ -17,6 +17,7 @@
 #include <set>
 #include <sstream>
 
+#include "Contracts.h"
 #include "DataFiles.h"
 #include "Exchange.h"
 #include "TraderClient.h"
@@ -58,7 +59,8 @@ std::string ReadAll(const std::string& path) {
   return s.str();
 }
 
-std::vector<CThostFtdcInstrumentField> Instruments(TraderClient& c) {
+template <class Client>
+std::vector<CThostFtdcInstrumentField> Instruments(Client& c) {
   CThostFtdcQryInstrumentField q{};
   int id = ++c.requestId;
   EXPECT_EQ(c.api->ReqQryInstrument(&q, id), 0);
@@ -188,14 +190,9 @@ TEST(LivingMarketTest, FundsAreListedAndPricedUnderTheStockOptions) {
   SoptTraderClient c("thosttraderapi_etf", CTP_SOPT_TRADER_FACTORY_SYMBOL);
   ASSERT_TRUE(c.Connect(front.FrontAddress()));
   ASSERT_EQ(c.Login("20001", "sim123456", "2001").errorId, 0);
-  CThostFtdcQryInstrumentField q{};
-  ASSERT_EQ(c.api->ReqQryInstrument(&q, 1), 0);
-  std::vector<Event> answer;
-  ASSERT_TRUE(c.spi.log.Answer("OnRspQryInstrument", 1, &answer));
   std::set<std::string> funds;
   std::map<std::string, int> optionsOn;
-  for (const Event& a : answer) {
-    auto i = a.As<CThostFtdcInstrumentField>();
+  for (const CThostFtdcInstrumentField& i : Instruments(c)) {
     if (i.ProductClass == '4') funds.insert(i.InstrumentID);
     if (i.ProductClass == '6') {
       ++optionsOn[i.UnderlyingInstrID];
@@ -514,6 +511,80 @@ TEST(MarketSourceTest, ListingPricesPeriodsAndListeners) {
     exchange.Stop();
     RemoveTree(dir);
   }
+}
+
+// The two indexes of both lists: listed to the quote side under their
+// INDEX key texts and moved by the walk, without a book.
+TEST(MarketSourceTest, IndexesAreListedAndQuotedWithoutABook) {
+  simfront::ProductFile products;
+  std::string error;
+  ASSERT_TRUE(simfront::LoadProductFile(kProductFile, &products, &error)) << error;
+  simfront::InstrumentCatalog fixed;
+  ASSERT_TRUE(simfront::LoadInstruments(std::string(SIMFRONT_CONFIG_DIR) + "/instruments-fixed.csv", &fixed, &error)) << error;
+  const simfront::InstrumentCatalog lists[] = {simfront::GenerateContracts(products, 20230601, 1), fixed};
+  for (const simfront::InstrumentCatalog& listed : lists) {
+    std::string dir = MakeTempDir();
+    simfront::SimSettings settings;
+    settings.tickMs = 20;
+    settings.tradingDay = "20230601";
+    simfront::SimClock clock;
+    ASSERT_TRUE(clock.StartAt("20230601100000"));
+    simfront::Exchange exchange(settings, [&](int) { return listed; }, clock, dir);
+    ASSERT_TRUE(exchange.Start(&error)) << error;
+    simfront::MarketSource& source = exchange;
+    std::map<std::string, std::string> indexes;  // id -> key text
+    for (const auto& l : source.Contracts())
+      if (l.quoteCode.find("|INDEX|") != std::string::npos) indexes[l.instrumentId] = l.quoteCode;
+    EXPECT_EQ(indexes, (std::map<std::string, std::string>{{"000001", "SSE|T|INDEX|000001"},
+                                                           {"399001", "SZSE|T|INDEX|399001"}}));
+    Collector collector;
+    const int id = source.AddListener(&collector);
+    {
+      std::unique_lock<std::mutex> g(collector.lock);
+      ASSERT_TRUE(collector.cv.wait_for(g, std::chrono::seconds(10), [&] {
+        return collector.last.count("000001") && collector.last.count("399001");
+      }));
+      EXPECT_GT(collector.last["000001"].last, 3000);
+      EXPECT_GT(collector.last["399001"].last, 9000);
+      EXPECT_EQ(collector.last["000001"].levels, 0) << "an index has neither bids nor asks";
+    }
+    source.RemoveListener(id);
+    exchange.Stop();
+    RemoveTree(dir);
+  }
+}
+
+// An index is no contract of a trade front: not listed, its order refused
+// as an unknown contract (16); the control port still sets its price.
+TEST(LivingMarketTest, IndexesAreNeverListedToATradeFrontNorTraded) {
+  SimFrontProcess front("", {"--instruments", kProductFile, "--trading-day", "20230601"});
+  std::string error;
+  ASSERT_TRUE(front.Start(&error)) << error;
+  const std::string seed = ReadAll(front.serverConfig() + "/" + simfront::kContractSeedFile);
+  EXPECT_NE(seed.find("SSE|T|INDEX|000001\r\n"), std::string::npos);
+  EXPECT_NE(seed.find("SZSE|T|INDEX|399001\r\n"), std::string::npos);
+  SoptTraderClient sopt("thosttraderapi_etf", CTP_SOPT_TRADER_FACTORY_SYMBOL);
+  ASSERT_TRUE(sopt.Connect(front.FrontAddress()));
+  ASSERT_EQ(sopt.Login("20001", "sim123456", "2001").errorId, 0);
+  std::set<std::string> spot;
+  for (const CThostFtdcInstrumentField& i : Instruments(sopt))
+    if (i.ProductClass == '4') spot.insert(i.InstrumentID);
+  EXPECT_EQ(spot, (std::set<std::string>{"510050", "510300", "159919"}));
+  CThostFtdcQryProductField p{};
+  const int id = ++sopt.requestId;
+  ASSERT_EQ(sopt.api->ReqQryProduct(&p, id), 0);
+  std::vector<Event> answer;
+  ASSERT_TRUE(sopt.spi.log.Answer("OnRspQryProduct", id, &answer));
+  for (const Event& a : answer) EXPECT_STRNE(a.As<CThostFtdcProductField>().ProductID, "INDEX");
+
+  auto c = Ready(front, "20230601");
+  auto o = MakeOrder("10001", "000001", '0', '0', 3300, 1, 1);
+  ASSERT_EQ(c->api->ReqOrderInsert(&o, 1), 0);
+  Event e;
+  ASSERT_TRUE(c->spi.log.Next("OnRspOrderInsert", &e));
+  EXPECT_EQ(e.errorId, 16);
+  EXPECT_EQ(front.Control("price 000001 3300.00"), "OK");
+  EXPECT_DOUBLE_EQ(DepthOf(*c, "000001").LastPrice, 3300.00);
 }
 
 // A listener may read a snapshot from inside its call, while the market

@@ -16,6 +16,7 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "Installation.h"
@@ -265,6 +266,43 @@ class Chain : public ::testing::Test {
     for (std::size_t i = since; i < inst.Seen().size(); ++i)
       if (inst.Seen()[i].rfind(answer, 0) == 0) return inst.Seen()[i];
     return {};
+  }
+
+  // The command sent and every question box it asks confirmed as it comes
+  // (a window's send whose questions depend on the market); the line of its
+  // answer that starts with `answer` (empty when none came in 30 s) and the
+  // number of questions.
+  std::pair<std::string, int> SentConfirmingAll(const std::string& command, const std::string& answer) {
+    const std::size_t since = inst.Seen().size();
+    const int windows = Windows();
+    inst.Send(command);
+    int questions = 0;
+    for (int i = 0; i < 300; ++i) {
+      for (std::size_t k = since; k < inst.Seen().size(); ++k)
+        if (inst.Seen()[k].rfind(answer, 0) == 0) return {inst.Seen()[k], questions};
+      if (Windows() > windows && Ask("box enter", "box ") == "box sent") ++questions;
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    return {{}, questions};
+  }
+
+  // ClickTrader's three-button panel opened on `account` and `contract`
+  // (once ClickTrader offers the account) and its button of that caption
+  // (UTF-8) clicked as a trader clicks it: whether the click went in.
+  bool ClickedThePanelsButton(const std::string& account, const std::string& contract, const std::string& caption) {
+    std::string opened;
+    for (int i = 0; i < 100; ++i) {
+      opened = Ask("ct panel open " + account + " " + contract + " 2", "ct panel");
+      if (opened != "ct panel no account") break;
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    EXPECT_NE(opened.find(' ', 9), std::string::npos) << opened;
+    const std::string spot = Ask("ct panelbutton " + caption, "ct panelbutton");
+    EXPECT_NE(spot, "ct panelbutton none") << opened << "\n" << Recent();
+    if (spot == "ct panelbutton none") return false;
+    const std::string clicked = Ask("ct panelclick " + spot.substr(15), "ct panelclick");
+    EXPECT_EQ(clicked.rfind("ct panelclick t ", 0), 0u) << clicked;
+    return clicked.rfind("ct panelclick t ", 0) == 0;
   }
 
   // simfront's held orders of `user` ("cloud-orders") once `done` holds for
