@@ -118,9 +118,9 @@ class UpdateCommandChain : public e2e::Chain {
       if (names[i] == item) return int(i);
     return -1;
   }
-  // The update option on, "Update" chosen from the system menu and its
-  // question answered with Enter (the first button: go on): AutoOrder ends
-  // the strategies and runs "UpdateFetcher local backup".
+  // The update option on, 升级 (AutoOrder's text 1603) chosen from the
+  // system menu and its question answered with Enter (the first button: go
+  // on): AutoOrder ends the strategies and runs "UpdateFetcher local backup".
   void ChooseTheUpdate() {
     // The update option on: AutoOrder puts its command in the system menu.
     EXPECT_EQ(Ask("update 1", "update option"), "update option 1");
@@ -129,7 +129,7 @@ class UpdateCommandChain : public e2e::Chain {
     int place = -1;
     for (int attempt = 0; attempt < 3 && place < 0; ++attempt) {
       EXPECT_EQ(Ask("focus", "focused"), "focused");
-      place = PlaceIn(menu, "Update");
+      place = PlaceIn(menu, e2e::Utf8(u8"升级"));
     }
     ASSERT_GT(place, 0) << "no update command in the system menu\n" << Recent();
 
