@@ -73,7 +73,10 @@ TEST_F(QuantChartChain, AChartBoundToARunningStrategyShowsItsBarsAndItsMarkAtThe
   // The next minute's bar, the bid placed, then the book at its price.
   ASSERT_EQ(inst.Control("tick"), "OK");
   ASSERT_TRUE(inst.WaitFor("lk inserted ", since, true)) << Recent() << Dump(Trace());
-  ASSERT_EQ(inst.Control(std::string("price cu2309 ") + kChartLast + " " + kChartBid + " " + kChartAsk), "OK");
+  // One lot trades at the new last, as a market does when a bid fills: the
+  // live bar takes the price as a tick (a last without volume makes none),
+  // so the fill lies inside the bar the mark stands on.
+  ASSERT_EQ(inst.Control(std::string("price cu2309 ") + kChartLast + " " + kChartBid + " " + kChartAsk + " 1"), "OK");
   // simfront's fill, then QuantLink's mark of the order.
   ASSERT_TRUE(inst.WaitFor("lk fillrow push ", since, true)) << Recent() << Dump(Trace());
   const std::string fillPrice = Field(Lines("lk fillrow push ", since)[0], "price");
