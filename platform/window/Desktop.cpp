@@ -62,6 +62,7 @@ bool Startup() {
   const char* driver = SDL_GetCurrentVideoDriver();
   c.driver = driver ? driver : "";
   c.offscreen = c.driver == "offscreen" || c.driver == "dummy";
+  LogXErrors();
   SDL_StartTextInput();
   c.startOk = true;
   return true;

@@ -122,6 +122,11 @@ void ApplyDesktopHints(Window* w);
 // Restacks the visible windows a raised window owns above it, in their
 // present order.
 void RaiseOwnedOnDesktop(Window* owner);
+// On the x11 driver: an X protocol error (a request about a window that
+// went meanwhile, which SDL's calls can race with) is logged and the program
+// goes on; Xlib's own handler would end the process. Called once the video
+// driver is up.
+void LogXErrors();
 // Shows a desktop window that must not take the keyboard: the desktop's
 // input focus stays with the window that held it.
 void ShowWithoutFocus(SDL_Window* sdl);

@@ -15,6 +15,7 @@
 #include <X11/Xutil.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <vector>
 #endif
 
@@ -99,6 +100,17 @@ std::vector<::Window> Stacking(Display* d) {
 }
 
 }  // namespace
+
+void LogXErrors() {
+  if (Ctx().driver != "x11") return;
+  XSetErrorHandler([](Display* display, XErrorEvent* e) {
+    char text[160] = {};
+    XGetErrorText(display, e->error_code, text, sizeof text);
+    std::fprintf(stderr, "window: X error ignored: %s (request %d.%d, resource 0x%lx)\n", text,
+                 static_cast<int>(e->request_code), static_cast<int>(e->minor_code), e->resourceid);
+    return 0;
+  });
+}
 
 void ApplyDesktopHints(Window* w) {
   XWin x;
@@ -190,6 +202,7 @@ bool DesktopCovers(const Window* w, bool& known) {
 
 #else
 
+void LogXErrors() {}
 void ApplyDesktopHints(Window*) {}
 void ShowWithoutFocus(SDL_Window* sdl) { SDL_ShowWindow(sdl); }
 void RaiseOwnedOnDesktop(Window*) {}

@@ -216,6 +216,23 @@ class X11Desktop : public ::testing::Test {
   std::string saved_;
 };
 
+// An X request about a window that is gone (a window can go between a call
+// and the server's answer) is an error the desktop reports after the fact:
+// the program logs it and goes on; Xlib's own handler would end it.
+TEST_F(X11Desktop, AnErrorAboutAGoneWindowLeavesTheProgramRunning) {
+  XEvent event{};
+  event.xclient.type = ClientMessage;
+  event.xclient.format = 32;
+  event.xclient.message_type = XInternAtom(x_, "WM_PROTOCOLS", False);
+  const ::Window gone = 0x1fffff0;  // no window of any client on this display
+  event.xclient.window = gone;
+  XSendEvent(x_, gone, False, NoEventMask, &event);
+  XSync(x_, False);
+  Window* w = Make(L"still here", 10, 10, 120, 80);
+  w->Show(SW_SHOW);
+  EXPECT_NE(Find("still here"), 0u) << "the program went on after the error";
+}
+
 TEST_F(X11Desktop, TheTitleAndTheClassHintNameEachWindowForTheWindowManager) {
   const struct {
     WindowKind kind;
