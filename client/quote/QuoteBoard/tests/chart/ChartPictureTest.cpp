@@ -415,6 +415,73 @@ TEST_F(PaneTest, IndicatorPanesRangesAndLabels) {
   }
 }
 
+// A volume-like indicator whose second line (open interest) has its own
+// scale on the right axis.
+class SecondScaleIndicator final : public quoteboard::IPaneIndicator {
+ public:
+  SecondScaleIndicator(double high, double low2, double high2) : high_(high), low2_(low2), high2_(high2) {}
+  int AxisKind() const override { return 0; }
+  int Decimals() const override { return 0; }
+  bool ValueRange(std::int64_t, double& low, double& high) override {
+    low = 0;
+    high = high_;
+    return true;
+  }
+  bool UsesSecondScale() const override { return true; }
+  bool SecondRange(std::int64_t, double& low, double& high) override {
+    low = low2_;
+    high = high2_;
+    return true;
+  }
+  void SetAxes(const ValueAxis&, const ValueAxis&) override {}
+  void Draw(quoteboard::D2dPainter&, bool, bool) override {}
+  float DrawTitle(quoteboard::D2dPainter&, const D2D_RECT_F&, float x) override { return x; }
+
+ private:
+  double high_, low2_, high2_;
+};
+
+// Volume panes label whole numbers only, each once and where its value maps,
+// and their right axis never shows the value of an empty scale: a
+// time-sharing chart of one minute with two lots (the first session's) read
+// 1, 1, 0, 0 on the left and -9223372036854775808 on the right.
+TEST_F(PaneTest, VolumePanesLabelDistinctWholeNumbersOnBothAxes) {
+  using Texts = std::vector<std::wstring>;
+  const struct {
+    bool timeSharing;
+    double high;
+    float height;
+    Texts left;
+  } rows[] = {
+      {true, 2, 200, {L"1"}},                   // one minute, two lots
+      {true, 3, 200, {L"1", L"2"}},
+      {true, 0, 200, {}},                       // no volume yet
+      {true, 1000, 200, {L"200", L"400", L"600", L"800"}},
+      {false, 2, 300, {L"1"}},                  // a K-line's volume pane
+      {false, 1, 300, {}},
+      {false, 9, 300, {L"3", L"6"}},
+  };
+  for (const auto& r : rows) {
+    ChartArea pane(&axis_, nullptr);
+    Size(pane, r.height);
+    pane.AddIndicator(1, std::make_unique<RangeIndicator>(0, 0, r.high));
+    pane.UpdateScales(false, r.timeSharing, 0, 1);
+    EXPECT_EQ(Labels(pane.mainAxis), r.left) << r.high << " " << r.timeSharing;
+    for (const auto& l : pane.mainAxis.labels) {
+      if (!l.shown) break;
+      EXPECT_EQ(l.pos, pane.mainAxis.ValueToY(std::stod(l.text), true, true)) << r.high << " " << l.text;
+    }
+    if (r.timeSharing) EXPECT_EQ(Labels(pane.secondAxis), r.left) << r.high;
+  }
+  // A line on its own scale labels the right axis from that scale.
+  ChartArea pane(&axis_, nullptr);
+  Size(pane, 200);
+  pane.AddIndicator(1, std::make_unique<SecondScaleIndicator>(2, 10000, 10004));
+  pane.UpdateScales(false, true, 0, 1);
+  EXPECT_EQ(Labels(pane.mainAxis), (Texts{L"1"}));
+  EXPECT_EQ(Labels(pane.secondAxis), (Texts{L"10000", L"10001", L"10002", L"10003"}));
+}
+
 TEST_F(PaneTest, OverlaysFoldOrTakeTheirOwnScale) {
   Size(pane_, 300);
   Prices(100, 110, 0, 1);
