@@ -442,7 +442,7 @@ class SecondScaleIndicator final : public quoteboard::IPaneIndicator {
 };
 
 // Volume panes label whole numbers only, each once and where its value maps,
-// and their right axis never shows the value of an empty scale: a
+// put zero on their floor, and their right axis never shows the value of an empty scale: a
 // time-sharing chart of one minute with two lots (the first session's) read
 // 1, 1, 0, 0 on the left and -9223372036854775808 on the right.
 TEST_F(PaneTest, VolumePanesLabelDistinctWholeNumbersOnBothAxes) {
@@ -467,6 +467,8 @@ TEST_F(PaneTest, VolumePanesLabelDistinctWholeNumbersOnBothAxes) {
     pane.AddIndicator(1, std::make_unique<RangeIndicator>(0, 0, r.high));
     pane.UpdateScales(false, r.timeSharing, 0, 1);
     EXPECT_EQ(Labels(pane.mainAxis), r.left) << r.high << " " << r.timeSharing;
+    // No volume stands on the pane's floor, also where there is none at all.
+    EXPECT_EQ(pane.mainAxis.ValueToY(0, true, true), int(r.height)) << r.high << " " << r.timeSharing;
     for (const auto& l : pane.mainAxis.labels) {
       if (!l.shown) break;
       EXPECT_EQ(l.pos, pane.mainAxis.ValueToY(std::stod(l.text), true, true)) << r.high << " " << l.text;
