@@ -322,10 +322,12 @@ TEST_F(PictureTest, APaneBelowEighteenPixelsIsEighteenHigh) {
 
 // ---- Panes: ranges and labels -----------------------------------------------------------
 
-// An indicator with a fixed range (a stand-in for an indicator group).
+// An indicator with a fixed range (a stand-in for an indicator group), and
+// with `low2` < `high2` a line on its own scale on the right axis.
 class RangeIndicator final : public quoteboard::IPaneIndicator {
  public:
-  RangeIndicator(int kind, double low, double high) : kind_(kind), low_(low), high_(high) {}
+  RangeIndicator(int kind, double low, double high, double low2 = 0, double high2 = 0)
+      : kind_(kind), low_(low), high_(high), low2_(low2), high2_(high2) {}
   int AxisKind() const override { return kind_; }
   int Decimals() const override { return 2; }
   bool ValueRange(std::int64_t, double& low, double& high) override {
@@ -333,13 +335,19 @@ class RangeIndicator final : public quoteboard::IPaneIndicator {
     high = high_;
     return true;
   }
+  bool UsesSecondScale() const override { return low2_ < high2_; }
+  bool SecondRange(std::int64_t, double& low, double& high) override {
+    low = low2_;
+    high = high2_;
+    return low2_ < high2_;
+  }
   void SetAxes(const ValueAxis&, const ValueAxis&) override {}
   void Draw(quoteboard::D2dPainter&, bool, bool) override {}
   float DrawTitle(quoteboard::D2dPainter&, const D2D_RECT_F&, float x) override { return x; }
 
  private:
   int kind_;
-  double low_, high_;
+  double low_, high_, low2_, high2_;
 };
 
 class PaneTest : public PictureTest {
@@ -415,32 +423,6 @@ TEST_F(PaneTest, IndicatorPanesRangesAndLabels) {
   }
 }
 
-// A volume-like indicator whose second line (open interest) has its own
-// scale on the right axis.
-class SecondScaleIndicator final : public quoteboard::IPaneIndicator {
- public:
-  SecondScaleIndicator(double high, double low2, double high2) : high_(high), low2_(low2), high2_(high2) {}
-  int AxisKind() const override { return 0; }
-  int Decimals() const override { return 0; }
-  bool ValueRange(std::int64_t, double& low, double& high) override {
-    low = 0;
-    high = high_;
-    return true;
-  }
-  bool UsesSecondScale() const override { return true; }
-  bool SecondRange(std::int64_t, double& low, double& high) override {
-    low = low2_;
-    high = high2_;
-    return true;
-  }
-  void SetAxes(const ValueAxis&, const ValueAxis&) override {}
-  void Draw(quoteboard::D2dPainter&, bool, bool) override {}
-  float DrawTitle(quoteboard::D2dPainter&, const D2D_RECT_F&, float x) override { return x; }
-
- private:
-  double high_, low2_, high2_;
-};
-
 // Volume panes label whole numbers only, each once and where its value maps,
 // put zero on their floor, and their right axis never shows the value of an empty scale: a
 // time-sharing chart of one minute with two lots (the first session's) read
@@ -478,7 +460,7 @@ TEST_F(PaneTest, VolumePanesLabelDistinctWholeNumbersOnBothAxes) {
   // A line on its own scale labels the right axis from that scale.
   ChartArea pane(&axis_, nullptr);
   Size(pane, 200);
-  pane.AddIndicator(1, std::make_unique<SecondScaleIndicator>(2, 10000, 10004));
+  pane.AddIndicator(1, std::make_unique<RangeIndicator>(0, 0, 2, 10000, 10004));
   pane.UpdateScales(false, true, 0, 1);
   EXPECT_EQ(Labels(pane.mainAxis), (Texts{L"1"}));
   EXPECT_EQ(Labels(pane.secondAxis), (Texts{L"10000", L"10001", L"10002", L"10003"}));
