@@ -10,6 +10,7 @@
 #include <cstring>
 #include <ctime>
 #include <sstream>
+#include <utility>
 
 #include <korvane/MainShellApi.h>
 
@@ -96,14 +97,24 @@ std::vector<FrameEntry> Workspace::DefaultFrames(int page) {
     frames.push_back(std::move(f));
     return frames;
   }
-  if (page != 2) return frames;
   // The heights the frames take on a 1920 x 1080 screen (the main window
-  // fills its work area): the quant panel's strategy list on top, then the
-  // working orders and all orders with five rows each below their title,
-  // header and foot; positions keep room for their sum row and summary
-  // line, fills and funds a few rows.
-  for (const auto& [name, share] : {std::pair{L"QuantDesk", 100}, {L"PendInfo", 245}, {L"OrderInfo", 245},
-                                    {L"HoldTab", 150}, {L"MatchTab", 130}, {L"MultiFund", 88}}) {
+  // fills its work area).
+  std::vector<std::pair<const wchar_t*, int>> shares;
+  if (page == 2) {
+    // The quant panel's strategy list on top, then the working orders and
+    // all orders with five rows each below their title, header and foot;
+    // positions keep room for their sum row and summary line, fills and
+    // funds a few rows.
+    shares = {{L"QuantDesk", 100}, {L"PendInfo", 245}, {L"OrderInfo", 245},
+              {L"HoldTab", 150},   {L"MatchTab", 130}, {L"MultiFund", 88}};
+  } else if (page == 3) {
+    // The arbitrage panel whole: its tab bar, two legs and the rows below
+    // them down to the send button (the local arbitrage tab's are the
+    // tallest); then the spread positions, the spread orders and the spread
+    // quotes with a few rows each.
+    shares = {{L"ArbitrageSendOrder", 365}, {L"SpeadHold", 170}, {L"SpreadTab", 205}, {L"SpreadQuote", 222}};
+  }
+  for (const auto& [name, share] : shares) {
     FrameEntry f;
     f.className = name;
     f.group = page;

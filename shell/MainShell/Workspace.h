@@ -38,7 +38,9 @@ struct Workspace {
   // beside the classes registered for that page (a class listed here is made
   // from its entry instead): page 1's quote frame opens on the main-index
   // plate with the panel beside it; page 2 holds the trade views of the
-  // logged-in accounts (working orders, orders, positions, fills, funds).
+  // logged-in accounts (working orders, orders, positions, fills, funds);
+  // page 3 gives the arbitrage panel the height it needs over the spread
+  // views.
   // The click-order window is no frame: it opens as a window of its own.
   static std::vector<FrameEntry> DefaultFrames(int page);
   std::string Serialise() const;

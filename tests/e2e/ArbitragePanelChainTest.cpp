@@ -31,7 +31,13 @@ using e2e::ArbField;
 
 class ArbitragePanelChain : public e2e::SpreadPanelChain {
  protected:
-  static void SetUpTestSuite() { StartSuite(&e2e::UseArbitrageBuilds); }
+  static void SetUpTestSuite() {
+    // The installation's own windows only (no frame of the probe's): page
+    // 3's frames as a fresh workspace lays them out.
+    ::setenv("KORVANE_PROBE_PLAIN", "1", 1);  // the client inherits it
+    StartSuite(&e2e::UseArbitrageBuilds);
+    ::unsetenv("KORVANE_PROBE_PLAIN");
+  }
   std::string spread_;
 
   // A spread of the trader's own, copper 2309 against 2310, stored through
@@ -100,12 +106,17 @@ TEST_F(ArbitragePanelChain, QuoteClicksReachTheTabShownAndTheRepairTabsOrderIsLi
   const std::string opened = ReadUntil([](const std::string& l) { return l.rfind("ao arbpanel tab=", 0) == 0; });
   ASSERT_EQ(ArbField(opened, "tab"), "1") << opened << Recent();
   // Each tab as the trader sees it in the main window: its controls drawn
-  // below the tab bar, not the bare ground.
+  // below the tab bar, not the bare ground, and all of them, down to the
+  // send button, inside the panel's frame of a fresh page 3.
   const std::vector<int> at = PanelPlace(opened);
   ASSERT_EQ(at.size(), 4u) << opened;
   for (int tab : {1, 0, 2}) {
     EXPECT_EQ(Ask("ao arbpanel tab " + std::to_string(tab), "ao arbpanel"), "ao arbpanel tab " + std::to_string(tab));
     EXPECT_GT(InkBelowTheBar(at, "arbitrage-tab" + std::to_string(tab)), 500) << "tab " << tab;
+    const std::string shown = ReadUntil([&](const std::string& l) { return ArbField(l, "tab") == std::to_string(tab); });
+    const std::string low = ArbField(shown, "low");
+    ASSERT_FALSE(low.empty()) << shown;
+    EXPECT_LE(std::atoi(low.c_str()), at[1] + at[3]) << "tab " << tab << ": " << shown;
   }
   EXPECT_EQ(Ask("ao arbpanel tab 1", "ao arbpanel"), "ao arbpanel tab 1");
   spread_ = CopperSpread();

@@ -151,6 +151,10 @@ void ChartArea::ComputeRange(bool isMain, bool isTimeSharing, int dragShift, int
     if (!indicator->ValueRange(mainAxis.multiplier, low, high)) continue;
     const int kind = indicator->AxisKind();
     if (kind == 0 || kind == 3) low = std::min(low, 0.0);
+    // Volume that is zero throughout still stands on the pane's floor: the
+    // range reaches one lot above it (a range of no height maps every value
+    // to the middle).
+    if (kind == 0 && high <= low) high = low + 1;
     mainAxis.Include(low, high, isMain ? dragShift : 0, false);
     if (kind == 0 || indicator->UsesSecondScale()) {
       double l2 = 0, h2 = 0;

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <limits>
 
 #include "BarAxis.h"
 #include "BoardContext.h"
@@ -43,6 +44,19 @@ void FillLabel(AxisLabel& label, int pos, const std::wstring& text, ChartRole ro
 std::wstring Percent(double value) {
   std::wstring out = value > 0 ? L"+" : value < 0 ? L"-" : L"";
   return out + FormatPriceText(std::fabs(value), 2, 1) + L"%";
+}
+
+// A label value (scaled) of a pane whose values are whole numbers (volume,
+// open interest: kinds 0 and 4) moved down to a whole number; NaN where it
+// falls to zero or repeats the label below it (`last`, updated), so that a
+// pane of small values is not labelled 0, 0, 1, 1. Values of other kinds
+// pass unchanged.
+double WholeLabelValue(int kind, double scaled, double multiplier, double& last) {
+  if (kind != 0 && kind != 4) return scaled;
+  const double whole = std::floor(scaled / multiplier);
+  if (!std::isfinite(whole) || whole <= last || (kind == 0 && whole <= 0)) return std::nan("");
+  last = whole;
+  return whole * multiplier;
 }
 
 }  // namespace
@@ -201,25 +215,35 @@ void ChartArea::BuildIndicatorLabels(int kind, int decimals, bool isTimeSharing)
     }
   } else if (isTimeSharing) {
     const int e = std::min(5, static_cast<int>(H / 20));
+    const bool ownSecond = kind == 0 && !secondAxis.Empty();
+    const double sm = static_cast<double>(secondAxis.multiplier != 0 ? secondAxis.multiplier : 1);
+    const double none = -std::numeric_limits<double>::infinity();
+    double last = none, lastSecond = none;
+    std::size_t nextSecond = 0;
     for (int i = 1; i < e; ++i) {
-      const double v = kind == 0 ? i * high / e : low + (high - low) * i / e;
-      const double pos = H * (e - i) / e;
-      add(mainAxis, static_cast<std::size_t>(i - 1), pos, text(v));
-      if (kind == 0) {
-        const double sm = static_cast<double>(secondAxis.multiplier != 0 ? secondAxis.multiplier : 1);
-        const double v2 = secondAxis.low + (secondAxis.high - secondAxis.low) * i / e;
-        wchar_t out[32];
-        std::swprintf(out, 32, L"%lld", static_cast<long long>(v2 / sm));
-        add(secondAxis, static_cast<std::size_t>(i - 1), pos, out);
+      const double v = WholeLabelValue(kind, kind == 0 ? i * high / e : low + (high - low) * i / e, mult, last);
+      if (!std::isnan(v)) add(mainAxis, next++, (high - v) * H / (high - low), text(v));
+      if (ownSecond && secondAxis.high > secondAxis.low) {
+        const double span = secondAxis.high - secondAxis.low;
+        const double v2 = WholeLabelValue(0, secondAxis.low + span * i / e, sm, lastSecond);
+        if (!std::isnan(v2)) {
+          wchar_t out[32];
+          std::swprintf(out, 32, L"%lld", static_cast<long long>(v2 / sm));
+          add(secondAxis, nextSecond++, (secondAxis.high - v2) * H / span, out);
+        }
       }
     }
   } else {
+    double last = -std::numeric_limits<double>::infinity();
     for (int j = 1; j <= m - 1; ++j) {
-      const double v = kind == 0 ? j * high / m : low + (high - low) * j / m;
-      add(target, next++, H * (m - j) / m, text(v));
+      const double v = WholeLabelValue(kind, kind == 0 ? j * high / m : low + (high - low) * j / m, mult, last);
+      if (std::isnan(v)) continue;
+      add(target, next++, (high - v) * H / (high - low), text(v));
     }
   }
-  if (isTimeSharing && kind != 0) secondAxis.labels = mainAxis.labels;
+  // The right axis of a time-sharing pane repeats the left one unless a line
+  // of the pane is drawn on its own scale there.
+  if (isTimeSharing && (kind != 0 || secondAxis.Empty())) secondAxis.labels = mainAxis.labels;
 }
 
 void ChartArea::UpdateCrossValues(bool isMain, bool isTimeSharing) {

@@ -7,13 +7,16 @@
 //                       ropen=<entry> rfixed=<0|1> r0=<ratio>,<hedge>,<account> ...
 //                       rp0=<price entry>:<offset ticks> ...
 //                       stop=<spread> sside=<B|S|N> strigger=<text> s0=<ratio>,<account> ...
-//                       at=<x>,<y>,<w>,<h>" (the panel's place in its form)
+//                       at=<x>,<y>,<w>,<h> (the panel's place in its form)
+//                       low=<y>" (the lowest bottom edge in the form of the
+//                       shown tab's shown controls)
 //   "arbpanel tab <n>"       shows tab n as a press on its caption: "arbpanel tab <n>"
 //   "arbpanel set <repair|stop> <qty|trigger|condition|openclose> <value>",
 //   "arbpanel set repair tick<i> <ticks>"   a leg's price offset
 //                       typed or picked as the trader does: "arbpanel set"
 //   "arbpanel press <repair|stop>"   the tab's send button: "arbpanel pressed <tab> <0|1>"
 // Any other "arbpanel" command returns -2.
+#include <algorithm>
 #include <cstdlib>
 #include <sstream>
 #include <string>
@@ -30,6 +33,23 @@ namespace autoorder {
 namespace {
 
 std::string ArbEditText(const VCEdit* edit) { return WStringToUtf8(LegEditText(edit)); }
+
+// The lowest bottom edge (form y) of `ctrl`'s shown descendants.
+float LowestShownEdge(const VLCtrl* ctrl) {
+  float low = 0;
+  VLCtrl* kids[64];
+  const int n = ctrl->GetChildCtrls(kids, 64);
+  for (int i = 0; i < n && i < 64; ++i) {
+    if (kids[i]->IsShow() == 0) continue;
+    float x = 0, y = 0, w = 0, h = 0;
+    if (kids[i]->GetFormPos(x, y)) {
+      kids[i]->GetSize(w, h);
+      low = std::max(low, y + h);
+    }
+    low = std::max(low, LowestShownEdge(kids[i]));
+  }
+  return low;
+}
 
 std::string ArbPanelRead(const ArbitrageSendOrderCtrl* panel) {
   std::ostringstream s;
@@ -54,6 +74,7 @@ std::string ArbPanelRead(const ArbitrageSendOrderCtrl* panel) {
   ctrl->GetFormPos(x, y);
   ctrl->GetSize(w, h);
   s << " at=" << int(x) << "," << int(y) << "," << int(w) << "," << int(h);
+  if (SpreadTab* shown = panel->Tab(panel->CurrentTab())) s << " low=" << int(LowestShownEdge(shown->TabCtrl()));
   return s.str();
 }
 

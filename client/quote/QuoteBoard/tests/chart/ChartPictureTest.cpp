@@ -322,10 +322,12 @@ TEST_F(PictureTest, APaneBelowEighteenPixelsIsEighteenHigh) {
 
 // ---- Panes: ranges and labels -----------------------------------------------------------
 
-// An indicator with a fixed range (a stand-in for an indicator group).
+// An indicator with a fixed range (a stand-in for an indicator group), and
+// with `low2` < `high2` a line on its own scale on the right axis.
 class RangeIndicator final : public quoteboard::IPaneIndicator {
  public:
-  RangeIndicator(int kind, double low, double high) : kind_(kind), low_(low), high_(high) {}
+  RangeIndicator(int kind, double low, double high, double low2 = 0, double high2 = 0)
+      : kind_(kind), low_(low), high_(high), low2_(low2), high2_(high2) {}
   int AxisKind() const override { return kind_; }
   int Decimals() const override { return 2; }
   bool ValueRange(std::int64_t, double& low, double& high) override {
@@ -333,13 +335,19 @@ class RangeIndicator final : public quoteboard::IPaneIndicator {
     high = high_;
     return true;
   }
+  bool UsesSecondScale() const override { return low2_ < high2_; }
+  bool SecondRange(std::int64_t, double& low, double& high) override {
+    low = low2_;
+    high = high2_;
+    return low2_ < high2_;
+  }
   void SetAxes(const ValueAxis&, const ValueAxis&) override {}
   void Draw(quoteboard::D2dPainter&, bool, bool) override {}
   float DrawTitle(quoteboard::D2dPainter&, const D2D_RECT_F&, float x) override { return x; }
 
  private:
   int kind_;
-  double low_, high_;
+  double low_, high_, low2_, high2_;
 };
 
 class PaneTest : public PictureTest {
@@ -413,6 +421,49 @@ TEST_F(PaneTest, IndicatorPanesRangesAndLabels) {
     EXPECT_DOUBLE_EQ(pane.mainAxis.high / m, r.wantHigh) << r.kind << " " << r.height;
     EXPECT_EQ(Labels(pane.mainAxis).size(), r.labels) << r.kind << " " << r.height;
   }
+}
+
+// Volume panes label whole numbers only, each once and where its value maps,
+// put zero on their floor, and their right axis never shows the value of an empty scale: a
+// time-sharing chart of one minute with two lots (the first session's) read
+// 1, 1, 0, 0 on the left and -9223372036854775808 on the right.
+TEST_F(PaneTest, VolumePanesLabelDistinctWholeNumbersOnBothAxes) {
+  using Texts = std::vector<std::wstring>;
+  const struct {
+    bool timeSharing;
+    double high;
+    float height;
+    Texts left;
+  } rows[] = {
+      {true, 2, 200, {L"1"}},                   // one minute, two lots
+      {true, 3, 200, {L"1", L"2"}},
+      {true, 0, 200, {}},                       // no volume yet
+      {true, 1000, 200, {L"200", L"400", L"600", L"800"}},
+      {false, 2, 300, {L"1"}},                  // a K-line's volume pane
+      {false, 1, 300, {}},
+      {false, 9, 300, {L"3", L"6"}},
+  };
+  for (const auto& r : rows) {
+    ChartArea pane(&axis_, nullptr);
+    Size(pane, r.height);
+    pane.AddIndicator(1, std::make_unique<RangeIndicator>(0, 0, r.high));
+    pane.UpdateScales(false, r.timeSharing, 0, 1);
+    EXPECT_EQ(Labels(pane.mainAxis), r.left) << r.high << " " << r.timeSharing;
+    // No volume stands on the pane's floor, also where there is none at all.
+    EXPECT_EQ(pane.mainAxis.ValueToY(0, true, true), int(r.height)) << r.high << " " << r.timeSharing;
+    for (const auto& l : pane.mainAxis.labels) {
+      if (!l.shown) break;
+      EXPECT_EQ(l.pos, pane.mainAxis.ValueToY(std::stod(l.text), true, true)) << r.high << " " << l.text;
+    }
+    if (r.timeSharing) EXPECT_EQ(Labels(pane.secondAxis), r.left) << r.high;
+  }
+  // A line on its own scale labels the right axis from that scale.
+  ChartArea pane(&axis_, nullptr);
+  Size(pane, 200);
+  pane.AddIndicator(1, std::make_unique<RangeIndicator>(0, 0, 2, 10000, 10004));
+  pane.UpdateScales(false, true, 0, 1);
+  EXPECT_EQ(Labels(pane.mainAxis), (Texts{L"1"}));
+  EXPECT_EQ(Labels(pane.secondAxis), (Texts{L"10000", L"10001", L"10002", L"10003"}));
 }
 
 TEST_F(PaneTest, OverlaysFoldOrTakeTheirOwnScale) {
