@@ -244,6 +244,11 @@ TEST_F(FastOrderChain, KeysPlaceFillCoverCancelAndAreRefusedByTheServer) {
   ShownOnCopper();
   ASSERT_EQ(inst.Control(kQuotes), "OK");
   ReadHolding(e2e::Utf8(u8"多2手"));
+  // Nothing working to begin with: the cancel-all key takes what the cases
+  // before left resting (the click-order window's buy, the meal buy).
+  EXPECT_EQ(Press(kFastKeyD), "press sent");
+  const std::string clear = ReadHolding(e2e::Utf8(u8"挂单0手"));
+  ASSERT_NE(clear.find(e2e::Utf8(u8"挂单0手")), std::string::npos) << clear << inst.Logs();
   ASSERT_EQ(LongLotsOnce(2), 2) << inst.Control("position 10001 cu2309");
 
   EXPECT_EQ(Press(kFastKeyA), "press sent");
