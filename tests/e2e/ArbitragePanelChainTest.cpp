@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
@@ -101,7 +102,7 @@ class ArbitragePanelChain : public e2e::SpreadPanelChain {
 };
 
 TEST_F(ArbitragePanelChain, QuoteClicksReachTheTabShownAndTheRepairTabsOrderIsListed) {
-  ASSERT_FALSE(TradeLogin("10001", "sim123456").empty()) << Recent() << inst.Logs();
+  ASSERT_FALSE(SuiteLogin().empty()) << Recent() << inst.Logs();
   ASSERT_TRUE(PickMenuItem(e2e::Utf8(u8"窗口"), e2e::Utf8(u8"套利下单"))) << Recent();
   const std::string opened = ReadUntil([](const std::string& l) { return l.rfind("ao arbpanel tab=", 0) == 0; });
   ASSERT_EQ(ArbField(opened, "tab"), "1") << opened << Recent();
@@ -155,6 +156,58 @@ TEST_F(ArbitragePanelChain, QuoteClicksReachTheTabShownAndTheRepairTabsOrderIsLi
   EXPECT_EQ(Ask("ao arbpanel set stop trigger -60", "ao arbpanel"), "ao arbpanel set");
   ASSERT_EQ(Press("stop"), "ao arbpanel pressed stop 1") << Recent() << inst.Logs();
   EXPECT_FALSE(NewSpreadId(listed).empty()) << Ask("tv spreadpage 0", "tv spreadpage") << Recent();
+}
+
+// Copper's legs at simfront: last, bid, ask. The spread of the trader's
+// own (2309 bought, 2310 sold) is bid at 2309's bid less 2310's ask.
+constexpr int kCu2309[3] = {67500, 67490, 67510}, kCu2310[3] = {67600, 67590, 67620};
+constexpr int kCopperSpreadBid = kCu2309[1] - kCu2310[2];
+
+// The trader clicks the bid of his copper spread's card in page 3's spread
+// quote grid, a pointer click on the drawn block: the local arbitrage tab
+// shows the spread bought at that price (">=" first, side 'B').
+TEST_F(ArbitragePanelChain, AClickOnTheSpreadGridsBidShowsTheSpreadOnTheLocalTab) {
+  ASSERT_FALSE(SuiteLogin().empty()) << Recent() << inst.Logs();
+  const auto book = [](const int (&b)[3]) {
+    return std::to_string(b[0]) + " " + std::to_string(b[1]) + " " + std::to_string(b[2]);
+  };
+  ASSERT_EQ(inst.Control("price cu2309 " + book(kCu2309)), "OK");
+  ASSERT_EQ(inst.Control("price cu2310 " + book(kCu2310)), "OK");
+  ASSERT_TRUE(PickMenuItem(e2e::Utf8(u8"窗口"), e2e::Utf8(u8"套利下单"))) << Recent();
+  ASSERT_EQ(ArbField(ReadUntil([](const std::string& l) { return l.rfind("ao arbpanel tab=", 0) == 0; }), "tab"), "1")
+      << Recent();
+  spread_ = CopperSpread();
+  ASSERT_FALSE(spread_.empty()) << Recent() << inst.Logs();
+
+  // The spread grid is page 3's one quote grid; the spread's card is its
+  // first: clicks down the card's quote details (a third of the way across;
+  // the name block opens the spread's window), below the card header, until
+  // the tab shows the spread (the card comes with SettingsStore's echo).
+  const std::string rect =
+      AskUntil("qf gridrect", "qf gridrect", [](const std::string& l) { return l != "qf gridrect none"; });
+  int x = 0, y = 0, w = 0, h = 0;
+  ASSERT_EQ(std::sscanf(rect.c_str(), "qf gridrect %d %d %d %d", &x, &y, &w, &h), 4) << rect << Recent();
+  const auto shows = [&](const std::string& l) { return ArbField(l, "local") == spread_; };
+  int rowY = -1;
+  for (int pass = 0; pass < 5 && rowY < 0; ++pass)
+    for (int at = y + 40; at < y + h - 8 && rowY < 0; at += 8) {
+      inst.Send("click " + std::to_string(x + w / 3) + " " + std::to_string(at));
+      if (shows(AskUntil("ao arbpanel read", "ao arbpanel", shows, 3))) rowY = at;
+    }
+  ASSERT_GE(rowY, 0) << rect << Ask("ao arbpanel read", "ao arbpanel") << Recent();
+  // Its bid: clicks along the card, left to right, until the tab holds the
+  // bid's price with ">=" first (the details and the ask give others).
+  const auto onBid = [&](const std::string& l) {
+    return shows(l) && ArbField(l, "lcond") == "0" && !ArbField(l, "lprice").empty() &&
+           std::atoi(ArbField(l, "lprice").c_str()) == kCopperSpreadBid;
+  };
+  std::string shown;
+  for (int at = x + w / 3; at < x + w - 4 && !onBid(shown); at += 12) {
+    inst.Send("click " + std::to_string(at) + " " + std::to_string(rowY));
+    shown = AskUntil("ao arbpanel read", "ao arbpanel", onBid, 3);
+  }
+  EXPECT_TRUE(onBid(shown)) << shown << "\nbid " << kCopperSpreadBid << Recent();
+  EXPECT_EQ(ArbField(shown, "tab"), "1") << shown;
 }
 
 }  // namespace

@@ -7,6 +7,8 @@
 //                       ropen=<entry> rfixed=<0|1> r0=<ratio>,<hedge>,<account> ...
 //                       rp0=<price entry>:<offset ticks> ...
 //                       stop=<spread> sside=<B|S|N> strigger=<text> s0=<ratio>,<account> ...
+//                       local=<spread> lcond=<first trigger's condition entry:
+//                       0 ">=" for side 'B', 1 "<="> lprice=<first trigger price>
 //                       at=<x>,<y>,<w>,<h> (the panel's place in its form)
 //                       low=<y>" (the lowest bottom edge in the form of the
 //                       shown tab's shown controls)
@@ -23,6 +25,7 @@
 
 
 #include "ArbitrageSendOrderCtrl.h"
+#include "LocalArbitrageCtrl.h"
 #include "ManualRepairCtrl.h"
 #include "StopProfitLossCtrl.h"
 #include "SpreadLegRow.h"
@@ -69,6 +72,11 @@ std::string ArbPanelRead(const ArbitrageSendOrderCtrl* panel) {
   const int stopLegs = SpreadTabLegs(stop->Current());
   s << " stop=" << stop->Current().Code << " sside=" << stop->StopSide() << " strigger=" << ArbEditText(t.trigger);
   for (int i = 0; i < stopLegs; ++i) s << " s" << i << "=" << t.legs[i].ratio->GetValue() << "," << stop->LegAccount(i);
+  if (const auto* local = dynamic_cast<const LocalArbitrageCtrl*>(panel->LocalTab())) {
+    const LocalArbitrageCtrl::TriggerRow& first = local->Ui().First;
+    s << " local=" << local->Spread().Code << " lcond=" << first.Condition->GetCurSel() << " lprice="
+      << (local->Denominator() >= 2 ? std::to_string(first.Fraction->GetValue()) : ArbEditText(first.Price));
+  }
   float x = 0, y = 0, w = 0, h = 0;
   const VLCtrl* ctrl = static_cast<const VCBaseCtrl*>(panel);
   ctrl->GetFormPos(x, y);
