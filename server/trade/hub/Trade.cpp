@@ -729,11 +729,25 @@ bool Trade::CopyOrder(std::uint32_t orderId, TOrder* out) {
   return o != nullptr;
 }
 
+namespace {
+const char* CancelRuleName(int type) {
+  return type == tatSuspendOrder ? "suspend" : type == tatResumeOrder ? "resume" : "cancel";
+}
+}  // namespace
+
 int Trade::CancelRule(std::uint32_t orderId, int type, bool interceptors) {
   TOrder order;
-  if (!CopyOrder(orderId, &order)) return -1;
-  if (std::strchr("124578CDEG", order.OrderState) == nullptr || order.OrderState == '\0' || order.IsDeleted == 'Y')
+  if (!CopyOrder(orderId, &order)) {
+    LogError("%s order refused, orderid: %u: no such order", CancelRuleName(type), orderId);
     return -1;
+  }
+  // Only an order the broker may still act on can be cancelled, suspended or
+  // resumed: one still on its way (state '0'), finished or deleted is refused.
+  if (std::strchr("124578CDEG", order.OrderState) == nullptr || order.OrderState == '\0' || order.IsDeleted == 'Y') {
+    LogError("%s order refused, orderid: %u, state: %c%s", CancelRuleName(type), orderId,
+             order.OrderState != '\0' ? order.OrderState : '-', order.IsDeleted == 'Y' ? ", deleted" : "");
+    return -1;
+  }
   if (interceptors) {
     OrderInterceptor* first = nullptr;
     {

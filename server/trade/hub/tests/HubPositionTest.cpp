@@ -568,7 +568,9 @@ TEST_P(MarginOrderTest, ATotalKeepsTheBrokersMarginWhateverOrderTheRateThePricin
     Flush();
   }
   EXPECT_DOUBLE_EQ(Data()->FindPositionTotal("u1", &key, 'B', 'T')->Deposit, 102005);
-  if (order.find('P') != std::string::npos) EXPECT_DOUBLE_EQ(Data()->FindPosition("T1", sign.c_str())->Deposit, 34005);
+  if (order.find('P') != std::string::npos) {
+    EXPECT_DOUBLE_EQ(Data()->FindPosition("T1", sign.c_str())->Deposit, 34005);
+  }
   TPosition closed = lot;
   closed.PositionQty = 0;
   Send(31, closed);

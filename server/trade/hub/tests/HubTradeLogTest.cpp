@@ -68,6 +68,32 @@ TEST_F(TradeLogTest, OrdersAreWrittenInTheirPackedFormWithoutLinks) {
   EXPECT_EQ(packed[910], 'N');                              // stored
 }
 
+// A cancel, suspend or resume the hub cannot pass on leaves a line saying
+// which and why: the windows show no result of these actions.
+TEST_F(TradeLogTest, RefusedCancelsSuspendsAndResumesAreLogged) {
+  MakeHub();
+  ASSERT_EQ(OpenSession(), 0);
+  Ready();
+  TOrderInsert order = NewOrder('2', 'O', 1);
+  const int id = trade->InsertOrder(&order);
+  ASSERT_GT(id, 0);
+  const std::string sid = std::to_string(id);
+  // Still on its way to the broker: nothing to act on yet.
+  EXPECT_EQ(trade->SuspendOrder(static_cast<std::uint32_t>(id)), -1);
+  EXPECT_EQ(trade->ResumeOrder(static_cast<std::uint32_t>(id)), -1);
+  EXPECT_EQ(trade->CancelOrder(987654u), -1);
+  auto lines = Lines();
+  EXPECT_TRUE(Has(lines, "suspend order refused, orderid: " + sid + ", state: 0")) << lines.size();
+  EXPECT_TRUE(Has(lines, "resume order refused, orderid: " + sid + ", state: 0"));
+  EXPECT_TRUE(Has(lines, "cancel order refused, orderid: 987654: no such order"));
+  // Working at the broker: the suspend is passed on and logs no refusal.
+  ASSERT_EQ(Cmd("order 1 " + sid + " 4 0 A1"), "ok");
+  const std::size_t before = Lines().size();
+  trade->SuspendOrder(static_cast<std::uint32_t>(id));
+  lines = Lines();
+  for (std::size_t i = before; i < lines.size(); ++i) EXPECT_EQ(lines[i].find("refused"), std::string::npos) << lines[i];
+}
+
 TEST(TradeLogForms, FillAndPositionKeepTheirSizesAndOffsets) {
   TMatch m{};
   m.MatchQty = 7;
