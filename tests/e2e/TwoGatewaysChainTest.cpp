@@ -102,23 +102,6 @@ class TwoGatewaysChain : public e2e::Chain {
     return e2e::Field(form, "masked") == "1" && Pieces(e2e::Field(form, "edits"), '|')[0] == user;
   }
 
-  // Whether `user`'s login reached its ready state (8) after index `since`
-  // without an error first; waits a minute at most for each notice.
-  bool ReadyAfter(const std::string& user, std::size_t since) {
-    const std::string prefix = "lk loginstate " + user + " ";
-    for (std::size_t i = since;; ++i) {
-      if (i == inst.Seen().size() && inst.Until(prefix, std::chrono::seconds(60)).empty()) return false;
-      const std::string& line = inst.Seen()[i];
-      if (line.rfind(prefix, 0) != 0) continue;
-      std::istringstream in(line.substr(prefix.size()));
-      std::string sign;
-      int state = 0;
-      in >> sign >> state;
-      if (state == 8) return true;
-      if (std::atoi(e2e::Field(line, "error").c_str()) != 0) return false;
-    }
-  }
-
   // A real click on the tab of page `page`; the main window's read-out once it shows that page.
   std::string ShowPage(int page) {
     std::string tab;
