@@ -292,7 +292,7 @@ TEST_F(TwoGatewaysChain, ACtpAndAUfxAccountLoggedInTogetherTradeWithEachOtherFro
   }
   Screenshot("ld png", "twogateways-ticked");
 
-  // ---- The login button logs both in, the CTP one first; the main window opens.
+  // ---- The login button logs both in, one after the other; the main window opens.
   const std::size_t since = inst.Seen().size();
   EXPECT_EQ(Ask("ld click 327 354", "ld click"), "ld click sent");
   ASSERT_TRUE(ReadyAfter("10001", since)) << Recent() << inst.Logs();
