@@ -71,7 +71,7 @@ TEST_F(TraderSessionTest, AuthenticateLoginAndInitialQueryChain) {
   sim::CopyText(auth.BrokerID, "9999");
   sim::CopyText(auth.UserID, "10002");
   sim::CopyText(auth.AuthCode, "0000000000000000");
-  sim::CopyText(auth.AppID, "client_korvane_9.5");
+  sim::CopyText(auth.AppID, "hlxhfqyu_lilhlwv_6.5");
   ASSERT_EQ(c.api->ReqAuthenticate(&auth, 7), 0);
   Event e;
   ASSERT_TRUE(c.spi.log.Next("OnRspAuthenticate", &e));
@@ -672,7 +672,7 @@ TEST_F(TraderSessionTest, FaultsRefuseLoginAndAuthentication) {
   sim::CopyText(auth.BrokerID, "9999");
   sim::CopyText(auth.UserID, "10002");
   sim::CopyText(auth.AuthCode, "0000000000000000");
-  sim::CopyText(auth.AppID, "client_korvane_9.5");
+  sim::CopyText(auth.AppID, "hlxhfqyu_lilhlwv_6.5");
   ASSERT_EQ(c.api->ReqAuthenticate(&auth, 3), 0);
   Event e;
   ASSERT_TRUE(c.spi.log.Next("OnRspAuthenticate", &e));
@@ -813,7 +813,7 @@ TEST(TradeNumbers, BothSidesOfASpreadMatchShareEachLegsTradeId) {
   sim::CopyText(auth.BrokerID, "9999");
   sim::CopyText(auth.UserID, "10002");
   sim::CopyText(auth.AuthCode, "0000000000000000");
-  sim::CopyText(auth.AppID, "client_korvane_9.5");
+  sim::CopyText(auth.AppID, "hlxhfqyu_lilhlwv_6.5");
   ASSERT_EQ(seller.api->ReqAuthenticate(&auth, ++seller.requestId), 0);
   ASSERT_TRUE(seller.spi.log.Next("OnRspAuthenticate", nullptr));
   ASSERT_EQ(seller.Login("10002").errorId, 0);

@@ -226,6 +226,24 @@ class Chain : public ::testing::Test {
     return {};
   }
 
+  // Whether `user`'s login reached its ready state (8) after index `since`
+  // without an error first; waits `wait` at most for each further notice.
+  bool ReadyAfter(const std::string& user, std::size_t since,
+                  std::chrono::seconds wait = std::chrono::seconds(60)) {
+    const std::string prefix = "lk loginstate " + user + " ";
+    for (std::size_t i = since;; ++i) {
+      if (i == inst.Seen().size() && inst.Until(prefix, wait).empty()) return false;
+      const std::string& line = inst.Seen()[i];
+      if (line.rfind(prefix, 0) != 0) continue;
+      std::istringstream in(line.substr(prefix.size()));
+      std::string sign;
+      int state = 0;
+      in >> sign >> state;
+      if (state == 8) return true;
+      if (std::atoi(Field(line, "error").c_str()) != 0) return false;
+    }
+  }
+
   // A picture for the README (scripts/screenshots.sh): with
   // KORVANE_SCREENSHOTS naming a folder, <name>.png there of what the probe
   // command `verb` saves ("winpng": the window that has the keyboard,
@@ -351,14 +369,9 @@ class Chain : public ::testing::Test {
   Installation& inst = *g_inst;
 };
 
-// Two accounts traded at once need a site whose logins the hub lets stand
-// side by side (user type 'c'); the shipped "SimFront" site is a personal
-// one ('p'), where a second login is refused with 953012. And simfront's
-// 10002 authenticates with its authentication code only: it also names a
-// terminal AppID ("client_korvane_9.5", the site's AppId text), while
-// ClientLink sends the client's own AppID, so the shipped pair refuses 10002
-// (error 2). This adds the firm site "SimFrontFirm" beside the shipped one
-// and drops simfront's AppIDs.
+// A firm site "SimFrontFirm" (user type 'c', whose logins the hub lets
+// stand side by side) beside the shipped ones, and simfront's accounts
+// taking any AppID (its AppID lines dropped).
 inline void UseFirmSite(Installation& inst) {
   const std::filesystem::path simfront = inst.root() / "config/simfront/simfront.ini";
   std::ifstream in(simfront);

@@ -244,7 +244,7 @@ class KingstarFrontTest : public ::testing::Test {
     Set(a.UserID, user);
     Set(a.UserProductInfo, "izdrmlpe_bg");
     Set(a.AuthCode, "0000000000000000");
-    Set(a.AppID, "client_korvane_9.5");
+    Set(a.AppID, "hlxhfqyu_lilhlwv_6.5");
     ASSERT_EQ(api->ReqAuthenticate(&a, ++id_), 0);
     Ev e;
     ASSERT_TRUE(spi->Next("OnRspAuthenticate", &e));
@@ -441,7 +441,7 @@ TEST_F(KingstarStillFrontTest, AnSr2401BuyOfTheKitFillsACtpSessionsRestingSr401S
   std::strcpy(auth.BrokerID, "9999");
   std::strcpy(auth.UserID, "10002");
   std::strcpy(auth.AuthCode, "0000000000000000");
-  std::strcpy(auth.AppID, "client_korvane_9.5");
+  std::strcpy(auth.AppID, "hlxhfqyu_lilhlwv_6.5");
   ASSERT_EQ(ctp.api->ReqAuthenticate(&auth, 900), 0);
   ASSERT_TRUE(ctp.spi.log.Next("OnRspAuthenticate", nullptr));
   ASSERT_EQ(ctp.Login("10002").errorId, 0);
@@ -639,7 +639,7 @@ TEST_F(KingstarFrontTest, LoginCodesAndTheAuthenticationRefusalThatStillAuthenti
   Set(a.BrokerID, "9999");
   Set(a.UserID, "10001");
   Set(a.AuthCode, "0000000000000000");
-  Set(a.AppID, "client_korvane_9.5");
+  Set(a.AppID, "hlxhfqyu_lilhlwv_6.5");
   ASSERT_EQ(api->ReqAuthenticate(&a, ++id_), 0);
   Ev e;
   ASSERT_TRUE(spi.Next("OnRspAuthenticate", &e));

@@ -232,7 +232,7 @@ class XOneFrontTest : public ::testing::Test {
     std::strcpy(auth.BrokerID, "9999");
     std::strcpy(auth.UserID, user);
     std::strcpy(auth.AuthCode, "0000000000000000");
-    std::strcpy(auth.AppID, "client_korvane_9.5");
+    std::strcpy(auth.AppID, "hlxhfqyu_lilhlwv_6.5");
     ASSERT_EQ(ctp.api->ReqAuthenticate(&auth, 900), 0);
     ASSERT_TRUE(ctp.spi.log.Next("OnRspAuthenticate", nullptr));
     simtest::Event e = ctp.Login(user);

@@ -377,6 +377,7 @@ void ThreeBtnOrder::SetUser(const TAccountChoice* choice) {
   korvane::IAutoOrderAPI* autoOrder = GetMouseGlobals().autoOrder;
   if (user != nullptr && autoOrder != nullptr) autoOrder->SetCurrentUser(UserNo().c_str(), Sign().c_str());
   if (optionView_ != nullptr) optionView_->SetDescriptor(priceFormat, UsesDFlag());
+  RefreshNotices();  // the message list shows the new account's orders, never the former one's
 }
 
 void ThreeBtnOrder::SetContract(const char* text, bool keepDirection) {

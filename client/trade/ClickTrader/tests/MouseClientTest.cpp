@@ -342,6 +342,44 @@ TEST_F(MouseClientTest, HidingTheListKeepsItsWidthAndShowingWidensByIt) {
   EXPECT_TRUE(clicktrader::GetMouseConfig().layout.expandRight);
 }
 
+// The message list shows the orders of the account the window works for:
+// switched to another account it shows that one's (none here), and back,
+// the first one's again, with no new notice in between.
+TEST_F(MouseClientTest, TheMessageListFollowsTheAccountTheWindowSwitchesTo) {
+  TMouseClient* client = Open();
+  ASSERT_NE(client, nullptr);
+  const clicktrader::TAccountChoice* first = Account("10001", "NativeGateway");
+  const clicktrader::TAccountChoice* second = Account("10002", "NativeGateway");
+  Login(client, first);
+  link_.AddContract("SHFE|F|CU|2309");
+  clicktrader::ThreeOrderEx* panel = client->OrderPanel();
+  panel->SetContract("SHFE|F|CU|2309", false);
+  korvane::TOrderNotice notice{};
+  std::strcpy(notice.UserNo, "10001");
+  std::strcpy(notice.Sign, "S1");
+  std::strcpy(notice.ContractNo, "SHFE|F|CU|2309");
+  notice.Number = 7;
+  notice.Qty = 4321;
+  notice.Kind = '2';
+  notice.Price = 68000;
+  notice.Offset = 'O';
+  notice.Direct = 'B';
+  link_.PushCommonUI([&](korvane::ICommonUISpi* s) { s->OnCommonNtf6574(&notice); });
+  Pump();
+  auto shown = [&] {
+    wchar_t text[1024] = {};
+    panel->NoticeList()->GetText(text, 1024);
+    return platform::FromWide(text, platform::kCodePageUtf8);
+  };
+  ASSERT_NE(shown().find("4321"), std::string::npos) << shown();
+  Login(client, second);
+  Pump();
+  EXPECT_EQ(shown(), "") << "10001's order under 10002";
+  Login(client, first);
+  Pump();
+  EXPECT_NE(shown().find("4321"), std::string::npos) << shown();
+}
+
 TEST_F(MouseClientTest, AnOverseasLoginAddsTheIcebergAndShadowNodesAfterTheStopNode) {
   TMouseClient* client = Open();
   ASSERT_NE(client, nullptr);

@@ -46,7 +46,8 @@
 //   "order price <text>": the same into the price box, without Enter:
 //     "order typed".
 //   "order quantity <text>": the same into the quantity box: "order typed".
-//   "order buy": a click at the middle of the buy button: "order pressed".
+//   "order buy" / "order sell": a click at the middle of the buy or the sell
+//     button: "order pressed".
 //   "order notices": the panel's message list as it shows now (UTF-8, its
 //     lines joined by " | ", "-" when empty): "order notices <shown|hidden>
 //     <text>" (shown: visible, no horizontal scroll bar, the lines' width
@@ -58,6 +59,14 @@
 //     - empty>".
 //   "title": the window's title bar: "title fund <its fund line as drawn
 //     now, - none>" ("title none" without the window).
+//   "chooser": the title bar's account box: "chooser user <the account the
+//     window works for, - none> down <its list open 0|1> items <its items'
+//     texts joined by ',', - none>" ("chooser none" without the title).
+//   "chooser open": a click at the middle of the box, as the pointer gives
+//     it (a read-only box opens its list): "chooser clicked".
+//   "chooser type <text>": with the list open, the text typed into its
+//     search box (which has the focus) and Enter pressed, as the keyboard
+//     gives them: "chooser typed" ("chooser none" while the list is shut).
 //   "list view <tab 1-5>": the address of the display list's trade view of
 //     that tab (live in this process), for the trade-view plug-in's chain
 //     build to read: "list view <hex>" ("list none" without one).
@@ -97,6 +106,7 @@
 #include "DisplayList.h"
 #include "Edits.h"
 #include "Globals.h"
+#include "GridChoosers.h"
 #include "HoldView.h"
 #include "LinkText.h"
 #include "Lists.h"
@@ -256,12 +266,12 @@ std::string Order(std::istringstream& in) {
                       list->GetMaxScrool(0) <= 0.5f && (list->GetMaxScrool(1) <= 0.5f || !panel->Compact());
     return std::string("order notices ") + (seen ? "shown " : "hidden " + std::to_string(int(h)) + " ") + OrEmpty(joined);
   }
-  if (what == "buy") {
-    VLCtrl* buy = panel->Button(OrderButton::Buy);
+  if (what == "buy" || what == "sell") {
+    VLCtrl* button = panel->Button(what == "buy" ? OrderButton::Buy : OrderButton::Sell);
     float w = 0, h = 0;
-    if (buy == nullptr || !buy->IsVisible()) return "order none";
-    buy->GetSize(w, h);
-    return ClickAt(buy, w / 2, h / 2) ? "order pressed" : "order none";
+    if (button == nullptr || !button->IsVisible()) return "order none";
+    button->GetSize(w, h);
+    return ClickAt(button, w / 2, h / 2) ? "order pressed" : "order none";
   }
   if (what == "state") {
     return "order contract " + (panel->contract.empty() ? std::string("-") : panel->contract) + " buy " +
@@ -397,6 +407,47 @@ std::string Title() {
   return "title fund " + OrEmpty(title->FundText());
 }
 
+std::string Chooser(std::istringstream& in) {
+  auto* title = dynamic_cast<TMouseTitle*>(GetMouseLogic().FirstSink(kClientTitle));
+  TLegelCombox* box = title != nullptr ? title->Chooser() : nullptr;
+  if (box == nullptr) return "chooser none";
+  std::string what;
+  in >> what;
+  if (what == "open") {
+    float w = 0, h = 0;
+    box->GetSize(w, h);
+    return box->IsVisible() && ClickAt(box, w / 2, h / 2) ? "chooser clicked" : "chooser none";
+  }
+  if (what == "type") {
+    std::string text;
+    in >> text;
+    VLForm* down = box->IsDown() ? box->GetDownForm() : nullptr;
+    if (down == nullptr || text.empty()) return "chooser none";
+    platform::window::InputEvent e;
+    e.kind = platform::window::InputEvent::Kind::Text;
+    e.window = down->GetHwnd();
+    e.text = platform::ToWide(text, platform::kCodePageUtf8);
+    platform::window::InjectEvent(e);
+    for (auto kind : {platform::window::InputEvent::Kind::KeyDown, platform::window::InputEvent::Kind::KeyUp}) {
+      platform::window::InputEvent key;
+      key.kind = kind;
+      key.window = down->GetHwnd();
+      key.vkey = 0x0D;  // Enter
+      platform::window::InjectEvent(key);
+    }
+    return "chooser typed";
+  }
+  const TAccountChoice* chosen = title->ChosenAccount();
+  std::string user = chosen != nullptr && chosen->user != nullptr
+                         ? std::string(chosen->user->User, strnlen(chosen->user->User, sizeof chosen->user->User))
+                         : std::string();
+  std::string items;
+  for (const auto& item : box->Items())
+    items += (items.empty() ? "" : ",") + platform::FromWide(item.text, platform::kCodePageUtf8);
+  return "chooser user " + (user.empty() ? std::string("-") : user) + " down " + (box->IsDown() ? "1" : "0") +
+         " items " + (items.empty() ? std::string("-") : items);
+}
+
 std::string List(std::istringstream& in) {
   auto* client = dynamic_cast<TMouseClient*>(GetMouseLogic().OrderWindowSink());
   std::string what;
@@ -477,6 +528,7 @@ KORVANE_EXPORT int ClickTraderWindowDrive(const char* command, char* out, int si
   if (verb == "title") return clicktrader::ChainAnswer(clicktrader::Title(), out, size);
   if (verb == "settings") return clicktrader::ChainAnswer(clicktrader::Settings(in), out, size);
   if (verb == "list") return clicktrader::ChainAnswer(clicktrader::List(in), out, size);
+  if (verb == "chooser") return clicktrader::ChainAnswer(clicktrader::Chooser(in), out, size);
   if (verb == "compact") {
     clicktrader::GetMouseLogic().Send(clicktrader::kClientOrderWindow, 1337, 0, 0);
     return clicktrader::ChainAnswer(

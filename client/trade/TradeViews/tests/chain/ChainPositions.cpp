@@ -25,6 +25,10 @@
 //   "tabfills <tab slot>": its detail list's rows: "count <rows>", then per
 //     row ";" and the cells of columns 2 (contract name), 3, 5 (price), 6
 //     and 13 (fill number) joined by tabs (UTF-8).
+//   "matchtake <hex>": a fills tab another plug-in made through the factory
+//     (the address of its view handle, as that plug-in's chain build hands
+//     it) taken as a tab slot: "<tab slot>", "none" when the handle is no
+//     fills tab.
 //   "matchframe <group>": the main window's fills tab ("MatchTab" frame) of
 //     that link group taken as a tab slot: "<tab slot>", "none" without one.
 //   "holdtab": a titled positions tab shown on a form: "<positions tab slot>".
@@ -339,6 +343,17 @@ bool ChainPositionVerb(const std::string& verb, std::istringstream& in, std::str
     tab->Current()->SetActive(nullptr, true);
     g_holdTabs.push_back(tab);
     answer = std::to_string(slot);
+    return true;
+  }
+  if (verb == "matchtake") {
+    std::string hex;
+    in >> hex;
+    const unsigned long long address = std::strtoull(hex.c_str(), nullptr, 16);
+    auto* handle = reinterpret_cast<korvane::ITradeView*>(static_cast<std::uintptr_t>(address));
+    auto* tab = handle != nullptr ? dynamic_cast<tradeviews::TMatchTab*>(handle) : nullptr;
+    if (tab == nullptr) return answer = "none", true;
+    answer = std::to_string(g_tabs.size());
+    g_tabs.push_back(tab);
     return true;
   }
   if (verb == "holdtake") {

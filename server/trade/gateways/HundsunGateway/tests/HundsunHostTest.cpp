@@ -216,16 +216,30 @@ TEST_F(HundsunHost, ABankTransferInAndFundPasswordChanges) {
   EXPECT_EQ(sim->Control("request-count 10001 ufx:331101"), "OK 2");
 }
 
-// 10002 with the client's app id: the site's authentication code runs the
-// look-through registration and terminal information before the login.
+// 10002 with the AppID the client sends for a futures login (ClientLink's
+// own): the shipped site's authentication code runs the look-through
+// registration and terminal information before the login; the AppID goes
+// out as the login gave it, and simfront's account table knows it.
 TEST_F(HundsunHost, LookThroughAccountRegistersItsTerminal) {
-  ASSERT_EQ(SendLogin("SimFrontUfx", "10002", "sim123456", "client_korvane_9.5"), 0);
+  ASSERT_EQ(SendLogin("SimFrontUfx", "10002", "sim123456", "hlxhfqyu_lilhlwv_6.5"), 0);
   korvane::TLoginInfo login{};
   ASSERT_TRUE(AwaitReady(0, &login));
   EXPECT_STREQ(login.TradeApi, "HundsunGateway");
   EXPECT_EQ(sim->Control("request-count 10002 ufx:331480"), "OK 1");
   EXPECT_EQ(sim->Control("request-count 10002 ufx:331481"), "OK 1");
   EXPECT_EQ(sim->Control("request-count 10002 ufx:331482"), "OK 1");
+  EXPECT_EQ(FieldValueOf(sim->Control("ufx-fields 10002 331481"), "app_id"), "hlxhfqyu_lilhlwv_6.5");
+}
+
+// An AppID the broker has not registered for the account is refused at the
+// authentication with the counter's 63; the login never gets ready.
+TEST_F(HundsunHost, AnUnregisteredAppIdIsRefusedAtTheAuthentication) {
+  ASSERT_EQ(SendLogin("SimFrontUfx", "10002", "sim123456", "client_other_1.0"), 0);
+  const int refused = Await(0x3006, [](const Frame& f) { return gatewayhost::StateError(f) != 0; });
+  ASSERT_GE(refused, 0) << "no refusal";
+  EXPECT_EQ(gatewayhost::StateError(seen[refused]), 63);
+  EXPECT_EQ(sim->Control("request-count 10002 ufx:331481"), "OK 1");
+  EXPECT_EQ(sim->Control("request-count 10002 ufx:331100"), "OK 0");
 }
 
 }  // namespace

@@ -28,7 +28,7 @@ class CtpBeside {
     copy_field(login_.UserNo, user);
     copy_field(login_.Password, "sim123456");
     copy_field(login_.AuthCode, "0000000000000000");
-    copy_field(login_.AppId, "client_korvane_9.5");
+    copy_field(login_.AppId, "hlxhfqyu_lilhlwv_6.5");
     loader_.hub.data.login = login_;
   }
   ~CtpBeside() {
@@ -127,7 +127,7 @@ TEST_F(KstSession, ACtpSellAndAKingstarBuyFillAtOnePrice) {
   copy_field(ctp.UserNo, "10002");
   copy_field(ctp.Password, "sim123456");
   copy_field(ctp.AuthCode, "0000000000000000");
-  copy_field(ctp.AppId, "client_korvane_9.5");
+  copy_field(ctp.AppId, "hlxhfqyu_lilhlwv_6.5");
   ctpLoader.hub.data.login = ctp;
   ctptest::Adapter api(plugin, ctpSpi);
   ASSERT_EQ(api->Open(&ctp), 0);

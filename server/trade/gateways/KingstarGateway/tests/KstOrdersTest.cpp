@@ -364,7 +364,7 @@ class OtherSession : public ks::CThostFtdcTraderSpi {
     ks::CThostFtdcReqAuthenticateField a{};
     copy_field(a.BrokerID, "9999");
     copy_field(a.UserID, "10001");
-    copy_field(a.AppID, "client_korvane_9.5");
+    copy_field(a.AppID, "hlxhfqyu_lilhlwv_6.5");
     api_->ReqAuthenticate(&a, 1);
   }
   void OnRspAuthenticate(ks::CThostFtdcRspAuthenticateField*, ks::CThostFtdcRspInfoField*, int, bool) override {

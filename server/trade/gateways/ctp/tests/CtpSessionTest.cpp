@@ -271,7 +271,7 @@ TLogin login_for(const simtest::SimFrontProcess& sim, const char* user, bool aut
   gateway::copy_field(login.Password, "sim123456");
   if (authenticate) {
     gateway::copy_field(login.AuthCode, "0000000000000000");
-    gateway::copy_field(login.AppId, "client_korvane_9.5");
+    gateway::copy_field(login.AppId, "hlxhfqyu_lilhlwv_6.5");
   }
   return login;
 }
