@@ -126,19 +126,18 @@ class GatewaySitesChain : public e2e::Chain, public ::testing::WithParamInterfac
   // box. The panel's last read-out.
   virtual std::string TakeContract(const Site& site) { return TypeContract(site); }
   void LogInFillOneAndCancelOne();
-  // Whether each site starts on a fresh installation's workspace (not on
-  // the pages and frames the case before left).
-  bool freshWorkspace_ = false;
 
   // The site stored as the last login's, and the client (with ServiceHost
   // and simfront) started again: the login window then offers it.
   void StartOnSite(const Site& site) {
+    // With every process ended (the client stores its files as it ends): a
+    // fresh installation's workspace, not the pages the case before left.
+    inst.Stop();
+    fs::remove(inst.root() / "config/MainShell/Workspace.dat");
     std::ofstream(inst.root() / "config/LoginDesk.Account.pri", std::ios::binary | std::ios::trunc)
         << "[MultiAccount]\r\nAccount1=" << site.addrNo << "|01|" << site.user
         << "|0|SIM|0|0|0|0|0\r\n[PAGE_TYPE]\r\nPage=0\r\n";
     std::string why;
-    inst.Stop();  // the client stores its workspace as it ends
-    if (freshWorkspace_) fs::remove(inst.root() / "config/MainShell/Workspace.dat");
     ASSERT_TRUE(inst.Start(&why)) << why;
     ASSERT_TRUE(inst.WaitFor("lk state 10", inst.RunStart())) << inst.Logs();
   }
@@ -235,15 +234,13 @@ class GatewaySitesChain : public e2e::Chain, public ::testing::WithParamInterfac
     return answer.rfind("OK ", 0) == 0 ? std::atoi(answer.c_str() + 3) : -1;
   }
 
-  // The fills tab's rows that carry a fill number (its sum row has none).
+  // The fills the fills tab's table lists, the whole table (not only the
+  // rows its page shows), its sum row not counted.
   int ListedFills(const std::string& slot) {
-    int count = 0;
-    const std::vector<std::string> parts = Split(Ask("tv tabfills " + slot, "tv "), ';');
-    for (std::size_t i = 1; i < parts.size(); ++i) {
-      const std::vector<std::string> cells = Split(parts[i], '\t');
-      if (cells.size() == 5 && !cells[4].empty()) ++count;
-    }
-    return count;
+    const std::string answer = Ask("tv tabfills " + slot, "tv ");
+    const std::size_t at = answer.find(" total ");
+    const int rows = at == std::string::npos ? 0 : std::atoi(answer.c_str() + at + 7);
+    return std::max(rows - 1, 0);
   }
 
   // The rows of an order list: per row the texts of its columns 0-9 (id, time, name, state, ...).
@@ -520,7 +517,6 @@ void OptionSitesStart(e2e::Installation& inst) {
 
 class GatewayOptionSitesChain : public GatewaySitesChain {
  protected:
-  GatewayOptionSitesChain() { freshWorkspace_ = true; }
   static void SetUpTestSuite() { StartSuite(&OptionSitesStart); }
 
   // The option grid's read-out ("qf of OptionQuote 0 chain" without its
@@ -561,17 +557,9 @@ class GatewayOptionSitesChain : public GatewaySitesChain {
     const std::size_t letter = key.find_last_of("CP");
     const std::string series = key.substr(0, letter);
     const std::string exchange = key.substr(0, key.find('|'));
-    // The menu's command, picked by the keyboard once the menu shows.
-    const std::string item = e2e::Utf8(u8"期权 (OptionQuote)");
-    bool made = false;
-    for (int i = 0; i < 5 && !made; ++i) {
-      inst.Send("open " + e2e::Utf8(u8"窗口"));
-      if (Ask("pickitem " + item, "pickitem") != "pickitem sent") continue;
-      made = AskUntil("qf of OptionQuote 0 live", "qf of", [](const std::string& l) { return l == "qf of 1"; }) ==
-             "qf of 1";
-    }
-    EXPECT_TRUE(made) << Recent();
-    if (!made) return {};
+    const bool opened = OpenOptionQuotes();
+    EXPECT_TRUE(opened) << Recent();
+    if (!opened) return {};
     const auto listed = [](const std::string& a) { return !Word(a, "calls").empty() && Word(a, "calls") != "-"; };
     std::string chain = ChainUntil(listed);
     if (Word(chain, "series") != series) {
