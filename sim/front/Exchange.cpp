@@ -1810,6 +1810,14 @@ std::string Exchange::Control(const std::string& command) {
     Notify(updates);
     return "OK";
   }
+  if (verb == "fills") {
+    // The account's trades of the day, as its fronts publish them.
+    std::string user;
+    if (!(in >> user)) return "ERR fills <user>";
+    std::vector<CThostFtdcTradeField> trades;
+    DayRecords(user, nullptr, &trades);
+    return "OK " + std::to_string(trades.size());
+  }
   std::unique_lock<std::mutex> g(lock_);
   auto whom = [&](std::string* user) { return static_cast<bool>(in >> *user); };
   std::string user;

@@ -278,12 +278,17 @@ TEST(ExchangeLimitsOptionFront, OptionBeyondItsLimitIsRefused) {
   ASSERT_TRUE(c.spi.log.Next("OnRtnOrder", &rtn));
   EXPECT_EQ(rtn.As<CThostFtdcOrderField>().OrderStatus, '4');
   EXPECT_EQ(c.spi.log.Count("OnRtnTrade"), 0);
+  EXPECT_EQ(front.Control("fills 20001"), "OK 0") << "a refused order trades nothing";
   // At the limit it is taken (and buys the resting ask).
   o.LimitPrice = depth.UpperLimitPrice;
   sim::CopyText(o.OrderRef, "000000000004");
   ASSERT_EQ(c.api->ReqOrderInsert(&o, 4), 0);
   ASSERT_TRUE(c.spi.log.Next("OnRtnTrade", &rtn));
   EXPECT_LE(rtn.As<CThostFtdcTradeField>().Price, depth.UpperLimitPrice);
+  // The control port counts the account's trade of the day, and none of another's.
+  EXPECT_EQ(front.Control("fills 20001"), "OK 1");
+  EXPECT_EQ(front.Control("fills 10001"), "OK 0");
+  EXPECT_EQ(front.Control("fills"), "ERR fills <user>");
 }
 
 }  // namespace

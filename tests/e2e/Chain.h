@@ -148,6 +148,21 @@ class Chain : public ::testing::Test {
     inst.Send("pick " + std::to_string(at));
     return true;
   }
+  // The option quotes opened by the Window menu's command (they show on
+  // page 7), picked by the keyboard once the menu shows; the menu opens on
+  // the UI loop's own time, which a client still starting under the
+  // sanitizers may take: a trader looks again. Whether the frame is live.
+  bool OpenOptionQuotes() {
+    const std::string item = Utf8(u8"期权 (OptionQuote)");
+    bool made = false;
+    for (int i = 0; i < 5 && !made; ++i) {
+      inst.Send("open " + Utf8(u8"窗口"));
+      if (Ask("pickitem " + item, "pickitem") != "pickitem sent") continue;
+      made = AskUntil("qf of OptionQuote 0 live", "qf of", [](const std::string& l) { return l == "qf of 1"; }) ==
+             "qf of 1";
+    }
+    return made;
+  }
   // Whether simfront's log holds the text; waits until it does (about 30 s
   // at most): simfront logs as its order cloud works, nothing else tells.
   bool SimfrontSays(const std::string& text) const {

@@ -12,8 +12,17 @@
 // keys through the toolkit's input path; the chain builds of ClickTrader and
 // TradeViews only read their windows out.
 //
+// The stock-option sites go the same way but for the contract: the panel's
+// contract box lists futures-like kinds only, so the trader opens the
+// option quotes from the Window menu, chooses the exchange in their list
+// when they show another, and clicks the option's cell in the T-quote: the
+// click-order panel takes the option with the clicked price. Their chain
+// builds of QuoteBoard and QuoteFrames only read the grid out and place the
+// clicks.
+//
 // With KORVANE_SCREENSHOTS set to a folder, each site leaves
-// site-<site>-clickorder.png and site-<site>-page2.png there.
+// site-<site>-clickorder.png and site-<site>-page2.png there (the option
+// sites also site-<site>-optionquotes.png).
 #include <gtest/gtest.h>
 
 #include <stdlib.h>
@@ -47,10 +56,21 @@ struct Site {
   const char* key;         // the client's code of that contract
   const char* instrument;  // simfront's instrument id of it
   const char* restPrice;   // the day's lower limit: a buy there rests
+  // The counter's funds answer gives balances only, no margin or fee (the
+  // Hundsun stock-option counter's): the funds view then shows simfront's
+  // balance and available funds.
+  bool balancesOnly = false;
 };
 
 // A case's name and its value in the listing: the site's own name.
 void PrintTo(const Site& site, std::ostream* out) { *out << site.addrNo; }
+
+// The stock options of simfront's fund 510050 on 20001: the June call
+// listed at 0.15 (tick 0.0001), its lower limit 10 % below.
+const Site kOptionSites[] = {
+    {"SimFrontEtf", "SimFront_ETF_options", "20001", "", "SSE|O|510050M|2306C02700", "10005001", "0.1350"},
+    {"SimFrontUfxEtf", "SimFront_UFX_ETF_options", "20001", "", "SSE|O|510050M|2306C02700", "10005001", "0.1350", true},
+};
 
 // Futures on 10001, its copper of earlier days already held.
 const Site kSites[] = {
@@ -90,18 +110,35 @@ double Amount(const std::string& answer) {
   return std::atof(digits.c_str());
 }
 
+// The value of `key=` in a line of words ("" when absent).
+std::string Word(const std::string& line, const std::string& key) {
+  std::istringstream in(line);
+  for (std::string word; in >> word;)
+    if (word.rfind(key + "=", 0) == 0) return word.substr(key.size() + 1);
+  return {};
+}
+
 class GatewaySitesChain : public e2e::Chain, public ::testing::WithParamInterface<Site> {
  protected:
   static void SetUpTestSuite() { StartSuite(&SitesStart); }
 
+  // How the contract reaches the click-order panel: typed into its contract
+  // box. The panel's last read-out.
+  virtual std::string TakeContract(const Site& site) { return TypeContract(site); }
+  void LogInFillOneAndCancelOne();
+
   // The site stored as the last login's, and the client (with ServiceHost
   // and simfront) started again: the login window then offers it.
   void StartOnSite(const Site& site) {
+    // With every process ended (the client stores its files as it ends): a
+    // fresh installation's workspace, not the pages the case before left.
+    inst.Stop();
+    fs::remove(inst.root() / "config/MainShell/Workspace.dat");
     std::ofstream(inst.root() / "config/LoginDesk.Account.pri", std::ios::binary | std::ios::trunc)
         << "[MultiAccount]\r\nAccount1=" << site.addrNo << "|01|" << site.user
         << "|0|SIM|0|0|0|0|0\r\n[PAGE_TYPE]\r\nPage=0\r\n";
     std::string why;
-    ASSERT_TRUE(inst.Restart(&why)) << why;
+    ASSERT_TRUE(inst.Start(&why)) << why;
     ASSERT_TRUE(inst.WaitFor("lk state 10", inst.RunStart())) << inst.Logs();
   }
 
@@ -191,15 +228,19 @@ class GatewaySitesChain : public e2e::Chain, public ::testing::WithParamInterfac
     return answer.rfind("OK long ", 0) == 0 ? std::atoi(answer.c_str() + 8) : -1;
   }
 
-  // The fills tab's rows that carry a fill number (its sum row has none).
+  // simfront's count of the user's fills of the day (-1 when it does not answer).
+  int SimfrontFills(const std::string& user) {
+    const std::string answer = inst.Control("fills " + user);
+    return answer.rfind("OK ", 0) == 0 ? std::atoi(answer.c_str() + 3) : -1;
+  }
+
+  // The fills the fills tab's table lists, the whole table (not only the
+  // rows its page shows), its sum row not counted.
   int ListedFills(const std::string& slot) {
-    int count = 0;
-    const std::vector<std::string> parts = Split(Ask("tv tabfills " + slot, "tv "), ';');
-    for (std::size_t i = 1; i < parts.size(); ++i) {
-      const std::vector<std::string> cells = Split(parts[i], '\t');
-      if (cells.size() == 5 && !cells[4].empty()) ++count;
-    }
-    return count;
+    const std::string answer = Ask("tv tabfills " + slot, "tv ");
+    const std::size_t at = answer.find(" total ");
+    const int rows = at == std::string::npos ? 0 : std::atoi(answer.c_str() + at + 7);
+    return std::max(rows - 1, 0);
   }
 
   // The rows of an order list: per row the texts of its columns 0-9 (id, time, name, state, ...).
@@ -304,7 +345,7 @@ class SitePictures {
   std::string name_;
 };
 
-TEST_P(GatewaySitesChain, LogInFillOneCancelOneFromTheClickOrderWindowAndTheViewsShowSimfrontsFigures) {
+void GatewaySitesChain::LogInFillOneAndCancelOne() {
   const Site& site = GetParam();
   const std::string user = site.user;
   const SitePictures pictures([this](const fs::path& f, const std::string& n) { Pictures(f, n); },
@@ -325,7 +366,13 @@ TEST_P(GatewaySitesChain, LogInFillOneCancelOneFromTheClickOrderWindowAndTheView
   ASSERT_EQ(ClickPage(2), "mainstate shown 1 page 2") << Recent();
   const std::string fillTab = PageFrame("tv matchframe 2"), fundSlot = PageFrame("tv fundframe 2");
   ASSERT_FALSE(fillTab.empty() || fundSlot.empty()) << "page 2 holds the fills tab and the funds view";
-  const int fillsBefore = ListedFills(fillTab);
+  // It lists the account's fills of the day as simfront holds them (the
+  // day's tables may reach the client a moment after the login is ready).
+  const int fillsBefore = SimfrontFills(user);
+  ASSERT_GE(fillsBefore, 0);
+  const std::string fillsListedBefore = AskUntil(
+      "tv tabfills " + fillTab, "tv ", [&](const std::string&) { return ListedFills(fillTab) == fillsBefore; });
+  ASSERT_EQ(ListedFills(fillTab), fillsBefore) << fillsListedBefore;
 
   // ---- The space bar brings the click-order window; the contract typed,
   // its order list's tab clicked.
@@ -334,7 +381,8 @@ TEST_P(GatewaySitesChain, LogInFillOneCancelOneFromTheClickOrderWindowAndTheView
   ASSERT_EQ(AskUntil("ct window state", "ct window ", [](const std::string& l) { return l == "ct window exists 1 shown 1"; }),
             "ct window exists 1 shown 1")
       << Recent();
-  const std::string panel = TypeContract(site);
+  const std::string panel = TakeContract(site);
+  ASSERT_FALSE(HasFatalFailure());
   ASSERT_EQ(e2e::Field(panel, "contract"), site.key) << panel << "\n" << Recent();
   ASSERT_NE(e2e::Field(panel, "buy"), "-") << panel;
   EXPECT_EQ(e2e::Field(panel, "user"), user) << panel;
@@ -375,7 +423,8 @@ TEST_P(GatewaySitesChain, LogInFillOneCancelOneFromTheClickOrderWindowAndTheView
   ASSERT_EQ(SimfrontLots(site), heldBefore + 1) << "simfront holds the fill";
   const std::string fills =
       AskUntil("tv tabfills " + fillTab, "tv ", [&](const std::string&) { return ListedFills(fillTab) == fillsBefore + 1; });
-  EXPECT_EQ(ListedFills(fillTab), fillsBefore + 1) << fills;
+  EXPECT_EQ(ListedFills(fillTab), fillsBefore + 1) << fills << "\nbefore the order: " << fillsListedBefore;
+  EXPECT_EQ(SimfrontFills(user), fillsBefore + 1) << "simfront's fills of the day";
 
   // ---- A buy at the day's lower limit rests: simfront holds back funds for it.
   const double availableBefore = Figure(inst.Control("funds " + user), "available");
@@ -419,27 +468,32 @@ TEST_P(GatewaySitesChain, LogInFillOneCancelOneFromTheClickOrderWindowAndTheView
   EXPECT_EQ(SimfrontLots(site), heldBefore + 1);
 
   // ---- The window's position page (its tab clicked) lists the lot more
-  // with simfront's margin of the contract; the funds view's margin and fee
-  // are simfront's.
+  // with simfront's margin of the contract (a bought option holds none:
+  // simfront keeps its premium as margin, which its funds answer counts);
+  // the funds view's margin and fee are simfront's.
   ASSERT_EQ(Ask("ct window list tab 0", "ct window "), "ct window list clicked");
   ASSERT_EQ(AskUntil("ct window list shown", "ct window ", [](const std::string& l) { return l == "ct window list shown 0"; }),
             "ct window list shown 0");
   EXPECT_EQ(ListedLots(holdTab, site.key, [&](int lots) { return lots == heldBefore + 1; }), heldBefore + 1)
       << Ask("tv holdtabrows " + holdTab + " 0", "tv ");
   const std::string position = inst.Control(std::string("position ") + user + " " + site.instrument);
-  const double margin = Figure(position, "margin");
+  const bool boughtOption = Split(site.key, '|').at(1) == "O";
+  const double margin = boughtOption ? 0.0 : Figure(position, "margin");
   ASSERT_FALSE(std::isnan(margin)) << position;
   const std::string marginCell = AskUntil("tv holdtabcell " + holdTab + " 0 " + site.key + " 7", "tv ",
                                           [&](const std::string& l) { return std::abs(Amount(l) - margin) < 0.01; });
   EXPECT_NEAR(Amount(marginCell), margin, 0.01) << marginCell << " against simfront's " << position;
+  // The funds view's columns: 6 margin, 7 fee; 8 equity, 5 available.
+  const std::string fundColumns = site.balancesOnly ? " 8 5" : "";
+  const char* const fundFigures[2] = {site.balancesOnly ? "balance" : "margin", site.balancesOnly ? "available" : "fee"};
   std::string funds, fundRow;
   auto matches = [&](const std::string& row) {
     funds = inst.Control("funds " + user);
     const std::vector<std::string> v = Split(row.substr(std::min<std::size_t>(3, row.size())), ' ');
-    return v.size() == 2 && std::abs(Amount("tv " + v[0]) - Figure(funds, "margin")) < 0.0051 &&
-           std::abs(Amount("tv " + v[1]) - Figure(funds, "fee")) < 0.0051;
+    return v.size() == 2 && std::abs(Amount("tv " + v[0]) - Figure(funds, fundFigures[0])) < 0.0051 &&
+           std::abs(Amount("tv " + v[1]) - Figure(funds, fundFigures[1])) < 0.0051;
   };
-  fundRow = AskUntil("tv fundrow " + fundSlot + " " + user + " CNY", "tv ", matches, 300);
+  fundRow = AskUntil("tv fundrow " + fundSlot + " " + user + " CNY" + fundColumns, "tv ", matches, 300);
   EXPECT_TRUE(matches(fundRow)) << fundRow << " against simfront's " << funds;
   EXPECT_GT(Figure(funds, "fee"), 0) << "the fill's fee: " << funds;
 
@@ -447,7 +501,104 @@ TEST_P(GatewaySitesChain, LogInFillOneCancelOneFromTheClickOrderWindowAndTheView
   Screenshot(std::string("site-") + site.addrNo + "-page2", false);
 }
 
+TEST_P(GatewaySitesChain, LogInFillOneCancelOneFromTheClickOrderWindowAndTheViewsShowSimfrontsFigures) {
+  LogInFillOneAndCancelOne();
+}
+
 INSTANTIATE_TEST_SUITE_P(Shipped, GatewaySitesChain, ::testing::ValuesIn(kSites),
+                         [](const ::testing::TestParamInfo<Site>& info) { return std::string(info.param.addrNo); });
+
+// The stock-option sites, with the chain builds of QuoteBoard and
+// QuoteFrames for the option grid's read-outs beside the sites' own.
+void OptionSitesStart(e2e::Installation& inst) {
+  SitesStart(inst);
+  inst.UseQuoteReadoutBuilds();
+}
+
+class GatewayOptionSitesChain : public GatewaySitesChain {
+ protected:
+  static void SetUpTestSuite() { StartSuite(&OptionSitesStart); }
+
+  // The option grid's read-out ("qf of OptionQuote 0 chain" without its
+  // head), once `done` holds for it (30 s at most).
+  std::string ChainUntil(const std::function<bool(const std::string&)>& done) {
+    const std::string line = AskUntil("qf of OptionQuote 0 chain", "qf of", [&](const std::string& l) {
+      return l.size() > 6 && done(l.substr(6));
+    }, 300);
+    return line.size() > 6 ? line.substr(6) : line;
+  }
+
+  // The item of the grid's list `list` (0 exchange, 1 product, 2 series)
+  // that `wanted` takes, chosen as a trader does: a click on the list's
+  // button, one on the item in the drop-down. False when no item fits.
+  bool ChooseInList(int list, const std::function<bool(const std::string&)>& wanted) {
+    const std::string lists = Ask("qf of OptionQuote 0 lists", "qf of");
+    std::vector<std::string> words = Split(lists.substr(std::min<std::size_t>(6, lists.size())), ' ');
+    if (int(words.size()) <= list) return false;
+    const std::string& items = words[list];
+    const std::vector<std::string> names = Split(items.substr(items.find(':') + 1), '|');
+    const auto at = std::find_if(names.begin(), names.end(), wanted);
+    if (at == names.end()) return false;
+    if (Ask("qf optionclick 3 " + std::to_string(list) + " 0", "qf optionclick") != "qf optionclick 1") return false;
+    const std::string pick = "qf optionclick 4 " + std::to_string(list) + " " + std::to_string(at - names.begin());
+    // The drop-down opens on the UI loop's time.
+    return AskUntil(pick, "qf optionclick", [](const std::string& l) { return l == "qf optionclick 1"; }, 100) ==
+           "qf optionclick 1";
+  }
+
+  // The option quotes opened from the Window menu (they show on page 7),
+  // the option's exchange chosen in their list when they show another, and
+  // a click on the option's ask (else its last price) in the T-quote: the
+  // click-order panel takes it once it has a buy price (clicked again while
+  // the freshly drawn grid has not placed its rows). Then page 2, where the
+  // orders show.
+  std::string TakeContract(const Site& site) override {
+    const std::string key = site.key;
+    const std::size_t letter = key.find_last_of("CP");
+    const std::string series = key.substr(0, letter);
+    const std::string exchange = key.substr(0, key.find('|'));
+    const bool opened = OpenOptionQuotes();
+    EXPECT_TRUE(opened) << Recent();
+    if (!opened) return {};
+    const auto listed = [](const std::string& a) { return !Word(a, "calls").empty() && Word(a, "calls") != "-"; };
+    std::string chain = ChainUntil(listed);
+    if (Word(chain, "series") != series) {
+      EXPECT_TRUE(ChooseInList(0, [&](const std::string& name) { return name == exchange; }))
+          << Ask("qf of OptionQuote 0 lists", "qf of") << "\n" << Recent();
+      chain = ChainUntil([&](const std::string& a) { return listed(a) && Word(a, "series") == series; });
+    }
+    EXPECT_EQ(Word(chain, "series"), series) << chain << "\n" << Ask("qf of OptionQuote 0 lists", "qf of");
+    const std::vector<std::string> calls = Split(Word(chain, "calls"), ','), puts = Split(Word(chain, "puts"), ',');
+    const std::vector<std::string> fields = Split(Word(chain, "fields"), ',');
+    int side = 0;
+    auto row = std::find(calls.begin(), calls.end(), key) - calls.begin();
+    if (row == std::ptrdiff_t(calls.size())) {
+      side = 1;
+      row = std::find(puts.begin(), puts.end(), key) - puts.begin();
+    }
+    EXPECT_LT(row, std::ptrdiff_t(side == 0 ? calls.size() : puts.size())) << "the option on the page: " << chain;
+    const std::string field = std::find(fields.begin(), fields.end(), "19") != fields.end() ? "19" : "4";
+    const std::string click = "qf optionclick " + std::to_string(side) + " " + std::to_string(row) + " " + field;
+    std::string panel;
+    for (int attempt = 0; attempt < 5 && e2e::Field(panel, "contract") != key; ++attempt) {
+      EXPECT_EQ(Ask(click, "qf optionclick"), "qf optionclick 1") << chain;
+      panel = AskUntil("ct window order state", "ct window ", [&](const std::string& l) {
+        return e2e::Field(l, "contract") == key && e2e::Field(l, "buy") != "-";
+      }, 50);
+    }
+    chain = ChainUntil([&](const std::string& a) { return Word(a, "selected") == key; });
+    EXPECT_EQ(Word(chain, "selected"), key) << chain;
+    Screenshot(std::string("site-") + site.addrNo + "-optionquotes", false);
+    EXPECT_EQ(ClickPage(2), "mainstate shown 1 page 2") << Recent();
+    return panel;
+  }
+};
+
+TEST_P(GatewayOptionSitesChain, LogInBuyAnOptionClickedInTheQuotesCancelOneAndTheViewsShowSimfrontsFigures) {
+  LogInFillOneAndCancelOne();
+}
+
+INSTANTIATE_TEST_SUITE_P(Shipped, GatewayOptionSitesChain, ::testing::ValuesIn(kOptionSites),
                          [](const ::testing::TestParamInfo<Site>& info) { return std::string(info.param.addrNo); });
 
 }  // namespace gatewaysites

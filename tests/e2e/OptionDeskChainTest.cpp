@@ -175,18 +175,7 @@ TEST_F(OptionDeskChain, ACallOfTheQuotesOpensTheCalculatorWithItsFiguresAndBlack
   const std::string mainShown = AskUntil("mainstate", "mainstate",
                                      [](const std::string& l) { return l.rfind("mainstate shown 1", 0) == 0; }, 600);
   ASSERT_EQ(mainShown.rfind("mainstate shown 1", 0), 0u) << mainShown << Recent();
-  // The Window menu's command, picked by the keyboard once the menu shows;
-  // the menu opens on the UI loop's own time, which a client still starting
-  // under the sanitizers may take: a trader looks again.
-  const std::string item = e2e::Utf8(u8"期权 (OptionQuote)");
-  bool made = false;
-  for (int i = 0; i < 5 && !made; ++i) {
-    inst.Send("open " + e2e::Utf8(u8"窗口"));
-    if (Ask("pickitem " + item, "pickitem") != "pickitem sent") continue;
-    made = AskUntil("qf of OptionQuote 0 live", "qf of", [](const std::string& l) { return l == "qf of 1"; }) ==
-           "qf of 1";
-  }
-  ASSERT_TRUE(made) << Recent();
+  ASSERT_TRUE(OpenOptionQuotes()) << Recent();
   const auto listed = [](const std::string& a) {
     const std::string calls = DeskValue(a, "calls");
     return calls != "?" && !calls.empty() && calls.front() != '-';

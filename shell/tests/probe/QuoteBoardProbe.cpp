@@ -657,11 +657,7 @@ bool OptionClick(int what, int a, int b, int button) {
   if (what == 4) {
     // The drop-down is a form of its own: the shown one at its place.
     in >> left >> top;
-    target = nullptr;
-    for (platform::window::Window* w : platform::window::AllWindows()) {
-      const POINT at = w->GetPos();
-      if (w != g_optionForm->GetHwnd() && w->IsVisible() && at.x == left && at.y == top) target = w;
-    }
+    target = ShownWindowAt(left, top, g_optionForm->GetHwnd());
     if (!target) return false;
   }
   ClickOn(target, x, y, button);

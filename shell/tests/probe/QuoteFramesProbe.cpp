@@ -155,6 +155,7 @@ std::string OtherFrame(std::istringstream& in) {
   if (what == "panel") return parts.panel ? PanelShows(parts.panel) : "none";
   if (what == "rows") return parts.grid ? FrameRows(parts.grid) : "none";
   if (what == "chain") return parts.grid ? GridReadout(parts.grid, "QuoteBoardOptionChain") : "none";
+  if (what == "lists") return parts.grid ? GridReadout(parts.grid, "QuoteBoardOptionLists") : "none";
   if (what == "cards") return parts.grid ? GridReadout(parts.grid, "QuoteBoardSpreadCards") : "none";
   if (what == "row") return SelectedRow(parts.grid);
   if (what == "chart") return ChartShows(parts.chart);
@@ -248,11 +249,12 @@ bool DoubleClickOnMainWindow(int x, int y) {
 
 // "qf optionclick <what> <a> <b> [<button>]": a click (left, or 2: right)
 // where QuoteBoard's option spot read-out places `what` in the option
-// frame's grid (the places on the grid's own form: 0-3); false without the
+// frame's grid (the places on the grid's own form: 0-3; 4 item b of list
+// a's open drop-down, on the drop-down's own window); false without the
 // frame or the place.
 bool OptionFrameClick(int what, int a, int b, int button) {
   Parts parts;
-  if (what < 0 || what > 3 || !OtherFrameParts("OptionQuote", 0, parts) || parts.grid == nullptr) return false;
+  if (what < 0 || what > 4 || !OtherFrameParts("OptionQuote", 0, parts) || parts.grid == nullptr) return false;
   using Fn = int (*)(korvane::QGridCtrlApi*, int, int, int, char*, int);
   auto fn = reinterpret_cast<Fn>(PluginEntryPoint(parts.grid, "QuoteBoardOptionSpot"));
   char text[128] = {};
@@ -260,6 +262,16 @@ bool OptionFrameClick(int what, int a, int b, int button) {
   std::istringstream in(text);
   int x = 0, y = 0;
   if (!(in >> x >> y)) return false;
+  if (what == 4) {
+    int left = 0, top = 0;
+    korvane::IMainShellApi* shell = Shell();
+    VLForm* main = shell ? shell->GetMainForm() : nullptr;
+    platform::window::Window* list =
+        in >> left >> top ? ShownWindowAt(left, top, main ? main->GetHwnd() : nullptr) : nullptr;
+    if (list == nullptr) return false;
+    InjectClickOn(list, x, y, button == 2 ? 2 : 1);
+    return true;
+  }
   if (button != 2) return ClickOnMainWindow(x, y);
   korvane::IMainShellApi* shell = Shell();
   VLForm* form = shell ? shell->GetMainForm() : nullptr;

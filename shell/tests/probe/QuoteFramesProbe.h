@@ -33,7 +33,8 @@ bool QuoteFramesProbeRun(const std::string& line);
 // key pressed on the main window with its grid focused ("1", 0 without a
 // shown grid), "chartclick <x%> <y%>" a real click on its chart as "qf
 // chartclick" clicks ("1", 0 without a shown chart), "chain" the option
-// chain's read-out, "cards" the spread cards' read-out ("qf of <answer>",
+// chain's read-out, "lists" the option grid's three lists as "qb
+// optionlists" reads them, "cards" the spread cards' read-out ("qf of <answer>",
 // "qf of none" without that frame or part);
 // "qf send <group> <sender> <command> <text>": a command on MainShell's
 // bus from no window ("qf send");
@@ -69,7 +70,8 @@ bool QuoteFramesProbeRun(const std::string& line);
 // "qf optionclick <what> <a> <b>": a real click on the main window where
 // QuoteBoard's option spot read-out places it in the option frame's grid
 // (0/1 the call/put cell of page row a under field b, 2 leg box kind b of
-// page row a, 3 the drop-down button of list a: "qf optionclick 1", 0 when
+// page row a, 3 the drop-down button of list a, 4 item b of list a's open
+// drop-down, on the drop-down's own window: "qf optionclick 1", 0 when
 // there is no such place); "qf strategyclick <x> <y>": a real click at the
 // option-strategy frame's panel point (x, y) ("qf strategyclick 1" or 0);
 // "qf strategy <price> ...": that panel's page and strategy, with its

@@ -22,7 +22,8 @@
 //   "tradeconfig <offset> <value>": that byte of the trading configuration
 //     (block 0) stored through ClientLink: "config <result>".
 //   "matchtab": a fills tab registered and shown on a form: "<tab slot>".
-//   "tabfills <tab slot>": its detail list's rows: "count <rows>", then per
+//   "tabfills <tab slot>": its detail list's rows: "count <rows of the
+//     page> total <rows of the table, its sum row last>", then per page
 //     row ";" and the cells of columns 2 (contract name), 3, 5 (price), 6
 //     and 13 (fill number) joined by tabs (UTF-8).
 //   "matchtake <hex>": a fills tab another plug-in made through the factory
@@ -200,7 +201,7 @@ std::string CellText(View& view, int row, int column) {
 std::string TabFills(tradeviews::TMatchTab& tab) {
   tradeviews::TMatchInfo& view = *tab.Detail();
   const tradeviews::TViewPage& page = view.Page();
-  std::string out = "count " + std::to_string(page.count);
+  std::string out = "count " + std::to_string(page.count) + " total " + std::to_string(page.total);
   for (std::uint32_t r = 0; r < page.count; ++r) {
     const int row = page.first + int(r) + 1;
     out += ";";

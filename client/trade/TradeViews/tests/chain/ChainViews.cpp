@@ -54,8 +54,10 @@
 // Funds and settings pages:
 //   "fundview": the funds view of CreateView 6, shown on a form of its own,
 //     in the all-accounts layout: "<fund slot> <table name>".
-//   "fundrow <fund slot> <user> <currency>": the all-accounts row's deposit
-//     and fee cells (columns 6 and 7): "<deposit> <fee>", or "missing".
+//   "fundrow <fund slot> <user> <currency> [<column id> ...]": the
+//     all-accounts row's deposit and fee cells (columns 6 and 7), or the
+//     cells of the columns named: "<deposit> <fee>" ("<cell> ..."), or
+//     "missing".
 //   "fundcard <user> <sign in hex>": the funds view of CreateView 6 in the
 //     one-account layout, shown on a form of its own and given that
 //     account's filter record: "<fund slot> <table name>".
@@ -655,11 +657,16 @@ bool FundVerb(const std::string& verb, std::istringstream& in, std::string& answ
     std::string user, currency;
     in >> user >> currency;
     answer = "missing";
-    const int deposit = view->ColumnPosition(6), fee = view->ColumnPosition(7);
-    for (int row = 1; row < view->Grid()->RowCount; ++row)
-      if (FundCellText(*view, row, view->ColumnPosition(0)) == user &&
-          FundCellText(*view, row, view->ColumnPosition(1)) == currency)
-        answer = FundCellText(*view, row, deposit) + " " + FundCellText(*view, row, fee);
+    std::vector<int> columns;
+    for (int id = 0; in >> id;) columns.push_back(id);
+    if (columns.empty()) columns = {6, 7};  // deposit, fee
+    for (int row = 1; row < view->Grid()->RowCount; ++row) {
+      if (FundCellText(*view, row, view->ColumnPosition(0)) != user ||
+          FundCellText(*view, row, view->ColumnPosition(1)) != currency)
+        continue;
+      answer.clear();
+      for (int id : columns) answer += (answer.empty() ? "" : " ") + FundCellText(*view, row, view->ColumnPosition(id));
+    }
   } else if (verb == "fundcurrency") {
     view->OnNotify(tradeviews::kGridClick, tradeviews::TCellKey{0, 3}.Value(), 0, 0);
     answer = "list";
