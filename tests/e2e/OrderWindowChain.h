@@ -146,6 +146,22 @@ class OrderWindowChain : public Chain {
     const auto run = std::find_if(runs.begin(), runs.end(), [&](const Seen& r) { return r.text == text; });
     return run != runs.end() && ClickOrderWindow(run->x + run->w / 2, run->y + run->h / 2);
   }
+  // The window's display list: the box of its tab strip (found under the
+  // strip's first tab, ClickTrader's text 610); the list draws below it,
+  // the order panel left of it.
+  Seen ListStrip() {
+    const std::vector<Seen> runs = OrderWindowRuns();
+    const std::string first = ClickTraderText(610);
+    const auto tab = std::find_if(runs.begin(), runs.end(), [&](const Seen& r) { return r.text == first; });
+    return tab == runs.end() ? Seen{} : OrderWindowCtrl(tab->x + tab->w / 2, tab->y + tab->h / 2);
+  }
+  // Whether the order panel (the window left of its display list) draws the text.
+  bool PanelDraws(const std::string& text) {
+    const Seen strip = ListStrip();
+    const std::vector<Seen> runs = OrderWindowRuns();
+    return std::any_of(runs.begin(), runs.end(),
+                       [&](const Seen& r) { return r.text == text && (strip.w == 0 || r.x + r.w <= strip.x); });
+  }
   // With KORVANE_SCREENSHOTS naming a folder, the window as presented saved
   // there as <name>.png; nothing without the variable.
   void OrderWindowPicture(const std::string& name) {

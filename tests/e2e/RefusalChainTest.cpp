@@ -35,14 +35,6 @@ const std::string kFullFormGlyph = "\xEE\x98\x96", kReducedFormGlyph = "\xEE\x98
 
 class RefusalChain : public e2e::OrderWindowChain {
  protected:
-  // The window's display list: the box of its tab strip (found under the
-  // strip's first tab, ClickTrader's text 610); the list draws below it.
-  Seen ListStrip() {
-    const std::vector<Seen> runs = OrderWindowRuns();
-    const std::string first = ClickTraderText(610);
-    const auto tab = std::find_if(runs.begin(), runs.end(), [&](const Seen& r) { return r.text == first; });
-    return tab == runs.end() ? Seen{} : OrderWindowCtrl(tab->x + tab->w / 2, tab->y + tab->h / 2);
-  }
   // The texts the window draws under the strip, within its width.
   std::vector<Seen> ListRuns(const Seen& strip) {
     std::vector<Seen> out;
