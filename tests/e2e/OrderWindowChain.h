@@ -162,13 +162,14 @@ class OrderWindowChain : public Chain {
     return std::any_of(runs.begin(), runs.end(),
                        [&](const Seen& r) { return r.text == text && (strip.w == 0 || r.x + r.w <= strip.x); });
   }
-  // With KORVANE_SCREENSHOTS naming a folder, the window as presented saved
-  // there as <name>.png; nothing without the variable.
-  void OrderWindowPicture(const std::string& name) {
+  // With KORVANE_SCREENSHOTS naming a folder, the window (or the window of
+  // that "seen" title) as presented saved there as <name>.png; nothing
+  // without the variable.
+  void OrderWindowPicture(const std::string& name, const std::string& window = kOrderWindow) {
     const char* folder = std::getenv("KORVANE_SCREENSHOTS");
     if (folder == nullptr || *folder == '\0') return;
     const std::string path = std::string(folder) + "/" + name + ".png";
-    EXPECT_EQ(Ask("seen png " + kOrderWindow + " " + path, "seen png"), "seen png 1") << path;
+    EXPECT_EQ(Ask("seen png " + window + " " + path, "seen png"), "seen png 1") << path;
   }
   // The box of the deepest shown control at the window's point (w 0 without one).
   Seen OrderWindowCtrl(int x, int y) {
