@@ -20,6 +20,7 @@
 #include <thread>
 
 #include "Chain.h"
+#include "OrderWindowChain.h"
 #include "PriceWalk.h"
 
 using e2e::Field;
@@ -219,12 +220,32 @@ class ClickOrderWindowChain : public e2e::Chain {
   }
 };
 
-TEST_F(ClickOrderWindowChain, TheWindowIsMadeHiddenAndTheMenuAndSpaceBarShowAndHideIt) {
-  ASSERT_EQ(WindowState("ct window exists 1 shown 0"), "ct window exists 1 shown 0") << Recent() << inst.Logs();
-  EXPECT_EQ(Ask("ct window menu", "ct window "), "ct window exists 1 shown 1");
-  EXPECT_EQ(Ask("ct window space", "ct window "), "ct window exists 1 shown 0");
-  EXPECT_EQ(Ask("ct window space", "ct window "), "ct window exists 1 shown 1");
-  EXPECT_EQ(Ask("ct window space", "ct window "), "ct window exists 1 shown 0");
+// The installation's own ClickTrader: the window as the desktop shows it,
+// the menu's command picked and the space bar pressed on the main window as
+// a trader does.
+class ClickOrderWindowShownChain : public e2e::OrderWindowChain {
+ protected:
+  std::string SpaceBar(const std::string& want) {
+    EXPECT_EQ(Ask("focus", "focused"), "focused");
+    EXPECT_EQ(Ask("press 32", "press"), "press sent");
+    return OrderWindowStateUntil(want);
+  }
+  std::string MenuCommand(const std::string& want) {
+    EXPECT_TRUE(PickMenuItem(e2e::Utf8(u8"功能"), ClickTraderText(640))) << Recent();
+    return OrderWindowStateUntil(want);
+  }
+};
+
+TEST_F(ClickOrderWindowShownChain, TheWindowIsMadeHiddenAndTheMenuAndSpaceBarShowAndHideIt) {
+  const std::string hidden = "seen window exists 1 shown 0", shown = "seen window exists 1 shown 1";
+  ASSERT_EQ(OrderWindowStateUntil(hidden), hidden) << Recent() << inst.Logs();
+  EXPECT_EQ(MenuCommand(shown), shown);
+  EXPECT_EQ(SpaceBar(hidden), hidden);
+  EXPECT_EQ(SpaceBar(shown), shown);
+  EXPECT_EQ(SpaceBar(hidden), hidden);
+  // The menu's command shows the hidden window and hides the shown one.
+  EXPECT_EQ(MenuCommand(shown), shown);
+  EXPECT_EQ(MenuCommand(hidden), hidden);
 }
 
 TEST_F(ClickOrderWindowChain, APriceSeekRecordReachesThePageItsIdNames) {

@@ -81,8 +81,7 @@ inline double AmountOf(std::string text) {
   return text.empty() || end == text.c_str() ? std::nan("") : value;
 }
 
-inline DrawnList ReadDrawnList(const std::string& answer, const std::string& prefix = "seen frame ") {
-  std::vector<Seen> runs = SeenItems(answer, prefix);
+inline DrawnList ReadDrawnList(std::vector<Seen> runs) {
   auto middle = [](const Seen& s) { return s.y + s.h / 2; };
   std::stable_sort(runs.begin(), runs.end(), [&](const Seen& a, const Seen& b) { return middle(a) < middle(b); });
   std::vector<std::vector<Seen>> lines;
@@ -118,6 +117,10 @@ inline DrawnList ReadDrawnList(const std::string& answer, const std::string& pre
     if (!status && row.cells.size() > 1) list.rows.push_back(std::move(row));
   }
   return list;
+}
+
+inline DrawnList ReadDrawnList(const std::string& answer, const std::string& prefix = "seen frame ") {
+  return ReadDrawnList(SeenItems(answer, prefix));
 }
 
 // The page rows of a quote grid as the probe's "seen quotegrid" reads its

@@ -1,25 +1,26 @@
 // The fast order hot-key page in the whole chain: AutoOrder's chain build
-// hands its page to ClickTrader's chain build, whose click-order window
-// lists it in its settings group under text 902. A key bound on it lands in
-// the installation's config/SettingsStore.pri, and its check box 1884 goes
-// through ClientLink to ServiceHost's SettingsStore (0x6010), which gives
-// the block back, also to the client started anew.
+// hands its page to the installation's own ClickTrader, whose click-order
+// window lists it in its settings group (the tree's last group, ClickTrader's
+// text 618). A key bound on it lands in the installation's
+// config/SettingsStore.pri, and its check box 1884 goes through ClientLink to
+// ServiceHost's SettingsStore (0x6010), which gives the block back, also to
+// the client started anew.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "Chain.h"
+#include "OrderWindowChain.h"
 #include "platform/Profile.h"
 
 namespace {
 
-void UseFastKeyChainBuilds(e2e::Installation& inst) {
-  inst.UsePluginBuild("AutoOrder", AUTOORDER_CHAIN_PLUGIN);
-  inst.UsePluginBuild("ClickTrader", CLICKTRADER_CHAIN_PLUGIN);
-}
+void UseFastKeyChainBuilds(e2e::Installation& inst) { inst.UsePluginBuild("AutoOrder", AUTOORDER_CHAIN_PLUGIN); }
 
-class FastKeySettingsChain : public e2e::Chain {
+class FastKeySettingsChain : public e2e::OrderWindowChain {
  protected:
   static void SetUpTestSuite() { StartSuite(&UseFastKeyChainBuilds); }
   // Byte `offset` of ClientLink's fast-key block once it is `want` (about
@@ -37,19 +38,28 @@ class FastKeySettingsChain : public e2e::Chain {
 
 TEST_F(FastKeySettingsChain, ThePageIsListedStoresItsKeysAndItsBlockSurvivesARestart) {
   const std::string name = e2e::Utf8(u8"快速下单");
-  EXPECT_EQ(AskUntil("ct window state", "ct window ",
-                     [](const std::string& l) { return l == "ct window exists 1 shown 0"; }),
-            "ct window exists 1 shown 0")
+  EXPECT_EQ(OrderWindowStateUntil("seen window exists 1 shown 0"), "seen window exists 1 shown 0")
       << Recent() << inst.Logs();
   ASSERT_FALSE(TradeLogin("10001", "sim123456").empty()) << Recent() << inst.Logs();
-  EXPECT_EQ(Ask("ct window menu", "ct window "), "ct window exists 1 shown 1");
-  const std::string settings = Ask("ct window settings", "ct window ");
-  ASSERT_EQ(settings.rfind("ct window settings ", 0), 0u) << settings;
-  EXPECT_NE(("|" + settings.substr(19) + "|").find("|" + name + "|"), std::string::npos) << settings;
-  EXPECT_EQ(Ask("ct window settings click " + name, "ct window "), "ct window settings clicked 1 visible 1 enabled 1")
-      << Recent();
-  const std::string read = Ask("ao fastkey read", "ao fastkey");
-  EXPECT_EQ(read.rfind("ao fastkey hosted=1 enabled=1 visible=1 ", 0), 0u) << read;
+  ASSERT_TRUE(ShowOrderWindowFromMenu()) << OrderWindowState() << "\n" << Recent();
+  // The page's node, drawn in the tree under the settings group's heading
+  // (the tree's last group: every node drawn below it and indented is one of
+  // its own), clicked as the trader clicks it.
+  const std::string group = ClickTraderText(618);
+  const std::vector<e2e::Seen> runs = OrderWindowRuns();
+  const auto heading = std::find_if(runs.begin(), runs.end(), [&](const e2e::Seen& r) { return r.text == group; });
+  const auto node = std::find_if(runs.begin(), runs.end(), [&](const e2e::Seen& r) { return r.text == name; });
+  ASSERT_TRUE(heading != runs.end() && node != runs.end()) << OrderWindowSays();
+  EXPECT_GT(node->y, heading->y) << OrderWindowSays();
+  EXPECT_GT(node->x, heading->x) << OrderWindowSays();
+  EXPECT_NE(Ask("ao fastkey read", "ao fastkey").find(" visible=0"), std::string::npos) << "hidden until clicked";
+  ASSERT_TRUE(ClickOrderWindowText(name)) << OrderWindowSays();
+  OrderWindowPicture("clickorder-fastkeys");
+  // The page shown, enabled, in the window.
+  const std::string read = AskUntil("ao fastkey read", "ao fastkey", [](const std::string& l) {
+    return l.rfind("ao fastkey hosted=1 enabled=1 visible=1 ", 0) == 0;
+  });
+  EXPECT_EQ(read.rfind("ao fastkey hosted=1 enabled=1 visible=1 ", 0), 0u) << read << "\n" << OrderWindowSays();
 
   // A key bound as the trader binds it: in the installation's settings file.
   EXPECT_EQ(Ask("ao fastkey bind 4 1", "ao fastkey"), "ao fastkey cell A") << Recent();

@@ -44,6 +44,7 @@
 #include "Chain.h"
 #include "DrawnList.h"
 #include "Instruments.h"
+#include "OrderWindowChain.h"
 
 namespace firstsession {
 
@@ -67,10 +68,6 @@ void ShippedStart(e2e::Installation& inst) {
   fs::remove(inst.root() / "config/MainShell/Options.ini");
   ::setenv("KORVANE_PROBE_PLAIN", "1", 1);  // the client inherits it
 }
-
-// The click-order window as the desktop shows it: titled with ClickTrader's
-// text 501 (the probe's "seen" reads).
-const std::string kOrderWindow = "ClickTrader 501";
 
 std::vector<std::string> SplitOn(const std::string& text, char separator) {
   std::vector<std::string> out;
@@ -136,7 +133,7 @@ std::map<std::string, std::string> SimfrontListing(const e2e::Installation& inst
   return out;
 }
 
-class FirstSessionChain : public e2e::Chain {
+class FirstSessionChain : public e2e::OrderWindowChain {
  protected:
   static void SetUpTestSuite() { StartSuite(&ShippedStart); }
 
@@ -210,77 +207,6 @@ class FirstSessionChain : public e2e::Chain {
     if (folder == nullptr || *folder == '\0') return;
     const std::string path = (fs::path(folder) / (name + ".png")).string();
     EXPECT_EQ(Ask((login ? "ld png " : "qf png ") + path, login ? "ld png" : "qf png"), login ? "ld png 1" : "qf png 1");
-  }
-
-  // ClickTrader's text `number` (UTF-8), as the probe reads it from LangPack.
-  std::string ClickTraderText(int number) {
-    return Ask("seen text ClickTrader " + std::to_string(number), "seen text").substr(10);
-  }
-  std::vector<Seen> OrderWindowRuns() { return SeenItems(Ask("seen runs " + kOrderWindow, "seen runs"), "seen runs "); }
-  // The click-order window's edit a trader finds by its caption (ClickTrader's
-  // text `caption`: 502 the contract's, 504 the price's): the nearest edit
-  // right of the caption on its row, as the control tree and the drawn texts
-  // show them; an empty box (w 0) when none shows.
-  Seen OrderWindowBox(int caption) {
-    const std::string text = ClickTraderText(caption);
-    const std::vector<Seen> runs = OrderWindowRuns();
-    const auto label = std::find_if(runs.begin(), runs.end(), [&](const Seen& r) { return r.text == text; });
-    Seen found;
-    if (label == runs.end()) return found;
-    for (const Seen& edit : SeenItems(Ask("seen edits " + kOrderWindow, "seen edits"), "seen edits "))
-      if (edit.x >= label->x + label->w - 2 && edit.y < label->y + label->h && edit.y + edit.h > label->y &&
-          (found.w == 0 || edit.x < found.x))
-        found = edit;
-    return found;
-  }
-  // That box clicked, emptied and typed into (then Enter when `enter`), as a
-  // trader does.
-  bool TypeIntoOrderWindow(int caption, const std::string& text, bool enter) {
-    const Seen box = OrderWindowBox(caption);
-    if (box.w == 0) return false;
-    return Ask("seen type " + kOrderWindow + " " + std::to_string(box.x + box.w / 2) + " " +
-                   std::to_string(box.y + box.h / 2) + " " + (enter ? "1 " : "0 ") + text,
-               "seen type") == "seen type sent";
-  }
-  // The panel's buy button as the window draws it: the control under the
-  // leftmost of ClickTrader's buy captions (texts 25, 27, 29 and 32 as the
-  // position asks), its box and the price it shows ("" when it shows none).
-  struct BuyButton {
-    Seen box;
-    std::string price;
-  };
-  BuyButton OrderWindowBuyButton() {
-    static std::set<std::string> captions;
-    if (captions.empty())
-      for (int number : {25, 27, 29, 32}) captions.insert(ClickTraderText(number));
-    const std::vector<Seen> runs = OrderWindowRuns();
-    const Seen* caption = nullptr;
-    for (const Seen& run : runs)
-      if (captions.count(run.text) > 0 && (caption == nullptr || run.x < caption->x)) caption = &run;
-    BuyButton button;
-    if (caption == nullptr) return button;
-    const std::string ctrl = Ask("seen ctrl " + kOrderWindow + " " + std::to_string(caption->x + caption->w / 2) + " " +
-                                     std::to_string(caption->y + caption->h / 2),
-                                 "seen ctrl");
-    if (std::sscanf(ctrl.c_str(), "seen ctrl %d,%d,%d,%d", &button.box.x, &button.box.y, &button.box.w,
-                    &button.box.h) != 4)
-      return button;
-    for (const Seen& run : runs)
-      if (button.box.Holds(run) && run.text != caption->text && std::atof(run.text.c_str()) > 0) button.price = run.text;
-    return button;
-  }
-  // Whether the window draws the text as a run of its own.
-  bool OrderWindowDraws(const std::string& text) {
-    const std::vector<Seen> runs = OrderWindowRuns();
-    return std::any_of(runs.begin(), runs.end(), [&](const Seen& r) { return r.text == text; });
-  }
-  std::string OrderWindowState() { return Ask("seen window " + kOrderWindow, "seen window"); }
-  bool PressBuy() {
-    const BuyButton buy = OrderWindowBuyButton();
-    if (buy.box.w <= 0) return false;
-    return Ask("seen click " + kOrderWindow + " " + std::to_string(buy.box.x + buy.box.w / 2) + " " +
-                   std::to_string(buy.box.y + buy.box.h / 2),
-               "seen click") == "seen click sent";
   }
 
   // A list of a page-2 frame as a trader reads it off the screen (the probe's

@@ -4,10 +4,14 @@
 // ladder below the ask rests one limit order at that price, which the
 // cancel-buys button takes off simfront's book; the buy-at-market button
 // fills; an order kind the server does not place is refused at the check
-// with the server's text. The chain tests' build of ClickTrader drives the
-// window ("ct page grid ...").
+// with the server's text. The buy at market runs on the installation's own
+// ClickTrader, its window opened from the menu and read off what it draws;
+// the other cases on ClickTrader's chain build ("ct page grid ..."), which
+// also tells when the window's wait for a request's answer has ended, a
+// state the window does not show.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <fstream>
@@ -17,8 +21,12 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <utility>
+#include <vector>
 
 #include "Chain.h"
+#include "DrawnList.h"
+#include "OrderWindowChain.h"
 
 namespace {
 
@@ -111,27 +119,6 @@ TEST_F(GridOrderChain, ALadderClickRestsOneLimitOrderThatCancelBuysTakesOffTheBo
   EXPECT_EQ(Grid("close"), "ct page closed");
 }
 
-TEST_F(GridOrderChain, BuyAtMarketFills) {
-  ASSERT_FALSE(OpenWithData("0").empty()) << Recent() << inst.Logs();
-  const std::size_t since = inst.Seen().size();
-  EXPECT_EQ(Grid("market B"), "ct page pressed");
-  const std::string filled = AwaitRow(since, [](const std::string& row) { return Field(row, "state") == "6"; });
-  ASSERT_FALSE(filled.empty()) << Recent() << inst.Logs();
-  // simfront's fill of it (the filled row may come before the fill itself).
-  std::string fill;
-  for (std::size_t from = since; fill.empty();) {
-    for (const std::size_t end = inst.Seen().size(); from < end && fill.empty(); ++from) {
-      const std::string& row = inst.Seen()[from];
-      if (row.rfind("lk fillrow ", 0) == 0 && Field(row, "ordersys") == Field(filled, "sys")) fill = row;
-    }
-    if (fill.empty() && inst.Until("lk ").empty()) break;
-  }
-  ASSERT_FALSE(fill.empty()) << filled << "\n" << Recent();
-  EXPECT_EQ(Field(fill, "qty"), "1") << fill;
-  EXPECT_EQ(Field(fill, "contract"), "SHFE|F|CU|2309") << fill;
-  EXPECT_EQ(Grid("close"), "ct page closed");
-}
-
 TEST_F(GridOrderChain, AnOrderKindTheServerDoesNotPlaceIsRefusedWithItsText) {
   ASSERT_FALSE(OpenWithData("2").empty()) << Recent() << inst.Logs();
   const int windows = Windows();
@@ -145,6 +132,124 @@ TEST_F(GridOrderChain, AnOrderKindTheServerDoesNotPlaceIsRefusedWithItsText) {
   // Nothing reached the book.
   for (const std::string& row : Lines("lk orderrow ", since)) EXPECT_NE(Field(row, "contract"), "SHFE|F|CU|2309") << row;
   EXPECT_EQ(Grid("close"), "ct page closed");
+}
+
+// The installation's own ClickTrader: the grid order window as the desktop
+// shows it (titled with ClickTrader's text 745), opened from the menu.
+class GridOrderWindowChain : public e2e::OrderWindowChain {
+ protected:
+  static inline const std::string kGridWindow = "ClickTrader 745";
+  std::vector<e2e::Seen> GridRuns() { return e2e::SeenItems(Ask("seen runs " + kGridWindow, "seen runs"), "seen runs "); }
+  std::vector<e2e::Seen> GridEdits() {
+    return e2e::SeenItems(Ask("seen edits " + kGridWindow, "seen edits"), "seen edits ");
+  }
+  std::string GridSays() {
+    return Ask("seen edits " + kGridWindow, "seen edits") + "\n" + Ask("seen runs " + kGridWindow, "seen runs");
+  }
+  // The window's quantity box (the edit left of its caption "手") and its
+  // contract box (the edit left of that on its row); empty boxes when absent.
+  std::pair<e2e::Seen, e2e::Seen> GridBoxes() {
+    const std::vector<e2e::Seen> runs = GridRuns();
+    const auto lots = std::find_if(runs.begin(), runs.end(), [](const e2e::Seen& r) { return r.text == e2e::Utf8(u8"手"); });
+    e2e::Seen quantity, contract;
+    if (lots == runs.end()) return {contract, quantity};
+    const std::vector<e2e::Seen> edits = GridEdits();
+    auto onRow = [&](const e2e::Seen& e) { return e.y < lots->y + lots->h && e.y + e.h > lots->y; };
+    for (const e2e::Seen& e : edits)
+      if (onRow(e) && e.x + e.w <= lots->x && (quantity.w == 0 || e.x > quantity.x)) quantity = e;
+    for (const e2e::Seen& e : edits)
+      if (onRow(e) && quantity.w > 0 && e.x + e.w <= quantity.x && (contract.w == 0 || e.x > contract.x)) contract = e;
+    return {contract, quantity};
+  }
+  // The prices the ladder lists: the numbers it draws under its head
+  // "价格" (centred on it), top to bottom.
+  std::vector<double> LadderPrices() {
+    std::vector<e2e::Seen> runs = GridRuns();
+    const auto head = std::find_if(runs.begin(), runs.end(), [](const e2e::Seen& r) { return r.text == e2e::Utf8(u8"价格"); });
+    if (head == runs.end()) return {};
+    // A text is in the column of the head its middle lies nearest to.
+    std::vector<int> heads;
+    for (const e2e::Seen& r : runs)
+      if (std::abs(r.y - head->y) <= 3) heads.push_back(r.x + r.w / 2);
+    const int middle = head->x + head->w / 2;
+    auto inColumn = [&](const e2e::Seen& r) {
+      const int at = r.x + r.w / 2;
+      return std::none_of(heads.begin(), heads.end(), [&](int h) { return std::abs(at - h) < std::abs(at - middle); });
+    };
+    const int below = head->y + head->h;
+    std::erase_if(runs, [&](const e2e::Seen& r) { return r.y <= below || !inColumn(r); });
+    std::sort(runs.begin(), runs.end(), [](const e2e::Seen& a, const e2e::Seen& b) { return a.y < b.y; });
+    std::vector<double> prices;
+    for (const e2e::Seen& r : runs) {
+      const double price = e2e::AmountOf(r.text);
+      if (!std::isnan(price) && price > 0) prices.push_back(price);
+    }
+    return prices;
+  }
+  bool ClickGridText(const std::string& text) {
+    const std::vector<e2e::Seen> runs = GridRuns();
+    const auto run = std::find_if(runs.begin(), runs.end(), [&](const e2e::Seen& r) { return r.text == text; });
+    return run != runs.end() && Ask("seen click " + kGridWindow + " " + std::to_string(run->x + run->w / 2) + " " +
+                                        std::to_string(run->y + run->h / 2),
+                                    "seen click") == "seen click sent";
+  }
+  // The first order row of copper from `since` on that satisfies `want`,
+  // reading more lines until one does (empty when none came).
+  std::string AwaitRow(std::size_t since, const std::function<bool(const std::string&)>& want) {
+    for (std::size_t from = since;;) {
+      for (const std::size_t end = inst.Seen().size(); from < end; ++from) {
+        const std::string& row = inst.Seen()[from];
+        if (row.rfind("lk orderrow ", 0) == 0 && e2e::Field(row, "contract") == "SHFE|F|CU|2309" && want(row))
+          return row;
+      }
+      if (inst.Until("lk ").empty()) return {};
+    }
+  }
+};
+
+// Copper typed into the window's contract box: the ladder lists its prices
+// a tick apart; the buy-at-market button fills one lot at simfront.
+TEST_F(GridOrderWindowChain, BuyAtMarketFills) {
+  ASSERT_FALSE(TradeLogin("10001", "sim123456").empty()) << Recent() << inst.Logs();
+  ASSERT_TRUE(PickMenuItem(e2e::Utf8(u8"功能"), ClickTraderText(745))) << Recent();
+  ASSERT_EQ(AskUntil("seen window " + kGridWindow, "seen window",
+                     [](const std::string& l) { return l == "seen window exists 1 shown 1"; }),
+            "seen window exists 1 shown 1");
+  std::vector<double> prices;
+  for (int attempt = 0; attempt < 5 && prices.size() < 10; ++attempt) {
+    const e2e::Seen box = GridBoxes().first;
+    ASSERT_GT(box.w, 0) << GridSays();
+    ASSERT_EQ(Ask("seen type " + kGridWindow + " " + std::to_string(box.x + box.w / 2) + " " +
+                      std::to_string(box.y + box.h / 2) + " 1 cu2309",
+                  "seen type"),
+              "seen type sent");
+    for (int i = 0; i < 100 && prices.size() < 10; ++i) {
+      if (i > 0) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+      prices = LadderPrices();
+    }
+  }
+  EXPECT_EQ(GridBoxes().first.text, "CU2309") << GridSays();
+  EXPECT_EQ(GridBoxes().second.text, "1") << GridSays();
+  ASSERT_GE(prices.size(), 10u) << "the ladder lists copper's prices\n" << GridSays();
+  for (std::size_t i = 1; i < prices.size(); ++i) EXPECT_DOUBLE_EQ(prices[i - 1] - prices[i], 10) << GridSays();
+  OrderWindowPicture("grid-order", kGridWindow);
+
+  const std::size_t since = inst.Seen().size();
+  ASSERT_TRUE(ClickGridText(ClickTraderText(785))) << GridSays();
+  const std::string filled = AwaitRow(since, [](const std::string& row) { return e2e::Field(row, "state") == "6"; });
+  ASSERT_FALSE(filled.empty()) << Recent() << inst.Logs();
+  // simfront's fill of it (the filled row may come before the fill itself).
+  std::string fill;
+  for (std::size_t from = since; fill.empty();) {
+    for (const std::size_t end = inst.Seen().size(); from < end && fill.empty(); ++from) {
+      const std::string& row = inst.Seen()[from];
+      if (row.rfind("lk fillrow ", 0) == 0 && e2e::Field(row, "ordersys") == e2e::Field(filled, "sys")) fill = row;
+    }
+    if (fill.empty() && inst.Until("lk ").empty()) break;
+  }
+  ASSERT_FALSE(fill.empty()) << filled << "\n" << Recent();
+  EXPECT_EQ(e2e::Field(fill, "qty"), "1") << fill;
+  EXPECT_EQ(e2e::Field(fill, "contract"), "SHFE|F|CU|2309") << fill;
 }
 
 // A suite of its own (its own installation and market): the stop it makes

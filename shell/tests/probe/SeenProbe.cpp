@@ -28,7 +28,18 @@ void SeenSay(const std::string& line) {
   if (g_seenSay != nullptr) g_seenSay(line);
 }
 
-std::string SeenUtf8(const std::wstring& text) { return platform::FromWide(text, platform::kCodePageUtf8); }
+// UTF-8 on one line: a text of several lines (a message list's) as its
+// non-empty lines joined by " | ", so that it cannot end the answer early.
+std::string SeenUtf8(const std::wstring& text) {
+  std::wstring joined;
+  std::size_t at = 0;
+  while (at < text.size()) {
+    const std::size_t end = std::min(text.find_first_of(L"\r\n", at), text.size());
+    if (end > at) joined += (joined.empty() ? L"" : L" | ") + text.substr(at, end - at);
+    at = end + 1;
+  }
+  return platform::FromWide(joined, platform::kCodePageUtf8);
+}
 
 // LangPack's text `number` of section `module`, empty when it has none.
 std::wstring LangText(const std::string& module, int number) {
@@ -268,6 +279,17 @@ bool SeenProbeRun(const std::string& line) {
     in >> x >> y;
     InjectClickOf(form, x, y, 1);
     SeenSay("seen click sent");
+  } else if (verb == "drag") {
+    // Pressed at one point, moved in steps to the other and let go there.
+    int toX = 0, toY = 0;
+    in >> x >> y >> toX >> toY;
+    using Kind = platform::window::InputEvent::Kind;
+    InjectInput(form, Kind::MouseMove, x, y);
+    InjectInput(form, Kind::MouseDown, x, y);
+    for (int step = 1; step <= 8; ++step)
+      InjectInput(form, Kind::MouseMove, x + (toX - x) * step / 8, y + (toY - y) * step / 8);
+    InjectInput(form, Kind::MouseUp, toX, toY);
+    SeenSay("seen drag sent");
   } else if (verb == "type") {
     int enter = 0;
     std::string text;

@@ -3,7 +3,8 @@
 // text of the plug-in that made it), its edits read through the toolkit's
 // control tree, the texts it draws read from the drawing layer's record of
 // a full paint, and input injected as the platform layer gives it. Every
-// answer is one line. Points and boxes are the window's DIPs.
+// answer is one line (a text of several lines gives its lines joined by
+// " | "). Points and boxes are the window's DIPs.
 //
 // "seen text <module> <n>": LangPack's text n of that module ("seen text
 //   <utf8>", "seen text -" when empty).
@@ -18,6 +19,9 @@
 // "seen ctrl <module> <n> <x> <y>": the box of the deepest shown control at
 //   that point: "seen ctrl <x>,<y>,<w>,<h>".
 // "seen click <module> <n> <x> <y>": a left click there: "seen click sent".
+// "seen drag <module> <n> <x> <y> <to x> <to y>": the left button pressed
+//   at the first point, the pointer moved to the second and the button let
+//   go there (a scroll bar's thumb dragged): "seen drag sent".
 // "seen type <module> <n> <x> <y> <enter 0|1> <text>": a click there, End
 //   and Backspace until the box is empty, the text typed (as the input
 //   method commits it), then Enter when asked: "seen type sent".

@@ -56,9 +56,12 @@ int TFrameEvent::OnFrameEvent(int event, std::int64_t, std::int64_t) {
 
 bool OnMenuOrderWindow(int, void*, std::int64_t checked, std::int64_t) {
   MouseLogic& logic = GetMouseLogic();
-  if (checked != 0) {
+  korvane::IBaseFrm* window = logic.ExistingOrderWindow();
+  // The main window's menu hands a command without a check mark no state
+  // (always 0): a pick of it shows the hidden window and hides the shown one.
+  if (checked != 0 || window == nullptr || !window->IsShow()) {
     logic.ShowClickOrderWindow();
-  } else if (korvane::IBaseFrm* window = logic.ExistingOrderWindow()) {
+  } else {
     window->Hide();
   }
   return true;

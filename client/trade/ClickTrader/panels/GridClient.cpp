@@ -10,6 +10,7 @@
 #include "SpinEdits.h"
 #include "Globals.h"
 #include "Helpers.h"
+#include "HoldView.h"
 #include "MouseConfig.h"
 #include "MouseLogic.h"
 #include "Painter.h"
@@ -248,7 +249,8 @@ void TGridClient::Layout() {
   if (ladder_ != nullptr && ladder_->GetCtrl() != nullptr) {
     VLCtrl* ctrl = ladder_->GetCtrl();
     ctrl->SetPos(4, 119);
-    ctrl->SetSize(std::max(w - 8, 0.0f), std::max(h - 119 - (showButtons_ ? 50 : 0), 0.0f));
+    // Through the view's own size handler: it lays out its rows and grid.
+    SizeControl(ctrl, std::max(w - 8, 0.0f), std::max(h - 119 - (showButtons_ ? 50 : 0), 0.0f));
   }
   const float xs[kButtonCount] = {5, w - 54, 65, w - 114, w / 2 - 25};
   for (int i = 0; i < kButtonCount; ++i) {
