@@ -3,17 +3,22 @@
 // copper position pushed through SharedServices (the probe's "ao stopopen"
 // commands read it); its opening order goes with its stop to the order
 // cloud, which places the order in the account and holds the stop for the
-// lot it opened. The client runs the chain builds of AutoOrder and
-// ClickTrader; ServiceHost the cloud session to simfront's order cloud.
+// lot it opened: the click-order window's stop list shows the stop waiting,
+// page 2's order view the filled opens and the fired stop's close (the
+// installation's own TradeViews, read off the screen). The client runs the
+// chain builds of AutoOrder and ClickTrader (its panel's buttons found and
+// clicked through them); ServiceHost the cloud session to simfront's order
+// cloud.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <string>
 #include <thread>
 
-#include "Chain.h"
+#include "SeenOrders.h"
 
 namespace {
 
@@ -22,7 +27,7 @@ void UseStopOpenBuilds(e2e::Installation& inst) {
   inst.UsePluginBuild("ClickTrader", CLICKTRADER_CHAIN_PLUGIN);
 }
 
-class StopLossOpenChain : public e2e::Chain {
+class StopLossOpenChain : public e2e::SeenOrdersChain {
  protected:
   static void SetUpTestSuite() { StartSuite(&UseStopOpenBuilds); }
 
@@ -95,6 +100,13 @@ TEST_F(StopLossOpenChain, OpensWithAHeldStopAndAStopAboveTheMarketFiresAtOnce) {
   ASSERT_EQ(inst.Control(kQuotes), "OK");
   const int longBefore = LongLots();
   ASSERT_EQ(longBefore, 2) << inst.Control("position 10001 cu2309");
+  // Page 2's order view as the trader sees it: no order of the cloud's yet.
+  ASSERT_TRUE(ShowPage(2)) << Recent();
+  const std::string copper = "cu2309", filled = StateShown(e2e::ShownState::Filled),
+                    waiting = StateShown(e2e::ShownState::Waiting), stopTab = e2e::Utf8(u8"止损单");
+  ASSERT_FALSE(filled.empty() || waiting.empty()) << Recent();
+  const int cloudFilled = OrderViewRows(copper, e2e::ShownState::Filled, e2e::kCloudSource);
+  EXPECT_EQ(cloudFilled, 0);
 
   // The panel's button: the window on 10001's copper, its prices and the
   // two-lot long the server pushes.
@@ -134,6 +146,15 @@ TEST_F(StopLossOpenChain, OpensWithAHeldStopAndAStopAboveTheMarketFiresAtOnce) {
   EXPECT_NE(stopRow.find(" kind S contract SHFE|F|CU|2309 user 10001 sign " + sign + " "), std::string::npos)
       << stopRow << "\n" << Recent();
   EXPECT_NE(stopRow.find(" qty 1"), std::string::npos) << stopRow;
+  // The opening buy filled in the order view; the stop waiting in the
+  // click-order window's stop list (its tab clicked).
+  const e2e::DrawnList opened = OrderViewWith(copper, e2e::ShownState::Filled, cloudFilled + 1, e2e::kCloudSource);
+  EXPECT_EQ(RowsIn(opened, copper, filled, e2e::kCloudSource), cloudFilled + 1) << opened.Describe();
+  ASSERT_TRUE(OrderWindowShown()) << Recent();
+  const e2e::DrawnList stops =
+      OrderWindowTab(stopTab, [&](const e2e::DrawnList& l) { return RowsIn(l, copper, waiting) == 1; });
+  EXPECT_EQ(RowsIn(stops, copper, waiting), 1) << stops.Describe();
+  const double feesBefore = SimfrontFees("10001");
 
   // Buy 1 at the ask with a stop-loss above the market: asked (145 + 144),
   // confirmed; the open fills, its stop fires and the long is back.
@@ -161,6 +182,21 @@ TEST_F(StopLossOpenChain, OpensWithAHeldStopAndAStopAboveTheMarketFiresAtOnce) {
   ASSERT_EQ(inst.Control("price cu2309 68500 68490 68510"), "OK");
   EXPECT_EQ(LongLotsOnce(longBefore + 1), longBefore + 1) << inst.Control("position 10001 cu2309") << inst.Logs();
   EXPECT_NE(fired.find(" S 2"), std::string::npos) << "the first stop still held: " << fired;
+  // In the order view: the second open and the fired stop's sell, both the
+  // cloud's and filled; the first stop still the one waiting in the stop
+  // list; simfront's account holds the two fills' fees.
+  const e2e::DrawnList all = OrderViewWith(copper, e2e::ShownState::Filled, cloudFilled + 3, e2e::kCloudSource);
+  EXPECT_EQ(RowsIn(all, copper, filled, e2e::kCloudSource), cloudFilled + 3) << all.Describe();
+  const std::string sideHead = e2e::Utf8(u8"买卖"), sell = e2e::Utf8(u8"卖");
+  EXPECT_EQ(std::count_if(all.rows.begin(), all.rows.end(),
+                          [&](const e2e::DrawnList::Row& r) {
+                            return all.Cell(r, sideHead) == sell && all.Cell(r, e2e::Utf8(u8"状态")) == filled;
+                          }),
+            1)
+      << "the stop's close: " << all.Describe();
+  const e2e::DrawnList still = OrderWindowTab(stopTab, [&](const e2e::DrawnList& l) { return !l.rows.empty(); });
+  EXPECT_EQ(RowsIn(still, copper, waiting), 1) << still.Describe();
+  EXPECT_GT(SimfrontFees("10001"), feesBefore) << inst.Control("funds 10001");
 }
 
 }  // namespace
