@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
+#include <set>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -211,7 +212,7 @@ TEST_F(CloudStopChain, AStopHeldByTheCloudFiresAndATakeProfitPausesAndResumes) {
   ASSERT_TRUE(OpenedOnCopper(2, 11)) << Recent() << inst.Logs();
   ASSERT_TRUE(ShowPage(2)) << Recent();
   const std::string code = "cu2309", filled = StateShown(e2e::ShownState::Filled);
-  const int cloudFilled = OrderViewRows(code, e2e::ShownState::Filled, e2e::kCloudSource);
+  const std::set<std::string> listed = OrderViewNumbers();
   const double feesBefore = SimfrontFees("10001");
   PricesOnceTraded();
   const long last = ShownLast();
@@ -228,8 +229,8 @@ TEST_F(CloudStopChain, AStopHeldByTheCloudFiresAndATakeProfitPausesAndResumes) {
   }
   ASSERT_EQ(lots.rfind("OK long 1 ", 0), 0u) << lots << inst.Logs();
   // Fired: its sell in the order view, the cloud's, filled; its fee at simfront.
-  const e2e::DrawnList sold = OrderViewWith(code, e2e::ShownState::Filled, cloudFilled + 1, e2e::kCloudSource);
-  EXPECT_EQ(RowsIn(sold, code, filled, e2e::kCloudSource), cloudFilled + 1) << sold.Describe();
+  const e2e::DrawnList sold = OrderViewNew(listed, code, e2e::ShownState::Filled, 1, e2e::kCloudSource);
+  EXPECT_EQ(NewRowsIn(sold, listed, code, filled, e2e::kCloudSource), 1) << sold.Describe();
   const std::string sideHead = e2e::Utf8(u8"买卖"), sell = e2e::Utf8(u8"卖");
   EXPECT_TRUE(std::any_of(sold.rows.begin(), sold.rows.end(), [&](const e2e::DrawnList::Row& r) {
     return sold.Cell(r, sideHead) == sell && sold.Cell(r, e2e::Utf8(u8"来源")) == e2e::kCloudSource;

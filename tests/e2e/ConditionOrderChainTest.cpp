@@ -10,6 +10,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <set>
 #include <string>
 #include <utility>
 #include <thread>
@@ -100,8 +101,7 @@ TEST_F(ConditionOrderChain, HeldWhileItsTriggerIsFarAndFiredWhenMet) {
   const e2e::DrawnList conditions =
       OrderWindowTab(conditionTab, [&](const e2e::DrawnList& l) { return RowsIn(l, copper, waiting) == 1; });
   EXPECT_EQ(RowsIn(conditions, copper, waiting), 1) << conditions.Describe();
-  const int cloudFilled = OrderViewRows(copper, e2e::ShownState::Filled, e2e::kCloudSource);
-  EXPECT_EQ(cloudFilled, 0);
+  const std::set<std::string> listed = OrderViewNumbers();
   const double feesBefore = SimfrontFees("10001");
   const int longBefore = SimfrontLongLots("10001", "cu2309");
 
@@ -116,9 +116,10 @@ TEST_F(ConditionOrderChain, HeldWhileItsTriggerIsFarAndFiredWhenMet) {
   // The fired order: in the order view, the cloud's, filled; the far one
   // still the one waiting in the condition list; simfront's account holds
   // the lot and its fee.
-  const e2e::DrawnList orders = OrderViewWith(copper, e2e::ShownState::Filled, cloudFilled + 1, e2e::kCloudSource);
-  EXPECT_EQ(RowsIn(orders, copper, StateShown(e2e::ShownState::Filled), e2e::kCloudSource), cloudFilled + 1)
+  const e2e::DrawnList orders = OrderViewNew(listed, copper, e2e::ShownState::Filled, 1, e2e::kCloudSource);
+  EXPECT_EQ(NewRowsIn(orders, listed, copper, StateShown(e2e::ShownState::Filled), e2e::kCloudSource), 1)
       << orders.Describe();
+  EXPECT_EQ(NewRowsIn(orders, listed, copper, waiting), 0) << "held orders stay out of the order view";
   const e2e::DrawnList still = OrderWindowTab(conditionTab, [&](const e2e::DrawnList& l) { return !l.rows.empty(); });
   EXPECT_EQ(RowsIn(still, copper, waiting), 1) << still.Describe();
   int lots = longBefore;

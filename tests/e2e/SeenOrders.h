@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
+#include <set>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -27,6 +28,7 @@ inline const std::string kCloudSource = "Tolvex";
 // (waiting or suspended); a fired order leaves them for the order view.
 enum class ShownState : int {
   Waiting = 565,    // 等待触发: held, not fired
+  Queued = 568,     // 已排队: working at the exchange
   Filled = 570,     // 完全成交
   Cancelled = 573,  // 已撤单
   Suspended = 577,  // 已挂起: paused
@@ -82,16 +84,32 @@ class SeenOrdersChain : public Chain {
     }));
   }
 
-  // Page 2's order view once it lists `rows` orders of the contract in the
-  // state (from `source` when given), 30 s at most; the view as last read.
-  DrawnList OrderViewWith(const std::string& contract, ShownState state, int rows, const std::string& source = {}) {
-    const std::string text = StateShown(state);
-    return FrameSeen("OrderInfo", [&](const DrawnList& l) { return RowsIn(l, contract, text, source) >= rows; });
+  // The order numbers (委托号) a drawn order list shows.
+  static std::set<std::string> OrderNumbersIn(const DrawnList& list) {
+    std::set<std::string> numbers;
+    for (const DrawnList::Row& r : list.rows) numbers.insert(list.Cell(r, Utf8(u8"委托号")));
+    return numbers;
   }
-  // The order view's orders of the contract in the state (from `source` when given) as it shows them now.
-  int OrderViewRows(const std::string& contract, ShownState state, const std::string& source = {}) {
-    return RowsIn(FrameSeen("OrderInfo", [](const DrawnList& l) { return !l.heads.empty(); }), contract,
-                  StateShown(state), source);
+  // The rows RowsIn counts among those whose order number `before` did not hold.
+  static int NewRowsIn(const DrawnList& list, const std::set<std::string>& before, const std::string& contract,
+                       const std::string& state, const std::string& source = {}) {
+    DrawnList fresh = list;
+    std::erase_if(fresh.rows, [&](const DrawnList::Row& r) { return before.count(list.Cell(r, Utf8(u8"委托号"))) > 0; });
+    return RowsIn(fresh, contract, state, source);
+  }
+  // The order numbers page 2's order view shows now (it draws the newest
+  // orders first, as many as its room takes).
+  std::set<std::string> OrderViewNumbers() {
+    return OrderNumbersIn(FrameSeen("OrderInfo", [](const DrawnList& l) { return !l.heads.empty(); }));
+  }
+  // Page 2's order view once it shows `rows` orders of the contract in the
+  // state (from `source` when given) that were not among `before` (30 s at
+  // most); the view as last read.
+  DrawnList OrderViewNew(const std::set<std::string>& before, const std::string& contract, ShownState state, int rows,
+                         const std::string& source = {}) {
+    const std::string text = StateShown(state);
+    return FrameSeen("OrderInfo",
+                     [&](const DrawnList& l) { return NewRowsIn(l, before, contract, text, source) >= rows; });
   }
 
   // The click-order window (ClickTrader's text 501 its title) shown by the
@@ -130,6 +148,8 @@ class SeenOrdersChain : public Chain {
       list = ReadDrawnList(below, "seen runs ");
       if (want(list)) break;
     }
+    if (const char* folder = std::getenv("KORVANE_SCREENSHOTS"); folder != nullptr && *folder != '\0' && !want(list))
+      Ask("seen png ClickTrader 501 " + std::string(folder) + "/orderwindow-unseen.png", "seen png");
     return list;
   }
 

@@ -15,6 +15,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
+#include <set>
 #include <string>
 #include <thread>
 
@@ -105,8 +106,7 @@ TEST_F(StopLossOpenChain, OpensWithAHeldStopAndAStopAboveTheMarketFiresAtOnce) {
   const std::string copper = "cu2309", filled = StateShown(e2e::ShownState::Filled),
                     waiting = StateShown(e2e::ShownState::Waiting), stopTab = e2e::Utf8(u8"止损单");
   ASSERT_FALSE(filled.empty() || waiting.empty()) << Recent();
-  const int cloudFilled = OrderViewRows(copper, e2e::ShownState::Filled, e2e::kCloudSource);
-  EXPECT_EQ(cloudFilled, 0);
+  const std::set<std::string> listed = OrderViewNumbers();
 
   // The panel's button: the window on 10001's copper, its prices and the
   // two-lot long the server pushes.
@@ -148,8 +148,8 @@ TEST_F(StopLossOpenChain, OpensWithAHeldStopAndAStopAboveTheMarketFiresAtOnce) {
   EXPECT_NE(stopRow.find(" qty 1"), std::string::npos) << stopRow;
   // The opening buy filled in the order view; the stop waiting in the
   // click-order window's stop list (its tab clicked).
-  const e2e::DrawnList opened = OrderViewWith(copper, e2e::ShownState::Filled, cloudFilled + 1, e2e::kCloudSource);
-  EXPECT_EQ(RowsIn(opened, copper, filled, e2e::kCloudSource), cloudFilled + 1) << opened.Describe();
+  const e2e::DrawnList opened = OrderViewNew(listed, copper, e2e::ShownState::Filled, 1, e2e::kCloudSource);
+  EXPECT_EQ(NewRowsIn(opened, listed, copper, filled, e2e::kCloudSource), 1) << opened.Describe();
   ASSERT_TRUE(OrderWindowShown()) << Recent();
   const e2e::DrawnList stops =
       OrderWindowTab(stopTab, [&](const e2e::DrawnList& l) { return RowsIn(l, copper, waiting) == 1; });
@@ -185,12 +185,13 @@ TEST_F(StopLossOpenChain, OpensWithAHeldStopAndAStopAboveTheMarketFiresAtOnce) {
   // In the order view: the second open and the fired stop's sell, both the
   // cloud's and filled; the first stop still the one waiting in the stop
   // list; simfront's account holds the two fills' fees.
-  const e2e::DrawnList all = OrderViewWith(copper, e2e::ShownState::Filled, cloudFilled + 3, e2e::kCloudSource);
-  EXPECT_EQ(RowsIn(all, copper, filled, e2e::kCloudSource), cloudFilled + 3) << all.Describe();
+  const e2e::DrawnList all = OrderViewNew(listed, copper, e2e::ShownState::Filled, 3, e2e::kCloudSource);
+  EXPECT_EQ(NewRowsIn(all, listed, copper, filled, e2e::kCloudSource), 3) << all.Describe();
   const std::string sideHead = e2e::Utf8(u8"买卖"), sell = e2e::Utf8(u8"卖");
   EXPECT_EQ(std::count_if(all.rows.begin(), all.rows.end(),
                           [&](const e2e::DrawnList::Row& r) {
-                            return all.Cell(r, sideHead) == sell && all.Cell(r, e2e::Utf8(u8"状态")) == filled;
+                            return listed.count(all.Cell(r, e2e::Utf8(u8"委托号"))) == 0 &&
+                                   all.Cell(r, sideHead) == sell && all.Cell(r, e2e::Utf8(u8"状态")) == filled;
                           }),
             1)
       << "the stop's close: " << all.Describe();
