@@ -241,12 +241,13 @@ TEST_F(CloudStopChain, AStopHeldByTheCloudFiresAndATakeProfitPausesAndResumes) {
   ASSERT_TRUE(OrderWindowShown()) << Recent();
   const std::string stopTab = e2e::Utf8(u8"止损单"), waiting = StateShown(e2e::ShownState::Waiting),
                     paused = StateShown(e2e::ShownState::Suspended);
-  auto stopsShowing = [&](const std::string& state) {
+  auto stopsShowing = [&](const std::string& state, int rows) {
     const e2e::DrawnList l =
-        OrderWindowTab(stopTab, [&](const e2e::DrawnList& list) { return RowsIn(list, code, state) == 1; });
+        OrderWindowTab(stopTab, [&](const e2e::DrawnList& list) { return RowsIn(list, code, state) == rows; });
     return std::make_pair(RowsIn(l, code, state), l.Describe());
   };
-  const int waitingBefore = stopsShowing(waiting).first;
+  const int waitingBefore =
+      RowsIn(OrderWindowTab(stopTab, [](const e2e::DrawnList& l) { return !l.heads.empty(); }), code, waiting);
 
   EXPECT_EQ(Ask("ao cloudstop tab 1", "ao cloudstop"), "ao cloudstop tab 1");
   const long now = ShownLast();
@@ -263,21 +264,21 @@ TEST_F(CloudStopChain, AStopHeldByTheCloudFiresAndATakeProfitPausesAndResumes) {
   std::string rows = RowsUntil(held('2'));
   ASSERT_NE(rows.find(":F:2:"), std::string::npos) << rows << inst.Logs();
   EXPECT_NE(rows.find(" glyph=e610 colour=dbbef"), std::string::npos) << rows;
-  auto [shownWaiting, list] = stopsShowing(waiting);
+  auto [shownWaiting, list] = stopsShowing(waiting, waitingBefore + 1);
   EXPECT_EQ(shownWaiting, waitingBefore + 1) << "the take-profit waiting: " << list;
   EXPECT_EQ(PressAction(), 0);
   rows = RowsUntil(held('D'));
   EXPECT_NE(rows.find(":F:D:"), std::string::npos) << rows << inst.Logs();
   EXPECT_NE(rows.find(" glyph=e60c colour=f5a623"), std::string::npos) << rows;
-  std::tie(shownWaiting, list) = stopsShowing(paused);
+  std::tie(shownWaiting, list) = stopsShowing(paused, 1);
   EXPECT_EQ(shownWaiting, 1) << "the take-profit paused: " << list;
   EXPECT_EQ(PressAction(), 0);
   rows = RowsUntil(held('2'));
   EXPECT_NE(rows.find(":F:2:"), std::string::npos) << rows << inst.Logs();
   EXPECT_NE(rows.find(" glyph=e610"), std::string::npos) << rows;
-  std::tie(shownWaiting, list) = stopsShowing(waiting);
+  std::tie(shownWaiting, list) = stopsShowing(waiting, waitingBefore + 1);
   EXPECT_EQ(shownWaiting, waitingBefore + 1) << "the take-profit resumed: " << list;
-  EXPECT_EQ(RowsIn(OrderWindowTab(stopTab, [](const e2e::DrawnList&) { return true; }), code, paused), 0);
+  EXPECT_EQ(RowsIn(OrderWindowTab(stopTab, [](const e2e::DrawnList& l) { return !l.heads.empty(); }), code, paused), 0);
 
   // Paused and repriced: the order is replaced; its row goes and the new
   // order's comes, selected.

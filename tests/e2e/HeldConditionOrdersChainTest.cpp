@@ -561,7 +561,11 @@ TEST_F(HeldConditionOrdersChain, ATimedCloseFromThePositionListFiresWhenTheClock
   // clicks again when nothing opened.
   std::string dialog;
   for (int attempt = 0; attempt < 3 && dialog.rfind("ao timed open=1 ", 0) != 0; ++attempt) {
-    EXPECT_EQ(Ask("tv hrclick " + slot + " SHFE|F|CU|2309", "tv "), "tv hrclicked") << Recent();
+    // (While the list takes a new answer of the positions its rows are
+    // being filled again: the trader clicks once the row shows.)
+    const std::string clicked = AskUntil("tv hrclick " + slot + " SHFE|F|CU|2309", "tv ",
+                                         [](const std::string& l) { return l == "tv hrclicked"; }, 100);
+    EXPECT_EQ(clicked, "tv hrclicked") << Ask("tv holdrows " + slot, "tv ") << "\n" << Recent();
     std::string picked;
     for (int i = 0; i < 100; ++i) {
       picked = Ask("tv hpick " + slot + " 14", "tv ");
@@ -618,13 +622,14 @@ TEST_F(HeldConditionOrdersChain, ATimedCloseFromThePositionListFiresWhenTheClock
   for (int i = 0; i < 10; ++i) ASSERT_EQ(inst.Control("tick"), "OK");
   EXPECT_EQ(stateOf(inst.Control("cloud-orders 10001")), "2") << "held before its time";
   // As the trader sees it before its time: the sell waiting in the
-  // click-order window's condition list.
+  // click-order window's condition list, under the cloud's number of it
+  // (the stop an earlier case left held is listed beside it).
   const std::string sideHead = e2e::Utf8(u8"买卖"), sell = e2e::Utf8(u8"卖"),
                     waiting = StateShown(e2e::ShownState::Waiting);
   auto sellsWaiting = [&](const e2e::DrawnList& l) {
     return std::count_if(l.rows.begin(), l.rows.end(), [&](const e2e::DrawnList::Row& r) {
-      return l.Cell(r, e2e::Utf8(u8"合约")) == "cu2309" && l.Cell(r, sideHead) == sell &&
-             l.Cell(r, e2e::Utf8(u8"状态")) == waiting;
+      return l.Cell(r, e2e::Utf8(u8"委托号")) == id && l.Cell(r, e2e::Utf8(u8"合约")) == "cu2309" &&
+             l.Cell(r, sideHead) == sell && l.Cell(r, e2e::Utf8(u8"状态")) == waiting;
     });
   };
   ASSERT_TRUE(ShowPage(2) && OrderWindowShown()) << Recent();

@@ -149,7 +149,9 @@ class SeenOrdersChain : public Chain {
       if (want(list)) break;
     }
     if (const char* folder = std::getenv("KORVANE_SCREENSHOTS"); folder != nullptr && *folder != '\0' && !want(list))
-      Ask("seen png ClickTrader 501 " + std::string(folder) + "/orderwindow-unseen.png", "seen png");
+      Ask("seen png ClickTrader 501 " + std::string(folder) + "/orderwindow-" +
+              ::testing::UnitTest::GetInstance()->current_test_info()->name() + ".png",
+          "seen png");
     return list;
   }
 
