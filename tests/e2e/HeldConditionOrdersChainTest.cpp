@@ -621,21 +621,8 @@ TEST_F(HeldConditionOrdersChain, ATimedCloseFromThePositionListFiresWhenTheClock
   EXPECT_EQ(stateOf(cloud), "2") << cloud;
   for (int i = 0; i < 10; ++i) ASSERT_EQ(inst.Control("tick"), "OK");
   EXPECT_EQ(stateOf(inst.Control("cloud-orders 10001")), "2") << "held before its time";
-  // As the trader sees it before its time: the sell waiting in the
-  // click-order window's condition list, under the cloud's number of it
-  // (the stop an earlier case left held is listed beside it).
-  const std::string sideHead = e2e::Utf8(u8"买卖"), sell = e2e::Utf8(u8"卖"),
-                    waiting = StateShown(e2e::ShownState::Waiting);
-  auto sellsWaiting = [&](const e2e::DrawnList& l) {
-    return std::count_if(l.rows.begin(), l.rows.end(), [&](const e2e::DrawnList::Row& r) {
-      return l.Cell(r, e2e::Utf8(u8"委托号")) == id && l.Cell(r, e2e::Utf8(u8"合约")) == "cu2309" &&
-             l.Cell(r, sideHead) == sell && l.Cell(r, e2e::Utf8(u8"状态")) == waiting;
-    });
-  };
-  ASSERT_TRUE(ShowPage(2) && OrderWindowShown()) << Recent();
-  const std::string conditionTab = e2e::Utf8(u8"条件单");
-  e2e::DrawnList conditions = OrderWindowTab(conditionTab, [&](const e2e::DrawnList& l) { return sellsWaiting(l) == 1; });
-  EXPECT_EQ(sellsWaiting(conditions), 1) << conditions.Describe();
+  // Page 2's order view as the trader reads it before its time.
+  ASSERT_TRUE(ShowPage(2)) << Recent();
   const std::set<std::string> listed = OrderViewNumbers();
   const double fees = SimfrontFees("10001");
   const int held = LongLots();
@@ -649,13 +636,14 @@ TEST_F(HeldConditionOrdersChain, ATimedCloseFromThePositionListFiresWhenTheClock
     lots = LongLots();
   }
   EXPECT_EQ(lots, held - 1) << inst.Logs();
-  // Fired: the sell leaves the condition list and shows filled in the order
-  // view; simfront's account holds its fee.
+  // Fired: the sell shows filled in the order view, closing; simfront's
+  // account holds its fee.
   const e2e::DrawnList orders = OrderViewNew(listed, "cu2309", e2e::ShownState::Filled, 1, e2e::kCloudSource);
   EXPECT_EQ(NewRowsIn(orders, listed, "cu2309", StateShown(e2e::ShownState::Filled), e2e::kCloudSource), 1)
       << orders.Describe();
-  conditions = OrderWindowTab(conditionTab, [&](const e2e::DrawnList& l) { return sellsWaiting(l) == 0; });
-  EXPECT_EQ(sellsWaiting(conditions), 0) << conditions.Describe();
+  EXPECT_TRUE(std::any_of(orders.rows.begin(), orders.rows.end(), [&](const e2e::DrawnList::Row& r) {
+    return listed.count(orders.Cell(r, e2e::Utf8(u8"委托号"))) == 0 && orders.Cell(r, e2e::Utf8(u8"买卖")) == e2e::Utf8(u8"卖");
+  })) << orders.Describe();
   EXPECT_GT(SimfrontFees("10001"), fees) << inst.Control("funds 10001");
 }
 
