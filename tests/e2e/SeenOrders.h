@@ -123,6 +123,44 @@ class SeenOrdersChain : public Chain {
            shown;
   }
 
+  // The click-order window's contract box (the edit right of its caption,
+  // ClickTrader's text 502) clicked, emptied and `typed` into with Enter, as
+  // a trader does, until the box shows `shown` (typed again while the
+  // freshly shown window has not taken the keys yet).
+  bool OrderWindowOn(const std::string& typed, const std::string& shown) {
+    const std::string caption = Ask("seen text ClickTrader 502", "seen text").substr(10);
+    for (int attempt = 0; attempt < 5; ++attempt) {
+      const std::vector<Seen> runs = SeenItems(Ask("seen runs ClickTrader 501", "seen runs"), "seen runs ");
+      const auto label = std::find_if(runs.begin(), runs.end(), [&](const Seen& r) { return r.text == caption; });
+      if (label == runs.end()) continue;
+      Seen box;
+      for (const Seen& edit : SeenItems(Ask("seen edits ClickTrader 501", "seen edits"), "seen edits "))
+        if (edit.x >= label->x + label->w - 2 && edit.y < label->y + label->h && edit.y + edit.h > label->y &&
+            (box.w == 0 || edit.x < box.x))
+          box = edit;
+      if (box.w == 0) continue;
+      Ask("seen type ClickTrader 501 " + std::to_string(box.x + box.w / 2) + " " + std::to_string(box.y + box.h / 2) +
+              " 1 " + typed,
+          "seen type");
+      const std::string edits = AskUntil("seen edits ClickTrader 501", "seen edits", [&](const std::string& l) {
+        return l.find("=" + shown) != std::string::npos;
+      }, 50);
+      if (edits.find("=" + shown) != std::string::npos) return true;
+    }
+    return false;
+  }
+  // A click on the click-order window's text `text` as it draws it (the
+  // lowest run of that text: its buttons sit under its tabs).
+  bool ClickOrderWindowText(const std::string& text) {
+    const Seen* at = nullptr;
+    const std::vector<Seen> runs = SeenItems(Ask("seen runs ClickTrader 501", "seen runs"), "seen runs ");
+    for (const Seen& r : runs)
+      if (r.text == text && (at == nullptr || r.y > at->y)) at = &r;
+    return at != nullptr && Ask("seen click ClickTrader 501 " + std::to_string(at->x + at->w / 2) + " " +
+                                    std::to_string(at->y + at->h / 2),
+                                "seen click") == "seen click sent";
+  }
+
   // The click-order window's list under the tab of that text (条件单,
   // 止损单, 委托...) clicked on the tab it draws; once `want` holds for the
   // list under the tab strip (30 s at most), the list as last read.
