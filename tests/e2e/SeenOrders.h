@@ -8,6 +8,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <functional>
 #include <set>
 #include <sstream>
@@ -186,9 +187,13 @@ class SeenOrdersChain : public Chain {
       list = ReadDrawnList(below, "seen runs ");
       if (want(list)) break;
     }
-    if (const char* folder = std::getenv("KORVANE_SCREENSHOTS"); folder != nullptr && *folder != '\0' && !want(list))
-      Ask("seen png ClickTrader 501 " + std::string(folder) + "/orderwindow-" +
-              ::testing::UnitTest::GetInstance()->current_test_info()->name() + ".png",
+    // What a list that never came leaves beside the test's output: the window as it shows.
+    if (!want(list))
+      Ask("seen png ClickTrader 501 " +
+              (std::filesystem::current_path() /
+               (std::string("orderwindow-") + ::testing::UnitTest::GetInstance()->current_test_info()->name() +
+                "-failed.png"))
+                  .string(),
           "seen png");
     return list;
   }
