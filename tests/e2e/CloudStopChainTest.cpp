@@ -2,7 +2,9 @@
 // (its chain build) runs the position menu's cloud stop-loss commands on
 // 10001's copper, AutoOrder's chain build opens its one window for them,
 // and ServiceHost hands the window's position request to SharedServices,
-// whose records carry simfront's average and last prices back.
+// whose records carry simfront's average and last prices back. The held
+// stops show in the click-order window's stop list with their states, the
+// fired one filled in page 2's order view, read off the screen.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -11,12 +13,15 @@
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
+#include <set>
 #include <sstream>
 #include <string>
 #include <thread>
+#include <tuple>
+#include <utility>
 #include <vector>
 
-#include "Chain.h"
+#include "SeenOrders.h"
 
 namespace {
 
@@ -34,7 +39,7 @@ std::string CloudField(const std::string& line, const std::string& key, const st
   return line.substr(start, end == std::string::npos ? std::string::npos : end - start);
 }
 
-class CloudStopChain : public e2e::Chain {
+class CloudStopChain : public e2e::SeenOrdersChain {
  protected:
   static void SetUpTestSuite() { StartSuite(&UseCloudStopBuilds); }
   // A positions list showing 10001's copper long of `lots` (0: of any
@@ -205,6 +210,10 @@ TEST_F(CloudStopChain, ThePositionMenuOpensOneWindowOnEachTab) {
 // above lists running; the action button pauses it and resumes it.
 TEST_F(CloudStopChain, AStopHeldByTheCloudFiresAndATakeProfitPausesAndResumes) {
   ASSERT_TRUE(OpenedOnCopper(2, 11)) << Recent() << inst.Logs();
+  ASSERT_TRUE(ShowPage(2)) << Recent();
+  const std::string code = "cu2309", filled = StateShown(e2e::ShownState::Filled);
+  const std::set<std::string> listed = OrderViewNumbers();
+  const double feesBefore = SimfrontFees("10001");
   PricesOnceTraded();
   const long last = ShownLast();
   ASSERT_GT(last, 60000) << Recent();
@@ -219,6 +228,26 @@ TEST_F(CloudStopChain, AStopHeldByTheCloudFiresAndATakeProfitPausesAndResumes) {
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
   }
   ASSERT_EQ(lots.rfind("OK long 1 ", 0), 0u) << lots << inst.Logs();
+  // Fired: its sell in the order view, the cloud's, filled; its fee at simfront.
+  const e2e::DrawnList sold = OrderViewNew(listed, code, e2e::ShownState::Filled, 1, e2e::kCloudSource);
+  EXPECT_EQ(NewRowsIn(sold, listed, code, filled, e2e::kCloudSource), 1) << sold.Describe();
+  const std::string sideHead = e2e::Utf8(u8"买卖"), sell = e2e::Utf8(u8"卖");
+  EXPECT_TRUE(std::any_of(sold.rows.begin(), sold.rows.end(), [&](const e2e::DrawnList::Row& r) {
+    return sold.Cell(r, sideHead) == sell && sold.Cell(r, e2e::Utf8(u8"来源")) == e2e::kCloudSource;
+  })) << sold.Describe();
+  EXPECT_GT(SimfrontFees("10001"), feesBefore) << inst.Control("funds 10001");
+  // The click-order window's stop list, as the trader follows the
+  // take-profit: its tab clicked each time.
+  ASSERT_TRUE(OrderWindowShown()) << Recent();
+  const std::string stopTab = e2e::Utf8(u8"止损单"), waiting = StateShown(e2e::ShownState::Waiting),
+                    paused = StateShown(e2e::ShownState::Suspended);
+  auto stopsShowing = [&](const std::string& state, int rows) {
+    const e2e::DrawnList l =
+        OrderWindowTab(stopTab, [&](const e2e::DrawnList& list) { return RowsIn(list, code, state) == rows; });
+    return std::make_pair(RowsIn(l, code, state), l.Describe());
+  };
+  const int waitingBefore =
+      RowsIn(OrderWindowTab(stopTab, [](const e2e::DrawnList& l) { return !l.heads.empty(); }), code, waiting);
 
   EXPECT_EQ(Ask("ao cloudstop tab 1", "ao cloudstop"), "ao cloudstop tab 1");
   const long now = ShownLast();
@@ -235,14 +264,21 @@ TEST_F(CloudStopChain, AStopHeldByTheCloudFiresAndATakeProfitPausesAndResumes) {
   std::string rows = RowsUntil(held('2'));
   ASSERT_NE(rows.find(":F:2:"), std::string::npos) << rows << inst.Logs();
   EXPECT_NE(rows.find(" glyph=e610 colour=dbbef"), std::string::npos) << rows;
+  auto [shownWaiting, list] = stopsShowing(waiting, waitingBefore + 1);
+  EXPECT_EQ(shownWaiting, waitingBefore + 1) << "the take-profit waiting: " << list;
   EXPECT_EQ(PressAction(), 0);
   rows = RowsUntil(held('D'));
   EXPECT_NE(rows.find(":F:D:"), std::string::npos) << rows << inst.Logs();
   EXPECT_NE(rows.find(" glyph=e60c colour=f5a623"), std::string::npos) << rows;
+  std::tie(shownWaiting, list) = stopsShowing(paused, 1);
+  EXPECT_EQ(shownWaiting, 1) << "the take-profit paused: " << list;
   EXPECT_EQ(PressAction(), 0);
   rows = RowsUntil(held('2'));
   EXPECT_NE(rows.find(":F:2:"), std::string::npos) << rows << inst.Logs();
   EXPECT_NE(rows.find(" glyph=e610"), std::string::npos) << rows;
+  std::tie(shownWaiting, list) = stopsShowing(waiting, waitingBefore + 1);
+  EXPECT_EQ(shownWaiting, waitingBefore + 1) << "the take-profit resumed: " << list;
+  EXPECT_EQ(RowsIn(OrderWindowTab(stopTab, [](const e2e::DrawnList& l) { return !l.heads.empty(); }), code, paused), 0);
 
   // Paused and repriced: the order is replaced; its row goes and the new
   // order's comes, selected.

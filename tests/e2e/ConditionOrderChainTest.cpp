@@ -2,22 +2,26 @@
 // (its probe's "ao cond" commands) in the client, ServiceHost with the
 // cloud session to simfront's order cloud. The window follows 10001's
 // account and copper, shows simfront's prices pushed through SharedServices,
-// and its orders are held by the cloud and fire into the account.
+// and its orders are held by the cloud and fire into the account: the held
+// one waits in the click-order window's condition list, the fired one shows
+// filled in page 2's order view (the installation's own TradeViews and
+// ClickTrader, read off the screen) and its lot in simfront's account.
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <cstdlib>
+#include <set>
 #include <string>
 #include <utility>
 #include <thread>
 
-#include "Chain.h"
+#include "SeenOrders.h"
 
 namespace {
 
 void UseAutoOrderChainBuild(e2e::Installation& inst) { inst.UsePluginBuild("AutoOrder", AUTOORDER_CHAIN_PLUGIN); }
 
-class ConditionOrderChain : public e2e::Chain {
+class ConditionOrderChain : public e2e::SeenOrdersChain {
  protected:
   static void SetUpTestSuite() { StartSuite(&UseAutoOrderChainBuild); }
   static void TearDownTestSuite() {
@@ -86,6 +90,21 @@ TEST_F(ConditionOrderChain, HeldWhileItsTriggerIsFarAndFiredWhenMet) {
   const std::string held = CloudOrdersHolding("10001", " D 2");
   ASSERT_NE(held.find(" D 2"), std::string::npos) << held << inst.Logs();
 
+  // As the trader sees it: page 2, the click-order window by the space
+  // bar, its condition list (its tab clicked) lists the order waiting; the
+  // order view lists no order of the cloud's yet.
+  ASSERT_TRUE(ShowPage(2)) << Recent();
+  ASSERT_TRUE(OrderWindowShown()) << Recent();
+  const std::string copper = "cu2309", waiting = StateShown(e2e::ShownState::Waiting);
+  ASSERT_FALSE(waiting.empty()) << Recent();
+  const std::string conditionTab = e2e::Utf8(u8"条件单");
+  const e2e::DrawnList conditions =
+      OrderWindowTab(conditionTab, [&](const e2e::DrawnList& l) { return RowsIn(l, copper, waiting) == 1; });
+  EXPECT_EQ(RowsIn(conditions, copper, waiting), 1) << conditions.Describe();
+  const std::set<std::string> listed = OrderViewNumbers();
+  const double feesBefore = SimfrontFees("10001");
+  const int longBefore = SimfrontLongLots("10001", "cu2309");
+
   // Last <= the last + 20 ticks holds already: confirmed, it fires at once.
   EXPECT_EQ(Ask("ao cond show", "ao cond"), "ao cond shown 1");
   Ask("ao cond set compare 1", "ao cond set");
@@ -94,6 +113,22 @@ TEST_F(ConditionOrderChain, HeldWhileItsTriggerIsFarAndFiredWhenMet) {
   const std::string fired = CloudOrdersHolding("10001", " D H", true);
   EXPECT_NE(fired.find(" D H"), std::string::npos) << fired << inst.Logs();
   EXPECT_NE(fired.find(" D 2"), std::string::npos) << "the far one still held: " << fired;
+  // The fired order: in the order view, the cloud's, filled; the far one
+  // still the one waiting in the condition list; simfront's account holds
+  // the lot and its fee.
+  const e2e::DrawnList orders = OrderViewNew(listed, copper, e2e::ShownState::Filled, 1, e2e::kCloudSource);
+  EXPECT_EQ(NewRowsIn(orders, listed, copper, StateShown(e2e::ShownState::Filled), e2e::kCloudSource), 1)
+      << orders.Describe();
+  EXPECT_EQ(NewRowsIn(orders, listed, copper, waiting), 0) << "held orders stay out of the order view";
+  const e2e::DrawnList still = OrderWindowTab(conditionTab, [&](const e2e::DrawnList& l) { return !l.rows.empty(); });
+  EXPECT_EQ(RowsIn(still, copper, waiting), 1) << still.Describe();
+  int lots = longBefore;
+  for (int i = 0; i < 300 && lots <= longBefore; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    lots = SimfrontLongLots("10001", "cu2309");
+  }
+  EXPECT_EQ(lots, longBefore + 1) << inst.Control("position 10001 cu2309");
+  EXPECT_GT(SimfrontFees("10001"), feesBefore) << inst.Control("funds 10001");
 
   // The link asks MainShell's help.
   EXPECT_EQ(Ask("ao cond press link", "ao cond"), "ao cond pressed link 0");

@@ -11,16 +11,19 @@
 // five-lot meal short from earlier days on simfront's fixed list.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <set>
 #include <sstream>
 #include <string>
 #include <thread>
 
-#include "Chain.h"
+#include "SeenOrders.h"
 
 namespace {
 
@@ -38,7 +41,7 @@ void UseFastOrderBuilds(e2e::Installation& inst) {
          "iWithDrawAll=68\r\niOpenCoverAuto=69\r\niMarketBuy=71\r\n";
 }
 
-class FastOrderChain : public e2e::Chain {
+class FastOrderChain : public e2e::SeenOrdersChain {
  protected:
   static void SetUpTestSuite() { StartSuite(&UseFastOrderBuilds); }
   std::string Read() { return Ask("ao fast read", "ao fast"); }
@@ -250,25 +253,53 @@ TEST_F(FastOrderChain, KeysPlaceFillCoverCancelAndAreRefusedByTheServer) {
   const std::string clear = ReadHolding(e2e::Utf8(u8"挂单0手"));
   ASSERT_NE(clear.find(e2e::Utf8(u8"挂单0手")), std::string::npos) << clear << inst.Logs();
   ASSERT_EQ(LongLotsOnce(2), 2) << inst.Control("position 10001 cu2309");
+  // Page 2's order view as the trader reads it beside the bar: the orders
+  // of copper in each state before the keys.
+  ASSERT_TRUE(ShowPage(2)) << Recent();
+  const std::string copper = "cu2309", sideHead = e2e::Utf8(u8"买卖"), stateHead = e2e::Utf8(u8"状态");
+  const std::string filled = StateShown(e2e::ShownState::Filled), queued = StateShown(e2e::ShownState::Queued),
+                    cancelledText = StateShown(e2e::ShownState::Cancelled);
+  // The orders of copper on a side in a state that the view did not show before the keys.
+  const std::set<std::string> listed = OrderViewNumbers();
+  auto shown = [&](const e2e::DrawnList& l, const char8_t* side, const std::string& state) {
+    return int(std::count_if(l.rows.begin(), l.rows.end(), [&](const e2e::DrawnList::Row& r) {
+      return listed.count(l.Cell(r, e2e::Utf8(u8"委托号"))) == 0 && l.Cell(r, e2e::Utf8(u8"合约")) == copper &&
+             l.Cell(r, sideHead) == e2e::Utf8(side) && l.Cell(r, stateHead) == state;
+    }));
+  };
+  auto viewUntil = [&](const std::function<bool(const e2e::DrawnList&)>& want) { return FrameSeen("OrderInfo", want); };
+  const double fees = SimfrontFees("10001");
 
   EXPECT_EQ(Press(kFastKeyA), "press sent");
   EXPECT_EQ(LongLotsOnce(3), 3) << inst.Control("position 10001 cu2309") << Recent() << inst.Logs();
   const std::string three = ReadHolding(e2e::Utf8(u8"多3手"));
   EXPECT_NE(three.find(e2e::Utf8(u8"多3手")), std::string::npos) << three << inst.Logs();
+  e2e::DrawnList view = viewUntil([&](const e2e::DrawnList& l) { return shown(l, u8"买", filled) == 1; });
+  EXPECT_EQ(shown(view, u8"买", filled), 1) << "the key's buy filled: " << view.Describe();
 
   ASSERT_EQ(inst.Control(kQuotes), "OK");
   EXPECT_EQ(Press(kFastKeyB), "press sent");
   EXPECT_EQ(LongLotsOnce(2), 2) << inst.Control("position 10001 cu2309") << inst.Logs();
   EXPECT_NE(ReadHolding(e2e::Utf8(u8"多2手")).find(e2e::Utf8(u8"多2手")), std::string::npos);
+  view = viewUntil([&](const e2e::DrawnList& l) { return shown(l, u8"卖", filled) == 1; });
+  EXPECT_EQ(shown(view, u8"卖", filled), 1) << "the cover filled: " << view.Describe();
+  EXPECT_GT(SimfrontFees("10001"), fees) << "simfront holds both fills' fees: " << inst.Control("funds 10001");
 
   ASSERT_EQ(inst.Control(kQuotes), "OK");
   EXPECT_EQ(Press(kFastKeyC), "press sent");
   const std::string resting = ReadHolding(e2e::Utf8(u8"挂卖1手"));
   EXPECT_NE(resting.find(e2e::Utf8(u8"挂卖1手")), std::string::npos) << resting << inst.Logs();
   EXPECT_EQ(LongLotsOnce(2), 2) << "the sell rests at the ask";
+  view = viewUntil([&](const e2e::DrawnList& l) { return shown(l, u8"卖", queued) == 1; });
+  EXPECT_EQ(shown(view, u8"卖", queued), 1) << "the pending sell working: " << view.Describe();
   EXPECT_EQ(Press(kFastKeyD), "press sent");
   const std::string cancelled = ReadHolding(e2e::Utf8(u8"挂单0手"));
   EXPECT_NE(cancelled.find(e2e::Utf8(u8"挂单0手")), std::string::npos) << cancelled << inst.Logs();
+  view = viewUntil([&](const e2e::DrawnList& l) {
+    return shown(l, u8"卖", queued) == 0 && shown(l, u8"卖", cancelledText) == 1;
+  });
+  EXPECT_EQ(shown(view, u8"卖", queued), 0) << view.Describe();
+  EXPECT_EQ(shown(view, u8"卖", cancelledText), 1) << "the cancel-all key took it: " << view.Describe();
 
   EXPECT_EQ(Press(kFastKeyE), "press sent");
   EXPECT_EQ(Press(kFastKeyE), "press sent");

@@ -1,22 +1,27 @@
 // Held condition orders in the whole chain as a trader meets them: the
 // condition order window opened from ClickTrader's three-button panel by a
 // click, its held orders listed in TradeViews' condition-order list and
-// cancelled from its menu, their fills in the fills list. The client runs
-// the chain builds of AutoOrder, ClickTrader and TradeViews; ServiceHost
-// the cloud session to simfront's order cloud.
+// cancelled from its menu, their fills in the fills list. The timed orders
+// are followed as the trader sees them: waiting in the click-order window's
+// condition list until their time, then filled in page 2's order view (read
+// off the screen). The client runs the chain builds of AutoOrder,
+// ClickTrader and TradeViews; ServiceHost the cloud session to simfront's
+// order cloud.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <ctime>
 #include <cstdlib>
 #include <functional>
+#include <set>
 #include <sstream>
 #include <string>
 #include <thread>
 #include <utility>
 #include <vector>
 
-#include "Chain.h"
+#include "SeenOrders.h"
 
 namespace {
 
@@ -33,7 +38,7 @@ std::vector<std::string> SplitHeldText(const std::string& text, char by) {
   return out;
 }
 
-class HeldConditionOrdersChain : public e2e::Chain {
+class HeldConditionOrdersChain : public e2e::SeenOrdersChain {
  protected:
   static void SetUpTestSuite() { StartSuite(&UseHeldOrderBuilds); }
   static void TearDownTestSuite() {
@@ -111,6 +116,26 @@ class HeldConditionOrdersChain : public e2e::Chain {
     std::vector<std::pair<std::string, std::string>> out;
     for (std::size_t i = 2; i + 4 <= w.size(); i += 4) out.push_back({w[i + 1], w[i + 2] + w[i + 3]});
     return out;
+  }
+  // The kind and state of the cloud's order `id` in a "cloud-orders" line
+  // ("D2"), empty when it is not listed.
+  static std::string KindStateOf(const std::string& line, const std::string& id) {
+    for (const auto& [held, kindState] : Held(line))
+      if (held == id) return kindState;
+    return {};
+  }
+  // The cloud's orders of 10001 listed now (those earlier cases fired stay
+  // listed for the day).
+  std::set<std::string> CloudIds() {
+    std::set<std::string> ids;
+    for (const auto& [id, kindState] : Held(inst.Control("cloud-orders 10001"))) ids.insert(id);
+    return ids;
+  }
+  // The id of an order of the line in `kindState` that `before` did not list; empty when none.
+  static std::string NewIn(const std::string& line, const std::set<std::string>& before, const std::string& kindState) {
+    for (const auto& [id, held] : Held(line))
+      if (held == kindState && before.count(id) == 0) return id;
+    return {};
   }
   // The rows of an order list, each its cells.
   std::vector<std::vector<std::string>> ListRows(const std::string& slot) {
@@ -193,6 +218,16 @@ class HeldConditionOrdersChain : public e2e::Chain {
     return {};
   }
   std::string StateText(char code) { return Ask(std::string("tv statetext ") + code, "tv ").substr(3); }
+  // The click-order window's condition list (the window shown by the space
+  // bar on page 2, its tab clicked) once it lists `rows` waiting orders of
+  // copper (30 s at most): the waiting ones it lists.
+  int ConditionsWaiting(int rows) {
+    if (!ShowPage(2) || !OrderWindowShown()) return -1;
+    const std::string waiting = StateShown(e2e::ShownState::Waiting);
+    return RowsIn(OrderWindowTab(e2e::Utf8(u8"条件单"),
+                                 [&](const e2e::DrawnList& l) { return RowsIn(l, "cu2309", waiting) == rows; }),
+                  "cu2309", waiting);
+  }
 };
 
 TEST_F(HeldConditionOrdersChain, OpenedFromThePanelListedCancelledAndFired) {
@@ -294,7 +329,10 @@ TEST_F(HeldConditionOrdersChain, SentFromTheWindowHeldThroughARestartAndFiredAft
   ASSERT_FALSE(again.empty()) << working << ": " << Ask("tv orderrows " + list, "tv ") << inst.Logs();
   const std::string held =
       CloudOrders([&](const std::string& l) { return l.find(" " + again + " D 2") != std::string::npos; });
-  EXPECT_EQ(held.rfind("OK 1 1 ", 0), 0u) << held;
+  // (Orders an earlier case fired the same day are listed beside it, fired.)
+  int waitingAtTheCloud = 0;
+  for (const auto& [heldId, kindState] : Held(held)) waitingAtTheCloud += kindState == "D2" ? 1 : 0;
+  EXPECT_EQ(waitingAtTheCloud, 1) << held;
   EXPECT_NE(held.find(" " + again + " D 2"), std::string::npos) << again << ": " << held;
 
   const int before = LongLots();
@@ -362,6 +400,7 @@ TEST_F(HeldConditionOrdersChain, ChangedFromTheConditionListsMenu) {
   ASSERT_EQ(dialog.rfind("ao modify open=1 ", 0), 0u) << dialog << Recent();
   EXPECT_EQ(Ask("ao modify set compare 0", "ao modify"), "ao modify set compare");
   EXPECT_EQ(Ask("ao modify set trigger " + std::to_string(last - 20 * 10), "ao modify"), "ao modify set trigger");
+  const std::set<std::string> listedBefore = CloudIds();
   const std::size_t since = inst.Seen().size();
   const int windows = Windows();
   inst.Send("ao modify press ok");
@@ -371,10 +410,12 @@ TEST_F(HeldConditionOrdersChain, ChangedFromTheConditionListsMenu) {
   dialog = AskUntil("ao modify read", "ao modify", [](const std::string& l) { return l.rfind("ao modify open=0 ", 0) == 0; });
   EXPECT_EQ(dialog.rfind("ao modify open=0 ", 0), 0u) << dialog;
   cloud = CloudOrders(
-      [&](const std::string& l) { return l.find(" " + oldId + " D ") == std::string::npos && l.find(" D H") != std::string::npos; },
+      [&](const std::string& l) {
+        return l.find(" " + oldId + " D ") == std::string::npos && !NewIn(l, listedBefore, "DH").empty();
+      },
       true);
   EXPECT_EQ(cloud.find(" " + oldId + " D "), std::string::npos) << "the old order cancelled: " << cloud;
-  EXPECT_NE(cloud.find(" D H"), std::string::npos) << "the new order fired: " << cloud << inst.Logs();
+  EXPECT_FALSE(NewIn(cloud, listedBefore, "DH").empty()) << "the new order fired: " << cloud << inst.Logs();
   int lots = longBefore;
   for (int i = 0; i < 300 && lots <= longBefore; ++i) {
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
@@ -405,24 +446,39 @@ TEST_F(HeldConditionOrdersChain, ATimeConditionFiresWhenTheClockPassesIt) {
   ASSERT_GT(LastOnceOpened(), 60000) << Recent();
   const std::string when = ChinaTimeIn(120);
   Choose({{"timebox", "1"}, {"time", when.substr(8)}, {"pricemode", "2"}, {"ticks", "5"}, {"qty", "1"}});
+  const std::set<std::string> before = CloudIds();
   const std::string sent = SendConfirmingAll().first;
   EXPECT_EQ(sent, "ao cond pressed send 0") << Recent();
-  std::string cloud = CloudOrders([](const std::string& l) { return l.find(" D 2") != std::string::npos; });
-  ASSERT_NE(cloud.find(" D 2"), std::string::npos) << cloud << Recent() << inst.Logs();
+  std::string id;
+  std::string cloud = CloudOrders([&](const std::string& l) { return !(id = NewIn(l, before, "D2")).empty(); });
+  ASSERT_FALSE(id.empty()) << cloud << Recent() << inst.Logs();
   for (int i = 0; i < 10; ++i) ASSERT_EQ(inst.Control("tick"), "OK");
   cloud = inst.Control("cloud-orders 10001");
-  EXPECT_NE(cloud.find(" D 2"), std::string::npos) << "held before its time: " << cloud;
-  EXPECT_EQ(cloud.find(" D H"), std::string::npos) << cloud;
+  EXPECT_EQ(KindStateOf(cloud, id), "D2") << "held before its time: " << cloud;
+  // Before its time the condition list shows it waiting (beside any held
+  // order an earlier case left), the order view no fill of it.
+  int heldWaiting = 0;
+  for (const auto& [id, kindState] : Held(cloud)) heldWaiting += kindState == "D2" ? 1 : 0;
+  EXPECT_EQ(ConditionsWaiting(heldWaiting), heldWaiting) << "waiting before its time";
+  const std::set<std::string> listed = OrderViewNumbers();
+  const double fees = SimfrontFees("10001");
   const int longBefore = LongLots();
   ASSERT_EQ(inst.Control("clock " + ChinaTimeIn(180)), "OK");
-  cloud = CloudOrders([](const std::string& l) { return l.find(" D H") != std::string::npos; }, true);
-  EXPECT_NE(cloud.find(" D H"), std::string::npos) << "fired once the clock passed it: " << cloud << inst.Logs();
+  cloud = CloudOrders([&](const std::string& l) { return KindStateOf(l, id) == "DH"; }, true);
+  EXPECT_EQ(KindStateOf(cloud, id), "DH") << "fired once the clock passed it: " << cloud << inst.Logs();
   int lots = longBefore;
   for (int i = 0; i < 300 && lots <= longBefore; ++i) {
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
     lots = LongLots();
   }
   EXPECT_EQ(lots, longBefore + 1) << inst.Logs();
+  // Fired: it leaves the condition list; the order view shows it filled,
+  // simfront's account its fee.
+  const e2e::DrawnList orders = OrderViewNew(listed, "cu2309", e2e::ShownState::Filled, 1, e2e::kCloudSource);
+  EXPECT_EQ(NewRowsIn(orders, listed, "cu2309", StateShown(e2e::ShownState::Filled), e2e::kCloudSource), 1)
+      << orders.Describe();
+  EXPECT_EQ(ConditionsWaiting(heldWaiting - 1), heldWaiting - 1) << "no longer waiting once fired";
+  EXPECT_GT(SimfrontFees("10001"), fees) << inst.Control("funds 10001");
 }
 
 }  // namespace
@@ -505,7 +561,11 @@ TEST_F(HeldConditionOrdersChain, ATimedCloseFromThePositionListFiresWhenTheClock
   // clicks again when nothing opened.
   std::string dialog;
   for (int attempt = 0; attempt < 3 && dialog.rfind("ao timed open=1 ", 0) != 0; ++attempt) {
-    EXPECT_EQ(Ask("tv hrclick " + slot + " SHFE|F|CU|2309", "tv "), "tv hrclicked") << Recent();
+    // (While the list takes a new answer of the positions its rows are
+    // being filled again: the trader clicks once the row shows.)
+    const std::string clicked = AskUntil("tv hrclick " + slot + " SHFE|F|CU|2309", "tv ",
+                                         [](const std::string& l) { return l == "tv hrclicked"; }, 100);
+    EXPECT_EQ(clicked, "tv hrclicked") << Ask("tv holdrows " + slot, "tv ") << "\n" << Recent();
     std::string picked;
     for (int i = 0; i < 100; ++i) {
       picked = Ask("tv hpick " + slot + " 14", "tv ");
@@ -561,6 +621,10 @@ TEST_F(HeldConditionOrdersChain, ATimedCloseFromThePositionListFiresWhenTheClock
   EXPECT_EQ(stateOf(cloud), "2") << cloud;
   for (int i = 0; i < 10; ++i) ASSERT_EQ(inst.Control("tick"), "OK");
   EXPECT_EQ(stateOf(inst.Control("cloud-orders 10001")), "2") << "held before its time";
+  // Page 2's order view as the trader reads it before its time.
+  ASSERT_TRUE(ShowPage(2)) << Recent();
+  const std::set<std::string> listed = OrderViewNumbers();
+  const double fees = SimfrontFees("10001");
   const int held = LongLots();
   ASSERT_EQ(inst.Control("clock " + ChinaTimeIn(660)), "OK");
   cloud = CloudOrders([&](const std::string& l) { return stateOf(l) == "H"; }, true);
@@ -572,6 +636,15 @@ TEST_F(HeldConditionOrdersChain, ATimedCloseFromThePositionListFiresWhenTheClock
     lots = LongLots();
   }
   EXPECT_EQ(lots, held - 1) << inst.Logs();
+  // Fired: the sell shows filled in the order view, closing; simfront's
+  // account holds its fee.
+  const e2e::DrawnList orders = OrderViewNew(listed, "cu2309", e2e::ShownState::Filled, 1, e2e::kCloudSource);
+  EXPECT_EQ(NewRowsIn(orders, listed, "cu2309", StateShown(e2e::ShownState::Filled), e2e::kCloudSource), 1)
+      << orders.Describe();
+  EXPECT_TRUE(std::any_of(orders.rows.begin(), orders.rows.end(), [&](const e2e::DrawnList::Row& r) {
+    return listed.count(orders.Cell(r, e2e::Utf8(u8"委托号"))) == 0 && orders.Cell(r, e2e::Utf8(u8"买卖")) == e2e::Utf8(u8"卖");
+  })) << orders.Describe();
+  EXPECT_GT(SimfrontFees("10001"), fees) << inst.Control("funds 10001");
 }
 
 }  // namespace

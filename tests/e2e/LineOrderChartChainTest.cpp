@@ -4,16 +4,19 @@
 // in the chart's price area sends the line to the order cloud, which holds
 // it and fires it at simfront once the price is there; the chart draws the
 // held line; Escape ends the mode, and a click on a line in delete mode
-// cancels it.
+// cancels it. As the trader sees the held line: waiting in the click-order
+// window's condition list, then, fired, filled in page 2's order view (the
+// installation's own ClickTrader and TradeViews, read off the screen).
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <cstdlib>
 #include <functional>
+#include <set>
 #include <string>
 #include <thread>
 
-#include "Chain.h"
+#include "SeenOrders.h"
 
 namespace {
 
@@ -22,7 +25,7 @@ void UseLineChartBuilds(e2e::Installation& inst) {
   inst.UsePluginBuild("AutoOrder", AUTOORDER_CHAIN_PLUGIN);
 }
 
-class LineOrderChartChain : public e2e::Chain {
+class LineOrderChartChain : public e2e::SeenOrdersChain {
  protected:
   static void SetUpTestSuite() { StartSuite(&UseLineChartBuilds); }
   // Page 1's quote frame on copper 2309's 5-minute chart: whether it shows.
@@ -65,22 +68,45 @@ TEST_F(LineOrderChartChain, ALineClickedOnTheChartIsHeldDrawnAndCancelledInDelet
   EXPECT_NE(lines.find("conditions=" + id + ":"), std::string::npos) << id << " " << lines << Recent();
   EXPECT_NE(lines.find(":m "), std::string::npos) << lines;
   // Its price lies on copper's grid of 10; once simfront's price is there
-  // the cloud fires it and simfront fills it.
+  // the cloud fires it.
   const std::size_t priceAt = lines.find("conditions=" + id + ":") + std::string("conditions=" + id + ":").size();
   const long price = std::atol(lines.c_str() + priceAt);
   ASSERT_GT(price, 60000) << lines;
   EXPECT_EQ(price % 10, 0) << lines;
   EXPECT_EQ(lines.compare(priceAt, std::to_string(price).size() + 1, std::to_string(price) + ":"), 0) << lines;
-  const std::string before = inst.Control("position 10001 cu2309");
-  ASSERT_EQ(inst.Control("price cu2309 " + std::to_string(price)), "OK");
+  // Page 2: the click-order window's condition list shows it waiting.
+  ASSERT_TRUE(ShowPage(2)) << Recent();
+  ASSERT_TRUE(OrderWindowShown()) << Recent();
+  const std::string copper = "cu2309", waiting = StateShown(e2e::ShownState::Waiting),
+                    conditionTab = e2e::Utf8(u8"条件单");
+  e2e::DrawnList conditions =
+      OrderWindowTab(conditionTab, [&](const e2e::DrawnList& l) { return RowsIn(l, copper, waiting) == 1; });
+  EXPECT_EQ(RowsIn(conditions, copper, waiting), 1) << conditions.Describe();
+  const std::set<std::string> listed = OrderViewNumbers();
+  const double fees = SimfrontFees("10001");
+  // The line's buy goes at the line's price: the book there offers it (the
+  // ask at the line), so it fills; simfront's long is a lot more.
+  const int longBefore = SimfrontLongLots("10001", "cu2309");
+  ASSERT_EQ(inst.Control("price cu2309 " + std::to_string(price) + " " + std::to_string(price - 10) + " " +
+                         std::to_string(price)),
+            "OK");
   const std::string fired = CloudOrdersHolding("10001", " " + id + " D H", true);
   EXPECT_NE(fired.find(" " + id + " D H"), std::string::npos) << fired << inst.Logs();
-  std::string after = before;
-  for (int i = 0; i < 300 && after == before; ++i) {
+  int lots = longBefore;
+  for (int i = 0; i < 300 && lots == longBefore; ++i) {
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    after = inst.Control("position 10001 cu2309");
+    lots = SimfrontLongLots("10001", "cu2309");
   }
-  EXPECT_NE(after, before) << "simfront's fill: " << after;
+  EXPECT_EQ(lots, longBefore + 1) << "simfront's fill: " << inst.Control("position 10001 cu2309") << inst.Logs();
+  // Fired: filled in the order view, the cloud's; out of the condition
+  // list; its fee at simfront.
+  const e2e::DrawnList orders = OrderViewNew(listed, copper, e2e::ShownState::Filled, 1, e2e::kCloudSource);
+  EXPECT_EQ(NewRowsIn(orders, listed, copper, StateShown(e2e::ShownState::Filled), e2e::kCloudSource), 1)
+      << orders.Describe();
+  conditions = OrderWindowTab(conditionTab, [&](const e2e::DrawnList& l) { return RowsIn(l, copper, waiting) == 0; });
+  EXPECT_EQ(RowsIn(conditions, copper, waiting), 0) << conditions.Describe();
+  EXPECT_GT(SimfrontFees("10001"), fees) << inst.Control("funds 10001");
+  ASSERT_TRUE(ShowPage(1)) << Recent();
   lines = ConditionLines([&](const std::string& l) { return l.find("conditions=-") != std::string::npos; });
   EXPECT_NE(lines.find("conditions=-"), std::string::npos) << lines << Recent();
 

@@ -7,11 +7,14 @@
 // the order goes to the cloud, the spread-order tab lists it, its
 // synchronise button loads it back into the tab, and when the market rises
 // the cloud works it and both legs fill at simfront, as the trade ledger's
-// table of the order's leg orders shows them.
+// table of the order's leg orders shows them and page 2's order view (read
+// off the screen) lists them: a2305 bought, a2309 sold, both filled.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <functional>
 #include <map>
 #include <set>
 #include <sstream>
@@ -20,13 +23,13 @@
 #include <vector>
 
 #include "ArbitrageChain.h"
-#include "Chain.h"
+#include "SeenOrders.h"
 
 namespace {
 
 using e2e::ArbField;
 
-class LocalArbitrageChain : public e2e::Chain {
+class LocalArbitrageChain : public e2e::SeenOrdersChain {
  protected:
   static void SetUpTestSuite() { StartSuite(&e2e::UseArbitrageBuilds); }
 
@@ -101,7 +104,10 @@ class LocalArbitrageChain : public e2e::Chain {
     EXPECT_NE(synced.find("|0|0|0|0|1|"), std::string::npos) << synced;
 
     // a2305 rises by 100: the cloud fires the order and both legs fill.
-    const long heldBefore = LongLots("a2305");
+    const long heldBefore = LongLots("a2305"), netFarBefore = NetLots("a2309");
+    ASSERT_TRUE(ShowPage(2)) << Recent();
+    const std::set<std::string> listed = OrderViewNumbers();
+    const double fees = SimfrontFees("10001");
     ASSERT_EQ(inst.Control("price a2305 5300 5299 5301"), "OK");
     long held = heldBefore;
     for (int step = 0; step < 100 && held == heldBefore; ++step) {
@@ -124,6 +130,35 @@ class LocalArbitrageChain : public e2e::Chain {
         if (row.find(" matched 1 ") != std::string::npos) matched.insert(row.substr(row.find(" contract ") + 10, 12));
     }
     EXPECT_EQ(matched, (std::set<std::string>{"DCE|F|A|2305", "DCE|F|A|2309"})) << Recent() << inst.Logs();
+    // As the trader sees them: both legs filled in the order view, the
+    // cloud's; simfront's account holds the far leg's sold lot and the fees.
+    const std::function<bool(const e2e::DrawnList&)> bothLegs = [&](const e2e::DrawnList& l) {
+      return LegsFilledIn(l, listed, "a2305", u8"买") == 1 && LegsFilledIn(l, listed, "a2309", u8"卖") == 1;
+    };
+    const e2e::DrawnList orders = FrameSeen("OrderInfo", bothLegs);
+    EXPECT_TRUE(bothLegs(orders)) << orders.Describe();
+    EXPECT_EQ(NetLots("a2309"), netFarBefore - 1) << inst.Control("position 10001 a2309");
+    EXPECT_GT(SimfrontFees("10001"), fees) << inst.Control("funds 10001");
+    ASSERT_TRUE(ShowPage(1)) << Recent();
+  }
+  // simfront's long less short lots of a contract in 10001's account.
+  long NetLots(const std::string& contract) {
+    const std::string answer = inst.Control("position 10001 " + contract);
+    const std::size_t at = answer.find(" short ");
+    return answer.rfind("OK long ", 0) == 0 && at != std::string::npos
+               ? std::atol(answer.c_str() + 8) - std::atol(answer.c_str() + at + 7)
+               : -1;
+  }
+  // The cloud's filled orders of a leg on that side the order view shows
+  // that were not among `before`.
+  int LegsFilledIn(const e2e::DrawnList& list, const std::set<std::string>& before, const std::string& contract,
+                   const char8_t* side) {
+    const std::string filled = StateShown(e2e::ShownState::Filled);
+    return int(std::count_if(list.rows.begin(), list.rows.end(), [&](const e2e::DrawnList::Row& r) {
+      return before.count(list.Cell(r, e2e::Utf8(u8"委托号"))) == 0 && list.Cell(r, e2e::Utf8(u8"合约")) == contract &&
+             list.Cell(r, e2e::Utf8(u8"买卖")) == e2e::Utf8(side) && list.Cell(r, e2e::Utf8(u8"状态")) == filled &&
+             list.Cell(r, e2e::Utf8(u8"来源")) == e2e::kCloudSource;
+    }));
   }
 };
 

@@ -6,7 +6,8 @@
 // bus; the Send button buys both legs and simfront fills them; the grid's
 // request for quote is placed through the hub and listed with the orders;
 // the fills come back as the panel's positions of the series, which the
-// quote board's option grid marks beside their strikes. The option
+// quote board's option grid marks beside their strikes; page 2's order view
+// (read off the screen) shows both legs filled. The option
 // value service prices a call's row and summary from simfront's quotes.
 #include <gtest/gtest.h>
 
@@ -14,14 +15,15 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <set>
 #include <string>
 #include <thread>
 
-#include "Chain.h"
+#include "SeenOrders.h"
 
 namespace {
 
-class OptionOrderChain : public e2e::Chain {
+class OptionOrderChain : public e2e::SeenOrdersChain {
  protected:
   static void SetUpTestSuite() {
     StartSuite([](e2e::Installation& inst) {
@@ -98,6 +100,10 @@ TEST_F(OptionOrderChain, AStraddleFromTheGridIsBoughtLegByLeg) {
   ASSERT_EQ(inst.Control("price SR401P6000 60 59 61"), "OK");
   EXPECT_EQ(Ask("ao option set 0 price 561", "ao option"), "ao option set 0");
   EXPECT_EQ(Ask("ao option set 1 price 61", "ao option"), "ao option set 1");
+  const std::string callCode = "SR401C6000", putCode = "SR401P6000";
+  const double fees = SimfrontFees("10001");
+  ASSERT_TRUE(ShowPage(2)) << Recent();
+  const std::set<std::string> shownBefore = OrderViewNumbers();
   since = inst.Seen().size();
   ASSERT_TRUE(PressSend()) << Recent();
   std::string orders;
@@ -106,6 +112,15 @@ TEST_F(OptionOrderChain, AStraddleFromTheGridIsBoughtLegByLeg) {
   EXPECT_EQ(callLots.rfind("OK long 1 ", 0), 0u) << callLots << "\n" << orders;
   const std::string putLots = LongLots("SR401P6000", 1);
   EXPECT_EQ(putLots.rfind("OK long 1 ", 0), 0u) << putLots << "\n" << orders;
+  // Both legs filled in the order view; simfront's account holds their fees.
+  const std::string filled = StateShown(e2e::ShownState::Filled);
+  const e2e::DrawnList view = FrameSeen("OrderInfo", [&](const e2e::DrawnList& l) {
+    return NewRowsIn(l, shownBefore, callCode, filled) == 1 && NewRowsIn(l, shownBefore, putCode, filled) == 1;
+  });
+  EXPECT_EQ(NewRowsIn(view, shownBefore, callCode, filled), 1) << view.Describe();
+  EXPECT_EQ(NewRowsIn(view, shownBefore, putCode, filled), 1) << view.Describe();
+  EXPECT_GT(SimfrontFees("10001"), fees) << inst.Control("funds 10001");
+  ASSERT_TRUE(ShowPage(7)) << Recent();
 
   // The grid's request for quote: SharedServices places it through the hub
   // (the two legs were its orders 1 and 2) and the account's orders list it.

@@ -1,28 +1,31 @@
-// The stop-loss-on-open window in the whole chain: opened by a click on
-// ClickTrader's three-button panel, it shows simfront's prices and 10001's
+// The stop-loss-on-open window in the whole chain: opened by a click on the
+// button under the click-order window's panel, it shows simfront's prices and 10001's
 // copper position pushed through SharedServices (the probe's "ao stopopen"
 // commands read it); its opening order goes with its stop to the order
 // cloud, which places the order in the account and holds the stop for the
-// lot it opened. The client runs the chain builds of AutoOrder and
-// ClickTrader; ServiceHost the cloud session to simfront's order cloud.
+// lot it opened: the click-order window's stop list shows the stop waiting,
+// page 2's order view the filled opens and the fired stop's close (the
+// installation's own ClickTrader and TradeViews: the click-order window's
+// contract box typed into and its button clicked, the views read off the
+// screen). The client runs AutoOrder's chain build; ServiceHost the cloud
+// session to simfront's order cloud.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
+#include <set>
 #include <string>
 #include <thread>
 
-#include "Chain.h"
+#include "SeenOrders.h"
 
 namespace {
 
-void UseStopOpenBuilds(e2e::Installation& inst) {
-  inst.UsePluginBuild("AutoOrder", AUTOORDER_CHAIN_PLUGIN);
-  inst.UsePluginBuild("ClickTrader", CLICKTRADER_CHAIN_PLUGIN);
-}
+void UseStopOpenBuilds(e2e::Installation& inst) { inst.UsePluginBuild("AutoOrder", AUTOORDER_CHAIN_PLUGIN); }
 
-class StopLossOpenChain : public e2e::Chain {
+class StopLossOpenChain : public e2e::SeenOrdersChain {
  protected:
   static void SetUpTestSuite() { StartSuite(&UseStopOpenBuilds); }
 
@@ -38,20 +41,16 @@ class StopLossOpenChain : public e2e::Chain {
     const std::string line = inst.Control("position 10001 cu2309");
     return line.rfind("OK long ", 0) == 0 ? std::atoi(line.c_str() + 8) : -1;
   }
-  // The window opened by a click on the panel's stop-loss-on-open button,
-  // once it shows the cloud ready, a last price and a buy price filled in
-  // (the market ticking until they come); its read-out line.
+  // The window opened by a click on the click-order window's stop-loss-on-
+  // open button (the click-order window shown by the space bar on page 2,
+  // copper typed into its contract box), once it shows the cloud ready, a
+  // last price and a buy price filled in (the market ticking until they
+  // come); its read-out line.
   std::string OpenedFromThePanel() {
-    std::string opened;
-    for (int i = 0; i < 100; ++i) {
-      opened = Ask("ct panel open 10001 SHFE|F|CU|2309 2", "ct panel");
-      if (opened != "ct panel no account") break;
-      std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    }
-    const std::string spot = Ask("ct panelbutton " + e2e::Utf8(u8"止损开仓"), "ct panelbutton");
-    EXPECT_NE(spot, "ct panelbutton none") << Recent();
-    if (spot == "ct panelbutton none") return {};
-    EXPECT_EQ(Ask("ct panelclick " + spot.substr(15), "ct panelclick").rfind("ct panelclick t ", 0), 0u);
+    EXPECT_TRUE(ShowPage(2)) << Recent();
+    EXPECT_TRUE(OrderWindowShown()) << Recent();
+    EXPECT_TRUE(OrderWindowOn("cu2309", "CU2309")) << Ask("seen edits ClickTrader 501", "seen edits");
+    EXPECT_TRUE(ClickOrderWindowText(e2e::Utf8(u8"止损开仓"))) << Ask("seen runs ClickTrader 501", "seen runs");
     return ShownWithPrices();
   }
   // The market held at copper's 68,000 with the bid and ask a tick either
@@ -95,6 +94,12 @@ TEST_F(StopLossOpenChain, OpensWithAHeldStopAndAStopAboveTheMarketFiresAtOnce) {
   ASSERT_EQ(inst.Control(kQuotes), "OK");
   const int longBefore = LongLots();
   ASSERT_EQ(longBefore, 2) << inst.Control("position 10001 cu2309");
+  // Page 2's order view as the trader sees it: no order of the cloud's yet.
+  ASSERT_TRUE(ShowPage(2)) << Recent();
+  const std::string copper = "cu2309", filled = StateShown(e2e::ShownState::Filled),
+                    waiting = StateShown(e2e::ShownState::Waiting), stopTab = e2e::Utf8(u8"止损单");
+  ASSERT_FALSE(filled.empty() || waiting.empty()) << Recent();
+  const std::set<std::string> listed = OrderViewNumbers();
 
   // The panel's button: the window on 10001's copper, its prices and the
   // two-lot long the server pushes.
@@ -134,13 +139,19 @@ TEST_F(StopLossOpenChain, OpensWithAHeldStopAndAStopAboveTheMarketFiresAtOnce) {
   EXPECT_NE(stopRow.find(" kind S contract SHFE|F|CU|2309 user 10001 sign " + sign + " "), std::string::npos)
       << stopRow << "\n" << Recent();
   EXPECT_NE(stopRow.find(" qty 1"), std::string::npos) << stopRow;
+  // The opening buy filled in the order view; the stop waiting in the
+  // click-order window's stop list (its tab clicked).
+  const e2e::DrawnList opened = OrderViewNew(listed, copper, e2e::ShownState::Filled, 1, e2e::kCloudSource);
+  EXPECT_EQ(NewRowsIn(opened, listed, copper, filled, e2e::kCloudSource), 1) << opened.Describe();
+  ASSERT_TRUE(OrderWindowShown()) << Recent();
+  const e2e::DrawnList stops =
+      OrderWindowTab(stopTab, [&](const e2e::DrawnList& l) { return RowsIn(l, copper, waiting) == 1; });
+  EXPECT_EQ(RowsIn(stops, copper, waiting), 1) << stops.Describe();
+  const double feesBefore = SimfrontFees("10001");
 
   // Buy 1 at the ask with a stop-loss above the market: asked (145 + 144),
   // confirmed; the open fills, its stop fires and the long is back.
-  ASSERT_EQ(Ask("ct panelclick " + Ask("ct panelbutton " + e2e::Utf8(u8"止损开仓"), "ct panelbutton").substr(15),
-                "ct panelclick")
-                .rfind("ct panelclick t ", 0),
-            0u);
+  ASSERT_TRUE(ClickOrderWindowText(e2e::Utf8(u8"止损开仓"))) << Ask("seen runs ClickTrader 501", "seen runs");
   const std::string again = ShownWithPrices();
   EXPECT_EQ(ValueOf(again, "price"), "68010") << again;  // the ask again, once more filled in
   // The lot it opened shows in the long (the market quoted until the push).
@@ -161,6 +172,23 @@ TEST_F(StopLossOpenChain, OpensWithAHeldStopAndAStopAboveTheMarketFiresAtOnce) {
   ASSERT_EQ(inst.Control("price cu2309 68500 68490 68510"), "OK");
   EXPECT_EQ(LongLotsOnce(longBefore + 1), longBefore + 1) << inst.Control("position 10001 cu2309") << inst.Logs();
   EXPECT_NE(fired.find(" S 2"), std::string::npos) << "the first stop still held: " << fired;
+  // In the order view: the second open and the fired stop's sell, both the
+  // cloud's and filled; the first stop still the one waiting in the stop
+  // list; simfront's account holds the two fills' fees.
+  const e2e::DrawnList all = OrderViewNew(listed, copper, e2e::ShownState::Filled, 3, e2e::kCloudSource);
+  EXPECT_EQ(NewRowsIn(all, listed, copper, filled, e2e::kCloudSource), 3)
+      << all.Describe() << "\n" << inst.Control("cloud-orders 10001") << "\n" << Recent() << inst.Logs();
+  const std::string sideHead = e2e::Utf8(u8"买卖"), sell = e2e::Utf8(u8"卖");
+  EXPECT_EQ(std::count_if(all.rows.begin(), all.rows.end(),
+                          [&](const e2e::DrawnList::Row& r) {
+                            return listed.count(all.Cell(r, e2e::Utf8(u8"委托号"))) == 0 &&
+                                   all.Cell(r, sideHead) == sell && all.Cell(r, e2e::Utf8(u8"状态")) == filled;
+                          }),
+            1)
+      << "the stop's close: " << all.Describe();
+  const e2e::DrawnList still = OrderWindowTab(stopTab, [&](const e2e::DrawnList& l) { return !l.rows.empty(); });
+  EXPECT_EQ(RowsIn(still, copper, waiting), 1) << still.Describe();
+  EXPECT_GT(SimfrontFees("10001"), feesBefore) << inst.Control("funds 10001");
 }
 
 }  // namespace
