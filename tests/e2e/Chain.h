@@ -30,19 +30,18 @@ inline std::string Utf8(const char8_t* text) { return reinterpret_cast<const cha
 // read-outs of those plug-ins' chain builds (the probe's "qb" and "qf"
 // read-outs): they run those builds in place of the shipped files; those
 // of kLoginDeskReadOutSuites run LoginDesk's chain build (the probe's "ld
-// window", "ld accounts" and "ld reconnect" read-outs). Every other suite
+// reconnect" and "ld period" read-outs). Every other suite
 // runs the installation's own plug-in files (apart from TradeViews' and
 // ClickTrader's chain builds where a suite puts them in place itself); a
 // suite leaves these lists once its probe commands read through published
 // interfaces, the control tree and what the windows draw (pixels, texts) only.
 inline const std::set<std::string> kReadOutSuites = {
-    "ChartLayoutChain", "ChartLinesChain", "FirstSessionChain",
+    "ChartLayoutChain", "ChartLinesChain",
     "MainIndexChain", "QuoteBoardChain", "QuoteBoardExchangeHoursChain",
     "QuoteBoardAlertWindowChain",
     "QuoteFramesChainTest", "QuoteFramesLinkedChainTest", "QuoteFramesStoredChainTest",
     "AutoOrderSettingsPanelsChain", "QuantChartChain"};
-inline const std::set<std::string> kLoginDeskReadOutSuites = {
-    "LoginDeskChain", "LoginWindowChain"};
+inline const std::set<std::string> kLoginDeskReadOutSuites = {"LoginReconnectChain"};
 
 // The value after `key` in a probe line (below).
 inline std::string Field(const std::string& line, const std::string& key);

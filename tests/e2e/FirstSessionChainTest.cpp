@@ -24,6 +24,7 @@
 #include <stdlib.h>
 
 #include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
@@ -60,13 +61,13 @@ using e2e::SeenItems;
 // own LoginDesk, ClickTrader and TradeViews (their windows found on the
 // desktop by their titles, page 2's frames by the zone names MainShell
 // gives them, read through their control trees and the texts they draw).
-// The quote frame's chart is read through QuoteFrames' and QuoteBoard's
-// chain builds still (the suite is on e2e::kReadOutSuites): its facade is no
-// control of the window's tree, and it draws its texts off the paint the
-// probe records.
+// The quote frame's chart is read off what it draws as well: its title row
+// (contract and period) and its figures column, the bar under the cross
+// chosen by a click on the chart and the arrow keys, as a trader reads a
+// bar's open, high, low and close.
 void ShippedStart(e2e::Installation& inst) {
   fs::remove(inst.root() / "config/MainShell/Options.ini");
-  ::setenv("KORVANE_PROBE_PLAIN", "1", 1);  // the client inherits it
+  ::setenv("KORVANE_PROBE_PLAIN", "1", 1);  // the client inherits it (until the suite ends)
 }
 
 std::vector<std::string> SplitOn(const std::string& text, char separator) {
@@ -133,10 +134,199 @@ std::map<std::string, std::string> SimfrontListing(const e2e::Installation& inst
   return out;
 }
 
+// A bar as the chart's figures column shows it for the bar under its
+// cross: the trading day (YYYYMMDD) and the four prices.
+struct ShownBar {
+  std::string date;
+  double open = 0, high = 0, low = 0, close = 0;
+};
+
 class FirstSessionChain : public e2e::OrderWindowChain {
  protected:
   static void SetUpTestSuite() { StartSuite(&ShippedStart); }
+  // The suites after this one start their clients without the variable.
+  static void TearDownTestSuite() {
+    e2e::Chain::TearDownTestSuite();
+    ::unsetenv("KORVANE_PROBE_PLAIN");
+  }
 
+  // QuoteBoard's text `number` (UTF-8), as the probe reads it from LangPack.
+  std::string BoardText(int number) {
+    return Ask("seen text QuoteBoard " + std::to_string(number), "seen text").substr(10);
+  }
+  // The quote frame's chart as the main window draws it: its box and the
+  // text runs a full paint draws inside it, in the order drawn (no runs
+  // while the frame shows its grid).
+  struct DrawnChart {
+    Seen box;
+    std::vector<Seen> runs;
+  };
+  DrawnChart ChartSeen() {
+    DrawnChart chart;
+    const std::string box = Ask("seenchart box", "seenchart box");
+    if (std::sscanf(box.c_str(), "seenchart box %d,%d,%d,%d", &chart.box.x, &chart.box.y, &chart.box.w,
+                    &chart.box.h) != 4)
+      return chart;
+    for (const Seen& run : SeenItems(Ask("seen frame QuoteFrames", "seen frame"), "seen frame "))
+      if (chart.box.Holds(run)) chart.runs.push_back(run);
+    return chart;
+  }
+  // The texts of the chart's title row (its topmost runs), left to right.
+  static std::vector<std::string> TitleTexts(const DrawnChart& chart) {
+    const Seen* top = nullptr;
+    for (const Seen& run : chart.runs)
+      if (top == nullptr || run.y < top->y) top = &run;
+    std::vector<Seen> row;
+    for (const Seen& run : chart.runs)
+      if (top != nullptr && run.y + run.h / 2 >= top->y && run.y + run.h / 2 <= top->y + top->h + 2) row.push_back(run);
+    std::sort(row.begin(), row.end(), [](const Seen& a, const Seen& b) { return a.x < b.x; });
+    std::vector<std::string> texts;
+    for (const Seen& run : row) texts.push_back(run.text);
+    return texts;
+  }
+  static std::string Joined(const std::vector<std::string>& texts) {
+    std::string out;
+    for (const std::string& t : texts) out += (out.empty() ? "" : "|") + t;
+    return out;
+  }
+  // Whether the chart's title shows the contract of the name `name` (the
+  // title's "<code> / <name>", the name as the quote grid shows it) and,
+  // unless empty, the period text `period` ("日线").
+  static bool TitleShows(const DrawnChart& chart, const std::string& name, const std::string& period) {
+    const std::vector<std::string> title = TitleTexts(chart);
+    const bool named = std::find(title.begin(), title.end(), " / " + name) != title.end();
+    return named && (period.empty() || std::find(title.begin(), title.end(), period) != title.end());
+  }
+  // The chart once its title shows the contract (and period): 20 s at most.
+  DrawnChart ChartTitledUntil(const std::string& name, const std::string& period) {
+    DrawnChart chart;
+    for (int i = 0; i < 200; ++i) {
+      if (i > 0) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+      chart = ChartSeen();
+      if (TitleShows(chart, name, period)) break;
+    }
+    return chart;
+  }
+  // The bar the chart's figures column shows (the column a shown cross
+  // brings): the run before the open's caption (QuoteBoard's text 55) is
+  // the day, the run after each caption (55, 56, 57, 513) its price. No
+  // date while the column does not show.
+  ShownBar FiguresColumn(const DrawnChart& chart) {
+    static std::vector<std::string> captions;
+    if (captions.empty())
+      for (int number : {55, 56, 57, 513}) captions.push_back(BoardText(number));
+    ShownBar bar;
+    std::size_t open = chart.runs.size();
+    for (std::size_t i = chart.runs.size(); i-- > 1;)
+      if (chart.runs[i].text == captions[0]) {
+        open = i;
+        break;
+      }
+    if (open >= chart.runs.size()) return bar;
+    double* prices[] = {&bar.open, &bar.high, &bar.low, &bar.close};
+    std::size_t at = open;
+    for (std::size_t k = 0; k < 4; ++k) {
+      while (at < chart.runs.size() && chart.runs[at].text != captions[k]) ++at;
+      if (at + 1 >= chart.runs.size()) return bar;
+      *prices[k] = AmountOf(chart.runs[at + 1].text);
+    }
+    bar.date = chart.runs[open - 1].text;
+    return bar;
+  }
+  // The figures column once it shows a day other than `than` (the cursor
+  // moved); the last read when it stays (the cursor at the end of the
+  // bars): the key's events come before the probe's next command, so a few
+  // reads suffice.
+  ShownBar FiguresAfterKey(const std::string& than) {
+    ShownBar bar;
+    for (int i = 0; i < 5; ++i) {
+      if (i > 0) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+      bar = FiguresColumn(ChartSeen());
+      if (!bar.date.empty() && bar.date != than) break;
+    }
+    return bar;
+  }
+  // The figures column once it shows (`shown`) or no longer shows: 10 s at most.
+  ShownBar FiguresUntil(bool shown) {
+    ShownBar bar;
+    for (int i = 0; i < 100; ++i) {
+      if (i > 0) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+      bar = FiguresColumn(ChartSeen());
+      if (bar.date.empty() != shown) break;
+    }
+    return bar;
+  }
+  // The number of bars the price pane's span text in its lower left shows
+  // ("<n>天", QuoteBoard's text 259 after the count); 0 without one.
+  int SpanOf(const DrawnChart& chart) {
+    const std::string unit = BoardText(259);
+    for (const Seen& run : chart.runs)
+      if (run.text.size() > unit.size() && run.text.compare(run.text.size() - unit.size(), unit.size(), unit) == 0 &&
+          std::isdigit(static_cast<unsigned char>(run.text[0])))
+        return std::atoi(run.text.c_str());
+    return 0;
+  }
+  // The span text once it shows another count than `than`; the last read
+  // when it stays (a few reads: the key comes before the next command).
+  int SpanAfterKey(int than) {
+    int span = 0;
+    for (int i = 0; i < 5; ++i) {
+      if (i > 0) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+      span = SpanOf(ChartSeen());
+      if (span != than) break;
+    }
+    return span;
+  }
+  // The chart's history as the figures column shows it: the newest `count`
+  // bars (newest first), the oldest bar, and the bars the chart spans then.
+  // A click on the chart's price pane brings the keyboard to the chart with
+  // the cross (and the column); Esc takes the cross away again; the Down
+  // arrow zooms out until the span stops growing (the whole history in
+  // view); the Left arrow brings the cross back on the newest bar and moves
+  // it bar by bar; Ctrl+Left moves it five bars at a time, to the oldest, as
+  // a trader reads a chart.
+  struct ChartHistory {
+    std::vector<ShownBar> newest;
+    ShownBar oldest;
+    int span = 0;
+  };
+  ChartHistory HistoryByTheCross(std::size_t count) {
+    ChartHistory history;
+    const DrawnChart chart = ChartSeen();
+    if (chart.box.w <= 0) return history;
+    inst.Send("click " + std::to_string(chart.box.x + chart.box.w / 2) + " " +
+              std::to_string(chart.box.y + chart.box.h / 3));
+    if (!FiguresUntil(true).date.empty()) {
+      EXPECT_EQ(Ask("press 27", "press"), "press sent");  // Esc
+      EXPECT_EQ(FiguresUntil(false).date, "") << "Esc takes the cross away";
+    }
+    for (int span = SpanOf(ChartSeen()), i = 0; i < 40; ++i) {
+      EXPECT_EQ(Ask("press 40", "press"), "press sent");  // Down: zoomed out
+      const int now = SpanAfterKey(span);
+      if (now == span) break;
+      span = now;
+    }
+    EXPECT_EQ(Ask("press 37", "press"), "press sent");  // Left: the cross on the newest bar
+    ShownBar shown = FiguresUntil(true);
+    while (!shown.date.empty()) {
+      history.newest.push_back(shown);
+      if (history.newest.size() == count) break;
+      EXPECT_EQ(Ask("press 37", "press"), "press sent");
+      const ShownBar next = FiguresAfterKey(shown.date);
+      if (next.date == shown.date || next.date.empty()) break;
+      shown = next;
+    }
+    for (int i = 0; i < 400 && !shown.date.empty(); ++i) {
+      EXPECT_EQ(Ask("ctrlpress 37", "ctrlpress"), "ctrlpress sent");
+      const ShownBar next = FiguresAfterKey(shown.date);
+      EXPECT_EQ(Ask("ctrlup", "ctrlup"), "ctrlup sent");
+      if (next.date == shown.date || next.date.empty()) break;
+      shown = next;
+    }
+    history.oldest = shown;
+    history.span = SpanOf(ChartSeen());
+    return history;
+  }
 
   // No login window on the desktop any more (20 s at most): the probe's last answer.
   std::string LoginWindowGone() {
@@ -404,9 +594,11 @@ TEST_F(FirstSessionChain, LogInWatchTheMarketCancelAnOrderAndComeBackToTheSameWo
   EXPECT_EQ(Value(clicked, "panel"), other) << clicked;
   Screenshot("page1", false);
   ASSERT_EQ(Ask("dblclick " + otherSpot, "dblclick"), "dblclick sent");
-  const std::string chart = AskUntil("qf chart", "qf chart",
-                                     [&](const std::string& l) { return l.rfind("qf chart " + other + " ", 0) == 0; });
-  ASSERT_EQ(chart.rfind("qf chart " + other + " ", 0), 0u) << chart;
+  // The chart's title names the contract as the grid does.
+  const std::string otherName = rows[std::size_t(otherRow)];
+  const DrawnChart chart = ChartTitledUntil(otherName, "");
+  ASSERT_TRUE(TitleShows(chart, otherName, "")) << "the chart of " << other << ": " << Joined(TitleTexts(chart))
+                                                << "\n" << Ask("seenchart box", "seenchart box");
   EXPECT_FALSE(QuoteGridShown()) << "the chart in the grid's place";
   Screenshot("page1-chart", false);
   // The tool bar's day button: the chart's bars are simfront's day bars,
@@ -414,44 +606,51 @@ TEST_F(FirstSessionChain, LogInWatchTheMarketCancelAnOrderAndComeBackToTheSameWo
   // own) with the same open, high, low and close.
   const std::size_t clickedAt = inst.Seen().size();
   inst.Send("open 1\xE6\x97\xA5");  // the tool bar's day button (d1), "1日" in UTF-8
-  const std::string dayChart = AskUntil("qf chart", "qf chart", [&](const std::string& l) {
-    return l.rfind("qf chart " + other + " ", 0) == 0 && l != chart;
-  });
-  const std::string period = dayChart.substr(dayChart.find_last_of(' ') + 1);
-  ASSERT_EQ(period.substr(1), "1") << dayChart;
-  const char kind = char(std::toupper(static_cast<unsigned char>(period[0])));
-  ASSERT_EQ(kind, 'D') << dayChart << "\n" << [&] {
-    std::string said;
-    for (const std::string& l : Lines("no button", clickedAt)) said += l + "\n";
-    return said;
+  const std::string dayPeriod = BoardText(231);  // the day bars' period, "日线"
+  const DrawnChart dayChart = ChartTitledUntil(otherName, dayPeriod);
+  ASSERT_TRUE(TitleShows(dayChart, otherName, dayPeriod))
+      << "the day chart's title: " << Joined(TitleTexts(dayChart)) << " (" << dayPeriod << ")\n" << [&] {
+           std::string said;
+           for (const std::string& l : Lines("no button", clickedAt)) said += l + "\n";
+           return said;
+         }();
+  const ChartHistory shownHistory = HistoryByTheCross(4);
+  const std::vector<ShownBar>& chartBars = shownHistory.newest;
+  const int chartCount = shownHistory.span;
+  auto listed = [&] {
+    std::string out;
+    for (const ShownBar& b : chartBars)
+      out += b.date + ":" + e2e::PriceText(b.open) + "/" + e2e::PriceText(b.high) + "/" + e2e::PriceText(b.low) +
+             "/" + e2e::PriceText(b.close) + " ";
+    return out + "oldest " + shownHistory.oldest.date + " span " + std::to_string(chartCount);
+  };
+  ASSERT_EQ(chartBars.size(), 4u) << listed() << "\nthe chart's texts: " << [&] {
+    std::string runs;
+    for (const Seen& r : ChartSeen().runs) runs += r.text + "|";
+    return runs;
   }();
-  const std::string held = AskUntil("qf chartbars 4", "qf chartbars",
-                                    [](const std::string& l) { return std::atoi(Value(l, "bars").c_str()) > 1; });
-  const int chartCount = std::atoi(Value(held, "bars").c_str());
-  ASSERT_GT(chartCount, 1) << held;
-  const std::string oldest = Value(held, "oldest");
-  const std::string history =
-      inst.Control("history-bars " + other + " " + std::string(1, kind) + " 50 " + oldest);
+  ASSERT_GT(chartCount, 1) << listed();
+  const std::string oldest = shownHistory.oldest.date;
+  const std::string history = inst.Control("history-bars " + other + " D 50 " + oldest + "000000000");
   ASSERT_EQ(history.rfind("OK ", 0), 0u) << history;
   const std::vector<std::string> historyParts = SplitOn(history, ' ');
   ASSERT_GE(historyParts.size(), 3u) << history;
+  // simfront's bars by their day (the stamp's first eight digits).
   std::map<std::string, Bar> simfrontBars;
-  for (const Bar& b : ParseBars(historyParts[2])) simfrontBars[b.stamp] = b;
-  const std::vector<Bar> chartBars = ParseBars(held.substr(held.find(' ', held.find("oldest=")) + 1));
-  ASSERT_EQ(chartBars.size(), 4u) << held;
+  for (const Bar& b : ParseBars(historyParts[2])) simfrontBars[b.stamp.substr(0, 8)] = b;
   // The chart adds a bar of its own for the trading day the client counts
   // from the clock, when simfront's pinned trading day of the test
   // installation is another one: it is no bar of the history.
-  const int ownBars = simfrontBars.count(chartBars[0].stamp) == 0 ? 1 : 0;
-  EXPECT_EQ(chartCount - ownBars, std::atoi(historyParts[1].c_str())) << held << "\n" << history;
+  const int ownBars = simfrontBars.count(chartBars[0].date) == 0 ? 1 : 0;
+  EXPECT_EQ(chartCount - ownBars, std::atoi(historyParts[1].c_str())) << listed() << "\n" << history;
   for (std::size_t i = 1; i < chartBars.size(); ++i) {
-    SCOPED_TRACE(chartBars[i].stamp);
-    const auto found = simfrontBars.find(chartBars[i].stamp);
-    ASSERT_NE(found, simfrontBars.end()) << history;
-    EXPECT_DOUBLE_EQ(chartBars[i].open, found->second.open);
-    EXPECT_DOUBLE_EQ(chartBars[i].high, found->second.high);
-    EXPECT_DOUBLE_EQ(chartBars[i].low, found->second.low);
-    EXPECT_DOUBLE_EQ(chartBars[i].close, found->second.close);
+    SCOPED_TRACE(chartBars[i].date);
+    const auto found = simfrontBars.find(chartBars[i].date);
+    ASSERT_NE(found, simfrontBars.end()) << listed() << "\n" << history;
+    EXPECT_NEAR(chartBars[i].open, found->second.open, 1e-6);
+    EXPECT_NEAR(chartBars[i].high, found->second.high, 1e-6);
+    EXPECT_NEAR(chartBars[i].low, found->second.low, 1e-6);
+    EXPECT_NEAR(chartBars[i].close, found->second.close, 1e-6);
   }
 
   // ---- Page 2: the space bar brings the click-order window over the page;
@@ -720,15 +919,12 @@ TEST_F(FirstSessionChain, LogInWatchTheMarketCancelAnOrderAndComeBackToTheSameWo
   ASSERT_TRUE(inst.WaitFor("lk state 10", since)) << inst.Logs();
   ASSERT_FALSE(LogInFromTheStartWindow(since).empty());
   EXPECT_EQ(ShownMainWindow(), "mainstate shown 1 page 1");
-  const std::string back = AskUntil("qf chart", "qf chart", [&](const std::string& l) { return l == dayChart; });
-  EXPECT_EQ(back, dayChart) << [&] {
+  const DrawnChart back = ChartTitledUntil(otherName, dayPeriod);
+  EXPECT_TRUE(TitleShows(back, otherName, dayPeriod)) << Joined(TitleTexts(back)) << "\n" << [&] {
     std::string said;
     for (const std::string& l : Lines("rx", since)) said += l + "\n";
     return said;
   }() << workspace;
-  EXPECT_EQ(Value(AskUntil("qf row", "qf row", [](const std::string& l) { return Value(l, "plate") == "SHFE"; }),
-                  "plate"),
-            "SHFE");
   main = ClickPageTab(2);
   EXPECT_EQ(main, "mainstate shown 1 page 2");
   EXPECT_FALSE(FrameListUntil("PendInfo", [](const DrawnList& l) { return !l.heads.empty(); }).heads.empty())
@@ -740,6 +936,10 @@ TEST_F(FirstSessionChain, LogInWatchTheMarketCancelAnOrderAndComeBackToTheSameWo
   // The tool bar's grid button (GRID, "报价" in UTF-8): the chart gives the frame back to the grid.
   inst.Send("open \xE6\x8A\xA5\xE4\xBB\xB7");
   for (int i = 0; i < 100 && !QuoteGridShown(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  // The grid comes back on the plate of the last session.
+  EXPECT_EQ(Value(AskUntil("qf row", "qf row", [](const std::string& l) { return Value(l, "plate") == "SHFE"; }),
+                  "plate"),
+            "SHFE");
   ASSERT_EQ(ChoosePlate("MAININDEX"), "qf platetab 1 MAININDEX") << Recent();
   const std::string mainIndex =
       AskUntil("qf row", "qf row", [](const std::string& l) { return Value(l, "plate") == "MAININDEX"; });

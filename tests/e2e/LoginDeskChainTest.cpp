@@ -23,6 +23,7 @@
 #include <unistd.h>
 
 #include "Chain.h"
+#include "DrawnList.h"
 #include "platform/Codepage.h"
 #include "platform/Idea.h"
 #include "platform/NetInfo.h"
@@ -120,15 +121,14 @@ class LoginDeskChain : public e2e::Chain {
       out += f.path().string() + " " + (f.is_regular_file() ? std::to_string(f.file_size()) : "") + "\n";
     return out;
   }
-  // Whether one of LoginDesk's accounts reads out as `account` ("<user>:<state>"
-  // of "ld accounts") within the wait.
-  bool WaitForAccount(const std::string& account, int seconds) {
-    const std::string prefix = "ld accounts ";
+  // Whether the main window's header shows LoginDesk's trade button with
+  // the text (the one ready login's user, or its text for none) within
+  // the wait: the button reads LoginDesk's own copy of the logins, which
+  // its UI thread reloads as it applies a login's state.
+  bool WaitForHeader(const std::string& text, int seconds) {
     for (int i = 0; i < seconds * 10; ++i) {
-      const std::string line = Ask("ld accounts", prefix);
-      const std::string list = line.rfind(prefix, 0) == 0 ? "," + line.substr(prefix.size()) + "," : "";
-      if (list.find("," + account + ",") != std::string::npos) return true;
-      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+      if (i > 0) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+      if (Ask("seenlogin header " + text, "seenlogin header") != "seenlogin header none") return true;
     }
     return false;
   }
@@ -164,9 +164,10 @@ TEST_F(LoginDeskChain, StoredAccountsLoadAndTheTimedLoginReachesTheReadyState) {
   EXPECT_NE(inst.Logs().find("login of 10001 accepted"), std::string::npos);
   // The probe heard the ready state from ClientLink's reader thread; LoginDesk
   // applies it on the UI thread from a posted notice, which a client ended
-  // at once would never take. The account's own state says it was applied
-  // (and its log line written, in the same step).
-  ASSERT_TRUE(WaitForAccount("10001:2", 60)) << Recent();
+  // at once would never take. The header's trade button showing the user
+  // says it was applied (the account's state and its log line come in the
+  // same step, before the button's logins are reloaded).
+  ASSERT_TRUE(WaitForHeader("10001", 60)) << Recent();
   // LoginDesk's log is complete once the client has ended.
   inst.Stop();
   EXPECT_TRUE(inst.ClientEndedItself()) << "a client killed after the wait flushes no log";
@@ -227,16 +228,81 @@ class LoginWindowChain : public LoginDeskChain {
  protected:
   static void SetUpTestSuite() { StartSuite(ShowLoginAtStart); }
 
-  // The probe's read-out of the login window once `part` shows in it.
-  std::string WaitForWindow(const std::string& part, int seconds = 60) {
+  // The texts the shown login window of that title draws (LoginDesk's text
+  // 21 the trade login's, 62 the quote login's), once one of them holds
+  // `part`: the runs joined by '|' (the last read when none came).
+  std::string WaitForDrawn(int title, const std::string& part, int seconds = 60) {
     std::string last;
     for (int i = 0; i < seconds * 10; ++i) {
-      last = Ask("ld window", "ld window");
+      if (i > 0) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+      last = "|";
+      for (const e2e::Seen& run :
+           e2e::SeenItems(Ask("seen runs LoginDesk " + std::to_string(title), "seen runs"), "seen runs "))
+        last += run.text + "|";
       if (last.find(part) != std::string::npos) return last;
-      std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }
-    ADD_FAILURE() << "no \"" << part << "\" in " << last;
+    ADD_FAILURE() << "no \"" << part << "\" drawn in " << last;
     return last;
+  }
+  // The texts the shown password dialog draws (LoginDesk's text 51 its
+  // title), joined by '|'.
+  std::string PasswordDialogDrawn() {
+    std::string drawn = "|";
+    for (const e2e::Seen& run : e2e::SeenItems(Ask("seen runs LoginDesk 51", "seen runs"), "seen runs "))
+      drawn += run.text + "|";
+    return drawn;
+  }
+  // No login window on the desktop (after a wait).
+  void WaitForNoWindow(int seconds = 60) { WaitForReadout("form", "ld form none", seconds); }
+  // Whether the shown window of that title draws text in its masked edit
+  // (its password: a run inside the edit's box, of the mask only), as the
+  // trader sees the edit filled or empty.
+  bool MaskedEditFilled(int title) {
+    const std::string window = "LoginDesk " + std::to_string(title);
+    const std::vector<e2e::Seen> edits = e2e::SeenItems(Ask("seen edits " + window, "seen edits"), "seen edits ");
+    const std::vector<e2e::Seen> runs = e2e::SeenItems(Ask("seen runs " + window, "seen runs"), "seen runs ");
+    for (const e2e::Seen& edit : edits) {
+      if (edit.text != "*") continue;
+      for (const e2e::Seen& run : runs)
+        if (edit.Holds(run) && !run.text.empty() && run.text.find_first_not_of('*') == std::string::npos) return true;
+    }
+    return false;
+  }
+  // The main window's header button of LoginDesk's quote login, as the
+  // trader finds it: the header text it shows (the quote user, or its text
+  // for none, 139), the box of that text; an empty box while none shows.
+  e2e::Seen QuoteButton(const std::vector<std::string>& texts) {
+    e2e::Seen box;
+    for (const std::string& text : texts) {
+      const std::string at = Ask("seenlogin header " + text, "seenlogin header");
+      if (std::sscanf(at.c_str(), "seenlogin header %d,%d,%d,%d", &box.x, &box.y, &box.w, &box.h) == 4) {
+        box.text = text;
+        return box;
+      }
+    }
+    return {};
+  }
+  std::vector<std::string> QuoteButtonTexts(const std::vector<std::string>& users) {
+    std::vector<std::string> texts = users;
+    texts.push_back(LangText(inst, "LoginDesk", 139));
+    return texts;
+  }
+  // A click on the quote button (its text's middle): whether it went in.
+  bool ClickQuoteButton(const std::vector<std::string>& users) {
+    const e2e::Seen button = QuoteButton(QuoteButtonTexts(users));
+    if (button.w == 0) return false;
+    inst.Send("click " + std::to_string(button.x + button.w / 2) + " " + std::to_string(button.y + button.h / 2));
+    return true;
+  }
+  // The colour of the quote button's badge (right of its text, drawn once a
+  // quote user is in): "RRGGBB", "none" without the button.
+  std::string QuoteBadge(const std::string& user) {
+    const e2e::Seen button = QuoteButton({user});
+    if (button.w == 0) return "none";
+    return Ask("seenlogin pixel " + std::to_string(button.x + button.w + 7) + " " +
+                   std::to_string(button.y + button.h / 2),
+               "seenlogin pixel")
+        .substr(16);
   }
   // No login window: MainShell's choice at each start of the installation
   // (a window at the first ready step without a trade login, asked for on
@@ -256,7 +322,7 @@ class LoginWindowChain : public LoginDeskChain {
     ASSERT_GE(chosen, starts) << "MainShell made no choice of the login window at start";
     if (Ask("ld form", "ld form") != "ld form none") {
       EXPECT_EQ(Ask("ld click 630 20", "ld click"), "ld click sent");  // the close glyph
-      WaitForReadout("form", "ld form none", 10);
+      WaitForNoWindow(10);
     }
   }
   // The probe's read-out `verb` ("ld <verb>") once `part` shows in it.
@@ -439,9 +505,10 @@ TEST_F(LoginWindowChain, TheStartShowsTheWindowAndALoginFromItIsRefusedThenReady
   ASSERT_NO_FATAL_FAILURE(EmptyTradeEdits());
   TypeLogin("10001", "sim123456");
   EXPECT_NE(LoginEnd("10001", since), 8) << Recent();
-  window = WaitForWindow(" state 1 ");
-  EXPECT_NE(window.find(platform::FromWide(L"不合法的登录", platform::kCodePageUtf8)), std::string::npos) << window;
-  EXPECT_NE(window.find("user 10001"), std::string::npos) << window;
+  const std::string drawn = WaitForDrawn(21, platform::FromWide(L"不合法的登录", platform::kCodePageUtf8));
+  EXPECT_NE(drawn.find(platform::FromWide(L"不合法的登录", platform::kCodePageUtf8)), std::string::npos) << drawn;
+  window = Ask("ld form", "ld form");
+  EXPECT_EQ(FirstEdit(window), "10001") << window;
 
   // Accepted: ClientLink's login is ready, the window closes.
   ASSERT_EQ(inst.Control("clear"), "OK");
@@ -449,7 +516,7 @@ TEST_F(LoginWindowChain, TheStartShowsTheWindowAndALoginFromItIsRefusedThenReady
   EXPECT_EQ(Ask("ld click 259 253", "ld click"), "ld click sent");
   EXPECT_EQ(Ask("ld key 13", "ld key"), "ld key sent");
   ASSERT_EQ(LoginEnd("10001", since), 8) << Recent() << inst.Logs();
-  WaitForWindow("none");
+  WaitForNoWindow();
   EXPECT_EQ(Ask("ld tradeready", "ld tradeready"), "ld tradeready 1");
   const fs::path file = inst.root() / "config/LoginDesk.Account.pri";
   ASSERT_TRUE(fs::exists(file));
@@ -508,41 +575,47 @@ TEST_F(UfxEtfLoginWindowChain, TheUfxOptionSiteLogsInToReady) {
 
 TEST_F(LoginWindowChain, AWrongQuotePasswordKeepsTheWindowAndAStoredTestUserIsNotShown) {
   ASSERT_NO_FATAL_FAILURE(CloseStartWindow());
-  EXPECT_EQ(Ask("ld quote", "ld quote"), "ld quote sent");
-  WaitForWindow("open panel 3");
+  ASSERT_TRUE(ClickQuoteButton({"demo"})) << "no quote button in the header\n" << Recent();
+  WaitForReadout("form", "ld form quote ");
   // The quote panel's user edit lies at (159, 131) of the window, 338 x 34,
   // the password edit 43 below it.
   Erase("ld ", "259 148");
   TypeAt("ld ", "259 148", "demo");
   Erase("ld ", "259 191");
   TypeAt("ld ", "259 191", "wrong12");
+  // The message the window shows for the client's code of the refusal.
   const struct {
     const char* fault;  // simfront's control command, or none
     int code;           // the client's
-    std::string message;  // as the read-out writes it
-  } cases[] = {{nullptr, 10001, DeskText(inst, 81)}, {"quote-refuse-login demo 10006", 10006, DeskText(inst, 138)}};
+    std::string message;
+  } cases[] = {{nullptr, 10001, LangText(inst, "LoginDesk", 81)},
+               {"quote-refuse-login demo 10006", 10006, LangText(inst, "LoginDesk", 138)}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.code);
     if (c.fault != nullptr) ASSERT_EQ(inst.Control(c.fault), "OK");
     EXPECT_EQ(Ask("ld key 13", "ld key"), "ld key sent");
-    const std::string window = WaitForWindow(" error " + std::to_string(c.code) + " ");
-    EXPECT_NE(window.find("open panel 3 user demo password set "), std::string::npos) << window;
-    EXPECT_EQ(e2e::Field(window, "message"), c.message) << window;
+    const std::string drawn = WaitForDrawn(62, c.message);
+    EXPECT_NE(drawn.find("|" + c.message + "|"), std::string::npos) << drawn;
+    const std::string window = Ask("ld form", "ld form");
+    EXPECT_EQ(window.rfind("ld form quote ", 0), 0u) << "the window stays: " << window;
+    EXPECT_EQ(FirstEdit(window), "demo") << window;
+    EXPECT_TRUE(MaskedEditFilled(62)) << "the password stays typed: " << Ask("seen edits LoginDesk 62", "seen edits");
   }
   ASSERT_EQ(inst.Control("quote-refuse-login demo 0"), "OK");
-  EXPECT_NE(Ask("ld badge", "ld badge"), "ld badge F4C72E") << "not authenticated";
+  EXPECT_NE(QuoteBadge("demo"), "F4C72E") << "not authenticated";
 
   // Closing saves the edits: the user "test" is stored, and not shown.
   Erase("ld ", "259 148");
   TypeAt("ld ", "259 148", "test");
   EXPECT_EQ(Ask("ld click 630 20", "ld click"), "ld click sent");
-  WaitForWindow("none", 10);
-  EXPECT_EQ(Ask("ld quote", "ld quote"), "ld quote sent");
-  const std::string window = WaitForWindow("open panel 3");
-  EXPECT_EQ(e2e::Field(window, "user"), "-") << window;
-  EXPECT_EQ(e2e::Field(window, "password"), "empty") << window;
+  WaitForNoWindow(10);
+  ASSERT_TRUE(ClickQuoteButton({"demo", "test"})) << "no quote button in the header\n" << Recent();
+  const std::string window = WaitForReadout("form", "ld form quote ");
+  EXPECT_EQ(FirstEdit(window), "-") << window;
+  EXPECT_EQ(e2e::Field(window, "masked"), "1") << window;
+  EXPECT_FALSE(MaskedEditFilled(62)) << "the password edit empty: " << Ask("seen runs LoginDesk 62", "seen runs");
   EXPECT_EQ(Ask("ld click 630 20", "ld click"), "ld click sent");
-  WaitForWindow("none", 10);
+  WaitForNoWindow(10);
   ExpectNoSecretInLogs({"wrong12"});
 }
 
@@ -552,22 +625,23 @@ TEST_F(LoginWindowChain, AWrongQuotePasswordKeepsTheWindowAndAStoredTestUserIsNo
 TEST_F(LoginWindowChain, TheQuoteButtonOpensTheQuoteLoginAndItsBadgeTurnsGold) {
   // The start's login window would take the click on the quote button.
   ASSERT_NO_FATAL_FAILURE(CloseStartWindow());
-  EXPECT_EQ(Ask("ld quote", "ld quote"), "ld quote sent");
-  WaitForWindow("open panel 3");
+  ASSERT_TRUE(ClickQuoteButton({"demo", "test"})) << "no quote button in the header\n" << Recent();
+  WaitForReadout("form", "ld form quote ");
   // The quote panel's user edit lies at (159, 131) of the window, 338 x 34,
   // the password edit 43 below it.
-  EXPECT_EQ(Ask("ld click 259 148", "ld click"), "ld click sent");
-  EXPECT_EQ(Ask("ld text demo", "ld text"), "ld text sent");
-  EXPECT_EQ(Ask("ld click 259 191", "ld click"), "ld click sent");
-  EXPECT_EQ(Ask("ld text demo1234", "ld text"), "ld text sent");
+  Erase("ld ", "259 148");
+  TypeAt("ld ", "259 148", "demo");
+  Erase("ld ", "259 191");
+  TypeAt("ld ", "259 191", "demo1234");
   EXPECT_EQ(Ask("ld key 13", "ld key"), "ld key sent");
-  WaitForWindow("none");
+  WaitForNoWindow();
+  // The button shows the user, its badge gold.
   std::string badge;
-  for (int i = 0; i < 100 && badge != "ld badge F4C72E"; ++i) {
-    badge = Ask("ld badge", "ld badge");
-    if (badge != "ld badge F4C72E") std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  for (int i = 0; i < 100 && badge != "F4C72E"; ++i) {
+    if (i > 0) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    badge = QuoteBadge("demo");
   }
-  EXPECT_EQ(badge, "ld badge F4C72E") << "palette entry 27: the quote login is authenticated";
+  EXPECT_EQ(badge, "F4C72E") << "palette entry 27: the quote login is authenticated";
   ExpectNoSecretInLogs({"demo1234"});
 }
 
@@ -581,7 +655,7 @@ TEST_F(LoginWindowChain, ADroppedLoginIsLoggedInAgainByTheTradeButtonsTimer) {
   std::size_t since = inst.Seen().size();
   TypeLogin("10001", "sim123456");
   ASSERT_EQ(LoginEnd("10001", since), 8) << Recent() << inst.Logs();
-  WaitForWindow("none");
+  WaitForNoWindow();
 
   since = inst.Seen().size();
   const auto dropped = std::chrono::steady_clock::now();
@@ -591,7 +665,7 @@ TEST_F(LoginWindowChain, ADroppedLoginIsLoggedInAgainByTheTradeButtonsTimer) {
   ASSERT_TRUE(ReadyAfterLoss("10001", since, std::chrono::seconds(75))) << Recent() << DeskLog();
   const auto waited = std::chrono::steady_clock::now() - dropped;
   EXPECT_GE(waited, std::chrono::milliseconds(14500)) << "the login waits for the timer's first tick";
-  EXPECT_EQ(Ask("ld window", "ld window"), "ld window none") << "a silent login opens no window";
+  EXPECT_EQ(Ask("ld form", "ld form"), "ld form none") << "a silent login opens no window";
   EXPECT_EQ(Ask("ld tradeready", "ld tradeready"), "ld tradeready 1");
 }
 
@@ -599,8 +673,14 @@ TEST_F(LoginWindowChain, ADroppedLoginIsLoggedInAgainByTheTradeButtonsTimer) {
 // logout, its timer period injected (1 s): a login refused after a drop
 // with CTP's blocking error 3 stays a candidate but is not tried again
 // until a login succeeds; a login the user logged out (error 1) never
-// becomes a candidate.
-TEST_F(LoginWindowChain, ABlockedLoginIsNotRetriedAndALoggedOutOneNeverIs) {
+// becomes a candidate. In a suite of its own that runs LoginDesk's test
+// build (it is on e2e::kLoginDeskReadOutSuites): the case sets the timer's
+// period and reads its ticks, candidates, blocked and logged-out logins
+// through that build's read-outs; the shipped plug-in shows a trader none
+// of them, and its period is a random 15 to 30 s.
+using LoginReconnectChain = LoginWindowChain;
+
+TEST_F(LoginReconnectChain, ABlockedLoginIsNotRetriedAndALoggedOutOneNeverIs) {
   EXPECT_EQ(Ask("ld period 1000", "ld period"), "ld period set");
   struct AtEnd {
     std::function<void()> run;
@@ -613,7 +693,7 @@ TEST_F(LoginWindowChain, ABlockedLoginIsNotRetriedAndALoggedOutOneNeverIs) {
     TypeLogin("10001", "sim123456");
     ASSERT_EQ(LoginEnd("10001", since), 8) << Recent() << inst.Logs();
   }
-  WaitForWindow("none");
+  WaitForNoWindow();
 
   ASSERT_EQ(inst.Control("refuse-login 10001 3"), "OK");
   const int logins = Requests("10001", "ReqUserLogin");
@@ -661,22 +741,31 @@ TEST_F(LoginWindowChain, AForcedPasswordChangeSendsTheNewPasswordAndItLogsIn) {
   const bool loggedIn = LogOutAll();
   ASSERT_EQ(inst.Control("refuse-login 10002 140"), "OK");
   ASSERT_NO_FATAL_FAILURE(OpenEmptyTradeWindow());
-  if (loggedIn) WaitForWindow(" state 3 ");  // LoginDesk has heard of the logout too
+  // LoginDesk has heard of the logout too: its header button shows no login
+  // (its text 61).
+  if (loggedIn) EXPECT_TRUE(WaitForHeader(LangText(inst, "LoginDesk", 61), 60)) << Recent();
   const int changes = Requests("10002", "ReqUserPasswordUpdate");
   TypeLogin("10002", "sim123456");
-  std::string dialog = WaitForReadout("pw", "open mode 1 intro 1 ");
-  EXPECT_EQ(e2e::Field(dialog, "users"), "10002") << dialog;
-  EXPECT_EQ(e2e::Field(dialog, "message"), DeskText(inst, 140)) << dialog;
+  // The login window's dialog on its intro (360 x 220, the change a login
+  // asks for only), with the refusal's message.
+  WaitForReadout("pwform", "ld pwform open size 360x220 ");
+  const std::string drawn = PasswordDialogDrawn();
+  EXPECT_NE(drawn.find("|" + LangText(inst, "LoginDesk", 140) + "|"), std::string::npos) << drawn;
   // The dialog's form: the intro's confirm at (40, 159), 130 x 31; then
   // the new and repeat edits at (30, 128) and (30, 168), 302 x 25, and the
   // confirm button at (40, 210).
   EXPECT_EQ(Ask("ld pw click 105 174", "ld pw click"), "ld pw click sent");
-  WaitForReadout("pw", " intro 0 ");
+  const std::string edits = AskUntil("ld pwform", "ld pwform", [](const std::string& l) {
+    return l.rfind("ld pwform open ", 0) == 0 && l.rfind("ld pwform open size 360x220 ", 0) != 0;
+  });
+  // Past the intro, the dialog's account box shows the account.
+  const std::string account = PasswordDialogDrawn();
+  EXPECT_NE(account.find("|10002|"), std::string::npos) << edits << "\n" << account;
   TypeAt("ld pw ", "181 140", "sim654321");
   TypeAt("ld pw ", "181 180", "sim654321");
   std::size_t since = inst.Seen().size();
   EXPECT_EQ(Ask("ld pw click 105 225", "ld pw click"), "ld pw click sent");
-  WaitForReadout("pw", "none");
+  WaitForReadout("pwform", "ld pwform none");
   // simfront changes the password; the login reports it (-3): log in again.
   EXPECT_EQ(LoginEnd("10002", since), 2) << Recent();
   EXPECT_EQ(Requests("10002", "ReqUserPasswordUpdate"), changes + 1);
@@ -685,7 +774,7 @@ TEST_F(LoginWindowChain, AForcedPasswordChangeSendsTheNewPasswordAndItLogsIn) {
   TypeAt("ld ", "259 253", "sim654321");
   EXPECT_EQ(Ask("ld key 13", "ld key"), "ld key sent");
   ASSERT_EQ(LoginEnd("10002", since), 8) << Recent() << inst.Logs();
-  WaitForWindow("none");
+  WaitForNoWindow();
   ExpectNoSecretInLogs({"sim123456", "sim654321"});
 }
 

@@ -44,6 +44,8 @@
 #include "MacroKeysProbe.h"
 #include "QuantLinkProbe.h"
 #include "SeenProbe.h"
+#include "ChartSeenProbe.h"
+#include "LoginSeenProbe.h"
 #include "LinkProbe.h"
 #include "LoginDeskProbe.h"
 #include "QuoteBoardProbe.h"
@@ -1049,6 +1051,8 @@ void Run(const std::string& line) {
   } else if (MacroKeysProbeRun(line)) {
   } else if (QuantLinkProbeRun(line)) {
   } else if (SeenProbeRun(line)) {
+  } else if (ChartSeenProbeRun(line)) {
+  } else if (LoginSeenProbeRun(line)) {
   } else if (cmd == "box") {
     // A plug-in's message box: "box" counts the windows shown besides the
     // main form that take the keyboard when shown ("box <n>"); "box esc" and "box enter" press the
@@ -1181,6 +1185,8 @@ KORVANE_EXPORT int OnPluginInit(TModuleLoaderApi* loader) {
   MacroKeysProbeAttach(loader, g_shell->GetMainForm(), Say);
   QuantLinkProbeAttach(loader, Say);
   SeenProbeAttach(loader, Say);
+  ChartSeenProbeAttach(loader, Say);
+  LoginSeenProbeAttach(loader, Say);
   ClickTraderProbeAttach(loader, Say);
   LoginDeskProbeAttach(loader, Say);
   TradeViewsProbeAttach(Say);

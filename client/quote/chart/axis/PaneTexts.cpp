@@ -6,6 +6,8 @@
 #include <cstdio>
 #include <cstring>
 #include <set>
+#include <string>
+#include <vector>
 
 #include "BarAxis.h"
 #include "BoardContext.h"
@@ -153,21 +155,26 @@ void ChartArea::DrawInfoPanel(D2dPainter& painter, bool isTimeSharing) {
   const CltHisQuoteData& b = mainSeries->bars().GetAt(static_cast<unsigned>(cursor));
   const CltHisQuoteData& prev = mainSeries->bars().GetAt(static_cast<unsigned>(cursor > 0 ? cursor - 1 : 0));
   D2D_RECT_F panel;
+  bool onRight = false;
   if (owner_->showYAxis()) {
-    const D2D_RECT_F strip = kline && settings.cKlineYAxis != 0 ? owner_->rightAxisRect() : owner_->leftAxisRect();
+    onRight = kline && settings.cKlineYAxis != 0;
+    const D2D_RECT_F strip = onRight ? owner_->rightAxisRect() : owner_->leftAxisRect();
     panel = D2D_RECT_F{strip.left, rcPane.top, strip.right, rcPane.top};
   } else {
     panel = D2D_RECT_F{rcPane.left, rcStrip.bottom, rcPane.left + kInfoPanelWidth, rcStrip.bottom};
   }
   panel.bottom = panel.top + (tick ? 144.0f : kline ? 342.0f : 252.0f);
   if (panel.right <= panel.left) return;
-  painter.FillRect(panel, ChartColour(ChartRole::kInfoBack));
-  painter.DrawRect(panel, ChartColour(ChartRole::kChartFrame));
-  float y = panel.top;
+  // The rows are gathered first: the column is as wide as its widest row
+  // (a date is wider than a short price axis), reaching over the plot.
+  struct Row {
+    std::wstring text;
+    ChartFont font;
+    ChartRole role;
+  };
+  std::vector<Row> rows;
   const auto row = [&](const std::wstring& text, bool word, ChartRole role) {
-    ChartText(painter, text, word ? ChartFont::kNote : ChartFont::kSmall,
-              D2D_RECT_F{panel.left + 3, y, panel.right - 1, y + 18}, 4, role);
-    y += 18;
+    rows.push_back({text, word ? ChartFont::kNote : ChartFont::kSmall, role});
   };
   const double tickSize = axis_->tick;
   const std::uint64_t date = b.DateTimeStamp / 1000000000ULL, clock = b.DateTimeStamp % 1000000000ULL;
@@ -258,6 +265,22 @@ void ChartArea::DrawInfoPanel(D2dPainter& painter, bool isTimeSharing) {
   if (kline) {
     row(Text(423), true, ChartRole::kLabelText);
     row(FormatPrice(b.Average), false, closeRole);
+  }
+  float widest = 0;
+  for (const Row& r : rows) widest = std::max(widest, ChartMeasure(r.text, r.font).width);
+  const float need = std::ceil(widest) + 4;  // 3 before the text, 1 after it
+  if (panel.right - panel.left < need) {
+    if (onRight)
+      panel.left = panel.right - need;
+    else
+      panel.right = panel.left + need;
+  }
+  painter.FillRect(panel, ChartColour(ChartRole::kInfoBack));
+  painter.DrawRect(panel, ChartColour(ChartRole::kChartFrame));
+  float y = panel.top;
+  for (const Row& r : rows) {
+    ChartText(painter, r.text, r.font, D2D_RECT_F{panel.left + 3, y, panel.right - 1, y + 18}, 4, r.role);
+    y += 18;
   }
 }
 

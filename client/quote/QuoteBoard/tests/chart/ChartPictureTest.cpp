@@ -1086,6 +1086,37 @@ TEST_F(PictureTest, InfoPanelNamesVolumeAndOpenInterestInTheShippedTexts) {
   }
 }
 
+// The figures column is as wide as its widest row: a day's date (eight
+// digits) beside four-digit prices, whose axis strip is narrower, is drawn
+// whole inside the column, not out over the plot and the legend beside it.
+TEST_F(PictureTest, TheFiguresColumnHoldsItsWidestRow) {
+  for (const double price : {3500.0, 68000.0}) {
+    SCOPED_TRACE(price);
+    QChartControl* chart = Make();
+    chart->SetContract(cu_, 'D', 1, 'K', false, true, false, 1);
+    KLineControl* c = chart->chart();
+    Push(chart, Daily(5, price));
+    Paint(chart);
+    quoteboard::KLineControlTestAccess::SetCross(*c, true, BarX(c, 3), 150);
+    gfx::StartTextRunWatch();
+    Paint(chart);
+    const std::vector<gfx::CutTextRun> runs = gfx::StopTextRunWatch(true);
+    const ChartTextRecord* date = Find(L"20230104");
+    ASSERT_NE(date, nullptr) << "the column's date row";
+    int rows = 0;
+    for (const ChartTextRecord& row : texts_) {
+      if (row.rect.left != date->rect.left) continue;  // a row of the column
+      ++rows;
+      for (const gfx::CutTextRun& run : runs)
+        if (run.text == row.text && std::abs(run.ink.top - row.rect.top) < 18)
+          EXPECT_LE(run.ink.right, row.rect.right + 0.5f) << "past the column: " << vorntest::DescribeCutTexts({run});
+    }
+    EXPECT_GE(rows, 10);
+    if (std::getenv("QUOTEBOARD_TEST_PICTURES"))
+      target_->SavePng(folder_ + "/../figures-column-" + std::to_string(int(price)) + ".png");
+  }
+}
+
 // ---- Title ----------------------------------------------------------------------------------
 
 TEST_F(PictureTest, TitleShowsCodeMarkNameAndPeriod) {
