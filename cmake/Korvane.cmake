@@ -9,6 +9,17 @@ set(KORVANE_PRODUCT_VERSION "9.5.0.1")
 
 set(KORVANE_SANITIZE_FLAGS -fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
 
+# GCC's garbage collector: by default it collects its heap each time the
+# heap has doubled, from 128 MB on, and a large grouped compile spends a
+# tenth of its time collecting. Collecting first at 1 GB and then only when
+# the heap has grown fivefold took 5 % less compiler time over a sample of
+# the AddressSanitizer build's compiles (up to 10 % on the largest groups)
+# for up to a quarter more memory in the large ones (AutoOrder's tests: 2.2
+# to 2.8 GB); the code compiled is the same. Empty: GCC's own settings (a
+# machine short of memory for its compile jobs).
+set(KORVANE_GCC_GC_PARAMS "--param=ggc-min-expand=400;--param=ggc-min-heapsize=1048576" CACHE STRING
+  "GCC garbage-collector parameters for the project's compiles (empty: GCC's defaults)")
+
 # The race-detector build: ThreadSanitizer instead of the other sanitizers,
 # for the threaded deliverables. Only the test programs named in
 # KORVANE_TSAN_TESTS are registered with CTest (the others are left out of
@@ -46,6 +57,9 @@ function(korvane_common target)
     # the few characters the standard headers use (<chrono>'s "µs"), which
     # plain GBK rejects.
     target_compile_options(${target} PRIVATE -fexec-charset=GB18030)
+    if(KORVANE_GCC_GC_PARAMS)
+      target_compile_options(${target} PRIVATE ${KORVANE_GCC_GC_PARAMS})
+    endif()
   endif()
   if(KORVANE_SANITIZE)
     target_compile_options(${target} PRIVATE ${KORVANE_SANITIZE_FLAGS})
