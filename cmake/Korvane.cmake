@@ -9,6 +9,17 @@ set(KORVANE_PRODUCT_VERSION "9.5.0.1")
 
 set(KORVANE_SANITIZE_FLAGS -fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
 
+# GCC's garbage collector: by default it collects its heap each time the
+# heap has doubled, from 128 MB on, and a large grouped compile spends a
+# tenth of its time collecting. Collecting first at 1 GB and then only when
+# the heap has grown fivefold took 5 % less compiler time over a sample of
+# the AddressSanitizer build's compiles (up to 10 % on the largest groups)
+# for up to a quarter more memory in the large ones (AutoOrder's tests: 2.2
+# to 2.8 GB); the code compiled is the same. Empty: GCC's own settings (a
+# machine short of memory for its compile jobs).
+set(KORVANE_GCC_GC_PARAMS "--param=ggc-min-expand=400;--param=ggc-min-heapsize=1048576" CACHE STRING
+  "GCC garbage-collector parameters for the project's compiles (empty: GCC's defaults)")
+
 # The race-detector build: ThreadSanitizer instead of the other sanitizers,
 # for the threaded deliverables. Only the test programs named in
 # KORVANE_TSAN_TESTS are registered with CTest (the others are left out of
@@ -46,6 +57,9 @@ function(korvane_common target)
     # the few characters the standard headers use (<chrono>'s "µs"), which
     # plain GBK rejects.
     target_compile_options(${target} PRIVATE -fexec-charset=GB18030)
+    if(KORVANE_GCC_GC_PARAMS)
+      target_compile_options(${target} PRIVATE ${KORVANE_GCC_GC_PARAMS})
+    endif()
   endif()
   if(KORVANE_SANITIZE)
     target_compile_options(${target} PRIVATE ${KORVANE_SANITIZE_FLAGS})
@@ -260,6 +274,63 @@ function(korvane_test_pch_target)
   korvane_test_flags(korvane_test_skips)
 endfunction()
 
+# Test-support sources that many test programs compile (the process helpers
+# of the host, link and exchange fixtures, the window tests' forms): each is
+# compiled once, in an object library of its own (korvane_shared_<name>),
+# which a program listing the source in its SOURCES links in its place.
+# Each entry: "<source>|<include folders>", relative to the tree (folders
+# separated by ','). A source here may read KORVANE_DIST and
+# KORVANE_SOURCE_DIR (the same in every program), nothing a program defines
+# for itself.
+set(KORVANE_SHARED_TEST_SOURCES
+  "server/host/tests/TestSupport.cpp|server/host,server/host/tests"
+  "sim/tests/SimFrontProcess.cpp|sim/tests"
+  "client/link/tests/LinkTestSupport.cpp|client/link/tests"
+  "client/link/tests/HostedLink.cpp|client/link,client/link/tests"
+  "gui/base/tests/TestForms.cpp|gui/base,gui/base/tests")
+# korvane_shared_test_sources(<out> <source>...): the sources with each shared
+# one replaced by its object library's objects (made at its first use).
+function(korvane_shared_test_sources out)
+  set(result)
+  foreach(source IN LISTS ARGN)
+    get_filename_component(path "${source}" ABSOLUTE)
+    file(RELATIVE_PATH rel "${CMAKE_SOURCE_DIR}" "${path}")
+    set(shared "")
+    foreach(entry IN LISTS KORVANE_SHARED_TEST_SOURCES)
+      string(REPLACE "|" ";" parts "${entry}")
+      list(GET parts 0 entry_source)
+      if(rel STREQUAL entry_source)
+        list(GET parts 1 folders)
+        get_filename_component(stem "${entry_source}" NAME_WE)
+        set(shared korvane_shared_${stem})
+        if(NOT TARGET ${shared})
+          add_library(${shared} OBJECT EXCLUDE_FROM_ALL ${path})
+          korvane_test_flags(${shared})
+          string(REPLACE "," ";" folders "${folders}")
+          list(TRANSFORM folders PREPEND "${CMAKE_SOURCE_DIR}/")
+          target_include_directories(${shared} PRIVATE ${folders})
+          target_compile_definitions(${shared} PRIVATE KORVANE_DIST="${KORVANE_DIST}"
+            KORVANE_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
+          korvane_test_paths(${shared})
+          # Compiled as the programs are (position-independent executable
+          # code), so that it takes their precompiled header.
+          korvane_test_pch_target()
+          set_target_properties(${shared} PROPERTIES POSITION_INDEPENDENT_CODE OFF
+            PRECOMPILE_HEADERS_REUSE_FROM korvane_test_pch)
+          add_dependencies(${shared} korvane_test_pch)
+          target_compile_options(${shared} PRIVATE -fPIE)
+        endif()
+      endif()
+    endforeach()
+    if(shared)
+      list(APPEND result $<TARGET_OBJECTS:${shared}>)
+    else()
+      list(APPEND result "${source}")
+    endif()
+  endforeach()
+  set(${out} "${result}" PARENT_SCOPE)
+endfunction()
+
 # korvane_test_paths(<target> [FORCE_INCLUDE]): the target's definitions that
 # name a file or folder of this build or of the sources (NAME="<path>", also
 # NAME="$<TARGET_FILE:x>") are made run-time lookups relative to them
@@ -330,6 +401,7 @@ function(korvane_test name)
     return()
   endif()
   cmake_parse_arguments(T "PER_CASE" "TIMEOUT" "LABELS;SUITE_LABELS;SOURCES;LIBS;DEPENDS" ${ARGN})
+  korvane_shared_test_sources(T_SOURCES ${T_SOURCES})
   add_executable(${name} ${T_SOURCES})
   korvane_test_flags(${name})
   korvane_test_pch_target()

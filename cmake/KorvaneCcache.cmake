@@ -19,10 +19,20 @@
 # (KORVANE_DIST and the others) are looked up at run time
 # (korvane_test_paths in cmake/Korvane.cmake), so they are reused as well.
 # CCACHE_DISABLE=1 in the environment still turns ccache off (CI measures
-# its compiles without it). A launcher given on the command line is kept.
+# its compiles without it); set when the build folder is configured, the
+# compiles run the compiler directly, without the launcher's two processes
+# per compile (about 15 ms of CPU each). A launcher given on the command
+# line is kept.
 option(KORVANE_CCACHE "Compile through ccache when it is installed" ON)
 find_program(CCACHE_PROGRAM ccache)
-if(KORVANE_CCACHE AND CCACHE_PROGRAM AND NOT CMAKE_CXX_COMPILER_LAUNCHER)
+set(_korvane_ccache_off FALSE)
+if(DEFINED ENV{CCACHE_DISABLE} AND NOT "$ENV{CCACHE_DISABLE}" MATCHES "^(|0|[Ff][Aa][Ll][Ss][Ee]|[Nn][Oo])$")
+  set(_korvane_ccache_off TRUE)
+  if(KORVANE_CCACHE AND CCACHE_PROGRAM AND NOT CMAKE_CXX_COMPILER_LAUNCHER)
+    message(STATUS "CCACHE_DISABLE is set: compiling without ccache (configure again without it to use ccache)")
+  endif()
+endif()
+if(KORVANE_CCACHE AND CCACHE_PROGRAM AND NOT CMAKE_CXX_COMPILER_LAUNCHER AND NOT _korvane_ccache_off)
   # The deepest folder above (or at) both the sources and the build folder.
   # When that is / (a build folder elsewhere), only the sources' paths are
   # made relative.

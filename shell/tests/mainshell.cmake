@@ -43,4 +43,4 @@ target_include_directories(mainshell_api_tests PRIVATE ${CMAKE_CURRENT_BINARY_DI
 # Every text number the code asks LangPack for is in the shipped file: the
 # sources are read at test time, the file from the staged installation.
 korvane_test(mainshell_text_numbers_tests LABELS MainShell LangPack
-  SOURCES tests/texts/TextNumbersTest.cpp LIBS korvane_langpack_core)
+  SOURCES tests/texts/TextNumbersTest.cpp LIBS korvane_text_numbers)

@@ -9,7 +9,7 @@ namespace funcpanels {
 namespace gfx = platform::gfx;
 
 namespace {
-constexpr int kWidth = 360, kHeight = 330;
+constexpr int kColorWidth = 360, kColorHeight = 330;
 constexpr int kCols = 12, kRowsOfSwatches = 6;
 constexpr float kCell = 26;
 
@@ -94,7 +94,7 @@ bool ParseHexColour(const std::wstring& text, std::uint32_t* rgb) {
   return true;
 }
 
-ChooseColorDlg::ChooseColorDlg(VLForm* owner) : DialogForm(owner, kWidth, kHeight) {
+ChooseColorDlg::ChooseColorDlg(VLForm* owner) : DialogForm(owner, kColorWidth, kColorHeight) {
   DialogForm::SetTitle(Text(1070, L"Colour"));
   Box* body = Body();
   swatches_ = Keep(body, new SwatchGrid(this));
@@ -108,9 +108,9 @@ ChooseColorDlg::ChooseColorDlg(VLForm* owner) : DialogForm(owner, kWidth, kHeigh
   StyleField(hex_);
   hex_->SetMaxLength(7);
   HookKeys(hex_);
-  ok_ = PlaceButton(body, kWidth - 2 - 12 - 2 * 84 - 10, y + 46, 84, 28, Text(1000, L"OK"), true,
+  ok_ = PlaceButton(body, kColorWidth - 2 - 12 - 2 * 84 - 10, y + 46, 84, 28, Text(1000, L"OK"), true,
                     static_cast<VCOnMouse>(&ChooseColorDlg::OnOk));
-  PlaceButton(body, kWidth - 2 - 12 - 84, y + 46, 84, 28, Text(1001, L"Cancel"), false,
+  PlaceButton(body, kColorWidth - 2 - 12 - 84, y + 46, 84, 28, Text(1001, L"Cancel"), false,
               static_cast<VCOnMouse>(&ChooseColorDlg::OnCancel));
   SetColour(0);
 }

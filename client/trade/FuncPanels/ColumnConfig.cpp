@@ -5,7 +5,7 @@
 namespace funcpanels {
 
 namespace {
-constexpr int kWidth = 440, kHeight = 420;
+constexpr int kColumnsWidth = 440, kColumnsHeight = 420;
 
 std::wstring ColumnName(const korvane::PlateColumn& c) {
   std::wstring name;
@@ -14,13 +14,13 @@ std::wstring ColumnName(const korvane::PlateColumn& c) {
 }
 }  // namespace
 
-ColumnConfigDlg::ColumnConfigDlg(VLForm* owner) : DialogForm(owner, kWidth, kHeight) {
+ColumnConfigDlg::ColumnConfigDlg(VLForm* owner) : DialogForm(owner, kColumnsWidth, kColumnsHeight) {
   DialogForm::SetTitle(Text(1060, L"Columns"));
   Box* body = Body();
   view_ = Place<RowView>(body, 12, 12, 220, 330);
   view_->onClick = [this] { Selected(); };
   view_->onKey = [this](unsigned vkey) { return OnKey(vkey); };
-  const float x = 248, w = kWidth - 2 - 248 - 12;
+  const float x = 248, w = kColumnsWidth - 2 - 248 - 12;
   shown_ = Place<VCCheckBox>(body, x, 12, w, 28);
   StyleCheck(shown_);
   shown_->SetText(Text(1061, L"Show column").c_str());
@@ -41,9 +41,9 @@ ColumnConfigDlg::ColumnConfigDlg(VLForm* owner) : DialogForm(owner, kWidth, kHei
   allPlates_ = Place<VCCheckBox>(body, 12, 352, 220, 28);
   StyleCheck(allPlates_);
   allPlates_->SetText(Text(1068, L"Apply to all plates").c_str());
-  ok_ = PlaceButton(body, kWidth - 2 - 12 - 2 * 84 - 10, 352, 84, 28, Text(1000, L"OK"), true,
+  ok_ = PlaceButton(body, kColumnsWidth - 2 - 12 - 2 * 84 - 10, 352, 84, 28, Text(1000, L"OK"), true,
                     static_cast<VCOnMouse>(&ColumnConfigDlg::OnOk));
-  PlaceButton(body, kWidth - 2 - 12 - 84, 352, 84, 28, Text(1001, L"Cancel"), false,
+  PlaceButton(body, kColumnsWidth - 2 - 12 - 84, 352, 84, 28, Text(1001, L"Cancel"), false,
               static_cast<VCOnMouse>(&ColumnConfigDlg::OnCancel));
   Selected();
 }

@@ -3,23 +3,23 @@
 namespace funcpanels {
 
 namespace {
-constexpr int kWidth = 380, kHeight = 186;
+constexpr int kNotesWidth = 380, kNotesHeight = 186;
 constexpr int kNoteChars = 40;
 }  // namespace
 
-ContractNotesDlg::ContractNotesDlg(VLForm* owner) : DialogForm(owner, kWidth, kHeight) {
+ContractNotesDlg::ContractNotesDlg(VLForm* owner) : DialogForm(owner, kNotesWidth, kNotesHeight) {
   DialogForm::SetTitle(Text(1100, L"Contract note"));
   Box* body = Body();
-  contractLabel_ = PlaceLabel(body, 16, 12, kWidth - 34, 24, L"");
+  contractLabel_ = PlaceLabel(body, 16, 12, kNotesWidth - 34, 24, L"");
   contractLabel_->SetFont(kUiFont, 13, DWRITE_FONT_WEIGHT_SEMI_BOLD);
-  note_ = Place<VCEdit>(body, 16, 44, kWidth - 34, 30);
+  note_ = Place<VCEdit>(body, 16, 44, kNotesWidth - 34, 30);
   StyleField(note_);
   note_->SetMaxLength(kNoteChars);
-  PlaceLabel(body, 16, 78, kWidth - 34, 20, Text(1101, L"At most 40 characters"), true);
-  ok_ = PlaceButton(body, kWidth - 2 - 16 - 2 * 84 - 10, kHeight - kTitleHeight - 1 - 44, 84, 28, Text(1000, L"OK"),
-                    true, static_cast<VCOnMouse>(&ContractNotesDlg::OnOk));
-  PlaceButton(body, kWidth - 2 - 16 - 84, kHeight - kTitleHeight - 1 - 44, 84, 28, Text(1001, L"Cancel"), false,
-              static_cast<VCOnMouse>(&ContractNotesDlg::OnCancel));
+  PlaceLabel(body, 16, 78, kNotesWidth - 34, 20, Text(1101, L"At most 40 characters"), true);
+  ok_ = PlaceButton(body, kNotesWidth - 2 - 16 - 2 * 84 - 10, kNotesHeight - kTitleHeight - 1 - 44, 84, 28,
+                    Text(1000, L"OK"), true, static_cast<VCOnMouse>(&ContractNotesDlg::OnOk));
+  PlaceButton(body, kNotesWidth - 2 - 16 - 84, kNotesHeight - kTitleHeight - 1 - 44, 84, 28, Text(1001, L"Cancel"),
+              false, static_cast<VCOnMouse>(&ContractNotesDlg::OnCancel));
 }
 
 void ContractNotesDlg::SetText(const wchar_t* text) {

@@ -12,7 +12,7 @@ namespace funcpanels {
 
 namespace {
 
-constexpr int kWidth = 460, kHeight = 360;
+constexpr int kPeriodWidth = 460, kPeriodHeight = 360;
 
 struct Unit {
   int text;
@@ -87,10 +87,10 @@ std::string PeriodKey(const korvane::CustomPeriodEntry& p) {
   return std::to_string(p.Count) + kUnits[p.Kind].letter;
 }
 
-CustomPeriodDlg::CustomPeriodDlg(VLForm* owner) : DialogForm(owner, kWidth, kHeight) {
+CustomPeriodDlg::CustomPeriodDlg(VLForm* owner) : DialogForm(owner, kPeriodWidth, kPeriodHeight) {
   DialogForm::SetTitle(Text(1340, L"Custom periods"));
   Box* body = Body();
-  list_ = Place<RowView>(body, 16, 14, 200, kHeight - kTitleHeight - 1 - 28);
+  list_ = Place<RowView>(body, 16, 14, 200, kPeriodHeight - kTitleHeight - 1 - 28);
   list_->onClick = [this] {
     const auto rows = list_->Selected();
     remove_->SetEnabled(rows.empty() ? 0 : 1);
@@ -100,7 +100,7 @@ CustomPeriodDlg::CustomPeriodDlg(VLForm* owner) : DialogForm(owner, kWidth, kHei
     const auto rows = list_->Selected();
     if (!rows.empty()) Pick(rows.front());
   };
-  const float x = 232, w = kWidth - 2 - 16 - 232;
+  const float x = 232, w = kPeriodWidth - 2 - 16 - 232;
   PlaceLabel(body, x, 14, w, 22, Text(1345, L"Units"), true);
   count_ = Place<VCSpinEdit>(body, x, 38, w, 28);
   StyleField(count_);

@@ -12,7 +12,7 @@ namespace funcpanels {
 namespace gfx = platform::gfx;
 
 namespace {
-constexpr int kWidth = 460, kHeight = 440;
+constexpr int kPlateWidth = 460, kPlateHeight = 440;
 constexpr float kRowH = 26;
 }  // namespace
 
@@ -121,7 +121,7 @@ class CheckRows : public VLCtrl {
   CustomPlateDlg* dlg_;
 };
 
-CustomPlateDlg::CustomPlateDlg(VLForm* owner) : DialogForm(owner, kWidth, kHeight) {
+CustomPlateDlg::CustomPlateDlg(VLForm* owner) : DialogForm(owner, kPlateWidth, kPlateHeight) {
   DialogForm::SetTitle(Text(1360, L"Plates"));
   Box* body = Body();
   list_ = Keep(body, new CheckRows(this));
@@ -136,10 +136,10 @@ CustomPlateDlg::CustomPlateDlg(VLForm* owner) : DialogForm(owner, kWidth, kHeigh
   PlaceButton(tools_, 0, 110, tw, 28, Text(1363, L"Delete"), false, static_cast<VCOnMouse>(&CustomPlateDlg::OnDelete));
   PlaceButton(tools_, 0, 152, tw, 28, Text(1066, L"Move up"), false, static_cast<VCOnMouse>(&CustomPlateDlg::OnUp));
   PlaceButton(tools_, 0, 186, tw, 28, Text(1067, L"Move down"), false, static_cast<VCOnMouse>(&CustomPlateDlg::OnDown));
-  const float by = kHeight - kTitleHeight - 1 - 44;
-  ok_ = PlaceButton(body, kWidth - 2 - 16 - 2 * 84 - 10, by, 84, 28, Text(1000, L"OK"), true,
+  const float by = kPlateHeight - kTitleHeight - 1 - 44;
+  ok_ = PlaceButton(body, kPlateWidth - 2 - 16 - 2 * 84 - 10, by, 84, 28, Text(1000, L"OK"), true,
                     static_cast<VCOnMouse>(&CustomPlateDlg::OnOk));
-  PlaceButton(body, kWidth - 2 - 16 - 84, by, 84, 28, Text(1001, L"Cancel"), false,
+  PlaceButton(body, kPlateWidth - 2 - 16 - 84, by, 84, 28, Text(1001, L"Cancel"), false,
               static_cast<VCOnMouse>(&CustomPlateDlg::OnCancel));
   Layout();
 }
@@ -148,9 +148,9 @@ VLCtrl* CustomPlateDlg::List() { return list_; }
 
 void CustomPlateDlg::Layout() {
   const bool editor = mode_ == 1;
-  const float listW = editor ? kWidth - 2 - 16 - 16 - 130 - 12 : kWidth - 2 - 32;
+  const float listW = editor ? kPlateWidth - 2 - 16 - 16 - 130 - 12 : kPlateWidth - 2 - 32;
   list_->SetPos(16, 14);
-  list_->SetSize(listW, kHeight - kTitleHeight - 1 - 14 - 58);
+  list_->SetSize(listW, kPlateHeight - kTitleHeight - 1 - 14 - 58);
   list_->checks = mode_ != 2;
   tools_->SetPos(16 + listW + 12, 14);
   tools_->SetSize(130, 220);

@@ -16,10 +16,10 @@ constexpr int kTextLimit = 1023;
 constexpr int kCaptionLimit = 255;
 constexpr int kCellChars = 21;
 constexpr int kMaxButtons = 6;
-constexpr float kWidth = 380;
-constexpr float kPad = 20;
-constexpr float kButtonW = 84, kButtonH = 28;
-constexpr float kRowH = 22;
+constexpr float kMsgWidth = 380;
+constexpr float kMsgPad = 20;
+constexpr float kMsgButtonW = 84, kMsgButtonH = 28;
+constexpr float kMsgRowH = 22;
 
 gfx::TextFormat MessageFormat() {
   gfx::TextFormat f(kUiFont, DWRITE_FONT_WEIGHT_NORMAL, gfx::FontStyle::Normal, gfx::FontStretch::Normal, 13.f);
@@ -66,9 +66,9 @@ class DetailRows : public VLCtrl {
     v.SetTextAlignment(gfx::TextAlignment::Trailing);
     float y = 6;
     for (const auto& [label, value] : rows) {
-      rt->DrawText(label, f, {14, y, w * 0.45f, y + kRowH}, gfx::SolidBrush(p.dimText), gfx::kDrawTextClip);
-      rt->DrawText(value, v, {w * 0.45f, y, w - 12, y + kRowH}, gfx::SolidBrush(p.text), gfx::kDrawTextClip);
-      y += kRowH;
+      rt->DrawText(label, f, {14, y, w * 0.45f, y + kMsgRowH}, gfx::SolidBrush(p.dimText), gfx::kDrawTextClip);
+      rt->DrawText(value, v, {w * 0.45f, y, w - 12, y + kMsgRowH}, gfx::SolidBrush(p.text), gfx::kDrawTextClip);
+      y += kMsgRowH;
     }
   }
 };
@@ -89,7 +89,7 @@ std::vector<std::wstring> ButtonTexts(int style, const void* extra, int count) {
 
 }  // namespace
 
-MessageForm::MessageForm(VLForm* owner, int buttons) : DialogForm(owner, int(kWidth), 200), buttons_(buttons) {}
+MessageForm::MessageForm(VLForm* owner, int buttons) : DialogForm(owner, int(kMsgWidth), 200), buttons_(buttons) {}
 
 void MessageForm::OnButton(void* sender, unsigned short, int, int) {
   for (size_t i = 0; i < buttonCtrls.size(); ++i) {
@@ -129,8 +129,8 @@ int MessageBox::Show(VLForm* owner, const wchar_t* text, const wchar_t* caption,
     }
   }
 
-  const float inner = kWidth - 2 - 2 * kPad;
-  auto* message = form->Place<MessageText>(form->Body(), kPad, 18, inner, 20);
+  const float inner = kMsgWidth - 2 - 2 * kMsgPad;
+  auto* message = form->Place<MessageText>(form->Body(), kMsgPad, 18, inner, 20);
   message->text = Cut(text, kTextLimit);
   form->text = message->text;
   gfx::TextFormat format = MessageFormat();
@@ -142,24 +142,24 @@ int MessageBox::Show(VLForm* owner, const wchar_t* text, const wchar_t* caption,
   message->SetSize(inner, textH);
   float y = 18 + textH + 12;
   if (!rows.empty()) {
-    auto* details = form->Place<DetailRows>(form->Body(), kPad, y, inner, 12 + kRowH * float(rows.size()));
+    auto* details = form->Place<DetailRows>(form->Body(), kMsgPad, y, inner, 12 + kMsgRowH * float(rows.size()));
     form->side = (style & korvane::kBoxBuy) != 0 ? Colours().buy : Colours().sell;
     details->rows = rows;
     form->rows = std::move(rows);
     details->side = (style & korvane::kBoxBuy) != 0 ? Colours().buy : Colours().sell;
-    y += 12 + kRowH * float(details->rows.size()) + 14;
+    y += 12 + kMsgRowH * float(details->rows.size()) + 14;
   }
   y += 4;
-  float x = kWidth - 2 - kPad - float(buttons.size()) * (kButtonW + 10) + 10;
+  float x = kMsgWidth - 2 - kMsgPad - float(buttons.size()) * (kMsgButtonW + 10) + 10;
   for (size_t i = 0; i < buttons.size(); ++i) {
-    VCButton* b = form->PlaceButton(form->Body(), x, y, kButtonW, kButtonH, buttons[i], i == 0,
+    VCButton* b = form->PlaceButton(form->Body(), x, y, kMsgButtonW, kMsgButtonH, buttons[i], i == 0,
                                     static_cast<VCOnMouse>(&MessageForm::OnButton));
     form->HookKeys(b);
     form->buttonCtrls.push_back(b);
-    x += kButtonW + 10;
+    x += kMsgButtonW + 10;
   }
-  const float height = kTitleHeight + y + kButtonH + 18;
-  form->SetSize(unsigned(kWidth), unsigned(height));
+  const float height = kTitleHeight + y + kMsgButtonH + 18;
+  form->SetSize(unsigned(kMsgWidth), unsigned(height));
   form->PlaceCentred(pos);
   form->FocusBody();
   const int answer = int(form->RunModal());

@@ -4,10 +4,10 @@ namespace funcpanels {
 
 namespace {
 constexpr int kColumns = 3;
-constexpr float kButtonW = 150, kButtonH = 34, kGap = 8, kPad = 14;
+constexpr float kStratButtonW = 150, kStratButtonH = 34, kGap = 8, kStratPad = 14;
 constexpr int kRows = (korvane::kOptionStrategyCount + kColumns - 1) / kColumns;
-constexpr int kWidth = int(2 * kPad + kColumns * kButtonW + (kColumns - 1) * kGap) + 2;
-constexpr int kHeight = int(kTitleHeight + 2 * kPad + kRows * kButtonH + (kRows - 1) * kGap) + 1;
+constexpr int kStratWidth = int(2 * kStratPad + kColumns * kStratButtonW + (kColumns - 1) * kGap) + 2;
+constexpr int kStratHeight = int(kTitleHeight + 2 * kStratPad + kRows * kStratButtonH + (kRows - 1) * kGap) + 1;
 }  // namespace
 
 std::wstring OptionStrategyName(int id) {
@@ -29,16 +29,17 @@ std::wstring OptionStrategyName(int id) {
   return {};
 }
 
-OptionStrategyDlg::OptionStrategyDlg(VLForm* owner) : DialogForm(owner, kWidth, kHeight) {
+OptionStrategyDlg::OptionStrategyDlg(VLForm* owner) : DialogForm(owner, kStratWidth, kStratHeight) {
   DialogForm::SetTitle(Text(1119, L"Option strategies"));
   // One box per row: a control holds at most 16 children.
   Box* row = nullptr;
   for (int i = 0; i < korvane::kOptionStrategyCount; ++i) {
     if (i % kColumns == 0) {
-      row = Place<Box>(Body(), kPad, kPad + float(i / kColumns) * (kButtonH + kGap), kWidth - 2 - 2 * kPad, kButtonH);
+      row = Place<Box>(Body(), kStratPad, kStratPad + float(i / kColumns) * (kStratButtonH + kGap),
+                       kStratWidth - 2 - 2 * kStratPad, kStratButtonH);
       row->SetBgColor(Colours().window);
     }
-    buttons_[i] = PlaceButton(row, float(i % kColumns) * (kButtonW + kGap), 0, kButtonW, kButtonH,
+    buttons_[i] = PlaceButton(row, float(i % kColumns) * (kStratButtonW + kGap), 0, kStratButtonW, kStratButtonH,
                               OptionStrategyName(korvane::kOptionStrategyIds[i]), false,
                               static_cast<VCOnMouse>(&OptionStrategyDlg::OnPick));
   }

@@ -12,7 +12,7 @@ namespace gfx = platform::gfx;
 
 namespace {
 
-constexpr int kWidth = 520, kHeight = 470;
+constexpr int kSkinWidth = 520, kSkinHeight = 470;
 constexpr int kUserListColours = 6;  // of the colour list, only entries 0..5 are the user's
 
 struct ColourName {
@@ -66,7 +66,7 @@ std::wstring ColourRow(int row, std::uint32_t rgb) {
 
 int SkinColourCount() { return int(std::size(kNames)); }
 
-QuoteSkinDlg::QuoteSkinDlg(VLForm* owner) : DialogForm(owner, kWidth, kHeight) {
+QuoteSkinDlg::QuoteSkinDlg(VLForm* owner) : DialogForm(owner, kSkinWidth, kSkinHeight) {
   DialogForm::SetTitle(Text(1139, L"Quote colours"));
   Box* body = Body();
   colours_ = Place<RowView>(body, 16, 14, 290, 340);
@@ -77,7 +77,7 @@ QuoteSkinDlg::QuoteSkinDlg(VLForm* owner) : DialogForm(owner, kWidth, kHeight) {
   };
   colours_->onDouble = [this] { OnEdit(nullptr, 0, 0, 0); };
   colours_->onKey = [this](unsigned vkey) { return OnKey(vkey); };
-  const float x = 322, w = kWidth - 2 - 16 - 322;
+  const float x = 322, w = kSkinWidth - 2 - 16 - 322;
   swatch_ = Place<Swatch>(body, x, 14, 60, 28);
   PlaceButton(body, x + 68, 14, w - 68, 28, Text(1187, L"Change..."), false,
               static_cast<VCOnMouse>(&QuoteSkinDlg::OnEdit));
@@ -94,10 +94,10 @@ QuoteSkinDlg::QuoteSkinDlg(VLForm* owner) : DialogForm(owner, kWidth, kHeight) {
   }
   defaults_ = PlaceButton(body, x, 236, w, 28, Text(1192, L"Restore defaults"), false,
                           static_cast<VCOnMouse>(&QuoteSkinDlg::OnDefaults));
-  const float by = kHeight - kTitleHeight - 1 - 44;
-  ok_ = PlaceButton(body, kWidth - 2 - 16 - 2 * 84 - 10, by, 84, 28, Text(1000, L"OK"), true,
+  const float by = kSkinHeight - kTitleHeight - 1 - 44;
+  ok_ = PlaceButton(body, kSkinWidth - 2 - 16 - 2 * 84 - 10, by, 84, 28, Text(1000, L"OK"), true,
                     static_cast<VCOnMouse>(&QuoteSkinDlg::OnOk));
-  PlaceButton(body, kWidth - 2 - 16 - 84, by, 84, 28, Text(1001, L"Cancel"), false,
+  PlaceButton(body, kSkinWidth - 2 - 16 - 84, by, 84, 28, Text(1001, L"Cancel"), false,
               static_cast<VCOnMouse>(&QuoteSkinDlg::OnCancel));
 }
 

@@ -15,7 +15,7 @@ namespace gfx = platform::gfx;
 
 namespace {
 
-constexpr int kWidth = 660, kHeight = 560;
+constexpr int kReviewWidth = 660, kReviewHeight = 560;
 constexpr std::uint64_t kDateScale = 1000000000ull;
 
 bool ValidDate(std::uint32_t d) {
@@ -41,7 +41,7 @@ std::uint32_t ParseDate(const std::wstring& text) {
 }
 
 // A bar time: yyyymmddHHMMSSmmm, or the bare number when it is not one.
-std::wstring StampText(std::uint64_t value) {
+std::wstring ReviewStampText(std::uint64_t value) {
   const std::uint64_t date = value / kDateScale;
   wchar_t text[40];
   if (ValidDate(std::uint32_t(date)) && date <= 99991231) {
@@ -177,7 +177,7 @@ int ReviewTraining::Reserved15() {
 }
 
 void ReviewTraining::SetSeekTime(std::uint64_t value) {
-  if (form_ != nullptr) form_->SetSeekText(StampText(value));
+  if (form_ != nullptr) form_->SetSeekText(ReviewStampText(value));
 }
 
 void ReviewTraining::GetOrders(void* out) {
@@ -248,13 +248,14 @@ void SeekBar::OnMouseUp(unsigned short, int x, int) {
 
 // ---- the form --------------------------------------------------------------------
 
-ReviewForm::ReviewForm(VLForm* owner, ReviewTraining* dialog) : DialogForm(owner, kWidth, kHeight), dialog_(dialog) {
+ReviewForm::ReviewForm(VLForm* owner, ReviewTraining* dialog)
+    : DialogForm(owner, kReviewWidth, kReviewHeight), dialog_(dialog) {
   DialogForm::SetTitle(Text(1300, L"Review training"));
   Box* body = Body();
-  const float right = kWidth - 2 - 12;
+  const float right = kReviewWidth - 2 - 12;
   // One box per row of controls: a control holds at most 16 children.
   auto row = [&](float y, float h) {
-    Box* box = Place<Box>(body, 0, y, kWidth - 2, h);
+    Box* box = Place<Box>(body, 0, y, kReviewWidth - 2, h);
     box->SetBgColor(Colours().window);
     return box;
   };
@@ -317,7 +318,7 @@ ReviewForm::ReviewForm(VLForm* owner, ReviewTraining* dialog) : DialogForm(owner
   stat_ = PlaceButton(actions, right - 100, 0, 100, 30, Text(1314, L"Statistic"), false,
                       static_cast<VCOnMouse>(&ReviewForm::OnStat));
 
-  table_ = Place<TableView>(body, 12, 204, right - 12, kHeight - kTitleHeight - 1 - 204 - 44);
+  table_ = Place<TableView>(body, 12, 204, right - 12, kReviewHeight - kTitleHeight - 1 - 204 - 44);
   table_->SetColumns({{Text(1315, L"Time"), 150, false},
                       {Text(1316, L"Direction"), 90, false},
                       {Text(1317, L"Offset"), 90, false},
@@ -326,7 +327,7 @@ ReviewForm::ReviewForm(VLForm* owner, ReviewTraining* dialog) : DialogForm(owner
   table_->SetFollowEnd(true);
   table_->cell = [this](size_t row, int column) { return Cell(row, column); };
   table_->onKey = [this](unsigned vkey) { return OnKey(vkey); };
-  statusLabel_ = PlaceLabel(body, 12, kHeight - kTitleHeight - 1 - 36, right - 12, 28, L"", true);
+  statusLabel_ = PlaceLabel(body, 12, kReviewHeight - kTitleHeight - 1 - 36, right - 12, 28, L"", true);
   SetSpeed(2);
   SetTradeKind(1);
   SetPlaying(false);
@@ -449,8 +450,10 @@ TableView::Cell ReviewForm::Cell(size_t row, int column) const {
   const Palette& p = Colours();
   wchar_t text[48];
   switch (column) {
-    case 0: return {StampText(o.BarTime)};
-    case 1: return {buy ? Text(1321, L"Buy") : Text(1322, L"Sell"), buy ? &p.buy : &p.sell};
+    case 0:
+      return {ReviewStampText(o.BarTime)};
+    case 1:
+      return {buy ? Text(1321, L"Buy") : Text(1322, L"Sell"), buy ? &p.buy : &p.sell};
     case 2:
       return {o.Offset == 'O' || o.Offset == '0'   ? Text(1323, L"Open")
               : o.Offset == 'C' || o.Offset == '1' ? Text(1324, L"Close")

@@ -7,13 +7,12 @@
 namespace funcpanels {
 
 namespace {
-constexpr int kWidth = 760, kHeight = 486;
+constexpr int kSelWidth = 760, kSelHeight = 486;
 constexpr const char* kShowCodesKey = "ShowCodes";
 constexpr unsigned kMsgFindChanged = 0x5F20;
 }  // namespace
 
-SelContractDlg::SelContractDlg(VLForm* owner)
-    : DialogForm(owner, kWidth, kHeight) {
+SelContractDlg::SelContractDlg(VLForm* owner) : DialogForm(owner, kSelWidth, kSelHeight) {
   DialogForm::SetTitle(Text(1030, L"Select contracts"));
   Box* body = Body();
   auto* tabBox = Place<Box>(body, 12, 10, 400, 28);
@@ -62,10 +61,10 @@ SelContractDlg::SelContractDlg(VLForm* owner)
   showCodes_->SetChecked(ReadSetting(kShowCodesKey, 0) != 0 ? 1 : 0);
   showCodes_->SetOnClick(static_cast<VCCallback*>(this), static_cast<VCOnMouse>(&SelContractDlg::OnShowCodes));
   status_ = PlaceLabel(body, 160, 412, 380, 28, L"", true);
-  buttons_.emplace_back(PlaceButton(body, kWidth - 2 - 12 - 2 * 84 - 10, 412, 84, 28, Text(1000, L"OK"), true,
+  buttons_.emplace_back(PlaceButton(body, kSelWidth - 2 - 12 - 2 * 84 - 10, 412, 84, 28, Text(1000, L"OK"), true,
                                     static_cast<VCOnMouse>(&SelContractDlg::OnButton)),
                         1);
-  buttons_.emplace_back(PlaceButton(body, kWidth - 2 - 12 - 84, 412, 84, 28, Text(1001, L"Cancel"), false,
+  buttons_.emplace_back(PlaceButton(body, kSelWidth - 2 - 12 - 84, 412, 84, 28, Text(1001, L"Cancel"), false,
                                     static_cast<VCOnMouse>(&SelContractDlg::OnButton)),
                         -1);
 }

@@ -9,9 +9,9 @@ namespace funcpanels {
 
 namespace {
 
-constexpr int kWidth = 640, kHeight = 520;
+constexpr int kTickWidth = 640, kTickHeight = 520;
 constexpr unsigned kMsgTicks = 0x5F10;
-constexpr std::uint64_t kDateScale = 1000000000ull;
+constexpr std::uint64_t kTickDateScale = 1000000000ull;
 
 // Kinds of a tick row ('0'..'8'), their names and their count group
 // (0 opening, 1 closing, 2 changing hands, 3 other).
@@ -54,7 +54,7 @@ bool ParseTimeText(const std::wstring& text, SYSTEMTIME* t) {
 }
 
 SYSTEMTIME StampTime(std::uint64_t stamp) {
-  const std::uint64_t date = stamp / kDateScale, time = stamp % kDateScale;
+  const std::uint64_t date = stamp / kTickDateScale, time = stamp % kTickDateScale;
   SYSTEMTIME t{};
   t.wYear = std::uint16_t(date / 10000);
   t.wMonth = std::uint16_t(date / 100 % 100);
@@ -70,7 +70,7 @@ std::uint64_t TimeStamp(const SYSTEMTIME& t) {
   const std::uint64_t date = std::uint64_t(t.wYear) * 10000 + std::uint64_t(t.wMonth) * 100 + t.wDay;
   const std::uint64_t time = std::uint64_t(t.wHour) * 10000000 + std::uint64_t(t.wMinute) * 100000 +
                              std::uint64_t(t.wSecond) * 1000 + t.wMilliseconds;
-  return date * kDateScale + time;
+  return date * kTickDateScale + time;
 }
 
 // ---- the object --------------------------------------------------------------
@@ -242,10 +242,10 @@ void TickStatistics::Filter() {
   shown_.clear();
   const bool dated = start_.wYear != 0 && end_.wYear != 0;
   const std::uint64_t from = TimeStamp(start_), to = TimeStamp(end_) + 999;
-  const std::uint64_t fromTime = from % kDateScale, toTime = to % kDateScale;
+  const std::uint64_t fromTime = from % kTickDateScale, toTime = to % kTickDateScale;
   for (size_t i = 0; i < rows_.size(); ++i) {
     const std::uint64_t t = rows_[i].Time;
-    const bool in = dated ? t >= from && t <= to : t % kDateScale >= fromTime && t % kDateScale <= toTime;
+    const bool in = dated ? t >= from && t <= to : t % kTickDateScale >= fromTime && t % kTickDateScale <= toTime;
     if (in) shown_.push_back(i);
   }
 }
@@ -280,7 +280,8 @@ void TickStatistics::Show() {
 
 // ---- the form -----------------------------------------------------------------
 
-TickStatForm::TickStatForm(VLForm* owner, TickStatistics* dialog) : DialogForm(owner, kWidth, kHeight), dialog_(dialog) {
+TickStatForm::TickStatForm(VLForm* owner, TickStatistics* dialog)
+    : DialogForm(owner, kTickWidth, kTickHeight), dialog_(dialog) {
   DialogForm::SetTitle(Text(1200, L"Tick statistics"));
   Box* body = Body();
   PlaceLabel(body, 12, 10, 40, 28, Text(1201, L"From"), true);
@@ -293,10 +294,10 @@ TickStatForm::TickStatForm(VLForm* owner, TickStatistics* dialog) : DialogForm(o
   end_->SetMaxLength(8);
   query_ = PlaceButton(body, 286, 10, 84, 28, Text(1203, L"Query"), true,
                        static_cast<VCOnMouse>(&TickStatForm::OnQuery));
-  close_ = PlaceButton(body, kWidth - 2 - 12 - 84, 10, 84, 28, Text(1204, L"Close"), false,
+  close_ = PlaceButton(body, kTickWidth - 2 - 12 - 84, 10, 84, 28, Text(1204, L"Close"), false,
                        static_cast<VCOnMouse>(&TickStatForm::OnClose));
-  summaryLabel_ = PlaceLabel(body, 12, 44, kWidth - 26, 24, L"", true);
-  table_ = Place<TableView>(body, 12, 74, kWidth - 26, kHeight - kTitleHeight - 1 - 74 - 12);
+  summaryLabel_ = PlaceLabel(body, 12, 44, kTickWidth - 26, 24, L"", true);
+  table_ = Place<TableView>(body, 12, 74, kTickWidth - 26, kTickHeight - kTitleHeight - 1 - 74 - 12);
   table_->cell = [this](size_t row, int column) { return Cell(row, column); };
   table_->onKey = [this](unsigned vkey) { return OnKey(vkey); };
 }

@@ -6,9 +6,9 @@ namespace funcpanels {
 
 namespace {
 constexpr unsigned kMsgCheckFocus = 0x5F30;
-constexpr unsigned kMsgFree = 0x5F31;
+constexpr unsigned kTradeSelMsgFree = 0x5F31;
 constexpr unsigned kMsgTreePressed = 0x5F32;
-constexpr int kTreeWidth = 220, kListWidth = 134, kHeight = 327;
+constexpr int kTreeWidth = 220, kListWidth = 134, kTradeSelHeight = 327;
 }  // namespace
 
 TradeSelContractDlg::TradeSelContractDlg(VLForm* owner, int kind)
@@ -17,11 +17,11 @@ TradeSelContractDlg::TradeSelContractDlg(VLForm* owner, int kind)
   const int width = kind == 0 ? 356 : 222;
   root_.SetBgColor(p.frame);
   root_.SetPos(0, 0);
-  root_.SetSize(float(width), kHeight);
+  root_.SetSize(float(width), kTradeSelHeight);
   AddInline(&root_);
   SetTabStopKey(0, 0);  // Tab on a node is the chooser's own key (event 9)
   tree_->SetPos(1, 1);
-  tree_->SetSize(kTreeWidth, kHeight - 2);
+  tree_->SetSize(kTreeWidth, kTradeSelHeight - 2);
   StyleTree(tree_);
   tree_->SetRowHeight(22);
   tree_->SetOnMouseDown(static_cast<VCCallback*>(this), static_cast<VCOnMouse>(&TradeSelContractDlg::OnTreeDown));
@@ -32,7 +32,7 @@ TradeSelContractDlg::TradeSelContractDlg(VLForm* owner, int kind)
   if (kind == 0) {
     view_ = new RowView();
     view_->SetPos(1 + kTreeWidth, 1);
-    view_->SetSize(kListWidth, kHeight - 2);
+    view_->SetSize(kListWidth, kTradeSelHeight - 2);
     view_->onRelease = [this](bool onRow) {
       // A release on a chosen row: event 8, then 10 and the close.
       if (!onRow || closing_ || rows_.Selected().empty()) return;
@@ -43,7 +43,7 @@ TradeSelContractDlg::TradeSelContractDlg(VLForm* owner, int kind)
     root_.AddChild(view_);
     rows_.SetView(view_);
   }
-  VLForm::SetSize(unsigned(width), kHeight);
+  VLForm::SetSize(unsigned(width), kTradeSelHeight);
 }
 
 TradeSelContractDlg::~TradeSelContractDlg() {
@@ -64,7 +64,7 @@ void TradeSelContractDlg::CloseWith10() {
   closing_ = true;
   Hide();
   Raise(10);
-  PostUserMsg(kMsgFree, 0, 0);  // freed once the loop turns
+  PostUserMsg(kTradeSelMsgFree, 0, 0);  // freed once the loop turns
 }
 
 void TradeSelContractDlg::AddNode(const wchar_t* text, const char* data, int level, bool flag) {
@@ -100,7 +100,7 @@ void TradeSelContractDlg::SetCallback(void* owner, korvane::TradeSelCallback cal
 void TradeSelContractDlg::ShowAt(int x, int y) {
   if (!OnUiThread("ITradeSelContract::ShowAt") || closing_) return;
   SetPos(x, y);
-  VLForm::SetSize(kind_ == 0 ? 356 : 222, kHeight);
+  VLForm::SetSize(kind_ == 0 ? 356 : 222, kTradeSelHeight);
   Show();
   GetHwnd()->SetTopmost(true);
   shown_ = true;
@@ -148,7 +148,8 @@ void TradeSelContractDlg::CheckFocus() {
 void TradeSelContractDlg::OnUserMsg(unsigned int id, uint64_t, uint64_t) {
   if (id == kMsgCheckFocus) CheckFocus();
   else if (id == kMsgTreePressed) TreePressed();
-  else if (id == kMsgFree) delete this;
+  else if (id == kTradeSelMsgFree)
+    delete this;
 }
 
 char TradeSelContractDlg::OnCloseQuery() {

@@ -55,7 +55,7 @@ korvane_race_cases(quoteboard_tests
 # Every text number the code asks LangPack for is in the shipped file: the
 # sources are read at test time, the file from the staged installation.
 korvane_test(quoteboard_text_numbers_tests LABELS QuoteBoard LangPack
-  SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/tests/texts/TextNumbersTest.cpp LIBS korvane_langpack_core)
+  SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/tests/texts/TextNumbersTest.cpp LIBS korvane_text_numbers)
 
 # The whole-chain tests' QuoteBoard: the plug-in's own objects with the
 # read-outs and actions a probe takes the controls through (tests/chain),

@@ -24,7 +24,7 @@ target_compile_definitions(quoteframes_tests PRIVATE PROBE_PLUGIN="$<TARGET_FILE
 # Every text number the code asks LangPack for is in the shipped file: the
 # sources are read at test time, the file from the staged installation.
 korvane_test(quoteframes_text_numbers_tests LABELS QuoteFrames LangPack
-  SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/tests/texts/TextNumbersTest.cpp LIBS korvane_langpack_core)
+  SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/tests/texts/TextNumbersTest.cpp LIBS korvane_text_numbers)
 # Under the race detector: the settings block arriving on ClientLink's
 # reader thread while the UI thread opens multi-period views.
 korvane_race_cases(quoteframes_tests

@@ -56,4 +56,4 @@ target_sources(ClickTraderChain PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/tests/chain/
 # Every text number the code asks LangPack for is in the shipped file: the
 # sources are read at test time, the file from the staged installation.
 korvane_test(clicktrader_text_numbers_tests LABELS ClickTrader LangPack
-  SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/tests/texts/TextNumbersTest.cpp LIBS korvane_langpack_core)
+  SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/tests/texts/TextNumbersTest.cpp LIBS korvane_text_numbers)

@@ -36,7 +36,7 @@ korvane_race_cases(logindesk_tests
 # Every text number the code asks LangPack for is in the shipped file: the
 # sources are read at test time, the file from the staged installation.
 korvane_test(logindesk_text_numbers_tests LABELS LoginDesk LangPack
-  SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/tests/texts/TextNumbersTest.cpp LIBS korvane_langpack_core)
+  SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/tests/texts/TextNumbersTest.cpp LIBS korvane_text_numbers)
 
 # The whole-chain tests' LoginDesk: the plug-in's own entry points and core
 # with the read-outs a probe reads the windows through (tests/chain), built

@@ -50,4 +50,4 @@ add_dependencies(TradeViewsChain korvane_iconfont)
 # Every text number the code asks LangPack for is in the shipped file: the
 # sources are read at test time, the file from the staged installation.
 korvane_test(tradeviews_text_numbers_tests LABELS TradeViews LangPack
-  SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/tests/texts/TextNumbersTest.cpp LIBS korvane_langpack_core)
+  SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/tests/texts/TextNumbersTest.cpp LIBS korvane_text_numbers)

@@ -3,6 +3,8 @@
 // (section, n); the sections' bases are read from the plug-in's own table.
 #include <gtest/gtest.h>
 
+#include <regex>
+
 #include "korvane_test/TextNumbers.h"
 
 namespace {

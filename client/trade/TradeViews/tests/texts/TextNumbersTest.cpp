@@ -5,6 +5,8 @@
 // for from the views' own InitView calls.
 #include <gtest/gtest.h>
 
+#include <regex>
+
 #include "korvane_test/TextNumbers.h"
 
 namespace {
