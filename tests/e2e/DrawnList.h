@@ -50,6 +50,8 @@ struct DrawnList {
   std::vector<Seen> heads;
   struct Row {
     std::map<std::string, Seen> cells;
+    // Every text under each head, left to right (a split cell draws two).
+    std::map<std::string, std::vector<Seen>> parts;
   };
   std::vector<Row> rows;
   std::string Cell(const Row& row, const std::string& head) const {
@@ -114,6 +116,8 @@ inline DrawnList ReadDrawnList(const std::string& answer, const std::string& pre
       const int right = column + 1 < list.heads.size() ? list.heads[column + 1].x : run.x + run.w;
       if (run.x + run.w > right + 40) status = true;
       row.cells[list.heads[column].text] = run;
+      std::vector<Seen>& parts = row.parts[list.heads[column].text];
+      parts.insert(std::find_if(parts.begin(), parts.end(), [&](const Seen& p) { return p.x > run.x; }), run);
     }
     if (!status && row.cells.size() > 1) list.rows.push_back(std::move(row));
   }
