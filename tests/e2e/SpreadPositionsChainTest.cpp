@@ -244,19 +244,9 @@ TEST_F(SpreadPositionsChain, TheOrderListsShowEachOrdersSourceFillsAndTimes) {
   // The cancel: a double click on the resting order's drawn row of the
   // working orders, once the page's layout has settled (the same spot three
   // reads running); the cancel question confirmed when it comes.
-  std::string spot;
-  for (int same = 0, i = 0; same < 3 && i < 300; ++i) {
-    if (i > 0) std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    const DrawnList list = e2e::ReadDrawnList(Ask("seen frame " + working, "seen frame"));
-    const DrawnList::Row* row = rowOf(list, resting);
-    const auto cell = row != nullptr ? row->cells.find(idHead) : std::map<std::string, e2e::Seen>::const_iterator();
-    const std::string now = row != nullptr && cell != row->cells.end()
-                                ? std::to_string(cell->second.x + cell->second.w / 2) + " " +
-                                      std::to_string(cell->second.y + cell->second.h / 2)
-                                : std::string();
-    same = now == spot && !now.empty() ? same + 1 : 0;
-    spot = now;
-  }
+  const std::string spot = e2e::SettledCellSpot(
+      [&] { return e2e::ReadDrawnList(Ask("seen frame " + working, "seen frame")); },
+      [&](const DrawnList& l) { return rowOf(l, resting); }, idHead);
   ASSERT_FALSE(spot.empty()) << Ask("seen frame " + working, "seen frame") << "\n" << Recent();
   const int windows = Windows();
   EXPECT_EQ(Ask("dblclick " + spot, "dblclick"), "dblclick sent");

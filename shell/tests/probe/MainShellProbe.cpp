@@ -43,6 +43,7 @@
 #include "FuncPanelsProbe.h"
 #include "MacroKeysProbe.h"
 #include "QuantLinkProbe.h"
+#include "DrawnMenuProbe.h"
 #include "SeenProbe.h"
 #include "LinkProbe.h"
 #include "LoginDeskProbe.h"
@@ -1048,6 +1049,7 @@ void Run(const std::string& line) {
   } else if (TradeViewsProbeRun(line)) {
   } else if (MacroKeysProbeRun(line)) {
   } else if (QuantLinkProbeRun(line)) {
+  } else if (DrawnMenuProbeRun(line)) {
   } else if (SeenProbeRun(line)) {
   } else if (cmd == "box") {
     // A plug-in's message box: "box" counts the windows shown besides the
@@ -1181,6 +1183,7 @@ KORVANE_EXPORT int OnPluginInit(TModuleLoaderApi* loader) {
   MacroKeysProbeAttach(loader, g_shell->GetMainForm(), Say);
   QuantLinkProbeAttach(loader, Say);
   SeenProbeAttach(loader, Say);
+  DrawnMenuProbeAttach(loader, Say);
   ClickTraderProbeAttach(loader, Say);
   LoginDeskProbeAttach(loader, Say);
   TradeViewsProbeAttach(Say);
