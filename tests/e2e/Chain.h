@@ -111,7 +111,7 @@ class Chain : public ::testing::Test {
   std::string ShowPageByItsTab(int page) {
     std::istringstream captions(Ask("buttons", "buttons"));
     std::string tab;
-    for (std::string c; std::getline(captions, c, '|');) {
+    for (std::string c; tab.empty() && std::getline(captions, c, '|');) {
       const std::size_t blank = c.find_last_of(' ');
       if (blank != std::string::npos && c.substr(blank + 1) == std::to_string(page)) tab = c;
     }
