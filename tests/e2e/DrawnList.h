@@ -127,6 +127,19 @@ inline DrawnList ReadDrawnList(const std::string& answer, const std::string& pre
   return list;
 }
 
+// The page rows of a quote grid as the probe's "seen quotegrid" reads its
+// drawn texts: the rows numbered in its 序号 column (the plate tabs at its
+// foot are none).
+inline DrawnList QuoteGridRows(const std::string& answer) {
+  DrawnList list = ReadDrawnList(answer, "seen quotegrid ");
+  const std::string index = reinterpret_cast<const char*>(u8"序号");
+  std::erase_if(list.rows, [&](const DrawnList::Row& r) {
+    const std::string n = list.Cell(r, index);
+    return n.empty() || n.find_first_not_of("0123456789") != std::string::npos;
+  });
+  return list;
+}
+
 // The middle of the `head` cell of the row `find` picks, once the list's
 // layout has settled (the same spot three reads running, 30 s at most) as
 // "<x> <y>"; empty when no read showed the row.
@@ -147,19 +160,6 @@ inline std::string SettledCellSpot(const std::function<DrawnList()>& read,
     spot = now;
   }
   return spot;
-}
-
-// The page rows of a quote grid as the probe's "seen quotegrid" reads its
-// drawn texts: the rows numbered in its 序号 column (the plate tabs at its
-// foot are none).
-inline DrawnList QuoteGridRows(const std::string& answer) {
-  DrawnList list = ReadDrawnList(answer, "seen quotegrid ");
-  const std::string index = reinterpret_cast<const char*>(u8"序号");
-  std::erase_if(list.rows, [&](const DrawnList::Row& r) {
-    const std::string n = list.Cell(r, index);
-    return n.empty() || n.find_first_not_of("0123456789") != std::string::npos;
-  });
-  return list;
 }
 
 }  // namespace e2e
