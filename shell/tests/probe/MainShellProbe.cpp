@@ -43,7 +43,6 @@
 #include "FuncPanelsProbe.h"
 #include "MacroKeysProbe.h"
 #include "QuantLinkProbe.h"
-#include "DrawnMenuProbe.h"
 #include "SeenProbe.h"
 #include "LinkProbe.h"
 #include "LoginDeskProbe.h"
@@ -51,6 +50,7 @@
 #include "QuoteFramesProbe.h"
 #include "AutoOrderProbe.h"
 #include "TradeViewsProbe.h"
+#include "DrawnMenuProbe.h"
 #include "platform/Process.h"
 #include "platform/gfx/Gfx.h"
 #include "platform/window/Window.h"
@@ -1047,9 +1047,9 @@ void Run(const std::string& line) {
   } else if (LoginDeskProbeRun(line)) {
   } else if (AutoOrderProbeRun(line)) {
   } else if (TradeViewsProbeRun(line)) {
+  } else if (DrawnMenuProbeRun(line)) {
   } else if (MacroKeysProbeRun(line)) {
   } else if (QuantLinkProbeRun(line)) {
-  } else if (DrawnMenuProbeRun(line)) {
   } else if (SeenProbeRun(line)) {
   } else if (cmd == "box") {
     // A plug-in's message box: "box" counts the windows shown besides the
@@ -1183,10 +1183,10 @@ KORVANE_EXPORT int OnPluginInit(TModuleLoaderApi* loader) {
   MacroKeysProbeAttach(loader, g_shell->GetMainForm(), Say);
   QuantLinkProbeAttach(loader, Say);
   SeenProbeAttach(loader, Say);
-  DrawnMenuProbeAttach(loader, Say);
   ClickTraderProbeAttach(loader, Say);
   LoginDeskProbeAttach(loader, Say);
   TradeViewsProbeAttach(Say);
+  DrawnMenuProbeAttach(loader, Say);
   AutoOrderProbeAttach(Say);
   g_poller = new Poller();
   g_shell->GetMainForm()->AddMark(g_poller);
