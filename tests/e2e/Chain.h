@@ -104,6 +104,21 @@ class Chain : public ::testing::Test {
     }
     return line;
   }
+  // Page `page` shown by a click on its tab in the main window's caption
+  // bar (the tab whose caption ends in the page's number): the probe's last
+  // "mainstate" answer once the page shows (20 s at most).
+  std::string ShowPageByItsTab(int page) {
+    std::istringstream captions(Ask("buttons", "buttons"));
+    std::string tab;
+    for (std::string c; tab.empty() && std::getline(captions, c, '|');) {
+      const std::size_t blank = c.find_last_of(' ');
+      if (blank != std::string::npos && c.substr(blank + 1) == std::to_string(page)) tab = c;
+    }
+    EXPECT_FALSE(tab.empty()) << "no tab of page " << page;
+    inst.Send("open " + tab);
+    return AskUntil("mainstate", "mainstate",
+                    [&](const std::string& l) { return l.find(" page " + std::to_string(page)) != std::string::npos; });
+  }
   // The plate `key` chosen on the main window's first quote grid by clicks
   // on the plate tabs at its foot, one tab after the other as a trader looks
   // for it: the probe's last answer ("qf platetab 1 <key>" once shown).

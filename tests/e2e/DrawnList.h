@@ -3,12 +3,15 @@
 // them off the screen (their columns by the heads they draw).
 #pragma once
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <map>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace e2e {
@@ -50,6 +53,8 @@ struct DrawnList {
   std::vector<Seen> heads;
   struct Row {
     std::map<std::string, Seen> cells;
+    // Every text under each head, left to right (a split cell draws two).
+    std::map<std::string, std::vector<Seen>> parts;
   };
   std::vector<Row> rows;
   std::string Cell(const Row& row, const std::string& head) const {
@@ -113,6 +118,8 @@ inline DrawnList ReadDrawnList(std::vector<Seen> runs) {
       const int right = column + 1 < list.heads.size() ? list.heads[column + 1].x : run.x + run.w;
       if (run.x + run.w > right + 40) status = true;
       row.cells[list.heads[column].text] = run;
+      std::vector<Seen>& parts = row.parts[list.heads[column].text];
+      parts.insert(std::find_if(parts.begin(), parts.end(), [&](const Seen& p) { return p.x > run.x; }), run);
     }
     if (!status && row.cells.size() > 1) list.rows.push_back(std::move(row));
   }
@@ -134,6 +141,28 @@ inline DrawnList QuoteGridRows(const std::string& answer) {
     return n.empty() || n.find_first_not_of("0123456789") != std::string::npos;
   });
   return list;
+}
+
+// The middle of the `head` cell of the row `find` picks, once the list's
+// layout has settled (the same spot three reads running, 30 s at most) as
+// "<x> <y>"; empty when no read showed the row.
+inline std::string SettledCellSpot(const std::function<DrawnList()>& read,
+                                   const std::function<const DrawnList::Row*(const DrawnList&)>& find,
+                                   const std::string& head) {
+  std::string spot;
+  for (int same = 0, i = 0; same < 3 && i < 300; ++i) {
+    if (i > 0) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    const DrawnList list = read();
+    const DrawnList::Row* row = find(list);
+    const auto cell = row != nullptr ? row->cells.find(head) : std::map<std::string, Seen>::const_iterator();
+    const std::string now = row != nullptr && cell != row->cells.end()
+                                ? std::to_string(cell->second.x + cell->second.w / 2) + " " +
+                                      std::to_string(cell->second.y + cell->second.h / 2)
+                                : std::string();
+    same = now == spot && !now.empty() ? same + 1 : 0;
+    spot = now;
+  }
+  return spot;
 }
 
 }  // namespace e2e

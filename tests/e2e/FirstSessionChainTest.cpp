@@ -366,21 +366,7 @@ class FirstSessionChain : public e2e::OrderWindowChain {
 
   // A real click on the tab of page `page`, then its read-out once it is the
   // page shown.
-  std::string ClickPageTab(int page) {
-    const std::vector<std::string> captions = SplitOn(Ask("buttons", "buttons"), '|');
-    std::string tab;
-    for (const std::string& c : captions) {
-      const std::size_t blank = c.find_last_of(' ');
-      if (blank != std::string::npos && c.substr(blank + 1) == std::to_string(page)) {
-        tab = c;
-        break;
-      }
-    }
-    EXPECT_FALSE(tab.empty()) << "no tab of page " << page;
-    inst.Send("open " + tab);
-    return AskUntil("mainstate", "mainstate",
-                    [&](const std::string& l) { return l.find(" page " + std::to_string(page)) != std::string::npos; });
-  }
+  std::string ClickPageTab(int page) { return ShowPageByItsTab(page); }
 
   // The main window (and the login window while it is open) as PNG files
   // named after `name`, in `folder`.

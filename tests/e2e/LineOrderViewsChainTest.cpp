@@ -6,9 +6,12 @@
 // its take-profit tab; a buy line on the chart of the trader's own a2309 /
 // a2305 spread (the spread frame of page 3) is a spread line, refused while
 // that chart has no spread price; one on the chart of the exchange's SP
-// a2305&a2309, as the data vendor lists it, is a held spread order. The client runs the chain builds of
-// AutoOrder, TradeViews, QuoteBoard and QuoteFrames; ServiceHost the cloud
-// session to simfront.
+// a2305&a2309, as the data vendor lists it, is a held spread order. The
+// client runs the chain builds of AutoOrder, QuoteBoard and QuoteFrames and
+// the installation's own TradeViews, whose lists are read by the texts they
+// draw, its position menu opened by a right click and its item clicked;
+// LineOrderViewsReadOutChain runs TradeViews' chain build for the
+// condition-order view and the spread tab's cards. ServiceHost runs the cloud session to simfront.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -22,6 +25,7 @@
 #include <vector>
 
 #include "Chain.h"
+#include "DrawnList.h"
 
 namespace {
 
@@ -30,11 +34,10 @@ namespace {
 void UseLineViewBuilds(e2e::Installation& inst) {
   inst.UseReadoutBuilds();
   inst.UsePluginBuild("AutoOrder", AUTOORDER_CHAIN_PLUGIN);
-  inst.UsePluginBuild("TradeViews", TRADEVIEWS_CHAIN_PLUGIN);
   std::filesystem::create_directories(inst.root() / "config/MainShell");
   std::ofstream(inst.root() / "config/MainShell/Workspace.dat", std::ios::trunc)
       << "korvane-workspace 1\nactive 1\npage 1\npage 3\nmade 1\nmade 3\n"
-         "frame QuoteFrames 1 0 %\nframe SpreadQuote 3 0 %\nend\n";
+         "frame QuoteFrames 1 0 %\nframe SpreadQuote 3 500 %\nframe SpreadTab 3 205 %\nend\n";
 }
 
 std::vector<std::string> SplitLineText(const std::string& text, char by) {
@@ -44,9 +47,8 @@ std::vector<std::string> SplitLineText(const std::string& text, char by) {
   return out;
 }
 
-class LineOrderViewsChain : public e2e::Chain {
+class LineOrderViewsBase : public e2e::Chain {
  protected:
-  static void SetUpTestSuite() { StartSuite(&UseLineViewBuilds); }
 
   // Logged in with the cloud session ready and copper at 68,000.
   bool Ready() {
@@ -61,6 +63,24 @@ class LineOrderViewsChain : public e2e::Chain {
     return AskUntil("ao line read", "ao line", [](const std::string& l) {
              return l.find(" shown=1 ") != std::string::npos;
            }).find(" shown=1 ") != std::string::npos;
+  }
+  // The texts page 3's spread tab draws between its tab strip and the
+  // buttons at its foot (its orders' cards), top to bottom and left to
+  // right, joined by '|' ("none" while the tab does not show).
+  std::string SpreadTabOrders() {
+    const std::string drawn = Ask("seen frame SpreadTab", "seen frame");
+    if (drawn == "seen frame none") return "none";
+    std::vector<e2e::Seen> runs = e2e::SeenItems(drawn, "seen frame ");
+    if (runs.empty()) return "none";
+    auto middle = [](const e2e::Seen& r) { return r.y + r.h / 2; };
+    std::sort(runs.begin(), runs.end(), [&](const e2e::Seen& l, const e2e::Seen& r) {
+      return std::abs(middle(l) - middle(r)) > 5 ? middle(l) < middle(r) : l.x < r.x;
+    });
+    const int tabs = middle(runs.front()), foot = middle(runs.back());
+    std::string out;
+    for (const e2e::Seen& r : runs)
+      if (middle(r) > tabs + 5 && middle(r) < foot - 5 && !r.text.empty()) out += (out.empty() ? "" : "|") + r.text;
+    return out;
   }
   // Page 1's quote frame on copper 2309's 5-minute chart.
   bool CopperChart() { return FrameChartOn("SHFE", "SHFE|F|CU|2309", "m5", "M5"); }
@@ -84,10 +104,32 @@ class LineOrderViewsChain : public e2e::Chain {
   }
 };
 
+// The installation's own TradeViews, read off the main window.
+class LineOrderViewsChain : public LineOrderViewsBase {
+ protected:
+  static void SetUpTestSuite() { StartSuite(&UseLineViewBuilds); }
+};
+
+// TradeViews' chain tests' build, which shows its views on forms of their
+// own and reads their rows: the condition-order view (the installation
+// shows it in ClickTrader's click-order window, on a tab of its lower
+// list) and the spread tab's order cards with their legs (the main window
+// draws a card's lines, but the drawing layer's record of a paint holds
+// only its id cell).
+class LineOrderViewsReadOutChain : public LineOrderViewsBase {
+ protected:
+  static void SetUpTestSuite() {
+    StartSuite([](e2e::Installation& inst) {
+      UseLineViewBuilds(inst);
+      inst.UsePluginBuild("TradeViews", TRADEVIEWS_CHAIN_PLUGIN);
+    });
+  }
+};
+
 // A buy line clicked on copper's chart: held by the order cloud, drawn by
 // the chart, and listed as working in TradeViews' condition-order view
 // until it is cancelled.
-TEST_F(LineOrderViewsChain, AChartLineIsListedInTheConditionOrderView) {
+TEST_F(LineOrderViewsReadOutChain, AChartLineIsListedInTheConditionOrderView) {
   ASSERT_TRUE(Ready()) << Recent() << inst.Logs();
   ASSERT_TRUE(CopperChart()) << Recent();
   ASSERT_TRUE(LineWindowShown()) << Recent();
@@ -178,12 +220,30 @@ TEST_F(LineOrderViewsChain, ADraggedPositionLinesStopIsListedOnTheTakeProfitTab)
   ASSERT_FALSE(id.empty()) << inst.Control("cloud-orders 10001") << Recent() << inst.Logs();
   EXPECT_EQ(Lines("ao line op", since).size(), 0u) << "the drag is the chart's own call";
 
-  // The position list's take-profit command opens the window on its second tab.
-  std::istringstream made(Ask("tv holds 6", "tv ").substr(3));
-  std::string hold;
-  made >> hold;
-  AskUntil("tv holdrows " + hold, "tv ", [](const std::string& l) { return l.find("SHFE|F|CU|2309:B:") != std::string::npos; });
-  EXPECT_EQ(Ask("tv holdcommand " + hold + " SHFE|F|CU|2309 12", "tv ran"), "tv ran 12") << Recent();
+  // The position list's take-profit command, chosen from the menu a right
+  // click on copper's long row of page 2's positions opens, opens the
+  // window on its second tab.
+  ASSERT_EQ(ShowPageByItsTab(2), "mainstate shown 1 page 2") << Recent();
+  auto copperLong = [](const e2e::DrawnList& l) {
+    for (const e2e::DrawnList::Row& row : l.rows)
+      if (l.Cell(row, e2e::Utf8(u8"合约")) == "cu2309" && l.Cell(row, e2e::Utf8(u8"买卖")) == e2e::Utf8(u8"买")) return &row;
+    return static_cast<const e2e::DrawnList::Row*>(nullptr);
+  };
+  // The list shows a row or two: the wheel brings copper's into view.
+  auto readPositions = [&] {
+    const e2e::DrawnList list = e2e::ReadDrawnList(Ask("seen frame HoldTab", "seen frame"));
+    if (copperLong(list) == nullptr && !list.heads.empty())
+      Ask("seen wheel " + std::to_string(list.heads.back().x) + " " +
+              std::to_string(list.heads.back().y + list.heads.back().h + 12) + " -1",
+          "seen wheel");
+    return list;
+  };
+  const std::string spot = e2e::SettledCellSpot(readPositions, copperLong, e2e::Utf8(u8"合约"));
+  ASSERT_FALSE(spot.empty()) << Ask("seen frame HoldTab", "seen frame") << "\n" << Recent();
+  EXPECT_EQ(Ask("rclick " + spot, "rclick"), "rclick sent");
+  const std::string picked = AskUntil("drawnmenu " + e2e::Utf8(u8"云端止盈"), "drawnmenu",
+                                      [](const std::string& l) { return l != "drawnmenu none"; });
+  EXPECT_EQ(picked, "drawnmenu sent") << Recent();
   const std::string shown = AskUntil("ao cloudstop read", "ao cloudstop", [](const std::string& l) {
     return l.find(" shown=1 ") != std::string::npos && l.find(" tab=1 ") != std::string::npos;
   });
@@ -221,7 +281,7 @@ TEST_F(LineOrderViewsChain, ASpreadChartsLineWithoutASpreadPriceIsRefused) {
   const std::string stored = AskUntil("qb spreadconfigs", "qb spreadconfigs",
                                       [&](const std::string& l) { return l.find(key) != std::string::npos; });
   ASSERT_NE(stored.find(key), std::string::npos) << Recent();
-  ASSERT_EQ(Ask("page 3", "page"), "page 3");
+  ASSERT_EQ(ShowPageByItsTab(3), "mainstate shown 1 page 3") << Recent();
   ASSERT_EQ(Ask("qf send 3 LocalArbitrage AddToSelf contractId=" + key, "qf send"), "qf send");
   const std::string cards = AskUntil("qf of SpreadQuote 0 cards", "qf of", [&](const std::string& l) {
     return l.find(key + ":") != std::string::npos;
@@ -235,8 +295,7 @@ TEST_F(LineOrderViewsChain, ASpreadChartsLineWithoutASpreadPriceIsRefused) {
   });
   ASSERT_EQ(chart, "qf of DCE|F|A|2309 M5") << Recent();
 
-  ASSERT_EQ(Ask("tv spreadtab", "tv spreadtab"), "tv spreadtab made") << Recent();
-  const std::string before = Ask("tv spreadpage 0", "tv spreadpage");
+  const std::string before = SpreadTabOrders();
   ASSERT_TRUE(LineWindowShown()) << Recent();
   const int windows = Windows();
   EXPECT_EQ(Ask("ao line press buy", "ao line"), "ao line pressed buy");
@@ -248,7 +307,7 @@ TEST_F(LineOrderViewsChain, ASpreadChartsLineWithoutASpreadPriceIsRefused) {
   });
   EXPECT_NE(line.find(" mode=-1 "), std::string::npos) << line << Recent();
   EXPECT_NE(line.find(" refused=276"), std::string::npos) << line;
-  EXPECT_EQ(Ask("tv spreadpage 0", "tv spreadpage"), before) << inst.Logs();
+  EXPECT_EQ(SpreadTabOrders(), before) << Ask("seen frame SpreadTab", "seen frame");
 }
 
 // The exchange's SP a2305&a2309 as the data vendor lists it (a2305 bought,
@@ -259,7 +318,7 @@ TEST_F(LineOrderViewsChain, ASpreadChartsLineWithoutASpreadPriceIsRefused) {
 // The chart has the spread's own quotes to price it, so the line becomes a
 // spread order of the line kind (mode 9), which the cloud holds and
 // TradeViews' spread tab lists with both legs.
-TEST_F(LineOrderViewsChain, ALineOnTheVendorSpreadsChartIsAHeldSpreadOrderInTheSpreadTab) {
+TEST_F(LineOrderViewsReadOutChain, ALineOnTheVendorSpreadsChartIsAHeldSpreadOrderInTheSpreadTab) {
   ASSERT_TRUE(Ready()) << Recent() << inst.Logs();
   const std::string key = "DCE|F|A|2305-DCE|F|A|2309";
   ASSERT_EQ(Ask("page 1", "page"), "page 1");

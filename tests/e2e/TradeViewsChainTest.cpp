@@ -3,7 +3,8 @@
 // orders, funds) stands in the installation in place of the shipped one, and
 // its views are TradeLedger's tables on the real ServiceHost, filled from
 // simfront through the CTP gateway. SharedServices asks before orders of
-// more than five lots.
+// more than five lots. TradeViewsFundsChain runs the installation's own
+// TradeViews and reads page 2's funds list by the texts it draws.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -22,6 +23,7 @@
 #include <vector>
 
 #include "Chain.h"
+#include "DrawnList.h"
 
 namespace {
 
@@ -823,33 +825,44 @@ TEST_F(TradeViewsChain, TheSpreadPositionDialogReachesSharedServices) {
 }
 
 // Funds and settings pages
-// The plug-in's funds view: in the all-accounts layout the row of 10001 in
-// CNY shows ClientLink's deposit and fee in columns 6 and 7, and a market
-// buy of one cu2309 lot raises them by simfront's margin and fee rates on
-// the fill's value.
-TEST_F(TradeViewsChain, TheFundsViewShowsEveryAccountsFundsAndFollowsAFill) {
-  std::istringstream made(Ask("tv fundview", "tv ").substr(3));
-  std::string slot;
-  made >> slot;
-  ASSERT_FALSE(slot.empty() || slot == "none") << Recent();
-  // (deposit, fee) of the row, or nothing while it is missing.
-  auto cells = [&]() -> std::vector<double> {
-    const std::string line = Ask("tv fundrow " + slot + " 10001 CNY", "tv ").substr(3);
-    const std::vector<std::string> parts = Split(line, ' ');
-    if (parts.size() != 2) return {};
-    return {std::atof(parts[0].c_str()), std::atof(parts[1].c_str())};
-  };
+// The installation's own TradeViews, read off the main window.
+class TradeViewsFundsChain : public TradeViewsChain {
+ protected:
+  static void SetUpTestSuite() { StartSuite(nullptr); }
+  static void TearDownTestSuite() {
+    sign_.clear();
+    e2e::Chain::TearDownTestSuite();
+  }
+  // (deposit, fee) of the user's row in that currency as page 2's funds
+  // list draws it, nothing while it is missing.
+  std::vector<double> FundCells(const std::string& user, const std::string& currency) {
+    const e2e::DrawnList list = e2e::ReadDrawnList(Ask("seen frame MultiFund", "seen frame"));
+    for (const e2e::DrawnList::Row& row : list.rows)
+      if (list.Cell(row, e2e::Utf8(u8"资金账号")) == user && list.Cell(row, e2e::Utf8(u8"币种")) == currency) {
+        const double deposit = e2e::AmountOf(list.Cell(row, e2e::Utf8(u8"保证金")));
+        const double fee = e2e::AmountOf(list.Cell(row, e2e::Utf8(u8"手续费")));
+        if (!std::isnan(deposit) && !std::isnan(fee)) return {deposit, fee};
+      }
+    return {};
+  }
+};
+
+// Page 2's funds list: in the all-accounts layout the row of 10001 in CNY
+// shows ClientLink's deposit and fee, and a market buy of one cu2309 lot
+// raises them by simfront's margin and fee rates on the fill's value.
+TEST_F(TradeViewsFundsChain, TheFundsViewShowsEveryAccountsFundsAndFollowsAFill) {
+  ASSERT_EQ(ShowPageByItsTab(2), "mainstate shown 1 page 2") << Recent();
   auto waitCells = [&](const std::function<bool(const std::vector<double>&)>& want) {
     std::vector<double> got;
     for (int i = 0; i < 300; ++i) {
-      got = cells();
+      got = FundCells("10001", "CNY");
       if (want(got)) break;
       std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }
     return got;
   };
   const std::vector<double> before = waitCells([](const std::vector<double>& c) { return c.size() == 2; });
-  ASSERT_EQ(before.size(), 2u) << Recent() << inst.Logs();
+  ASSERT_EQ(before.size(), 2u) << Ask("seen frame MultiFund", "seen frame") << "\n" << Recent();
 
   ASSERT_EQ(inst.Control("tick"), "OK");
   const std::size_t since = inst.Seen().size();
@@ -864,7 +877,8 @@ TEST_F(TradeViewsChain, TheFundsViewShowsEveryAccountsFundsAndFollowsAFill) {
     return c.size() == 2 && std::fabs(c[0] - deposit) < 0.011 && std::fabs(c[1] - fee) < 0.011;
   };
   const std::vector<double> after = waitCells(charged);
-  EXPECT_TRUE(charged(after)) << "deposit " << deposit << " fee " << fee << " at " << price << "\n" << Recent();
+  EXPECT_TRUE(charged(after)) << "deposit " << deposit << " fee " << fee << " at " << price << "\n"
+                              << Ask("seen frame MultiFund", "seen frame");
 }
 
 // The one-account card of 10001: its currency cell lists the account's

@@ -52,6 +52,7 @@
 #include "QuoteFramesProbe.h"
 #include "AutoOrderProbe.h"
 #include "TradeViewsProbe.h"
+#include "DrawnMenuProbe.h"
 #include "platform/Process.h"
 #include "platform/gfx/Gfx.h"
 #include "platform/window/Window.h"
@@ -1048,6 +1049,7 @@ void Run(const std::string& line) {
   } else if (LoginDeskProbeRun(line)) {
   } else if (AutoOrderProbeRun(line)) {
   } else if (TradeViewsProbeRun(line)) {
+  } else if (DrawnMenuProbeRun(line)) {
   } else if (MacroKeysProbeRun(line)) {
   } else if (QuantLinkProbeRun(line)) {
   } else if (SeenProbeRun(line)) {
@@ -1190,6 +1192,7 @@ KORVANE_EXPORT int OnPluginInit(TModuleLoaderApi* loader) {
   ClickTraderProbeAttach(loader, Say);
   LoginDeskProbeAttach(loader, Say);
   TradeViewsProbeAttach(Say);
+  DrawnMenuProbeAttach(loader, Say);
   AutoOrderProbeAttach(Say);
   g_poller = new Poller();
   g_shell->GetMainForm()->AddMark(g_poller);

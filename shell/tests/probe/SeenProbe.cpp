@@ -110,8 +110,9 @@ std::string ShownEdits(VLForm* form) {
 
 // Every text run a whole paint of the form draws whose ink's centre lies in
 // `inside` (the whole form without it), as the drawing layer records them
-// (in the window's pixels: brought back to DIPs).
-std::string DrawnRuns(VLForm* form, const D2D_RECT_F* inside = nullptr) {
+// (in the window's pixels: brought back to DIPs); with `cutOnly`, those
+// drawn cut off only.
+std::string DrawnRuns(VLForm* form, const D2D_RECT_F* inside = nullptr, bool cutOnly = false) {
   const double scale = ComGetDPIMulti(1) > 0 ? ComGetDPIMulti(1) : 1.0;
   platform::gfx::StartTextRunWatch();
   form->Redraw();
@@ -120,7 +121,8 @@ std::string DrawnRuns(VLForm* form, const D2D_RECT_F* inside = nullptr) {
   for (const platform::gfx::CutTextRun& run : runs) {
     const D2D_RECT_F& r = run.ink;
     const double cx = (r.left + r.right) / 2 / scale, cy = (r.top + r.bottom) / 2 / scale;
-    if (inside != nullptr && (cx < inside->left || cx > inside->right || cy < inside->top || cy > inside->bottom))
+    if ((inside != nullptr && (cx < inside->left || cx > inside->right || cy < inside->top || cy > inside->bottom)) ||
+        (cutOnly && !run.cut))
       continue;
     out += (out.empty() ? "" : "\t") +
            Box(float(r.left / scale), float(r.top / scale), float((r.right - r.left) / scale),
@@ -176,23 +178,23 @@ VLCtrl* ShownQuoteCtrl(VLForm* form) {
 
 // The runs a whole paint of the main window draws inside the control:
 // "seen <verb> ...", "seen <verb> none" without it.
-void SayRunsInside(VLForm* main, VLCtrl* ctrl, const std::string& verb) {
+void SayRunsInside(VLForm* main, VLCtrl* ctrl, const std::string& verb, bool cutOnly = false) {
   float x = 0, y = 0, w = 0, h = 0;
   if (ctrl == nullptr || !ctrl->GetFormPos(x, y)) return SeenSay("seen " + verb + " none");
   ctrl->GetSize(w, h);
   const D2D_RECT_F box{x, y, x + w, y + h};
-  SeenSay("seen " + verb + " " + DrawnRuns(main, &box));
+  SeenSay("seen " + verb + " " + DrawnRuns(main, &box, cutOnly));
 }
 
 // "seen frame", "seen quotegrid" and "seen wheel": the main window's side.
 bool MainWindowRun(const std::string& verb, std::istringstream& in) {
   korvane::IMainShellApi* shell = SeenShell();
   VLForm* main = shell != nullptr ? shell->GetMainForm() : nullptr;
-  if (verb == "frame") {
+  if (verb == "frame" || verb == "cutframe") {
     std::string zone;
     in >> zone;
     SayRunsInside(main, main != nullptr ? ShownFrame(main, platform::ToWide(zone, platform::kCodePageUtf8)) : nullptr,
-                  verb);
+                  verb, verb == "cutframe");
     return true;
   }
   if (verb == "quotegrid") {
