@@ -115,8 +115,14 @@ void VLForm::HideWindow() {
     w->modal = 0;
     modal_ = 0;
   }
+  // The active window hidden hands the keyboard to its owner, as the
+  // desktop does where it knows the owner: a desktop without a window
+  // manager gives it to no window, and the owner's keys would be lost.
   window::Window* owner = w->window->GetOwner();
-  if (owner && owner->IsVisible() && window::GetActiveWindow() == w->window.get()) owner->Raise();
+  if (owner && owner->IsVisible() && window::GetActiveWindow() == w->window.get()) {
+    owner->Raise();
+    if (owner->IsEnabled()) owner->SetFocus();
+  }
   w->window->Show(SW_HIDE);
 }
 
