@@ -18,6 +18,10 @@ class ModalForm : public VLForm {
   bool selfEnabled = false;
   char modalInside = 0;
   bool hadKeyboard = false;
+  // Shown and hidden during the run, with the keyboard: it goes back to
+  // this form (the owner of `held` is held back by the run).
+  VLForm* held = nullptr;
+  bool keyboardBack = false;
 
  protected:
   void OnUserMsg(unsigned int id, uint64_t, uint64_t) override {
@@ -26,6 +30,11 @@ class ModalForm : public VLForm {
     selfEnabled = IsEnableForm();
     modalInside = IsModal();
     hadKeyboard = GetHwnd()->HasFocus();
+    if (held != nullptr) {
+      held->Show();
+      held->Hide();
+      keyboardBack = GetHwnd()->HasFocus();
+    }
     SetModalResult(42);
     HideModal();
   }
@@ -118,6 +127,18 @@ TEST_F(Modal, TheOwnerHasTheKeyboardAgainAfterTheRun) {
   EXPECT_TRUE(modal->hadKeyboard) << "the dialog has it while it runs";
   EXPECT_TRUE(owner->GetHwnd()->HasFocus());
   EXPECT_FALSE(modal->GetHwnd()->HasFocus());
+
+  // A window of the held-back owner shown and hidden during the run: the
+  // keyboard goes back to the run's dialog.
+  auto* report = new VLForm(owner);
+  report->SetSize(30, 30);
+  modal->held = report;
+  modal->PostUserMsg(6000, 0, 0);
+  modal->ShowModal(result);
+  EXPECT_TRUE(modal->keyboardBack);
+  EXPECT_TRUE(owner->GetHwnd()->HasFocus());
+  modal->held = nullptr;
+  delete report;
 
   // A dialog shown without the keyboard takes nothing from the window that has it.
   auto* other = new VLForm(nullptr);
