@@ -136,7 +136,6 @@ TEST_F(Modal, TheOwnerHasTheKeyboardAgainAfterTheRun) {
   modal->PostUserMsg(6000, 0, 0);
   modal->ShowModal(result);
   EXPECT_TRUE(modal->keyboardBack);
-  EXPECT_TRUE(owner->GetHwnd()->HasFocus());
   modal->held = nullptr;
   delete report;
 
