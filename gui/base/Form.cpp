@@ -116,8 +116,23 @@ void VLForm::HideWindow() {
     modal_ = 0;
   }
   window::Window* owner = w->window->GetOwner();
-  if (owner && owner->IsVisible() && window::GetActiveWindow() == w->window.get()) owner->Raise();
+  const bool active = window::GetActiveWindow() == w->window.get();
+  if (owner && owner->IsVisible() && active) owner->Raise();
   w->window->Show(SW_HIDE);
+  // The active window hidden hands the keyboard on when no other window
+  // took it, as the desktop does where it knows the windows' owners (one
+  // without a window manager gives it to no window, and the next keys
+  // would be lost): to its owner, or while the owner is held back by a
+  // modal run, to the window of that run.
+  if (active && window::GetFocusWindow() == nullptr) {
+    window::Window* next = owner && owner->IsVisible() && owner->IsEnabled() ? owner : nullptr;
+    for (VLForm* form : vorn::LiveForms()) {
+      SVLForm* other = next == nullptr ? vorn::WindowOfForm(form) : nullptr;
+      if (other != nullptr && other != w && other->modal && other->window->IsVisible() && other->window->IsEnabled())
+        next = other->window.get();
+    }
+    if (next != nullptr) next->SetFocus();
+  }
 }
 
 void VLForm::Show() {

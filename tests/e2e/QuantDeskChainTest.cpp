@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -27,6 +28,7 @@
 #include <nlohmann/json.hpp>
 
 #include "Chain.h"
+#include "DrawnList.h"
 #include "platform/Codepage.h"
 #include "platform/Profile.h"
 
@@ -64,13 +66,15 @@ std::string QuantText(e2e::Installation& inst, int id) {
 // on top with room for the run grid and the chart below it, the order
 // lists, positions, fills and funds under it (the probe's own page-2 frame
 // left out, so the page shows what the installation's frames draw).
-void QuantPageWorkspace(e2e::Installation& inst) {
+// With `quantAlone` the quant frame has the page to itself (its monitor's
+// log pane gets the room for a traceback).
+void QuantPageWorkspace(e2e::Installation& inst, bool quantAlone = false) {
   fs::create_directories(inst.root() / "config/MainShell");
   std::ofstream out(inst.root() / "config/MainShell/Workspace.dat");
   out << "korvane-workspace 1\nactive 1\npage 1\npage 2\npage 3\npage 7\n";
   for (const auto& [name, share] : {std::pair{"QuantDesk", 760}, {"PendInfo", 100}, {"OrderInfo", 100},
                                     {"HoldTab", 80}, {"MatchTab", 60}, {"MultiFund", 60}})
-    out << "frame " << name << " 2 " << share << " %\n";
+    if (!quantAlone || std::string(name) == "QuantDesk") out << "frame " << name << " 2 " << share << " %\n";
   out << "end\n";
 }
 
@@ -144,6 +148,71 @@ class QuantDeskChain : public e2e::Chain {
         if (l.find(" " + contract) != std::string::npos) status = l;
     }
     return status;
+  }
+  // The run grid's place: "grid <x> <y> <w> <h> <first row's top> <row height> <rows>".
+  struct GridPlace {
+    int x = 0, y = 0, w = 0, h = 0, rowTop = 0, rowHeight = 0, rows = 0;
+  };
+  // Once it holds `rows` rows (20 s at most); with `rows` below 0, once it shows.
+  GridPlace RunGrid(int rows) {
+    const std::string title = QuantText(inst, 5);
+    const std::string line = AskUntil("grid " + title, "grid", [rows](const std::string& l) {
+      std::istringstream in(l);
+      std::string word;
+      GridPlace g;
+      in >> word >> g.x >> g.y >> g.w >> g.h >> g.rowTop >> g.rowHeight >> g.rows;
+      return rows < 0 ? g.w > 0 : g.rows == rows;
+    });
+    std::istringstream in(line);
+    std::string word;
+    GridPlace g;
+    in >> word >> g.x >> g.y >> g.w >> g.h >> g.rowTop >> g.rowHeight >> g.rows;
+    return g;
+  }
+  // The strategy list's row `row` (0 the first partition, 1 its first
+  // strategy; rows of 30 from the panel's top, which the run grid shares)
+  // right-clicked and its menu's command `item` (a text of QuantDesk's)
+  // picked, as a trader stops or starts a strategy: false when the menu
+  // does not offer it first.
+  bool PickFromTheList(int row, int item) {
+    const GridPlace grid = RunGrid(-1);
+    if (grid.w <= 0) return false;
+    const std::string node = "40 " + std::to_string(grid.y + 30 * row + 15);
+    EXPECT_EQ(Ask("rclick " + node, "rclick"), "rclick sent");
+    const std::string items = Ask("menuitems", "menuitems");
+    EXPECT_EQ(items.rfind("menuitems|" + QuantText(inst, item) + "|", 0), 0u) << items << "\n" << Recent();
+    if (items.rfind("menuitems|" + QuantText(inst, item) + "|", 0) != 0) return false;
+    EXPECT_EQ(Ask("rclick " + node, "rclick"), "rclick sent");
+    inst.Send("pick 1");
+    return true;
+  }
+  // The running strategy `id`, row `row` of the list, stopped from its
+  // menu (停止): QuantLink ends it (its state no longer 0) and the list
+  // offers to start it again.
+  void StopFromTheList(const std::string& id, int row = 1) {
+    ASSERT_TRUE(PickFromTheList(row, 30)) << Recent();
+    const std::string stopped = AskUntil("qt info " + id, "qt info",
+                                         [](const std::string& l) { return e2e::Field(l, "state") != "0"; });
+    EXPECT_NE(e2e::Field(stopped, "state"), "0") << stopped << "\n" << Recent();
+    const GridPlace grid = RunGrid(-1);
+    const std::string node = "40 " + std::to_string(grid.y + 30 * row + 15);
+    EXPECT_EQ(Ask("rclick " + node, "rclick"), "rclick sent");
+    const std::string items = Ask("menuitems", "menuitems");
+    EXPECT_EQ(items.rfind("menuitems|" + QuantText(inst, 31) + "|", 0), 0u) << items;
+  }
+  // The lines the monitor's log pane draws now, top to bottom, each without
+  // the "MM-DD HH:MM:SS " its row begins with.
+  std::vector<std::string> LogPaneLines() {
+    std::vector<e2e::Seen> rows;
+    for (const e2e::Seen& run : e2e::SeenItems(Ask("seen frame QuantDesk", "seen frame"), "seen frame ")) {
+      int mo = 0, d = 0, h = 0, mi = 0, sec = 0, used = 0;
+      if (std::sscanf(run.text.c_str(), "%2d-%2d %2d:%2d:%2d %n", &mo, &d, &h, &mi, &sec, &used) == 5 && used == 15)
+        rows.push_back(run);
+    }
+    std::stable_sort(rows.begin(), rows.end(), [](const e2e::Seen& a, const e2e::Seen& b) { return a.y < b.y; });
+    std::vector<std::string> lines;
+    for (const e2e::Seen& row : rows) lines.push_back(row.text.substr(15));
+    return lines;
   }
   // The window that has the keyboard as a PNG beside the test's output
   // (KORVANE_SCREENSHOTS): the probe's answer.
@@ -270,12 +339,10 @@ TEST_F(QuantDeskStartChain, NewStrategyStartsTheSampleOnCopper) {
   EXPECT_EQ(slot.value("ContractNo", ""), kCopper);
   EXPECT_EQ(slot.value("KLineType", 0), 'M');
   EXPECT_EQ(slot.value("KLineSlice", 0), 1);
-  // Stopped again, so the client ends with no strategy process running.
+  // Stopped again from the strategy list's menu, so the client ends with no
+  // strategy process running.
   const std::string id = status.substr(std::string("qt status ").size(), status.find(' ', 10) - 10);
-  EXPECT_EQ(Ask("qt operate " + id + " P", "qt operate"), "qt operate 0") << Recent();
-  const std::string stopped = AskUntil("qt info " + id, "qt info",
-                                       [](const std::string& l) { return e2e::Field(l, "state") != "0"; });
-  EXPECT_NE(e2e::Field(stopped, "state"), "0") << stopped;
+  StopFromTheList(id);
 }
 
 // The back-test road through the whole chain: the shipped moving-average
@@ -398,25 +465,6 @@ class QuantDeskGridReportChain : public QuantDeskReportChain {
     }
     return pages;
   }
-  // The run grid's place: "grid <x> <y> <w> <h> <first row's top> <row height> <rows>".
-  struct GridPlace {
-    int x = 0, y = 0, w = 0, h = 0, rowTop = 0, rowHeight = 0, rows = 0;
-  };
-  GridPlace RunGrid(int rows) {
-    const std::string title = QuantText(inst, 5);
-    const std::string line = AskUntil("grid " + title, "grid", [rows](const std::string& l) {
-      std::istringstream in(l);
-      std::string word;
-      GridPlace g;
-      in >> word >> g.x >> g.y >> g.w >> g.h >> g.rowTop >> g.rowHeight >> g.rows;
-      return g.rows == rows;
-    });
-    std::istringstream in(line);
-    std::string word;
-    GridPlace g;
-    in >> word >> g.x >> g.y >> g.w >> g.h >> g.rowTop >> g.rowHeight >> g.rows;
-    return g;
-  }
 };
 
 TEST_F(QuantDeskGridReportChain, TheRunGridsMenuOpensTheReportAndItsTabsHandTheBrowserEachPage) {
@@ -498,7 +546,7 @@ TEST_F(QuantDeskGridReportChain, TheRunGridsMenuOpensTheReportAndItsTabsHandTheB
     EXPECT_EQ(order["DateTime"].get<std::string>().size(), 14u) << order;
   }
   EXPECT_EQ(Picture("report-orders"), "winpng 1");
-  EXPECT_EQ(Ask("qt operate " + id + " P", "qt operate"), "qt operate 0") << Recent();
+  StopFromTheList(id);
 }
 
 // The optimisation as a trader runs it: the sample started from the start
@@ -528,14 +576,17 @@ TEST_F(QuantDeskOptimisationChain, NineCombinationsOfTheSampleRunTwoAtATimeAndLi
   ASSERT_NO_FATAL_FAILURE(StartLiveSample(id));
   ASSERT_EQ(HostProcesses(), 1);  // the live run
   // The sample's three parameters, read from the script when the file
-  // picker closed, are the entry's.
-  const nlohmann::json doc = nlohmann::json::parse(LayoutFile(), nullptr, false);
+  // picker closed, are the entry's (once the store has written them).
   int params = -1;
-  if (doc.is_object() && doc.contains("mConfig"))
-    for (const auto& list : doc["mConfig"])
-      if (list.contains("Val"))
-        for (const auto& item : list["Val"])
-          if (item.value("ModelPath", "") == "samples/ma_cross.py") params = item.value("ParamCount", -1);
+  for (int i = 0; i < 100 && params != 3; ++i) {
+    if (i > 0) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    const nlohmann::json doc = nlohmann::json::parse(LayoutFile(), nullptr, false);
+    if (doc.is_object() && doc.contains("mConfig"))
+      for (const auto& list : doc["mConfig"])
+        if (list.contains("Val"))
+          for (const auto& item : list["Val"])
+            if (item.value("ModelPath", "") == "samples/ma_cross.py") params = item.value("ParamCount", -1);
+  }
   ASSERT_EQ(params, 3) << LayoutFile();
 
   // The row's third command: the parameter-setting dialog.
@@ -683,11 +734,13 @@ TEST_F(QuantDeskOptimisationChain, NineCombinationsOfTheSampleRunTwoAtATimeAndLi
   EXPECT_NE(summary[1]["value"].get<std::string>().find(kCopper), std::string::npos) << summary[1];
   EXPECT_EQ(Picture("optimisation-report"), "winpng 1") << Recent();
   // The report window (720 wide, it has the keyboard) closed by the close
-  // mark at its title's right end; the results dialog stays to the suite's
-  // end (the keyboard went to the main window with the report's close).
+  // mark at its title's right end, then the results dialog (940 wide) by
+  // its own; the strategy is stopped from the list's menu.
   EXPECT_EQ(Ask("winclick 700 12", "winclick"), "winclick sent") << Recent();
   EXPECT_EQ(Windows(1), 1) << Recent();
-  EXPECT_EQ(Ask("qt operate " + id + " P", "qt operate"), "qt operate 0") << Recent();
+  EXPECT_EQ(Ask("winclick 920 15", "winclick"), "winclick sent") << Recent();
+  EXPECT_EQ(Windows(0), 0) << Recent();
+  StopFromTheList(id);
 }
 
 
@@ -756,12 +809,7 @@ TEST_F(QuantDeskRestartChain, TheStartedSampleIsListedAgainAfterARestartAndStart
   const GridPlace grid = RunGrid(0);
   ASSERT_GT(grid.w, 0) << Recent();
   EXPECT_EQ(grid.rows, 0) << Recent();
-  const std::string node = "40 " + std::to_string(grid.y + 30 + 15);
-  EXPECT_EQ(Ask("rclick " + node, "rclick"), "rclick sent");
-  const std::string items = Ask("menuitems", "menuitems");
-  ASSERT_EQ(items.rfind("menuitems|" + QuantText(inst, 31) + "|", 0), 0u) << items << Recent();
-  EXPECT_EQ(Ask("rclick " + node, "rclick"), "rclick sent");
-  inst.Send("pick 1");
+  ASSERT_TRUE(PickFromTheList(1, 31));
   const std::string status = StatusOn(kCopper);
   ASSERT_FALSE(status.empty()) << Recent() << inst.Logs();
   const std::string id = status.substr(std::string("qt status ").size(), status.find(' ', 10) - 10);
@@ -770,7 +818,7 @@ TEST_F(QuantDeskRestartChain, TheStartedSampleIsListedAgainAfterARestartAndStart
   EXPECT_EQ(e2e::Field(info, "phase"), "C") << info << Ask("qt logs " + id, "qt logs");
   // Its row in the run grid, then stopped again.
   EXPECT_EQ(RunGrid(1).rows, 1) << Recent();
-  EXPECT_EQ(Ask("qt operate " + id + " P", "qt operate"), "qt operate 0") << Recent();
+  StopFromTheList(id);
 }
 
 // A second strategy whose script raises while it is imported, started from
@@ -778,7 +826,7 @@ TEST_F(QuantDeskRestartChain, TheStartedSampleIsListedAgainAfterARestartAndStart
 // its traceback in its log, while the sample goes on live and the client
 // stays up.
 void RaisingScript(e2e::Installation& inst) {
-  QuantPageWorkspace(inst);
+  QuantPageWorkspace(inst, true);
   std::ofstream(inst.root() / "Zudev/Strategy/samples/raising.py")
       << "def check():\n    raise ValueError('no such parameter')\n\n\ncheck()\n";
 }
@@ -826,9 +874,37 @@ TEST_F(QuantDeskScriptErrorChain, AScriptThatRaisesEndsWithItsTracebackWhileTheS
   ASSERT_NE(outer, std::string::npos) << logs;
   ASSERT_NE(inner, std::string::npos) << logs;
   EXPECT_LT(outer, inner) << logs;
-  const std::string kept = e2e::FileText(file);
+  // The file is written a moment after: once it holds the last frame.
+  std::string kept;
+  for (int i = 0; i < 100 && kept.find("in check") == std::string::npos; ++i) {
+    if (i > 0) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    kept = e2e::FileText(file);
+  }
   EXPECT_NE(kept.find("ValueError: no such parameter"), std::string::npos) << kept;
   EXPECT_NE(kept.find("raising.py\", line 2, in check"), std::string::npos) << kept;
+
+  // The monitor's log pane as the trader reads it, the script's entry (the
+  // list's third row) clicked: the error, then the frames, outer first.
+  const GridPlace grid = RunGrid(-1);
+  inst.Send("click 40 " + std::to_string(grid.y + 30 * 2 + 15));
+  std::vector<std::string> pane;
+  for (int i = 0; i < 200; ++i) {
+    if (i > 0) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    pane = LogPaneLines();
+    if (std::any_of(pane.begin(), pane.end(), [](const std::string& l) { return l.find("in check") != std::string::npos; }))
+      break;
+  }
+  std::string shown;
+  for (const std::string& l : pane) shown += l + "\n";
+  const std::size_t error = shown.find("ValueError: no such parameter\n");
+  const std::size_t outerShown = shown.find("raising.py\", line 5, in <module>\n");
+  const std::size_t innerShown = shown.find("raising.py\", line 2, in check\n");
+  ASSERT_NE(error, std::string::npos) << shown;
+  ASSERT_NE(outerShown, std::string::npos) << shown;
+  ASSERT_NE(innerShown, std::string::npos) << shown;
+  EXPECT_LT(error, outerShown) << shown;
+  EXPECT_LT(outerShown, innerShown) << shown;
+
   const std::string ended = AskUntil("qt info " + second, "qt info",
                                      [](const std::string& l) { return e2e::Field(l, "state") != "0"; });
   EXPECT_NE(e2e::Field(ended, "state"), "0") << ended;
@@ -838,7 +914,7 @@ TEST_F(QuantDeskScriptErrorChain, AScriptThatRaisesEndsWithItsTracebackWhileTheS
   EXPECT_EQ(e2e::Field(info, "state"), "0") << info;
   EXPECT_EQ(e2e::Field(info, "phase"), "C") << info;
   EXPECT_EQ(Ask("mainstate", "mainstate").rfind("mainstate shown 1", 0), 0u) << Recent();
-  EXPECT_EQ(Ask("qt operate " + first + " P", "qt operate"), "qt operate 0") << Recent();
+  StopFromTheList(first);
 }
 
 class QuantDeskLiveChain : public QuantDeskGridReportChain {
@@ -916,12 +992,7 @@ TEST_F(QuantDeskLiveChain, TheSampleTradesRebarOnTheTestsTicksAndTheGridAndChart
   // command starts it.
   const GridPlace grid = RunGrid(0);
   ASSERT_GT(grid.w, 0) << Recent();
-  const std::string node = "40 " + std::to_string(grid.y + 30 + 15);
-  EXPECT_EQ(Ask("rclick " + node, "rclick"), "rclick sent");
-  std::string items = Ask("menuitems", "menuitems");
-  ASSERT_EQ(items.rfind("menuitems|" + QuantText(inst, 31) + "|", 0), 0u) << items;
-  EXPECT_EQ(Ask("rclick " + node, "rclick"), "rclick sent");
-  inst.Send("pick 1");
+  ASSERT_TRUE(PickFromTheList(1, 31));
   const std::string status = StatusOn(kRebar);
   const std::string id = status.empty() ? std::string() : status.substr(10, status.find(' ', 10) - 10);
   ASSERT_FALSE(id.empty()) << Recent() << inst.Logs();
@@ -1033,7 +1104,7 @@ TEST_F(QuantDeskLiveChain, TheSampleTradesRebarOnTheTestsTicksAndTheGridAndChart
   // The quant page as the trader sees it now (with KORVANE_SCREENSHOTS set,
   // the probe saves it as tabs-page2.png).
   EXPECT_EQ(Ask("tabs", "tabs").rfind("tabs", 0), 0u);
-  EXPECT_EQ(Ask("qt operate " + id + " P", "qt operate"), "qt operate 0") << Recent();
+  StopFromTheList(id);
 }
 
 }  // namespace quantdeskchain

@@ -1,5 +1,6 @@
 #include "CustomPeriods.h"
 
+#include <cctype>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -308,7 +309,9 @@ void OpenPeriodDialog(int number) {
 }
 
 int PeriodKindFromLetters(const char* text) {
+  // Either case: FuncPanels' custom-period dialog keys its macros "2h".
   std::string t = text ? text : "";
+  for (char& c : t) c = char(std::toupper(static_cast<unsigned char>(c)));
   if (t.find('S') != std::string::npos) return 0;
   if (t.find('M') != std::string::npos) return 1;
   if (t.find('D') != std::string::npos) return 2;

@@ -56,7 +56,8 @@ void ApplyCustomPeriods(const PeriodRecord* records, int count);
 void SendPeriodCommand(const PeriodRecord* period);
 // Tool-bar command "SELF" with its number: the custom-period dialog.
 void OpenPeriodDialog(int number);
-// Unit from a macro key such as "5M": S seconds, M minutes, D days, H hours.
+// Unit from a macro key such as "5M" or "5m": S seconds, M minutes, D days,
+// H hours, in either case.
 int PeriodKindFromLetters(const char* text);
 
 }  // namespace quoteframes

@@ -12,6 +12,9 @@
 // follows its close). "mk periodadd <count>": the count typed into its edit
 // and its Add button clicked, the minutes unit being the one chosen at
 // start ("mk periodadd sent"). "mk periodclose": a click on its close mark.
+// "mk keyboard": whether the main window has the keyboard ("mk keyboard
+// main", else "mk keyboard elsewhere"): a window that closes gives it back
+// a moment later, and keys typed before go elsewhere.
 #include "MacroKeysProbe.h"
 
 #include <cstdlib>
@@ -114,6 +117,9 @@ bool MacroKeysProbeRun(const std::string& line) {
     InjectInput(g_form, Kind::KeyDown, cx, cy, 13);
     InjectInput(g_form, Kind::KeyUp, cx, cy, 13);
     Say("mk type sent");
+  } else if (cmd == "keyboard") {
+    const bool main = g_form != nullptr && platform::window::GetFocusWindow() == g_form->GetHwnd();
+    Say(std::string("mk keyboard ") + (main ? "main" : "elsewhere"));
   } else if (cmd == "period") {
     auto* factory = g_loader != nullptr ? static_cast<korvane::IFuncFactory*>(g_loader->CreatePluginApi(
                                               korvane::kFuncPanelsName, korvane::kFuncPanelsVersion))

@@ -339,6 +339,8 @@ void AddStrategyCtrl::OnFileTreeEvent(void* context, korvane::ITradeSelContract*
     self->fileList->selected = 0;
     self->fileList->Redraw();
     SetEntryModulePath(*self->entry_, full);
+    // Its parameters now: OK may be pressed before the tree's close comes.
+    self->dialog_->Manager()->FetchStrategyParams(self->entry_->modulePath, &self->entry_->config);
     if (hide) *hide = true;
   } else if (event == 10) {
     if (self->fileTree == tree) self->fileTree = nullptr;  // the window closes itself

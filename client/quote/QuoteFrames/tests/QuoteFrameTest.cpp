@@ -510,6 +510,17 @@ TEST_F(QuoteFrameTest, MacroKeysSetPeriodsAndSendCustomPeriods) {
   EXPECT_EQ(shell_.sent[0].sender, "TOOLBAR_SENDER");
   EXPECT_EQ(shell_.sent[0].command, "KLINE");
   EXPECT_EQ(shell_.sent[0].text, "t10");
+  // The custom-period dialog's macros carry the unit in lower case ("2h").
+  const struct {
+    const char* key;
+    const char* text;
+  } keys[] = {{"2h", "h2"}, {"2H", "h2"}, {"10s", "t10"}, {"7m", "m7"}, {"3d", "c3"}, {"5", "m5"}};
+  for (const auto& k : keys) {
+    shell_.sent.clear();
+    shell_.bus.Send(1, nullptr, "MacroKeys", "", (std::string("Type=KlineSelf;Key=") + k.key + ";").c_str());
+    ASSERT_EQ(shell_.sent.size(), 1u) << k.key;
+    EXPECT_EQ(shell_.sent[0].text, k.text) << k.key;
+  }
   board_.ClearCalls();
   shell_.bus.Send(1, nullptr, "MacroKeys", "", "Type=Contract;Key=DCE|F|M|9999;");
   EXPECT_TRUE(board_.calls.empty()) << "an unknown contract changes nothing";
