@@ -186,7 +186,9 @@ TEST_F(StopLossOpenChain, OpensWithAHeldStopAndAStopAboveTheMarketFiresAtOnce) {
                           }),
             1)
       << "the stop's close: " << all.Describe();
-  const e2e::DrawnList still = OrderWindowTab(stopTab, [&](const e2e::DrawnList& l) { return !l.rows.empty(); });
+  // The fired stop leaves the list once the cloud's word of its firing is in.
+  const e2e::DrawnList still =
+      OrderWindowTab(stopTab, [&](const e2e::DrawnList& l) { return RowsIn(l, copper, waiting) == 1; });
   EXPECT_EQ(RowsIn(still, copper, waiting), 1) << still.Describe();
   EXPECT_GT(SimfrontFees("10001"), feesBefore) << inst.Control("funds 10001");
 }

@@ -1366,7 +1366,10 @@ bool IsFinishedOrder(const TOrder& o) {
 
 TOrder* TradeData::StoreOrder(const TOrder& in) {
   TOrder copy = in;
-  if (copy.OrderId == 0) copy.OrderId = static_cast<std::int32_t>(NextOrderId());
+  if (copy.OrderId == 0) {
+    copy.OrderId = static_cast<std::int32_t>(NextOrderId());
+    numberedHere_.insert(static_cast<std::uint32_t>(copy.OrderId));
+  }
   if (copy.LastDateTime[0] == '\0') Put(copy.LastDateTime, Text(copy.InsertDateTime), 20);
   auto& slot = orders_[static_cast<std::uint32_t>(copy.OrderId)];
   if (!slot) {
@@ -1399,6 +1402,7 @@ void TradeData::RemoveOrder(std::map<std::uint32_t, std::unique_ptr<TOrder>>::it
   for (auto& [linkId, link] : orderLinks_)
     if (link->Order == order) link->Order = nullptr;
   orderSet_.erase(order);
+  numberedHere_.erase(id);
   countedWorking_.erase(std::uint64_t{id} * 2);
   countedWorking_.erase(std::uint64_t{id} * 2 + 1);
   Retire(std::shared_ptr<void>(std::move(it->second)));
@@ -1451,6 +1455,76 @@ TOrder* TradeData::StoreOrderCapped(TOrder& in, bool* changed) {
   return stored;
 }
 
+// A stored order takes every field of a later report of it but its id,
+// its store flag and, when the report brings none, its link.
+static void TakeOrderReport(TOrder& stored, const TOrder& in) {
+  const std::int32_t id = stored.OrderId;
+  const char flag = stored.StoreFlag;
+  const TOrderLinkInfo* link = in.LinkInfo != nullptr ? in.LinkInfo : stored.LinkInfo;
+  stored = in;
+  stored.OrderId = id;
+  stored.StoreFlag = flag;
+  stored.LinkInfo = link;
+}
+
+TOrder* TradeData::SettleIdClash(TOrder& in) {
+  const auto id = static_cast<std::uint32_t>(in.OrderId);
+  auto held = orders_.find(id);
+  if (held == orders_.end() || in.OrderNo[0] == '\0' || held->second->OrderNo[0] == '\0') return nullptr;
+  const std::string key = Key(Text(in.OrderNo), Text(in.Insert.Sign));
+  const TOrder& other = *held->second;
+  if (Key(Text(other.OrderNo), Text(other.Insert.Sign)) == key) return nullptr;  // the same order again
+  if (numberedHere_.count(id) != 0) {
+    // Only the store knows its own number: the adapter's id stays the
+    // order's, for the actions the adapter is asked for by it.
+    const std::uint32_t to = NextOrderId();
+    LogInfo("order %u (%s) takes id %u: an adapter reported order %s under its id", id,
+            std::string(Text(other.OrderNo)).c_str(), to, std::string(Text(in.OrderNo)).c_str());
+    Renumber(id, to);
+    return nullptr;
+  }
+  if (auto known = orderIndex_.find(key); known != orderIndex_.end()) return known->second;
+  LogInfo("order %s reported under id %u, which order %s holds: stored under an id of the store's",
+          std::string(Text(in.OrderNo)).c_str(), id, std::string(Text(other.OrderNo)).c_str());
+  in.OrderId = 0;
+  return nullptr;
+}
+
+void TradeData::Renumber(std::uint32_t from, std::uint32_t to) {
+  auto node = orders_.extract(from);
+  if (node.empty()) return;
+  node.mapped()->OrderId = static_cast<std::int32_t>(to);
+  node.key() = to;
+  orders_.insert(std::move(node));
+  if (numberedHere_.erase(from) != 0) numberedHere_.insert(to);
+  if (auto m = orderMatches_.extract(from); !m.empty()) {
+    m.key() = to;
+    orderMatches_.insert(std::move(m));
+  }
+  for (std::uint64_t leg = 0; leg < 2; ++leg) {
+    if (auto w = countedWorking_.extract(std::uint64_t{from} * 2 + leg); !w.empty()) {
+      w.key() = std::uint64_t{to} * 2 + leg;
+      countedWorking_.insert(std::move(w));
+    }
+  }
+  for (auto* children : {&ext1Children_, &ext2Children_}) {
+    for (auto& [parent, list] : *children) {
+      if (auto c = list.extract(from); !c.empty()) {
+        c.key() = to;
+        list.insert(std::move(c));
+      }
+    }
+  }
+  if (removalQueue_.erase(from) != 0) removalQueue_.insert(to);
+  for (auto* counts : {&orderCounts_, &cancelCounts_}) {
+    for (auto& [account, contracts] : *counts) {
+      for (auto& [contract, ids] : contracts) {
+        if (ids.erase(from) != 0) ids.insert(to);
+      }
+    }
+  }
+}
+
 void TradeData::LinkUnmatchedChild(Output& out, TOrder& order) {
   if (order.OrderNo[0] == '\0') return;
   const std::string key = Key(Text(order.OrderNo), Text(order.Insert.Sign));
@@ -1483,20 +1557,19 @@ void TradeData::OnOrderEvent(Output& out) {
   if (in->OrderId == 0 && in->OrderNo[0] != '\0') {
     if (auto it = orderIndex_.find(Key(Text(in->OrderNo), Text(in->Insert.Sign))); it != orderIndex_.end()) {
       stored = it->second;
-      const std::int32_t id = stored->OrderId;
-      const char flag = stored->StoreFlag;
-      const TOrderLinkInfo* link = in->LinkInfo != nullptr ? in->LinkInfo : stored->LinkInfo;
-      *stored = *in;
-      stored->OrderId = id;
-      stored->StoreFlag = flag;
-      stored->LinkInfo = link;
+      TakeOrderReport(*stored, *in);
       const auto cap = static_cast<std::uint32_t>(orderShowCount_);
-      const auto storedId = static_cast<std::uint32_t>(id);
+      const auto storedId = static_cast<std::uint32_t>(stored->OrderId);
       if (cap > 0 && orderIdCounter_ >= cap + 100 && IsFinishedOrder(*stored) && storedId < orderIdCounter_ - cap - 100)
         removalQueue_.insert(storedId);
     }
-  } else if (in->OrderId > 0 && static_cast<std::uint32_t>(in->OrderId) > orderIdCounter_) {
-    orderIdCounter_ = static_cast<std::uint32_t>(in->OrderId);
+  } else if (in->OrderId > 0) {
+    if (static_cast<std::uint32_t>(in->OrderId) > orderIdCounter_) orderIdCounter_ = static_cast<std::uint32_t>(in->OrderId);
+    if (TOrder* kept = SettleIdClash(*in)) {
+      // Kept under a number of the store's by an earlier report.
+      stored = kept;
+      TakeOrderReport(*stored, *in);
+    }
   }
   if (stored == nullptr) {
     stored = StoreOrderCapped(*in, &changed);

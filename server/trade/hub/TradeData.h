@@ -346,6 +346,15 @@ class TradeData final : public ITradeData, public RawTradeSpi {
   TOrder* StoreOrder(const TOrder& in);
   TOrder* StoreOrderCapped(TOrder& in, bool* changed);
   void RemoveOrder(std::map<std::uint32_t, std::unique_ptr<TOrder>>::iterator it);
+  // An order an adapter reports under an id the store holds for another
+  // order: the store's own number moves to a free one, or, when both ids
+  // are adapters', the arriving order is kept under a number of the
+  // store's. The record to update when the order is already stored so;
+  // none otherwise (the order is then stored as it stands).
+  TOrder* SettleIdClash(TOrder& in);
+  // The stored order under `from` takes the free id `to`, in every table
+  // keyed by order id.
+  void Renumber(std::uint32_t from, std::uint32_t to);
   void LinkUnmatchedChild(Output& out, TOrder& order);
   bool IsStoredLink(const void* p) const { return p != nullptr && linkSet_.count(static_cast<const TOrderLinkInfo*>(p)) != 0; }
   void StoreSized(Output& out, const std::string& key, int size);
@@ -375,6 +384,7 @@ class TradeData final : public ITradeData, public RawTradeSpi {
   std::map<std::string, std::unique_ptr<TUserInfo>> users_;
   std::map<std::string, std::unique_ptr<TExchangeState>> exchangeStates_;
   std::map<std::uint32_t, std::unique_ptr<TOrder>> orders_;
+  std::set<std::uint32_t> numberedHere_;  // ids the store gave orders that came without one
   // A disconnected session's orders and extension records, until its next login.
   std::map<std::uint32_t, std::unique_ptr<TOrder>> parkedOrders_;
   std::map<std::uint32_t, std::unique_ptr<TExt1Record>> parkedExt1_;

@@ -1196,5 +1196,77 @@ TEST_F(FundsTest, ZeroEquityGivesTheLargestRiskRateAndNoNaN) {
   EXPECT_FALSE(std::isnan(m->RiskRateInverse));
 }
 
+// Orders a cloud adapter numbers itself and orders the store numbers on
+// arrival share one id space: an adapter's order reported under an id the
+// store already gave another order (the store's counter follows the
+// adapter's highest id, so its next number is the one the adapter gives
+// next) is kept beside it, never written over it.
+TEST_F(PositionTest, AnOrderReportedUnderAnIdAnotherOrderHoldsLeavesThatOrderStored) {
+  Start();
+  const TLegKey cu = Leg("SHFE", 'F', "cu", "2309");
+  auto order = [&](std::int32_t id, const char* no, char state, char direct) {
+    TOrder o{};
+    Put(o.Insert.Sign, sign);
+    std::memcpy(&o.Insert.Contract, &cu, sizeof cu);
+    Put(o.Insert.UserNo, "u1");
+    o.Insert.OrderType = '1';
+    o.Insert.Direct = direct;
+    o.Insert.Offset = 'T';
+    o.Insert.Hedge = 'T';
+    o.Insert.OrderQty = 1;
+    o.OrderId = id;
+    Put(o.OrderNo, no);
+    o.OrderState = state;
+    return o;
+  };
+  auto idOf = [&](const char* no) {
+    const TOrder* o = Data()->FindOrderByNo(no, sign.c_str());
+    return o != nullptr ? static_cast<std::uint32_t>(o->OrderId) : 0u;
+  };
+  auto noOf = [&](std::uint32_t id) {
+    const TOrder* o = Data()->GetOrder(id);
+    return o != nullptr ? std::string(o->OrderNo) : std::string();
+  };
+  // The cloud's held order 1900000000 raises the counter; the exchange's
+  // sell (no id of its own) takes the next number, the one the cloud then
+  // gives its stop.
+  Send(28, order(1900000000, "CLD00000000000000001", '2', 'B'));
+  Send(28, order(0, "0000000000000000003o", '4', 'S'));
+  Flush();
+  const std::uint32_t sell = idOf("0000000000000000003o");
+  ASSERT_EQ(sell, 1900000001u);
+  Send(28, order(1900000001, "CLD00000000000000002", '2', 'S'));
+  Send(28, order(0, "0000000000000000003o", '6', 'S'));  // the sell fills
+  Flush();
+  EXPECT_EQ(noOf(1900000001), "CLD00000000000000002");
+  const std::uint32_t moved = idOf("0000000000000000003o");
+  EXPECT_NE(moved, 0u);
+  EXPECT_NE(moved, 1900000001u);
+  ASSERT_NE(Data()->GetOrder(moved), nullptr);
+  EXPECT_EQ(Data()->GetOrder(moved)->OrderState, '6');
+  EXPECT_EQ(noOf(1900000000), "CLD00000000000000001");
+  // The stop's later report updates the stop, the sell stays as it is.
+  Send(28, order(1900000001, "CLD00000000000000002", 'H', 'S'));
+  Flush();
+  EXPECT_EQ(Data()->GetOrder(1900000001)->OrderState, 'H');
+  EXPECT_EQ(Data()->GetOrder(moved)->OrderState, '6');
+  EXPECT_EQ(std::string(Data()->GetOrder(moved)->OrderNo), "0000000000000000003o");
+
+  // Two adapters' orders on one id: the first keeps it, the second lives
+  // under a number of the store's and its later reports find it there.
+  Send(28, order(500, "X500", '4', 'B'));
+  Send(28, order(500, "Y500", '4', 'S'));
+  Flush();
+  EXPECT_EQ(noOf(500), "X500");
+  const std::uint32_t second = idOf("Y500");
+  EXPECT_NE(second, 0u);
+  EXPECT_NE(second, 500u);
+  Send(28, order(500, "Y500", '6', 'S'));
+  Flush();
+  EXPECT_EQ(Data()->GetOrder(500)->OrderState, '4');
+  EXPECT_EQ(idOf("Y500"), second);
+  EXPECT_EQ(Data()->GetOrder(second)->OrderState, '6');
+}
+
 }  // namespace
 }  // namespace korvane::hub::test
