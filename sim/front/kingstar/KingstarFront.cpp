@@ -25,22 +25,22 @@ namespace kw = kingstarwire;
 
 namespace ksfront {
 
-std::string TextAt(const std::vector<uint8_t>& r, size_t at, size_t width) {
+std::string KsTextAt(const std::vector<uint8_t>& r, size_t at, size_t width) {
   if (at + width > r.size()) return {};
   const char* p = reinterpret_cast<const char*>(r.data() + at);
   return std::string(p, strnlen(p, width));
 }
-void PutAt(std::vector<uint8_t>& r, size_t at, size_t width, const std::string& text) {
+void KsPutAt(std::vector<uint8_t>& r, size_t at, size_t width, const std::string& text) {
   if (at + width > r.size()) return;
   std::memset(r.data() + at, 0, width);
   std::memcpy(r.data() + at, text.data(), std::min(text.size(), width - 1));
 }
 template <size_t N>
-std::string Text(const char (&f)[N]) {
+std::string KsText(const char (&f)[N]) {
   return std::string(f, strnlen(f, N));
 }
 template <size_t N>
-void Put(char (&field)[N], const std::string& text) {
+void KsPut(char (&field)[N], const std::string& text) {
   size_t n = std::min(text.size(), N - 1);
   std::memset(field, 0, N);
   std::memcpy(field, text.data(), n);
@@ -69,7 +69,7 @@ class Codes {
  public:
   explicit Codes(const InstrumentCatalog& c) {
     for (const InstrumentSpec& s : c.instruments) {
-      std::string ctp = Text(s.record.InstrumentID);
+      std::string ctp = KsText(s.record.InstrumentID);
       std::string ks = KitCode(c, s);
       toKit_[ctp] = ks;
       toCtp_[ks] = ctp;
@@ -88,7 +88,7 @@ class Codes {
 
  private:
   static int ExpiryYear(const InstrumentSpec& s) {
-    std::string d = Text(s.record.ExpireDate);
+    std::string d = KsText(s.record.ExpireDate);
     return d.size() >= 4 ? std::atoi(d.substr(0, 4).c_str()) : 0;
   }
   // "SR" "401" of a contract expiring in `year` or the year after: "SR2401".
@@ -108,8 +108,8 @@ class Codes {
     return Widen(m[1], m[2], leg ? ExpiryYear(*leg) : fallbackYear);
   }
   static std::string KitCode(const InstrumentCatalog& c, const InstrumentSpec& s) {
-    std::string id = Text(s.record.InstrumentID);
-    std::string exchange = Text(s.record.ExchangeID);
+    std::string id = KsText(s.record.InstrumentID);
+    std::string exchange = KsText(s.record.ExchangeID);
     int year = ExpiryYear(s);
     std::smatch m;
     if (size_t blank = id.find(' '); blank != std::string::npos) {
@@ -264,11 +264,11 @@ class KingstarSink final : public SessionSink {
     if (codes)
       for (const char* name : kCodeFields)
         for (auto [at, width] : kw::TextFieldsNamed(number, name)) {
-          std::string id = TextAt(r, at, width);
-          if (!id.empty()) PutAt(r, at, width, codes->ToKit(id));
+          std::string id = KsTextAt(r, at, width);
+          if (!id.empty()) KsPutAt(r, at, width, codes->ToKit(id));
         }
     for (auto [at, width] : kw::TextFieldsNamed(number, "CurrencyID"))
-      if (TextAt(r, at, width) == "CNY") PutAt(r, at, width, "RMB");
+      if (KsTextAt(r, at, width) == "CNY") KsPutAt(r, at, width, "RMB");
   }
 
   bool Emit(uint16_t number, int32_t requestId, bool last, const CThostFtdcRspInfoField* rsp,
@@ -280,7 +280,7 @@ class KingstarSink final : public SessionSink {
     if (rsp) {
       f.hasInfo = true;
       f.errorId = rsp->ErrorID;
-      f.errorMsg = Text(rsp->ErrorMsg);
+      f.errorMsg = KsText(rsp->ErrorMsg);
     }
     if (!record.empty()) {
       f.hasRecord = true;
@@ -305,7 +305,7 @@ class KingstarSink final : public SessionSink {
       return Write(f);
     }
     if (msg == sim::Msg::OnRspError) {
-      kw::KFrame f = Answer(kw::kRspError, requestId, isLast, rsp ? rsp->ErrorID : 0, rsp ? Text(rsp->ErrorMsg) : "");
+      kw::KFrame f = Answer(kw::kRspError, requestId, isLast, rsp ? rsp->ErrorID : 0, rsp ? KsText(rsp->ErrorMsg) : "");
       return Write(f);
     }
     if (msg == sim::Msg::OnRspQueryCFMMCTradingAccountToken) {
@@ -323,11 +323,11 @@ class KingstarSink final : public SessionSink {
       cfmmc_.erase(cfmmc_.begin());
       auto t = As<CThostFtdcCFMMCTradingAccountTokenField>(r);
       kw::CfmmcKey k{};
-      Put(k.BrokerID, Text(t.BrokerID));
-      Put(k.ParticipantID, Text(t.ParticipantID));
-      Put(k.AccountID, Text(t.AccountID));
+      KsPut(k.BrokerID, KsText(t.BrokerID));
+      KsPut(k.ParticipantID, KsText(t.ParticipantID));
+      KsPut(k.AccountID, KsText(t.AccountID));
       k.KeyID = t.KeyID;
-      Put(k.CurrentKey, Text(t.Token));
+      KsPut(k.CurrentKey, KsText(t.Token));
       CThostFtdcRspInfoField ok{};
       return Emit(kw::NumberOf("OnRspQryCFMMCTradingAccountKey"), id, true, &ok, Bytes(k));
     }
@@ -360,8 +360,8 @@ class KingstarSink final : public SessionSink {
         return Emit(number, requestId, isLast, rsp ? &info : nullptr, std::move(r));
       case sim::Msg::OnRspOrderInsert:
         if (rsp && rsp->ErrorID != 0 && !r.empty())
-          refusals_[Text(As<CThostFtdcInputOrderField>(r).OrderRef)] =
-              std::to_string(rsp->ErrorID) + ":" + Text(rsp->ErrorMsg);
+          refusals_[KsText(As<CThostFtdcInputOrderField>(r).OrderRef)] =
+              std::to_string(rsp->ErrorID) + ":" + KsText(rsp->ErrorMsg);
         break;
       case sim::Msg::OnRtnCombAction:
         if (!r.empty()) {
@@ -377,8 +377,8 @@ class KingstarSink final : public SessionSink {
         if (!r.empty()) {
           // A fill of a combination order's leg is a combination trade.
           auto t = As<CThostFtdcTradeField>(r);
-          auto it = orderContracts_.find(Text(t.ExchangeID) + "^" + Text(t.OrderSysID));
-          if (it != orderContracts_.end() && it->second != Text(t.InstrumentID)) {
+          auto it = orderContracts_.find(KsText(t.ExchangeID) + "^" + KsText(t.OrderSysID));
+          if (it != orderContracts_.end() && it->second != KsText(t.InstrumentID)) {
             t.TradeType = '4';
             std::memcpy(r.data(), &t, sizeof t);
           }
@@ -387,10 +387,11 @@ class KingstarSink final : public SessionSink {
       case sim::Msg::OnRtnOrder:
         if (!r.empty()) {
           auto o = As<CThostFtdcOrderField>(r);
-          if (o.OrderSysID[0]) orderContracts_[Text(o.ExchangeID) + "^" + Text(o.OrderSysID)] = Text(o.InstrumentID);
-          auto it = refusals_.find(Text(o.OrderRef));
+          if (o.OrderSysID[0])
+            orderContracts_[KsText(o.ExchangeID) + "^" + KsText(o.OrderSysID)] = KsText(o.InstrumentID);
+          auto it = refusals_.find(KsText(o.OrderRef));
           if (o.OrderSubmitStatus == '4' && it != refusals_.end()) {
-            Put(o.StatusMsg, it->second);
+            KsPut(o.StatusMsg, it->second);
             refusals_.erase(it);
             std::memcpy(r.data(), &o, sizeof o);
           }
@@ -424,10 +425,10 @@ class KingstarSink final : public SessionSink {
         if (!r.empty()) {
           // One record of the product ("m"), whatever contract was asked.
           auto c = As<CThostFtdcInstrumentCommissionRateField>(r);
-          std::string id = Text(c.InstrumentID);
+          std::string id = KsText(c.InstrumentID);
           std::lock_guard<std::mutex> g(state_->lock);
           if (state_->catalog)
-            if (const InstrumentSpec* s = state_->catalog->Find(id)) Put(c.InstrumentID, Text(s->record.ProductID));
+            if (const InstrumentSpec* s = state_->catalog->Find(id)) KsPut(c.InstrumentID, KsText(s->record.ProductID));
           std::memcpy(r.data(), &c, sizeof c);
         }
         break;
@@ -467,7 +468,7 @@ class KingstarSink final : public SessionSink {
         if (day != statements_.end()) {
           if (!r.empty() && !day->second.empty()) {
             auto p = As<CThostFtdcSettlementInfoField>(r);
-            Put(p.TradingDay, day->second);
+            KsPut(p.TradingDay, day->second);
             std::memcpy(r.data(), &p, sizeof p);
           }
           if (isLast) statements_.erase(day);
@@ -490,20 +491,20 @@ class KingstarSink final : public SessionSink {
       auto it = state_->exchangeTimes.find(exchange);
       return it == state_->exchangeTimes.end() ? now : it->second;
     };
-    Put(l.SHFETime, time("SHFE"));
-    Put(l.DCETime, time("DCE"));
-    Put(l.CZCETime, time("CZCE"));
-    Put(l.FFEXTime, time("FFEX"));
-    Put(l.INETime, time("INE"));
-    Put(l.GFEXTime, time("GFEX"));
-    tradingDay_ = Text(l.TradingDay);
+    KsPut(l.SHFETime, time("SHFE"));
+    KsPut(l.DCETime, time("DCE"));
+    KsPut(l.CZCETime, time("CZCE"));
+    KsPut(l.FFEXTime, time("FFEX"));
+    KsPut(l.INETime, time("INE"));
+    KsPut(l.GFEXTime, time("GFEX"));
+    tradingDay_ = KsText(l.TradingDay);
     std::memcpy(r.data(), &l, sizeof l);
     if (info == nullptr || info->ErrorID != 0) return;
     for (const std::string& key : {std::string("*"), user_}) {
       auto it = state_->loginCodes.find(key);
       if (it == state_->loginCodes.end()) continue;
       info->ErrorID = it->second.first;
-      Put(info->ErrorMsg, it->second.second);
+      KsPut(info->ErrorMsg, it->second.second);
     }
   }
 
@@ -512,7 +513,7 @@ class KingstarSink final : public SessionSink {
   bool PositionDetail(int32_t requestId, bool isLast, const CThostFtdcRspInfoField* rsp, std::vector<uint8_t>& r) {
     if (!r.empty()) {
       auto d = As<CThostFtdcInvestorPositionDetailField>(r);
-      std::string open = Text(d.OpenDate);
+      std::string open = KsText(d.OpenDate);
       if (!open.empty() && (tradingDay_.empty() || open < tradingDay_)) vocRows_[requestId].push_back(r);
     }
     if (!isLast) return true;
@@ -523,19 +524,19 @@ class KingstarSink final : public SessionSink {
     // combination detail's OpenDate and TradeID.
     for (const CThostFtdcInvestorPositionCombineDetailField& c : vocLegs_[requestId]) {
       CThostFtdcInvestorPositionDetailField d{};
-      Put(d.InstrumentID, Text(c.InstrumentID));
-      Put(d.BrokerID, Text(c.BrokerID));
-      Put(d.InvestorID, Text(c.InvestorID));
+      KsPut(d.InstrumentID, KsText(c.InstrumentID));
+      KsPut(d.BrokerID, KsText(c.BrokerID));
+      KsPut(d.InvestorID, KsText(c.InvestorID));
       d.HedgeFlag = c.HedgeFlag;
       d.Direction = c.Direction;
-      Put(d.OpenDate, Text(c.OpenDate));
-      Put(d.TradeID, Text(c.TradeID));
+      KsPut(d.OpenDate, KsText(c.OpenDate));
+      KsPut(d.TradeID, KsText(c.TradeID));
       d.Volume = c.TotalAmt;
-      Put(d.TradingDay, Text(c.TradingDay));
+      KsPut(d.TradingDay, KsText(c.TradingDay));
       d.SettlementID = c.SettlementID;
       d.TradeType = '4';
-      Put(d.CombInstrumentID, Text(c.CombInstrumentID));
-      Put(d.ExchangeID, Text(c.ExchangeID));
+      KsPut(d.CombInstrumentID, KsText(c.CombInstrumentID));
+      KsPut(d.ExchangeID, KsText(c.ExchangeID));
       d.Margin = c.Margin;
       d.ExchMargin = c.ExchMargin;
       d.MarginRateByMoney = c.MarginRateByMoney;
@@ -581,7 +582,7 @@ class KingstarSink final : public SessionSink {
         n -= lead;
       }
       CThostFtdcNoticeField f{};
-      Put(f.BrokerID, "");
+      KsPut(f.BrokerID, "");
       std::memcpy(f.Content, text.data() + at, n);
       f.SequenceLabel[0] = static_cast<char>('1' + piece % 9);
       at += n;
@@ -595,14 +596,14 @@ class KingstarSink final : public SessionSink {
     bool abandon = e.ActionType == '2' || e.Volume == 0;
     if (!abandon) return;
     std::lock_guard<std::mutex> g(state_->lock);
-    auto& list = state_->abandons[Text(e.InvestorID)];
-    std::string sys = Text(e.ExecOrderSysID);
+    auto& list = state_->abandons[KsText(e.InvestorID)];
+    std::string sys = KsText(e.ExecOrderSysID);
     for (auto it = list.begin(); it != list.end(); ++it)
-      if (Text(it->ExecOrderSysID) == sys) {
+      if (KsText(it->ExecOrderSysID) == sys) {
         list.erase(it);
         break;
       }
-    bool working = e.ExecResult == 'n' && Text(e.CancelTime).empty() && e.OrderSubmitStatus != '4';
+    bool working = e.ExecResult == 'n' && KsText(e.CancelTime).empty() && e.OrderSubmitStatus != '4';
     if (working) list.push_back(e);
   }
 
@@ -799,8 +800,8 @@ void KingstarFront::Serve(int fd) {
       }
       std::string user = userOf();
       if ((name == "ReqAuthenticate" || name == "ReqUserLogin") && f.hasRecord) {
-        user = name == "ReqAuthenticate" ? Text(As<CThostFtdcReqAuthenticateField>(f.record).UserID)
-                                         : Text(As<CThostFtdcReqUserLoginField>(f.record).UserID);
+        user = name == "ReqAuthenticate" ? KsText(As<CThostFtdcReqAuthenticateField>(f.record).UserID)
+                                         : KsText(As<CThostFtdcReqUserLoginField>(f.record).UserID);
         sink->SetUser(user);
       }
       {
@@ -820,11 +821,11 @@ void KingstarFront::Serve(int fd) {
       if (f.hasRecord) {
         for (const char* field : kCodeFields)
           for (auto [at, width] : kw::TextFieldsNamed(f.message, field)) {
-            std::string id = TextAt(f.record, at, width);
-            if (!id.empty() && codes) PutAt(f.record, at, width, codes->ToCtp(id, nullptr));
+            std::string id = KsTextAt(f.record, at, width);
+            if (!id.empty() && codes) KsPutAt(f.record, at, width, codes->ToCtp(id, nullptr));
           }
         for (auto [at, width] : kw::TextFieldsNamed(f.message, "CurrencyID"))
-          if (TextAt(f.record, at, width) == "RMB") PutAt(f.record, at, width, "CNY");
+          if (KsTextAt(f.record, at, width) == "RMB") KsPutAt(f.record, at, width, "CNY");
       }
       sim::Msg msg = sim::Msg::End;
       std::vector<uint8_t> ctp = f.record;
@@ -835,8 +836,8 @@ void KingstarFront::Serve(int fd) {
         sink->ExpectVoc(f.requestId, legsId);
         auto q = As<CThostFtdcQryInvestorPositionDetailField>(f.record);
         CThostFtdcQryInvestorPositionCombineDetailField c{};
-        Put(c.BrokerID, Text(q.BrokerID));
-        Put(c.InvestorID, Text(q.InvestorID));
+        KsPut(c.BrokerID, KsText(q.BrokerID));
+        KsPut(c.InvestorID, KsText(q.InvestorID));
         std::vector<uint8_t> cb = Bytes(c);
         sim::Frame cf{};
         cf.msg = sim::Msg::ReqQryInvestorPositionCombineDetail;
@@ -848,8 +849,8 @@ void KingstarFront::Serve(int fd) {
       } else if (name == "ReqQryCFMMCTradingAccountKey") {
         auto q = As<kw::CfmmcKeyQuery>(f.record);
         CThostFtdcQueryCFMMCTradingAccountTokenField t{};
-        Put(t.BrokerID, Text(q.BrokerID));
-        Put(t.InvestorID, Text(q.InvestorID));
+        KsPut(t.BrokerID, KsText(q.BrokerID));
+        KsPut(t.InvestorID, KsText(q.InvestorID));
         ctp = Bytes(t);
         msg = sim::Msg::ReqQueryCFMMCTradingAccountToken;
         sink->ExpectCfmmc(f.requestId);
@@ -872,22 +873,23 @@ void KingstarFront::Serve(int fd) {
         sink->Write(a);
         if (!found) continue;
         CThostFtdcInputExecOrderActionField x{};
-        Put(x.BrokerID, Text(latest.BrokerID));
-        Put(x.InvestorID, Text(latest.InvestorID));
-        Put(x.ExchangeID, Text(latest.ExchangeID));
-        Put(x.ExecOrderSysID, Text(latest.ExecOrderSysID));
-        Put(x.ExecOrderRef, Text(latest.ExecOrderRef));
+        KsPut(x.BrokerID, KsText(latest.BrokerID));
+        KsPut(x.InvestorID, KsText(latest.InvestorID));
+        KsPut(x.ExchangeID, KsText(latest.ExchangeID));
+        KsPut(x.ExecOrderSysID, KsText(latest.ExecOrderSysID));
+        KsPut(x.ExecOrderRef, KsText(latest.ExecOrderRef));
         x.FrontID = latest.FrontID;
         x.SessionID = latest.SessionID;
         x.ActionFlag = '0';
-        Put(x.UserID, user);
-        Put(x.InstrumentID, Text(latest.InstrumentID));
+        KsPut(x.UserID, user);
+        KsPut(x.InstrumentID, KsText(latest.InstrumentID));
         ctp = Bytes(x);
         msg = sim::Msg::ReqExecOrderAction;
       } else if (name == "ReqQrySettlementInfo" && f.hasRecord) {
         // A statement of a day (eight digits) or a month (six); none: today's.
-        std::string day = Text(As<CThostFtdcQrySettlementInfoField>(f.record).TradingDay);
-        if (!day.empty() && ((day.size() != 6 && day.size() != 8) || day.find_first_not_of("0123456789") != std::string::npos)) {
+        std::string day = KsText(As<CThostFtdcQrySettlementInfoField>(f.record).TradingDay);
+        if (!day.empty() &&
+            ((day.size() != 6 && day.size() != 8) || day.find_first_not_of("0123456789") != std::string::npos)) {
           sink->Write(KingstarSink::Answer(kw::NumberOf("OnRspQrySettlementInfo"), f.requestId, true, 15,
                                            "CTP:\xb2\xe9\xd1\xaf\xc8\xd5\xc6\xda\xb4\xed\xce\xf3"));  // 查询日期错误
           continue;
@@ -898,7 +900,7 @@ void KingstarFront::Serve(int fd) {
         // returned with the request's id.
         auto in = As<CThostFtdcInputOptionSelfCloseField>(f.record);
         std::shared_ptr<const InstrumentCatalog> listed = exchange_.Listed();
-        const InstrumentSpec* spec = listed ? listed->Find(Text(in.InstrumentID)) : nullptr;
+        const InstrumentSpec* spec = listed ? listed->Find(KsText(in.InstrumentID)) : nullptr;
         int error = spec == nullptr ? kErrNoInstrument : !spec->isOption() ? 15 : 0;
         if (error != 0) {
           std::string text = error == kErrNoInstrument ? "CTP:\xd5\xd2\xb2\xbb\xb5\xbd\xba\xcf\xd4\xbc"  // 找不到合约
@@ -907,7 +909,7 @@ void KingstarFront::Serve(int fd) {
           std::vector<uint8_t> rec = Bytes(in);
           if (codes)
             for (auto [at, width] : kw::TextFieldsNamed(kw::NumberOf("OnRspOptionSelfCloseInsert"), "InstrumentID"))
-              PutAt(rec, at, width, codes->ToKit(TextAt(rec, at, width)));
+              KsPutAt(rec, at, width, codes->ToKit(KsTextAt(rec, at, width)));
           for (const char* answer : {"OnRspOptionSelfCloseInsert", "OnErrRtnOptionSelfCloseInsert"}) {
             bool rspAnswer = std::string(answer).rfind("OnRsp", 0) == 0;
             kw::KFrame a = KingstarSink::Answer(kw::NumberOf(answer), rspAnswer ? f.requestId : 0, true, error, text);
@@ -922,7 +924,7 @@ void KingstarFront::Serve(int fd) {
         // A request for quote names an option; on a future it is refused.
         auto q = As<CThostFtdcInputForQuoteField>(f.record);
         std::shared_ptr<const InstrumentCatalog> listed = exchange_.Listed();
-        const InstrumentSpec* spec = listed ? listed->Find(Text(q.InstrumentID)) : nullptr;
+        const InstrumentSpec* spec = listed ? listed->Find(KsText(q.InstrumentID)) : nullptr;
         if (spec && !spec->isOption()) {
           CThostFtdcInputForQuoteField back = q;
           std::vector<uint8_t> rec = Bytes(back);
@@ -935,7 +937,7 @@ void KingstarFront::Serve(int fd) {
             a.record = rec;
             if (codes)
               for (auto [at, width] : kw::TextFieldsNamed(a.message, "InstrumentID"))
-                PutAt(a.record, at, width, codes->ToKit(TextAt(a.record, at, width)));
+                KsPutAt(a.record, at, width, codes->ToKit(KsTextAt(a.record, at, width)));
             sink->Write(a);
           }
           continue;

@@ -28,15 +28,14 @@ std::string UfxExchange(const std::string& exchange) {
   return exchange;
 }
 
-std::string Num(double v) {
+std::string QueryNum(double v) {
   char out[64];
   std::snprintf(out, sizeof out, "%.10g", v);
   return out;
 }
 
-
 template <size_t N>
-std::string Text(const char (&f)[N]) {
+std::string QueryText(const char (&f)[N]) {
   return sim::FieldText(f);
 }
 
@@ -71,9 +70,13 @@ bool T2Session::Query(int32_t handle, int function, const ufx::Dataset& fields) 
         CThostFtdcInvestorField r;
         if (c.msg != sim::Msg::OnRspQryInvestor || c.record.size() != sizeof r) continue;
         std::memcpy(&r, c.record.data(), sizeof r);
-        row = {{"fund_account", user_},     {"client_name", Text(r.InvestorName)}, {"full_name", Text(r.InvestorName)},
-               {"mobiletelephone", Text(r.Mobile)}, {"phonecode", Text(r.Telephone)},
-               {"id_no", Text(r.IdentifiedCardNo)}, {"address", Text(r.Address)}};
+        row = {{"fund_account", user_},
+               {"client_name", QueryText(r.InvestorName)},
+               {"full_name", QueryText(r.InvestorName)},
+               {"mobiletelephone", QueryText(r.Mobile)},
+               {"phonecode", QueryText(r.Telephone)},
+               {"id_no", QueryText(r.IdentifiedCardNo)},
+               {"address", QueryText(r.Address)}};
       }
       Answer(handle, function, 0, "", {row});
       return true;
@@ -86,11 +89,11 @@ bool T2Session::Query(int32_t handle, int function, const ufx::Dataset& fields) 
         if (i.quoteOnly) continue;
         const char cls = i.record.ProductClass == '6' ? '2' : i.record.ProductClass;
         if (cls != wanted) continue;
-        const std::string code = Text(i.record.InstrumentID);
-        all.push_back({{"futu_exch_type", UfxExchange(Text(i.record.ExchangeID))},
+        const std::string code = QueryText(i.record.InstrumentID);
+        all.push_back({{"futu_exch_type", UfxExchange(QueryText(i.record.ExchangeID))},
                        {function == 330853 ? "arbit_code" : "futu_code", code},
                        {"amount_per_hand", std::to_string(i.record.VolumeMultiple)},
-                       {"futu_price_step", Num(i.record.PriceTick)}});
+                       {"futu_price_step", QueryNum(i.record.PriceTick)}});
       }
       Answer(handle, function, 0, "", PageRows(std::move(all), after, 500));
       return true;
@@ -100,17 +103,24 @@ bool T2Session::Query(int32_t handle, int function, const ufx::Dataset& fields) 
       std::vector<Row> all;
       for (const InstrumentSpec& i : catalog->instruments) {
         if (i.quoteOnly || i.record.ProductClass != '1') continue;
-        const std::string code = Text(i.record.InstrumentID);
-        const std::string ex = UfxExchange(Text(i.record.ExchangeID));
+        const std::string code = QueryText(i.record.InstrumentID);
+        const std::string ex = UfxExchange(QueryText(i.record.ExchangeID));
         if (function == 338305) {
           for (const char* hedge : {"0", "1", "2"})
-            all.push_back({{"futu_exch_type", ex}, {"futu_code", code}, {"hedge_type", hedge},
-                           {"open_ratio", Num(i.marginRatio)}, {"open_margin", "0"}});
+            all.push_back({{"futu_exch_type", ex},
+                           {"futu_code", code},
+                           {"hedge_type", hedge},
+                           {"open_ratio", QueryNum(i.marginRatio)},
+                           {"open_margin", "0"}});
         } else {
           for (const char* type : {"1", "2"})
-            all.push_back({{"futu_exch_type", ex}, {"contract_code", code}, {"futufare_type", type},
-                           {"open_drop_ratio", Num(i.feeRate)}, {"open_drop_fare", Num(i.feePerLot)},
-                           {"drop_today_ratio", Num(i.feeRate)}, {"drop_today_fare", Num(i.feePerLot)}});
+            all.push_back({{"futu_exch_type", ex},
+                           {"contract_code", code},
+                           {"futufare_type", type},
+                           {"open_drop_ratio", QueryNum(i.feeRate)},
+                           {"open_drop_fare", QueryNum(i.feePerLot)},
+                           {"drop_today_ratio", QueryNum(i.feeRate)},
+                           {"drop_today_fare", QueryNum(i.feePerLot)}});
         }
       }
       Answer(handle, function, 0, "", PageRows(std::move(all), after, function == 338305 ? 50 : 500));
@@ -126,16 +136,18 @@ bool T2Session::Query(int32_t handle, int function, const ufx::Dataset& fields) 
         CThostFtdcInvestorPositionDetailField r;
         if (c.msg != sim::Msg::OnRspQryInvestorPositionDetail || c.record.size() != sizeof r) continue;
         std::memcpy(&r, c.record.data(), sizeof r);
-        if (Text(r.OpenDate) >= today) continue;
-        all.push_back({{"futu_exch_type", UfxExchange(Text(r.ExchangeID))},
-                       {"futu_code", Text(r.InstrumentID)},
+        if (QueryText(r.OpenDate) >= today) continue;
+        all.push_back({{"futu_exch_type", UfxExchange(QueryText(r.ExchangeID))},
+                       {"futu_code", QueryText(r.InstrumentID)},
                        {"entrust_bs", r.Direction == '0' ? "1" : "2"},
-                       {"hedge_type", r.HedgeFlag == '3' ? "1" : r.HedgeFlag == '2' ? "2" : "0"},
-                       {"open_date", Text(r.OpenDate)},
-                       {"business_id", Text(r.TradeID)},
-                       {"futu_open_price", Num(r.OpenPrice)},
+                       {"hedge_type", r.HedgeFlag == '3'   ? "1"
+                                      : r.HedgeFlag == '2' ? "2"
+                                                           : "0"},
+                       {"open_date", QueryText(r.OpenDate)},
+                       {"business_id", QueryText(r.TradeID)},
+                       {"futu_open_price", QueryNum(r.OpenPrice)},
                        {"begin_amount", std::to_string(r.Volume + r.CloseVolume)},
-                       {"square_price", Num(r.LastSettlementPrice)},
+                       {"square_price", QueryNum(r.LastSettlementPrice)},
                        {"weave_type", "0"},
                        {"deliver_flag", "0"}});
       }
@@ -145,16 +157,16 @@ bool T2Session::Query(int32_t handle, int function, const ufx::Dataset& fields) 
         if (c.msg != sim::Msg::OnRspQryInvestorPositionCombineDetail || c.record.size() != sizeof r) continue;
         std::memcpy(&r, c.record.data(), sizeof r);
         PriceState s{};
-        exchange_.Snapshot(Text(r.InstrumentID), &s);
-        all.push_back({{"futu_exch_type", UfxExchange(Text(r.ExchangeID))},
-                       {"futu_code", Text(r.InstrumentID)},
+        exchange_.Snapshot(QueryText(r.InstrumentID), &s);
+        all.push_back({{"futu_exch_type", UfxExchange(QueryText(r.ExchangeID))},
+                       {"futu_code", QueryText(r.InstrumentID)},
                        {"entrust_bs", r.Direction == '0' ? "1" : "2"},
                        {"hedge_type", "0"},
-                       {"open_date", Text(r.OpenDate)},
-                       {"business_id", Text(r.TradeID)},
+                       {"open_date", QueryText(r.OpenDate)},
+                       {"business_id", QueryText(r.TradeID)},
                        {"futu_open_price", "0"},
                        {"begin_amount", std::to_string(r.TotalAmt)},
-                       {"square_price", Num(s.preSettlement)},
+                       {"square_price", QueryNum(s.preSettlement)},
                        {"weave_type", "7"},
                        {"deliver_flag", "0"}});
       }
@@ -166,10 +178,10 @@ bool T2Session::Query(int32_t handle, int function, const ufx::Dataset& fields) 
       for (const InstrumentSpec& i : catalog->instruments) {
         if (i.quoteOnly || i.record.ProductClass != '1') continue;
         PriceState s{};
-        if (!exchange_.Snapshot(Text(i.record.InstrumentID), &s)) continue;
-        all.push_back({{"futu_exch_type", UfxExchange(Text(i.record.ExchangeID))},
-                       {"futu_code", Text(i.record.InstrumentID)},
-                       {"pre_square_price", Num(s.preSettlement)}});
+        if (!exchange_.Snapshot(QueryText(i.record.InstrumentID), &s)) continue;
+        all.push_back({{"futu_exch_type", UfxExchange(QueryText(i.record.ExchangeID))},
+                       {"futu_code", QueryText(i.record.InstrumentID)},
+                       {"pre_square_price", QueryNum(s.preSettlement)}});
       }
       Answer(handle, function, 0, "", PageRows(std::move(all), after, 50));
       return true;
@@ -182,13 +194,13 @@ bool T2Session::Query(int32_t handle, int function, const ufx::Dataset& fields) 
         if (c.msg != sim::Msg::OnRspQryInvestorPositionCombineDetail || c.record.size() != sizeof r) continue;
         std::memcpy(&r, c.record.data(), sizeof r);
         if (r.LegID != 0) continue;  // one row a combination
-        all.push_back({{"arbit_code", Text(r.CombInstrumentID)},
-                       {"futu_exch_type", UfxExchange(Text(r.ExchangeID))},
+        all.push_back({{"arbit_code", QueryText(r.CombInstrumentID)},
+                       {"futu_exch_type", UfxExchange(QueryText(r.ExchangeID))},
                        {"entrust_bs", r.Direction == '0' ? "1" : "2"},
                        {"hedge_type", "0"},
                        {"second_hedge_type", "0"},
                        {"current_amount", std::to_string(r.TotalAmt)},
-                       {"hold_margin", Num(r.Margin)}});
+                       {"hold_margin", QueryNum(r.Margin)}});
       }
       Answer(handle, function, 0, "", PageRows(std::move(all), after, 500));
       return true;
@@ -203,22 +215,22 @@ bool T2Session::Query(int32_t handle, int function, const ufx::Dataset& fields) 
         const double risk = a.Balance != 0 ? (a.CurrMargin + a.FrozenMargin + a.FrozenCommission) / a.Balance : 1.0;
         rows.push_back({{"fund_account", user_},
                         {"money_type", "0"},
-                        {"begin_equity_balance", Num(a.PreBalance + a.Deposit - a.Withdraw)},
-                        {"in_balance", Num(a.Deposit)},
-                        {"out_balance", Num(a.Withdraw)},
-                        {"entrust_fare", Num(a.FrozenCommission)},
-                        {"pre_entrust_balance", Num(a.FrozenMargin + a.FrozenCommission)},
-                        {"business_fare", Num(a.Commission)},
+                        {"begin_equity_balance", QueryNum(a.PreBalance + a.Deposit - a.Withdraw)},
+                        {"in_balance", QueryNum(a.Deposit)},
+                        {"out_balance", QueryNum(a.Withdraw)},
+                        {"entrust_fare", QueryNum(a.FrozenCommission)},
+                        {"pre_entrust_balance", QueryNum(a.FrozenMargin + a.FrozenCommission)},
+                        {"business_fare", QueryNum(a.Commission)},
                         {"in_premium", "0"},
                         {"out_premium", "0"},
-                        {"drop_income", Num(a.CloseProfit)},
-                        {"hold_income", Num(a.PositionProfit)},
-                        {"hold_margin", Num(a.CurrMargin)},
-                        {"exch_hold_margin", Num(a.ExchangeMargin)},
-                        {"equity_balance", Num(a.Balance)},
-                        {"enable_balance", Num(a.Available)},
-                        {"fetch_balance", Num(a.WithdrawQuota)},
-                        {"client_risk_rate", Num(risk * 100.0)}});
+                        {"drop_income", QueryNum(a.CloseProfit)},
+                        {"hold_income", QueryNum(a.PositionProfit)},
+                        {"hold_margin", QueryNum(a.CurrMargin)},
+                        {"exch_hold_margin", QueryNum(a.ExchangeMargin)},
+                        {"equity_balance", QueryNum(a.Balance)},
+                        {"enable_balance", QueryNum(a.Available)},
+                        {"fetch_balance", QueryNum(a.WithdrawQuota)},
+                        {"client_risk_rate", QueryNum(risk * 100.0)}});
       }
       Answer(handle, function, 0, "", rows);
       return true;
@@ -233,11 +245,11 @@ bool T2Session::Query(int32_t handle, int function, const ufx::Dataset& fields) 
         if (c.msg != sim::Msg::OnRspQryTradingAccount || c.record.size() != sizeof a) continue;
         std::memcpy(&a, c.record.data(), sizeof a);
         rows.push_back({{"fund_account", user_},
-                        {"money_type", std::string(Text(a.CurrencyID)) == "USD" ? "1" : "0"},
-                        {"current_balance", Num(a.Balance)},
-                        {"enable_balance", Num(a.Available)},
-                        {"fetch_balance", Num(a.WithdrawQuota)},
-                        {"frozen_balance", Num(a.FrozenMargin + a.FrozenCommission)}});
+                        {"money_type", std::string(QueryText(a.CurrencyID)) == "USD" ? "1" : "0"},
+                        {"current_balance", QueryNum(a.Balance)},
+                        {"enable_balance", QueryNum(a.Available)},
+                        {"fetch_balance", QueryNum(a.WithdrawQuota)},
+                        {"frozen_balance", QueryNum(a.FrozenMargin + a.FrozenCommission)}});
       }
       Answer(handle, function, 0, "", rows);
       return true;
@@ -248,14 +260,14 @@ bool T2Session::Query(int32_t handle, int function, const ufx::Dataset& fields) 
       if (counter_ != 'O') return false;
       std::vector<Row> all;
       for (const InstrumentSpec& i : catalog->instruments) {
-        const std::string exchange = Text(i.record.ExchangeID);
+        const std::string exchange = QueryText(i.record.ExchangeID);
         if (i.quoteOnly || !i.isOption() || (exchange != "SSE" && exchange != "SZSE")) continue;
         PriceState st{};
-        exchange_.Snapshot(Text(i.record.InstrumentID), &st);
-        all.push_back({{"optcontract_id", Text(i.record.InstrumentCode)},
-                       {"option_code", Text(i.record.InstrumentID)},
+        exchange_.Snapshot(QueryText(i.record.InstrumentID), &st);
+        all.push_back({{"optcontract_id", QueryText(i.record.InstrumentCode)},
+                       {"option_code", QueryText(i.record.InstrumentID)},
                        {"exchange_type", exchange == "SSE" ? "1" : "2"},
-                       {"pre_square_price", Num(st.preSettlement)}});
+                       {"pre_square_price", QueryNum(st.preSettlement)}});
       }
       Answer(handle, function, 0, "", PageRows(std::move(all), after, 50));
       return true;
@@ -295,7 +307,7 @@ bool T2Session::Query(int32_t handle, int function, const ufx::Dataset& fields) 
         CThostFtdcSettlementInfoField r;
         if (c.msg != sim::Msg::OnRspQrySettlementInfo || c.record.size() != sizeof r) continue;
         std::memcpy(&r, c.record.data(), sizeof r);
-        content += Text(r.Content);
+        content += QueryText(r.Content);
       }
       // A settlement line a row (the stock-option counter's without its
       // line end: that gateway ends each line itself).

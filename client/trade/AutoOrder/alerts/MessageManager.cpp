@@ -18,7 +18,7 @@ namespace autoorder {
 
 namespace {
 
-constexpr unsigned char kVkUp = 0x26, kVkDown = 0x28;
+constexpr unsigned char kMessageUp = 0x26, kMessageDown = 0x28;
 constexpr std::uint32_t kTimeColour = 0x2190E1, kLineColour = 0xC8C8C8;
 
 struct KindLook {
@@ -40,7 +40,7 @@ const KindLook* LookOf(std::int32_t kind) {
   return nullptr;
 }
 
-VLForm* MainForm() {
+VLForm* MessageMainForm() {
   korvane::IMainShellApi* shell = GetServices().mainShell;
   return shell != nullptr ? shell->GetMainForm() : nullptr;
 }
@@ -204,8 +204,10 @@ void MeassageDisplayCtrl::MsgMouseWheel(unsigned short, short delta) {
 }
 
 void MeassageDisplayCtrl::MsgKeyDown(unsigned char& vkey, unsigned int&) {
-  if (vkey == kVkUp) MoveContent(kStep);
-  else if (vkey == kVkDown) MoveContent(-kStep);
+  if (vkey == kMessageUp)
+    MoveContent(kStep);
+  else if (vkey == kMessageDown)
+    MoveContent(-kStep);
 }
 
 void MeassageDisplayCtrl::MsgMouseDown(unsigned short, int x, int y) {
@@ -457,7 +459,7 @@ MessageManagerBarCtrl::~MessageManagerBarCtrl() {
 
 void MessageManagerBarCtrl::Make() {
   if (window_ != nullptr) return;
-  VLForm* main = MainForm();
+  VLForm* main = MessageMainForm();
   window_ = new MessageManagerWin(main);
   window_->SetSize(450, 245);
   window_->SetTitleIcon(0xE611, 0);

@@ -40,10 +40,10 @@ constexpr wchar_t kPlayGlyph = 0xE646;
 constexpr wchar_t kBrowseGlyph = 0xE6C0;
 constexpr int kFullWidth = 1040, kFullHeight = 575, kSimpleWidth = 580, kSimpleHeight = 380;
 
-enum class Kind { kPrice, kRatio, kInt };
+enum class AlertValueKind { kPrice, kRatio, kInt };
 
 struct FieldInfo {
-  Kind kind;
+  AlertValueKind kind;
   unsigned label;
   std::size_t offset;
   int column;
@@ -52,24 +52,24 @@ struct FieldInfo {
 
 #define AO_FIELD(name) offsetof(TPriceAlert, name)
 const FieldInfo kFields[kAlertFieldCount] = {
-    {Kind::kPrice, 1530, AO_FIELD(UpperPrice1), 2, 0, 0, 0},
-    {Kind::kPrice, 1531, AO_FIELD(LowerPrice1), 3, 0, 0, 1},
-    {Kind::kPrice, 1532, AO_FIELD(UpperPrice2), 4, 0, 1, 0},
-    {Kind::kPrice, 1533, AO_FIELD(LowerPrice2), 5, 0, 1, 1},
-    {Kind::kRatio, 1534, AO_FIELD(RiseRatio), 6, 1, 0, 0},
-    {Kind::kRatio, 1535, AO_FIELD(FallRatio), 7, 1, 0, 1},
-    {Kind::kInt, 1536, AO_FIELD(LastVolume), 8, 1, 1, 0},
-    {Kind::kInt, 1537, AO_FIELD(TotalVolume), 9, 1, 1, 1},
-    {Kind::kInt, 1538, AO_FIELD(OpenIntAbove), 10, 1, 2, 0},
-    {Kind::kInt, 1539, AO_FIELD(OpenIntBelow), 11, 1, 2, 1},
-    {Kind::kRatio, 1573, AO_FIELD(Field110Above), 17, 2, 0, 0},
-    {Kind::kRatio, 1574, AO_FIELD(Field110Below), 18, 2, 0, 1},
-    {Kind::kPrice, 1575, AO_FIELD(Field19Above), 19, 2, 1, 0},
-    {Kind::kPrice, 1576, AO_FIELD(Field19Below), 20, 2, 1, 1},
-    {Kind::kPrice, 1577, AO_FIELD(Field17Above), 21, 3, 0, 0},
-    {Kind::kPrice, 1578, AO_FIELD(Field17Below), 22, 3, 0, 1},
-    {Kind::kInt, 1579, AO_FIELD(Field20Above), 23, 3, 1, 0},
-    {Kind::kInt, 1580, AO_FIELD(Field18Above), 24, 3, 1, 1},
+    {AlertValueKind::kPrice, 1530, AO_FIELD(UpperPrice1), 2, 0, 0, 0},
+    {AlertValueKind::kPrice, 1531, AO_FIELD(LowerPrice1), 3, 0, 0, 1},
+    {AlertValueKind::kPrice, 1532, AO_FIELD(UpperPrice2), 4, 0, 1, 0},
+    {AlertValueKind::kPrice, 1533, AO_FIELD(LowerPrice2), 5, 0, 1, 1},
+    {AlertValueKind::kRatio, 1534, AO_FIELD(RiseRatio), 6, 1, 0, 0},
+    {AlertValueKind::kRatio, 1535, AO_FIELD(FallRatio), 7, 1, 0, 1},
+    {AlertValueKind::kInt, 1536, AO_FIELD(LastVolume), 8, 1, 1, 0},
+    {AlertValueKind::kInt, 1537, AO_FIELD(TotalVolume), 9, 1, 1, 1},
+    {AlertValueKind::kInt, 1538, AO_FIELD(OpenIntAbove), 10, 1, 2, 0},
+    {AlertValueKind::kInt, 1539, AO_FIELD(OpenIntBelow), 11, 1, 2, 1},
+    {AlertValueKind::kRatio, 1573, AO_FIELD(Field110Above), 17, 2, 0, 0},
+    {AlertValueKind::kRatio, 1574, AO_FIELD(Field110Below), 18, 2, 0, 1},
+    {AlertValueKind::kPrice, 1575, AO_FIELD(Field19Above), 19, 2, 1, 0},
+    {AlertValueKind::kPrice, 1576, AO_FIELD(Field19Below), 20, 2, 1, 1},
+    {AlertValueKind::kPrice, 1577, AO_FIELD(Field17Above), 21, 3, 0, 0},
+    {AlertValueKind::kPrice, 1578, AO_FIELD(Field17Below), 22, 3, 0, 1},
+    {AlertValueKind::kInt, 1579, AO_FIELD(Field20Above), 23, 3, 1, 0},
+    {AlertValueKind::kInt, 1580, AO_FIELD(Field18Above), 24, 3, 1, 1},
 };
 #undef AO_FIELD
 
@@ -96,7 +96,7 @@ void SetI(TPriceAlert& a, std::size_t offset, std::int32_t v) {
 constexpr std::size_t kLower1 = offsetof(TPriceAlert, LowerPrice1), kLower2 = offsetof(TPriceAlert, LowerPrice2);
 constexpr std::size_t kUpper1 = offsetof(TPriceAlert, UpperPrice1), kUpper2 = offsetof(TPriceAlert, UpperPrice2);
 
-std::wstring EditText(VCEdit* edit) {
+std::wstring AlertEditText(VCEdit* edit) {
   wchar_t buf[64] = {};
   edit->GetText(buf, 64);
   return buf;
@@ -281,19 +281,19 @@ void PriceAlertWin::Build() {
     VLCtrl* group = panels_[1 + info.group];
     const float x = info.side == 0 ? 0 : 230, y = float(info.row * 35);
     label(group, info.label, x, y, 80, kRight);
-    auto* edit = new CFEditCtrl(info.kind == Kind::kPrice ? static_cast<IEditCtrlSpi*>(this) : nullptr);
+    auto* edit = new CFEditCtrl(info.kind == AlertValueKind::kPrice ? static_cast<IEditCtrlSpi*>(this) : nullptr);
     edit->SetMaxLength(15);
     edit->SetFont(L"SimSun", 13, DWRITE_FONT_WEIGHT(400));
-    if (info.kind == Kind::kInt) edit->SetInputMode(1);
+    if (info.kind == AlertValueKind::kInt) edit->SetInputMode(1);
     edit->SetOnMouseWheel(self, static_cast<VCOnMouseWheel>(&PriceAlertWin::OnEditWheel));
-    if (info.kind == Kind::kPrice)
+    if (info.kind == AlertValueKind::kPrice)
       edit->SetOnSetFocus(self, static_cast<VCOnNotify>(&PriceAlertWin::OnEditFocus));
     AddTo(group, edit, x + 80, y, 90, 25);
     ui_.edits[f] = edit;
-    if (info.kind == Kind::kPrice) {
+    if (info.kind == AlertValueKind::kPrice) {
       ui_.percent[f] = label(group, 0, x + 175, y, 60, kLeft);
       ui_.percent[f]->SetText(L"0.00%");
-    } else if (info.kind == Kind::kRatio) {
+    } else if (info.kind == AlertValueKind::kRatio) {
       label(group, 0, x + 175, y, 40, kLeft)->SetText(L"%");
     }
   }
@@ -623,7 +623,7 @@ void PriceAlertWin::OnCodeSelected(int controlId, std::wstring code) {
 }
 
 void PriceAlertWin::OnContractKillFocus(void*) {
-  const std::string text = WideToMbString(EditText(ui_.contract).c_str(), 936);
+  const std::string text = WideToMbString(AlertEditText(ui_.contract).c_str(), 936);
   if (!text.empty() && text == display_) return;
   std::string id, display;
   if (!text.empty()) {
@@ -711,7 +711,7 @@ void PriceAlertWin::OnEditChange(void* sender, const wchar_t* text) {
 
 void PriceAlertWin::OnEditFocus(void* sender) {
   const int f = FieldOf(sender);
-  if (f < 0 || !EditText(ui_.edits[f]).empty()) return;
+  if (f < 0 || !AlertEditText(ui_.edits[f]).empty()) return;
   double r = 0;
   {
     std::lock_guard<std::mutex> guard(referenceLock_);
@@ -726,7 +726,7 @@ void PriceAlertWin::OnEditFocus(void* sender) {
     return;
   }
   ui_.edits[f]->SetText(PriceText(r, precision_).c_str());
-  OnEditChange(static_cast<VCBaseCtrl*>(ui_.edits[f]), EditText(ui_.edits[f]).c_str());
+  OnEditChange(static_cast<VCBaseCtrl*>(ui_.edits[f]), AlertEditText(ui_.edits[f]).c_str());
   ui_.edits[f]->SelectAll();
   // The click that brought the focus keeps that selection instead of placing
   // the caret, so the price typed next replaces the filled one; later clicks
@@ -740,9 +740,9 @@ void PriceAlertWin::OnEditWheel(void* sender, unsigned short, short delta) {
   if (f < 0) return;
   CFEditCtrl* edit = ui_.edits[f];
   const bool up = delta >= 1;
-  const std::string text = Narrow(EditText(edit));
-  const Kind kind = kFields[f].kind;
-  if (kind == Kind::kInt) {
+  const std::string text = Narrow(AlertEditText(edit));
+  const AlertValueKind kind = kFields[f].kind;
+  if (kind == AlertValueKind::kInt) {
     const long long hi = f == int(AlertField::kLastVolume) ? 999 : 999999999;
     long long v = std::atoll(text.c_str()) + (up ? 1 : -1);
     if (v < 0 || v > hi) return;
@@ -750,7 +750,7 @@ void PriceAlertWin::OnEditWheel(void* sender, unsigned short, short delta) {
     return;
   }
   double v = std::atof(text.c_str());
-  if (kind == Kind::kRatio) {
+  if (kind == AlertValueKind::kRatio) {
     v += up ? 0.01 : -0.01;
     if (v < -9.99 - kEps || v > 9.99 + kEps) return;
     edit->SetText(Wide("%.2lf", v).c_str());
@@ -765,7 +765,7 @@ void PriceAlertWin::OnEditWheel(void* sender, unsigned short, short delta) {
   v += up ? step : -step;
   if (v < -9999999.99 || v > 9999999.99) return;
   edit->SetText(PriceText(v, precision_).c_str());
-  OnEditChange(static_cast<VCBaseCtrl*>(edit), EditText(edit).c_str());
+  OnEditChange(static_cast<VCBaseCtrl*>(edit), AlertEditText(edit).c_str());
 }
 
 // The wheel over the condition area outside its edits scrolls it a row at a
@@ -833,10 +833,10 @@ void PriceAlertWin::SaveAlert() {
   double typed[kAlertFieldCount];
   bool set[kAlertFieldCount] = {};
   auto read = [&](int f) {
-    const std::string text = Narrow(EditText(ui_.edits[f]));
+    const std::string text = Narrow(AlertEditText(ui_.edits[f]));
     if (text.empty()) return;
     const FieldInfo& info = kFields[f];
-    if (info.kind == Kind::kInt) {
+    if (info.kind == AlertValueKind::kInt) {
       const int v = std::atoi(text.c_str());
       typed[f] = v;
       if (v == 0) return invalid.push_back(f);
@@ -844,7 +844,7 @@ void PriceAlertWin::SaveAlert() {
     } else {
       const double v = std::atof(text.c_str());
       typed[f] = v;
-      if (info.kind == Kind::kPrice && v == 0 && !spread) return invalid.push_back(f);
+      if (info.kind == AlertValueKind::kPrice && v == 0 && !spread) return invalid.push_back(f);
       SetD(a, info.offset, v);
     }
     set[f] = true;
@@ -878,7 +878,7 @@ void PriceAlertWin::SaveAlert() {
   char now[21] = {};
   GetLocalTimeText(now, true);
   std::strncpy(a.CreateTime, std::strlen(now) > 5 ? now + 5 : now, sizeof a.CreateTime - 1);
-  const std::string remark = CutUtf8(Narrow(EditText(ui_.remark).substr(0, 25)), 100);
+  const std::string remark = CutUtf8(Narrow(AlertEditText(ui_.remark).substr(0, 25)), 100);
   std::strncpy(a.Remark, remark.c_str(), sizeof a.Remark - 1);
   if (!conditions || !invalid.empty()) {
     SaveRefusal(this, 1602);
@@ -1061,9 +1061,12 @@ void PriceAlertWin::RefreshAlertList() {
       else {
         for (const FieldInfo& info : kFields) {
           if (info.column != id) continue;
-          if (info.kind == Kind::kPrice) dbl(GetD(a, info.offset), "%g");
-          else if (info.kind == Kind::kRatio) dbl(GetD(a, info.offset), "%.2lf");
-          else num(GetI(a, info.offset));
+          if (info.kind == AlertValueKind::kPrice)
+            dbl(GetD(a, info.offset), "%g");
+          else if (info.kind == AlertValueKind::kRatio)
+            dbl(GetD(a, info.offset), "%.2lf");
+          else
+            num(GetI(a, info.offset));
         }
       }
       if (cell.empty() && (id == 1 || id == 16)) cell = L"-";
@@ -1153,7 +1156,7 @@ void PriceAlertWin::DrainQueue() {
 // ---- Sound ----
 
 void PriceAlertWin::PlayAlertSound() {
-  const std::wstring file = EditText(ui_.soundFile);
+  const std::wstring file = AlertEditText(ui_.soundFile);
   const std::string path = Narrow(file);
   if (FileExists(path) && file.find(L".wav") != std::wstring::npos) {
     PlaySoundFile(file.c_str());
@@ -1313,7 +1316,7 @@ bool PriceAlertWin::AddPriceAlert(const char* contractId, double price, double c
   GetLocalTimeText(now, true);
   std::memset(a.CreateTime, 0, sizeof a.CreateTime);
   std::strncpy(a.CreateTime, std::strlen(now) > 5 ? now + 5 : now, sizeof a.CreateTime - 1);
-  const std::string remark = CutUtf8(Narrow(EditText(ui_.remark).substr(0, 51)), 100);
+  const std::string remark = CutUtf8(Narrow(AlertEditText(ui_.remark).substr(0, 51)), 100);
   std::memset(a.Remark, 0, sizeof a.Remark);
   std::strncpy(a.Remark, remark.c_str(), sizeof a.Remark - 1);
   if (link_ != nullptr) link_->PriceAlertAdd(&a);

@@ -9,7 +9,7 @@ namespace autoorder {
 
 namespace {
 
-constexpr unsigned char kVkBack = 0x08, kVkDelete = 0x2E, kVkLeft = 0x25, kVkRight = 0x27;
+constexpr unsigned char kEditBack = 0x08, kEditDelete = 0x2E, kEditLeft = 0x25, kEditRight = 0x27;
 constexpr unsigned kCandidateRoom = 259;  // of the current text, for the number check
 constexpr unsigned kNoticeRoom = 100;     // of the text handed to the spi
 
@@ -83,9 +83,9 @@ void CFEditCtrl::MsgKeyChar(wchar_t& ch) {
 }
 
 void CFEditCtrl::MsgKeyDown(unsigned char& vkey, unsigned int& flags) {
-  const bool deleting = vkey == kVkDelete || vkey == kVkBack;
+  const bool deleting = vkey == kEditDelete || vkey == kEditBack;
   if (!deleteEnabled_ && deleting) return;
-  if (!arrowsEnabled_ && (vkey == kVkLeft || vkey == kVkRight)) return;
+  if (!arrowsEnabled_ && (vkey == kEditLeft || vkey == kEditRight)) return;
   VCEdit::MsgKeyDown(vkey, flags);
   if (deleting) NotifyChange();
 }

@@ -15,7 +15,7 @@ namespace {
 
 using korvane::kit::TimeField;
 
-constexpr unsigned char kVkUp = 0x26, kVkDown = 0x28;
+constexpr unsigned char kTimeUp = 0x26, kTimeDown = 0x28;
 constexpr unsigned kFieldRoom = 50;
 
 TimeField KitField(int f) { return static_cast<TimeField>(f); }
@@ -228,8 +228,8 @@ void CFTimeEditCtrl::OnFieldWheel(void* sender, unsigned short, short delta) {
 }
 
 void CFTimeEditCtrl::OnFieldKeyDown(void* sender, unsigned char& vkey, unsigned int&) {
-  if (vkey == kVkUp) OnFieldWheel(sender, 0, 120);
-  if (vkey == kVkDown) OnFieldWheel(sender, 0, -120);
+  if (vkey == kTimeUp) OnFieldWheel(sender, 0, 120);
+  if (vkey == kTimeDown) OnFieldWheel(sender, 0, -120);
 }
 
 void CFTimeEditCtrl::OnFieldMouseMove(void*, unsigned short keys, int x, int y) { DoMsgMouseMove(keys, x, y); }

@@ -33,7 +33,7 @@ constexpr int kDirectLeft = 580, kDirectRight = 640, kDirectBottom = 25;
 bool HalvingType(int type) { return type == 12 || type == 13; }
 bool DoublingType(int type) { return type == 14 || type == 15; }
 
-std::wstring EditText(const VCEdit* edit) {
+std::wstring OptionEditText(const VCEdit* edit) {
   wchar_t buf[64] = {};
   edit->GetText(buf, 64);
   return buf;
@@ -168,8 +168,8 @@ std::wstring OptionListInfo::PriceOf(double value) const {
   return Narrow2Wide(FormatPrice(value, commodity_.Core, 0));
 }
 
-std::wstring OptionListInfo::QtyText() const { return EditText(qty_); }
-std::wstring OptionListInfo::PriceText() const { return EditText(price_); }
+std::wstring OptionListInfo::QtyText() const { return OptionEditText(qty_); }
+std::wstring OptionListInfo::PriceText() const { return OptionEditText(price_); }
 
 void OptionListInfo::SetEditText(CFSpinDouEditCtrl* edit, const std::wstring& text, bool notify) {
   edit->SetText(text.c_str(), notify);

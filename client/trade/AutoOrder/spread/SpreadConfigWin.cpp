@@ -27,7 +27,7 @@ constexpr wchar_t kSpreadConfigIcon = 0xE604;
 constexpr unsigned char kSpreadKeyEsc = 0x1B, kSpreadKeyEnter = 0x0D;
 constexpr std::size_t kSpreadNameBytes = 50;
 constexpr std::size_t kSpreadFieldChars = 100;
-constexpr int kSpreadRatioMin = 0, kSpreadTickMin = -999, kSpreadWheelMax = 99999;
+constexpr int kSpreadRatioMin = 0, kSpreadTickMin = -999, kConfigWheelMax = 99999;
 constexpr int kSpreadRatioDigits = 3, kSpreadRatioTop = 999;
 
 // Price-list selection <-> stored price code.
@@ -514,7 +514,7 @@ void SpreadConfigWin::OnNumberWheel(void* sender, unsigned short, short delta) {
     VCEdit* edit = ratio ? leg.ratio : leg.ticks;
     // The edit cuts a longer text to its length: a ratio stops at 999
     // rather than turning 1000 into "100".
-    const long top = ratio ? kSpreadRatioTop : kSpreadWheelMax;
+    const long top = ratio ? kSpreadRatioTop : kConfigWheelMax;
     const long next = SpreadEditNumber(edit) + (delta > 0 ? 1 : -1);
     if (next >= (ratio ? kSpreadRatioMin : kSpreadTickMin) && next <= top) SpreadSetNumber(edit, next);
     edit->Redraw();

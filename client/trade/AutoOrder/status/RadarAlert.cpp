@@ -25,7 +25,7 @@ namespace autoorder {
 
 namespace {
 
-constexpr wchar_t kTitleGlyph = 0xE65D;
+constexpr wchar_t kRadarTitleGlyph = 0xE65D;
 constexpr const char* kSection = "RadarConfig";
 constexpr float kListWidth = 664, kListHeight = 130;
 constexpr int kRowStep = 25;
@@ -46,16 +46,16 @@ const RateInfo kRates[CRadarAlert::kRateCount] = {
 // The record's nine flag bytes (offsets 43-51) from these boxes.
 const int kFlagBoxes[9] = {0, 1, 2, 3, 7, 8, 9, 10, 11};
 
-std::string Field(const char* text, std::size_t size) { return std::string(text, strnlen(text, size)); }
+std::string RadarField(const char* text, std::size_t size) { return std::string(text, strnlen(text, size)); }
 
 template <class T>
-void AddTo(VLCtrl* parent, T* child, float x, float y, float w, float h) {
+void RadarAddTo(VLCtrl* parent, T* child, float x, float y, float w, float h) {
   child->SetPos(x, y);
   child->SetSize(w, h);
   parent->AddChild(child);
 }
 
-std::wstring EditText(const VCEdit* edit, std::size_t size) {
+std::wstring RadarEditText(const VCEdit* edit, std::size_t size) {
   std::vector<wchar_t> buf(size + 1, 0);
   edit->GetText(buf.data(), unsigned(buf.size()));
   return buf.data();
@@ -125,19 +125,19 @@ void CRadarAlert::Build() {
     auto* l = new CFStaticCtrl();
     l->SetText(text);
     l->SetAlign(0x00);
-    AddTo(parent, l, x, y, w, 25);
+    RadarAddTo(parent, l, x, y, w, 25);
     return l;
   };
   auto panel = [&](float x, float y, float w, float h) {
     auto* p = new CFStaticCtrl();
-    AddTo(client, p, x, y, w, h);
+    RadarAddTo(client, p, x, y, w, h);
     return p;
   };
   auto check = [&](VLCtrl* parent, const wchar_t* text, float x, float y, float w) {
     auto* box = new CFCheckBoxCtrl();
     box->SetText(text);
     box->SetFont(L"SimSun", 13, DWRITE_FONT_WEIGHT(400));
-    AddTo(parent, box, x, y, w, 25);
+    RadarAddTo(parent, box, x, y, w, 25);
     return box;
   };
   auto button = [&](VLCtrl* parent, unsigned text, float x, float y, float w) {
@@ -146,7 +146,7 @@ void CRadarAlert::Build() {
     b->SetFrameWeight(0);
     b->SetTabStop(0);
     b->SetOnClick(self, static_cast<VCOnMouse>(&CRadarAlert::OnTextButton));
-    AddTo(parent, b, x, y, w, 25);
+    RadarAddTo(parent, b, x, y, w, 25);
     return b;
   };
 
@@ -154,14 +154,14 @@ void CRadarAlert::Build() {
   ui_.account = new CFEditCtrl(nullptr);
   ui_.account->SetFont(L"SimSun", 13, DWRITE_FONT_WEIGHT(400));
   ui_.account->SetMaxLength(20);
-  AddTo(client, ui_.account, 60, 40, 147, 25);
+  RadarAddTo(client, ui_.account, 60, 40, 147, 25);
   ui_.account->SetEnabled(0);
   ui_.state = label(client, GetLangText(1831), 210, 40, 300);
 
   ui_.exchanges = new RadarExchangeList(this);
-  AddTo(client, ui_.exchanges, 20, 85, kListWidth, kListHeight);
+  RadarAddTo(client, ui_.exchanges, 20, 85, kListWidth, kListHeight);
   ui_.scroll = new VCScrollBar();
-  AddTo(ui_.exchanges, ui_.scroll, 655, 1, 8, 128);
+  RadarAddTo(ui_.exchanges, ui_.scroll, 655, 1, 8, 128);
   ui_.scroll->SetScrollInfo(1, 25, 100, 0);
   ui_.scroll->SetAutoShow(1);  // no bar while every row fits
   ui_.scroll->SetOnScroll(self, static_cast<VCOnScroll>(&CRadarAlert::OnScroll));
@@ -180,7 +180,7 @@ void CRadarAlert::Build() {
     for (int n = 1; n <= 10; ++n) list->AddItem(std::to_wstring(n).c_str());
     list->SetListWidth(90);
     list->SetCurSel(0);
-    AddTo(parent, list, 210, float((j % 3) * 30 + 12), 90, 23);
+    RadarAddTo(parent, list, 210, float((j % 3) * 30 + 12), 90, 23);
     list->SetSize(90, 23);
     ui_.rates[j] = list;
     ui_.percent[j] = label(parent, L"%", 302, float((j % 3) * 30 + 12), 25);
@@ -197,7 +197,7 @@ void CRadarAlert::Build() {
   ui_.soundPath = new CFEditCtrl(nullptr);
   ui_.soundPath->SetFont(L"SimSun", 13, DWRITE_FONT_WEIGHT(400));
   ui_.soundPath->SetMaxLength(1023);
-  AddTo(options, ui_.soundPath, 70, 75, 205, 25);
+  RadarAddTo(options, ui_.soundPath, 70, 75, 205, 25);
   ui_.browse = button(options, 2032, 282, 75, 60);
   ui_.modeLabel = label(options, GetLangText(2036), 430, 75, 65);
   ui_.mode = new CFComboBoxCtrl(11, this);
@@ -205,7 +205,7 @@ void CRadarAlert::Build() {
   ui_.mode->AddItem(GetLangText(2047));
   ui_.mode->SetListWidth(90);
   ui_.mode->SetCurSel(0);
-  AddTo(options, ui_.mode, 495, 75, 90, 25);
+  RadarAddTo(options, ui_.mode, 495, 75, 90, 25);
   ui_.mode->SetSize(90, 25);
 
   ui_.resultsLink = label(client, GetLangText(2037), 430, 512, 80);
@@ -224,7 +224,7 @@ void CRadarAlert::LoadSettings() {
     const korvane::TContractEntry* entry = nullptr;
     if (code.empty() || link_ == nullptr) continue;
     if (link_->GetContracts("", code.c_str(), &entry, 1, false) <= 0 || entry == nullptr) continue;
-    if (Field(entry->ContractNo, sizeof entry->ContractNo) != code) continue;
+    if (RadarField(entry->ContractNo, sizeof entry->ContractNo) != code) continue;
     watched_.push_back(code);
   }
   FillCells();
@@ -255,9 +255,9 @@ void CRadarAlert::FillCells() {
     item.rect = MakeRectF(left + 9, top, left + 130, top + 24);
     const korvane::TExchangeEntry* exchange = nullptr;
     if (!item.code.empty() && link_ != nullptr && link_->GetExchanges(item.code.c_str(), &exchange, 1, false) > 0 &&
-        exchange != nullptr && Field(exchange->Info.ExchangeNo, sizeof exchange->Info.ExchangeNo) == item.code) {
-      item.label = DecodeName(exchange->Info.ExchangeName, sizeof exchange->Info.ExchangeName) + L" " +
-                   Utf8ToWString(item.code);
+        exchange != nullptr && RadarField(exchange->Info.ExchangeNo, sizeof exchange->Info.ExchangeNo) == item.code) {
+      item.label =
+          DecodeName(exchange->Info.ExchangeName, sizeof exchange->Info.ExchangeName) + L" " + Utf8ToWString(item.code);
       if (item.label.size() > 100) item.label.resize(100);
     }
     item.ticked = std::find(ticked_.begin(), ticked_.end(), item.code) != ticked_.end();
@@ -290,7 +290,7 @@ void CRadarAlert::SaveSettings() {
   for (int j = 0; j < kRateCount; ++j) put(kRates[j].key, ui_.rates[j]->GetCurSel() + 1);
   put("bCheckCodeOnly", ui_.contractsOnly->GetChecked() != 0 ? 1 : 0);
   put("bCheckSound", ui_.sound->GetChecked() != 0 ? 1 : 0);
-  platform::ProfileWriteString(f, kSection, "SoundPath", WStringToGbk(EditText(ui_.soundPath, 1023)).c_str());
+  platform::ProfileWriteString(f, kSection, "SoundPath", WStringToGbk(RadarEditText(ui_.soundPath, 1023)).c_str());
 }
 
 // ---- Showing and colours ----
@@ -400,7 +400,7 @@ void CRadarAlert::ShowQuoteAccount(bool loggedInRule) {
   if (authent == nullptr) return;
   unsigned char account[203] = {};
   authent->GetQuoteAccount(account);
-  const std::string user = Field(reinterpret_cast<const char*>(account), 100);
+  const std::string user = RadarField(reinterpret_cast<const char*>(account), 100);
   const bool loggedIn = account[202] != 0;
   // The stored password came with it: it never stays in memory.
   explicit_bzero(account, sizeof account);
@@ -422,7 +422,7 @@ void CRadarAlert::ApplyLogin(std::uint8_t kind, std::int32_t error) {
 
 void CRadarAlert::ApplyState(const korvane::TRadarState& state) {
   if (std::strncmp(state.User, condition_.User, sizeof state.User) != 0) return;
-  ui_.state->SetText(GbkToWString(Field(state.Text, sizeof state.Text)).c_str());
+  ui_.state->SetText(GbkToWString(RadarField(state.Text, sizeof state.Text)).c_str());
   std::int32_t code;
   std::memcpy(&code, reinterpret_cast<const char*>(&state) + offsetof(korvane::TRadarState, State), sizeof code);
   stateColour_ = code != 0 ? 59 : 60;
@@ -494,10 +494,10 @@ void CRadarAlert::StartOrStop() {
     SetRate(c, j, ui_.boxes[kRates[j].box]->GetChecked() != 0 ? ui_.rates[j]->GetCurSel() + 1 : 0);
   if (ui_.sound->GetChecked() != 0) {
     std::lock_guard<std::mutex> guard(soundLock_);
-    soundFile_ = EditText(ui_.soundPath, 1023);
+    soundFile_ = RadarEditText(ui_.soundPath, 1023);
   }
   MirrorSound();
-  const std::string user = WStringToGbk(EditText(ui_.account, 100)).substr(0, 20);
+  const std::string user = WStringToGbk(RadarEditText(ui_.account, 100)).substr(0, 20);
   std::memcpy(c.User, user.data(), user.size());
   condition_ = c;
   if (user.empty()) {
@@ -628,7 +628,7 @@ void RegisterRadarAlertWindow() {
   SetWindowFactory(Window::kRadarAlert, [](const WindowArgs& args) -> WindowRole* {
     auto* window = new CRadarAlert(args.owner);
     window->SetSize(args.width > 0 ? args.width : 705, args.height > 0 ? args.height : 556);
-    window->SetTitleIcon(kTitleGlyph, 0);
+    window->SetTitleIcon(kRadarTitleGlyph, 0);
     window->SetTitle(GetLangText(args.titleText != 0 ? args.titleText : 2038));
     return window;
   });

@@ -24,10 +24,10 @@ namespace {
 constexpr int kFrameWidth = 430, kFrameHeight = 300;
 constexpr wchar_t kRadarGlyph = 0xE602;
 
-std::string Field(const char* text, std::size_t size) { return std::string(text, strnlen(text, size)); }
+std::string RadarResultField(const char* text, std::size_t size) { return std::string(text, strnlen(text, size)); }
 
 template <class T>
-void AddTo(VLCtrl* parent, T* child, float x, float y, float w, float h) {
+void ResultAddTo(VLCtrl* parent, T* child, float x, float y, float w, float h) {
   child->SetPos(x, y);
   child->SetSize(w, h);
   parent->AddChild(child);
@@ -72,7 +72,7 @@ CRadarResult::CRadarResult(VLForm* owner) : link_(GetServices().clientLink) {
     auto* b = new CFButton(this);
     b->SetText(GetLangText(text));
     b->SetFrameWeight(0);
-    AddTo(panel_, b, x, 218, 60, 22);
+    ResultAddTo(panel_, b, x, 218, 60, 22);
     return b;
   };
   ui_.timeLine = button(650, 20);
@@ -89,11 +89,11 @@ CRadarResult::CRadarResult(VLForm* owner) : link_(GetServices().clientLink) {
   PutColumn(ui_.grid, 2, GetLangText(1525), 210, VC_H_ALIGN_CENTER);
   PutColumn(ui_.grid, 3, L"", 1, VC_H_ALIGN_CENTER);
   ui_.grid->SetColDragMode(VC_COLUMN_DRAG_NONE);
-  AddTo(panel_, ui_.grid, 20, 11, 390, 204);
+  ResultAddTo(panel_, ui_.grid, 20, 11, 390, 204);
   // 80 wide, or as wide as its text where that is wider (the English
   // "Market radar"), never past the panel's right margin.
   linkWidth_ = std::min(95.f, std::max(80.f, measured.width + 6));
-  AddTo(panel_, ui_.link, 320, 218, linkWidth_, 25);
+  ResultAddTo(panel_, ui_.link, 320, 218, linkWidth_, 25);
 
   ApplyTheme();
   if (link_ != nullptr) link_->RegisterSpi(korvane::kSpiPriceAlert, static_cast<korvane::IClientPriceAlertSpi*>(this));
@@ -217,7 +217,7 @@ void CRadarResult::DrainQueue() {
 
 void CRadarResult::AddHit(const korvane::TRadarResult& hit) {
   const float before = ui_.grid->GetScrollPos(1);
-  const std::string code = Field(hit.Code, sizeof hit.Code);
+  const std::string code = RadarResultField(hit.Code, sizeof hit.Code);
   bool found = false;
   std::wstring name = ContractDisplayName(link_, code.c_str(), &found);
   if (!found || name.empty()) name = DecodeName(code.c_str());
@@ -261,7 +261,7 @@ bool CRadarResult::Known(const std::string& code) {
   if (link_ == nullptr || code.empty()) return false;
   const korvane::TContractEntry* entry = nullptr;
   return link_->GetContracts("", code.c_str(), &entry, 1, false) > 0 && entry != nullptr &&
-         Field(entry->ContractNo, sizeof entry->ContractNo) == code;
+         RadarResultField(entry->ContractNo, sizeof entry->ContractNo) == code;
 }
 
 void CRadarResult::Broadcast(const std::string& code, const char* command) {

@@ -31,7 +31,7 @@ constexpr const char* kIndexContracts[] = {"SSE|T|INDEX|000001", "SZSE|T|INDEX|3
 // Quote snapshot slots read: last price, price change, change ratio.
 constexpr int kFieldLast = 4, kFieldChange = 112, kFieldRatio = 113;
 
-std::string Field(const char* text, std::size_t size) { return std::string(text, strnlen(text, size)); }
+std::string BarField(const char* text, std::size_t size) { return std::string(text, strnlen(text, size)); }
 
 bool IsFile(const std::string& path) {
   struct stat st {};
@@ -133,7 +133,7 @@ bool TradeStateBarCtrl::KnownContract(const std::string& code, const korvane::TC
   *entry = nullptr;
   if (link_ == nullptr || code.empty()) return false;
   return link_->GetContracts("", code.c_str(), entry, 1, false) > 0 && *entry != nullptr &&
-         Field((*entry)->ContractNo, sizeof (*entry)->ContractNo) == code;
+         BarField((*entry)->ContractNo, sizeof(*entry)->ContractNo) == code;
 }
 
 void TradeStateBarCtrl::LoadConfig() {
@@ -239,13 +239,13 @@ void TradeStateBarCtrl::OnExchangeState(const void* records, std::uint16_t count
   std::memcpy(&r, records, sizeof r);
   std::lock_guard<std::mutex> guard(lock_);
   std::memcpy(lastRecord_, &r, sizeof lastRecord_);
-  const std::string exchange = Field(r.ExchangeNo, sizeof r.ExchangeNo);
+  const std::string exchange = BarField(r.ExchangeNo, sizeof r.ExchangeNo);
   for (int i = 0; i < kExchangeCount; ++i) {
     if (exchange != kExchanges[i]) continue;
-    const std::string at = Field(r.StateTime, sizeof r.StateTime);
+    const std::string at = BarField(r.StateTime, sizeof r.StateTime);
     exchangeTime_[i] = Utf8ToWString(at);
     exchangeAt_[i] = ParseDateTimeText(at);
-    recordLocal_[i] = ParseDateTimeText(Field(r.LocalTime, sizeof r.LocalTime));
+    recordLocal_[i] = ParseDateTimeText(BarField(r.LocalTime, sizeof r.LocalTime));
     stateText_[i] = TradeStateText(r.State);
     break;
   }
@@ -254,7 +254,7 @@ void TradeStateBarCtrl::OnExchangeState(const void* records, std::uint16_t count
 void TradeStateBarCtrl::OnQuote(const void* record, std::uint32_t) {
   if (record == nullptr) return;
   const char* bytes = static_cast<const char*>(record);
-  const std::string code = Field(bytes, 101);
+  const std::string code = BarField(bytes, 101);
   auto slot = [&](int k, double& value) {
     const char* at = bytes + 101 + 9 * k;
     if (at[0] == 0) return;

@@ -49,10 +49,12 @@ constexpr KindRow kKinds[12] = {{328, 409, 140}, {329, 410, 60},  {330, 411, 60}
                                 {332, 413, 155}, {333, 414, 200}, {334, 415, 235}, {335, 416, 235},
                                 {419, 425, 60},  {420, 426, 60},  {421, 427, 140}, {422, 428, 95}};
 
-bool Inside(const D2D_RECT_F& r, int x, int y) { return x >= r.left && x <= r.right && y >= r.top && y <= r.bottom; }
+bool OrderInside(const D2D_RECT_F& r, int x, int y) {
+  return x >= r.left && x <= r.right && y >= r.top && y <= r.bottom;
+}
 
 template <class Ctrl>
-std::wstring CtrlText(const Ctrl* ctrl) {
+std::wstring OrderCtrlText(const Ctrl* ctrl) {
   wchar_t buf[300] = {};
   if (ctrl != nullptr) ctrl->GetText(buf, 300);
   return buf;
@@ -525,8 +527,8 @@ void TStrategicOrder::SaveKindValues() {
       for (int i = 0; i < 5; ++i) v[2 + i] = P(i);
       break;
     case 'L': {
-      keptL_[0] = std::wcstod(CtrlText(params_[0]).c_str(), nullptr);
-      keptL_[1] = std::wcstod(CtrlText(params_[1]).c_str(), nullptr);
+      keptL_[0] = std::wcstod(OrderCtrlText(params_[0]).c_str(), nullptr);
+      keptL_[1] = std::wcstod(OrderCtrlText(params_[1]).c_str(), nullptr);
       break;
     }
     default: break;
@@ -618,7 +620,7 @@ void TStrategicOrder::OnRadioClick(korvane::kit::TRadio* radio) {
 void TStrategicOrder::OnPercentChar(korvane::kit::TSpinEdit* spin) {
   if (Kind() != 'L' || (spin != params_[0] && spin != params_[1])) return;
   korvane::kit::TSpinEdit* other = spin == params_[0] ? params_[1] : params_[0];
-  const double typed = std::wcstod(CtrlText(spin).c_str(), nullptr);
+  const double typed = std::wcstod(OrderCtrlText(spin).c_str(), nullptr);
   wchar_t buf[32];
   std::swprintf(buf, 32, L"%g", std::clamp(100.0 - typed, 0.0, 100.0));
   other->SetText(buf);
@@ -772,7 +774,7 @@ void TStrategicOrder::SetPriceType(int type) {
 }
 
 std::wstring TStrategicOrder::PriceEditText() const {
-  return priceFormat.fraction ? CtrlText(priceFract_) : CtrlText(priceSpin_->Edit);
+  return priceFormat.fraction ? OrderCtrlText(priceFract_) : OrderCtrlText(priceSpin_->Edit);
 }
 
 std::wstring TStrategicOrder::PricePrompt() const {
@@ -834,7 +836,7 @@ void TStrategicOrder::OnContractTyped(void* owner, korvane::kit::TEdit* edit, in
     self->contractList_->SetPos(fx + static_cast<int>(x), fy + static_cast<int>(y + h));
   }
   char gbk[261] = {};
-  ToGbkText(CtrlText(edit).c_str(), gbk, sizeof gbk);
+  ToGbkText(OrderCtrlText(edit).c_str(), gbk, sizeof gbk);
   self->contractList_->SelectText(gbk);
 }
 
@@ -850,7 +852,7 @@ void TStrategicOrder::OnContractKeyDown(void*, unsigned char& vkey, unsigned int
     TakeListContract();
     return;
   }
-  const std::string typed = platform::FromWide(CtrlText(contractBox_));
+  const std::string typed = platform::FromWide(OrderCtrlText(contractBox_));
   if (const korvane::TContractEntry* found = FindContract(typed.c_str())) SetContract(found->ContractNo);
 }
 
@@ -885,7 +887,7 @@ void TStrategicOrder::OnContractDbClick(void*, unsigned short, int x, int) {
 }
 
 void TStrategicOrder::OnTopMouseDown(void*, unsigned short, int x, int y) {
-  if (Inside(pickerRect_, x, y)) OpenContractPicker();
+  if (OrderInside(pickerRect_, x, y)) OpenContractPicker();
 }
 
 namespace {
@@ -921,7 +923,7 @@ void TStrategicOrder::OpenContractPicker() {
 
 // ---- Description tip ----------------------------------------------------------------------
 
-void TStrategicOrder::OnParamMouseMove(void*, unsigned short, int x, int y) { ShowTip(Inside(helpRect_, x, y)); }
+void TStrategicOrder::OnParamMouseMove(void*, unsigned short, int x, int y) { ShowTip(OrderInside(helpRect_, x, y)); }
 void TStrategicOrder::OnParamMouseLeave(void*) { ShowTip(false); }
 
 void TStrategicOrder::ShowTip(bool show) {

@@ -28,17 +28,17 @@ std::wstring Joined(std::initializer_list<int> numbers) {
 }
 
 template <class Ctrl>
-std::wstring CtrlText(const Ctrl* ctrl) {
+std::wstring RequestCtrlText(const Ctrl* ctrl) {
   wchar_t buf[300] = {};
   if (ctrl != nullptr) ctrl->GetText(buf, 300);
   return buf;
 }
 
 // _wtoi: the leading digits (with a sign), 0 for none.
-int LeadingInt(const std::wstring& text) { return static_cast<int>(std::wcstol(text.c_str(), nullptr, 10)); }
+int RequestLeadingInt(const std::wstring& text) { return static_cast<int>(std::wcstol(text.c_str(), nullptr, 10)); }
 
 template <size_t N>
-void PutText(char (&field)[N], const char* text, size_t max) {
+void RequestPutText(char (&field)[N], const char* text, size_t max) {
   std::memset(field, 0, N);
   if (text != nullptr) std::memcpy(field, text, std::min({strnlen(text, max), N - 1}));
 }
@@ -104,27 +104,27 @@ bool TStrategicOrder::BuildRequest(korvane::TExt2InsertReq& r, std::wstring& err
 }
 
 bool TStrategicOrder::BuildCommonFields(korvane::TExt2InsertReq& r, std::wstring& error) {
-  if (CtrlText(contractBox_).empty() || contract.empty()) {
+  if (RequestCtrlText(contractBox_).empty() || contract.empty()) {
     error = RequestText(193);
     return false;
   }
   if (user != nullptr) {
-    PutText(r.Sign, user->Sign, 20);
-    PutText(r.UserNo, user->User, 20);
+    RequestPutText(r.Sign, user->Sign, 20);
+    RequestPutText(r.UserNo, user->User, 20);
   }
-  PutText(r.ContractNo, contract.c_str(), 100);
+  RequestPutText(r.ContractNo, contract.c_str(), 100);
   r.Flag1 = '2';
   r.Flag2 = 'E';
   r.Direct = direction_->CurSel <= 0 ? 'B' : 'S';
   static const char kOffsets[] = {'O', 'C', 'T'};
   r.Offset = offset_->IsShow() ? kOffsets[std::clamp(offset_->CurSel, 0, 2)] : 'N';
   r.Hedge = hedge_->IsShow() ? (hedge_->CurSel == 1 ? 'B' : 'T') : 'N';
-  const std::wstring quantity = CtrlText(quantity_);
+  const std::wstring quantity = RequestCtrlText(quantity_);
   if (quantity.empty()) {
     error = RequestText(21);
     return false;
   }
-  r.Qty = static_cast<std::uint32_t>(std::max(0, LeadingInt(quantity)));
+  r.Qty = static_cast<std::uint32_t>(std::max(0, RequestLeadingInt(quantity)));
   BuildPrice(r);
   r.Flag3 = '0';
   return true;
@@ -161,7 +161,7 @@ void TStrategicOrder::BuildPrice(korvane::TExt2InsertReq& r) {
 }
 
 void TStrategicOrder::BuildKindFields(korvane::TExt2InsertReq& r, std::wstring& error) {
-  auto P = [&](int n) { return LeadingInt(CtrlText(params_[n - 1])); };
+  auto P = [&](int n) { return RequestLeadingInt(RequestCtrlText(params_[n - 1])); };
   const int qty = static_cast<int>(r.Qty);
   const bool byTime = radios_[3]->GetChecked() != 0;
   const int t1 = t1_->GetTimeValue(), t2 = t2_->GetTimeValue();
@@ -252,9 +252,9 @@ void TStrategicOrder::BuildKindFields(korvane::TExt2InsertReq& r, std::wstring& 
       break;
     }
     case 'K': {
-      const std::wstring trigger = priceFormat.fraction ? CtrlText(triggerFract_) : CtrlText(triggerSpin_->Edit);
-      if (!first({{P(1) != 0, 362, 363}, {P(2) != 0, 364, 363}, {qty >= P(2), 364, 365},
-                  {!trigger.empty(), 431, 432}}))
+      const std::wstring trigger =
+          priceFormat.fraction ? RequestCtrlText(triggerFract_) : RequestCtrlText(triggerSpin_->Edit);
+      if (!first({{P(1) != 0, 362, 363}, {P(2) != 0, 364, 363}, {qty >= P(2), 364, 365}, {!trigger.empty(), 431, 432}}))
         return;
       PutInt(r, 184, P(2));
       PutInt(r, 188, P(1));
@@ -262,8 +262,8 @@ void TStrategicOrder::BuildKindFields(korvane::TExt2InsertReq& r, std::wstring& 
       break;
     }
     case 'L': {
-      const double p1 = std::wcstod(CtrlText(params_[0]).c_str(), nullptr);
-      const double p2 = std::wcstod(CtrlText(params_[1]).c_str(), nullptr);
+      const double p1 = std::wcstod(RequestCtrlText(params_[0]).c_str(), nullptr);
+      const double p2 = std::wcstod(RequestCtrlText(params_[1]).c_str(), nullptr);
       if (!first({{p1 > 0, 429, 432}, {p2 > 0, 430, 432}})) return;
       PutDouble(r, 184, p1);
       PutDouble(r, 192, p2);

@@ -28,13 +28,13 @@ using korvane::kit::TPainter;
 std::wstring StrategyText(int n) { return TMouseLang::GetText("SelfDefine", n); }
 
 template <size_t N>
-void PutText(char (&field)[N], const std::string& text) {
+void PanelPutText(char (&field)[N], const std::string& text) {
   std::memset(field, 0, N);
   std::memcpy(field, text.data(), std::min(text.size(), N - 1));
 }
 
 template <class Ctrl>
-std::wstring CtrlText(const Ctrl* ctrl) {
+std::wstring PanelCtrlText(const Ctrl* ctrl) {
   wchar_t buf[64] = {};
   if (ctrl != nullptr) ctrl->GetText(buf, 64);
   return buf;
@@ -42,7 +42,9 @@ std::wstring CtrlText(const Ctrl* ctrl) {
 
 int WToI(const std::wstring& text) { return static_cast<int>(std::wcstol(text.c_str(), nullptr, 10)); }
 
-bool Inside(const D2D_RECT_F& r, int x, int y) { return x >= r.left && x <= r.right && y >= r.top && y <= r.bottom; }
+bool PanelInside(const D2D_RECT_F& r, int x, int y) {
+  return x >= r.left && x <= r.right && y >= r.top && y <= r.bottom;
+}
 
 // Row texts in the order of rows_.
 constexpr int kRowTexts[10] = {271, 174, 175, 273, 283, 277, 272, 282, 280, 281};
@@ -89,9 +91,9 @@ std::string ServerStopRegistry::MakeKey(const ServerStopRegistration& r) {
 
 korvane::ServerStopReq ServerStopRegistry::ToRequest(const ServerStopRegistration& r) {
   korvane::ServerStopReq q{};
-  PutText(q.UserNo, FieldText(r.user));
-  PutText(q.Sign, FieldText(r.sign));
-  PutText(q.ContractNo, FieldText(r.contract));
+  PanelPutText(q.UserNo, FieldText(r.user));
+  PanelPutText(q.Sign, FieldText(r.sign));
+  PanelPutText(q.ContractNo, FieldText(r.contract));
   q.Mode = r.mode;
   q.S1 = r.s1;
   q.S2 = r.s2;
@@ -303,7 +305,7 @@ void TStrategyClient::GetParams(OrderTypeParams& out) {
   out = OrderTypeParams{};
   out.orderType = std::max(0, orderType_->CurSel);
   out.brimdel = out.orderType == 0 && BrimdelSign() && brimdel_->GetChecked() != 0;
-  if (CtrlText(time_->Field(korvane::kit::TimeField::Hour)).empty()) {
+  if (PanelCtrlText(time_->Field(korvane::kit::TimeField::Hour)).empty()) {
     std::memcpy(out.time, "00:00:00", 9);
   } else {
     const int v = time_->GetTimeValue();
@@ -311,27 +313,27 @@ void TStrategyClient::GetParams(OrderTypeParams& out) {
   }
   out.triggerSource = Code(kD2Codes, drops_[1]->CurSel);
   out.priceMode = Code(kD1Codes, drops_[0]->CurSel);
-  out.priceOffset = rows_[R271]->GetEnabled() ? WToI(CtrlText(numbers_[0])) : 0;
+  out.priceOffset = rows_[R271]->GetEnabled() ? WToI(PanelCtrlText(numbers_[0])) : 0;
   out.metMode = std::max(0, drops_[2]->CurSel);
   out.attachedKind = Code(kD4Codes, drops_[3]->CurSel);
-  out.attachedOffset = WToI(CtrlText(numbers_[3]));
+  out.attachedOffset = WToI(PanelCtrlText(numbers_[3]));
   out.attachedPriceType = Code(kD5Codes, drops_[4]->CurSel);
-  out.attachedValue = numbers_[4]->GetEnabled() ? WToI(CtrlText(numbers_[4])) : 0;
-  out.valueA = WToI(CtrlText(spins_[0]));
-  out.valueB = WToI(CtrlText(spins_[1]));
+  out.attachedValue = numbers_[4]->GetEnabled() ? WToI(PanelCtrlText(numbers_[4])) : 0;
+  out.valueA = WToI(PanelCtrlText(spins_[0]));
+  out.valueB = WToI(PanelCtrlText(spins_[1]));
   out.autoOffset = stopSwitch_->GetChecked() != 0;
 }
 
 ServerStopRegistration TStrategyClient::BuildRegistration() const {
   ServerStopRegistration r;
-  PutText(r.ownerKey, ownerKey_);
-  PutText(r.contract, contract_);
-  PutText(r.user, user_);
-  PutText(r.sign, sign_);
+  PanelPutText(r.ownerKey, ownerKey_);
+  PanelPutText(r.contract, contract_);
+  PanelPutText(r.user, user_);
+  PanelPutText(r.sign, sign_);
   r.mode = static_cast<char>(std::max(0, drops_[5]->CurSel));
-  r.s1 = std::wcstod(CtrlText(spins_[0]).c_str(), nullptr);
-  r.s2 = std::wcstod(CtrlText(spins_[1]).c_str(), nullptr);
-  r.s3 = WToI(CtrlText(spins_[2]));
+  r.s1 = std::wcstod(PanelCtrlText(spins_[0]).c_str(), nullptr);
+  r.s2 = std::wcstod(PanelCtrlText(spins_[1]).c_str(), nullptr);
+  r.s3 = WToI(PanelCtrlText(spins_[2]));
   r.enabled = stopSwitch_->GetChecked() != 0;
   return r;
 }
@@ -495,7 +497,7 @@ void TStrategyClient::SectionMouse(SectionCtrl* section, int kind, int x, int y)
   const bool upper = section == upper_;
   bool& hover = upper ? upperHover_ : lowerHover_;
   const D2D_RECT_F& glyph = upper ? upperGlyph_ : lowerGlyph_;
-  const bool in = kind != 1 && Inside(glyph, x, y);
+  const bool in = kind != 1 && PanelInside(glyph, x, y);
   if (kind == 2 && in) {
     bool& folded = upper ? upperFolded_ : lowerFolded_;
     folded = !folded;
