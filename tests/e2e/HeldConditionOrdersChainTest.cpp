@@ -526,6 +526,9 @@ namespace {
 TEST_F(HeldConditionOrdersChain, ATimedCloseFromThePositionListFiresWhenTheClockPassesIt) {
   ASSERT_TRUE(Ready()) << Recent() << inst.Logs();
   const int longBefore = LongLots();
+  // Page 2's order view before the open below, to tell the open's row.
+  ASSERT_TRUE(ShowPage(2)) << Recent();
+  const std::set<std::string> beforeOpen = OrderViewNumbers();
   // One more lot, bought across the book.
   EXPECT_EQ(Ask("tv insert 10001 " + Login() + " SHFE|F|CU|2309 2 BO 69000 1", "tv "), "tv sent");
   int lots = longBefore;
@@ -536,6 +539,16 @@ TEST_F(HeldConditionOrdersChain, ATimedCloseFromThePositionListFiresWhenTheClock
   }
   ASSERT_GT(lots, 0) << inst.Logs();
   ASSERT_GT(lots, longBefore) << inst.Logs();
+  // The open shows filled in the order view: its row is no fired close.
+  const std::string filled = StateShown(e2e::ShownState::Filled), buy = e2e::Utf8(u8"买");
+  const auto newBuys = [&](const e2e::DrawnList& l) {
+    return std::count_if(l.rows.begin(), l.rows.end(), [&](const e2e::DrawnList::Row& r) {
+      return beforeOpen.count(l.Cell(r, e2e::Utf8(u8"委托号"))) == 0 && l.Cell(r, e2e::Utf8(u8"合约")) == "cu2309" &&
+             l.Cell(r, e2e::Utf8(u8"状态")) == filled && l.Cell(r, e2e::Utf8(u8"买卖")) == buy;
+    });
+  };
+  const e2e::DrawnList opened = FrameSeen("OrderInfo", [&](const e2e::DrawnList& l) { return newBuys(l) >= 1; });
+  ASSERT_GE(newBuys(opened), 1) << opened.Describe();
 
   const std::vector<std::string> made = SplitHeldText(Ask("tv holds 6", "tv "), ' ');
   ASSERT_EQ(made.size(), 3u) << Recent();
@@ -623,7 +636,8 @@ TEST_F(HeldConditionOrdersChain, ATimedCloseFromThePositionListFiresWhenTheClock
   EXPECT_EQ(stateOf(inst.Control("cloud-orders 10001")), "2") << "held before its time";
   // Page 2's order view as the trader reads it before its time.
   ASSERT_TRUE(ShowPage(2)) << Recent();
-  const std::set<std::string> listed = OrderViewNumbers();
+  std::set<std::string> listed = OrderViewNumbers();
+  listed.merge(OrderNumbersIn(opened));
   const double fees = SimfrontFees("10001");
   const int held = LongLots();
   ASSERT_EQ(inst.Control("clock " + ChinaTimeIn(660)), "OK");

@@ -123,9 +123,15 @@ TEST_F(LineOrderChartChain, ALineClickedOnTheChartIsHeldDrawnAndCancelledInDelet
   EXPECT_EQ(Ask("qf chartclick 50 30", "qf chartclick"), "qf chartclick 1");
   const std::string second = CloudOrdersHolding("10001", " D 2");
   ASSERT_NE(second.find(" D 2"), std::string::npos) << second << Recent() << inst.Logs();
-  ConditionLines([](const std::string& l) { return l.find("conditions=-") == std::string::npos; });
+  const std::size_t secondAt = second.find(" D 2");
+  const std::size_t secondFrom = second.rfind(' ', secondAt - 1) + 1;
+  const std::string secondId = second.substr(secondFrom, secondAt - secondFrom);
+  lines = ConditionLines([&](const std::string& l) { return l.find("conditions=" + secondId + ":") != std::string::npos; });
+  EXPECT_NE(lines.find("conditions=" + secondId + ":"), std::string::npos) << secondId << " " << lines << Recent();
+  // The click lands on the line where the chart draws it now: the price
+  // axis may have moved with the quotes since the line was placed.
   EXPECT_EQ(Ask("ao line press delete", "ao line"), "ao line pressed delete");
-  EXPECT_EQ(Ask("qf chartclick 50 30", "qf chartclick"), "qf chartclick 1");
+  EXPECT_EQ(Ask("qf chartlineclick " + secondId, "qf chartlineclick"), "qf chartlineclick 1") << lines;
   const std::string gone = CloudOrdersUntil("10001", [](const std::string& l) { return l.find(" D 2") == std::string::npos; });
   EXPECT_EQ(gone.find(" D 2"), std::string::npos) << gone << Recent() << inst.Logs();
   EXPECT_EQ(gone.find(" D H"), gone.rfind(" D H")) << "the second line cancelled, not fired: " << gone;

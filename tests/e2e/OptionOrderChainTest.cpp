@@ -16,6 +16,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <set>
+#include <sstream>
 #include <string>
 #include <thread>
 
@@ -42,6 +43,24 @@ class OptionOrderChain : public e2e::SeenOrdersChain {
       return l.find(" account=" + user + " ") != std::string::npos;
     });
     ASSERT_NE(opened.find(" account=" + user + " "), std::string::npos) << opened << Recent();
+  }
+  // The option grid's drop-down list `list` (0 exchange, 1 product, 2
+  // series) set to its item `wanted`, as a trader does: a click on the
+  // list's button, one on the item in the drop-down. Whether the item was
+  // listed and clicked.
+  bool GridListPick(int list, const std::string& wanted) {
+    std::istringstream lists(Ask("qf of OptionQuote 0 lists", "qf of").substr(6));
+    std::string items;
+    for (int i = 0; i <= list; ++i) lists >> items;
+    std::istringstream names(items.substr(items.find(':') + 1));
+    int at = 0;
+    for (std::string name; std::getline(names, name, '|'); ++at)
+      if (name == wanted) break;
+    if (!names || Ask("qf optionclick 3 " + std::to_string(list) + " 0", "qf optionclick") != "qf optionclick 1")
+      return false;
+    // The drop-down opens on the UI loop's time.
+    return AskUntil("qf optionclick 4 " + std::to_string(list) + " " + std::to_string(at), "qf optionclick",
+                    [](const std::string& l) { return l == "qf optionclick 1"; }, 100) == "qf optionclick 1";
   }
   // Presses Send, confirming the order box when it shows; its answer.
   bool PressSend() {
@@ -193,6 +212,20 @@ TEST_F(OptionOrderChain, ACallShowsSimfrontsPricesAndIsALegOnceBought) {
   ASSERT_EQ(inst.Control("price m2309 3800 3799 3801"), "OK");
   ASSERT_EQ(inst.Control("price m2309-C-3000 820 819 821"), "OK");
   const char call[] = "DCE|O|M|2309C3000";
+  // The grid on page 7 shows the call's series, chosen in its exchange
+  // list as a trader does: the panel follows the series the grid shows
+  // (the grid names it again on each of its layouts), and keeps the
+  // positions of that series only.
+  const std::string series = "DCE|O|M|2309";
+  const auto gridOnSeries = [&](const std::string& l) { return l.find(" series=" + series + " ") != std::string::npos; };
+  if (!gridOnSeries(Ask("qf of OptionQuote 0 chain", "qf of")))
+    ASSERT_TRUE(GridListPick(0, "DCE")) << Ask("qf of OptionQuote 0 lists", "qf of") << Recent();
+  const std::string grid = AskUntil("qf of OptionQuote 0 chain", "qf of", gridOnSeries);
+  ASSERT_TRUE(gridOnSeries(grid)) << grid << "\n" << Ask("qf of OptionQuote 0 lists", "qf of");
+  const std::string followed = AskUntil("ao option read", "ao option", [&](const std::string& l) {
+    return l.find(" series=" + series + " ") != std::string::npos;
+  });
+  ASSERT_NE(followed.find(" series=" + series + " "), std::string::npos) << followed << Recent();
   ASSERT_EQ(Ask(std::string("qf send 7 QuoteFrames OptionOrder TYPE&16;") + call + "&B;", "qf send"), "qf send");
 
   // Columns 6 and 7: simfront's bid and ask.
@@ -218,7 +251,7 @@ TEST_F(OptionOrderChain, ACallShowsSimfrontsPricesAndIsALegOnceBought) {
   const std::string legs = AskUntil("ao option legs", "ao option legs", [&](const std::string& l) {
     return l.find(std::string(" ") + call + ",1,0,0,0") != std::string::npos;
   });
-  EXPECT_EQ(legs, std::string("ao option legs n=1 ") + call + ",1,0,0,0") << Recent();
+  EXPECT_EQ(legs, std::string("ao option legs n=1 ") + call + ",1,0,0,0") << Ask("ao option read", "ao option") << Recent();
 }
 
 // A stock-option series of 20001, simfront's stock-option account: the

@@ -107,7 +107,10 @@ TEST_F(SpreadRepairChain, AFirstLegLeftAloneIsRepairedFromTheFillsTabThroughTheP
   ASSERT_EQ(AnsweringBox("tv spreadpress 0 " + id + " cancel", "tv "), "tv pressed") << Recent();
   const std::string partly = RepairEntryUntil(1, id, [](const std::string& e) { return !e.empty(); });
   ASSERT_FALSE(partly.empty()) << Ask("tv spreadpage 1", "tv spreadpage") << Recent() << inst.Logs();
-  const std::string card = Ask("tv spreadcard 1 " + id, "tv spreadcard");
+  // (The tab builds a card once its table's line counts have come: the
+  // order's row can be listed before its card shows.)
+  const std::string card = AskUntil("tv spreadcard 1 " + id, "tv spreadcard",
+                                    [](const std::string& l) { return l.find(" 0/1") != std::string::npos; });
   EXPECT_NE(card.find(" 0/1"), std::string::npos) << "nothing matched yet: " << card;
 
   // Its repair button: the panel shows the repair tab with the order's

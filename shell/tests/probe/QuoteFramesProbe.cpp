@@ -559,6 +559,22 @@ bool QuoteFramesProbeRun(const std::string& line) {
     auto fn = parts.chart ? reinterpret_cast<Fn>(PluginEntryPoint(parts.chart, "QuoteBoardChartPositionRow")) : nullptr;
     const int row = fn ? fn(parts.chart, index) : -1;
     Say(std::string("qf chartdrag ") + (row >= 0 && DragOnChart(parts.chart, row, py) ? "1" : "0"));
+  } else if (verb == "chartlineclick") {
+    // "qf chartlineclick <order>": a real click on the row the frame's
+    // chart's last paint drew that order's condition line on, at the middle
+    // of the chart ("qf chartlineclick 1", "0" without a shown chart or
+    // that line).
+    int order = 0;
+    in >> order;
+    using Fn = int (*)(korvane::QChartCtrlApi*, int);
+    auto fn = parts.chart ? reinterpret_cast<Fn>(PluginEntryPoint(parts.chart, "QuoteBoardChartConditionRow")) : nullptr;
+    const int row = fn ? fn(parts.chart, order) : -1;
+    VLCtrl* ctrl = parts.chart ? parts.chart->GetCtrl() : nullptr;
+    float x = 0, y = 0, w = 0, h = 0;
+    const bool shown = ctrl != nullptr && ctrl->IsVisible() && ctrl->GetFormPos(x, y);
+    if (shown) ctrl->GetSize(w, h);
+    Say(std::string("qf chartlineclick ") +
+        (row >= 0 && shown && ClickOnMainWindow(static_cast<int>(x + w / 2), static_cast<int>(y) + row) ? "1" : "0"));
   } else if (verb == "platetab") {
     // "qf platetab <key>": the plate chosen by clicks on the tabs of the
     // first shown grid's plate bar, one tab a command, left to right, as a

@@ -45,6 +45,8 @@ bool QuoteFramesProbeRun(const std::string& line);
 // 0 without a shown chart); "qf chartdrag <position line> <y%>": a real
 // drag of that position line (its index in "qf chartlines") to that share
 // of the chart's height ("qf chartdrag 1", 0 without the chart or line);
+// "qf chartlineclick <order>": a real click on that order's condition line
+// where the chart draws it ("qf chartlineclick 1", 0 without the line);
 // "qf pos <group> <contract>": a trade view's "PosContract" for that
 // contract sent to the group, as TradeViews sends it ("qf pos");
 // "qf platetab <key>": a click on the next tab (left to right) of the plate

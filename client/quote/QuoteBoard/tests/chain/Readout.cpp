@@ -406,6 +406,18 @@ KORVANE_EXPORT int QuoteBoardChartPositionRow(korvane::QChartCtrlApi* api, int i
   return row > 0 ? row : -1;
 }
 
+// The chart row (its own coordinates) on which its last paint drew the
+// condition line of order `orderNo`; -1 without that line or when its price
+// lay outside the price area (not drawn).
+KORVANE_EXPORT int QuoteBoardChartConditionRow(korvane::QChartCtrlApi* api, int orderNo) {
+  quoteboard::KLineControl* chart = api != nullptr ? static_cast<quoteboard::QChartControl*>(api)->chart() : nullptr;
+  if (chart == nullptr) return -1;
+  chart->PaintTo(nullptr, true);
+  for (const quoteboard::ConditionLine& c : chart->tradeLines().conditions)
+    if (c.orderNo == orderNo) return c.y > 0 ? c.y : -1;
+  return -1;
+}
+
 // "bars=<n> oldest=<stamp> <stamp>:<open>/<high>/<low>/<close>,...": how
 // many bars the chart holds, its oldest one's stamp (0 for none) and its
 // newest `count` bars, newest first.
