@@ -255,22 +255,27 @@ class Chain : public ::testing::Test {
     return {};
   }
 
-  // Whether `user`'s login reached its ready state (8) after index `since`
-  // without an error first; waits `wait` at most for each further notice.
-  bool ReadyAfter(const std::string& user, std::size_t since,
-                  std::chrono::seconds wait = std::chrono::seconds(60)) {
+  // The sign (hex) of `user`'s login once it reached its ready state (8)
+  // after index `since` without an error first; empty otherwise. Waits
+  // `wait` at most for each further notice.
+  std::string ReadySignAfter(const std::string& user, std::size_t since,
+                             std::chrono::seconds wait = std::chrono::seconds(60)) {
     const std::string prefix = "lk loginstate " + user + " ";
     for (std::size_t i = since;; ++i) {
-      if (i == inst.Seen().size() && inst.Until(prefix, wait).empty()) return false;
+      if (i == inst.Seen().size() && inst.Until(prefix, wait).empty()) return {};
       const std::string& line = inst.Seen()[i];
       if (line.rfind(prefix, 0) != 0) continue;
       std::istringstream in(line.substr(prefix.size()));
       std::string sign;
       int state = 0;
       in >> sign >> state;
-      if (state == 8) return true;
-      if (std::atoi(Field(line, "error").c_str()) != 0) return false;
+      if (state == 8) return sign;
+      if (std::atoi(Field(line, "error").c_str()) != 0) return {};
     }
+  }
+  bool ReadyAfter(const std::string& user, std::size_t since,
+                  std::chrono::seconds wait = std::chrono::seconds(60)) {
+    return !ReadySignAfter(user, since, wait).empty();
   }
 
   // A picture for the README (scripts/screenshots.sh): with

@@ -342,23 +342,6 @@ class FirstSessionChain : public e2e::OrderWindowChain {
     EXPECT_EQ(Ask("ld click 327 349", "ld click"), "ld click sent");
   }
 
-  // The sign (hex) of the first ready report of `user`'s login after index
-  // `since`; empty when the login ended otherwise or never.
-  std::string ReadyAfter(const std::string& user, std::size_t since) {
-    const std::string prefix = "lk loginstate " + user + " ";
-    for (std::size_t i = since;; ++i) {
-      if (i == inst.Seen().size() && inst.Until(prefix).empty()) return {};
-      const std::string& line = inst.Seen()[i];
-      if (line.rfind(prefix, 0) != 0) continue;
-      std::istringstream in(line.substr(prefix.size()));
-      std::string sign;
-      int state = 0;
-      in >> sign >> state;
-      if (state == 8) return sign;
-      if (std::atoi(e2e::Field(line, "error").c_str()) != 0) return {};
-    }
-  }
-
   // The main window's read-out once it is shown.
   std::string ShownMainWindow() {
     return AskUntil("mainstate", "mainstate", [](const std::string& l) { return l.rfind("mainstate shown 1", 0) == 0; });
@@ -494,7 +477,7 @@ class FirstSessionChain : public e2e::OrderWindowChain {
     EXPECT_EQ(SplitOn(e2e::Field(window, "edits"), '|')[0], "10001") << window;
     EXPECT_EQ(Ask("mainstate", "mainstate").rfind("mainstate shown 0", 0), 0u) << "the login window comes first";
     TypePasswordAndPressLogin("sim123456");
-    const std::string sign = ReadyAfter("10001", since);
+    const std::string sign = ReadySignAfter("10001", since);
     EXPECT_FALSE(sign.empty()) << Recent() << inst.Logs();
     EXPECT_EQ(LoginWindowGone(), "ld form none");
     return sign;

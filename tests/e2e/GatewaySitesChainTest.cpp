@@ -142,23 +142,6 @@ class GatewaySitesChain : public e2e::Chain, public ::testing::WithParamInterfac
     ASSERT_TRUE(inst.WaitFor("lk state 10", inst.RunStart())) << inst.Logs();
   }
 
-  // Whether the first end of `user`'s login after index `since` is its
-  // ready state (8), not a refusal.
-  bool ReadyAfter(const std::string& user, std::size_t since) {
-    const std::string prefix = "lk loginstate " + user + " ";
-    for (std::size_t i = since;; ++i) {
-      if (i == inst.Seen().size() && inst.Until(prefix).empty()) return false;
-      const std::string& line = inst.Seen()[i];
-      if (line.rfind(prefix, 0) != 0) continue;
-      std::istringstream in(line.substr(prefix.size()));
-      std::string sign;
-      int state = 0;
-      in >> sign >> state;
-      if (state == 8) return true;
-      if (std::atoi(e2e::Field(line, "error").c_str()) != 0) return false;
-    }
-  }
-
   // The password typed into the login window's password box and the login
   // button pressed (the box at (159, 236) of the window, 338 x 34; the
   // button at (159, 334), 336 x 31), again when no login starts (the window
