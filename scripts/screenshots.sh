@@ -89,7 +89,9 @@ EOF
 
 run e2e_funcpanels_tests 'FirstSessionChain.*'
 for picture in login page1 page1-chart page1-mainindex clickorder page2; do take "$picture" "$picture"; done
-run e2e_funcpanels_tests 'ConditionOrderChain.*:ArbitragePanelChain.*:FastOrderChain.*:DrawingToolsChain.*'
+# The chain cases expect a session of their own (CI runs each alone): the
+# arbitrage picture's case only, not the panel's next one after it.
+run e2e_funcpanels_tests 'ConditionOrderChain.*:ArbitragePanelChain.QuoteClicks*:FastOrderChain.*:DrawingToolsChain.*'
 take conditionorder conditionorder
 take arbitrage arbitrage
 take fastorder fastorder

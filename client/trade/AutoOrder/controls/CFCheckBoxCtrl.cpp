@@ -47,9 +47,12 @@ void CFCheckBoxCtrl::MsgDraw(void* renderTarget) {
   } else if (checked) {
     painter.DrawCheckBox(box, enabled ? ThemeColors::Color(20) : MakeColorF(kCheckBoxDisabledFill), ThemeColors::Color(19));
   } else {
+    // The box-fill goes under the outline: filled after it, the aliased
+    // fill would cover the two edges the outline draws inside the box and
+    // leave an open corner in place of a box.
     painter.FillRect(box, enabled ? back_ : MakeColorF(kCheckBoxDisabledFill));
-    painter.DrawRect(box, box_, 1);
     if (enabled && fillSet_) painter.FillRect(box, fill_);
+    painter.DrawRect(box, box_, 1);
   }
   wchar_t caption[kMaxCaption + 1] = {};
   GetText(caption, kMaxCaption + 1);

@@ -79,18 +79,26 @@ TEST_F(AutoOrderControls, CheckBoxGeometryByHeightAndTheCaptionAfterTheBox) {
     EXPECT_EQ(r.top, c.box.top) << c.height;
     EXPECT_EQ(r.right, c.box.right) << c.height;
     EXPECT_EQ(r.bottom, c.box.bottom) << c.height;
-    // The fill of an unchecked box lands exactly on the shrunk box.
+    // An unchecked box's fill and outline land on the shrunk box (the
+    // aliased 1-unit outline on its edge, within a pixel of it), the fill
+    // inside the outline.
     box->SetBkColor(kWhite);
     box->SetCheckColor(kRed);
+    box->SetBoxColor(kGreen);
     box->SetTextColor(kBlack);
     box->SetText(L"HHHH");
     form->Redraw();
-    Box red;
+    Box red, green;
     Count(form, 20, y0, 20 + 40, y0 + c.height, kRed, 8, &red);
-    EXPECT_EQ(red.left - 20, int(c.box.left)) << c.height;
-    EXPECT_EQ(red.top - y0, int(c.box.top)) << c.height;
-    EXPECT_EQ(red.right - 20, int(c.box.right)) << c.height;
-    EXPECT_EQ(red.bottom - y0, int(c.box.bottom)) << c.height;
+    Count(form, 20, y0, 20 + 40, y0 + c.height, kGreen, 8, &green);
+    EXPECT_NEAR(green.left - 20, c.box.left, 1) << c.height;
+    EXPECT_NEAR(green.top - y0, c.box.top, 1) << c.height;
+    EXPECT_NEAR(green.right - 20, c.box.right, 1) << c.height;
+    EXPECT_NEAR(green.bottom - y0, c.box.bottom, 1) << c.height;
+    EXPECT_GT(red.left, green.left) << c.height;
+    EXPECT_GT(red.top, green.top) << c.height;
+    EXPECT_LT(red.right, green.right) << c.height;
+    EXPECT_LT(red.bottom, green.bottom) << c.height;
     // Caption ink from its start on, none in the gap after the box.
     Box ink;
     const int dark = Count(form, 20 + int(c.box.right) + 1, y0, 20 + 300, y0 + c.height, kBlack, 120, &ink);
@@ -147,9 +155,22 @@ TEST_F(AutoOrderControls, CheckBoxLooksByCheckedAndEnabledStateAndInRadioStyle) 
       EXPECT_GT(ticks, 4) << c.what;
     } else {
       EXPECT_EQ(ticks, 0) << c.what;
-      // The outline in the box colour on the box's edge (a check colour
-      // covers its inner half only).
-      EXPECT_GT(Count(form, x0 + 2, y0 + 4, x0 + 16, y0 + 6, kGreen, 8), 8) << c.what << ": top edge";
+      // The whole outline in the box colour on the box's four edges, a
+      // check colour or not: a box, not an open corner.
+      Box outline;
+      Count(form, x0, y0, x0 + 20, y0 + 20, kGreen, 8, &outline);
+      ASSERT_FALSE(outline.Empty()) << c.what;
+      const int side = outline.right - outline.left, height = outline.bottom - outline.top;
+      EXPECT_GE(side, 11) << c.what;
+      EXPECT_GE(height, 11) << c.what;
+      EXPECT_GE(Count(form, outline.left, outline.top, outline.right, outline.top + 1, kGreen, 8), side - 1)
+          << c.what << ": top edge";
+      EXPECT_GE(Count(form, outline.left, outline.bottom - 1, outline.right, outline.bottom, kGreen, 8), side - 1)
+          << c.what << ": bottom edge";
+      EXPECT_GE(Count(form, outline.left, outline.top, outline.left + 1, outline.bottom, kGreen, 8), height - 1)
+          << c.what << ": left edge";
+      EXPECT_GE(Count(form, outline.right - 1, outline.top, outline.right, outline.bottom, kGreen, 8), height - 1)
+          << c.what << ": right edge";
       EXPECT_FALSE(Near(form, x0 + 9, y0 + 11, kGreen, 8)) << c.what << ": the centre is not outline";
     }
     EXPECT_TRUE(Near(form, x0 + 100, y0 + 2, kBlue)) << c.what << ": the back colour fills the control";
