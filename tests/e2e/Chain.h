@@ -39,7 +39,7 @@ inline const std::set<std::string> kReadOutSuites = {
     "ChartLayoutChain", "ChartLinesChain",
     "MainIndexChain", "QuoteBoardChain", "QuoteBoardExchangeHoursChain",
     "QuoteFramesChainTest", "QuoteFramesLinkedChainTest", "QuoteFramesStoredChainTest",
-    "AutoOrderSettingsPanelsChain", "QuantChartChain"};
+    "QuantChartChain"};
 inline const std::set<std::string> kLoginDeskReadOutSuites = {"LoginReconnectChain"};
 
 // The value after `key` in a probe line (below).
