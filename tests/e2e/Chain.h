@@ -38,7 +38,7 @@ inline std::string Utf8(const char8_t* text) { return reinterpret_cast<const cha
 inline const std::set<std::string> kReadOutSuites = {
     "ChartLayoutChain", "ChartLinesChain",
     "MainIndexChain", "QuoteBoardChain", "QuoteBoardExchangeHoursChain",
-    "QuoteFramesLinkedChainTest", "QuoteFramesStoredChainTest",
+    "QuoteFramesStoredChainTest",
     "QuantChartChain"};
 inline const std::set<std::string> kLoginDeskReadOutSuites = {"LoginReconnectChain"};
 

@@ -566,20 +566,50 @@ class QuoteFramesLinkedChainTest : public QuoteFramesChainTest {
  protected:
   static void SetUpTestSuite() { StartSuite(&LinkedFrames); }
 
-  std::string Of(const std::string& frameAndWhat) {
-    const std::string line = Ask("qf of " + frameAndWhat, "qf of");
-    return line.size() >= 6 ? line.substr(6) : line;
+  // The page-3 frame of zone "QuotePlate" numbered `index` as the main
+  // window draws it: its box and the texts drawn inside it.
+  e2e::DrawnChart Plate(int index) {
+    e2e::DrawnChart frame;
+    const std::string box = Ask("seen framebox QuotePlate " + std::to_string(index), "seen framebox");
+    if (std::sscanf(box.c_str(), "seen framebox %d,%d,%d,%d", &frame.box.x, &frame.box.y, &frame.box.w,
+                    &frame.box.h) != 4)
+      return frame;
+    frame.runs = e2e::SeenItems(Ask("seen frame QuotePlate " + std::to_string(index), "seen frame"), "seen frame ");
+    return frame;
   }
-
-  // A's selected row after Down on its grid, once it moved off `from`.
-  std::string DownInA(const std::string& from) {
-    EXPECT_EQ(Of("QuotePlate 0 key 40"), "1") << Recent();
-    const std::string line = AskUntil("qf of QuotePlate 0 row", "qf of", [&](const std::string& l) {
-      return l.size() > 6 && l.substr(6) != from;
-    });
-    return line.size() > 6 ? line.substr(6) : line;
+  // Whether frame `index`'s chart title names `name` with the day period,
+  // once it does (`tenths` tenths of a second at most).
+  bool PlateChartShows(int index, const std::string& name, int tenths = 200) {
+    for (int i = 0; i < tenths; ++i) {
+      if (i > 0) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+      if (e2e::ChartTitleShows(Plate(index), name, BoardText(231))) return true;
+    }
+    return false;
   }
-
+  // The grid rows frame `index` draws.
+  e2e::DrawnList PlateRows(int index) {
+    return e2e::QuoteGridRows(Ask("seen frame QuotePlate " + std::to_string(index), "seen frame"), "seen frame ");
+  }
+  // The middle of row `row`'s name cell in frame `index`'s grid ("<x> <y>").
+  std::string PlateRowSpot(int index, std::size_t row) {
+    const std::string name = e2e::Utf8(u8"名称");
+    return e2e::SettledCellSpot([&] { return PlateRows(index); },
+                                [&](const e2e::DrawnList& l) { return row < l.rows.size() ? &l.rows[row] : nullptr; },
+                                name);
+  }
+  // The pixels of the link button at the left of frame `index`'s title
+  // row, as the main window shows them.
+  std::vector<unsigned> LinkButton(int index, const std::string& name) {
+    const e2e::DrawnChart frame = Plate(index);
+    const std::filesystem::path path = std::filesystem::current_path() / ("quoteframes-linked-" + name + ".png");
+    std::vector<unsigned> pixels;
+    if (Ask("qf png " + path.string(), "qf png") != "qf png 1") return pixels;
+    const std::unique_ptr<platform::gfx::Bitmap> picture = platform::gfx::Bitmap::FromPngFile(path.string());
+    if (picture == nullptr || frame.box.w <= 0) return pixels;
+    for (int y = frame.box.y + 2; y < frame.box.y + 17; ++y)
+      for (int x = frame.box.x + 4; x < frame.box.x + 20; ++x) pixels.push_back(picture->PixelAt(x, y) & 0xFFFFFF);
+    return pixels;
+  }
   // B's record in MainShell's workspace file (written within a second of a
   // change): the last QuotePlate line of page 3.
   std::string StoredB() {
@@ -595,58 +625,77 @@ class QuoteFramesLinkedChainTest : public QuoteFramesChainTest {
 // keeps its own period, and B's stored record takes the new contract.
 TEST_F(QuoteFramesLinkedChainTest, ALinkedChartFollowsTheRowChosenInItsGroupsOtherFrame) {
   const FramePictureOnFailure picture(inst, "quoteframes-chain-linked");
-  // Three SHFE contracts into the self plate, from a grid of the SHFE plate
-  // (Alt+1 on the row).
-  const auto gridCodes = [](const std::string& line) {  // "qb grid <n> <codes>"
-    std::istringstream in(line);
-    std::string qb, verb, codes;
-    int n = 0;
-    in >> qb >> verb >> n >> codes;
-    return Codes(codes);
-  };
+  // Three SHFE contracts into the self plate from page 1's grid of the SHFE
+  // plate: a click on each row, Alt+1.
   ASSERT_TRUE(inst.WaitFor("rx0 QuoteFrames Switch_Plate []")) << Recent();  // the plates are there
-  std::vector<std::string> shfe = gridCodes(Ask("qb grid 2 SHFE", "qb grid "));
-  for (int i = 0; i < 100 && shfe.size() < 3; ++i) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    shfe = gridCodes(Ask("qb grid 2 SHFE", "qb grid "));
-  }
-  ASSERT_GE(shfe.size(), 3u) << Recent();
-  for (int i = 0; i < 3; ++i) {
-    ASSERT_EQ(Ask("qb gridselect " + shfe[i], "qb gridselect"), "qb gridselect 1") << Recent();
+  ShowPageByItsTab(1);
+  ASSERT_EQ(ChoosePlate("SHFE"), "qf platetab 1 SHFE") << Recent();
+  const std::string name = e2e::Utf8(u8"名称");
+  auto gridRows = [&] { return e2e::QuoteGridRows(Ask("seen quotegrid", "seen quotegrid")); };
+  ASSERT_GE(gridRows().rows.size(), 3u) << gridRows().Describe();
+  for (std::size_t i = 0; i < 3; ++i) {
+    const std::string spot = e2e::SettledCellSpot(
+        gridRows, [&](const e2e::DrawnList& l) { return i < l.rows.size() ? &l.rows[i] : nullptr; }, name);
+    ASSERT_FALSE(spot.empty()) << gridRows().Describe();
+    inst.Send("click " + spot);
+    const std::string shown = gridRows().Cell(gridRows().rows[i], name);
+    AskUntil("qf row", "qf row", [&](const std::string& l) { return ShownName(Selected(l)) == shown; });
     const std::size_t since = inst.Seen().size();
-    ASSERT_EQ(Ask("qb gridkey 49 1", "qb gridkey"), "qb gridkey");
+    ASSERT_EQ(Ask("altpress 49", "altpress"), "altpress sent");  // Alt+1
+    ASSERT_EQ(Ask("altup", "altup"), "altup sent");
     ASSERT_TRUE(inst.WaitFor("rx0 QuoteFrames Switch_Plate []", since)) << Recent();
   }
 
-  ASSERT_EQ(Ask("page 3", "page"), "page 3");
-  const std::string chart =
-      AskUntil("qf of QuotePlate 1 chart", "qf of", [](const std::string& l) { return l == "qf of SHFE|F|CU|2310 D1"; });
-  ASSERT_EQ(chart, "qf of SHFE|F|CU|2310 D1") << Recent();
-  const std::string rows =
-      AskUntil("qf of QuotePlate 0 rows", "qf of", [](const std::string& l) { return Codes(l.substr(6)).size() >= 3; });
-  ASSERT_GE(Codes(rows.substr(6)).size(), 3u) << rows << "\n" << Recent();
-  ASSERT_EQ(Of("QuotePlate 1 link"), "0");
-
-  // Unlinked: A moves, B stays.
-  std::string row = AskUntil("qf of QuotePlate 0 row", "qf of", [](const std::string& l) { return l != "qf of -"; }).substr(6);
-  row = DownInA(row);
-  ASSERT_NE(row, "-") << Recent();
-  EXPECT_EQ(Of("QuotePlate 1 chart"), "SHFE|F|CU|2310 D1");
-
-  // The title's link button switches B on; A's next row reaches B's chart
-  // with B's daily period.
-  ASSERT_EQ(Of("QuotePlate 1 linkclick"), "1") << Recent();
-  ASSERT_EQ(AskUntil("qf of QuotePlate 1 link", "qf of", [](const std::string& l) { return l == "qf of 1"; }), "qf of 1")
-      << Recent();
-  const std::string next = DownInA(row);
-  ASSERT_NE(next, row) << Recent();
-  EXPECT_EQ(AskUntil("qf of QuotePlate 1 chart", "qf of", [&](const std::string& l) { return l == "qf of " + next + " D1"; }),
-            "qf of " + next + " D1")
-      << Recent();
-  std::string stored;
-  for (int i = 0; i < 100 && (stored = StoredB()).find("$contractid$:$" + next + "$") == std::string::npos; ++i)
+  // Page 3: A, the self plate's grid; B, the stored chart of cu2310 on the
+  // day period.
+  ASSERT_EQ(ShowPageByItsTab(3), "mainstate shown 1 page 3") << Recent();
+  int b = 1;
+  for (int i = 0; i < 200 && !e2e::ChartTitleShows(Plate(b), "cu2310", BoardText(231)); ++i) {
+    b = 1 - b;
+    if (b == 1) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  const int a = 1 - b;
+  ASSERT_TRUE(PlateChartShows(b, "cu2310")) << e2e::JoinedTexts(e2e::ChartTitleTexts(Plate(b))) << "\n" << Recent();
+  e2e::DrawnList rows = PlateRows(a);
+  for (int i = 0; i < 100 && rows.rows.size() < 3; ++i) {
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
-  EXPECT_NE(stored.find("$contractid$:$" + next + "$"), std::string::npos) << stored;
+    rows = PlateRows(a);
+  }
+  ASSERT_GE(rows.rows.size(), 3u) << rows.Describe() << "\n" << Recent();
+  const std::vector<unsigned> unlinked = LinkButton(b, "unlinked");
+
+  // Unlinked: A moves (a click on its second row, Down to its third), B
+  // stays.
+  const std::string next = rows.Cell(rows.rows[2], name);
+  ASSERT_NE(next, "cu2310") << rows.Describe();
+  const std::string second = PlateRowSpot(a, 1);
+  ASSERT_FALSE(second.empty()) << rows.Describe();
+  inst.Send("click " + second);
+  ASSERT_EQ(Ask("press 40", "press"), "press sent");  // Down
+  EXPECT_FALSE(PlateChartShows(b, next, 30)) << e2e::JoinedTexts(e2e::ChartTitleTexts(Plate(b)));
+  EXPECT_TRUE(PlateChartShows(b, "cu2310")) << e2e::JoinedTexts(e2e::ChartTitleTexts(Plate(b)));
+
+  // The title's link button switches B on (the button draws otherwise);
+  // A's next row reaches B's chart with B's daily period.
+  const e2e::DrawnChart chart = Plate(b);
+  ASSERT_GT(chart.box.w, 0) << Recent();
+  inst.Send("click " + std::to_string(chart.box.x + 12) + " " + std::to_string(chart.box.y + 9));
+  std::vector<unsigned> linked;
+  for (int i = 0; i < 100 && (linked = LinkButton(b, "linked")) == unlinked; ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  EXPECT_NE(linked, unlinked) << "the link button shows it is on";
+  inst.Send("click " + second);
+  ASSERT_EQ(Ask("press 40", "press"), "press sent");  // Down: A's third row again
+  EXPECT_TRUE(PlateChartShows(b, next)) << next << ": " << e2e::JoinedTexts(e2e::ChartTitleTexts(Plate(b))) << "\n"
+                                        << Recent();
+  std::string code;
+  for (const std::string& c : ShfeFutures())
+    if (ShownName(c) == next) code = c;
+  ASSERT_FALSE(code.empty()) << next;
+  std::string stored;
+  for (int i = 0; i < 100 && (stored = StoredB()).find("$contractid$:$" + code + "$") == std::string::npos; ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  EXPECT_NE(stored.find("$contractid$:$" + code + "$"), std::string::npos) << stored;
 }
 
 }  // namespace
