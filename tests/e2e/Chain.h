@@ -38,9 +38,8 @@ inline std::string Utf8(const char8_t* text) { return reinterpret_cast<const cha
 inline const std::set<std::string> kReadOutSuites = {
     "ChartLayoutChain", "ChartLinesChain",
     "MainIndexChain", "QuoteBoardChain", "QuoteBoardExchangeHoursChain",
-    "QuoteBoardAlertWindowChain",
-    "QuoteFramesChainTest", "QuoteFramesLinkedChainTest", "QuoteFramesStoredChainTest",
-    "AutoOrderSettingsPanelsChain", "QuantChartChain"};
+    "QuoteFramesStoredChainTest",
+    "QuantChartChain"};
 inline const std::set<std::string> kLoginDeskReadOutSuites = {"LoginReconnectChain"};
 
 // The value after `key` in a probe line (below).

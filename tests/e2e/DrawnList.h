@@ -130,11 +130,11 @@ inline DrawnList ReadDrawnList(const std::string& answer, const std::string& pre
   return ReadDrawnList(SeenItems(answer, prefix));
 }
 
-// The page rows of a quote grid as the probe's "seen quotegrid" reads its
-// drawn texts: the rows numbered in its 序号 column (the plate tabs at its
-// foot are none).
-inline DrawnList QuoteGridRows(const std::string& answer) {
-  DrawnList list = ReadDrawnList(answer, "seen quotegrid ");
+// The page rows of a quote grid as the probe's "seen quotegrid" (or, with
+// `prefix` "seen frame ", a frame's "seen frame") reads its drawn texts: the
+// rows numbered in its 序号 column (the plate tabs at its foot are none).
+inline DrawnList QuoteGridRows(const std::string& answer, const std::string& prefix = "seen quotegrid ") {
+  DrawnList list = ReadDrawnList(answer, prefix);
   const std::string index = reinterpret_cast<const char*>(u8"序号");
   std::erase_if(list.rows, [&](const DrawnList::Row& r) {
     const std::string n = list.Cell(r, index);

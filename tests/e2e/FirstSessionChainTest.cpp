@@ -43,6 +43,7 @@
 #include <vector>
 
 #include "Chain.h"
+#include "DrawnChart.h"
 #include "DrawnList.h"
 #include "Instruments.h"
 #include "OrderWindowChain.h"
@@ -154,58 +155,19 @@ class FirstSessionChain : public e2e::OrderWindowChain {
   std::string BoardText(int number) {
     return Ask("seen text QuoteBoard " + std::to_string(number), "seen text").substr(10);
   }
-  // The quote frame's chart as the main window draws it: its box and the
-  // text runs a full paint draws inside it, in the order drawn (no runs
-  // while the frame shows its grid).
-  struct DrawnChart {
-    Seen box;
-    std::vector<Seen> runs;
-  };
-  DrawnChart ChartSeen() {
-    DrawnChart chart;
-    const std::string box = Ask("seenchart box", "seenchart box");
-    if (std::sscanf(box.c_str(), "seenchart box %d,%d,%d,%d", &chart.box.x, &chart.box.y, &chart.box.w,
-                    &chart.box.h) != 4)
-      return chart;
-    for (const Seen& run : SeenItems(Ask("seen frame QuoteFrames", "seen frame"), "seen frame "))
-      if (chart.box.Holds(run)) chart.runs.push_back(run);
-    return chart;
+  // The quote frame's chart as the main window draws it (DrawnChart.h).
+  using DrawnChart = e2e::DrawnChart;
+  e2e::AskProbe Asker() {
+    return [this](const std::string& command, const std::string& answer) { return Ask(command, answer); };
   }
-  // The texts of the chart's title row (its topmost runs), left to right.
-  static std::vector<std::string> TitleTexts(const DrawnChart& chart) {
-    const Seen* top = nullptr;
-    for (const Seen& run : chart.runs)
-      if (top == nullptr || run.y < top->y) top = &run;
-    std::vector<Seen> row;
-    for (const Seen& run : chart.runs)
-      if (top != nullptr && run.y + run.h / 2 >= top->y && run.y + run.h / 2 <= top->y + top->h + 2) row.push_back(run);
-    std::sort(row.begin(), row.end(), [](const Seen& a, const Seen& b) { return a.x < b.x; });
-    std::vector<std::string> texts;
-    for (const Seen& run : row) texts.push_back(run.text);
-    return texts;
-  }
-  static std::string Joined(const std::vector<std::string>& texts) {
-    std::string out;
-    for (const std::string& t : texts) out += (out.empty() ? "" : "|") + t;
-    return out;
-  }
-  // Whether the chart's title shows the contract of the name `name` (the
-  // title's "<code> / <name>", the name as the quote grid shows it) and,
-  // unless empty, the period text `period` ("日线").
+  DrawnChart ChartSeen() { return e2e::SeenChart(Asker()); }
+  static std::vector<std::string> TitleTexts(const DrawnChart& chart) { return e2e::ChartTitleTexts(chart); }
+  static std::string Joined(const std::vector<std::string>& texts) { return e2e::JoinedTexts(texts); }
   static bool TitleShows(const DrawnChart& chart, const std::string& name, const std::string& period) {
-    const std::vector<std::string> title = TitleTexts(chart);
-    const bool named = std::find(title.begin(), title.end(), " / " + name) != title.end();
-    return named && (period.empty() || std::find(title.begin(), title.end(), period) != title.end());
+    return e2e::ChartTitleShows(chart, name, period);
   }
-  // The chart once its title shows the contract (and period): 20 s at most.
   DrawnChart ChartTitledUntil(const std::string& name, const std::string& period) {
-    DrawnChart chart;
-    for (int i = 0; i < 200; ++i) {
-      if (i > 0) std::this_thread::sleep_for(std::chrono::milliseconds(100));
-      chart = ChartSeen();
-      if (TitleShows(chart, name, period)) break;
-    }
-    return chart;
+    return e2e::ChartTitledUntil(Asker(), name, period);
   }
   // The bar the chart's figures column shows (the column a shown cross
   // brings): the run before the open's caption (QuoteBoard's text 55) is

@@ -28,6 +28,7 @@
 
 #include "Chain.h"
 #include "CtpMdLastPrice.h"
+#include "DrawnList.h"
 #include "Instruments.h"
 #include "PriceWalk.h"
 
@@ -496,18 +497,30 @@ class QuoteBoardExchangeHoursChain : public ChartChain {
   }
 };
 
-// The same market with AutoOrder's chain build (its probe commands read the
-// price alert window): the quote grid's command opens that window.
+// The same market on the installation's own plug-ins, the quote grid and
+// AutoOrder's price alert window read as a trader sees them.
 class QuoteBoardAlertWindowChain : public ChartChain {
  public:
   static void SetUpTestSuite() {
     StartSuite([](e2e::Installation& inst) {
       inst.SetSimfrontOptions({"--sessions", "exchange", "--start-time", "20230601100000"});
-#ifdef AUTOORDER_CHAIN_PLUGIN
-      inst.UsePluginBuild("AutoOrder", AUTOORDER_CHAIN_PLUGIN);
-#endif
     });
   }
+
+ protected:
+  // The price alert window as the desktop shows it ("seen window exists 1
+  // shown <0|1>"), once it is `want` (20 s at most).
+  std::string AlertWindowUntil(const std::string& want) {
+    return AskUntil("seen window " + kAlertWindow, "seen window", [&](const std::string& l) { return l == want; });
+  }
+  // A right click on the spot and the drawn "价格预警" of the menu it opens.
+  std::string PriceAlertFromTheMenu(const std::string& spot) {
+    EXPECT_EQ(Ask("rclick " + spot, "rclick"), "rclick sent");
+    return AskUntil("drawnmenu " + e2e::Utf8(u8"价格预警"), "drawnmenu",
+                    [](const std::string& l) { return l != "drawnmenu none"; });
+  }
+  // AutoOrder's text 1500 begins the window's title.
+  const std::string kAlertWindow = "AutoOrder 1500";
 };
 
 // A chart that holds its bars and the snapshot of simfront's quote: the
@@ -750,36 +763,41 @@ TEST_F(QuoteBoardExchangeHoursChain, APriceAlertOfAutoOrderIsDrawnAtItsPrice) {
   EXPECT_GT(std::atoi(line.c_str()), row) << "drawn lower down: " << moved;
 }
 
-// The quote grid's "PriceAlert" command (its menu item 32) opens AutoOrder's
-// price alert window on the grid's chosen contract; a second one hides it.
+// The quote grid's price alert command, picked from the menu a right click
+// on a row opens, shows AutoOrder's price alert window on that row's
+// contract; picked again, it hides the window.
 TEST_F(QuoteBoardAlertWindowChain, TheGridsPriceAlertCommandOpensTheWindowOnItsContract) {
-#ifndef AUTOORDER_CHAIN_PLUGIN
-  GTEST_SKIP() << "AutoOrder's chain build is not built";
-#endif
   ASSERT_TRUE(WaitForLog(inst, "plate class 10:")) << BoardLog(inst);
-  std::vector<std::string> rows = GridCodes(Ask("qb grid 2 SHFE", "qb grid "));
-  for (int i = 0; i < 50 && rows.empty(); ++i) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    rows = GridCodes(Ask("qb gridrows", "qb gridrows"));
+  ShowPageByItsTab(1);
+  ASSERT_EQ(ChoosePlate("SHFE"), "qf platetab 1 SHFE") << Recent();
+  const std::string name = e2e::Utf8(u8"名称");
+  auto rows = [&] { return e2e::QuoteGridRows(Ask("seen quotegrid", "seen quotegrid")); };
+  const std::string spot = e2e::SettledCellSpot(
+      rows, [&](const e2e::DrawnList& l) { return l.RowWith(name, "cu2309"); }, name);
+  ASSERT_FALSE(spot.empty()) << rows().Describe();
+  ASSERT_NE(Ask("seen window " + kAlertWindow, "seen window"), "seen window exists 1 shown 1");
+
+  inst.Send("click " + spot);
+  const std::string chosen = AskUntil("qf row", "qf row", [](const std::string& l) {
+    return l.rfind("qf row SHFE|F|CU|2309 ", 0) == 0;
+  });
+  ASSERT_EQ(chosen.rfind("qf row SHFE|F|CU|2309 ", 0), 0u) << chosen << "\n" << Recent();
+  ASSERT_EQ(PriceAlertFromTheMenu(spot), "drawnmenu sent") << Recent();
+  EXPECT_EQ(AlertWindowUntil("seen window exists 1 shown 1"), "seen window exists 1 shown 1") << Recent();
+  // Its contract box shows the row's contract (its exchange, commodity and
+  // month, as the window names contracts).
+  const std::string copper = "=SHFE CU 2309";
+  const std::string edits = AskUntil("seen edits " + kAlertWindow, "seen edits", [&](const std::string& l) {
+    return l.find(copper) != std::string::npos;
+  });
+  EXPECT_NE(edits.find(copper), std::string::npos) << edits;
+  if (const char* folder = std::getenv("KORVANE_SCREENSHOTS"); folder != nullptr && *folder != '\0') {
+    const std::string path = (std::filesystem::path(folder) / "price-alert-window.png").string();
+    EXPECT_EQ(Ask("seen png " + kAlertWindow + " " + path, "seen png"), "seen png 1");
   }
-  ASSERT_EQ(Ask("qb gridselect SHFE|F|CU|2309", "qb gridselect"), "qb gridselect 1") << Recent();
-  ASSERT_EQ(Ask("ao alert shown", "ao alert shown").rfind("ao alert shown 0", 0), 0u);
-  ASSERT_EQ(Ask("qb gridmenu 32", "qb gridmenu"), "qb gridmenu 1");
-  EXPECT_EQ(AskUntil("ao alert shown", "ao alert shown",
-                     [](const std::string& l) { return l.rfind("ao alert shown 1", 0) == 0; })
-                .rfind("ao alert shown 1", 0),
-            0u)
-      << Recent();
-  EXPECT_EQ(AskUntil("ao alert contract", "ao alert contract",
-                     [](const std::string& l) { return l.rfind("ao alert contract SHFE|F|CU|2309|", 0) == 0; })
-                .rfind("ao alert contract SHFE|F|CU|2309|", 0),
-            0u)
-      << Recent();
-  ASSERT_EQ(Ask("qb gridmenu 32", "qb gridmenu"), "qb gridmenu 1");
-  EXPECT_EQ(AskUntil("ao alert shown", "ao alert shown",
-                     [](const std::string& l) { return l.rfind("ao alert shown 0", 0) == 0; })
-                .rfind("ao alert shown 0", 0),
-            0u);
+
+  ASSERT_EQ(PriceAlertFromTheMenu(spot), "drawnmenu sent") << Recent();
+  EXPECT_EQ(AlertWindowUntil("seen window exists 1 shown 0"), "seen window exists 1 shown 0") << Recent();
 }
 
 // One shape of "qb chartdraw": its kind, the pieces its last paint

@@ -5,10 +5,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <memory>
+#include <map>
 #include <set>
 #include <sstream>
 #include <string>
@@ -16,25 +19,105 @@
 #include <vector>
 
 #include "Chain.h"
+#include "DrawnChart.h"
+#include "DrawnList.h"
+#include "platform/gfx/Gfx.h"
 
 namespace {
 
 class QuoteFramesChain : public e2e::Chain {
  protected:
   // Copper 2309 picked as a trader picks it: the SHFE plate's tab clicked
-  // at the grid's foot, then copper's row.
+  // at the grid's foot, then a click on copper's row as the grid draws it.
   void PickCopper() {
     ASSERT_EQ(ChoosePlate("SHFE"), "qf platetab 1 SHFE") << Recent();
-    std::vector<std::string> rows;
-    std::istringstream in(Ask("qf rows", "qf rows").substr(std::string("qf rows ").size()));
-    for (std::string item; std::getline(in, item, ',');) rows.push_back(item);
-    const auto at = std::find(rows.begin(), rows.end(), "SHFE|F|CU|2309");
-    ASSERT_NE(at, rows.end()) << Recent();
-    ASSERT_EQ(Ask("qf rowclick " + std::to_string(at - rows.begin()), "qf rowclick"), "qf rowclick 1");
+    const std::string name = e2e::Utf8(u8"名称");
+    auto rows = [&] { return e2e::QuoteGridRows(Ask("seen quotegrid", "seen quotegrid")); };
+    const std::string spot =
+        e2e::SettledCellSpot(rows, [&](const e2e::DrawnList& l) { return l.RowWith(name, "cu2309"); }, name);
+    ASSERT_FALSE(spot.empty()) << rows().Describe() << "\n" << Recent();
+    inst.Send("click " + spot);
     const std::string row = AskUntil("qf row", "qf row", [](const std::string& l) {
       return l.rfind("qf row SHFE|F|CU|2309 ", 0) == 0;
     });
     ASSERT_EQ(row.rfind("qf row SHFE|F|CU|2309 ", 0), 0u) << row << "\n" << Recent();
+  }
+  // QuoteBoard's text `number` (UTF-8), as the probe reads it from LangPack.
+  std::string BoardText(int number) {
+    return Ask("seen text QuoteBoard " + std::to_string(number), "seen text").substr(10);
+  }
+  e2e::AskProbe Asker() {
+    return [this](const std::string& command, const std::string& answer) { return Ask(command, answer); };
+  }
+  // The plate-class tabs the frame's strip draws, top to bottom: each
+  // caption (QuoteFrames' texts, drawn one character a line: the probe
+  // gives the lines joined by " | ") and its box.
+  std::vector<e2e::Seen> DrawnTabs() {
+    std::vector<std::string> captions;
+    for (int number : {1, 2, 3, 4, 6, 11, 14})
+      captions.push_back(Ask("seen text QuoteFrames " + std::to_string(number), "seen text").substr(10));
+    std::vector<e2e::Seen> tabs;
+    for (e2e::Seen run : e2e::SeenItems(Ask("seen frame QuoteFrames", "seen frame"), "seen frame ")) {
+      if (run.text.find(" | ") == std::string::npos) continue;
+      for (std::size_t at; (at = run.text.find(" | ")) != std::string::npos;) run.text.erase(at, 3);
+      if (std::find(captions.begin(), captions.end(), run.text) != captions.end()) tabs.push_back(run);
+    }
+    std::sort(tabs.begin(), tabs.end(), [](const e2e::Seen& a, const e2e::Seen& b) { return a.y < b.y; });
+    return tabs;
+  }
+  static std::vector<std::string> Captions(const std::vector<e2e::Seen>& tabs) {
+    std::vector<std::string> out;
+    for (const e2e::Seen& tab : tabs) out.push_back(tab.text);
+    return out;
+  }
+  // The captions the strip draws once it draws `count` tabs (20 s at most).
+  std::vector<std::string> TabsUntil(std::size_t count) {
+    std::vector<e2e::Seen> tabs;
+    for (int i = 0; i < 200 && tabs.size() != count; ++i) {
+      if (i > 0) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+      tabs = DrawnTabs();
+    }
+    return Captions(tabs);
+  }
+  // The caption of the marked tab as the main window shows it: the one tab
+  // whose fill beside its caption differs from every other tab's; empty
+  // when no single tab stands out.
+  std::string MarkedTab(const std::string& name) {
+    const std::vector<e2e::Seen> tabs = DrawnTabs();
+    const char* folder = std::getenv("KORVANE_SCREENSHOTS");
+    const std::filesystem::path path =
+        std::filesystem::path(folder != nullptr && *folder != '\0' ? folder : std::filesystem::current_path().string()) /
+        ("quoteframes-" + name + ".png");
+    EXPECT_EQ(Ask("qf png " + path.string(), "qf png"), "qf png 1");
+    const std::unique_ptr<platform::gfx::Bitmap> picture = platform::gfx::Bitmap::FromPngFile(path.string());
+    if (picture == nullptr || tabs.size() < 3) return {};
+    std::vector<unsigned> fills;
+    for (const e2e::Seen& tab : tabs) fills.push_back(picture->PixelAt(tab.x - 2, tab.y + tab.h / 2) & 0xFFFFFF);
+    std::string marked;
+    for (std::size_t i = 0; i < tabs.size(); ++i) {
+      if (std::count(fills.begin(), fills.end(), fills[i]) != 1) continue;
+      if (!marked.empty()) return {};
+      marked = tabs[i].text;
+    }
+    return marked;
+  }
+  // QuoteFrames' text `number` (UTF-8).
+  std::string FramesText(int number) {
+    return Ask("seen text QuoteFrames " + std::to_string(number), "seen text").substr(10);
+  }
+  // The plate-class captions of classes 1, 2, 3 and 7 (watch list, futures,
+  // options, sectors): the shipped plates' tabs, the news tab left out.
+  std::vector<std::string> ShippedTabs() { return {FramesText(1), FramesText(2), FramesText(11), FramesText(6)}; }
+  // Whether the frame shows its grid (not its chart) and its quote panel.
+  bool ShowsGridAndPanel() {
+    return Ask("seen quotegrid", "seen quotegrid") != "seen quotegrid none" &&
+           Ask("seenchart box", "seenchart box") == "seenchart box none" &&
+           Ask("seen quotepanel", "seen quotepanel") != "seen quotepanel none";
+  }
+  // The frame's chart once its title names copper with the period text
+  // `period` (20 s at most); its box is empty while the frame shows its grid.
+  e2e::DrawnChart CopperChartTitled(const std::string& period) {
+    return e2e::ChartTitledUntil(Asker(), "cu2309", period);
   }
 };
 
@@ -116,32 +199,77 @@ class QuoteFramesChainTest : public QuoteFramesChain {
 
 TEST_F(QuoteFramesChainTest, PageOneShowsTheGridAndPanelAndTabsComeWithThePlates) {
   const FramePictureOnFailure picture(inst, "quoteframes-chain-first");
-  ASSERT_EQ(Ask("page 1", "page"), "page 1");
+  ShowPageByItsTab(1);
   // The frame was made before the plates arrived; QuoteBoard's
   // "Switch_Plate" after its load fills the tab strip.
   ASSERT_TRUE(inst.WaitFor("rx0 QuoteFrames Switch_Plate []")) << Recent();
-  const std::string state = StateWithTabs();
-  EXPECT_EQ(StateValue(state, "view"), "grid") << state;
   // Plate classes 1, 2, 3 and 7, every one with a tab caption; the news
   // tab (8) shows only once [News] BaseAddress names an address, and the
   // shipped settings name none.
-  EXPECT_EQ(StateValue(state, "tabs"), "1,2,3,7") << state;
+  EXPECT_EQ(TabsUntil(4), ShippedTabs()) << Ask("seen frame QuoteFrames", "seen frame");
+  EXPECT_TRUE(ShowsGridAndPanel()) << Recent();
   // The default workspace's record: the futures' main-index plate, with the
   // panel beside the grid.
-  EXPECT_EQ(StateValue(state, "tab"), "2") << state;
-  EXPECT_EQ(Mark(state), "\xE6\x9C\x9F\xE8\xB4\xA7") << state;  // the futures caption, UTF-8
-  EXPECT_EQ(StateValue(state, "panel"), "1") << state;
-  EXPECT_EQ(StateValue(state, "group"), "1") << state;
+  EXPECT_EQ(MarkedTab("first"), FramesText(2));
+  const std::string row = AskUntil("qf row", "qf row", [](const std::string& l) {
+    return StateValue(l, "plate") == "MAININDEX";
+  });
+  EXPECT_EQ(StateValue(row, "plate"), "MAININDEX") << row;
+  // The frame is in link group 1: a click on another row reaches the
+  // group's receivers and no other group's.
+  const std::string name = e2e::Utf8(u8"名称");
+  const e2e::DrawnList rows = e2e::QuoteGridRows(Ask("seen quotegrid", "seen quotegrid"));
+  ASSERT_GE(rows.rows.size(), 2u) << rows.Describe();
+  const auto cell = rows.rows[1].cells.find(name);
+  ASSERT_NE(cell, rows.rows[1].cells.end()) << rows.Describe();
+  const std::size_t since = inst.Seen().size();
+  inst.Send("click " + std::to_string(cell->second.x + cell->second.w / 2) + " " +
+            std::to_string(cell->second.y + cell->second.h / 2));
+  EXPECT_TRUE(inst.WaitFor("rx1 QuoteFrames LButtonDown [", since, true)) << Recent();
+  Ask("qf row", "qf row");
+  EXPECT_TRUE(Lines("rx2 QuoteFrames ", since).empty()) << Recent();
+  EXPECT_TRUE(Lines("rx3 QuoteFrames ", since).empty()) << Recent();
+}
+
+// The name a quote grid shows for a futures contract ("SHFE|F|CU|2309":
+// "cu2309").
+std::string ShownName(const std::string& code) {
+  std::vector<std::string> parts;
+  std::istringstream in(code);
+  for (std::string part; std::getline(in, part, '|');) parts.push_back(part);
+  if (parts.size() != 4) return code;
+  std::transform(parts[2].begin(), parts[2].end(), parts[2].begin(), [](unsigned char c) { return std::tolower(c); });
+  return parts[2] + parts[3];
+}
+
+// The figure the quote panel draws right of its caption `caption` ("卖一")
+// on the caption's line; empty when it draws none.
+std::string PanelFigure(const std::vector<e2e::Seen>& panel, const std::string& caption) {
+  const e2e::Seen* label = nullptr;
+  for (const e2e::Seen& run : panel)
+    if (run.text == caption) label = &run;
+  if (label == nullptr) return {};
+  const e2e::Seen* figure = nullptr;
+  for (const e2e::Seen& run : panel) {
+    const int middle = run.y + run.h / 2;
+    if (run.x > label->x + label->w && middle >= label->y && middle <= label->y + label->h &&
+        (figure == nullptr || run.x < figure->x))
+      figure = &run;
+  }
+  return figure != nullptr ? figure->text : std::string();
 }
 
 TEST_F(QuoteFramesChainTest, ASelectionFollowsIntoThePanelAndComesBackAfterARestart) {
   const FramePictureOnFailure picture(inst, "quoteframes-chain-follow");
-  ASSERT_EQ(Ask("page 1", "page"), "page 1");
+  ShowPageByItsTab(1);
   ASSERT_TRUE(inst.WaitFor("rx0 QuoteFrames Switch_Plate []")) << Recent();
-  StateWithTabs();
+  TabsUntil(4);
 
-  // A trade view names cu2309: the frame turns to its exchange's plate on
-  // the futures tab, selects it and shows it in the panel.
+  // A trade view of link group 1 names cu2309 (what TradeViews sends when a
+  // position row is chosen; page 2's views of the shipped workspace are in
+  // no group, and the frame follows those only while its group is the
+  // active one): the frame turns to its exchange's plate on the futures
+  // tab, selects it and shows it in the panel.
   ASSERT_EQ(Ask("qf pos 1 SHFE|F|CU|2309", "qf pos"), "qf pos");
   std::string row = AskUntil("qf row", "qf row", [](const std::string& l) {
     return Selected(l) == "SHFE|F|CU|2309" && StateValue(l, "panel") == "SHFE|F|CU|2309";
@@ -149,31 +277,42 @@ TEST_F(QuoteFramesChainTest, ASelectionFollowsIntoThePanelAndComesBackAfterARest
   EXPECT_EQ(Selected(row), "SHFE|F|CU|2309") << Recent();
   EXPECT_EQ(StateValue(row, "plate"), "SHFE") << row;
   EXPECT_EQ(StateValue(row, "panel"), "SHFE|F|CU|2309") << row;
-  // The panel shows the contract's book (no trade yet: simfront's prices
+  // The panel draws the contract's book (no trade yet: simfront's prices
   // move only on "tick"): its page was asked for when the window was made,
   // before ClientLink had reached ServiceHost.
-  const std::string values = AskUntil("qf panelvalues", "qf panelvalues", [](const std::string& l) {
-    return StateValue(l, "ask1") != "/" && StateValue(l, "ask1") != "?";
-  });
-  EXPECT_NE(StateValue(values, "ask1"), "/") << values;
-  EXPECT_NE(StateValue(values, "bid1"), "/") << values;
-  const std::string futures = Ask("qf state", "qf state");
-  EXPECT_EQ(StateValue(futures, "tab"), "2") << futures;
-  EXPECT_EQ(Mark(futures), "\xE6\x9C\x9F\xE8\xB4\xA7") << futures;  // the futures caption, UTF-8
-  const std::string rowsLine = Ask("qf rows", "qf rows");
-  const std::vector<std::string> rows = Codes(rowsLine.substr(std::string("qf rows ").size()));
+  const std::string ask1 = e2e::Utf8(u8"卖一"), bid1 = e2e::Utf8(u8"买一");
+  std::vector<e2e::Seen> panel;
+  for (int i = 0; i < 200 && !(e2e::AmountOf(PanelFigure(panel, ask1)) > 0); ++i) {
+    if (i > 0) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    panel = e2e::SeenItems(Ask("seen quotepanel", "seen quotepanel"), "seen quotepanel ");
+  }
+  EXPECT_GT(e2e::AmountOf(PanelFigure(panel, ask1)), 0) << Ask("seen quotepanel", "seen quotepanel");
+  EXPECT_GT(e2e::AmountOf(PanelFigure(panel, bid1)), 0) << Ask("seen quotepanel", "seen quotepanel");
+  EXPECT_EQ(MarkedTab("follow"), FramesText(2));
+  const std::string name = e2e::Utf8(u8"名称");
+  auto gridRows = [&] { return e2e::QuoteGridRows(Ask("seen quotegrid", "seen quotegrid")); };
+  const e2e::DrawnList drawn = gridRows();
+  std::vector<std::string> rows;
+  for (const e2e::DrawnList::Row& r : drawn.rows) rows.push_back(drawn.Cell(r, name));
   const std::set<std::string> expected = ShfeFutures();
   ASSERT_FALSE(expected.empty()) << Recent();
-  EXPECT_EQ(std::set<std::string>(rows.begin(), rows.end()), expected) << rowsLine;
+  std::set<std::string> expectedNames;
+  std::map<std::string, std::string> codeOf;
+  for (const std::string& code : expected) expectedNames.insert(ShownName(code)), codeOf[ShownName(code)] = code;
+  EXPECT_EQ(std::set<std::string>(rows.begin(), rows.end()), expectedNames) << drawn.Describe();
 
-  // Down on the keyboard: the grid moves to the next row, the group hears
-  // it and the panel follows.
+  // Down on the keyboard (the grid has it after a click on copper's row):
+  // the grid moves to the next row, the group hears it and the panel follows.
   std::size_t at = 0;
-  while (at < rows.size() && rows[at] != "SHFE|F|CU|2309") ++at;
-  ASSERT_LT(at + 1, rows.size()) << rowsLine;
-  const std::string next = rows[at + 1];
+  while (at < rows.size() && rows[at] != "cu2309") ++at;
+  ASSERT_LT(at + 1, rows.size()) << drawn.Describe();
+  const std::string next = codeOf[rows[at + 1]];
+  const std::string copper =
+      e2e::SettledCellSpot(gridRows, [&](const e2e::DrawnList& l) { return l.RowWith(name, "cu2309"); }, name);
+  ASSERT_FALSE(copper.empty()) << drawn.Describe();
+  inst.Send("click " + copper);
   const std::size_t since = inst.Seen().size();
-  ASSERT_EQ(Ask("qf key 40", "qf key"), "qf key");
+  ASSERT_EQ(Ask("press 40", "press"), "press sent");  // Down
   EXPECT_TRUE(inst.WaitFor("rx1 QuoteFrames VK_DOWN [contractid=" + next + ";field=126;src=grid]", since))
       << Recent();
   row = AskUntil("qf row", "qf row", [&](const std::string& l) {
@@ -187,31 +326,31 @@ TEST_F(QuoteFramesChainTest, ASelectionFollowsIntoThePanelAndComesBackAfterARest
   // rebuilds the tabs, keeps the futures tab and opens the plate SHFE, and
   // the panel follows the grid's row there.
   ASSERT_NO_FATAL_FAILURE(RestartAll());
-  const std::string state =
-      AskUntil("qf state", "qf state", [](const std::string& l) { return StateValue(l, "tab") == "2"; });
-  EXPECT_EQ(StateValue(state, "tabs"), "1,2,3,7") << state;
-  EXPECT_EQ(StateValue(state, "tab"), "2") << state;
-  EXPECT_EQ(StateValue(state, "view"), "grid") << state;
+  EXPECT_EQ(TabsUntil(4), ShippedTabs());
   row = AskUntil("qf row", "qf row", [&](const std::string& l) {
     return StateValue(l, "plate") == "SHFE" && Selected(l) != "-" && StateValue(l, "panel") == Selected(l);
   });
   EXPECT_EQ(StateValue(row, "plate"), "SHFE") << Recent();
   EXPECT_TRUE(expected.count(Selected(row))) << row;
   EXPECT_EQ(StateValue(row, "panel"), Selected(row)) << row;
+  EXPECT_EQ(MarkedTab("restart"), FramesText(2));
+  EXPECT_TRUE(ShowsGridAndPanel()) << Recent();
 }
 
 TEST_F(QuoteFramesChainTest, AFiveMinutePeriodOpensTheRowsChartAndBothComeBackAfterARestart) {
   const FramePictureOnFailure picture(inst, "quoteframes-chain-chart");
-  ASSERT_EQ(Ask("page 1", "page"), "page 1");
+  ShowPageByItsTab(1);
   ASSERT_TRUE(inst.WaitFor("rx0 QuoteFrames Switch_Plate []")) << Recent();
-  StateWithTabs();
   ASSERT_NO_FATAL_FAILURE(PickCopper());
 
-  // What a custom 5-minute period button sends to the active group.
-  ASSERT_EQ(Ask("qf send 1 TOOLBAR_SENDER KLINE m5", "qf send"), "qf send");
-  std::string chart = AskUntil("qf chart", "qf chart", [](const std::string& l) { return l == "qf chart SHFE|F|CU|2309 M5"; });
-  EXPECT_EQ(chart, "qf chart SHFE|F|CU|2309 M5") << Recent();
-  EXPECT_EQ(StateValue(Ask("qf state", "qf state"), "view"), "chart");
+  // The tool bar's 5-minute button, clicked: the frame shows the row's
+  // chart in its grid's place, its title naming copper and the period.
+  const std::string five = BoardText(223);
+  inst.Send("open " + five);
+  e2e::DrawnChart chart = CopperChartTitled(five);
+  EXPECT_GT(chart.box.w, 0) << "the frame shows its chart\n" << Recent();
+  EXPECT_TRUE(e2e::ChartTitleShows(chart, "cu2309", five)) << e2e::JoinedTexts(e2e::ChartTitleTexts(chart)) << "\n"
+                                                           << Recent();
 
   std::string why;
   ASSERT_TRUE(inst.Restart(&why)) << why;
@@ -219,9 +358,10 @@ TEST_F(QuoteFramesChainTest, AFiveMinutePeriodOpensTheRowsChartAndBothComeBackAf
   // wrote came in before them).
   const std::size_t beforeRestart = inst.RunStart();
   ASSERT_TRUE(inst.WaitFor("lk state 10", beforeRestart)) << inst.Logs();
-  chart = AskUntil("qf chart", "qf chart", [](const std::string& l) { return l == "qf chart SHFE|F|CU|2309 M5"; });
-  EXPECT_EQ(chart, "qf chart SHFE|F|CU|2309 M5") << Recent();
-  EXPECT_EQ(StateValue(Ask("qf state", "qf state"), "view"), "chart");
+  chart = CopperChartTitled(five);
+  EXPECT_GT(chart.box.w, 0) << "the frame shows its chart again\n" << Recent();
+  EXPECT_TRUE(e2e::ChartTitleShows(chart, "cu2309", five)) << e2e::JoinedTexts(e2e::ChartTitleTexts(chart)) << "\n"
+                                                           << Recent();
 }
 
 // A user's stored workspace: the quote frame and a panel frame on page 1,
@@ -426,20 +566,50 @@ class QuoteFramesLinkedChainTest : public QuoteFramesChainTest {
  protected:
   static void SetUpTestSuite() { StartSuite(&LinkedFrames); }
 
-  std::string Of(const std::string& frameAndWhat) {
-    const std::string line = Ask("qf of " + frameAndWhat, "qf of");
-    return line.size() >= 6 ? line.substr(6) : line;
+  // The page-3 frame of zone "QuotePlate" numbered `index` as the main
+  // window draws it: its box and the texts drawn inside it.
+  e2e::DrawnChart Plate(int index) {
+    e2e::DrawnChart frame;
+    const std::string box = Ask("seen framebox QuotePlate " + std::to_string(index), "seen framebox");
+    if (std::sscanf(box.c_str(), "seen framebox %d,%d,%d,%d", &frame.box.x, &frame.box.y, &frame.box.w,
+                    &frame.box.h) != 4)
+      return frame;
+    frame.runs = e2e::SeenItems(Ask("seen frame QuotePlate " + std::to_string(index), "seen frame"), "seen frame ");
+    return frame;
   }
-
-  // A's selected row after Down on its grid, once it moved off `from`.
-  std::string DownInA(const std::string& from) {
-    EXPECT_EQ(Of("QuotePlate 0 key 40"), "1") << Recent();
-    const std::string line = AskUntil("qf of QuotePlate 0 row", "qf of", [&](const std::string& l) {
-      return l.size() > 6 && l.substr(6) != from;
-    });
-    return line.size() > 6 ? line.substr(6) : line;
+  // Whether frame `index`'s chart title names `name` with the day period,
+  // once it does (`tenths` tenths of a second at most).
+  bool PlateChartShows(int index, const std::string& name, int tenths = 200) {
+    for (int i = 0; i < tenths; ++i) {
+      if (i > 0) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+      if (e2e::ChartTitleShows(Plate(index), name, BoardText(231))) return true;
+    }
+    return false;
   }
-
+  // The grid rows frame `index` draws.
+  e2e::DrawnList PlateRows(int index) {
+    return e2e::QuoteGridRows(Ask("seen frame QuotePlate " + std::to_string(index), "seen frame"), "seen frame ");
+  }
+  // The middle of row `row`'s name cell in frame `index`'s grid ("<x> <y>").
+  std::string PlateRowSpot(int index, std::size_t row) {
+    const std::string name = e2e::Utf8(u8"名称");
+    return e2e::SettledCellSpot([&] { return PlateRows(index); },
+                                [&](const e2e::DrawnList& l) { return row < l.rows.size() ? &l.rows[row] : nullptr; },
+                                name);
+  }
+  // The pixels of the link button at the left of frame `index`'s title
+  // row, as the main window shows them.
+  std::vector<unsigned> LinkButton(int index, const std::string& name) {
+    const e2e::DrawnChart frame = Plate(index);
+    const std::filesystem::path path = std::filesystem::current_path() / ("quoteframes-linked-" + name + ".png");
+    std::vector<unsigned> pixels;
+    if (Ask("qf png " + path.string(), "qf png") != "qf png 1") return pixels;
+    const std::unique_ptr<platform::gfx::Bitmap> picture = platform::gfx::Bitmap::FromPngFile(path.string());
+    if (picture == nullptr || frame.box.w <= 0) return pixels;
+    for (int y = frame.box.y + 2; y < frame.box.y + 17; ++y)
+      for (int x = frame.box.x + 4; x < frame.box.x + 20; ++x) pixels.push_back(picture->PixelAt(x, y) & 0xFFFFFF);
+    return pixels;
+  }
   // B's record in MainShell's workspace file (written within a second of a
   // change): the last QuotePlate line of page 3.
   std::string StoredB() {
@@ -455,58 +625,77 @@ class QuoteFramesLinkedChainTest : public QuoteFramesChainTest {
 // keeps its own period, and B's stored record takes the new contract.
 TEST_F(QuoteFramesLinkedChainTest, ALinkedChartFollowsTheRowChosenInItsGroupsOtherFrame) {
   const FramePictureOnFailure picture(inst, "quoteframes-chain-linked");
-  // Three SHFE contracts into the self plate, from a grid of the SHFE plate
-  // (Alt+1 on the row).
-  const auto gridCodes = [](const std::string& line) {  // "qb grid <n> <codes>"
-    std::istringstream in(line);
-    std::string qb, verb, codes;
-    int n = 0;
-    in >> qb >> verb >> n >> codes;
-    return Codes(codes);
-  };
+  // Three SHFE contracts into the self plate from page 1's grid of the SHFE
+  // plate: a click on each row, Alt+1.
   ASSERT_TRUE(inst.WaitFor("rx0 QuoteFrames Switch_Plate []")) << Recent();  // the plates are there
-  std::vector<std::string> shfe = gridCodes(Ask("qb grid 2 SHFE", "qb grid "));
-  for (int i = 0; i < 100 && shfe.size() < 3; ++i) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    shfe = gridCodes(Ask("qb grid 2 SHFE", "qb grid "));
-  }
-  ASSERT_GE(shfe.size(), 3u) << Recent();
-  for (int i = 0; i < 3; ++i) {
-    ASSERT_EQ(Ask("qb gridselect " + shfe[i], "qb gridselect"), "qb gridselect 1") << Recent();
+  ShowPageByItsTab(1);
+  ASSERT_EQ(ChoosePlate("SHFE"), "qf platetab 1 SHFE") << Recent();
+  const std::string name = e2e::Utf8(u8"名称");
+  auto gridRows = [&] { return e2e::QuoteGridRows(Ask("seen quotegrid", "seen quotegrid")); };
+  ASSERT_GE(gridRows().rows.size(), 3u) << gridRows().Describe();
+  for (std::size_t i = 0; i < 3; ++i) {
+    const std::string spot = e2e::SettledCellSpot(
+        gridRows, [&](const e2e::DrawnList& l) { return i < l.rows.size() ? &l.rows[i] : nullptr; }, name);
+    ASSERT_FALSE(spot.empty()) << gridRows().Describe();
+    inst.Send("click " + spot);
+    const std::string shown = gridRows().Cell(gridRows().rows[i], name);
+    AskUntil("qf row", "qf row", [&](const std::string& l) { return ShownName(Selected(l)) == shown; });
     const std::size_t since = inst.Seen().size();
-    ASSERT_EQ(Ask("qb gridkey 49 1", "qb gridkey"), "qb gridkey");
+    ASSERT_EQ(Ask("altpress 49", "altpress"), "altpress sent");  // Alt+1
+    ASSERT_EQ(Ask("altup", "altup"), "altup sent");
     ASSERT_TRUE(inst.WaitFor("rx0 QuoteFrames Switch_Plate []", since)) << Recent();
   }
 
-  ASSERT_EQ(Ask("page 3", "page"), "page 3");
-  const std::string chart =
-      AskUntil("qf of QuotePlate 1 chart", "qf of", [](const std::string& l) { return l == "qf of SHFE|F|CU|2310 D1"; });
-  ASSERT_EQ(chart, "qf of SHFE|F|CU|2310 D1") << Recent();
-  const std::string rows =
-      AskUntil("qf of QuotePlate 0 rows", "qf of", [](const std::string& l) { return Codes(l.substr(6)).size() >= 3; });
-  ASSERT_GE(Codes(rows.substr(6)).size(), 3u) << rows << "\n" << Recent();
-  ASSERT_EQ(Of("QuotePlate 1 link"), "0");
-
-  // Unlinked: A moves, B stays.
-  std::string row = AskUntil("qf of QuotePlate 0 row", "qf of", [](const std::string& l) { return l != "qf of -"; }).substr(6);
-  row = DownInA(row);
-  ASSERT_NE(row, "-") << Recent();
-  EXPECT_EQ(Of("QuotePlate 1 chart"), "SHFE|F|CU|2310 D1");
-
-  // The title's link button switches B on; A's next row reaches B's chart
-  // with B's daily period.
-  ASSERT_EQ(Of("QuotePlate 1 linkclick"), "1") << Recent();
-  ASSERT_EQ(AskUntil("qf of QuotePlate 1 link", "qf of", [](const std::string& l) { return l == "qf of 1"; }), "qf of 1")
-      << Recent();
-  const std::string next = DownInA(row);
-  ASSERT_NE(next, row) << Recent();
-  EXPECT_EQ(AskUntil("qf of QuotePlate 1 chart", "qf of", [&](const std::string& l) { return l == "qf of " + next + " D1"; }),
-            "qf of " + next + " D1")
-      << Recent();
-  std::string stored;
-  for (int i = 0; i < 100 && (stored = StoredB()).find("$contractid$:$" + next + "$") == std::string::npos; ++i)
+  // Page 3: A, the self plate's grid; B, the stored chart of cu2310 on the
+  // day period.
+  ASSERT_EQ(ShowPageByItsTab(3), "mainstate shown 1 page 3") << Recent();
+  int b = 1;
+  for (int i = 0; i < 200 && !e2e::ChartTitleShows(Plate(b), "cu2310", BoardText(231)); ++i) {
+    b = 1 - b;
+    if (b == 1) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  const int a = 1 - b;
+  ASSERT_TRUE(PlateChartShows(b, "cu2310")) << e2e::JoinedTexts(e2e::ChartTitleTexts(Plate(b))) << "\n" << Recent();
+  e2e::DrawnList rows = PlateRows(a);
+  for (int i = 0; i < 100 && rows.rows.size() < 3; ++i) {
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
-  EXPECT_NE(stored.find("$contractid$:$" + next + "$"), std::string::npos) << stored;
+    rows = PlateRows(a);
+  }
+  ASSERT_GE(rows.rows.size(), 3u) << rows.Describe() << "\n" << Recent();
+  const std::vector<unsigned> unlinked = LinkButton(b, "unlinked");
+
+  // Unlinked: A moves (a click on its second row, Down to its third), B
+  // stays.
+  const std::string next = rows.Cell(rows.rows[2], name);
+  ASSERT_NE(next, "cu2310") << rows.Describe();
+  const std::string second = PlateRowSpot(a, 1);
+  ASSERT_FALSE(second.empty()) << rows.Describe();
+  inst.Send("click " + second);
+  ASSERT_EQ(Ask("press 40", "press"), "press sent");  // Down
+  EXPECT_FALSE(PlateChartShows(b, next, 30)) << e2e::JoinedTexts(e2e::ChartTitleTexts(Plate(b)));
+  EXPECT_TRUE(PlateChartShows(b, "cu2310")) << e2e::JoinedTexts(e2e::ChartTitleTexts(Plate(b)));
+
+  // The title's link button switches B on (the button draws otherwise);
+  // A's next row reaches B's chart with B's daily period.
+  const e2e::DrawnChart chart = Plate(b);
+  ASSERT_GT(chart.box.w, 0) << Recent();
+  inst.Send("click " + std::to_string(chart.box.x + 12) + " " + std::to_string(chart.box.y + 9));
+  std::vector<unsigned> linked;
+  for (int i = 0; i < 100 && (linked = LinkButton(b, "linked")) == unlinked; ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  EXPECT_NE(linked, unlinked) << "the link button shows it is on";
+  inst.Send("click " + second);
+  ASSERT_EQ(Ask("press 40", "press"), "press sent");  // Down: A's third row again
+  EXPECT_TRUE(PlateChartShows(b, next)) << next << ": " << e2e::JoinedTexts(e2e::ChartTitleTexts(Plate(b))) << "\n"
+                                        << Recent();
+  std::string code;
+  for (const std::string& c : ShfeFutures())
+    if (ShownName(c) == next) code = c;
+  ASSERT_FALSE(code.empty()) << next;
+  std::string stored;
+  for (int i = 0; i < 100 && (stored = StoredB()).find("$contractid$:$" + code + "$") == std::string::npos; ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  EXPECT_NE(stored.find("$contractid$:$" + code + "$"), std::string::npos) << stored;
 }
 
 }  // namespace

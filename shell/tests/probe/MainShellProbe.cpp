@@ -642,6 +642,17 @@ void Run(const std::string& line) {
       Inject(platform::window::InputEvent::Kind::KeyUp, unsigned(n));
     }
     Say(cmd + " sent");
+  } else if (cmd == "altpress" || cmd == "altup") {
+    // "altpress n": key n pressed and let go on the main form with Alt held;
+    // Alt is let go by the next command ("altup"), as with Ctrl above.
+    if (cmd == "altup") {
+      Inject(platform::window::InputEvent::Kind::KeyUp, VK_MENU);
+    } else {
+      Inject(platform::window::InputEvent::Kind::KeyDown, VK_MENU);
+      Inject(platform::window::InputEvent::Kind::KeyDown, unsigned(n));
+      Inject(platform::window::InputEvent::Kind::KeyUp, unsigned(n));
+    }
+    Say(cmd + " sent");
   } else if (cmd == "keyup") {
     Inject(platform::window::InputEvent::Kind::KeyUp, unsigned(n));
     Inject(platform::window::InputEvent::Kind::KeyUp, VK_SHIFT);

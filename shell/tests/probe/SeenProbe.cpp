@@ -148,14 +148,14 @@ korvane::IMainShellApi* SeenShell() {
              : nullptr;
 }
 
-// The first shown control of the form's tree that is a frame of that zone
-// name; null when none shows.
-VLCtrl* ShownFrame(VLForm* form, const std::wstring& zone) {
+// The shown control of the form's tree that is the frame of that zone name
+// numbered `index` (from 0, in the tree's order); null when none shows.
+VLCtrl* ShownFrame(VLForm* form, const std::wstring& zone, int index = 0) {
   std::vector<VLCtrl*> all;
   CollectCtrls(form != nullptr ? form->GetInline() : nullptr, all);
   for (VLCtrl* c : all) {
     auto* frame = dynamic_cast<VLCtrlZone*>(c);
-    if (frame != nullptr && c->IsVisible() && zone == frame->GetZoneName()) return c;
+    if (frame != nullptr && c->IsVisible() && zone == frame->GetZoneName() && index-- == 0) return c;
   }
   return nullptr;
 }
@@ -190,11 +190,18 @@ void SayRunsInside(VLForm* main, VLCtrl* ctrl, const std::string& verb, bool cut
 bool MainWindowRun(const std::string& verb, std::istringstream& in) {
   korvane::IMainShellApi* shell = SeenShell();
   VLForm* main = shell != nullptr ? shell->GetMainForm() : nullptr;
-  if (verb == "frame" || verb == "cutframe") {
+  if (verb == "frame" || verb == "cutframe" || verb == "framebox") {
     std::string zone;
-    in >> zone;
-    SayRunsInside(main, main != nullptr ? ShownFrame(main, platform::ToWide(zone, platform::kCodePageUtf8)) : nullptr,
-                  verb, verb == "cutframe");
+    int index = 0;
+    in >> zone >> index;
+    VLCtrl* frame = main != nullptr ? ShownFrame(main, platform::ToWide(zone, platform::kCodePageUtf8), index) : nullptr;
+    if (verb != "framebox") {
+      SayRunsInside(main, frame, verb, verb == "cutframe");
+      return true;
+    }
+    float x = 0, y = 0, w = 0, h = 0;
+    if (frame != nullptr && frame->GetFormPos(x, y)) frame->GetSize(w, h);
+    SeenSay("seen framebox " + (frame != nullptr && w > 0 ? Box(x, y, w, h) : std::string("none")));
     return true;
   }
   if (verb == "quotegrid") {

@@ -27,9 +27,11 @@
 //   method commits it), then Enter when asked: "seen type sent".
 // "seen png <module> <n> <path>": the window as presented ("seen png 1" or 0).
 // On the main window, whose frames MainShell names by their zone:
-// "seen frame <zone>": the text runs a full paint of the main window draws
-//   inside the first shown frame of that zone name, as "seen runs" gives
-//   them ("seen frame none" without such a frame).
+// "seen frame <zone> [<n>]": the text runs a full paint of the main window
+//   draws inside the first shown frame of that zone name (the n-th from 0,
+//   in the control tree's order, when given), as "seen runs" gives them
+//   ("seen frame none" without such a frame); "seen framebox <zone> [<n>]"
+//   that frame's box ("seen framebox <x>,<y>,<w>,<h>", "none").
 // "seen quotegrid": the same of the first quote grid the main window shows
 //   (top to bottom, left to right; QuoteBoard's published grid interface
 //   found in its control tree), "seen quotegrid none" without one;

@@ -189,6 +189,9 @@ PriceAlertWin::PriceAlertWin(VLForm* owner, const std::string& folder)
   title += L"[Shift+F2] ";
   title += GetLangText(1547);
   SetTitle(title.c_str());
+  // The desktop names the window by its caption (its task list, a window
+  // manager's title bar): the same text as the title it draws.
+  SetCaption(title.c_str());
   SetTitleIcon(kTitleGlyph, 0);
   Build();
   LoadSettings();

@@ -265,6 +265,10 @@ TEST_F(AutoOrderAlertWindow, TheFirstRunWithoutSettings) {
   win->GetSize(w, h);
   EXPECT_EQ(w, 1040u);
   EXPECT_EQ(h, 575u);
+  // The desktop names the window by its caption: the title it draws.
+  wchar_t caption[256] = {};
+  win->GetCaption(caption, 256);
+  EXPECT_EQ(std::wstring(caption), Text(1500) + L"[Shift+F2] " + Text(1547));
   EXPECT_TRUE(win->ColorRemark());
   EXPECT_NE(win->Ui().colorRemark->GetChecked(), 0);
   EXPECT_EQ(win->Ui().repeat->GetCurSel(), 0);

@@ -1,0 +1,78 @@
+// The quote frame's chart as the main window draws it, read with the
+// probe's "seenchart box" (the chart's box) and "seen frame QuoteFrames"
+// (the texts the frame draws): its title row as a trader reads it.
+#pragma once
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <functional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "DrawnList.h"
+
+namespace e2e {
+
+// A probe question and the start of its answer, as Chain::Ask takes them.
+using AskProbe = std::function<std::string(const std::string& command, const std::string& answer)>;
+
+// The chart's box and the text runs a full paint draws inside it, in the
+// order drawn (no runs while the frame shows its grid).
+struct DrawnChart {
+  Seen box;
+  std::vector<Seen> runs;
+};
+
+inline DrawnChart SeenChart(const AskProbe& ask) {
+  DrawnChart chart;
+  const std::string box = ask("seenchart box", "seenchart box");
+  if (std::sscanf(box.c_str(), "seenchart box %d,%d,%d,%d", &chart.box.x, &chart.box.y, &chart.box.w,
+                  &chart.box.h) != 4)
+    return chart;
+  for (const Seen& run : SeenItems(ask("seen frame QuoteFrames", "seen frame"), "seen frame "))
+    if (chart.box.Holds(run)) chart.runs.push_back(run);
+  return chart;
+}
+
+// The texts of the chart's title row (its topmost runs), left to right.
+inline std::vector<std::string> ChartTitleTexts(const DrawnChart& chart) {
+  const Seen* top = nullptr;
+  for (const Seen& run : chart.runs)
+    if (top == nullptr || run.y < top->y) top = &run;
+  std::vector<Seen> row;
+  for (const Seen& run : chart.runs)
+    if (top != nullptr && run.y + run.h / 2 >= top->y && run.y + run.h / 2 <= top->y + top->h + 2) row.push_back(run);
+  std::sort(row.begin(), row.end(), [](const Seen& a, const Seen& b) { return a.x < b.x; });
+  std::vector<std::string> texts;
+  for (const Seen& run : row) texts.push_back(run.text);
+  return texts;
+}
+
+inline std::string JoinedTexts(const std::vector<std::string>& texts) {
+  std::string out;
+  for (const std::string& t : texts) out += (out.empty() ? "" : "|") + t;
+  return out;
+}
+
+// Whether the chart's title shows the contract of the name `name` (the
+// title's "<code> / <name>", the name as the quote grid shows it) and,
+// unless empty, the period text `period` ("日线").
+inline bool ChartTitleShows(const DrawnChart& chart, const std::string& name, const std::string& period) {
+  const std::vector<std::string> title = ChartTitleTexts(chart);
+  const bool named = std::find(title.begin(), title.end(), " / " + name) != title.end();
+  return named && (period.empty() || std::find(title.begin(), title.end(), period) != title.end());
+}
+
+// The chart once its title shows the contract (and period): 20 s at most.
+inline DrawnChart ChartTitledUntil(const AskProbe& ask, const std::string& name, const std::string& period) {
+  DrawnChart chart;
+  for (int i = 0; i < 200; ++i) {
+    if (i > 0) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    chart = SeenChart(ask);
+    if (ChartTitleShows(chart, name, period)) break;
+  }
+  return chart;
+}
+
+}  // namespace e2e
