@@ -11,6 +11,7 @@
 #include <thread>
 #include <vector>
 
+#include "BaseFrame.h"
 #include "ClickOrderCore.h"
 #include "ClickTraderFixture.h"
 #include "Edits.h"
@@ -282,6 +283,20 @@ TEST_F(GridWindowTest, ClosingTheWindowWritesItsSettings) {
       {"nCenterIndex", "2"}};
   for (const auto& [key, value] : keys)
     EXPECT_EQ(platform::ProfileGetString(file, "GridOrder", key, "missing"), value) << key;
+}
+
+// The title's close mark (the title replaces the frame's bar and its close
+// button): a click closes the window, which writes its settings.
+TEST_F(GridWindowTest, TheTitlesCloseMarkClosesTheWindow) {
+  TGridOrderClient* client = Open();
+  client->OnMessage(clicktrader::kMsgToggleButtons, 0, 0);
+  korvane::IBaseFrm* frame = client->GetFrame();
+  const int live = funcpanels::LiveFrames();
+  ClickTitle(TitleOf(client), 5);
+  for (int i = 0; i < 20 && funcpanels::LiveFrames() == live; ++i) Pump();
+  EXPECT_EQ(funcpanels::LiveFrames(), live - 1);
+  if (funcpanels::LiveFrames() < live) std::erase(frames_, frame);
+  EXPECT_EQ(platform::ProfileGetString(ConfigFile("DivezUziver.Config.pri"), "GridOrder", "bShowButton", "missing"), "0");
 }
 
 TEST_F(GridWindowTest, BatchGroupsAreNeverOfferedInTheTitle) {
