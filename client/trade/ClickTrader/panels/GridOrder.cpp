@@ -192,6 +192,8 @@ TGridOrderTitle::TGridOrderTitle(const std::wstring& title, korvane::IBaseFrm* f
   TClient::SetFrame(frame);
   chooser_ = new TLegelCombox();
   AddChild(chooser_);
+  // Read-only: a click anywhere on the box opens its list (it has no button).
+  chooser_->SetReadOnly(1);
   chooser_->HideButton();
   chooser_->DrawArrow = false;
   chooser_->SetFont(L"SimSun", 13, DWRITE_FONT_WEIGHT_NORMAL);
