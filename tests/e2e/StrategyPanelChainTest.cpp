@@ -5,7 +5,9 @@
 // hub, which keeps it as a strategy row, refused without a cloud adapter).
 // On the installation's own ClickTrader: the grid order window's server
 // stop, which SharedServices logs one record (user, sign, contract, mode,
-// switch) a line and hands to the order cloud.
+// switch) a line and hands to the order cloud; a condition order with a
+// stop from AutoOrder's condition order window, held and fired by the
+// order cloud.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -135,26 +137,63 @@ TEST_F(StrategyPanelChain, AStrategyOrderBecomesTheHubsRowAndEachWatchTakesItsOw
 }
 
 // A suite of its own (its own installation and market): its orders move
-// the market's position the other suites follow.
-class ConditionStopCloudChain : public StrategyPanelChain {};
+// the market's position the other suites follow. The installation's own
+// ClickTrader and TradeViews; AutoOrder's condition order window in its
+// chain build, as the condition order suites drive it.
+class ConditionStopCloudChain : public e2e::Chain {
+ protected:
+  static void SetUpTestSuite() {
+    StartSuite([](e2e::Installation& inst) { inst.UsePluginBuild("AutoOrder", AUTOORDER_CHAIN_PLUGIN); });
+  }
+  static void TearDownTestSuite() {
+    Sign().clear();
+    e2e::Chain::TearDownTestSuite();
+  }
+  static std::string& Sign() {
+    static std::string sign;
+    return sign;
+  }
+  std::string LoggedIn() {
+    if (Sign().empty()) Sign() = TradeLogin("10001", "sim123456");
+    return Sign();
+  }
+  // The window's read-out once it holds `want` (20 s at most).
+  std::string ReadUntil(const std::string& want) {
+    return AskUntil("ao cond read", "ao cond", [&](const std::string& l) { return l.find(want) != std::string::npos; });
+  }
+};
 
-// A condition order with a stop-loss entry (0x6100) goes whole from the
-// client through ServiceHost and SharedServices to the order cloud: held
-// until the last reaches its trigger, then placed in 10001's account; its
-// fill makes a held stop-loss for the lot, which fires on the fall.
+// A condition order with a stop-loss entry (0x6100), sent from the condition
+// order window with its stop panel, goes whole from the client through
+// ServiceHost and SharedServices to the order cloud: held until the last
+// reaches its trigger, then placed in 10001's account; its fill makes a
+// held stop-loss for the lot, which fires on the fall.
 TEST_F(ConditionStopCloudChain, AConditionOrderWithAStopIsHeldFiredAndItsStopFires) {
   const std::string sign = LoggedIn();
   ASSERT_FALSE(sign.empty()) << Recent();
   ASSERT_TRUE(AwaitSimfront("order cloud: login of 10001 accepted")) << inst.Logs();
   ASSERT_TRUE(AwaitSimfront("order cloud: service link accepted")) << inst.Logs();
   ASSERT_EQ(inst.Control("price cu2309 68000"), "OK");
-  std::string sent;
-  for (int i = 0; i < 100; ++i) {
-    sent = Ask("ct stop cond 1 10001 SHFE|F|CU|2309 68100 67500", "ct stop");
-    if (sent != "ct stop no account") break;
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-  }
-  ASSERT_EQ(sent, "ct stop cond sent 0") << Recent();
+  // The window on 10001's copper, once its title says the cloud is ready
+  // and it shows simfront's book about 68000 (no trade has given a last).
+  EXPECT_EQ(Ask("ao cond account 10001 " + sign, "ao cond"), "ao cond account");
+  EXPECT_EQ(Ask("ao op setcontract SHFE|F|CU|2309", "ao setcontract"), "ao setcontract");
+  EXPECT_EQ(AskUntil("ao cond show", "ao cond", [](const std::string& l) { return l == "ao cond shown 1"; }),
+            "ao cond shown 1");
+  const std::string shown = ReadUntil(" bid=67990 ask=68010 ");
+  ASSERT_NE(shown.find(" bid=67990 ask=68010 "), std::string::npos) << shown << Recent();
+  ASSERT_NE(shown.find(e2e::Utf8(u8"(云端就绪)")), std::string::npos) << shown;
+  // Buy 1 lot at the opposite best once the last is at least 68100, with a
+  // stop-loss at 67500 for what it fills (the stop panel shown by 更多).
+  EXPECT_EQ(Ask("ao cond press more", "ao cond"), "ao cond pressed more 0");
+  const std::pair<const char*, const char*> choices[] = {
+      {"kind", "0"}, {"compare", "0"}, {"trigger", "68100"}, {"pricemode", "2"}, {"ticks", "0"},
+      {"qty", "1"},  {"stopbox", "1"}, {"stopkind", "0"},    {"stop", "67500"}};
+  for (const auto& [control, value] : choices)
+    EXPECT_EQ(Ask(std::string("ao cond set ") + control + " " + value, "ao cond set"),
+              std::string("ao cond set ") + control);
+  const auto [sent, questions] = SentConfirmingAll("ao cond press send", "ao cond pressed send");
+  EXPECT_EQ(sent, "ao cond pressed send 0") << questions << " questions\n" << Recent();
   ASSERT_TRUE(AwaitSimfront("of 10001 with 1 stops taken")) << inst.Logs();
   EXPECT_NE(inst.Control("cloud-orders 10001").find(" X 2"), std::string::npos);
   ASSERT_EQ(inst.Control("price cu2309 68100"), "OK");
