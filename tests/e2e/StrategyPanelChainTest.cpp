@@ -28,6 +28,10 @@ void UseClickTraderChainBuild(e2e::Installation& inst) {
   inst.UsePluginBuild("ClickTrader", CLICKTRADER_CHAIN_PLUGIN);
 }
 
+// On ClickTrader's chain build, the panels on the probe's own forms: the
+// case holds two strategy panels at once, each with its own watch key,
+// where the installation shows one (the click-order window's cloud strategy
+// page), and the keys show nowhere on screen.
 class StrategyPanelChain : public e2e::Chain {
  protected:
   static void SetUpTestSuite() { StartSuite(&UseClickTraderChainBuild); }
