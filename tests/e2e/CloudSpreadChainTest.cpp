@@ -18,6 +18,10 @@ namespace {
 
 void UseSpreadChainBuild(e2e::Installation& inst) { inst.UsePluginBuild("ClickTrader", CLICKTRADER_CHAIN_PLUGIN); }
 
+// On ClickTrader's chain build, the page on the probe's own form: the
+// spread's configuration is saved through ClientLink and the page's leg
+// part sent whole by the chain build, and the login page is attached
+// hidden; neither is yet reached from a window of the installation.
 class CloudSpreadChain : public e2e::Chain {
  protected:
   static void SetUpTestSuite() { StartSuite(&UseSpreadChainBuild); }

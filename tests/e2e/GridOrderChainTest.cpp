@@ -26,7 +26,7 @@
 
 #include "Chain.h"
 #include "DrawnList.h"
-#include "OrderWindowChain.h"
+#include "GridWindowChain.h"
 
 namespace {
 
@@ -136,31 +136,8 @@ TEST_F(GridOrderChain, AnOrderKindTheServerDoesNotPlaceIsRefusedWithItsText) {
 
 // The installation's own ClickTrader: the grid order window as the desktop
 // shows it (titled with ClickTrader's text 745), opened from the menu.
-class GridOrderWindowChain : public e2e::OrderWindowChain {
+class GridOrderWindowChain : public e2e::GridWindowChain {
  protected:
-  static inline const std::string kGridWindow = "ClickTrader 745";
-  std::vector<e2e::Seen> GridRuns() { return e2e::SeenItems(Ask("seen runs " + kGridWindow, "seen runs"), "seen runs "); }
-  std::vector<e2e::Seen> GridEdits() {
-    return e2e::SeenItems(Ask("seen edits " + kGridWindow, "seen edits"), "seen edits ");
-  }
-  std::string GridSays() {
-    return Ask("seen edits " + kGridWindow, "seen edits") + "\n" + Ask("seen runs " + kGridWindow, "seen runs");
-  }
-  // The window's quantity box (the edit left of its caption "手") and its
-  // contract box (the edit left of that on its row); empty boxes when absent.
-  std::pair<e2e::Seen, e2e::Seen> GridBoxes() {
-    const std::vector<e2e::Seen> runs = GridRuns();
-    const auto lots = std::find_if(runs.begin(), runs.end(), [](const e2e::Seen& r) { return r.text == e2e::Utf8(u8"手"); });
-    e2e::Seen quantity, contract;
-    if (lots == runs.end()) return {contract, quantity};
-    const std::vector<e2e::Seen> edits = GridEdits();
-    auto onRow = [&](const e2e::Seen& e) { return e.y < lots->y + lots->h && e.y + e.h > lots->y; };
-    for (const e2e::Seen& e : edits)
-      if (onRow(e) && e.x + e.w <= lots->x && (quantity.w == 0 || e.x > quantity.x)) quantity = e;
-    for (const e2e::Seen& e : edits)
-      if (onRow(e) && quantity.w > 0 && e.x + e.w <= quantity.x && (contract.w == 0 || e.x > contract.x)) contract = e;
-    return {contract, quantity};
-  }
   // The prices the ladder lists: the numbers it draws under its head
   // "价格" (centred on it), top to bottom.
   std::vector<double> LadderPrices() {
@@ -185,13 +162,6 @@ class GridOrderWindowChain : public e2e::OrderWindowChain {
       if (!std::isnan(price) && price > 0) prices.push_back(price);
     }
     return prices;
-  }
-  bool ClickGridText(const std::string& text) {
-    const std::vector<e2e::Seen> runs = GridRuns();
-    const auto run = std::find_if(runs.begin(), runs.end(), [&](const e2e::Seen& r) { return r.text == text; });
-    return run != runs.end() && Ask("seen click " + kGridWindow + " " + std::to_string(run->x + run->w / 2) + " " +
-                                        std::to_string(run->y + run->h / 2),
-                                    "seen click") == "seen click sent";
   }
   // The first order row of copper from `since` on that satisfies `want`,
   // reading more lines until one does (empty when none came).

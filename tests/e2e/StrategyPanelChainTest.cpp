@@ -1,10 +1,13 @@
-// The strategy panels in the whole chain, driven in the chain build of
+// The strategy panels in the whole chain. In the chain build of
 // ClickTrader: the strategy order panel's watch (0x6530 through ClientLink
 // and ServiceHost to SharedServices, whose 0x6532 pushes carry simfront's
 // quote under each panel's own key) and its request (0x3048 to the trade
-// hub, which keeps it as a strategy row, refused without a cloud adapter);
-// the order-type panel's server stop, which SharedServices logs one record
-// (user, sign, contract, mode, switch) a line and hands to the order cloud.
+// hub, which keeps it as a strategy row, refused without a cloud adapter).
+// On the installation's own ClickTrader: the grid order window's server
+// stop, which SharedServices logs one record (user, sign, contract, mode,
+// switch) a line and hands to the order cloud; a condition order with a
+// stop from AutoOrder's condition order window, held and fired by the
+// order cloud.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -16,6 +19,7 @@
 #include <vector>
 
 #include "Chain.h"
+#include "GridWindowChain.h"
 #include "PriceWalk.h"
 
 namespace {
@@ -24,6 +28,10 @@ void UseClickTraderChainBuild(e2e::Installation& inst) {
   inst.UsePluginBuild("ClickTrader", CLICKTRADER_CHAIN_PLUGIN);
 }
 
+// On ClickTrader's chain build, the panels on the probe's own forms: the
+// case holds two strategy panels at once, each with its own watch key,
+// where the installation shows one (the click-order window's cloud strategy
+// page), and the keys show nowhere on screen.
 class StrategyPanelChain : public e2e::Chain {
  protected:
   static void SetUpTestSuite() { StartSuite(&UseClickTraderChainBuild); }
@@ -42,21 +50,6 @@ class StrategyPanelChain : public e2e::Chain {
     return Sign();
   }
 
-  std::vector<std::string> StopLines() const {
-    std::ifstream in(inst.root() / "server/log/SharedServices.log", std::ios::binary);
-    std::vector<std::string> out;
-    for (std::string line; std::getline(in, line);)
-      if (line.find("server stop user ") != std::string::npos) out.push_back(line);
-    return out;
-  }
-  // Waits until SharedServices has logged `count` server-stop lines (it logs
-  // as it handles each record; nothing else tells the test).
-  std::vector<std::string> WaitStopLines(std::size_t count) const {
-    std::vector<std::string> lines;
-    for (int i = 0; i < 300 && (lines = StopLines()).size() < count; ++i)
-      std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    return lines;
-  }
   // Opens strategy panel n for 10001 on a contract once the account
   // container offers 10001 (ClientLink's user records come after the login).
   std::string OpenWhenOffered(const std::string& command, const std::string& answer) {
@@ -93,39 +86,7 @@ class StrategyPanelChain : public e2e::Chain {
     }
     return rows;
   }
-  static bool Says(const std::string& line, const std::string& contract, int enabled) {
-    return line.find("server stop user 10001 sign ") != std::string::npos &&
-           line.find(" contract " + contract + " mode 0 enabled " + std::to_string(enabled)) != std::string::npos;
-  }
 };
-
-TEST_F(StrategyPanelChain, ServerStopSwitchesReachSharedServicesOneRecordEach) {
-  ASSERT_FALSE(LoggedIn().empty()) << Recent();
-  // The account container offers 10001 once ClientLink's user records are in.
-  std::string opened;
-  for (int i = 0; i < 100; ++i) {
-    opened = Ask("ct stop open 1 10001 SHFE|F|CU|2309", "ct stop");
-    if (opened != "ct stop no account") break;
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-  }
-  ASSERT_EQ(opened, "ct stop open 1") << Recent();
-  const std::size_t before = StopLines().size();
-  EXPECT_EQ(Ask("ct stop on 1", "ct stop"), "ct stop 1 on");
-  std::vector<std::string> lines = WaitStopLines(before + 1);
-  ASSERT_EQ(lines.size(), before + 1) << inst.Logs();
-  EXPECT_TRUE(Says(lines[before], "SHFE|F|CU|2309", 1)) << lines[before];
-  // A contract change: off for the old contract, then on for the new one.
-  EXPECT_EQ(Ask("ct stop target 1 SHFE|F|CU|2310", "ct stop"), "ct stop target 1");
-  lines = WaitStopLines(before + 3);
-  ASSERT_EQ(lines.size(), before + 3) << inst.Logs();
-  EXPECT_TRUE(Says(lines[before + 1], "SHFE|F|CU|2309", 0)) << lines[before + 1];
-  EXPECT_TRUE(Says(lines[before + 2], "SHFE|F|CU|2310", 1)) << lines[before + 2];
-  // Closing the window switches it off.
-  EXPECT_EQ(Ask("ct stop close 1", "ct stop"), "ct stop closed 1");
-  lines = WaitStopLines(before + 4);
-  ASSERT_EQ(lines.size(), before + 4) << inst.Logs();
-  EXPECT_TRUE(Says(lines[before + 3], "SHFE|F|CU|2310", 0)) << lines[before + 3];
-}
 
 TEST_F(StrategyPanelChain, AStrategyOrderBecomesTheHubsRowAndEachWatchTakesItsOwnQuote) {
   const std::string sign = LoggedIn();
@@ -179,69 +140,64 @@ TEST_F(StrategyPanelChain, AStrategyOrderBecomesTheHubsRowAndEachWatchTakesItsOw
   EXPECT_EQ(Ask("ct strategy close 2", "ct strategy"), "ct strategy closed 2");
 }
 
-// A suite of its own (its own installation and market): the close it makes
-// moves the market the other suite's price checks follow.
-class ServerStopCloudChain : public StrategyPanelChain {};
-
-// The order cloud works the server stop: taken once 10001's cloud session
-// is up, it guards the long 2 cu2309 at 67500 (the panel's default S2 of 2
-// ticks of profit is passed at once), and the next market step closes it.
-TEST_F(ServerStopCloudChain, AServerStopSwitchedOnIsWorkedByTheOrderCloud) {
-  ASSERT_FALSE(LoggedIn().empty()) << Recent();
-  std::string opened;
-  for (int i = 0; i < 100; ++i) {
-    opened = Ask("ct stop open 2 10001 SHFE|F|CU|2309", "ct stop");
-    if (opened != "ct stop no account") break;
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-  }
-  ASSERT_EQ(opened, "ct stop open 2") << Recent();
-  const std::string simfrontLog = (inst.root() / "simfront.err").string();
-  auto simfrontSays = [&](const std::string& text) {
-    std::ifstream in(simfrontLog, std::ios::binary);
-    const std::string all((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    return all.find(text) != std::string::npos;
-  };
-  // The cloud session logs in just after the ready: until then the cloud
-  // refuses the stop, and the window is switched again.
-  bool taken = false;
-  for (int i = 0; i < 60 && !taken; ++i) {
-    EXPECT_EQ(Ask("ct stop on 2", "ct stop"), "ct stop 2 on");
-    for (int k = 0; k < 20 && !(taken = simfrontSays("server stop for 10001 on SHFE|F|CU|2309 on")); ++k)
-      std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    if (!taken) EXPECT_EQ(Ask("ct stop off 2", "ct stop"), "ct stop 2 off");
-  }
-  ASSERT_TRUE(taken) << inst.Logs();
-  ASSERT_EQ(inst.Control("tick"), "OK");
-  ++e2e::g_ticks;
-  bool closed = false;
-  for (int i = 0; i < 300 && !(closed = simfrontSays("server stop of 10001 on cu2309 closes 2 long")); ++i)
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-  EXPECT_TRUE(closed) << inst.Logs();
-  EXPECT_EQ(Ask("ct stop close 2", "ct stop"), "ct stop closed 2");
-  EXPECT_TRUE(inst.LogsHolding("sim-cloud-service-20230601").empty()) << "the service key in a log";
-}
-
 // A suite of its own (its own installation and market): its orders move
-// the market's position the other suites follow.
-class ConditionStopCloudChain : public StrategyPanelChain {};
+// the market's position the other suites follow. The installation's own
+// ClickTrader and TradeViews; AutoOrder's condition order window in its
+// chain build, as the condition order suites drive it.
+class ConditionStopCloudChain : public e2e::Chain {
+ protected:
+  static void SetUpTestSuite() {
+    StartSuite([](e2e::Installation& inst) { inst.UsePluginBuild("AutoOrder", AUTOORDER_CHAIN_PLUGIN); });
+  }
+  static void TearDownTestSuite() {
+    Sign().clear();
+    e2e::Chain::TearDownTestSuite();
+  }
+  static std::string& Sign() {
+    static std::string sign;
+    return sign;
+  }
+  std::string LoggedIn() {
+    if (Sign().empty()) Sign() = TradeLogin("10001", "sim123456");
+    return Sign();
+  }
+  // The window's read-out once it holds `want` (20 s at most).
+  std::string ReadUntil(const std::string& want) {
+    return AskUntil("ao cond read", "ao cond", [&](const std::string& l) { return l.find(want) != std::string::npos; });
+  }
+};
 
-// A condition order with a stop-loss entry (0x6100) goes whole from the
-// client through ServiceHost and SharedServices to the order cloud: held
-// until the last reaches its trigger, then placed in 10001's account; its
-// fill makes a held stop-loss for the lot, which fires on the fall.
+// A condition order with a stop-loss entry (0x6100), sent from the condition
+// order window with its stop panel, goes whole from the client through
+// ServiceHost and SharedServices to the order cloud: held until the last
+// reaches its trigger, then placed in 10001's account; its fill makes a
+// held stop-loss for the lot, which fires on the fall.
 TEST_F(ConditionStopCloudChain, AConditionOrderWithAStopIsHeldFiredAndItsStopFires) {
   const std::string sign = LoggedIn();
   ASSERT_FALSE(sign.empty()) << Recent();
   ASSERT_TRUE(AwaitSimfront("order cloud: login of 10001 accepted")) << inst.Logs();
   ASSERT_TRUE(AwaitSimfront("order cloud: service link accepted")) << inst.Logs();
   ASSERT_EQ(inst.Control("price cu2309 68000"), "OK");
-  std::string sent;
-  for (int i = 0; i < 100; ++i) {
-    sent = Ask("ct stop cond 1 10001 SHFE|F|CU|2309 68100 67500", "ct stop");
-    if (sent != "ct stop no account") break;
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-  }
-  ASSERT_EQ(sent, "ct stop cond sent 0") << Recent();
+  // The window on 10001's copper, once its title says the cloud is ready
+  // and it shows simfront's book about 68000 (no trade has given a last).
+  EXPECT_EQ(Ask("ao cond account 10001 " + sign, "ao cond"), "ao cond account");
+  EXPECT_EQ(Ask("ao op setcontract SHFE|F|CU|2309", "ao setcontract"), "ao setcontract");
+  EXPECT_EQ(AskUntil("ao cond show", "ao cond", [](const std::string& l) { return l == "ao cond shown 1"; }),
+            "ao cond shown 1");
+  const std::string shown = ReadUntil(" bid=67990 ask=68010 ");
+  ASSERT_NE(shown.find(" bid=67990 ask=68010 "), std::string::npos) << shown << Recent();
+  ASSERT_NE(shown.find(e2e::Utf8(u8"(云端就绪)")), std::string::npos) << shown;
+  // Buy 1 lot at the opposite best once the last is at least 68100, with a
+  // stop-loss at 67500 for what it fills (the stop panel shown by 更多).
+  EXPECT_EQ(Ask("ao cond press more", "ao cond"), "ao cond pressed more 0");
+  const std::pair<const char*, const char*> choices[] = {
+      {"kind", "0"}, {"compare", "0"}, {"trigger", "68100"}, {"pricemode", "2"}, {"ticks", "0"},
+      {"qty", "1"},  {"stopbox", "1"}, {"stopkind", "0"},    {"stop", "67500"}};
+  for (const auto& [control, value] : choices)
+    EXPECT_EQ(Ask(std::string("ao cond set ") + control + " " + value, "ao cond set"),
+              std::string("ao cond set ") + control);
+  const auto [sent, questions] = SentConfirmingAll("ao cond press send", "ao cond pressed send");
+  EXPECT_EQ(sent, "ao cond pressed send 0") << questions << " questions\n" << Recent();
   ASSERT_TRUE(AwaitSimfront("of 10001 with 1 stops taken")) << inst.Logs();
   EXPECT_NE(inst.Control("cloud-orders 10001").find(" X 2"), std::string::npos);
   ASSERT_EQ(inst.Control("price cu2309 68100"), "OK");
@@ -264,6 +220,108 @@ TEST_F(ConditionStopCloudChain, AConditionOrderWithAStopIsHeldFiredAndItsStopFir
     if (!fired) std::this_thread::sleep_for(std::chrono::milliseconds(100));
   }
   EXPECT_TRUE(fired) << inst.Control("cloud-orders 10001") << inst.Logs();
+  EXPECT_TRUE(inst.LogsHolding("sim-cloud-service-20230601").empty()) << "the service key in a log";
+}
+
+// The installation's own ClickTrader: the grid order window's server stop,
+// switched by a click on its check box (ClickTrader's text 792) beside the
+// ladder, follows the contract typed into the window's box and goes off
+// when the window is closed by its title's close mark.
+class ServerStopWindowChain : public e2e::GridWindowChain {
+ protected:
+  static void TearDownTestSuite() {
+    Sign().clear();
+    e2e::Chain::TearDownTestSuite();
+  }
+  // One login serves the suite: the shipped site is of type 'c', where the
+  // hub refuses a second login of a ready user (953014).
+  static std::string& Sign() {
+    static std::string sign;
+    return sign;
+  }
+  std::string LoggedIn() {
+    if (Sign().empty()) Sign() = TradeLogin("10001", "sim123456");
+    return Sign();
+  }
+  std::vector<std::string> StopLines() const {
+    std::ifstream in(inst.root() / "server/log/SharedServices.log", std::ios::binary);
+    std::vector<std::string> out;
+    for (std::string line; std::getline(in, line);)
+      if (line.find("server stop user ") != std::string::npos) out.push_back(line);
+    return out;
+  }
+  // Waits until SharedServices has logged `count` server-stop lines (it logs
+  // as it handles each record; nothing else tells the test).
+  std::vector<std::string> WaitStopLines(std::size_t count) const {
+    std::vector<std::string> lines;
+    for (int i = 0; i < 300 && (lines = StopLines()).size() < count; ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    return lines;
+  }
+  static bool Says(const std::string& line, const std::string& contract, int enabled) {
+    return line.find("server stop user 10001 sign ") != std::string::npos &&
+           line.find(" contract " + contract + " mode 0 enabled " + std::to_string(enabled)) != std::string::npos;
+  }
+  // The grid window opened from the menu, copper typed into its box.
+  void OpenOnCopper() {
+    ASSERT_TRUE(OpenGridWindow()) << Recent();
+    ASSERT_TRUE(TypeGridContract("cu2309", "CU2309")) << GridSays();
+  }
+  // A click on the server stop's check box, as a trader switches it.
+  bool ClickServerStop() { return ClickGridText(ClickTraderText(792)); }
+};
+
+TEST_F(ServerStopWindowChain, ServerStopSwitchesReachSharedServicesOneRecordEach) {
+  ASSERT_FALSE(LoggedIn().empty()) << Recent();
+  OpenOnCopper();
+  if (HasFatalFailure()) return;
+  const std::size_t before = StopLines().size();
+  ASSERT_TRUE(ClickServerStop()) << GridSays();
+  std::vector<std::string> lines = WaitStopLines(before + 1);
+  ASSERT_EQ(lines.size(), before + 1) << inst.Logs();
+  EXPECT_TRUE(Says(lines[before], "SHFE|F|CU|2309", 1)) << lines[before];
+  OrderWindowPicture("server-stop-on", kGridWindow);
+  // A contract change: off for the old contract, then on for the new one.
+  ASSERT_TRUE(TypeGridContract("cu2310", "CU2310")) << GridSays();
+  lines = WaitStopLines(before + 3);
+  ASSERT_EQ(lines.size(), before + 3) << inst.Logs();
+  EXPECT_TRUE(Says(lines[before + 1], "SHFE|F|CU|2309", 0)) << lines[before + 1];
+  EXPECT_TRUE(Says(lines[before + 2], "SHFE|F|CU|2310", 1)) << lines[before + 2];
+  // Closing the window switches it off.
+  ASSERT_TRUE(CloseGridWindow()) << GridSays();
+  lines = WaitStopLines(before + 4);
+  ASSERT_EQ(lines.size(), before + 4) << inst.Logs();
+  EXPECT_TRUE(Says(lines[before + 3], "SHFE|F|CU|2310", 0)) << lines[before + 3];
+}
+
+// A suite of its own (its own installation and market): the close it makes
+// moves the market the other suites' price checks follow.
+class ServerStopCloudChain : public ServerStopWindowChain {};
+
+// The order cloud works the server stop: taken once 10001's cloud session
+// is up, it guards the long 2 cu2309 at 67500 (the window's default S2 of 2
+// ticks of profit is passed at once), and the next market step closes it.
+TEST_F(ServerStopCloudChain, AServerStopSwitchedOnIsWorkedByTheOrderCloud) {
+  ASSERT_FALSE(LoggedIn().empty()) << Recent();
+  OpenOnCopper();
+  if (HasFatalFailure()) return;
+  // The cloud session logs in just after the ready: until then the cloud
+  // refuses the stop, and the box is clicked off and on again.
+  bool taken = false;
+  for (int i = 0; i < 60 && !taken; ++i) {
+    ASSERT_TRUE(ClickServerStop()) << GridSays();
+    for (int k = 0; k < 20 && !(taken = SimfrontSays("server stop for 10001 on SHFE|F|CU|2309 on")); ++k)
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    if (!taken) ASSERT_TRUE(ClickServerStop()) << GridSays();
+  }
+  ASSERT_TRUE(taken) << inst.Logs();
+  ASSERT_EQ(inst.Control("tick"), "OK");
+  ++e2e::g_ticks;
+  bool closed = false;
+  for (int i = 0; i < 300 && !(closed = SimfrontSays("server stop of 10001 on cu2309 closes 2 long")); ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  EXPECT_TRUE(closed) << inst.Logs();
+  EXPECT_TRUE(CloseGridWindow()) << GridSays();
   EXPECT_TRUE(inst.LogsHolding("sim-cloud-service-20230601").empty()) << "the service key in a log";
 }
 

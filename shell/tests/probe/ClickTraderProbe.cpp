@@ -18,10 +18,9 @@
 // "ct self <command>": the self-defined order pages driven by the chain
 // build's entry point `ClickTraderSelfOrderDrive` ("ct self <answer>", "ct
 // self none" without it).
-// "ct stop <command>" and "ct strategy <command>": the order-type and
-// server-stop panels and the strategy order panels driven by the chain
-// build's entry points `ClickTraderStopDrive` and `ClickTraderStrategyDrive`
-// ("ct stop <answer>", "ct strategy <answer>"; "none" without them).
+// "ct strategy <command>": the strategy order panels driven by the chain
+// build's entry point `ClickTraderStrategyDrive` ("ct strategy <answer>";
+// "none" without it).
 // "ct panel <command>": the three-button click panel driven by the chain
 // build's entry point `ClickTraderPanelDrive` ("ct panel <answer>", "ct
 // panel none" without it). "ct panelclick <x> <y>": a click at the panel form's point
@@ -166,7 +165,6 @@ const char* DriveEntryOf(const std::string& verb) {
   if (verb == "self") return "ClickTraderSelfOrderDrive";
   if (verb == "window") return "ClickTraderWindowDrive";
   if (verb == "spread") return "ClickTraderSpreadDrive";
-  if (verb == "stop") return "ClickTraderStopDrive";
   if (verb == "strategy") return "ClickTraderStrategyDrive";
   return nullptr;
 }

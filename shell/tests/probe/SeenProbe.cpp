@@ -261,17 +261,20 @@ bool SeenProbeRun(const std::string& line) {
   if (MainWindowRun(verb, in)) return true;
   in >> module >> number;
   const std::wstring title = LangText(module, number);
+  // "main 0" names the main window, whose caption is no LangPack text.
+  korvane::IMainShellApi* shell = module == "main" ? SeenShell() : nullptr;
+  VLForm* main = shell != nullptr ? shell->GetMainForm() : nullptr;
   if (verb == "text") {
     SeenSay("seen text " + (title.empty() ? std::string("-") : SeenUtf8(title)));
     return true;
   }
   if (verb == "window") {
-    VLForm* form = TitledWindow(title, false);
+    VLForm* form = main != nullptr ? main : TitledWindow(title, false);
     SeenSay(std::string("seen window exists ") + (form != nullptr ? "1" : "0") + " shown " +
             (form != nullptr && form->GetHwnd()->IsVisible() ? "1" : "0"));
     return true;
   }
-  VLForm* form = TitledWindow(title, true);
+  VLForm* form = main != nullptr ? main : TitledWindow(title, true);
   if (form == nullptr) {
     SeenSay("seen " + verb + " none");
     return true;

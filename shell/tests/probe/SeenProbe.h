@@ -8,6 +8,7 @@
 //
 // "seen text <module> <n>": LangPack's text n of that module ("seen text
 //   <utf8>", "seen text -" when empty).
+// "main 0" in place of <module> <n> names the main window.
 // "seen window <module> <n>": the window whose title begins with that text:
 //   "seen window exists <0|1> shown <0|1>".
 // The commands below answer "seen <verb> none" while that window is not shown:

@@ -192,6 +192,8 @@ TGridOrderTitle::TGridOrderTitle(const std::wstring& title, korvane::IBaseFrm* f
   TClient::SetFrame(frame);
   chooser_ = new TLegelCombox();
   AddChild(chooser_);
+  // Read-only: a click anywhere on the box opens its list (it has no button).
+  chooser_->SetReadOnly(1);
   chooser_->HideButton();
   chooser_->DrawArrow = false;
   chooser_->SetFont(L"SimSun", 13, DWRITE_FONT_WEIGHT_NORMAL);
@@ -221,8 +223,8 @@ void TGridOrderTitle::MsgSize(float w, float h) {
   // Centred on the bar's middle, where the title text beside it is centred
   // (a bar taller than the chooser would otherwise show it high).
   chooser_->SetPos(95, ChooserTop(h));
-  for (int i = 0; i < 5; ++i) {
-    rects_[i] = {w - 120 + 24.0f * i, 4, w - 102 + 24.0f * i, 22};
+  for (int i = 0; i < kGlyphCount; ++i) {
+    rects_[i] = {w - 24.0f * (kGlyphCount - i), 4, w - 24.0f * (kGlyphCount - i) + 18, 22};
     hover_[i] = false;
   }
 }
@@ -242,13 +244,13 @@ void TGridOrderTitle::MsgDraw(void* renderTarget) {
   painter.DrawText(title_.c_str(), {12, 1, w, h}, Theme(WhiteColor), font->Text15, 0, 2);
   if (!font->IconFile) return;
   const D3DCOLORVALUE hot{0.2901961f, 0.6784314f, 0.8745098f, 1};
-  for (int i = 0; i < 5; ++i) painter.DrawGlyph(kGlyphs[i], rects_[i], hover_[i] ? hot : Theme(FrameColor), font->Text17);
+  for (int i = 0; i < kGlyphCount; ++i) painter.DrawGlyph(kGlyphs[i], rects_[i], hover_[i] ? hot : Theme(FrameColor), font->Text17);
 }
 
 void TGridOrderTitle::MsgMouseMove(unsigned short, int x, int y) {
   PlaceIfResized();
   bool changed = false;
-  for (int i = 0; i < 5; ++i) {
+  for (int i = 0; i < kGlyphCount; ++i) {
     const D2D_RECT_F& r = rects_[i];
     const bool in = x >= r.left && x <= r.right && y >= r.top && y <= r.bottom;
     changed |= in != hover_[i];
@@ -265,7 +267,7 @@ void TGridOrderTitle::MsgMouseLeave() {
 void TGridOrderTitle::MsgMouseUp(unsigned short, int x, int y) {
   PlaceIfResized();
   int hit = -1;
-  for (int i = 0; i < 5; ++i) {
+  for (int i = 0; i < kGlyphCount; ++i) {
     const D2D_RECT_F& r = rects_[i];
     if (x >= r.left && x <= r.right && y >= r.top && y <= r.bottom) hit = i;
   }
@@ -284,6 +286,10 @@ void TGridOrderTitle::MsgMouseUp(unsigned short, int x, int y) {
       OpenGridOrderWindow(fx + 8, fy + 8);
       break;
     }
+    case kCloseGlyph:
+      // Closed once this click is over: the title goes with the window.
+      if (korvane::IBaseFrm* frame = GetFrame()) frame->PostUserMsg(kMsgCloseGridWindow, 0, 0);
+      break;
     default: break;
   }
 }
@@ -363,6 +369,12 @@ void TGridOrderTitle::OnUserMsg(unsigned int msg, std::int64_t, std::int64_t b) 
   if (msg == korvane::kFrameMsgClose) {
     if (korvane::IBaseFrm* frame = GetFrame()) frame->RemoveTitleCtrl();
     delete this;
+    return;
+  }
+  if (msg == kMsgCloseGridWindow) {
+    // The frame tells the client and this title to go (this title is
+    // deleted inside), then frees itself.
+    if (korvane::IBaseFrm* frame = GetFrame()) frame->Destroy();
     return;
   }
   switch (msg) {

@@ -29,6 +29,7 @@ enum : int {
   kMsgToggleButtons = 1355,
   kMsgToggleStrategy = 1356,
   kMsgStrategyOffsets = 1357,
+  kMsgCloseGridWindow = 1367,  // posted by the title's close glyph: the window goes
 };
 
 class TGridOrderClient final : public TClient {
@@ -108,9 +109,14 @@ class TGridOrderTitle final : public TClient, public VCCallback {
 
   static constexpr float kChooserHeight = 25;
 
-  static constexpr std::uint16_t kGlyphs[5] = {0xE663, 0xE660, 0xE717, 0xE718, 0xE6C3};
-  D2D_RECT_F rects_[5] = {};
-  bool hover_[5] = {};
+  // Smaller rows, larger rows, the button row, the order-type panel, another
+  // window, and the close mark (the title replaces the frame's own bar and
+  // with it the frame's close button).
+  static constexpr int kGlyphCount = 6;
+  static constexpr int kCloseGlyph = 5;
+  static constexpr std::uint16_t kGlyphs[kGlyphCount] = {0xE663, 0xE660, 0xE717, 0xE718, 0xE6C3, 0xE64B};
+  D2D_RECT_F rects_[kGlyphCount] = {};
+  bool hover_[kGlyphCount] = {};
   std::wstring title_;
   int dragX_ = 0, dragY_ = 0;
   float placedWidth_ = -1, placedHeight_ = -1;

@@ -102,6 +102,8 @@ void TSelfOrder::OnBindOwnerForm() {
   SetBackColor(Theme(BaseBack));
   chooser_ = new TLegelCombox();
   AddChild(chooser_);
+  // Read-only: a click anywhere on the box opens its list (it has no button).
+  chooser_->SetReadOnly(1);
   chooser_->HideButton();
   chooser_->DrawArrow = false;
   chooser_->SetFont(L"SimSun", 15, DWRITE_FONT_WEIGHT_NORMAL);

@@ -810,6 +810,39 @@ TEST_F(SelfOrderTest, TheChosenAccountReachesThePanelAndTheGroupsViewsByBoardRec
   EXPECT_STREQ(filters_.back().record.User, "10001");
 }
 
+// The chooser has no drop button: a click on the box opens its list, and a
+// click on a row of the list picks that account.
+TEST_F(SelfOrderTest, AClickOnTheChooserOpensItsListAndARowPicksTheAccount) {
+  for (int kind : {clicktrader::kClientSelfOrder, clicktrader::kClientHorzOrder}) {
+    SCOPED_TRACE(kind);
+    auto* zone = Open(kind);
+    mainForm_->Show();
+    Pump();
+    clicktrader::TLegelCombox* chooser = zone->Chooser();
+    float x = 0, y = 0, w = 0, h = 0;
+    chooser->GetFormPos(x, y);
+    chooser->GetSize(w, h);
+    vorntest::MouseMove(mainForm_, int(x + w / 2), int(y + h / 2));
+    vorntest::MouseDown(mainForm_, int(x + w / 2), int(y + h / 2));
+    vorntest::MouseUp(mainForm_, int(x + w / 2), int(y + h / 2));
+    Pump();
+    ASSERT_TRUE(chooser->IsDown());
+    clicktrader::TLegelList* list = chooser->List();
+    VLForm* down = chooser->GetDownForm();
+    float lx = 0, ly = 0;
+    list->GetFormPos(lx, ly);
+    const int rowX = int(lx + 20), rowY = int(ly + clicktrader::TLegelList::kSearchBand + 25 + 12);
+    vorntest::MouseMove(down, rowX, rowY);
+    vorntest::MouseDown(down, rowX, rowY);
+    vorntest::MouseUp(down, rowX, rowY);
+    Pump();
+    EXPECT_FALSE(chooser->IsDown());
+    EXPECT_EQ(PanelUser(zone), "10002");
+    mainForm_->DelInline(zone->GetCtrl());
+    delete zone;
+  }
+}
+
 TEST_F(SelfOrderTest, WithoutAccountsTheChooserHidesAndTheFilterIsZero) {
   clicktrader::GetMouseContainer().ResetForTest();
   auto* zone = Open(clicktrader::kClientHorzOrder);

@@ -11,9 +11,11 @@
 #include <thread>
 #include <vector>
 
+#include "BaseFrame.h"
 #include "ClickOrderCore.h"
 #include "ClickTraderFixture.h"
 #include "Edits.h"
+#include "GridChoosers.h"
 #include "GridClient.h"
 #include "GridOrder.h"
 #include "MouseConfig.h"
@@ -284,6 +286,20 @@ TEST_F(GridWindowTest, ClosingTheWindowWritesItsSettings) {
     EXPECT_EQ(platform::ProfileGetString(file, "GridOrder", key, "missing"), value) << key;
 }
 
+// The title's close mark (the title replaces the frame's bar and its close
+// button): a click closes the window, which writes its settings.
+TEST_F(GridWindowTest, TheTitlesCloseMarkClosesTheWindow) {
+  TGridOrderClient* client = Open();
+  client->OnMessage(clicktrader::kMsgToggleButtons, 0, 0);
+  korvane::IBaseFrm* frame = client->GetFrame();
+  const int live = funcpanels::LiveFrames();
+  ClickTitle(TitleOf(client), 5);
+  for (int i = 0; i < 20 && funcpanels::LiveFrames() == live; ++i) Pump();
+  EXPECT_EQ(funcpanels::LiveFrames(), live - 1);
+  if (funcpanels::LiveFrames() < live) std::erase(frames_, frame);
+  EXPECT_EQ(platform::ProfileGetString(ConfigFile("DivezUziver.Config.pri"), "GridOrder", "bShowButton", "missing"), "0");
+}
+
 TEST_F(GridWindowTest, BatchGroupsAreNeverOfferedInTheTitle) {
   AddUser("10002");
   korvane::TBatchGroupRow row{};
@@ -307,6 +323,28 @@ TEST_F(GridWindowTest, BatchGroupsAreNeverOfferedInTheTitle) {
   title->Chooser()->SetCurSel(1);
   title->OnMessage(1039, 0, 0);
   EXPECT_EQ(client->Grid()->Key().UserNo, std::string("10002"));
+}
+
+// The title's chooser has no drop button: a click on it opens its list.
+TEST_F(GridWindowTest, AClickOnTheTitlesChooserOpensItsList) {
+  AddUser("10002");
+  clicktrader::GetMouseContainer().Refresh();
+  TGridOrderClient* client = Open();
+  clicktrader::TGridOrderTitle* title = TitleOf(client);
+  title->RefreshGridAccounts();
+  Pump();
+  clicktrader::TLegelCombox* chooser = title->Chooser();
+  ASSERT_TRUE(chooser->IsShow());
+  float x = 0, y = 0, w = 0, h = 0;
+  chooser->GetFormPos(x, y);
+  chooser->GetSize(w, h);
+  VLForm* form = title->GetOwnerForm();
+  vorntest::MouseMove(form, int(x + w / 2), int(y + h / 2));
+  vorntest::MouseDown(form, int(x + w / 2), int(y + h / 2));
+  vorntest::MouseUp(form, int(x + w / 2), int(y + h / 2));
+  Pump();
+  EXPECT_TRUE(chooser->IsDown());
+  chooser->HideDown(1);
 }
 
 TEST_F(GridWindowTest, AnUnlinkedWindowIgnoresLinkedContracts) {

@@ -48,9 +48,7 @@ target_sources(ClickTraderChain PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/tests/chain/
 target_sources(ClickTraderChain PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/tests/chain/SpreadDrive.cpp)
 target_sources(ClickTraderChain PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/tests/chain/WindowDrive.cpp)
 target_sources(ClickTraderChain PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/tests/chain/GridDrive.cpp)
-# The order-type and server-stop panels, driven by the chain tests' probe.
-target_sources(ClickTraderChain PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/tests/chain/StopDrive.cpp)
-# The strategy order panels, driven the same way.
+# The strategy order panels, driven by the chain tests' probe.
 target_sources(ClickTraderChain PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/tests/chain/StrategyDrive.cpp)
 
 # Every text number the code asks LangPack for is in the shipped file: the
