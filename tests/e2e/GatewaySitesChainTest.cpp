@@ -42,6 +42,7 @@
 #include <thread>
 #include <vector>
 
+#include "FrameRows.h"
 #include "OrderWindowChain.h"
 
 namespace gatewaysites {
@@ -233,36 +234,20 @@ class GatewaySitesChain : public e2e::OrderWindowChain, public ::testing::WithPa
   }
 
   // The fills page 2's fills tab lists, the whole table as a trader reads
-  // it: from its top (the wheel turned up) down to the sum row that ends it
-  // (the wheel turned down while the frame has no room for it; an empty
-  // table draws none), each fill counted once (by its fill number, order
-  // number, time and price: the list moves a row or more a notch); -1 when
-  // the end never showed.
+  // it from its top down to its end, each fill once (by its fill number,
+  // order number, time and price; the sum row has no fill number); -1
+  // while the frame draws no list.
   int ListedFills() {
-    std::set<std::string> numbers;
-    DrawnList list = FrameUntil("MatchTab", [](const DrawnList& l) { return !l.heads.empty(); });
-    if (list.heads.empty()) return -1;
-    const std::string spot =
-        std::to_string(list.heads.front().x + 20) + " " + std::to_string(list.heads.front().y + list.heads.front().h + 12);
-    Ask("seen wheel " + spot + " 30", "seen wheel");
-    for (int i = 0; i < 60; ++i) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(100));
-      list = e2e::ReadDrawnList(Ask("seen frame MatchTab", "seen frame"));
-      bool sum = false;
-      for (const DrawnList::Row& row : list.rows) {
-        const std::string number = list.Cell(row, kFillNumberHead);
-        if (!number.empty())
-          numbers.insert(number + "|" + list.Cell(row, kOrderIdHead) + "|" + list.Cell(row, e2e::Utf8(u8"成交时间")) + "|" +
-                         list.Cell(row, e2e::Utf8(u8"成交价")));
-        else if (!list.Cell(row, kFillLotsHead).empty()) sum = true;
-      }
-      if (sum || (list.rows.empty() && !list.heads.empty())) {
-        Ask("seen wheel " + spot + " 30", "seen wheel");  // the newest on top again, as the trader leaves it
-        return int(numbers.size());
-      }
-      Ask("seen wheel " + spot + " -1", "seen wheel");
-    }
-    return -1;
+    const e2e::SeenAsk ask = [this](const std::string& c, const std::string& a) { return Ask(c, a); };
+    DrawnList heads;
+    const std::vector<DrawnList::Row> fills =
+        e2e::FrameRowsDown(ask, "MatchTab", [](const DrawnList& l, const DrawnList::Row& row) {
+          const std::string number = l.Cell(row, kFillNumberHead);
+          return number.empty() ? number
+                                : number + "|" + l.Cell(row, kOrderIdHead) + "|" + l.Cell(row, e2e::Utf8(u8"成交时间")) +
+                                      "|" + l.Cell(row, e2e::Utf8(u8"成交价"));
+        }, &heads);
+    return heads.heads.empty() ? -1 : int(fills.size());
   }
   // The fills listed once there are `want` (30 s at most): the last count.
   int ListedFillsUntil(int want) {
