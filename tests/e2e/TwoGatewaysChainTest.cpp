@@ -1,10 +1,12 @@
 // Two accounts through two gateways side by side, as a trader runs them:
-// 10001 kept on the CTP site (SimFront) and 10002 on the Hundsun futures
-// site (SimFront UFX) in the login window's account list. The single
-// account panel's multi-account link shows both as cards; a click on each
-// card opens the account editor, where the password is typed and confirmed;
-// both cards ticked and the login button pressed log both in, one after the
-// other, and the main window opens. On page 2 the space bar brings the
+// 10001 kept on the CTP site (SimFront) in the login window's account list,
+// 10002 added on the Hundsun futures site (SimFront UFX). The single
+// account panel's multi-account link shows 10001's card and "+ 添加账号",
+// which opens the account editor: the site box's list (its sites
+// double-clicked to choose one) gives the UFX site, the user and password
+// typed, confirmed; 10001's card opens the editor, where its password is
+// typed and confirmed; both cards ticked, the login button pressed logs
+// both in, one after the other, and the main window opens. On page 2 the space bar brings the
 // click-order window; its title's account box switched to 10002 by a click
 // and the typed account with Enter, a sell of one copper lot typed inside
 // the book's spread rests at simfront; switched to 10001, a buy at that
@@ -37,8 +39,8 @@ namespace fs = std::filesystem;
 using e2e::DrawnList;
 using e2e::Seen;
 
-// The two accounts the trader keeps in the login window's list (neither
-// ticked, no password saved), the login window at the start.
+// The account the trader keeps in the login window's list (not ticked, no
+// password saved), the login window at the start.
 void TwoSitesStart(e2e::Installation& inst) {
   fs::remove(inst.root() / "config/MainShell/Options.ini");
   ::setenv("KORVANE_PROBE_PLAIN", "1", 1);  // the client inherits it
@@ -75,7 +77,7 @@ std::vector<int> RunBox(const std::string& answer, const std::string& text) {
   return {};
 }
 
-// A kept account: its card's text on the multi-account panel.
+// An account of the case: its card's text on the multi-account panel.
 struct Kept {
   const char* user;
   const char* card;  // "<site name>-<user>"
@@ -287,12 +289,49 @@ class TwoGatewaysChain : public e2e::OrderWindowChain {
 };
 
 TEST_F(TwoGatewaysChain, ACtpAndAUfxAccountLoggedInTogetherTradeWithEachOtherFromTheClickOrderWindow) {
-  // ---- The single account panel shows the first kept account; its
-  // multi-account link shows both as cards.
+  // ---- The single account panel shows the kept account.
   const std::string single = SingleTradeLoginWindow();
   ASSERT_TRUE(IsSingleTradeLogin(single)) << single << "\n" << Recent();
   EXPECT_EQ(Pieces(e2e::Field(single, "edits"), '|')[0], "10001") << single;
   EXPECT_EQ(Ask("ld click 430 291", "ld click"), "ld click sent");  // the multi-account link
+  // ---- Its "+ 添加账号" card opens the account editor for a new account:
+  // the site box clicked and the UFX futures site double-clicked in its list, the
+  // user and the password typed, confirm: back on the cards, 10002's shows.
+  const std::string addText = Ask("seen text LoginDesk 25", "seen text").substr(10);
+  const std::vector<int> add = CardText(addText);
+  ASSERT_EQ(add.size(), 4u) << addText << " drawn: " << LoginRuns();
+  EXPECT_EQ(Ask("ld click " + std::to_string(add[0] + add[2] / 2) + " " + std::to_string(add[1] + add[3] / 2), "ld click"),
+            "ld click sent");
+  const std::string editor = AskUntil("ld form", "ld form", [](const std::string& l) {
+    return e2e::Field(l, "masked") == "1" && Pieces(e2e::Field(l, "edits"), '|')[0] == "-";
+  });
+  ASSERT_EQ(Pieces(e2e::Field(editor, "edits"), '|')[0], "-") << editor << "\n" << LoginRuns();
+  // The editor's edits top to bottom: the company box, the site box, the
+  // user, the masked password.
+  const std::vector<e2e::Seen> boxes = e2e::SeenItems(Ask("seen edits LoginDesk 21", "seen edits"), "seen edits ");
+  ASSERT_EQ(boxes.size(), 4u) << Ask("seen edits LoginDesk 21", "seen edits");
+  auto clickBox = [&](const e2e::Seen& box) {
+    return Ask("ld click " + std::to_string(box.x + box.w / 2) + " " + std::to_string(box.y + box.h / 2), "ld click");
+  };
+  EXPECT_EQ(clickBox(boxes[1]), "ld click sent");
+  // The picker lists the sites of the company's group; a double click on one chooses it.
+  const std::string picked = AskUntil("seenpress popup SimFront UFX", "seenpress",
+                                      [](const std::string& l) { return l == "seenpress sent"; }, 50);
+  ASSERT_EQ(picked, "seenpress sent") << Recent();
+  const std::string onUfx = AskUntil("ld form", "ld form", [](const std::string& l) {
+    return e2e::Field(l, "boxes").find("SimFront_UFX") != std::string::npos;
+  });
+  ASSERT_NE(e2e::Field(onUfx, "boxes").find("SimFront_UFX"), std::string::npos) << onUfx;
+  EXPECT_EQ(clickBox(boxes[2]), "ld click sent");
+  EXPECT_EQ(Ask("ld text 10002", "ld text"), "ld text sent");
+  EXPECT_EQ(clickBox(boxes[3]), "ld click sent");
+  EXPECT_EQ(Ask("ld text sim123456", "ld text"), "ld text sent");
+  const std::string typed = AskUntil("ld form", "ld form", [](const std::string& l) {
+    return Pieces(e2e::Field(l, "edits"), '|')[0] == "10002";
+  });
+  ASSERT_EQ(Pieces(e2e::Field(typed, "edits"), '|')[0], "10002") << typed;
+  Screenshot("ld png", "twogateways-added");
+  EXPECT_EQ(Ask("ld click 240 349", "ld click"), "ld click sent");  // confirm
   std::vector<std::vector<int>> cards;
   for (const Kept& kept : kKept) {
     cards.push_back(CardText(kept.card));
@@ -300,9 +339,11 @@ TEST_F(TwoGatewaysChain, ACtpAndAUfxAccountLoggedInTogetherTradeWithEachOtherFro
   }
   Screenshot("ld png", "twogateways-cards");
 
-  // ---- Each card opens the account editor: the password typed, confirm
-  // pressed (back on the cards); the card's check box ticked.
-  for (std::size_t i = 0; i < cards.size(); ++i) {
+  // ---- The kept account's card opens the account editor: the password
+  // typed, confirm pressed (back on the cards); the card's check box ticked
+  // (the added account came ticked, its password typed).
+  {
+    const std::size_t i = 0;  // 10001's
     const std::vector<int>& box = cards[i];
     const int middleY = box[1] + box[3] / 2;
     EXPECT_EQ(Ask("ld click " + std::to_string(box[0] + box[2] / 2) + " " + std::to_string(middleY), "ld click"),

@@ -1,10 +1,14 @@
 #include "WindowPressProbe.h"
 
 #include <sstream>
+#include <vector>
 
 #include <korvane/VornLib.h>
 
+#include "DrawnMenuProbe.h"
 #include "SeenProbe.h"
+#include "platform/Codepage.h"
+#include "platform/gfx/TextRunWatch.h"
 #include "platform/window/Window.h"
 
 namespace {
@@ -41,7 +45,30 @@ void PressAt(VLForm* form, int x, int y, int button, int presses) {
 
 void WindowPressProbeAttach(TModuleLoaderApi*, void (*say)(const std::string&)) { g_pressSay = say; }
 
+// "seenpress popup <text>": the pop-up painted whole, the text found among
+// the runs it draws and double-clicked at their middle.
+void DoubleClickPopupText(const std::string& text) {
+  VLForm* popup = DrawnMenuOpen();
+  if (popup == nullptr) return PressSay("seenpress none");
+  const std::wstring wanted = platform::ToWide(text, platform::kCodePageUtf8);
+  platform::gfx::StartTextRunWatch();
+  popup->Redraw();
+  const std::vector<platform::gfx::CutTextRun> runs = platform::gfx::StopTextRunWatch(true);
+  const double scale = ComGetDPIMulti(1) > 0 ? ComGetDPIMulti(1) : 1.0;
+  for (const platform::gfx::CutTextRun& run : runs)
+    if (run.text == wanted) {
+      PressAt(popup, int((run.ink.left + run.ink.right) / 2 / scale), int((run.ink.top + run.ink.bottom) / 2 / scale), 1,
+              2);
+      return PressSay("seenpress sent");
+    }
+  PressSay("seenpress missing");
+}
+
 bool WindowPressProbeRun(const std::string& line) {
+  if (line.rfind("seenpress popup ", 0) == 0) {
+    DoubleClickPopupText(line.substr(16));
+    return true;
+  }
   if (line.rfind("seenpress ", 0) != 0) return false;
   std::istringstream in(line.substr(10));
   std::string how, module;
