@@ -1,9 +1,10 @@
 // The cloud stop-loss window in the whole chain: the trader right-clicks
 // 10001's copper in the click-order window's positions (the installation's
 // own ClickTrader and TradeViews) and picks the menu's cloud stop-loss items
-// where it draws them; AutoOrder's chain build opens its one window for
-// them and reads it out, and ServiceHost hands the window's position
-// request to SharedServices, whose records carry simfront's average and
+// where it draws them; AutoOrder's one window opens for them (its chain
+// build reads the window out and still sets its prices and presses its
+// buttons), and ServiceHost hands the window's position request to
+// SharedServices, whose records carry simfront's average and
 // last prices back. The held stops show in the click-order window's stop
 // list with their states, the fired one filled in page 2's order view, read
 // off the screen; a stop's row menu there reopens the window on it.
