@@ -1,10 +1,13 @@
-// The cloud stop-loss window in the whole chain: TradeViews' position list
-// (its chain build) runs the position menu's cloud stop-loss commands on
-// 10001's copper, AutoOrder's chain build opens its one window for them,
-// and ServiceHost hands the window's position request to SharedServices,
-// whose records carry simfront's average and last prices back. The held
-// stops show in the click-order window's stop list with their states, the
-// fired one filled in page 2's order view, read off the screen.
+// The cloud stop-loss window in the whole chain: the trader right-clicks
+// 10001's copper in the click-order window's positions (the installation's
+// own ClickTrader and TradeViews) and picks the menu's cloud stop-loss items
+// where it draws them; AutoOrder's one window opens for them (its chain
+// build reads the window out and still sets its prices and presses its
+// buttons), and ServiceHost hands the window's position request to
+// SharedServices, whose records carry simfront's average and
+// last prices back. The held stops show in the click-order window's stop
+// list with their states, the fired one filled in page 2's order view, read
+// off the screen; a stop's row menu there reopens the window on it.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -27,7 +30,6 @@ namespace {
 
 void UseCloudStopBuilds(e2e::Installation& inst) {
   inst.UsePluginBuild("AutoOrder", AUTOORDER_CHAIN_PLUGIN);
-  inst.UsePluginBuild("TradeViews", TRADEVIEWS_CHAIN_PLUGIN);
 }
 
 // The read-out's value of `key` up to the next field (" <name>=").
@@ -42,32 +44,62 @@ std::string CloudField(const std::string& line, const std::string& key, const st
 class CloudStopChain : public e2e::SeenOrdersChain {
  protected:
   static void SetUpTestSuite() { StartSuite(&UseCloudStopBuilds); }
-  // A positions list showing 10001's copper long of `lots` (0: of any
-  // size): its slot.
-  std::string CopperList(int lots) {
-    std::istringstream made(Ask("tv holds 6", "tv ").substr(3));
-    std::string hold;
-    made >> hold;
-    const std::string want = "SHFE|F|CU|2309:B:" + (lots > 0 ? std::to_string(lots) + ":" : std::string());
-    const std::string rows =
-        AskUntil("tv holdrows " + hold, "tv ", [&](const std::string& l) { return l.find(want) != std::string::npos; });
-    EXPECT_NE(rows.find(want), std::string::npos) << rows << Recent();
-    return hold;
+  // ClickTrader's text `number` (UTF-8), as the probe reads it from LangPack.
+  std::string ClickTraderText(int number) {
+    return Ask("seen text ClickTrader " + std::to_string(number), "seen text").substr(10);
+  }
+  // The click-order window's positions (its list's first tab, clicked)
+  // once they show 10001's copper long of `lots` (0: of any size): the
+  // middle of its contract cell once its place has settled, empty when it
+  // never showed.
+  std::string CopperRowSpot(int lots) {
+    if (!OrderWindowShown()) return {};
+    const std::string tab = ClickTraderText(610), contract = e2e::Utf8(u8"合约"), side = e2e::Utf8(u8"买卖"),
+                      buy = e2e::Utf8(u8"买");
+    auto copperLong = [&](const e2e::DrawnList& l) {
+      for (const e2e::DrawnList::Row& row : l.rows)
+        if (l.Cell(row, contract) == "cu2309" && l.Cell(row, side) == buy &&
+            (lots <= 0 || std::any_of(row.cells.begin(), row.cells.end(), [&](const auto& cell) {
+               return cell.first.find(e2e::Utf8(u8"持仓")) != std::string::npos &&
+                      cell.second.text == std::to_string(lots);
+             })))
+          return &row;
+      return static_cast<const e2e::DrawnList::Row*>(nullptr);
+    };
+    const std::string spot = e2e::SettledCellSpot(
+        [&] { return OrderWindowTab(tab, [&](const e2e::DrawnList& l) { return copperLong(l) != nullptr; }); },
+        copperLong, contract);
+    EXPECT_FALSE(spot.empty()) << OrderWindowTab(tab, [](const e2e::DrawnList& l) { return !l.heads.empty(); }).Describe()
+                               << Recent();
+    return spot;
+  }
+  // A right click on the click-order window's point ("<x> <y>") and the
+  // drawn item `item` of the menu it opens clicked: whether it was there.
+  bool PickFromRowMenu(const std::string& spot, const std::string& item) {
+    if (spot.empty() ||
+        Ask("seenpress right ClickTrader 501 " + spot, "seenpress") != "seenpress sent")
+      return false;
+    const std::string picked =
+        AskUntil("drawnmenu " + item, "drawnmenu", [](const std::string& l) { return l != "drawnmenu none"; });
+    EXPECT_EQ(picked, "drawnmenu sent") << item << "\n" << Recent();
+    return picked == "drawnmenu sent";
+  }
+  // The position menu's cloud items: 云端止损, 云端止盈, 云端保本 (the window's tabs 0-2).
+  static std::string CloudItem(int tab) {
+    const char8_t* const items[] = {u8"云端止损", u8"云端止盈", u8"云端保本"};
+    return e2e::Utf8(items[tab]);
   }
   // Logged in with the account's cloud ready and copper at 68,000, the
-  // position menu's `command` run on 10001's copper long of `lots` (0: of
-  // any size): whether all of that came.
-  bool OpenedOnCopper(int lots, int command) {
+  // position menu's cloud item of window tab `tab` picked on 10001's copper
+  // long of `lots` (0: of any size) in the click-order window: whether all
+  // of that came.
+  bool OpenedOnCopper(int lots, int tab) {
     if (SuiteLogin().empty() || !AwaitSimfront("order cloud: login of 10001 accepted")) {
       ADD_FAILURE() << "no login with the cloud ready";
       return false;
     }
     if (inst.Control("price cu2309 68000") != "OK") return false;
-    const std::string hold = CopperList(lots);
-    const std::string ran = std::to_string(command);
-    const std::string answer = Ask("tv holdcommand " + hold + " SHFE|F|CU|2309 " + ran, "tv ran");
-    EXPECT_EQ(answer, "tv ran " + ran) << "positions list " << hold;
-    return answer == "tv ran " + ran;
+    return PickFromRowMenu(CopperRowSpot(lots), CloudItem(tab));
   }
   // The action button pressed and every question it asks confirmed; the
   // number of questions.
@@ -139,44 +171,31 @@ class CloudStopChain : public e2e::SeenOrdersChain {
     }
     return ids;
   }
-  // The row (from 1) of TradeViews' order list `slot` holding `id` in a
-  // cell, 0 when none does within 30 s.
-  int ViewRowOf(const std::string& slot, const std::string& id) {
-    for (int i = 0; i < 300; ++i) {
-      const std::string rows = Ask("tv orderrows " + slot, "tv count");
-      int row = 0;
-      for (std::size_t at = rows.find(';'); at != std::string::npos; at = rows.find(';', at + 1)) {
-        ++row;
-        const std::size_t end = rows.find(';', at + 1);
-        const std::string cells = "\t" + rows.substr(at + 1, end == std::string::npos ? end : end - at - 1) + "\t";
-        if (cells.find("\t" + id + "\t") != std::string::npos) return row;
-      }
-      std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    }
-    return 0;
+  // The click-order window's stop list (its 止损单 tab, clicked) once a
+  // row's order number (委托号) is `id`: the middle of that cell once its
+  // place has settled, empty when no row showed it within 30 s.
+  std::string StopRowSpot(const std::string& id) {
+    const std::string tab = e2e::Utf8(u8"止损单"), number = e2e::Utf8(u8"委托号");
+    auto holding = [&](const e2e::DrawnList& l) { return l.RowWith(number, id); };
+    return e2e::SettledCellSpot(
+        [&] { return OrderWindowTab(tab, [&](const e2e::DrawnList& d) { return holding(d) != nullptr; }); }, holding,
+        number);
   }
 };
 
-// 10001's two-lot copper long from earlier days: commands 11, 12 and 13 of
-// its row open one window, on tabs 0, 1 and 2, centred on the main form,
+// 10001's two-lot copper long from earlier days: the menu's 云端止损, 云端止盈
+// and 云端保本 on its row open one window, on tabs 0, 1 and 2, centred on the main form,
 // with the account's cloud ready, simfront's average price and the current
 // last price, and the position's two lots; the link asks MainShell's help.
 TEST_F(CloudStopChain, ThePositionMenuOpensOneWindowOnEachTab) {
   ASSERT_FALSE(SuiteLogin().empty()) << Recent() << inst.Logs();
   ASSERT_TRUE(AwaitSimfront("order cloud: login of 10001 accepted")) << inst.Logs();
   ASSERT_EQ(inst.Control("price cu2309 68000"), "OK");
-  const std::string copper = "SHFE|F|CU|2309";
-  const std::string hold = CopperList(2);
-  ASSERT_FALSE(hold.empty() || hold == "none") << Recent();
-
-  const char8_t* const titles[] = {u8"云端止损", u8"云端止盈", u8"云端保本"};
   std::string prices;  // as simfront's figures give them, once the copper traded
-  for (int command : {11, 12, 13}) {
-    SCOPED_TRACE(command);
-    const int tab = command - 11;
-    EXPECT_EQ(Ask("tv holdcommand " + hold + " " + copper + " " + std::to_string(command), "tv ran"),
-              "tv ran " + std::to_string(command));
-    const std::string title = e2e::Utf8(titles[tab]) + "   10001" + e2e::Utf8(u8"(云端就绪)");
+  for (int tab : {0, 1, 2}) {
+    SCOPED_TRACE(CloudItem(tab));
+    ASSERT_TRUE(PickFromRowMenu(CopperRowSpot(2), CloudItem(tab))) << Recent();
+    const std::string title = CloudItem(tab) + "   10001" + e2e::Utf8(u8"(云端就绪)");
     if (prices.empty()) prices = PricesOnceTraded();
     const std::string line = AskUntil("ao cloudstop read", "ao cloudstop", [&](const std::string& l) {
       return CloudField(l, "tab", "pos") == std::to_string(tab) && CloudField(l, "prices", "caption") == prices;
@@ -209,7 +228,7 @@ TEST_F(CloudStopChain, ThePositionMenuOpensOneWindowOnEachTab) {
 // is held by the cloud and fires: the long is 1. A take-profit 500 ticks
 // above lists running; the action button pauses it and resumes it.
 TEST_F(CloudStopChain, AStopHeldByTheCloudFiresAndATakeProfitPausesAndResumes) {
-  ASSERT_TRUE(OpenedOnCopper(2, 11)) << Recent() << inst.Logs();
+  ASSERT_TRUE(OpenedOnCopper(2, 0)) << Recent() << inst.Logs();
   ASSERT_TRUE(ShowPage(2)) << Recent();
   const std::string code = "cu2309", filled = StateShown(e2e::ShownState::Filled);
   const std::set<std::string> listed = OrderViewNumbers();
@@ -299,11 +318,11 @@ TEST_F(CloudStopChain, AStopHeldByTheCloudFiresAndATakeProfitPausesAndResumes) {
   EXPECT_NE(rows.find(std::to_string(now + 6000)), std::string::npos) << rows;
 }
 
-// A running take-profit is listed by TradeViews' stop-order view; the
-// row menu's modify command opens the cloud stop-loss window, closed
-// before, on the take-profit tab with that order selected.
+// A running take-profit is listed in the click-order window's stop list;
+// its row menu's 修改 opens the cloud stop-loss window, closed before, on
+// the take-profit tab with that order selected.
 TEST_F(CloudStopChain, TheStopOrderViewsModifyOpensTheWindowOnTheOrder) {
-  ASSERT_TRUE(OpenedOnCopper(0, 12)) << Recent() << inst.Logs();
+  ASSERT_TRUE(OpenedOnCopper(0, 1)) << Recent() << inst.Logs();
   long last = 0;
   for (int i = 0; i < 150 && (last = ShownLast()) <= 0; ++i) {
     inst.Control("tick");
@@ -333,21 +352,16 @@ TEST_F(CloudStopChain, TheStopOrderViewsModifyOpensTheWindowOnTheOrder) {
 
   EXPECT_EQ(Ask("ao cloudstop press close", "ao cloudstop"), "ao cloudstop pressed close");
   AskUntil("ao cloudstop read", "ao cloudstop", [](const std::string& l) { return l.find(" shown=1 ") == std::string::npos; });
-  const std::string made = Ask("tv orders 8", "tv ");
-  ASSERT_EQ(made.rfind("tv none", 0), std::string::npos) << made;
-  std::istringstream slot(made.substr(3));
-  std::string list;
-  slot >> list;
-  const int row = ViewRowOf(list, id);
-  ASSERT_GT(row, 0) << id << " " << Ask("tv orderrows " + list, "tv ") << Recent();
-  EXPECT_EQ(Ask("tv rclick " + list + " " + std::to_string(row), "tv rclicked"), "tv rclicked") << Recent();
-  std::istringstream items(Ask("menuitems", "menuitems"));
-  std::vector<std::string> menu;
-  for (std::string item; std::getline(items, item, '|');) menu.push_back(item);
-  ASSERT_GE(menu.size(), 4u) << Recent();  // the answer's head, then the commands
-  // The menu opened again (reading its items ends it) and its modify command picked.
-  EXPECT_EQ(Ask("tv rclick " + list + " " + std::to_string(row), "tv rclicked"), "tv rclicked") << Recent();
-  EXPECT_EQ(Ask("pickitem " + menu[3], "pickitem"), "pickitem sent") << Recent();
+  // The take-profit in the click-order window's stop list, its row's menu
+  // opened by a right click and its modify item clicked.
+  ASSERT_TRUE(OrderWindowShown()) << Recent();
+  const std::string spot = StopRowSpot(id);
+  ASSERT_FALSE(spot.empty()) << id << "\n"
+                             << OrderWindowTab(e2e::Utf8(u8"止损单"), [](const e2e::DrawnList& l) {
+                                  return !l.heads.empty();
+                                }).Describe()
+                             << Recent();
+  EXPECT_TRUE(PickFromRowMenu(spot, e2e::Utf8(u8"修改"))) << Recent();
 
   const std::string line = AskUntil("ao cloudstop read", "ao cloudstop", [](const std::string& l) {
     return CloudField(l, "shown", "title") == "1" && CloudField(l, "tab", "pos") == "1";

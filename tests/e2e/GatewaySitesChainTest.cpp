@@ -9,8 +9,9 @@
 // (its tab clicked) cancels it. The window's position page and page 2's
 // funds view then show simfront's figures for the account, as simfront's
 // control port gives them. Input goes in as a person gives it: pointer and
-// keys through the toolkit's input path; the chain builds of ClickTrader and
-// TradeViews only read their windows out.
+// keys through the toolkit's input path, on the installation's own
+// ClickTrader and TradeViews; what the case reads of their windows is what
+// they draw (the probe's "seen" commands).
 //
 // The stock-option sites go the same way but for the contract: the panel's
 // contract box lists futures-like kinds only, so the trader opens the
@@ -41,11 +42,14 @@
 #include <thread>
 #include <vector>
 
-#include "Chain.h"
+#include "FrameRows.h"
+#include "OrderWindowChain.h"
 
 namespace gatewaysites {
 
 namespace fs = std::filesystem;
+using e2e::DrawnList;
+using e2e::Seen;
 
 // A shipped trade site and what is traded through it.
 struct Site {
@@ -60,6 +64,9 @@ struct Site {
   // Hundsun stock-option counter's): the funds view then shows simfront's
   // balance and available funds.
   bool balancesOnly = false;
+  // The contract as the lists and the panel's quote line name it when not
+  // as typed (an option by its name).
+  const char* listed = nullptr;
 };
 
 // A case's name and its value in the listing: the site's own name.
@@ -68,8 +75,10 @@ void PrintTo(const Site& site, std::ostream* out) { *out << site.addrNo; }
 // The stock options of simfront's fund 510050 on 20001: the June call
 // listed at 0.15 (tick 0.0001), its lower limit 10 % below.
 const Site kOptionSites[] = {
-    {"SimFrontEtf", "SimFront_ETF_options", "20001", "", "SSE|O|510050M|2306C02700", "10005001", "0.1350"},
-    {"SimFrontUfxEtf", "SimFront_UFX_ETF_options", "20001", "", "SSE|O|510050M|2306C02700", "10005001", "0.1350", true},
+    {"SimFrontEtf", "SimFront_ETF_options", "20001", "", "SSE|O|510050M|2306C02700", "10005001", "0.1350", false,
+     "50ETF call Jun 2700"},
+    {"SimFrontUfxEtf", "SimFront_UFX_ETF_options", "20001", "", "SSE|O|510050M|2306C02700", "10005001", "0.1350", true,
+     "50ETF call Jun 2700"},
 };
 
 // Futures on 10001, its copper of earlier days already held.
@@ -81,14 +90,19 @@ const Site kSites[] = {
 };
 
 // The installation as shipped (the login window at each start, the probe
-// adding nothing to the windows, its own LoginDesk), with the chain builds
-// of TradeViews and ClickTrader for their read-outs.
+// adding nothing to the windows, its own plug-ins).
 void SitesStart(e2e::Installation& inst) {
   fs::remove(inst.root() / "config/MainShell/Options.ini");
   ::setenv("KORVANE_PROBE_PLAIN", "1", 1);  // the client inherits it
-  inst.UsePluginBuild("TradeViews", TRADEVIEWS_CHAIN_PLUGIN);
-  inst.UsePluginBuild("ClickTrader", CLICKTRADER_CHAIN_PLUGIN);
 }
+
+// The heads of TradeViews' lists the case reads (the system's own texts).
+const std::string kContractHead = e2e::Utf8(u8"合约"), kSideHead = e2e::Utf8(u8"买卖"),
+                  kHeldHead = e2e::Utf8(u8"持仓量"), kMarginHead = e2e::Utf8(u8"保证金"),
+                  kFeeHead = e2e::Utf8(u8"手续费"), kOrderIdHead = e2e::Utf8(u8"委托号"),
+                  kStateHead = e2e::Utf8(u8"状态"), kFillNumberHead = e2e::Utf8(u8"成交号"),
+                  kFillLotsHead = e2e::Utf8(u8"成交量"), kAccountHead = e2e::Utf8(u8"资金账号"),
+                  kCurrencyHead = e2e::Utf8(u8"币种"), kBuyText = e2e::Utf8(u8"买");
 
 std::vector<std::string> Split(const std::string& text, char separator) {
   std::vector<std::string> out;
@@ -103,13 +117,6 @@ double Figure(const std::string& answer, const std::string& key) {
   return at == std::string::npos ? std::nan("") : std::atof(answer.c_str() + at + key.size() + 2);
 }
 
-// A view's amount cell ("tv 102,000.00") as a number.
-double Amount(const std::string& answer) {
-  std::string digits = answer.substr(std::min<std::size_t>(3, answer.size()));
-  digits.erase(std::remove(digits.begin(), digits.end(), ','), digits.end());
-  return std::atof(digits.c_str());
-}
-
 // The value of `key=` in a line of words ("" when absent).
 std::string Word(const std::string& line, const std::string& key) {
   std::istringstream in(line);
@@ -118,13 +125,17 @@ std::string Word(const std::string& line, const std::string& key) {
   return {};
 }
 
-class GatewaySitesChain : public e2e::Chain, public ::testing::WithParamInterface<Site> {
+class GatewaySitesChain : public e2e::OrderWindowChain, public ::testing::WithParamInterface<Site> {
  protected:
   static void SetUpTestSuite() { StartSuite(&SitesStart); }
 
   // How the contract reaches the click-order panel: typed into its contract
-  // box. The panel's last read-out.
-  virtual std::string TakeContract(const Site& site) { return TypeContract(site); }
+  // box (shown in capitals). Its buy button as the window draws it then.
+  virtual BuyButton TakeSiteContract(const Site& site) {
+    std::string shown = site.typed;
+    std::transform(shown.begin(), shown.end(), shown.begin(), [](unsigned char c) { return char(std::toupper(c)); });
+    return TakeContract(site.typed, shown);
+  }
   void LogInFillOneAndCancelOne();
 
   // The site stored as the last login's, and the client (with ServiceHost
@@ -184,25 +195,30 @@ class GatewaySitesChain : public e2e::Chain, public ::testing::WithParamInterfac
                     [&](const std::string& l) { return l.find(" page " + std::to_string(page)) != std::string::npos; });
   }
 
-  // A frame of page 2 taken as a slot of the trade views' read-outs, once the page made it ("" when it never came).
-  std::string PageFrame(const std::string& command) {
-    const std::string made =
-        AskUntil(command, "tv ", [](const std::string& l) { return l != "tv none" && l.size() > 3; });
-    return made == "tv none" || made.size() <= 3 ? std::string() : Split(made.substr(3), ' ')[0];
+  // A list of a page-2 frame (by MainShell's zone name) as the main window
+  // draws it, once `want` holds for it (30 s at most): the last read.
+  DrawnList FrameUntil(const std::string& zone, const std::function<bool(const DrawnList&)>& want, int tenths = 300) {
+    DrawnList list;
+    for (int i = 0; i < tenths; ++i) {
+      if (i > 0) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+      list = e2e::ReadDrawnList(Ask("seen frame " + zone, "seen frame"));
+      if (want(list)) break;
+    }
+    return list;
   }
 
-  // The long lots of `key` a positions list shows, once `done` holds (20 s at most).
-  int ListedLots(const std::string& slot, const std::string& key, const std::function<bool(int)>& done) {
+  // The long lots of the site's contract the click-order window's
+  // positions list shows (its tab clicked before), once `done` holds (20 s
+  // at most).
+  int ListedLots(const std::string& code, const std::function<bool(int)>& done) {
     int lots = 0;
-    AskUntil("tv holdtabrows " + slot + " 0", "tv ", [&](const std::string& l) {
+    ListPageUntil([&](const DrawnList& list) {
       lots = 0;
-      std::istringstream in(l.substr(std::min<std::size_t>(3, l.size())));
-      for (std::string item; in >> item;) {
-        const std::vector<std::string> v = Split(item, ':');
-        if (v.size() >= 3 && v[0] == key && v[1] == "B") lots += std::atoi(v[2].c_str());
-      }
+      for (const DrawnList::Row& row : list.rows)
+        if (list.Cell(row, kContractHead) == code && list.Cell(row, kSideHead) == kBuyText)
+          lots += std::atoi(list.Cell(row, kHeldHead).c_str());
       return done(lots);
-    });
+    }, ClickTraderText(605), 200);
     return lots;
   }
   // simfront's long lots of the user's instrument (-1 when it does not answer).
@@ -217,83 +233,109 @@ class GatewaySitesChain : public e2e::Chain, public ::testing::WithParamInterfac
     return answer.rfind("OK ", 0) == 0 ? std::atoi(answer.c_str() + 3) : -1;
   }
 
-  // The fills the fills tab's table lists, the whole table (not only the
-  // rows its page shows), its sum row not counted.
-  int ListedFills(const std::string& slot) {
-    const std::string answer = Ask("tv tabfills " + slot, "tv ");
-    const std::size_t at = answer.find(" total ");
-    const int rows = at == std::string::npos ? 0 : std::atoi(answer.c_str() + at + 7);
-    return std::max(rows - 1, 0);
+  // The fills page 2's fills tab lists, the whole table as a trader reads
+  // it from its top down to its end, each fill once (by its fill number,
+  // order number, time and price; the sum row has no fill number); -1
+  // while the frame draws no list.
+  int ListedFills() {
+    const e2e::SeenAsk ask = [this](const std::string& c, const std::string& a) { return Ask(c, a); };
+    DrawnList heads;
+    const std::vector<DrawnList::Row> fills =
+        e2e::FrameRowsDown(ask, "MatchTab", [](const DrawnList& l, const DrawnList::Row& row) {
+          const std::string number = l.Cell(row, kFillNumberHead);
+          return number.empty() ? number
+                                : number + "|" + l.Cell(row, kOrderIdHead) + "|" + l.Cell(row, e2e::Utf8(u8"成交时间")) +
+                                      "|" + l.Cell(row, e2e::Utf8(u8"成交价"));
+        }, &heads);
+    return heads.heads.empty() ? -1 : int(fills.size());
+  }
+  // The fills listed once there are `want` (30 s at most): the last count.
+  int ListedFillsUntil(int want) {
+    int listed = -1;
+    for (int i = 0; i < 30 && listed != want; ++i) {
+      if (i > 0) std::this_thread::sleep_for(std::chrono::milliseconds(1000));
+      listed = ListedFills();
+    }
+    return listed;
   }
 
-  // The rows of an order list: per row the texts of its columns 0-9 (id, time, name, state, ...).
-  std::vector<std::vector<std::string>> OrderList(const std::string& slot) {
-    const std::vector<std::string> parts = Split(Ask("tv orderrows " + slot, "tv ").substr(3), ';');
-    std::vector<std::vector<std::string>> rows;
-    for (std::size_t i = 1; i < parts.size(); ++i) {
-      std::vector<std::string> cells = Split(parts[i], '\t');
-      if (cells.size() == 11) rows.push_back(std::move(cells));
-    }
-    return rows;
+  // The window's order list (its tab clicked before) as drawn.
+  DrawnList OrderListUntil(const std::function<bool(const DrawnList&)>& want) {
+    return ListPageUntil([&](const DrawnList& l) { return !l.heads.empty() && want(l); });
   }
-  // The row (from 1) of order `id` once its state text is `state` (30 s at most, question boxes on the way
-  // confirmed); 0 when it never was.
-  int RowInState(const std::string& slot, const std::string& id, const std::string& state, int windows) {
-    for (int i = 0; i < 300; ++i) {
-      if (i > 0) std::this_thread::sleep_for(std::chrono::milliseconds(100));
-      if (windows >= 0 && Windows() > windows) Ask("box enter", "box ");
-      const auto rows = OrderList(slot);
-      for (std::size_t r = 0; r < rows.size(); ++r)
-        if (rows[r][0] == id && rows[r][3] == state) return int(r) + 1;
-    }
-    return 0;
-  }
-  // The id of an order the list shows that `before` did not hold, once one
-  // shows (question boxes on the way confirmed); empty when none came.
-  std::string NewOrder(const std::string& slot, const std::set<std::string>& before, int windows) {
-    for (int i = 0; i < 300; ++i) {
-      if (i > 0) std::this_thread::sleep_for(std::chrono::milliseconds(100));
-      if (Windows() > windows) Ask("box enter", "box ");
-      for (const auto& row : OrderList(slot))
-        if (before.count(row[0]) == 0) return row[0];
-    }
-    return {};
-  }
-  std::set<std::string> OrderIds(const std::string& slot) {
+  // The order numbers (委托号) it shows.
+  std::set<std::string> OrderIds() {
     std::set<std::string> ids;
-    for (const auto& row : OrderList(slot)) ids.insert(row[0]);
+    const DrawnList list = OrderListUntil([](const DrawnList&) { return true; });
+    for (const DrawnList::Row& row : list.rows) ids.insert(list.Cell(row, kOrderIdHead));
     return ids;
   }
-
-  // The contract typed into the panel's contract box until the panel holds
-  // it with a buy price (typed again while the freshly shown window has not
-  // taken the keys yet); the panel's last read-out.
-  std::string TypeContract(const Site& site) {
-    std::string panel;
-    for (int attempt = 0; attempt < 5 && e2e::Field(panel, "contract") != site.key; ++attempt) {
-      EXPECT_EQ(Ask(std::string("ct window order type ") + site.typed, "ct window "), "ct window order typed");
-      for (int i = 0; i < 200; ++i) {
-        panel = Ask("ct window order state", "ct window ");
-        const bool taken = e2e::Field(panel, "contract") == site.key;
-        if ((taken && e2e::Field(panel, "buy") != "-") || (!taken && i >= 30)) break;
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-      }
-    }
-    return panel;
+  // The number of an order the list shows that `before` did not hold, once
+  // one shows (question boxes on the way confirmed); empty when none came.
+  std::string NewOrder(const std::set<std::string>& before, int windows) {
+    std::string id;
+    OrderListUntil([&](const DrawnList& l) {
+      if (Windows() > windows) Ask("box enter", "box ");
+      for (const DrawnList::Row& row : l.rows)
+        if (!l.Cell(row, kOrderIdHead).empty() && before.count(l.Cell(row, kOrderIdHead)) == 0)
+          id = l.Cell(row, kOrderIdHead);
+      return !id.empty();
+    });
+    return id;
+  }
+  // Whether order `id` shows in state `state` (30 s at most, question boxes on the way confirmed).
+  bool ShownInState(const std::string& id, const std::string& state, int windows) {
+    const DrawnList list = OrderListUntil([&](const DrawnList& l) {
+      if (windows >= 0 && Windows() > windows) Ask("box enter", "box ");
+      const DrawnList::Row* row = l.RowWith(kOrderIdHead, id);
+      return row != nullptr && l.Cell(*row, kStateHead) == state;
+    });
+    const DrawnList::Row* row = list.RowWith(kOrderIdHead, id);
+    return row != nullptr && list.Cell(*row, kStateHead) == state;
   }
 
-  // `text` typed into the panel's `box` ("price", "quantity") until the
-  // panel's read-out `field` shows it, as a trader types again a key that
-  // went astray while the box was taking the focus; the field's last text.
-  std::string TypeInto(const std::string& box, const std::string& text, const std::string& field) {
-    std::string shown;
-    for (int attempt = 0; attempt < 5 && shown != text; ++attempt) {
-      EXPECT_EQ(Ask("ct window order " + box + " " + text, "ct window "), "ct window order typed");
-      shown = e2e::Field(AskUntil("ct window order state", "ct window ",
-                                  [&](const std::string& l) { return e2e::Field(l, field) == text; }, 30),
-                         field);
+  // The margin the window's positions list shows on the contract's long
+  // row, its columns brought in by the list's horizontal scroll bar dragged
+  // to the right step by step (the bar along the foot of the list's grid,
+  // its thumb at the left) until the margin column shows; NaN without it.
+  double ShownMargin(const std::string& code) {
+    const std::string buttons = ClickTraderText(605);
+    auto longRow = [&](const DrawnList& l) {
+      for (const DrawnList::Row& row : l.rows)
+        if (l.Cell(row, kContractHead) == code && l.Cell(row, kSideHead) == kBuyText) return &row;
+      return static_cast<const DrawnList::Row*>(nullptr);
+    };
+    DrawnList list = ListPageUntil([&](const DrawnList& l) { return longRow(l) != nullptr; }, buttons, 200);
+    const DrawnList::Row* row = longRow(list);
+    if (row == nullptr) return std::nan("");
+    const Seen cell = row->cells.at(kContractHead);
+    const Seen grid = OrderWindowCtrl(cell.x + cell.w / 2, cell.y + cell.h / 2);
+    const int barY = grid.y + grid.h - 8, step = std::max(grid.w / 10, 1);
+    int thumb = grid.x + 6;
+    double margin = std::nan("");
+    for (int i = 0; i < 12; ++i) {
+      // Rows by their side and lots: the contract column leaves the view as the list scrolls.
+      list = ListPageUntil([](const DrawnList& l) { return !l.heads.empty(); }, buttons, 10);
+      const bool shown = std::any_of(list.heads.begin(), list.heads.end(), [](const Seen& h) { return h.text == kMarginHead; });
+      if (shown) {
+        for (const DrawnList::Row& r : list.rows) {
+          const Seen* margined = r.cells.count(kMarginHead) > 0 ? &r.cells.at(kMarginHead) : nullptr;
+          if (margined != nullptr && std::abs((margined->y + margined->h / 2) - (cell.y + cell.h / 2)) <= 4)
+            margin = e2e::AmountOf(margined->text);
+        }
+        break;
+      }
+      if (grid.w == 0) break;
+      Ask("seen drag " + kOrderWindow + " " + std::to_string(thumb) + " " + std::to_string(barY) + " " +
+              std::to_string(thumb + step) + " " + std::to_string(barY),
+          "seen drag");
+      thumb += step;
     }
-    return shown;
+    // Back to the list's left, as the trader leaves it.
+    Ask("seen drag " + kOrderWindow + " " + std::to_string(thumb) + " " + std::to_string(barY) + " " +
+            std::to_string(grid.x) + " " + std::to_string(barY),
+        "seen drag");
+    return margin;
   }
 
   // The screen's windows as PNG files named after `name` in `folder`.
@@ -301,14 +343,14 @@ class GatewaySitesChain : public e2e::Chain, public ::testing::WithParamInterfac
     if (Ask("ld form", "ld form") != "ld form none") Ask("ld png " + (folder / (name + "-login.png")).string(), "ld png");
     if (Ask("mainstate", "mainstate").rfind("mainstate shown 1", 0) == 0)
       Ask("qf png " + (folder / (name + ".png")).string(), "qf png");
-    Ask("ct windowpng " + (folder / (name + "-clickorder.png")).string(), "ct windowpng");
+    Ask("seen png " + kOrderWindow + " " + (folder / (name + "-clickorder.png")).string(), "seen png");
   }
   void Screenshot(const std::string& name, bool clickOrder) {
     const char* folder = std::getenv("KORVANE_SCREENSHOTS");
     if (folder == nullptr || *folder == '\0') return;
     const std::string path = (fs::path(folder) / (name + ".png")).string();
-    EXPECT_EQ(Ask((clickOrder ? "ct windowpng " : "qf png ") + path, clickOrder ? "ct windowpng" : "qf png"),
-              clickOrder ? "ct windowpng 1" : "qf png 1");
+    EXPECT_EQ(Ask((clickOrder ? "seen png " + kOrderWindow + " " : "qf png ") + path, clickOrder ? "seen png" : "qf png"),
+              clickOrder ? "seen png 1" : "qf png 1");
   }
 };
 
@@ -347,75 +389,70 @@ void GatewaySitesChain::LogInFillOneAndCancelOne() {
 
   // ---- Page 2's fills tab and funds view.
   ASSERT_EQ(ClickPage(2), "mainstate shown 1 page 2") << Recent();
-  const std::string fillTab = PageFrame("tv matchframe 2"), fundSlot = PageFrame("tv fundframe 2");
-  ASSERT_FALSE(fillTab.empty() || fundSlot.empty()) << "page 2 holds the fills tab and the funds view";
+  for (const std::string zone : {"MatchTab", "MultiFund"})
+    ASSERT_FALSE(FrameUntil(zone, [](const DrawnList& l) { return !l.heads.empty(); }).heads.empty())
+        << "page 2 shows " << zone << "\n" << Ask("seen frame " + zone, "seen frame");
   // It lists the account's fills of the day as simfront holds them (the
   // day's tables may reach the client a moment after the login is ready).
   const int fillsBefore = SimfrontFills(user);
   ASSERT_GE(fillsBefore, 0);
-  const std::string fillsListedBefore = AskUntil(
-      "tv tabfills " + fillTab, "tv ", [&](const std::string&) { return ListedFills(fillTab) == fillsBefore; });
-  ASSERT_EQ(ListedFills(fillTab), fillsBefore) << fillsListedBefore;
+  ASSERT_EQ(ListedFillsUntil(fillsBefore), fillsBefore) << Ask("seen frame MatchTab", "seen frame");
 
-  // ---- The space bar brings the click-order window; the contract typed,
-  // its order list's tab clicked.
+  // ---- The space bar brings the click-order window; the contract taken,
+  // one lot typed.
   EXPECT_EQ(Ask("focus", "focused"), "focused");
   EXPECT_EQ(Ask("press 32", "press"), "press sent");
-  ASSERT_EQ(AskUntil("ct window state", "ct window ", [](const std::string& l) { return l == "ct window exists 1 shown 1"; }),
-            "ct window exists 1 shown 1")
-      << Recent();
-  const std::string panel = TakeContract(site);
+  ASSERT_EQ(OrderWindowStateUntil("seen window exists 1 shown 1"), "seen window exists 1 shown 1") << Recent();
+  const BuyButton buy = TakeSiteContract(site);
   ASSERT_FALSE(HasFatalFailure());
-  ASSERT_EQ(e2e::Field(panel, "contract"), site.key) << panel << "\n" << Recent();
-  ASSERT_NE(e2e::Field(panel, "buy"), "-") << panel;
-  EXPECT_EQ(e2e::Field(panel, "user"), user) << panel;
-  ASSERT_EQ(TypeInto("quantity", "1", "lots"), "1") << Recent();
+  ASSERT_FALSE(buy.price.empty()) << OrderWindowSays() << "\n" << Recent();
+  // The window's title names the account it trades.
+  const std::vector<Seen> drawn = OrderWindowRuns();
+  EXPECT_TRUE(std::any_of(drawn.begin(), drawn.end(), [&](const Seen& r) { return r.text == user && r.y < 24; }))
+      << OrderWindowSays();
+  ASSERT_TRUE(TypeIntoOrderWindow(503, "1", false)) << OrderWindowSays();
+  ASSERT_EQ(OrderWindowBoxUntil(503, "1"), "1") << OrderWindowSays();
   // Its position page, shown first, lists simfront's lots of the contract.
-  const std::string holdView = Ask("ct window hold view", "ct window ");
-  ASSERT_EQ(holdView.rfind("ct window hold view ", 0), 0u) << holdView;
-  const std::string holdTaken = Ask("tv holdtake " + holdView.substr(std::string("ct window hold view ").size()), "tv ");
-  ASSERT_NE(holdTaken, "tv none");
-  const std::string holdTab = holdTaken.substr(3);
+  const std::string shownCode = site.listed != nullptr ? site.listed : site.typed;
   const int heldBefore = SimfrontLots(site);
   ASSERT_GE(heldBefore, 0);
-  EXPECT_EQ(ListedLots(holdTab, site.key, [&](int lots) { return lots == heldBefore; }), heldBefore)
-      << "simfront's lots before the order: " << Ask("tv holdtabrows " + holdTab + " 0", "tv ");
-  const std::string view = Ask("ct window list view 1", "ct window ");
-  ASSERT_EQ(view.rfind("ct window list view ", 0), 0u) << view;
-  const std::string taken = Ask("tv ordertake " + view.substr(std::string("ct window list view ").size()), "tv ");
-  ASSERT_NE(taken, "tv none");
-  const std::string orders = taken.substr(3, taken.find(' ', 3) - 3);
-  ASSERT_EQ(Ask("ct window list tab 1", "ct window "), "ct window list clicked");
-  ASSERT_EQ(AskUntil("ct window list shown", "ct window ", [](const std::string& l) { return l == "ct window list shown 1"; }),
-            "ct window list shown 1");
-  const std::string filledText = Ask("tv statetext 6", "tv ").substr(3),
-                    cancelledText = Ask("tv statetext 9", "tv ").substr(3);
+  ASSERT_TRUE(ClickListTab(610)) << OrderWindowSays();
+  EXPECT_EQ(ListedLots(shownCode, [&](int lots) { return lots == heldBefore; }), heldBefore)
+      << "simfront's lots before the order: "
+      << ListPageUntil([](const DrawnList&) { return true; }, ClickTraderText(605), 1).Describe();
+  // Its order list, its tab clicked.
+  ASSERT_TRUE(ClickListTab(611)) << OrderWindowSays();
+  ASSERT_FALSE(OrderListUntil([](const DrawnList& l) {
+                 return std::any_of(l.heads.begin(), l.heads.end(), [](const Seen& h) { return h.text == kStateHead; });
+               }).heads.empty())
+      << OrderWindowSays();
+  const std::string filledText = Ask("seen text TradeViews 570", "seen text").substr(10),
+                    cancelledText = Ask("seen text TradeViews 573", "seen text").substr(10);
   ASSERT_FALSE(filledText.empty() || cancelledText.empty());
 
   // ---- The buy button at the counter-party price: one lot filled, at
   // simfront, in the window's list and in page 2's fills tab.
   const int beside = Windows();  // the click-order window among them
-  std::set<std::string> before = OrderIds(orders);
-  ASSERT_EQ(Ask("ct window order buy", "ct window "), "ct window order pressed");
-  const std::string bought = NewOrder(orders, before, beside);
-  ASSERT_FALSE(bought.empty()) << "the order in the window's list\n" << Recent() << inst.Logs();
-  EXPECT_GT(RowInState(orders, bought, filledText, beside), 0)
-      << "filled: " << Ask("tv orderrows " + orders, "tv ") << "\n" << Recent();
+  std::set<std::string> before = OrderIds();
+  ASSERT_TRUE(PressBuy()) << OrderWindowSays();
+  const std::string bought = NewOrder(before, beside);
+  ASSERT_FALSE(bought.empty()) << "the order in the window's list\n" << OrderWindowSays() << Recent() << inst.Logs();
+  EXPECT_TRUE(ShownInState(bought, filledText, beside))
+      << "filled: " << OrderListUntil([](const DrawnList&) { return true; }).Describe() << "\n" << Recent();
   for (int i = 0; i < 300 && SimfrontLots(site) != heldBefore + 1; ++i)
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
   ASSERT_EQ(SimfrontLots(site), heldBefore + 1) << "simfront holds the fill";
-  const std::string fills =
-      AskUntil("tv tabfills " + fillTab, "tv ", [&](const std::string&) { return ListedFills(fillTab) == fillsBefore + 1; });
-  EXPECT_EQ(ListedFills(fillTab), fillsBefore + 1) << fills << "\nbefore the order: " << fillsListedBefore;
+  EXPECT_EQ(ListedFillsUntil(fillsBefore + 1), fillsBefore + 1) << Ask("seen frame MatchTab", "seen frame");
   EXPECT_EQ(SimfrontFills(user), fillsBefore + 1) << "simfront's fills of the day";
 
   // ---- A buy at the day's lower limit rests: simfront holds back funds for it.
   const double availableBefore = Figure(inst.Control("funds " + user), "available");
-  ASSERT_EQ(TypeInto("price", site.restPrice, "price"), site.restPrice) << Recent();
-  before = OrderIds(orders);
-  ASSERT_EQ(Ask("ct window order buy", "ct window "), "ct window order pressed");
-  const std::string resting = NewOrder(orders, before, beside);
-  ASSERT_FALSE(resting.empty()) << Recent();
+  ASSERT_TRUE(TypeIntoOrderWindow(504, site.restPrice, false)) << OrderWindowSays();
+  ASSERT_EQ(OrderWindowBoxUntil(504, site.restPrice), site.restPrice) << OrderWindowSays();
+  before = OrderIds();
+  ASSERT_TRUE(PressBuy()) << OrderWindowSays();
+  const std::string resting = NewOrder(before, beside);
+  ASSERT_FALSE(resting.empty()) << OrderWindowSays() << Recent();
   double availableResting = availableBefore;
   for (int i = 0; i < 300 && !(availableResting < availableBefore - 0.005); ++i) {
     if (i > 0) std::this_thread::sleep_for(std::chrono::milliseconds(100));
@@ -427,21 +464,13 @@ void GatewaySitesChain::LogInFillOneAndCancelOne() {
 
   // ---- A double click on its row in the window's list cancels it (the
   // question confirmed when one comes): simfront frees the funds.
-  std::string spot;
-  for (int same = 0, i = 0; same < 3 && i < 200; ++i) {
-    if (i > 0) std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    int row = 0;
-    const auto rows = OrderList(orders);
-    for (std::size_t r = 0; r < rows.size(); ++r)
-      if (rows[r][0] == resting) row = int(r) + 1;
-    const std::string now = Ask("tv orderspot " + orders + " " + std::to_string(row), "tv ");
-    same = now == spot && now.rfind("tv spot ", 0) == 0 ? same + 1 : 0;
-    spot = now;
-  }
-  ASSERT_EQ(spot.rfind("tv spot ", 0), 0u) << spot << "\n" << Ask("tv orderrows " + orders, "tv ");
-  ASSERT_EQ(Ask("ct window list dblclick " + spot.substr(8), "ct window "), "ct window list clicked");
-  EXPECT_GT(RowInState(orders, resting, cancelledText, beside), 0)
-      << "cancelled: " << Ask("tv orderrows " + orders, "tv ") << "\n" << Recent();
+  const std::string spot = e2e::SettledCellSpot(
+      [&] { return OrderListUntil([&](const DrawnList& l) { return l.RowWith(kOrderIdHead, resting) != nullptr; }); },
+      [&](const DrawnList& l) { return l.RowWith(kOrderIdHead, resting); }, kContractHead);
+  ASSERT_FALSE(spot.empty()) << OrderListUntil([](const DrawnList&) { return true; }).Describe();
+  ASSERT_EQ(Ask("seenpress double " + kOrderWindow + " " + spot, "seenpress"), "seenpress sent");
+  EXPECT_TRUE(ShownInState(resting, cancelledText, beside))
+      << "cancelled: " << OrderListUntil([](const DrawnList&) { return true; }).Describe() << "\n" << Recent();
   double availableAfter = availableResting;
   for (int i = 0; i < 300 && std::abs(availableAfter - availableBefore) > 0.005; ++i) {
     if (i > 0) std::this_thread::sleep_for(std::chrono::milliseconds(100));
@@ -454,30 +483,35 @@ void GatewaySitesChain::LogInFillOneAndCancelOne() {
   // with simfront's margin of the contract (a bought option holds none:
   // simfront keeps its premium as margin, which its funds answer counts);
   // the funds view's margin and fee are simfront's.
-  ASSERT_EQ(Ask("ct window list tab 0", "ct window "), "ct window list clicked");
-  ASSERT_EQ(AskUntil("ct window list shown", "ct window ", [](const std::string& l) { return l == "ct window list shown 0"; }),
-            "ct window list shown 0");
-  EXPECT_EQ(ListedLots(holdTab, site.key, [&](int lots) { return lots == heldBefore + 1; }), heldBefore + 1)
-      << Ask("tv holdtabrows " + holdTab + " 0", "tv ");
+  ASSERT_TRUE(ClickListTab(610)) << OrderWindowSays();
+  EXPECT_EQ(ListedLots(shownCode, [&](int lots) { return lots == heldBefore + 1; }), heldBefore + 1)
+      << ListPageUntil([](const DrawnList&) { return true; }, ClickTraderText(605), 1).Describe();
   const std::string position = inst.Control(std::string("position ") + user + " " + site.instrument);
   const bool boughtOption = Split(site.key, '|').at(1) == "O";
   const double margin = boughtOption ? 0.0 : Figure(position, "margin");
   ASSERT_FALSE(std::isnan(margin)) << position;
-  const std::string marginCell = AskUntil("tv holdtabcell " + holdTab + " 0 " + site.key + " 7", "tv ",
-                                          [&](const std::string& l) { return std::abs(Amount(l) - margin) < 0.01; });
-  EXPECT_NEAR(Amount(marginCell), margin, 0.01) << marginCell << " against simfront's " << position;
-  // The funds view's columns: 6 margin, 7 fee; 8 equity, 5 available.
-  const std::string fundColumns = site.balancesOnly ? " 8 5" : "";
+  double shownMargin = std::nan("");
+  for (int i = 0; i < 20 && !(std::abs(shownMargin - margin) < 0.01); ++i) {
+    if (i > 0) std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    shownMargin = ShownMargin(shownCode);
+  }
+  EXPECT_NEAR(shownMargin, margin, 0.01) << "against simfront's " << position << "\n" << OrderWindowSays();
+  // The funds view's row of the account's CNY: its margin and fee (equity
+  // and available where the counter gives balances only) are simfront's.
+  const std::string firstHead = site.balancesOnly ? e2e::Utf8(u8"权益") : kMarginHead,
+                    secondHead = site.balancesOnly ? e2e::Utf8(u8"可用资金") : kFeeHead;
   const char* const fundFigures[2] = {site.balancesOnly ? "balance" : "margin", site.balancesOnly ? "available" : "fee"};
-  std::string funds, fundRow;
-  auto matches = [&](const std::string& row) {
+  std::string funds;
+  auto matches = [&](const DrawnList& l) {
     funds = inst.Control("funds " + user);
-    const std::vector<std::string> v = Split(row.substr(std::min<std::size_t>(3, row.size())), ' ');
-    return v.size() == 2 && std::abs(Amount("tv " + v[0]) - Figure(funds, fundFigures[0])) < 0.0051 &&
-           std::abs(Amount("tv " + v[1]) - Figure(funds, fundFigures[1])) < 0.0051;
+    for (const DrawnList::Row& row : l.rows)
+      if (l.Cell(row, kAccountHead) == user && l.Cell(row, kCurrencyHead) == "CNY")
+        return std::abs(e2e::AmountOf(l.Cell(row, firstHead)) - Figure(funds, fundFigures[0])) < 0.0051 &&
+               std::abs(e2e::AmountOf(l.Cell(row, secondHead)) - Figure(funds, fundFigures[1])) < 0.0051;
+    return false;
   };
-  fundRow = AskUntil("tv fundrow " + fundSlot + " " + user + " CNY" + fundColumns, "tv ", matches, 300);
-  EXPECT_TRUE(matches(fundRow)) << fundRow << " against simfront's " << funds;
+  const DrawnList fundList = FrameUntil("MultiFund", matches);
+  EXPECT_TRUE(matches(fundList)) << fundList.Describe() << "\nagainst simfront's " << funds;
   EXPECT_GT(Figure(funds, "fee"), 0) << "the fill's fee: " << funds;
 
   // Page 2 as the trader sees it beside the window.
@@ -535,7 +569,7 @@ class GatewayOptionSitesChain : public GatewaySitesChain {
   // click-order panel takes it once it has a buy price (clicked again while
   // the freshly drawn grid has not placed its rows). Then page 2, where the
   // orders show.
-  std::string TakeContract(const Site& site) override {
+  BuyButton TakeSiteContract(const Site& site) override {
     const std::string key = site.key;
     const std::size_t letter = key.find_last_of("CP");
     const std::string series = key.substr(0, letter);
@@ -562,13 +596,24 @@ class GatewayOptionSitesChain : public GatewaySitesChain {
     EXPECT_LT(row, std::ptrdiff_t(side == 0 ? calls.size() : puts.size())) << "the option on the page: " << chain;
     const std::string field = std::find(fields.begin(), fields.end(), "19") != fields.end() ? "19" : "4";
     const std::string click = "qf optionclick " + std::to_string(side) + " " + std::to_string(row) + " " + field;
-    std::string panel;
-    for (int attempt = 0; attempt < 5 && e2e::Field(panel, "contract") != key; ++attempt) {
+    // The panel's contract box then shows the option, its quote line the
+    // option's name, its buy button a price.
+    BuyButton panel;
+    auto taken = [&] {
+      const std::vector<Seen> runs = OrderWindowRuns();
+      return !OrderWindowBox(502).text.empty() && std::any_of(runs.begin(), runs.end(), [&](const Seen& r) {
+        return r.text.rfind(std::string(site.listed) + "  ", 0) == 0;
+      });
+    };
+    for (int attempt = 0; attempt < 5 && !(taken() && !panel.price.empty()); ++attempt) {
       EXPECT_EQ(Ask(click, "qf optionclick"), "qf optionclick 1") << chain;
-      panel = AskUntil("ct window order state", "ct window ", [&](const std::string& l) {
-        return e2e::Field(l, "contract") == key && e2e::Field(l, "buy") != "-";
-      }, 50);
+      for (int i = 0; i < 50; ++i) {
+        if (i > 0) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        panel = OrderWindowBuyButton();
+        if (taken() && !panel.price.empty()) break;
+      }
     }
+    EXPECT_TRUE(taken()) << OrderWindowSays();
     chain = ChainUntil([&](const std::string& a) { return Word(a, "selected") == key; });
     EXPECT_EQ(Word(chain, "selected"), key) << chain;
     Screenshot(std::string("site-") + site.addrNo + "-optionquotes", false);

@@ -155,6 +155,55 @@ class OrderWindowChain : public Chain {
     const auto tab = std::find_if(runs.begin(), runs.end(), [&](const Seen& r) { return r.text == first; });
     return tab == runs.end() ? Seen{} : OrderWindowCtrl(tab->x + tab->w / 2, tab->y + tab->h / 2);
   }
+  // The texts the window draws under the strip, within its width.
+  std::vector<Seen> ListRuns(const Seen& strip) {
+    std::vector<Seen> out;
+    for (const Seen& r : OrderWindowRuns()) {
+      const int cx = r.x + r.w / 2;
+      if (cx >= strip.x && cx <= strip.x + strip.w && r.y >= strip.y + strip.h) out.push_back(r);
+    }
+    return out;
+  }
+  // Those texts once `want` holds for them (about `tenths` tenths of a second at most).
+  std::vector<Seen> ListRunsUntil(const Seen& strip, const std::function<bool(const std::vector<Seen>&)>& want,
+                                  int tenths = 300) {
+    std::vector<Seen> runs;
+    for (int i = 0; i < tenths; ++i) {
+      if (i > 0) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+      runs = ListRuns(strip);
+      if (want(runs)) break;
+    }
+    return runs;
+  }
+  // A click on the display list's tab of ClickTrader's text `tab` (610
+  // positions, 611 orders, 612 fills...) where the strip draws it: false
+  // while the strip draws no such tab.
+  bool ClickListTab(int tab) {
+    const Seen strip = ListStrip();
+    const std::string text = ClickTraderText(tab);
+    for (const Seen& r : OrderWindowRuns())
+      if (r.text == text && strip.Holds(r)) return ClickOrderWindow(r.x + r.w / 2, r.y + r.h / 2);
+    return false;
+  }
+  // The display list's page read as a list (the texts under the strip;
+  // `above`, when given, keeps those above the first line that draws it: the
+  // positions page's own list above its buttons), once `want` holds for it
+  // (about `tenths` tenths of a second at most): the last read.
+  DrawnList ListPageUntil(const std::function<bool(const DrawnList&)>& want, const std::string& above = {},
+                          int tenths = 300) {
+    const Seen strip = ListStrip();
+    DrawnList list;
+    ListRunsUntil(strip, [&](const std::vector<Seen>& runs) {
+      std::vector<Seen> kept = runs;
+      if (!above.empty()) {
+        const auto cut = std::find_if(runs.begin(), runs.end(), [&](const Seen& r) { return r.text == above; });
+        if (cut != runs.end()) std::erase_if(kept, [&](const Seen& r) { return r.y + r.h / 2 >= cut->y; });
+      }
+      list = ReadDrawnList(kept);
+      return want(list);
+    }, tenths);
+    return list;
+  }
   // Whether the order panel (the window left of its display list) draws the text.
   bool PanelDraws(const std::string& text) {
     const Seen strip = ListStrip();

@@ -35,26 +35,6 @@ const std::string kFullFormGlyph = "\xEE\x98\x96", kReducedFormGlyph = "\xEE\x98
 
 class RefusalChain : public e2e::OrderWindowChain {
  protected:
-  // The texts the window draws under the strip, within its width.
-  std::vector<Seen> ListRuns(const Seen& strip) {
-    std::vector<Seen> out;
-    for (const Seen& r : OrderWindowRuns()) {
-      const int cx = r.x + r.w / 2;
-      if (cx >= strip.x && cx <= strip.x + strip.w && r.y >= strip.y + strip.h) out.push_back(r);
-    }
-    return out;
-  }
-  // Those texts once `want` holds for them (about `tenths` tenths of a second at most).
-  std::vector<Seen> ListRunsUntil(const Seen& strip, const std::function<bool(const std::vector<Seen>&)>& want,
-                                  int tenths = 300) {
-    std::vector<Seen> runs;
-    for (int i = 0; i < tenths; ++i) {
-      if (i > 0) std::this_thread::sleep_for(std::chrono::milliseconds(100));
-      runs = ListRuns(strip);
-      if (want(runs)) break;
-    }
-    return runs;
-  }
   static std::string Describe(const std::vector<Seen>& runs) {
     std::string out;
     for (const Seen& r : runs) out += std::to_string(r.x) + "," + std::to_string(r.y) + "=" + r.text + "\t";

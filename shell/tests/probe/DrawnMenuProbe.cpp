@@ -41,6 +41,8 @@ VLForm* OpenMenu() {
 
 }  // namespace
 
+VLForm* DrawnMenuOpen() { return OpenMenu(); }
+
 void DrawnMenuProbeAttach(TModuleLoaderApi* loader, void (*say)(const std::string&)) {
   g_menuLoader = loader;
   g_menuSay = say;

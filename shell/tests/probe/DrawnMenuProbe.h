@@ -12,7 +12,11 @@
 #include <string>
 
 class TModuleLoaderApi;
+class VLForm;
 
 void DrawnMenuProbeAttach(TModuleLoaderApi* loader, void (*say)(const std::string&));
 // Runs one "drawnmenu ..." command line; false when the line is not one.
 bool DrawnMenuProbeRun(const std::string& line);
+// The pop-up shown now (the toolkit's menu window, else the shown window
+// besides the main one that has the keyboard); null without one.
+VLForm* DrawnMenuOpen();

@@ -53,6 +53,7 @@
 #include "AutoOrderProbe.h"
 #include "TradeViewsProbe.h"
 #include "DrawnMenuProbe.h"
+#include "WindowPressProbe.h"
 #include "platform/Process.h"
 #include "platform/gfx/Gfx.h"
 #include "platform/window/Window.h"
@@ -1066,6 +1067,7 @@ void Run(const std::string& line) {
   } else if (SeenProbeRun(line)) {
   } else if (ChartSeenProbeRun(line)) {
   } else if (LoginSeenProbeRun(line)) {
+  } else if (WindowPressProbeRun(line)) {
   } else if (cmd == "box") {
     // A plug-in's message box: "box" counts the windows shown besides the
     // main form that take the keyboard when shown ("box <n>"); "box esc" and "box enter" press the
@@ -1204,6 +1206,7 @@ KORVANE_EXPORT int OnPluginInit(TModuleLoaderApi* loader) {
   LoginDeskProbeAttach(loader, Say);
   TradeViewsProbeAttach(Say);
   DrawnMenuProbeAttach(loader, Say);
+  WindowPressProbeAttach(loader, Say);
   AutoOrderProbeAttach(Say);
   g_poller = new Poller();
   g_shell->GetMainForm()->AddMark(g_poller);

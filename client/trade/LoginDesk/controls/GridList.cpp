@@ -66,6 +66,14 @@ void TList::MsgDraw(void* renderTarget) {
   GetSize(w, h);
   const float fw = GetFrameWeight();
   TPainter painter(renderTarget);
+  // A cell's text keeps to its row's one line, cut at the column's end: a
+  // longer one (a company and group name) would wrap and, centred on the
+  // row, push its first words out of sight. The shared format's wrapping
+  // is given back afterwards.
+  painter.untrimmed = false;
+  platform::gfx::TextFormat* format = GetLoginIconFont()->Text13;
+  const platform::gfx::WordWrapping wrapping =
+      format != nullptr ? format->GetWordWrapping() : platform::gfx::WordWrapping::Wrap;
   painter.FillRect({0, 0, w, h}, PaletteColor(3));
   const float rh = static_cast<float>(RowHeight);
   for (int r = TopRow, drawn = 0; r < RowCount && drawn < VisibleRows; ++r, ++drawn) {
@@ -78,12 +86,12 @@ void TList::MsgDraw(void* renderTarget) {
       const float cw = width != widths_.end() ? static_cast<float>(width->second) : 0;
       const bool selected = HighlightSelection && Key(c, r) == SelectedCell;
       if (const Cell* cell = GetCell(r, c))
-        painter.DrawText(cell->text.c_str(), {x + 10, y, x + cw, y + rh}, PaletteColor(selected ? 12 : 9),
-                         GetLoginIconFont()->Text13, 0, 2);
+        painter.DrawText(cell->text.c_str(), {x + 10, y, x + cw, y + rh}, PaletteColor(selected ? 12 : 9), format, 0, 2);
       if (ColumnLines) painter.DrawLine(x + cw, y, x + cw, y + rh, PaletteColor(1), 1);
       x += cw + 1;
     }
   }
+  if (format != nullptr) format->SetWordWrapping(wrapping);
   painter.DrawRect({1, 1, w, h}, PaletteColor(1), false);
   if (ScrollVisible) painter.FillRect(ThumbRect, PaletteColor(13));
 }

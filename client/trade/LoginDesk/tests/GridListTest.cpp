@@ -2,9 +2,11 @@
 // first cell selected, cell clicks following the drawn columns, what a
 // click outside the cells sends (nothing), and the cell text limit.
 #include <string>
+#include <vector>
 
 #include "ControlsFixture.h"
 #include "GridList.h"
+#include "platform/gfx/TextRunWatch.h"
 
 namespace logintest {
 namespace {
@@ -111,6 +113,28 @@ TEST_F(GridListTest, CellsKeepFiftyCharactersAndOnlyRowsOfTheList) {
   EXPECT_EQ(list->GetCell(5, 0), nullptr);
   list->ClearCells();
   EXPECT_EQ(list->GetCell(1, 0), nullptr);
+}
+
+// A text wider than its column (a site group's company and group names in
+// the site picker) stays on its row's one line, drawn from its start and
+// cut at the column's end: wrapped into lines and centred on the row, its
+// first words rose out of the row, out of sight.
+TEST_F(GridListTest, ATextWiderThanItsColumnStaysOnItsRowFromItsStart) {
+  TList* list = MakeList(5);
+  const std::wstring name = L"Simulated exchangeSimulated exchange";
+  list->SetCell(1, 1, name.c_str(), 1);
+  platform::gfx::StartTextRunWatch();
+  login->Redraw();
+  const std::vector<platform::gfx::CutTextRun> runs = platform::gfx::StopTextRunWatch(true);
+  const platform::gfx::CutTextRun* drawn = nullptr;
+  for (const platform::gfx::CutTextRun& run : runs)
+    if (run.text == name) drawn = &run;
+  ASSERT_NE(drawn, nullptr) << vorntest::DescribeCutTexts(runs);
+  const float rowTop = float(kY + fw + 25), rowBottom = rowTop + 25, columnLeft = float(kX + fw + 101);
+  EXPECT_GE(drawn->ink.top, rowTop) << vorntest::DescribeCutTexts(runs);
+  EXPECT_LE(drawn->ink.bottom, rowBottom) << vorntest::DescribeCutTexts(runs);
+  EXPECT_LE(drawn->ink.right, columnLeft + 100 + 1) << "cut at the column's end";
+  EXPECT_LT(drawn->ink.left, columnLeft + 14) << "from its start, after the cell's margin";
 }
 
 }  // namespace
