@@ -469,8 +469,12 @@ TEST_F(TradeViewsPositions, KindTwentyNineClosesCopperAndOpensTheNextMonthOnlyAt
 
 // Names are "tv" + the client's process id + "_" + one counter for every
 // view: a view made after a removed one never takes its name, and its
-// table is served.
-TEST_F(TradeViewsChain, AViewMadeAfterARemovedOneHasANewNameAndItsOwnRows) {
+// table is served. A suite of its own on the chain tests' build: the name
+// a view gives TradeLedger's table is shown by no window, and a view is
+// removed and made again only through the plug-in's interface.
+class TradeViewsNamesReadOutChain : public TradeViewsChain {};
+
+TEST_F(TradeViewsNamesReadOutChain, AViewMadeAfterARemovedOneHasANewNameAndItsOwnRows) {
   const auto [first, firstName] = Make(9);
   ASSERT_EQ(Ask("tv remove " + first, "tv "), "tv removed");
   const auto [second, secondName] = Make(9);
@@ -484,45 +488,6 @@ TEST_F(TradeViewsChain, AViewMadeAfterARemovedOneHasANewNameAndItsOwnRows) {
   // The removed view's slot answers nothing; the new view gets its page.
   EXPECT_EQ(Ask("tv rows " + first, "tv "), "tv none");
   EXPECT_GE(WaitPage(second, [](const Page& p) { return p.pages > 0; }).pages, 1) << Recent();
-}
-
-// SharedServices asks about a six-lot order (WarnQty 5): while the data
-// view's question is open on the UI thread, twenty more orders go out and
-// their rows reach the view; ServiceHost keeps the session. Escape places
-// nothing; Enter places the checked order once.
-TEST_F(TradeViewsChain, OrdersFlowWhileTheQuantityQuestionIsOpen) {
-  const std::string all = Make(9).first;
-  const int windows = Windows();
-  const std::size_t since = inst.Seen().size();
-  const std::string order = "SHFE|F|CU|2309 2 BO 61200 ";
-  EXPECT_EQ(Ask("tv insert 10001 " + sign_ + " " + order + "6", "tv "), "tv sent");
-  ASSERT_EQ(Windows(windows + 1), windows + 1) << Recent() << inst.Logs();
-
-  std::vector<std::string> ids;
-  for (int i = 0; i < 20; ++i) ids.push_back(Insert(order + "1"));
-  const Page page = WaitPage(all, [&](const Page& p) {
-    for (const std::string& id : ids)
-      if (!p.Has(id + ":")) return false;
-    return true;
-  });
-  for (const std::string& id : ids) EXPECT_TRUE(page.Has(id + ":")) << id << "\n" << Recent();
-  EXPECT_EQ(Windows(windows + 1), windows + 1) << "the question is still open";
-
-  EXPECT_EQ(Ask("box esc", "box "), "box sent");
-  EXPECT_EQ(Windows(windows), windows);
-  // Enter on the same question places the checked order, once.
-  EXPECT_EQ(Ask("tv insert 10001 " + sign_ + " " + order + "6", "tv "), "tv sent");
-  ASSERT_EQ(Windows(windows + 1), windows + 1) << Recent();
-  EXPECT_EQ(Ask("box enter", "box "), "box sent");
-  const Page placed = WaitPage(all, [](const Page& p) {
-    for (const std::string& row : p.rows)
-      if (row.find(":61200:6:") != std::string::npos) return true;
-    return false;
-  });
-  int sixes = 0;
-  for (const std::string& row : placed.rows) sixes += row.find(":61200:6:") != std::string::npos ? 1 : 0;
-  EXPECT_EQ(sixes, 1) << Recent();
-  for (const std::string& line : Lines("lk event ", since)) EXPECT_NE(line, "lk event 18") << "the session ended";
 }
 
 // The price ladder of 10001 on cu2309 around ClientLink's last price: a buy

@@ -390,4 +390,82 @@ TEST_F(TradeViewsShownChain, AFillShowsInTheThreeTabsAndIsExported) {
   EXPECT_TRUE(written) << Recent() << inst.Logs();
 }
 
+// Page 2 with all orders tall enough for two dozen rows and the positions
+// below them.
+void UseQuestionWorkspace(e2e::Installation& inst) {
+  UseShownViewsWorkspace(inst);
+  std::ofstream(inst.root() / "config/MainShell/Workspace.dat", std::ios::trunc)
+      << "korvane-workspace 1\nactive 1\npage 1\npage 2\nmade 1\nmade 2\n"
+         "frame QuoteFrames 1 0 %\nframe OrderInfo 2 800 %\nframe HoldTab 2 200 %\nend\n";
+}
+
+class TradeViewsQuestionChain : public TradeViewsShownChain {
+ protected:
+  static void SetUpTestSuite() { StartSuite(&UseQuestionWorkspace); }
+};
+
+// SharedServices asks about a six-lot order (WarnQty 5): soybean meal's
+// five short lots and one sold today closed from the position's menu (a
+// right click on its row, 对价平仓). While TradeViews' question is open on
+// the UI thread, twenty more orders go out and their rows reach the
+// all-orders list; ServiceHost keeps the session. Escape places nothing;
+// Enter on the same question places the close once.
+TEST_F(TradeViewsQuestionChain, OrdersFlowWhileTheQuantityQuestionIsOpen) {
+  ASSERT_EQ(ShowPageByItsTab(2), "mainstate shown 1 page 2") << Recent();
+  const std::size_t since = inst.Seen().size();
+  ASSERT_EQ(inst.Control("tick"), "OK");
+  ASSERT_FALSE(Insert("DCE|F|M|2309 1 SO 0 1").empty());
+  const std::string contract = Utf8(u8"合约"), qty = Utf8(u8"委托量");
+  auto sixShort = [&](const DrawnList& l) {
+    const DrawnList::Row* r = l.RowWith(contract, "m2309");
+    return r != nullptr && l.Cell(*r, Utf8(u8"持仓量")) == "6";
+  };
+  ASSERT_TRUE(sixShort(FrameUntil("HoldTab", sixShort))) << Frame("HoldTab").Describe() << "\n" << Recent();
+  // The closes of six lots the all-orders list shows.
+  auto sixes = [&](const DrawnList& l) {
+    int n = 0;
+    for (const DrawnList::Row& r : l.rows) n += l.Cell(r, contract) == "m2309" && l.Cell(r, qty) == "6" ? 1 : 0;
+    return n;
+  };
+  const int windows = Windows();
+  auto askToClose = [&] {
+    const std::string spot = e2e::SettledCellSpot([&] { return Frame("HoldTab"); },
+                                                  [&](const DrawnList& l) { return l.RowWith(contract, "m2309"); },
+                                                  contract);
+    ASSERT_FALSE(spot.empty()) << Recent();
+    EXPECT_EQ(Ask("rclick " + spot, "rclick"), "rclick sent");
+    EXPECT_EQ(AskUntil("drawnmenu " + Utf8(u8"对价平仓"), "drawnmenu",
+                       [](const std::string& l) { return l != "drawnmenu none"; }),
+              "drawnmenu sent")
+        << Recent();
+    ASSERT_EQ(Windows(windows + 1), windows + 1) << "the quantity question" << Recent() << inst.Logs();
+  };
+  askToClose();
+  if (HasFatalFailure()) return;
+  EXPECT_EQ(Ask("winpng " + (fs::current_path() / "TradeViewsShown-question.png").string(), "winpng"), "winpng 1");
+
+  std::vector<std::string> ids;
+  for (int i = 0; i < 20; ++i) ids.push_back(Insert("SHFE|F|CU|2309 2 BO 61200 1"));
+  auto allShown = [&](const DrawnList& l) {
+    return std::all_of(ids.begin(), ids.end(), [&](const std::string& id) { return l.RowWith(OrderIdHead(), id) != nullptr; });
+  };
+  const DrawnList flowing = FrameUntil("OrderInfo", allShown);
+  for (const std::string& id : ids) EXPECT_NE(flowing.RowWith(OrderIdHead(), id), nullptr) << id;
+  EXPECT_TRUE(allShown(flowing)) << flowing.Describe() << "\n" << Recent();
+  EXPECT_EQ(Windows(windows + 1), windows + 1) << "the question is still open";
+  Picture("question-open");
+
+  EXPECT_EQ(Ask("box esc", "box "), "box sent");
+  EXPECT_EQ(Windows(windows), windows);
+  // Enter on the same question places the close, once.
+  askToClose();
+  if (HasFatalFailure()) return;
+  EXPECT_EQ(Ask("box enter", "box "), "box sent");
+  EXPECT_EQ(Windows(windows), windows);
+  const DrawnList placed = FrameUntil("OrderInfo", [&](const DrawnList& l) { return sixes(l) > 0; });
+  EXPECT_EQ(sixes(placed), 1) << placed.Describe() << "\n" << Recent();
+  for (const std::string& line : Lines("lk event ", since)) EXPECT_NE(line, "lk event 18") << "the session ended";
+  for (const std::string& id : ids) Ask("lk cancel " + id, "lk cancel");
+}
+
 }  // namespace shownviews
