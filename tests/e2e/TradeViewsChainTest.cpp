@@ -490,63 +490,6 @@ TEST_F(TradeViewsNamesReadOutChain, AViewMadeAfterARemovedOneHasANewNameAndItsOw
   EXPECT_GE(WaitPage(second, [](const Page& p) { return p.pages > 0; }).pages, 1) << Recent();
 }
 
-// The price ladder of 10001 on cu2309 around ClientLink's last price: a buy
-// resting five ticks below shows in the buy-order column of its row; a
-// click there cancels it on simfront and the cell empties; a click in the
-// bid column hands the host the row's price with the quote's last price.
-TEST_F(TradeViewsChain, TheLadderShowsARestingBuyCancelsItAndHandsClicksToItsHost) {
-  ASSERT_EQ(inst.Control("tick"), "OK");
-  const std::size_t subscribed = inst.Seen().size();
-  EXPECT_EQ(Ask("lk sub SHFE|F|CU|2309", "lk sub"), "lk sub SHFE|F|CU|2309 1");
-  ASSERT_TRUE(inst.WaitFor("lk quote SHFE|F|CU|2309 1 ", subscribed, true)) << Recent() << inst.Logs();
-  const std::vector<std::string> quotes = Lines("lk quote SHFE|F|CU|2309 1 ", subscribed);
-  ASSERT_FALSE(quotes.empty());
-  std::istringstream quote(quotes.back().substr(std::string("lk quote SHFE|F|CU|2309 1 ").size()));
-  double last = 0;
-  quote >> last;
-  ASSERT_GT(last, 0) << quotes.back();
-  const std::string lastText = e2e::PriceText(last);
-
-  EXPECT_EQ(Ask("tv ladder make", "tv ").rfind("tv ladder tv", 0), 0u) << Recent();
-  EXPECT_EQ(Ask("tv ladder account 10001", "tv "), "tv ladder account");
-  EXPECT_EQ(Ask("tv ladder quote 10001 " + sign_ + " SHFE|F|CU|2309 " + lastText, "tv "), "tv ladder quote");
-  // copper steps by 10
-  const std::string below = e2e::PriceText(last - 50), bid = e2e::PriceText(last - 10);
-  EXPECT_EQ(Ask("tv ladder cell " + lastText + " 2", "tv "), "tv ladder cell " + lastText) << Recent();
-
-  const std::string id = Insert("SHFE|F|CU|2309 2 BO " + below + " 1");
-  ASSERT_FALSE(id.empty());
-  auto cellIs = [&](const std::string& want) {
-    std::string cell;
-    for (int i = 0; i < 300; ++i) {
-      cell = Ask("tv ladder cell " + below + " 0", "tv ");
-      if (cell == "tv ladder cell " + want) break;
-      std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    }
-    return cell;
-  };
-  EXPECT_EQ(cellIs("1"), "tv ladder cell 1") << Recent();
-
-  const int windows = Windows();
-  EXPECT_EQ(Ask("tv ladder click " + below + " 0", "tv "), "tv ladder clicked");
-  // The cancel is asked first when the settings want it.
-  std::string cell;
-  for (int i = 0; i < 300; ++i) {
-    cell = Ask("tv ladder cell " + below + " 0", "tv ");
-    if (cell == "tv ladder cell ") break;
-    if (i % 10 == 5 && Windows() > windows) EXPECT_EQ(Ask("box enter", "box "), "box sent");
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-  }
-  EXPECT_EQ(cell, "tv ladder cell ") << Recent() << inst.Logs();
-  EXPECT_EQ(Windows(windows), windows);
-
-  EXPECT_EQ(Ask("tv ladder click " + bid + " 1", "tv "), "tv ladder clicked");
-  std::string host;
-  for (int i = 0; i < 50 && (host = Ask("tv ladder host", "tv ")) == "tv none"; ++i)
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-  EXPECT_EQ(host, "tv 0 B " + bid + " 0 0 0 0 1 " + lastText) << Recent();
-}
-
 // The combination list names simfront's a2305&a2309 spread: QuoteHub's
 // page fills its row, the last price as ClientLink's quote of the spread
 // gives it and the bid and ask prices with numbers.

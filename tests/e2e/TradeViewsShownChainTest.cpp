@@ -6,7 +6,8 @@
 // worked by clicks on what they draw (a double click cancels, a click on a
 // column's head sorts, a right click opens a list's menu and its drawn
 // item is clicked). SharedServices asks before orders of more than five
-// lots.
+// lots. TradeViewsLadderChain reads TradeViews' price ladder in
+// ClickTrader's grid order window, opened from the 功能 menu.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -16,6 +17,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -23,6 +25,7 @@
 
 #include "Chain.h"
 #include "DrawnList.h"
+#include "OrderWindowChain.h"
 #include "platform/Profile.h"
 
 namespace shownviews {
@@ -58,7 +61,30 @@ void UseShownViewsWorkspace(e2e::Installation& inst) {
   std::ofstream(pub, std::ios::trunc) << text;
 }
 
-class TradeViewsShownChain : public e2e::Chain {
+// One order through ClientLink's InsertOrder as another plug-in sends it,
+// beside the fixture `Base`'s own helpers.
+template <class Base>
+class LinkOrdersChain : public Base {
+ protected:
+  // One order through ClientLink's InsertOrder ("<contract> <type>
+  // <direct><offset> <price> <qty>"): the hub's order id from the insert
+  // answer.
+  std::string Insert(const std::string& order) {
+    const std::size_t since = this->inst.Seen().size();
+    const std::string sent = this->Ask("lk order 10001 " + this->SuiteLogin() + " " + order, "lk order ");
+    EXPECT_EQ(sent.rfind("lk order 0 seq ", 0), 0u) << sent;
+    const std::string seq = Field(sent, "seq");
+    for (std::size_t from = since; this->inst.WaitFor("lk inserted ", from, true);) {
+      for (const std::string& line : this->Lines("lk inserted ", from))
+        if (Field(line, "seq") == seq) return Field(line, "inserted");
+      from = this->inst.Seen().size();
+    }
+    ADD_FAILURE() << "no insert answer with seq " << seq << "\n" << this->Recent();
+    return {};
+  }
+};
+
+class TradeViewsShownChain : public LinkOrdersChain<e2e::Chain> {
  protected:
   static void SetUpTestSuite() { StartSuite(&UseShownViewsWorkspace); }
   void SetUp() override {
@@ -67,22 +93,6 @@ class TradeViewsShownChain : public e2e::Chain {
     ASSERT_FALSE(SuiteLogin().empty()) << Recent() << inst.Logs();
   }
 
-  // One order through ClientLink's InsertOrder ("<contract> <type>
-  // <direct><offset> <price> <qty>"): the hub's order id from the insert
-  // answer.
-  std::string Insert(const std::string& order) {
-    const std::size_t since = inst.Seen().size();
-    const std::string sent = Ask("lk order 10001 " + SuiteLogin() + " " + order, "lk order ");
-    EXPECT_EQ(sent.rfind("lk order 0 seq ", 0), 0u) << sent;
-    const std::string seq = Field(sent, "seq");
-    for (std::size_t from = since; inst.WaitFor("lk inserted ", from, true);) {
-      for (const std::string& line : Lines("lk inserted ", from))
-        if (Field(line, "seq") == seq) return Field(line, "inserted");
-      from = inst.Seen().size();
-    }
-    ADD_FAILURE() << "no insert answer with seq " << seq << "\n" << Recent();
-    return {};
-  }
   // ClientLink's push of a one-lot fill on the contract seen since `since`
   // ("lk fillrow push ..."), empty when none came.
   std::string WaitFill(const std::string& contract, std::size_t since) {
@@ -466,6 +476,169 @@ TEST_F(TradeViewsQuestionChain, OrdersFlowWhileTheQuantityQuestionIsOpen) {
   EXPECT_EQ(sixes(placed), 1) << placed.Describe() << "\n" << Recent();
   for (const std::string& line : Lines("lk event ", since)) EXPECT_NE(line, "lk event 18") << "the session ended";
   for (const std::string& id : ids) Ask("lk cancel " + id, "lk cancel");
+}
+
+// The grid order window of the installation's own ClickTrader, found by
+// its title (ClickTrader's text 745), with TradeViews' price ladder in it.
+class TradeViewsLadderChain : public LinkOrdersChain<e2e::OrderWindowChain> {
+ protected:
+  static inline const std::string kGridWindow = "ClickTrader 745";
+  std::string GridSays() {
+    return Ask("seen edits " + kGridWindow, "seen edits") + "\n" + Ask("seen runs " + kGridWindow, "seen runs");
+  }
+  // The ladder as it draws: its heads (买挂单, 买量, 价格, 卖量, 卖挂单) and
+  // its rows, each by the price it shows; a text is in the column of the
+  // head its middle lies nearest to (the heads are centred on their
+  // columns), the buttons under the ladder are no row.
+  DrawnList Ladder() {
+    const std::vector<e2e::Seen> runs = e2e::SeenItems(Ask("seen runs " + kGridWindow, "seen runs"), "seen runs ");
+    const auto head = std::find_if(runs.begin(), runs.end(), [](const e2e::Seen& r) { return r.text == Utf8(u8"价格"); });
+    DrawnList list;
+    if (head == runs.end()) return list;
+    for (const e2e::Seen& r : runs)
+      if (std::abs(r.y - head->y) <= 3) list.heads.push_back(r);
+    std::sort(list.heads.begin(), list.heads.end(), [](const e2e::Seen& a, const e2e::Seen& b) { return a.x < b.x; });
+    std::map<int, DrawnList::Row> rows;  // by the texts' middle
+    for (const e2e::Seen& r : runs) {
+      if (r.y <= head->y + head->h) continue;
+      const int at = r.x + r.w / 2;
+      const auto nearest = std::min_element(list.heads.begin(), list.heads.end(), [&](const e2e::Seen& a, const e2e::Seen& b) {
+        return std::abs(a.x + a.w / 2 - at) < std::abs(b.x + b.w / 2 - at);
+      });
+      const int middle = r.y + r.h / 2;
+      auto line = std::find_if(rows.begin(), rows.end(), [&](const auto& entry) { return std::abs(entry.first - middle) <= 5; });
+      if (line == rows.end()) line = rows.emplace(middle, DrawnList::Row{}).first;
+      // The marks drawn beside a price (the last's, the settlement's) are not the price.
+      if (nearest->text == Utf8(u8"价格") && std::isnan(e2e::AmountOf(r.text))) continue;
+      line->second.cells[nearest->text] = r;
+    }
+    for (auto& [middle, row] : rows)
+      if (row.cells.count(Utf8(u8"价格")) != 0 && !std::isnan(e2e::AmountOf(row.cells.at(Utf8(u8"价格")).text)))
+        list.rows.push_back(std::move(row));
+    return list;
+  }
+  DrawnList LadderUntil(const std::function<bool(const DrawnList&)>& want) {
+    DrawnList list;
+    for (int i = 0; i < 300; ++i) {
+      if (i > 0) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+      list = Ladder();
+      if (want(list)) break;
+    }
+    return list;
+  }
+  // The text of column `head` on the row showing `price`; "none" without the row.
+  static std::string CellAt(const DrawnList& l, const std::string& price, const std::string& head) {
+    const DrawnList::Row* r = l.RowWith(Utf8(u8"价格"), price);
+    return r == nullptr ? "none" : l.Cell(*r, head);
+  }
+  // A click in column `head` on the row showing `price`, where the ladder draws it.
+  bool ClickCell(const std::string& price, const std::string& head) {
+    const DrawnList l = Ladder();
+    const DrawnList::Row* r = l.RowWith(Utf8(u8"价格"), price);
+    const auto column = std::find_if(l.heads.begin(), l.heads.end(), [&](const e2e::Seen& h) { return h.text == head; });
+    if (r == nullptr || column == l.heads.end()) return false;
+    const e2e::Seen& at = r->cells.at(Utf8(u8"价格"));
+    return Ask("seen click " + kGridWindow + " " + std::to_string(column->x + column->w / 2) + " " +
+                   std::to_string(at.y + at.h / 2),
+               "seen click") == "seen click sent";
+  }
+  void LadderPicture(const std::string& name) {
+    Ask("seen png " + kGridWindow + " " + (fs::current_path() / ("TradeViewsShown-" + name + ".png")).string(),
+        "seen png");
+  }
+};
+
+// The price ladder of 10001 on cu2309 around ClientLink's last price, in
+// the grid order window opened from the 功能 menu and given copper in its
+// contract box: a buy resting five ticks below shows in the buy-order
+// column of its row; a click there cancels it on simfront and the cell
+// empties; a click in the bid column hands the window the row's price,
+// where it rests a buy of the window's one lot.
+TEST_F(TradeViewsLadderChain, TheLadderShowsARestingBuyCancelsItAndHandsClicksToItsWindow) {
+  ASSERT_FALSE(SuiteLogin().empty()) << Recent() << inst.Logs();
+  ASSERT_EQ(inst.Control("tick"), "OK");
+  const std::size_t subscribed = inst.Seen().size();
+  EXPECT_EQ(Ask("lk sub SHFE|F|CU|2309", "lk sub"), "lk sub SHFE|F|CU|2309 1");
+  ASSERT_TRUE(inst.WaitFor("lk quote SHFE|F|CU|2309 1 ", subscribed, true)) << Recent() << inst.Logs();
+  const std::vector<std::string> quotes = Lines("lk quote SHFE|F|CU|2309 1 ", subscribed);
+  ASSERT_FALSE(quotes.empty());
+  std::istringstream quote(quotes.back().substr(std::string("lk quote SHFE|F|CU|2309 1 ").size()));
+  double last = 0;
+  quote >> last;
+  ASSERT_GT(last, 0) << quotes.back();
+
+  ASSERT_TRUE(PickMenuItem(Utf8(u8"功能"), ClickTraderText(745))) << Recent();
+  ASSERT_EQ(AskUntil("seen window " + kGridWindow, "seen window",
+                     [](const std::string& l) { return l == "seen window exists 1 shown 1"; }),
+            "seen window exists 1 shown 1");
+  // The contract box: the edit left of the lots' box, whose caption is 手.
+  const std::vector<e2e::Seen> runs = e2e::SeenItems(Ask("seen runs " + kGridWindow, "seen runs"), "seen runs ");
+  const auto lots = std::find_if(runs.begin(), runs.end(), [](const e2e::Seen& r) { return r.text == Utf8(u8"手"); });
+  ASSERT_NE(lots, runs.end()) << GridSays();
+  e2e::Seen quantity, contract;
+  const std::vector<e2e::Seen> edits = e2e::SeenItems(Ask("seen edits " + kGridWindow, "seen edits"), "seen edits ");
+  auto onRow = [&](const e2e::Seen& e) { return e.y < lots->y + lots->h && e.y + e.h > lots->y; };
+  for (const e2e::Seen& e : edits)
+    if (onRow(e) && e.x + e.w <= lots->x && (quantity.w == 0 || e.x > quantity.x)) quantity = e;
+  for (const e2e::Seen& e : edits)
+    if (onRow(e) && quantity.w > 0 && e.x + e.w <= quantity.x && (contract.w == 0 || e.x > contract.x)) contract = e;
+  ASSERT_GT(contract.w, 0) << GridSays();
+  EXPECT_EQ(quantity.text, "1");
+  const std::string lastText = e2e::PriceText(last);
+  // copper steps by 10
+  const std::string below = e2e::PriceText(last - 50), bid = e2e::PriceText(last - 10);
+  const std::string buys = Utf8(u8"买挂单"), bids = Utf8(u8"买量");
+  DrawnList ladder;
+  for (int attempt = 0; attempt < 5 && CellAt(ladder, below, buys) == "none"; ++attempt) {
+    ASSERT_EQ(Ask("seen type " + kGridWindow + " " + std::to_string(contract.x + contract.w / 2) + " " +
+                      std::to_string(contract.y + contract.h / 2) + " 1 cu2309",
+                  "seen type"),
+              "seen type sent");
+    ladder = LadderUntil([&](const DrawnList& l) { return CellAt(l, below, buys) != "none"; });
+  }
+  ASSERT_NE(CellAt(ladder, below, buys), "none") << below << "\n" << ladder.Describe() << "\n" << GridSays();
+  EXPECT_NE(CellAt(ladder, lastText, Utf8(u8"价格")), "none") << "the last price's row" << ladder.Describe();
+
+  const std::string id = Insert("SHFE|F|CU|2309 2 BO " + below + " 1");
+  ASSERT_FALSE(id.empty());
+  ladder = LadderUntil([&](const DrawnList& l) { return CellAt(l, below, buys) == "1"; });
+  EXPECT_EQ(CellAt(ladder, below, buys), "1") << ladder.Describe() << "\n" << Recent();
+  LadderPicture("ladder-resting");
+
+  const int windows = Windows();
+  ASSERT_TRUE(ClickCell(below, buys)) << ladder.Describe();
+  // The cancel is asked first when the settings want it.
+  ladder = LadderUntil([&](const DrawnList& l) {
+    if (Windows() > windows) Ask("box enter", "box ");
+    return CellAt(l, below, buys).empty();
+  });
+  EXPECT_EQ(CellAt(ladder, below, buys), "") << ladder.Describe() << "\n" << Recent() << inst.Logs();
+  EXPECT_EQ(Windows(windows), windows);
+  // simfront's answer: the order cancelled.
+  std::string cancelled;
+  for (std::size_t from = subscribed; cancelled.empty() && inst.WaitFor("lk orderrow ", from, true);) {
+    for (const std::string& row : Lines("lk orderrow ", from))
+      if (Field(row, "id") == id && Field(row, "state") == "9") cancelled = row;
+    from = inst.Seen().size();
+  }
+  EXPECT_FALSE(cancelled.empty()) << Recent();
+
+  const std::size_t since = inst.Seen().size();
+  ASSERT_TRUE(ClickCell(bid, bids)) << Ladder().Describe();
+  ladder = LadderUntil([&](const DrawnList& l) {
+    if (Windows() > windows) Ask("box enter", "box ");
+    return CellAt(l, bid, buys) == "1";
+  });
+  EXPECT_EQ(CellAt(ladder, bid, buys), "1") << ladder.Describe() << "\n" << Recent();
+  std::string placed;
+  for (const std::string& row : Lines("lk orderrow ", since))
+    if (Field(row, "contract") == "SHFE|F|CU|2309") placed = row;
+  ASSERT_FALSE(placed.empty()) << Recent();
+  EXPECT_NE(placed.find(" BO "), std::string::npos) << placed;
+  EXPECT_EQ(Field(placed, "price"), bid) << placed;
+  EXPECT_EQ(Field(placed, "qty"), "1") << placed;
+  LadderPicture("ladder-bid");
+  Ask("lk cancel " + Field(placed, "id"), "lk cancel");
 }
 
 }  // namespace shownviews
