@@ -490,44 +490,6 @@ TEST_F(TradeViewsNamesReadOutChain, AViewMadeAfterARemovedOneHasANewNameAndItsOw
   EXPECT_GE(WaitPage(second, [](const Page& p) { return p.pages > 0; }).pages, 1) << Recent();
 }
 
-// The combination list names simfront's a2305&a2309 spread: QuoteHub's
-// page fills its row, the last price as ClientLink's quote of the spread
-// gives it and the bid and ask prices with numbers.
-TEST_F(TradeViewsChain, TheCombinationQuotesFillFromQuoteHubsPage) {
-  const std::string spread = "DCE|S|A|2305|2309";
-  std::ofstream(inst.root() / "config/TradeViews.SelfSpread.pri", std::ios::trunc) << "# spreads\n" << spread << "\n";
-  ASSERT_EQ(inst.Control("tick"), "OK");
-  const std::size_t subscribed = inst.Seen().size();
-  EXPECT_EQ(Ask("lk sub " + spread, "lk sub"), "lk sub " + spread + " 1");
-  ASSERT_TRUE(inst.WaitFor("lk quote " + spread + " ", subscribed, true)) << Recent() << inst.Logs();
-  const std::vector<std::string> quotes = Lines("lk quote " + spread + " ", subscribed);
-  std::istringstream quote(quotes.back().substr(("lk quote " + spread + " ").size()));
-  int set = 0;
-  double last = 0;
-  quote >> set >> last;
-
-  EXPECT_EQ(Ask("tv comb make", "tv ").rfind("tv comb tv", 0), 0u) << Recent();
-  auto cellOf = [&](int id, const std::function<bool(const std::string&)>& want) {
-    std::string cell;
-    for (int i = 0; i < 300; ++i) {
-      cell = Ask("tv comb cell 1 " + std::to_string(id), "tv ");
-      if (cell.rfind("tv comb cell ", 0) == 0 && want(cell.substr(13))) break;
-      std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    }
-    return cell.rfind("tv comb cell ", 0) == 0 ? cell.substr(13) : cell;
-  };
-  auto number = [](const std::string& text) {
-    return !text.empty() && text != "--" && text.find_first_not_of("-0123456789.") == std::string::npos;
-  };
-  EXPECT_EQ(cellOf(0, [](const std::string& t) { return !t.empty(); }), "A-B");
-  EXPECT_TRUE(number(cellOf(3, number))) << Recent() << inst.Logs();
-  EXPECT_TRUE(number(cellOf(5, number))) << Recent();
-  if (set == 1) {
-    const std::string lastText = e2e::PriceText(last);
-    EXPECT_EQ(cellOf(2, [&](const std::string& t) { return t == lastText; }), lastText) << Recent();
-  }
-}
-
 // Spread views
 // The spread position dialog on simfront's a2305&a2309 spread for 10001 (as
 // ShowSpreadHoldModify fills it, OK pressed with 2 lots): the name comes

@@ -7,12 +7,15 @@
 // column's head sorts, a right click opens a list's menu and its drawn
 // item is clicked). SharedServices asks before orders of more than five
 // lots. TradeViewsLadderChain reads TradeViews' price ladder in
-// ClickTrader's grid order window, opened from the 功能 menu.
+// ClickTrader's grid order window, opened from the 功能 menu;
+// TradeViewsCombChain its combination quotes on the click-order window's
+// cloud spread page.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -639,6 +642,97 @@ TEST_F(TradeViewsLadderChain, TheLadderShowsARestingBuyCancelsItAndHandsClicksTo
   EXPECT_EQ(Field(placed, "qty"), "1") << placed;
   LadderPicture("ladder-bid");
   Ask("lk cancel " + Field(placed, "id"), "lk cancel");
+}
+
+// The trader's own spread list holds simfront's a2305&a2309 spread.
+void UseCombSpreadList(e2e::Installation& inst) {
+  std::ofstream(inst.root() / "config/TradeViews.SelfSpread.pri", std::ios::trunc) << "# spreads\nDCE|S|A|2305|2309\n";
+}
+
+// The click-order window of the installation's own ClickTrader with its
+// cloud spread page shown.
+class TradeViewsCombChain : public LinkOrdersChain<e2e::OrderWindowChain> {
+ protected:
+  static void SetUpTestSuite() { StartSuite(&UseCombSpreadList); }
+  // The combination list of the page as it draws (its texts from the heads'
+  // line down to the legs' rows, left of the page's position list, whose
+  // left edge lies 525 right of the page's: the list's width), once `want`
+  // holds (30 s at most).
+  DrawnList CombUntil(const std::function<bool(const DrawnList&)>& want) {
+    DrawnList list;
+    for (int i = 0; i < 300; ++i) {
+      if (i > 0) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+      std::vector<e2e::Seen> runs = OrderWindowRuns();
+      const auto add = std::find_if(runs.begin(), runs.end(), [](const e2e::Seen& r) { return r.text == Utf8(u8"+添加价差"); });
+      const auto leg = std::find_if(runs.begin(), runs.end(), [](const e2e::Seen& r) { return r.text.rfind("A:", 0) == 0; });
+      if (add == runs.end() || leg == runs.end()) continue;
+      const int right = add->x + add->w / 2 + 525 / 2, top = add->y + add->h, bottom = leg->y - 30;
+      std::erase_if(runs, [&](const e2e::Seen& r) { return r.y <= top || r.y >= bottom || r.x + r.w > right; });
+      list = e2e::ReadDrawnList(runs);
+      if (want(list)) break;
+    }
+    return list;
+  }
+};
+
+// The combination list on the click-order window's cloud spread page (its
+// node in the window's tree clicked) names simfront's a2305&a2309 spread
+// A-B: QuoteHub's page fills its row, the last price as ClientLink's quote
+// of the spread gives it and the bid and ask prices with numbers (the ask
+// reached by dragging the list's scroll bar to the right).
+TEST_F(TradeViewsCombChain, TheCombinationQuotesFillFromQuoteHubsPage) {
+  ASSERT_FALSE(SuiteLogin().empty()) << Recent() << inst.Logs();
+  const std::string spread = "DCE|S|A|2305|2309";
+  ASSERT_EQ(inst.Control("tick"), "OK");
+  const std::size_t subscribed = inst.Seen().size();
+  EXPECT_EQ(Ask("lk sub " + spread, "lk sub"), "lk sub " + spread + " 1");
+  ASSERT_TRUE(inst.WaitFor("lk quote " + spread + " ", subscribed, true)) << Recent() << inst.Logs();
+  const std::vector<std::string> quotes = Lines("lk quote " + spread + " ", subscribed);
+  std::istringstream quote(quotes.back().substr(("lk quote " + spread + " ").size()));
+  int set = 0;
+  double last = 0;
+  quote >> set >> last;
+
+  ASSERT_TRUE(ShowOrderWindowFromMenu()) << OrderWindowState() << "\n" << Recent();
+  ASSERT_TRUE(ClickOrderWindowText(ClickTraderText(687))) << OrderWindowSays();
+  const std::string nameHead = Utf8(u8"名称"), lastHead = Utf8(u8"最新价"), bidHead = Utf8(u8"买价"),
+                    askHead = Utf8(u8"卖价");
+  auto number = [](const std::string& text) {
+    return !text.empty() && text != "--" && text.find_first_not_of("-0123456789.,") == std::string::npos;
+  };
+  auto row = [&](const DrawnList& l) { return l.RowWith(nameHead, "A-B"); };
+  const DrawnList shown = CombUntil([&](const DrawnList& l) {
+    const DrawnList::Row* r = row(l);
+    return r != nullptr && number(l.Cell(*r, bidHead)) &&
+           (set != 1 || l.Cell(*r, lastHead) == e2e::PriceText(last));
+  });
+  const DrawnList::Row* r = row(shown);
+  ASSERT_NE(r, nullptr) << shown.Describe() << "\n" << OrderWindowSays();
+  EXPECT_TRUE(number(shown.Cell(*r, bidHead))) << shown.Describe();
+  if (set == 1) EXPECT_EQ(shown.Cell(*r, lastHead), e2e::PriceText(last)) << shown.Describe();
+  OrderWindowPicture("cloud-spread", kOrderWindow);
+
+  // The ask: the list's horizontal scroll bar (drawn along the list's
+  // bottom edge, its thumb at the left) dragged to the right.
+  const e2e::Seen& named = r->cells.at(nameHead);
+  const std::string box = Ask("seen ctrl " + kOrderWindow + " " + std::to_string(named.x + named.w / 2) + " " +
+                                  std::to_string(named.y + named.h / 2),
+                              "seen ctrl");
+  int bx = 0, by = 0, bw = 0, bh = 0;
+  ASSERT_EQ(std::sscanf(box.c_str(), "seen ctrl %d,%d,%d,%d", &bx, &by, &bw, &bh), 4) << box;
+  const std::string bar = std::to_string(by + bh - 5);
+  EXPECT_EQ(Ask("seen drag " + kOrderWindow + " " + std::to_string(bx + 30) + " " + bar + " " +
+                    std::to_string(bx + bw - 10) + " " + bar,
+                "seen drag"),
+            "seen drag sent");
+  const DrawnList scrolled = CombUntil([&](const DrawnList& l) {
+    const DrawnList::Row* a = row(l);
+    return a != nullptr && number(l.Cell(*a, askHead));
+  });
+  const DrawnList::Row* a = row(scrolled);
+  ASSERT_NE(a, nullptr) << scrolled.Describe() << "\n" << OrderWindowSays();
+  EXPECT_TRUE(number(scrolled.Cell(*a, askHead))) << scrolled.Describe();
+  OrderWindowPicture("cloud-spread-scrolled", kOrderWindow);
 }
 
 }  // namespace shownviews
