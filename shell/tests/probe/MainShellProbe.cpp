@@ -46,6 +46,7 @@
 #include "SeenProbe.h"
 #include "ChartSeenProbe.h"
 #include "LoginSeenProbe.h"
+#include "InkSeenProbe.h"
 #include "LinkProbe.h"
 #include "LoginDeskProbe.h"
 #include "QuoteBoardProbe.h"
@@ -1068,6 +1069,7 @@ void Run(const std::string& line) {
   } else if (ChartSeenProbeRun(line)) {
   } else if (LoginSeenProbeRun(line)) {
   } else if (WindowPressProbeRun(line)) {
+  } else if (InkSeenProbeRun(line)) {
   } else if (cmd == "box") {
     // A plug-in's message box: "box" counts the windows shown besides the
     // main form that take the keyboard when shown ("box <n>"); "box esc" and "box enter" press the
@@ -1202,6 +1204,7 @@ KORVANE_EXPORT int OnPluginInit(TModuleLoaderApi* loader) {
   SeenProbeAttach(loader, Say);
   ChartSeenProbeAttach(loader, Say);
   LoginSeenProbeAttach(loader, Say);
+  InkSeenProbeAttach(loader, Say);
   ClickTraderProbeAttach(loader, Say);
   LoginDeskProbeAttach(loader, Say);
   TradeViewsProbeAttach(Say);

@@ -5,6 +5,7 @@
 #include "Globals.h"
 #include "Helpers.h"
 #include "HiddenTradeView.h"
+#include "HoldView.h"
 #include "MouseConfig.h"
 #include "Painter.h"
 #include "ScreenRects.h"
@@ -164,7 +165,8 @@ void TPageView::Place(float x, float y, float w, float h) {
   VLCtrl* ctrl = view != nullptr ? view->GetCtrl() : nullptr;
   if (ctrl == nullptr) return;
   ctrl->SetPos(x, y);
-  ctrl->SetSize(w, h);
+  // Through the view's own size handler: it lays out its grid and rows.
+  SizeControl(ctrl, w, h);
   ctrl->Show();
 }
 
