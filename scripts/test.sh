@@ -103,6 +103,9 @@ failed_names() {
     on && /^[[:space:]]+[0-9]+ - / {sub(/^[[:space:]]+[0-9]+ - /, ""); print; next}
     {on = 0}'
 }
+# as_regex: the names read, one a line, as one regular expression that
+# matches each (without anchors).
+as_regex() { sed 's/[][\.*^$+?(){}|]/\\&/g' | paste -sd'|'; }
 # symbolized_reruns <build folder>: the phase's failed tests again (at most
 # 20), one after the other, with symbolized reports.
 symbolized_reruns() {
@@ -110,8 +113,7 @@ symbolized_reruns() {
   names=$(failed_names "$CI_PHASE" | sed 's/ ([^()]*)$//' | sort -u | head -20 || true)
   [[ -n "$names" ]] || return 0
   echo "---- $CI_PHASE: the failed tests again, their reports symbolized (their first result stands) ----"
-  # Each name as a regular expression of itself.
-  names=$(printf '%s\n' "$names" | sed 's/[][\.*^$+?(){}|]/\\&/g' | paste -sd'|')
+  names=$(printf '%s\n' "$names" | as_regex)
   ctest --test-dir "$1" -R "^($names)\$" --output-on-failure || true
 }
 
@@ -333,12 +335,16 @@ phase_asan_build() {
 # cores keeps the cores busy meanwhile (about a half of one core sat idle).
 test_slots=$((jobs + jobs / 2))
 phase_asan_tests() {
-  # Every test but the whole-chain cases (label e2e): those run once, on a
-  # real X server in the x11 phase, as a trader's desktop shows them (they
-  # were half of this phase's test time when they ran here too).
-  local rc=0
+  # Every test but the whole-chain cases (label e2e) and the window tests of
+  # the x11 phase: those run once, on a real X server in the x11 phase, as a
+  # trader's desktop shows them (the whole-chain cases were half of this
+  # phase's test time when they ran here too; the window tests there took
+  # about 70 CPU s here again, offscreen).
+  local rc=0 x11_only
+  x11_only=$(x11_only_names | as_regex)
   KORVANE_CPU_LOG="$logs/$CI_PHASE/cpu.txt" unsymbolized \
-    with_xvfb ct --test-dir "$build" -j "$test_slots" -LE e2e --output-on-failure --no-tests=error || rc=$?
+    with_xvfb ct --test-dir "$build" -j "$test_slots" -LE e2e ${x11_only:+-E "^($x11_only)\$"} \
+    --output-on-failure --no-tests=error || rc=$?
   ((rc == 0)) || with_xvfb symbolized_reruns "$build"
   return $rc
 }
@@ -363,8 +369,9 @@ phase_asan_tests() {
 #     on the real screen);
 # and every whole-chain case (e2e): the client program with the shipped
 # plug-ins as a trader runs it, its login window, main window and pop-ups
-# top-level windows of a real X server. The whole-chain cases run here
-# only (asan_tests leaves them out, but for those left out here).
+# top-level windows of a real X server. Under AddressSanitizer these run
+# here only: asan_tests leaves them out (the window tests among them run
+# offscreen without it in plain, with their programs' other cases).
 # The plug-ins' other cases draw into their form's own buffer through the
 # same toolkit and run offscreen in asan_tests (and again in plain), as do
 # the other plug-ins' window tests. Each shard has its own Xvfb and runs its
@@ -428,11 +435,32 @@ x11_group() {
   ((shard <= ${count:-0})) || return 0
   SDL_VIDEODRIVER=x11 ct --test-dir "$build" "$@" -I "$shard,,$test_slots" --output-on-failure --no-tests=ignore
 }
+# for_x11_window_groups <command> [argument...]: the command once for each
+# group of window tests the x11 phase runs, that group's ctest selection
+# after the arguments (asan_tests leaves the same tests out).
+for_x11_window_groups() {
+  local rc=0
+  "$@" -L 'VornLib|VornCtrl|platform_window' -LE e2e || rc=$?
+  "$@" -L 'MainShell|LoginDesk|AutoOrder|QuantDesk' -LE e2e -R "$x11_plugin_suites" || rc=$?
+  "$@" -L 'UpdateFetcher|QuantRemover' -LE e2e -R "$x11_tool_suites" || rc=$?
+  return $rc
+}
+# x11_names <ctest selection...>: the names of the tests it selects, one a line.
+x11_names() {
+  # shellcheck disable=SC2086
+  ctest --test-dir "$build" -N "$@" ${KORVANE_CI_CTEST_ARGS:-} | sed -n 's/^ *Test *#[0-9]*: //p'
+}
+# x11_only_names: the window tests of the x11 phase that asan_tests can
+# leave out by name, one a line: those whose name no other test has (two
+# programs may each have a suite of one name; both then run in asan_tests).
+x11_only_names() {
+  local all
+  all=$(x11_names -LE e2e | sort)
+  for_x11_window_groups x11_names | sort -u | comm -12 - <(uniq -u <<<"$all")
+}
 gui_x11_shard() {
   local shard=$1 rc=0
-  x11_group "$shard" -L 'VornLib|VornCtrl|platform_window' -LE e2e || rc=$?
-  x11_group "$shard" -L 'MainShell|LoginDesk|AutoOrder|QuantDesk' -LE e2e -R "$x11_plugin_suites" || rc=$?
-  x11_group "$shard" -L 'UpdateFetcher|QuantRemover' -LE e2e -R "$x11_tool_suites" || rc=$?
+  for_x11_window_groups x11_group "$shard" || rc=$?
   x11_group "$shard" -L e2e || rc=$?
   return $rc
 }
