@@ -523,7 +523,11 @@ phase_plain() {
 # programs listed here (process-level tests first of all) and what they
 # link and start, so it stays quick. A reported race fails the test that met
 # it. scripts/tsan.supp holds the documented suppressions, each limited to
-# named functions.
+# named functions. A program's cases run in batches of a suite's cases, as
+# in asan_tests (each on its own where the program asks for that); of a
+# program that names its race cases (cmake/RaceCases.cmake) only those run:
+# where its cases run in batches the others are not defined in this build,
+# where each runs on its own they carry race_skip ("the others" below).
 tsan_tests="TThread_tests;MemQueue_tests;LogService_tests"
 tsan_tests+=";servicehost_unit_tests;servicehost_pipe_tests;servicehost_process_tests;servicehost_quote_tests"
 tsan_tests+=";servicehost_trade_tests;clientlink_process_tests;clientlink_endtoend_tests;simfront_tests"
