@@ -38,6 +38,15 @@ debug_flags="-Og -g1"
 # time on the large test programs); a compiler that refuses it links as
 # before, with one line in its configure log (cmake/KorvaneLinker.cmake).
 linker=-DKORVANE_LINKER=mold
+# compiles <command...>: a build command, its compilers' heap on transparent
+# huge pages where the system offers them on request (glibc's malloc asks):
+# the large grouped compiles spend much of their system time faulting in
+# fresh 4 KB pages of a heap of one to three GB. The objects are the same
+# byte for byte; 16 compiles of the AddressSanitizer build took 99.4 CPU s
+# against 101.3 without it, with a quarter fewer page faults.
+compiles() {
+  GLIBC_TUNABLES="${GLIBC_TUNABLES:+$GLIBC_TUNABLES:}glibc.malloc.hugetlb=1" "$@"
+}
 build="$top/build-test"
 dist="$top/build-dist"
 tsan="$top/build-tsan"
@@ -327,7 +336,7 @@ phase_deps() {
 phase_asan_build() {
   cmake -S "$top" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKORVANE_SANITIZE=ON -DKORVANE_BENCH=OFF \
     -DCMAKE_CXX_FLAGS_DEBUG="$debug_flags" "$linker" "-DKORVANE_TEST_LAUNCHER=$top/scripts/cpu-time.sh"
-  cmake --build "$build" -j "$jobs"
+  compiles cmake --build "$build" -j "$jobs"
 }
 
 # Half as many tests again as cores: many tests spend much of their time
@@ -478,7 +487,7 @@ phase_x11() {
 # from a clean folder, so that it cannot break unseen.
 phase_dist() {
   rm -rf "$dist"
-  KORVANE_JOBS=$jobs "$top/scripts/build-dist.sh" "$dist"
+  KORVANE_JOBS=$jobs compiles "$top/scripts/build-dist.sh" "$dist"
   local need
   for need in "simfront" "server/ServiceHost" "korvane v9.5" "OptionDesk" "Zudev/python"; do
     [[ -x "$dist/dist/$need" ]] || { echo "the start configuration staged no dist/$need" >&2; return 1; }
@@ -511,7 +520,7 @@ plain_tests+=";optiondesk_form_tests;optiondesk_program_tests"
 plain_tests+=";macrokeys_tests"
 phase_plain() {
   cmake -S "$top" -B "$dist" -DKORVANE_TESTS=ON -DKORVANE_BENCH=OFF "-DKORVANE_ONLY_TESTS=$plain_tests"
-  cmake --build "$dist" -j "$jobs" --target ${plain_tests//;/ }
+  compiles cmake --build "$dist" -j "$jobs" --target ${plain_tests//;/ }
   with_xvfb ct --test-dir "$dist" -j "$jobs" --output-on-failure --no-tests=error
 }
 # ---- end of the window tests without AddressSanitizer -------------------------
@@ -631,7 +640,7 @@ phase_tsan_build() {
   cmake -S "$top" -B "$tsan" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKORVANE_TSAN=ON -DKORVANE_SANITIZE=OFF \
     -DKORVANE_FUZZ=OFF -DKORVANE_BENCH=OFF "-DKORVANE_TSAN_TESTS=$tsan_tests" -DCMAKE_CXX_FLAGS_DEBUG="$debug_flags" \
     "$linker"
-  cmake --build "$tsan" -j "$jobs" --target ${tsan_tests//;/ }
+  compiles cmake --build "$tsan" -j "$jobs" --target ${tsan_tests//;/ }
 }
 phase_tsan_tests() {
   TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 suppressions=$top/scripts/tsan.supp" \
@@ -646,7 +655,7 @@ phase_fuzz_build() {
   CC=clang-14 CXX=clang++-14 cmake -S "$top" -B "$fuzz" -G Ninja -DCMAKE_BUILD_TYPE=Debug \
     -DCMAKE_CXX_FLAGS_DEBUG="-O0 -g1" -DCMAKE_C_FLAGS_DEBUG="-O0 -g1" \
     -DKORVANE_FUZZ=ON -DKORVANE_TESTS=OFF -DKORVANE_BENCH=OFF "$linker"
-  cmake --build "$fuzz" -j "$jobs" --target korvane_fuzzers
+  compiles cmake --build "$fuzz" -j "$jobs" --target korvane_fuzzers
 }
 # Each target replays its corpus on one core: as many at once as cores.
 phase_fuzz_tests() {
