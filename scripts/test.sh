@@ -85,10 +85,15 @@ ct() {
   # table at the end counts cases from them: cases_run).
   # (The X11 shards call this at once: each writes a file of its own and
   # renames it into place.)
+  # Those of the folder the call tests (its --test-dir) alone.
   if [[ ! -s "$logs/$CI_PHASE/batches.txt" ]]; then
-    local kept
+    local kept dir="" arg prev=""
+    for arg in "$@"; do
+      [[ "$prev" == --test-dir ]] && dir=$arg
+      prev=$arg
+    done
     kept=$(mktemp "$logs/$CI_PHASE/batches.XXXXXX")
-    find -H "$build" "$dist" "$tsan" -name '*\[batches\].cmake' -exec cat {} + >"$kept" 2>/dev/null || true
+    find -H "${dir:-$build}" -name '*\[batches\].cmake' -exec cat {} + >"$kept" 2>/dev/null || true
     mv -f "$kept" "$logs/$CI_PHASE/batches.txt"
   fi
   return $rc
@@ -147,7 +152,9 @@ tests_run() {
 
 # GoogleTest cases run in a phase: a batch of a suite's cases counts as
 # many as it holds (its COST in the build folders' batch lists,
-# cmake/KorvaneTestBatches.cmake, kept by ct), any other test as one.
+# cmake/KorvaneTestBatches.cmake, kept by ct), any other test as one. Two
+# programs may each have a batch of one name: each run of that name takes
+# the next of its batches' counts.
 cases_run() {
   {
     cat "$logs/$1/batches.txt" 2>/dev/null || true
@@ -158,11 +165,11 @@ cases_run() {
     !out && /^set_tests_properties\(\[==\[/ {
       name = $0; sub(/^set_tests_properties\(\[==\[/, "", name); sub(/\]==\].*$/, "", name)
       cost = $0; sub(/^.* COST /, "", cost); sub(/\).*$/, "", cost)
-      n[name] = cost + 0; next
+      n[name]++; c[name, n[name]] = cost + 0; next
     }
     out && /^ *[0-9]+\/[0-9]+ Test +#[0-9]+: / {
       name = $0; sub(/^ *[0-9]+\/[0-9]+ Test +#[0-9]+: /, "", name); sub(/ .*$/, "", name)
-      all += (name in n) ? n[name] : 1
+      all += (++ran[name] <= n[name]) ? c[name, ran[name]] : 1
     }
     END {print all + 0}'
 }
