@@ -391,8 +391,9 @@ endfunction()
 # ("Suite.*", or "Suite.*/1", "Suite.*/2", ...: cmake/KorvaneTestBatches.cmake);
 # PER_CASE runs each case on its own ("Suite.Case"), for programs whose cases
 # need a process of their own, and so do the whole-chain programs (label
-# e2e: long cases, spread over the cores) and the race detector's build
-# (its race_skip labels are per case). KORVANE_DIST (the staged installation), KORVANE_SOURCE_DIR
+# e2e: long cases, spread over the cores). In the race detector's build a
+# program with named race cases (korvane_race_cases) runs those alone,
+# batched the same way unless it runs per case. KORVANE_DIST (the staged installation), KORVANE_SOURCE_DIR
 # and KORVANE_TEST_BINARY_DIR (the program's own build folder) are passed
 # in so tests can copy or start what the build staged, as run-time lookups
 # (korvane_test_paths).
@@ -435,7 +436,8 @@ function(korvane_test name)
   if(NOT T_TIMEOUT)
     set(T_TIMEOUT 120)
   endif()
-  if(T_PER_CASE OR KORVANE_TSAN OR "e2e" IN_LIST T_LABELS)
+  if(T_PER_CASE OR "e2e" IN_LIST T_LABELS)
+    set_target_properties(${name} PROPERTIES KORVANE_TEST_PER_CASE ON)
     gtest_discover_tests(${name}
       DISCOVERY_MODE PRE_TEST
       # Listing the cases starts the program: under a loaded machine's
@@ -453,6 +455,9 @@ function(korvane_test name)
       "set(batch_dir [==[${CMAKE_CURRENT_BINARY_DIR}]==])\n"
       "set(batch_timeout ${T_TIMEOUT})\n"
       "set(batch_max 32)\n"
+      # The race detector's build: only the program's race cases, when it
+      # names some (a property set once the program's file is read).
+      "set(batch_only [==[$<$<BOOL:${KORVANE_TSAN}>:$<TARGET_PROPERTY:${name},KORVANE_RACE_CASES>>]==])\n"
       "set(batch_file [==[${tests_file}]==])\n"
       "set(batch_include [==[${batch_include}]==])\n"
       "include([==[${CMAKE_SOURCE_DIR}/cmake/KorvaneTestBatches.cmake]==])\n")

@@ -9,7 +9,9 @@
 # The listing is kept in batch_file beside the program and made again when
 # the program or the program's include file is newer. Set by the include
 # file: batch_name, batch_exe, batch_launcher (may be empty), batch_dir,
-# batch_timeout (seconds a case), batch_max, batch_file, batch_include.
+# batch_timeout (seconds a case), batch_max, batch_file, batch_include, and
+# batch_only: when not empty, the only cases defined (full names, "Suite.Case";
+# the race detector's build of a program with named race cases).
 if(NOT EXISTS "${batch_exe}")
   add_test("${batch_name}_NOT_BUILT" "${batch_name}_NOT_BUILT")
   return()
@@ -27,9 +29,10 @@ if(NOT EXISTS "${batch_file}" OR NOT "${batch_file}" IS_NEWER_THAN "${batch_exe}
       "add_test([==[${batch_name}.listing]==] ${batch_launcher} [==[${batch_exe}]==] --gtest_list_tests)\n"
       "set_tests_properties([==[${batch_name}.listing]==] PROPERTIES WORKING_DIRECTORY [==[${batch_dir}]==] TIMEOUT 60)\n")
   else()
-    # Value and type comments go; names hold neither brackets nor ';', so
-    # what remains splits into lines safely.
-    string(REGEX REPLACE "  #[^\n]*" "" batch_listing "${batch_listing}")
+    # Type comments go, value comments stay for the cases' full names
+    # below; names hold neither brackets nor ';', so what remains splits into
+    # lines safely.
+    string(REGEX REPLACE "\\.  #[^\n]*" "." batch_listing "${batch_listing}")
     string(REGEX REPLACE "[][;]" "_" batch_listing "${batch_listing}")
     string(REPLACE "\n" ";" batch_lines "${batch_listing}")
     set(batch_suites "")
@@ -45,11 +48,26 @@ if(NOT EXISTS "${batch_file}" OR NOT "${batch_file}" IS_NEWER_THAN "${batch_exe}
           list(APPEND batch_suites "${batch_suite}")
           set(batch_cases_${batch_suite} "")
         endif()
-      elseif(batch_suite AND batch_line MATCHES "^  ([A-Za-z0-9_/]+)$")
+      elseif(batch_suite AND batch_line MATCHES "^  ([A-Za-z0-9_/]+)(  # GetParam\\(\\) = (.*))?$")
         set(batch_case "${CMAKE_MATCH_1}")
-        if(NOT batch_case MATCHES "^DISABLED_")
-          list(APPEND "batch_cases_${batch_suite}" "${batch_case}")
+        set(batch_value "${CMAKE_MATCH_3}")
+        if(batch_case MATCHES "^DISABLED_")
+          continue()
         endif()
+        if(batch_only)
+          # The case's full name as CTest's discovery gives it: a value
+          # parameter's printed value in place of its number, without spaces.
+          set(batch_full "${batch_suite}.${batch_case}")
+          if(NOT batch_value STREQUAL "")
+            string(REPLACE " " "" batch_value "${batch_value}")
+            string(REGEX REPLACE "/[0-9]+$" "/${batch_value}" batch_full "${batch_full}")
+          endif()
+          list(FIND batch_only "${batch_full}" batch_named)
+          if(batch_named EQUAL -1)
+            continue()
+          endif()
+        endif()
+        list(APPEND "batch_cases_${batch_suite}" "${batch_case}")
       endif()
     endforeach()
     foreach(batch_suite IN LISTS batch_suites)
@@ -64,7 +82,7 @@ if(NOT EXISTS "${batch_file}" OR NOT "${batch_file}" IS_NEWER_THAN "${batch_exe}
       set(batch_at 0)
       while(batch_at LESS batch_count)
         math(EXPR batch_part "${batch_part} + 1")
-        if(batch_parts EQUAL 1)
+        if(batch_parts EQUAL 1 AND NOT batch_only)
           set(batch_test "${batch_suite}.*")
           set(batch_filter "${batch_suite}.*")
           set(batch_n ${batch_count})

@@ -1,10 +1,13 @@
-# korvane_race_cases(<program> <case>...): in the race detector's build, every
-# case of the program outside the named ones (full CTest names) gets the label
-# race_skip, which that run of scripts/test.sh leaves out. For programs that
-# run minutes under ThreadSanitizer: the named cases are the ones where the
-# threads under test meet.
+# korvane_race_cases(<program> <case>...): in the race detector's build only
+# the named cases of the program run (full names, "[prefix/]Suite.Case
+# [/param]"). For programs that run minutes under ThreadSanitizer: the named
+# cases are the ones where the threads under test meet. A program whose
+# cases run in batches gets batches of the named cases alone
+# (cmake/KorvaneTestBatches.cmake); in one that runs each case on its own,
+# every other case gets the label race_skip, which that run of
+# scripts/test.sh leaves out.
 #
-# The same file is the script CTest runs in that build right after the
+# The same file is the script CTest runs in that build right after such a
 # program's label script, whose korvane_labels it extends (race_tests_file
 # is set then).
 if(DEFINED race_tests_file)
@@ -32,13 +35,17 @@ function(korvane_race_cases program)
   if(NOT KORVANE_TSAN OR NOT program IN_LIST KORVANE_TSAN_TESTS)
     return()
   endif()
-  set(script ${CMAKE_CURRENT_BINARY_DIR}/${program}_race_cases.cmake)
-  string(REPLACE "\"" "\\\"" cases "${ARGN}")
-  file(WRITE ${script}
-    "set(race_cases \"${cases}\")\n"
-    "set(race_tests_file \"${CMAKE_CURRENT_BINARY_DIR}/${program}[1]_tests.cmake\")\n"
-    "include(${CMAKE_CURRENT_FUNCTION_LIST_FILE})\n")
-  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${script})
+  set_property(TARGET ${program} APPEND PROPERTY KORVANE_RACE_CASES ${ARGN})
+  get_target_property(per_case ${program} KORVANE_TEST_PER_CASE)
+  if(per_case)
+    set(script ${CMAKE_CURRENT_BINARY_DIR}/${program}_race_cases.cmake)
+    string(REPLACE "\"" "\\\"" cases "${ARGN}")
+    file(WRITE ${script}
+      "set(race_cases \"${cases}\")\n"
+      "set(race_tests_file \"${CMAKE_CURRENT_BINARY_DIR}/${program}[1]_tests.cmake\")\n"
+      "include(${CMAKE_CURRENT_FUNCTION_LIST_FILE})\n")
+    set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${script})
+  endif()
   # Only the test files that define a named case are compiled into the
   # program in this build (the rest would be built to be skipped). Done once
   # the whole tree is read, so that sources added to the program later count.

@@ -38,6 +38,15 @@ debug_flags="-Og -g1"
 # time on the large test programs); a compiler that refuses it links as
 # before, with one line in its configure log (cmake/KorvaneLinker.cmake).
 linker=-DKORVANE_LINKER=mold
+# compiles <command...>: a build command, its compilers' heap on transparent
+# huge pages where the system offers them on request (glibc's malloc asks):
+# the large grouped compiles spend much of their system time faulting in
+# fresh 4 KB pages of a heap of one to three GB. The objects are the same
+# byte for byte; 16 compiles of the AddressSanitizer build took 99.4 CPU s
+# against 101.3 without it, with a quarter fewer page faults.
+compiles() {
+  GLIBC_TUNABLES="${GLIBC_TUNABLES:+$GLIBC_TUNABLES:}glibc.malloc.hugetlb=1" "$@"
+}
 build="$top/build-test"
 dist="$top/build-dist"
 tsan="$top/build-tsan"
@@ -76,10 +85,15 @@ ct() {
   # table at the end counts cases from them: cases_run).
   # (The X11 shards call this at once: each writes a file of its own and
   # renames it into place.)
+  # Those of the folder the call tests (its --test-dir) alone.
   if [[ ! -s "$logs/$CI_PHASE/batches.txt" ]]; then
-    local kept
+    local kept dir="" arg prev=""
+    for arg in "$@"; do
+      [[ "$prev" == --test-dir ]] && dir=$arg
+      prev=$arg
+    done
     kept=$(mktemp "$logs/$CI_PHASE/batches.XXXXXX")
-    find -H "$build" "$dist" "$tsan" -name '*\[batches\].cmake' -exec cat {} + >"$kept" 2>/dev/null || true
+    find -H "${dir:-$build}" -name '*\[batches\].cmake' -exec cat {} + >"$kept" 2>/dev/null || true
     mv -f "$kept" "$logs/$CI_PHASE/batches.txt"
   fi
   return $rc
@@ -103,6 +117,9 @@ failed_names() {
     on && /^[[:space:]]+[0-9]+ - / {sub(/^[[:space:]]+[0-9]+ - /, ""); print; next}
     {on = 0}'
 }
+# as_regex: the names read, one a line, as one regular expression that
+# matches each (without anchors).
+as_regex() { sed 's/[][\.*^$+?(){}|]/\\&/g' | paste -sd'|'; }
 # symbolized_reruns <build folder>: the phase's failed tests again (at most
 # 20), one after the other, with symbolized reports.
 symbolized_reruns() {
@@ -110,8 +127,7 @@ symbolized_reruns() {
   names=$(failed_names "$CI_PHASE" | sed 's/ ([^()]*)$//' | sort -u | head -20 || true)
   [[ -n "$names" ]] || return 0
   echo "---- $CI_PHASE: the failed tests again, their reports symbolized (their first result stands) ----"
-  # Each name as a regular expression of itself.
-  names=$(printf '%s\n' "$names" | sed 's/[][\.*^$+?(){}|]/\\&/g' | paste -sd'|')
+  names=$(printf '%s\n' "$names" | as_regex)
   ctest --test-dir "$1" -R "^($names)\$" --output-on-failure || true
 }
 
@@ -136,7 +152,9 @@ tests_run() {
 
 # GoogleTest cases run in a phase: a batch of a suite's cases counts as
 # many as it holds (its COST in the build folders' batch lists,
-# cmake/KorvaneTestBatches.cmake, kept by ct), any other test as one.
+# cmake/KorvaneTestBatches.cmake, kept by ct), any other test as one. Two
+# programs may each have a batch of one name: each run of that name takes
+# the next of its batches' counts.
 cases_run() {
   {
     cat "$logs/$1/batches.txt" 2>/dev/null || true
@@ -147,11 +165,11 @@ cases_run() {
     !out && /^set_tests_properties\(\[==\[/ {
       name = $0; sub(/^set_tests_properties\(\[==\[/, "", name); sub(/\]==\].*$/, "", name)
       cost = $0; sub(/^.* COST /, "", cost); sub(/\).*$/, "", cost)
-      n[name] = cost + 0; next
+      n[name]++; c[name, n[name]] = cost + 0; next
     }
     out && /^ *[0-9]+\/[0-9]+ Test +#[0-9]+: / {
       name = $0; sub(/^ *[0-9]+\/[0-9]+ Test +#[0-9]+: /, "", name); sub(/ .*$/, "", name)
-      all += (name in n) ? n[name] : 1
+      all += (++ran[name] <= n[name]) ? c[name, ran[name]] : 1
     }
     END {print all + 0}'
 }
@@ -325,7 +343,7 @@ phase_deps() {
 phase_asan_build() {
   cmake -S "$top" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKORVANE_SANITIZE=ON -DKORVANE_BENCH=OFF \
     -DCMAKE_CXX_FLAGS_DEBUG="$debug_flags" "$linker" "-DKORVANE_TEST_LAUNCHER=$top/scripts/cpu-time.sh"
-  cmake --build "$build" -j "$jobs"
+  compiles cmake --build "$build" -j "$jobs"
 }
 
 # Half as many tests again as cores: many tests spend much of their time
@@ -333,12 +351,16 @@ phase_asan_build() {
 # cores keeps the cores busy meanwhile (about a half of one core sat idle).
 test_slots=$((jobs + jobs / 2))
 phase_asan_tests() {
-  # Every test but the whole-chain cases (label e2e): those run once, on a
-  # real X server in the x11 phase, as a trader's desktop shows them (they
-  # were half of this phase's test time when they ran here too).
-  local rc=0
+  # Every test but the whole-chain cases (label e2e) and the window tests of
+  # the x11 phase: those run once, on a real X server in the x11 phase, as a
+  # trader's desktop shows them (the whole-chain cases were half of this
+  # phase's test time when they ran here too; the window tests there took
+  # about 70 CPU s here again, offscreen).
+  local rc=0 x11_only
+  x11_only=$(x11_only_names | as_regex)
   KORVANE_CPU_LOG="$logs/$CI_PHASE/cpu.txt" unsymbolized \
-    with_xvfb ct --test-dir "$build" -j "$test_slots" -LE e2e --output-on-failure --no-tests=error || rc=$?
+    with_xvfb ct --test-dir "$build" -j "$test_slots" -LE e2e ${x11_only:+-E "^($x11_only)\$"} \
+    --output-on-failure --no-tests=error || rc=$?
   ((rc == 0)) || with_xvfb symbolized_reruns "$build"
   return $rc
 }
@@ -363,8 +385,9 @@ phase_asan_tests() {
 #     on the real screen);
 # and every whole-chain case (e2e): the client program with the shipped
 # plug-ins as a trader runs it, its login window, main window and pop-ups
-# top-level windows of a real X server. The whole-chain cases run here
-# only (asan_tests leaves them out, but for those left out here).
+# top-level windows of a real X server. Under AddressSanitizer these run
+# here only: asan_tests leaves them out (the window tests among them run
+# offscreen without it in plain, with their programs' other cases).
 # The plug-ins' other cases draw into their form's own buffer through the
 # same toolkit and run offscreen in asan_tests (and again in plain), as do
 # the other plug-ins' window tests. Each shard has its own Xvfb and runs its
@@ -428,11 +451,32 @@ x11_group() {
   ((shard <= ${count:-0})) || return 0
   SDL_VIDEODRIVER=x11 ct --test-dir "$build" "$@" -I "$shard,,$test_slots" --output-on-failure --no-tests=ignore
 }
+# for_x11_window_groups <command> [argument...]: the command once for each
+# group of window tests the x11 phase runs, that group's ctest selection
+# after the arguments (asan_tests leaves the same tests out).
+for_x11_window_groups() {
+  local rc=0
+  "$@" -L 'VornLib|VornCtrl|platform_window' -LE e2e || rc=$?
+  "$@" -L 'MainShell|LoginDesk|AutoOrder|QuantDesk' -LE e2e -R "$x11_plugin_suites" || rc=$?
+  "$@" -L 'UpdateFetcher|QuantRemover' -LE e2e -R "$x11_tool_suites" || rc=$?
+  return $rc
+}
+# x11_names <ctest selection...>: the names of the tests it selects, one a line.
+x11_names() {
+  # shellcheck disable=SC2086
+  ctest --test-dir "$build" -N "$@" ${KORVANE_CI_CTEST_ARGS:-} | sed -n 's/^ *Test *#[0-9]*: //p'
+}
+# x11_only_names: the window tests of the x11 phase that asan_tests can
+# leave out by name, one a line: those whose name no other test has (two
+# programs may each have a suite of one name; both then run in asan_tests).
+x11_only_names() {
+  local all
+  all=$(x11_names -LE e2e | sort)
+  for_x11_window_groups x11_names | sort -u | comm -12 - <(uniq -u <<<"$all")
+}
 gui_x11_shard() {
   local shard=$1 rc=0
-  x11_group "$shard" -L 'VornLib|VornCtrl|platform_window' -LE e2e || rc=$?
-  x11_group "$shard" -L 'MainShell|LoginDesk|AutoOrder|QuantDesk' -LE e2e -R "$x11_plugin_suites" || rc=$?
-  x11_group "$shard" -L 'UpdateFetcher|QuantRemover' -LE e2e -R "$x11_tool_suites" || rc=$?
+  for_x11_window_groups x11_group "$shard" || rc=$?
   x11_group "$shard" -L e2e || rc=$?
   return $rc
 }
@@ -450,7 +494,7 @@ phase_x11() {
 # from a clean folder, so that it cannot break unseen.
 phase_dist() {
   rm -rf "$dist"
-  KORVANE_JOBS=$jobs "$top/scripts/build-dist.sh" "$dist"
+  KORVANE_JOBS=$jobs compiles "$top/scripts/build-dist.sh" "$dist"
   local need
   for need in "simfront" "server/ServiceHost" "korvane v9.5" "OptionDesk" "Zudev/python"; do
     [[ -x "$dist/dist/$need" ]] || { echo "the start configuration staged no dist/$need" >&2; return 1; }
@@ -483,7 +527,7 @@ plain_tests+=";optiondesk_form_tests;optiondesk_program_tests"
 plain_tests+=";macrokeys_tests"
 phase_plain() {
   cmake -S "$top" -B "$dist" -DKORVANE_TESTS=ON -DKORVANE_BENCH=OFF "-DKORVANE_ONLY_TESTS=$plain_tests"
-  cmake --build "$dist" -j "$jobs" --target ${plain_tests//;/ }
+  compiles cmake --build "$dist" -j "$jobs" --target ${plain_tests//;/ }
   with_xvfb ct --test-dir "$dist" -j "$jobs" --output-on-failure --no-tests=error
 }
 # ---- end of the window tests without AddressSanitizer -------------------------
@@ -495,7 +539,11 @@ phase_plain() {
 # programs listed here (process-level tests first of all) and what they
 # link and start, so it stays quick. A reported race fails the test that met
 # it. scripts/tsan.supp holds the documented suppressions, each limited to
-# named functions.
+# named functions. A program's cases run in batches of a suite's cases, as
+# in asan_tests (each on its own where the program asks for that); of a
+# program that names its race cases (cmake/RaceCases.cmake) only those run:
+# where its cases run in batches the others are not defined in this build,
+# where each runs on its own they carry race_skip ("the others" below).
 tsan_tests="TThread_tests;MemQueue_tests;LogService_tests"
 tsan_tests+=";servicehost_unit_tests;servicehost_pipe_tests;servicehost_process_tests;servicehost_quote_tests"
 tsan_tests+=";servicehost_trade_tests;clientlink_process_tests;clientlink_endtoend_tests;simfront_tests"
@@ -599,7 +647,7 @@ phase_tsan_build() {
   cmake -S "$top" -B "$tsan" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKORVANE_TSAN=ON -DKORVANE_SANITIZE=OFF \
     -DKORVANE_FUZZ=OFF -DKORVANE_BENCH=OFF "-DKORVANE_TSAN_TESTS=$tsan_tests" -DCMAKE_CXX_FLAGS_DEBUG="$debug_flags" \
     "$linker"
-  cmake --build "$tsan" -j "$jobs" --target ${tsan_tests//;/ }
+  compiles cmake --build "$tsan" -j "$jobs" --target ${tsan_tests//;/ }
 }
 phase_tsan_tests() {
   TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 suppressions=$top/scripts/tsan.supp" \
@@ -614,7 +662,7 @@ phase_fuzz_build() {
   CC=clang-14 CXX=clang++-14 cmake -S "$top" -B "$fuzz" -G Ninja -DCMAKE_BUILD_TYPE=Debug \
     -DCMAKE_CXX_FLAGS_DEBUG="-O0 -g1" -DCMAKE_C_FLAGS_DEBUG="-O0 -g1" \
     -DKORVANE_FUZZ=ON -DKORVANE_TESTS=OFF -DKORVANE_BENCH=OFF "$linker"
-  cmake --build "$fuzz" -j "$jobs" --target korvane_fuzzers
+  compiles cmake --build "$fuzz" -j "$jobs" --target korvane_fuzzers
 }
 # Each target replays its corpus on one core: as many at once as cores.
 phase_fuzz_tests() {

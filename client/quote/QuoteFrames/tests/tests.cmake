@@ -11,10 +11,15 @@ korvane_test(quoteframes_tests LABELS QuoteFrames
           $<TARGET_OBJECTS:quoteframes_objects>
   LIBS quoteboard_fake clientlink_fake funcpanels_fake mainshell_core korvane_clientcommon VornCtrl VornLib
        korvane_platform pthread
-  # The installed case runs the client program with the plug-in's chain
-  # build (its read-outs answer the probe's "qf" commands) and the
-  # QuoteBoard fake as QuoteBoard.so.
-  DEPENDS QuoteFramesChain QuoteBoardFakePlugin KorvaneClient ModuleLoader MainShell MainShellProbe LangPack VornLib VornCtrl)
+  DEPENDS ModuleLoader LangPack VornLib VornCtrl)
+# The installed case runs the client program with the plug-in's chain
+# build (its read-outs answer the probe's "qf" commands) and the QuoteBoard
+# fake as QuoteBoard.so. The race detector's build runs the multi-view case
+# alone, which starts no client: it builds none of them (the probe alone
+# took about 21 CPU s there).
+if(TARGET quoteframes_tests AND NOT KORVANE_TSAN)
+  add_dependencies(quoteframes_tests QuoteFramesChain QuoteBoardFakePlugin KorvaneClient MainShell MainShellProbe)
+endif()
 target_include_directories(quoteframes_tests PRIVATE ${CMAKE_CURRENT_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR}/tests
   ${CMAKE_CURRENT_BINARY_DIR}/generated ${CMAKE_SOURCE_DIR}/gui/base ${CMAKE_SOURCE_DIR}/gui/base/tests
   ${CMAKE_SOURCE_DIR}/shell/MainShell ${CMAKE_SOURCE_DIR}/shell/tests)
