@@ -839,44 +839,6 @@ TEST_F(TradeViewsChain, ABuyIsShownRepricedAndCancelledFromTheLists) {
   EXPECT_EQ(Ask("tv orderstates " + all + " -", "tv "), "tv filtered");
 }
 
-// A buy-to-close of m2309 resting low, clicked: the list names the order
-// ("ErrorText") and then the position side it closes ("SynOrder", the
-// direction reversed).
-TEST_F(TradeViewsChain, AClickOnAClosingOrderNamesItAndTheReversedSide) {
-  const std::string working = MakeList(2);
-  const std::string queued = Ask("tv statetext 4", "tv ").substr(3);
-  ASSERT_FALSE(queued.empty());
-  const std::string id = Insert("DCE|F|M|2309 2 BC 3420 1");
-  ASSERT_FALSE(id.empty());
-  // The click lands on the order resting queued at the exchange. A page
-  // may still replace the rows between the read and the click (the new
-  // list's table is set up on the server while the order comes in): the
-  // probe clicks only a row its view holds, else says "none", and names
-  // the order of the row it clicked; the rows are read again until that
-  // is this order.
-  std::size_t since = 0;
-  std::string clicked;
-  for (int attempt = 0; attempt < 20 && clicked != "tv clicked " + id; ++attempt) {
-    const auto rows = WaitRows(working, [&](const auto& r) {
-      const int at = RowOf(r, id);
-      return at > 0 && r[std::size_t(at - 1)].cells[3] == queued;
-    });
-    const int row = RowOf(rows, id);
-    ASSERT_GT(row, 0) << Ask("tv orderrows " + working, "tv ") << "\n" << Recent() << inst.Logs();
-    since = inst.Seen().size();
-    clicked = Ask("tv orderclick " + working + " " + std::to_string(row), "tv ");
-  }
-  ASSERT_EQ(clicked, "tv clicked " + id) << Recent();
-  ASSERT_TRUE(inst.WaitFor("rx0 TradeViews SynOrder ", since, true)) << Recent();
-  const std::vector<std::string> heard = Lines("rx0 TradeViews ", since);
-  ASSERT_GE(heard.size(), 2u) << Recent();
-  EXPECT_EQ(heard[0], "rx0 TradeViews ErrorText [orderid=" + id + ";]");
-  std::string sign;
-  for (std::size_t i = 0; i + 1 < sign_.size(); i += 2) sign += char(std::stoi(sign_.substr(i, 2), nullptr, 16));
-  EXPECT_EQ(heard[1], "rx0 TradeViews SynOrder [contractid=DCE|F|M|2309;hedge=T;qty=1;direct=S;posno=;posqyt=;"
-                      "userno=10001;sign=" + sign + ";offset=C;]");
-  EXPECT_EQ(Ask("lk cancel " + id, "lk cancel"), "lk cancel 0");
-}
 // (end of order lists)
 
 // ---- Two accounts -----------------------------------------------------------------

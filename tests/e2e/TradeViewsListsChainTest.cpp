@@ -484,6 +484,47 @@ TEST_F(PositionListsChain, TheRollClosesCopperAndOpensTheNextMonthOnlyAtMarket) 
   EXPECT_EQ(LotsOf(after).lots.at(next), 1);
 }
 
+// ---- Order lists ---------------------------------------------------------------------
+
+class OrderListsChain : public TradeViewsListsBase {
+ protected:
+  static void SetUpTestSuite() { StartSuite(&UseRoomyPageTwo); }
+};
+
+// A buy-to-close of m2309 resting low, clicked on its row of page 2's
+// working orders: the list names the order to page 2's link group
+// ("ErrorText") and then the position side it closes ("SynOrder", the
+// direction reversed).
+TEST_F(OrderListsChain, AClickOnAClosingOrderNamesItAndTheReversedSide) {
+  ASSERT_EQ(ShowPageByItsTab(2), "mainstate shown 1 page 2") << Recent();
+  const std::string idHead = Utf8(u8"委托号"), stateHead = Utf8(u8"状态");
+  const std::string queued = Ask("seen text TradeViews 568", "seen text").substr(10);
+  ASSERT_FALSE(queued.empty());
+  const std::string id = Insert("DCE|F|M|2309 2 BC 3420 1");
+  ASSERT_FALSE(id.empty());
+  // The click lands on the order once it rests queued at the exchange and
+  // its row stays put.
+  const std::string spot = e2e::SettledCellSpot(
+      [&] { return FrameList("PendInfo"); },
+      [&](const DrawnList& l) -> const DrawnList::Row* {
+        const DrawnList::Row* row = l.RowWith(idHead, id);
+        return row != nullptr && l.Cell(*row, stateHead) == queued ? row : nullptr;
+      },
+      idHead);
+  ASSERT_FALSE(spot.empty()) << Ask("seen frame PendInfo", "seen frame") << "\n" << Recent() << inst.Logs();
+  const std::size_t since = inst.Seen().size();
+  ClickMain(spot);
+  ASSERT_TRUE(inst.WaitFor("rx2 TradeViews SynOrder ", since, true)) << Recent();
+  const std::vector<std::string> heard = Lines("rx2 TradeViews ", since);
+  ASSERT_GE(heard.size(), 2u) << Recent();
+  EXPECT_EQ(heard[0], "rx2 TradeViews ErrorText [orderid=" + id + ";]");
+  std::string sign;
+  for (std::size_t i = 0; i + 1 < sign_.size(); i += 2) sign += char(std::stoi(sign_.substr(i, 2), nullptr, 16));
+  EXPECT_EQ(heard[1], "rx2 TradeViews SynOrder [contractid=DCE|F|M|2309;hedge=T;qty=1;direct=S;posno=;posqyt=;"
+                      "userno=10001;sign=" + sign + ";offset=C;]");
+  EXPECT_EQ(Ask("lk cancel " + id, "lk cancel"), "lk cancel 0");
+}
+
 // The positions tab's answers to its host on the chain tests' build of
 // TradeViews, which shows the tab on a form of its own: what a host
 // plug-in asks of the tab (query 1237, the selected position) and sends it
