@@ -468,7 +468,9 @@ TEST_F(PositionListsChain, TheRollClosesCopperAndOpensTheNextMonthOnlyAtMarket) 
     EXPECT_EQ(Field(answers[0], "orderexrsp"), "0") << answers[0];
     EXPECT_EQ(Field(answers[0], "flags"), "8") << answers[0];
     EXPECT_EQ(Field(answers[0], "type"), step.opened ? "1" : "2") << answers[0];
-    if (!step.opened) EXPECT_GT(std::atof(Field(answers[0], "price").c_str()), 0) << answers[0];
+    if (!step.opened) {
+      EXPECT_GT(std::atof(Field(answers[0], "price").c_str()), 0) << answers[0];
+    }
     EXPECT_EQ(Field(answers[1], "orderexrsp") == "0", step.opened) << answers[1];
     if (!step.opened) {
       // The refusal's text in the box, closed again.
