@@ -108,11 +108,13 @@ void BaseFrame::Layout() {
     }
   }
   if (client_ != nullptr) {
+    // The client's own SetSize first: a control that lays its children out
+    // when its size changes would see no change once its base size is set.
+    client_->SetSize(cw, ch);
     if (VLCtrl* c = client_->GetCtrl()) {
       c->SetPos(kFrameBorder, kFrameBorder + kFrameTitle);
       c->SetSize(cw, ch);
     }
-    client_->SetSize(cw, ch);
   }
 }
 

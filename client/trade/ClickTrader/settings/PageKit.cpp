@@ -118,6 +118,10 @@ korvane::IClientLink* PageLink() { return GetMouseGlobals().clientLink; }
 int SendBlock(int type, const Bytes& block, VLForm* owner, bool quiet) {
   korvane::IClientLink* link = PageLink();
   const int result = link != nullptr ? link->SetConfigBlock(static_cast<std::uint8_t>(type), block.data()) : -1;
+  // The held copy takes what went out at once: a page that changes the
+  // block before the server's answer comes back starts from this one and
+  // does not send the earlier value again.
+  if (result == 0) GetMouseConfig().StoreBlock(type, block.data());
   return SendChecked(result, "block", type, owner, quiet);
 }
 

@@ -143,6 +143,25 @@ TEST_F(BlockPageTest, AConfirmationBoxChangesOnlyItsByte) {
   EXPECT_EQ(Sent("block", 0)[0].bytes[84], 0);
 }
 
+// Two pages changed one after the other before the server answers the
+// first send: the second page starts from what the first sent and keeps it.
+TEST_F(BlockPageTest, APageChangedBeforeTheServerAnswersKeepsTheOtherPagesChange) {
+  std::vector<std::uint8_t> held(92, 0);
+  held[64] = 1;  // bDbClickPosOrOrderShowTip
+  Held(0, held);
+  auto* options = Host(new TOptionSet());
+  ClickOn(OptionCheckAt(options, 63));
+  options->Hide();
+  ASSERT_EQ(Sent("block", 0).size(), 1u);
+  EXPECT_EQ(Sent("block", 0)[0].bytes[63], 1);
+  auto* confirmations = Host(new TOrderConfirmSet(), 320, 330);
+  ASSERT_TRUE(confirmations->boxes[0]->GetChecked());
+  ClickOn(confirmations->boxes[0]);
+  ASSERT_EQ(Sent("block", 0).size(), 2u);
+  EXPECT_EQ(Sent("block", 0)[1].bytes[64], 0);
+  EXPECT_EQ(Sent("block", 0)[1].bytes[63], 1) << "the options page's change sent back as it was";
+}
+
 TEST_F(BlockPageTest, OrderTypeRowsStoreTheirOwnCodes) {
   struct Case {
     int row, item, offset;
@@ -155,7 +174,7 @@ TEST_F(BlockPageTest, OrderTypeRowsStoreTheirOwnCodes) {
       {2, 1, 72, 2},  // clear-out: "PriceType" 3
       {0, 4, 68, 2},
   };
-  const std::vector<std::uint8_t> held = Pattern(92);
+  std::vector<std::uint8_t> held = Pattern(92);
   Held(0, held);
   auto* page = Host(new TOrderTypeSet(), 400, 230);
   for (const Case& c : cases) {
@@ -164,7 +183,10 @@ TEST_F(BlockPageTest, OrderTypeRowsStoreTheirOwnCodes) {
     ASSERT_EQ(Sent("block", 0).size(), 1u) << c.row;
     const std::string sent = Sent("block", 0)[0].bytes;
     EXPECT_EQ(At<std::uint16_t>(sent, c.offset), c.stored) << c.row << " " << c.item;
-    EXPECT_EQ(Differences(sent, held), (std::vector<int>{c.offset, c.offset + 1})) << "only the row's field";
+    const std::vector<int> changed = Differences(sent, held);
+    EXPECT_FALSE(changed.empty()) << c.row << " " << c.item;
+    for (int at : changed) EXPECT_TRUE(at == c.offset || at == c.offset + 1) << "only the row's field: " << at;
+    held.assign(sent.begin(), sent.end());  // each send starts from the last
   }
 }
 

@@ -135,6 +135,28 @@ TEST_F(MouseClientTest, TreeNodesChooseTheOrderKindOnTheSameOrderPage) {
   EXPECT_FALSE(client->ClickNode(SD(115)));
 }
 
+// The options page changed and left for another page of the tree: it
+// stores the change then (the window stays open), not when the window hides.
+TEST_F(MouseClientTest, TheOptionsPageStoresItsChangeWhenAnotherPageIsChosen) {
+  TMouseClient* client = Open();
+  ASSERT_NE(client, nullptr);
+  ASSERT_TRUE(client->ClickNode(SD(118)));
+  link_.ClearConfigCalls();
+  korvane::kit::TCheck* box = nullptr;
+  for (const auto& c : client->OptionPage()->checks)
+    if (c.offset == 63) box = c.box;
+  ASSERT_NE(box, nullptr);
+  const int before = box->GetChecked();
+  box->SetChecked(before != 0 ? 0 : 1);
+  client->OptionPage()->OnMessage(1329, reinterpret_cast<std::int64_t>(box), 0);
+  ASSERT_TRUE(client->ClickNode(SD(119)));
+  std::vector<std::string> sent;
+  for (const auto& call : link_.ConfigCalls())
+    if (call.op == "block" && call.type == 0) sent.push_back(call.bytes);
+  ASSERT_EQ(sent.size(), 1u) << "stored when the page was left";
+  EXPECT_EQ(std::uint8_t(sent[0][63]), before != 0 ? 0 : 1);
+}
+
 TEST_F(MouseClientTest, RightsWithoutStopLossDisableItsPageBehindTheOverlay) {
   TMouseClient* client = Open();
   ASSERT_NE(client, nullptr);

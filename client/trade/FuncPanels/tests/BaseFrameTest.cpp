@@ -44,6 +44,36 @@ void ClickClose(BaseFrame* frame) {
   vorntest::MouseUp(frame, cx, cy);
 }
 
+// A content that is a control laying its children out when its size
+// changes (a settings page, a position dialog): it sees every size the frame
+// gives it.
+class LaidOutContent : public korvane::IBaseCtrl, public VCBaseCtrl {
+ public:
+  void SetSize(float w, float h) override { VCBaseCtrl::SetSize(w, h); }
+  VLCtrl* GetCtrl() override { return this; }
+  void OnUserMsg(unsigned int, std::int64_t, std::int64_t) override {}
+  std::vector<std::pair<float, float>> laidOut;
+
+ protected:
+  void MsgSize(float w, float h) override { laidOut.push_back({w, h}); }
+};
+
+TEST_F(BaseFrameTest, AClientControlLaysItselfOutAtEverySizeTheFrameGivesIt) {
+  auto* frame = new BaseFrame(nullptr, korvane::kFrameResizable);
+  frame->SetSize(320, 360);
+  auto* content = new LaidOutContent;
+  ASSERT_TRUE(frame->SetClient(content));
+  ASSERT_FALSE(content->laidOut.empty()) << "placed in the frame without a layout";
+  EXPECT_EQ(content->laidOut.back(), (std::pair<float, float>{310, 322}));
+  frame->SetSize(400, 200);
+  EXPECT_EQ(content->laidOut.back(), (std::pair<float, float>{390, 162}));
+  frame->RemoveClient();
+  delete content;
+  frame->Destroy();
+  vorntest::RunUntilIdle();
+  EXPECT_EQ(funcpanels::LiveFrames(), 0);
+}
+
 TEST_F(BaseFrameTest, ClientFillsTheFrameBelowTheTitleAfterEveryResize) {
   auto* frame = new BaseFrame(nullptr, korvane::kFrameResizable);
   Content content;

@@ -109,6 +109,22 @@ TEST_F(HoldMenuTest, KindTwentyFiveClosesAtTheOpenPriceOnItsTickPlusOrMinusTheOf
 // The wheel steps the price box by the tick with the commodity's decimals,
 // held to ten however many the commodity names, and stops at 0 for a
 // commodity whose prices are never negative.
+// Kind 25 in its dialog's room: the offset box and the buttons lay their
+// texts out for the sizes the dialog gives them, and every text is drawn
+// whole (the question after the box included).
+TEST_F(HoldMenuTest, KindTwentyFiveDrawsEveryTextWholeInItsRoom) {
+  Start();
+  std::unique_ptr<THoldMenu> menu = Open(25, MenuRow("SHFE|F|CU|2309", 'B', 2));
+  mainForm_->SetSize(440, 150);
+  mainForm_->AddInline(menu.get());
+  menu->SetPos(5, 33);
+  menu->SetSize(430, 112);  // the 440 x 150 frame's client room
+  mainForm_->Show();
+  const auto cut = vorntest::CutTextsOfFullDraw(mainForm_);
+  EXPECT_TRUE(cut.empty()) << vorntest::DescribeCutTexts(cut);
+  mainForm_->DelInline(menu.get());
+}
+
 TEST_F(HoldMenuTest, TheWheelStepsByTheTickWithDecimalsHeldToTen) {
   Start();
   link_.AddContract("SHFE|F|AG|2312", 'F');

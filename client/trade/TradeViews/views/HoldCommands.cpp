@@ -49,11 +49,12 @@ constexpr HoldMenuItem kHoldMenu[] = {
     {1, L"HoldMenu", 21, 27},  {1, L"HoldMenu", 22, 28},
 };
 
-// The size of each position dialog, kinds 25-35.
+// The size of each position dialog, kinds 25-35 (kind 25 wide enough for
+// its question, which starts at 313).
 struct DialogSize {
   int width, height;
 };
-constexpr DialogSize kDialogSizes[11] = {{388, 150}, {324, 138}, {324, 138}, {234, 158}, {234, 158}, {234, 189},
+constexpr DialogSize kDialogSizes[11] = {{440, 150}, {324, 138}, {324, 138}, {234, 158}, {234, 158}, {234, 189},
                                          {234, 158}, {234, 188}, {234, 158}, {234, 158}, {234, 158}};
 
 std::uint8_t HoldConfigByte(std::size_t offset) {

@@ -575,9 +575,12 @@ void THoldMenu::TakeWatchRecord() {
 // ---- Layout and drawing ----------------------------------------------------------------
 
 void THoldMenu::MsgSize(float w, float) {
+  // Sized through the control's own SetSize: an edit or a button lays its
+  // text out for its size only when it is told of it.
   auto place = [](VLCtrl* ctrl, float x, float y, float cw, float ch) {
     ctrl->SetPos(x, y);
-    ctrl->SetSize(cw, ch);
+    if (auto* control = dynamic_cast<VCBaseCtrl*>(ctrl)) control->SetSize(cw, ch);
+    else ctrl->SetSize(cw, ch);
   };
   VLCtrl* priceBox = fraction_->IsShow() ? static_cast<VLCtrl*>(fraction_) : static_cast<VLCtrl*>(price_);
   float buttonsY = 90;
