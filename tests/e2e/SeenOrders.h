@@ -198,6 +198,37 @@ class SeenOrdersChain : public Chain {
     return list;
   }
 
+  // The click-order window shown by the space bar on page 2, on the contract
+  // typed into its box (`shown` once it takes it), and its button of that
+  // text clicked as a trader clicks it: whether every step went in.
+  bool OrderWindowButtonClicked(const std::string& typed, const std::string& shown, const std::string& button) {
+    return ShowPage(2) && OrderWindowShown() && OrderWindowOn(typed, shown) && ClickOrderWindowText(button);
+  }
+
+  // The fill numbers (成交号) page 2's fills tab ("MatchTab") shows now.
+  std::set<std::string> FillNumbersShown() {
+    std::set<std::string> numbers;
+    const DrawnList list = FrameSeen("MatchTab", [](const DrawnList& l) { return !l.heads.empty(); });
+    for (const DrawnList::Row& r : list.rows) numbers.insert(list.Cell(r, Utf8(u8"成交号")));
+    numbers.erase(std::string());  // the sum row has no number
+    return numbers;
+  }
+  // The fills of the list of `contract` on `side` (买, 卖) whose fill number
+  // `before` did not hold.
+  static int NewFillsIn(const DrawnList& list, const std::set<std::string>& before, const std::string& contract,
+                        const std::string& side) {
+    return int(std::count_if(list.rows.begin(), list.rows.end(), [&](const DrawnList::Row& r) {
+      const std::string number = list.Cell(r, Utf8(u8"成交号"));
+      return !number.empty() && before.count(number) == 0 && list.Cell(r, Utf8(u8"合约")) == contract &&
+             list.Cell(r, Utf8(u8"买卖")) == side;
+    }));
+  }
+  // Page 2's fills tab once it shows a fill of `contract` on `side` that
+  // `before` did not list (30 s at most); the list as last read.
+  DrawnList FillsNew(const std::set<std::string>& before, const std::string& contract, const std::string& side) {
+    return FrameSeen("MatchTab", [&](const DrawnList& l) { return NewFillsIn(l, before, contract, side) >= 1; });
+  }
+
   // The window's list tabs are the line that draws both the stop tab's
   // text and the funds tab's: the run of `tab` on that line, null without it.
   static const Seen* TabStripRun(const std::vector<Seen>& runs, const std::string& tab) {
