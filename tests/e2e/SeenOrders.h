@@ -125,23 +125,24 @@ class SeenOrdersChain : public Chain {
   }
 
   // The click-order window's contract box (the edit right of its caption,
-  // ClickTrader's text 502) clicked, emptied and `typed` into with Enter, as
-  // a trader does, until the box shows `shown` (typed again while the
-  // freshly shown window has not taken the keys yet).
-  bool OrderWindowOn(const std::string& typed, const std::string& shown) {
-    const std::string caption = Ask("seen text ClickTrader 502", "seen text").substr(10);
+  // ClickTrader's text 502; with `box` another box's caption: 503 the
+  // lots') clicked, emptied and `typed` into with Enter (none for another
+  // box), as a trader does, until the box shows `shown` (typed again while
+  // the freshly shown window has not taken the keys yet).
+  bool OrderWindowOn(const std::string& typed, const std::string& shown, int box = 502) {
+    const std::string caption = Ask("seen text ClickTrader " + std::to_string(box), "seen text").substr(10);
     for (int attempt = 0; attempt < 5; ++attempt) {
       const std::vector<Seen> runs = SeenItems(Ask("seen runs ClickTrader 501", "seen runs"), "seen runs ");
       const auto label = std::find_if(runs.begin(), runs.end(), [&](const Seen& r) { return r.text == caption; });
       if (label == runs.end()) continue;
-      Seen box;
-      for (const Seen& edit : SeenItems(Ask("seen edits ClickTrader 501", "seen edits"), "seen edits "))
-        if (edit.x >= label->x + label->w - 2 && edit.y < label->y + label->h && edit.y + edit.h > label->y &&
-            (box.w == 0 || edit.x < box.x))
-          box = edit;
-      if (box.w == 0) continue;
-      Ask("seen type ClickTrader 501 " + std::to_string(box.x + box.w / 2) + " " + std::to_string(box.y + box.h / 2) +
-              " 1 " + typed,
+      Seen edit;
+      for (const Seen& e : SeenItems(Ask("seen edits ClickTrader 501", "seen edits"), "seen edits "))
+        if (e.x >= label->x + label->w - 2 && e.y < label->y + label->h && e.y + e.h > label->y &&
+            (edit.w == 0 || e.x < edit.x))
+          edit = e;
+      if (edit.w == 0) continue;
+      Ask("seen type ClickTrader 501 " + std::to_string(edit.x + edit.w / 2) + " " +
+              std::to_string(edit.y + edit.h / 2) + (box == 502 ? " 1 " : " 0 ") + typed,
           "seen type");
       const std::string edits = AskUntil("seen edits ClickTrader 501", "seen edits", [&](const std::string& l) {
         return l.find("=" + shown) != std::string::npos;

@@ -53,6 +53,7 @@
 #include "AutoOrderProbe.h"
 #include "TradeViewsProbe.h"
 #include "DrawnMenuProbe.h"
+#include "WindowClicksProbe.h"
 #include "platform/Process.h"
 #include "platform/gfx/Gfx.h"
 #include "platform/window/Window.h"
@@ -1049,6 +1050,7 @@ void Run(const std::string& line) {
   } else if (LoginDeskProbeRun(line)) {
   } else if (AutoOrderProbeRun(line)) {
   } else if (TradeViewsProbeRun(line)) {
+  } else if (WindowClicksProbeRun(line)) {
   } else if (DrawnMenuProbeRun(line)) {
   } else if (MacroKeysProbeRun(line)) {
   } else if (QuantLinkProbeRun(line)) {
@@ -1193,6 +1195,7 @@ KORVANE_EXPORT int OnPluginInit(TModuleLoaderApi* loader) {
   LoginDeskProbeAttach(loader, Say);
   TradeViewsProbeAttach(Say);
   DrawnMenuProbeAttach(loader, Say);
+  WindowClicksProbeAttach(loader, Say);
   AutoOrderProbeAttach(Say);
   g_poller = new Poller();
   g_shell->GetMainForm()->AddMark(g_poller);

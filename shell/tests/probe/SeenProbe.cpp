@@ -240,6 +240,8 @@ void PressKey(VLForm* form, unsigned vkey) {
 
 }  // namespace
 
+VLForm* SeenShownWindow(const std::string& module, int number) { return TitledWindow(LangText(module, number), true); }
+
 void SeenProbeAttach(TModuleLoaderApi* loader, void (*say)(const std::string&)) {
   g_seenLoader = loader;
   g_seenSay = say;

@@ -1,0 +1,17 @@
+// The probe's clicks in a window other than the main one as a person makes
+// them: the window found on the desktop by its title (a LangPack text of
+// the plug-in that made it, as the "seen" commands find it), the click
+// injected as the platform layer gives it. Points are the window's DIPs.
+// The answer is one line.
+//
+// "seenrclick <module> <n> <x> <y>": a right click there (a list's row menu
+//   opens on it): "seenrclick sent"; "seenrclick none" while that window is
+//   not shown.
+#pragma once
+#include <string>
+
+class TModuleLoaderApi;
+
+void WindowClicksProbeAttach(TModuleLoaderApi* loader, void (*say)(const std::string&));
+// Runs one "seenrclick ..." command line; false when the line is not one.
+bool WindowClicksProbeRun(const std::string& line);
