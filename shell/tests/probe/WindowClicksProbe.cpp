@@ -2,24 +2,52 @@
 
 #include <sstream>
 
+#include <korvane/MainShellApi.h>
+#include <korvane/PluginApi.h>
 #include <korvane/VornLib.h>
 
 #include "ProbeInput.h"
 #include "SeenProbe.h"
+#include "platform/window/Window.h"
 
 namespace {
 
+TModuleLoaderApi* g_clicksLoader = nullptr;
 void (*g_clicksSay)(const std::string&) = nullptr;
 
 void ClicksSay(const std::string& line) {
   if (g_clicksSay != nullptr) g_clicksSay(line);
 }
 
+// The runs of the first shown window besides the main one whose paint
+// draws a run holding `text`; empty when none does.
+std::string RunsOfWindowDrawing(const std::string& text) {
+  auto* shell = g_clicksLoader != nullptr
+                    ? static_cast<korvane::IMainShellApi*>(g_clicksLoader->CreatePluginApi(L"MainShell", L"9.5.1.1"))
+                    : nullptr;
+  VLForm* main = shell != nullptr ? shell->GetMainForm() : nullptr;
+  for (platform::window::Window* w : platform::window::AllWindows()) {
+    VLForm* form = VL_FormOfWindow(w);
+    if (form == nullptr || form == main || !w->IsVisible()) continue;
+    const std::string runs = SeenRunsOf(form);
+    if (!text.empty() && runs.find(text) != std::string::npos) return runs;
+  }
+  return {};
+}
+
 }  // namespace
 
-void WindowClicksProbeAttach(TModuleLoaderApi*, void (*say)(const std::string&)) { g_clicksSay = say; }
+void WindowClicksProbeAttach(TModuleLoaderApi* loader, void (*say)(const std::string&)) {
+  g_clicksLoader = loader;
+  g_clicksSay = say;
+}
 
 bool WindowClicksProbeRun(const std::string& line) {
+  if (line.rfind("seenwith runs ", 0) == 0) {
+    const std::string runs = RunsOfWindowDrawing(line.substr(14));
+    ClicksSay("seenwith runs " + (runs.empty() ? std::string("none") : runs));
+    return true;
+  }
   if (line.rfind("seenrclick ", 0) != 0) return false;
   std::istringstream in(line.substr(11));
   std::string module;

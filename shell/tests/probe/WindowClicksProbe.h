@@ -7,11 +7,17 @@
 // "seenrclick <module> <n> <x> <y>": a right click there (a list's row menu
 //   opens on it): "seenrclick sent"; "seenrclick none" while that window is
 //   not shown.
+// "seenwith runs <text>": every text run a full paint draws of the first
+//   shown window besides the main one that draws a run holding the text
+//   (UTF-8; a window whose title is none of a plug-in's texts: the fast
+//   order bar), as "seen runs" gives them: "seenwith runs <x>,<y>,<w>,<h>=<text>"
+//   each, joined by tabs; "seenwith runs none" without such a window.
 #pragma once
 #include <string>
 
 class TModuleLoaderApi;
 
 void WindowClicksProbeAttach(TModuleLoaderApi* loader, void (*say)(const std::string&));
-// Runs one "seenrclick ..." command line; false when the line is not one.
+// Runs one "seenrclick ..." or "seenwith ..." command line; false when the
+// line is not one.
 bool WindowClicksProbeRun(const std::string& line);
