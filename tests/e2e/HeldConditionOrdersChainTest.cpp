@@ -5,9 +5,11 @@
 // click on the row, the drawn command clicked), their fills in page 2's
 // fills tab and order view, the timed close picked from the menu of page 2's
 // position list (the installation's own ClickTrader and TradeViews, read off
-// the screen). The client runs AutoOrder's chain build (its windows are set
-// and read through its probe's "ao" commands); ServiceHost the cloud
-// session to simfront's order cloud.
+// the screen). The condition window's price conditions are filled in and
+// sent by clicks and keys where it draws them; the client runs AutoOrder's
+// chain build, whose "ao" commands read its windows and still set the time
+// condition, the stop under "更多>>", the change and the timed-close
+// dialogs; ServiceHost the cloud session to simfront's order cloud.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -22,7 +24,7 @@
 #include <utility>
 #include <vector>
 
-#include "SeenOrders.h"
+#include "ConditionWindow.h"
 
 namespace {
 
@@ -37,7 +39,7 @@ std::vector<std::string> SplitHeldText(const std::string& text, char by) {
   return out;
 }
 
-class HeldConditionOrdersChain : public e2e::SeenOrdersChain {
+class HeldConditionOrdersChain : public e2e::ConditionWindowChain {
  protected:
   static void SetUpTestSuite() { StartSuite(&UseHeldOrderBuilds); }
   static void TearDownTestSuite() {
@@ -79,9 +81,6 @@ class HeldConditionOrdersChain : public e2e::SeenOrdersChain {
     for (const auto& [control, value] : choices)
       EXPECT_EQ(Ask("ao cond set " + control + " " + value, "ao cond set"), "ao cond set " + control);
   }
-  // The send pressed; the questions that come (as many as `questions`)
-  // confirmed. The send's answer line.
-  std::string Send(int questions) { return SentConfirming("ao cond press send", "ao cond pressed send", questions); }
   // The send pressed and every question it asks confirmed; the send's
   // answer line and the number of questions.
   std::pair<std::string, int> SendConfirmingAll() {
@@ -206,8 +205,8 @@ TEST_F(HeldConditionOrdersChain, OpenedFromThePanelListedCancelledAndFired) {
 
   // Last >= the last + 1,000 ticks: held; after 20 steps of the market it is
   // still waiting in the click-order window's condition list.
-  Choose({{"kind", "0"}, {"compare", "0"}, {"trigger", far}, {"pricemode", "2"}, {"ticks", "5"}, {"qty", "1"}});
-  EXPECT_EQ(Send(0), "ao cond pressed send 0") << Recent();
+  ASSERT_TRUE(FillLastCondition(">=", far, "5", "1")) << Ask("seen runs AutoOrder 44", "seen runs") << Recent();
+  EXPECT_TRUE(SentByClick()) << Ask("ao cond read", "ao cond") << Recent();
   const std::string farId = CloudOrderOf("D2");
   ASSERT_FALSE(farId.empty()) << inst.Control("cloud-orders 10001") << inst.Logs();
   for (int i = 0; i < 20; ++i) ASSERT_EQ(inst.Control("tick"), "OK");
@@ -224,9 +223,14 @@ TEST_F(HeldConditionOrdersChain, OpenedFromThePanelListedCancelledAndFired) {
 
   // Last <= the last + 20 ticks holds at once: confirmed, it fires and
   // simfront's fill, a buy of copper, comes to page 2's fills tab.
-  EXPECT_EQ(Ask("ao cond show", "ao cond"), "ao cond shown 1");
-  Choose({{"compare", "1"}, {"trigger", std::to_string(last + 20 * 10)}});
-  EXPECT_EQ(Send(1), "ao cond pressed send 0") << Recent();
+  ASSERT_TRUE(ClickOrderWindowText(e2e::Utf8(u8"条件单"))) << Recent();
+  ASSERT_EQ(AskUntil("ao cond read", "ao cond", [](const std::string& l) { return l.rfind("ao cond shown=1 ", 0) == 0; })
+                .rfind("ao cond shown=1 ", 0),
+            0u)
+      << Recent();
+  ASSERT_TRUE(FillLastCondition("<=", std::to_string(last + 20 * 10), "5", "1"))
+      << Ask("seen runs AutoOrder 44", "seen runs") << Recent();
+  EXPECT_TRUE(SentByClick()) << Ask("ao cond read", "ao cond") << Recent();
   cloud = CloudOrders([](const std::string& l) { return l.find(" D H") != std::string::npos; }, true);
   EXPECT_NE(cloud.find(" D H"), std::string::npos) << cloud << inst.Logs();
   const e2e::DrawnList fills = FillsNew(fillsBefore, "cu2309", e2e::Utf8(u8"买"));
@@ -246,9 +250,9 @@ TEST_F(HeldConditionOrdersChain, SentFromTheWindowHeldThroughARestartAndFiredAft
   ASSERT_TRUE(Ready()) << Recent() << inst.Logs();
   const long last = LastOnceOpened();
   ASSERT_GT(last, 60000) << Recent();
-  Choose({{"kind", "0"}, {"compare", "0"}, {"trigger", std::to_string(last + 30 * 10)}, {"pricemode", "2"},
-          {"ticks", "5"}, {"qty", "1"}});
-  EXPECT_EQ(Send(0), "ao cond pressed send 0") << Recent();
+  ASSERT_TRUE(FillLastCondition(">=", std::to_string(last + 30 * 10), "5", "1"))
+      << Ask("seen runs AutoOrder 44", "seen runs") << Recent();
+  EXPECT_TRUE(SentByClick()) << Ask("ao cond read", "ao cond") << Recent();
   const std::string id = CloudOrderOf("D2");
   ASSERT_FALSE(id.empty()) << inst.Control("cloud-orders 10001") << inst.Logs();
 
@@ -299,9 +303,9 @@ TEST_F(HeldConditionOrdersChain, ChangedFromTheConditionListsMenu) {
   ASSERT_TRUE(Ready()) << Recent() << inst.Logs();
   const long last = LastOnceOpened();
   ASSERT_GT(last, 60000) << Recent();
-  Choose({{"kind", "0"}, {"compare", "0"}, {"trigger", std::to_string(last + 1000 * 10)}, {"pricemode", "2"},
-          {"ticks", "5"}, {"qty", "1"}});
-  EXPECT_EQ(Send(0), "ao cond pressed send 0") << Recent();
+  ASSERT_TRUE(FillLastCondition(">=", std::to_string(last + 1000 * 10), "5", "1"))
+      << Ask("seen runs AutoOrder 44", "seen runs") << Recent();
+  EXPECT_TRUE(SentByClick()) << Ask("ao cond read", "ao cond") << Recent();
   const std::string oldId = CloudOrderOf("D2");
   ASSERT_FALSE(oldId.empty()) << inst.Control("cloud-orders 10001") << inst.Logs();
   std::string cloud;
@@ -361,10 +365,14 @@ TEST_F(HeldConditionOrdersChain, ChangedFromTheConditionListsMenu) {
 
 namespace {
 
-// China's local time (simfront's clock runs on it) `ahead` seconds from
-// now, as YYYYMMDDhhmmss.
+// How far the cases have moved simfront's clock ahead of the wall clock
+// (KeepInTradingDay below; simfront's clock runs on from where it is set).
+std::time_t g_heldClockShift = 0;
+
+// China's local time on simfront's clock `ahead` seconds from now, as
+// YYYYMMDDhhmmss.
 std::string ChinaTimeIn(int ahead) {
-  const std::time_t t = std::time(nullptr) + 8 * 3600 + ahead;
+  const std::time_t t = std::time(nullptr) + 8 * 3600 + g_heldClockShift + ahead;
   std::tm tm{};
   gmtime_r(&t, &tm);
   char text[16];
@@ -372,16 +380,30 @@ std::string ChinaTimeIn(int ahead) {
   return text;
 }
 
+// Keeps the next `span` seconds of simfront's clock inside one trading day,
+// which begins at 18:00 China time: a held order's time past that start
+// belongs to the next trading day, so a day order for it counts as passed
+// and fires at once. When the span would reach 18:00, simfront's clock is
+// moved to just after it first (the cases' times follow it).
+void KeepInTradingDay(e2e::Installation& inst, int span) {
+  const std::string now = ChinaTimeIn(0);
+  const int second = std::stoi(now.substr(8, 2)) * 3600 + std::stoi(now.substr(10, 2)) * 60 + std::stoi(now.substr(12, 2));
+  if (second >= 18 * 3600 || second + span < 18 * 3600) return;
+  g_heldClockShift += 18 * 3600 + 10 - second;
+  EXPECT_EQ(inst.Control("clock " + ChinaTimeIn(0)), "OK");
+}
+
 // A time condition two minutes ahead is held until simfront's clock jumps
 // three minutes on; then it fires into the account and fills.
 TEST_F(HeldConditionOrdersChain, ATimeConditionFiresWhenTheClockPassesIt) {
   ASSERT_TRUE(Ready()) << Recent() << inst.Logs();
   ASSERT_GT(LastOnceOpened(), 60000) << Recent();
+  KeepInTradingDay(inst, 240);
   const std::string when = ChinaTimeIn(120);
-  Choose({{"timebox", "1"}, {"time", when.substr(8)}, {"pricemode", "2"}, {"ticks", "5"}, {"qty", "1"}});
+  ASSERT_TRUE(FillTimeCondition(when.substr(8)) && FillOrderPrice("5", "1"))
+      << Ask("seen edits AutoOrder 44", "seen edits") << "\n" << Ask("seen runs AutoOrder 44", "seen runs") << Recent();
   const std::set<std::string> before = CloudIds();
-  const std::string sent = SendConfirmingAll().first;
-  EXPECT_EQ(sent, "ao cond pressed send 0") << Recent();
+  EXPECT_TRUE(SentByClick()) << Ask("ao cond read", "ao cond") << Recent();
   std::string id;
   std::string cloud = CloudOrders([&](const std::string& l) { return !(id = NewIn(l, before, "D2")).empty(); });
   ASSERT_FALSE(id.empty()) << cloud << Recent() << inst.Logs();
@@ -526,6 +548,7 @@ TEST_F(HeldConditionOrdersChain, ATimedCloseFromThePositionListFiresWhenTheClock
   // The long's contract, closed by a sell.
   EXPECT_NE(dialog.find(" contract=SHFE CU 2309 direct=" + e2e::Utf8(u8"卖") + " "), std::string::npos) << dialog;
 
+  KeepInTradingDay(inst, 720);
   const std::string when = ChinaTimeIn(600);
   for (const auto& [control, value] : std::vector<std::pair<std::string, std::string>>{
            {"time", when.substr(8)}, {"pricemode", "2"}, {"ticks", "5"}, {"qty", "1"}})

@@ -22,7 +22,7 @@
 #include <utility>
 #include <vector>
 
-#include "SeenOrders.h"
+#include "ConditionWindow.h"
 
 namespace {
 
@@ -34,7 +34,7 @@ void XOneSiteStart(e2e::Installation& inst) {
   inst.UsePluginBuild("AutoOrder", AUTOORDER_CHAIN_PLUGIN);
 }
 
-class XOneConditionChain : public e2e::SeenOrdersChain {
+class XOneConditionChain : public e2e::ConditionWindowChain {
  protected:
   static void SetUpTestSuite() { StartSuite(&XOneSiteStart); }
 
@@ -70,62 +70,6 @@ class XOneConditionChain : public e2e::SeenOrdersChain {
                                  [&](const e2e::DrawnList& l) { return RowsIn(l, "cu2309", waiting) == rows; }),
                   "cu2309", waiting);
   }
-  // The condition window as the trader fills it in (found by its title,
-  // which AutoOrder's text 44 begins): what it draws and its edits.
-  std::vector<e2e::Seen> CondRuns() { return e2e::SeenItems(Ask("seen runs AutoOrder 44", "seen runs"), "seen runs "); }
-  std::vector<e2e::Seen> CondEdits() {
-    return e2e::SeenItems(Ask("seen edits AutoOrder 44", "seen edits"), "seen edits ");
-  }
-  // The first run of the window drawn with exactly `text`; w 0 without one.
-  e2e::Seen CondRun(const std::string& text) {
-    for (const e2e::Seen& r : CondRuns())
-      if (r.text == text) return r;
-    return {};
-  }
-  // The nearest edit on the line of the run `text`, right of it (or, with
-  // `left`, left of it), clicked, emptied and `value` typed into, as a
-  // trader does: whether it then shows the value.
-  bool TypeBeside(const std::string& text, const std::string& value, bool left = false) {
-    const e2e::Seen at = CondRun(text);
-    if (at.w == 0) return false;
-    e2e::Seen box;
-    for (const e2e::Seen& e : CondEdits()) {
-      const bool onLine = e.y < at.y + at.h && e.y + e.h > at.y;
-      const bool side = left ? e.x + e.w <= at.x + 2 : e.x >= at.x + at.w - 2;
-      if (onLine && side && (box.w == 0 || (left ? e.x > box.x : e.x < box.x))) box = e;
-    }
-    if (box.w == 0) return false;
-    Ask("seen type AutoOrder 44 " + std::to_string(box.x + box.w / 2) + " " + std::to_string(box.y + box.h / 2) +
-            " 0 " + value,
-        "seen type");
-    return AskUntil("seen edits AutoOrder 44", "seen edits", [&](const std::string& l) {
-             return l.find("=" + value) != std::string::npos;
-           }, 30).find("=" + value) != std::string::npos;
-  }
-  // A left click on the middle of the run `text`.
-  bool ClickCond(const std::string& text) {
-    const e2e::Seen at = CondRun(text);
-    return at.w > 0 && Ask("seen click AutoOrder 44 " + std::to_string(at.x + at.w / 2) + " " +
-                               std::to_string(at.y + at.h / 2),
-                           "seen click") == "seen click sent";
-  }
-  // The drop-down list showing `shown` opened by a click and its item
-  // `item` clicked where the open list draws it: whether the list then
-  // shows the item.
-  bool Choose(const std::string& shown, const std::string& item) {
-    if (!ClickCond(shown)) return false;
-    const std::string picked = AskUntil("drawnmenu " + item, "drawnmenu", [](const std::string& l) { return l != "drawnmenu none"; }, 50);
-    if (picked != "drawnmenu sent") return false;
-    for (int i = 0; i < 50; ++i) {
-      if (i > 0) std::this_thread::sleep_for(std::chrono::milliseconds(100));
-      if (CondRun(item).w > 0) return true;
-    }
-    return false;
-  }
-  std::string AutoOrderText(int number) {
-    return Ask("seen text AutoOrder " + std::to_string(number), "seen text").substr(10);
-  }
-
   // The id of 10001's one condition order at the cloud in that state
   // ("cloud-orders": "OK <n>" then per order <n> <id> <kind> <state>).
   std::string CloudOrderIn(char state) {
@@ -153,27 +97,15 @@ TEST_F(XOneConditionChain, ALastAtLeastOrderFiresWhenSimfrontsPriceCrossesIt) {
 
   // Buy one lot once the last is at least 68,500: held, the market at 68,000.
   // The window as it opens: the last price (最新价) against the trigger by
-  // >=, one lot; the trader types the trigger, picks the opposite best
-  // price (对手价, AutoOrder's text 5) with 5 ticks over it and sends.
+  // >=; the trader types the trigger, picks the opposite best price
+  // (对手价) with 5 ticks over it, one lot, and sends.
   EXPECT_GT(CondRun(e2e::Utf8(u8"最新价")).w, 0) << Ask("seen runs AutoOrder 44", "seen runs");
   EXPECT_GT(CondRun(">=").w, 0) << Ask("seen runs AutoOrder 44", "seen runs");
-  EXPECT_TRUE(TypeBeside(">=", "68500")) << Ask("seen edits AutoOrder 44", "seen edits");
-  EXPECT_TRUE(Choose(AutoOrderText(72), AutoOrderText(5))) << Ask("seen runs AutoOrder 44", "seen runs") << Recent();
-  EXPECT_TRUE(TypeBeside(AutoOrderText(9), "5", true)) << Ask("seen edits AutoOrder 44", "seen edits") << "\n" << Ask("seen runs AutoOrder 44", "seen runs");
-  EXPECT_TRUE(TypeBeside(AutoOrderText(73), "1", true)) << Ask("seen edits AutoOrder 44", "seen edits");
+  EXPECT_TRUE(FillLastCondition(">=", "68500", "5", "1")) << Ask("seen edits AutoOrder 44", "seen edits") << "\n"
+                                                         << Ask("seen runs AutoOrder 44", "seen runs") << Recent();
   const std::string read = Ask("ao cond read", "ao cond");
   EXPECT_NE(read.find(" lists=0,0,0,2,"), std::string::npos) << read;
-  const int beside = Windows();
-  EXPECT_TRUE(ClickCond(AutoOrderText(75))) << Ask("seen runs AutoOrder 44", "seen runs");
-  // Any question the send asks confirmed; sent, the window hides.
-  std::string after;
-  for (int i = 0; i < 300; ++i) {
-    if (i > 0) std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    after = Ask("ao cond read", "ao cond");
-    if (after.rfind("ao cond shown=0", 0) == 0) break;
-    if (Windows() > beside) Ask("box enter", "box ");
-  }
-  EXPECT_EQ(after.rfind("ao cond shown=0", 0), 0u) << after << Recent();
+  EXPECT_TRUE(SentByClick()) << Ask("ao cond read", "ao cond") << Recent();
   const std::string id = CloudOrderIn('2');
   ASSERT_FALSE(id.empty()) << inst.Control("cloud-orders 10001") << inst.Logs();
   for (int i = 0; i < 10; ++i) ASSERT_EQ(inst.Control("tick"), "OK");
