@@ -5,11 +5,12 @@
 // click on the row, the drawn command clicked), their fills in page 2's
 // fills tab and order view, the timed close picked from the menu of page 2's
 // position list (the installation's own ClickTrader and TradeViews, read off
-// the screen). The condition window's price conditions are filled in and
-// sent by clicks and keys where it draws them; the client runs AutoOrder's
-// chain build, whose "ao" commands read its windows and still set the time
-// condition, the stop under "更多>>", the change and the timed-close
-// dialogs; ServiceHost the cloud session to simfront's order cloud.
+// the screen). The condition window is filled in and
+// sent by clicks and keys where it draws them (its price and time
+// conditions, the stop under "更多>>"); the client runs AutoOrder's chain
+// build, whose "ao" commands read its windows and still set the change and
+// the timed-close dialogs; ServiceHost the cloud session to simfront's
+// order cloud.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -76,25 +77,6 @@ class HeldConditionOrdersChain : public e2e::ConditionWindowChain {
       std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }
     return line;
-  }
-  void Choose(const std::vector<std::pair<std::string, std::string>>& choices) {
-    for (const auto& [control, value] : choices)
-      EXPECT_EQ(Ask("ao cond set " + control + " " + value, "ao cond set"), "ao cond set " + control);
-  }
-  // The send pressed and every question it asks confirmed; the send's
-  // answer line and the number of questions.
-  std::pair<std::string, int> SendConfirmingAll() {
-    const std::size_t since = inst.Seen().size();
-    const int windows = Windows();
-    inst.Send("ao cond press send");
-    int questions = 0;
-    for (int i = 0; i < 300; ++i) {
-      for (std::size_t k = since; k < inst.Seen().size(); ++k)
-        if (inst.Seen()[k].rfind("ao cond pressed send", 0) == 0) return {inst.Seen()[k], questions};
-      if (Windows() > windows && Ask("box enter", "box ") == "box sent") ++questions;
-      std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    }
-    return {{}, questions};
   }
   // simfront's held orders of 10001 once `done` holds for them (the market
   // ticking between the looks when `ticking`).
@@ -446,11 +428,24 @@ TEST_F(HeldConditionOrdersChain, AFilledConditionOrderLeavesItsStopHeld) {
   ASSERT_TRUE(Ready()) << Recent() << inst.Logs();
   const long last = LastOnceOpened();
   ASSERT_GT(last, 60000) << Recent();
-  EXPECT_EQ(Ask("ao cond press more", "ao cond"), "ao cond pressed more 0");
-  Choose({{"kind", "0"}, {"compare", "1"}, {"trigger", std::to_string(last + 20 * 10)}, {"pricemode", "2"},
-          {"ticks", "5"}, {"qty", "1"}, {"stopbox", "1"}, {"stopkind", "0"}, {"stop", std::to_string(last - 500 * 10)}});
+  // Last <= the last + 20 ticks (holds at once), then "更多>>" (AutoOrder's
+  // text 704) clicked for the stop panel: its stop box (text 1862) ticked,
+  // the stop kind as it opens (text 39), the stop price typed beside its
+  // text (1903) 500 ticks under the last.
+  ASSERT_TRUE(FillLastCondition("<=", std::to_string(last + 20 * 10), "5", "1"))
+      << Ask("seen runs AutoOrder 44", "seen runs") << Recent();
+  ASSERT_TRUE(ClickCond(AutoOrderText(704))) << Ask("seen runs AutoOrder 44", "seen runs");
+  const std::string more = AskUntil("ao cond read", "ao cond",
+                                    [](const std::string& l) { return l.find(" panels=11111 ") != std::string::npos; });
+  ASSERT_NE(more.find(" panels=11111 "), std::string::npos) << more << Recent();
+  ASSERT_TRUE(ClickCond(AutoOrderText(1862))) << Ask("seen runs AutoOrder 44", "seen runs");
+  EXPECT_GT(CondRun(AutoOrderText(39)).w, 0) << Ask("seen runs AutoOrder 44", "seen runs");
+  ASSERT_TRUE(TypeBeside(AutoOrderText(1903), std::to_string(last - 500 * 10)))
+      << Ask("seen edits AutoOrder 44", "seen edits") << "\n" << Ask("seen runs AutoOrder 44", "seen runs");
+  const std::string filled = Ask("ao cond read", "ao cond");
+  EXPECT_NE(filled.find(" lists=0,1,0,2,"), std::string::npos) << filled;
   const int longBefore = LongLots();
-  EXPECT_EQ(SendConfirmingAll().first, "ao cond pressed send 0") << Recent();
+  EXPECT_TRUE(SentByClick()) << Ask("ao cond read", "ao cond") << Recent();
   std::string cloud = CloudOrders([](const std::string& l) { return l.find(" E 2") != std::string::npos; }, true);
   // With a stop the held order is of kind 'X'.
   EXPECT_NE(cloud.find(" X H"), std::string::npos) << "fired: " << cloud << inst.Logs();
