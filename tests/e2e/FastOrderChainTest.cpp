@@ -1,7 +1,8 @@
 // The fast order window in the whole chain: its hot keys bound in the
 // installation's config/SettingsStore.pri, pressed through MainShell's key
 // hook (the probe's injected keys), AutoOrder's chain build in the client
-// (the probe's "ao fast" commands read the window and click its buttons),
+// (the probe's "ao fast" commands read the window; its fold mark is clicked
+// where the bar draws it),
 // ServiceHost with the SharedServices stand-in, which prices, sizes and
 // places the window's order checks on simfront. The bar follows the
 // contract clicked on the shipped quote grid of page 1 and the position
@@ -145,6 +146,22 @@ class FastOrderChain : public e2e::SeenOrdersChain {
         e2e::Utf8(u8"合约"));
     return !spot.empty() && Ask("seen click ClickTrader 501 " + spot, "seen click") == "seen click sent";
   }
+  // A click on the bar's fold mark, as a trader folds or unfolds its order
+  // view: the mark the bar draws at the right end of its account line (the
+  // bar found as the window whose title draws "手 均", its position).
+  bool ClickFoldMark() {
+    const std::string title = e2e::Utf8(u8"手 均");
+    const std::vector<e2e::Seen> runs = e2e::SeenItems(Ask("seenwith runs " + title, "seenwith runs"), "seenwith runs ");
+    const auto account = std::find_if(runs.begin(), runs.end(), [](const e2e::Seen& r) { return r.text == "10001"; });
+    if (account == runs.end()) return false;
+    const e2e::Seen* mark = nullptr;
+    for (const e2e::Seen& r : runs)
+      if (std::abs((r.y + r.h / 2) - (account->y + account->h / 2)) <= 4 && (mark == nullptr || r.x > mark->x)) mark = &r;
+    return mark != nullptr && mark->x > account->x &&
+           Ask("seenwith click " + std::to_string(mark->x + mark->w / 2) + " " + std::to_string(mark->y + mark->h / 2) +
+                   " " + title,
+               "seenwith click") == "seenwith click sent";
+  }
   // The bar as a PNG file in the folder KORVANE_SCREENSHOTS names (nothing without it).
   void Picture(const std::string& name) {
     const char* folder = std::getenv("KORVANE_SCREENSHOTS");
@@ -165,9 +182,9 @@ TEST_F(FastOrderChain, CtrlFShowsTheBarAndAClickOnTheCopperRowShowsItsNameAndThe
   EXPECT_NE(line.compare(name, 7, " name= "), 0) << "the name cell shows the display name: " << line;
   EXPECT_NE(line.find(" folded=1 "), std::string::npos) << line;
   Picture("fast-order-copper.png");
-  EXPECT_EQ(Ask("ao fast click fold", "ao fast"), "ao fast clicked");
+  EXPECT_TRUE(ClickFoldMark()) << Ask("seenwith runs " + e2e::Utf8(u8"手 均"), "seenwith runs");
   EXPECT_NE(ReadHolding(" folded=0 ").find(" folded=0 "), std::string::npos) << Recent();
-  EXPECT_EQ(Ask("ao fast click fold", "ao fast"), "ao fast clicked");
+  EXPECT_TRUE(ClickFoldMark()) << Ask("seenwith runs " + e2e::Utf8(u8"手 均"), "seenwith runs");
   EXPECT_NE(ReadHolding(" folded=1 ").find(" folded=1 "), std::string::npos) << Recent();
   ReadmePicture("newestpng", "fastorder");
 }
@@ -202,7 +219,7 @@ TEST_F(FastOrderChain, ARestingBuyFromTheClickOrderWindowShowsInTheTitleAndTheUn
   ASSERT_EQ(meal.rfind("lk order 0 ", 0), 0u) << meal;
   ASSERT_EQ(InsertsOnce(before + 2, windows), before + 2) << Recent() << inst.Logs();
 
-  EXPECT_EQ(Ask("ao fast click fold", "ao fast"), "ao fast clicked");
+  EXPECT_TRUE(ClickFoldMark()) << Ask("seenwith runs " + e2e::Utf8(u8"手 均"), "seenwith runs");
   ASSERT_NE(ReadHolding(" folded=0 ").find(" folded=0 "), std::string::npos) << Recent();
   // The unfolded view as the bar draws it (the list under its heads, from
   // 委托号 on; the bar's width shows the first four columns): copper's buy

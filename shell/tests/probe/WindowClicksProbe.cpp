@@ -19,9 +19,9 @@ void ClicksSay(const std::string& line) {
   if (g_clicksSay != nullptr) g_clicksSay(line);
 }
 
-// The runs of the first shown window besides the main one whose paint
-// draws a run holding `text`; empty when none does.
-std::string RunsOfWindowDrawing(const std::string& text) {
+// The first shown window besides the main one whose paint draws a run
+// holding `text` (its runs in `runs`); null when none does.
+VLForm* WindowDrawing(const std::string& text, std::string& runs) {
   auto* shell = g_clicksLoader != nullptr
                     ? static_cast<korvane::IMainShellApi*>(g_clicksLoader->CreatePluginApi(L"MainShell", L"9.5.1.1"))
                     : nullptr;
@@ -29,10 +29,11 @@ std::string RunsOfWindowDrawing(const std::string& text) {
   for (platform::window::Window* w : platform::window::AllWindows()) {
     VLForm* form = VL_FormOfWindow(w);
     if (form == nullptr || form == main || !w->IsVisible()) continue;
-    const std::string runs = SeenRunsOf(form);
-    if (!text.empty() && runs.find(text) != std::string::npos) return runs;
+    runs = SeenRunsOf(form);
+    if (!text.empty() && runs.find(text) != std::string::npos) return form;
   }
-  return {};
+  runs.clear();
+  return nullptr;
 }
 
 }  // namespace
@@ -44,8 +45,20 @@ void WindowClicksProbeAttach(TModuleLoaderApi* loader, void (*say)(const std::st
 
 bool WindowClicksProbeRun(const std::string& line) {
   if (line.rfind("seenwith runs ", 0) == 0) {
-    const std::string runs = RunsOfWindowDrawing(line.substr(14));
+    std::string runs;
+    WindowDrawing(line.substr(14), runs);
     ClicksSay("seenwith runs " + (runs.empty() ? std::string("none") : runs));
+    return true;
+  }
+  if (line.rfind("seenwith click ", 0) == 0) {
+    std::istringstream in(line.substr(15));
+    int x = 0, y = 0;
+    std::string text, runs;
+    in >> x >> y;
+    std::getline(in >> std::ws, text);
+    VLForm* form = WindowDrawing(text, runs);
+    if (form != nullptr) InjectClickOf(form, x, y, 1);
+    ClicksSay(form != nullptr ? "seenwith click sent" : "seenwith click none");
     return true;
   }
   if (line.rfind("seenrclick ", 0) != 0) return false;

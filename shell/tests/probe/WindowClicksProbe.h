@@ -12,6 +12,8 @@
 //   (UTF-8; a window whose title is none of a plug-in's texts: the fast
 //   order bar), as "seen runs" gives them: "seenwith runs <x>,<y>,<w>,<h>=<text>"
 //   each, joined by tabs; "seenwith runs none" without such a window.
+// "seenwith click <x> <y> <text>": a left click at that point of the same
+//   window: "seenwith click sent" ("seenwith click none").
 #pragma once
 #include <string>
 
