@@ -17,11 +17,15 @@ namespace e2e {
 
 class ConditionWindowChain : public SeenOrdersChain {
  protected:
-  // The condition window as the trader fills it in (found by its title,
-  // which AutoOrder's text 44 begins): what it draws and its edits.
-  std::vector<Seen> CondRuns() { return SeenItems(Ask("seen runs AutoOrder 44", "seen runs"), "seen runs "); }
+  // The window the steps below work in, as the probe's "seen" commands
+  // name it: the condition window (AutoOrder's text 44 begins its title),
+  // or the change dialog (text 89) or the timed order dialog (text 181)
+  // while one of those runs.
+  std::string condWindow = "AutoOrder 44";
+  // What the window draws and its edits.
+  std::vector<Seen> CondRuns() { return SeenItems(Ask("seen runs " + condWindow, "seen runs"), "seen runs "); }
   std::vector<Seen> CondEdits() {
-    return SeenItems(Ask("seen edits AutoOrder 44", "seen edits"), "seen edits ");
+    return SeenItems(Ask("seen edits " + condWindow, "seen edits"), "seen edits ");
   }
   // The first run of the window drawn with exactly `text`; w 0 without one.
   Seen CondRun(const std::string& text) {
@@ -42,17 +46,17 @@ class ConditionWindowChain : public SeenOrdersChain {
       if (onLine && side && (box.w == 0 || (left ? e.x > box.x : e.x < box.x))) box = e;
     }
     if (box.w == 0) return false;
-    Ask("seen type AutoOrder 44 " + std::to_string(box.x + box.w / 2) + " " + std::to_string(box.y + box.h / 2) +
+    Ask("seen type " + condWindow + " " + std::to_string(box.x + box.w / 2) + " " + std::to_string(box.y + box.h / 2) +
             " 0 " + value,
         "seen type");
-    return AskUntil("seen edits AutoOrder 44", "seen edits", [&](const std::string& l) {
+    return AskUntil("seen edits " + condWindow, "seen edits", [&](const std::string& l) {
              return l.find("=" + value) != std::string::npos;
            }, 30).find("=" + value) != std::string::npos;
   }
   // A left click on the middle of the run `text`.
   bool ClickCond(const std::string& text) {
     const Seen at = CondRun(text);
-    return at.w > 0 && Ask("seen click AutoOrder 44 " + std::to_string(at.x + at.w / 2) + " " +
+    return at.w > 0 && Ask("seen click " + condWindow + " " + std::to_string(at.x + at.w / 2) + " " +
                                std::to_string(at.y + at.h / 2),
                            "seen click") == "seen click sent";
   }
@@ -93,11 +97,15 @@ class ConditionWindowChain : public SeenOrdersChain {
     return TypeBeside(AutoOrderText(9), ticks, true) && TypeBeside(AutoOrderText(73), qty, true);
   }
   // A time condition at `hhmmss`: its box (时间条件, AutoOrder's text 65)
-  // clicked, then the hour, minute and second fields the window shows right
-  // of it, each clicked and its two digits typed: whether each shows them.
+  // clicked, then its time typed into the fields right of it.
   bool FillTimeCondition(const std::string& hhmmss) {
-    if (!ClickCond(AutoOrderText(65))) return false;
-    const Seen label = CondRun(AutoOrderText(65));
+    return ClickCond(AutoOrderText(65)) && TypeTimeBeside(AutoOrderText(65), hhmmss);
+  }
+  // The hour, minute and second fields the window shows right of the run
+  // `text`, each clicked and its two digits of `hhmmss` typed: whether each
+  // shows them.
+  bool TypeTimeBeside(const std::string& text, const std::string& hhmmss) {
+    const Seen label = CondRun(text);
     std::vector<Seen> fields;
     for (int i = 0; i < 50 && fields.size() < 3; ++i) {
       if (i > 0) std::this_thread::sleep_for(std::chrono::milliseconds(100));
@@ -109,11 +117,11 @@ class ConditionWindowChain : public SeenOrdersChain {
     std::sort(fields.begin(), fields.end(), [](const Seen& a, const Seen& b) { return a.x < b.x; });
     for (std::size_t f = 0; f < 3; ++f) {
       const std::string digits = hhmmss.substr(2 * f, 2);
-      Ask("seen type AutoOrder 44 " + std::to_string(fields[f].x + fields[f].w / 2) + " " +
+      Ask("seen type " + condWindow + " " + std::to_string(fields[f].x + fields[f].w / 2) + " " +
               std::to_string(fields[f].y + fields[f].h / 2) + " 0 " + digits,
           "seen type");
       const std::string box = std::to_string(fields[f].x) + "," + std::to_string(fields[f].y) + ",";
-      const std::string shown = AskUntil("seen edits AutoOrder 44", "seen edits", [&](const std::string& l) {
+      const std::string shown = AskUntil("seen edits " + condWindow, "seen edits", [&](const std::string& l) {
         return l.find(box) != std::string::npos && l.find("=" + digits, l.find(box)) == l.find('=', l.find(box));
       }, 30);
       if (shown.find(box) == std::string::npos || shown.find("=" + digits, shown.find(box)) != shown.find('=', shown.find(box)))

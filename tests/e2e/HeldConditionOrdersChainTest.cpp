@@ -5,12 +5,11 @@
 // click on the row, the drawn command clicked), their fills in page 2's
 // fills tab and order view, the timed close picked from the menu of page 2's
 // position list (the installation's own ClickTrader and TradeViews, read off
-// the screen). The condition window is filled in and
-// sent by clicks and keys where it draws them (its price and time
-// conditions, the stop under "更多>>"); the client runs AutoOrder's chain
-// build, whose "ao" commands read its windows and still set the change and
-// the timed-close dialogs; ServiceHost the cloud session to simfront's
-// order cloud.
+// the screen). The condition window, its change dialog and the timed
+// order dialog are filled in and sent by clicks and keys where they draw
+// their boxes, lists and buttons; the client runs AutoOrder's chain build,
+// whose "ao" commands tell when its windows show and what they hold;
+// ServiceHost the cloud session to simfront's order cloud.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -304,11 +303,17 @@ TEST_F(HeldConditionOrdersChain, ChangedFromTheConditionListsMenu) {
   cloud = CloudOrders([&](const std::string& l) { return l.find(" " + oldId + " D D") != std::string::npos; });
   EXPECT_NE(cloud.find(" " + oldId + " D D"), std::string::npos) << "suspended at the cloud: " << cloud;
   EXPECT_EQ(HeldListed(e2e::Utf8(u8"条件单"), e2e::ShownState::Suspended, 1), 1) << "suspended in the list";
-  EXPECT_EQ(Ask("ao modify press cancel", "ao modify"), "ao modify pressed cancel");
+  // Its cancel button (AutoOrder's text 74) clicked in the dialog (its
+  // title AutoOrder's text 89).
+  condWindow = "AutoOrder 89";
+  EXPECT_TRUE(ClickCond(AutoOrderText(74))) << Ask("seen runs " + condWindow, "seen runs");
+  condWindow = "AutoOrder 44";
   cloud = CloudOrders([&](const std::string& l) { return l.find(" " + oldId + " D 2") != std::string::npos; });
   EXPECT_NE(cloud.find(" " + oldId + " D 2"), std::string::npos) << "working again: " << cloud;
   ASSERT_EQ(ConditionsWaiting(1), 1) << "waiting in the list again";
-  EXPECT_EQ(Ask("ao modify read", "ao modify").rfind("ao modify open=0 ", 0), 0u);
+  EXPECT_EQ(AskUntil("ao modify read", "ao modify", [](const std::string& l) { return l.rfind("ao modify open=0 ", 0) == 0; })
+                .rfind("ao modify open=0 ", 0),
+            0u);
 
   // Opened again and changed to last >= the last - 20 ticks, which holds at
   // once (confirmed): the old order ends cancelled, the new one fires.
@@ -316,15 +321,17 @@ TEST_F(HeldConditionOrdersChain, ChangedFromTheConditionListsMenu) {
   dialog =
       AskUntil("ao modify read", "ao modify", [](const std::string& l) { return l.rfind("ao modify open=1 ", 0) == 0; });
   ASSERT_EQ(dialog.rfind("ao modify open=1 ", 0), 0u) << dialog << Recent();
-  EXPECT_EQ(Ask("ao modify set compare 0", "ao modify"), "ao modify set compare");
-  EXPECT_EQ(Ask("ao modify set trigger " + std::to_string(last - 20 * 10), "ao modify"), "ao modify set trigger");
+  // The dialog shows the order's >=; the new trigger typed beside it.
+  condWindow = "AutoOrder 89";
+  EXPECT_GT(CondRun(">=").w, 0) << Ask("seen runs " + condWindow, "seen runs");
+  EXPECT_TRUE(TypeBeside(">=", std::to_string(last - 20 * 10))) << Ask("seen edits " + condWindow, "seen edits");
   const std::set<std::string> listedBefore = CloudIds();
-  const std::size_t since = inst.Seen().size();
   const int windows = Windows();
-  inst.Send("ao modify press ok");
+  // Its OK button (text 75) clicked; the question it asks confirmed.
+  EXPECT_TRUE(ClickCond(AutoOrderText(75))) << Ask("seen runs " + condWindow, "seen runs");
+  condWindow = "AutoOrder 44";
   Windows(windows + 1);
   EXPECT_EQ(Ask("box enter", "box "), "box sent");
-  EXPECT_TRUE(inst.WaitFor("ao modify pressed ok", since, true)) << Recent();
   dialog = AskUntil("ao modify read", "ao modify", [](const std::string& l) { return l.rfind("ao modify open=0 ", 0) == 0; });
   EXPECT_EQ(dialog.rfind("ao modify open=0 ", 0), 0u) << dialog;
   cloud = CloudOrders(
@@ -545,22 +552,22 @@ TEST_F(HeldConditionOrdersChain, ATimedCloseFromThePositionListFiresWhenTheClock
 
   KeepInTradingDay(inst, 720);
   const std::string when = ChinaTimeIn(600);
-  for (const auto& [control, value] : std::vector<std::pair<std::string, std::string>>{
-           {"time", when.substr(8)}, {"pricemode", "2"}, {"ticks", "5"}, {"qty", "1"}})
-    EXPECT_EQ(Ask("ao timed set " + control + " " + value, "ao timed"), "ao timed set " + control);
+  // The dialog (its title AutoOrder's text 181) filled in as the trader
+  // does: the time typed into the fields beside its text (88), the opposite
+  // best price with 5 ticks over it, one lot; its send button clicked and
+  // any question it asks confirmed.
+  condWindow = "AutoOrder 181";
+  ASSERT_TRUE(TypeTimeBeside(AutoOrderText(88), when.substr(8)) && FillOrderPrice("5", "1"))
+      << Ask("seen edits " + condWindow, "seen edits") << "\n" << Ask("seen runs " + condWindow, "seen runs");
   const std::string before = inst.Control("cloud-orders 10001");
-  // Any question the send asks confirmed, as the trader would.
-  const std::size_t since = inst.Seen().size();
   const int beside = Windows();
-  inst.Send("ao timed press ok");
-  bool pressed = false;
-  for (int i = 0; i < 300 && !pressed; ++i) {
-    for (std::size_t k = since; k < inst.Seen().size(); ++k)
-      pressed = pressed || inst.Seen()[k] == "ao timed pressed ok";
-    if (!pressed && Windows() > beside) Ask("box enter", "box ");
-    if (!pressed) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  EXPECT_TRUE(ClickCond(AutoOrderText(75))) << Ask("seen runs " + condWindow, "seen runs");
+  condWindow = "AutoOrder 44";
+  for (int i = 0; i < 300; ++i) {
+    if (i > 0) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    if (Ask("ao timed read", "ao timed").rfind("ao timed open=0 ", 0) == 0) break;
+    if (Windows() > beside) Ask("box enter", "box ");
   }
-  EXPECT_TRUE(pressed) << Recent();
   std::string closed;
   for (int i = 0; i < 100; ++i) {
     closed = Ask("ao timed read", "ao timed");
