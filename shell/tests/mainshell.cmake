@@ -13,6 +13,7 @@ korvane_plugin(MainShellProbe DEST ${CMAKE_CURRENT_BINARY_DIR}/probe
     tests/probe/SeenProbe.cpp tests/probe/ChartSeenProbe.cpp tests/probe/LoginSeenProbe.cpp
     tests/probe/WindowPressProbe.cpp
     tests/probe/InkSeenProbe.cpp
+    tests/probe/WindowClicksProbe.cpp
   # VornLib's own copy of the platform layer: input injected through it
   # reaches the program's windows.
   LIBS VornLib VornCtrl)

@@ -1,14 +1,17 @@
 // The fast order window in the whole chain: its hot keys bound in the
 // installation's config/SettingsStore.pri, pressed through MainShell's key
 // hook (the probe's injected keys), AutoOrder's chain build in the client
-// (the probe's "ao fast" commands read the window and click its buttons),
+// (the probe's "ao fast" commands read the window; its fold mark is clicked
+// where the bar draws it),
 // ServiceHost with the SharedServices stand-in, which prices, sizes and
 // places the window's order checks on simfront. The bar follows the
 // contract clicked on the shipped quote grid of page 1 and the position
-// clicked in the click-order window's position list (TradeViews' view);
-// ClickTrader's and TradeViews' chain builds read the click-order window
-// and the bar's order view. 10001 holds a two-lot copper long and a
-// five-lot meal short from earlier days on simfront's fixed list.
+// clicked in the click-order window's position list; the click-order
+// window (the installation's own ClickTrader, shown from the 功能 menu) is
+// typed into and clicked where it draws its boxes, buttons and rows, and the
+// bar's order view (TradeViews' view in it) read off what the bar draws.
+// 10001 holds a two-lot copper long and a five-lot meal short from earlier
+// days on simfront's fixed list.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -34,8 +37,6 @@ constexpr int kFastKeyA = 65, kFastKeyB = 66, kFastKeyC = 67, kFastKeyD = 68, kF
 
 void UseFastOrderBuilds(e2e::Installation& inst) {
   inst.UsePluginBuild("AutoOrder", AUTOORDER_CHAIN_PLUGIN);
-  inst.UsePluginBuild("ClickTrader", CLICKTRADER_CHAIN_PLUGIN);
-  inst.UsePluginBuild("TradeViews", TRADEVIEWS_CHAIN_PLUGIN);
   std::ofstream(inst.root() / "config/SettingsStore.pri", std::ios::app)
       << "\r\n[FastOrder]\r\niOpenClose=70\r\niConsiderationBuy=65\r\nMatchCover=66\r\niPendingSell=67\r\n"
          "iWithDrawAll=68\r\niOpenCoverAuto=69\r\niMarketBuy=71\r\n";
@@ -96,12 +97,20 @@ class FastOrderChain : public e2e::SeenOrdersChain {
     const std::string line = ReadHolding(std::string(" contract=") + kCopper + " ");
     ASSERT_NE(line.find(std::string(" contract=") + kCopper + " "), std::string::npos) << line << Recent();
   }
-  // The click-order window shown with 10001's account on its order panel.
+  // The click-order window shown by its command in the main window's 功能
+  // menu (ClickTrader's text 640), as a trader calls it, with 10001's
+  // account in its title.
   void ClickOrderWindowShown() {
-    EXPECT_EQ(Ask("ct window menu", "ct window "), "ct window exists 1 shown 1") << Recent();
-    const std::string panel = AskUntil("ct window order state", "ct window ",
-                                       [](const std::string& l) { return e2e::Field(l, "user") == "10001"; });
-    ASSERT_EQ(e2e::Field(panel, "user"), "10001") << panel << "\n" << Recent();
+    const std::string shown = "seen window exists 1 shown 1";
+    if (Ask("seen window ClickTrader 501", "seen window") != shown)
+      ASSERT_TRUE(PickMenuItem(e2e::Utf8(u8"功能"), Ask("seen text ClickTrader 640", "seen text").substr(10)))
+          << Recent();
+    ASSERT_EQ(AskUntil("seen window ClickTrader 501", "seen window", [&](const std::string& l) { return l == shown; }),
+              shown)
+        << Recent();
+    const std::string runs = AskUntil("seen runs ClickTrader 501", "seen runs",
+                                      [](const std::string& l) { return l.find("10001") != std::string::npos; });
+    ASSERT_NE(runs.find("10001"), std::string::npos) << runs;
   }
   // simfront's count of 10001's order inserts now (-1 without an answer).
   int Inserts() {
@@ -119,20 +128,39 @@ class FastOrderChain : public e2e::SeenOrdersChain {
     }
     return count;
   }
-  // Clicks down the click-order window's position list until the row
-  // "<contract> <direct> <lots>" is the selected one (the rows come with the
-  // login's position query): the last selection.
-  std::string SelectPositionRow(const std::string& want) {
-    const std::string goal = "ct window hold selected " + want;
-    std::string selected;
-    for (int pass = 0; pass < 100 && selected != goal; ++pass) {
-      if (pass > 0) std::this_thread::sleep_for(std::chrono::milliseconds(100));
-      for (int y = 8; y < 260 && selected != goal; y += 6) {
-        if (Ask("ct window hold at 80 " + std::to_string(y), "ct window ") != "ct window hold clicked") return {};
-        selected = Ask("ct window hold selected", "ct window ");
-      }
-    }
-    return selected;
+  // A click on the row of `code` on `side` (买, 卖) with `lots` held in the
+  // click-order window's position list (its 持仓 tab, ClickTrader's text
+  // 610, clicked), where the row draws once the list has settled: whether
+  // the click went in.
+  bool ClickPositionRow(const std::string& code, const std::string& side, const std::string& lots) {
+    const auto row = [&](const e2e::DrawnList& l) -> const e2e::DrawnList::Row* {
+      for (const e2e::DrawnList::Row& r : l.rows)
+        if (l.Cell(r, e2e::Utf8(u8"合约")) == code && l.Cell(r, e2e::Utf8(u8"买卖")) == side &&
+            l.Cell(r, e2e::Utf8(u8"持仓量")) == lots)
+          return &r;
+      return nullptr;
+    };
+    const std::string tab = Ask("seen text ClickTrader 610", "seen text").substr(10);
+    const std::string spot = e2e::SettledCellSpot(
+        [&] { return OrderWindowTab(tab, [&](const e2e::DrawnList& l) { return row(l) != nullptr; }); }, row,
+        e2e::Utf8(u8"合约"));
+    return !spot.empty() && Ask("seen click ClickTrader 501 " + spot, "seen click") == "seen click sent";
+  }
+  // A click on the bar's fold mark, as a trader folds or unfolds its order
+  // view: the mark the bar draws at the right end of its account line (the
+  // bar found as the window whose title draws "手 均", its position).
+  bool ClickFoldMark() {
+    const std::string title = e2e::Utf8(u8"手 均");
+    const std::vector<e2e::Seen> runs = e2e::SeenItems(Ask("seenwith runs " + title, "seenwith runs"), "seenwith runs ");
+    const auto account = std::find_if(runs.begin(), runs.end(), [](const e2e::Seen& r) { return r.text == "10001"; });
+    if (account == runs.end()) return false;
+    const e2e::Seen* mark = nullptr;
+    for (const e2e::Seen& r : runs)
+      if (std::abs((r.y + r.h / 2) - (account->y + account->h / 2)) <= 4 && (mark == nullptr || r.x > mark->x)) mark = &r;
+    return mark != nullptr && mark->x > account->x &&
+           Ask("seenwith click " + std::to_string(mark->x + mark->w / 2) + " " + std::to_string(mark->y + mark->h / 2) +
+                   " " + title,
+               "seenwith click") == "seenwith click sent";
   }
   // The bar as a PNG file in the folder KORVANE_SCREENSHOTS names (nothing without it).
   void Picture(const std::string& name) {
@@ -154,9 +182,9 @@ TEST_F(FastOrderChain, CtrlFShowsTheBarAndAClickOnTheCopperRowShowsItsNameAndThe
   EXPECT_NE(line.compare(name, 7, " name= "), 0) << "the name cell shows the display name: " << line;
   EXPECT_NE(line.find(" folded=1 "), std::string::npos) << line;
   Picture("fast-order-copper.png");
-  EXPECT_EQ(Ask("ao fast click fold", "ao fast"), "ao fast clicked");
+  EXPECT_TRUE(ClickFoldMark()) << Ask("seenwith runs " + e2e::Utf8(u8"手 均"), "seenwith runs");
   EXPECT_NE(ReadHolding(" folded=0 ").find(" folded=0 "), std::string::npos) << Recent();
-  EXPECT_EQ(Ask("ao fast click fold", "ao fast"), "ao fast clicked");
+  EXPECT_TRUE(ClickFoldMark()) << Ask("seenwith runs " + e2e::Utf8(u8"手 均"), "seenwith runs");
   EXPECT_NE(ReadHolding(" folded=1 ").find(" folded=1 "), std::string::npos) << Recent();
   ReadmePicture("newestpng", "fastorder");
 }
@@ -169,22 +197,18 @@ TEST_F(FastOrderChain, ARestingBuyFromTheClickOrderWindowShowsInTheTitleAndTheUn
   ShownOnCopper();
   ReadHolding(e2e::Utf8(u8"多2手"));
   ClickOrderWindowShown();
-  ASSERT_EQ(Ask("ct window order type cu2309", "ct window "), "ct window order typed");
-  const std::string trading = AskUntil("ct window order state", "ct window ", [](const std::string& l) {
-    return e2e::Field(l, "contract") == kCopper && std::atof(e2e::Field(l, "buy").c_str()) > 0;
-  });
-  ASSERT_EQ(e2e::Field(trading, "contract"), kCopper) << trading << Recent();
-  ASSERT_EQ(Ask("ct window order quantity 1", "ct window "), "ct window order typed");
-  // At the day's lower limit: simfront refuses a price beyond it.
-  ASSERT_EQ(Ask("ct window order price 61200", "ct window "), "ct window order typed");
-  const std::string priced = AskUntil("ct window order state", "ct window ", [](const std::string& l) {
-    return e2e::Field(l, "price") == "61200" && e2e::Field(l, "lots") == "1";
-  });
-  ASSERT_EQ(e2e::Field(priced, "price"), "61200") << priced;
+  // Copper typed into the window's contract box: its panel quotes copper.
+  ASSERT_TRUE(OrderWindowOn("cu2309", "CU2309")) << Ask("seen edits ClickTrader 501", "seen edits") << Recent();
+  const std::string trading = AskUntil("seen runs ClickTrader 501", "seen runs",
+                                       [](const std::string& l) { return l.find("=cu2309") != std::string::npos; });
+  ASSERT_NE(trading.find("=cu2309"), std::string::npos) << trading << Recent();
+  // One lot at the day's lower limit: simfront refuses a price beyond it.
+  ASSERT_TRUE(OrderWindowOn("1", "1", 503)) << Ask("seen edits ClickTrader 501", "seen edits");
+  ASSERT_TRUE(OrderWindowOn("61200", "61200", 504)) << Ask("seen edits ClickTrader 501", "seen edits");
   const int windows = Windows();
   const int before = Inserts();
   ASSERT_GE(before, 0);
-  ASSERT_EQ(Ask("ct window order buy", "ct window "), "ct window order pressed");
+  ASSERT_TRUE(ClickOrderWindowText(e2e::Utf8(u8"加多"))) << Ask("seen runs ClickTrader 501", "seen runs");
   ASSERT_EQ(InsertsOnce(before + 1, windows), before + 1) << Recent() << inst.Logs();
 
   const std::string working = ReadHolding(e2e::Utf8(u8"挂买1手"));
@@ -195,26 +219,38 @@ TEST_F(FastOrderChain, ARestingBuyFromTheClickOrderWindowShowsInTheTitleAndTheUn
   ASSERT_EQ(meal.rfind("lk order 0 ", 0), 0u) << meal;
   ASSERT_EQ(InsertsOnce(before + 2, windows), before + 2) << Recent() << inst.Logs();
 
-  EXPECT_EQ(Ask("ao fast click fold", "ao fast"), "ao fast clicked");
+  EXPECT_TRUE(ClickFoldMark()) << Ask("seenwith runs " + e2e::Utf8(u8"手 均"), "seenwith runs");
   ASSERT_NE(ReadHolding(" folded=0 ").find(" folded=0 "), std::string::npos) << Recent();
-  const std::string view = Ask("ao fast view", "ao fast");
-  ASSERT_EQ(view.rfind("ao fast view ", 0), 0u) << view;
-  ASSERT_NE(view, "ao fast view none");
-  const std::string taken = Ask("tv ordertake " + view.substr(std::string("ao fast view ").size()), "tv ");
-  ASSERT_NE(taken, "tv none") << Recent();
-  const std::string slot = taken.substr(3, taken.find(' ', 3) - 3);
-  const std::string rows = AskUntil("tv orderrows " + slot, "tv ",
-                                    [](const std::string& l) { return l.find("\t61200") != std::string::npos; });
-  ASSERT_NE(rows.find("\t61200"), std::string::npos) << rows << Recent() << inst.Logs();
-  // "count <n> total <t>;<row>;<row>...": each row the view lists is copper.
-  std::istringstream listed(rows.substr(3));
-  std::string item;
-  std::getline(listed, item, ';');
-  int shownRows = 0;
-  for (; std::getline(listed, item, ';'); ++shownRows)
-    EXPECT_NE(item.find("cu2309"), std::string::npos) << "a row of another contract: " << item;
-  EXPECT_EQ(shownRows, 1) << rows;
-  EXPECT_EQ(rows.find("\t3660"), std::string::npos) << rows;
+  // The unfolded view as the bar draws it (the list under its heads, from
+  // 委托号 on; the bar's width shows the first four columns): copper's buy
+  // its one row, the meal buy left out.
+  const auto viewOf = [](const std::string& answer) {
+    std::vector<e2e::Seen> runs = e2e::SeenItems(answer, "seenwith runs ");
+    const auto head = std::find_if(runs.begin(), runs.end(), [](const e2e::Seen& r) { return r.text == e2e::Utf8(u8"委托号"); });
+    if (head == runs.end()) return e2e::DrawnList{};
+    const int top = head->y - 2;
+    std::erase_if(runs, [&](const e2e::Seen& r) { return r.y < top; });
+    // The orders are the rows with an account (the bar's status line and
+    // its cancel-all button under the list are none).
+    e2e::DrawnList list = e2e::ReadDrawnList(runs);
+    std::erase_if(list.rows,
+                  [&](const e2e::DrawnList::Row& r) { return list.Cell(r, e2e::Utf8(u8"资金账号")).empty(); });
+    return list;
+  };
+  const auto copperBuy = [](const e2e::DrawnList& l) {
+    return std::any_of(l.rows.begin(), l.rows.end(),
+                       [&](const e2e::DrawnList::Row& r) { return l.Cell(r, e2e::Utf8(u8"合约")) == "cu2309"; });
+  };
+  e2e::DrawnList view;
+  for (int i = 0; i < 200 && !copperBuy(view); ++i) {
+    if (i > 0) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    view = viewOf(Ask("seenwith runs " + e2e::Utf8(u8"挂买1手"), "seenwith runs"));
+  }
+  ASSERT_TRUE(copperBuy(view)) << view.Describe() << "\n" << Ask("seenwith runs " + e2e::Utf8(u8"挂买1手"), "seenwith runs");
+  for (const e2e::DrawnList::Row& r : view.rows)
+    EXPECT_EQ(view.Cell(r, e2e::Utf8(u8"合约")), "cu2309") << "a row of another contract: " << view.Describe();
+  EXPECT_EQ(view.rows.size(), 1u) << view.Describe();
+  EXPECT_EQ(view.Cell(view.rows.front(), e2e::Utf8(u8"资金账号")), "10001") << view.Describe();
   Picture("fast-order-unfolded.png");
 }
 
@@ -225,8 +261,7 @@ TEST_F(FastOrderChain, APositionRowOfMealMovesTheBarToMealAndTheQuoteGridBringsI
   ShownOnCopper();
   ReadHolding(e2e::Utf8(u8"多2手"));
   ClickOrderWindowShown();
-  ASSERT_EQ(SelectPositionRow(std::string(kMeal) + " S 5"), "ct window hold selected " + std::string(kMeal) + " S 5")
-      << Recent() << inst.Logs();
+  ASSERT_TRUE(ClickPositionRow("m2309", e2e::Utf8(u8"卖"), "5")) << Recent() << inst.Logs();
   const std::string meal = ReadHolding(e2e::Utf8(u8"空5手 均"));
   EXPECT_NE(meal.find(std::string(" contract=") + kMeal + " "), std::string::npos) << meal << Recent();
   EXPECT_NE(meal.find(e2e::Utf8(u8" 空5手 均3850.00")), std::string::npos) << meal << inst.Logs();

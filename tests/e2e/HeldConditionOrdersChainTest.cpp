@@ -1,12 +1,15 @@
 // Held condition orders in the whole chain as a trader meets them: the
-// condition order window opened from ClickTrader's three-button panel by a
-// click, its held orders listed in TradeViews' condition-order list and
-// cancelled from its menu, their fills in the fills list. The timed orders
-// are followed as the trader sees them: waiting in the click-order window's
-// condition list until their time, then filled in page 2's order view (read
-// off the screen). The client runs the chain builds of AutoOrder,
-// ClickTrader and TradeViews; ServiceHost the cloud session to simfront's
-// order cloud.
+// condition order window opened by a click on the button under the
+// click-order window's panel, its held orders listed in that window's
+// condition list and cancelled or changed from the list's menu (a right
+// click on the row, the drawn command clicked), their fills in page 2's
+// fills tab and order view, the timed close picked from the menu of page 2's
+// position list (the installation's own ClickTrader and TradeViews, read off
+// the screen). The condition window, its change dialog and the timed
+// order dialog are filled in and sent by clicks and keys where they draw
+// their boxes, lists and buttons; the client runs AutoOrder's chain build,
+// whose "ao" commands tell when its windows show and what they hold;
+// ServiceHost the cloud session to simfront's order cloud.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -21,14 +24,12 @@
 #include <utility>
 #include <vector>
 
-#include "SeenOrders.h"
+#include "ConditionWindow.h"
 
 namespace {
 
 void UseHeldOrderBuilds(e2e::Installation& inst) {
   inst.UsePluginBuild("AutoOrder", AUTOORDER_CHAIN_PLUGIN);
-  inst.UsePluginBuild("ClickTrader", CLICKTRADER_CHAIN_PLUGIN);
-  inst.UsePluginBuild("TradeViews", TRADEVIEWS_CHAIN_PLUGIN);
 }
 
 std::vector<std::string> SplitHeldText(const std::string& text, char by) {
@@ -38,7 +39,7 @@ std::vector<std::string> SplitHeldText(const std::string& text, char by) {
   return out;
 }
 
-class HeldConditionOrdersChain : public e2e::SeenOrdersChain {
+class HeldConditionOrdersChain : public e2e::ConditionWindowChain {
  protected:
   static void SetUpTestSuite() { StartSuite(&UseHeldOrderBuilds); }
   static void TearDownTestSuite() {
@@ -56,21 +57,14 @@ class HeldConditionOrdersChain : public e2e::SeenOrdersChain {
     return HeldSign();
   }
 
-  // The condition order window opened by a click on the panel's condition
-  // button, shown once the cloud is ready and a last price shows (the market
-  // ticking until a trade gives one); its read-out line.
+  // The condition order window opened by a click on the button under the
+  // click-order window's panel (the window shown by the space bar on page
+  // 2, copper typed into its contract box), shown once the cloud is ready
+  // and a last price shows (the market ticking until a trade gives one);
+  // its read-out line.
   std::string OpenedFromThePanel() {
-    std::string opened;
-    for (int i = 0; i < 100; ++i) {
-      opened = Ask("ct panel open 10001 SHFE|F|CU|2309 2", "ct panel");
-      if (opened != "ct panel no account") break;
-      std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    }
-    EXPECT_NE(opened.find(' ', 9), std::string::npos) << opened;
-    const std::string spot = Ask("ct panelbutton " + e2e::Utf8(u8"条件单"), "ct panelbutton");
-    EXPECT_NE(spot, "ct panelbutton none") << Recent();
-    if (spot == "ct panelbutton none") return {};
-    EXPECT_EQ(Ask("ct panelclick " + spot.substr(15), "ct panelclick").rfind("ct panelclick t ", 0), 0u);
+    EXPECT_TRUE(OrderWindowButtonClicked("cu2309", "CU2309", e2e::Utf8(u8"条件单")))
+        << Ask("seen runs ClickTrader 501", "seen runs") << "\n" << Recent();
     const std::string ready = e2e::Utf8(u8"(云端就绪) contract=");
     std::string line;
     for (int i = 0; i < 150; ++i) {
@@ -82,28 +76,6 @@ class HeldConditionOrdersChain : public e2e::SeenOrdersChain {
       std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }
     return line;
-  }
-  void Choose(const std::vector<std::pair<std::string, std::string>>& choices) {
-    for (const auto& [control, value] : choices)
-      EXPECT_EQ(Ask("ao cond set " + control + " " + value, "ao cond set"), "ao cond set " + control);
-  }
-  // The send pressed; the questions that come (as many as `questions`)
-  // confirmed. The send's answer line.
-  std::string Send(int questions) { return SentConfirming("ao cond press send", "ao cond pressed send", questions); }
-  // The send pressed and every question it asks confirmed; the send's
-  // answer line and the number of questions.
-  std::pair<std::string, int> SendConfirmingAll() {
-    const std::size_t since = inst.Seen().size();
-    const int windows = Windows();
-    inst.Send("ao cond press send");
-    int questions = 0;
-    for (int i = 0; i < 300; ++i) {
-      for (std::size_t k = since; k < inst.Seen().size(); ++k)
-        if (inst.Seen()[k].rfind("ao cond pressed send", 0) == 0) return {inst.Seen()[k], questions};
-      if (Windows() > windows && Ask("box enter", "box ") == "box sent") ++questions;
-      std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    }
-    return {{}, questions};
   }
   // simfront's held orders of 10001 once `done` holds for them (the market
   // ticking between the looks when `ticking`).
@@ -137,48 +109,33 @@ class HeldConditionOrdersChain : public e2e::SeenOrdersChain {
       if (held == kindState && before.count(id) == 0) return id;
     return {};
   }
-  // The rows of an order list, each its cells.
-  std::vector<std::vector<std::string>> ListRows(const std::string& slot) {
-    const std::vector<std::string> parts = SplitHeldText(Ask("tv orderrows " + slot, "tv ").substr(3), ';');
-    std::vector<std::vector<std::string>> rows;
-    for (std::size_t i = 1; i < parts.size(); ++i) rows.push_back(SplitHeldText(parts[i], '\t'));
-    return rows;
+  // The click-order window's list under the tab `tab` (条件单, 止损单) once
+  // it lists `rows` orders of copper in `state` (30 s at most): those it
+  // lists in that state.
+  int HeldListed(const std::string& tab, e2e::ShownState state, int rows) {
+    if (!ShowPage(2) || !OrderWindowShown()) return -1;
+    const std::string text = StateShown(state);
+    return RowsIn(OrderWindowTab(tab, [&](const e2e::DrawnList& l) { return RowsIn(l, "cu2309", text) == rows; }),
+                  "cu2309", text);
   }
-  // The list's row (from 1) of the order id, 0 when none.
-  static int RowOfOrder(const std::vector<std::vector<std::string>>& rows, const std::string& id) {
-    for (std::size_t i = 0; i < rows.size(); ++i)
-      if (!rows[i].empty() && rows[i][0] == id) return int(i) + 1;
-    return 0;
-  }
-  static bool RowHolds(const std::vector<std::vector<std::string>>& rows, int row, const std::string& text) {
-    if (row <= 0 || std::size_t(row) > rows.size()) return false;
-    for (const std::string& cell : rows[std::size_t(row - 1)])
-      if (cell == text) return true;
-    return false;
-  }
-  // Reads the list until `want` holds for its rows (30 s at most).
-  std::vector<std::vector<std::string>> WaitListRows(
-      const std::string& slot, const std::function<bool(const std::vector<std::vector<std::string>>&)>& want) {
-    std::vector<std::vector<std::string>> rows;
-    for (int i = 0; i < 300; ++i) {
-      rows = ListRows(slot);
-      if (want(rows)) break;
-      std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    }
-    return rows;
-  }
-  // The commands of a row's menu as a right click on it opens the menu.
-  std::vector<std::string> RowMenu(const std::string& slot, int row) {
-    EXPECT_EQ(Ask("tv rclick " + slot + " " + std::to_string(row), "tv "), "tv rclicked") << Recent();
-    std::vector<std::string> items = SplitHeldText(Ask("menuitems", "menuitems"), '|');
-    if (!items.empty()) items.erase(items.begin());
-    return items;
-  }
-  // A right click on the row and the command of that text picked from the
-  // menu it opens.
-  std::string PickFromRowMenu(const std::string& slot, int row, const std::string& item) {
-    EXPECT_EQ(Ask("tv rclick " + slot + " " + std::to_string(row), "tv "), "tv rclicked") << Recent();
-    return Ask("pickitem " + item, "pickitem");
+  // A right click on copper's row in `state` of the click-order window's
+  // condition list, where the row draws once the list has settled, and the
+  // command of the menu it opens drawn as TradeViews' text `item` clicked:
+  // the menu's answer ("drawnmenu sent").
+  std::string PickFromRowMenu(e2e::ShownState state, int item) {
+    const std::string text = StateShown(state), command = Ask("seen text TradeViews " + std::to_string(item), "seen text").substr(10);
+    const auto row = [&](const e2e::DrawnList& l) -> const e2e::DrawnList::Row* {
+      for (const e2e::DrawnList::Row& r : l.rows)
+        if (l.Cell(r, e2e::Utf8(u8"合约")) == "cu2309" && l.Cell(r, e2e::Utf8(u8"状态")) == text) return &r;
+      return nullptr;
+    };
+    if (!OrderWindowShown()) return "no window";
+    const std::string spot = e2e::SettledCellSpot(
+        [&] { return OrderWindowTab(e2e::Utf8(u8"条件单"), [&](const e2e::DrawnList& l) { return row(l) != nullptr; }); },
+        row, e2e::Utf8(u8"合约"));
+    if (spot.empty()) return "no row";
+    EXPECT_EQ(Ask("seenrclick ClickTrader 501 " + spot, "seenrclick"), "seenrclick sent");
+    return AskUntil("drawnmenu " + command, "drawnmenu", [](const std::string& l) { return l != "drawnmenu none"; });
   }
   // simfront's long lots of copper 2309 in 10001's account.
   int LongLots() {
@@ -190,12 +147,6 @@ class HeldConditionOrdersChain : public e2e::SeenOrdersChain {
   bool Ready() {
     const bool ready = !Login().empty() && AwaitSimfront("order cloud: login of 10001 accepted");
     return ready && inst.Control("price cu2309 68000") == "OK";
-  }
-  // The slot of an order list made through CreateView of `type`, empty
-  // when none came.
-  std::string MadeList(int type) {
-    const std::string made = Ask("tv orders " + std::to_string(type), "tv ");
-    return made == "tv none" ? std::string() : SplitHeldText(made.substr(3), ' ')[0];
   }
   // The last price the window shows once opened from the panel, 0 when
   // none shows.
@@ -217,76 +168,55 @@ class HeldConditionOrdersChain : public e2e::SeenOrdersChain {
       if (held == kindState) return id;
     return {};
   }
-  std::string StateText(char code) { return Ask(std::string("tv statetext ") + code, "tv ").substr(3); }
-  // The click-order window's condition list (the window shown by the space
-  // bar on page 2, its tab clicked) once it lists `rows` waiting orders of
-  // copper (30 s at most): the waiting ones it lists.
-  int ConditionsWaiting(int rows) {
-    if (!ShowPage(2) || !OrderWindowShown()) return -1;
-    const std::string waiting = StateShown(e2e::ShownState::Waiting);
-    return RowsIn(OrderWindowTab(e2e::Utf8(u8"条件单"),
-                                 [&](const e2e::DrawnList& l) { return RowsIn(l, "cu2309", waiting) == rows; }),
-                  "cu2309", waiting);
-  }
+  // The click-order window's condition list once it lists `rows` waiting
+  // orders of copper (30 s at most): the waiting ones it lists.
+  int ConditionsWaiting(int rows) { return HeldListed(e2e::Utf8(u8"条件单"), e2e::ShownState::Waiting, rows); }
 };
 
 TEST_F(HeldConditionOrdersChain, OpenedFromThePanelListedCancelledAndFired) {
   ASSERT_TRUE(Ready()) << Recent() << inst.Logs();
-  const std::string list = MadeList(7);
-  ASSERT_FALSE(list.empty()) << Recent();
+  ASSERT_TRUE(ShowPage(2)) << Recent();
+  const std::set<std::string> fillsBefore = FillNumbersShown();
 
-  // A click on the panel's condition button shows the window on the panel's
-  // account and contract.
+  // A click on the button under the click-order window's panel shows the
+  // window on the panel's account and contract.
   const long last = LastOnceOpened();
   ASSERT_GT(last, 60000) << Recent();
   const std::string far = std::to_string(last + 1000 * 10);
 
   // Last >= the last + 1,000 ticks: held; after 20 steps of the market it is
-  // still working in the condition-order list.
-  Choose({{"kind", "0"}, {"compare", "0"}, {"trigger", far}, {"pricemode", "2"}, {"ticks", "5"}, {"qty", "1"}});
-  EXPECT_EQ(Send(0), "ao cond pressed send 0") << Recent();
+  // still waiting in the click-order window's condition list.
+  ASSERT_TRUE(FillLastCondition(">=", far, "5", "1")) << Ask("seen runs AutoOrder 44", "seen runs") << Recent();
+  EXPECT_TRUE(SentByClick()) << Ask("ao cond read", "ao cond") << Recent();
   const std::string farId = CloudOrderOf("D2");
   ASSERT_FALSE(farId.empty()) << inst.Control("cloud-orders 10001") << inst.Logs();
   for (int i = 0; i < 20; ++i) ASSERT_EQ(inst.Control("tick"), "OK");
-  const std::string working = StateText('2');
-  std::vector<std::vector<std::string>> rows = WaitListRows(
-      list, [&](const auto& r) { return RowHolds(r, RowOfOrder(r, farId), working); });
-  int row = RowOfOrder(rows, farId);
-  ASSERT_GT(row, 0) << Ask("tv orderrows " + list, "tv ");
-  EXPECT_TRUE(RowHolds(rows, row, working)) << Ask("tv orderrows " + list, "tv ");
+  EXPECT_EQ(ConditionsWaiting(1), 1) << "waiting in the condition list";
   std::string cloud = inst.Control("cloud-orders 10001");
   EXPECT_NE(cloud.find(" " + farId + " D 2"), std::string::npos) << "held through the steps: " << cloud;
 
-  // Its menu's cancel (the fourth command) cancels it at the cloud.
-  const std::vector<std::string> menu = RowMenu(list, row);
-  ASSERT_GE(menu.size(), 4u) << Recent();
-  EXPECT_EQ(PickFromRowMenu(list, row, menu[3]), "pickitem sent") << Recent();
+  // Its menu's cancel (the fourth command: the condition menu's texts start
+  // at TradeViews' 190) cancels it at the cloud; it leaves the list.
+  EXPECT_EQ(PickFromRowMenu(e2e::ShownState::Waiting, 193), "drawnmenu sent") << Recent();
   cloud = CloudOrders([&](const std::string& l) { return l.find(" " + farId + " D ") == std::string::npos; });
   EXPECT_EQ(cloud.find(" " + farId + " D "), std::string::npos) << "cancelled at the cloud: " << cloud;
-  rows = WaitListRows(list, [&](const auto& r) { return !RowHolds(r, RowOfOrder(r, farId), working); });
-  EXPECT_FALSE(RowHolds(rows, RowOfOrder(rows, farId), working)) << Ask("tv orderrows " + list, "tv ");
+  EXPECT_EQ(ConditionsWaiting(0), 0) << "no longer waiting once cancelled";
 
   // Last <= the last + 20 ticks holds at once: confirmed, it fires and
-  // simfront's fill comes to the fills list.
-  const std::string fills = Ask("tv fills DetailInfo", "tv ");
-  ASSERT_NE(fills, "tv none") << Recent();
-  const std::string fillSlot = SplitHeldText(fills.substr(3), ' ')[0];
-  auto fillTotal = [&] {
-    const std::vector<std::string> w = SplitHeldText(SplitHeldText(Ask("tv fillrows " + fillSlot, "tv ").substr(3), ';')[0], ' ');
-    return w.size() >= 4 ? std::atoi(w[3].c_str()) : -1;
-  };
-  const int fillsBefore = fillTotal();
-  EXPECT_EQ(Ask("ao cond show", "ao cond"), "ao cond shown 1");
-  Choose({{"compare", "1"}, {"trigger", std::to_string(last + 20 * 10)}});
-  EXPECT_EQ(Send(1), "ao cond pressed send 0") << Recent();
+  // simfront's fill, a buy of copper, comes to page 2's fills tab.
+  ASSERT_TRUE(ClickOrderWindowText(e2e::Utf8(u8"条件单"))) << Recent();
+  ASSERT_EQ(AskUntil("ao cond read", "ao cond", [](const std::string& l) { return l.rfind("ao cond shown=1 ", 0) == 0; })
+                .rfind("ao cond shown=1 ", 0),
+            0u)
+      << Recent();
+  ASSERT_TRUE(FillLastCondition("<=", std::to_string(last + 20 * 10), "5", "1"))
+      << Ask("seen runs AutoOrder 44", "seen runs") << Recent();
+  EXPECT_TRUE(SentByClick()) << Ask("ao cond read", "ao cond") << Recent();
   cloud = CloudOrders([](const std::string& l) { return l.find(" D H") != std::string::npos; }, true);
   EXPECT_NE(cloud.find(" D H"), std::string::npos) << cloud << inst.Logs();
-  int fillsAfter = fillsBefore;
-  for (int i = 0; i < 300 && fillsAfter <= fillsBefore; ++i) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    fillsAfter = fillTotal();
-  }
-  EXPECT_GT(fillsAfter, fillsBefore) << Ask("tv fillrows " + fillSlot, "tv ") << "\n" << inst.Control("position 10001");
+  const e2e::DrawnList fills = FillsNew(fillsBefore, "cu2309", e2e::Utf8(u8"买"));
+  EXPECT_EQ(NewFillsIn(fills, fillsBefore, "cu2309", e2e::Utf8(u8"买")), 1)
+      << fills.Describe() << "\n" << inst.Control("position 10001");
 }
 
 }  // namespace
@@ -301,9 +231,9 @@ TEST_F(HeldConditionOrdersChain, SentFromTheWindowHeldThroughARestartAndFiredAft
   ASSERT_TRUE(Ready()) << Recent() << inst.Logs();
   const long last = LastOnceOpened();
   ASSERT_GT(last, 60000) << Recent();
-  Choose({{"kind", "0"}, {"compare", "0"}, {"trigger", std::to_string(last + 30 * 10)}, {"pricemode", "2"},
-          {"ticks", "5"}, {"qty", "1"}});
-  EXPECT_EQ(Send(0), "ao cond pressed send 0") << Recent();
+  ASSERT_TRUE(FillLastCondition(">=", std::to_string(last + 30 * 10), "5", "1"))
+      << Ask("seen runs AutoOrder 44", "seen runs") << Recent();
+  EXPECT_TRUE(SentByClick()) << Ask("ao cond read", "ao cond") << Recent();
   const std::string id = CloudOrderOf("D2");
   ASSERT_FALSE(id.empty()) << inst.Control("cloud-orders 10001") << inst.Logs();
 
@@ -315,25 +245,23 @@ TEST_F(HeldConditionOrdersChain, SentFromTheWindowHeldThroughARestartAndFiredAft
   HeldSign().clear();
   ASSERT_TRUE(inst.WaitFor("lk state 10", restarted)) << inst.Logs();
   ASSERT_FALSE(Login().empty()) << Recent() << inst.Logs();
-  // Working in the list again, as the cloud's one order of 10001, held
-  // (under the number the cloud's new session gives it).
-  const std::string list = MadeList(7);
-  ASSERT_FALSE(list.empty()) << Recent();
-  const std::string working = StateText('2');
-  const auto workingRow = [&](const std::vector<std::vector<std::string>>& r) {
-    for (const std::vector<std::string>& row : r)
-      if (row.size() > 3 && row[2] == "cu2309" && row[3] == working) return row[0];
-    return std::string();
-  };
-  const std::string again = workingRow(WaitListRows(list, [&](const auto& r) { return !workingRow(r).empty(); }));
-  ASSERT_FALSE(again.empty()) << working << ": " << Ask("tv orderrows " + list, "tv ") << inst.Logs();
-  const std::string held =
-      CloudOrders([&](const std::string& l) { return l.find(" " + again + " D 2") != std::string::npos; });
+  // Waiting in the click-order window's condition list again, as the
+  // cloud's one waiting order of 10001 (under the number the cloud's new
+  // session gives it; the list draws the client's own order numbers, so
+  // the two are matched as the one waiting copper order each shows).
+  EXPECT_EQ(ConditionsWaiting(1), 1) << "waiting in the list after the restart";
+  std::string again;
+  const std::string held = CloudOrders([&](const std::string& l) {
+    int waiting = 0;
+    for (const auto& [heldId, kindState] : Held(l))
+      if (kindState == "D2") ++waiting, again = heldId;
+    return waiting == 1;
+  });
   // (Orders an earlier case fired the same day are listed beside it, fired.)
   int waitingAtTheCloud = 0;
   for (const auto& [heldId, kindState] : Held(held)) waitingAtTheCloud += kindState == "D2" ? 1 : 0;
   EXPECT_EQ(waitingAtTheCloud, 1) << held;
-  EXPECT_NE(held.find(" " + again + " D 2"), std::string::npos) << again << ": " << held;
+  ASSERT_FALSE(again.empty()) << held << inst.Logs();
 
   const int before = LongLots();
   ASSERT_EQ(inst.Control("price cu2309 " + std::to_string(last + 40 * 10)), "OK");
@@ -354,59 +282,56 @@ TEST_F(HeldConditionOrdersChain, SentFromTheWindowHeldThroughARestartAndFiredAft
 // the old order and sends the new one, which fires and fills.
 TEST_F(HeldConditionOrdersChain, ChangedFromTheConditionListsMenu) {
   ASSERT_TRUE(Ready()) << Recent() << inst.Logs();
-  const std::string list = MadeList(7);
-  ASSERT_FALSE(list.empty()) << Recent();
   const long last = LastOnceOpened();
   ASSERT_GT(last, 60000) << Recent();
-  Choose({{"kind", "0"}, {"compare", "0"}, {"trigger", std::to_string(last + 1000 * 10)}, {"pricemode", "2"},
-          {"ticks", "5"}, {"qty", "1"}});
-  EXPECT_EQ(Send(0), "ao cond pressed send 0") << Recent();
+  ASSERT_TRUE(FillLastCondition(">=", std::to_string(last + 1000 * 10), "5", "1"))
+      << Ask("seen runs AutoOrder 44", "seen runs") << Recent();
+  EXPECT_TRUE(SentByClick()) << Ask("ao cond read", "ao cond") << Recent();
   const std::string oldId = CloudOrderOf("D2");
   ASSERT_FALSE(oldId.empty()) << inst.Control("cloud-orders 10001") << inst.Logs();
   std::string cloud;
-  const std::string working = StateText('2'), suspended = StateText('D');
-  std::vector<std::vector<std::string>> rows =
-      WaitListRows(list, [&](const auto& r) { return RowHolds(r, RowOfOrder(r, oldId), working); });
-  int row = RowOfOrder(rows, oldId);
-  ASSERT_GT(row, 0) << Ask("tv orderrows " + list, "tv ");
-  const std::vector<std::string> menu = RowMenu(list, row);
-  ASSERT_GE(menu.size(), 4u) << Recent();
-  const std::string change = menu[2];
+  ASSERT_EQ(ConditionsWaiting(1), 1) << "waiting in the condition list";
+  // The menu's change command: its third (TradeViews' text 192).
+  const int change = 192;
   const int longBefore = LongLots();
 
   // Opened, the order is suspended; Cancel resumes it.
-  EXPECT_EQ(PickFromRowMenu(list, row, change), "pickitem sent") << Recent();
+  EXPECT_EQ(PickFromRowMenu(e2e::ShownState::Waiting, change), "drawnmenu sent") << Recent();
   std::string dialog =
       AskUntil("ao modify read", "ao modify", [](const std::string& l) { return l.rfind("ao modify open=1 ", 0) == 0; });
   ASSERT_EQ(dialog.rfind("ao modify open=1 ", 0), 0u) << dialog << Recent();
   cloud = CloudOrders([&](const std::string& l) { return l.find(" " + oldId + " D D") != std::string::npos; });
   EXPECT_NE(cloud.find(" " + oldId + " D D"), std::string::npos) << "suspended at the cloud: " << cloud;
-  rows = WaitListRows(list, [&](const auto& r) { return RowHolds(r, RowOfOrder(r, oldId), suspended); });
-  EXPECT_TRUE(RowHolds(rows, RowOfOrder(rows, oldId), suspended)) << Ask("tv orderrows " + list, "tv ");
-  EXPECT_EQ(Ask("ao modify press cancel", "ao modify"), "ao modify pressed cancel");
+  EXPECT_EQ(HeldListed(e2e::Utf8(u8"条件单"), e2e::ShownState::Suspended, 1), 1) << "suspended in the list";
+  // Its cancel button (AutoOrder's text 74) clicked in the dialog (its
+  // title AutoOrder's text 89).
+  condWindow = "AutoOrder 89";
+  EXPECT_TRUE(ClickCond(AutoOrderText(74))) << Ask("seen runs " + condWindow, "seen runs");
+  condWindow = "AutoOrder 44";
   cloud = CloudOrders([&](const std::string& l) { return l.find(" " + oldId + " D 2") != std::string::npos; });
   EXPECT_NE(cloud.find(" " + oldId + " D 2"), std::string::npos) << "working again: " << cloud;
-  rows = WaitListRows(list, [&](const auto& r) { return RowHolds(r, RowOfOrder(r, oldId), working); });
-  row = RowOfOrder(rows, oldId);
-  EXPECT_TRUE(RowHolds(rows, row, working)) << Ask("tv orderrows " + list, "tv ");
-  EXPECT_EQ(Ask("ao modify read", "ao modify").rfind("ao modify open=0 ", 0), 0u);
+  ASSERT_EQ(ConditionsWaiting(1), 1) << "waiting in the list again";
+  EXPECT_EQ(AskUntil("ao modify read", "ao modify", [](const std::string& l) { return l.rfind("ao modify open=0 ", 0) == 0; })
+                .rfind("ao modify open=0 ", 0),
+            0u);
 
   // Opened again and changed to last >= the last - 20 ticks, which holds at
   // once (confirmed): the old order ends cancelled, the new one fires.
-  ASSERT_GT(row, 0);
-  EXPECT_EQ(PickFromRowMenu(list, row, change), "pickitem sent") << Recent();
+  EXPECT_EQ(PickFromRowMenu(e2e::ShownState::Waiting, change), "drawnmenu sent") << Recent();
   dialog =
       AskUntil("ao modify read", "ao modify", [](const std::string& l) { return l.rfind("ao modify open=1 ", 0) == 0; });
   ASSERT_EQ(dialog.rfind("ao modify open=1 ", 0), 0u) << dialog << Recent();
-  EXPECT_EQ(Ask("ao modify set compare 0", "ao modify"), "ao modify set compare");
-  EXPECT_EQ(Ask("ao modify set trigger " + std::to_string(last - 20 * 10), "ao modify"), "ao modify set trigger");
+  // The dialog shows the order's >=; the new trigger typed beside it.
+  condWindow = "AutoOrder 89";
+  EXPECT_GT(CondRun(">=").w, 0) << Ask("seen runs " + condWindow, "seen runs");
+  EXPECT_TRUE(TypeBeside(">=", std::to_string(last - 20 * 10))) << Ask("seen edits " + condWindow, "seen edits");
   const std::set<std::string> listedBefore = CloudIds();
-  const std::size_t since = inst.Seen().size();
   const int windows = Windows();
-  inst.Send("ao modify press ok");
+  // Its OK button (text 75) clicked; the question it asks confirmed.
+  EXPECT_TRUE(ClickCond(AutoOrderText(75))) << Ask("seen runs " + condWindow, "seen runs");
+  condWindow = "AutoOrder 44";
   Windows(windows + 1);
   EXPECT_EQ(Ask("box enter", "box "), "box sent");
-  EXPECT_TRUE(inst.WaitFor("ao modify pressed ok", since, true)) << Recent();
   dialog = AskUntil("ao modify read", "ao modify", [](const std::string& l) { return l.rfind("ao modify open=0 ", 0) == 0; });
   EXPECT_EQ(dialog.rfind("ao modify open=0 ", 0), 0u) << dialog;
   cloud = CloudOrders(
@@ -422,16 +347,21 @@ TEST_F(HeldConditionOrdersChain, ChangedFromTheConditionListsMenu) {
     lots = LongLots();
   }
   EXPECT_EQ(lots, longBefore + 1) << "the new order's lot filled at simfront\n" << inst.Logs();
+  EXPECT_EQ(ConditionsWaiting(0), 0) << "neither order waits in the list";
 }
 
 }  // namespace
 
 namespace {
 
-// China's local time (simfront's clock runs on it) `ahead` seconds from
-// now, as YYYYMMDDhhmmss.
+// How far the cases have moved simfront's clock ahead of the wall clock
+// (KeepInTradingDay below; simfront's clock runs on from where it is set).
+std::time_t g_heldClockShift = 0;
+
+// China's local time on simfront's clock `ahead` seconds from now, as
+// YYYYMMDDhhmmss.
 std::string ChinaTimeIn(int ahead) {
-  const std::time_t t = std::time(nullptr) + 8 * 3600 + ahead;
+  const std::time_t t = std::time(nullptr) + 8 * 3600 + g_heldClockShift + ahead;
   std::tm tm{};
   gmtime_r(&t, &tm);
   char text[16];
@@ -439,16 +369,30 @@ std::string ChinaTimeIn(int ahead) {
   return text;
 }
 
+// Keeps the next `span` seconds of simfront's clock inside one trading day,
+// which begins at 18:00 China time: a held order's time past that start
+// belongs to the next trading day, so a day order for it counts as passed
+// and fires at once. When the span would reach 18:00, simfront's clock is
+// moved to just after it first (the cases' times follow it).
+void KeepInTradingDay(e2e::Installation& inst, int span) {
+  const std::string now = ChinaTimeIn(0);
+  const int second = std::stoi(now.substr(8, 2)) * 3600 + std::stoi(now.substr(10, 2)) * 60 + std::stoi(now.substr(12, 2));
+  if (second >= 18 * 3600 || second + span < 18 * 3600) return;
+  g_heldClockShift += 18 * 3600 + 10 - second;
+  EXPECT_EQ(inst.Control("clock " + ChinaTimeIn(0)), "OK");
+}
+
 // A time condition two minutes ahead is held until simfront's clock jumps
 // three minutes on; then it fires into the account and fills.
 TEST_F(HeldConditionOrdersChain, ATimeConditionFiresWhenTheClockPassesIt) {
   ASSERT_TRUE(Ready()) << Recent() << inst.Logs();
   ASSERT_GT(LastOnceOpened(), 60000) << Recent();
+  KeepInTradingDay(inst, 240);
   const std::string when = ChinaTimeIn(120);
-  Choose({{"timebox", "1"}, {"time", when.substr(8)}, {"pricemode", "2"}, {"ticks", "5"}, {"qty", "1"}});
+  ASSERT_TRUE(FillTimeCondition(when.substr(8)) && FillOrderPrice("5", "1"))
+      << Ask("seen edits AutoOrder 44", "seen edits") << "\n" << Ask("seen runs AutoOrder 44", "seen runs") << Recent();
   const std::set<std::string> before = CloudIds();
-  const std::string sent = SendConfirmingAll().first;
-  EXPECT_EQ(sent, "ao cond pressed send 0") << Recent();
+  EXPECT_TRUE(SentByClick()) << Ask("ao cond read", "ao cond") << Recent();
   std::string id;
   std::string cloud = CloudOrders([&](const std::string& l) { return !(id = NewIn(l, before, "D2")).empty(); });
   ASSERT_FALSE(id.empty()) << cloud << Recent() << inst.Logs();
@@ -489,36 +433,40 @@ namespace {
 // holds a sell stop for the filled lot, listed in the stop-order list.
 TEST_F(HeldConditionOrdersChain, AFilledConditionOrderLeavesItsStopHeld) {
   ASSERT_TRUE(Ready()) << Recent() << inst.Logs();
-  const std::string list = MadeList(8);
-  ASSERT_FALSE(list.empty()) << Recent();
   const long last = LastOnceOpened();
   ASSERT_GT(last, 60000) << Recent();
-  EXPECT_EQ(Ask("ao cond press more", "ao cond"), "ao cond pressed more 0");
-  Choose({{"kind", "0"}, {"compare", "1"}, {"trigger", std::to_string(last + 20 * 10)}, {"pricemode", "2"},
-          {"ticks", "5"}, {"qty", "1"}, {"stopbox", "1"}, {"stopkind", "0"}, {"stop", std::to_string(last - 500 * 10)}});
+  // Last <= the last + 20 ticks (holds at once), then "更多>>" (AutoOrder's
+  // text 704) clicked for the stop panel: its stop box (text 1862) ticked,
+  // the stop kind as it opens (text 39), the stop price typed beside its
+  // text (1903) 500 ticks under the last.
+  ASSERT_TRUE(FillLastCondition("<=", std::to_string(last + 20 * 10), "5", "1"))
+      << Ask("seen runs AutoOrder 44", "seen runs") << Recent();
+  ASSERT_TRUE(ClickCond(AutoOrderText(704))) << Ask("seen runs AutoOrder 44", "seen runs");
+  const std::string more = AskUntil("ao cond read", "ao cond",
+                                    [](const std::string& l) { return l.find(" panels=11111 ") != std::string::npos; });
+  ASSERT_NE(more.find(" panels=11111 "), std::string::npos) << more << Recent();
+  ASSERT_TRUE(ClickCond(AutoOrderText(1862))) << Ask("seen runs AutoOrder 44", "seen runs");
+  EXPECT_GT(CondRun(AutoOrderText(39)).w, 0) << Ask("seen runs AutoOrder 44", "seen runs");
+  ASSERT_TRUE(TypeBeside(AutoOrderText(1903), std::to_string(last - 500 * 10)))
+      << Ask("seen edits AutoOrder 44", "seen edits") << "\n" << Ask("seen runs AutoOrder 44", "seen runs");
+  const std::string filled = Ask("ao cond read", "ao cond");
+  EXPECT_NE(filled.find(" lists=0,1,0,2,"), std::string::npos) << filled;
   const int longBefore = LongLots();
-  EXPECT_EQ(SendConfirmingAll().first, "ao cond pressed send 0") << Recent();
+  EXPECT_TRUE(SentByClick()) << Ask("ao cond read", "ao cond") << Recent();
   std::string cloud = CloudOrders([](const std::string& l) { return l.find(" E 2") != std::string::npos; }, true);
   // With a stop the held order is of kind 'X'.
   EXPECT_NE(cloud.find(" X H"), std::string::npos) << "fired: " << cloud << inst.Logs();
   EXPECT_NE(cloud.find(" E 2"), std::string::npos) << "its stop held after the fill: " << cloud << inst.Logs();
   EXPECT_EQ(LongLots(), longBefore + 1);
-  const std::string working = StateText('2');
-  const std::vector<std::vector<std::string>> rows = WaitListRows(list, [&](const auto& r) {
-    for (std::size_t i = 0; i < r.size(); ++i)
-      if (RowHolds(r, int(i) + 1, working)) return true;
-    return false;
-  });
-  bool listed = false;
-  for (std::size_t i = 0; i < rows.size(); ++i) listed = listed || RowHolds(rows, int(i) + 1, working);
-  EXPECT_TRUE(listed) << Ask("tv orderrows " + list, "tv ") << "\n" << cloud;
+  // The stop waits in the click-order window's stop list (its tab clicked).
+  EXPECT_EQ(HeldListed(e2e::Utf8(u8"止损单"), e2e::ShownState::Waiting, 1), 1) << cloud;
 }
 
 }  // namespace
 
 namespace {
 
-// The position list's 定时平仓 command: a right click on 10001's copper long
+// The position list's timed close (定时单): a right click on 10001's copper long
 // and a click on the command open the timed-close dialog for that position;
 // a sell of one lot ten minutes ahead (past the clock the time-condition
 // case above moved) is held by the cloud until simfront's clock passes it,
@@ -529,16 +477,23 @@ TEST_F(HeldConditionOrdersChain, ATimedCloseFromThePositionListFiresWhenTheClock
   // Page 2's order view before the open below, to tell the open's row.
   ASSERT_TRUE(ShowPage(2)) << Recent();
   const std::set<std::string> beforeOpen = OrderViewNumbers();
-  // One more lot, bought across the book.
-  EXPECT_EQ(Ask("tv insert 10001 " + Login() + " SHFE|F|CU|2309 2 BO 69000 1", "tv "), "tv sent");
+  // One more lot, bought at the ask by a click on the click-order window's
+  // buy button (加多) on copper; any question it asks confirmed.
+  ASSERT_EQ(inst.Control("price cu2309 68000 67990 68010"), "OK");
+  ASSERT_TRUE(OrderWindowShown() && OrderWindowOn("cu2309", "CU2309") && OrderWindowOn("1", "1", 503))
+      << Ask("seen edits ClickTrader 501", "seen edits") << "\n" << Recent();
+  const int windows = Windows();  // the click-order window among them
+  EXPECT_TRUE(ClickOrderWindowText(e2e::Utf8(u8"加多"))) << Ask("seen runs ClickTrader 501", "seen runs") << "\n"
+                                                         << Recent();
   int lots = longBefore;
   for (int i = 0; i < 300 && lots <= longBefore; ++i) {
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    if (Windows() > windows) Ask("box enter", "box ");
     inst.Control("tick");
     lots = LongLots();
   }
   ASSERT_GT(lots, 0) << inst.Logs();
-  ASSERT_GT(lots, longBefore) << inst.Logs();
+  ASSERT_GT(lots, longBefore) << Recent() << inst.Logs();
   // The open shows filled in the order view: its row is no fired close.
   const std::string filled = StateShown(e2e::ShownState::Filled), buy = e2e::Utf8(u8"买");
   const auto newBuys = [&](const e2e::DrawnList& l) {
@@ -550,69 +505,69 @@ TEST_F(HeldConditionOrdersChain, ATimedCloseFromThePositionListFiresWhenTheClock
   const e2e::DrawnList opened = FrameSeen("OrderInfo", [&](const e2e::DrawnList& l) { return newBuys(l) >= 1; });
   ASSERT_GE(newBuys(opened), 1) << opened.Describe();
 
-  const std::vector<std::string> made = SplitHeldText(Ask("tv holds 6", "tv "), ' ');
-  ASSERT_EQ(made.size(), 3u) << Recent();
-  const std::string slot = made[1];
-  // The long listed with a closable lot, as the trader sees it before the
-  // menu offers its close (" <contract>:<direct>:<qty>:<closable>").
-  auto closable = [](const std::string& listed) {
-    const std::string key = " SHFE|F|CU|2309:B:";
-    const std::size_t at = listed.find(key);
-    if (at == std::string::npos) return -1;
-    const std::size_t colon = listed.find(':', at + key.size());
-    return colon == std::string::npos ? -1 : std::atoi(listed.c_str() + colon + 1);
+  // Page 2's position list as the trader reads it: copper's long with a
+  // closable lot, the row the menu offers its close on (the list shows a
+  // row or two: the wheel brings copper's into view).
+  const auto copperLong = [](const e2e::DrawnList& l) -> const e2e::DrawnList::Row* {
+    for (const e2e::DrawnList::Row& row : l.rows)
+      if (l.Cell(row, e2e::Utf8(u8"合约")) == "cu2309" && l.Cell(row, e2e::Utf8(u8"买卖")) == e2e::Utf8(u8"买") &&
+          std::atoi(l.Cell(row, e2e::Utf8(u8"可平量")).c_str()) >= 1)
+        return &row;
+    return nullptr;
   };
-  std::string rows;
-  for (int i = 0; i < 300 && closable(rows) < 1; ++i) {
-    if (i > 0) std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    rows = Ask("tv holdrows " + slot, "tv ");
-  }
-  ASSERT_GE(closable(rows), 1) << rows << Recent();
+  const auto readPositions = [&] {
+    const e2e::DrawnList list = e2e::ReadDrawnList(Ask("seen frame HoldTab", "seen frame"));
+    if (copperLong(list) == nullptr && !list.heads.empty())
+      Ask("seen wheel " + std::to_string(list.heads.back().x) + " " +
+              std::to_string(list.heads.back().y + list.heads.back().h + 12) + " -1",
+          "seen wheel");
+    return list;
+  };
 
-  // The trader's right click and the command, as the menu shows it; a click
-  // the menu took before it was on the screen is made again, as a trader
-  // clicks again when nothing opened.
-  std::string dialog;
+  // The trader's right click on the row and the command, as the menu draws
+  // it; a click the menu took before it was on the screen is made again, as
+  // a trader clicks again when nothing opened.
+  // The menu's timed close (定时单, TradeViews' text 359).
+  const std::string timedClose = Ask("seen text TradeViews 359", "seen text").substr(10);
+  std::string dialog, tries;
   for (int attempt = 0; attempt < 3 && dialog.rfind("ao timed open=1 ", 0) != 0; ++attempt) {
     // (While the list takes a new answer of the positions its rows are
-    // being filled again: the trader clicks once the row shows.)
-    const std::string clicked = AskUntil("tv hrclick " + slot + " SHFE|F|CU|2309", "tv ",
-                                         [](const std::string& l) { return l == "tv hrclicked"; }, 100);
-    EXPECT_EQ(clicked, "tv hrclicked") << Ask("tv holdrows " + slot, "tv ") << "\n" << Recent();
-    std::string picked;
-    for (int i = 0; i < 100; ++i) {
-      picked = Ask("tv hpick " + slot + " 14", "tv ");
-      if (picked != "tv hpick hidden") break;
-      std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    }
-    ASSERT_EQ(picked, "tv hpicked") << Recent();
+    // being filled again: the trader clicks once the row stays put.)
+    const std::string spot = e2e::SettledCellSpot(readPositions, copperLong, e2e::Utf8(u8"合约"));
+    ASSERT_FALSE(spot.empty()) << Ask("seen frame HoldTab", "seen frame") << "\n" << Recent();
+    EXPECT_EQ(Ask("rclick " + spot, "rclick"), "rclick sent");
+    const std::string picked = AskUntil("drawnmenu " + timedClose, "drawnmenu",
+                                        [](const std::string& l) { return l != "drawnmenu none"; }, 50);
+    tries += spot + " " + picked + "\n";
+    if (picked != "drawnmenu sent") continue;
     for (int i = 0; i < 50; ++i) {
       dialog = Ask("ao timed read", "ao timed");
       if (dialog.rfind("ao timed open=1 ", 0) == 0) break;
       std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }
   }
-  ASSERT_EQ(dialog.rfind("ao timed open=1 ", 0), 0u) << dialog << Recent();
+  ASSERT_EQ(dialog.rfind("ao timed open=1 ", 0), 0u) << dialog << "\n" << tries << Recent();
   // The long's contract, closed by a sell.
   EXPECT_NE(dialog.find(" contract=SHFE CU 2309 direct=" + e2e::Utf8(u8"卖") + " "), std::string::npos) << dialog;
 
+  KeepInTradingDay(inst, 720);
   const std::string when = ChinaTimeIn(600);
-  for (const auto& [control, value] : std::vector<std::pair<std::string, std::string>>{
-           {"time", when.substr(8)}, {"pricemode", "2"}, {"ticks", "5"}, {"qty", "1"}})
-    EXPECT_EQ(Ask("ao timed set " + control + " " + value, "ao timed"), "ao timed set " + control);
+  // The dialog (its title AutoOrder's text 181) filled in as the trader
+  // does: the time typed into the fields beside its text (88), the opposite
+  // best price with 5 ticks over it, one lot; its send button clicked and
+  // any question it asks confirmed.
+  condWindow = "AutoOrder 181";
+  ASSERT_TRUE(TypeTimeBeside(AutoOrderText(88), when.substr(8)) && FillOrderPrice("5", "1"))
+      << Ask("seen edits " + condWindow, "seen edits") << "\n" << Ask("seen runs " + condWindow, "seen runs");
   const std::string before = inst.Control("cloud-orders 10001");
-  // Any question the send asks confirmed, as the trader would.
-  const std::size_t since = inst.Seen().size();
-  const int windows = Windows();
-  inst.Send("ao timed press ok");
-  bool pressed = false;
-  for (int i = 0; i < 300 && !pressed; ++i) {
-    for (std::size_t k = since; k < inst.Seen().size(); ++k)
-      pressed = pressed || inst.Seen()[k] == "ao timed pressed ok";
-    if (!pressed && Windows() > windows) Ask("box enter", "box ");
-    if (!pressed) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  const int beside = Windows();
+  EXPECT_TRUE(ClickCond(AutoOrderText(75))) << Ask("seen runs " + condWindow, "seen runs");
+  condWindow = "AutoOrder 44";
+  for (int i = 0; i < 300; ++i) {
+    if (i > 0) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    if (Ask("ao timed read", "ao timed").rfind("ao timed open=0 ", 0) == 0) break;
+    if (Windows() > beside) Ask("box enter", "box ");
   }
-  EXPECT_TRUE(pressed) << Recent();
   std::string closed;
   for (int i = 0; i < 100; ++i) {
     closed = Ask("ao timed read", "ao timed");

@@ -125,23 +125,24 @@ class SeenOrdersChain : public Chain {
   }
 
   // The click-order window's contract box (the edit right of its caption,
-  // ClickTrader's text 502) clicked, emptied and `typed` into with Enter, as
-  // a trader does, until the box shows `shown` (typed again while the
-  // freshly shown window has not taken the keys yet).
-  bool OrderWindowOn(const std::string& typed, const std::string& shown) {
-    const std::string caption = Ask("seen text ClickTrader 502", "seen text").substr(10);
+  // ClickTrader's text 502; with `box` another box's caption: 503 the
+  // lots') clicked, emptied and `typed` into with Enter (none for another
+  // box), as a trader does, until the box shows `shown` (typed again while
+  // the freshly shown window has not taken the keys yet).
+  bool OrderWindowOn(const std::string& typed, const std::string& shown, int box = 502) {
+    const std::string caption = Ask("seen text ClickTrader " + std::to_string(box), "seen text").substr(10);
     for (int attempt = 0; attempt < 5; ++attempt) {
       const std::vector<Seen> runs = SeenItems(Ask("seen runs ClickTrader 501", "seen runs"), "seen runs ");
       const auto label = std::find_if(runs.begin(), runs.end(), [&](const Seen& r) { return r.text == caption; });
       if (label == runs.end()) continue;
-      Seen box;
-      for (const Seen& edit : SeenItems(Ask("seen edits ClickTrader 501", "seen edits"), "seen edits "))
-        if (edit.x >= label->x + label->w - 2 && edit.y < label->y + label->h && edit.y + edit.h > label->y &&
-            (box.w == 0 || edit.x < box.x))
-          box = edit;
-      if (box.w == 0) continue;
-      Ask("seen type ClickTrader 501 " + std::to_string(box.x + box.w / 2) + " " + std::to_string(box.y + box.h / 2) +
-              " 1 " + typed,
+      Seen edit;
+      for (const Seen& e : SeenItems(Ask("seen edits ClickTrader 501", "seen edits"), "seen edits "))
+        if (e.x >= label->x + label->w - 2 && e.y < label->y + label->h && e.y + e.h > label->y &&
+            (edit.w == 0 || e.x < edit.x))
+          edit = e;
+      if (edit.w == 0) continue;
+      Ask("seen type ClickTrader 501 " + std::to_string(edit.x + edit.w / 2) + " " +
+              std::to_string(edit.y + edit.h / 2) + (box == 502 ? " 1 " : " 0 ") + typed,
           "seen type");
       const std::string edits = AskUntil("seen edits ClickTrader 501", "seen edits", [&](const std::string& l) {
         return l.find("=" + shown) != std::string::npos;
@@ -196,6 +197,37 @@ class SeenOrdersChain : public Chain {
                   .string(),
           "seen png");
     return list;
+  }
+
+  // The click-order window shown by the space bar on page 2, on the contract
+  // typed into its box (`shown` once it takes it), and its button of that
+  // text clicked as a trader clicks it: whether every step went in.
+  bool OrderWindowButtonClicked(const std::string& typed, const std::string& shown, const std::string& button) {
+    return ShowPage(2) && OrderWindowShown() && OrderWindowOn(typed, shown) && ClickOrderWindowText(button);
+  }
+
+  // The fill numbers (成交号) page 2's fills tab ("MatchTab") shows now.
+  std::set<std::string> FillNumbersShown() {
+    std::set<std::string> numbers;
+    const DrawnList list = FrameSeen("MatchTab", [](const DrawnList& l) { return !l.heads.empty(); });
+    for (const DrawnList::Row& r : list.rows) numbers.insert(list.Cell(r, Utf8(u8"成交号")));
+    numbers.erase(std::string());  // the sum row has no number
+    return numbers;
+  }
+  // The fills of the list of `contract` on `side` (买, 卖) whose fill number
+  // `before` did not hold.
+  static int NewFillsIn(const DrawnList& list, const std::set<std::string>& before, const std::string& contract,
+                        const std::string& side) {
+    return int(std::count_if(list.rows.begin(), list.rows.end(), [&](const DrawnList::Row& r) {
+      const std::string number = list.Cell(r, Utf8(u8"成交号"));
+      return !number.empty() && before.count(number) == 0 && list.Cell(r, Utf8(u8"合约")) == contract &&
+             list.Cell(r, Utf8(u8"买卖")) == side;
+    }));
+  }
+  // Page 2's fills tab once it shows a fill of `contract` on `side` that
+  // `before` did not list (30 s at most); the list as last read.
+  DrawnList FillsNew(const std::set<std::string>& before, const std::string& contract, const std::string& side) {
+    return FrameSeen("MatchTab", [&](const DrawnList& l) { return NewFillsIn(l, before, contract, side) >= 1; });
   }
 
   // The window's list tabs are the line that draws both the stop tab's

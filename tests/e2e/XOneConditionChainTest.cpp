@@ -1,24 +1,28 @@
 // A condition order of a trader logged in through the shipped X-One site:
 // the login window (the X-One site stored as the last login's), the
-// condition order window opened by a click on ClickTrader's panel button, a
-// "last >= X" order held; simfront's price set through its control port
-// crosses X, the order fires and simfront's account holds the fill. The
-// order shows working in the condition-order list while held; its fill comes
-// to the fills list.
+// condition order window opened by a click on the button under the
+// click-order window's panel, a "last >= X" order held; simfront's price
+// set through its control port crosses X, the order fires and simfront's
+// account holds the fill. The order shows waiting in the click-order
+// window's condition list while held; its fill comes to page 2's fills tab
+// (the installation's own ClickTrader and TradeViews, read off the screen).
+// The condition window is filled in and sent by clicks and keys where it
+// draws its boxes, lists and buttons; AutoOrder's chain build's "ao cond
+// read" tells when it shows and hides and what its lists hold.
 #include <stdlib.h>
 
-#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <sstream>
 #include <string>
 #include <thread>
 #include <utility>
 #include <vector>
 
-#include "Chain.h"
+#include "ConditionWindow.h"
 
 namespace {
 
@@ -28,11 +32,9 @@ void XOneSiteStart(e2e::Installation& inst) {
   std::ofstream(inst.root() / "config/LoginDesk.Account.pri", std::ios::binary | std::ios::trunc)
       << "[MultiAccount]\r\nAccount1=SimFrontXOne|01|10001|0|SIM|0|0|0|0|0\r\n[PAGE_TYPE]\r\nPage=0\r\n";
   inst.UsePluginBuild("AutoOrder", AUTOORDER_CHAIN_PLUGIN);
-  inst.UsePluginBuild("ClickTrader", CLICKTRADER_CHAIN_PLUGIN);
-  inst.UsePluginBuild("TradeViews", TRADEVIEWS_CHAIN_PLUGIN);
 }
 
-class XOneConditionChain : public e2e::Chain {
+class XOneConditionChain : public e2e::ConditionWindowChain {
  protected:
   static void SetUpTestSuite() { StartSuite(&XOneSiteStart); }
 
@@ -41,11 +43,13 @@ class XOneConditionChain : public e2e::Chain {
     const std::string line = inst.Control("position 10001 cu2309");
     return line.rfind("OK long ", 0) == 0 ? std::atoi(line.c_str() + 8) : -1;
   }
-  // The condition order window opened by a click on the panel's condition
-  // button, once it shows a last price (the market ticking until a trade
-  // gives one); its read-out line.
+  // The condition order window opened by a click on the button under the
+  // click-order window's panel (the window shown by the space bar on page
+  // 2, copper typed into its contract box), once it shows a last price (the
+  // market ticking until a trade gives one); its read-out line.
   std::string OpenedFromThePanel() {
-    if (!ClickedThePanelsButton("10001", "SHFE|F|CU|2309", e2e::Utf8(u8"条件单"))) return {};
+    EXPECT_TRUE(OrderWindowButtonClicked("cu2309", "CU2309", e2e::Utf8(u8"条件单")))
+        << Ask("seen runs ClickTrader 501", "seen runs") << "\n" << Recent();
     std::string line;
     for (int i = 0; i < 150; ++i) {
       line = Ask("ao cond read", "ao cond");
@@ -57,34 +61,14 @@ class XOneConditionChain : public e2e::Chain {
     }
     return line;
   }
-  // The condition-order list's (CreateView 7) row of the cloud's order
-  // `id` once it shows `state` (the order state's code, in its text), its
-  // cells; empty when it never does (30 s).
-  std::vector<std::string> ListRowShowing(const std::string& list, const std::string& id, char state) {
-    const std::string text = Ask(std::string("tv statetext ") + state, "tv ").substr(3);
-    for (int i = 0; i < 300; ++i) {
-      std::istringstream rows(Ask("tv orderrows " + list, "tv ").substr(3));
-      std::string row;
-      std::getline(rows, row, ';');  // the counts
-      while (std::getline(rows, row, ';')) {
-        std::vector<std::string> cells;
-        std::istringstream in(row);
-        for (std::string cell; std::getline(in, cell, '\t');) cells.push_back(cell);
-        if (!cells.empty() && cells[0] == id && std::find(cells.begin(), cells.end(), text) != cells.end()) return cells;
-      }
-      std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    }
-    return {};
-  }
-  // The fills list's total of rows ("tv fillrows": "count <rows> total <n>;..."); -1 without it.
-  int FillTotal(const std::string& slot) {
-    std::istringstream in(Ask("tv fillrows " + slot, "tv ").substr(3));
-    std::string head, word;
-    std::getline(in, head, ';');
-    std::istringstream words(head);
-    std::vector<std::string> w;
-    while (words >> word) w.push_back(word);
-    return w.size() >= 4 ? std::atoi(w[3].c_str()) : -1;
+  // The click-order window's condition list (its tab clicked) once it lists
+  // `rows` orders of copper waiting (30 s at most): the waiting ones it lists.
+  int ConditionsWaiting(int rows) {
+    if (!OrderWindowShown()) return -1;
+    const std::string waiting = StateShown(e2e::ShownState::Waiting);
+    return RowsIn(OrderWindowTab(e2e::Utf8(u8"条件单"),
+                                 [&](const e2e::DrawnList& l) { return RowsIn(l, "cu2309", waiting) == rows; }),
+                  "cu2309", waiting);
   }
   // The id of 10001's one condition order at the cloud in that state
   // ("cloud-orders": "OK <n>" then per order <n> <id> <kind> <state>).
@@ -103,13 +87,8 @@ class XOneConditionChain : public e2e::Chain {
 
 TEST_F(XOneConditionChain, ALastAtLeastOrderFiresWhenSimfrontsPriceCrossesIt) {
   LogInThroughTheWindow();
-  const std::string made = Ask("tv orders 7", "tv ");
-  ASSERT_NE(made, "tv none") << Recent();
-  const std::string list = made.substr(3, made.find(' ', 3) - 3);
-  const std::string fills = Ask("tv fills DetailInfo", "tv ");
-  ASSERT_NE(fills, "tv none") << Recent();
-  const std::string fillSlot = fills.substr(3, fills.find(' ', 3) - 3);
-  const int fillsBefore = FillTotal(fillSlot);
+  ASSERT_TRUE(ShowPage(2)) << Recent();
+  const std::set<std::string> fillsBefore = FillNumbersShown();
   ASSERT_EQ(inst.Control("price cu2309 68000"), "OK");
   const std::string shown = OpenedFromThePanel();
   ASSERT_NE(shown.find(" label=cu2309 "), std::string::npos) << shown << Recent();
@@ -117,16 +96,21 @@ TEST_F(XOneConditionChain, ALastAtLeastOrderFiresWhenSimfrontsPriceCrossesIt) {
   ASSERT_GE(lotsBefore, 0);
 
   // Buy one lot once the last is at least 68,500: held, the market at 68,000.
-  for (const auto& [control, value] : std::vector<std::pair<std::string, std::string>>{
-           {"kind", "0"}, {"compare", "0"}, {"trigger", "68500"}, {"pricemode", "2"}, {"ticks", "5"}, {"qty", "1"}})
-    EXPECT_EQ(Ask("ao cond set " + control + " " + value, "ao cond set"), "ao cond set " + control);
-  const auto [sent, questions] = SentConfirmingAll("ao cond press send", "ao cond pressed send");
-  EXPECT_EQ(sent, "ao cond pressed send 0") << questions << " questions\n" << Ask("ao cond read", "ao cond") << Recent();
+  // The window as it opens: the last price (最新价) against the trigger by
+  // >=; the trader types the trigger, picks the opposite best price
+  // (对手价) with 5 ticks over it, one lot, and sends.
+  EXPECT_GT(CondRun(e2e::Utf8(u8"最新价")).w, 0) << Ask("seen runs AutoOrder 44", "seen runs");
+  EXPECT_GT(CondRun(">=").w, 0) << Ask("seen runs AutoOrder 44", "seen runs");
+  EXPECT_TRUE(FillLastCondition(">=", "68500", "5", "1")) << Ask("seen edits AutoOrder 44", "seen edits") << "\n"
+                                                         << Ask("seen runs AutoOrder 44", "seen runs") << Recent();
+  const std::string read = Ask("ao cond read", "ao cond");
+  EXPECT_NE(read.find(" lists=0,0,0,2,"), std::string::npos) << read;
+  EXPECT_TRUE(SentByClick()) << Ask("ao cond read", "ao cond") << Recent();
   const std::string id = CloudOrderIn('2');
   ASSERT_FALSE(id.empty()) << inst.Control("cloud-orders 10001") << inst.Logs();
   for (int i = 0; i < 10; ++i) ASSERT_EQ(inst.Control("tick"), "OK");
   EXPECT_EQ(LongLots(), lotsBefore) << "held below its trigger";
-  EXPECT_FALSE(ListRowShowing(list, id, '2').empty()) << "working in the list: " << Ask("tv orderrows " + list, "tv ");
+  EXPECT_EQ(ConditionsWaiting(1), 1) << "waiting in the condition list";
 
   // simfront's price crosses 68,500: the order fires and fills there.
   ASSERT_EQ(inst.Control("price cu2309 68510"), "OK");
@@ -137,15 +121,10 @@ TEST_F(XOneConditionChain, ALastAtLeastOrderFiresWhenSimfrontsPriceCrossesIt) {
     lots = LongLots();
   }
   EXPECT_EQ(lots, lotsBefore + 1) << inst.Control("position 10001 cu2309") << "\n" << Recent() << inst.Logs();
-  // Fired at the cloud; its fill in page 2's fills list.
+  // Fired at the cloud; its fill, a buy of copper, in page 2's fills tab.
   EXPECT_EQ(CloudOrderIn('H'), id) << inst.Control("cloud-orders 10001");
-  int fillsAfter = fillsBefore;
-  for (int i = 0; i < 300 && fillsAfter <= fillsBefore; ++i) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    fillsAfter = FillTotal(fillSlot);
-  }
-  EXPECT_GT(fillsAfter, fillsBefore) << Ask("tv fillrows " + fillSlot, "tv ");
-  EXPECT_NE(Ask("tv fillrows " + fillSlot, "tv ").find("\tcu2309\t" + e2e::Utf8(u8"买")), std::string::npos);
+  const e2e::DrawnList fills = FillsNew(fillsBefore, "cu2309", e2e::Utf8(u8"买"));
+  EXPECT_EQ(NewFillsIn(fills, fillsBefore, "cu2309", e2e::Utf8(u8"买")), 1) << fills.Describe();
 }
 
 }  // namespace

@@ -55,6 +55,7 @@
 #include "TradeViewsProbe.h"
 #include "DrawnMenuProbe.h"
 #include "WindowPressProbe.h"
+#include "WindowClicksProbe.h"
 #include "platform/Process.h"
 #include "platform/gfx/Gfx.h"
 #include "platform/window/Window.h"
@@ -1062,6 +1063,7 @@ void Run(const std::string& line) {
   } else if (LoginDeskProbeRun(line)) {
   } else if (AutoOrderProbeRun(line)) {
   } else if (TradeViewsProbeRun(line)) {
+  } else if (WindowClicksProbeRun(line)) {
   } else if (DrawnMenuProbeRun(line)) {
   } else if (MacroKeysProbeRun(line)) {
   } else if (QuantLinkProbeRun(line)) {
@@ -1210,6 +1212,7 @@ KORVANE_EXPORT int OnPluginInit(TModuleLoaderApi* loader) {
   TradeViewsProbeAttach(Say);
   DrawnMenuProbeAttach(loader, Say);
   WindowPressProbeAttach(loader, Say);
+  WindowClicksProbeAttach(loader, Say);
   AutoOrderProbeAttach(Say);
   g_poller = new Poller();
   g_shell->GetMainForm()->AddMark(g_poller);

@@ -247,13 +247,12 @@ void PressKey(VLForm* form, unsigned vkey) {
 
 }  // namespace
 
+VLForm* SeenShownWindow(const std::string& module, int number) { return TitledWindow(LangText(module, number), true); }
+std::string SeenRunsOf(VLForm* form) { return DrawnRuns(form); }
+
 void SeenProbeAttach(TModuleLoaderApi* loader, void (*say)(const std::string&)) {
   g_seenLoader = loader;
   g_seenSay = say;
-}
-
-VLForm* SeenShownWindow(const std::string& module, int number) {
-  return TitledWindow(LangText(module, number), true);
 }
 
 bool SeenProbeRun(const std::string& line) {

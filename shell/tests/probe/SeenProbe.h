@@ -53,3 +53,5 @@ bool SeenProbeRun(const std::string& line);
 // The shown window whose title begins with LangPack's text `number` of
 // `module`, as "seen" finds it; null while none shows.
 VLForm* SeenShownWindow(const std::string& module, int number);
+// Every text run a full paint of the form draws, as "seen runs" gives them.
+std::string SeenRunsOf(VLForm* form);
