@@ -274,9 +274,22 @@ bool TMouseClient::IsOrderPage(const VLCtrl* page) const {
   return std::any_of(pages_.begin(), pages_.end(), [page](const Page& p) { return p.ctrl == page && p.orderPage; });
 }
 
+namespace {
+
+// A page shown or hidden through its kit control when it is one: the kit's
+// Show and Hide tell the page (a settings page saves what changed as it
+// hides and reads its block again as it shows); the plain control's only
+// flip its flag.
+void ShowPage(VLCtrl* page, bool shown) {
+  if (auto* kit = dynamic_cast<VCBaseCtrl*>(page)) shown ? kit->Show() : kit->Hide();
+  else shown ? page->Show() : page->Hide();
+}
+
+}  // namespace
+
 void TMouseClient::SwitchPage(VLCtrl* page, const std::wstring& text) {
   if (page == nullptr) return;
-  if (current_ != nullptr) current_->Hide();
+  if (current_ != nullptr) ShowPage(current_, false);
   current_ = page;
   if (IsOrderPage(page)) {
     list_->Show();
@@ -285,7 +298,7 @@ void TMouseClient::SwitchPage(VLCtrl* page, const std::wstring& text) {
   } else {
     list_->Hide();
   }
-  page->Show();
+  ShowPage(page, true);
   RefreshOverlay();
   RedrawLater();
 }
