@@ -11,6 +11,7 @@ korvane_plugin(MainShellProbe DEST ${CMAKE_CURRENT_BINARY_DIR}/probe
     tests/probe/ClickTraderProbe.cpp tests/probe/LoginDeskProbe.cpp tests/probe/TradeViewsProbe.cpp tests/probe/DrawnMenuProbe.cpp
     tests/probe/AutoOrderProbe.cpp tests/probe/MacroKeysProbe.cpp tests/probe/QuantLinkProbe.cpp
     tests/probe/SeenProbe.cpp tests/probe/ChartSeenProbe.cpp tests/probe/LoginSeenProbe.cpp
+    tests/probe/WindowSeenProbe.cpp
   # VornLib's own copy of the platform layer: input injected through it
   # reaches the program's windows.
   LIBS VornLib VornCtrl)

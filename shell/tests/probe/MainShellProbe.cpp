@@ -45,6 +45,7 @@
 #include "QuantLinkProbe.h"
 #include "SeenProbe.h"
 #include "ChartSeenProbe.h"
+#include "WindowSeenProbe.h"
 #include "LoginSeenProbe.h"
 #include "LinkProbe.h"
 #include "LoginDeskProbe.h"
@@ -1055,6 +1056,7 @@ void Run(const std::string& line) {
   } else if (SeenProbeRun(line)) {
   } else if (ChartSeenProbeRun(line)) {
   } else if (LoginSeenProbeRun(line)) {
+  } else if (WindowSeenProbeRun(line)) {
   } else if (cmd == "box") {
     // A plug-in's message box: "box" counts the windows shown besides the
     // main form that take the keyboard when shown ("box <n>"); "box esc" and "box enter" press the
@@ -1189,6 +1191,7 @@ KORVANE_EXPORT int OnPluginInit(TModuleLoaderApi* loader) {
   SeenProbeAttach(loader, Say);
   ChartSeenProbeAttach(loader, Say);
   LoginSeenProbeAttach(loader, Say);
+  WindowSeenProbeAttach(Say);
   ClickTraderProbeAttach(loader, Say);
   LoginDeskProbeAttach(loader, Say);
   TradeViewsProbeAttach(Say);

@@ -245,6 +245,10 @@ void SeenProbeAttach(TModuleLoaderApi* loader, void (*say)(const std::string&)) 
   g_seenSay = say;
 }
 
+VLForm* SeenShownWindow(const std::string& module, int number) {
+  return TitledWindow(LangText(module, number), true);
+}
+
 bool SeenProbeRun(const std::string& line) {
   if (line.rfind("seen ", 0) != 0) return false;
   std::istringstream in(line.substr(5));

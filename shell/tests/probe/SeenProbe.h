@@ -42,7 +42,11 @@
 #include <string>
 
 class TModuleLoaderApi;
+class VLForm;
 
 void SeenProbeAttach(TModuleLoaderApi* loader, void (*say)(const std::string&));
 // Runs one "seen ..." command line; false when the line is not one.
 bool SeenProbeRun(const std::string& line);
+// The shown window whose title begins with LangPack's text n of `module`
+// (as the commands above find it); null while none shows.
+VLForm* SeenShownWindow(const std::string& module, int number);
