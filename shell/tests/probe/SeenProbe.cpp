@@ -245,6 +245,8 @@ void SeenProbeAttach(TModuleLoaderApi* loader, void (*say)(const std::string&)) 
   g_seenSay = say;
 }
 
+std::string SeenDrawnRuns(VLForm* form) { return DrawnRuns(form); }
+
 VLForm* SeenShownWindow(const std::string& module, int number) {
   return TitledWindow(LangText(module, number), true);
 }

@@ -50,3 +50,5 @@ bool SeenProbeRun(const std::string& line);
 // The shown window whose title begins with LangPack's text n of `module`
 // (as the commands above find it); null while none shows.
 VLForm* SeenShownWindow(const std::string& module, int number);
+// Every text run a full paint of the form draws, as "seen runs" gives them.
+std::string SeenDrawnRuns(VLForm* form);

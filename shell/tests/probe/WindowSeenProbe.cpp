@@ -7,6 +7,7 @@
 
 #include <korvane/VornLib.h>
 
+#include "ProbeInput.h"
 #include "SeenProbe.h"
 #include "platform/Codepage.h"
 #include "platform/window/Window.h"
@@ -39,6 +40,25 @@ bool WindowSeenProbeRun(const std::string& line) {
       titles += (titles.empty() ? "" : "\t") + platform::FromWide(caption, platform::kCodePageUtf8);
     }
     WindowSeenSay("seenwin titles " + titles);
+    return true;
+  }
+  if (verb == "newest") {
+    // The newest shown window besides the main form (a drop-down's list).
+    VLForm* newest = nullptr;
+    for (platform::window::Window* w : platform::window::AllWindows())
+      if (w->IsVisible() && VL_FormOfWindow(w) != nullptr) newest = VL_FormOfWindow(w);
+    std::string what;
+    in >> what;
+    if (newest == nullptr) {
+      WindowSeenSay("seenwin newest none");
+    } else if (what == "runs") {
+      WindowSeenSay("seenwin newest " + SeenDrawnRuns(newest));
+    } else if (what == "click" && (in >> x >> y)) {
+      InjectClickOf(newest, x, y, 1);
+      WindowSeenSay("seenwin newest clicked");
+    } else {
+      WindowSeenSay("seenwin newest none");
+    }
     return true;
   }
   in >> module >> number >> x >> y;

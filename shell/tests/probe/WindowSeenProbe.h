@@ -12,6 +12,10 @@
 // Both answer "seenwin <verb> none" while that window is not shown.
 // "seenwin titles": the titles of the shown windows, joined by tabs:
 //   "seenwin titles <utf8>...".
+// "seenwin newest runs": what the newest shown window (a drop-down's list
+//   over its window) draws, as "seen runs" gives it: "seenwin newest ...";
+// "seenwin newest click <x> <y>": a left click there: "seenwin newest
+//   clicked" (both "seenwin newest none" without such a window).
 #pragma once
 #include <string>
 
