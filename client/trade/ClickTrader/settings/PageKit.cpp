@@ -164,6 +164,13 @@ void TPageView::Place(float x, float y, float w, float h) {
   VLCtrl* ctrl = view != nullptr ? view->GetCtrl() : nullptr;
   if (ctrl == nullptr) return;
   ctrl->SetPos(x, y);
+  // Through the kit control the list is: it lays itself out at the size
+  // and knows it is shown (the plain control's calls only store them).
+  if (auto* kit = dynamic_cast<VCBaseCtrl*>(ctrl)) {
+    kit->SetSize(w, h);
+    kit->Show();
+    return;
+  }
   ctrl->SetSize(w, h);
   ctrl->Show();
 }
