@@ -8,7 +8,8 @@
 // that part of the picked position at simfront (on SHFE today's lot with
 // the close-today offset beside the earlier days'); the self-defined button
 // opens the combination builder for the picked row; the query box and the
-// automatic combined-position query follow the options page's box.
+// automatic combined-position query follow the options page's box; the
+// parameter pages list their saved rows.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -418,6 +419,56 @@ TEST_F(ClickOrderPositionsChain, TheCombinedPositionQueryBoxAndTheAutomaticQuery
   ASSERT_TRUE(SimfrontAnsweredAll(sign));
   EXPECT_EQ(Requests(query), before + 4) << "the page's automatic query goes once";
   ASSERT_TRUE(SetOption(899, false)) << OrderWindowSays();
+}
+
+// The window's parameter pages list the rows their configuration lists
+// hold: the over-price page and the default-quantity page (the tree's
+// nodes of ClickTrader's texts 621 and 620) each draw their list beside
+// their fields, its heads and the installation's "Default" row with its
+// values.
+TEST_F(ClickOrderPositionsChain, TheParameterPagesListTheInstallationsDefaultRows) {
+  ASSERT_FALSE(LoginAndShowWindow().empty());
+  struct Page {
+    int node;
+    std::vector<std::string> heads, defaults;
+  };
+  const Page pages[] = {
+      {621, {e2e::Utf8(u8"品种"), e2e::Utf8(u8"买超价"), e2e::Utf8(u8"卖超价")}, {"Default", "1", "1"}},
+      {620, {e2e::Utf8(u8"品种"), e2e::Utf8(u8"手数")}, {"Default", "1"}},
+  };
+  // The texts drawn on one line, left to right, of the runs right of the
+  // page's fields (the list draws at the page's right).
+  auto line = [](const std::vector<Seen>& runs, const std::string& first) {
+    std::vector<std::string> texts;
+    const auto lead = std::find_if(runs.begin(), runs.end(), [&](const Seen& r) { return r.text == first; });
+    if (lead == runs.end()) return texts;
+    std::vector<Seen> on;
+    for (const Seen& r : runs)
+      if (std::abs((r.y + r.h / 2) - (lead->y + lead->h / 2)) <= 5 && r.x >= lead->x) on.push_back(r);
+    std::sort(on.begin(), on.end(), [](const Seen& a, const Seen& b) { return a.x < b.x; });
+    for (const Seen& r : on) texts.push_back(r.text);
+    return texts;
+  };
+  for (const Page& page : pages) {
+    ASSERT_TRUE(ClickOrderWindowText(ClickTraderText(page.node))) << page.node << "\n" << OrderWindowSays();
+    std::vector<Seen> right;
+    for (int i = 0; i < 100; ++i) {
+      if (i > 0) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+      const std::vector<Seen> runs = OrderWindowRuns();
+      // The page's own caption of its commodity box: the leftmost of the texts.
+      Seen field;
+      for (const Seen& r : runs)
+        if (r.text == page.heads[0] && (field.w == 0 || r.x < field.x)) field = r;
+      right.clear();
+      for (const Seen& r : runs)
+        if (field.w > 0 && r.x > field.x + 220) right.push_back(r);
+      if (line(right, "Default") == page.defaults) break;
+    }
+    EXPECT_EQ(line(right, page.heads[0]), page.heads) << page.node << "\n" << OrderWindowSays();
+    EXPECT_EQ(line(right, "Default"), page.defaults) << page.node << "\n" << OrderWindowSays();
+    OrderWindowPicture("clickorder-param-" + std::to_string(page.node));
+  }
+  ASSERT_TRUE(ShowOrderPage()) << OrderWindowSays();
 }
 
 }  // namespace
