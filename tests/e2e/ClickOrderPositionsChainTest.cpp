@@ -471,4 +471,48 @@ TEST_F(ClickOrderPositionsChain, TheParameterPagesListTheInstallationsDefaultRow
   ASSERT_TRUE(ShowOrderPage()) << OrderWindowSays();
 }
 
+// A click on a saved row of the price-seek page's list (the trade views'
+// list sends the row as a price-seek record under the id of the page that
+// hosts it) shows the row on that page: a value typed into the page's
+// ticks box gives way to the row's.
+TEST_F(ClickOrderPositionsChain, AClickOnAPriceSeekRowShowsItOnItsPage) {
+  ASSERT_FALSE(LoginAndShowWindow().empty());
+  ASSERT_TRUE(ClickOrderWindowText(ClickTraderText(622))) << OrderWindowSays();
+  Seen defaultRow;
+  for (int i = 0; i < 100 && defaultRow.w == 0; ++i) {
+    if (i > 0) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    defaultRow = WindowRun("Default");
+  }
+  ASSERT_GT(defaultRow.w, 0) << OrderWindowSays();
+  // The ticks box: the edit right of the way's drop-down on its caption's
+  // row (the caption left of the list's head of the same text).
+  const std::string way = ClickTraderText(531);
+  Seen caption;
+  for (const Seen& r : OrderWindowRuns())
+    if (r.text == way && (caption.w == 0 || r.x < caption.x)) caption = r;
+  ASSERT_GT(caption.w, 0) << OrderWindowSays();
+  Seen ticks;
+  for (const Seen& e : OrderWindowEdits())
+    if (e.y < caption.y + caption.h && e.y + e.h > caption.y && e.x > caption.x + caption.w && (ticks.w == 0 || e.x > ticks.x))
+      ticks = e;
+  ASSERT_GT(ticks.w, 0) << OrderWindowSays();
+  const std::string before = ticks.text;
+  ASSERT_EQ(Ask("seen type " + kOrderWindow + " " + std::to_string(ticks.x + ticks.w / 2) + " " +
+                    std::to_string(ticks.y + ticks.h / 2) + " 0 7",
+                "seen type"),
+            "seen type sent");
+  auto ticksText = [&] {
+    for (const Seen& e : OrderWindowEdits())
+      if (e.x == ticks.x && e.y == ticks.y) return e.text;
+    return std::string();
+  };
+  for (int i = 0; i < 100 && ticksText() != "7"; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  ASSERT_EQ(ticksText(), "7") << OrderWindowSays();
+  ASSERT_TRUE(ClickOrderWindow(defaultRow.x + defaultRow.w / 2, defaultRow.y + defaultRow.h / 2));
+  for (int i = 0; i < 100 && ticksText() == "7"; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  EXPECT_EQ(ticksText(), before) << "the row's ticks\n" << OrderWindowSays();
+  OrderWindowPicture("clickorder-price-seek");
+  ASSERT_TRUE(ShowOrderPage()) << OrderWindowSays();
+}
+
 }  // namespace
