@@ -76,8 +76,9 @@ TEST_F(ClickOrderWindowShownChain, TheWindowIsMadeHiddenAndTheMenuAndSpaceBarSho
 // Kept on the chain build: a trader's click on a price-seek row sends it
 // under the id of the page hosting the list (ClickOrderPositionsChain
 // clicks one on the window's own page); a borrowed page's list lives in
-// AutoOrder's chase dialog, which the shipped plug-ins open from no
-// control of this chain, and an id no page holds is sent by no list.
+// AutoOrder's chase dialog, which these cases open only through
+// AutoOrder's chain build so far, and an id no page holds is sent by no
+// list.
 TEST_F(ClickOrderWindowChain, APriceSeekRecordReachesThePageItsIdNames) {
   ASSERT_EQ(WindowState("ct window exists 1 shown 0"), "ct window exists 1 shown 0") << Recent() << inst.Logs();
   const std::string own = Ask("ct window seek own 7", "ct window ");
