@@ -3,12 +3,13 @@
 // SharedServices, the trade hub, the CTP gateway, simfront): a click on the
 // ladder below the ask rests one limit order at that price, which the
 // cancel-buys button takes off simfront's book; the buy-at-market button
-// fills; an order kind the server does not place is refused at the check
-// with the server's text. The buy at market runs on the installation's own
+// fills; an order kind chosen from the window's drop-down that the server
+// does not place is refused at the check with the server's text. The buy
+// at market and the refused kind run on the installation's own
 // ClickTrader, its window opened from the menu and read off what it draws;
-// the other cases on ClickTrader's chain build ("ct page grid ..."), which
-// also tells when the window's wait for a request's answer has ended, a
-// state the window does not show.
+// the ladder-click case on ClickTrader's chain build ("ct page grid ..."),
+// which also tells when the window's wait for a request's answer has ended,
+// a state the window does not show.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -119,21 +120,6 @@ TEST_F(GridOrderChain, ALadderClickRestsOneLimitOrderThatCancelBuysTakesOffTheBo
   EXPECT_EQ(Grid("close"), "ct page closed");
 }
 
-TEST_F(GridOrderChain, AnOrderKindTheServerDoesNotPlaceIsRefusedWithItsText) {
-  ASSERT_FALSE(OpenWithData("2").empty()) << Recent() << inst.Logs();
-  const int windows = Windows();
-  const std::size_t since = inst.Seen().size();
-  ASSERT_EQ(Grid("limit B 20").rfind("ct page sent ", 0), 0u);
-  // The check's refusal comes back and its text is shown in a box.
-  ASSERT_EQ(Windows(windows + 1), windows + 1) << "no refusal shown\n" << Recent();
-  EXPECT_EQ(Ask("box enter", "box "), "box sent");
-  EXPECT_EQ(Windows(windows), windows);
-  EXPECT_EQ(Grid("state"), "ct page pending 0 quantity 1");
-  // Nothing reached the book.
-  for (const std::string& row : Lines("lk orderrow ", since)) EXPECT_NE(Field(row, "contract"), "SHFE|F|CU|2309") << row;
-  EXPECT_EQ(Grid("close"), "ct page closed");
-}
-
 // The installation's own ClickTrader: the grid order window as the desktop
 // shows it (titled with ClickTrader's text 745), opened from the menu.
 class GridOrderWindowChain : public e2e::GridWindowChain {
@@ -141,6 +127,12 @@ class GridOrderWindowChain : public e2e::GridWindowChain {
   // The prices the ladder lists: the numbers it draws under its head
   // "价格" (centred on it), top to bottom.
   std::vector<double> LadderPrices() {
+    std::vector<double> prices;
+    for (const e2e::Seen& r : LadderPriceRuns()) prices.push_back(e2e::AmountOf(r.text));
+    return prices;
+  }
+  // Those prices as the ladder draws them, top to bottom.
+  std::vector<e2e::Seen> LadderPriceRuns() {
     std::vector<e2e::Seen> runs = GridRuns();
     const auto head = std::find_if(runs.begin(), runs.end(), [](const e2e::Seen& r) { return r.text == e2e::Utf8(u8"价格"); });
     if (head == runs.end()) return {};
@@ -156,12 +148,41 @@ class GridOrderWindowChain : public e2e::GridWindowChain {
     const int below = head->y + head->h;
     std::erase_if(runs, [&](const e2e::Seen& r) { return r.y <= below || !inColumn(r); });
     std::sort(runs.begin(), runs.end(), [](const e2e::Seen& a, const e2e::Seen& b) { return a.y < b.y; });
-    std::vector<double> prices;
-    for (const e2e::Seen& r : runs) {
+    std::erase_if(runs, [](const e2e::Seen& r) {
       const double price = e2e::AmountOf(r.text);
-      if (!std::isnan(price) && price > 0) prices.push_back(price);
+      return std::isnan(price) || price <= 0;
+    });
+    return runs;
+  }
+  // The grid window opened from the main window's menu (when it does not
+  // show yet), copper typed into
+  // its contract box until the ladder lists at least ten of its prices:
+  // those prices, top to bottom.
+  std::vector<double> OpenOnCopper() {
+    std::vector<double> prices;
+    if (Ask("seen window " + kGridWindow, "seen window") != "seen window exists 1 shown 1" &&
+        !PickMenuItem(e2e::Utf8(u8"功能"), ClickTraderText(745)))
+      return prices;
+    if (AskUntil("seen window " + kGridWindow, "seen window", [](const std::string& l) {
+          return l == "seen window exists 1 shown 1";
+        }) != "seen window exists 1 shown 1")
+      return prices;
+    for (int attempt = 0; attempt < 5 && prices.size() < 10; ++attempt) {
+      const e2e::Seen box = GridBoxes().first;
+      if (box.w == 0) return prices;
+      Ask("seen type " + kGridWindow + " " + std::to_string(box.x + box.w / 2) + " " +
+              std::to_string(box.y + box.h / 2) + " 1 cu2309",
+          "seen type");
+      for (int i = 0; i < 100 && prices.size() < 10; ++i) {
+        if (i > 0) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        prices = LadderPrices();
+      }
     }
     return prices;
+  }
+  bool GridDraws(const std::string& text) {
+    const std::vector<e2e::Seen> runs = GridRuns();
+    return std::any_of(runs.begin(), runs.end(), [&](const e2e::Seen& r) { return r.text == text; });
   }
   // The first order row of copper from `since` on that satisfies `want`,
   // reading more lines until one does (empty when none came).
@@ -180,24 +201,8 @@ class GridOrderWindowChain : public e2e::GridWindowChain {
 // Copper typed into the window's contract box: the ladder lists its prices
 // a tick apart; the buy-at-market button fills one lot at simfront.
 TEST_F(GridOrderWindowChain, BuyAtMarketFills) {
-  ASSERT_FALSE(TradeLogin("10001", "sim123456").empty()) << Recent() << inst.Logs();
-  ASSERT_TRUE(PickMenuItem(e2e::Utf8(u8"功能"), ClickTraderText(745))) << Recent();
-  ASSERT_EQ(AskUntil("seen window " + kGridWindow, "seen window",
-                     [](const std::string& l) { return l == "seen window exists 1 shown 1"; }),
-            "seen window exists 1 shown 1");
-  std::vector<double> prices;
-  for (int attempt = 0; attempt < 5 && prices.size() < 10; ++attempt) {
-    const e2e::Seen box = GridBoxes().first;
-    ASSERT_GT(box.w, 0) << GridSays();
-    ASSERT_EQ(Ask("seen type " + kGridWindow + " " + std::to_string(box.x + box.w / 2) + " " +
-                      std::to_string(box.y + box.h / 2) + " 1 cu2309",
-                  "seen type"),
-              "seen type sent");
-    for (int i = 0; i < 100 && prices.size() < 10; ++i) {
-      if (i > 0) std::this_thread::sleep_for(std::chrono::milliseconds(100));
-      prices = LadderPrices();
-    }
-  }
+  ASSERT_FALSE(SuiteLogin().empty()) << Recent() << inst.Logs();
+  const std::vector<double> prices = OpenOnCopper();
   EXPECT_EQ(GridBoxes().first.text, "CU2309") << GridSays();
   EXPECT_EQ(GridBoxes().second.text, "1") << GridSays();
   ASSERT_GE(prices.size(), 10u) << "the ladder lists copper's prices\n" << GridSays();
@@ -220,6 +225,56 @@ TEST_F(GridOrderWindowChain, BuyAtMarketFills) {
   ASSERT_FALSE(fill.empty()) << filled << "\n" << Recent();
   EXPECT_EQ(e2e::Field(fill, "qty"), "1") << fill;
   EXPECT_EQ(e2e::Field(fill, "contract"), "SHFE|F|CU|2309") << fill;
+}
+
+// The order kind chosen from the window's drop-down (its list opened by a
+// click, the item clicked): a market order, which the server does not
+// place from the grid, is refused at the check when the ladder's buy
+// column is clicked on a row below the market, and the server's text
+// shows in a box. The window then takes the next click again (it waits
+// for no answer any more): the same refusal once more. Nothing reached
+// the book.
+TEST_F(GridOrderWindowChain, AnOrderKindChosenFromTheDropDownThatTheServerDoesNotPlaceIsRefused) {
+  ASSERT_FALSE(SuiteLogin().empty()) << Recent() << inst.Logs();
+  ASSERT_GE(OpenOnCopper().size(), 10u) << GridSays();
+  const std::string plain = e2e::Utf8(u8"普通单"), market = e2e::Utf8(u8"市价单");
+  ASSERT_TRUE(ClickGridText(plain)) << GridSays();
+  auto listed = [&] { return e2e::SeenItems(Ask("seenwin newest runs", "seenwin newest"), "seenwin newest "); };
+  std::vector<e2e::Seen> items;
+  for (int i = 0; i < 100; ++i) {
+    if (i > 0) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    items = listed();
+    if (std::any_of(items.begin(), items.end(), [&](const e2e::Seen& r) { return r.text == market; })) break;
+  }
+  const auto item = std::find_if(items.begin(), items.end(), [&](const e2e::Seen& r) { return r.text == market; });
+  ASSERT_NE(item, items.end()) << Ask("seenwin newest runs", "seenwin newest");
+  ASSERT_EQ(Ask("seenwin newest click " + std::to_string(item->x + item->w / 2) + " " +
+                    std::to_string(item->y + item->h / 2),
+                "seenwin newest"),
+            "seenwin newest clicked");
+  for (int i = 0; i < 100 && !GridDraws(market); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  ASSERT_TRUE(GridDraws(market)) << GridSays();
+  OrderWindowPicture("grid-order-market", kGridWindow);
+
+  // The ladder's lowest row drawn, clicked in its buy-quantity column.
+  const std::vector<e2e::Seen> rows = LadderPriceRuns();
+  ASSERT_GE(rows.size(), 10u) << GridSays();
+  const std::vector<e2e::Seen> runs = GridRuns();
+  const auto buyHead = std::find_if(runs.begin(), runs.end(), [](const e2e::Seen& r) { return r.text == e2e::Utf8(u8"买量"); });
+  ASSERT_NE(buyHead, runs.end()) << GridSays();
+  const std::string click = "seen click " + kGridWindow + " " + std::to_string(buyHead->x + buyHead->w / 2) + " " +
+                            std::to_string(rows.back().y + rows.back().h / 2);
+  const std::size_t since = inst.Seen().size();
+  for (int round = 0; round < 2; ++round) {
+    const int windows = Windows();
+    ASSERT_EQ(Ask(click, "seen click"), "seen click sent");
+    ASSERT_EQ(Windows(windows + 1), windows + 1) << "no refusal shown (round " << round << ")\n" << Recent();
+    ReadmePicture("newestpng", "grid-order-refused");
+    EXPECT_EQ(Ask("box enter", "box "), "box sent");
+    EXPECT_EQ(Windows(windows), windows);
+    EXPECT_EQ(GridBoxes().second.text, "1") << "the quantity stays\n" << GridSays();
+  }
+  for (const std::string& row : Lines("lk orderrow ", since)) EXPECT_NE(Field(row, "contract"), "SHFE|F|CU|2309") << row;
 }
 
 // A suite of its own (its own installation and market): the stop it makes

@@ -82,6 +82,7 @@ void TModal::OnContentSize(void* sender, float width, float height) { OnSize(sen
 
 bool TModal::ShowModal() {
   if (popup_ == nullptr) return false;
+  popup_->SetCaption(Title.c_str());  // the desktop names the window by it
   std::int64_t result = 0;
   popup_->ShowModal(result);
   return result != 0;
@@ -89,8 +90,12 @@ bool TModal::ShowModal() {
 
 void TModal::Show(bool show) {
   if (popup_ == nullptr) return;
-  if (!show) popup_->Hide();
-  else if (!popup_->IsShow()) ShowOnTop ? popup_->ShowTop(1, nullptr) : popup_->Show();
+  if (!show) {
+    popup_->Hide();
+    return;
+  }
+  popup_->SetCaption(Title.c_str());  // the desktop names the window by it
+  if (!popup_->IsShow()) ShowOnTop ? popup_->ShowTop(1, nullptr) : popup_->Show();
 }
 
 void TModal::Close() {

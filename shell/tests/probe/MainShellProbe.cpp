@@ -45,6 +45,7 @@
 #include "QuantLinkProbe.h"
 #include "SeenProbe.h"
 #include "ChartSeenProbe.h"
+#include "WindowSeenProbe.h"
 #include "LoginSeenProbe.h"
 #include "InkSeenProbe.h"
 #include "LinkProbe.h"
@@ -1072,6 +1073,7 @@ void Run(const std::string& line) {
   } else if (LoginSeenProbeRun(line)) {
   } else if (WindowPressProbeRun(line)) {
   } else if (InkSeenProbeRun(line)) {
+  } else if (WindowSeenProbeRun(line)) {
   } else if (cmd == "box") {
     // A plug-in's message box: "box" counts the windows shown besides the
     // main form that take the keyboard when shown ("box <n>"); "box esc" and "box enter" press the
@@ -1207,6 +1209,7 @@ KORVANE_EXPORT int OnPluginInit(TModuleLoaderApi* loader) {
   ChartSeenProbeAttach(loader, Say);
   LoginSeenProbeAttach(loader, Say);
   InkSeenProbeAttach(loader, Say);
+  WindowSeenProbeAttach(Say);
   ClickTraderProbeAttach(loader, Say);
   LoginDeskProbeAttach(loader, Say);
   TradeViewsProbeAttach(Say);

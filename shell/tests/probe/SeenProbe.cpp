@@ -255,6 +255,8 @@ void SeenProbeAttach(TModuleLoaderApi* loader, void (*say)(const std::string&)) 
   g_seenSay = say;
 }
 
+
+
 bool SeenProbeRun(const std::string& line) {
   if (line.rfind("seen ", 0) != 0) return false;
   std::istringstream in(line.substr(5));

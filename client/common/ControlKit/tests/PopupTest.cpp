@@ -1,6 +1,7 @@
 // The pop-up base and the tab strip on real forms: the close glyph's
 // rectangle (its border inside), closing by it, and which clicks on the
 // strip select and call back.
+#include <string>
 #include <vector>
 
 #include "Popup.h"
@@ -32,6 +33,21 @@ TEST_F(PopupTest, TheCloseGlyphsBorderCountsAndClosesThePopup) {
   EXPECT_FALSE(modal.CloseHover());
   ClickOn(popup, 292, 22);
   EXPECT_EQ(modal.Popup(), nullptr);
+  vorntest::RunUntilIdle();
+}
+
+// The desktop lists a shown pop-up by its window's title: the pop-up's own
+// title as it stands when shown, never the toolkit's class name.
+TEST_F(PopupTest, TheShownPopupsWindowIsTitledByItsTitle) {
+  TModal modal;
+  ASSERT_TRUE(modal.Create(form, L"Quantity", 300, 200));
+  modal.Title = L"Build a combination";
+  modal.Show(true);
+  vorntest::RunUntilIdle();
+  wchar_t caption[64] = {};
+  modal.Popup()->GetCaption(caption, 64);
+  EXPECT_EQ(std::wstring(caption), L"Build a combination");
+  modal.Close();
   vorntest::RunUntilIdle();
 }
 

@@ -509,6 +509,41 @@ TEST_F(MouseClientTest, APageBeyondTheRoomIsRefusedWithoutANode) {
   EXPECT_EQ(first.GetParentCtrl(), nullptr);
 }
 
+// Leaving a settings page for another node of the tree saves what changed
+// on it, once; coming back shows the block as ClientLink holds it then.
+TEST_F(MouseClientTest, LeavingTheOptionsPageForAnotherNodeSavesItsChange) {
+  TMouseClient* client = Open();
+  ASSERT_NE(client, nullptr);
+  ASSERT_TRUE(client->ClickNode(SD(118)));
+  korvane::kit::TCheck* autoQuery = nullptr;
+  for (const auto& c : client->OptionPage()->checks)
+    if (c.offset == 50) autoQuery = c.box;
+  ASSERT_NE(autoQuery, nullptr);
+  EXPECT_EQ(autoQuery->GetChecked(), 0);
+  autoQuery->SetChecked(1);
+  client->OptionPage()->OnMessage(1329, reinterpret_cast<std::int64_t>(autoQuery), 0);  // as its click tells the page
+  link_.ClearConfigCalls();
+  ASSERT_TRUE(client->ClickNode(SD(116)));
+  const auto calls = link_.ConfigCalls();
+  ASSERT_EQ(calls.size(), 1u);
+  EXPECT_EQ(calls[0].op, "block");
+  EXPECT_EQ(calls[0].type, 0);
+  ASSERT_GT(calls[0].bytes.size(), 50u);
+  EXPECT_EQ(calls[0].bytes[50], 1);
+  EXPECT_FALSE(client->OptionPage()->Dirty());
+  AdoptWrittenBlocks();
+  ASSERT_TRUE(client->ClickNode(SD(118)));
+  ASSERT_TRUE(client->ClickNode(SD(116)));
+  EXPECT_TRUE(link_.ConfigCalls().empty()) << "nothing changed since";
+  // ClientLink's block changes while another page shows: the page shows it.
+  std::uint8_t block[clicktrader::kBlock0Size] = {};
+  link_.Api()->GetConfigBlock(0, block);
+  block[50] = 0;
+  link_.SetConfigBlock(0, block, sizeof block);
+  ASSERT_TRUE(client->ClickNode(SD(118)));
+  EXPECT_EQ(autoQuery->GetChecked(), 0);
+}
+
 TEST_F(MouseClientTest, HidingTheWindowSavesThePagesWithPendingChanges) {
   TMouseClient* client = Open();
   ASSERT_NE(client, nullptr);

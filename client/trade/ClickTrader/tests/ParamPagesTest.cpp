@@ -61,6 +61,18 @@ TEST_F(ParamRowsTest, AnOverPriceRowIsSavedAndHandedToTheList) {
   EXPECT_EQ(after[1].data, 0);  // the list's choice cleared
 }
 
+// Each parameter page lays out its list of saved rows (the trade views'
+// list at the page's right) at the list's room: a list only stored a size
+// lays out nothing and draws no row.
+TEST_F(ParamRowsTest, EachPageLaysOutItsListOfSavedRows) {
+  Host(new TOverSet());
+  Host(new TDefLot());
+  const std::vector<std::string> sizes = views_.Sizes();
+  EXPECT_NE(std::find(sizes.begin(), sizes.end(), std::to_string(korvane::kViewOverpriceParam) + " 355x244"),
+            sizes.end());
+  EXPECT_NE(std::find(sizes.begin(), sizes.end(), std::to_string(korvane::kViewLotParam) + " 355x244"), sizes.end());
+}
+
 TEST_F(ParamRowsTest, TheOverPriceBaseIsSentAtEveryHide) {
   std::vector<std::uint8_t> held = Pattern(91);
   held[86] = 1;
