@@ -75,4 +75,50 @@ inline DrawnChart ChartTitledUntil(const AskProbe& ask, const std::string& name,
   return chart;
 }
 
+// The figures column a shown cross brings at the chart's left: the text
+// drawn just before the first caption (the bar's time or day) and the
+// figure after each caption, in the order given (the day chart's
+// open/high/low/close, the time-sharing chart's price). An empty stamp
+// while the column does not show.
+struct FiguresColumn {
+  std::string stamp;
+  std::vector<std::string> figures;
+};
+inline FiguresColumn ReadFiguresColumn(const DrawnChart& chart, const std::vector<std::string>& captions) {
+  FiguresColumn column;
+  if (captions.empty()) return column;
+  std::size_t first = chart.runs.size();
+  for (std::size_t i = chart.runs.size(); i-- > 1;)
+    if (chart.runs[i].text == captions[0]) {
+      first = i;
+      break;
+    }
+  if (first >= chart.runs.size()) return column;
+  std::size_t at = first;
+  for (const std::string& caption : captions) {
+    while (at < chart.runs.size() && chart.runs[at].text != caption) ++at;
+    if (at + 1 >= chart.runs.size()) return column;
+    column.figures.push_back(chart.runs[at + 1].text);
+  }
+  column.stamp = chart.runs[first - 1].text;
+  return column;
+}
+
+// The figure a panel draws right of its caption `caption` ("卖一") on the
+// caption's line; empty when it draws none.
+inline std::string FigureRightOf(const std::vector<Seen>& panel, const std::string& caption) {
+  const Seen* label = nullptr;
+  for (const Seen& run : panel)
+    if (run.text == caption) label = &run;
+  if (label == nullptr) return {};
+  const Seen* figure = nullptr;
+  for (const Seen& run : panel) {
+    const int middle = run.y + run.h / 2;
+    if (run.x > label->x + label->w && middle >= label->y && middle <= label->y + label->h &&
+        (figure == nullptr || run.x < figure->x))
+      figure = &run;
+  }
+  return figure != nullptr ? figure->text : std::string();
+}
+
 }  // namespace e2e
