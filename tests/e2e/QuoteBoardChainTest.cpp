@@ -83,7 +83,12 @@ bool WaitForLog(const e2e::Installation& inst, const std::string& text) {
   return false;
 }
 
-TEST_F(QuoteBoardChain, EachPlateClassHoldsTheShippedTreesPlates) {
+// The plates QuoteBoard builds from the shipped tree, on the installation's
+// own plug-ins: read from QuoteBoard's log, its published factory and the
+// main window's quote grid as drawn.
+class QuoteBoardPlatesChain : public e2e::Chain {};
+
+TEST_F(QuoteBoardPlatesChain, EachPlateClassHoldsTheShippedTreesPlates) {
   // By the class rules: self plates; the domestic futures exchanges and
   // the main-contract plates of group CHN, the hot-spot plate last; options;
   // securities; the built-in news and history plates.
@@ -108,7 +113,7 @@ TEST_F(QuoteBoardChain, EachPlateClassHoldsTheShippedTreesPlates) {
   EXPECT_EQ(loads, 1u);
 }
 
-TEST_F(QuoteBoardChain, MainIndexHoldsTheContractsOfTheMainPlatesVirtualItems) {
+TEST_F(QuoteBoardPlatesChain, MainIndexHoldsTheContractsOfTheMainPlatesVirtualItems) {
   // The access settings' MAIN plate lists these main index contracts (kind
   // 'V'); ClientLink knows each, and MAININDEX holds them in this order.
   const std::vector<std::string> expected = {
@@ -126,6 +131,27 @@ TEST_F(QuoteBoardChain, MainIndexHoldsTheContractsOfTheMainPlatesVirtualItems) {
     codes.push_back(rest.substr(0, comma));
   if (!rest.empty()) codes.push_back(rest);
   EXPECT_EQ(codes, expected) << line;
+
+  // The plate's tab clicked at the foot of page 1's grid: the grid draws
+  // the rows in that order, each code as "<commodity>_MAIN".
+  ShowPageByItsTab(1);
+  ASSERT_EQ(ChoosePlate("MAININDEX"), "qf platetab 1 MAININDEX") << Recent();
+  std::vector<std::string> shown;
+  for (const std::string& code : expected) {
+    const std::size_t commodity = code.find("|Z|") + 3;
+    shown.push_back(code.substr(commodity, code.rfind('|') - commodity) + "_MAIN");
+  }
+  const std::string head = e2e::Utf8(u8"代码");
+  std::vector<std::string> drawn;
+  std::string described;
+  for (int i = 0; i < 200 && drawn != shown; ++i) {
+    if (i > 0) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    const e2e::DrawnList rows = e2e::QuoteGridRows(Ask("seen quotegrid", "seen quotegrid"));
+    drawn.clear();
+    for (const e2e::DrawnList::Row& row : rows.rows) drawn.push_back(rows.Cell(row, head));
+    described = rows.Describe();
+  }
+  EXPECT_EQ(drawn, shown) << described;
 }
 
 TEST_F(QuoteBoardChain, BlockFiveSetThroughClientLinkReachesQuoteBoard) {
