@@ -131,33 +131,10 @@ class MainIndexChain : public e2e::Chain {
     return shown;
   }
 
-  // The bar the chart's cross shows on its newest bar: a click on the
-  // price pane gives the chart the keyboard (and may show the cross), Esc
-  // takes the cross away, Left brings it back on the newest bar; Esc after
-  // the read. The column's stamp and figures after `captions`.
+  // The bar the chart's cross shows on its newest bar (DrawnChart.h).
   e2e::FiguresColumn NewestByTheCross(const std::vector<std::string>& captions) {
-    const e2e::DrawnChart chart = ChartSeen();
-    if (chart.box.w <= 0) return {};
-    inst.Send("click " + std::to_string(chart.box.x + chart.box.w / 2) + " " +
-              std::to_string(chart.box.y + chart.box.h / 3));
-    const auto column = [&](bool shown) {
-      e2e::FiguresColumn c;
-      for (int i = 0; i < 30; ++i) {
-        if (i > 0) std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        c = e2e::ReadFiguresColumn(ChartSeen(), captions);
-        if (c.stamp.empty() != shown) break;
-      }
-      return c;
-    };
-    if (!column(true).stamp.empty()) {
-      EXPECT_EQ(Ask("press 27", "press"), "press sent");  // Esc
-      EXPECT_EQ(column(false).stamp, "") << "Esc takes the cross away";
-    }
-    EXPECT_EQ(Ask("press 37", "press"), "press sent");  // Left
-    const e2e::FiguresColumn newest = column(true);
-    EXPECT_EQ(Ask("press 27", "press"), "press sent");
-    column(false);
-    return newest;
+    return e2e::CrossOnNewestBar([this](const std::string& c, const std::string& a) { return Ask(c, a); },
+                                 [this](const std::string& command) { inst.Send(command); }, captions);
   }
 
   // The frame's chart once its title names the main copper row with the
