@@ -271,7 +271,10 @@ TEST_F(MainIndexChain, TheCopperRowFollowsSimfrontsMainMonthInThePanelAndCharts)
     }));
     EXPECT_GE(axis, 2) << "no time axis";
     e2e::FiguresColumn bar;
-    for (int i = 0; i < 50 && (bar.figures.empty() || bar.figures[0] != price); ++i) {
+    // The trade's minute and price once the chart has them (a trade at the
+    // previous bar's close shows that price on that bar already).
+    for (int i = 0; i < 50 && (bar.figures.empty() || bar.figures[0] != price || ShownTime(bar.stamp, before) <= before);
+         ++i) {
       if (i > 0) std::this_thread::sleep_for(std::chrono::milliseconds(100));
       bar = NewestByTheCross(minuteCaptions);
     }
