@@ -37,7 +37,7 @@ inline std::string Utf8(const char8_t* text) { return reinterpret_cast<const cha
 // interfaces, the control tree and what the windows draw (pixels, texts) only.
 inline const std::set<std::string> kReadOutSuites = {
     "ChartLayoutChain", "ChartLinesChain",
-    "MainIndexChain", "QuoteBoardChain", "QuoteBoardExchangeHoursChain",
+    "QuoteBoardChain", "QuoteBoardExchangeHoursChain",
     "QuoteFramesStoredChainTest",
     "QuantChartChain"};
 inline const std::set<std::string> kLoginDeskReadOutSuites = {"LoginReconnectChain"};

@@ -75,4 +75,85 @@ inline DrawnChart ChartTitledUntil(const AskProbe& ask, const std::string& name,
   return chart;
 }
 
+// The figures column a shown cross brings at the chart's left: the text
+// drawn just before the first caption (the bar's time or day) and the
+// figure after each caption, in the order given (the day chart's
+// open/high/low/close, the time-sharing chart's price). An empty stamp
+// while the column does not show.
+struct FiguresColumn {
+  std::string stamp;
+  std::vector<std::string> figures;
+};
+inline FiguresColumn ReadFiguresColumn(const DrawnChart& chart, const std::vector<std::string>& captions) {
+  FiguresColumn column;
+  if (captions.empty()) return column;
+  std::size_t first = chart.runs.size();
+  for (std::size_t i = chart.runs.size(); i-- > 1;)
+    if (chart.runs[i].text == captions[0]) {
+      first = i;
+      break;
+    }
+  if (first >= chart.runs.size()) return column;
+  std::size_t at = first;
+  for (const std::string& caption : captions) {
+    while (at < chart.runs.size() && chart.runs[at].text != caption) ++at;
+    if (at + 1 >= chart.runs.size()) return column;
+    column.figures.push_back(chart.runs[at + 1].text);
+  }
+  column.stamp = chart.runs[first - 1].text;
+  return column;
+}
+
+// The figures column once it shows (`shown`) or no longer shows: 3 s at most.
+inline FiguresColumn FiguresUntil(const AskProbe& ask, const std::vector<std::string>& captions, bool shown) {
+  FiguresColumn column;
+  for (int i = 0; i < 30; ++i) {
+    if (i > 0) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    column = ReadFiguresColumn(SeenChart(ask), captions);
+    if (column.stamp.empty() != shown) break;
+  }
+  return column;
+}
+
+// The figures column with the cross on the chart's newest bar, as a trader
+// brings it: a click on the price pane gives the chart the keyboard (and
+// may show the cross), Esc takes the cross away, Left brings it back on the
+// newest bar. `send` gives the probe a command it answers nothing to
+// ("click x y"). The cross stays: `then` runs with it shown (a read of the
+// chart), then Esc takes it away.
+inline FiguresColumn CrossOnNewestBar(const AskProbe& ask, const std::function<void(const std::string&)>& send,
+                                      const std::vector<std::string>& captions,
+                                      const std::function<void()>& then = nullptr) {
+  const DrawnChart chart = SeenChart(ask);
+  if (chart.box.w <= 0) return {};
+  send("click " + std::to_string(chart.box.x + chart.box.w / 2) + " " + std::to_string(chart.box.y + chart.box.h / 3));
+  if (!FiguresUntil(ask, captions, true).stamp.empty()) {
+    ask("press 27", "press");  // Esc
+    FiguresUntil(ask, captions, false);
+  }
+  ask("press 37", "press");  // Left
+  const FiguresColumn newest = FiguresUntil(ask, captions, true);
+  if (then) then();
+  ask("press 27", "press");
+  FiguresUntil(ask, captions, false);
+  return newest;
+}
+
+// The figure a panel draws right of its caption `caption` ("卖一") on the
+// caption's line; empty when it draws none.
+inline std::string FigureRightOf(const std::vector<Seen>& panel, const std::string& caption) {
+  const Seen* label = nullptr;
+  for (const Seen& run : panel)
+    if (run.text == caption) label = &run;
+  if (label == nullptr) return {};
+  const Seen* figure = nullptr;
+  for (const Seen& run : panel) {
+    const int middle = run.y + run.h / 2;
+    if (run.x > label->x + label->w && middle >= label->y && middle <= label->y + label->h &&
+        (figure == nullptr || run.x < figure->x))
+      figure = &run;
+  }
+  return figure != nullptr ? figure->text : std::string();
+}
+
 }  // namespace e2e

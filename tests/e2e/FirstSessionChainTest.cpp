@@ -177,22 +177,12 @@ class FirstSessionChain : public e2e::OrderWindowChain {
     static std::vector<std::string> captions;
     if (captions.empty())
       for (int number : {55, 56, 57, 513}) captions.push_back(BoardText(number));
+    const e2e::FiguresColumn column = e2e::ReadFiguresColumn(chart, captions);
     ShownBar bar;
-    std::size_t open = chart.runs.size();
-    for (std::size_t i = chart.runs.size(); i-- > 1;)
-      if (chart.runs[i].text == captions[0]) {
-        open = i;
-        break;
-      }
-    if (open >= chart.runs.size()) return bar;
+    if (column.stamp.empty()) return bar;
     double* prices[] = {&bar.open, &bar.high, &bar.low, &bar.close};
-    std::size_t at = open;
-    for (std::size_t k = 0; k < 4; ++k) {
-      while (at < chart.runs.size() && chart.runs[at].text != captions[k]) ++at;
-      if (at + 1 >= chart.runs.size()) return bar;
-      *prices[k] = AmountOf(chart.runs[at + 1].text);
-    }
-    bar.date = chart.runs[open - 1].text;
+    for (std::size_t k = 0; k < 4; ++k) *prices[k] = AmountOf(column.figures[k]);
+    bar.date = column.stamp;
     return bar;
   }
   // The figures column once it shows a day other than `than` (the cursor

@@ -7,16 +7,20 @@
 // axis and the current minute's bar, its daily candle the day's last price.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <ctime>
 #include <functional>
+#include <map>
 #include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "Chain.h"
+#include "DrawnChart.h"
 #include "Instruments.h"
 
 namespace {
@@ -29,13 +33,6 @@ std::string Value(const std::string& line, const std::string& key) {
   for (std::string word; in >> word;)
     if (word.rfind(key + "=", 0) == 0) return word.substr(key.size() + 1);
   return "?";
-}
-
-std::vector<std::string> Split(const std::string& text, char by) {
-  std::vector<std::string> out;
-  std::istringstream in(text);
-  for (std::string item; std::getline(in, item, by);) out.push_back(item);
-  return out;
 }
 
 // simfront's main copper contract: the first listed month of SHFE copper
@@ -74,30 +71,79 @@ bool LastTrade(e2e::Installation& inst, const std::string& id, Trade* out, std::
 // "<number>/<share>%" of the panel's outer and inner market: the number.
 long long Counter(const std::string& text) { return text == "?" || text.empty() ? -1 : std::atoll(text.c_str()); }
 
-// A bar's stamp YYYYMMDDhhmmssmmm as local time.
-std::time_t StampTime(unsigned long long stamp) {
-  std::tm t{};
-  const unsigned long long s = stamp / 1000;
-  t.tm_year = int(s / 10000000000ull) - 1900;
-  t.tm_mon = int(s / 100000000ull % 100) - 1;
-  t.tm_mday = int(s / 1000000ull % 100);
-  t.tm_hour = int(s / 10000 % 100);
-  t.tm_min = int(s / 100 % 100);
-  t.tm_sec = int(s % 100);
-  t.tm_isdst = -1;
-  return std::mktime(&t);
-}
-
 class MainIndexChain : public e2e::Chain {
  protected:
+  // QuoteBoard's text `number` (UTF-8), as the probe reads it from LangPack.
+  std::string BoardText(int number) {
+    return Ask("seen text QuoteBoard " + std::to_string(number), "seen text").substr(10);
+  }
+  // With KORVANE_SCREENSHOTS set to a folder, the main window as drawn now.
+  void Screenshot(const std::string& name) {
+    if (const char* folder = std::getenv("KORVANE_SCREENSHOTS"); folder != nullptr && *folder != '\0')
+      Ask("qf png " + std::string(folder) + "/" + name + ".png", "qf png");
+  }
+  e2e::DrawnChart ChartSeen() {
+    return e2e::SeenChart([this](const std::string& command, const std::string& answer) { return Ask(command, answer); });
+  }
+  std::vector<e2e::Seen> PanelSeen() {
+    return e2e::SeenItems(Ask("seen quotepanel", "seen quotepanel"), "seen quotepanel ");
+  }
 
-  // A chart of the main-index row from QuoteBoard's factory: its number.
-  int MakeChart(const std::string& arguments) {
-    std::istringstream in(Ask(std::string("qb chart ") + kMainCopper + " " + arguments, "qb chart"));
-    std::string qb, verb;
-    int index = -1;
-    in >> qb >> verb >> index;
-    return in ? index : -1;
+  // The panel as a trader reads it: the last price, the outer and inner
+  // market, and the tick list's rows under its heads (时间 价格 现手),
+  // newest first, each "<price>/<quantity>".
+  struct PanelShown {
+    std::string last, outer, inner;
+    std::vector<std::string> ticks;
+  };
+  PanelShown ReadPanel() {
+    const std::vector<e2e::Seen> runs = PanelSeen();
+    PanelShown shown;
+    shown.last = e2e::FigureRightOf(runs, BoardText(48));
+    shown.outer = e2e::FigureRightOf(runs, BoardText(62));
+    shown.inner = e2e::FigureRightOf(runs, BoardText(63));
+    const e2e::Seen *time = nullptr, *price = nullptr, *quantity = nullptr, *tabs = nullptr;
+    const std::string timeHead = e2e::Utf8(u8"时间"), priceHead = e2e::Utf8(u8"价格"),
+                      quantityHead = e2e::Utf8(u8"现手"), firstTab = e2e::Utf8(u8"明细");
+    for (const e2e::Seen& run : runs) {
+      if (run.text == timeHead) time = &run;
+      if (run.text == priceHead) price = &run;
+      if (run.text == quantityHead) quantity = &run;
+      if (run.text == firstTab) tabs = &run;
+    }
+    if (time == nullptr || price == nullptr || quantity == nullptr || tabs == nullptr) return shown;
+    // The tick rows: the texts under the heads, one line each, down to the
+    // list's page tabs (明细 ...).
+    std::map<int, std::pair<std::string, std::string>> lines;
+    for (const e2e::Seen& run : runs) {
+      const int middle = run.y + run.h / 2;
+      if (run.y <= time->y + time->h || run.y + run.h >= tabs->y || run.x < time->x - 20) continue;
+      const int centre = run.x + run.w / 2;
+      int line = -1;
+      for (const auto& [y, cells] : lines)
+        if (std::abs(y - middle) <= 5) line = y;
+      if (line < 0) line = middle;
+      if (std::abs(centre - (price->x + price->w / 2)) < 30) lines[line].first = run.text;
+      if (std::abs(centre - (quantity->x + quantity->w / 2)) < 15) lines[line].second = run.text;
+    }
+    for (const auto& [y, cells] : lines)
+      if (!cells.first.empty() && !cells.second.empty()) shown.ticks.push_back(cells.first + "/" + cells.second);
+    return shown;
+  }
+
+  // The bar the chart's cross shows on its newest bar (DrawnChart.h).
+  e2e::FiguresColumn NewestByTheCross(const std::vector<std::string>& captions) {
+    return e2e::CrossOnNewestBar([this](const std::string& c, const std::string& a) { return Ask(c, a); },
+                                 [this](const std::string& command) { inst.Send(command); }, captions);
+  }
+
+  // The frame's chart once its title names the main copper row with the
+  // period text `period` (20 s at most), after a click on the tool bar's
+  // button `button`.
+  e2e::DrawnChart ChartByItsButton(const std::string& button, const std::string& period) {
+    inst.Send("open " + button);
+    return e2e::ChartTitledUntil([this](const std::string& c, const std::string& a) { return Ask(c, a); },
+                                 e2e::Utf8(u8"铜主连"), period);
   }
 
   // One market step of simfront that trades its main copper month: the
@@ -117,20 +163,41 @@ class MainIndexChain : public e2e::Chain {
   }
 };
 
+// The local time of a clock text "hh:mm:ss" the chart shows on the day of
+// `near` (the nearest such moment: a bar ending at midnight is the next day's).
+std::time_t ShownTime(const std::string& clock, std::time_t near) {
+  int h = 0, m = 0, s = 0;
+  if (std::sscanf(clock.c_str(), "%d:%d:%d", &h, &m, &s) != 3) return 0;
+  std::tm t = *std::localtime(&near);
+  t.tm_hour = h, t.tm_min = m, t.tm_sec = s, t.tm_isdst = -1;
+  std::time_t at = std::mktime(&t);
+  if (at + 12 * 3600 < near) at += 24 * 3600;
+  return at;
+}
+
+// Whether a chart text is a clock "hh:mm:ss".
+bool IsClock(const std::string& text) {
+  int h = 0, m = 0, s = 0;
+  char rest = 0;
+  return text.size() == 8 && std::sscanf(text.c_str(), "%d:%d:%d%c", &h, &m, &s, &rest) == 3;
+}
+
 // A click on the copper row of the main-index plate shows it in the panel;
 // at each of two successive trades of simfront's main copper month the
 // panel's last price is that trade's, its newest tick is that trade (price
 // and quantity), one tick more than before, and its outer and inner market
-// add up to the day's volume. The row's time-sharing chart has the
-// trading day's minutes on its axis and its newest bar is the current
-// minute's, closing at the trade; the daily chart's newest candle closes
-// there too.
+// add up to the day's volume. The row's time-sharing chart (from a double
+// click on the row) has the trading day's clock on its time axis and its
+// newest bar is the current minute's, closing at the trade; the daily
+// chart's newest candle closes there too. All of it read off the screen:
+// the grid's and the panel's drawn texts, the charts' figures column the
+// cross brings.
 TEST_F(MainIndexChain, TheCopperRowFollowsSimfrontsMainMonthInThePanelAndCharts) {
   std::string error;
   const std::string month = MainCopperMonth(inst, &error);
   ASSERT_FALSE(month.empty()) << error;
 
-  ASSERT_EQ(Ask("page 1", "page"), "page 1");
+  ShowPageByItsTab(1);
   ASSERT_TRUE(inst.WaitFor("rx0 QuoteFrames Switch_Plate []")) << Recent();
   // The futures tab's main-index plate, chosen by a click on its tab at the
   // grid's foot.
@@ -138,25 +205,36 @@ TEST_F(MainIndexChain, TheCopperRowFollowsSimfrontsMainMonthInThePanelAndCharts)
   const std::string shown =
       AskUntil("qf row", "qf row", [](const std::string& l) { return Value(l, "plate") == "MAININDEX"; });
   ASSERT_EQ(Value(shown, "plate"), "MAININDEX") << shown;
-  const std::vector<std::string> rows = Split(Ask("qf rows", "qf rows").substr(8), ',');
-  int row = -1;
-  for (std::size_t i = 0; i < rows.size(); ++i)
-    if (rows[i] == kMainCopper) row = int(i);
-  ASSERT_GE(row, 0) << "no copper row";
-  const std::string at = std::to_string(row);
-  EXPECT_EQ(Ask("qf cell " + at + " 124", "qf cell"), "qf cell CU_MAIN");
-  EXPECT_EQ(Ask("qf cell " + at + " 122", "qf cell"), "qf cell \xE9\x93\x9C\xE4\xB8\xBB\xE8\xBF\x9E");  // 铜主连
-  ASSERT_EQ(Ask("qf rowclick " + at, "qf rowclick"), "qf rowclick 1");
+  // The copper row as the grid draws it: its code and name.
+  const std::string name = e2e::Utf8(u8"名称"), code = e2e::Utf8(u8"代码"), copper = e2e::Utf8(u8"铜主连");
+  auto gridRows = [&] { return e2e::QuoteGridRows(Ask("seen quotegrid", "seen quotegrid")); };
+  const std::string spot =
+      e2e::SettledCellSpot(gridRows, [&](const e2e::DrawnList& l) { return l.RowWith(code, "CU_MAIN"); }, name);
+  const e2e::DrawnList drawn = gridRows();
+  ASSERT_FALSE(spot.empty()) << "no copper row\n" << drawn.Describe();
+  const e2e::DrawnList::Row* row = drawn.RowWith(code, "CU_MAIN");
+  ASSERT_NE(row, nullptr) << drawn.Describe();
+  EXPECT_EQ(drawn.Cell(*row, name), copper) << drawn.Describe();
+  inst.Send("click " + spot);
   const std::string clicked =
       AskUntil("qf row", "qf row", [](const std::string& l) { return Value(l, "panel") == kMainCopper; });
   ASSERT_EQ(Value(clicked, "panel"), kMainCopper) << clicked;
+  std::vector<e2e::Seen> panelRuns = PanelSeen();
+  EXPECT_TRUE(std::any_of(panelRuns.begin(), panelRuns.end(), [](const e2e::Seen& r) { return r.text == "CU_MAIN"; }))
+      << Ask("seen quotepanel", "seen quotepanel");
 
-  const int timeSharing = MakeChart("M 1 D 5");
-  const int daily = MakeChart("D 1 K 5");
-  ASSERT_GE(timeSharing, 0) << Recent();
-  ASSERT_GE(daily, 0) << Recent();
+  // The frame's own chart of the row, from a double click: the
+  // time-sharing chart, bars drawn.
+  ASSERT_EQ(Ask("dblclick " + spot, "dblclick"), "dblclick sent");
+  const std::string timeSharing = BoardText(202), daily = BoardText(231);
+  const std::vector<std::string> minuteCaptions = {BoardText(79)};
+  const std::vector<std::string> dayCaptions = {BoardText(55), BoardText(56), BoardText(57), BoardText(513)};
+  e2e::DrawnChart chart = e2e::ChartTitledUntil(
+      [this](const std::string& c, const std::string& a) { return Ask(c, a); }, copper, timeSharing);
+  ASSERT_TRUE(e2e::ChartTitleShows(chart, copper, timeSharing)) << e2e::JoinedTexts(e2e::ChartTitleTexts(chart));
+  Screenshot("mainindex-timesharing-first");
 
-  int ticks = std::atoi(Value(Ask("qf panelvalues", "qf panelvalues"), "ticks").c_str());
+  std::size_t ticks = ReadPanel().ticks.size();
   for (int trade = 0; trade < 2; ++trade) {
     SCOPED_TRACE("trade " + std::to_string(trade + 1));
     Trade t;
@@ -165,55 +243,61 @@ TEST_F(MainIndexChain, TheCopperRowFollowsSimfrontsMainMonthInThePanelAndCharts)
     ASSERT_TRUE(StepWithATrade(month, &t, &before, &why)) << why;
     const std::string price = e2e::PriceText(t.price);
     const std::string newest = price + "/" + std::to_string(t.quantity);
-    const int wantTicks = ticks + 1;
-    const auto followed = [&](const std::string& l) {
-      return Value(l, "last") == price && Value(l, "tick0") == newest &&
-             std::atoi(Value(l, "ticks").c_str()) == wantTicks &&
-             Counter(Value(l, "outer")) + Counter(Value(l, "inner")) == t.volume;
+    const std::size_t wantTicks = ticks + 1;
+    PanelShown panel;
+    const auto followed = [&](const PanelShown& p) {
+      return p.last == price && !p.ticks.empty() && p.ticks.front() == newest && p.ticks.size() == wantTicks &&
+             Counter(p.outer) + Counter(p.inner) == t.volume;
     };
-    const std::string panel = AskUntil("qf panelvalues", "qf panelvalues", followed);
-    EXPECT_EQ(Value(panel, "last"), price) << panel << "\nsimfront " << why;
-    EXPECT_EQ(Value(panel, "tick0"), newest) << panel << "\nsimfront " << why;
-    EXPECT_EQ(std::atoi(Value(panel, "ticks").c_str()), wantTicks) << panel;
-    EXPECT_EQ(Counter(Value(panel, "outer")) + Counter(Value(panel, "inner")), t.volume)
-        << "outer and inner market: " << panel << "\nsimfront " << why;
-    ticks = std::atoi(Value(panel, "ticks").c_str());
+    for (int i = 0; i < 200 && !followed(panel); ++i) {
+      if (i > 0) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+      panel = ReadPanel();
+    }
+    const std::string said = Ask("seen quotepanel", "seen quotepanel") + "\nsimfront " + why;
+    EXPECT_EQ(panel.last, price) << said;
+    ASSERT_FALSE(panel.ticks.empty()) << said;
+    EXPECT_EQ(panel.ticks.front(), newest) << said;
+    EXPECT_EQ(panel.ticks.size(), wantTicks) << said;
+    EXPECT_EQ(Counter(panel.outer) + Counter(panel.inner), t.volume) << "outer and inner market: " << said;
+    ticks = panel.ticks.size();
 
-    const std::string chart = AskUntil("qb chartstate " + std::to_string(timeSharing), "qb chartstate",
-                                       [&](const std::string& l) {
-                                         const std::string bar = Value(l, "lastbar");
-                                         return bar.size() > 1 && bar.substr(bar.find('/') + 1) == price;
-                                       });
+    // The time-sharing chart: clocks on its time axis; its newest bar the
+    // trade's minute (a minute bar is stamped at its minute's end: after
+    // the step, and at most a minute after the read), closing at the trade.
+    chart = ChartByItsButton(timeSharing, timeSharing);
+    ASSERT_TRUE(e2e::ChartTitleShows(chart, copper, timeSharing)) << e2e::JoinedTexts(e2e::ChartTitleTexts(chart));
+    const int axis = int(std::count_if(chart.runs.begin(), chart.runs.end(), [&](const e2e::Seen& r) {
+      return IsClock(r.text) && r.y > chart.box.y + chart.box.h * 3 / 4;
+    }));
+    EXPECT_GE(axis, 2) << "no time axis";
+    e2e::FiguresColumn bar;
+    // The trade's minute and price once the chart has them (a trade at the
+    // previous bar's close shows that price on that bar already).
+    for (int i = 0; i < 50 && (bar.figures.empty() || bar.figures[0] != price || ShownTime(bar.stamp, before) <= before);
+         ++i) {
+      if (i > 0) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+      bar = NewestByTheCross(minuteCaptions);
+    }
     const std::time_t after = std::time(nullptr);
-    EXPECT_EQ(Value(chart, "kind"), "D") << chart;
-    EXPECT_GT(std::atoi(Value(chart, "minutes").c_str()), 0) << "no time axis: " << chart;
-    EXPECT_GT(std::atoi(Value(chart, "bars").c_str()), 0) << chart;
-    const std::string bar = Value(chart, "lastbar");
-    ASSERT_NE(bar.find('/'), std::string::npos) << chart;
-    EXPECT_EQ(bar.substr(bar.find('/') + 1), price) << chart;
-    // A minute bar is stamped at its minute's end: after the step, and at
-    // most a minute after the read-out.
-    const std::time_t end = StampTime(std::strtoull(bar.c_str(), nullptr, 10));
-    EXPECT_GT(end, before) << chart;
-    EXPECT_LE(end, after + 60) << chart;
+    ASSERT_FALSE(bar.stamp.empty()) << "no cross on the time-sharing chart";
+    EXPECT_EQ(bar.figures[0], price) << bar.stamp;
+    const std::time_t end = ShownTime(bar.stamp, before);
+    EXPECT_GT(end, before) << bar.stamp;
+    EXPECT_LE(end, after + 60) << bar.stamp;
+    Screenshot("mainindex-timesharing-" + std::to_string(trade + 1));
 
-    const std::string candle = AskUntil("qb chartstate " + std::to_string(daily), "qb chartstate",
-                                        [&](const std::string& l) {
-                                          const std::string n = Value(l, "newest");
-                                          return n.size() > 1 && n.substr(n.find('/') + 1) == price;
-                                        });
-    const std::string n = Value(candle, "newest");
-    EXPECT_EQ(n.substr(n.find('/') + 1), price) << candle;
+    // The daily chart's newest candle closes at the trade.
+    chart = ChartByItsButton(e2e::Utf8(u8"1日"), daily);
+    ASSERT_TRUE(e2e::ChartTitleShows(chart, copper, daily)) << e2e::JoinedTexts(e2e::ChartTitleTexts(chart));
+    e2e::FiguresColumn candle;
+    for (int i = 0; i < 50 && (candle.figures.size() < 4 || candle.figures[3] != price); ++i) {
+      if (i > 0) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+      candle = NewestByTheCross(dayCaptions);
+    }
+    ASSERT_EQ(candle.figures.size(), 4u) << "no cross on the daily chart";
+    EXPECT_EQ(candle.figures[3], price) << candle.stamp;
   }
-  // The frame's own chart of the row, from a double click.
-  ASSERT_EQ(Ask("qf rowdbl " + at, "qf rowdbl"), "qf rowdbl 1");
-  const std::string framed = AskUntil("qf chart", "qf chart", [](const std::string& l) {
-    return l.rfind(std::string("qf chart ") + kMainCopper + " ", 0) == 0;
-  });
-  ASSERT_EQ(framed.rfind(std::string("qf chart ") + kMainCopper + " ", 0), 0u) << framed;
-  const std::string held =
-      AskUntil("qf chartbars 1", "qf chartbars", [](const std::string& l) { return Value(l, "bars") != "0"; });
-  EXPECT_GT(std::atoi(Value(held, "bars").c_str()), 0) << held;
+  Screenshot("mainindex-daily");
 }
 
 }  // namespace

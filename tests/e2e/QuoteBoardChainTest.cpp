@@ -28,6 +28,7 @@
 
 #include "Chain.h"
 #include "CtpMdLastPrice.h"
+#include "DrawnChart.h"
 #include "DrawnList.h"
 #include "Instruments.h"
 #include "PriceWalk.h"
@@ -83,7 +84,12 @@ bool WaitForLog(const e2e::Installation& inst, const std::string& text) {
   return false;
 }
 
-TEST_F(QuoteBoardChain, EachPlateClassHoldsTheShippedTreesPlates) {
+// The plates QuoteBoard builds from the shipped tree, on the installation's
+// own plug-ins: read from QuoteBoard's log, its published factory and the
+// main window's quote grid as drawn.
+class QuoteBoardPlatesChain : public e2e::Chain {};
+
+TEST_F(QuoteBoardPlatesChain, EachPlateClassHoldsTheShippedTreesPlates) {
   // By the class rules: self plates; the domestic futures exchanges and
   // the main-contract plates of group CHN, the hot-spot plate last; options;
   // securities; the built-in news and history plates.
@@ -108,7 +114,7 @@ TEST_F(QuoteBoardChain, EachPlateClassHoldsTheShippedTreesPlates) {
   EXPECT_EQ(loads, 1u);
 }
 
-TEST_F(QuoteBoardChain, MainIndexHoldsTheContractsOfTheMainPlatesVirtualItems) {
+TEST_F(QuoteBoardPlatesChain, MainIndexHoldsTheContractsOfTheMainPlatesVirtualItems) {
   // The access settings' MAIN plate lists these main index contracts (kind
   // 'V'); ClientLink knows each, and MAININDEX holds them in this order.
   const std::vector<std::string> expected = {
@@ -126,6 +132,27 @@ TEST_F(QuoteBoardChain, MainIndexHoldsTheContractsOfTheMainPlatesVirtualItems) {
     codes.push_back(rest.substr(0, comma));
   if (!rest.empty()) codes.push_back(rest);
   EXPECT_EQ(codes, expected) << line;
+
+  // The plate's tab clicked at the foot of page 1's grid: the grid draws
+  // the rows in that order, each code as "<commodity>_MAIN".
+  ShowPageByItsTab(1);
+  ASSERT_EQ(ChoosePlate("MAININDEX"), "qf platetab 1 MAININDEX") << Recent();
+  std::vector<std::string> shown;
+  for (const std::string& code : expected) {
+    const std::size_t commodity = code.find("|Z|") + 3;
+    shown.push_back(code.substr(commodity, code.rfind('|') - commodity) + "_MAIN");
+  }
+  const std::string head = e2e::Utf8(u8"代码");
+  std::vector<std::string> drawn;
+  std::string described;
+  for (int i = 0; i < 200 && drawn != shown; ++i) {
+    if (i > 0) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    const e2e::DrawnList rows = e2e::QuoteGridRows(Ask("seen quotegrid", "seen quotegrid"));
+    drawn.clear();
+    for (const e2e::DrawnList::Row& row : rows.rows) drawn.push_back(rows.Cell(row, head));
+    described = rows.Describe();
+  }
+  EXPECT_EQ(drawn, shown) << described;
 }
 
 TEST_F(QuoteBoardChain, BlockFiveSetThroughClientLinkReachesQuoteBoard) {
@@ -1729,35 +1756,94 @@ TEST_F(QuoteBoardChain, AChartsToolBarToolReachesTheBusWhenPressed) {
   EXPECT_TRUE(inst.WaitFor("rx0 TOOLBAR_SENDER DrawTools [3]", since)) << Recent();
 }
 
-TEST_F(QuoteBoardChain, TheVolumeIndicatorShowsTheNewestBarsVolume) {
+// Copper's daily chart in page 1's quote frame on the installation's own
+// plug-ins, opened and read as a trader does: a double click on the grid's
+// row, the tool bar's day button, the legends and the figures column the
+// cross brings.
+class QuoteBoardFrameChartChain : public e2e::Chain {
+ protected:
+  std::string BoardText(int number) {
+    return Ask("seen text QuoteBoard " + std::to_string(number), "seen text").substr(10);
+  }
+  e2e::AskProbe Asker() {
+    return [this](const std::string& command, const std::string& answer) { return Ask(command, answer); };
+  }
+  // The value the volume indicator's legend shows ("VOL <value>").
+  static std::string VolumeLegend(const e2e::DrawnChart& chart) {
+    for (const e2e::Seen& run : chart.runs)
+      if (run.text.rfind("VOL ", 0) == 0) return run.text.substr(4);
+    return {};
+  }
+};
+
+// The volume indicator's legend shows the bar's volume under the cross: on
+// the newest bar after a market step that traded (not 0), and on the oldest
+// (the indicator has a value for every bar).
+TEST_F(QuoteBoardFrameChartChain, TheVolumeIndicatorShowsTheNewestBarsVolume) {
   ASSERT_TRUE(WaitForLog(inst, "plate class 10:")) << BoardLog(inst);
-  const std::string made = Ask("qb chart SHFE|F|CU|2309 D 1 K 5", "qb chart");
-  std::istringstream words(made);
-  std::string qb, verb, index;
-  words >> qb >> verb >> index;
-  ASSERT_NE(index, "none") << made;
-  const std::string shown = Ask("qb chartindicators " + index, "qb chartindicators");
-  EXPECT_NE(shown.find("pane0=MA(5,10,20)"), std::string::npos) << shown;
-  EXPECT_NE(shown.find("pane1=VOL(5,10)"), std::string::npos) << shown;
-  std::string line;
-  const auto ask = [&](bool traded) {
-    for (int i = 0; i < 100; ++i) {
-      line = Ask("qb chartvol " + index, "qb chartvol");
-      if (PanelValue(line, "seenbars") != "0" && PanelValue(line, "volbars") == PanelValue(line, "seenbars") &&
-          (!traded || PanelValue(line, "seenvol") != "0"))
-        break;
-      std::this_thread::sleep_for(std::chrono::milliseconds(100));  // the page's answer is on its way
-    }
+  ShowPageByItsTab(1);
+  ASSERT_TRUE(inst.WaitFor("rx0 QuoteFrames Switch_Plate []")) << Recent();
+  ASSERT_EQ(ChoosePlate("SHFE"), "qf platetab 1 SHFE") << Recent();
+  const std::string name = e2e::Utf8(u8"名称");
+  const std::string spot = e2e::SettledCellSpot(
+      [&] { return e2e::QuoteGridRows(Ask("seen quotegrid", "seen quotegrid")); },
+      [&](const e2e::DrawnList& l) { return l.RowWith(name, "cu2309"); }, name);
+  ASSERT_FALSE(spot.empty()) << Recent();
+  ASSERT_EQ(Ask("dblclick " + spot, "dblclick"), "dblclick sent");
+  e2e::DrawnChart chart = e2e::ChartTitledUntil(Asker(), "cu2309", "");
+  ASSERT_TRUE(e2e::ChartTitleShows(chart, "cu2309", "")) << e2e::JoinedTexts(e2e::ChartTitleTexts(chart));
+  const std::string daily = BoardText(231);
+  inst.Send(std::string("open 1") + e2e::Utf8(u8"日"));
+  chart = e2e::ChartTitledUntil(Asker(), "cu2309", daily);
+  ASSERT_TRUE(e2e::ChartTitleShows(chart, "cu2309", daily)) << e2e::JoinedTexts(e2e::ChartTitleTexts(chart));
+  const auto drawn = [&](const std::string& text) {
+    return std::any_of(chart.runs.begin(), chart.runs.end(), [&](const e2e::Seen& r) { return r.text == text; });
   };
-  ask(false);
+  EXPECT_TRUE(drawn("MA(5,10,20)")) << "the price pane's MA legend";
+  EXPECT_TRUE(drawn("VOL(5,10)")) << "the volume pane's legend";
+
   // A market step trades, so the newest bar has a volume of its own.
   ASSERT_EQ(inst.Control("tick"), "OK");
   ++g_ticks;
-  ask(true);
-  ASSERT_GT(std::atoi(PanelValue(line, "seenbars").c_str()), 1) << line;
-  EXPECT_EQ(PanelValue(line, "volbars"), PanelValue(line, "seenbars")) << line;
-  EXPECT_EQ(PanelValue(line, "vol"), PanelValue(line, "seenvol")) << line;
-  EXPECT_NE(PanelValue(line, "vol"), "0") << line;
+  const std::vector<std::string> captions = {BoardText(55), BoardText(56), BoardText(57), BoardText(513),
+                                             BoardText(50)};
+  const auto send = [this](const std::string& command) { inst.Send(command); };
+  e2e::FiguresColumn newest, oldest;
+  std::string newestLegend, oldestLegend;
+  for (int i = 0; i < 50 && (newest.figures.size() < 5 || newest.figures[4] == "0" || newestLegend != newest.figures[4]);
+       ++i) {
+    if (i > 0) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    newest = e2e::CrossOnNewestBar(Asker(), send, captions,
+                                   [&] { newestLegend = VolumeLegend(e2e::SeenChart(Asker())); });
+  }
+  // Ctrl+Left moves the cross five bars at a time, to the oldest bar.
+  e2e::CrossOnNewestBar(Asker(), send, captions, [&] {
+    oldest = e2e::ReadFiguresColumn(e2e::SeenChart(Asker()), captions);
+    for (int step = 0; step < 400 && !oldest.stamp.empty(); ++step) {
+      Ask("ctrlpress 37", "ctrlpress");
+      e2e::FiguresColumn next;
+      for (int k = 0; k < 5 && (next.stamp.empty() || next.stamp == oldest.stamp); ++k) {
+        if (k > 0) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        next = e2e::ReadFiguresColumn(e2e::SeenChart(Asker()), captions);
+      }
+      Ask("ctrlup", "ctrlup");
+      if (next.stamp.empty() || next.stamp == oldest.stamp) break;
+      oldest = next;
+    }
+    oldestLegend = VolumeLegend(e2e::SeenChart(Asker()));
+  });
+  ASSERT_EQ(newest.figures.size(), 5u) << "no cross on the daily chart\n" << e2e::JoinedTexts([&] {
+    std::vector<std::string> texts;
+    for (const e2e::Seen& r : e2e::SeenChart(Asker()).runs) texts.push_back(r.text);
+    return texts;
+  }());
+  EXPECT_NE(newest.figures[4], "0") << newest.stamp;
+  EXPECT_EQ(newestLegend, newest.figures[4]) << newest.stamp;
+  ASSERT_EQ(oldest.figures.size(), 5u);
+  EXPECT_NE(oldest.stamp, newest.stamp) << "more than one bar";
+  EXPECT_EQ(oldestLegend, oldest.figures[4]) << oldest.stamp;
+  if (const char* folder = std::getenv("KORVANE_SCREENSHOTS"); folder != nullptr && *folder != '\0')
+    Ask("qf png " + std::string(folder) + "/quoteboard-frame-daily.png", "qf png");
 }
 
 TEST_F(QuoteBoardChain, AFreshInstallationsChartShowsTheShippedIndicatorsScripts) {

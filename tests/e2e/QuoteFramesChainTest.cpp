@@ -242,23 +242,6 @@ std::string ShownName(const std::string& code) {
   return parts[2] + parts[3];
 }
 
-// The figure the quote panel draws right of its caption `caption` ("卖一")
-// on the caption's line; empty when it draws none.
-std::string PanelFigure(const std::vector<e2e::Seen>& panel, const std::string& caption) {
-  const e2e::Seen* label = nullptr;
-  for (const e2e::Seen& run : panel)
-    if (run.text == caption) label = &run;
-  if (label == nullptr) return {};
-  const e2e::Seen* figure = nullptr;
-  for (const e2e::Seen& run : panel) {
-    const int middle = run.y + run.h / 2;
-    if (run.x > label->x + label->w && middle >= label->y && middle <= label->y + label->h &&
-        (figure == nullptr || run.x < figure->x))
-      figure = &run;
-  }
-  return figure != nullptr ? figure->text : std::string();
-}
-
 TEST_F(QuoteFramesChainTest, ASelectionFollowsIntoThePanelAndComesBackAfterARestart) {
   const FramePictureOnFailure picture(inst, "quoteframes-chain-follow");
   ShowPageByItsTab(1);
@@ -282,12 +265,12 @@ TEST_F(QuoteFramesChainTest, ASelectionFollowsIntoThePanelAndComesBackAfterARest
   // before ClientLink had reached ServiceHost.
   const std::string ask1 = e2e::Utf8(u8"卖一"), bid1 = e2e::Utf8(u8"买一");
   std::vector<e2e::Seen> panel;
-  for (int i = 0; i < 200 && !(e2e::AmountOf(PanelFigure(panel, ask1)) > 0); ++i) {
+  for (int i = 0; i < 200 && !(e2e::AmountOf(e2e::FigureRightOf(panel, ask1)) > 0); ++i) {
     if (i > 0) std::this_thread::sleep_for(std::chrono::milliseconds(100));
     panel = e2e::SeenItems(Ask("seen quotepanel", "seen quotepanel"), "seen quotepanel ");
   }
-  EXPECT_GT(e2e::AmountOf(PanelFigure(panel, ask1)), 0) << Ask("seen quotepanel", "seen quotepanel");
-  EXPECT_GT(e2e::AmountOf(PanelFigure(panel, bid1)), 0) << Ask("seen quotepanel", "seen quotepanel");
+  EXPECT_GT(e2e::AmountOf(e2e::FigureRightOf(panel, ask1)), 0) << Ask("seen quotepanel", "seen quotepanel");
+  EXPECT_GT(e2e::AmountOf(e2e::FigureRightOf(panel, bid1)), 0) << Ask("seen quotepanel", "seen quotepanel");
   EXPECT_EQ(MarkedTab("follow"), FramesText(2));
   const std::string name = e2e::Utf8(u8"名称");
   auto gridRows = [&] { return e2e::QuoteGridRows(Ask("seen quotegrid", "seen quotegrid")); };

@@ -98,12 +98,12 @@ void KLineContract::OnKLine(const char* key, std::int32_t seriesId, bool update,
     if (chart_.reviewRunning && chart_.reviewMode == 1)
       for (std::size_t i = 0; i < bars_.size(); ++i) bars_[i].Index = static_cast<std::uint32_t>(i);
   }
-  if (!update || chart_.reviewRunning) {
-    const std::uint8_t flag = update ? 1 : 0;
-    PostToChart(kMsgChartContract, &flag, 1);
-  } else {
-    RedrawChart();
-  }
+  // A live update (the newest bar trading on, a new bar opening) reaches
+  // the indicators too: its message has them computed from their newest
+  // computed bar on; without it a column or line would keep the bar's
+  // earlier value, and a new bar would have none.
+  const std::uint8_t flag = update ? 1 : 0;
+  PostToChart(kMsgChartContract, &flag, 1);
   if (overlays_.empty()) RedrawChart();
 }
 

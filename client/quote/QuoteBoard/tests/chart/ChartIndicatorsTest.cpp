@@ -365,6 +365,45 @@ TEST_F(IndicatorTest, VolumeAtTheNewestBarIsThatBarsVolume) {
   EXPECT_EQ(chart->indicators().size(), 2u);
 }
 
+// Live bars (an update of the page: the newest bar trading on, a new bar
+// opening) reach the indicators too: the volume column of each is its
+// bar's volume, computed from the newest computed bar on.
+TEST_F(IndicatorTest, LiveBarsReachTheIndicators) {
+  QChartControl* chart = Make();
+  auto form = std::make_unique<VLForm>(nullptr);  // a shown chart computes its indicators
+  form->SetSize(660.0f, 400.0f);
+  form->AddInline(chart->GetCtrl());
+  form->Show();
+  std::vector<CltHisQuoteData> bars = Bars(30);
+  Push(chart, bars);
+  chart->AddDefaultIndicators();
+  Pump();
+  KLineControl* c = chart->chart();
+  std::vector<int> keys;
+  c->Area(1)->CollectIndicatorKeys(keys);
+  ASSERT_FALSE(keys.empty());
+  bars.back().Qty += 7;
+  bars.push_back(DayBar(30, 131, 5));
+  char key[21] = {};
+  chart->GetPageKey(key);
+  hub_.ClearCalls();
+  link_.PushQuote([&](korvane::IQuoteDataCenterSpi* s) {
+    s->OnKLine(key, 0, true, bars.data(), static_cast<std::uint32_t>(bars.size()));
+  });
+  Pump();
+  CIndicatorGroup* vol = c->Area(1)->FindIndicator(keys.front());
+  ASSERT_TRUE(vol && !vol->series.empty());
+  ASSERT_EQ(vol->series[0]->GetCount(), 31);
+  EXPECT_EQ(static_cast<double>(vol->series[0]->GetAt(29).Value), static_cast<double>(bars[29].Qty));
+  EXPECT_EQ(static_cast<double>(vol->series[0]->GetAt(30).Value), 5.0);
+  const std::vector<std::string> calls = hub_.Calls();
+  EXPECT_EQ(std::count(calls.begin(), calls.end(), "CalculateNew VOL"), 1);
+  EXPECT_EQ(std::count(calls.begin(), calls.end(), "Calculate VOL"), 0);
+  delete chart->GetCtrl();
+  factory_->FreeChartCtrl(chart);
+  charts_.clear();
+}
+
 TEST_F(IndicatorTest, AQuotePlateHostGetsOnlyTheMovingAverage) {
   struct PlateZone final : VLCtrlZone {
     void SetZoneSize(float, float) override {}
