@@ -535,11 +535,13 @@ TEST_F(MouseClientTest, LeavingTheOptionsPageForAnotherNodeSavesItsChange) {
   ASSERT_TRUE(client->ClickNode(SD(118)));
   ASSERT_TRUE(client->ClickNode(SD(116)));
   EXPECT_TRUE(link_.ConfigCalls().empty()) << "nothing changed since";
-  // ClientLink's block changes while another page shows: the page shows it.
+  // ClientLink's block changes while another page shows (and ClientLink
+  // tells of it): the page shows it.
   std::uint8_t block[clicktrader::kBlock0Size] = {};
   link_.Api()->GetConfigBlock(0, block);
   block[50] = 0;
   link_.SetConfigBlock(0, block, sizeof block);
+  link_.PushConfigBlock(0, block);
   ASSERT_TRUE(client->ClickNode(SD(118)));
   EXPECT_EQ(autoQuery->GetChecked(), 0);
 }
