@@ -122,13 +122,21 @@ void VLForm::HideWindow() {
   // The active window hidden hands the keyboard on when no other window
   // took it, as the desktop does where it knows the windows' owners (one
   // without a window manager gives it to no window, and the next keys
-  // would be lost): to its owner, or while the owner is held back by a
+  // would be lost): to its owner; else to the window it took the keyboard
+  // from when it was shown on top (a drop-down list closed by a pick gives
+  // it back to the form of its box); or, while the owner is held back by a
   // modal run, to the window of that run.
+  const uint32_t from = w->keyboardFrom;
+  w->keyboardFrom = 0;
   if (active && window::GetFocusWindow() == nullptr) {
-    window::Window* next = owner && owner->IsVisible() && owner->IsEnabled() ? owner : nullptr;
+    auto takes = [](window::Window* x) { return x != nullptr && x->IsVisible() && x->IsEnabled(); };
+    window::Window* next = takes(owner) ? owner : nullptr;
+    if (window::Window* before = from != 0 ? window::FindWindowById(from) : nullptr;
+        next == nullptr && before != w->window.get() && takes(before))
+      next = before;
     for (VLForm* form : vorn::LiveForms()) {
       SVLForm* other = next == nullptr ? vorn::WindowOfForm(form) : nullptr;
-      if (other != nullptr && other != w && other->modal && other->window->IsVisible() && other->window->IsEnabled())
+      if (other != nullptr && other != w && other->modal && takes(other->window.get()))
         next = other->window.get();
     }
     if (next != nullptr) next->SetFocus();
@@ -194,6 +202,10 @@ void VLForm::ShowTop(char flags, VLForm*) {
   // activate. A form that keeps its task-bar button (flag 4) is a top level
   // whether or not it activates; shown activated without it, a tool window.
   const bool activates = (flags & 3) != 0;
+  if (activates && !w->HasFocus()) {
+    window::Window* had = window::GetFocusWindow();
+    window_->keyboardFrom = had != nullptr ? had->Id() : 0;
+  }
   w->SetKind((flags & 4) ? window::WindowKind::TopLevel
              : activates ? window::WindowKind::Tool
                          : window::WindowKind::Popup);

@@ -24,6 +24,9 @@ struct SVLForm {
   std::unique_ptr<platform::window::Window> window;
   uint8_t maximised = 0;
   std::wstring caption;
+  // The window that had the keyboard when this form, shown on top, took it
+  // (0: none); it gets it back when this form goes without handing it on.
+  uint32_t keyboardFrom = 0;
 };
 
 // DPI of the process, read once when the first form is made.

@@ -249,8 +249,7 @@ class SelfOrderChain : public e2e::OrderWindowChain {
   // The horizontal page's boxes filled as a trader fills them and its send
   // button (下单) clicked.
   // A box of the horizontal page typed into until it shows `shown` (typed
-  // again while it does not: the first keys after a drop-down closed may
-  // not reach the page yet, and the contract's data, as it comes, puts
+  // again while it does not: the contract's first data, as it comes, puts
   // its own price into the price box).
   bool TypeHorzUntil(const std::string& caption, const std::string& typed, bool enter, const std::string& shown) {
     for (int attempt = 0; attempt < 5; ++attempt) {

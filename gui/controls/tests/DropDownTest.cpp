@@ -94,6 +94,24 @@ class DropDownTest : public ::testing::Test {
 
 bool Closed(void* b) { return !static_cast<VCDownBox*>(b)->IsDown(); }
 
+// Runs the loop for that long: what the desktop says of its windows' focus
+// (mapped, unmapped, focused) comes in meanwhile, as late as it may.
+void RunFor(int ms) {
+  struct Wait {
+    int64_t until;
+  } wait{0};
+  timespec ts;
+  clock_gettime(CLOCK_MONOTONIC, &ts);
+  wait.until = int64_t(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000 + ms;
+  vorntest::RunUntil(
+      [](void* arg) {
+        timespec now;
+        clock_gettime(CLOCK_MONOTONIC, &now);
+        return int64_t(now.tv_sec) * 1000 + now.tv_nsec / 1000000 >= static_cast<Wait*>(arg)->until;
+      },
+      &wait);
+}
+
 TEST_F(DropDownTest, OpensUnderTheBoxAtLeastAsWide) {
   struct Case {
     float paneW;
@@ -181,6 +199,46 @@ TEST_F(DropDownTest, FrameColourComesBackAfterClosing) {
   pane->GetBackColor(paneBack, VC_STATUS_HOVER);
   box->GetBackColor(boxBack, VC_STATUS_NORMAL);
   EXPECT_TRUE(Same(paneBack, boxBack));
+}
+
+// A drop-down whose control took the keyboard, closed by a pick (as a list
+// does on a click or Enter in it), hands the keyboard back to the form of
+// its box: the keys typed next, at once or once the desktop's late notices
+// of the list window came in, reach the control the form had focused. On
+// an X server without a window manager nobody else gives it back.
+TEST_F(DropDownTest, APickThatClosesTheDropDownGivesTheKeyboardBackToTheForm) {
+  // The form focuses its last focused control again when it gets the keyboard.
+  form->SetFormStyle(2);
+  for (bool late : {false, true}) {
+    SCOPED_TRACE(late ? "after the desktop's notices" : "at once");
+    box->SetText(L"");
+    ClickButton();
+    ASSERT_TRUE(box->IsDown());
+    ASSERT_TRUE(pane->IsFocus());
+    ASSERT_FALSE(form->GetHwnd()->HasFocus());
+    box->HideDown(0);
+    EXPECT_TRUE(form->GetHwnd()->HasFocus());
+    if (late) RunFor(500);
+    EXPECT_TRUE(form->GetHwnd()->HasFocus());
+    vorntest::TypeText(form, L"61220");
+    vorntest::RunUntilIdle();
+    EXPECT_TRUE(box->IsFocus());
+    EXPECT_EQ(TextOf(box), L"61220");
+  }
+  // Closed after another form took the keyboard: that form keeps it.
+  auto* elsewhere = new VLForm(nullptr);
+  elsewhere->SetSize(60, 40);
+  elsewhere->SetPos(400, 30);
+  ClickButton();
+  ASSERT_TRUE(box->IsDown());
+  elsewhere->Show();
+  vorntest::RunUntilIdle();
+  ASSERT_TRUE(elsewhere->GetHwnd()->HasFocus());
+  box->HideDown(0);
+  vorntest::RunUntilIdle();
+  EXPECT_TRUE(elsewhere->GetHwnd()->HasFocus());
+  EXPECT_FALSE(form->GetHwnd()->HasFocus());
+  delete elsewhere;
 }
 
 // A close request to the pop-up window never deletes it: the box closes it,
@@ -368,19 +426,7 @@ TEST_F(ComboBoxTest, EditableComboKeepsItsListOpenAndTheCaretInTheBox) {
   combo->ShowDown();
   ASSERT_TRUE(combo->IsDown());
   // Let the desktop map the list window and the focus watch run a few times.
-  struct Wait {
-    int64_t until;
-  } wait{0};
-  timespec ts;
-  clock_gettime(CLOCK_MONOTONIC, &ts);
-  wait.until = int64_t(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000 + 300;
-  vorntest::RunUntil(
-      [](void* arg) {
-        timespec now;
-        clock_gettime(CLOCK_MONOTONIC, &now);
-        return int64_t(now.tv_sec) * 1000 + now.tv_nsec / 1000000 >= static_cast<Wait*>(arg)->until;
-      },
-      &wait);
+  RunFor(300);
   EXPECT_TRUE(combo->IsDown());
   EXPECT_TRUE(combo->GetDownForm()->IsShow());
   EXPECT_EQ(combo->GetDownForm()->GetHwnd()->GetKind(), window::WindowKind::Popup);
