@@ -35,20 +35,6 @@ void UseClickTraderChainBuild(e2e::Installation& inst) {
 class StrategyPanelChain : public e2e::Chain {
  protected:
   static void SetUpTestSuite() { StartSuite(&UseClickTraderChainBuild); }
-  static void TearDownTestSuite() {
-    Sign().clear();
-    e2e::Chain::TearDownTestSuite();
-  }
-  // One login serves the suite: the shipped site is of type 'c', where the
-  // hub refuses a second login of a ready user (953014).
-  static std::string& Sign() {
-    static std::string sign;
-    return sign;
-  }
-  std::string LoggedIn() {
-    if (Sign().empty()) Sign() = TradeLogin("10001", "sim123456");
-    return Sign();
-  }
 
   // Opens strategy panel n for 10001 on a contract once the account
   // container offers 10001 (ClientLink's user records come after the login).
@@ -89,7 +75,7 @@ class StrategyPanelChain : public e2e::Chain {
 };
 
 TEST_F(StrategyPanelChain, AStrategyOrderBecomesTheHubsRowAndEachWatchTakesItsOwnQuote) {
-  const std::string sign = LoggedIn();
+  const std::string sign = SuiteLogin();
   ASSERT_FALSE(sign.empty()) << Recent();
   const std::string first = OpenWhenOffered("ct strategy open 1 10001 SHFE|F|CU|2309", "ct strategy");
   ASSERT_EQ(first.rfind("ct strategy open 1 key sg", 0), 0u) << first << Recent();
@@ -149,18 +135,6 @@ class ConditionStopCloudChain : public e2e::Chain {
   static void SetUpTestSuite() {
     StartSuite([](e2e::Installation& inst) { inst.UsePluginBuild("AutoOrder", AUTOORDER_CHAIN_PLUGIN); });
   }
-  static void TearDownTestSuite() {
-    Sign().clear();
-    e2e::Chain::TearDownTestSuite();
-  }
-  static std::string& Sign() {
-    static std::string sign;
-    return sign;
-  }
-  std::string LoggedIn() {
-    if (Sign().empty()) Sign() = TradeLogin("10001", "sim123456");
-    return Sign();
-  }
   // The window's read-out once it holds `want` (20 s at most).
   std::string ReadUntil(const std::string& want) {
     return AskUntil("ao cond read", "ao cond", [&](const std::string& l) { return l.find(want) != std::string::npos; });
@@ -173,7 +147,7 @@ class ConditionStopCloudChain : public e2e::Chain {
 // reaches its trigger, then placed in 10001's account; its fill makes a
 // held stop-loss for the lot, which fires on the fall.
 TEST_F(ConditionStopCloudChain, AConditionOrderWithAStopIsHeldFiredAndItsStopFires) {
-  const std::string sign = LoggedIn();
+  const std::string sign = SuiteLogin();
   ASSERT_FALSE(sign.empty()) << Recent();
   ASSERT_TRUE(AwaitSimfront("order cloud: login of 10001 accepted")) << inst.Logs();
   ASSERT_TRUE(AwaitSimfront("order cloud: service link accepted")) << inst.Logs();
@@ -229,20 +203,6 @@ TEST_F(ConditionStopCloudChain, AConditionOrderWithAStopIsHeldFiredAndItsStopFir
 // when the window is closed by its title's close mark.
 class ServerStopWindowChain : public e2e::GridWindowChain {
  protected:
-  static void TearDownTestSuite() {
-    Sign().clear();
-    e2e::Chain::TearDownTestSuite();
-  }
-  // One login serves the suite: the shipped site is of type 'c', where the
-  // hub refuses a second login of a ready user (953014).
-  static std::string& Sign() {
-    static std::string sign;
-    return sign;
-  }
-  std::string LoggedIn() {
-    if (Sign().empty()) Sign() = TradeLogin("10001", "sim123456");
-    return Sign();
-  }
   std::vector<std::string> StopLines() const {
     std::ifstream in(inst.root() / "server/log/SharedServices.log", std::ios::binary);
     std::vector<std::string> out;
@@ -272,7 +232,7 @@ class ServerStopWindowChain : public e2e::GridWindowChain {
 };
 
 TEST_F(ServerStopWindowChain, ServerStopSwitchesReachSharedServicesOneRecordEach) {
-  ASSERT_FALSE(LoggedIn().empty()) << Recent();
+  ASSERT_FALSE(SuiteLogin().empty()) << Recent();
   OpenOnCopper();
   if (HasFatalFailure()) return;
   const std::size_t before = StopLines().size();
@@ -302,7 +262,7 @@ class ServerStopCloudChain : public ServerStopWindowChain {};
 // is up, it guards the long 2 cu2309 at 67500 (the window's default S2 of 2
 // ticks of profit is passed at once), and the next market step closes it.
 TEST_F(ServerStopCloudChain, AServerStopSwitchedOnIsWorkedByTheOrderCloud) {
-  ASSERT_FALSE(LoggedIn().empty()) << Recent();
+  ASSERT_FALSE(SuiteLogin().empty()) << Recent();
   OpenOnCopper();
   if (HasFatalFailure()) return;
   // The cloud session logs in just after the ready: until then the cloud

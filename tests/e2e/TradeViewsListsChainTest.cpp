@@ -68,15 +68,10 @@ HeldLots LotsOf(const DrawnList& list) {
 
 class TradeViewsListsBase : public e2e::OrderWindowChain {
  protected:
-  static void TearDownTestSuite() {
-    sign_.clear();
-    e2e::Chain::TearDownTestSuite();
-  }
   void SetUp() override {
     e2e::Chain::SetUp();
-    if (HasFatalFailure() || !sign_.empty()) return;
-    sign_ = TradeLogin("10001", "sim123456");
-    ASSERT_FALSE(sign_.empty()) << Recent() << inst.Logs();
+    if (HasFatalFailure()) return;
+    ASSERT_FALSE(SuiteLogin().empty()) << Recent() << inst.Logs();
   }
 
   std::vector<e2e::Seen> FrameRuns(const std::string& zone) {
@@ -263,7 +258,7 @@ class TradeViewsListsBase : public e2e::OrderWindowChain {
   // One order through ClientLink's InsertOrder: the hub's order id.
   std::string Insert(const std::string& order, const std::string& user = "10001") {
     const std::size_t since = inst.Seen().size();
-    const std::string sent = Ask("lk order " + user + " " + sign_ + " " + order, "lk order ");
+    const std::string sent = Ask("lk order " + user + " " + SuiteSign() + " " + order, "lk order ");
     EXPECT_EQ(sent.rfind("lk order 0 seq ", 0), 0u) << sent;
     const std::string seq = Field(sent, "seq");
     for (std::size_t from = since; inst.WaitFor("lk inserted ", from, true);) {
@@ -275,7 +270,6 @@ class TradeViewsListsBase : public e2e::OrderWindowChain {
     return {};
   }
 
-  static inline std::string sign_;
 };
 
 // ---- Positions -----------------------------------------------------------------------
@@ -521,7 +515,8 @@ TEST_F(OrderListsChain, AClickOnAClosingOrderNamesItAndTheReversedSide) {
   ASSERT_GE(heard.size(), 2u) << Recent();
   EXPECT_EQ(heard[0], "rx2 TradeViews ErrorText [orderid=" + id + ";]");
   std::string sign;
-  for (std::size_t i = 0; i + 1 < sign_.size(); i += 2) sign += char(std::stoi(sign_.substr(i, 2), nullptr, 16));
+  const std::string hex = SuiteSign();
+  for (std::size_t i = 0; i + 1 < hex.size(); i += 2) sign += char(std::stoi(hex.substr(i, 2), nullptr, 16));
   EXPECT_EQ(heard[1], "rx2 TradeViews SynOrder [contractid=DCE|F|M|2309;hedge=T;qty=1;direct=S;posno=;posqyt=;"
                       "userno=10001;sign=" + sign + ";offset=C;]");
   EXPECT_EQ(Ask("lk cancel " + id, "lk cancel"), "lk cancel 0");
