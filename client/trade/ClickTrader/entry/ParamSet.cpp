@@ -72,6 +72,8 @@ VCDownBox* TParamSet::CreateCommodityBox(VLCtrl* parent) {
   commodityBox = new VCDownBox();
   commodityBox->SetReadOnly(1);
   commodityBox->HideButton();
+  commodityBox->SetFont(L"SimSun", 13, DWRITE_FONT_WEIGHT_NORMAL);
+  commodityBox->SetHAlign(VC_H_ALIGN_LEFT);
   if (parent != nullptr) parent->AddChild(commodityBox);
   commodityBox->SetOnDBClick(static_cast<VCCallback*>(this), static_cast<VCOnMouse>(&TParamSet::OnBoxDbClick));
   pickerSink = TPickerSink();

@@ -126,7 +126,9 @@ void TOverSet::MsgSize(float, float) {
   baseType->SetSize(100, 25);
   rowTitle->SetPos(20, 65);
   rowTitle->SetSize(120, 25);
-  const std::pair<VLCtrl*, VLCtrl*> kRows[] = {{commodityLabel, commodityBox}, {buyLabel, buy}, {sellLabel, sell}};
+  // The controls' own SetSize: an edit lays its text out for its size only
+  // when it is told of it.
+  const std::pair<VCBaseCtrl*, VCBaseCtrl*> kRows[] = {{commodityLabel, commodityBox}, {buyLabel, buy}, {sellLabel, sell}};
   float y = 100;
   for (const auto& [label, input] : kRows) {
     label->SetPos(20, y);

@@ -13,6 +13,7 @@
 #include "PriceSeekSet.h"
 #include "SettingsPageFixture.h"
 #include "StopLoss.h"
+#include "TestForms.h"
 #include "Theme.h"
 #include "korvane/SettingsStoreApi.h"
 
@@ -167,6 +168,39 @@ TEST_F(ParamRowsTest, ARefusedRowSaveShowsOneMessageAndKeepsTheFields) {
   ASSERT_EQ(Sent("save", 1).size(), 2u);
   EXPECT_EQ(Sent("save", 1)[1].bytes, Sent("save", 1)[0].bytes);
   EXPECT_EQ(NotSavedBoxes(), 1);
+}
+
+// The over-price and price-seek pages drawn with the shipped texts: the
+// commodity box and the two quantity boxes lay their texts out for the room
+// the page gives them, so no text is drawn cut off.
+TEST_F(ParamRowsTest, TheRowBoxesOfTheOverPriceAndSeekPagesDrawTheirTextsWhole) {
+  UseShippedTexts(0);
+  link_.SetContractTexts("cu", "", "Copper");
+  auto* over = Host(new TOverSet());
+  korvane::TOverPriceRow row{};
+  std::strcpy(row.Key, "cu");
+  row.Value1 = 12;
+  row.Value2 = 34;
+  over->ShowRow(&row);
+  Pump();
+  {
+    const auto cut = vorntest::CutTextsOfFullDraw(form_);
+    EXPECT_TRUE(cut.empty()) << vorntest::DescribeCutTexts(cut);
+    vorntest::BackBuffer(form_)->SavePng(vorntest::InstallDir() + "/over-price-page.png");
+  }
+  wchar_t family[32];
+  EXPECT_EQ(over->commodityBox->GetFont(family, 32), 13);
+  EXPECT_STREQ(family, L"SimSun");
+  form_->DelInline(over);
+  hosted_.clear();
+  auto* seek = Host(new TPriceSeekSet());
+  seek->ShowCommodity("cu", "Copper");
+  Pump();
+  EXPECT_EQ(seek->commodityBox->GetFont(family, 32), 13);
+  EXPECT_STREQ(family, L"SimSun");
+  const auto cut = vorntest::CutTextsOfFullDraw(form_);
+  EXPECT_TRUE(cut.empty()) << vorntest::DescribeCutTexts(cut);
+  vorntest::BackBuffer(form_)->SavePng(vorntest::InstallDir() + "/price-seek-page.png");
 }
 
 // ---- Price seek --------------------------------------------------------------------------
