@@ -139,7 +139,7 @@ OrderEntry::Outcome OrderEntry::Handle(korvane::TOrderInsert& order, std::uint8_
     if (warnQty_ > 0 && order.OrderQty > warnQty_) {
       out.code = kAsk;
       out.text = u"委托数量 " + Ascii(std::to_string(order.OrderQty)) + u" 超过提示数量 " +
-                 Ascii(std::to_string(warnQty_)) + u"，";
+                 Ascii(std::to_string(warnQty_)) + u"。";
       return out;
     }
     sendFlags &= ~kCheck;

@@ -51,6 +51,12 @@ korvane_test(sharedservices_fast_tests LABELS SharedServices
   SOURCES tests/FastOrdersTest.cpp SharedServices/FastOrders.cpp LIBS servicehost_records pthread)
 target_include_directories(sharedservices_fast_tests PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/SharedServices)
 
+# The order entry's checks and their answers on their own.
+korvane_test(sharedservices_entry_tests LABELS SharedServices
+  SOURCES tests/OrderEntryTest.cpp SharedServices/OrderEntry.cpp SharedServices/ServerOrderBook.cpp
+  LIBS servicehost_records pthread)
+target_include_directories(sharedservices_entry_tests PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/SharedServices)
+
 # The contract data records on their own, against a MarketFeed driven step by step.
 korvane_test(sharedservices_feed_tests LABELS SharedServices
   SOURCES tests/ContractDataFeedTest.cpp SharedServices/ContractDataFeed.cpp ${SHELL_FAKE_STUBS}

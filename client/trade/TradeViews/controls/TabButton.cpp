@@ -120,19 +120,29 @@ void TabButton::MsgDraw(void* renderTarget) {
         gfx::TextMetrics line{};
         gfx::TextLayout probe(textOfTab.substr(0, 1), *format, r.right - r.left, 1000);
         probe.GetMetrics(line);
-        const float room = std::max(0.0f, r.bottom - r.top - 2) / n;
-        const float pitch = std::min(line.height, std::max(format->GetFontSize(), room));
-        float y = (r.top + r.bottom) / 2 - pitch * n / 2;
+        const float room = std::max(1.0f, r.bottom - r.top - 2) / n;
+        const float size = format->GetFontSize();
+        const float pitch = std::min(line.height, std::max(size, room));
+        // A tab shorter than the word at the font's size (a short list
+        // frame) draws its characters smaller, so they still fit it whole.
+        const float shrink = room < size ? room / size : 1.0f;
+        const float step = pitch * shrink;
+        const float cx = (r.left + r.right) / 2;
+        float cy = (r.top + r.bottom) / 2 - step * n / 2 + step / 2;
+        D2D_MATRIX_3X2_F saved{};
+        target->GetTransform(saved);
+        target->PushAxisAlignedClip({r.left, r.top, r.right, r.bottom});
         for (wchar_t c : textOfTab) {
           gfx::TextLayout layout(std::wstring(1, c), *format, r.right - r.left, pitch);
           layout.SetWordWrapping(gfx::WordWrapping::NoWrap);
           layout.SetTextAlignment(gfx::TextAlignment::Center);
           layout.SetParagraphAlignment(gfx::ParagraphAlignment::Center);
-          target->PushAxisAlignedClip({r.left, r.top, r.right, r.bottom});
-          target->DrawTextLayout({r.left, y}, layout, gfx::SolidBrush(text));
-          target->PopAxisAlignedClip();
-          y += pitch;
+          if (shrink < 1.0f) target->SetTransform(gfx::Multiply(gfx::ScaleMatrix(shrink, shrink, {cx, cy}), saved));
+          target->DrawTextLayout({r.left, cy - pitch / 2}, layout, gfx::SolidBrush(text));
+          cy += step;
         }
+        target->SetTransform(saved);
+        target->PopAxisAlignedClip();
       }
     }
     ++i;

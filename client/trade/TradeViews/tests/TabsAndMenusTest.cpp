@@ -40,12 +40,12 @@ class TabsAndMenusTest : public ControlsTest {
     return strip;
   }
   // The box around the pixels of a colour inside a rectangle of the form.
-  D2D_RECT_F InkOf(const D3DCOLORVALUE& colour, int left, int top, int right, int bottom) {
+  D2D_RECT_F InkOf(const D3DCOLORVALUE& colour, int left, int top, int right, int bottom, int near = 60) {
     form->Redraw();
     D2D_RECT_F ink{1e9f, 1e9f, -1, -1};
     for (int y = top; y < bottom; ++y)
       for (int x = left; x < right; ++x)
-        if (vorntest::ColorNear(vorntest::Pixel(form, x, y), colour, 60)) {
+        if (vorntest::ColorNear(vorntest::Pixel(form, x, y), colour, near)) {
           ink.left = std::min(ink.left, float(x));
           ink.top = std::min(ink.top, float(y));
           ink.right = std::max(ink.right, float(x));
@@ -111,8 +111,8 @@ TEST_F(TabsAndMenusTest, VerticalTabsTurnTheirTextForEnglishOnly) {
 
 // The side tabs of the positions and fills lists (汇总/明细/组合 and
 // 明细/小计/汇总, their words standing one character a line down the 25-pixel
-// strip): from the shortest tab the word can stand in at the font's size
-// (two 13-pixel characters) up to roomy ones, every character is drawn whole
+// strip): from tabs too short for two characters at the font's size (a
+// short list frame) up to roomy ones, every character is drawn whole
 // inside its own tab, none cut by the strip's end or spilling into the next
 // tab; the characters stay in order down the tab.
 TEST_F(TabsAndMenusTest, StackedSideTabWordsStayWholeInsideTheirTabs) {
@@ -120,7 +120,7 @@ TEST_F(TabsAndMenusTest, StackedSideTabWordsStayWholeInsideTheirTabs) {
   const D3DCOLORVALUE black{0, 0, 0, 1};
   float x = 20;
   for (const auto& words : strips)
-    for (float tab : {28.0f, 30.0f, 34.0f, 40.0f, 60.0f}) {
+    for (float tab : {20.0f, 22.0f, 24.0f, 28.0f, 30.0f, 34.0f, 40.0f, 60.0f}) {
       TabButton* strip = Strip(1, x, 20, 25, tab * float(words.size()));
       for (int i = 0; i < int(words.size()); ++i) strip->AddTab(i, words[std::size_t(i)].c_str(), nullptr);
       strip->SetTextColor(black, VC_STATUS_ALL);
@@ -131,13 +131,14 @@ TEST_F(TabsAndMenusTest, StackedSideTabWordsStayWholeInsideTheirTabs) {
   // Each tab's ink lies inside it, two characters high (not one squeezed line).
   x = 20;
   for (const auto& words : strips)
-    for (float tab : {28.0f, 30.0f, 34.0f, 40.0f, 60.0f}) {
+    for (float tab : {20.0f, 22.0f, 24.0f, 28.0f, 30.0f, 34.0f, 40.0f, 60.0f}) {
       SCOPED_TRACE(tab);
       for (int i = 0; i < int(words.size()); ++i) {
         const int top = int(20 + tab * float(i)), bottom = int(20 + tab * float(i + 1));
-        const D2D_RECT_F ink = InkOf(black, int(x) + 2, top + 1, int(x) + 25, bottom - 1);
+        // (small characters draw lighter: grey ink counts)
+        const D2D_RECT_F ink = InkOf(black, int(x) + 2, top + 1, int(x) + 25, bottom - 1, 150);
         ASSERT_GE(ink.right, ink.left) << "tab " << i << " shows its word";
-        EXPECT_GT(ink.bottom - ink.top, 20) << "two characters one under the other";
+        EXPECT_GT(ink.bottom - ink.top, std::min(20.0f, tab - 6)) << "two characters one under the other";
       }
       x += 40;
     }

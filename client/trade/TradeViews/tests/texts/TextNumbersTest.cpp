@@ -317,4 +317,30 @@ TEST(TradeViewsTexts, EveryViewsColumnsAreRead) {
   EXPECT_GE(counts.size(), 25u);
 }
 
+// The position menu's option items (their dialogs take the same texts as
+// titles) read as the order each sends: order type '5' exercises, '6'
+// abandons the exercise, 'F' and 'G' set the self-close of a bought and of
+// a sold option, in each language of the installation.
+TEST(TradeViewsTexts, ThePositionMenusOptionItemsNameTheOrderTheySend) {
+  struct Item {
+    int number;  // HoldMenu's base 355 plus the item's text number
+    const wchar_t* texts[3];
+  };
+  const Item items[] = {
+      {355 + 17, {L"行权", L"行權", L"Exercise"}},
+      {355 + 18, {L"放弃行权", L"放棄行權", L"Abandon exercise"}},
+      {355 + 21, {L"期权自对冲", L"期權自對沖", L"Self-close the option"}},
+      {355 + 22, {L"履约自对冲", L"履約自對沖", L"Self-close after assignment"}},
+  };
+  std::vector<korvane_test::TextUse> uses;
+  for (const Item& item : items) uses.push_back({item.number, "position menu"});
+  for (int type = 0; type < 3; ++type) {
+    const std::map<int, std::wstring> shipped = korvane_test::InstalledTexts(KORVANE_DIST, "TradeViews", uses, type);
+    for (const Item& item : items) {
+      SCOPED_TRACE(testing::Message() << "text " << item.number << ", language " << type);
+      EXPECT_TRUE(shipped.at(item.number) == item.texts[type]);
+    }
+  }
+}
+
 KORVANE_TEXT_NUMBER_TESTS(TradeViewsTexts, TradeViewsTexts)
