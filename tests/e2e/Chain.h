@@ -398,6 +398,23 @@ class Chain : public ::testing::Test {
     }
     return out;
   }
+  // One order of `user`, logged in under `sign`, through ClientLink's
+  // InsertOrder ("<contract> <type> <direct><offset> <price> <qty>"): the
+  // hub's order id from the insert answer that carries the request's
+  // sequence (a failure and empty when none came).
+  std::string InsertFor(const std::string& user, const std::string& sign, const std::string& order) {
+    const std::size_t since = inst.Seen().size();
+    const std::string sent = Ask("lk order " + user + " " + sign + " " + order, "lk order ");
+    EXPECT_EQ(sent.rfind("lk order 0 seq ", 0), 0u) << sent;
+    const std::string seq = Field(sent, "seq");
+    for (std::size_t from = since; inst.WaitFor("lk inserted ", from, true);) {
+      for (const std::string& line : Lines("lk inserted ", from))
+        if (Field(line, "seq") == seq) return Field(line, "inserted");
+      from = inst.Seen().size();
+    }
+    ADD_FAILURE() << "no insert answer with seq " << seq << "\n" << Recent();
+    return {};
+  }
 
   Installation& inst = *g_inst;
 };

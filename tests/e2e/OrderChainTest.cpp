@@ -73,16 +73,7 @@ class OrdersSuite : public OrderChain {
   // Sends one order line and returns its hub order id from the insert
   // answer (0x3033), which carries the request's sequence.
   std::string Insert(const std::string& order) {
-    const std::size_t since = inst.Seen().size();
-    const std::string sent = Ask("lk order 10001 " + sign + " " + order, "lk order ");
-    EXPECT_EQ(sent.rfind("lk order 0 seq ", 0), 0u) << sent;
-    const std::string seq = Field(sent, "seq");
-    if (!inst.WaitFor("lk inserted ", since, true)) return {};
-    for (const std::string& line : Lines("lk inserted ", since)) {
-      if (Field(line, "seq") == seq) return Field(line, "inserted");
-    }
-    ADD_FAILURE() << "no insert answer with seq " << seq << "\n" << Recent();
-    return {};
+    return InsertFor("10001", sign, order);
   }
   // Waits for a push of order `id` in `state` (with `matched` lots filled,
   // when not negative: the order's return and its fill's may come in either
@@ -560,17 +551,6 @@ TEST_F(OrdersSuite, ATransferInMovesTheFundsAndTheDaysBillArrives) {
 class XOneAndCtpAccounts : public OrderChain {
  protected:
   static void SetUpTestSuite() { StartSuite(&e2e::UseFirmSite); }
-  // The order id of an insert answer that follows `since`.
-  std::string InsertFor(const std::string& user, const std::string& sign, const std::string& order) {
-    const std::size_t since = inst.Seen().size();
-    const std::string sent = Ask("lk order " + user + " " + sign + " " + order, "lk order ");
-    EXPECT_EQ(sent.rfind("lk order 0 seq ", 0), 0u) << sent;
-    const std::string seq = Field(sent, "seq");
-    if (!inst.WaitFor("lk inserted ", since, true)) return {};
-    for (const std::string& line : Lines("lk inserted ", since))
-      if (Field(line, "seq") == seq) return Field(line, "inserted");
-    return {};
-  }
   // The first push of that order in that state from `since` on.
   std::string WaitFor(const std::string& id, char state, std::size_t since) {
     const std::string prefix = "lk orderrow push id " + id + " state " + std::string(1, state) + " ";

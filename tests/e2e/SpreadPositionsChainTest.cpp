@@ -103,17 +103,7 @@ class SpreadChainBase : public e2e::Chain {
   // <direct><offset> <price> <qty>"): the hub's order id from the insert
   // answer.
   std::string Insert(const std::string& order) {
-    const std::size_t since = inst.Seen().size();
-    const std::string sent = Ask("lk order 10001 " + sign_ + " " + order, "lk order ");
-    EXPECT_EQ(sent.rfind("lk order 0 seq ", 0), 0u) << sent;
-    const std::string seq = Field(sent, "seq");
-    for (std::size_t from = since; inst.WaitFor("lk inserted ", from, true);) {
-      for (const std::string& line : Lines("lk inserted ", from))
-        if (Field(line, "seq") == seq) return Field(line, "inserted");
-      from = inst.Seen().size();
-    }
-    ADD_FAILURE() << "no insert answer with seq " << seq << "\n" << Recent();
-    return {};
+    return InsertFor("10001", sign_, order);
   }
   // A market buy of a copper lot, filled.
   void BuyACopperLot() {

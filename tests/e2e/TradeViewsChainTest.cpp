@@ -136,17 +136,7 @@ class TradeViewsChain : public e2e::Chain {
   // One order through ClientLink's InsertOrder: the hub's order id from the
   // insert answer.
   std::string Insert(const std::string& order, const std::string& user = "10001") {
-    const std::size_t since = inst.Seen().size();
-    const std::string sent = Ask("lk order " + user + " " + sign_ + " " + order, "lk order ");
-    EXPECT_EQ(sent.rfind("lk order 0 seq ", 0), 0u) << sent;
-    const std::string seq = Field(sent, "seq");
-    for (std::size_t from = since; inst.WaitFor("lk inserted ", from, true);) {
-      for (const std::string& line : Lines("lk inserted ", from))
-        if (Field(line, "seq") == seq) return Field(line, "inserted");
-      from = inst.Seen().size();
-    }
-    ADD_FAILURE() << "no insert answer with seq " << seq << "\n" << Recent();
-    return {};
+    return InsertFor(user, sign_, order);
   }
   // ClientLink's push of a one-lot fill on the contract seen since `since`
   // ("lk fillrow push ..."), empty when none came.

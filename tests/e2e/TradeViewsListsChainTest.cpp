@@ -257,17 +257,7 @@ class TradeViewsListsBase : public e2e::OrderWindowChain {
   }
   // One order through ClientLink's InsertOrder: the hub's order id.
   std::string Insert(const std::string& order, const std::string& user = "10001") {
-    const std::size_t since = inst.Seen().size();
-    const std::string sent = Ask("lk order " + user + " " + SuiteSign() + " " + order, "lk order ");
-    EXPECT_EQ(sent.rfind("lk order 0 seq ", 0), 0u) << sent;
-    const std::string seq = Field(sent, "seq");
-    for (std::size_t from = since; inst.WaitFor("lk inserted ", from, true);) {
-      for (const std::string& line : Lines("lk inserted ", from))
-        if (Field(line, "seq") == seq) return Field(line, "inserted");
-      from = inst.Seen().size();
-    }
-    ADD_FAILURE() << "no insert answer with seq " << seq << "\n" << Recent();
-    return {};
+    return InsertFor(user, SuiteSign(), order);
   }
 
 };

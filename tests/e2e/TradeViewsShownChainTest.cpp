@@ -73,17 +73,7 @@ class LinkOrdersChain : public Base {
   // <direct><offset> <price> <qty>"): the hub's order id from the insert
   // answer.
   std::string Insert(const std::string& order) {
-    const std::size_t since = this->inst.Seen().size();
-    const std::string sent = this->Ask("lk order 10001 " + this->SuiteLogin() + " " + order, "lk order ");
-    EXPECT_EQ(sent.rfind("lk order 0 seq ", 0), 0u) << sent;
-    const std::string seq = Field(sent, "seq");
-    for (std::size_t from = since; this->inst.WaitFor("lk inserted ", from, true);) {
-      for (const std::string& line : this->Lines("lk inserted ", from))
-        if (Field(line, "seq") == seq) return Field(line, "inserted");
-      from = this->inst.Seen().size();
-    }
-    ADD_FAILURE() << "no insert answer with seq " << seq << "\n" << this->Recent();
-    return {};
+    return this->InsertFor("10001", this->SuiteLogin(), order);
   }
 };
 
