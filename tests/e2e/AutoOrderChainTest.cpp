@@ -414,8 +414,12 @@ TEST_F(AutoOrderRadarChain, TheRadarStartsFromItsStatusItemAndShowsPriceWatchsAn
   ASSERT_EQ(shown.rfind("ao radar settings 1 705x556 running=0 account=", 0), 0u) << shown << Recent();
   EXPECT_EQ(Ask("ao radar title", "ao radar title"),
             "ao radar title " + std::string(reinterpret_cast<const char*>(u8"市场雷达")));
-  // A start without a quote account would only ask for one.
-  ASSERT_NE(shown.find("account=demo "), std::string::npos) << "the stored quote account: " << shown;
+  // A start without a quote account would only ask for one. The window
+  // fills the stored account in once LoginDesk has learnt of the quote
+  // login, which may come after the window shows.
+  const std::string filled = AskUntil("ao radar settings", "ao radar settings",
+                                      [](const std::string& l) { return l.find("account=demo ") != std::string::npos; });
+  ASSERT_NE(filled.find("account=demo "), std::string::npos) << "the stored quote account: " << filled;
   EXPECT_EQ(Ask("ao radar tick SHFE DCE", "ao radar ticked"), "ao radar ticked 2");
   EXPECT_EQ(Ask("ao radar start", "ao radar running"), "ao radar running 1");
   const std::string red = AskUntil("ao radar status", "ao radar status",
