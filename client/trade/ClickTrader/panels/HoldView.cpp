@@ -107,6 +107,15 @@ void SizeControl(VLCtrl* ctrl, float width, float height) {
   else ctrl->SetSize(width, height);
 }
 
+void ShowControl(VLCtrl* ctrl, bool shown) {
+  if (ctrl == nullptr) return;
+  auto* kit = dynamic_cast<VCBaseCtrl*>(ctrl);
+  if (kit != nullptr && shown) kit->Show();
+  else if (kit != nullptr) kit->Hide();
+  else if (shown) ctrl->Show();
+  else ctrl->Hide();
+}
+
 bool IsOverseasLogin(const korvane::TUserRecord* user) {
   if (user == nullptr || user->Login == nullptr) return false;
   const std::string api = Field(user->Login->TradeApi, sizeof user->Login->TradeApi);

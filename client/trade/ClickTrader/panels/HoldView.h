@@ -38,6 +38,11 @@ void PassFilterToView(const korvane::TAccountFilterRecord& filter, korvane::ITra
 // Sizes a page held as a plain control so that a kit control lays itself
 // out (the plain control's SetSize only stores the size).
 void SizeControl(VLCtrl* ctrl, float width, float height);
+// Shows or hides a page held as a plain control through its kit control
+// when it is one, so that it hears of it (the plain control's calls only
+// flip its flag): a settings page stores its changes as it hides and reads
+// the held values again as it shows.
+void ShowControl(VLCtrl* ctrl, bool shown);
 // The user record's login names one of the two overseas gateways.
 bool IsOverseasLogin(const korvane::TUserRecord* user);
 

@@ -274,27 +274,9 @@ bool TMouseClient::IsOrderPage(const VLCtrl* page) const {
   return std::any_of(pages_.begin(), pages_.end(), [page](const Page& p) { return p.ctrl == page && p.orderPage; });
 }
 
-namespace {
-
-// A page shown or hidden through its own control when it is one, so that
-// it hears of it: a settings page stores its changes when it is left and
-// reads the held values again when it comes back.
-void ShowClientPage(VLCtrl* page, bool shown) {
-  if (auto* control = dynamic_cast<VCBaseCtrl*>(page)) {
-    if (shown) control->Show();
-    else control->Hide();
-  } else if (shown) {
-    page->Show();
-  } else {
-    page->Hide();
-  }
-}
-
-}  // namespace
-
 void TMouseClient::SwitchPage(VLCtrl* page, const std::wstring& text) {
   if (page == nullptr) return;
-  if (current_ != nullptr && current_ != page) ShowClientPage(current_, false);
+  if (current_ != nullptr && current_ != page) ShowControl(current_, false);
   current_ = page;
   if (IsOrderPage(page)) {
     list_->Show();
@@ -303,7 +285,7 @@ void TMouseClient::SwitchPage(VLCtrl* page, const std::wstring& text) {
   } else {
     list_->Hide();
   }
-  ShowClientPage(page, true);
+  ShowControl(page, true);
   RefreshOverlay();
   RedrawLater();
 }

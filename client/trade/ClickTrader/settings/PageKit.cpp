@@ -169,15 +169,10 @@ void TPageView::Place(float x, float y, float w, float h) {
   VLCtrl* ctrl = view != nullptr ? view->GetCtrl() : nullptr;
   if (ctrl == nullptr) return;
   ctrl->SetPos(x, y);
-  // Through the view's own size handler: it lays out its grid and rows; a
-  // kit control is shown through its own Show, so that it knows it is shown
-  // (the plain control's calls only store the flag).
+  // Through the view's own size and show handlers: it lays out its grid
+  // and rows, and knows it is shown.
   SizeControl(ctrl, w, h);
-  if (auto* kit = dynamic_cast<VCBaseCtrl*>(ctrl)) {
-    kit->Show();
-    return;
-  }
-  ctrl->Show();
+  ShowControl(ctrl, true);
 }
 
 void TPageView::Send(unsigned int msg, std::int64_t data, std::int64_t object) {
