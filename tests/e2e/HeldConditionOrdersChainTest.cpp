@@ -134,7 +134,7 @@ class HeldConditionOrdersChain : public e2e::ConditionWindowChain {
         [&] { return OrderWindowTab(e2e::Utf8(u8"条件单"), [&](const e2e::DrawnList& l) { return row(l) != nullptr; }); },
         row, e2e::Utf8(u8"合约"));
     if (spot.empty()) return "no row";
-    EXPECT_EQ(Ask("seenrclick ClickTrader 501 " + spot, "seenrclick"), "seenrclick sent");
+    EXPECT_EQ(Ask("seenpress right ClickTrader 501 " + spot, "seenpress"), "seenpress sent");
     return AskUntil("drawnmenu " + command, "drawnmenu", [](const std::string& l) { return l != "drawnmenu none"; });
   }
   // simfront's long lots of copper 2309 in 10001's account.

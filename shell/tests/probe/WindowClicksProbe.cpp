@@ -61,17 +61,5 @@ bool WindowClicksProbeRun(const std::string& line) {
     ClicksSay(form != nullptr ? "seenwith click sent" : "seenwith click none");
     return true;
   }
-  if (line.rfind("seenrclick ", 0) != 0) return false;
-  std::istringstream in(line.substr(11));
-  std::string module;
-  int number = 0, x = 0, y = 0;
-  in >> module >> number >> x >> y;
-  VLForm* form = SeenShownWindow(module, number);
-  if (form == nullptr) {
-    ClicksSay("seenrclick none");
-    return true;
-  }
-  InjectClickOf(form, x, y, 2);
-  ClicksSay("seenrclick sent");
-  return true;
+  return false;
 }

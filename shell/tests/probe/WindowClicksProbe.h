@@ -1,12 +1,8 @@
-// The probe's clicks in a window other than the main one as a person makes
-// them: the window found on the desktop by its title (a LangPack text of
-// the plug-in that made it, as the "seen" commands find it), the click
-// injected as the platform layer gives it. Points are the window's DIPs.
-// The answer is one line.
+// The probe's reads and clicks in a window other than the main one found by
+// a text it draws (a window found by its title takes "seenpress"), the
+// click injected as the platform layer gives it. Points are the window's
+// DIPs. The answer is one line.
 //
-// "seenrclick <module> <n> <x> <y>": a right click there (a list's row menu
-//   opens on it): "seenrclick sent"; "seenrclick none" while that window is
-//   not shown.
 // "seenwith runs <text>": every text run a full paint draws of the first
 //   shown window besides the main one that draws a run holding the text
 //   (UTF-8; a window whose title is none of a plug-in's texts: the fast
@@ -20,6 +16,6 @@
 class TModuleLoaderApi;
 
 void WindowClicksProbeAttach(TModuleLoaderApi* loader, void (*say)(const std::string&));
-// Runs one "seenrclick ..." or "seenwith ..." command line; false when the
+// Runs one "seenwith ..." command line; false when the
 // line is not one.
 bool WindowClicksProbeRun(const std::string& line);
