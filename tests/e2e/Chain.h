@@ -36,7 +36,6 @@ inline std::string Utf8(const char8_t* text) { return reinterpret_cast<const cha
 // suite leaves these lists once its probe commands read through published
 // interfaces, the control tree and what the windows draw (pixels, texts) only.
 inline const std::set<std::string> kReadOutSuites = {
-    "ChartLinesChain",
     "QuoteBoardChain", "QuoteBoardExchangeHoursChain",
     "QuoteFramesStoredChainTest",
     "QuantChartChain"};

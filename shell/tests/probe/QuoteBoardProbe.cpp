@@ -76,7 +76,8 @@
 // none" once freed); "qb chartfree <n>" gives its facade back to the
 // factory ("qb chartfree"). "qb chartlines <n>" the trade lines chart n
 // draws after a paint ("qb chartlines conditions=... positions=...
-// stops=...", see QuoteBoardChartLines).
+// stops=...", see QuoteBoardChartLines); "qb chartruns <n>" the texts
+// its form draws ("qb chartruns <box>=<text>\t...", as "seen runs").
 // "qb chartside <n>" gives chart n a host without a side panel; "qb
 // chartpicture <n>" paints it afresh and reads its picture ("qb
 // chartpicture title=... code=... pixel=... back=... up=... down=...
@@ -174,6 +175,7 @@
 #include "PluginEntryPoint.h"
 #include "PlateTabs.h"
 #include "ProbeInput.h"
+#include "SeenProbe.h"
 #include "platform/gfx/Gfx.h"
 #include "platform/window/Window.h"
 
@@ -1169,6 +1171,14 @@ bool QuoteBoardProbeRun(const std::string& line) {
     auto* hub = static_cast<korvane::IndicatorHubAPI*>(g_loader->CreatePluginApi(L"IndicatorHub", L"9.5.1.1"));
     if (hub) hub->ReloadCatalog();
     Say(std::string("qb indicatorreload ") + (hub ? "1" : "0"));
+  } else if (verb == "chartruns") {
+    // "qb chartruns <n>": the texts a whole paint of chart n's form draws,
+    // as "seen runs" says them ("qb chartruns none" without the chart).
+    std::size_t n = 0;
+    in >> n;
+    korvane::QChartCtrlApi* chart = n < g_charts.size() ? g_charts[n] : nullptr;
+    VLForm* form = chart && chart->GetCtrl() ? chart->GetCtrl()->GetOwnerForm() : nullptr;
+    Say("qb chartruns " + (form ? SeenRunsOf(form) : std::string("none")));
   } else if (verb == "chartpng") {
     // "qb chartpng <n> <path>": chart n's form, repainted, as a PNG file.
     std::size_t n = 0;
