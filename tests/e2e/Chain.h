@@ -163,15 +163,15 @@ class Chain : public ::testing::Test {
   // The option quotes opened by the Window menu's command (they show on
   // page 7), picked by the keyboard once the menu shows; the menu opens on
   // the UI loop's own time, which a client still starting under the
-  // sanitizers may take: a trader looks again. Whether the frame is live.
+  // sanitizers may take: a trader looks again. Whether the frame shows.
   bool OpenOptionQuotes() {
     const std::string item = Utf8(u8"期权 (OptionQuote)");
     bool made = false;
     for (int i = 0; i < 5 && !made; ++i) {
       inst.Send("open " + Utf8(u8"窗口"));
       if (Ask("pickitem " + item, "pickitem") != "pickitem sent") continue;
-      made = AskUntil("qf of OptionQuote 0 live", "qf of", [](const std::string& l) { return l == "qf of 1"; }) ==
-             "qf of 1";
+      made = AskUntil("seen framebox OptionQuote", "seen framebox",
+                      [](const std::string& l) { return l != "seen framebox none"; }) != "seen framebox none";
     }
     return made;
   }

@@ -35,6 +35,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iostream>
 #include <ostream>
 #include <set>
 #include <sstream>
@@ -525,88 +526,130 @@ TEST_P(GatewaySitesChain, LogInFillOneCancelOneFromTheClickOrderWindowAndTheView
 INSTANTIATE_TEST_SUITE_P(Shipped, GatewaySitesChain, ::testing::ValuesIn(kSites),
                          [](const ::testing::TestParamInfo<Site>& info) { return std::string(info.param.addrNo); });
 
-// The stock-option sites, with the chain builds of QuoteBoard and
-// QuoteFrames for the option grid's read-outs beside the sites' own.
-void OptionSitesStart(e2e::Installation& inst) {
-  SitesStart(inst);
-  inst.UseQuoteReadoutBuilds();
-}
-
+// The stock-option sites: the option quotes read and clicked where they
+// draw.
 class GatewayOptionSitesChain : public GatewaySitesChain {
  protected:
-  static void SetUpTestSuite() { StartSuite(&OptionSitesStart); }
+  static void SetUpTestSuite() { StartSuite(&SitesStart); }
 
-  // The option grid's read-out ("qf of OptionQuote 0 chain" without its
-  // head), once `done` holds for it (30 s at most).
-  std::string ChainUntil(const std::function<bool(const std::string&)>& done) {
-    const std::string line = AskUntil("qf of OptionQuote 0 chain", "qf of", [&](const std::string& l) {
-      return l.size() > 6 && done(l.substr(6));
+  // What page 7's option quotes draw, once `done` holds for it (30 s at most).
+  std::vector<Seen> OptionQuotesUntil(const std::function<bool(const std::vector<Seen>&)>& done) {
+    std::vector<Seen> runs;
+    AskUntil("seen frame OptionQuote", "seen frame", [&](const std::string& l) {
+      runs = e2e::SeenItems(l, "seen frame ");
+      return done(runs);
     }, 300);
-    return line.size() > 6 ? line.substr(6) : line;
+    return runs;
   }
-
-  // The item of the grid's list `list` (0 exchange, 1 product, 2 series)
-  // that `wanted` takes, chosen as a trader does: a click on the list's
-  // button, one on the item in the drop-down. False when no item fits.
-  bool ChooseInList(int list, const std::function<bool(const std::string&)>& wanted) {
-    const std::string lists = Ask("qf of OptionQuote 0 lists", "qf of");
-    std::vector<std::string> words = Split(lists.substr(std::min<std::size_t>(6, lists.size())), ' ');
-    if (int(words.size()) <= list) return false;
-    const std::string& items = words[list];
-    const std::vector<std::string> names = Split(items.substr(items.find(':') + 1), '|');
-    const auto at = std::find_if(names.begin(), names.end(), wanted);
-    if (at == names.end()) return false;
-    if (Ask("qf optionclick 3 " + std::to_string(list) + " 0", "qf optionclick") != "qf optionclick 1") return false;
-    const std::string pick = "qf optionclick 4 " + std::to_string(list) + " " + std::to_string(at - names.begin());
-    // The drop-down opens on the UI loop's time.
-    return AskUntil(pick, "qf optionclick", [](const std::string& l) { return l == "qf optionclick 1"; }, 100) ==
-           "qf optionclick 1";
+  static const Seen* RunWith(const std::vector<Seen>& runs, const std::function<bool(const Seen&)>& fits) {
+    const auto at = std::find_if(runs.begin(), runs.end(), fits);
+    return at == runs.end() ? nullptr : &*at;
+  }
+  static bool EndsWith(const std::string& text, const std::string& end) {
+    return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
+  }
+  // The exchange box (the frame's first box, top left) shows `exchange`
+  // ("上海 SSE" for "SSE") and the series box beside it the month `month`.
+  static bool ShowsSeries(const std::vector<Seen>& runs, const std::string& exchange, const std::string& month) {
+    const Seen* box = nullptr;
+    for (const Seen& r : runs)
+      if (box == nullptr || r.y + r.h / 2 < box->y || (r.y < box->y + box->h && r.x < box->x)) box = &r;
+    return box != nullptr && (box->text == exchange || EndsWith(box->text, " " + exchange)) &&
+           RunWith(runs, [&](const Seen& r) { return r.text == month; }) != nullptr;
+  }
+  // The point of the cell of the option named `name` under the head `head`
+  // on its side (`call`: left of the strike's column, else right of it);
+  // false while the option or the head is not drawn.
+  static bool CellAt(const std::vector<Seen>& runs, const std::string& name, bool call, const std::string& head,
+                     int& x, int& y) {
+    const Seen* strike = RunWith(runs, [](const Seen& r) { return r.text.rfind(e2e::Utf8(u8"行权价"), 0) == 0; });
+    const Seen* row = RunWith(runs, [&](const Seen& r) { return r.text == name; });
+    if (strike == nullptr || row == nullptr) return false;
+    const Seen* column = RunWith(runs, [&](const Seen& r) {
+      const bool onHeads = std::abs(r.y + r.h / 2 - (strike->y + strike->h / 2)) <= 3;
+      const bool side = call ? r.x + r.w <= strike->x : r.x >= strike->x + strike->w;
+      return onHeads && side && r.text == head;
+    });
+    if (column == nullptr) return false;
+    x = column->x + column->w / 2;
+    y = row->y + row->h / 2;
+    return true;
+  }
+  // The exchange chosen in the exchange box as a trader does: a click on
+  // the box's drop button, one on the item of the drop-down that names it.
+  bool ChooseExchange(const std::vector<Seen>& runs, const std::string& exchange) {
+    const Seen* box = nullptr;
+    for (const Seen& r : runs)
+      if (box == nullptr || r.y + r.h / 2 < box->y || (r.y < box->y + box->h && r.x < box->x)) box = &r;
+    if (box == nullptr) return false;
+    const std::string ctrl = Ask("seen ctrlat " + std::to_string(box->x + 2) + " " + std::to_string(box->y + box->h / 2),
+                                 "seen ctrlat");
+    int cx = 0, cy = 0, cw = 0, ch = 0;
+    if (std::sscanf(ctrl.c_str(), "seen ctrlat %d,%d,%d,%d", &cx, &cy, &cw, &ch) != 4) return false;
+    const std::string press =
+        "seen click main 0 " + std::to_string(cx + cw - 8) + " " + std::to_string(cy + ch / 2);
+    // The drop-down opens on the UI loop's time. An item not found, its
+    // items are known: the one naming the exchange is picked, the
+    // drop-down opened again when the first look closed it.
+    auto pick = [&](const std::string& item) {
+      return AskUntil("drawnmenu " + item, "drawnmenu", [](const std::string& l) { return l != "drawnmenu none"; }, 50);
+    };
+    Ask(press, "seen click");
+    const std::string first = pick(exchange);
+    if (first == "drawnmenu sent") return true;
+    if (first.rfind("drawnmenu missing ", 0) != 0) return false;
+    for (const std::string& item : Split(first.substr(18), '|')) {
+      if (!EndsWith(item, " " + exchange)) continue;
+      if (Ask("drawnmenu " + item, "drawnmenu") == "drawnmenu sent") return true;
+      Ask(press, "seen click");
+      return pick(item) == "drawnmenu sent";
+    }
+    return false;
   }
 
   // The option quotes opened from the Window menu (they show on page 7),
-  // the option's exchange chosen in their list when they show another, and
-  // a click on the option's ask (else its last price) in the T-quote: the
-  // click-order panel takes it once it has a buy price (clicked again while
-  // the freshly drawn grid has not placed its rows). Then page 2, where the
-  // orders show.
+  // the option's exchange chosen in their box when they show another, and
+  // a click on the option's ask (else its last price) in the T-quote, its
+  // row found by the option's drawn name: the click-order panel takes it
+  // once it has a buy price (clicked again while the freshly drawn grid has
+  // not placed its rows). Then page 2, where the orders show.
   BuyButton TakeSiteContract(const Site& site) override {
     const std::string key = site.key;
     const std::size_t letter = key.find_last_of("CP");
-    const std::string series = key.substr(0, letter);
+    const std::string month = key.substr(key.rfind('|') + 1, letter - key.rfind('|') - 1);
     const std::string exchange = key.substr(0, key.find('|'));
+    const bool call = key[letter] == 'C';
     const bool opened = OpenOptionQuotes();
     EXPECT_TRUE(opened) << Recent();
     if (!opened) return {};
-    const auto listed = [](const std::string& a) { return !Word(a, "calls").empty() && Word(a, "calls") != "-"; };
-    std::string chain = ChainUntil(listed);
-    if (Word(chain, "series") != series) {
-      EXPECT_TRUE(ChooseInList(0, [&](const std::string& name) { return name == exchange; }))
-          << Ask("qf of OptionQuote 0 lists", "qf of") << "\n" << Recent();
-      chain = ChainUntil([&](const std::string& a) { return listed(a) && Word(a, "series") == series; });
+    const auto listed = [&](const std::vector<Seen>& r) {
+      int x = 0, y = 0;
+      return ShowsSeries(r, exchange, month) && CellAt(r, site.listed, call, e2e::Utf8(u8"最新价"), x, y);
+    };
+    std::vector<Seen> runs = OptionQuotesUntil([](const std::vector<Seen>& r) { return r.size() > 20; });
+    if (!listed(runs)) {
+      EXPECT_TRUE(ChooseExchange(runs, exchange)) << Ask("seen frame OptionQuote", "seen frame") << "\n" << Recent();
+      runs = OptionQuotesUntil(listed);
     }
-    EXPECT_EQ(Word(chain, "series"), series) << chain << "\n" << Ask("qf of OptionQuote 0 lists", "qf of");
-    const std::vector<std::string> calls = Split(Word(chain, "calls"), ','), puts = Split(Word(chain, "puts"), ',');
-    const std::vector<std::string> fields = Split(Word(chain, "fields"), ',');
-    int side = 0;
-    auto row = std::find(calls.begin(), calls.end(), key) - calls.begin();
-    if (row == std::ptrdiff_t(calls.size())) {
-      side = 1;
-      row = std::find(puts.begin(), puts.end(), key) - puts.begin();
-    }
-    EXPECT_LT(row, std::ptrdiff_t(side == 0 ? calls.size() : puts.size())) << "the option on the page: " << chain;
-    const std::string field = std::find(fields.begin(), fields.end(), "19") != fields.end() ? "19" : "4";
-    const std::string click = "qf optionclick " + std::to_string(side) + " " + std::to_string(row) + " " + field;
+    EXPECT_TRUE(listed(runs)) << "the option on the page: " << Ask("seen frame OptionQuote", "seen frame");
     // The panel's contract box then shows the option, its quote line the
     // option's name, its buy button a price.
     BuyButton panel;
     auto taken = [&] {
-      const std::vector<Seen> runs = OrderWindowRuns();
-      return !OrderWindowBox(502).text.empty() && std::any_of(runs.begin(), runs.end(), [&](const Seen& r) {
+      const std::vector<Seen> drawn = OrderWindowRuns();
+      return !OrderWindowBox(502).text.empty() && std::any_of(drawn.begin(), drawn.end(), [&](const Seen& r) {
         return r.text.rfind(std::string(site.listed) + "  ", 0) == 0;
       });
     };
     for (int attempt = 0; attempt < 5 && !(taken() && !panel.price.empty()); ++attempt) {
-      EXPECT_EQ(Ask(click, "qf optionclick"), "qf optionclick 1") << chain;
+      runs = OptionQuotesUntil(listed);
+      int x = 0, y = 0;
+      const bool placed = CellAt(runs, site.listed, call, e2e::Utf8(u8"卖价"), x, y) ||
+                          CellAt(runs, site.listed, call, e2e::Utf8(u8"最新价"), x, y);
+      EXPECT_TRUE(placed) << Ask("seen frame OptionQuote", "seen frame");
+      if (!placed) break;
+      EXPECT_EQ(Ask("seen click main 0 " + std::to_string(x) + " " + std::to_string(y), "seen click"),
+                "seen click sent");
       for (int i = 0; i < 50; ++i) {
         if (i > 0) std::this_thread::sleep_for(std::chrono::milliseconds(100));
         panel = OrderWindowBuyButton();
@@ -614,8 +657,10 @@ class GatewayOptionSitesChain : public GatewaySitesChain {
       }
     }
     EXPECT_TRUE(taken()) << OrderWindowSays();
-    chain = ChainUntil([&](const std::string& a) { return Word(a, "selected") == key; });
-    EXPECT_EQ(Word(chain, "selected"), key) << chain;
+    // The grid's selection, through its published interface.
+    EXPECT_EQ(AskUntil("seen frameselected OptionQuote", "seen frameselected",
+                       [&](const std::string& l) { return l == "seen frameselected " + key; }),
+              "seen frameselected " + key);
     Screenshot(std::string("site-") + site.addrNo + "-optionquotes", false);
     EXPECT_EQ(ClickPage(2), "mainstate shown 1 page 2") << Recent();
     return panel;

@@ -29,14 +29,18 @@ VLForm* MainForm() {
 
 // The menu shown now: the toolkit's menu window, else the shown window
 // besides the main one that has the keyboard (a plug-in's own pop-up menu
-// takes it when it shows).
+// takes it when it shows), else a shown pop-up that leaves the keyboard
+// where it is (a drop-down list drawn by a plug-in).
 VLForm* OpenMenu() {
   for (platform::window::Window* w : platform::window::AllWindows())
     if (w->GetKind() == platform::window::WindowKind::Tool && w->IsVisible()) return VL_FormOfWindow(w);
   platform::window::Window* focus = platform::window::GetFocusWindow();
   VLForm* main = MainForm();
-  if (focus == nullptr || !focus->IsVisible() || (main != nullptr && main->GetHwnd() == focus)) return nullptr;
-  return VL_FormOfWindow(focus);
+  if (focus != nullptr && focus->IsVisible() && (main == nullptr || main->GetHwnd() != focus))
+    return VL_FormOfWindow(focus);
+  for (platform::window::Window* w : platform::window::AllWindows())
+    if (w->GetKind() == platform::window::WindowKind::Popup && w->IsVisible()) return VL_FormOfWindow(w);
+  return nullptr;
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // The probe's choice of a pop-up menu's item as a person makes it: the menu
 // open now (the window that took the keyboard when it showed, or the
-// toolkit's menu window) painted whole, the item found among the texts it
+// toolkit's menu window, else a shown pop-up that leaves the keyboard where
+// it is, as a plug-in's drop-down list) painted whole, the item found among the texts it
 // draws and clicked at their middle, injected as the platform layer gives
 // it. The answer is one line.
 //

@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <sstream>
 #include <vector>
 
+#include <korvane/ClientLinkRefData.h>
 #include <korvane/LangPackApi.h>
 #include <korvane/MainShellApi.h>
 #include <korvane/PluginApi.h>
@@ -202,6 +204,26 @@ bool MainWindowRun(const std::string& verb, std::istringstream& in) {
     float x = 0, y = 0, w = 0, h = 0;
     if (frame != nullptr && frame->GetFormPos(x, y)) frame->GetSize(w, h);
     SeenSay("seen framebox " + (frame != nullptr && w > 0 ? Box(x, y, w, h) : std::string("none")));
+    return true;
+  }
+  if (verb == "frameselected") {
+    // "seen frameselected <zone> [n]": the contract the quote grid shown in
+    // that frame has selected, through its published interface ("seen
+    // frameselected <contract>", "-" without one, "none" without a grid).
+    std::string zone;
+    int index = 0;
+    in >> zone >> index;
+    VLCtrl* frame = main != nullptr ? ShownFrame(main, platform::ToWide(zone, platform::kCodePageUtf8), index) : nullptr;
+    std::vector<VLCtrl*> inside;
+    CollectCtrls(frame, inside);
+    korvane::QGridCtrlApi* grid = nullptr;
+    for (VLCtrl* c : inside)
+      if (grid == nullptr && c->IsVisible()) grid = dynamic_cast<korvane::QGridCtrlApi*>(c);
+    const korvane::TContractEntry* selected = grid != nullptr ? grid->GetSelectedContract() : nullptr;
+    SeenSay("seen frameselected " +
+            (grid == nullptr  ? std::string("none")
+             : selected != nullptr ? std::string(selected->ContractNo, strnlen(selected->ContractNo, sizeof selected->ContractNo))
+                                   : std::string("-")));
     return true;
   }
   if (verb == "quotegrid") {

@@ -33,6 +33,9 @@
 //   in the control tree's order, when given), as "seen runs" gives them
 //   ("seen frame none" without such a frame); "seen framebox <zone> [<n>]"
 //   that frame's box ("seen framebox <x>,<y>,<w>,<h>", "none").
+// "seen frameselected <zone> [<n>]": the contract the quote grid shown in
+//   that frame has selected, through QuoteBoard's published grid interface
+//   ("seen frameselected <contract>", "-" without one, "none" without a grid).
 // "seen quotegrid": the same of the first quote grid the main window shows
 //   (top to bottom, left to right; QuoteBoard's published grid interface
 //   found in its control tree), "seen quotegrid none" without one;
