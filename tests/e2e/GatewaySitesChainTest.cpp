@@ -548,12 +548,17 @@ class GatewayOptionSitesChain : public GatewaySitesChain {
   static bool EndsWith(const std::string& text, const std::string& end) {
     return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
   }
-  // The exchange box (the frame's first box, top left) shows `exchange`
-  // ("上海 SSE" for "SSE") and the series box beside it the month `month`.
-  static bool ShowsSeries(const std::vector<Seen>& runs, const std::string& exchange, const std::string& month) {
+  // The text of the exchange box: the frame's first, top left.
+  static const Seen* ExchangeBox(const std::vector<Seen>& runs) {
     const Seen* box = nullptr;
     for (const Seen& r : runs)
       if (box == nullptr || r.y + r.h / 2 < box->y || (r.y < box->y + box->h && r.x < box->x)) box = &r;
+    return box;
+  }
+  // The exchange box shows `exchange` ("上海 SSE" for "SSE") and the
+  // series box the month `month`.
+  static bool ShowsSeries(const std::vector<Seen>& runs, const std::string& exchange, const std::string& month) {
+    const Seen* box = ExchangeBox(runs);
     return box != nullptr && (box->text == exchange || EndsWith(box->text, " " + exchange)) &&
            RunWith(runs, [&](const Seen& r) { return r.text == month; }) != nullptr;
   }
@@ -578,9 +583,7 @@ class GatewayOptionSitesChain : public GatewaySitesChain {
   // The exchange chosen in the exchange box as a trader does: a click on
   // the box's drop button, one on the item of the drop-down that names it.
   bool ChooseExchange(const std::vector<Seen>& runs, const std::string& exchange) {
-    const Seen* box = nullptr;
-    for (const Seen& r : runs)
-      if (box == nullptr || r.y + r.h / 2 < box->y || (r.y < box->y + box->h && r.x < box->x)) box = &r;
+    const Seen* box = ExchangeBox(runs);
     if (box == nullptr) return false;
     const std::string ctrl = Ask("seen ctrlat " + std::to_string(box->x + 2) + " " + std::to_string(box->y + box->h / 2),
                                  "seen ctrlat");
