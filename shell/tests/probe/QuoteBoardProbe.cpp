@@ -74,10 +74,8 @@
 // key=... day=<date> minutes=<n> cross=<0|1> cursor=<bar> last=<bar>
 // crosstime=<label> quote=<0|1> lastbar=<stamp>/<close>", "qb chartstate
 // none" once freed); "qb chartfree <n>" gives its facade back to the
-// factory ("qb chartfree"). "qb chartlines <n>" the trade lines chart n
-// draws after a paint ("qb chartlines conditions=... positions=...
-// stops=...", see QuoteBoardChartLines); "qb chartruns <n>" the texts
-// its form draws ("qb chartruns <box>=<text>\t...", as "seen runs").
+// factory ("qb chartfree"). "qb chartruns <n>" the texts chart n's form
+// draws ("qb chartruns <box>=<text>\t...", as "seen runs").
 // "qb chartside <n>" gives chart n a host without a side panel; "qb
 // chartpicture <n>" paints it afresh and reads its picture ("qb
 // chartpicture title=... code=... pixel=... back=... up=... down=...
@@ -1096,11 +1094,6 @@ bool QuoteBoardProbeRun(const std::string& line) {
     korvane::QChartCtrlApi* chart = n < g_charts.size() ? g_charts[n] : nullptr;
     if (chart && chart->GetCtrl()) chart->GetCtrl()->Redraw();
     Say("qb chartstate " + (chart ? Readout(chart, "QuoteBoardChartState") : std::string("none")));
-  } else if (verb == "chartlines") {
-    std::size_t n = 0;
-    in >> n;
-    korvane::QChartCtrlApi* chart = n < g_charts.size() ? g_charts[n] : nullptr;
-    Say("qb chartlines " + (chart ? Readout(chart, "QuoteBoardChartLines") : std::string("none")));
   } else if (verb == "chartindicators" || verb == "chartvol") {
     // "qb chartindicators <n>": chart n takes its default indicators; "qb
     // chartvol <n>": its indicators computed over the bars its holder has,
