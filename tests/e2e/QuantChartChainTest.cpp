@@ -48,9 +48,9 @@ constexpr const char* kChartAsk = "67900";
 constexpr const char* kChartBid = "67890";
 constexpr const char* kChartLast = "67900";
 
-// On QuoteBoard's chain build: how many bars the chart holds and the close
-// of its newest one are drawn nowhere a person reads them (the cross shows
-// one bar at a time), and the case checks them against QuantLink's.
+// On QuoteBoard's chain build: how many bars the chart holds and how many
+// series it draws show nowhere a person reads them (the cross shows one bar
+// at a time), and the case checks them against QuantLink's.
 class QuantChartChain : public e2e::QuantLinkChain {
  protected:
   static void SetUpTestSuite() { StartSuite(&e2e::UseTestHost); }
