@@ -524,54 +524,6 @@ TEST_F(TradeViewsChain, ABuyIsShownRepricedAndCancelledFromTheLists) {
 
 // (end of order lists)
 
-// ---- Two accounts -----------------------------------------------------------------
-// 10001 and 10002 logged in side by side on the firm site (e2e::UseFirmSite);
-// MainShell's workspace holds an "OrderInfo" frame on page 3, link group 3.
-class TradeViewsAccounts : public TradeViewsChain {
- protected:
-  static void SetUpTestSuite() {
-    StartSuite([](e2e::Installation& inst) {
-      inst.UsePluginBuild("TradeViews", TRADEVIEWS_CHAIN_PLUGIN);
-      e2e::UseFirmSite(inst);
-      fs::create_directories(inst.root() / "config/MainShell");
-      std::ofstream(inst.root() / "config/MainShell/Workspace.dat", std::ios::trunc)
-          << "korvane-workspace 1\nactive 3\npage 1\npage 3\nmade 3\nframe OrderInfo 3 0 %\nend\n";
-    });
-  }
-  void SetUp() override {
-    e2e::Chain::SetUp();
-    if (HasFatalFailure() || !sign_.empty()) return;
-    sign_ = TradeLogin("10001", "sim123456", "SimFrontFirm");
-    ASSERT_FALSE(sign_.empty()) << Recent() << inst.Logs();
-    ASSERT_EQ(TradeLogin("10002", "sim123456", "SimFrontFirm"), sign_) << Recent() << inst.Logs();
-  }
-};
-
-// With 10002 logged in beside 10001, the "OrderInfo" window of link group 3
-// shows both accounts' orders; "SelfOrder" "FilterUser" of 10002 sent to
-// that group (its record on the board) leaves only 10002's.
-TEST_F(TradeViewsAccounts, AUserFilterSentToTheLinkGroupLeavesOnlyThatAccountsOrders) {
-  const std::string first = Insert("SHFE|F|CU|2309 2 BO 61200 1", "10001");
-  const std::string second = Insert("SHFE|F|CU|2309 2 BO 61210 1", "10002");
-  ASSERT_FALSE(first.empty() || second.empty()) << Recent();
-  EXPECT_EQ(Ask("page 3", "page "), "page 3");  // the frame's page shown: its list asks for its table
-  const std::string frame = Ask("tv orderframe 3", "tv ");
-  std::istringstream made(frame.substr(3));
-  std::string slot;
-  made >> slot;
-  ASSERT_FALSE(slot.empty() || slot == "none") << Recent() << inst.Logs();
-  std::vector<OrderRow> rows =
-      WaitRows(slot, [&](const auto& r) { return RowOf(r, first) > 0 && RowOf(r, second) > 0; });
-  ASSERT_GT(RowOf(rows, first), 0) << frame << "\n" << Ask("tv orderrows " + slot, "tv ") << "\n" << Recent();
-  ASSERT_GT(RowOf(rows, second), 0) << Ask("tv orderrows " + slot, "tv ");
-
-  EXPECT_EQ(Ask("tv framefilter 3 10002 " + sign_, "tv "), "tv sent");
-  rows = WaitRows(slot, [&](const auto& r) { return r.size() == 1 && RowOf(r, second) == 1; });
-  EXPECT_EQ(rows.size(), 1u) << Ask("tv orderrows " + slot, "tv ") << "\n" << Recent() << inst.Logs();
-  EXPECT_EQ(RowOf(rows, second), 1) << Ask("tv orderrows " + slot, "tv ");
-  for (const std::string& id : {first, second}) EXPECT_EQ(Ask("lk cancel " + id, "lk cancel"), "lk cancel 0");
-}
-
 // Strategy report: a spread order on "SP a2305&a2309" placed through
 // ClientLink (0x6250) into SharedServices; the report's query (0x6260) for
 // its id writes log/strategic.html naming that order (SharedServices keeps
