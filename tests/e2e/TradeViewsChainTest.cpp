@@ -24,6 +24,7 @@
 
 #include "Chain.h"
 #include "DrawnList.h"
+#include "RecordingOpener.h"
 
 namespace {
 
@@ -73,13 +74,7 @@ class TradeViewsChain : public e2e::Chain {
     StartSuite([](e2e::Installation& inst) {
       inst.UsePluginBuild("TradeViews", TRADEVIEWS_CHAIN_PLUGIN);
       // Strategy report: a recording opener first on the client's PATH.
-      const fs::path bin = inst.root() / "bin";
-      fs::create_directories(bin);
-      std::ofstream(bin / "xdg-open") << "#!/bin/sh\nprintf '%s\\n' \"$1\" >> \"" << (inst.root() / "opened.txt").string()
-                                      << "\"\n";
-      fs::permissions(bin / "xdg-open", fs::perms::owner_all);
-      oldPath_ = std::getenv("PATH") != nullptr ? std::getenv("PATH") : "";
-      ::setenv("PATH", (bin.string() + ":" + oldPath_).c_str(), 1);
+      oldPath_ = e2e::UseRecordingOpener(inst);
       const fs::path pub = inst.root() / "server/config/SharedServices/SharedServices.pub";
       std::ifstream in(pub);
       std::string text, line;
@@ -523,36 +518,6 @@ TEST_F(TradeViewsChain, ABuyIsShownRepricedAndCancelledFromTheLists) {
 }
 
 // (end of order lists)
-
-// Strategy report: a spread order on "SP a2305&a2309" placed through
-// ClientLink (0x6250) into SharedServices; the report's query (0x6260) for
-// its id writes log/strategic.html naming that order (SharedServices keeps
-// no legs: no leg table) and hands the file to the browser once.
-TEST_F(TradeViewsChain, TheStrategyReportOfASpreadOrderIsWrittenAndOpenedOnce) {
-  ASSERT_EQ(Ask("tv spreadinsert SP_a2305&a2309 DCE|F|A|2305 DCE|F|A|2309 1", "tv spread"), "tv spread 0") << Recent();
-  const std::string asked = Ask("tv report 1", "tv report");
-  ASSERT_EQ(asked.rfind("tv report asked ", 0), 0u) << asked;
-  std::string state;
-  for (int i = 0; i < 300; ++i) {
-    state = Ask("tv reportstate", "tv report");
-    if (state.find(" export 1") != std::string::npos) break;
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-  }
-  EXPECT_EQ(state, "tv report opened 1 export 1 shown 1") << Recent() << inst.Logs();
-  std::ifstream in(inst.root() / "log/strategic.html", std::ios::binary);
-  const std::string report(std::istreambuf_iterator<char>(in), {});
-  EXPECT_EQ(report.rfind("\xEF\xBB\xBF<!DOCTYPE html>\r\n", 0), 0u) << report.substr(0, 80);
-  EXPECT_NE(report.find("SP a2305&amp;a2309("), std::string::npos) << report;
-  EXPECT_EQ(report.find("<table>\r\n<tr>\r\n<th>", report.find("</table>")), std::string::npos) << "no leg table";
-  std::vector<std::string> opened;
-  for (int i = 0; i < 300 && opened.empty(); ++i) {
-    std::ifstream list(inst.root() / "opened.txt");
-    for (std::string line; std::getline(list, line);) opened.push_back(line);
-    if (opened.empty()) std::this_thread::sleep_for(std::chrono::milliseconds(100));
-  }
-  ASSERT_EQ(opened.size(), 1u);
-  EXPECT_EQ(opened[0], "file://" + fs::canonical(inst.root()).string() + "/log/strategic.html");
-}
 
 // The spread tab on the same kind of order: it shows on the working page
 // with its two legs, its whole contract text and its state, the synchronise
