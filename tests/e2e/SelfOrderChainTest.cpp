@@ -17,6 +17,7 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <tuple>
 #include <vector>
 
 #include "Chain.h"
@@ -112,7 +113,8 @@ TEST_F(SelfOrderReadOutChain, OneSendOfTheHorizontalPageWaitsForTheFinalAnswerOn
 
 // The installation's own ClickTrader and TradeViews. MainShell's workspace
 // holds on page 3 (link group 3) the horizontal page ("HorzOrder"), the
-// self-defined page ("SelfOrder") and the order list ("OrderInfo").
+// self-defined page ("SelfOrder") and the order list ("OrderInfo"), and on
+// page 2 (link group 2) an order list of its own.
 class SelfOrderChain : public e2e::OrderWindowChain {
  protected:
   static void SetUpTestSuite() {
@@ -120,7 +122,7 @@ class SelfOrderChain : public e2e::OrderWindowChain {
       e2e::UseFirmSite(inst);
       fs::create_directories(inst.root() / "config/MainShell");
       std::ofstream(inst.root() / "config/MainShell/Workspace.dat", std::ios::trunc)
-          << "korvane-workspace 1\nactive 3\npage 1\npage 3\nmade 3\n"
+          << "korvane-workspace 1\nactive 3\npage 1\npage 2\npage 3\nmade 2\nmade 3\nframe OrderInfo 2 0 %\n"
              "frame HorzOrder 3 220 %\nframe SelfOrder 3 220 %\nframe OrderInfo 3 0 %\nend\n";
     });
   }
@@ -368,6 +370,54 @@ TEST_F(SelfOrderChain, TheChosenAccountFiltersTheOrderListOfTheLinkGroup) {
   EXPECT_EQ(accountsAt(list, 61240), Accounts{"10002"}) << list.Describe();
   EXPECT_TRUE(accountsAt(list, 61230).empty()) << "10001's order under 10002\n" << list.Describe();
   OrderWindowPicture("self-order-chosen", "main 0");
+}
+
+// Orders of 10001 and 10002 placed through ClientLink as another plug-in
+// places them: page 2's order list, in no page's link group, shows both;
+// the account picked in the self-defined page's chooser leaves only that
+// account's orders in the list of its own group (each of its rows that
+// account's), and page 2's list keeps both.
+TEST_F(SelfOrderChain, AnAccountPickedInTheChooserLeavesOnlyItsOrdersInTheListOfItsGroup) {
+  const std::string first = InsertFor("10001", shownSign_, "SHFE|F|CU|2309 2 BO 61200 1");
+  const std::string second = InsertFor("10002", shownSign_, "SHFE|F|CU|2309 2 BO 61210 1");
+  ASSERT_FALSE(first.empty() || second.empty()) << Recent();
+  const std::string idHead = e2e::Utf8(u8"委托号"), account = e2e::Utf8(u8"资金账号");
+  auto shows = [&](const e2e::DrawnList& l, const std::string& id) { return l.RowWith(idHead, id) != nullptr; };
+  auto bothShown = [&] {
+    const e2e::DrawnList list = OrderListUntil([&](const auto& l) { return shows(l, first) && shows(l, second); });
+    EXPECT_TRUE(shows(list, first)) << list.Describe() << Recent();
+    EXPECT_TRUE(shows(list, second)) << list.Describe();
+  };
+  ASSERT_EQ(ShowPageByItsTab(2), "mainstate shown 1 page 2") << Recent();
+  bothShown();
+  OrderWindowPicture("self-order-other-group", "main 0");
+
+  ASSERT_EQ(ShowPageByItsTab(3), "mainstate shown 1 page 3") << Recent();
+  const std::string self = e2e::Utf8(u8"闪电下单");
+  auto onlyOf = [&](const e2e::DrawnList& l, const std::string& user) {
+    // The order rows (the status line under them names the filter).
+    for (const e2e::DrawnList::Row& row : l.rows) {
+      const std::string id = l.Cell(row, idHead);
+      if (!id.empty() && id.find_first_not_of("0123456789") == std::string::npos && l.Cell(row, account) != user)
+        return false;
+    }
+    return true;
+  };
+  for (const auto& [pickedUser, keptId, leftId] : {std::tuple{"10001", first, second}, std::tuple{"10002", second, first}}) {
+    const std::string user = pickedUser, kept = keptId, left = leftId;
+    ASSERT_EQ(ChooseAccount("SelfOrder", self, user), user) << FrameSays("SelfOrder");
+    const e2e::DrawnList list = OrderListUntil(
+        [&](const auto& l) { return shows(l, kept) && !shows(l, left) && onlyOf(l, user); });
+    EXPECT_TRUE(shows(list, kept)) << user << "\n" << list.Describe() << Recent() << inst.Logs();
+    EXPECT_FALSE(shows(list, left)) << user << "\n" << list.Describe();
+    EXPECT_TRUE(onlyOf(list, user)) << user << "\n" << list.Describe();
+  }
+  OrderWindowPicture("self-order-filtered", "main 0");
+
+  ASSERT_EQ(ShowPageByItsTab(2), "mainstate shown 1 page 2") << Recent();
+  bothShown();
+  EXPECT_EQ(ShowPageByItsTab(3), "mainstate shown 1 page 3") << Recent();
+  for (const std::string& id : {first, second}) EXPECT_EQ(Ask("lk cancel " + id, "lk cancel"), "lk cancel 0");
 }
 
 }  // namespace

@@ -24,6 +24,7 @@
 
 #include "Chain.h"
 #include "DrawnList.h"
+#include "RecordingOpener.h"
 
 namespace {
 
@@ -57,15 +58,6 @@ std::vector<std::string> Split(const std::string& text, char separator) {
   return out;
 }
 
-// Order lists
-// The shipped order lists (CreateView 1: all orders, 2: working orders) on
-// TradeLedger's tables: their grid rows as the probe reads them, cells 0-9
-// (id, time, name, state, side, offset, price, quantity, source, filled)
-// and whether the side is drawn in the buy colour.
-struct OrderRow {
-  std::vector<std::string> cells;
-  bool buy = false;
-};
 
 class TradeViewsChain : public e2e::Chain {
  protected:
@@ -73,13 +65,7 @@ class TradeViewsChain : public e2e::Chain {
     StartSuite([](e2e::Installation& inst) {
       inst.UsePluginBuild("TradeViews", TRADEVIEWS_CHAIN_PLUGIN);
       // Strategy report: a recording opener first on the client's PATH.
-      const fs::path bin = inst.root() / "bin";
-      fs::create_directories(bin);
-      std::ofstream(bin / "xdg-open") << "#!/bin/sh\nprintf '%s\\n' \"$1\" >> \"" << (inst.root() / "opened.txt").string()
-                                      << "\"\n";
-      fs::permissions(bin / "xdg-open", fs::perms::owner_all);
-      oldPath_ = std::getenv("PATH") != nullptr ? std::getenv("PATH") : "";
-      ::setenv("PATH", (bin.string() + ":" + oldPath_).c_str(), 1);
+      oldPath_ = e2e::UseRecordingOpener(inst);
       const fs::path pub = inst.root() / "server/config/SharedServices/SharedServices.pub";
       std::ifstream in(pub);
       std::string text, line;
@@ -149,64 +135,6 @@ class TradeViewsChain : public e2e::Chain {
     }
     return fill;
   }
-  // ---- Order lists ----
-  std::string MakeList(int type) {
-    const std::string made = Ask("tv orders " + std::to_string(type), "tv ");
-    std::istringstream in(made.substr(3));
-    std::string slot, name;
-    in >> slot >> name;
-    EXPECT_FALSE(name.empty()) << made;
-    return slot;
-  }
-  std::vector<OrderRow> ReadRows(const std::string& slot) {
-    const std::vector<std::string> parts = Split(Ask("tv orderrows " + slot, "tv ").substr(3), ';');
-    std::vector<OrderRow> rows;
-    for (std::size_t i = 1; i < parts.size(); ++i) {
-      OrderRow row;
-      row.cells = Split(parts[i], '\t');
-      if (row.cells.size() != 11) continue;
-      row.buy = row.cells.back() == "buy";
-      row.cells.pop_back();
-      rows.push_back(row);
-    }
-    return rows;
-  }
-  // Reads until `want` holds (30 s at most); the last rows read.
-  std::vector<OrderRow> WaitRows(const std::string& slot, const std::function<bool(const std::vector<OrderRow>&)>& want) {
-    std::vector<OrderRow> rows;
-    for (int i = 0; i < 300; ++i) {
-      rows = ReadRows(slot);
-      if (want(rows)) break;
-      std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    }
-    return rows;
-  }
-  // The grid row (from 1) of the order, 0 when it is not shown.
-  static int RowOf(const std::vector<OrderRow>& rows, const std::string& id) {
-    for (std::size_t i = 0; i < rows.size(); ++i)
-      if (rows[i].cells[0] == id) return int(i) + 1;
-    return 0;
-  }
-  static std::vector<const OrderRow*> At(const std::vector<OrderRow>& rows, const std::string& price,
-                                         const std::string& name) {
-    std::vector<const OrderRow*> out;
-    for (const OrderRow& r : rows)
-      if (r.cells[6] == price && r.cells[2] == name) out.push_back(&r);
-    return out;
-  }
-  // A byte of ClientLink's trading configuration (81 confirms quick price
-  // changes, 82 cancels), once ClientLink holds the server's copy of it.
-  void SetConfigByte(int offset, int value) {
-    const std::string want = "tv value " + std::to_string(value);
-    if (Ask("tv config " + std::to_string(offset), "tv ") == want) return;
-    EXPECT_EQ(Ask("tv config " + std::to_string(offset) + " " + std::to_string(value), "tv "), "tv written 0");
-    for (int i = 0; i < 100; ++i) {
-      if (Ask("tv config " + std::to_string(offset), "tv ") == want) return;
-      std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    }
-    ADD_FAILURE() << "configuration byte " << offset << " never became " << value;
-  }
-  // (end of order lists)
 
   static inline std::string sign_;
 };
@@ -429,178 +357,6 @@ TEST_F(TradeViewsChain, ASecondClientHasOtherNamesAndNoneOfTheFirstsRows) {
   EXPECT_EQ(page.count, 0) << Recent();
 }
 
-// ---- Order lists ----------------------------------------------------------------------
-// A buy of cu2309 at 61200 shows in both lists with simfront's name, the buy
-// side in the buy colour, its price, one lot and the queued state. A
-// double-click with cancels confirmed and the question declined keeps it; a
-// quick change to 61210 leaves one live order at 61210 (the hub replaces an
-// open order on modify: the price is asserted, not the id), the same price
-// again sends nothing; a double-click without the question cancels it: it
-// leaves the working list and the state filter '9' shows only cancelled
-// orders. Export has TradeLedger write the table.
-TEST_F(TradeViewsChain, ABuyIsShownRepricedAndCancelledFromTheLists) {
-  const std::string all = MakeList(1), working = MakeList(2);
-  const std::string name = Ask("tv name SHFE|F|CU|2309", "tv ").substr(3);
-  const std::string queued = Ask("tv statetext 4", "tv ").substr(3);
-  const std::string cancelledText = Ask("tv statetext 9", "tv ").substr(3);
-  ASSERT_FALSE(queued.empty());
-  const std::string id = Insert("SHFE|F|CU|2309 2 BO 61200 1");
-  ASSERT_FALSE(id.empty());
-  // The order is requested first, then queued at the exchange.
-  auto queuedRow = [&](const std::vector<OrderRow>& r, const std::string& order) {
-    const int at = RowOf(r, order);
-    return at > 0 && r[std::size_t(at - 1)].cells[3] == queued;
-  };
-  for (const std::string& slot : {all, working}) {
-    const auto rows = WaitRows(slot, [&](const auto& r) { return queuedRow(r, id); });
-    const int row = RowOf(rows, id);
-    ASSERT_GT(row, 0) << Recent();
-    const OrderRow& o = rows[std::size_t(row - 1)];
-    EXPECT_EQ(o.cells[2], name);
-    EXPECT_EQ(o.cells[3], queued);
-    EXPECT_FALSE(o.cells[4].empty());
-    EXPECT_TRUE(o.buy);
-    EXPECT_EQ(o.cells[6], "61200");
-    EXPECT_EQ(o.cells[7], "1");
-  }
-
-  // Cancels confirmed, the question declined: the order stays.
-  SetConfigByte(81, 0);
-  SetConfigByte(82, 1);
-  const int windows = Windows();
-  int row = RowOf(ReadRows(working), id);
-  inst.Send("tv orderdbl " + working + " " + std::to_string(row));
-  ASSERT_EQ(Windows(windows + 1), windows + 1) << Recent();
-  EXPECT_EQ(Ask("box esc", "box "), "box sent");
-  EXPECT_EQ(inst.Line("tv "), "tv done");
-  SetConfigByte(82, 0);
-
-  row = RowOf(ReadRows(working), id);
-  ASSERT_GT(row, 0) << "declined: still working\n" << Recent();
-  EXPECT_EQ(Ask("tv orderprice " + working + " " + std::to_string(row) + " 61210", "tv "), "tv committed");
-  auto repriced = [&](const std::vector<OrderRow>& r) {
-    const auto live = At(r, "61210", name);
-    return live.size() == 1 && live[0]->cells[3] == queued && RowOf(r, id) == 0;
-  };
-  std::vector<OrderRow> rows = WaitRows(working, repriced);
-  ASSERT_TRUE(repriced(rows)) << Ask("tv orderrows " + working, "tv ") << "\n" << Recent() << inst.Logs();
-  const std::string live = At(rows, "61210", name)[0]->cells[0];
-  // The same price again: nothing is sent, the order keeps its id.
-  row = RowOf(rows, live);
-  EXPECT_EQ(Ask("tv orderprice " + working + " " + std::to_string(row) + " 61210", "tv "), "tv committed");
-  const std::string later = Insert("SHFE|F|CU|2309 2 BO 61250 1");  // a later row as a barrier
-  rows = WaitRows(working, [&](const auto& r) { return queuedRow(r, later); });
-  ASSERT_EQ(At(rows, "61210", name).size(), 1u) << Recent();
-  EXPECT_EQ(At(rows, "61210", name)[0]->cells[0], live);
-
-  // No question: a double-click cancels.
-  for (const std::string& order : {live, later}) {
-    row = RowOf(ReadRows(working), order);
-    ASSERT_GT(row, 0);
-    EXPECT_EQ(Ask("tv orderdbl " + working + " " + std::to_string(row), "tv "), "tv done");
-    rows = WaitRows(working, [&](const auto& r) { return RowOf(r, order) == 0; });
-    EXPECT_EQ(RowOf(rows, order), 0) << Recent();
-  }
-  EXPECT_EQ(Ask("tv orderstates " + all + " ^9^", "tv "), "tv filtered");
-  rows = WaitRows(all, [&](const auto& r) {
-    if (RowOf(r, live) == 0) return false;
-    for (const OrderRow& o : r)
-      if (o.cells[3] != cancelledText) return false;
-    return true;
-  });
-  ASSERT_GT(RowOf(rows, live), 0) << Recent();
-  for (const OrderRow& o : rows) EXPECT_EQ(o.cells[3], cancelledText) << o.cells[0];
-
-  const fs::path file = inst.root() / "orders-export.csv";
-  EXPECT_EQ(Ask("tv orderexport " + all + " " + file.string(), "tv "), "tv exported");
-  bool written = false;
-  for (int i = 0; i < 100 && !written; ++i) {
-    written = fs::exists(file) && fs::file_size(file) > 0;
-    if (!written) std::this_thread::sleep_for(std::chrono::milliseconds(100));
-  }
-  EXPECT_TRUE(written) << Recent() << inst.Logs();
-  EXPECT_EQ(Ask("tv orderstates " + all + " -", "tv "), "tv filtered");
-}
-
-// (end of order lists)
-
-// ---- Two accounts -----------------------------------------------------------------
-// 10001 and 10002 logged in side by side on the firm site (e2e::UseFirmSite);
-// MainShell's workspace holds an "OrderInfo" frame on page 3, link group 3.
-class TradeViewsAccounts : public TradeViewsChain {
- protected:
-  static void SetUpTestSuite() {
-    StartSuite([](e2e::Installation& inst) {
-      inst.UsePluginBuild("TradeViews", TRADEVIEWS_CHAIN_PLUGIN);
-      e2e::UseFirmSite(inst);
-      fs::create_directories(inst.root() / "config/MainShell");
-      std::ofstream(inst.root() / "config/MainShell/Workspace.dat", std::ios::trunc)
-          << "korvane-workspace 1\nactive 3\npage 1\npage 3\nmade 3\nframe OrderInfo 3 0 %\nend\n";
-    });
-  }
-  void SetUp() override {
-    e2e::Chain::SetUp();
-    if (HasFatalFailure() || !sign_.empty()) return;
-    sign_ = TradeLogin("10001", "sim123456", "SimFrontFirm");
-    ASSERT_FALSE(sign_.empty()) << Recent() << inst.Logs();
-    ASSERT_EQ(TradeLogin("10002", "sim123456", "SimFrontFirm"), sign_) << Recent() << inst.Logs();
-  }
-};
-
-// With 10002 logged in beside 10001, the "OrderInfo" window of link group 3
-// shows both accounts' orders; "SelfOrder" "FilterUser" of 10002 sent to
-// that group (its record on the board) leaves only 10002's.
-TEST_F(TradeViewsAccounts, AUserFilterSentToTheLinkGroupLeavesOnlyThatAccountsOrders) {
-  const std::string first = Insert("SHFE|F|CU|2309 2 BO 61200 1", "10001");
-  const std::string second = Insert("SHFE|F|CU|2309 2 BO 61210 1", "10002");
-  ASSERT_FALSE(first.empty() || second.empty()) << Recent();
-  EXPECT_EQ(Ask("page 3", "page "), "page 3");  // the frame's page shown: its list asks for its table
-  const std::string frame = Ask("tv orderframe 3", "tv ");
-  std::istringstream made(frame.substr(3));
-  std::string slot;
-  made >> slot;
-  ASSERT_FALSE(slot.empty() || slot == "none") << Recent() << inst.Logs();
-  std::vector<OrderRow> rows =
-      WaitRows(slot, [&](const auto& r) { return RowOf(r, first) > 0 && RowOf(r, second) > 0; });
-  ASSERT_GT(RowOf(rows, first), 0) << frame << "\n" << Ask("tv orderrows " + slot, "tv ") << "\n" << Recent();
-  ASSERT_GT(RowOf(rows, second), 0) << Ask("tv orderrows " + slot, "tv ");
-
-  EXPECT_EQ(Ask("tv framefilter 3 10002 " + sign_, "tv "), "tv sent");
-  rows = WaitRows(slot, [&](const auto& r) { return r.size() == 1 && RowOf(r, second) == 1; });
-  EXPECT_EQ(rows.size(), 1u) << Ask("tv orderrows " + slot, "tv ") << "\n" << Recent() << inst.Logs();
-  EXPECT_EQ(RowOf(rows, second), 1) << Ask("tv orderrows " + slot, "tv ");
-  for (const std::string& id : {first, second}) EXPECT_EQ(Ask("lk cancel " + id, "lk cancel"), "lk cancel 0");
-}
-
-// Strategy report: a spread order on "SP a2305&a2309" placed through
-// ClientLink (0x6250) into SharedServices; the report's query (0x6260) for
-// its id writes log/strategic.html naming that order (SharedServices keeps
-// no legs: no leg table) and hands the file to the browser once.
-TEST_F(TradeViewsChain, TheStrategyReportOfASpreadOrderIsWrittenAndOpenedOnce) {
-  ASSERT_EQ(Ask("tv spreadinsert SP_a2305&a2309 DCE|F|A|2305 DCE|F|A|2309 1", "tv spread"), "tv spread 0") << Recent();
-  const std::string asked = Ask("tv report 1", "tv report");
-  ASSERT_EQ(asked.rfind("tv report asked ", 0), 0u) << asked;
-  std::string state;
-  for (int i = 0; i < 300; ++i) {
-    state = Ask("tv reportstate", "tv report");
-    if (state.find(" export 1") != std::string::npos) break;
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-  }
-  EXPECT_EQ(state, "tv report opened 1 export 1 shown 1") << Recent() << inst.Logs();
-  std::ifstream in(inst.root() / "log/strategic.html", std::ios::binary);
-  const std::string report(std::istreambuf_iterator<char>(in), {});
-  EXPECT_EQ(report.rfind("\xEF\xBB\xBF<!DOCTYPE html>\r\n", 0), 0u) << report.substr(0, 80);
-  EXPECT_NE(report.find("SP a2305&amp;a2309("), std::string::npos) << report;
-  EXPECT_EQ(report.find("<table>\r\n<tr>\r\n<th>", report.find("</table>")), std::string::npos) << "no leg table";
-  std::vector<std::string> opened;
-  for (int i = 0; i < 300 && opened.empty(); ++i) {
-    std::ifstream list(inst.root() / "opened.txt");
-    for (std::string line; std::getline(list, line);) opened.push_back(line);
-    if (opened.empty()) std::this_thread::sleep_for(std::chrono::milliseconds(100));
-  }
-  ASSERT_EQ(opened.size(), 1u);
-  EXPECT_EQ(opened[0], "file://" + fs::canonical(inst.root()).string() + "/log/strategic.html");
-}
 
 // The spread tab on the same kind of order: it shows on the working page
 // with its two legs, its whole contract text and its state, the synchronise

@@ -28,6 +28,7 @@
 #include "Chain.h"
 #include "DrawnList.h"
 #include "OrderWindowChain.h"
+#include "platform/Profile.h"
 
 namespace tvlists {
 
@@ -510,6 +511,203 @@ TEST_F(OrderListsChain, AClickOnAClosingOrderNamesItAndTheReversedSide) {
   EXPECT_EQ(heard[1], "rx2 TradeViews SynOrder [contractid=DCE|F|M|2309;hedge=T;qty=1;direct=S;posno=;posqyt=;"
                       "userno=10001;sign=" + sign + ";offset=C;]");
   EXPECT_EQ(Ask("lk cancel " + id, "lk cancel"), "lk cancel 0");
+}
+
+// A buy of cu2309 at 61200 shows in page 2's working and all-orders lists
+// with ClientLink's contract name, the buy side in the rise colour, its
+// price, one lot and the queued state. A double click with 撤单确认 ticked
+// in the click-order window's confirmations, the question declined with
+// Escape, keeps it; with it off again (改单确认 off, as installed), a click
+// on its price opens the quick change, and 61210 typed there and a click
+// beside it leave one live order at 61210 (the hub replaces an open order
+// on a change: the price is asserted, not the id); the same price again
+// sends nothing; a double click then cancels it: it leaves the working
+// list and the all-orders list shows it cancelled. That list's state
+// filter (已撤单 ticked in its 状态 head's pop-up) leaves a resting order
+// out until it is taken off, and its menu (a right click on a row) exports
+// it: TradeLedger writes the file FuncPanels' save chooser names.
+TEST_F(OrderListsChain, ABuyIsShownRepricedAndCancelledFromTheLists) {
+  ASSERT_EQ(ShowPageByItsTab(2), "mainstate shown 1 page 2") << Recent();
+  const std::string idHead = Utf8(u8"委托号"), stateHead = Utf8(u8"状态");
+  const std::string queued = Ask("seen text TradeViews 568", "seen text").substr(10),
+                    cancelled = Ask("seen text TradeViews 573", "seen text").substr(10);
+  const std::string name = Ask("lk cname SHFE|F|CU|2309", "lk cname").substr(11);
+  ASSERT_FALSE(queued.empty() || cancelled.empty() || name.empty());
+  const std::string id = Insert("SHFE|F|CU|2309 2 BO 61200 1");
+  ASSERT_FALSE(id.empty());
+  auto queuedRow = [&](const DrawnList& l, const std::string& order) -> const DrawnList::Row* {
+    const DrawnList::Row* row = l.RowWith(idHead, order);
+    return row != nullptr && l.Cell(*row, stateHead) == queued ? row : nullptr;
+  };
+  for (const std::string zone : {"PendInfo", "OrderInfo"}) {
+    const DrawnList list = FrameListUntil(zone, [&](const DrawnList& l) { return queuedRow(l, id) != nullptr; });
+    const DrawnList::Row* row = queuedRow(list, id);
+    ASSERT_NE(row, nullptr) << zone << "\n" << list.Describe() << "\n" << Recent();
+    EXPECT_EQ(list.Cell(*row, kContractHead), name) << zone;
+    EXPECT_EQ(list.Cell(*row, kOrderPriceHead), "61200") << zone;
+    EXPECT_EQ(list.Cell(*row, kOrderQtyHead), "1") << zone;
+    ASSERT_EQ(row->cells.count(kSideHead), 1u) << list.Describe();
+    const e2e::Seen side = row->cells.at(kSideHead);
+    EXPECT_FALSE(side.text.empty()) << zone;
+    // The buy drawn in the rise colour (red).
+    const std::string ink = Ask("seenink " + std::to_string(side.x) + " " + std::to_string(side.y) + " " +
+                                    std::to_string(side.w) + " " + std::to_string(side.h),
+                                "seenink");
+    ASSERT_EQ(ink.size(), 24u) << ink;
+    const unsigned colour = unsigned(std::stoul(ink.substr(8, 6), nullptr, 16));
+    const int red = int(colour >> 16), green = int((colour >> 8) & 0xFF), blue = int(colour & 0xFF);
+    EXPECT_TRUE(red > 0xC0 && red > green + 0x40 && red > blue + 0x40) << zone << " " << ink;
+  }
+  // The middle of the `head` cell of the order's queued row of the working
+  // orders, once it stays put.
+  auto spotOf = [&](const std::string& order, const std::string& head) {
+    return e2e::SettledCellSpot([&] { return FrameList("PendInfo"); },
+                                [&](const DrawnList& l) { return queuedRow(l, order); }, head);
+  };
+
+  // The question on (the click-order window's confirmations), declined:
+  // the order stays.
+  ASSERT_TRUE(ToggleConfirmation(738)) << Ask("seen runs ClickTrader 740", "seen runs") << "\n" << Recent();
+  ASSERT_TRUE(OrderWindowHidden()) << OrderWindowState();
+  ASSERT_EQ(ShowPageByItsTab(2), "mainstate shown 1 page 2") << Recent();
+  std::string spot = spotOf(id, idHead);
+  ASSERT_FALSE(spot.empty()) << Recent();
+  const int windows = Windows();
+  EXPECT_EQ(Ask("dblclick " + spot, "dblclick"), "dblclick sent");
+  ASSERT_EQ(Windows(windows + 1), windows + 1) << "the cancel question\n" << Recent();
+  EXPECT_EQ(Ask("box esc", "box "), "box sent");
+  EXPECT_EQ(Windows(windows), windows);
+  ASSERT_NE(queuedRow(FrameList("PendInfo"), id), nullptr) << "declined: still working\n" << Recent();
+
+  // The question off; the quick change on the price cell.
+  ASSERT_TRUE(ToggleConfirmation(738)) << Ask("seen runs ClickTrader 740", "seen runs") << "\n" << Recent();
+  ASSERT_TRUE(OrderWindowHidden()) << OrderWindowState();
+  ASSERT_EQ(ShowPageByItsTab(2), "mainstate shown 1 page 2") << Recent();
+  auto retype = [&](const std::string& order, const std::string& price) {
+    const std::string at = spotOf(order, kOrderPriceHead);
+    ASSERT_FALSE(at.empty()) << Recent();
+    ClickMain(at);
+    EXPECT_EQ(Ask("seen type main 0 " + at + " 0 " + price, "seen type"), "seen type sent");
+    // The change is sent when the editor loses the keyboard: a click on
+    // the list's caption.
+    ASSERT_TRUE(ClickFrameText("PendInfo", Utf8(u8"挂单"))) << Ask("seen frame PendInfo", "seen frame");
+  };
+  auto at61210 = [&](const DrawnList& l) {
+    std::vector<const DrawnList::Row*> rows;
+    for (const DrawnList::Row& row : l.rows)
+      if (l.Cell(row, kOrderPriceHead) == "61210" && l.Cell(row, kContractHead) == name) rows.push_back(&row);
+    return rows;
+  };
+  retype(id, "61210");
+  if (HasFatalFailure()) return;
+  auto repriced = [&](const DrawnList& l) {
+    const auto live = at61210(l);
+    return live.size() == 1 && l.Cell(*live[0], stateHead) == queued && l.RowWith(idHead, id) == nullptr;
+  };
+  DrawnList list = FrameListUntil("PendInfo", repriced);
+  ASSERT_TRUE(repriced(list)) << list.Describe() << "\n" << Recent() << inst.Logs();
+  const std::string live = list.Cell(*at61210(list)[0], idHead);
+  // The same price again: nothing is sent, the order keeps its id.
+  retype(live, "61210");
+  if (HasFatalFailure()) return;
+  const std::string later = Insert("SHFE|F|CU|2309 2 BO 61250 1");  // a later row as a barrier
+  ASSERT_FALSE(later.empty());
+  list = FrameListUntil("PendInfo", [&](const DrawnList& l) { return queuedRow(l, later) != nullptr; });
+  ASSERT_NE(queuedRow(list, later), nullptr) << list.Describe() << "\n" << Recent();
+  ASSERT_EQ(at61210(list).size(), 1u) << list.Describe();
+  EXPECT_EQ(list.Cell(*at61210(list)[0], idHead), live) << list.Describe();
+  EXPECT_EQ(Windows(), windows);
+
+  // No question: a double click cancels.
+  for (const std::string& order : {live, later}) {
+    spot = spotOf(order, idHead);
+    ASSERT_FALSE(spot.empty()) << Recent();
+    EXPECT_EQ(Ask("dblclick " + spot, "dblclick"), "dblclick sent");
+    list = FrameListUntil("PendInfo", [&](const DrawnList& l) { return l.RowWith(idHead, order) == nullptr; });
+    EXPECT_EQ(list.RowWith(idHead, order), nullptr) << list.Describe() << "\n" << Recent();
+  }
+  list = FrameListUntil("OrderInfo", [&](const DrawnList& l) {
+    const DrawnList::Row* row = l.RowWith(idHead, live);
+    return row != nullptr && l.Cell(*row, stateHead) == cancelled;
+  });
+  const DrawnList::Row* gone = list.RowWith(idHead, live);
+  ASSERT_NE(gone, nullptr) << list.Describe();
+  EXPECT_EQ(list.Cell(*gone, stateHead), cancelled) << list.Describe();
+  EXPECT_EQ(Windows(), windows);
+
+  // The all-orders list's state filter: the button at the right end of the
+  // 状态 head's column (its last 20, left of the next head) opens the list
+  // of states; 已撤单 ticked there leaves only cancelled orders, the pop-up
+  // closed by a click on the list's caption.
+  auto toggleCancelledFilter = [&] {
+    const DrawnList l = FrameList("OrderInfo");
+    std::vector<e2e::Seen> heads = l.heads;
+    std::sort(heads.begin(), heads.end(), [](const e2e::Seen& a, const e2e::Seen& b) { return a.x < b.x; });
+    const auto head = std::find_if(heads.begin(), heads.end(), [&](const e2e::Seen& h) { return h.text == stateHead; });
+    ASSERT_TRUE(head != heads.end() && head + 1 != heads.end()) << l.Describe();
+    ClickMain(std::to_string((head + 1)->x - 15) + " " + std::to_string(head->y + head->h / 2));
+    // The pop-up shows four states at a time: its list turned down by the
+    // wheel a notch at a time until 已撤单 shows, then its row clicked.
+    std::string picked =
+        AskUntil("drawnmenu " + cancelled, "drawnmenu", [](const std::string& a) { return a != "drawnmenu none"; });
+    for (int notch = 0; notch < 20 && picked.rfind("drawnmenu missing", 0) == 0; ++notch) {
+      EXPECT_EQ(Ask("popupwheel -1", "popupwheel"), "popupwheel sent");
+      picked = Ask("drawnmenu " + cancelled, "drawnmenu");
+    }
+    EXPECT_EQ(picked, "drawnmenu sent") << Recent();
+    OrderWindowPicture("order-state-filter", "main 0");
+    ASSERT_TRUE(ClickFrameText("OrderInfo", Utf8(u8"委托"))) << Ask("seen frame OrderInfo", "seen frame");
+  };
+  auto onlyCancelled = [&](const DrawnList& l) {
+    if (l.RowWith(idHead, live) == nullptr) return false;
+    for (const DrawnList::Row& row : l.rows)
+      if (!l.Cell(row, idHead).empty() && l.Cell(row, idHead).find_first_not_of("0123456789") == std::string::npos &&
+          l.Cell(row, stateHead) != cancelled)
+        return false;
+    return true;
+  };
+  // A resting order the filter leaves out.
+  const std::string resting = Insert("SHFE|F|CU|2309 2 BO 61220 1");
+  ASSERT_FALSE(resting.empty());
+  list = FrameListUntil("OrderInfo", [&](const DrawnList& l) { return queuedRow(l, resting) != nullptr; });
+  ASSERT_NE(queuedRow(list, resting), nullptr) << list.Describe() << "\n" << Recent();
+  toggleCancelledFilter();
+  if (HasFatalFailure()) return;
+  list = FrameListUntil("OrderInfo", onlyCancelled);
+  EXPECT_TRUE(onlyCancelled(list)) << list.Describe() << "\n" << Recent();
+  EXPECT_EQ(list.RowWith(idHead, resting), nullptr) << list.Describe();
+
+  // The export from the all-orders list's menu.
+  const fs::path folder = inst.root() / "order-exports";
+  fs::create_directories(folder);
+  fs::create_directories(inst.root() / "config/FuncPanels");
+  ASSERT_TRUE(platform::ProfileWriteString((inst.root() / "config/FuncPanels/FuncPanels.pri").string(), "FuncPanels",
+                                           "LastSaveFolder", folder.string().c_str()));
+  spot = e2e::SettledCellSpot([&] { return FrameList("OrderInfo"); },
+                              [&](const DrawnList& l) { return l.RowWith(idHead, live); }, kContractHead);
+  ASSERT_FALSE(spot.empty()) << Recent();
+  EXPECT_EQ(Ask("rclick " + spot, "rclick"), "rclick sent");
+  EXPECT_EQ(AskUntil("drawnmenu " + Utf8(u8"导出"), "drawnmenu", [](const std::string& l) { return l != "drawnmenu none"; }),
+            "drawnmenu sent")
+      << Recent();
+  ASSERT_EQ(Windows(windows + 1), windows + 1) << "the save chooser" << Recent();
+  EXPECT_EQ(Ask("winkey 13", "winkey"), "winkey sent") << Recent();
+  EXPECT_EQ(Windows(windows), windows) << Recent();
+  bool written = false;
+  for (int i = 0; i < 100 && !written; ++i) {
+    if (i > 0) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    std::error_code error;
+    for (const auto& entry : fs::directory_iterator(folder, error))
+      written = written || (entry.is_regular_file() && entry.file_size() > 0);
+  }
+  EXPECT_TRUE(written) << Recent() << inst.Logs();
+
+  // The filter taken off again: the resting order shows.
+  toggleCancelledFilter();
+  if (HasFatalFailure()) return;
+  list = FrameListUntil("OrderInfo", [&](const DrawnList& l) { return queuedRow(l, resting) != nullptr; });
+  EXPECT_NE(queuedRow(list, resting), nullptr) << list.Describe() << "\n" << Recent();
+  EXPECT_EQ(Ask("lk cancel " + resting, "lk cancel"), "lk cancel 0");
 }
 
 // The positions tab's answers to its host on the chain tests' build of

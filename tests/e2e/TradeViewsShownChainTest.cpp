@@ -29,6 +29,7 @@
 #include "Chain.h"
 #include "DrawnList.h"
 #include "OrderWindowChain.h"
+#include "RecordingOpener.h"
 #include "platform/Profile.h"
 
 namespace shownviews {
@@ -79,7 +80,18 @@ class LinkOrdersChain : public Base {
 
 class TradeViewsShownChain : public LinkOrdersChain<e2e::Chain> {
  protected:
-  static void SetUpTestSuite() { StartSuite(&UseShownViewsWorkspace); }
+  // The strategy report's browser: the recording opener.
+  static void SetUpTestSuite() {
+    StartSuite([](e2e::Installation& inst) {
+      UseShownViewsWorkspace(inst);
+      oldPath_ = e2e::UseRecordingOpener(inst);
+    });
+  }
+  static void TearDownTestSuite() {
+    e2e::Chain::TearDownTestSuite();
+    ::setenv("PATH", oldPath_.c_str(), 1);
+  }
+  static inline std::string oldPath_;
   void SetUp() override {
     e2e::Chain::SetUp();
     if (HasFatalFailure()) return;
@@ -145,6 +157,9 @@ class TradeViewsShownChain : public LinkOrdersChain<e2e::Chain> {
     Ask("qf png " + (fs::current_path() / ("TradeViewsShown-" + name + ".png")).string(), "qf png");
   }
 };
+
+// The strategy report window's title (TradeViews' text 906).
+constexpr int kReportTitle = 906;
 
 const std::string& OrderIdHead() {
   static const std::string head = Utf8(u8"委托号");
@@ -391,6 +406,75 @@ TEST_F(TradeViewsShownChain, AFillShowsInTheThreeTabsAndIsExported) {
       written = written || (entry.is_regular_file() && entry.file_size() > 0);
   }
   EXPECT_TRUE(written) << Recent() << inst.Logs();
+}
+
+// A spread order on "SP a2305&a2309" placed through ClientLink (0x6250),
+// its trigger never met; the strategy report opened by the report button of
+// page 3's spread tab and asked for it by its number (simfront numbers
+// spread orders from 1) with its 确定 button: the answer writes
+// log/strategic.html naming that order (SharedServices keeps no legs: no
+// leg table), hands the file to the browser once, the window shows the
+// file's path, and its export button, enabled by the answer, opens the save
+// chooser.
+TEST_F(TradeViewsShownChain, TheStrategyReportOfASpreadOrderIsWrittenAndOpenedOnce) {
+  ASSERT_EQ(Ask("lk spreadwait " + SuiteLogin(), "lk spreadwait"), "lk spreadwait 0") << Recent();
+  ASSERT_EQ(ShowPageByItsTab(3), "mainstate shown 1 page 3") << Recent();
+  const std::string frame = Ask("seen framebox SpreadTab", "seen framebox");
+  int fx = 0, fy = 0, fw = 0, fh = 0;
+  ASSERT_EQ(std::sscanf(frame.c_str(), "seen framebox %d,%d,%d,%d", &fx, &fy, &fw, &fh), 4) << frame;
+  // The report button: the glyph right of the tab's three page names.
+  const std::string window = "TradeViews " + std::to_string(kReportTitle);
+  ASSERT_EQ(Ask("seen click main 0 " + std::to_string(fx + 317) + " " + std::to_string(fy + 10), "seen click"),
+            "seen click sent");
+  ASSERT_EQ(AskUntil("seen window " + window, "seen window",
+                     [](const std::string& l) { return l == "seen window exists 1 shown 1"; }),
+            "seen window exists 1 shown 1")
+      << Ask("seen frame SpreadTab", "seen frame") << "\n" << Recent();
+  const std::vector<e2e::Seen> edits = e2e::SeenItems(Ask("seen edits " + window, "seen edits"), "seen edits ");
+  ASSERT_EQ(edits.size(), 1u) << Ask("seen edits " + window, "seen edits");
+  ASSERT_EQ(Ask("seen type " + window + " " + std::to_string(edits[0].x + edits[0].w / 2) + " " +
+                    std::to_string(edits[0].y + edits[0].h / 2) + " 0 1",
+                "seen type"),
+            "seen type sent");
+  auto clickText = [&](const std::string& text) {
+    const std::vector<e2e::Seen> runs = e2e::SeenItems(Ask("seen runs " + window, "seen runs"), "seen runs ");
+    const auto run = std::find_if(runs.begin(), runs.end(), [&](const e2e::Seen& r) { return r.text == text; });
+    return run != runs.end() && Ask("seen click " + window + " " + std::to_string(run->x + run->w / 2) + " " +
+                                        std::to_string(run->y + run->h / 2),
+                                    "seen click") == "seen click sent";
+  };
+  const std::string typed =
+      AskUntil("seen edits " + window, "seen edits", [](const std::string& l) { return l.ends_with("=1"); });
+  ASSERT_TRUE(typed.ends_with("=1")) << typed;
+  ASSERT_TRUE(clickText(Utf8(u8"确定"))) << Ask("seen runs " + window, "seen runs");
+
+  std::vector<std::string> opened;
+  for (int i = 0; i < 300 && opened.empty(); ++i) {
+    if (i > 0) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    opened = e2e::OpenedAddresses(inst);
+  }
+  ASSERT_EQ(opened.size(), 1u) << Recent() << inst.Logs();
+  const std::string path = fs::canonical(inst.root()).string() + "/log/strategic.html";
+  EXPECT_EQ(opened[0], "file://" + path);
+  const std::string report = e2e::FileText(inst.root() / "log/strategic.html");
+  EXPECT_EQ(report.rfind("\xEF\xBB\xBF<!DOCTYPE html>\r\n", 0), 0u) << report.substr(0, 80);
+  EXPECT_NE(report.find("SP a2305&amp;a2309("), std::string::npos) << report;
+  EXPECT_EQ(report.find("<table>\r\n<tr>\r\n<th>", report.find("</table>")), std::string::npos) << "no leg table";
+  const std::vector<e2e::Seen> runs =
+      e2e::SeenItems(AskUntil("seen runs " + window, "seen runs",
+                              [](const std::string& l) { return l.find("/log/strategic.html") != std::string::npos; }),
+                     "seen runs ");
+  EXPECT_NE(std::find_if(runs.begin(), runs.end(), [](const e2e::Seen& r) { return r.text.ends_with("/log/strategic.html"); }),
+            runs.end())
+      << Ask("seen runs " + window, "seen runs");
+  Ask("seen png " + window + " " + (fs::current_path() / "TradeViewsShown-strategy-report.png").string(), "seen png");
+
+  const int windows = Windows();
+  ASSERT_TRUE(clickText(Utf8(u8"导出"))) << Ask("seen runs " + window, "seen runs");
+  ASSERT_EQ(Windows(windows + 1), windows + 1) << "the save chooser" << Recent();
+  EXPECT_EQ(Ask("winkey 27", "winkey"), "winkey sent") << Recent();
+  EXPECT_EQ(Windows(windows), windows) << Recent();
+  EXPECT_EQ(e2e::OpenedAddresses(inst).size(), 1u) << "opened once";
 }
 
 // Page 2 with all orders tall enough for two dozen rows and the positions

@@ -742,6 +742,11 @@ bool LinkProbeRun(const std::string& line) {
     // best) whose trigger holds at any price (0x6250)
     const korvane::TSpreadOrder o = shelltest::SoybeanSpreadOrder('L', 1e7, Unhex(a).c_str());
     Say("lk spreadorder " + std::to_string(g_link->InsertSpreadOrder(&o)));
+  } else if (verb == "spreadwait") {
+    // lk spreadwait <sign in hex>: the same spread order, its trigger a
+    // price the spread never falls to (it waits)
+    const korvane::TSpreadOrder o = shelltest::SoybeanSpreadOrder('L', -1e7, Unhex(a).c_str());
+    Say("lk spreadwait " + std::to_string(g_link->InsertSpreadOrder(&o)));
   } else if (verb == "tparent") {
     // lk tparent <table> <id>: the table's rows are those of parent <id> (filter item 14)
     korvane::TTableConfigItem item{};

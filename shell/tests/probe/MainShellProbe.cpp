@@ -56,6 +56,7 @@
 #include "TradeViewsProbe.h"
 #include "DrawnMenuProbe.h"
 #include "WindowPressProbe.h"
+#include "PopupWheelProbe.h"
 #include "WindowClicksProbe.h"
 #include "platform/Process.h"
 #include "platform/gfx/Gfx.h"
@@ -1072,6 +1073,7 @@ void Run(const std::string& line) {
   } else if (ChartSeenProbeRun(line)) {
   } else if (LoginSeenProbeRun(line)) {
   } else if (WindowPressProbeRun(line)) {
+  } else if (PopupWheelProbeRun(line)) {
   } else if (InkSeenProbeRun(line)) {
   } else if (WindowSeenProbeRun(line)) {
   } else if (cmd == "box") {
@@ -1215,6 +1217,7 @@ KORVANE_EXPORT int OnPluginInit(TModuleLoaderApi* loader) {
   TradeViewsProbeAttach(Say);
   DrawnMenuProbeAttach(loader, Say);
   WindowPressProbeAttach(loader, Say);
+  PopupWheelProbeAttach(Say);
   WindowClicksProbeAttach(loader, Say);
   AutoOrderProbeAttach(Say);
   g_poller = new Poller();
