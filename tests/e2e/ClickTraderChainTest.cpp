@@ -1,7 +1,8 @@
 // ClickTrader's accounts in the whole chain: simfront's accounts log in
-// through ServiceHost and ClientLink, batch groups are saved through
-// SettingsStore, and ClickTrader's account container offers what it should;
-// the control kit's contract lists of a login hold simfront's contracts.
+// through ServiceHost and ClientLink, the click-order window's parameter
+// pages and batch groups are saved through SettingsStore, and ClickTrader's
+// account container offers what it should; the control kit's contract
+// lists of a login hold simfront's contracts.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -20,17 +21,112 @@
 
 #include "Chain.h"
 #include "Instruments.h"
+#include "OrderWindowChain.h"
 
 namespace {
 
 // The chain tests' build of ClickTrader (the shipped code with the entry
-// points the probe drives its pages and reads its contract lists through)
-// in place of the shipped one.
+// points the probe drives its batch groups page and reads its contract
+// lists through) in place of the shipped one.
 void UseChainBuild(e2e::Installation& inst) { inst.UsePluginBuild("ClickTrader", CLICKTRADER_CHAIN_PLUGIN); }
 
-class ClickTraderChain : public e2e::Chain {
+// The installation's own ClickTrader: its log, the price-seek page another
+// plug-in borrows through the published interface, and the click-order
+// window's parameter pages used as a trader uses them.
+class ClickTraderChain : public e2e::OrderWindowChain {
  protected:
-  static void SetUpTestSuite() { StartSuite(&UseChainBuild); }
+  using Seen = e2e::Seen;
+  // 10001 logged in (once for the suite) and the window shown from the menu.
+  bool ShowWindowLoggedIn() {
+    if (SuiteLogin().empty()) return false;
+    return OrderWindowState() == "seen window exists 1 shown 1" || ShowOrderWindowFromMenu();
+  }
+  // The leftmost run the window draws with ClickTrader's text `number` (a
+  // page's caption left of its box; the list beside it draws its heads
+  // further right): w 0 without one.
+  Seen LeftmostRun(int number) {
+    const std::string text = ClickTraderText(number);
+    Seen found;
+    for (const Seen& r : OrderWindowRuns())
+      if (r.text == text && (found.w == 0 || r.x < found.x)) found = r;
+    return found;
+  }
+  // The page's box of ClickTrader's caption `caption`: the nearest edit
+  // right of a drawn caption on its row (the tree's node of the same text
+  // has none); w 0 without one.
+  Seen PageBox(int caption) {
+    const std::string text = ClickTraderText(caption);
+    const std::vector<Seen> edits = OrderWindowEdits();
+    Seen found;
+    for (const Seen& label : OrderWindowRuns()) {
+      if (label.text != text) continue;
+      for (const Seen& edit : edits)
+        if (edit.x >= label.x + label.w - 2 && edit.y < label.y + label.h && edit.y + edit.h > label.y &&
+            (found.w == 0 || edit.x < found.x))
+          found = edit;
+      if (found.w > 0) break;
+    }
+    return found;
+  }
+  // The commodity picker's drawn texts (the newest window, shown at the
+  // commodity box on its double click) once they hold a text beginning
+  // with `want` (10 s at most; empty without one).
+  std::vector<Seen> PickerRunsWith(const std::string& want) {
+    std::vector<Seen> runs;
+    for (int i = 0; i < 100; ++i) {
+      if (i > 0) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+      pickerSays_ = Ask("seenwin newest runs", "seenwin newest");
+      runs = e2e::SeenItems(pickerSays_, "seenwin newest ");
+      if (std::any_of(runs.begin(), runs.end(), [&](const Seen& r) { return r.text.rfind(want, 0) == 0; })) return runs;
+    }
+    return {};
+  }
+  // The commodity of the page's box (ClickTrader's caption 524) picked as
+  // a trader picks it: a double click on the box opens the picker, a click
+  // on the expander mark of the exchange's node shows its commodities, a click on the
+  // commodity's node (its drawn text, "CU[铜]") picks it and closes the
+  // picker. Whether the box then shows the commodity.
+  bool PickCommodity(const std::string& exchange, const std::string& node, const std::string& code) {
+    const Seen box = PageBox(524);
+    if (box.w == 0) return false;
+    Ask("seenpress double " + kOrderWindow + " " + std::to_string(box.x + box.w / 2) + " " +
+            std::to_string(box.y + box.h / 2),
+        "seenpress");
+    std::vector<Seen> runs = PickerRunsWith(exchange + "[");
+    // `left` points left of the node's text: the tree's expander mark.
+    auto click = [&](const std::string& text, bool prefix, int left) {
+      for (const Seen& r : runs)
+        if (prefix ? r.text.rfind(text, 0) == 0 : r.text == text)
+          return Ask("seenwin newest click " + std::to_string(left > 0 ? r.x - left : r.x + r.w / 2) + " " +
+                         std::to_string(r.y + r.h / 2),
+                     "seenwin newest") == "seenwin newest clicked";
+      return false;
+    };
+    if (!click(exchange + "[", true, 13)) return false;
+    runs = PickerRunsWith(node);
+    if (!click(node, false, 0)) return false;
+    std::string shown;
+    for (int i = 0; i < 100; ++i) {
+      if (i > 0) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+      shown = PageBox(524).text;
+      if (shown.find(code) != std::string::npos) return true;
+    }
+    ADD_FAILURE() << "the box shows " << shown;
+    return false;
+  }
+  // ClickTrader's text `field`'s box typed into (emptied first), as a trader does.
+  bool TypeIntoPage(int field, const std::string& text) {
+    const Seen box = PageBox(field);
+    return box.w > 0 && Ask("seen type " + kOrderWindow + " " + std::to_string(box.x + box.w / 2) + " " +
+                                std::to_string(box.y + box.h / 2) + " 0 " + text,
+                            "seen type") == "seen type sent";
+  }
+  // A click on the page's button of ClickTrader's text (the leftmost that draws it).
+  bool ClickPageButton(int number) {
+    const Seen button = LeftmostRun(number);
+    return button.w > 0 && ClickOrderWindow(button.x + button.w / 2, button.y + button.h / 2);
+  }
+  std::string pickerSays_;  // the picker's last read, for failure messages
 };
 
 std::string TraderLog(const e2e::Installation& inst) {
@@ -119,41 +215,83 @@ std::vector<std::string> ReportedRows(e2e::Installation& inst, int type, const s
   return rows;
 }
 
-// The over-price and default-quantity pages save and delete their rows
-// through ClientLink into SettingsStore: a commodity saved twice is one row
-// holding the later values, the "Default" over-price row outlives a delete,
-// and a deleted quantity row is gone from what the server answers.
+// The click-order window's over-price and default-quantity pages (the
+// tree's nodes of ClickTrader's texts 621 and 620) save and delete their
+// rows through ClientLink into SettingsStore, used as a trader uses them:
+// the commodity picked in the picker the box opens on a double click, the
+// values typed, 保存 and 删除 clicked. A commodity saved twice is one row
+// holding the later values, the "Default" over-price row (picked by a
+// click on its row in the page's list) outlives a delete, and a deleted
+// quantity row is gone from what the server answers.
 TEST_F(ClickTraderChain, ParameterPagesKeepOneRowPerCommodityAndTheDefaultRow) {
+  ASSERT_TRUE(ShowWindowLoggedIn()) << Recent() << inst.Logs();
+  const std::string copper = e2e::Utf8(u8"CU[铜]"), rebar = e2e::Utf8(u8"RB[螺纹钢]");
   // The installation's over-price list: its "Default" row (other cases add none).
   const std::vector<std::string> before = ReportedRows(inst, 2, {});
   ASSERT_EQ(before.size(), 1u) << Recent();
   ASSERT_EQ(before[0].rfind("Default:", 0), 0u) << before[0];
 
-  for (const char* command : {"over save cu 2 1", "over save cu 3 0", "over delete Default"})
-    EXPECT_EQ(Ask(std::string("ct page ") + command, "ct page"), "ct page done") << command;
-  const std::vector<std::string> over = {before[0], "cu:3:0"};
+  ASSERT_TRUE(ClickOrderWindowText(ClickTraderText(621))) << OrderWindowSays();
+  ASSERT_TRUE(PickCommodity("SHFE", copper, "CU")) << pickerSays_ << "\n" << OrderWindowSays();
+  struct Save {
+    const char* buy;
+    const char* sell;
+  };
+  for (const Save& save : {Save{"2", "1"}, Save{"3", "4"}}) {
+    ASSERT_TRUE(TypeIntoPage(528, save.buy)) << OrderWindowSays();
+    ASSERT_TRUE(TypeIntoPage(529, save.sell)) << OrderWindowSays();
+    ASSERT_TRUE(ClickPageButton(525)) << OrderWindowSays();
+    const std::vector<std::string> saved = {before[0], std::string("SHFE|F|CU:") + save.buy + ":" + save.sell};
+    EXPECT_EQ(ReportedRows(inst, 2, saved), saved) << Recent();
+  }
+  // The "Default" row picked in the page's list, then deleted.
+  const Seen defaultRow = [&] {
+    for (const Seen& r : OrderWindowRuns())
+      if (r.text == "Default" && r.x > LeftmostRun(524).x + 220) return r;
+    return Seen{};
+  }();
+  ASSERT_GT(defaultRow.w, 0) << OrderWindowSays();
+  ASSERT_TRUE(ClickOrderWindow(defaultRow.x + defaultRow.w / 2, defaultRow.y + defaultRow.h / 2));
+  // The box names the row as the page shows it: "(Default)".
+  for (int i = 0; i < 100 && PageBox(524).text != "(Default)"; ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  ASSERT_EQ(PageBox(524).text, "(Default)") << OrderWindowSays();
+  ASSERT_TRUE(ClickPageButton(526)) << OrderWindowSays();
+  const std::vector<std::string> over = {before[0], "SHFE|F|CU:3:4"};
   EXPECT_EQ(ReportedRows(inst, 2, over), over) << Recent();
+  OrderWindowPicture("clicktrader-over-price-rows");
 
   // The default quantities hold the installation's "Default" row too ("D" sorts first).
   const std::vector<std::string> lotsBefore = ReportedRows(inst, 1, {});
   ASSERT_EQ(lotsBefore.size(), 1u) << Recent();
   ASSERT_EQ(lotsBefore[0].rfind("Default:", 0), 0u) << lotsBefore[0];
-  for (const char* command : {"lot save SHFE|F|CU 12", "lot save SHFE|F|CU 5", "lot save SHFE|F|AL 3"})
-    EXPECT_EQ(Ask(std::string("ct page ") + command, "ct page"), "ct page done") << command;
-  const std::vector<std::string> lots = {lotsBefore[0], "SHFE|F|AL:3:0", "SHFE|F|CU:5:0"};
+  ASSERT_TRUE(ClickOrderWindowText(ClickTraderText(620))) << OrderWindowSays();
+  struct Lot {
+    const std::string& node;
+    const char* code;
+    const char* lots;
+  };
+  for (const Lot& lot : {Lot{copper, "CU", "12"}, Lot{copper, "CU", "5"}, Lot{rebar, "RB", "3"}}) {
+    ASSERT_TRUE(PickCommodity("SHFE", lot.node, lot.code)) << pickerSays_ << "\n" << OrderWindowSays();
+    ASSERT_TRUE(TypeIntoPage(527, lot.lots)) << OrderWindowSays();
+    ASSERT_TRUE(ClickPageButton(525)) << OrderWindowSays();
+  }
+  const std::vector<std::string> lots = {lotsBefore[0], "SHFE|F|CU:5:0", "SHFE|F|RB:3:0"};
   EXPECT_EQ(ReportedRows(inst, 1, lots), lots) << Recent();
-  EXPECT_EQ(Ask("ct page lot delete SHFE|F|CU", "ct page"), "ct page done");
-  const std::vector<std::string> left = {lotsBefore[0], "SHFE|F|AL:3:0"};
+  ASSERT_TRUE(PickCommodity("SHFE", copper, "CU")) << pickerSays_ << "\n" << OrderWindowSays();
+  ASSERT_TRUE(ClickPageButton(526)) << OrderWindowSays();
+  const std::vector<std::string> left = {lotsBefore[0], "SHFE|F|RB:3:0"};
   EXPECT_EQ(ReportedRows(inst, 1, left), left) << Recent();
+  OrderWindowPicture("clicktrader-default-lot-rows");
 }
 
 // Two accounts traded at once: the firm site (e2e::UseFirmSite).
 class ClickTraderAccounts : public e2e::Chain {
  protected:
-  static void SetUpTestSuite() { StartSuite(&FirmSite); }
+  static void SetUpTestSuite() { StartSuite(&e2e::UseFirmSite); }
   // The chain build, and the firm site beside the shipped one, simfront's
   // accounts without their AppIDs.
-  static void FirmSite(e2e::Installation& inst) {
+  static void ChainFirmSite(e2e::Installation& inst) {
     UseChainBuild(inst);
     e2e::UseFirmSite(inst);
   }
@@ -195,7 +333,11 @@ TEST_F(ClickTraderAccounts, LoginsGroupsAndLogoutsChangeWhatIsOffered) {
 // named on the page takes both accounts, the first becomes its default, and
 // what the page saved is what the server keeps; removing the default makes
 // the next member the default; naming the group again keeps its members.
-using ClickTraderBatchGroups = ClickTraderAccounts;
+// On the chain build: the page is driven through its entry point.
+class ClickTraderBatchGroups : public ClickTraderAccounts {
+ protected:
+  static void SetUpTestSuite() { StartSuite(&ChainFirmSite); }
+};
 
 TEST_F(ClickTraderBatchGroups, TheBatchPageGroupsLoggedInAccountsAsTheServerKeepsThem) {
   const std::string sign = TradeLogin("10001", "sim123456", "SimFrontFirm");
@@ -232,7 +374,7 @@ class ClickTraderTwelveAccounts : public ClickTraderAccounts {
  protected:
   static void SetUpTestSuite() {
     StartSuite([](e2e::Installation& inst) {
-      FirmSite(inst);
+      ChainFirmSite(inst);
       std::ofstream simfront(inst.root() / "config/simfront/simfront.ini", std::ios::app);
       for (int n = 10003; n <= 10012; ++n)
         simfront << "\n[Account." << n << "]\nBrokerID=9999\nPassword=sim123456\nName=Sim Trader " << n
@@ -338,7 +480,16 @@ std::map<std::string, std::vector<std::string>> ListedFutures(const e2e::Install
   return out;
 }
 
-TEST_F(ClickTraderChain, TheKitsContractListsHoldSimfrontsContractsOfTheLoginsGroup) {
+// Kept on the chain build: the lists are read through the build's entry
+// point, the contract box's pop-up with its thumb's size and the trade
+// selector's series and strike rows as the kit builds them for the box
+// and the selector to show.
+class ClickTraderKitReadOutChain : public e2e::Chain {
+ protected:
+  static void SetUpTestSuite() { StartSuite(&UseChainBuild); }
+};
+
+TEST_F(ClickTraderKitReadOutChain, TheKitsContractListsHoldSimfrontsContractsOfTheLoginsGroup) {
   // The login's sign: from its ready state when another case of this run
   // logged it in and it is still ready. A sign of the run before a restart,
   // or of a login dropped since, names no login of the client now.
