@@ -286,7 +286,7 @@ TEST_F(ClickTraderChain, ParameterPagesKeepOneRowPerCommodityAndTheDefaultRow) {
 }
 
 // Two accounts traded at once: the firm site (e2e::UseFirmSite).
-class ClickTraderAccounts : public e2e::Chain {
+class ClickTraderAccounts : public e2e::OrderWindowChain {
  protected:
   static void SetUpTestSuite() { StartSuite(&e2e::UseFirmSite); }
   // The chain build, and the firm site beside the shipped one, simfront's
@@ -329,14 +329,115 @@ TEST_F(ClickTraderAccounts, LoginsGroupsAndLogoutsChangeWhatIsOffered) {
   ASSERT_TRUE(Offered(" (entries 4)")) << TraderLog(inst) << Recent();
 }
 
-// The batch groups page with simfront's 10001 and 10002 logged in: a group
-// named on the page takes both accounts, the first becomes its default, and
-// what the page saved is what the server keeps; removing the default makes
+// The batch groups page with simfront's 10001 and 10002 logged in, used in
+// the click-order window as a trader uses it (the tree's node of
+// ClickTrader's text 662): a group named in the dialog its 添加组 link
+// opens, both accounts added by 全部添加, the first becoming its default
+// (its row drawn in the default's yellow), and what the page saved is what
+// the server keeps; removing the default (a double click on its row) makes
 // the next member the default; naming the group again keeps its members.
-// On the chain build: the page is driven through its entry point.
 class ClickTraderBatchGroups : public ClickTraderAccounts {
  protected:
-  static void SetUpTestSuite() { StartSuite(&ChainFirmSite); }
+  using Seen = e2e::Seen;
+  // The page as it draws its three lists: the groups ("<number> <name>"
+  // rows), the current group's members (the default first when one is
+  // marked: "*<account>"), the accounts still available.
+  struct BatchPage {
+    std::vector<std::string> groups, members, available;
+    std::string Text() const {
+      auto join = [](const std::vector<std::string>& items) {
+        std::string out;
+        for (const std::string& i : items) out += (out.empty() ? "" : ",") + i;
+        return out;
+      };
+      return "groups " + join(groups) + " members " + join(members) + " available " + join(available);
+    }
+    std::vector<Seen> memberRuns;  // the members' account cells
+  };
+  // The page's heads as drawn and its lists' cells as the grids hold them
+  // (a grid repaints unchanged rows from a kept image, drawing no text).
+  BatchPage ReadBatchPage() {
+    std::vector<Seen> runs = OrderWindowRuns();
+    for (Seen& cell : e2e::SeenItems(Ask("seengrid " + kOrderWindow, "seengrid"), "seengrid "))
+      runs.push_back(std::move(cell));
+    const std::string number = ClickTraderText(61), account = ClickTraderText(65), multiple = ClickTraderText(66);
+    Seen numberHead, memberHead, accountHead, multipleHead;
+    for (const Seen& r : runs) {
+      if (r.text == number) numberHead = r;
+      if (r.text == multiple) multipleHead = r;
+      if (r.text == account) (memberHead.w == 0 || r.x < memberHead.x ? memberHead : accountHead) = r;
+    }
+    if (accountHead.x < memberHead.x) std::swap(accountHead, memberHead);
+    BatchPage page;
+    if (numberHead.w == 0 || accountHead.w == 0 || multipleHead.w == 0) return page;
+    // Rows below the heads within the lists' height (the links and the
+    // hint draw under them), each list's own band of the page.
+    std::map<int, std::string> groupRows;
+    std::vector<Seen> members, available;
+    for (const Seen& r : runs) {
+      if (r.y <= numberHead.y + 5 || r.y > numberHead.y + 245) continue;
+      if (r.x >= numberHead.x - 4 && r.x < memberHead.x - 20) {
+        std::string& row = groupRows[r.y / 4];
+        row += (row.empty() ? "" : " ") + r.text;
+      } else if (r.x >= memberHead.x - 4 && r.x < multipleHead.x - 4) {
+        members.push_back(r);
+      } else if (r.x >= accountHead.x - 4 && r.x < accountHead.x + 100) {
+        available.push_back(r);
+      }
+    }
+    for (const auto& [y, row] : groupRows) page.groups.push_back(row);
+    auto byY = [](const Seen& a, const Seen& b) { return a.y < b.y; };
+    std::sort(members.begin(), members.end(), byY);
+    std::sort(available.begin(), available.end(), byY);
+    for (const Seen& m : members) {
+      // The default's row is filled with half-transparent yellow: its
+      // blue falls well below its red and green.
+      unsigned rgb = 0;
+      std::sscanf(Ask("seenwin pixel " + kOrderWindow + " " + std::to_string(multipleHead.x - 12) + " " +
+                          std::to_string(m.y + m.h / 2),
+                      "seenwin pixel")
+                      .c_str(),
+                  "seenwin pixel %x", &rgb);
+      const int r = int(rgb >> 16 & 0xFF), g = int(rgb >> 8 & 0xFF), b = int(rgb & 0xFF);
+      page.members.push_back((b + 60 < r && b + 60 < g ? "*" : "") + m.text);
+    }
+    page.memberRuns = members;
+    for (const Seen& a : available) page.available.push_back(a.text);
+    return page;
+  }
+  // The page once it draws `want` (10 s at most): what it drew last.
+  BatchPage BatchPageUntil(const std::string& want) {
+    BatchPage page;
+    for (int i = 0; i < 100; ++i) {
+      if (i > 0) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+      page = ReadBatchPage();
+      if (page.Text() == want) break;
+    }
+    return page;
+  }
+  // A group named in the dialog of the page's 添加组 link: its number and
+  // name typed into the dialog's two boxes, then its 保存.
+  bool NameGroup(const std::string& number, const std::string& name) {
+    if (!ClickOrderWindowText(ClickTraderText(64))) return false;
+    const std::string dialog = "ClickTrader 64";
+    std::vector<Seen> edits;
+    for (int i = 0; i < 100 && edits.size() < 2; ++i) {
+      if (i > 0) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+      edits = e2e::SeenItems(Ask("seen edits " + dialog, "seen edits"), "seen edits ");
+    }
+    if (edits.size() < 2) return false;
+    for (std::size_t i = 0; i < 2; ++i)
+      if (Ask("seen type " + dialog + " " + std::to_string(edits[i].x + edits[i].w / 2) + " " +
+                  std::to_string(edits[i].y + edits[i].h / 2) + " 0 " + (i == 0 ? number : name),
+              "seen type") != "seen type sent")
+        return false;
+    const std::string save = ClickTraderText(525);
+    for (const Seen& r : e2e::SeenItems(Ask("seen runs " + dialog, "seen runs"), "seen runs "))
+      if (r.text == save)
+        return Ask("seen click " + dialog + " " + std::to_string(r.x + r.w / 2) + " " + std::to_string(r.y + r.h / 2),
+                   "seen click") == "seen click sent";
+    return false;
+  }
 };
 
 TEST_F(ClickTraderBatchGroups, TheBatchPageGroupsLoggedInAccountsAsTheServerKeepsThem) {
@@ -344,27 +445,38 @@ TEST_F(ClickTraderBatchGroups, TheBatchPageGroupsLoggedInAccountsAsTheServerKeep
   ASSERT_FALSE(sign.empty()) << Recent();
   ASSERT_EQ(TradeLogin("10002", "sim123456", "SimFrontFirm"), sign) << Recent() << inst.Logs();
   ASSERT_TRUE(Offered("10001,10002 (entries 2)")) << TraderLog(inst);
+  ASSERT_TRUE(ShowOrderWindowFromMenu()) << Recent();
+  ASSERT_TRUE(ClickOrderWindowText(ClickTraderText(662))) << OrderWindowSays();
 
   struct Step {
-    const char* command;
-    const char* state;  // the page's answer
-    const char* kept;   // list 5 as the server keeps it after the step, or null
+    std::function<bool()> act;
+    const char* page;  // what the page draws after the step
+    const char* kept;  // list 5 as the server keeps it after the step, or null
   };
   const Step steps[] = {
-      {"open", "current - available 10001,10002", nullptr},
-      {"add 7 Desk", "current 7 default  members  available 10001,10002", "7::"},
-      {"addall", "current 7 default 10001 members 10001,10002 available ", "7:10001:10001,10002"},
-      {"remove 0", "current 7 default 10002 members 10002 available 10001", "7:10002:10002"},
-      {"add 7 Renamed", "current 7 default 10002 members 10002 available 10001", "7:10002:10002"},
+      {[] { return true; }, "groups  members  available 10001,10002", nullptr},
+      {[&] { return NameGroup("7", "Desk"); }, "groups 7 Desk members  available 10001,10002", "7::"},
+      {[&] { return ClickOrderWindowText(ClickTraderText(71)); },
+       "groups 7 Desk members *10001,10002 available ", "7:10001:10001,10002"},
+      {[&] {
+         const BatchPage page = ReadBatchPage();
+         if (page.memberRuns.empty()) return false;
+         const Seen& first = page.memberRuns.front();
+         return Ask("seenpress double " + kOrderWindow + " " + std::to_string(first.x + first.w / 2) + " " +
+                        std::to_string(first.y + first.h / 2),
+                    "seenpress") == "seenpress sent";
+       },
+       "groups 7 Desk members *10002 available 10001", "7:10002:10002"},
+      {[&] { return NameGroup("7", "Renamed"); }, "groups 7 Renamed members *10002 available 10001", "7:10002:10002"},
   };
   for (const Step& step : steps) {
-    EXPECT_EQ(Ask(std::string("ct page batch ") + step.command, "ct page"), std::string("ct page ") + step.state)
-        << step.command;
+    ASSERT_TRUE(step.act()) << step.page << "\n" << OrderWindowSays();
+    EXPECT_EQ(BatchPageUntil(step.page).Text(), step.page) << OrderWindowSays();
     if (step.kept == nullptr) continue;
     const std::vector<std::string> kept = {step.kept};
-    EXPECT_EQ(ReportedRows(inst, 5, kept), kept) << step.command << "\n" << Recent();
+    EXPECT_EQ(ReportedRows(inst, 5, kept), kept) << step.page << "\n" << Recent();
   }
-  EXPECT_EQ(Ask("ct page batch close", "ct page"), "ct page closed");
+  OrderWindowPicture("clicktrader-batch-groups");
 }
 
 // A batch group holds at most ten members: with twelve accounts of the
