@@ -595,7 +595,9 @@ std::map<std::string, std::vector<std::string>> ListedFutures(const e2e::Install
 // Kept on the chain build: the lists are read through the build's entry
 // point, the contract box's pop-up with its thumb's size and the trade
 // selector's series and strike rows as the kit builds them for the box
-// and the selector to show.
+// and the selector to show (the pop-up and the selector are not driven
+// from the windows yet). The group's exchanges and commodities are also
+// read off the commodity picker on the shipped plug-in (ClickTraderChain).
 class ClickTraderKitReadOutChain : public e2e::Chain {
  protected:
   static void SetUpTestSuite() { StartSuite(&UseChainBuild); }
@@ -723,6 +725,115 @@ TEST_F(ClickTraderKitReadOutChain, TheKitsContractListsHoldSimfrontsContractsOfT
   const std::string strikes = Ask("lk kit " + sign + " selector 0 SHFE|O|CU|2309", "lk kit");
   EXPECT_NE(strikes.find(" rows C60000|SHFE|O|CU|2309C60000;P60000|SHFE|O|CU|2309P60000"), std::string::npos) << strikes;
   for (const std::string& node : nodes) EXPECT_EQ(node.find("SHFE|D|"), std::string::npos) << node;
+}
+
+// The commodity picker the parameter pages' box opens (the over-price
+// page's, on a double click) lists the login group's exchanges, those of
+// the display table in its order, then the others; every exchange simfront
+// lists futures on is there, and under each (its expander mark clicked)
+// every commodity simfront lists futures of, with copper's options beside
+// copper. The lists follow the login's ready state: the picker is opened
+// again until they are complete (or the wait ends and the checks tell).
+TEST_F(ClickTraderChain, TheCommodityPickerListsSimfrontsExchangesAndCommoditiesOfTheLoginsGroup) {
+  ASSERT_TRUE(ShowWindowLoggedIn()) << Recent() << inst.Logs();
+  ASSERT_TRUE(ClickOrderWindowText(ClickTraderText(621))) << OrderWindowSays();
+  const auto futures = ListedFutures(inst);
+  ASSERT_FALSE(futures.empty());
+  std::map<std::string, std::set<std::string>> wanted;  // exchange -> commodity codes
+  for (const auto& [exchange, codes] : futures)
+    for (const std::string& code : codes) {
+      const std::vector<std::string> parts = SplitBy(code, '|');
+      if (parts.size() >= 3) wanted[exchange].insert(parts[2]);
+    }
+  const std::string copper = e2e::Utf8(u8"CU[铜]"), copperOptions = e2e::Utf8(u8"CU[铜期权]");
+  std::vector<std::string> shown;
+  std::string missing;
+  for (int attempt = 0; attempt < 10; ++attempt) {
+    if (attempt > 0) std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    const Seen box = PageBox(524);
+    ASSERT_GT(box.w, 0) << OrderWindowSays();
+    Ask("seenpress double " + kOrderWindow + " " + std::to_string(box.x + box.w / 2) + " " +
+            std::to_string(box.y + box.h / 2),
+        "seenpress");
+    std::vector<Seen> runs = PickerRunsWith("SHFE[");
+    ASSERT_FALSE(runs.empty()) << pickerSays_;
+    // The exchanges: the nodes at the tree's first level (the leftmost texts).
+    int left = runs.front().x;
+    for (const Seen& r : runs) left = std::min(left, r.x);
+    auto exchangeNodes = [&](const std::vector<Seen>& from) {
+      std::vector<Seen> out;
+      for (const Seen& r : from)
+        if (r.x <= left + 2) out.push_back(r);
+      std::sort(out.begin(), out.end(), [](const Seen& a, const Seen& b) { return a.y < b.y; });
+      return out;
+    };
+    shown.clear();
+    for (const Seen& e : exchangeNodes(runs)) shown.push_back(e.text.substr(0, e.text.find('[')));
+    missing.clear();
+    for (const auto& [exchange, codes] : wanted) {
+      if (std::find(shown.begin(), shown.end(), exchange) == shown.end()) {
+        missing += " " + exchange;
+        continue;
+      }
+      // Its commodities: the nodes under it once its expander is clicked, down to the next exchange.
+      auto toggle = [&] {
+        for (const Seen& e : exchangeNodes(runs))
+          if (e.text.rfind(exchange + "[", 0) == 0)
+            return Ask("seenwin newest click " + std::to_string(e.x - 13) + " " + std::to_string(e.y + e.h / 2),
+                       "seenwin newest") == "seenwin newest clicked";
+        return false;
+      };
+      ASSERT_TRUE(toggle()) << exchange << "\n" << pickerSays_;
+      std::vector<std::string> under;
+      for (int i = 0; i < 100 && under.empty(); ++i) {
+        if (i > 0) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        runs = e2e::SeenItems(Ask("seenwin newest runs", "seenwin newest"), "seenwin newest ");
+        pickerSays_ = "seenwin newest " + std::to_string(runs.size());
+        const std::vector<Seen> nodes = exchangeNodes(runs);
+        const auto at = std::find_if(nodes.begin(), nodes.end(),
+                                     [&](const Seen& e) { return e.text.rfind(exchange + "[", 0) == 0; });
+        if (at == nodes.end()) break;
+        const int top = at->y, bottom = at + 1 == nodes.end() ? 1 << 20 : (at + 1)->y;
+        for (const Seen& r : runs)
+          if (r.x > left + 2 && r.y > top && r.y < bottom) under.push_back(r.text);
+      }
+      for (const std::string& code : codes)
+        if (std::none_of(under.begin(), under.end(), [&](const std::string& t) { return t.rfind(code + "[", 0) == 0; }))
+          missing += " " + exchange + "|" + code;
+      if (exchange == "SHFE" && std::find(under.begin(), under.end(), copperOptions) == under.end())
+        missing += " SHFE|O|CU";
+      ASSERT_TRUE(toggle()) << exchange;  // folded again: the next one's fit under it
+      for (int i = 0; i < 100; ++i) {
+        if (i > 0) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        runs = e2e::SeenItems(Ask("seenwin newest runs", "seenwin newest"), "seenwin newest ");
+        if (std::all_of(runs.begin(), runs.end(), [&](const Seen& r) { return r.x <= left + 2; })) break;
+      }
+    }
+    // Copper picked under SHFE unfolded again: the picker closes, the box shows it.
+    for (const Seen& e : exchangeNodes(runs))
+      if (e.text.rfind("SHFE[", 0) == 0)
+        Ask("seenwin newest click " + std::to_string(e.x - 13) + " " + std::to_string(e.y + e.h / 2), "seenwin newest");
+    runs = PickerRunsWith(copper);
+    for (const Seen& r : runs)
+      if (r.text == copper)
+        Ask("seenwin newest click " + std::to_string(r.x + r.w / 2) + " " + std::to_string(r.y + r.h / 2),
+            "seenwin newest");
+    for (int i = 0; i < 100 && PageBox(524).text.find("SHFE|F|CU") == std::string::npos; ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    if (missing.empty()) break;
+  }
+  EXPECT_EQ(missing, "") << "not in the picker " << pickerSays_;
+  const std::vector<std::string> table = {"ZCE", "DCE", "SHFE", "INE", "CFFEX", "SSE", "SZSE"};
+  std::vector<std::size_t> places;
+  for (const std::string& e : shown) {
+    const auto at = std::find(table.begin(), table.end(), e);
+    places.push_back(at == table.end() ? table.size() : std::size_t(at - table.begin()));
+  }
+  std::string order;
+  for (const std::string& e : shown) order += e + " ";
+  EXPECT_TRUE(std::is_sorted(places.begin(), places.end())) << order;
+  for (const auto& [exchange, codes] : futures)
+    EXPECT_NE(std::find(shown.begin(), shown.end(), exchange), shown.end()) << exchange << ": " << order;
 }
 
 // The click panels' extended order in the whole chain (ClientLink,
