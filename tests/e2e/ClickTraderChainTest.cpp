@@ -481,7 +481,9 @@ TEST_F(ClickTraderBatchGroups, TheBatchPageGroupsLoggedInAccountsAsTheServerKeep
 
 // A batch group holds at most ten members: with twelve accounts of the
 // firm site logged in, "Add all" moves the first ten into the group, the
-// other two stay offered, and the server keeps the ten.
+// other two stay offered, and the server keeps the ten. Still on the chain
+// build: the page's lists show nine or ten rows, and reading twelve off
+// them needs their scroll bars dragged, which this case does not do yet.
 class ClickTraderTwelveAccounts : public ClickTraderAccounts {
  protected:
   static void SetUpTestSuite() {
