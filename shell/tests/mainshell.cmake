@@ -16,6 +16,7 @@ korvane_plugin(MainShellProbe DEST ${CMAKE_CURRENT_BINARY_DIR}/probe
     tests/probe/WindowClicksProbe.cpp
     tests/probe/WindowSeenProbe.cpp
     tests/probe/PopupWheelProbe.cpp
+    tests/probe/GridSeenProbe.cpp
   # VornLib's own copy of the platform layer: input injected through it
   # reaches the program's windows.
   LIBS VornLib VornCtrl)

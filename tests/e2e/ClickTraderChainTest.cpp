@@ -1,7 +1,8 @@
 // ClickTrader's accounts in the whole chain: simfront's accounts log in
-// through ServiceHost and ClientLink, batch groups are saved through
-// SettingsStore, and ClickTrader's account container offers what it should;
-// the control kit's contract lists of a login hold simfront's contracts.
+// through ServiceHost and ClientLink, the click-order window's parameter
+// pages and batch groups are saved through SettingsStore, and ClickTrader's
+// account container offers what it should; the control kit's contract
+// lists of a login hold simfront's contracts.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -20,17 +21,112 @@
 
 #include "Chain.h"
 #include "Instruments.h"
+#include "OrderWindowChain.h"
 
 namespace {
 
 // The chain tests' build of ClickTrader (the shipped code with the entry
-// points the probe drives its pages and reads its contract lists through)
-// in place of the shipped one.
+// points the probe drives its batch groups page and reads its contract
+// lists through) in place of the shipped one.
 void UseChainBuild(e2e::Installation& inst) { inst.UsePluginBuild("ClickTrader", CLICKTRADER_CHAIN_PLUGIN); }
 
-class ClickTraderChain : public e2e::Chain {
+// The installation's own ClickTrader: its log, the price-seek page another
+// plug-in borrows through the published interface, and the click-order
+// window's parameter pages used as a trader uses them.
+class ClickTraderChain : public e2e::OrderWindowChain {
  protected:
-  static void SetUpTestSuite() { StartSuite(&UseChainBuild); }
+  using Seen = e2e::Seen;
+  // 10001 logged in (once for the suite) and the window shown from the menu.
+  bool ShowWindowLoggedIn() {
+    if (SuiteLogin().empty()) return false;
+    return OrderWindowState() == "seen window exists 1 shown 1" || ShowOrderWindowFromMenu();
+  }
+  // The leftmost run the window draws with ClickTrader's text `number` (a
+  // page's caption left of its box; the list beside it draws its heads
+  // further right): w 0 without one.
+  Seen LeftmostRun(int number) {
+    const std::string text = ClickTraderText(number);
+    Seen found;
+    for (const Seen& r : OrderWindowRuns())
+      if (r.text == text && (found.w == 0 || r.x < found.x)) found = r;
+    return found;
+  }
+  // The page's box of ClickTrader's caption `caption`: the nearest edit
+  // right of a drawn caption on its row (the tree's node of the same text
+  // has none); w 0 without one.
+  Seen PageBox(int caption) {
+    const std::string text = ClickTraderText(caption);
+    const std::vector<Seen> edits = OrderWindowEdits();
+    Seen found;
+    for (const Seen& label : OrderWindowRuns()) {
+      if (label.text != text) continue;
+      for (const Seen& edit : edits)
+        if (edit.x >= label.x + label.w - 2 && edit.y < label.y + label.h && edit.y + edit.h > label.y &&
+            (found.w == 0 || edit.x < found.x))
+          found = edit;
+      if (found.w > 0) break;
+    }
+    return found;
+  }
+  // The commodity picker's drawn texts (the newest window, shown at the
+  // commodity box on its double click) once they hold a text beginning
+  // with `want` (10 s at most; empty without one).
+  std::vector<Seen> PickerRunsWith(const std::string& want) {
+    std::vector<Seen> runs;
+    for (int i = 0; i < 100; ++i) {
+      if (i > 0) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+      pickerSays_ = Ask("seenwin newest runs", "seenwin newest");
+      runs = e2e::SeenItems(pickerSays_, "seenwin newest ");
+      if (std::any_of(runs.begin(), runs.end(), [&](const Seen& r) { return r.text.rfind(want, 0) == 0; })) return runs;
+    }
+    return {};
+  }
+  // The commodity of the page's box (ClickTrader's caption 524) picked as
+  // a trader picks it: a double click on the box opens the picker, a click
+  // on the expander mark of the exchange's node shows its commodities, a click on the
+  // commodity's node (its drawn text, "CU[铜]") picks it and closes the
+  // picker. Whether the box then shows the commodity.
+  bool PickCommodity(const std::string& exchange, const std::string& node, const std::string& code) {
+    const Seen box = PageBox(524);
+    if (box.w == 0) return false;
+    Ask("seenpress double " + kOrderWindow + " " + std::to_string(box.x + box.w / 2) + " " +
+            std::to_string(box.y + box.h / 2),
+        "seenpress");
+    std::vector<Seen> runs = PickerRunsWith(exchange + "[");
+    // `left` points left of the node's text: the tree's expander mark.
+    auto click = [&](const std::string& text, bool prefix, int left) {
+      for (const Seen& r : runs)
+        if (prefix ? r.text.rfind(text, 0) == 0 : r.text == text)
+          return Ask("seenwin newest click " + std::to_string(left > 0 ? r.x - left : r.x + r.w / 2) + " " +
+                         std::to_string(r.y + r.h / 2),
+                     "seenwin newest") == "seenwin newest clicked";
+      return false;
+    };
+    if (!click(exchange + "[", true, 13)) return false;
+    runs = PickerRunsWith(node);
+    if (!click(node, false, 0)) return false;
+    std::string shown;
+    for (int i = 0; i < 100; ++i) {
+      if (i > 0) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+      shown = PageBox(524).text;
+      if (shown.find(code) != std::string::npos) return true;
+    }
+    ADD_FAILURE() << "the box shows " << shown;
+    return false;
+  }
+  // ClickTrader's text `field`'s box typed into (emptied first), as a trader does.
+  bool TypeIntoPage(int field, const std::string& text) {
+    const Seen box = PageBox(field);
+    return box.w > 0 && Ask("seen type " + kOrderWindow + " " + std::to_string(box.x + box.w / 2) + " " +
+                                std::to_string(box.y + box.h / 2) + " 0 " + text,
+                            "seen type") == "seen type sent";
+  }
+  // A click on the page's button of ClickTrader's text (the leftmost that draws it).
+  bool ClickPageButton(int number) {
+    const Seen button = LeftmostRun(number);
+    return button.w > 0 && ClickOrderWindow(button.x + button.w / 2, button.y + button.h / 2);
+  }
+  std::string pickerSays_;  // the picker's last read, for failure messages
 };
 
 std::string TraderLog(const e2e::Installation& inst) {
@@ -119,41 +215,83 @@ std::vector<std::string> ReportedRows(e2e::Installation& inst, int type, const s
   return rows;
 }
 
-// The over-price and default-quantity pages save and delete their rows
-// through ClientLink into SettingsStore: a commodity saved twice is one row
-// holding the later values, the "Default" over-price row outlives a delete,
-// and a deleted quantity row is gone from what the server answers.
+// The click-order window's over-price and default-quantity pages (the
+// tree's nodes of ClickTrader's texts 621 and 620) save and delete their
+// rows through ClientLink into SettingsStore, used as a trader uses them:
+// the commodity picked in the picker the box opens on a double click, the
+// values typed, 保存 and 删除 clicked. A commodity saved twice is one row
+// holding the later values, the "Default" over-price row (picked by a
+// click on its row in the page's list) outlives a delete, and a deleted
+// quantity row is gone from what the server answers.
 TEST_F(ClickTraderChain, ParameterPagesKeepOneRowPerCommodityAndTheDefaultRow) {
+  ASSERT_TRUE(ShowWindowLoggedIn()) << Recent() << inst.Logs();
+  const std::string copper = e2e::Utf8(u8"CU[铜]"), rebar = e2e::Utf8(u8"RB[螺纹钢]");
   // The installation's over-price list: its "Default" row (other cases add none).
   const std::vector<std::string> before = ReportedRows(inst, 2, {});
   ASSERT_EQ(before.size(), 1u) << Recent();
   ASSERT_EQ(before[0].rfind("Default:", 0), 0u) << before[0];
 
-  for (const char* command : {"over save cu 2 1", "over save cu 3 0", "over delete Default"})
-    EXPECT_EQ(Ask(std::string("ct page ") + command, "ct page"), "ct page done") << command;
-  const std::vector<std::string> over = {before[0], "cu:3:0"};
+  ASSERT_TRUE(ClickOrderWindowText(ClickTraderText(621))) << OrderWindowSays();
+  ASSERT_TRUE(PickCommodity("SHFE", copper, "CU")) << pickerSays_ << "\n" << OrderWindowSays();
+  struct Save {
+    const char* buy;
+    const char* sell;
+  };
+  for (const Save& save : {Save{"2", "1"}, Save{"3", "4"}}) {
+    ASSERT_TRUE(TypeIntoPage(528, save.buy)) << OrderWindowSays();
+    ASSERT_TRUE(TypeIntoPage(529, save.sell)) << OrderWindowSays();
+    ASSERT_TRUE(ClickPageButton(525)) << OrderWindowSays();
+    const std::vector<std::string> saved = {before[0], std::string("SHFE|F|CU:") + save.buy + ":" + save.sell};
+    EXPECT_EQ(ReportedRows(inst, 2, saved), saved) << Recent();
+  }
+  // The "Default" row picked in the page's list, then deleted.
+  const Seen defaultRow = [&] {
+    for (const Seen& r : OrderWindowRuns())
+      if (r.text == "Default" && r.x > LeftmostRun(524).x + 220) return r;
+    return Seen{};
+  }();
+  ASSERT_GT(defaultRow.w, 0) << OrderWindowSays();
+  ASSERT_TRUE(ClickOrderWindow(defaultRow.x + defaultRow.w / 2, defaultRow.y + defaultRow.h / 2));
+  // The box names the row as the page shows it: "(Default)".
+  for (int i = 0; i < 100 && PageBox(524).text != "(Default)"; ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  ASSERT_EQ(PageBox(524).text, "(Default)") << OrderWindowSays();
+  ASSERT_TRUE(ClickPageButton(526)) << OrderWindowSays();
+  const std::vector<std::string> over = {before[0], "SHFE|F|CU:3:4"};
   EXPECT_EQ(ReportedRows(inst, 2, over), over) << Recent();
+  OrderWindowPicture("clicktrader-over-price-rows");
 
   // The default quantities hold the installation's "Default" row too ("D" sorts first).
   const std::vector<std::string> lotsBefore = ReportedRows(inst, 1, {});
   ASSERT_EQ(lotsBefore.size(), 1u) << Recent();
   ASSERT_EQ(lotsBefore[0].rfind("Default:", 0), 0u) << lotsBefore[0];
-  for (const char* command : {"lot save SHFE|F|CU 12", "lot save SHFE|F|CU 5", "lot save SHFE|F|AL 3"})
-    EXPECT_EQ(Ask(std::string("ct page ") + command, "ct page"), "ct page done") << command;
-  const std::vector<std::string> lots = {lotsBefore[0], "SHFE|F|AL:3:0", "SHFE|F|CU:5:0"};
+  ASSERT_TRUE(ClickOrderWindowText(ClickTraderText(620))) << OrderWindowSays();
+  struct Lot {
+    const std::string& node;
+    const char* code;
+    const char* lots;
+  };
+  for (const Lot& lot : {Lot{copper, "CU", "12"}, Lot{copper, "CU", "5"}, Lot{rebar, "RB", "3"}}) {
+    ASSERT_TRUE(PickCommodity("SHFE", lot.node, lot.code)) << pickerSays_ << "\n" << OrderWindowSays();
+    ASSERT_TRUE(TypeIntoPage(527, lot.lots)) << OrderWindowSays();
+    ASSERT_TRUE(ClickPageButton(525)) << OrderWindowSays();
+  }
+  const std::vector<std::string> lots = {lotsBefore[0], "SHFE|F|CU:5:0", "SHFE|F|RB:3:0"};
   EXPECT_EQ(ReportedRows(inst, 1, lots), lots) << Recent();
-  EXPECT_EQ(Ask("ct page lot delete SHFE|F|CU", "ct page"), "ct page done");
-  const std::vector<std::string> left = {lotsBefore[0], "SHFE|F|AL:3:0"};
+  ASSERT_TRUE(PickCommodity("SHFE", copper, "CU")) << pickerSays_ << "\n" << OrderWindowSays();
+  ASSERT_TRUE(ClickPageButton(526)) << OrderWindowSays();
+  const std::vector<std::string> left = {lotsBefore[0], "SHFE|F|RB:3:0"};
   EXPECT_EQ(ReportedRows(inst, 1, left), left) << Recent();
+  OrderWindowPicture("clicktrader-default-lot-rows");
 }
 
 // Two accounts traded at once: the firm site (e2e::UseFirmSite).
-class ClickTraderAccounts : public e2e::Chain {
+class ClickTraderAccounts : public e2e::OrderWindowChain {
  protected:
-  static void SetUpTestSuite() { StartSuite(&FirmSite); }
+  static void SetUpTestSuite() { StartSuite(&e2e::UseFirmSite); }
   // The chain build, and the firm site beside the shipped one, simfront's
   // accounts without their AppIDs.
-  static void FirmSite(e2e::Installation& inst) {
+  static void ChainFirmSite(e2e::Installation& inst) {
     UseChainBuild(inst);
     e2e::UseFirmSite(inst);
   }
@@ -191,48 +329,166 @@ TEST_F(ClickTraderAccounts, LoginsGroupsAndLogoutsChangeWhatIsOffered) {
   ASSERT_TRUE(Offered(" (entries 4)")) << TraderLog(inst) << Recent();
 }
 
-// The batch groups page with simfront's 10001 and 10002 logged in: a group
-// named on the page takes both accounts, the first becomes its default, and
-// what the page saved is what the server keeps; removing the default makes
+// The batch groups page with simfront's 10001 and 10002 logged in, used in
+// the click-order window as a trader uses it (the tree's node of
+// ClickTrader's text 662): a group named in the dialog its 添加组 link
+// opens, both accounts added by 全部添加, the first becoming its default
+// (its row drawn in the default's yellow), and what the page saved is what
+// the server keeps; removing the default (a double click on its row) makes
 // the next member the default; naming the group again keeps its members.
-using ClickTraderBatchGroups = ClickTraderAccounts;
+class ClickTraderBatchGroups : public ClickTraderAccounts {
+ protected:
+  using Seen = e2e::Seen;
+  // The page as it draws its three lists: the groups ("<number> <name>"
+  // rows), the current group's members (the default first when one is
+  // marked: "*<account>"), the accounts still available.
+  struct BatchPage {
+    std::vector<std::string> groups, members, available;
+    std::string Text() const {
+      auto join = [](const std::vector<std::string>& items) {
+        std::string out;
+        for (const std::string& i : items) out += (out.empty() ? "" : ",") + i;
+        return out;
+      };
+      return "groups " + join(groups) + " members " + join(members) + " available " + join(available);
+    }
+    std::vector<Seen> memberRuns;  // the members' account cells
+  };
+  // The page's heads as drawn and its lists' cells as the grids hold them
+  // (a grid repaints unchanged rows from a kept image, drawing no text).
+  BatchPage ReadBatchPage() {
+    std::vector<Seen> runs = OrderWindowRuns();
+    for (Seen& cell : e2e::SeenItems(Ask("seengrid " + kOrderWindow, "seengrid"), "seengrid "))
+      runs.push_back(std::move(cell));
+    const std::string number = ClickTraderText(61), account = ClickTraderText(65), multiple = ClickTraderText(66);
+    Seen numberHead, memberHead, accountHead, multipleHead;
+    for (const Seen& r : runs) {
+      if (r.text == number) numberHead = r;
+      if (r.text == multiple) multipleHead = r;
+      if (r.text == account) (memberHead.w == 0 || r.x < memberHead.x ? memberHead : accountHead) = r;
+    }
+    if (accountHead.x < memberHead.x) std::swap(accountHead, memberHead);
+    BatchPage page;
+    if (numberHead.w == 0 || accountHead.w == 0 || multipleHead.w == 0) return page;
+    // Rows below the heads within the lists' height (the links and the
+    // hint draw under them), each list's own band of the page.
+    std::map<int, std::string> groupRows;
+    std::vector<Seen> members, available;
+    for (const Seen& r : runs) {
+      if (r.y <= numberHead.y + 5 || r.y > numberHead.y + 245) continue;
+      if (r.x >= numberHead.x - 4 && r.x < memberHead.x - 20) {
+        std::string& row = groupRows[r.y / 4];
+        row += (row.empty() ? "" : " ") + r.text;
+      } else if (r.x >= memberHead.x - 4 && r.x < multipleHead.x - 4) {
+        members.push_back(r);
+      } else if (r.x >= accountHead.x - 4 && r.x < accountHead.x + 100) {
+        available.push_back(r);
+      }
+    }
+    for (const auto& [y, row] : groupRows) page.groups.push_back(row);
+    auto byY = [](const Seen& a, const Seen& b) { return a.y < b.y; };
+    std::sort(members.begin(), members.end(), byY);
+    std::sort(available.begin(), available.end(), byY);
+    for (const Seen& m : members) {
+      // The default's row is filled with half-transparent yellow: its
+      // blue falls well below its red and green.
+      unsigned rgb = 0;
+      std::sscanf(Ask("seenwin pixel " + kOrderWindow + " " + std::to_string(multipleHead.x - 12) + " " +
+                          std::to_string(m.y + m.h / 2),
+                      "seenwin pixel")
+                      .c_str(),
+                  "seenwin pixel %x", &rgb);
+      const int r = int(rgb >> 16 & 0xFF), g = int(rgb >> 8 & 0xFF), b = int(rgb & 0xFF);
+      page.members.push_back((b + 60 < r && b + 60 < g ? "*" : "") + m.text);
+    }
+    page.memberRuns = members;
+    for (const Seen& a : available) page.available.push_back(a.text);
+    return page;
+  }
+  // The page once it draws `want` (10 s at most): what it drew last.
+  BatchPage BatchPageUntil(const std::string& want) {
+    BatchPage page;
+    for (int i = 0; i < 100; ++i) {
+      if (i > 0) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+      page = ReadBatchPage();
+      if (page.Text() == want) break;
+    }
+    return page;
+  }
+  // A group named in the dialog of the page's 添加组 link: its number and
+  // name typed into the dialog's two boxes, then its 保存.
+  bool NameGroup(const std::string& number, const std::string& name) {
+    if (!ClickOrderWindowText(ClickTraderText(64))) return false;
+    const std::string dialog = "ClickTrader 64";
+    std::vector<Seen> edits;
+    for (int i = 0; i < 100 && edits.size() < 2; ++i) {
+      if (i > 0) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+      edits = e2e::SeenItems(Ask("seen edits " + dialog, "seen edits"), "seen edits ");
+    }
+    if (edits.size() < 2) return false;
+    for (std::size_t i = 0; i < 2; ++i)
+      if (Ask("seen type " + dialog + " " + std::to_string(edits[i].x + edits[i].w / 2) + " " +
+                  std::to_string(edits[i].y + edits[i].h / 2) + " 0 " + (i == 0 ? number : name),
+              "seen type") != "seen type sent")
+        return false;
+    const std::string save = ClickTraderText(525);
+    for (const Seen& r : e2e::SeenItems(Ask("seen runs " + dialog, "seen runs"), "seen runs "))
+      if (r.text == save)
+        return Ask("seen click " + dialog + " " + std::to_string(r.x + r.w / 2) + " " + std::to_string(r.y + r.h / 2),
+                   "seen click") == "seen click sent";
+    return false;
+  }
+};
 
 TEST_F(ClickTraderBatchGroups, TheBatchPageGroupsLoggedInAccountsAsTheServerKeepsThem) {
   const std::string sign = TradeLogin("10001", "sim123456", "SimFrontFirm");
   ASSERT_FALSE(sign.empty()) << Recent();
   ASSERT_EQ(TradeLogin("10002", "sim123456", "SimFrontFirm"), sign) << Recent() << inst.Logs();
   ASSERT_TRUE(Offered("10001,10002 (entries 2)")) << TraderLog(inst);
+  ASSERT_TRUE(ShowOrderWindowFromMenu()) << Recent();
+  ASSERT_TRUE(ClickOrderWindowText(ClickTraderText(662))) << OrderWindowSays();
 
   struct Step {
-    const char* command;
-    const char* state;  // the page's answer
-    const char* kept;   // list 5 as the server keeps it after the step, or null
+    std::function<bool()> act;
+    const char* page;  // what the page draws after the step
+    const char* kept;  // list 5 as the server keeps it after the step, or null
   };
   const Step steps[] = {
-      {"open", "current - available 10001,10002", nullptr},
-      {"add 7 Desk", "current 7 default  members  available 10001,10002", "7::"},
-      {"addall", "current 7 default 10001 members 10001,10002 available ", "7:10001:10001,10002"},
-      {"remove 0", "current 7 default 10002 members 10002 available 10001", "7:10002:10002"},
-      {"add 7 Renamed", "current 7 default 10002 members 10002 available 10001", "7:10002:10002"},
+      {[] { return true; }, "groups  members  available 10001,10002", nullptr},
+      {[&] { return NameGroup("7", "Desk"); }, "groups 7 Desk members  available 10001,10002", "7::"},
+      {[&] { return ClickOrderWindowText(ClickTraderText(71)); },
+       "groups 7 Desk members *10001,10002 available ", "7:10001:10001,10002"},
+      {[&] {
+         const BatchPage page = ReadBatchPage();
+         if (page.memberRuns.empty()) return false;
+         const Seen& first = page.memberRuns.front();
+         return Ask("seenpress double " + kOrderWindow + " " + std::to_string(first.x + first.w / 2) + " " +
+                        std::to_string(first.y + first.h / 2),
+                    "seenpress") == "seenpress sent";
+       },
+       "groups 7 Desk members *10002 available 10001", "7:10002:10002"},
+      {[&] { return NameGroup("7", "Renamed"); }, "groups 7 Renamed members *10002 available 10001", "7:10002:10002"},
   };
   for (const Step& step : steps) {
-    EXPECT_EQ(Ask(std::string("ct page batch ") + step.command, "ct page"), std::string("ct page ") + step.state)
-        << step.command;
+    ASSERT_TRUE(step.act()) << step.page << "\n" << OrderWindowSays();
+    EXPECT_EQ(BatchPageUntil(step.page).Text(), step.page) << OrderWindowSays();
     if (step.kept == nullptr) continue;
     const std::vector<std::string> kept = {step.kept};
-    EXPECT_EQ(ReportedRows(inst, 5, kept), kept) << step.command << "\n" << Recent();
+    EXPECT_EQ(ReportedRows(inst, 5, kept), kept) << step.page << "\n" << Recent();
   }
-  EXPECT_EQ(Ask("ct page batch close", "ct page"), "ct page closed");
+  OrderWindowPicture("clicktrader-batch-groups");
 }
 
 // A batch group holds at most ten members: with twelve accounts of the
 // firm site logged in, "Add all" moves the first ten into the group, the
-// other two stay offered, and the server keeps the ten.
+// other two stay offered, and the server keeps the ten. Still on the chain
+// build: the page's lists show nine or ten rows, and reading twelve off
+// them needs their scroll bars dragged, which this case does not do yet.
 class ClickTraderTwelveAccounts : public ClickTraderAccounts {
  protected:
   static void SetUpTestSuite() {
     StartSuite([](e2e::Installation& inst) {
-      FirmSite(inst);
+      ChainFirmSite(inst);
       std::ofstream simfront(inst.root() / "config/simfront/simfront.ini", std::ios::app);
       for (int n = 10003; n <= 10012; ++n)
         simfront << "\n[Account." << n << "]\nBrokerID=9999\nPassword=sim123456\nName=Sim Trader " << n
@@ -338,7 +594,18 @@ std::map<std::string, std::vector<std::string>> ListedFutures(const e2e::Install
   return out;
 }
 
-TEST_F(ClickTraderChain, TheKitsContractListsHoldSimfrontsContractsOfTheLoginsGroup) {
+// Kept on the chain build: the lists are read through the build's entry
+// point, the contract box's pop-up with its thumb's size and the trade
+// selector's series and strike rows as the kit builds them for the box
+// and the selector to show (the pop-up and the selector are not driven
+// from the windows yet). The group's exchanges and commodities are also
+// read off the commodity picker on the shipped plug-in (ClickTraderChain).
+class ClickTraderKitReadOutChain : public e2e::Chain {
+ protected:
+  static void SetUpTestSuite() { StartSuite(&UseChainBuild); }
+};
+
+TEST_F(ClickTraderKitReadOutChain, TheKitsContractListsHoldSimfrontsContractsOfTheLoginsGroup) {
   // The login's sign: from its ready state when another case of this run
   // logged it in and it is still ready. A sign of the run before a restart,
   // or of a login dropped since, names no login of the client now.
@@ -460,6 +727,115 @@ TEST_F(ClickTraderChain, TheKitsContractListsHoldSimfrontsContractsOfTheLoginsGr
   const std::string strikes = Ask("lk kit " + sign + " selector 0 SHFE|O|CU|2309", "lk kit");
   EXPECT_NE(strikes.find(" rows C60000|SHFE|O|CU|2309C60000;P60000|SHFE|O|CU|2309P60000"), std::string::npos) << strikes;
   for (const std::string& node : nodes) EXPECT_EQ(node.find("SHFE|D|"), std::string::npos) << node;
+}
+
+// The commodity picker the parameter pages' box opens (the over-price
+// page's, on a double click) lists the login group's exchanges, those of
+// the display table in its order, then the others; every exchange simfront
+// lists futures on is there, and under each (its expander mark clicked)
+// every commodity simfront lists futures of, with copper's options beside
+// copper. The lists follow the login's ready state: the picker is opened
+// again until they are complete (or the wait ends and the checks tell).
+TEST_F(ClickTraderChain, TheCommodityPickerListsSimfrontsExchangesAndCommoditiesOfTheLoginsGroup) {
+  ASSERT_TRUE(ShowWindowLoggedIn()) << Recent() << inst.Logs();
+  ASSERT_TRUE(ClickOrderWindowText(ClickTraderText(621))) << OrderWindowSays();
+  const auto futures = ListedFutures(inst);
+  ASSERT_FALSE(futures.empty());
+  std::map<std::string, std::set<std::string>> wanted;  // exchange -> commodity codes
+  for (const auto& [exchange, codes] : futures)
+    for (const std::string& code : codes) {
+      const std::vector<std::string> parts = SplitBy(code, '|');
+      if (parts.size() >= 3) wanted[exchange].insert(parts[2]);
+    }
+  const std::string copper = e2e::Utf8(u8"CU[铜]"), copperOptions = e2e::Utf8(u8"CU[铜期权]");
+  std::vector<std::string> shown;
+  std::string missing;
+  for (int attempt = 0; attempt < 10; ++attempt) {
+    if (attempt > 0) std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    const Seen box = PageBox(524);
+    ASSERT_GT(box.w, 0) << OrderWindowSays();
+    Ask("seenpress double " + kOrderWindow + " " + std::to_string(box.x + box.w / 2) + " " +
+            std::to_string(box.y + box.h / 2),
+        "seenpress");
+    std::vector<Seen> runs = PickerRunsWith("SHFE[");
+    ASSERT_FALSE(runs.empty()) << pickerSays_;
+    // The exchanges: the nodes at the tree's first level (the leftmost texts).
+    int left = runs.front().x;
+    for (const Seen& r : runs) left = std::min(left, r.x);
+    auto exchangeNodes = [&](const std::vector<Seen>& from) {
+      std::vector<Seen> out;
+      for (const Seen& r : from)
+        if (r.x <= left + 2) out.push_back(r);
+      std::sort(out.begin(), out.end(), [](const Seen& a, const Seen& b) { return a.y < b.y; });
+      return out;
+    };
+    shown.clear();
+    for (const Seen& e : exchangeNodes(runs)) shown.push_back(e.text.substr(0, e.text.find('[')));
+    missing.clear();
+    for (const auto& [exchange, codes] : wanted) {
+      if (std::find(shown.begin(), shown.end(), exchange) == shown.end()) {
+        missing += " " + exchange;
+        continue;
+      }
+      // Its commodities: the nodes under it once its expander is clicked, down to the next exchange.
+      auto toggle = [&] {
+        for (const Seen& e : exchangeNodes(runs))
+          if (e.text.rfind(exchange + "[", 0) == 0)
+            return Ask("seenwin newest click " + std::to_string(e.x - 13) + " " + std::to_string(e.y + e.h / 2),
+                       "seenwin newest") == "seenwin newest clicked";
+        return false;
+      };
+      ASSERT_TRUE(toggle()) << exchange << "\n" << pickerSays_;
+      std::vector<std::string> under;
+      for (int i = 0; i < 100 && under.empty(); ++i) {
+        if (i > 0) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        runs = e2e::SeenItems(Ask("seenwin newest runs", "seenwin newest"), "seenwin newest ");
+        pickerSays_ = "seenwin newest " + std::to_string(runs.size());
+        const std::vector<Seen> nodes = exchangeNodes(runs);
+        const auto at = std::find_if(nodes.begin(), nodes.end(),
+                                     [&](const Seen& e) { return e.text.rfind(exchange + "[", 0) == 0; });
+        if (at == nodes.end()) break;
+        const int top = at->y, bottom = at + 1 == nodes.end() ? 1 << 20 : (at + 1)->y;
+        for (const Seen& r : runs)
+          if (r.x > left + 2 && r.y > top && r.y < bottom) under.push_back(r.text);
+      }
+      for (const std::string& code : codes)
+        if (std::none_of(under.begin(), under.end(), [&](const std::string& t) { return t.rfind(code + "[", 0) == 0; }))
+          missing += " " + exchange + "|" + code;
+      if (exchange == "SHFE" && std::find(under.begin(), under.end(), copperOptions) == under.end())
+        missing += " SHFE|O|CU";
+      ASSERT_TRUE(toggle()) << exchange;  // folded again: the next one's fit under it
+      for (int i = 0; i < 100; ++i) {
+        if (i > 0) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        runs = e2e::SeenItems(Ask("seenwin newest runs", "seenwin newest"), "seenwin newest ");
+        if (std::all_of(runs.begin(), runs.end(), [&](const Seen& r) { return r.x <= left + 2; })) break;
+      }
+    }
+    // Copper picked under SHFE unfolded again: the picker closes, the box shows it.
+    for (const Seen& e : exchangeNodes(runs))
+      if (e.text.rfind("SHFE[", 0) == 0)
+        Ask("seenwin newest click " + std::to_string(e.x - 13) + " " + std::to_string(e.y + e.h / 2), "seenwin newest");
+    runs = PickerRunsWith(copper);
+    for (const Seen& r : runs)
+      if (r.text == copper)
+        Ask("seenwin newest click " + std::to_string(r.x + r.w / 2) + " " + std::to_string(r.y + r.h / 2),
+            "seenwin newest");
+    for (int i = 0; i < 100 && PageBox(524).text.find("SHFE|F|CU") == std::string::npos; ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    if (missing.empty()) break;
+  }
+  EXPECT_EQ(missing, "") << "not in the picker " << pickerSays_;
+  const std::vector<std::string> table = {"ZCE", "DCE", "SHFE", "INE", "CFFEX", "SSE", "SZSE"};
+  std::vector<std::size_t> places;
+  for (const std::string& e : shown) {
+    const auto at = std::find(table.begin(), table.end(), e);
+    places.push_back(at == table.end() ? table.size() : std::size_t(at - table.begin()));
+  }
+  std::string order;
+  for (const std::string& e : shown) order += e + " ";
+  EXPECT_TRUE(std::is_sorted(places.begin(), places.end())) << order;
+  for (const auto& [exchange, codes] : futures)
+    EXPECT_NE(std::find(shown.begin(), shown.end(), exchange), shown.end()) << exchange << ": " << order;
 }
 
 // The click panels' extended order in the whole chain (ClientLink,

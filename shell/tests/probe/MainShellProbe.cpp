@@ -46,6 +46,7 @@
 #include "SeenProbe.h"
 #include "ChartSeenProbe.h"
 #include "WindowSeenProbe.h"
+#include "GridSeenProbe.h"
 #include "LoginSeenProbe.h"
 #include "InkSeenProbe.h"
 #include "LinkProbe.h"
@@ -1076,6 +1077,7 @@ void Run(const std::string& line) {
   } else if (PopupWheelProbeRun(line)) {
   } else if (InkSeenProbeRun(line)) {
   } else if (WindowSeenProbeRun(line)) {
+  } else if (GridSeenProbeRun(line)) {
   } else if (cmd == "box") {
     // A plug-in's message box: "box" counts the windows shown besides the
     // main form that take the keyboard when shown ("box <n>"); "box esc" and "box enter" press the
@@ -1212,6 +1214,7 @@ KORVANE_EXPORT int OnPluginInit(TModuleLoaderApi* loader) {
   LoginSeenProbeAttach(loader, Say);
   InkSeenProbeAttach(loader, Say);
   WindowSeenProbeAttach(Say);
+  GridSeenProbeAttach(Say);
   ClickTraderProbeAttach(loader, Say);
   LoginDeskProbeAttach(loader, Say);
   TradeViewsProbeAttach(Say);

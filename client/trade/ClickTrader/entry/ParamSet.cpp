@@ -108,8 +108,9 @@ void TParamSet::ShowCommodity(const char* code, const char* name) {
   std::wmemcpy(commodityText, wide.c_str(), n);
   commodityText[n] = L'\0';
   if (commodityBox == nullptr) return;
-  const std::string shown = std::string(name != nullptr ? name : "") + "(" + commodity + ")";
-  commodityBox->SetText(platform::ToWide(shown, platform::kCodePageUtf8).c_str());
+  // The name comes as ClientLink holds it: GBK, as the code does.
+  const std::wstring shown = platform::ToWide(name != nullptr ? name : "", platform::kCodePageGbk) + L"(" + wide + L")";
+  commodityBox->SetText(shown.c_str());
   commodityBox->RedrawLater();
 }
 

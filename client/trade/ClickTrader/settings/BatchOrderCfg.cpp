@@ -106,7 +106,7 @@ TBatchOrderCfg::TBatchOrderCfg() {
   clearButton->SetPos(13, 208);
   addAllButton->SetPos(13, 240);
   for (VCButton* b : {clearButton, addAllButton}) {
-    b->SetSize(56, 23);
+    b->SetSize(64, 23);  // four characters whole
     b->SetOnClick(static_cast<VCCallback*>(this), static_cast<VCOnMouse>(&TBatchOrderCfg::OnButton));
   }
 
@@ -669,6 +669,13 @@ void TBatchOrderCfg::MsgDraw(void* renderTarget) {
   painter.FillRect({0, 0, w, h}, PageTheme(PageBack));
   painter.DrawLine(8, 305, 670, 305, PageTheme(PageEditFrame), 1);
   painter.DrawTextEx(hint_.c_str(), {8, 309, 670, h}, PageTheme(PageText), korvane::kit::GetMouseIconFont()->Text13, 0, 0);
+}
+
+void TBatchOrderCfg::MsgShow(char shown) {
+  // The page is made with the window, before any login is ready.
+  if (shown == 0 || editRow_ >= 0) return;
+  Reload();
+  RefreshGrids();
 }
 
 void TBatchOrderCfg::MsgSize(float, float) {

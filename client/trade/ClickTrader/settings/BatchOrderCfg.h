@@ -68,6 +68,8 @@ class TBatchOrderCfg : public VCBaseCtrl, public TBaseOrder, public VCCallback {
  protected:
   void MsgDraw(void* renderTarget) override;
   void MsgSize(float w, float h) override;
+  // Shown: the accounts logged in and the groups kept since it was made.
+  void MsgShow(char shown) override;
 
  private:
   void RebuildAvailable();

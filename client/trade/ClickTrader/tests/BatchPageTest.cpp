@@ -81,6 +81,18 @@ TEST_F(BatchPageTest, MembersComeFromTheLoggedInAccountsAndLeaveTheAccountList) 
   EXPECT_TRUE(page->Available().empty());
 }
 
+// The page is made with the click-order window, before any login is
+// ready: shown later, it offers the accounts logged in since.
+TEST_F(BatchPageTest, ShownAgainThePageOffersTheAccountsLoggedInSinceItWasMade) {
+  TBatchOrderCfg* page = Page();
+  page->Hide();
+  link_.SetUser("10004", "SIMSIGN", true);
+  page->Show();
+  Pump();
+  EXPECT_EQ(Accounts(page->Available()), (std::vector<std::string>{"10001", "10002", "10003", "10004"}));
+  EXPECT_EQ(page->accountGrid->GetRowCount(), 4u);
+}
+
 TEST_F(BatchPageTest, ANumberAddedAgainRenamesTheGroupAndKeepsItsMembers) {
   TBatchOrderCfg* page = Page();
   page->AcceptGroup(Named("G1", "First"));

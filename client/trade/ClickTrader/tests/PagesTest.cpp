@@ -151,8 +151,9 @@ TEST_F(ParamPageTest, ThePickerListsExchangesThatHaveCommoditiesByTypeRules) {
 }
 
 TEST_F(ParamPageTest, AChosenCommodityShowsItsNameAndCodeInTheBox) {
-  link_.AddExchange("DCE", U8(u8"大商所"));
-  link_.AddCommodity("DCE|F|m", 'F', U8(u8"豆粕"));
+  // Names as ClientLink hands them out: GBK.
+  link_.AddExchange("DCE", platform::Utf8ToGbk(U8(u8"大商所")));
+  link_.AddCommodity("DCE|F|m", 'F', platform::Utf8ToGbk(U8(u8"豆粕")));
   page_.OpenCommodityPicker();
   fakes::FakeTradeSelContract* picker = LastSelector(0);
   ASSERT_NE(picker, nullptr);
@@ -170,7 +171,7 @@ TEST_F(ParamPageTest, AChosenCommodityShowsItsNameAndCodeInTheBox) {
 }
 
 TEST_F(ParamPageTest, SetCommodityNamesByShortNameThenCommodityRecord) {
-  link_.AddCommodity("DCE|F|m", 'F', U8(u8"豆粕"));
+  link_.AddCommodity("DCE|F|m", 'F', platform::Utf8ToGbk(U8(u8"豆粕")));
   link_.SetContractTexts("DCE|F|a", "黄大豆一号", "a");
   struct Case {
     const char* code;
