@@ -45,7 +45,21 @@ class ConditionWindowChain : public SeenOrdersChain {
       const bool side = left ? e.x + e.w <= at.x + 2 : e.x >= at.x + at.w - 2;
       if (onLine && side && (box.w == 0 || (left ? e.x > box.x : e.x < box.x))) box = e;
     }
-    if (box.w == 0) return false;
+    return box.w > 0 && TypeInto(box, value);
+  }
+  // The nearest edit under the run `text` (a box headed by its name),
+  // clicked, emptied and `value` typed into: whether it then shows the value.
+  bool TypeUnder(const std::string& text, const std::string& value) {
+    const Seen at = CondRun(text);
+    if (at.w == 0) return false;
+    Seen box;
+    for (const Seen& e : CondEdits())
+      if (e.x < at.x + at.w && e.x + e.w > at.x && e.y >= at.y + at.h - 2 && (box.w == 0 || e.y < box.y)) box = e;
+    return box.w > 0 && TypeInto(box, value);
+  }
+  // The edit `box` clicked, emptied and `value` typed into: whether it then
+  // shows the value.
+  bool TypeInto(const Seen& box, const std::string& value) {
     Ask("seen type " + condWindow + " " + std::to_string(box.x + box.w / 2) + " " + std::to_string(box.y + box.h / 2) +
             " 0 " + value,
         "seen type");
@@ -129,17 +143,36 @@ class ConditionWindowChain : public SeenOrdersChain {
     }
     return true;
   }
-  // The send button (AutoOrder's text 75) clicked, every question the send
-  // asks confirmed as it comes: whether the window then hid (30 s at most).
-  bool SentByClick() {
+  // The send button (AutoOrder's text 75, or the window's own `button`)
+  // clicked, every question the send asks confirmed as it comes: whether
+  // the window then hid (30 s at most), as the read-out `read` ("ao cond",
+  // "ao stopopen") tells; the questions confirmed in `questions`.
+  bool SentByClick(int* questions = nullptr, const std::string& read = "ao cond", int button = 75) {
     const int beside = Windows();
-    if (!ClickCond(AutoOrderText(75))) return false;
+    if (questions != nullptr) *questions = 0;
+    if (!ClickCond(AutoOrderText(button))) return false;
     for (int i = 0; i < 300; ++i) {
       if (i > 0) std::this_thread::sleep_for(std::chrono::milliseconds(100));
-      if (Ask("ao cond read", "ao cond").rfind("ao cond shown=0", 0) == 0) return true;
-      if (Windows() > beside) Ask("box enter", "box ");
+      if (Ask(read + " read", read).rfind(read + " shown=0", 0) == 0) return true;
+      if (Windows() > beside && Ask("box enter", "box ") == "box sent" && questions != nullptr) ++*questions;
     }
     return false;
+  }
+  // The condition window once it shows, its title says the cloud is ready
+  // and a last price shows (the market ticking until a trade gives one);
+  // its read-out line.
+  std::string CondShownReady() {
+    const std::string ready = Utf8(u8"(云端就绪) contract=");
+    std::string line;
+    for (int i = 0; i < 150; ++i) {
+      line = Ask("ao cond read", "ao cond");
+      if (line.rfind("ao cond shown=1 ", 0) == 0 && line.find(ready) != std::string::npos &&
+          line.find(" last= ") == std::string::npos)
+        break;
+      inst.Control("tick");
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    return line;
   }
 };
 

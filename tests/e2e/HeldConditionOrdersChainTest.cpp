@@ -65,17 +65,7 @@ class HeldConditionOrdersChain : public e2e::ConditionWindowChain {
   std::string OpenedFromThePanel() {
     EXPECT_TRUE(OrderWindowButtonClicked("cu2309", "CU2309", e2e::Utf8(u8"条件单")))
         << Ask("seen runs ClickTrader 501", "seen runs") << "\n" << Recent();
-    const std::string ready = e2e::Utf8(u8"(云端就绪) contract=");
-    std::string line;
-    for (int i = 0; i < 150; ++i) {
-      line = Ask("ao cond read", "ao cond");
-      if (line.rfind("ao cond shown=1 ", 0) == 0 && line.find(ready) != std::string::npos &&
-          line.find(" last= ") == std::string::npos)
-        break;
-      inst.Control("tick");
-      std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    }
-    return line;
+    return CondShownReady();
   }
   // simfront's held orders of 10001 once `done` holds for them (the market
   // ticking between the looks when `ticking`).
