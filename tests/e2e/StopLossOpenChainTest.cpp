@@ -1,7 +1,8 @@
 // The stop-loss-on-open window in the whole chain: opened by a click on the
 // button under the click-order window's panel, it shows simfront's prices and 10001's
-// copper position pushed through SharedServices (the probe's "ao stopopen"
-// commands read it); its opening order goes with its stop to the order
+// copper position pushed through SharedServices (the probe's "ao stopopen
+// read" reads it), its lots and stop typed into the boxes under and beside
+// their drawn names, sent by its button; its opening order goes with its stop to the order
 // cloud, which places the order in the account and holds the stop for the
 // lot it opened: the click-order window's stop list shows the stop waiting,
 // page 2's order view the filled opens and the fired stop's close (the
@@ -19,15 +20,17 @@
 #include <string>
 #include <thread>
 
-#include "SeenOrders.h"
+#include "ConditionWindow.h"
 
 namespace {
 
 void UseStopOpenBuilds(e2e::Installation& inst) { inst.UsePluginBuild("AutoOrder", AUTOORDER_CHAIN_PLUGIN); }
 
-class StopLossOpenChain : public e2e::SeenOrdersChain {
+class StopLossOpenChain : public e2e::ConditionWindowChain {
  protected:
   static void SetUpTestSuite() { StartSuite(&UseStopOpenBuilds); }
+  // The window the typing and clicks go to: AutoOrder's text 43 begins its title.
+  StopLossOpenChain() { condWindow = "AutoOrder 43"; }
 
   // A value of the read-out line ("key=value", up to the next blank).
   static std::string ValueOf(const std::string& line, const std::string& key) {
@@ -70,8 +73,9 @@ class StopLossOpenChain : public e2e::SeenOrdersChain {
     return line;
   }
   static constexpr const char* kQuotes = "price cu2309 68000 67990 68010";
-  // The send pressed; `questions` question boxes confirmed. Its answer line.
-  std::string Send(int questions) { return SentConfirming("ao stopopen press send", "ao stopopen pressed send", questions); }
+  // The send button (买入开仓, AutoOrder's text 51) clicked, each question
+  // confirmed as it comes: whether the window hid; the questions in `asked`.
+  bool Sent(int* asked) { return SentByClick(asked, "ao stopopen", 51); }
   // simfront's long lots once they are `want` (30 s at most).
   int LongLotsOnce(int want) {
     int lots = LongLots();
@@ -81,9 +85,10 @@ class StopLossOpenChain : public e2e::SeenOrdersChain {
     }
     return lots;
   }
-  std::string Set(const std::string& control, const std::string& value) {
-    return Ask("ao stopopen set " + control + " " + value, "ao stopopen set");
-  }
+  // The lots typed into the box under 手数 (AutoOrder's text 47), the stop
+  // price into the box right of 止损 (text 49), as a trader does.
+  bool TypeLots(const std::string& lots) { return TypeUnder(AutoOrderText(47), lots); }
+  bool TypeStop(const std::string& stop) { return TypeBeside(AutoOrderText(49), stop); }
 };
 
 TEST_F(StopLossOpenChain, OpensWithAHeldStopAndAStopAboveTheMarketFiresAtOnce) {
@@ -118,13 +123,11 @@ TEST_F(StopLossOpenChain, OpensWithAHeldStopAndAStopAboveTheMarketFiresAtOnce) {
 
   // Buy 1 at that price with a stop-loss 50 ticks below: no question; the
   // open fills and the cloud holds a sell stop 'S' for the lot.
-  EXPECT_EQ(Set("qty", "1"), "ao stopopen set qty");
-  EXPECT_EQ(Set("stop", std::to_string(std::lround(price - 50 * 10))), "ao stopopen set stop");
-  EXPECT_EQ(Send(0), "ao stopopen pressed send 0") << Recent();
-  EXPECT_EQ(AskUntil("ao stopopen read", "ao stopopen",
-                     [](const std::string& l) { return l.rfind("ao stopopen shown=0", 0) == 0; })
-                .rfind("ao stopopen shown=0", 0),
-            0u);
+  ASSERT_TRUE(TypeLots("1")) << Ask("seen edits AutoOrder 43", "seen edits");
+  ASSERT_TRUE(TypeStop(std::to_string(std::lround(price - 50 * 10)))) << Ask("seen edits AutoOrder 43", "seen edits");
+  int asked = -1;
+  EXPECT_TRUE(Sent(&asked)) << Ask("ao stopopen read", "ao stopopen") << Recent();
+  EXPECT_EQ(asked, 0) << "a stop below a buy asks nothing";
   ASSERT_TRUE(AwaitSimfront("with 1 stops taken")) << inst.Logs();
   ASSERT_TRUE(AwaitSimfront("order cloud: stop S ")) << inst.Control("cloud-orders 10001") << inst.Logs();
   const std::string held = CloudOrdersHolding("10001", " S 2");
@@ -162,8 +165,9 @@ TEST_F(StopLossOpenChain, OpensWithAHeldStopAndAStopAboveTheMarketFiresAtOnce) {
     return false;
   });
   EXPECT_NE(grown.find(three), std::string::npos) << grown;
-  EXPECT_EQ(Set("stop", "68200"), "ao stopopen set stop");
-  EXPECT_EQ(Send(1), "ao stopopen pressed send 0") << Recent();
+  ASSERT_TRUE(TypeStop("68200")) << Ask("seen edits AutoOrder 43", "seen edits");
+  EXPECT_TRUE(Sent(&asked)) << Ask("ao stopopen read", "ao stopopen") << Recent();
+  EXPECT_EQ(asked, 1) << "a stop above the market is asked about";
   // The stop is made only for a filled open: its firing tells of both.
   const std::string fired = CloudOrdersHolding("10001", " S H", true);
   EXPECT_NE(fired.find(" S H"), std::string::npos) << fired << inst.Logs();
