@@ -1,9 +1,8 @@
 // The condition order window in the whole chain, opened by a click on the
 // button under the click-order window's panel, filled in by typing beside
 // its drawn texts and picking from its drawn lists, sent by its button
-// (AutoOrder's chain build in the client, whose "ao cond read" tells what
-// the window holds); ServiceHost with the cloud session to simfront's order
-// cloud. The window follows the panel's account and copper, shows
+// (the installation's own AutoOrder, what it shows read off the screen);
+// ServiceHost with the cloud session to simfront's order cloud. The window follows the panel's account and copper, shows
 // simfront's prices pushed through SharedServices, and its orders are held
 // by the cloud and fire into the account: the held one waits in the
 // click-order window's condition list, the fired one shows filled in page
@@ -12,7 +11,6 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <cstdlib>
 #include <set>
 #include <string>
 #include <thread>
@@ -21,11 +19,9 @@
 
 namespace {
 
-void UseAutoOrderChainBuild(e2e::Installation& inst) { inst.UsePluginBuild("AutoOrder", AUTOORDER_CHAIN_PLUGIN); }
-
 class ConditionOrderChain : public e2e::ConditionWindowChain {
  protected:
-  static void SetUpTestSuite() { StartSuite(&UseAutoOrderChainBuild); }
+  static void SetUpTestSuite() { StartSuite(nullptr); }
   static void TearDownTestSuite() {
     Sign().clear();
     e2e::Chain::TearDownTestSuite();
@@ -43,8 +39,8 @@ class ConditionOrderChain : public e2e::ConditionWindowChain {
   // The window opened by a click on the button under the click-order
   // window's panel (the window shown by the space bar on page 2, copper
   // typed into its contract box), once its title says the cloud is ready
-  // and a last price of simfront's shows; the read-out line.
-  std::string Opened() {
+  // and a last price of simfront's shows; what it draws then.
+  CondSeen Opened() {
     EXPECT_TRUE(OrderWindowButtonClicked("cu2309", "CU2309", e2e::Utf8(u8"条件单")))
         << Ask("seen runs ClickTrader 501", "seen runs") << "\n" << Recent();
     return CondShownReady();
@@ -55,14 +51,15 @@ TEST_F(ConditionOrderChain, HeldWhileItsTriggerIsFarAndFiredWhenMet) {
   ASSERT_FALSE(LoggedIn().empty()) << Recent() << inst.Logs();
   ASSERT_TRUE(AwaitSimfront("order cloud: login of 10001 accepted")) << inst.Logs();
   ASSERT_EQ(inst.Control("price cu2309 68000"), "OK");
-  const std::string shown = Opened();
-  const std::size_t at = shown.find(" last=");
-  ASSERT_NE(at, std::string::npos) << shown;
-  const long last = std::atol(shown.c_str() + at + 6);
-  ASSERT_GT(last, 60000) << shown << Recent();
-  EXPECT_NE(shown.find(e2e::Utf8(u8"(云端就绪)")), std::string::npos) << shown;
-  EXPECT_NE(shown.find(" panels=11101 "), std::string::npos) << shown;  // the stop panel hidden
-  EXPECT_NE(shown.find(" label=cu2309  CU2309 "), std::string::npos) << shown;
+  const CondSeen shown = Opened();
+  const long last = shown.last;
+  ASSERT_GT(last, 60000) << CondSays() << Recent();
+  EXPECT_TRUE(shown.Holds(e2e::Utf8(u8"(云端就绪)"))) << CondSays();
+  // The contract, prices, order and button panels drawn, the stop panel
+  // (its box, AutoOrder's text 1862) not.
+  for (int text : {69, 73, 75}) EXPECT_TRUE(shown.Has(AutoOrderText(text))) << text << " " << CondSays();
+  EXPECT_FALSE(shown.Has(AutoOrderText(1862))) << CondSays();
+  EXPECT_TRUE(shown.Has("cu2309  CU2309")) << CondSays();
   const std::string far = std::to_string(last + 1000 * 10), near = std::to_string(last + 20 * 10);
 
   // Last >= the last + 1,000 ticks: held, the window hidden, no question
@@ -70,7 +67,7 @@ TEST_F(ConditionOrderChain, HeldWhileItsTriggerIsFarAndFiredWhenMet) {
   ASSERT_TRUE(FillLastCondition(">=", far, "5", "1")) << Ask("seen runs AutoOrder 44", "seen runs") << Recent();
   ReadmePicture("winpng", "conditionorder");  // the window being filled in has the keyboard
   int questions = -1;
-  EXPECT_TRUE(SentByClick(&questions)) << Ask("ao cond read", "ao cond") << Recent();
+  EXPECT_TRUE(SentByClick(&questions)) << CondSays() << Recent();
   EXPECT_EQ(questions, 0);
   const std::string held = CloudOrdersHolding("10001", " D 2");
   ASSERT_NE(held.find(" D 2"), std::string::npos) << held << inst.Logs();
@@ -93,9 +90,9 @@ TEST_F(ConditionOrderChain, HeldWhileItsTriggerIsFarAndFiredWhenMet) {
   // Last <= the last + 20 ticks holds already: confirmed, it fires at once.
   // The window opened again by the panel's button.
   ASSERT_TRUE(ClickOrderWindowText(e2e::Utf8(u8"条件单"))) << Ask("seen runs ClickTrader 501", "seen runs");
-  ASSERT_EQ(CondShownReady().rfind("ao cond shown=1 ", 0), 0u) << Recent();
+  ASSERT_TRUE(CondShownReady().shown) << Recent();
   ASSERT_TRUE(FillLastCondition("<=", near, "5", "1")) << Ask("seen runs AutoOrder 44", "seen runs") << Recent();
-  EXPECT_TRUE(SentByClick(&questions)) << Ask("ao cond read", "ao cond") << Recent();
+  EXPECT_TRUE(SentByClick(&questions)) << CondSays() << Recent();
   EXPECT_EQ(questions, 1) << "the condition met already is asked about";
   const std::string fired = CloudOrdersHolding("10001", " D H", true);
   EXPECT_NE(fired.find(" D H"), std::string::npos) << fired << inst.Logs();
@@ -120,7 +117,7 @@ TEST_F(ConditionOrderChain, HeldWhileItsTriggerIsFarAndFiredWhenMet) {
   // The link under the window's buttons (AutoOrder's text 1838), clicked
   // in the window opened once more, asks MainShell's help.
   ASSERT_TRUE(ClickOrderWindowText(e2e::Utf8(u8"条件单"))) << Ask("seen runs ClickTrader 501", "seen runs");
-  ASSERT_EQ(CondShownReady().rfind("ao cond shown=1 ", 0), 0u) << Recent();
+  ASSERT_TRUE(CondShownReady().shown) << Recent();
   EXPECT_TRUE(ClickCond(AutoOrderText(1838))) << Ask("seen runs AutoOrder 44", "seen runs");
   EXPECT_TRUE(AwaitLogs("link help asked for")) << inst.Logs();
 }

@@ -12,6 +12,7 @@
 
 #include <chrono>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <sstream>
 #include <string>
@@ -131,18 +132,17 @@ TEST_F(StrategyPanelChain, AStrategyOrderBecomesTheHubsRowAndEachWatchTakesItsOw
 // the market's position the other suites follow. The installation's own
 // ClickTrader and TradeViews; AutoOrder's condition order window in its
 // chain build, as the condition order suites drive it.
-// The condition window opened from the installation's own click-order
-// window, filled in and sent by clicks and keys where it draws its boxes,
-// lists and buttons; AutoOrder's chain build's "ao cond read" tells what
-// it shows.
+// The installation's own AutoOrder: the condition window opened from the
+// click-order window, filled in and sent by clicks and keys where it draws
+// its boxes, lists and buttons, what it shows read off its drawing.
 class ConditionStopCloudChain : public e2e::ConditionWindowChain {
  protected:
-  static void SetUpTestSuite() {
-    StartSuite([](e2e::Installation& inst) { inst.UsePluginBuild("AutoOrder", AUTOORDER_CHAIN_PLUGIN); });
-  }
-  // The window's read-out once it holds `want` (20 s at most).
-  std::string ReadUntil(const std::string& want) {
-    return AskUntil("ao cond read", "ao cond", [&](const std::string& l) { return l.find(want) != std::string::npos; });
+  static void SetUpTestSuite() { StartSuite(nullptr); }
+  // What the window draws once `done` holds for it (20 s at most).
+  CondSeen DrawnUntil(const std::function<bool(const CondSeen&)>& done) {
+    CondSeen seen;
+    for (int i = 0; i < 200 && !done(seen = CondDrawn()); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    return seen;
   }
 };
 
@@ -163,25 +163,28 @@ TEST_F(ConditionStopCloudChain, AConditionOrderWithAStopIsHeldFiredAndItsStopFir
   // (the window shown by the space bar on page 2, copper typed into its box).
   ASSERT_TRUE(OrderWindowButtonClicked("cu2309", "CU2309", e2e::Utf8(u8"条件单")))
       << Ask("seen runs ClickTrader 501", "seen runs") << "\n" << Recent();
-  const std::string shown = ReadUntil(" bid=67990 ask=68010 ");
-  ASSERT_EQ(shown.rfind("ao cond shown=1 ", 0), 0u) << shown << Recent();
-  ASSERT_NE(shown.find(" bid=67990 ask=68010 "), std::string::npos) << shown << Recent();
-  ASSERT_NE(shown.find(e2e::Utf8(u8"(云端就绪)")), std::string::npos) << shown;
+  // 买价 and 卖价 (AutoOrder's texts 70, 71) with simfront's book beside them.
+  const auto book = [&](const CondSeen& s) {
+    return s.RightOf(AutoOrderText(70)) == "67990" && s.RightOf(AutoOrderText(71)) == "68010";
+  };
+  const CondSeen shown = DrawnUntil(book);
+  ASSERT_TRUE(shown.shown) << Recent();
+  ASSERT_TRUE(book(shown)) << CondSays() << Recent();
+  ASSERT_TRUE(shown.Holds(e2e::Utf8(u8"(云端就绪)"))) << CondSays();
   // Buy 1 lot at the opposite best once the last is at least 68100, with a
   // stop-loss at 67500 for what it fills: the stop panel shown by 更多
   // (AutoOrder's text 704), its box (text 1862) ticked, the price typed
   // right of the kind's label (text 1903).
-  ASSERT_TRUE(ClickCond(AutoOrderText(704))) << Ask("seen runs AutoOrder 44", "seen runs");
-  ASSERT_TRUE(AskUntil("ao cond read", "ao cond", [](const std::string& l) { return l.find(" panels=11111 ") != std::string::npos; })
-                  .find(" panels=11111 ") != std::string::npos)
-      << Recent();
-  ASSERT_TRUE(FillLastCondition(">=", "68100", "0", "1")) << Ask("seen runs AutoOrder 44", "seen runs") << Recent();
-  ASSERT_TRUE(ClickCond(AutoOrderText(1862))) << Ask("seen runs AutoOrder 44", "seen runs");
-  EXPECT_GT(CondRun(AutoOrderText(39)).w, 0) << "the stop kind the list opens with: " << Ask("seen runs AutoOrder 44", "seen runs");
-  ASSERT_TRUE(TypeBeside(AutoOrderText(1903), "67500")) << Ask("seen runs AutoOrder 44", "seen runs") << "\n"
+  ASSERT_TRUE(ClickCond(AutoOrderText(704))) << CondSays();
+  ASSERT_TRUE(DrawnUntil([&](const CondSeen& s) { return s.Has(AutoOrderText(1862)); }).Has(AutoOrderText(1862)))
+      << CondSays() << Recent();
+  ASSERT_TRUE(FillLastCondition(">=", "68100", "0", "1")) << CondSays() << Recent();
+  ASSERT_TRUE(ClickCond(AutoOrderText(1862))) << CondSays();
+  EXPECT_GT(CondRun(AutoOrderText(39)).w, 0) << "the stop kind the list opens with: " << CondSays();
+  ASSERT_TRUE(TypeBeside(AutoOrderText(1903), "67500")) << CondSays() << "\n"
                                                         << Ask("seen edits AutoOrder 44", "seen edits");
   int questions = 0;
-  EXPECT_TRUE(SentByClick(&questions)) << questions << " questions\n" << Ask("ao cond read", "ao cond") << Recent();
+  EXPECT_TRUE(SentByClick(&questions)) << questions << " questions\n" << CondSays() << Recent();
   ASSERT_TRUE(AwaitSimfront("of 10001 with 1 stops taken")) << inst.Logs();
   EXPECT_NE(inst.Control("cloud-orders 10001").find(" X 2"), std::string::npos);
   ASSERT_EQ(inst.Control("price cu2309 68100"), "OK");
