@@ -415,26 +415,22 @@ TEST_F(CloudStopChain, TheStopOrderViewsModifyOpensTheWindowOnTheOrder) {
   const std::string earlier = Ask("ao cloudstop rows", "ao cloudstop rows");
   const std::vector<std::string> before = ListedIds(earlier, 'F', 'D');
   const std::string placeholder = std::to_string(ListedIds(earlier, '\0', '\0').size());
-  // The stop list drawn under the position (the runs on its line) opened by
-  // a click and its last item, the new take-profit (AutoOrder's text 1911),
-  // clicked. The list fills in once the window has its position's orders;
-  // when the answer to the window's order query beats the query's id back
-  // to the window, the list stays empty and shows no row: a trader then
-  // types the new order's price straight away, as below.
+  // The stop list drawn under the position (the runs on its line), once
+  // the window has its position's orders, opened by a click and its last
+  // item, the new take-profit (AutoOrder's text 1911), clicked.
   const std::string fresh = AutoOrderText(1911);
   std::string shownRow;
-  for (int i = 0; i < 30 && shownRow.empty(); ++i) {
+  for (int i = 0; i < 100 && shownRow.empty(); ++i) {
     if (i > 0) std::this_thread::sleep_for(std::chrono::milliseconds(100));
     for (const e2e::Seen& r : CondRuns())
       if (r.y >= 100 && r.y < 125 && shownRow.empty()) shownRow = r.text;
   }
-  if (!shownRow.empty()) {
-    if (shownRow != fresh) ASSERT_TRUE(PickFromList(shownRow, fresh)) << shownRow << "\n" << CondSays();
-    EXPECT_NE(AskUntil("ao cloudstop rows", "ao cloudstop rows", [&](const std::string& l) {
-                return l.find(" sel=" + placeholder + " ") != std::string::npos;
-              }).find(" sel=" + placeholder + " "),
-              std::string::npos);
-  }
+  ASSERT_FALSE(shownRow.empty()) << "the stop list draws no row: " << CondSays();
+  if (shownRow != fresh) ASSERT_TRUE(PickFromList(shownRow, fresh)) << shownRow << "\n" << CondSays();
+  EXPECT_NE(AskUntil("ao cloudstop rows", "ao cloudstop rows", [&](const std::string& l) {
+              return l.find(" sel=" + placeholder + " ") != std::string::npos;
+            }).find(" sel=" + placeholder + " "),
+            std::string::npos);
   ASSERT_TRUE(TypePrice(1912, last + 5000)) << Ask("seen edits " + condWindow, "seen edits");
   ASSERT_TRUE(TypeLots("1")) << Ask("seen edits " + condWindow, "seen edits");
   EXPECT_EQ(PressAction(0), 0);
