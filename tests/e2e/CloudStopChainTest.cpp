@@ -1,9 +1,10 @@
 // The cloud stop-loss window in the whole chain: the trader right-clicks
 // 10001's copper in the click-order window's positions (the installation's
 // own ClickTrader and TradeViews) and picks the menu's cloud stop-loss items
-// where it draws them; AutoOrder's one window opens for them (its chain
-// build reads the window out and still sets its prices and presses its
-// buttons), and ServiceHost hands the window's position request to
+// where it draws them; AutoOrder's one window opens for them (its tabs,
+// its stop list, its price and lot boxes, its action button and close mark
+// clicked and typed into where it draws them; AutoOrder's chain build
+// reads the window out), and ServiceHost hands the window's position request to
 // SharedServices, whose records carry simfront's average and
 // last prices back. The held stops show in the click-order window's stop
 // list with their states, the fired one filled in page 2's order view, read
@@ -24,7 +25,7 @@
 #include <utility>
 #include <vector>
 
-#include "SeenOrders.h"
+#include "ConditionWindow.h"
 
 namespace {
 
@@ -41,9 +42,75 @@ std::string CloudField(const std::string& line, const std::string& key, const st
   return line.substr(start, end == std::string::npos ? std::string::npos : end - start);
 }
 
-class CloudStopChain : public e2e::SeenOrdersChain {
+class CloudStopChain : public e2e::ConditionWindowChain {
  protected:
   static void SetUpTestSuite() { StartSuite(&UseCloudStopBuilds); }
+  // The window's title begins with its tab's name (AutoOrder's texts 1900,
+  // 1910, 1915): the clicks and typing below go to the window of tab `tab`.
+  void OnTab(int tab) {
+    const int titles[] = {1900, 1910, 1915};
+    condWindow = "AutoOrder " + std::to_string(titles[tab]);
+  }
+  // The tab of that index (the strip draws AutoOrder's text 1839, "止损|止盈|保本")
+  // clicked where it draws its name: whether the window then shows it.
+  bool ClickTab(int tab) {
+    const std::string names = AutoOrderText(1839);
+    std::string name = names;
+    for (int i = 0, from = 0; i <= tab; ++i) {
+      const std::size_t bar = names.find('|', from);
+      name = names.substr(from, bar == std::string::npos ? std::string::npos : bar - from);
+      from = int(bar) + 1;
+    }
+    if (!ClickCond(name)) return false;
+    OnTab(tab);
+    for (int i = 0; i < 100; ++i) {
+      if (i > 0) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+      if (TabDrawn(tab, CondDrawn())) return true;
+    }
+    return false;
+  }
+  // Whether the window draws tab `tab`'s price caption (AutoOrder's texts
+  // 1903, 1912, 1941: 止损价, 止盈价, 保本价).
+  bool TabDrawn(int tab, const CondSeen& seen) {
+    const int captions[] = {1903, 1912, 1941};
+    return seen.shown && seen.Has(AutoOrderText(captions[tab]));
+  }
+  // The prices the window draws (the run that begins with 均价); empty while none.
+  static std::string PricesIn(const CondSeen& seen) {
+    for (const e2e::Seen& r : seen.runs)
+      if (r.text.rfind(e2e::Utf8(u8"均价 "), 0) == 0) return r.text;
+    return {};
+  }
+  // The drawn glyph (an icon font's private character) of the window's
+  // action button, below its lists and boxes, or its title's close mark
+  // (the rightmost mark in the title): w 0 when none draws.
+  e2e::Seen Glyph(bool closeMark) {
+    e2e::Seen found;
+    for (const e2e::Seen& r : CondRuns()) {
+      const bool glyph = !r.text.empty() && static_cast<unsigned char>(r.text[0]) == 0xEE;
+      if (closeMark ? (r.y < 30 && (found.w == 0 || r.x > found.x)) : (glyph && r.y > 150)) found = r;
+    }
+    return found;
+  }
+  bool ClickRun(const e2e::Seen& r) {
+    return r.w > 0 && Ask("seen click " + condWindow + " " + std::to_string(r.x + r.w / 2) + " " +
+                              std::to_string(r.y + r.h / 2),
+                          "seen click") == "seen click sent";
+  }
+  // The cloud windows on the desktop: shown windows whose titles begin
+  // with a position menu's cloud item.
+  int CloudWindowsShown() {
+    const std::string titles = Ask("seenwin titles", "seenwin titles");
+    int shown = 0;
+    for (std::size_t at = 0; at < titles.size();) {
+      const std::size_t tab = titles.find('\t', at);
+      const std::string title = titles.substr(at, tab == std::string::npos ? std::string::npos : tab - at);
+      for (int item = 0; item < 3; ++item)
+        if (title.rfind(CloudItem(item), 0) == 0) ++shown;
+      at = tab == std::string::npos ? titles.size() : tab + 1;
+    }
+    return shown;
+  }
   // ClickTrader's text `number` (UTF-8), as the probe reads it from LangPack.
   std::string ClickTraderText(int number) {
     return Ask("seen text ClickTrader " + std::to_string(number), "seen text").substr(10);
@@ -99,24 +166,30 @@ class CloudStopChain : public e2e::SeenOrdersChain {
       return false;
     }
     if (inst.Control("price cu2309 68000") != "OK") return false;
+    OnTab(tab);
     return PickFromRowMenu(CopperRowSpot(lots), CloudItem(tab));
   }
-  // The action button pressed and every question it asks confirmed; the
-  // number of questions.
-  int PressAction() {
-    const std::size_t since = inst.Seen().size();
+  // The action button clicked where it draws its glyph, and the
+  // `questions` it is to ask confirmed as each comes, then any other one
+  // open at once: the number of questions confirmed. (A question left open
+  // would hold the action: the rows the cases then wait for never come.)
+  int PressAction(int questions) {
     const int windows = Windows();
-    inst.Send("ao cloudstop press action");
-    int questions = 0;
-    for (int i = 0; i < 300; ++i) {
-      for (std::size_t k = since; k < inst.Seen().size(); ++k)
-        if (inst.Seen()[k] == "ao cloudstop pressed action") return questions;
-      if (Windows() > windows && Ask("box enter", "box ") == "box sent") ++questions;
-      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    if (!ClickRun(Glyph(false))) {
+      ADD_FAILURE() << "no action button drawn: " << Ask("seen runs " + condWindow, "seen runs");
+      return -1;
     }
-    ADD_FAILURE() << "the action button did not answer" << Recent();
-    return questions;
+    int confirmed = 0;
+    for (int q = 0; q < questions; ++q)
+      if (Windows(windows + 1) > windows && Ask("box enter", "box ") == "box sent") ++confirmed;
+    if (Windows(windows) > windows && Ask("box enter", "box ") == "box sent") ++confirmed;
+    return confirmed;
   }
+  // The price (the box right of the tab's caption: AutoOrder's text 1903
+  // for a stop, 1912 for a take-profit) and the lots (the box left of 手,
+  // text 1905) typed as a trader types them.
+  bool TypePrice(int caption, long price) { return TypeBeside(AutoOrderText(caption), std::to_string(price)); }
+  bool TypeLots(const std::string& lots) { return TypeBeside(AutoOrderText(1905), lots, true); }
   // The window's rows until `done` holds for them (the market ticking
   // between the looks when `ticking`).
   std::string RowsUntil(const std::function<bool(const std::string&)>& done, bool ticking = false) {
@@ -131,7 +204,7 @@ class CloudStopChain : public e2e::SeenOrdersChain {
   }
   // The window's last price as its prices label shows it.
   long ShownLast() {
-    const std::string prices = CloudField(Ask("ao cloudstop read", "ao cloudstop"), "prices", "caption");
+    const std::string prices = PricesIn(CondDrawn());
     const std::size_t at = prices.rfind(' ');
     return at == std::string::npos ? 0 : std::atol(prices.c_str() + at + 1);
   }
@@ -142,8 +215,7 @@ class CloudStopChain : public e2e::SeenOrdersChain {
   // tonnes) with 2 decimals and the last price.
   std::string PricesOnceTraded() {
     for (int i = 0; i < 150; ++i) {
-      const std::string line = Ask("ao cloudstop read", "ao cloudstop");
-      const std::string shown = CloudField(line, "prices", "caption");
+      const std::string shown = PricesIn(CondDrawn());
       if (!shown.empty() && shown.size() > 2 && shown.compare(shown.size() - 2, 2, " 0") != 0) break;
       inst.Control("tick");
       std::this_thread::sleep_for(std::chrono::milliseconds(100));
@@ -194,19 +266,28 @@ TEST_F(CloudStopChain, ThePositionMenuOpensOneWindowOnEachTab) {
   std::string prices;  // as simfront's figures give them, once the copper traded
   for (int tab : {0, 1, 2}) {
     SCOPED_TRACE(CloudItem(tab));
+    OnTab(tab);
     ASSERT_TRUE(PickFromRowMenu(CopperRowSpot(2), CloudItem(tab))) << Recent();
     const std::string title = CloudItem(tab) + "   10001" + e2e::Utf8(u8"(云端就绪)");
     if (prices.empty()) prices = PricesOnceTraded();
-    const std::string line = AskUntil("ao cloudstop read", "ao cloudstop", [&](const std::string& l) {
-      return CloudField(l, "tab", "pos") == std::to_string(tab) && CloudField(l, "prices", "caption") == prices;
-    });
-    EXPECT_EQ(CloudField(line, "shown", "title"), "1") << line << Recent();
-    EXPECT_EQ(CloudField(line, "title", "tab"), title) << line;
-    EXPECT_EQ(CloudField(line, "tab", "pos"), std::to_string(tab)) << line;
-    EXPECT_EQ(CloudField(line, "prices", "caption"), prices) << line << inst.Logs();
-    EXPECT_EQ(CloudField(line, "qty", "estimate"), "2") << line;
-    EXPECT_EQ(CloudField(line, "side", "prices"), e2e::Utf8(u8"多")) << line;
-    // Centred on the main form, 450 x 320.
+    // As the window draws it: its title, the tab's caption, the prices,
+    // the side and the lots in the box left of 手 (AutoOrder's text 1905).
+    CondSeen seen;
+    for (int i = 0; i < 200 && !(TabDrawn(tab, seen = CondDrawn()) && PricesIn(seen) == prices); ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    EXPECT_TRUE(seen.shown) << Recent();
+    EXPECT_TRUE(seen.Has(title)) << CondSays();
+    EXPECT_TRUE(TabDrawn(tab, seen)) << CondSays();
+    EXPECT_EQ(PricesIn(seen), prices) << CondSays() << inst.Logs();
+    EXPECT_TRUE(seen.Has(e2e::Utf8(u8"多"))) << CondSays();
+    const e2e::Seen unit = CondRun(AutoOrderText(1905));
+    std::string lots;
+    for (const e2e::Seen& e : CondEdits())
+      if (e.y < unit.y + unit.h && e.y + e.h > unit.y && e.x + e.w <= unit.x + 2) lots = e.text;
+    EXPECT_EQ(lots, "2") << Ask("seen edits " + condWindow, "seen edits");
+    // Centred on the main form, 450 x 320 (the window's place on the
+    // desktop, which AutoOrder's chain build reads out).
+    const std::string line = Ask("ao cloudstop read", "ao cloudstop");
     int x = 0, y = 0, ox = 0, oy = 0;
     unsigned w = 0, h = 0, ow = 0, oh = 0;
     ASSERT_EQ(std::sscanf(CloudField(line, "pos", "size").c_str(), "%d,%d", &x, &y), 2) << line;
@@ -217,10 +298,11 @@ TEST_F(CloudStopChain, ThePositionMenuOpensOneWindowOnEachTab) {
     EXPECT_EQ(h, 320u);
     EXPECT_LE(std::abs(2 * x + int(w) - (2 * ox + int(ow))), 2) << line;
     EXPECT_LE(std::abs(2 * y + int(h) - (2 * oy + int(oh))), 2) << line;
-    EXPECT_NE(Ask("ao slots", "ao slots").find("cloud-stop-loss"), std::string::npos);
+    EXPECT_EQ(CloudWindowsShown(), 1) << "one window for the three items: " << Ask("seenwin titles", "seenwin titles");
   }
 
-  EXPECT_EQ(Ask("ao cloudstop press link", "ao cloudstop"), "ao cloudstop pressed link");
+  // The link under the hint (AutoOrder's text 1838), clicked.
+  EXPECT_TRUE(ClickCond(AutoOrderText(1838))) << Ask("seen runs " + condWindow, "seen runs");
   EXPECT_TRUE(AwaitLogs("link help asked for")) << inst.Logs();
 }
 
@@ -236,9 +318,9 @@ TEST_F(CloudStopChain, AStopHeldByTheCloudFiresAndATakeProfitPausesAndResumes) {
   PricesOnceTraded();
   const long last = ShownLast();
   ASSERT_GT(last, 60000) << Recent();
-  EXPECT_EQ(Ask("ao cloudstop set stop " + std::to_string(last + 1000), "ao cloudstop"), "ao cloudstop set stop");
-  EXPECT_EQ(Ask("ao cloudstop set qty 1", "ao cloudstop"), "ao cloudstop set qty");
-  EXPECT_EQ(PressAction(), 1);  // 1930: above the last, it fires at once
+  ASSERT_TRUE(TypePrice(1903, last + 1000)) << Ask("seen edits " + condWindow, "seen edits");
+  ASSERT_TRUE(TypeLots("1")) << Ask("seen edits " + condWindow, "seen edits");
+  EXPECT_EQ(PressAction(1), 1);  // 1930: above the last, it fires at once
   std::string lots;
   for (int i = 0; i < 300; ++i) {
     lots = inst.Control("position 10001 cu2309");
@@ -268,10 +350,10 @@ TEST_F(CloudStopChain, AStopHeldByTheCloudFiresAndATakeProfitPausesAndResumes) {
   const int waitingBefore =
       RowsIn(OrderWindowTab(stopTab, [](const e2e::DrawnList& l) { return !l.heads.empty(); }), code, waiting);
 
-  EXPECT_EQ(Ask("ao cloudstop tab 1", "ao cloudstop"), "ao cloudstop tab 1");
+  ASSERT_TRUE(ClickTab(1)) << Ask("seen runs " + condWindow, "seen runs");
   const long now = ShownLast();
-  EXPECT_EQ(Ask("ao cloudstop set target " + std::to_string(now + 5000), "ao cloudstop"), "ao cloudstop set target");
-  EXPECT_EQ(PressAction(), 0);
+  ASSERT_TRUE(TypePrice(1912, now + 5000)) << Ask("seen edits " + condWindow, "seen edits");
+  EXPECT_EQ(PressAction(0), 0);
   auto held = [](char state) {
     return [state](const std::string& l) {
       return l.find(std::string(":F:") + state + ":") != std::string::npos;
@@ -285,13 +367,13 @@ TEST_F(CloudStopChain, AStopHeldByTheCloudFiresAndATakeProfitPausesAndResumes) {
   EXPECT_NE(rows.find(" glyph=e610 colour=dbbef"), std::string::npos) << rows;
   auto [shownWaiting, list] = stopsShowing(waiting, waitingBefore + 1);
   EXPECT_EQ(shownWaiting, waitingBefore + 1) << "the take-profit waiting: " << list;
-  EXPECT_EQ(PressAction(), 0);
+  EXPECT_EQ(PressAction(0), 0);
   rows = RowsUntil(held('D'));
   EXPECT_NE(rows.find(":F:D:"), std::string::npos) << rows << inst.Logs();
   EXPECT_NE(rows.find(" glyph=e60c colour=f5a623"), std::string::npos) << rows;
   std::tie(shownWaiting, list) = stopsShowing(paused, 1);
   EXPECT_EQ(shownWaiting, 1) << "the take-profit paused: " << list;
-  EXPECT_EQ(PressAction(), 0);
+  EXPECT_EQ(PressAction(0), 0);
   rows = RowsUntil(held('2'));
   EXPECT_NE(rows.find(":F:2:"), std::string::npos) << rows << inst.Logs();
   EXPECT_NE(rows.find(" glyph=e610"), std::string::npos) << rows;
@@ -301,13 +383,13 @@ TEST_F(CloudStopChain, AStopHeldByTheCloudFiresAndATakeProfitPausesAndResumes) {
 
   // Paused and repriced: the order is replaced; its row goes and the new
   // order's comes, selected.
-  EXPECT_EQ(PressAction(), 0);
+  EXPECT_EQ(PressAction(0), 0);
   rows = RowsUntil(held('D'));
   const std::size_t at = rows.find(";");
   ASSERT_NE(at, std::string::npos) << rows;
   const std::string oldId = rows.substr(at + 1, rows.find(':', at) - at - 1);
-  EXPECT_EQ(Ask("ao cloudstop set target " + std::to_string(now + 6000), "ao cloudstop"), "ao cloudstop set target");
-  EXPECT_EQ(PressAction(), 0);
+  ASSERT_TRUE(TypePrice(1912, now + 6000)) << Ask("seen edits " + condWindow, "seen edits");
+  EXPECT_EQ(PressAction(0), 0);
   rows = RowsUntil([&](const std::string& l) {
     return l.find(";" + oldId + ":") == std::string::npos && l.find(":F:") != std::string::npos &&
            l.find(" sel=0 ") != std::string::npos;
@@ -333,10 +415,25 @@ TEST_F(CloudStopChain, TheStopOrderViewsModifyOpensTheWindowOnTheOrder) {
   const std::string earlier = Ask("ao cloudstop rows", "ao cloudstop rows");
   const std::vector<std::string> before = ListedIds(earlier, 'F', 'D');
   const std::string placeholder = std::to_string(ListedIds(earlier, '\0', '\0').size());
-  EXPECT_EQ(Ask("ao cloudstop select " + placeholder, "ao cloudstop"), "ao cloudstop select " + placeholder);
-  EXPECT_EQ(Ask("ao cloudstop set target " + std::to_string(last + 5000), "ao cloudstop"), "ao cloudstop set target");
-  EXPECT_EQ(Ask("ao cloudstop set qty 1", "ao cloudstop"), "ao cloudstop set qty");
-  EXPECT_EQ(PressAction(), 0);
+  // The stop list drawn under the position (the runs on its line), once
+  // the window has its position's orders, opened by a click and its last
+  // item, the new take-profit (AutoOrder's text 1911), clicked.
+  const std::string fresh = AutoOrderText(1911);
+  std::string shownRow;
+  for (int i = 0; i < 100 && shownRow.empty(); ++i) {
+    if (i > 0) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    for (const e2e::Seen& r : CondRuns())
+      if (r.y >= 100 && r.y < 125 && shownRow.empty()) shownRow = r.text;
+  }
+  ASSERT_FALSE(shownRow.empty()) << "the stop list draws no row: " << CondSays();
+  if (shownRow != fresh) ASSERT_TRUE(PickFromList(shownRow, fresh)) << shownRow << "\n" << CondSays();
+  EXPECT_NE(AskUntil("ao cloudstop rows", "ao cloudstop rows", [&](const std::string& l) {
+              return l.find(" sel=" + placeholder + " ") != std::string::npos;
+            }).find(" sel=" + placeholder + " "),
+            std::string::npos);
+  ASSERT_TRUE(TypePrice(1912, last + 5000)) << Ask("seen edits " + condWindow, "seen edits");
+  ASSERT_TRUE(TypeLots("1")) << Ask("seen edits " + condWindow, "seen edits");
+  EXPECT_EQ(PressAction(0), 0);
   std::string id;
   RowsUntil([&](const std::string& l) {
     for (const std::string& listed : ListedIds(l, 'F', 'D'))
@@ -350,8 +447,10 @@ TEST_F(CloudStopChain, TheStopOrderViewsModifyOpensTheWindowOnTheOrder) {
   EXPECT_NE(running.find(e2e::Utf8(u8"运行中")), std::string::npos) << running;
   EXPECT_EQ(running.find(e2e::Utf8(u8"启动雷达")), std::string::npos) << running;
 
-  EXPECT_EQ(Ask("ao cloudstop press close", "ao cloudstop"), "ao cloudstop pressed close");
-  AskUntil("ao cloudstop read", "ao cloudstop", [](const std::string& l) { return l.find(" shown=1 ") == std::string::npos; });
+  // Closed by the title's close mark.
+  EXPECT_TRUE(ClickRun(Glyph(true))) << Ask("seen runs " + condWindow, "seen runs");
+  const auto gone = [](const std::string& l) { return l.find(" shown 0") != std::string::npos; };  // hidden or closed
+  EXPECT_TRUE(gone(AskUntil("seen window " + condWindow, "seen window", gone)));
   // The take-profit in the click-order window's stop list, its row's menu
   // opened by a right click and its modify item clicked.
   ASSERT_TRUE(OrderWindowShown()) << Recent();
@@ -361,13 +460,15 @@ TEST_F(CloudStopChain, TheStopOrderViewsModifyOpensTheWindowOnTheOrder) {
                                   return !l.heads.empty();
                                 }).Describe()
                              << Recent();
+  OnTab(1);
   EXPECT_TRUE(PickFromRowMenu(spot, e2e::Utf8(u8"修改"))) << Recent();
 
-  const std::string line = AskUntil("ao cloudstop read", "ao cloudstop", [](const std::string& l) {
-    return CloudField(l, "shown", "title") == "1" && CloudField(l, "tab", "pos") == "1";
-  });
-  EXPECT_EQ(CloudField(line, "shown", "title"), "1") << line << Recent();
-  EXPECT_EQ(CloudField(line, "tab", "pos"), "1") << line;
+  // The window shown again, on the take-profit tab.
+  CondSeen seen;
+  for (int i = 0; i < 200 && !TabDrawn(1, seen = CondDrawn()); ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  EXPECT_TRUE(seen.shown) << Recent();
+  EXPECT_TRUE(TabDrawn(1, seen)) << CondSays();
   const std::string rows = RowsUntil([&](const std::string& l) {
     const std::vector<std::string> listed = ListedIds(l, '\0', '\0');
     const std::size_t at = std::find(listed.begin(), listed.end(), id) - listed.begin();

@@ -1,29 +1,27 @@
-// The condition order window in the whole chain: AutoOrder's chain build
-// (its probe's "ao cond" commands) in the client, ServiceHost with the
-// cloud session to simfront's order cloud. The window follows 10001's
-// account and copper, shows simfront's prices pushed through SharedServices,
-// and its orders are held by the cloud and fire into the account: the held
-// one waits in the click-order window's condition list, the fired one shows
-// filled in page 2's order view (the installation's own TradeViews and
-// ClickTrader, read off the screen) and its lot in simfront's account.
+// The condition order window in the whole chain, opened by a click on the
+// button under the click-order window's panel, filled in by typing beside
+// its drawn texts and picking from its drawn lists, sent by its button
+// (the installation's own AutoOrder, what it shows read off the screen);
+// ServiceHost with the cloud session to simfront's order cloud. The window follows the panel's account and copper, shows
+// simfront's prices pushed through SharedServices, and its orders are held
+// by the cloud and fire into the account: the held one waits in the
+// click-order window's condition list, the fired one shows filled in page
+// 2's order view (the installation's own TradeViews and ClickTrader, read
+// off the screen) and its lot in simfront's account.
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <cstdlib>
 #include <set>
 #include <string>
-#include <utility>
 #include <thread>
 
-#include "SeenOrders.h"
+#include "ConditionWindow.h"
 
 namespace {
 
-void UseAutoOrderChainBuild(e2e::Installation& inst) { inst.UsePluginBuild("AutoOrder", AUTOORDER_CHAIN_PLUGIN); }
-
-class ConditionOrderChain : public e2e::SeenOrdersChain {
+class ConditionOrderChain : public e2e::ConditionWindowChain {
  protected:
-  static void SetUpTestSuite() { StartSuite(&UseAutoOrderChainBuild); }
+  static void SetUpTestSuite() { StartSuite(nullptr); }
   static void TearDownTestSuite() {
     Sign().clear();
     e2e::Chain::TearDownTestSuite();
@@ -38,55 +36,39 @@ class ConditionOrderChain : public e2e::SeenOrdersChain {
     if (Sign().empty()) Sign() = TradeLogin("10001", "sim123456");
     return Sign();
   }
-  // The window on 10001's copper, shown, once its title says the cloud is
-  // ready and a last price of simfront's shows (the market ticking until
-  // a trade gives one); the read-out line.
-  std::string Opened() {
-    EXPECT_EQ(Ask("ao cond account 10001 " + Sign(), "ao cond"), "ao cond account");
-    EXPECT_EQ(Ask("ao op setcontract SHFE|F|CU|2309", "ao setcontract"), "ao setcontract");
-    EXPECT_EQ(AskUntil("ao cond show", "ao cond", [](const std::string& l) { return l == "ao cond shown 1"; }),
-              "ao cond shown 1");
-    const std::string ready = e2e::Utf8(u8"(云端就绪) contract=");
-    std::string line;
-    for (int i = 0; i < 100; ++i) {
-      line = Ask("ao cond read", "ao cond");
-      if (line.find(ready) != std::string::npos && line.find(" last= ") == std::string::npos) break;
-      inst.Control("tick");
-      std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    }
-    return line;
+  // The window opened by a click on the button under the click-order
+  // window's panel (the window shown by the space bar on page 2, copper
+  // typed into its contract box), once its title says the cloud is ready
+  // and a last price of simfront's shows; what it draws then.
+  CondSeen Opened() {
+    EXPECT_TRUE(OrderWindowButtonClicked("cu2309", "CU2309", e2e::Utf8(u8"条件单")))
+        << Ask("seen runs ClickTrader 501", "seen runs") << "\n" << Recent();
+    return CondShownReady();
   }
-  // The send pressed; a question box (if one comes) confirmed. The send's
-  // answer line.
-  std::string Sent(bool confirm) { return SentConfirming("ao cond press send", "ao cond pressed send", confirm ? 1 : 0); }
 };
 
 TEST_F(ConditionOrderChain, HeldWhileItsTriggerIsFarAndFiredWhenMet) {
   ASSERT_FALSE(LoggedIn().empty()) << Recent() << inst.Logs();
   ASSERT_TRUE(AwaitSimfront("order cloud: login of 10001 accepted")) << inst.Logs();
   ASSERT_EQ(inst.Control("price cu2309 68000"), "OK");
-  const std::string shown = Opened();
-  const std::size_t at = shown.find(" last=");
-  ASSERT_NE(at, std::string::npos) << shown;
-  const long last = std::atol(shown.c_str() + at + 6);
-  ASSERT_GT(last, 60000) << shown << Recent();
-  EXPECT_NE(shown.find(e2e::Utf8(u8"(云端就绪)")), std::string::npos) << shown;
-  EXPECT_NE(shown.find(" panels=11101 "), std::string::npos) << shown;  // the stop panel hidden
-  EXPECT_NE(shown.find(" label=cu2309  CU2309 "), std::string::npos) << shown;
+  const CondSeen shown = Opened();
+  const long last = shown.last;
+  ASSERT_GT(last, 60000) << CondSays() << Recent();
+  EXPECT_TRUE(shown.Holds(e2e::Utf8(u8"(云端就绪)"))) << CondSays();
+  // The contract, prices, order and button panels drawn, the stop panel
+  // (its box, AutoOrder's text 1862) not.
+  for (int text : {69, 73, 75}) EXPECT_TRUE(shown.Has(AutoOrderText(text))) << text << " " << CondSays();
+  EXPECT_FALSE(shown.Has(AutoOrderText(1862))) << CondSays();
+  EXPECT_TRUE(shown.Has("cu2309  CU2309")) << CondSays();
   const std::string far = std::to_string(last + 1000 * 10), near = std::to_string(last + 20 * 10);
 
-  // Last >= the last + 1,000 ticks: held, the window hidden.
-  // Price mode 'M' (the opposite best) and 5 ticks.
-  const std::pair<const char*, const char*> choices[] = {{"kind", "0"},     {"compare", "0"}, {"trigger", far.c_str()},
-                                                         {"pricemode", "2"}, {"ticks", "5"},   {"qty", "1"}};
-  for (const auto& [control, value] : choices)
-    EXPECT_EQ(Ask(std::string("ao cond set ") + control + " " + value, "ao cond set"),
-              std::string("ao cond set ") + control);
-  ReadmePicture("newestpng", "conditionorder");
-  EXPECT_EQ(Sent(false), "ao cond pressed send 0") << Recent();
-  EXPECT_EQ(AskUntil("ao cond read", "ao cond", [](const std::string& l) { return l.rfind("ao cond shown=0", 0) == 0; })
-                .rfind("ao cond shown=0", 0),
-            0u);
+  // Last >= the last + 1,000 ticks: held, the window hidden, no question
+  // asked. Priced at the opposite best (对手价) and 5 ticks.
+  ASSERT_TRUE(FillLastCondition(">=", far, "5", "1")) << Ask("seen runs AutoOrder 44", "seen runs") << Recent();
+  ReadmePicture("winpng", "conditionorder");  // the window being filled in has the keyboard
+  int questions = -1;
+  EXPECT_TRUE(SentByClick(&questions)) << CondSays() << Recent();
+  EXPECT_EQ(questions, 0);
   const std::string held = CloudOrdersHolding("10001", " D 2");
   ASSERT_NE(held.find(" D 2"), std::string::npos) << held << inst.Logs();
 
@@ -106,10 +88,12 @@ TEST_F(ConditionOrderChain, HeldWhileItsTriggerIsFarAndFiredWhenMet) {
   const int longBefore = SimfrontLongLots("10001", "cu2309");
 
   // Last <= the last + 20 ticks holds already: confirmed, it fires at once.
-  EXPECT_EQ(Ask("ao cond show", "ao cond"), "ao cond shown 1");
-  Ask("ao cond set compare 1", "ao cond set");
-  Ask("ao cond set trigger " + near, "ao cond set");
-  EXPECT_EQ(Sent(true), "ao cond pressed send 0") << Recent();
+  // The window opened again by the panel's button.
+  ASSERT_TRUE(ClickOrderWindowText(e2e::Utf8(u8"条件单"))) << Ask("seen runs ClickTrader 501", "seen runs");
+  ASSERT_TRUE(CondShownReady().shown) << Recent();
+  ASSERT_TRUE(FillLastCondition("<=", near, "5", "1")) << Ask("seen runs AutoOrder 44", "seen runs") << Recent();
+  EXPECT_TRUE(SentByClick(&questions)) << CondSays() << Recent();
+  EXPECT_EQ(questions, 1) << "the condition met already is asked about";
   const std::string fired = CloudOrdersHolding("10001", " D H", true);
   EXPECT_NE(fired.find(" D H"), std::string::npos) << fired << inst.Logs();
   EXPECT_NE(fired.find(" D 2"), std::string::npos) << "the far one still held: " << fired;
@@ -130,8 +114,11 @@ TEST_F(ConditionOrderChain, HeldWhileItsTriggerIsFarAndFiredWhenMet) {
   EXPECT_EQ(lots, longBefore + 1) << inst.Control("position 10001 cu2309");
   EXPECT_GT(SimfrontFees("10001"), feesBefore) << inst.Control("funds 10001");
 
-  // The link asks MainShell's help.
-  EXPECT_EQ(Ask("ao cond press link", "ao cond"), "ao cond pressed link 0");
+  // The link under the window's buttons (AutoOrder's text 1838), clicked
+  // in the window opened once more, asks MainShell's help.
+  ASSERT_TRUE(ClickOrderWindowText(e2e::Utf8(u8"条件单"))) << Ask("seen runs ClickTrader 501", "seen runs");
+  ASSERT_TRUE(CondShownReady().shown) << Recent();
+  EXPECT_TRUE(ClickCond(AutoOrderText(1838))) << Ask("seen runs AutoOrder 44", "seen runs");
   EXPECT_TRUE(AwaitLogs("link help asked for")) << inst.Logs();
 }
 

@@ -2,11 +2,12 @@
 // desktop by its title (AutoOrder's text 44 begins it), its boxes found by
 // the texts drawn beside them and typed into, its drop-down lists opened by
 // a click and their items clicked where the open list draws them, its send
-// button clicked; AutoOrder's chain build's "ao cond read" tells when the
-// window shows and hides.
+// button clicked; whether it shows and what it shows read off the desktop
+// and the window's drawing.
 #pragma once
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <string>
 #include <thread>
 #include <vector>
@@ -45,7 +46,36 @@ class ConditionWindowChain : public SeenOrdersChain {
       const bool side = left ? e.x + e.w <= at.x + 2 : e.x >= at.x + at.w - 2;
       if (onLine && side && (box.w == 0 || (left ? e.x > box.x : e.x < box.x))) box = e;
     }
-    if (box.w == 0) return false;
+    return box.w > 0 && TypeInto(box, value);
+  }
+  // The nearest edit under the run `text` (a box headed by its name),
+  // clicked, emptied and `value` typed into: whether it then shows the value.
+  bool TypeUnder(const std::string& text, const std::string& value) {
+    const Seen box = EditUnder(text);
+    return box.w > 0 && TypeInto(box, value);
+  }
+  // The nearest edit under the run `text`, with what it shows; w 0 without one.
+  Seen EditUnder(const std::string& text) {
+    const Seen at = CondRun(text);
+    Seen box;
+    if (at.w == 0) return box;
+    for (const Seen& e : CondEdits())
+      if (e.x < at.x + at.w && e.x + e.w > at.x && e.y >= at.y + at.h - 2 && (box.w == 0 || e.y < box.y)) box = e;
+    return box;
+  }
+  // The edit `box` clicked, emptied and `value` typed into: whether it then
+  // shows the value.
+  // A click into a window that does not have the keyboard gives it the
+  // keyboard only once the desktop says so: the keys wait for that.
+  bool TypeInto(const Seen& box, const std::string& value) {
+    const std::string keys = "seenwin keys " + condWindow;
+    if (Ask(keys, "seenwin keys") == "seenwin keys 0") {
+      Ask("seen click " + condWindow + " " + std::to_string(box.x + box.w / 2) + " " + std::to_string(box.y + box.h / 2),
+          "seen click");
+      if (AskUntil(keys, "seenwin keys", [](const std::string& l) { return l == "seenwin keys 1"; }, 30) !=
+          "seenwin keys 1")
+        return false;
+    }
     Ask("seen type " + condWindow + " " + std::to_string(box.x + box.w / 2) + " " + std::to_string(box.y + box.h / 2) +
             " 0 " + value,
         "seen type");
@@ -129,18 +159,70 @@ class ConditionWindowChain : public SeenOrdersChain {
     }
     return true;
   }
-  // The send button (AutoOrder's text 75) clicked, every question the send
-  // asks confirmed as it comes: whether the window then hid (30 s at most).
-  bool SentByClick() {
+  // The send button (AutoOrder's text 75, or the window's own `button`)
+  // clicked, every question the send asks confirmed as it comes: whether
+  // the window then hid from the desktop (30 s at most); the questions
+  // confirmed in `questions`.
+  bool SentByClick(int* questions = nullptr, int button = 75) {
     const int beside = Windows();
-    if (!ClickCond(AutoOrderText(75))) return false;
+    if (questions != nullptr) *questions = 0;
+    if (!ClickCond(AutoOrderText(button))) return false;
     for (int i = 0; i < 300; ++i) {
       if (i > 0) std::this_thread::sleep_for(std::chrono::milliseconds(100));
-      if (Ask("ao cond read", "ao cond").rfind("ao cond shown=0", 0) == 0) return true;
-      if (Windows() > beside) Ask("box enter", "box ");
+      if (Ask("seen window " + condWindow, "seen window") == "seen window exists 1 shown 0") return true;
+      if (Windows() > beside && Ask("box enter", "box ") == "box sent" && questions != nullptr) ++*questions;
     }
     return false;
   }
+  // What the window draws now: whether it is shown, its runs, the last
+  // price drawn right of 最新 (AutoOrder's text 69; 0 while none shows).
+  struct CondSeen {
+    bool shown = false;
+    long last = 0;
+    std::vector<Seen> runs;
+    bool Has(const std::string& text) const {
+      return std::any_of(runs.begin(), runs.end(), [&](const Seen& r) { return r.text == text; });
+    }
+    // Whether a run holds `part` (the title's account and cloud state).
+    bool Holds(const std::string& part) const {
+      return std::any_of(runs.begin(), runs.end(), [&](const Seen& r) { return r.text.find(part) != std::string::npos; });
+    }
+    // The nearest run right of the run `name` on its line (a figure beside
+    // its name); empty without one.
+    std::string RightOf(const std::string& name) const {
+      const auto at = std::find_if(runs.begin(), runs.end(), [&](const Seen& r) { return r.text == name; });
+      if (at == runs.end()) return {};
+      const Seen* value = nullptr;
+      for (const Seen& r : runs)
+        if (r.y < at->y + at->h && r.y + r.h > at->y && r.x >= at->x + at->w && (value == nullptr || r.x < value->x))
+          value = &r;
+      return value != nullptr ? value->text : std::string();
+    }
+  };
+  CondSeen CondDrawn() {
+    CondSeen seen;
+    seen.shown = Ask("seen window " + condWindow, "seen window") == "seen window exists 1 shown 1";
+    if (!seen.shown) return seen;
+    seen.runs = CondRuns();
+    seen.last = std::atol(seen.RightOf(AutoOrderText(69)).c_str());
+    return seen;
+  }
+  // The condition window once it shows, its title says the cloud is ready
+  // and a last price shows (the market ticking until a trade gives one):
+  // what it draws then.
+  CondSeen CondShownReady() {
+    const std::string ready = Utf8(u8"(云端就绪)");
+    CondSeen seen;
+    for (int i = 0; i < 150; ++i) {
+      seen = CondDrawn();
+      if (seen.shown && seen.Holds(ready) && seen.last > 0) break;
+      inst.Control("tick");
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    return seen;
+  }
+  // The runs drawn, for a failure's message.
+  std::string CondSays() { return Ask("seen runs " + condWindow, "seen runs"); }
 };
 
 }  // namespace e2e

@@ -61,21 +61,11 @@ class HeldConditionOrdersChain : public e2e::ConditionWindowChain {
   // click-order window's panel (the window shown by the space bar on page
   // 2, copper typed into its contract box), shown once the cloud is ready
   // and a last price shows (the market ticking until a trade gives one);
-  // its read-out line.
-  std::string OpenedFromThePanel() {
+  // what it draws then.
+  CondSeen OpenedFromThePanel() {
     EXPECT_TRUE(OrderWindowButtonClicked("cu2309", "CU2309", e2e::Utf8(u8"条件单")))
         << Ask("seen runs ClickTrader 501", "seen runs") << "\n" << Recent();
-    const std::string ready = e2e::Utf8(u8"(云端就绪) contract=");
-    std::string line;
-    for (int i = 0; i < 150; ++i) {
-      line = Ask("ao cond read", "ao cond");
-      if (line.rfind("ao cond shown=1 ", 0) == 0 && line.find(ready) != std::string::npos &&
-          line.find(" last= ") == std::string::npos)
-        break;
-      inst.Control("tick");
-      std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    }
-    return line;
+    return CondShownReady();
   }
   // simfront's held orders of 10001 once `done` holds for them (the market
   // ticking between the looks when `ticking`).
@@ -151,11 +141,10 @@ class HeldConditionOrdersChain : public e2e::ConditionWindowChain {
   // The last price the window shows once opened from the panel, 0 when
   // none shows.
   long LastOnceOpened() {
-    const std::string shown = OpenedFromThePanel();
-    const std::size_t at = shown.find(" last=");
-    EXPECT_NE(at, std::string::npos) << shown << Recent();
-    EXPECT_NE(shown.find(" label=cu2309  CU2309 "), std::string::npos) << shown;
-    return at == std::string::npos ? 0 : std::atol(shown.c_str() + at + 6);
+    const CondSeen shown = OpenedFromThePanel();
+    EXPECT_GT(shown.last, 0) << CondSays() << Recent();
+    EXPECT_TRUE(shown.Has("cu2309  CU2309")) << CondSays();
+    return shown.last;
   }
   // The id of the cloud's order of that kind and state once it holds one.
   std::string CloudOrderOf(const std::string& kindState) {

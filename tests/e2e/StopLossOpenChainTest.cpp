@@ -1,13 +1,14 @@
 // The stop-loss-on-open window in the whole chain: opened by a click on the
 // button under the click-order window's panel, it shows simfront's prices and 10001's
-// copper position pushed through SharedServices (the probe's "ao stopopen"
-// commands read it); its opening order goes with its stop to the order
+// copper position pushed through SharedServices (read off the window's
+// drawing), its lots and stop typed into the boxes under and beside
+// their drawn names, sent by its button; its opening order goes with its stop to the order
 // cloud, which places the order in the account and holds the stop for the
 // lot it opened: the click-order window's stop list shows the stop waiting,
 // page 2's order view the filled opens and the fired stop's close (the
 // installation's own ClickTrader and TradeViews: the click-order window's
 // contract box typed into and its button clicked, the views read off the
-// screen). The client runs AutoOrder's chain build; ServiceHost the cloud
+// screen), all of them the installation's own; ServiceHost the cloud
 // session to simfront's order cloud.
 #include <gtest/gtest.h>
 
@@ -19,22 +20,31 @@
 #include <string>
 #include <thread>
 
-#include "SeenOrders.h"
+#include "ConditionWindow.h"
 
 namespace {
 
-void UseStopOpenBuilds(e2e::Installation& inst) { inst.UsePluginBuild("AutoOrder", AUTOORDER_CHAIN_PLUGIN); }
-
-class StopLossOpenChain : public e2e::SeenOrdersChain {
+class StopLossOpenChain : public e2e::ConditionWindowChain {
  protected:
-  static void SetUpTestSuite() { StartSuite(&UseStopOpenBuilds); }
+  static void SetUpTestSuite() { StartSuite(nullptr); }
+  // The window the typing and clicks go to: AutoOrder's text 43 begins its title.
+  StopLossOpenChain() { condWindow = "AutoOrder 43"; }
 
-  // A value of the read-out line ("key=value", up to the next blank).
-  static std::string ValueOf(const std::string& line, const std::string& key) {
-    const std::size_t at = line.find(" " + key + "=");
-    if (at == std::string::npos) return {};
-    const std::size_t from = at + key.size() + 2;
-    return line.substr(from, line.find(' ', from) - from);
+  // What the window draws: its runs, the figures right of 最新价, 买价 and
+  // 卖价 (AutoOrder's texts 7, 45, 46), the price in the box under 委托价格
+  // (text 48).
+  struct StopOpenSeen {
+    CondSeen seen;
+    std::string last, first, second, price;
+  };
+  StopOpenSeen Drawn() {
+    StopOpenSeen d;
+    d.seen = CondDrawn();
+    d.last = d.seen.RightOf(AutoOrderText(7));
+    d.first = d.seen.RightOf(AutoOrderText(45));
+    d.second = d.seen.RightOf(AutoOrderText(46));
+    if (d.seen.shown) d.price = EditUnder(AutoOrderText(48)).text;
+    return d;
   }
   // simfront's long lots of copper 2309 in 10001's account.
   int LongLots() {
@@ -45,8 +55,8 @@ class StopLossOpenChain : public e2e::SeenOrdersChain {
   // open button (the click-order window shown by the space bar on page 2,
   // copper typed into its contract box), once it shows the cloud ready, a
   // last price and a buy price filled in (the market ticking until they
-  // come); its read-out line.
-  std::string OpenedFromThePanel() {
+  // come); what it draws then.
+  StopOpenSeen OpenedFromThePanel() {
     EXPECT_TRUE(ShowPage(2)) << Recent();
     EXPECT_TRUE(OrderWindowShown()) << Recent();
     EXPECT_TRUE(OrderWindowOn("cu2309", "CU2309")) << Ask("seen edits ClickTrader 501", "seen edits");
@@ -56,22 +66,21 @@ class StopLossOpenChain : public e2e::SeenOrdersChain {
   // The market held at copper's 68,000 with the bid and ask a tick either
   // side, quoted again between the looks (the same prices: the
   // window's first push brings the ask that the book offers).
-  std::string ShownWithPrices() {
+  StopOpenSeen ShownWithPrices() {
     const std::string ready = e2e::Utf8(u8"(云端就绪)");
-    std::string line;
+    StopOpenSeen d;
     for (int i = 0; i < 150; ++i) {
-      line = Ask("ao stopopen read", "ao stopopen");
-      if (line.rfind("ao stopopen shown=1 ", 0) == 0 && line.find(ready) != std::string::npos &&
-          ValueOf(line, "second") == "68010" && std::atof(ValueOf(line, "price").c_str()) > 0)
-        break;
+      d = Drawn();
+      if (d.seen.shown && d.seen.Holds(ready) && d.second == "68010" && std::atof(d.price.c_str()) > 0) break;
       EXPECT_EQ(inst.Control(kQuotes), "OK");
       std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }
-    return line;
+    return d;
   }
   static constexpr const char* kQuotes = "price cu2309 68000 67990 68010";
-  // The send pressed; `questions` question boxes confirmed. Its answer line.
-  std::string Send(int questions) { return SentConfirming("ao stopopen press send", "ao stopopen pressed send", questions); }
+  // The send button (买入开仓, AutoOrder's text 51) clicked, each question
+  // confirmed as it comes: whether the window hid; the questions in `asked`.
+  bool Sent(int* asked) { return SentByClick(asked, 51); }
   // simfront's long lots once they are `want` (30 s at most).
   int LongLotsOnce(int want) {
     int lots = LongLots();
@@ -81,9 +90,10 @@ class StopLossOpenChain : public e2e::SeenOrdersChain {
     }
     return lots;
   }
-  std::string Set(const std::string& control, const std::string& value) {
-    return Ask("ao stopopen set " + control + " " + value, "ao stopopen set");
-  }
+  // The lots typed into the box under 手数 (AutoOrder's text 47), the stop
+  // price into the box right of 止损 (text 49), as a trader does.
+  bool TypeLots(const std::string& lots) { return TypeUnder(AutoOrderText(47), lots); }
+  bool TypeStop(const std::string& stop) { return TypeBeside(AutoOrderText(49), stop); }
 };
 
 TEST_F(StopLossOpenChain, OpensWithAHeldStopAndAStopAboveTheMarketFiresAtOnce) {
@@ -103,28 +113,25 @@ TEST_F(StopLossOpenChain, OpensWithAHeldStopAndAStopAboveTheMarketFiresAtOnce) {
 
   // The panel's button: the window on 10001's copper, its prices and the
   // two-lot long the server pushes.
-  const std::string shown = OpenedFromThePanel();
-  ASSERT_EQ(shown.rfind("ao stopopen shown=1 ", 0), 0u) << shown << Recent();
-  EXPECT_EQ(ValueOf(shown, "contract"), "SHFE|F|CU|2309") << shown;
-  EXPECT_NE(shown.find(" title=" + e2e::Utf8(u8"止损开仓") + "   10001"), std::string::npos) << shown;
-  EXPECT_NE(shown.find(" position=" + e2e::Utf8(u8"多2手")), std::string::npos) << shown;
-  const std::string last = ValueOf(shown, "last");
-  EXPECT_TRUE(last == "--" || last == "68000") << shown;  // no trade yet: no last price
-  EXPECT_EQ(ValueOf(shown, "first"), "67990") << shown;
-  EXPECT_EQ(ValueOf(shown, "second"), "68010") << shown;
+  const StopOpenSeen shown = OpenedFromThePanel();
+  ASSERT_TRUE(shown.seen.shown) << Recent();
+  EXPECT_TRUE(shown.seen.Has("cu2309  CU2309")) << CondSays();
+  EXPECT_TRUE(shown.seen.Holds(e2e::Utf8(u8"止损开仓") + "   10001")) << CondSays();
+  EXPECT_TRUE(shown.seen.Holds(e2e::Utf8(u8"多2手"))) << CondSays();
+  EXPECT_TRUE(shown.last == "--" || shown.last == "68000") << CondSays();  // no trade yet: no last price
+  EXPECT_EQ(shown.first, "67990") << CondSays();
+  EXPECT_EQ(shown.second, "68010") << CondSays();
   // A buy's default price is the ask the first push brought.
-  const double price = std::atof(ValueOf(shown, "price").c_str());
-  EXPECT_EQ(price, 68010) << shown;
+  const double price = std::atof(shown.price.c_str());
+  EXPECT_EQ(price, 68010) << Ask("seen edits AutoOrder 43", "seen edits");
 
   // Buy 1 at that price with a stop-loss 50 ticks below: no question; the
   // open fills and the cloud holds a sell stop 'S' for the lot.
-  EXPECT_EQ(Set("qty", "1"), "ao stopopen set qty");
-  EXPECT_EQ(Set("stop", std::to_string(std::lround(price - 50 * 10))), "ao stopopen set stop");
-  EXPECT_EQ(Send(0), "ao stopopen pressed send 0") << Recent();
-  EXPECT_EQ(AskUntil("ao stopopen read", "ao stopopen",
-                     [](const std::string& l) { return l.rfind("ao stopopen shown=0", 0) == 0; })
-                .rfind("ao stopopen shown=0", 0),
-            0u);
+  ASSERT_TRUE(TypeLots("1")) << Ask("seen edits AutoOrder 43", "seen edits");
+  ASSERT_TRUE(TypeStop(std::to_string(std::lround(price - 50 * 10)))) << Ask("seen edits AutoOrder 43", "seen edits");
+  int asked = -1;
+  EXPECT_TRUE(Sent(&asked)) << CondSays() << Recent();
+  EXPECT_EQ(asked, 0) << "a stop below a buy asks nothing";
   ASSERT_TRUE(AwaitSimfront("with 1 stops taken")) << inst.Logs();
   ASSERT_TRUE(AwaitSimfront("order cloud: stop S ")) << inst.Control("cloud-orders 10001") << inst.Logs();
   const std::string held = CloudOrdersHolding("10001", " S 2");
@@ -152,18 +159,19 @@ TEST_F(StopLossOpenChain, OpensWithAHeldStopAndAStopAboveTheMarketFiresAtOnce) {
   // Buy 1 at the ask with a stop-loss above the market: asked (145 + 144),
   // confirmed; the open fills, its stop fires and the long is back.
   ASSERT_TRUE(ClickOrderWindowText(e2e::Utf8(u8"止损开仓"))) << Ask("seen runs ClickTrader 501", "seen runs");
-  const std::string again = ShownWithPrices();
-  EXPECT_EQ(ValueOf(again, "price"), "68010") << again;  // the ask again, once more filled in
+  const StopOpenSeen again = ShownWithPrices();
+  EXPECT_EQ(again.price, "68010") << Ask("seen edits AutoOrder 43", "seen edits");  // the ask again, once more filled in
   // The lot it opened shows in the long (the market quoted until the push).
-  const std::string three = " position=" + e2e::Utf8(u8"多3手");
-  const std::string grown = AskUntil("ao stopopen read", "ao stopopen", [&](const std::string& l) {
-    if (l.find(three) != std::string::npos) return true;
+  const std::string three = e2e::Utf8(u8"多3手");
+  bool grown = false;
+  for (int i = 0; i < 200 && !(grown = CondDrawn().Holds(three)); ++i) {
     inst.Control(kQuotes);
-    return false;
-  });
-  EXPECT_NE(grown.find(three), std::string::npos) << grown;
-  EXPECT_EQ(Set("stop", "68200"), "ao stopopen set stop");
-  EXPECT_EQ(Send(1), "ao stopopen pressed send 0") << Recent();
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  EXPECT_TRUE(grown) << CondSays();
+  ASSERT_TRUE(TypeStop("68200")) << Ask("seen edits AutoOrder 43", "seen edits");
+  EXPECT_TRUE(Sent(&asked)) << CondSays() << Recent();
+  EXPECT_EQ(asked, 1) << "a stop above the market is asked about";
   // The stop is made only for a filled open: its firing tells of both.
   const std::string fired = CloudOrdersHolding("10001", " S H", true);
   EXPECT_NE(fired.find(" S H"), std::string::npos) << fired << inst.Logs();

@@ -12,6 +12,7 @@
 
 #include <chrono>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <sstream>
 #include <string>
@@ -19,6 +20,7 @@
 #include <vector>
 
 #include "Chain.h"
+#include "ConditionWindow.h"
 #include "GridWindowChain.h"
 #include "PriceWalk.h"
 
@@ -130,14 +132,17 @@ TEST_F(StrategyPanelChain, AStrategyOrderBecomesTheHubsRowAndEachWatchTakesItsOw
 // the market's position the other suites follow. The installation's own
 // ClickTrader and TradeViews; AutoOrder's condition order window in its
 // chain build, as the condition order suites drive it.
-class ConditionStopCloudChain : public e2e::Chain {
+// The installation's own AutoOrder: the condition window opened from the
+// click-order window, filled in and sent by clicks and keys where it draws
+// its boxes, lists and buttons, what it shows read off its drawing.
+class ConditionStopCloudChain : public e2e::ConditionWindowChain {
  protected:
-  static void SetUpTestSuite() {
-    StartSuite([](e2e::Installation& inst) { inst.UsePluginBuild("AutoOrder", AUTOORDER_CHAIN_PLUGIN); });
-  }
-  // The window's read-out once it holds `want` (20 s at most).
-  std::string ReadUntil(const std::string& want) {
-    return AskUntil("ao cond read", "ao cond", [&](const std::string& l) { return l.find(want) != std::string::npos; });
+  static void SetUpTestSuite() { StartSuite(nullptr); }
+  // What the window draws once `done` holds for it (20 s at most).
+  CondSeen DrawnUntil(const std::function<bool(const CondSeen&)>& done) {
+    CondSeen seen;
+    for (int i = 0; i < 200 && !done(seen = CondDrawn()); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    return seen;
   }
 };
 
@@ -154,24 +159,32 @@ TEST_F(ConditionStopCloudChain, AConditionOrderWithAStopIsHeldFiredAndItsStopFir
   ASSERT_EQ(inst.Control("price cu2309 68000"), "OK");
   // The window on 10001's copper, once its title says the cloud is ready
   // and it shows simfront's book about 68000 (no trade has given a last).
-  EXPECT_EQ(Ask("ao cond account 10001 " + sign, "ao cond"), "ao cond account");
-  EXPECT_EQ(Ask("ao op setcontract SHFE|F|CU|2309", "ao setcontract"), "ao setcontract");
-  EXPECT_EQ(AskUntil("ao cond show", "ao cond", [](const std::string& l) { return l == "ao cond shown 1"; }),
-            "ao cond shown 1");
-  const std::string shown = ReadUntil(" bid=67990 ask=68010 ");
-  ASSERT_NE(shown.find(" bid=67990 ask=68010 "), std::string::npos) << shown << Recent();
-  ASSERT_NE(shown.find(e2e::Utf8(u8"(云端就绪)")), std::string::npos) << shown;
+  // The window from the 条件单 button under the click-order window's panel
+  // (the window shown by the space bar on page 2, copper typed into its box).
+  ASSERT_TRUE(OrderWindowButtonClicked("cu2309", "CU2309", e2e::Utf8(u8"条件单")))
+      << Ask("seen runs ClickTrader 501", "seen runs") << "\n" << Recent();
+  // 买价 and 卖价 (AutoOrder's texts 70, 71) with simfront's book beside them.
+  const auto book = [&](const CondSeen& s) {
+    return s.RightOf(AutoOrderText(70)) == "67990" && s.RightOf(AutoOrderText(71)) == "68010";
+  };
+  const CondSeen shown = DrawnUntil(book);
+  ASSERT_TRUE(shown.shown) << Recent();
+  ASSERT_TRUE(book(shown)) << CondSays() << Recent();
+  ASSERT_TRUE(shown.Holds(e2e::Utf8(u8"(云端就绪)"))) << CondSays();
   // Buy 1 lot at the opposite best once the last is at least 68100, with a
-  // stop-loss at 67500 for what it fills (the stop panel shown by 更多).
-  EXPECT_EQ(Ask("ao cond press more", "ao cond"), "ao cond pressed more 0");
-  const std::pair<const char*, const char*> choices[] = {
-      {"kind", "0"}, {"compare", "0"}, {"trigger", "68100"}, {"pricemode", "2"}, {"ticks", "0"},
-      {"qty", "1"},  {"stopbox", "1"}, {"stopkind", "0"},    {"stop", "67500"}};
-  for (const auto& [control, value] : choices)
-    EXPECT_EQ(Ask(std::string("ao cond set ") + control + " " + value, "ao cond set"),
-              std::string("ao cond set ") + control);
-  const auto [sent, questions] = SentConfirmingAll("ao cond press send", "ao cond pressed send");
-  EXPECT_EQ(sent, "ao cond pressed send 0") << questions << " questions\n" << Recent();
+  // stop-loss at 67500 for what it fills: the stop panel shown by 更多
+  // (AutoOrder's text 704), its box (text 1862) ticked, the price typed
+  // right of the kind's label (text 1903).
+  ASSERT_TRUE(ClickCond(AutoOrderText(704))) << CondSays();
+  ASSERT_TRUE(DrawnUntil([&](const CondSeen& s) { return s.Has(AutoOrderText(1862)); }).Has(AutoOrderText(1862)))
+      << CondSays() << Recent();
+  ASSERT_TRUE(FillLastCondition(">=", "68100", "0", "1")) << CondSays() << Recent();
+  ASSERT_TRUE(ClickCond(AutoOrderText(1862))) << CondSays();
+  EXPECT_GT(CondRun(AutoOrderText(39)).w, 0) << "the stop kind the list opens with: " << CondSays();
+  ASSERT_TRUE(TypeBeside(AutoOrderText(1903), "67500")) << CondSays() << "\n"
+                                                        << Ask("seen edits AutoOrder 44", "seen edits");
+  int questions = 0;
+  EXPECT_TRUE(SentByClick(&questions)) << questions << " questions\n" << CondSays() << Recent();
   ASSERT_TRUE(AwaitSimfront("of 10001 with 1 stops taken")) << inst.Logs();
   EXPECT_NE(inst.Control("cloud-orders 10001").find(" X 2"), std::string::npos);
   ASSERT_EQ(inst.Control("price cu2309 68100"), "OK");

@@ -61,6 +61,14 @@ bool WindowSeenProbeRun(const std::string& line) {
     }
     return true;
   }
+  if (verb == "keys") {
+    // Whether the window has the keyboard: keys typed now reach it.
+    in >> module >> number;
+    VLForm* shown = SeenShownWindow(module, number);
+    const bool has = shown != nullptr && platform::window::GetFocusWindow() == shown->GetHwnd();
+    WindowSeenSay(shown == nullptr ? "seenwin keys none" : has ? "seenwin keys 1" : "seenwin keys 0");
+    return true;
+  }
   in >> module >> number >> x >> y;
   VLForm* form = SeenShownWindow(module, number);
   if (form == nullptr || (verb != "pixel" && verb != "ink")) {

@@ -12,6 +12,9 @@
 // Both answer "seenwin <verb> none" while that window is not shown.
 // "seenwin titles": the titles of the shown windows, joined by tabs:
 //   "seenwin titles <utf8>...".
+// "seenwin keys <module> <n>": whether that window has the keyboard (keys
+//   typed now reach it): "seenwin keys 1", "seenwin keys 0" ("seenwin keys
+//   none" while it is not shown).
 // "seenwin newest runs": what the newest shown window (a drop-down's list
 //   over its window) draws, as "seen runs" gives it: "seenwin newest ...";
 // "seenwin newest click <x> <y>": a left click there: "seenwin newest

@@ -1318,9 +1318,16 @@ class FakeClientLink::Api_ final : public korvane::stubs::IClientLinkStub {
     return n;
   }
   int QryOrder(const char* user, const char* sign, const char* contract, std::uint32_t* requestId) override {
-    std::lock_guard<std::mutex> guard(lock);
-    orderCalls.push_back("QryOrder " + Field(user, 21) + "|" + Field(sign, 21) + "|" + Field(contract, 101));
-    if (requestId != nullptr) *requestId = ++lastQueryId;
+    std::uint32_t id = 0;
+    std::function<void(const std::string&, std::uint32_t)> hook;
+    {
+      std::lock_guard<std::mutex> guard(lock);
+      orderCalls.push_back("QryOrder " + Field(user, 21) + "|" + Field(sign, 21) + "|" + Field(contract, 101));
+      id = ++lastQueryId;
+      hook = queryHook;
+    }
+    if (hook) hook("QryOrder", id);
+    if (requestId != nullptr) *requestId = id;
     return 0;
   }
   int PriceAlertAdd(const void* alert351) override { return Alert("PriceAlertAdd", alert351, 351); }

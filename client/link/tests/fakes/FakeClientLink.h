@@ -256,7 +256,7 @@ class FakeClientLink {
   // Called inside InsertOrderEx, before it returns the id (an answer may
   // beat the id to its sender); without the fake's lock.
   void OnOrderSent(std::function<void(std::uint32_t id, const std::string& bytes)> hook);
-  // Called inside ActionExt2, SendTrade304C and Req6260 once the request id
+  // Called inside ActionExt2, SendTrade304C, Req6260 and QryOrder once the request id
   // is given, before the call returns it (an answer may beat the id to its
   // sender); without the fake's lock.
   void OnQuerySent(std::function<void(const std::string& op, std::uint32_t id)> hook);

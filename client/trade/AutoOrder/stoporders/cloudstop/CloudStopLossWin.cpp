@@ -244,9 +244,20 @@ void CloudStopLossWin::SetData(const void* record, int mode, int orderToSelect) 
     cloudReady_ = false;
   } else {
     cloudReady_ = state == 1;
+    {
+      std::lock_guard<std::mutex> guard(lock_);
+      querying_ = true;
+      early_.clear();
+    }
     std::uint32_t id = 0;
     link_->QryOrder(position_.UserNo, position_.Sign, position_.ContractNo, &id);
+    // The frames that came before the id, taken now that it is known.
+    std::lock_guard<std::mutex> guard(lock_);
     orderQueryId_ = id;
+    querying_ = false;
+    for (const EarlyFrame& frame : early_)
+      TakeFrameLocked(frame.bytes.data(), frame.count, id != 0 && frame.sequence == id, frame.last);
+    early_.clear();
   }
   if (!CopyContractCommodity(link_, contract.c_str(), commodity_)) {
     AutoOrderLog().Line(("cloud stop-loss: no contract " + contract + ", the window keeps its fields").c_str());

@@ -179,6 +179,9 @@ class CloudStopLossWin : public BaseDlg,
   EditIndex PriceEditOfMode() const { return mode_ == kStopLoss ? kStopEdit : kTargetEdit; }
   // A stop order of the position (its key under the lock).
   bool BelongsLocked(const korvane::TOrderData& order) const;
+  // An order frame taken under lock_: the answer of the window's query
+  // (`query`), or pushed records.
+  void TakeFrameLocked(const char* bytes, std::uint16_t count, bool query, bool last);
   // The pair's decimal edit shows the value (reporting it), and its
   // fraction edit too while that one shows.
   void ShowPairValue(Pair pair, double value);
@@ -210,11 +213,22 @@ class CloudStopLossWin : public BaseDlg,
   std::uint16_t actionGlyph_ = 0;
   bool pushesAsked_ = false;  // a 0x6520 went out: the close ends it
 
-  std::mutex lock_;  // guards key_, incoming_, incomingFresh_ and orders_
+  std::mutex lock_;  // guards key_, incoming_, incomingFresh_, orders_, querying_ and early_
   korvane::TStopPosition key_{};  // the position whose records are taken
   korvane::TStopPosition incoming_{};
   bool incomingFresh_ = false;
   std::map<std::uint32_t, korvane::TOrderData> orders_;  // the position's stop orders by id
+  // While the order query is on its way out and its id not yet known,
+  // the frames that carry a request id, kept in their order (the answer
+  // may come back before the call returns the id).
+  struct EarlyFrame {
+    std::uint32_t sequence = 0;
+    std::vector<char> bytes;
+    std::uint16_t count = 0;
+    bool last = false;
+  };
+  bool querying_ = false;
+  std::vector<EarlyFrame> early_;
 };
 
 void RegisterCloudStopLossWindow();

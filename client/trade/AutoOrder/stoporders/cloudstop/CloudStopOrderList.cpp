@@ -54,7 +54,20 @@ void CloudStopLossWin::OnOrder(const void* records, std::uint16_t count, std::ui
   if (records == nullptr && count != 0) return;
   const char* bytes = static_cast<const char*>(records);
   std::lock_guard<std::mutex> guard(lock_);
-  if (sequence != 0 && sequence == orderQueryId_) {
+  if (sequence != 0 && querying_) {
+    EarlyFrame frame;
+    frame.sequence = sequence;
+    frame.bytes.assign(bytes, bytes + std::size_t(count) * sizeof(korvane::TOrderData));
+    frame.count = count;
+    frame.last = last;
+    early_.push_back(std::move(frame));
+    return;
+  }
+  TakeFrameLocked(bytes, count, sequence != 0 && sequence == orderQueryId_, last);
+}
+
+void CloudStopLossWin::TakeFrameLocked(const char* bytes, std::uint16_t count, bool query, bool last) {
+  if (query) {
     for (std::uint16_t i = 0; i < count; ++i) {
       korvane::TOrderData order;
       std::memcpy(&order, bytes + std::size_t(i) * sizeof order, sizeof order);

@@ -362,6 +362,29 @@ TEST_F(AutoOrderCloudStopOrders, TheListFollowsTheQueryAndThePushes) {
   EXPECT_EQ(w->OrderToSelect(), 0u);
 }
 
+// The query's answer may come back before the call that sent it returns
+// its id: the window takes it all the same, and its list offers the new
+// order's row when the position has no stop yet (an empty answer), or
+// lists the answer's orders.
+TEST_F(AutoOrderCloudStopOrders, AQueryAnswerArrivingBeforeItsIdIsTaken) {
+  for (const bool empty : {true, false}) {
+    SCOPED_TRACE(empty ? "no order" : "one order");
+    const std::vector<korvane::TOrderData> answer =
+        empty ? std::vector<korvane::TOrderData>{} : std::vector<korvane::TOrderData>{Order(12, 'E', '1', 68000)};
+    link.OnQuerySent([&](const std::string& op, std::uint32_t id) {
+      if (op != "QryOrder") return;
+      link.PushSwtTrade([&](korvane::ISwtTradeSpi* spi) {
+        spi->OnOrder(answer.data(), std::uint16_t(answer.size()), id, true);
+      });
+    });
+    CloudStopLossWin* w = Copper();
+    link.OnQuerySent(nullptr);
+    vorntest::RunUntilIdle();
+    EXPECT_EQ(Ids(w), empty ? std::vector<std::int32_t>{} : std::vector<std::int32_t>{12});
+    EXPECT_EQ(w->Ui().orders->GetCurText(), empty ? Text(1926) : w->FormatRow(answer[0]));
+  }
+}
+
 // Opened from a held take-profit (operation 8): tab 1, and that order is
 // selected once the query answer lists it, not the last one; a tab away
 // and back selects it again.
