@@ -84,9 +84,10 @@ bool WaitForLog(const e2e::Installation& inst, const std::string& text) {
   return false;
 }
 
-// The plates QuoteBoard builds from the shipped tree, on the installation's
-// own plug-ins: read from QuoteBoard's log, its published factory and the
-// main window's quote grid as drawn.
+// The plates QuoteBoard builds from the shipped tree, the quote settings
+// block it is given and the glyph it lends the main tool bar, on the
+// installation's own plug-ins: read from QuoteBoard's log, its published
+// factory, the main window's quote grid as drawn and the tool bar's ink.
 class QuoteBoardPlatesChain : public e2e::Chain {};
 
 TEST_F(QuoteBoardPlatesChain, EachPlateClassHoldsTheShippedTreesPlates) {
@@ -155,21 +156,17 @@ TEST_F(QuoteBoardPlatesChain, MainIndexHoldsTheContractsOfTheMainPlatesVirtualIt
   EXPECT_EQ(drawn, shown) << described;
 }
 
-TEST_F(QuoteBoardChain, BlockFiveSetThroughClientLinkReachesQuoteBoard) {
+TEST_F(QuoteBoardPlatesChain, BlockFiveSetThroughClientLinkReachesQuoteBoard) {
   EXPECT_EQ(Ask("qb block5 2", "qb block5"), "qb block5 0");
   EXPECT_TRUE(WaitForLog(inst, "quote settings block: enter 2")) << BoardLog(inst) << inst.Logs();
 }
 
-TEST_F(QuoteBoardChain, ToolBarGlyphShowsTheIconFontsInk) {
+TEST_F(QuoteBoardPlatesChain, ToolBarGlyphShowsTheIconFontsInk) {
   ASSERT_EQ(Ask("qb glyph", "qb glyph"), "qb glyph 1");
   // The bar is rebuilt and the main window shown on the UI loop's own time:
   // ask until the button shows.
-  std::string line;
-  for (int i = 0; i < 400; ++i) {
-    line = Ask("qb glyphink", "qb glyphink");
-    if (line != "qb glyphink none") break;
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  }
+  const std::string line =
+      AskUntil("qb glyphink", "qb glyphink", [](const std::string& l) { return l != "qb glyphink none"; });
   std::istringstream in(line.substr(std::string("qb glyphink ").size()));
   std::string family, ref;
   int width = 0, height = 0, count = 0, refWidth = 0, refHeight = 0, refCount = 0;
