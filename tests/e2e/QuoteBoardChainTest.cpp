@@ -20,6 +20,7 @@
 #include <vector>
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -521,9 +522,85 @@ class QuoteBoardExchangeHoursChain : public ChartChain {
   }
 };
 
-// The same market on the installation's own plug-ins, the quote grid and
-// AutoOrder's price alert window read as a trader sees them.
-class QuoteBoardAlertWindowChain : public ChartChain {
+// Copper's chart in page 1's quote frame on the installation's own
+// plug-ins, opened and read as a trader does: the SHFE plate's tab, a
+// double click on the grid's row (the time-sharing chart), the tool bar's
+// day button; the legends, the span text and the figures column the cross
+// brings.
+class FrameChartReads : public e2e::Chain {
+ protected:
+  std::string BoardText(int number) {
+    return Ask("seen text QuoteBoard " + std::to_string(number), "seen text").substr(10);
+  }
+  e2e::AskProbe Asker() {
+    return [this](const std::string& command, const std::string& answer) { return Ask(command, answer); };
+  }
+  // The day chart's figures column: open, high, low, close, volume.
+  std::vector<std::string> DayCaptions() {
+    return {BoardText(55), BoardText(56), BoardText(57), BoardText(513), BoardText(50)};
+  }
+  // Page 1's frame on copper's daily chart: the chart once its title names
+  // copper and the day period (20 s at most).
+  e2e::DrawnChart CopperDailyChart() {
+    EXPECT_TRUE(WaitForLog(inst, "plate class 10:")) << BoardLog(inst);
+    ShowPageByItsTab(1);
+    EXPECT_TRUE(inst.WaitFor("rx0 QuoteFrames Switch_Plate []")) << Recent();
+    EXPECT_EQ(ChoosePlate("SHFE"), "qf platetab 1 SHFE") << Recent();
+    const std::string name = e2e::Utf8(u8"名称");
+    const std::string spot = e2e::SettledCellSpot(
+        [&] { return e2e::QuoteGridRows(Ask("seen quotegrid", "seen quotegrid")); },
+        [&](const e2e::DrawnList& l) { return l.RowWith(name, "cu2309"); }, name);
+    EXPECT_FALSE(spot.empty()) << Recent();
+    if (spot.empty()) return {};
+    EXPECT_EQ(Ask("dblclick " + spot, "dblclick"), "dblclick sent");
+    e2e::DrawnChart chart = e2e::ChartTitledUntil(Asker(), "cu2309", "");
+    EXPECT_TRUE(e2e::ChartTitleShows(chart, "cu2309", "")) << e2e::JoinedTexts(e2e::ChartTitleTexts(chart));
+    inst.Send(std::string("open 1") + e2e::Utf8(u8"日"));  // the tool bar's day button
+    return e2e::ChartTitledUntil(Asker(), "cu2309", BoardText(231));
+  }
+  // The bars the price pane's span text in its lower left counts ("<n>天",
+  // QuoteBoard's text 259 after the count); 0 without one.
+  int SpanOf(const e2e::DrawnChart& chart) {
+    const std::string unit = BoardText(259);
+    for (const e2e::Seen& run : chart.runs)
+      if (run.text.size() > unit.size() && run.text.compare(run.text.size() - unit.size(), unit.size(), unit) == 0 &&
+          std::isdigit(static_cast<unsigned char>(run.text[0])))
+        return std::atoi(run.text.c_str());
+    return 0;
+  }
+  // The span once the Down arrow no longer zooms out (the whole history in
+  // view), after a click on the price pane gave the chart the keyboard (the
+  // cross that click may bring taken away by Esc).
+  int ZoomedOutSpan() {
+    const e2e::DrawnChart chart = e2e::SeenChart(Asker());
+    if (chart.box.w <= 0) return 0;
+    inst.Send("click " + std::to_string(chart.box.x + chart.box.w / 2) + " " +
+              std::to_string(chart.box.y + chart.box.h / 3));
+    const std::vector<std::string> captions = DayCaptions();
+    if (!e2e::FiguresUntil(Asker(), captions, true).stamp.empty()) {
+      Ask("press 27", "press");  // Esc
+      e2e::FiguresUntil(Asker(), captions, false);
+    }
+    int span = SpanOf(e2e::SeenChart(Asker()));
+    for (int i = 0; i < 40; ++i) {
+      Ask("press 40", "press");  // Down: zoomed out
+      int now = span;
+      // The key comes before the probe's next command: a few reads suffice.
+      for (int k = 0; k < 5 && now == span; ++k) {
+        if (k > 0) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        now = SpanOf(e2e::SeenChart(Asker()));
+      }
+      if (now == span) break;
+      span = now;
+    }
+    return span;
+  }
+};
+
+// The same market on the installation's own plug-ins, the quote grid,
+// page 1's chart and AutoOrder's price alert window read as a trader sees
+// them.
+class QuoteBoardAlertWindowChain : public FrameChartReads {
  public:
   static void SetUpTestSuite() {
     StartSuite([](e2e::Installation& inst) {
@@ -552,16 +629,6 @@ class QuoteBoardAlertWindowChain : public ChartChain {
 // first trade the quote brings no bar along.
 bool BarsAndQuote(const std::string& state) {
   return std::atoi(PanelValue(state, "bars").c_str()) > 0 && PanelValue(state, "quote") == "1";
-}
-
-TEST_F(QuoteBoardExchangeHoursChain, DailyBarsAsAskedWithTheListedReferenceClose) {
-  ASSERT_TRUE(WaitForLog(inst, "plate class 10:")) << BoardLog(inst);
-  ASSERT_EQ(Ask("qb chart SHFE|F|CU|2309 D 1 K 5", "qb chart").rfind("qb chart 0 ", 0), 0u) << Recent();
-  const std::string daily =
-      ChartStateWhen(0, [](const std::string& s) { return std::atoi(PanelValue(s, "bars").c_str()) > 0; });
-  EXPECT_EQ(PanelValue(daily, "bars"), "500") << daily;
-  EXPECT_EQ(PanelValue(daily, "newest").rfind("20230601/", 0), 0u) << daily;
-  EXPECT_EQ(PanelValue(daily, "prev"), "20230531/68000") << daily;
 }
 
 // The time-sharing chart of copper at 2023-06-01 10:00, before the day's
@@ -822,6 +889,40 @@ TEST_F(QuoteBoardAlertWindowChain, TheGridsPriceAlertCommandOpensTheWindowOnItsC
 
   ASSERT_EQ(PriceAlertFromTheMenu(spot), "drawnmenu sent") << Recent();
   EXPECT_EQ(AlertWindowUntil("seen window exists 1 shown 0"), "seen window exists 1 shown 0") << Recent();
+}
+
+// Page 1's daily chart of copper zoomed out as far as it goes asks more
+// bars than simfront holds and gets them all (the span text counts them with
+// the whole history in view; a day's bar of the chart's own for the trading
+// day when the history has none), the newest of the day shown, the one
+// before closing at the listed reference price (the figures column with the
+// cross on each). (At zoom 5 the chart asks 500 bars, more than its window
+// shows at that zoom: the widest zoom's ask is the one a trader can count.)
+TEST_F(QuoteBoardAlertWindowChain, DailyBarsAsAskedWithTheListedReferenceClose) {
+  const e2e::DrawnChart chart = CopperDailyChart();
+  ASSERT_TRUE(e2e::ChartTitleShows(chart, "cu2309", BoardText(231))) << e2e::JoinedTexts(e2e::ChartTitleTexts(chart));
+  const std::string history = inst.Control("history-bars cu2309 D 1");
+  ASSERT_EQ(history.rfind("OK ", 0), 0u) << history;
+  const int held = std::atoi(history.c_str() + 3);
+  ASSERT_GT(held, 500) << history;
+  const int own = history.find(" 20230601") == std::string::npos ? 1 : 0;
+  EXPECT_EQ(ZoomedOutSpan(), held + own) << history;
+  const std::vector<std::string> captions = DayCaptions();
+  e2e::FiguresColumn before;
+  const e2e::FiguresColumn newest =
+      e2e::CrossOnNewestBar(Asker(), [this](const std::string& c) { inst.Send(c); }, captions, [&] {
+        Ask("press 37", "press");  // Left: the day before
+        for (int k = 0; k < 5 && (before.stamp.empty() || before.stamp == "20230601"); ++k) {
+          if (k > 0) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+          before = e2e::ReadFiguresColumn(e2e::SeenChart(Asker()), captions);
+        }
+      });
+  EXPECT_EQ(newest.stamp, "20230601");
+  EXPECT_EQ(before.stamp, "20230531");
+  ASSERT_EQ(before.figures.size(), captions.size()) << before.stamp;
+  EXPECT_EQ(before.figures[3], "68000") << "the close";
+  if (const char* folder = std::getenv("KORVANE_SCREENSHOTS"); folder != nullptr && *folder != '\0')
+    Ask("qf png " + std::string(folder) + "/quoteboard-daily-exchange-hours.png", "qf png");
 }
 
 // One shape of "qb chartdraw": its kind, the pieces its last paint
@@ -1757,14 +1858,8 @@ TEST_F(QuoteBoardChain, AChartsToolBarToolReachesTheBusWhenPressed) {
 // plug-ins, opened and read as a trader does: a double click on the grid's
 // row, the tool bar's day button, the legends and the figures column the
 // cross brings.
-class QuoteBoardFrameChartChain : public e2e::Chain {
+class QuoteBoardFrameChartChain : public FrameChartReads {
  protected:
-  std::string BoardText(int number) {
-    return Ask("seen text QuoteBoard " + std::to_string(number), "seen text").substr(10);
-  }
-  e2e::AskProbe Asker() {
-    return [this](const std::string& command, const std::string& answer) { return Ask(command, answer); };
-  }
   // The value the volume indicator's legend shows ("VOL <value>").
   static std::string VolumeLegend(const e2e::DrawnChart& chart) {
     for (const e2e::Seen& run : chart.runs)
@@ -1777,21 +1872,9 @@ class QuoteBoardFrameChartChain : public e2e::Chain {
 // the newest bar after a market step that traded (not 0), and on the oldest
 // (the indicator has a value for every bar).
 TEST_F(QuoteBoardFrameChartChain, TheVolumeIndicatorShowsTheNewestBarsVolume) {
-  ASSERT_TRUE(WaitForLog(inst, "plate class 10:")) << BoardLog(inst);
-  ShowPageByItsTab(1);
-  ASSERT_TRUE(inst.WaitFor("rx0 QuoteFrames Switch_Plate []")) << Recent();
-  ASSERT_EQ(ChoosePlate("SHFE"), "qf platetab 1 SHFE") << Recent();
-  const std::string name = e2e::Utf8(u8"名称");
-  const std::string spot = e2e::SettledCellSpot(
-      [&] { return e2e::QuoteGridRows(Ask("seen quotegrid", "seen quotegrid")); },
-      [&](const e2e::DrawnList& l) { return l.RowWith(name, "cu2309"); }, name);
-  ASSERT_FALSE(spot.empty()) << Recent();
-  ASSERT_EQ(Ask("dblclick " + spot, "dblclick"), "dblclick sent");
-  e2e::DrawnChart chart = e2e::ChartTitledUntil(Asker(), "cu2309", "");
-  ASSERT_TRUE(e2e::ChartTitleShows(chart, "cu2309", "")) << e2e::JoinedTexts(e2e::ChartTitleTexts(chart));
+  e2e::DrawnChart chart = CopperDailyChart();
+  ASSERT_FALSE(HasFailure());
   const std::string daily = BoardText(231);
-  inst.Send(std::string("open 1") + e2e::Utf8(u8"日"));
-  chart = e2e::ChartTitledUntil(Asker(), "cu2309", daily);
   ASSERT_TRUE(e2e::ChartTitleShows(chart, "cu2309", daily)) << e2e::JoinedTexts(e2e::ChartTitleTexts(chart));
   const auto drawn = [&](const std::string& text) {
     return std::any_of(chart.runs.begin(), chart.runs.end(), [&](const e2e::Seen& r) { return r.text == text; });
@@ -1802,8 +1885,7 @@ TEST_F(QuoteBoardFrameChartChain, TheVolumeIndicatorShowsTheNewestBarsVolume) {
   // A market step trades, so the newest bar has a volume of its own.
   ASSERT_EQ(inst.Control("tick"), "OK");
   ++g_ticks;
-  const std::vector<std::string> captions = {BoardText(55), BoardText(56), BoardText(57), BoardText(513),
-                                             BoardText(50)};
+  const std::vector<std::string> captions = DayCaptions();
   const auto send = [this](const std::string& command) { inst.Send(command); };
   e2e::FiguresColumn newest, oldest;
   std::string newestLegend, oldestLegend;
