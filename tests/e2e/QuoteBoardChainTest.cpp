@@ -539,9 +539,9 @@ class FrameChartReads : public e2e::Chain {
   std::vector<std::string> DayCaptions() {
     return {BoardText(55), BoardText(56), BoardText(57), BoardText(513), BoardText(50)};
   }
-  // Page 1's frame on copper's daily chart: the chart once its title names
-  // copper and the day period (20 s at most).
-  e2e::DrawnChart CopperDailyChart() {
+  // Page 1's frame on copper's time-sharing chart (a double click on the
+  // grid's row): the chart once its title names copper (20 s at most).
+  e2e::DrawnChart CopperTimeSharing() {
     EXPECT_TRUE(WaitForLog(inst, "plate class 10:")) << BoardLog(inst);
     ShowPageByItsTab(1);
     EXPECT_TRUE(inst.WaitFor("rx0 QuoteFrames Switch_Plate []")) << Recent();
@@ -555,8 +555,43 @@ class FrameChartReads : public e2e::Chain {
     EXPECT_EQ(Ask("dblclick " + spot, "dblclick"), "dblclick sent");
     e2e::DrawnChart chart = e2e::ChartTitledUntil(Asker(), "cu2309", "");
     EXPECT_TRUE(e2e::ChartTitleShows(chart, "cu2309", "")) << e2e::JoinedTexts(e2e::ChartTitleTexts(chart));
-    inst.Send(std::string("open 1") + e2e::Utf8(u8"日"));  // the tool bar's day button
-    return e2e::ChartTitledUntil(Asker(), "cu2309", BoardText(231));
+    return chart;
+  }
+  // The chart after a click on the tool bar's button `button` ("1日"), once
+  // its title names copper and `period` (20 s at most).
+  e2e::DrawnChart ChartByItsButton(const std::string& button, const std::string& period) {
+    inst.Send("open " + button);
+    return e2e::ChartTitledUntil(Asker(), "cu2309", period);
+  }
+  // Page 1's frame on copper's daily chart: the chart once its title names
+  // copper and the day period (20 s at most).
+  e2e::DrawnChart CopperDailyChart() {
+    if (CopperTimeSharing().box.w <= 0) return {};
+    return ChartByItsButton("1" + e2e::Utf8(u8"日"), BoardText(231));
+  }
+  // The time axis at a time-sharing chart's foot shows copper's sessions
+  // from the time template (09:00-10:15, 10:30-11:30, 13:30-15:00: 225
+  // minutes): the first label starts at the axis' left end, the last ends at
+  // its right end, the session breaks centre on their minute. The axis'
+  // ends (`left`, `right`) when given.
+  static void ExpectCoppersSessions(const std::vector<e2e::Seen>& runs, double* left = nullptr,
+                                    double* right = nullptr) {
+    const std::vector<std::pair<std::string, int>> labels = {
+        {"09:00:00", 0}, {"10:15/10:30", 75}, {"11:30/13:30", 135}, {"15:00:00", 225}};
+    std::map<std::string, e2e::Seen> drawn;
+    std::vector<std::string> texts;
+    for (const e2e::Seen& run : runs) {
+      texts.push_back(run.text);
+      for (const auto& label : labels)
+        if (run.text == label.first) drawn[label.first] = run;
+    }
+    ASSERT_EQ(drawn.size(), labels.size()) << e2e::JoinedTexts(texts);
+    const double from = drawn["09:00:00"].x, to = drawn["15:00:00"].x + drawn["15:00:00"].w;
+    const double minute = (to - from) / 225;
+    for (const auto& [text, at] : labels)
+      if (at != 0 && at != 225) EXPECT_NEAR(drawn[text].x + drawn[text].w / 2.0, from + at * minute, 1.5 * minute) << text;
+    if (left != nullptr) *left = from;
+    if (right != nullptr) *right = to;
   }
   // The bars the price pane's span text in its lower left counts ("<n>天",
   // QuoteBoard's text 259 after the count); 0 without one.
@@ -631,15 +666,13 @@ bool BarsAndQuote(const std::string& state) {
   return std::atoi(PanelValue(state, "bars").c_str()) > 0 && PanelValue(state, "quote") == "1";
 }
 
-// The time-sharing chart of copper at 2023-06-01 10:00, before the day's
-// first trade, shows that trading day (the quote's, not the newest minute
-// bar's of the day before) with copper's sessions from the time template
-// (09:00-10:15, 10:30-11:30, 13:30-15:00: 225 minutes, one bar each;
-// ClientLink's day length counts the 09:00 opening point too: 226), and
-// announces its contract once.
-TEST_F(QuoteBoardExchangeHoursChain, TimeSharingShowsTheTradingDaysMinutes) {
+// How many minute bars the time-sharing chart holds before the day's first
+// trade and ClientLink's length of copper's day (its 09:00 opening point
+// counted too): nothing on the screen counts them (the cross finds no bar
+// to stand on before the first trade), so they are read on the chart build.
+// The day and its sessions as drawn: QuoteBoardAlertWindowChain.
+TEST_F(QuoteBoardExchangeHoursChain, TimeSharingHoldsTheTradingDaysMinutes) {
   ASSERT_TRUE(WaitForLog(inst, "plate class 10:")) << BoardLog(inst);
-  const std::size_t since = inst.Seen().size();
   const int index = MakeChart("SHFE|F|CU|2309 M 1 D 5");
   ASSERT_GE(index, 0) << Recent();
   const std::string state = ChartStateWhen(index, BarsAndQuote);
@@ -650,29 +683,6 @@ TEST_F(QuoteBoardExchangeHoursChain, TimeSharingShowsTheTradingDaysMinutes) {
   EXPECT_EQ(PanelValue(state, "minutes"), "226") << state;
   EXPECT_EQ(PanelValue(state, "bars"), "225") << state;
   EXPECT_EQ(PanelValue(state, "newest").rfind("20230601/", 0), 0u) << state;
-  const std::string announced = "rx0 QuoteFrames SetContract [contractid=SHFE|F|CU|2309;field=126;src=kline]";
-  EXPECT_TRUE(inst.WaitFor(announced, since)) << Recent();
-  EXPECT_EQ(Lines(announced, since).size(), 1u) << Recent();
-}
-
-// The tick chart ('T' 0 'T') of copper holds the day's trades: none before
-// simfront's first market step (no day block: that is the time-sharing
-// chart's), then the step's trade at simfront's price.
-TEST_F(QuoteBoardExchangeHoursChain, TheTickChartHoldsSimfrontsTradesOfTheDay) {
-  ASSERT_TRUE(WaitForLog(inst, "plate class 10:")) << BoardLog(inst);
-  const int index = MakeChart("SHFE|F|CU|2309 T 0 T 5");
-  ASSERT_GE(index, 0) << Recent();
-  simfront::PriceWalk walk(e2e::ShippedSeed(inst), "cu2309", 6800);
-  for (int i = 0; i < g_ticks; ++i) walk.Step();
-  ASSERT_EQ(inst.Control("tick"), "OK");
-  ++g_ticks;
-  const double last = double(walk.Step()) * 10;
-  const std::string state = ChartStateWhen(index, [&](const std::string& s) { return ChartClose(s) == last; });
-  EXPECT_EQ(PanelValue(state, "kind"), "T") << state;
-  EXPECT_EQ(PanelValue(state, "period"), "T0") << state;
-  EXPECT_GE(std::atoi(PanelValue(state, "bars").c_str()), 1) << state;
-  EXPECT_EQ(PanelValue(state, "newest").rfind("20230601/", 0), 0u) << state;
-  EXPECT_EQ(ChartClose(state), last) << state;
 }
 
 // The same chart painted with a host that shows no side panel: its title
@@ -744,12 +754,11 @@ TEST_F(QuoteBoardExchangeHoursChain, KeysAndAClickOnTheDailyChart) {
   EXPECT_TRUE(inst.WaitFor("rx0 QuoteFrames SetActiveWindow [false]", since)) << Recent();
 }
 
-// Enter with the cross-hair on 31 May 2023, the day before simfront's
-// trading day, opens the history time-sharing window: that day's minutes
-// from simfront's history up to its close, every one of them laid out on its
-// own day (its length is ClientLink's count for copper), the title naming
-// the day.
-TEST_F(QuoteBoardExchangeHoursChain, EnterOnTheDayBeforeShowsItsMinutesInTheHistoryWindow) {
+// The history time-sharing window's bars as the chart holds them (its
+// minutes, ClientLink's day length, every minute laid out): nothing on the
+// screen counts them, so they are read on the chart build. The window as
+// drawn: QuoteBoardAlertWindowChain.
+TEST_F(QuoteBoardExchangeHoursChain, EnterOnTheDayBeforeHoldsItsMinutesInTheHistoryWindow) {
   ASSERT_TRUE(WaitForLog(inst, "plate class 10:")) << BoardLog(inst);
   const int index = MakeChart("SHFE|F|CU|2309 D 1 K 5");
   ASSERT_GE(index, 0) << Recent();
@@ -771,7 +780,6 @@ TEST_F(QuoteBoardExchangeHoursChain, EnterOnTheDayBeforeShowsItsMinutesInTheHist
     std::this_thread::sleep_for(std::chrono::milliseconds(100));  // the day's page is on its way
   }
   EXPECT_EQ(PanelValue(window, "shown"), "1") << window;
-  EXPECT_NE(PanelValue(window, "title").find("20230531"), std::string::npos) << window;
   EXPECT_EQ(PanelValue(window, "kind"), "D") << window;
   EXPECT_EQ(PanelValue(window, "period"), "M1") << window;
   EXPECT_EQ(PanelValue(window, "day"), "20230531") << window;
@@ -889,6 +897,140 @@ TEST_F(QuoteBoardAlertWindowChain, TheGridsPriceAlertCommandOpensTheWindowOnItsC
 
   ASSERT_EQ(PriceAlertFromTheMenu(spot), "drawnmenu sent") << Recent();
   EXPECT_EQ(AlertWindowUntil("seen window exists 1 shown 0"), "seen window exists 1 shown 0") << Recent();
+}
+
+// Page 1's time-sharing chart of copper at 2023-06-01 10:00, before the
+// day's first trade, shows that trading day (the quote's, not the newest
+// minute bar's of the day before) in its title, with copper's sessions from
+// the time template on its time axis, and announces its contract once.
+TEST_F(QuoteBoardAlertWindowChain, TimeSharingShowsTheTradingDaysMinutes) {
+  const std::size_t since = inst.Seen().size();
+  e2e::DrawnChart chart = CopperTimeSharing();
+  ASSERT_FALSE(HasFailure());
+  const std::vector<std::string> title = e2e::ChartTitleTexts(chart);
+  EXPECT_NE(std::find(title.begin(), title.end(), BoardText(202)), title.end()) << e2e::JoinedTexts(title);
+  EXPECT_NE(std::find(title.begin(), title.end(), "20230601"), title.end()) << e2e::JoinedTexts(title);
+  ExpectCoppersSessions(chart.runs);
+  const std::string announced = "rx0 QuoteFrames SetContract [contractid=SHFE|F|CU|2309;field=126;src=kline]";
+  EXPECT_TRUE(inst.WaitFor(announced, since)) << Recent();
+  EXPECT_EQ(Lines(announced, since).size(), 1u) << Recent();
+}
+
+// Page 1's tick chart of copper (the tool bar's 分笔) holds the day's trades:
+// none before simfront's first market step (no trade stamped on the time
+// axis), then the step's trade on the day: the axis stamps it with the
+// trading day, and the cross on it shows simfront's price.
+TEST_F(QuoteBoardAlertWindowChain, TheTickChartHoldsSimfrontsTradesOfTheDay) {
+  ASSERT_GT(CopperTimeSharing().box.w, 0);
+  const std::string ticks = BoardText(203);
+  e2e::DrawnChart chart = ChartByItsButton(ticks, ticks);
+  ASSERT_TRUE(e2e::ChartTitleShows(chart, "cu2309", ticks)) << e2e::JoinedTexts(e2e::ChartTitleTexts(chart));
+  const auto stamped = [](const e2e::DrawnChart& c) {
+    return std::any_of(c.runs.begin(), c.runs.end(), [](const e2e::Seen& r) { return r.text.rfind("2023/06/01 ", 0) == 0; });
+  };
+  EXPECT_FALSE(stamped(chart)) << "a trade on the time axis before the first step";
+  const std::vector<std::string> captions = {BoardText(79)};
+
+  simfront::PriceWalk walk(e2e::ShippedSeed(inst), "cu2309", 6800);
+  for (int i = 0; i < g_ticks; ++i) walk.Step();
+  ASSERT_EQ(inst.Control("tick"), "OK");
+  ++g_ticks;
+  const std::string last = e2e::PriceText(double(walk.Step()) * 10);
+  // The trade reaches the chart (stamped on its axis), then the cross on it.
+  for (int i = 0; i < 200 && !stamped(chart); ++i) {
+    if (i > 0) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    chart = e2e::SeenChart(Asker());
+  }
+  EXPECT_TRUE(stamped(chart)) << "the trade's stamp on the time axis";
+  // A click on the price pane gives the chart the keyboard and shows the
+  // cross; Left puts it on the newest trade.
+  inst.Send("click " + std::to_string(chart.box.x + chart.box.w / 2) + " " + std::to_string(chart.box.y + chart.box.h / 3));
+  e2e::FiguresUntil(Asker(), captions, true);
+  Ask("press 37", "press");
+  const e2e::FiguresColumn newest = e2e::FiguresUntil(Asker(), captions, true);
+  ASSERT_EQ(newest.figures.size(), 1u) << "no trade under the cross: " << e2e::JoinedTexts([&] {
+    std::vector<std::string> texts;
+    for (const e2e::Seen& r : e2e::SeenChart(Asker()).runs) texts.push_back(r.text);
+    return texts;
+  }());
+  EXPECT_EQ(newest.figures[0], last);
+  if (const char* folder = std::getenv("KORVANE_SCREENSHOTS"); folder != nullptr && *folder != '\0')
+    Ask("qf png " + std::string(folder) + "/quoteboard-tick-exchange-hours.png", "qf png");
+}
+
+// Enter with the cross on 31 May 2023, the day before simfront's trading
+// day, on page 1's daily chart of copper opens the history time-sharing
+// window: its title names the day (QuoteBoard's text 307), its time axis
+// shows copper's sessions, and its last minute (a click at the axis' right
+// end puts the cross there) closes at the reference price the day after
+// opens with.
+TEST_F(QuoteBoardAlertWindowChain, EnterOnTheDayBeforeShowsItsMinutesInTheHistoryWindow) {
+  ASSERT_GT(CopperDailyChart().box.w, 0);
+  const std::vector<std::string> captions = DayCaptions();
+  // A click on the price pane gives the chart the keyboard (Esc takes away
+  // the cross it brings), Left puts the cross on the newest bar, Left again
+  // on the day before, Enter.
+  const e2e::DrawnChart chart = e2e::SeenChart(Asker());
+  inst.Send("click " + std::to_string(chart.box.x + chart.box.w / 2) + " " +
+            std::to_string(chart.box.y + chart.box.h / 3));
+  if (!e2e::FiguresUntil(Asker(), captions, true).stamp.empty()) {
+    Ask("press 27", "press");
+    e2e::FiguresUntil(Asker(), captions, false);
+  }
+  Ask("press 37", "press");
+  EXPECT_EQ(e2e::FiguresUntil(Asker(), captions, true).stamp, "20230601");
+  Ask("press 37", "press");
+  e2e::FiguresColumn dayBefore;
+  for (int k = 0; k < 5 && dayBefore.stamp != "20230531"; ++k) {
+    if (k > 0) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    dayBefore = e2e::ReadFiguresColumn(e2e::SeenChart(Asker()), captions);
+  }
+  if (dayBefore.stamp == "20230531") Ask("press 13", "press");  // Enter
+  ASSERT_EQ(dayBefore.stamp, "20230531");
+  std::string title = BoardText(307);
+  title.replace(title.find("%d"), 2, "20230531");
+  const auto windowRuns = [&] {
+    return e2e::SeenItems(Ask("seenwith runs " + title, "seenwith runs"), "seenwith runs ");
+  };
+  std::vector<e2e::Seen> runs;
+  for (int i = 0; i < 200 && runs.empty(); ++i) {
+    if (i > 0) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    runs = windowRuns();
+  }
+  ASSERT_FALSE(runs.empty()) << "no window drawing " << title << "\n" << Ask("seenwin titles", "seenwin");
+  EXPECT_TRUE(std::any_of(runs.begin(), runs.end(), [&](const e2e::Seen& r) { return r.text == title; }));
+  double left = 0, right = 0;
+  ExpectCoppersSessions(runs, &left, &right);
+  ASSERT_FALSE(HasFailure());
+  // The price pane's middle row: the middle of the price labels at its left.
+  int top = 1 << 30, bottom = 0;
+  for (const e2e::Seen& r : runs)
+    if (r.x < left && !r.text.empty() && std::isdigit(static_cast<unsigned char>(r.text[0])) && r.text.size() == 5) {
+      top = std::min(top, r.y);
+      bottom = std::max(bottom, r.y + r.h);
+    }
+  ASSERT_LT(top, bottom);
+  const std::vector<std::string> price = {BoardText(79)};
+  e2e::DrawnChart window;
+  ASSERT_EQ(Ask("seenwith click " + std::to_string(int(right) - 2) + " " + std::to_string((top + bottom) / 2) + " " +
+                    title,
+                "seenwith click"),
+            "seenwith click sent");
+  e2e::FiguresColumn last;
+  for (int i = 0; i < 30 && last.figures.empty(); ++i) {
+    if (i > 0) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    window.runs = windowRuns();
+    last = e2e::ReadFiguresColumn(window, price);
+  }
+  ASSERT_EQ(last.figures.size(), 1u) << e2e::JoinedTexts([&] {
+    std::vector<std::string> texts;
+    for (const e2e::Seen& r : window.runs) texts.push_back(r.text);
+    return texts;
+  }());
+  EXPECT_EQ(last.stamp, "15:00:00") << "the day's last minute";
+  EXPECT_EQ(last.figures[0], "68000");
+  if (const char* folder = std::getenv("KORVANE_SCREENSHOTS"); folder != nullptr && *folder != '\0')
+    Ask("winpng " + std::string(folder) + "/quoteboard-history-window.png", "winpng");
 }
 
 // Page 1's daily chart of copper zoomed out as far as it goes asks more
