@@ -1968,33 +1968,6 @@ TEST_F(QuoteBoardChain, AUserSpreadShowsInEverySpreadGridFollowsItsLegsAndGoesWh
   EXPECT_EQ(fileText(), "");
 }
 
-// A daily chart of simfront's copper with the default indicators (the
-// moving averages and the volume): the volume column at the newest bar is
-// that bar's volume as ClientLink delivered it to the chart's page.
-// A drawing tool the chart put on the main tool bar (as a confirmed
-// draw-tools setting dialog has it): its command id is 201 + the tool's
-// position, and a click on it reaches the bus as MainShell's tool-bar
-// sender with the owner "DrawTools" and the tool type.
-TEST_F(QuoteBoardChain, AChartsToolBarToolReachesTheBusWhenPressed) {
-  const std::string made = Ask("qb chart SHFE|F|CU|2309 D 1 K 5", "qb chart");
-  std::istringstream words(made);
-  std::string qb, verb, index;
-  words >> qb >> verb >> index;
-  ASSERT_NE(index, "none") << made;
-  ASSERT_EQ(Ask("qb charttoolbar " + index + " 3", "qb charttoolbar"), "qb charttoolbar 1") << Recent();
-  EXPECT_EQ(Ask("tools", "tools"), "tools 1 last 205");  // tool 3 is at position 4
-  // The bar is rebuilt on the UI loop's own time: ask until the button shows.
-  std::string button;
-  for (int i = 0; i < 400; ++i) {
-    button = Ask("qb toolbutton", "qb toolbutton");
-    if (button != "qb toolbutton none") break;
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  }
-  ASSERT_NE(button, "qb toolbutton none") << Recent();
-  const std::size_t since = inst.Seen().size();
-  inst.Send("click " + button.substr(std::string("qb toolbutton ").size()));
-  EXPECT_TRUE(inst.WaitFor("rx0 TOOLBAR_SENDER DrawTools [3]", since)) << Recent();
-}
 
 // Copper's daily chart in page 1's quote frame on the installation's own
 // plug-ins, opened and read as a trader does: a double click on the grid's
@@ -2067,35 +2040,103 @@ TEST_F(QuoteBoardFrameChartChain, TheVolumeIndicatorShowsTheNewestBarsVolume) {
     Ask("qf png " + std::string(folder) + "/quoteboard-frame-daily.png", "qf png");
 }
 
-TEST_F(QuoteBoardChain, AFreshInstallationsChartShowsTheShippedIndicatorsScripts) {
-  ASSERT_TRUE(WaitForLog(inst, "plate class 10:")) << BoardLog(inst);
-  const std::string made = Ask("qb chart SHFE|F|CU|2309 D 1 K 5", "qb chart");
-  std::istringstream words(made);
-  std::string qb, verb, index;
-  words >> qb >> verb >> index;
-  ASSERT_NE(index, "none") << made;
-  std::string shown = Ask("qb chartindicators " + index, "qb chartindicators");
-  EXPECT_NE(shown.find("pane0=MA(5,10,20)"), std::string::npos) << shown;
-  EXPECT_NE(shown.find("pane1=VOL(5,10)"), std::string::npos) << shown;
-  // A third pane with MACD, as a saved layout brings it.
-  const std::string layout = Ask(
-      "qb chartlayout " + index +
-          R"( {"nChart":3,"vChart":[{"fRate":0.5},{"fRate":0.25},{"fRate":0.25,"nIndex":1,"vIndex":)"
-          R"([{"fParams":[12.0,26.0,9.0,0.0,0.0,0.0],"nParam":3,"name":"MACD"}]}]})",
-      "qb chartlayout");
-  EXPECT_NE(layout.find("\"nChart\":3"), std::string::npos) << layout;
-  // Computed once the page's bars are in: VOL's newest column is the bar's volume.
-  for (int i = 0; i < 100; ++i) {
-    shown = Ask("qb chartvol " + index, "qb chartvol");
-    if (PanelValue(shown, "seenbars") != "0" && PanelValue(shown, "volbars") == PanelValue(shown, "seenbars")) break;
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));  // the page's answer is on its way
+// A fresh installation's daily chart of copper in page 1's frame shows the
+// shipped indicators' scripts: the moving averages over the price pane, the
+// volume in the second pane and MACD in a third pane the Insert key adds,
+// each legend with its computed figures; the volume legend with the cross
+// on the newest bar is that bar's volume in the figures column.
+TEST_F(QuoteBoardFrameChartChain, AFreshInstallationsChartShowsTheShippedIndicatorsScripts) {
+  e2e::DrawnChart chart = CopperDailyChart();
+  ASSERT_TRUE(e2e::ChartTitleShows(chart, "cu2309", BoardText(231))) << e2e::JoinedTexts(e2e::ChartTitleTexts(chart));
+  const std::vector<std::string> captions = DayCaptions();
+  // A click on the price pane gives the chart the keyboard (Esc takes away
+  // the cross it brings); Insert adds a pane.
+  inst.Send("click " + std::to_string(chart.box.x + chart.box.w / 2) + " " +
+            std::to_string(chart.box.y + chart.box.h / 3));
+  if (!e2e::FiguresUntil(Asker(), captions, true).stamp.empty()) {
+    Ask("press 27", "press");
+    e2e::FiguresUntil(Asker(), captions, false);
   }
-  EXPECT_NE(shown.find("pane0=MA(5,10,20)"), std::string::npos) << shown;
-  EXPECT_NE(shown.find("pane1=VOL(5,10)"), std::string::npos) << shown;
-  EXPECT_NE(shown.find("pane2=MACD(12,26,9)"), std::string::npos) << shown;
-  EXPECT_EQ(PanelValue(shown, "vol"), PanelValue(shown, "seenvol")) << shown;
+  Ask("press 45", "press");
+  const auto run = [&](const std::string& text) -> const e2e::Seen* {
+    for (const e2e::Seen& r : chart.runs)
+      if (r.text == text) return &r;
+    return nullptr;
+  };
+  for (int i = 0; i < 50 && run("MACD(12,26,9)") == nullptr; ++i) {
+    if (i > 0) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    chart = e2e::SeenChart(Asker());
+  }
+  const std::vector<std::string> legends = {"MA(5,10,20)", "VOL(5,10)", "MACD(12,26,9)"};
+  std::vector<int> rows;
+  for (const std::string& legend : legends) {
+    const e2e::Seen* found = run(legend);
+    EXPECT_NE(found, nullptr) << legend;
+    if (found != nullptr) rows.push_back(found->y);
+  }
+  EXPECT_TRUE(std::is_sorted(rows.begin(), rows.end())) << "the panes top down: price, volume, MACD";
+  // Each line's figure beside its legend: the scripts computed them.
+  for (const char* figure : {"MA5 ", "MAVOL5 ", "DIF ", "DEA ", "MACD "})
+    EXPECT_TRUE(std::any_of(chart.runs.begin(), chart.runs.end(),
+                            [&](const e2e::Seen& r) {
+                              return r.text.rfind(figure, 0) == 0 && r.text.size() > std::strlen(figure) &&
+                                     r.text.find_first_of("0123456789") != std::string::npos;
+                            }))
+        << figure;
+
+  std::string legend;
+  const e2e::FiguresColumn newest = e2e::CrossOnNewestBar(
+      Asker(), [this](const std::string& c) { inst.Send(c); }, captions,
+      [&] { legend = VolumeLegend(e2e::SeenChart(Asker())); });
+  ASSERT_EQ(newest.figures.size(), captions.size()) << "no cross on the daily chart";
+  EXPECT_EQ(legend, newest.figures[4]) << newest.stamp;
   const std::string png = (std::filesystem::current_path() / "quoteboard-chain-indicators.png").string();
-  EXPECT_EQ(Ask("qb chartpng " + index + " " + png, "qb chartpng"), "qb chartpng 1");
+  EXPECT_EQ(Ask("qf png " + png, "qf png"), "qf png 1");
+}
+
+// A drawing tool put on the main tool bar by the draw-tools setting
+// dialog (the tool bar's 画线工具: 线段 ticked, 确定): its command id
+// is 201 + the tool's position, and a click on it reaches the bus as
+// MainShell's tool-bar sender with the owner "DrawTools" and the tool type.
+TEST_F(QuoteBoardFrameChartChain, AChartsToolBarToolReachesTheBusWhenPressed) {
+  ASSERT_GT(CopperDailyChart().box.w, 0);
+  inst.Send("open " + e2e::Utf8(u8"画线工具"));  // MainShell's text 20
+  const std::string title = e2e::Utf8(u8"工具栏画线工具");  // FuncPanels' text 1412
+  const auto dialogRuns = [&] {
+    return e2e::SeenItems(Ask("seenwith runs " + title, "seenwith runs"), "seenwith runs ");
+  };
+  std::vector<e2e::Seen> runs;
+  for (int i = 0; i < 200 && runs.empty(); ++i) {
+    if (i > 0) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    runs = dialogRuns();
+  }
+  ASSERT_FALSE(runs.empty()) << "no dialog " << title << "\n" << Ask("seenwin titles", "seenwin");
+  const auto clickOn = [&](const std::string& text) {
+    for (const e2e::Seen& r : runs)
+      if (r.text == text)
+        return Ask("seenwith click " + std::to_string(r.x + r.w / 2) + " " + std::to_string(r.y + r.h / 2) + " " +
+                       title,
+                   "seenwith click");
+    return std::string("no " + text);
+  };
+  const std::string segment = e2e::Utf8(u8"线段");
+  ASSERT_EQ(clickOn(segment), "seenwith click sent");
+  ASSERT_EQ(clickOn(e2e::Utf8(u8"确定")), "seenwith click sent");
+  // The bar is rebuilt on the UI loop's own time: the button once it shows.
+  const std::string tools = AskUntil("tools", "tools", [](const std::string& l) { return l.find(" last 205") != std::string::npos; });
+  EXPECT_NE(tools.find(" last 205"), std::string::npos) << tools;  // tool 3 is at position 4
+  // Its caption: the tool's glyph and name.
+  std::string button;
+  const std::string captions = AskUntil("buttons", "buttons", [&](const std::string& line) {
+    std::istringstream in(line);
+    for (std::string c; std::getline(in, c, '|');)
+      if (c.size() > segment.size() && c.compare(c.size() - segment.size(), segment.size(), segment) == 0) button = c;
+    return !button.empty();
+  });
+  ASSERT_FALSE(button.empty()) << captions;
+  const std::size_t since = inst.Seen().size();
+  inst.Send("open " + button);
+  EXPECT_TRUE(inst.WaitFor("rx0 TOOLBAR_SENDER DrawTools [3]", since)) << Recent();
 }
 
 }  // namespace
