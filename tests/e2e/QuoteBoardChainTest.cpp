@@ -410,7 +410,7 @@ TEST_F(QuoteBoardChain, AGridFromTheFactoryShowsSimfrontsContractsAndLinksThePic
   ASSERT_EQ(Ask("qb gridkey 27 0", "qb gridkey"), "qb gridkey");  // Esc closes it
 }
 
-// "qb panelstate last=... ask1=<p>/<q> ...": the value of `key`.
+// "qb chartstate ... bars=<n> ...": the value of `key`.
 std::string PanelValue(const std::string& line, const std::string& key) {
   std::istringstream in(line);
   for (std::string word; in >> word;)
@@ -418,50 +418,6 @@ std::string PanelValue(const std::string& line, const std::string& key) {
   return "?";
 }
 
-TEST_F(QuoteBoardChain, APanelFromTheFactoryShowsSimfrontsLastBookAndTicks) {
-  ASSERT_TRUE(WaitForLog(inst, "plate class 10:")) << BoardLog(inst);
-  const std::string png = (std::filesystem::current_path() / "quoteboard-chain-panel.png").string();
-  ASSERT_EQ(Ask("qb panel SHFE|F|CU|2309 5", "qb panel"), "qb panel 1") << Recent();
-
-  char flowFolder[] = "/tmp/e2e-ctpflow-XXXXXX";
-  ASSERT_NE(::mkdtemp(flowFolder), nullptr);
-  CtpMdLastPrice ctp;
-  const std::string problem =
-      ctp.Start(std::string(KORVANE_DIST) + "/sim/thostmduserapi_se.so", inst.FrontPort(), std::string(flowFolder) + "/", "cu2309");
-  struct RemoveFolder {
-    const char* path;
-    ~RemoveFolder() {
-      std::error_code ec;
-      std::filesystem::remove_all(path, ec);
-    }
-  } removeFlow{flowFolder};
-  ASSERT_EQ(problem, "") << "the stand-in";
-
-  // A market step: the panel's last price is simfront's, its first book
-  // level the stand-in's, and the step's trade heads its tick list.
-  simfront::PriceWalk walk(e2e::ShippedSeed(inst), "cu2309", 6800);
-  for (int i = 0; i < g_ticks; ++i) walk.Step();
-  const int pushes = ctp.Updates();
-  ASSERT_EQ(inst.Control("tick"), "OK");
-  ++g_ticks;
-  ASSERT_TRUE(ctp.WaitUpdateAfter(pushes)) << "the stand-in's pushes " << ctp.Updates() << ", connection lost "
-                                           << ctp.Disconnects() << " times\n" << inst.Logs();
-  const std::string last = e2e::PriceText(double(walk.Step()) * 10);
-  std::string state;
-  for (int i = 0; i < 100; ++i) {
-    state = Ask("qb panelstate", "qb panelstate");
-    if (PanelValue(state, "last") == last && PanelValue(state, "tick0").rfind(last + "/", 0) == 0) break;
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));  // the page's push is on its way
-  }
-  const std::string saved = Ask("qb panelpng " + png, "qb panelpng");
-  ctp.Stop();
-  EXPECT_EQ(PanelValue(state, "last"), last) << state;
-  EXPECT_EQ(PanelValue(state, "ask1"), e2e::PriceText(ctp.Ask()) + "/" + std::to_string(ctp.AskVolume())) << state;
-  EXPECT_EQ(PanelValue(state, "bid1"), e2e::PriceText(ctp.Bid()) + "/" + std::to_string(ctp.BidVolume())) << state;
-  EXPECT_GE(std::atoi(PanelValue(state, "ticks").c_str()), 1) << state;
-  EXPECT_EQ(PanelValue(state, "tick0").rfind(last + "/", 0), 0u) << state;
-  EXPECT_EQ(saved, "qb panelpng 1") << png;
-}
 
 // "qb chartstate ... newest=<date>/<close> ...": the newest bar's close.
 double ChartClose(const std::string& line) {
@@ -2137,6 +2093,62 @@ TEST_F(QuoteBoardFrameChartChain, AChartsToolBarToolReachesTheBusWhenPressed) {
   const std::size_t since = inst.Seen().size();
   inst.Send("open " + button);
   EXPECT_TRUE(inst.WaitFor("rx0 TOOLBAR_SENDER DrawTools [3]", since)) << Recent();
+}
+
+// Copper's row clicked in page 1's grid shows it in the quote panel beside
+// the grid; after a market step the panel's last price is simfront's, its
+// first book level on each side the CTP market-data stand-in's, and the
+// step's trade heads its tick list.
+TEST_F(QuoteBoardFrameChartChain, APanelFromTheFactoryShowsSimfrontsLastBookAndTicks) {
+  ASSERT_TRUE(WaitForLog(inst, "plate class 10:")) << BoardLog(inst);
+  ShowPageByItsTab(1);
+  ASSERT_TRUE(inst.WaitFor("rx0 QuoteFrames Switch_Plate []")) << Recent();
+  ASSERT_EQ(ChoosePlate("SHFE"), "qf platetab 1 SHFE") << Recent();
+  const std::string name = e2e::Utf8(u8"名称");
+  const std::string spot = e2e::SettledCellSpot(
+      [&] { return e2e::QuoteGridRows(Ask("seen quotegrid", "seen quotegrid")); },
+      [&](const e2e::DrawnList& l) { return l.RowWith(name, "cu2309"); }, name);
+  ASSERT_FALSE(spot.empty()) << Recent();
+  inst.Send("click " + spot);
+  const auto panelRuns = [&] { return e2e::SeenItems(Ask("seen quotepanel", "seen quotepanel"), "seen quotepanel "); };
+  const auto read = [&] { return e2e::ReadQuotePanel(panelRuns(), BoardText(48), BoardText(62), BoardText(63)); };
+
+  const TempFolder flow;
+  ASSERT_FALSE(flow.path().empty());
+  CtpMdLastPrice ctp;
+  ASSERT_EQ(ctp.Start(std::string(KORVANE_DIST) + "/sim/thostmduserapi_se.so", inst.FrontPort(), flow.path() + "/", "cu2309"),
+            "")
+      << "the stand-in";
+
+  // A market step: the panel's last price is simfront's, its first book
+  // level the stand-in's, and the step's trade heads its tick list.
+  simfront::PriceWalk walk(e2e::ShippedSeed(inst), "cu2309", 6800);
+  for (int i = 0; i < g_ticks; ++i) walk.Step();
+  const int pushes = ctp.Updates();
+  ASSERT_EQ(inst.Control("tick"), "OK");
+  ++g_ticks;
+  ASSERT_TRUE(ctp.WaitUpdateAfter(pushes)) << "the stand-in's pushes " << ctp.Updates() << ", connection lost "
+                                           << ctp.Disconnects() << " times\n" << inst.Logs();
+  const std::string last = e2e::PriceText(double(walk.Step()) * 10);
+  const std::string ask = e2e::PriceText(ctp.Ask()) + "/" + std::to_string(ctp.AskVolume());
+  const std::string bid = e2e::PriceText(ctp.Bid()) + "/" + std::to_string(ctp.BidVolume());
+  ctp.Stop();
+  e2e::PanelShown panel;
+  for (int i = 0; i < 200; ++i) {
+    if (i > 0) std::this_thread::sleep_for(std::chrono::milliseconds(100));  // the page's push is on its way
+    panel = read();
+    if (panel.last == last && panel.ask1 == ask && panel.bid1 == bid && !panel.ticks.empty() &&
+        panel.ticks.front().rfind(last + "/", 0) == 0)
+      break;
+  }
+  const std::string said = Ask("seen quotepanel", "seen quotepanel");
+  EXPECT_EQ(panel.last, last) << said;
+  EXPECT_EQ(panel.ask1, ask) << said;
+  EXPECT_EQ(panel.bid1, bid) << said;
+  ASSERT_FALSE(panel.ticks.empty()) << said;
+  EXPECT_EQ(panel.ticks.front().rfind(last + "/", 0), 0u) << said;
+  const std::string png = (std::filesystem::current_path() / "quoteboard-chain-panel.png").string();
+  EXPECT_EQ(Ask("qf png " + png, "qf png"), "qf png 1");
 }
 
 }  // namespace
