@@ -70,6 +70,19 @@ class QuoteBoardChain : public ChartChain {
 };
 using e2e::g_ticks;
 
+// One market step of simfront that the CTP stand-in `ctp` on copper sees
+// pushed: copper's last price after it (its walk from the steps before),
+// empty when the step was refused or the stand-in got no push.
+std::string CopperStepSeenBy(e2e::Installation& inst, CtpMdLastPrice& ctp) {
+  simfront::PriceWalk walk(e2e::ShippedSeed(inst), "cu2309", 6800);
+  for (int i = 0; i < g_ticks; ++i) walk.Step();
+  const int pushes = ctp.Updates();
+  if (inst.Control("tick") != "OK") return {};
+  ++g_ticks;
+  if (!ctp.WaitUpdateAfter(pushes)) return {};
+  return e2e::PriceText(double(walk.Step()) * 10);
+}
+
 std::string BoardLog(const e2e::Installation& inst) {
   std::ifstream in(inst.root() / "log/QuoteBoard.log", std::ios::binary);
   return std::string(std::istreambuf_iterator<char>(in), {});
@@ -324,14 +337,9 @@ TEST_F(QuoteBoardChain, AGridFromTheFactoryShowsSimfrontsContractsAndLinksThePic
 
   // After a tick, a click on cu2309's last price carries simfront's price
   // and the stand-in's first book level.
-  simfront::PriceWalk walk(e2e::ShippedSeed(inst), "cu2309", 6800);
-  for (int i = 0; i < g_ticks; ++i) walk.Step();
-  const int pushes = ctp.Updates();
-  ASSERT_EQ(inst.Control("tick"), "OK");
-  ++g_ticks;
-  ASSERT_TRUE(ctp.WaitUpdateAfter(pushes)) << "the stand-in's pushes " << ctp.Updates() << ", connection lost "
-                                           << ctp.Disconnects() << " times\n" << inst.Logs();
-  const std::string last = e2e::PriceText(double(walk.Step()) * 10);
+  const std::string last = CopperStepSeenBy(inst, ctp);
+  ASSERT_FALSE(last.empty()) << "the stand-in's pushes " << ctp.Updates() << ", connection lost " << ctp.Disconnects()
+                             << " times\n" << inst.Logs();
   EXPECT_EQ(e2e::PriceText(ctp.Last()), last);
   std::string linkage;
   for (int attempt = 0; attempt < 100; ++attempt) {
@@ -495,9 +503,23 @@ class FrameChartReads : public e2e::Chain {
   std::vector<std::string> DayCaptions() {
     return {BoardText(55), BoardText(56), BoardText(57), BoardText(513), BoardText(50)};
   }
-  // Page 1's frame on copper's time-sharing chart (a double click on the
-  // grid's row): the chart once its title names copper (20 s at most).
-  e2e::DrawnChart CopperTimeSharing() {
+  // The texts a shown window besides the main one draws, the first that
+  // draws `text` (its title): none while there is no such window.
+  std::vector<e2e::Seen> WindowRuns(const std::string& text) {
+    return e2e::SeenItems(Ask("seenwith runs " + text, "seenwith runs"), "seenwith runs ");
+  }
+  // Those texts once the window shows (20 s at most).
+  std::vector<e2e::Seen> WindowRunsUntilShown(const std::string& text) {
+    std::vector<e2e::Seen> runs;
+    for (int i = 0; i < 200 && runs.empty(); ++i) {
+      if (i > 0) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+      runs = WindowRuns(text);
+    }
+    return runs;
+  }
+  // Copper's row in page 1's grid on the SHFE plate (chosen by its tab):
+  // the middle of its name cell as drawn ("<x> <y>"), empty without one.
+  std::string CopperRowSpot() {
     EXPECT_TRUE(WaitForLog(inst, "plate class 10:")) << BoardLog(inst);
     ShowPageByItsTab(1);
     EXPECT_TRUE(inst.WaitFor("rx0 QuoteFrames Switch_Plate []")) << Recent();
@@ -507,6 +529,12 @@ class FrameChartReads : public e2e::Chain {
         [&] { return e2e::QuoteGridRows(Ask("seen quotegrid", "seen quotegrid")); },
         [&](const e2e::DrawnList& l) { return l.RowWith(name, "cu2309"); }, name);
     EXPECT_FALSE(spot.empty()) << Recent();
+    return spot;
+  }
+  // Page 1's frame on copper's time-sharing chart (a double click on the
+  // grid's row): the chart once its title names copper (20 s at most).
+  e2e::DrawnChart CopperTimeSharing() {
+    const std::string spot = CopperRowSpot();
     if (spot.empty()) return {};
     EXPECT_EQ(Ask("dblclick " + spot, "dblclick"), "dblclick sent");
     e2e::DrawnChart chart = e2e::ChartTitledUntil(Asker(), "cu2309", "");
@@ -945,14 +973,7 @@ TEST_F(QuoteBoardAlertWindowChain, EnterOnTheDayBeforeShowsItsMinutesInTheHistor
   ASSERT_EQ(dayBefore.stamp, "20230531");
   std::string title = BoardText(307);
   title.replace(title.find("%d"), 2, "20230531");
-  const auto windowRuns = [&] {
-    return e2e::SeenItems(Ask("seenwith runs " + title, "seenwith runs"), "seenwith runs ");
-  };
-  std::vector<e2e::Seen> runs;
-  for (int i = 0; i < 200 && runs.empty(); ++i) {
-    if (i > 0) std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    runs = windowRuns();
-  }
+  const std::vector<e2e::Seen> runs = WindowRunsUntilShown(title);
   ASSERT_FALSE(runs.empty()) << "no window drawing " << title << "\n" << Ask("seenwin titles", "seenwin");
   EXPECT_TRUE(std::any_of(runs.begin(), runs.end(), [&](const e2e::Seen& r) { return r.text == title; }));
   double left = 0, right = 0;
@@ -975,7 +996,7 @@ TEST_F(QuoteBoardAlertWindowChain, EnterOnTheDayBeforeShowsItsMinutesInTheHistor
   e2e::FiguresColumn last;
   for (int i = 0; i < 30 && last.figures.empty(); ++i) {
     if (i > 0) std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    window.runs = windowRuns();
+    window.runs = WindowRuns(title);
     last = e2e::ReadFiguresColumn(window, price);
   }
   ASSERT_EQ(last.figures.size(), 1u) << e2e::JoinedTexts([&] {
@@ -2058,14 +2079,7 @@ TEST_F(QuoteBoardFrameChartChain, AChartsToolBarToolReachesTheBusWhenPressed) {
   ASSERT_GT(CopperDailyChart().box.w, 0);
   inst.Send("open " + e2e::Utf8(u8"画线工具"));  // MainShell's text 20
   const std::string title = e2e::Utf8(u8"工具栏画线工具");  // FuncPanels' text 1412
-  const auto dialogRuns = [&] {
-    return e2e::SeenItems(Ask("seenwith runs " + title, "seenwith runs"), "seenwith runs ");
-  };
-  std::vector<e2e::Seen> runs;
-  for (int i = 0; i < 200 && runs.empty(); ++i) {
-    if (i > 0) std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    runs = dialogRuns();
-  }
+  const std::vector<e2e::Seen> runs = WindowRunsUntilShown(title);
   ASSERT_FALSE(runs.empty()) << "no dialog " << title << "\n" << Ask("seenwin titles", "seenwin");
   const auto clickOn = [&](const std::string& text) {
     for (const e2e::Seen& r : runs)
@@ -2100,15 +2114,8 @@ TEST_F(QuoteBoardFrameChartChain, AChartsToolBarToolReachesTheBusWhenPressed) {
 // first book level on each side the CTP market-data stand-in's, and the
 // step's trade heads its tick list.
 TEST_F(QuoteBoardFrameChartChain, APanelFromTheFactoryShowsSimfrontsLastBookAndTicks) {
-  ASSERT_TRUE(WaitForLog(inst, "plate class 10:")) << BoardLog(inst);
-  ShowPageByItsTab(1);
-  ASSERT_TRUE(inst.WaitFor("rx0 QuoteFrames Switch_Plate []")) << Recent();
-  ASSERT_EQ(ChoosePlate("SHFE"), "qf platetab 1 SHFE") << Recent();
-  const std::string name = e2e::Utf8(u8"名称");
-  const std::string spot = e2e::SettledCellSpot(
-      [&] { return e2e::QuoteGridRows(Ask("seen quotegrid", "seen quotegrid")); },
-      [&](const e2e::DrawnList& l) { return l.RowWith(name, "cu2309"); }, name);
-  ASSERT_FALSE(spot.empty()) << Recent();
+  const std::string spot = CopperRowSpot();
+  ASSERT_FALSE(spot.empty());
   inst.Send("click " + spot);
   const auto panelRuns = [&] { return e2e::SeenItems(Ask("seen quotepanel", "seen quotepanel"), "seen quotepanel "); };
   const auto read = [&] { return e2e::ReadQuotePanel(panelRuns(), BoardText(48), BoardText(62), BoardText(63)); };
@@ -2122,14 +2129,9 @@ TEST_F(QuoteBoardFrameChartChain, APanelFromTheFactoryShowsSimfrontsLastBookAndT
 
   // A market step: the panel's last price is simfront's, its first book
   // level the stand-in's, and the step's trade heads its tick list.
-  simfront::PriceWalk walk(e2e::ShippedSeed(inst), "cu2309", 6800);
-  for (int i = 0; i < g_ticks; ++i) walk.Step();
-  const int pushes = ctp.Updates();
-  ASSERT_EQ(inst.Control("tick"), "OK");
-  ++g_ticks;
-  ASSERT_TRUE(ctp.WaitUpdateAfter(pushes)) << "the stand-in's pushes " << ctp.Updates() << ", connection lost "
-                                           << ctp.Disconnects() << " times\n" << inst.Logs();
-  const std::string last = e2e::PriceText(double(walk.Step()) * 10);
+  const std::string last = CopperStepSeenBy(inst, ctp);
+  ASSERT_FALSE(last.empty()) << "the stand-in's pushes " << ctp.Updates() << ", connection lost " << ctp.Disconnects()
+                             << " times\n" << inst.Logs();
   const std::string ask = e2e::PriceText(ctp.Ask()) + "/" + std::to_string(ctp.AskVolume());
   const std::string bid = e2e::PriceText(ctp.Bid()) + "/" + std::to_string(ctp.BidVolume());
   ctp.Stop();
