@@ -572,8 +572,11 @@ class FrameChartReads : public e2e::Chain {
     ASSERT_EQ(drawn.size(), labels.size()) << e2e::JoinedTexts(texts);
     const double from = drawn["09:00:00"].x, to = drawn["15:00:00"].x + drawn["15:00:00"].w;
     const double minute = (to - from) / 225;
-    for (const auto& [text, at] : labels)
-      if (at != 0 && at != 225) EXPECT_NEAR(drawn[text].x + drawn[text].w / 2.0, from + at * minute, 1.5 * minute) << text;
+    for (const auto& [text, at] : labels) {
+      if (at != 0 && at != 225) {
+        EXPECT_NEAR(drawn[text].x + drawn[text].w / 2.0, from + at * minute, 1.5 * minute) << text;
+      }
+    }
     if (left != nullptr) *left = from;
     if (right != nullptr) *right = to;
   }
