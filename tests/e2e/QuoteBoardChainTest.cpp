@@ -523,6 +523,12 @@ class FrameChartReads : public e2e::Chain {
     EXPECT_TRUE(WaitForLog(inst, "plate class 10:")) << BoardLog(inst);
     ShowPageByItsTab(1);
     EXPECT_TRUE(inst.WaitFor("rx0 QuoteFrames Switch_Plate []")) << Recent();
+    // A chart an earlier case of the suite left in the grid's place: the
+    // tool bar's 报价 brings the grid back.
+    if (Ask("seen quotegrid", "seen quotegrid") == "seen quotegrid none") {
+      inst.Send("open " + e2e::Utf8(u8"报价"));
+      AskUntil("seen quotegrid", "seen quotegrid", [](const std::string& l) { return l != "seen quotegrid none"; });
+    }
     EXPECT_EQ(ChoosePlate("SHFE"), "qf platetab 1 SHFE") << Recent();
     const std::string name = e2e::Utf8(u8"名称");
     const std::string spot = e2e::SettledCellSpot(
