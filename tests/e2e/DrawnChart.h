@@ -4,6 +4,8 @@
 #pragma once
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
+#include <map>
 #include <cstdio>
 #include <functional>
 #include <string>
@@ -154,6 +156,70 @@ inline std::string FigureRightOf(const std::vector<Seen>& panel, const std::stri
       figure = &run;
   }
   return figure != nullptr ? figure->text : std::string();
+}
+
+// The quote panel as a trader reads it: the last price, the outer and inner
+// market (right of their captions `lastCaption`, `outerCaption`,
+// `innerCaption`: QuoteBoard's texts 48, 62, 63), the first book level of
+// each side ("<price>/<quantity>" right of 卖一 and 买一), and the tick
+// list's rows under its heads (时间 价格 现手), newest first, each
+// "<price>/<quantity>".
+struct PanelShown {
+  std::string last, outer, inner, ask1, bid1;
+  std::vector<std::string> ticks;
+};
+inline std::string PanelText(const char8_t* text) { return reinterpret_cast<const char*>(text); }
+inline PanelShown ReadQuotePanel(const std::vector<Seen>& runs, const std::string& lastCaption,
+                                 const std::string& outerCaption, const std::string& innerCaption) {
+  PanelShown shown;
+  shown.last = FigureRightOf(runs, lastCaption);
+  shown.outer = FigureRightOf(runs, outerCaption);
+  shown.inner = FigureRightOf(runs, innerCaption);
+  // A book level: the two figures right of its caption on the caption's
+  // line, the price, then the quantity.
+  const auto level = [&](const std::string& caption) {
+    const Seen* label = nullptr;
+    for (const Seen& run : runs)
+      if (run.text == caption) label = &run;
+    if (label == nullptr) return std::string();
+    std::vector<const Seen*> figures;
+    for (const Seen& run : runs) {
+      const int middle = run.y + run.h / 2;
+      if (run.x > label->x + label->w && middle >= label->y - 4 && middle <= label->y + label->h + 4)
+        figures.push_back(&run);
+    }
+    std::sort(figures.begin(), figures.end(), [](const Seen* a, const Seen* b) { return a->x < b->x; });
+    return figures.size() < 2 ? std::string() : figures[0]->text + "/" + figures[1]->text;
+  };
+  shown.ask1 = level(PanelText(u8"卖一"));
+  shown.bid1 = level(PanelText(u8"买一"));
+  const Seen *time = nullptr, *price = nullptr, *quantity = nullptr, *tabs = nullptr;
+  const std::string timeHead = PanelText(u8"时间"), priceHead = PanelText(u8"价格"), quantityHead = PanelText(u8"现手"),
+                    firstTab = PanelText(u8"明细");
+  for (const Seen& run : runs) {
+    if (run.text == timeHead) time = &run;
+    if (run.text == priceHead) price = &run;
+    if (run.text == quantityHead) quantity = &run;
+    if (run.text == firstTab) tabs = &run;
+  }
+  if (time == nullptr || price == nullptr || quantity == nullptr || tabs == nullptr) return shown;
+  // The tick rows: the texts under the heads, one line each, down to the
+  // list's page tabs (明细 ...).
+  std::map<int, std::pair<std::string, std::string>> lines;
+  for (const Seen& run : runs) {
+    const int middle = run.y + run.h / 2;
+    if (run.y <= time->y + time->h || run.y + run.h >= tabs->y || run.x < time->x - 20) continue;
+    const int centre = run.x + run.w / 2;
+    int line = -1;
+    for (const auto& [y, cells] : lines)
+      if (std::abs(y - middle) <= 5) line = y;
+    if (line < 0) line = middle;
+    if (std::abs(centre - (price->x + price->w / 2)) < 30) lines[line].first = run.text;
+    if (std::abs(centre - (quantity->x + quantity->w / 2)) < 15) lines[line].second = run.text;
+  }
+  for (const auto& [y, cells] : lines)
+    if (!cells.first.empty() && !cells.second.empty()) shown.ticks.push_back(cells.first + "/" + cells.second);
+  return shown;
 }
 
 }  // namespace e2e

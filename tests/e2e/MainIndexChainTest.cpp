@@ -89,47 +89,9 @@ class MainIndexChain : public e2e::Chain {
     return e2e::SeenItems(Ask("seen quotepanel", "seen quotepanel"), "seen quotepanel ");
   }
 
-  // The panel as a trader reads it: the last price, the outer and inner
-  // market, and the tick list's rows under its heads (时间 价格 现手),
-  // newest first, each "<price>/<quantity>".
-  struct PanelShown {
-    std::string last, outer, inner;
-    std::vector<std::string> ticks;
-  };
-  PanelShown ReadPanel() {
-    const std::vector<e2e::Seen> runs = PanelSeen();
-    PanelShown shown;
-    shown.last = e2e::FigureRightOf(runs, BoardText(48));
-    shown.outer = e2e::FigureRightOf(runs, BoardText(62));
-    shown.inner = e2e::FigureRightOf(runs, BoardText(63));
-    const e2e::Seen *time = nullptr, *price = nullptr, *quantity = nullptr, *tabs = nullptr;
-    const std::string timeHead = e2e::Utf8(u8"时间"), priceHead = e2e::Utf8(u8"价格"),
-                      quantityHead = e2e::Utf8(u8"现手"), firstTab = e2e::Utf8(u8"明细");
-    for (const e2e::Seen& run : runs) {
-      if (run.text == timeHead) time = &run;
-      if (run.text == priceHead) price = &run;
-      if (run.text == quantityHead) quantity = &run;
-      if (run.text == firstTab) tabs = &run;
-    }
-    if (time == nullptr || price == nullptr || quantity == nullptr || tabs == nullptr) return shown;
-    // The tick rows: the texts under the heads, one line each, down to the
-    // list's page tabs (明细 ...).
-    std::map<int, std::pair<std::string, std::string>> lines;
-    for (const e2e::Seen& run : runs) {
-      const int middle = run.y + run.h / 2;
-      if (run.y <= time->y + time->h || run.y + run.h >= tabs->y || run.x < time->x - 20) continue;
-      const int centre = run.x + run.w / 2;
-      int line = -1;
-      for (const auto& [y, cells] : lines)
-        if (std::abs(y - middle) <= 5) line = y;
-      if (line < 0) line = middle;
-      if (std::abs(centre - (price->x + price->w / 2)) < 30) lines[line].first = run.text;
-      if (std::abs(centre - (quantity->x + quantity->w / 2)) < 15) lines[line].second = run.text;
-    }
-    for (const auto& [y, cells] : lines)
-      if (!cells.first.empty() && !cells.second.empty()) shown.ticks.push_back(cells.first + "/" + cells.second);
-    return shown;
-  }
+  // The panel as a trader reads it (DrawnChart.h).
+  using PanelShown = e2e::PanelShown;
+  PanelShown ReadPanel() { return e2e::ReadQuotePanel(PanelSeen(), BoardText(48), BoardText(62), BoardText(63)); }
 
   // The bar the chart's cross shows on its newest bar (DrawnChart.h).
   e2e::FiguresColumn NewestByTheCross(const std::vector<std::string>& captions) {

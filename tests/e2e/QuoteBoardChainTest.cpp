@@ -20,6 +20,7 @@
 #include <vector>
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -69,6 +70,19 @@ class QuoteBoardChain : public ChartChain {
 };
 using e2e::g_ticks;
 
+// One market step of simfront that the CTP stand-in `ctp` on copper sees
+// pushed: copper's last price after it (its walk from the steps before),
+// empty when the step was refused or the stand-in got no push.
+std::string CopperStepSeenBy(e2e::Installation& inst, CtpMdLastPrice& ctp) {
+  simfront::PriceWalk walk(e2e::ShippedSeed(inst), "cu2309", 6800);
+  for (int i = 0; i < g_ticks; ++i) walk.Step();
+  const int pushes = ctp.Updates();
+  if (inst.Control("tick") != "OK") return {};
+  ++g_ticks;
+  if (!ctp.WaitUpdateAfter(pushes)) return {};
+  return e2e::PriceText(double(walk.Step()) * 10);
+}
+
 std::string BoardLog(const e2e::Installation& inst) {
   std::ifstream in(inst.root() / "log/QuoteBoard.log", std::ios::binary);
   return std::string(std::istreambuf_iterator<char>(in), {});
@@ -84,9 +98,10 @@ bool WaitForLog(const e2e::Installation& inst, const std::string& text) {
   return false;
 }
 
-// The plates QuoteBoard builds from the shipped tree, on the installation's
-// own plug-ins: read from QuoteBoard's log, its published factory and the
-// main window's quote grid as drawn.
+// The plates QuoteBoard builds from the shipped tree, the quote settings
+// block it is given and the glyph it lends the main tool bar, on the
+// installation's own plug-ins: read from QuoteBoard's log, its published
+// factory, the main window's quote grid as drawn and the tool bar's ink.
 class QuoteBoardPlatesChain : public e2e::Chain {};
 
 TEST_F(QuoteBoardPlatesChain, EachPlateClassHoldsTheShippedTreesPlates) {
@@ -155,21 +170,17 @@ TEST_F(QuoteBoardPlatesChain, MainIndexHoldsTheContractsOfTheMainPlatesVirtualIt
   EXPECT_EQ(drawn, shown) << described;
 }
 
-TEST_F(QuoteBoardChain, BlockFiveSetThroughClientLinkReachesQuoteBoard) {
+TEST_F(QuoteBoardPlatesChain, BlockFiveSetThroughClientLinkReachesQuoteBoard) {
   EXPECT_EQ(Ask("qb block5 2", "qb block5"), "qb block5 0");
   EXPECT_TRUE(WaitForLog(inst, "quote settings block: enter 2")) << BoardLog(inst) << inst.Logs();
 }
 
-TEST_F(QuoteBoardChain, ToolBarGlyphShowsTheIconFontsInk) {
+TEST_F(QuoteBoardPlatesChain, ToolBarGlyphShowsTheIconFontsInk) {
   ASSERT_EQ(Ask("qb glyph", "qb glyph"), "qb glyph 1");
   // The bar is rebuilt and the main window shown on the UI loop's own time:
   // ask until the button shows.
-  std::string line;
-  for (int i = 0; i < 400; ++i) {
-    line = Ask("qb glyphink", "qb glyphink");
-    if (line != "qb glyphink none") break;
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  }
+  const std::string line =
+      AskUntil("qb glyphink", "qb glyphink", [](const std::string& l) { return l != "qb glyphink none"; });
   std::istringstream in(line.substr(std::string("qb glyphink ").size()));
   std::string family, ref;
   int width = 0, height = 0, count = 0, refWidth = 0, refHeight = 0, refCount = 0;
@@ -326,14 +337,9 @@ TEST_F(QuoteBoardChain, AGridFromTheFactoryShowsSimfrontsContractsAndLinksThePic
 
   // After a tick, a click on cu2309's last price carries simfront's price
   // and the stand-in's first book level.
-  simfront::PriceWalk walk(e2e::ShippedSeed(inst), "cu2309", 6800);
-  for (int i = 0; i < g_ticks; ++i) walk.Step();
-  const int pushes = ctp.Updates();
-  ASSERT_EQ(inst.Control("tick"), "OK");
-  ++g_ticks;
-  ASSERT_TRUE(ctp.WaitUpdateAfter(pushes)) << "the stand-in's pushes " << ctp.Updates() << ", connection lost "
-                                           << ctp.Disconnects() << " times\n" << inst.Logs();
-  const std::string last = e2e::PriceText(double(walk.Step()) * 10);
+  const std::string last = CopperStepSeenBy(inst, ctp);
+  ASSERT_FALSE(last.empty()) << "the stand-in's pushes " << ctp.Updates() << ", connection lost " << ctp.Disconnects()
+                             << " times\n" << inst.Logs();
   EXPECT_EQ(e2e::PriceText(ctp.Last()), last);
   std::string linkage;
   for (int attempt = 0; attempt < 100; ++attempt) {
@@ -412,7 +418,7 @@ TEST_F(QuoteBoardChain, AGridFromTheFactoryShowsSimfrontsContractsAndLinksThePic
   ASSERT_EQ(Ask("qb gridkey 27 0", "qb gridkey"), "qb gridkey");  // Esc closes it
 }
 
-// "qb panelstate last=... ask1=<p>/<q> ...": the value of `key`.
+// "qb chartstate ... bars=<n> ...": the value of `key`.
 std::string PanelValue(const std::string& line, const std::string& key) {
   std::istringstream in(line);
   for (std::string word; in >> word;)
@@ -420,50 +426,6 @@ std::string PanelValue(const std::string& line, const std::string& key) {
   return "?";
 }
 
-TEST_F(QuoteBoardChain, APanelFromTheFactoryShowsSimfrontsLastBookAndTicks) {
-  ASSERT_TRUE(WaitForLog(inst, "plate class 10:")) << BoardLog(inst);
-  const std::string png = (std::filesystem::current_path() / "quoteboard-chain-panel.png").string();
-  ASSERT_EQ(Ask("qb panel SHFE|F|CU|2309 5", "qb panel"), "qb panel 1") << Recent();
-
-  char flowFolder[] = "/tmp/e2e-ctpflow-XXXXXX";
-  ASSERT_NE(::mkdtemp(flowFolder), nullptr);
-  CtpMdLastPrice ctp;
-  const std::string problem =
-      ctp.Start(std::string(KORVANE_DIST) + "/sim/thostmduserapi_se.so", inst.FrontPort(), std::string(flowFolder) + "/", "cu2309");
-  struct RemoveFolder {
-    const char* path;
-    ~RemoveFolder() {
-      std::error_code ec;
-      std::filesystem::remove_all(path, ec);
-    }
-  } removeFlow{flowFolder};
-  ASSERT_EQ(problem, "") << "the stand-in";
-
-  // A market step: the panel's last price is simfront's, its first book
-  // level the stand-in's, and the step's trade heads its tick list.
-  simfront::PriceWalk walk(e2e::ShippedSeed(inst), "cu2309", 6800);
-  for (int i = 0; i < g_ticks; ++i) walk.Step();
-  const int pushes = ctp.Updates();
-  ASSERT_EQ(inst.Control("tick"), "OK");
-  ++g_ticks;
-  ASSERT_TRUE(ctp.WaitUpdateAfter(pushes)) << "the stand-in's pushes " << ctp.Updates() << ", connection lost "
-                                           << ctp.Disconnects() << " times\n" << inst.Logs();
-  const std::string last = e2e::PriceText(double(walk.Step()) * 10);
-  std::string state;
-  for (int i = 0; i < 100; ++i) {
-    state = Ask("qb panelstate", "qb panelstate");
-    if (PanelValue(state, "last") == last && PanelValue(state, "tick0").rfind(last + "/", 0) == 0) break;
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));  // the page's push is on its way
-  }
-  const std::string saved = Ask("qb panelpng " + png, "qb panelpng");
-  ctp.Stop();
-  EXPECT_EQ(PanelValue(state, "last"), last) << state;
-  EXPECT_EQ(PanelValue(state, "ask1"), e2e::PriceText(ctp.Ask()) + "/" + std::to_string(ctp.AskVolume())) << state;
-  EXPECT_EQ(PanelValue(state, "bid1"), e2e::PriceText(ctp.Bid()) + "/" + std::to_string(ctp.BidVolume())) << state;
-  EXPECT_GE(std::atoi(PanelValue(state, "ticks").c_str()), 1) << state;
-  EXPECT_EQ(PanelValue(state, "tick0").rfind(last + "/", 0), 0u) << state;
-  EXPECT_EQ(saved, "qb panelpng 1") << png;
-}
 
 // "qb chartstate ... newest=<date>/<close> ...": the newest bar's close.
 double ChartClose(const std::string& line) {
@@ -524,9 +486,149 @@ class QuoteBoardExchangeHoursChain : public ChartChain {
   }
 };
 
-// The same market on the installation's own plug-ins, the quote grid and
-// AutoOrder's price alert window read as a trader sees them.
-class QuoteBoardAlertWindowChain : public ChartChain {
+// Copper's chart in page 1's quote frame on the installation's own
+// plug-ins, opened and read as a trader does: the SHFE plate's tab, a
+// double click on the grid's row (the time-sharing chart), the tool bar's
+// day button; the legends, the span text and the figures column the cross
+// brings.
+class FrameChartReads : public e2e::Chain {
+ protected:
+  std::string BoardText(int number) {
+    return Ask("seen text QuoteBoard " + std::to_string(number), "seen text").substr(10);
+  }
+  e2e::AskProbe Asker() {
+    return [this](const std::string& command, const std::string& answer) { return Ask(command, answer); };
+  }
+  // The day chart's figures column: open, high, low, close, volume.
+  std::vector<std::string> DayCaptions() {
+    return {BoardText(55), BoardText(56), BoardText(57), BoardText(513), BoardText(50)};
+  }
+  // The texts a shown window besides the main one draws, the first that
+  // draws `text` (its title): none while there is no such window.
+  std::vector<e2e::Seen> WindowRuns(const std::string& text) {
+    return e2e::SeenItems(Ask("seenwith runs " + text, "seenwith runs"), "seenwith runs ");
+  }
+  // Those texts once the window shows (20 s at most).
+  std::vector<e2e::Seen> WindowRunsUntilShown(const std::string& text) {
+    std::vector<e2e::Seen> runs;
+    for (int i = 0; i < 200 && runs.empty(); ++i) {
+      if (i > 0) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+      runs = WindowRuns(text);
+    }
+    return runs;
+  }
+  // Copper's row in page 1's grid on the SHFE plate (chosen by its tab):
+  // the middle of its name cell as drawn ("<x> <y>"), empty without one.
+  std::string CopperRowSpot() {
+    EXPECT_TRUE(WaitForLog(inst, "plate class 10:")) << BoardLog(inst);
+    ShowPageByItsTab(1);
+    EXPECT_TRUE(inst.WaitFor("rx0 QuoteFrames Switch_Plate []")) << Recent();
+    // A chart an earlier case of the suite left in the grid's place: the
+    // tool bar's 报价 brings the grid back.
+    if (Ask("seen quotegrid", "seen quotegrid") == "seen quotegrid none") {
+      inst.Send("open " + e2e::Utf8(u8"报价"));
+      AskUntil("seen quotegrid", "seen quotegrid", [](const std::string& l) { return l != "seen quotegrid none"; });
+    }
+    EXPECT_EQ(ChoosePlate("SHFE"), "qf platetab 1 SHFE") << Recent();
+    const std::string name = e2e::Utf8(u8"名称");
+    const std::string spot = e2e::SettledCellSpot(
+        [&] { return e2e::QuoteGridRows(Ask("seen quotegrid", "seen quotegrid")); },
+        [&](const e2e::DrawnList& l) { return l.RowWith(name, "cu2309"); }, name);
+    EXPECT_FALSE(spot.empty()) << Recent();
+    return spot;
+  }
+  // Page 1's frame on copper's time-sharing chart (a double click on the
+  // grid's row): the chart once its title names copper (20 s at most).
+  e2e::DrawnChart CopperTimeSharing() {
+    const std::string spot = CopperRowSpot();
+    if (spot.empty()) return {};
+    EXPECT_EQ(Ask("dblclick " + spot, "dblclick"), "dblclick sent");
+    e2e::DrawnChart chart = e2e::ChartTitledUntil(Asker(), "cu2309", "");
+    EXPECT_TRUE(e2e::ChartTitleShows(chart, "cu2309", "")) << e2e::JoinedTexts(e2e::ChartTitleTexts(chart));
+    return chart;
+  }
+  // The chart after a click on the tool bar's button `button` ("1日"), once
+  // its title names copper and `period` (20 s at most).
+  e2e::DrawnChart ChartByItsButton(const std::string& button, const std::string& period) {
+    inst.Send("open " + button);
+    return e2e::ChartTitledUntil(Asker(), "cu2309", period);
+  }
+  // Page 1's frame on copper's daily chart: the chart once its title names
+  // copper and the day period (20 s at most).
+  e2e::DrawnChart CopperDailyChart() {
+    if (CopperTimeSharing().box.w <= 0) return {};
+    return ChartByItsButton("1" + e2e::Utf8(u8"日"), BoardText(231));
+  }
+  // The time axis at a time-sharing chart's foot shows copper's sessions
+  // from the time template (09:00-10:15, 10:30-11:30, 13:30-15:00: 225
+  // minutes): the first label starts at the axis' left end, the last ends at
+  // its right end, the session breaks centre on their minute. The axis'
+  // ends (`left`, `right`) when given.
+  static void ExpectCoppersSessions(const std::vector<e2e::Seen>& runs, double* left = nullptr,
+                                    double* right = nullptr) {
+    const std::vector<std::pair<std::string, int>> labels = {
+        {"09:00:00", 0}, {"10:15/10:30", 75}, {"11:30/13:30", 135}, {"15:00:00", 225}};
+    std::map<std::string, e2e::Seen> drawn;
+    std::vector<std::string> texts;
+    for (const e2e::Seen& run : runs) {
+      texts.push_back(run.text);
+      for (const auto& label : labels)
+        if (run.text == label.first) drawn[label.first] = run;
+    }
+    ASSERT_EQ(drawn.size(), labels.size()) << e2e::JoinedTexts(texts);
+    const double from = drawn["09:00:00"].x, to = drawn["15:00:00"].x + drawn["15:00:00"].w;
+    const double minute = (to - from) / 225;
+    for (const auto& [text, at] : labels) {
+      if (at != 0 && at != 225) {
+        EXPECT_NEAR(drawn[text].x + drawn[text].w / 2.0, from + at * minute, 1.5 * minute) << text;
+      }
+    }
+    if (left != nullptr) *left = from;
+    if (right != nullptr) *right = to;
+  }
+  // The bars the price pane's span text in its lower left counts ("<n>天",
+  // QuoteBoard's text 259 after the count); 0 without one.
+  int SpanOf(const e2e::DrawnChart& chart) {
+    const std::string unit = BoardText(259);
+    for (const e2e::Seen& run : chart.runs)
+      if (run.text.size() > unit.size() && run.text.compare(run.text.size() - unit.size(), unit.size(), unit) == 0 &&
+          std::isdigit(static_cast<unsigned char>(run.text[0])))
+        return std::atoi(run.text.c_str());
+    return 0;
+  }
+  // The span once the Down arrow no longer zooms out (the whole history in
+  // view), after a click on the price pane gave the chart the keyboard (the
+  // cross that click may bring taken away by Esc).
+  int ZoomedOutSpan() {
+    const e2e::DrawnChart chart = e2e::SeenChart(Asker());
+    if (chart.box.w <= 0) return 0;
+    inst.Send("click " + std::to_string(chart.box.x + chart.box.w / 2) + " " +
+              std::to_string(chart.box.y + chart.box.h / 3));
+    const std::vector<std::string> captions = DayCaptions();
+    if (!e2e::FiguresUntil(Asker(), captions, true).stamp.empty()) {
+      Ask("press 27", "press");  // Esc
+      e2e::FiguresUntil(Asker(), captions, false);
+    }
+    int span = SpanOf(e2e::SeenChart(Asker()));
+    for (int i = 0; i < 40; ++i) {
+      Ask("press 40", "press");  // Down: zoomed out
+      int now = span;
+      // The key comes before the probe's next command: a few reads suffice.
+      for (int k = 0; k < 5 && now == span; ++k) {
+        if (k > 0) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        now = SpanOf(e2e::SeenChart(Asker()));
+      }
+      if (now == span) break;
+      span = now;
+    }
+    return span;
+  }
+};
+
+// The same market on the installation's own plug-ins, the quote grid,
+// page 1's chart and AutoOrder's price alert window read as a trader sees
+// them.
+class QuoteBoardAlertWindowChain : public FrameChartReads {
  public:
   static void SetUpTestSuite() {
     StartSuite([](e2e::Installation& inst) {
@@ -557,25 +659,13 @@ bool BarsAndQuote(const std::string& state) {
   return std::atoi(PanelValue(state, "bars").c_str()) > 0 && PanelValue(state, "quote") == "1";
 }
 
-TEST_F(QuoteBoardExchangeHoursChain, DailyBarsAsAskedWithTheListedReferenceClose) {
+// How many minute bars the time-sharing chart holds before the day's first
+// trade and ClientLink's length of copper's day (its 09:00 opening point
+// counted too): nothing on the screen counts them (the cross finds no bar
+// to stand on before the first trade), so they are read on the chart build.
+// The day and its sessions as drawn: QuoteBoardAlertWindowChain.
+TEST_F(QuoteBoardExchangeHoursChain, TimeSharingHoldsTheTradingDaysMinutes) {
   ASSERT_TRUE(WaitForLog(inst, "plate class 10:")) << BoardLog(inst);
-  ASSERT_EQ(Ask("qb chart SHFE|F|CU|2309 D 1 K 5", "qb chart").rfind("qb chart 0 ", 0), 0u) << Recent();
-  const std::string daily =
-      ChartStateWhen(0, [](const std::string& s) { return std::atoi(PanelValue(s, "bars").c_str()) > 0; });
-  EXPECT_EQ(PanelValue(daily, "bars"), "500") << daily;
-  EXPECT_EQ(PanelValue(daily, "newest").rfind("20230601/", 0), 0u) << daily;
-  EXPECT_EQ(PanelValue(daily, "prev"), "20230531/68000") << daily;
-}
-
-// The time-sharing chart of copper at 2023-06-01 10:00, before the day's
-// first trade, shows that trading day (the quote's, not the newest minute
-// bar's of the day before) with copper's sessions from the time template
-// (09:00-10:15, 10:30-11:30, 13:30-15:00: 225 minutes, one bar each;
-// ClientLink's day length counts the 09:00 opening point too: 226), and
-// announces its contract once.
-TEST_F(QuoteBoardExchangeHoursChain, TimeSharingShowsTheTradingDaysMinutes) {
-  ASSERT_TRUE(WaitForLog(inst, "plate class 10:")) << BoardLog(inst);
-  const std::size_t since = inst.Seen().size();
   const int index = MakeChart("SHFE|F|CU|2309 M 1 D 5");
   ASSERT_GE(index, 0) << Recent();
   const std::string state = ChartStateWhen(index, BarsAndQuote);
@@ -586,29 +676,6 @@ TEST_F(QuoteBoardExchangeHoursChain, TimeSharingShowsTheTradingDaysMinutes) {
   EXPECT_EQ(PanelValue(state, "minutes"), "226") << state;
   EXPECT_EQ(PanelValue(state, "bars"), "225") << state;
   EXPECT_EQ(PanelValue(state, "newest").rfind("20230601/", 0), 0u) << state;
-  const std::string announced = "rx0 QuoteFrames SetContract [contractid=SHFE|F|CU|2309;field=126;src=kline]";
-  EXPECT_TRUE(inst.WaitFor(announced, since)) << Recent();
-  EXPECT_EQ(Lines(announced, since).size(), 1u) << Recent();
-}
-
-// The tick chart ('T' 0 'T') of copper holds the day's trades: none before
-// simfront's first market step (no day block: that is the time-sharing
-// chart's), then the step's trade at simfront's price.
-TEST_F(QuoteBoardExchangeHoursChain, TheTickChartHoldsSimfrontsTradesOfTheDay) {
-  ASSERT_TRUE(WaitForLog(inst, "plate class 10:")) << BoardLog(inst);
-  const int index = MakeChart("SHFE|F|CU|2309 T 0 T 5");
-  ASSERT_GE(index, 0) << Recent();
-  simfront::PriceWalk walk(e2e::ShippedSeed(inst), "cu2309", 6800);
-  for (int i = 0; i < g_ticks; ++i) walk.Step();
-  ASSERT_EQ(inst.Control("tick"), "OK");
-  ++g_ticks;
-  const double last = double(walk.Step()) * 10;
-  const std::string state = ChartStateWhen(index, [&](const std::string& s) { return ChartClose(s) == last; });
-  EXPECT_EQ(PanelValue(state, "kind"), "T") << state;
-  EXPECT_EQ(PanelValue(state, "period"), "T0") << state;
-  EXPECT_GE(std::atoi(PanelValue(state, "bars").c_str()), 1) << state;
-  EXPECT_EQ(PanelValue(state, "newest").rfind("20230601/", 0), 0u) << state;
-  EXPECT_EQ(ChartClose(state), last) << state;
 }
 
 // The same chart painted with a host that shows no side panel: its title
@@ -680,12 +747,11 @@ TEST_F(QuoteBoardExchangeHoursChain, KeysAndAClickOnTheDailyChart) {
   EXPECT_TRUE(inst.WaitFor("rx0 QuoteFrames SetActiveWindow [false]", since)) << Recent();
 }
 
-// Enter with the cross-hair on 31 May 2023, the day before simfront's
-// trading day, opens the history time-sharing window: that day's minutes
-// from simfront's history up to its close, every one of them laid out on its
-// own day (its length is ClientLink's count for copper), the title naming
-// the day.
-TEST_F(QuoteBoardExchangeHoursChain, EnterOnTheDayBeforeShowsItsMinutesInTheHistoryWindow) {
+// The history time-sharing window's bars as the chart holds them (its
+// minutes, ClientLink's day length, every minute laid out): nothing on the
+// screen counts them, so they are read on the chart build. The window as
+// drawn: QuoteBoardAlertWindowChain.
+TEST_F(QuoteBoardExchangeHoursChain, EnterOnTheDayBeforeHoldsItsMinutesInTheHistoryWindow) {
   ASSERT_TRUE(WaitForLog(inst, "plate class 10:")) << BoardLog(inst);
   const int index = MakeChart("SHFE|F|CU|2309 D 1 K 5");
   ASSERT_GE(index, 0) << Recent();
@@ -707,7 +773,6 @@ TEST_F(QuoteBoardExchangeHoursChain, EnterOnTheDayBeforeShowsItsMinutesInTheHist
     std::this_thread::sleep_for(std::chrono::milliseconds(100));  // the day's page is on its way
   }
   EXPECT_EQ(PanelValue(window, "shown"), "1") << window;
-  EXPECT_NE(PanelValue(window, "title").find("20230531"), std::string::npos) << window;
   EXPECT_EQ(PanelValue(window, "kind"), "D") << window;
   EXPECT_EQ(PanelValue(window, "period"), "M1") << window;
   EXPECT_EQ(PanelValue(window, "day"), "20230531") << window;
@@ -825,6 +890,167 @@ TEST_F(QuoteBoardAlertWindowChain, TheGridsPriceAlertCommandOpensTheWindowOnItsC
 
   ASSERT_EQ(PriceAlertFromTheMenu(spot), "drawnmenu sent") << Recent();
   EXPECT_EQ(AlertWindowUntil("seen window exists 1 shown 0"), "seen window exists 1 shown 0") << Recent();
+}
+
+// Page 1's time-sharing chart of copper at 2023-06-01 10:00, before the
+// day's first trade, shows that trading day (the quote's, not the newest
+// minute bar's of the day before) in its title, with copper's sessions from
+// the time template on its time axis, and announces its contract once.
+TEST_F(QuoteBoardAlertWindowChain, TimeSharingShowsTheTradingDaysMinutes) {
+  const std::size_t since = inst.Seen().size();
+  e2e::DrawnChart chart = CopperTimeSharing();
+  ASSERT_FALSE(HasFailure());
+  const std::vector<std::string> title = e2e::ChartTitleTexts(chart);
+  EXPECT_NE(std::find(title.begin(), title.end(), BoardText(202)), title.end()) << e2e::JoinedTexts(title);
+  EXPECT_NE(std::find(title.begin(), title.end(), "20230601"), title.end()) << e2e::JoinedTexts(title);
+  ExpectCoppersSessions(chart.runs);
+  const std::string announced = "rx0 QuoteFrames SetContract [contractid=SHFE|F|CU|2309;field=126;src=kline]";
+  EXPECT_TRUE(inst.WaitFor(announced, since)) << Recent();
+  EXPECT_EQ(Lines(announced, since).size(), 1u) << Recent();
+}
+
+// Page 1's tick chart of copper (the tool bar's 分笔) holds the day's trades:
+// none before simfront's first market step (no trade stamped on the time
+// axis), then the step's trade on the day: the axis stamps it with the
+// trading day, and the cross on it shows simfront's price.
+TEST_F(QuoteBoardAlertWindowChain, TheTickChartHoldsSimfrontsTradesOfTheDay) {
+  ASSERT_GT(CopperTimeSharing().box.w, 0);
+  const std::string ticks = BoardText(203);
+  e2e::DrawnChart chart = ChartByItsButton(ticks, ticks);
+  ASSERT_TRUE(e2e::ChartTitleShows(chart, "cu2309", ticks)) << e2e::JoinedTexts(e2e::ChartTitleTexts(chart));
+  const auto stamped = [](const e2e::DrawnChart& c) {
+    return std::any_of(c.runs.begin(), c.runs.end(), [](const e2e::Seen& r) { return r.text.rfind("2023/06/01 ", 0) == 0; });
+  };
+  EXPECT_FALSE(stamped(chart)) << "a trade on the time axis before the first step";
+  const std::vector<std::string> captions = {BoardText(79)};
+
+  simfront::PriceWalk walk(e2e::ShippedSeed(inst), "cu2309", 6800);
+  for (int i = 0; i < g_ticks; ++i) walk.Step();
+  ASSERT_EQ(inst.Control("tick"), "OK");
+  ++g_ticks;
+  const std::string last = e2e::PriceText(double(walk.Step()) * 10);
+  // The trade reaches the chart (stamped on its axis), then the cross on it.
+  for (int i = 0; i < 200 && !stamped(chart); ++i) {
+    if (i > 0) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    chart = e2e::SeenChart(Asker());
+  }
+  EXPECT_TRUE(stamped(chart)) << "the trade's stamp on the time axis";
+  // A click on the price pane gives the chart the keyboard and shows the
+  // cross; Left puts it on the newest trade.
+  inst.Send("click " + std::to_string(chart.box.x + chart.box.w / 2) + " " + std::to_string(chart.box.y + chart.box.h / 3));
+  e2e::FiguresUntil(Asker(), captions, true);
+  Ask("press 37", "press");
+  const e2e::FiguresColumn newest = e2e::FiguresUntil(Asker(), captions, true);
+  ASSERT_EQ(newest.figures.size(), 1u) << "no trade under the cross: " << e2e::JoinedTexts([&] {
+    std::vector<std::string> texts;
+    for (const e2e::Seen& r : e2e::SeenChart(Asker()).runs) texts.push_back(r.text);
+    return texts;
+  }());
+  EXPECT_EQ(newest.figures[0], last);
+  if (const char* folder = std::getenv("KORVANE_SCREENSHOTS"); folder != nullptr && *folder != '\0')
+    Ask("qf png " + std::string(folder) + "/quoteboard-tick-exchange-hours.png", "qf png");
+}
+
+// Enter with the cross on 31 May 2023, the day before simfront's trading
+// day, on page 1's daily chart of copper opens the history time-sharing
+// window: its title names the day (QuoteBoard's text 307), its time axis
+// shows copper's sessions, and its last minute (a click at the axis' right
+// end puts the cross there) closes at the reference price the day after
+// opens with.
+TEST_F(QuoteBoardAlertWindowChain, EnterOnTheDayBeforeShowsItsMinutesInTheHistoryWindow) {
+  ASSERT_GT(CopperDailyChart().box.w, 0);
+  const std::vector<std::string> captions = DayCaptions();
+  // A click on the price pane gives the chart the keyboard (Esc takes away
+  // the cross it brings), Left puts the cross on the newest bar, Left again
+  // on the day before, Enter.
+  const e2e::DrawnChart chart = e2e::SeenChart(Asker());
+  inst.Send("click " + std::to_string(chart.box.x + chart.box.w / 2) + " " +
+            std::to_string(chart.box.y + chart.box.h / 3));
+  if (!e2e::FiguresUntil(Asker(), captions, true).stamp.empty()) {
+    Ask("press 27", "press");
+    e2e::FiguresUntil(Asker(), captions, false);
+  }
+  Ask("press 37", "press");
+  EXPECT_EQ(e2e::FiguresUntil(Asker(), captions, true).stamp, "20230601");
+  Ask("press 37", "press");
+  e2e::FiguresColumn dayBefore;
+  for (int k = 0; k < 5 && dayBefore.stamp != "20230531"; ++k) {
+    if (k > 0) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    dayBefore = e2e::ReadFiguresColumn(e2e::SeenChart(Asker()), captions);
+  }
+  if (dayBefore.stamp == "20230531") Ask("press 13", "press");  // Enter
+  ASSERT_EQ(dayBefore.stamp, "20230531");
+  std::string title = BoardText(307);
+  title.replace(title.find("%d"), 2, "20230531");
+  const std::vector<e2e::Seen> runs = WindowRunsUntilShown(title);
+  ASSERT_FALSE(runs.empty()) << "no window drawing " << title << "\n" << Ask("seenwin titles", "seenwin");
+  EXPECT_TRUE(std::any_of(runs.begin(), runs.end(), [&](const e2e::Seen& r) { return r.text == title; }));
+  double left = 0, right = 0;
+  ExpectCoppersSessions(runs, &left, &right);
+  ASSERT_FALSE(HasFailure());
+  // The price pane's middle row: the middle of the price labels at its left.
+  int top = 1 << 30, bottom = 0;
+  for (const e2e::Seen& r : runs)
+    if (r.x < left && !r.text.empty() && std::isdigit(static_cast<unsigned char>(r.text[0])) && r.text.size() == 5) {
+      top = std::min(top, r.y);
+      bottom = std::max(bottom, r.y + r.h);
+    }
+  ASSERT_LT(top, bottom);
+  const std::vector<std::string> price = {BoardText(79)};
+  e2e::DrawnChart window;
+  ASSERT_EQ(Ask("seenwith click " + std::to_string(int(right) - 2) + " " + std::to_string((top + bottom) / 2) + " " +
+                    title,
+                "seenwith click"),
+            "seenwith click sent");
+  e2e::FiguresColumn last;
+  for (int i = 0; i < 30 && last.figures.empty(); ++i) {
+    if (i > 0) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    window.runs = WindowRuns(title);
+    last = e2e::ReadFiguresColumn(window, price);
+  }
+  ASSERT_EQ(last.figures.size(), 1u) << e2e::JoinedTexts([&] {
+    std::vector<std::string> texts;
+    for (const e2e::Seen& r : window.runs) texts.push_back(r.text);
+    return texts;
+  }());
+  EXPECT_EQ(last.stamp, "15:00:00") << "the day's last minute";
+  EXPECT_EQ(last.figures[0], "68000");
+  if (const char* folder = std::getenv("KORVANE_SCREENSHOTS"); folder != nullptr && *folder != '\0')
+    Ask("winpng " + std::string(folder) + "/quoteboard-history-window.png", "winpng");
+}
+
+// Page 1's daily chart of copper zoomed out as far as it goes asks more
+// bars than simfront holds and gets them all (the span text counts them with
+// the whole history in view; a day's bar of the chart's own for the trading
+// day when the history has none), the newest of the day shown, the one
+// before closing at the listed reference price (the figures column with the
+// cross on each). (At zoom 5 the chart asks 500 bars, more than its window
+// shows at that zoom: the widest zoom's ask is the one a trader can count.)
+TEST_F(QuoteBoardAlertWindowChain, DailyBarsAsAskedWithTheListedReferenceClose) {
+  const e2e::DrawnChart chart = CopperDailyChart();
+  ASSERT_TRUE(e2e::ChartTitleShows(chart, "cu2309", BoardText(231))) << e2e::JoinedTexts(e2e::ChartTitleTexts(chart));
+  const std::string history = inst.Control("history-bars cu2309 D 1");
+  ASSERT_EQ(history.rfind("OK ", 0), 0u) << history;
+  const int held = std::atoi(history.c_str() + 3);
+  ASSERT_GT(held, 500) << history;
+  const int own = history.find(" 20230601") == std::string::npos ? 1 : 0;
+  EXPECT_EQ(ZoomedOutSpan(), held + own) << history;
+  const std::vector<std::string> captions = DayCaptions();
+  e2e::FiguresColumn before;
+  const e2e::FiguresColumn newest =
+      e2e::CrossOnNewestBar(Asker(), [this](const std::string& c) { inst.Send(c); }, captions, [&] {
+        Ask("press 37", "press");  // Left: the day before
+        for (int k = 0; k < 5 && (before.stamp.empty() || before.stamp == "20230601"); ++k) {
+          if (k > 0) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+          before = e2e::ReadFiguresColumn(e2e::SeenChart(Asker()), captions);
+        }
+      });
+  EXPECT_EQ(newest.stamp, "20230601");
+  EXPECT_EQ(before.stamp, "20230531");
+  ASSERT_EQ(before.figures.size(), captions.size()) << before.stamp;
+  EXPECT_EQ(before.figures[3], "68000") << "the close";
+  if (const char* folder = std::getenv("KORVANE_SCREENSHOTS"); folder != nullptr && *folder != '\0')
+    Ask("qf png " + std::string(folder) + "/quoteboard-daily-exchange-hours.png", "qf png");
 }
 
 // One shape of "qb chartdraw": its kind, the pieces its last paint
@@ -1728,46 +1954,13 @@ TEST_F(QuoteBoardChain, AUserSpreadShowsInEverySpreadGridFollowsItsLegsAndGoesWh
   EXPECT_EQ(fileText(), "");
 }
 
-// A daily chart of simfront's copper with the default indicators (the
-// moving averages and the volume): the volume column at the newest bar is
-// that bar's volume as ClientLink delivered it to the chart's page.
-// A drawing tool the chart put on the main tool bar (as a confirmed
-// draw-tools setting dialog has it): its command id is 201 + the tool's
-// position, and a click on it reaches the bus as MainShell's tool-bar
-// sender with the owner "DrawTools" and the tool type.
-TEST_F(QuoteBoardChain, AChartsToolBarToolReachesTheBusWhenPressed) {
-  const std::string made = Ask("qb chart SHFE|F|CU|2309 D 1 K 5", "qb chart");
-  std::istringstream words(made);
-  std::string qb, verb, index;
-  words >> qb >> verb >> index;
-  ASSERT_NE(index, "none") << made;
-  ASSERT_EQ(Ask("qb charttoolbar " + index + " 3", "qb charttoolbar"), "qb charttoolbar 1") << Recent();
-  EXPECT_EQ(Ask("tools", "tools"), "tools 1 last 205");  // tool 3 is at position 4
-  // The bar is rebuilt on the UI loop's own time: ask until the button shows.
-  std::string button;
-  for (int i = 0; i < 400; ++i) {
-    button = Ask("qb toolbutton", "qb toolbutton");
-    if (button != "qb toolbutton none") break;
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  }
-  ASSERT_NE(button, "qb toolbutton none") << Recent();
-  const std::size_t since = inst.Seen().size();
-  inst.Send("click " + button.substr(std::string("qb toolbutton ").size()));
-  EXPECT_TRUE(inst.WaitFor("rx0 TOOLBAR_SENDER DrawTools [3]", since)) << Recent();
-}
 
 // Copper's daily chart in page 1's quote frame on the installation's own
 // plug-ins, opened and read as a trader does: a double click on the grid's
 // row, the tool bar's day button, the legends and the figures column the
 // cross brings.
-class QuoteBoardFrameChartChain : public e2e::Chain {
+class QuoteBoardFrameChartChain : public FrameChartReads {
  protected:
-  std::string BoardText(int number) {
-    return Ask("seen text QuoteBoard " + std::to_string(number), "seen text").substr(10);
-  }
-  e2e::AskProbe Asker() {
-    return [this](const std::string& command, const std::string& answer) { return Ask(command, answer); };
-  }
   // The value the volume indicator's legend shows ("VOL <value>").
   static std::string VolumeLegend(const e2e::DrawnChart& chart) {
     for (const e2e::Seen& run : chart.runs)
@@ -1780,21 +1973,9 @@ class QuoteBoardFrameChartChain : public e2e::Chain {
 // the newest bar after a market step that traded (not 0), and on the oldest
 // (the indicator has a value for every bar).
 TEST_F(QuoteBoardFrameChartChain, TheVolumeIndicatorShowsTheNewestBarsVolume) {
-  ASSERT_TRUE(WaitForLog(inst, "plate class 10:")) << BoardLog(inst);
-  ShowPageByItsTab(1);
-  ASSERT_TRUE(inst.WaitFor("rx0 QuoteFrames Switch_Plate []")) << Recent();
-  ASSERT_EQ(ChoosePlate("SHFE"), "qf platetab 1 SHFE") << Recent();
-  const std::string name = e2e::Utf8(u8"名称");
-  const std::string spot = e2e::SettledCellSpot(
-      [&] { return e2e::QuoteGridRows(Ask("seen quotegrid", "seen quotegrid")); },
-      [&](const e2e::DrawnList& l) { return l.RowWith(name, "cu2309"); }, name);
-  ASSERT_FALSE(spot.empty()) << Recent();
-  ASSERT_EQ(Ask("dblclick " + spot, "dblclick"), "dblclick sent");
-  e2e::DrawnChart chart = e2e::ChartTitledUntil(Asker(), "cu2309", "");
-  ASSERT_TRUE(e2e::ChartTitleShows(chart, "cu2309", "")) << e2e::JoinedTexts(e2e::ChartTitleTexts(chart));
+  e2e::DrawnChart chart = CopperDailyChart();
+  ASSERT_FALSE(HasFailure());
   const std::string daily = BoardText(231);
-  inst.Send(std::string("open 1") + e2e::Utf8(u8"日"));
-  chart = e2e::ChartTitledUntil(Asker(), "cu2309", daily);
   ASSERT_TRUE(e2e::ChartTitleShows(chart, "cu2309", daily)) << e2e::JoinedTexts(e2e::ChartTitleTexts(chart));
   const auto drawn = [&](const std::string& text) {
     return std::any_of(chart.runs.begin(), chart.runs.end(), [&](const e2e::Seen& r) { return r.text == text; });
@@ -1805,8 +1986,7 @@ TEST_F(QuoteBoardFrameChartChain, TheVolumeIndicatorShowsTheNewestBarsVolume) {
   // A market step trades, so the newest bar has a volume of its own.
   ASSERT_EQ(inst.Control("tick"), "OK");
   ++g_ticks;
-  const std::vector<std::string> captions = {BoardText(55), BoardText(56), BoardText(57), BoardText(513),
-                                             BoardText(50)};
+  const std::vector<std::string> captions = DayCaptions();
   const auto send = [this](const std::string& command) { inst.Send(command); };
   e2e::FiguresColumn newest, oldest;
   std::string newestLegend, oldestLegend;
@@ -1846,35 +2026,140 @@ TEST_F(QuoteBoardFrameChartChain, TheVolumeIndicatorShowsTheNewestBarsVolume) {
     Ask("qf png " + std::string(folder) + "/quoteboard-frame-daily.png", "qf png");
 }
 
-TEST_F(QuoteBoardChain, AFreshInstallationsChartShowsTheShippedIndicatorsScripts) {
-  ASSERT_TRUE(WaitForLog(inst, "plate class 10:")) << BoardLog(inst);
-  const std::string made = Ask("qb chart SHFE|F|CU|2309 D 1 K 5", "qb chart");
-  std::istringstream words(made);
-  std::string qb, verb, index;
-  words >> qb >> verb >> index;
-  ASSERT_NE(index, "none") << made;
-  std::string shown = Ask("qb chartindicators " + index, "qb chartindicators");
-  EXPECT_NE(shown.find("pane0=MA(5,10,20)"), std::string::npos) << shown;
-  EXPECT_NE(shown.find("pane1=VOL(5,10)"), std::string::npos) << shown;
-  // A third pane with MACD, as a saved layout brings it.
-  const std::string layout = Ask(
-      "qb chartlayout " + index +
-          R"( {"nChart":3,"vChart":[{"fRate":0.5},{"fRate":0.25},{"fRate":0.25,"nIndex":1,"vIndex":)"
-          R"([{"fParams":[12.0,26.0,9.0,0.0,0.0,0.0],"nParam":3,"name":"MACD"}]}]})",
-      "qb chartlayout");
-  EXPECT_NE(layout.find("\"nChart\":3"), std::string::npos) << layout;
-  // Computed once the page's bars are in: VOL's newest column is the bar's volume.
-  for (int i = 0; i < 100; ++i) {
-    shown = Ask("qb chartvol " + index, "qb chartvol");
-    if (PanelValue(shown, "seenbars") != "0" && PanelValue(shown, "volbars") == PanelValue(shown, "seenbars")) break;
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));  // the page's answer is on its way
+// A fresh installation's daily chart of copper in page 1's frame shows the
+// shipped indicators' scripts: the moving averages over the price pane, the
+// volume in the second pane and MACD in a third pane the Insert key adds,
+// each legend with its computed figures; the volume legend with the cross
+// on the newest bar is that bar's volume in the figures column.
+TEST_F(QuoteBoardFrameChartChain, AFreshInstallationsChartShowsTheShippedIndicatorsScripts) {
+  e2e::DrawnChart chart = CopperDailyChart();
+  ASSERT_TRUE(e2e::ChartTitleShows(chart, "cu2309", BoardText(231))) << e2e::JoinedTexts(e2e::ChartTitleTexts(chart));
+  const std::vector<std::string> captions = DayCaptions();
+  // A click on the price pane gives the chart the keyboard (Esc takes away
+  // the cross it brings); Insert adds a pane.
+  inst.Send("click " + std::to_string(chart.box.x + chart.box.w / 2) + " " +
+            std::to_string(chart.box.y + chart.box.h / 3));
+  if (!e2e::FiguresUntil(Asker(), captions, true).stamp.empty()) {
+    Ask("press 27", "press");
+    e2e::FiguresUntil(Asker(), captions, false);
   }
-  EXPECT_NE(shown.find("pane0=MA(5,10,20)"), std::string::npos) << shown;
-  EXPECT_NE(shown.find("pane1=VOL(5,10)"), std::string::npos) << shown;
-  EXPECT_NE(shown.find("pane2=MACD(12,26,9)"), std::string::npos) << shown;
-  EXPECT_EQ(PanelValue(shown, "vol"), PanelValue(shown, "seenvol")) << shown;
+  Ask("press 45", "press");
+  const auto run = [&](const std::string& text) -> const e2e::Seen* {
+    for (const e2e::Seen& r : chart.runs)
+      if (r.text == text) return &r;
+    return nullptr;
+  };
+  for (int i = 0; i < 50 && run("MACD(12,26,9)") == nullptr; ++i) {
+    if (i > 0) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    chart = e2e::SeenChart(Asker());
+  }
+  const std::vector<std::string> legends = {"MA(5,10,20)", "VOL(5,10)", "MACD(12,26,9)"};
+  std::vector<int> rows;
+  for (const std::string& legend : legends) {
+    const e2e::Seen* found = run(legend);
+    EXPECT_NE(found, nullptr) << legend;
+    if (found != nullptr) rows.push_back(found->y);
+  }
+  EXPECT_TRUE(std::is_sorted(rows.begin(), rows.end())) << "the panes top down: price, volume, MACD";
+  // Each line's figure beside its legend: the scripts computed them.
+  for (const char* figure : {"MA5 ", "MAVOL5 ", "DIF ", "DEA ", "MACD "})
+    EXPECT_TRUE(std::any_of(chart.runs.begin(), chart.runs.end(),
+                            [&](const e2e::Seen& r) {
+                              return r.text.rfind(figure, 0) == 0 && r.text.size() > std::strlen(figure) &&
+                                     r.text.find_first_of("0123456789") != std::string::npos;
+                            }))
+        << figure;
+
+  std::string legend;
+  const e2e::FiguresColumn newest = e2e::CrossOnNewestBar(
+      Asker(), [this](const std::string& c) { inst.Send(c); }, captions,
+      [&] { legend = VolumeLegend(e2e::SeenChart(Asker())); });
+  ASSERT_EQ(newest.figures.size(), captions.size()) << "no cross on the daily chart";
+  EXPECT_EQ(legend, newest.figures[4]) << newest.stamp;
   const std::string png = (std::filesystem::current_path() / "quoteboard-chain-indicators.png").string();
-  EXPECT_EQ(Ask("qb chartpng " + index + " " + png, "qb chartpng"), "qb chartpng 1");
+  EXPECT_EQ(Ask("qf png " + png, "qf png"), "qf png 1");
+}
+
+// A drawing tool put on the main tool bar by the draw-tools setting
+// dialog (the tool bar's 画线工具: 线段 ticked, 确定): its command id
+// is 201 + the tool's position, and a click on it reaches the bus as
+// MainShell's tool-bar sender with the owner "DrawTools" and the tool type.
+TEST_F(QuoteBoardFrameChartChain, AChartsToolBarToolReachesTheBusWhenPressed) {
+  ASSERT_GT(CopperDailyChart().box.w, 0);
+  inst.Send("open " + e2e::Utf8(u8"画线工具"));  // MainShell's text 20
+  const std::string title = e2e::Utf8(u8"工具栏画线工具");  // FuncPanels' text 1412
+  const std::vector<e2e::Seen> runs = WindowRunsUntilShown(title);
+  ASSERT_FALSE(runs.empty()) << "no dialog " << title << "\n" << Ask("seenwin titles", "seenwin");
+  const auto clickOn = [&](const std::string& text) {
+    for (const e2e::Seen& r : runs)
+      if (r.text == text)
+        return Ask("seenwith click " + std::to_string(r.x + r.w / 2) + " " + std::to_string(r.y + r.h / 2) + " " +
+                       title,
+                   "seenwith click");
+    return std::string("no " + text);
+  };
+  const std::string segment = e2e::Utf8(u8"线段");
+  ASSERT_EQ(clickOn(segment), "seenwith click sent");
+  ASSERT_EQ(clickOn(e2e::Utf8(u8"确定")), "seenwith click sent");
+  // The bar is rebuilt on the UI loop's own time: the button once it shows.
+  const std::string tools = AskUntil("tools", "tools", [](const std::string& l) { return l.find(" last 205") != std::string::npos; });
+  EXPECT_NE(tools.find(" last 205"), std::string::npos) << tools;  // tool 3 is at position 4
+  // Its caption: the tool's glyph and name.
+  std::string button;
+  const std::string captions = AskUntil("buttons", "buttons", [&](const std::string& line) {
+    std::istringstream in(line);
+    for (std::string c; std::getline(in, c, '|');)
+      if (c.size() > segment.size() && c.compare(c.size() - segment.size(), segment.size(), segment) == 0) button = c;
+    return !button.empty();
+  });
+  ASSERT_FALSE(button.empty()) << captions;
+  const std::size_t since = inst.Seen().size();
+  inst.Send("open " + button);
+  EXPECT_TRUE(inst.WaitFor("rx0 TOOLBAR_SENDER DrawTools [3]", since)) << Recent();
+}
+
+// Copper's row clicked in page 1's grid shows it in the quote panel beside
+// the grid; after a market step the panel's last price is simfront's, its
+// first book level on each side the CTP market-data stand-in's, and the
+// step's trade heads its tick list.
+TEST_F(QuoteBoardFrameChartChain, APanelFromTheFactoryShowsSimfrontsLastBookAndTicks) {
+  const std::string spot = CopperRowSpot();
+  ASSERT_FALSE(spot.empty());
+  inst.Send("click " + spot);
+  const auto panelRuns = [&] { return e2e::SeenItems(Ask("seen quotepanel", "seen quotepanel"), "seen quotepanel "); };
+  const auto read = [&] { return e2e::ReadQuotePanel(panelRuns(), BoardText(48), BoardText(62), BoardText(63)); };
+
+  const TempFolder flow;
+  ASSERT_FALSE(flow.path().empty());
+  CtpMdLastPrice ctp;
+  ASSERT_EQ(ctp.Start(std::string(KORVANE_DIST) + "/sim/thostmduserapi_se.so", inst.FrontPort(), flow.path() + "/", "cu2309"),
+            "")
+      << "the stand-in";
+
+  // A market step: the panel's last price is simfront's, its first book
+  // level the stand-in's, and the step's trade heads its tick list.
+  const std::string last = CopperStepSeenBy(inst, ctp);
+  ASSERT_FALSE(last.empty()) << "the stand-in's pushes " << ctp.Updates() << ", connection lost " << ctp.Disconnects()
+                             << " times\n" << inst.Logs();
+  const std::string ask = e2e::PriceText(ctp.Ask()) + "/" + std::to_string(ctp.AskVolume());
+  const std::string bid = e2e::PriceText(ctp.Bid()) + "/" + std::to_string(ctp.BidVolume());
+  ctp.Stop();
+  e2e::PanelShown panel;
+  for (int i = 0; i < 200; ++i) {
+    if (i > 0) std::this_thread::sleep_for(std::chrono::milliseconds(100));  // the page's push is on its way
+    panel = read();
+    if (panel.last == last && panel.ask1 == ask && panel.bid1 == bid && !panel.ticks.empty() &&
+        panel.ticks.front().rfind(last + "/", 0) == 0)
+      break;
+  }
+  const std::string said = Ask("seen quotepanel", "seen quotepanel");
+  EXPECT_EQ(panel.last, last) << said;
+  EXPECT_EQ(panel.ask1, ask) << said;
+  EXPECT_EQ(panel.bid1, bid) << said;
+  ASSERT_FALSE(panel.ticks.empty()) << said;
+  EXPECT_EQ(panel.ticks.front().rfind(last + "/", 0), 0u) << said;
+  const std::string png = (std::filesystem::current_path() / "quoteboard-chain-panel.png").string();
+  EXPECT_EQ(Ask("qf png " + png, "qf png"), "qf png 1");
 }
 
 }  // namespace
