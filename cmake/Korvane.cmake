@@ -383,7 +383,7 @@ function(_korvane_test_paths_now target)
 endfunction()
 
 # korvane_test(<name> LABELS l... [SUITE_LABELS <suite>=<l>[,<l>...] ...]
-#              [ALONE_SUITES <suite>...] SOURCES ... [LIBS ...] [DEPENDS targets...] [PER_CASE])
+#              [ALONE <suite>|<suite>.<case>...] SOURCES ... [LIBS ...] [DEPENDS targets...] [PER_CASE])
 # A GoogleTest program whose cases run as CTest tests carrying the labels of
 # the deliverables they test: LABELS on every case, and where the program's
 # suites test different deliverables, SUITE_LABELS adds a suite's own to its
@@ -394,9 +394,9 @@ endfunction()
 # suite's cases together too, up to 8 a run: the suite's fixture starts
 # one installation for them (simfront, ServiceHost and the client, about
 # 1.5 CPU s under the sanitizers, more than many of the cases themselves),
-# and each batch keeps the sum of its cases' allowances; ALONE_SUITES names
-# the suites whose cases each need an installation of their own (each then
-# runs alone). In the race detector's build a
+# and each batch keeps the sum of its cases' allowances; ALONE names the
+# suites and cases ("Suite.Case") that need an installation of their own
+# for each case (each such case then runs alone). In the race detector's build a
 # program with named race cases (korvane_race_cases) runs those alone,
 # batched the same way unless it runs per case. KORVANE_DIST (the staged installation), KORVANE_SOURCE_DIR
 # and KORVANE_TEST_BINARY_DIR (the program's own build folder) are passed
@@ -406,7 +406,7 @@ function(korvane_test name)
   if(NOT KORVANE_TESTS)
     return()
   endif()
-  cmake_parse_arguments(T "PER_CASE" "TIMEOUT" "LABELS;SUITE_LABELS;ALONE_SUITES;SOURCES;LIBS;DEPENDS" ${ARGN})
+  cmake_parse_arguments(T "PER_CASE" "TIMEOUT" "LABELS;SUITE_LABELS;ALONE;SOURCES;LIBS;DEPENDS" ${ARGN})
   korvane_shared_test_sources(T_SOURCES ${T_SOURCES})
   add_executable(${name} ${T_SOURCES})
   korvane_test_flags(${name})
@@ -466,7 +466,7 @@ function(korvane_test name)
       "set(batch_timeout ${T_TIMEOUT})\n"
       "set(batch_max $<IF:${chain},8,32>)\n"
       "set(batch_cap $<IF:${chain},0,600>)\n"
-      "set(batch_alone [==[${T_ALONE_SUITES}]==])\n"
+      "set(batch_alone [==[${T_ALONE}]==])\n"
       # The race detector's build: only the program's race cases, when it
       # names some (a property set once the program's file is read).
       "set(batch_only [==[$<$<BOOL:${KORVANE_TSAN}>:$<TARGET_PROPERTY:${name},KORVANE_RACE_CASES>>]==])\n"

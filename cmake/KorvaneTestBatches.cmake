@@ -9,8 +9,8 @@
 # The listing is kept in batch_file beside the program and made again when
 # the program or the program's include file is newer. Set by the include
 # file: batch_name, batch_exe, batch_launcher (may be empty), batch_dir,
-# batch_timeout (seconds a case), batch_max, batch_cap, batch_alone (suites whose
-# cases each run alone), batch_file, batch_include, and
+# batch_timeout (seconds a case), batch_max, batch_cap, batch_alone (suites, or
+# "Suite.Case" cases, that run a case at a time), batch_file, batch_include, and
 # batch_only: when not empty, the only cases defined (full names, "Suite.Case";
 # the race detector's build of a program with named race cases).
 if(NOT EXISTS "${batch_exe}")
@@ -76,16 +76,27 @@ if(NOT EXISTS "${batch_file}" OR NOT "${batch_file}" IS_NEWER_THAN "${batch_exe}
       if(batch_count EQUAL 0)
         continue()
       endif()
-      # A suite of batch_alone: each case a run of its own.
+      # The cases batch_alone names (a whole suite, or "Suite.Case"): each a
+      # run of its own; the suite's others are batched as usual.
       list(FIND batch_alone "${batch_suite}" batch_alone_at)
-      if(NOT batch_alone_at EQUAL -1)
-        foreach(batch_case IN LISTS "batch_cases_${batch_suite}")
-          string(APPEND batch_out
-            "add_test([==[${batch_suite}.${batch_case}]==] ${batch_launcher} [==[${batch_exe}]==] "
-            "[==[--gtest_filter=${batch_suite}.${batch_case}]==])\n"
-            "set_tests_properties([==[${batch_suite}.${batch_case}]==] PROPERTIES WORKING_DIRECTORY "
-            "[==[${batch_dir}]==] TIMEOUT ${batch_timeout} COST 1)\n")
-        endforeach()
+      set(batch_rest "")
+      set(batch_pulled 0)
+      foreach(batch_case IN LISTS "batch_cases_${batch_suite}")
+        list(FIND batch_alone "${batch_suite}.${batch_case}" batch_case_at)
+        if(batch_alone_at EQUAL -1 AND batch_case_at EQUAL -1)
+          list(APPEND batch_rest "${batch_case}")
+          continue()
+        endif()
+        math(EXPR batch_pulled "${batch_pulled} + 1")
+        string(APPEND batch_out
+          "add_test([==[${batch_suite}.${batch_case}]==] ${batch_launcher} [==[${batch_exe}]==] "
+          "[==[--gtest_filter=${batch_suite}.${batch_case}]==])\n"
+          "set_tests_properties([==[${batch_suite}.${batch_case}]==] PROPERTIES WORKING_DIRECTORY "
+          "[==[${batch_dir}]==] TIMEOUT ${batch_timeout} COST 1)\n")
+      endforeach()
+      set("batch_cases_${batch_suite}" ${batch_rest})
+      list(LENGTH batch_rest batch_count)
+      if(batch_count EQUAL 0)
         continue()
       endif()
       math(EXPR batch_parts "(${batch_count} + ${batch_max} - 1) / ${batch_max}")
@@ -95,7 +106,7 @@ if(NOT EXISTS "${batch_file}" OR NOT "${batch_file}" IS_NEWER_THAN "${batch_exe}
       set(batch_at 0)
       while(batch_at LESS batch_count)
         math(EXPR batch_part "${batch_part} + 1")
-        if(batch_parts EQUAL 1 AND NOT batch_only)
+        if(batch_parts EQUAL 1 AND NOT batch_only AND batch_pulled EQUAL 0)
           set(batch_test "${batch_suite}.*")
           set(batch_filter "${batch_suite}.*")
           set(batch_n ${batch_count})
