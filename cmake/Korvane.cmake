@@ -383,15 +383,20 @@ function(_korvane_test_paths_now target)
 endfunction()
 
 # korvane_test(<name> LABELS l... [SUITE_LABELS <suite>=<l>[,<l>...] ...]
-#              SOURCES ... [LIBS ...] [DEPENDS targets...] [PER_CASE])
+#              [ALONE <suite>|<suite>.<case>...] SOURCES ... [LIBS ...] [DEPENDS targets...] [PER_CASE])
 # A GoogleTest program whose cases run as CTest tests carrying the labels of
 # the deliverables they test: LABELS on every case, and where the program's
 # suites test different deliverables, SUITE_LABELS adds a suite's own to its
 # cases. The cases of a suite run together, up to 32 a run of the program
 # ("Suite.*", or "Suite.*/1", "Suite.*/2", ...: cmake/KorvaneTestBatches.cmake);
 # PER_CASE runs each case on its own ("Suite.Case"), for programs whose cases
-# need a process of their own, and so do the whole-chain programs (label
-# e2e: long cases, spread over the cores). In the race detector's build a
+# need a process of their own. The whole-chain programs (label e2e) run a
+# suite's cases together too, up to 8 a run: the suite's fixture starts
+# one installation for them (simfront, ServiceHost and the client, about
+# 1.5 CPU s under the sanitizers, more than many of the cases themselves),
+# and each batch keeps the sum of its cases' allowances; ALONE names the
+# suites and cases ("Suite.Case") that need an installation of their own
+# for each case (each such case then runs alone). In the race detector's build a
 # program with named race cases (korvane_race_cases) runs those alone,
 # batched the same way unless it runs per case. KORVANE_DIST (the staged installation), KORVANE_SOURCE_DIR
 # and KORVANE_TEST_BINARY_DIR (the program's own build folder) are passed
@@ -401,7 +406,7 @@ function(korvane_test name)
   if(NOT KORVANE_TESTS)
     return()
   endif()
-  cmake_parse_arguments(T "PER_CASE" "TIMEOUT" "LABELS;SUITE_LABELS;SOURCES;LIBS;DEPENDS" ${ARGN})
+  cmake_parse_arguments(T "PER_CASE" "TIMEOUT" "LABELS;SUITE_LABELS;ALONE;SOURCES;LIBS;DEPENDS" ${ARGN})
   korvane_shared_test_sources(T_SOURCES ${T_SOURCES})
   add_executable(${name} ${T_SOURCES})
   korvane_test_flags(${name})
@@ -436,7 +441,7 @@ function(korvane_test name)
   if(NOT T_TIMEOUT)
     set(T_TIMEOUT 120)
   endif()
-  if(T_PER_CASE OR "e2e" IN_LIST T_LABELS)
+  if(T_PER_CASE)
     set_target_properties(${name} PROPERTIES KORVANE_TEST_PER_CASE ON)
     gtest_discover_tests(${name}
       DISCOVERY_MODE PRE_TEST
@@ -446,6 +451,11 @@ function(korvane_test name)
       PROPERTIES TIMEOUT ${T_TIMEOUT})
     set(tests_file "${CMAKE_CURRENT_BINARY_DIR}/${name}[1]_tests.cmake")
   else()
+    if("e2e" IN_LIST T_LABELS)
+      set(chain 1)
+    else()
+      set(chain 0)
+    endif()
     set(tests_file "${CMAKE_CURRENT_BINARY_DIR}/${name}[batches].cmake")
     set(batch_include ${CMAKE_CURRENT_BINARY_DIR}/${name}_batches.cmake)
     string(CONCAT batch_content
@@ -454,7 +464,9 @@ function(korvane_test name)
       "set(batch_launcher [==[${KORVANE_TEST_LAUNCHER}]==])\n"
       "set(batch_dir [==[${CMAKE_CURRENT_BINARY_DIR}]==])\n"
       "set(batch_timeout ${T_TIMEOUT})\n"
-      "set(batch_max 32)\n"
+      "set(batch_max $<IF:${chain},8,32>)\n"
+      "set(batch_cap $<IF:${chain},0,600>)\n"
+      "set(batch_alone [==[${T_ALONE}]==])\n"
       # The race detector's build: only the program's race cases, when it
       # names some (a property set once the program's file is read).
       "set(batch_only [==[$<$<BOOL:${KORVANE_TSAN}>:$<TARGET_PROPERTY:${name},KORVANE_RACE_CASES>>]==])\n"

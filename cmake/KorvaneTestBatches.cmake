@@ -9,7 +9,8 @@
 # The listing is kept in batch_file beside the program and made again when
 # the program or the program's include file is newer. Set by the include
 # file: batch_name, batch_exe, batch_launcher (may be empty), batch_dir,
-# batch_timeout (seconds a case), batch_max, batch_file, batch_include, and
+# batch_timeout (seconds a case), batch_max, batch_cap, batch_alone (suites, or
+# "Suite.Case" cases, that run a case at a time), batch_file, batch_include, and
 # batch_only: when not empty, the only cases defined (full names, "Suite.Case";
 # the race detector's build of a program with named race cases).
 if(NOT EXISTS "${batch_exe}")
@@ -75,6 +76,29 @@ if(NOT EXISTS "${batch_file}" OR NOT "${batch_file}" IS_NEWER_THAN "${batch_exe}
       if(batch_count EQUAL 0)
         continue()
       endif()
+      # The cases batch_alone names (a whole suite, or "Suite.Case"): each a
+      # run of its own; the suite's others are batched as usual.
+      list(FIND batch_alone "${batch_suite}" batch_alone_at)
+      set(batch_rest "")
+      set(batch_pulled 0)
+      foreach(batch_case IN LISTS "batch_cases_${batch_suite}")
+        list(FIND batch_alone "${batch_suite}.${batch_case}" batch_case_at)
+        if(batch_alone_at EQUAL -1 AND batch_case_at EQUAL -1)
+          list(APPEND batch_rest "${batch_case}")
+          continue()
+        endif()
+        math(EXPR batch_pulled "${batch_pulled} + 1")
+        string(APPEND batch_out
+          "add_test([==[${batch_suite}.${batch_case}]==] ${batch_launcher} [==[${batch_exe}]==] "
+          "[==[--gtest_filter=${batch_suite}.${batch_case}]==])\n"
+          "set_tests_properties([==[${batch_suite}.${batch_case}]==] PROPERTIES WORKING_DIRECTORY "
+          "[==[${batch_dir}]==] TIMEOUT ${batch_timeout} COST 1)\n")
+      endforeach()
+      set("batch_cases_${batch_suite}" ${batch_rest})
+      list(LENGTH batch_rest batch_count)
+      if(batch_count EQUAL 0)
+        continue()
+      endif()
       math(EXPR batch_parts "(${batch_count} + ${batch_max} - 1) / ${batch_max}")
       # Cases spread evenly over the suite's batches.
       math(EXPR batch_size "(${batch_count} + ${batch_parts} - 1) / ${batch_parts}")
@@ -82,7 +106,7 @@ if(NOT EXISTS "${batch_file}" OR NOT "${batch_file}" IS_NEWER_THAN "${batch_exe}
       set(batch_at 0)
       while(batch_at LESS batch_count)
         math(EXPR batch_part "${batch_part} + 1")
-        if(batch_parts EQUAL 1 AND NOT batch_only)
+        if(batch_parts EQUAL 1 AND NOT batch_only AND batch_pulled EQUAL 0)
           set(batch_test "${batch_suite}.*")
           set(batch_filter "${batch_suite}.*")
           set(batch_n ${batch_count})
@@ -95,10 +119,12 @@ if(NOT EXISTS "${batch_file}" OR NOT "${batch_file}" IS_NEWER_THAN "${batch_exe}
         endif()
         math(EXPR batch_at "${batch_at} + ${batch_size}")
         # Each case keeps its own allowance; a batch that hangs is still
-        # stopped within ten minutes unless its cases are allowed more.
+        # stopped within batch_cap seconds (ten minutes) unless its cases are
+        # allowed more, or the program's batches keep their whole sum
+        # (batch_cap 0: the whole-chain cases).
         math(EXPR batch_limit "${batch_timeout} * ${batch_n}")
-        if(batch_limit GREATER 600)
-          set(batch_limit 600)
+        if(batch_cap GREATER 0 AND batch_limit GREATER batch_cap)
+          set(batch_limit ${batch_cap})
         endif()
         if(batch_limit LESS batch_timeout)
           set(batch_limit ${batch_timeout})

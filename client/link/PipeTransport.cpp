@@ -4,6 +4,7 @@
 #include <cstdarg>
 #include <cstring>
 #include <ctime>
+#include <memory>
 #include <cstddef>
 #include <vector>
 
@@ -66,15 +67,18 @@ class CPipeClient::TReader final : public TThread {
 
  private:
   void ReadLoop(platform::PipeConnection& connection) {
-    std::vector<std::uint8_t> buffer(kReplyBufferSize);
+    // Bytes are read before they are looked at: not zeroed first (the pages
+    // of the two megabytes are then touched only as far as answers fill them).
+    const std::unique_ptr<std::uint8_t[]> owned = std::make_unique_for_overwrite<std::uint8_t[]>(kReplyBufferSize);
+    std::uint8_t* const buffer = owned.get();
     std::uint32_t consumed = 0;
     std::uint32_t filled = 0;
     while (owner_.IsOpen() && !IsStopped()) {
-      if (filled == buffer.size()) {
+      if (filled == kReplyBufferSize) {
         owner_.WriteLog("OnRecvData failed!!!");
         return;
       }
-      const long n = connection.Read(buffer.data() + filled, buffer.size() - filled);
+      const long n = connection.Read(buffer + filled, kReplyBufferSize - filled);
       if (n <= 0) {
         if (IsStopped()) return;
         owner_.SetOpen(false);
@@ -85,7 +89,7 @@ class CPipeClient::TReader final : public TThread {
       }
       korvane::stamps::Stamp(korvane::stamps::kLinkRead, pipe_);
       filled += static_cast<std::uint32_t>(n);
-      const int taken = owner_.receiver_->OnRecvData(buffer.data() + consumed, filled - consumed, pipe_, 0);
+      const int taken = owner_.receiver_->OnRecvData(buffer + consumed, filled - consumed, pipe_, 0);
       if (taken < 0) {
         owner_.WriteLog("OnRecvData failed!!!");
         return;
@@ -94,7 +98,7 @@ class CPipeClient::TReader final : public TThread {
       if (consumed == filled) {
         consumed = filled = 0;
       } else if (filled >= kReplyCompactAt) {
-        std::memmove(buffer.data(), buffer.data() + consumed, filled - consumed);
+        std::memmove(buffer, buffer + consumed, filled - consumed);
         filled -= consumed;
         consumed = 0;
       }

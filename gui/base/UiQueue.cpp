@@ -1,7 +1,9 @@
 #include "UiQueue.h"
 
+#include <cstdlib>
 #include <cstring>
 #include <new>
+#include <type_traits>
 
 #include "ErrorTrace.h"
 #include "LiveRegistry.h"
@@ -15,8 +17,13 @@ UiQueue& UiQueue::Instance() {
   return *queue;
 }
 
-UiQueue::UiQueue() : ring_(new VLQueueEntry[kRingSize]) {
-  std::memset(static_cast<void*>(ring_), 0, sizeof(VLQueueEntry) * kRingSize);
+// The ring's 2.8 MB come zeroed from calloc: the system hands a fresh large
+// block's pages over zeroed as they are first touched, where constructing
+// and clearing each entry wrote every page at the process's start.
+static_assert(std::is_trivially_copyable_v<VLQueueEntry> && std::is_trivially_destructible_v<VLQueueEntry>,
+              "the ring's entries live in calloc'd memory");
+UiQueue::UiQueue() : ring_(static_cast<VLQueueEntry*>(std::calloc(kRingSize, sizeof(VLQueueEntry)))) {
+  if (ring_ == nullptr) throw std::bad_alloc();
 }
 
 UiQueue::PostResult UiQueue::Post(VLQueueEntry entry) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <new>
 
 #include "ServerManager.h"
 
@@ -10,27 +11,30 @@ namespace servicehost {
 using korvane::kFrameHeaderSize;
 using korvane::TFrameHeader;
 
-OutFrame::OutFrame(size_t bodyRoom) : bytes_(kFrameHeaderSize + bodyRoom, 0) {}
+OutFrame::OutFrame(size_t bodyRoom)
+    : bytes_(static_cast<uint8_t*>(std::calloc(kFrameHeaderSize + bodyRoom, 1))), size_(kFrameHeaderSize + bodyRoom) {
+  if (bytes_ == nullptr) throw std::bad_alloc();
+}
 
 void OutFrame::Answer(const TServerManager& manager, const uint8_t* request, uint16_t id, uint16_t recordSize,
                       uint16_t recordCount, char kind) {
-  manager.BuildFrameHeader(bytes_.data(), request, kind, id, recordCount, recordSize,
+  manager.BuildFrameHeader(bytes_.get(), request, kind, id, recordCount, recordSize,
                            kFrameHeaderSize + uint32_t{recordSize} * recordCount);
 }
 
 void OutFrame::Notice(const TServerManager& manager, uint16_t id, uint16_t recordSize, uint16_t recordCount,
                       char kind) {
-  manager.BuildFrameHeader(bytes_.data(), nullptr, kind, id, recordCount, recordSize,
+  manager.BuildFrameHeader(bytes_.get(), nullptr, kind, id, recordCount, recordSize,
                            kFrameHeaderSize + uint32_t{recordSize} * recordCount);
 }
 
 TFrameHeader OutFrame::header() const {
   TFrameHeader h;
-  std::memcpy(&h, bytes_.data(), sizeof(h));
+  std::memcpy(&h, bytes_.get(), sizeof(h));
   return h;
 }
 
-void OutFrame::SetHeader(const TFrameHeader& header) { std::memcpy(bytes_.data(), &header, sizeof(header)); }
+void OutFrame::SetHeader(const TFrameHeader& header) { std::memcpy(bytes_.get(), &header, sizeof(header)); }
 
 void OutFrame::SetErrorCode(int32_t code) {
   Edit([&](TFrameHeader& h) { h.ErrorCode = code; });
@@ -66,11 +70,11 @@ int OutFrame::SendTo(TServerManager& manager, uint32_t channel, const char* fail
   const TFrameHeader h = header();
   // The callers split long answers; a frame that would still be too long
   // (or longer than its buffer) is a fault of ours and is not sent at all.
-  if (h.Length > korvane::kFrameMaxLength || h.Length > bytes_.size() || h.Length < kFrameHeaderSize) {
+  if (h.Length > korvane::kFrameMaxLength || h.Length > size_ || h.Length < kFrameHeaderSize) {
     manager.log().LogFormat("协议 0x%04X 的帧长度 %u 超出范围，未发送", h.ProtocolId, h.Length);
     return -1;
   }
-  return manager.Send(bytes_.data(), h.Length, channel, failText);
+  return manager.Send(bytes_.get(), h.Length, channel, failText);
 }
 
 }  // namespace servicehost

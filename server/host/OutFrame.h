@@ -4,7 +4,8 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
-#include <vector>
+#include <cstdlib>
+#include <memory>
 
 #include <korvane/Frame.h>
 
@@ -16,9 +17,9 @@ class OutFrame {
  public:
   // The whole frame buffer by default; the trade side sizes it per answer.
   explicit OutFrame(size_t bodyRoom = korvane::kFrameBufferSize - korvane::kFrameHeaderSize);
-  uint8_t* data() { return bytes_.data(); }
-  uint8_t* body() { return bytes_.data() + korvane::kFrameHeaderSize; }
-  size_t room() const { return bytes_.size() - korvane::kFrameHeaderSize; }
+  uint8_t* data() { return bytes_.get(); }
+  uint8_t* body() { return bytes_.get() + korvane::kFrameHeaderSize; }
+  size_t room() const { return size_ - korvane::kFrameHeaderSize; }
 
   // An answer: Sequence, ClientProcessId and Channel from the request.
   void Answer(const TServerManager& manager, const uint8_t* request, uint16_t id, uint16_t recordSize,
@@ -52,7 +53,15 @@ class OutFrame {
     SetHeader(h);
   }
 
-  std::vector<uint8_t> bytes_;
+  struct FreeBytes {
+    void operator()(uint8_t* bytes) const { std::free(bytes); }
+  };
+  // Zeroed by calloc: a frame of the whole buffer's room is mostly never
+  // written, and the pages of a fresh large block come zeroed from the
+  // system only when first touched (a quote answer's 128 KB used to be
+  // written through in full for each frame).
+  std::unique_ptr<uint8_t[], FreeBytes> bytes_;
+  size_t size_;
 };
 
 }  // namespace servicehost

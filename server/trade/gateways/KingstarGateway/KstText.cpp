@@ -24,13 +24,17 @@ bool starts_with_nocase(std::string_view text, size_t at, std::string_view word)
 std::string replace_all(std::string_view text, std::string_view pattern, std::string_view replacement) {
   std::string out;
   out.reserve(text.size());
+  // The text between matches is copied a run at a time, not a byte at a
+  // time: a notice may be megabytes long.
   for (size_t i = 0; i < text.size();) {
-    if (text.compare(i, pattern.size(), pattern) == 0) {
-      out.append(replacement);
-      i += pattern.size();
-    } else {
-      out.push_back(text[i++]);
+    const size_t at = text.find(pattern, i);
+    if (at == std::string_view::npos) {
+      out.append(text.substr(i));
+      break;
     }
+    out.append(text.substr(i, at - i));
+    out.append(replacement);
+    i = at + pattern.size();
   }
   return out;
 }
@@ -55,12 +59,19 @@ std::string replace_tag(std::string_view text, std::string_view name, bool attri
   std::string out;
   out.reserve(text.size());
   for (size_t i = 0; i < text.size();) {
-    const size_t end = text[i] == '<' ? tag_end(text, i, name, attributes) : std::string_view::npos;
+    const size_t at = text.find('<', i);
+    if (at == std::string_view::npos) {
+      out.append(text.substr(i));
+      break;
+    }
+    out.append(text.substr(i, at - i));
+    const size_t end = tag_end(text, at, name, attributes);
     if (end != std::string_view::npos) {
       out.append(replacement);
       i = end;
     } else {
-      out.push_back(text[i++]);
+      out.push_back('<');
+      i = at + 1;
     }
   }
   return out;
@@ -75,7 +86,22 @@ std::string remove_block(std::string_view text, std::string_view open, std::stri
   // found once a line (many opening tags on one long line stay linear).
   size_t lineEnd = 0, lastClose = std::string_view::npos;
   bool lineKnown = false;
+  // Only a line break or the opening tag's first character (either case)
+  // can change what happens next: the runs between them are copied whole.
+  const char first = open.empty() ? '\0' : open[0];
+  const char stops[] = {'\n', '\r', static_cast<char>(std::tolower(static_cast<unsigned char>(first))),
+                        static_cast<char>(std::toupper(static_cast<unsigned char>(first)))};
+  const std::string_view stopChars(stops, open.empty() ? 2 : 4);
   for (size_t i = 0; i < text.size();) {
+    if (!open.empty()) {
+      const size_t next = text.find_first_of(stopChars, i);
+      if (next == std::string_view::npos) {
+        out.append(text.substr(i));
+        break;
+      }
+      out.append(text.substr(i, next - i));
+      i = next;
+    }
     if (line_break(text[i])) lineKnown = false;
     if (starts_with_nocase(text, i, open)) {
       if (!lineKnown || i >= lineEnd) {
@@ -104,14 +130,15 @@ std::string remove_tags(std::string_view text) {
   std::string out;
   out.reserve(text.size());
   for (size_t i = 0; i < text.size();) {
-    if (text[i] == '<') {
-      size_t end = text.find('>', i + 1);
-      if (end != std::string_view::npos) {
-        i = end + 1;
-        continue;
-      }
+    const size_t at = text.find('<', i);
+    const size_t end = at == std::string_view::npos ? at : text.find('>', at + 1);
+    if (end == std::string_view::npos) {
+      // No tag closes after here: the rest stays as it is.
+      out.append(text.substr(i));
+      break;
     }
-    out.push_back(text[i++]);
+    out.append(text.substr(i, at - i));
+    i = end + 1;
   }
   return out;
 }
@@ -121,7 +148,14 @@ std::string remove_entities(std::string_view text) {
   std::string out;
   out.reserve(text.size());
   for (size_t i = 0; i < text.size();) {
-    if (text[i] == '&') {
+    const size_t at = text.find('&', i);
+    if (at == std::string_view::npos) {
+      out.append(text.substr(i));
+      break;
+    }
+    out.append(text.substr(i, at - i));
+    i = at;
+    {
       size_t span = 0;
       for (size_t k = 1; k <= 6 && i + k < text.size() && !line_break(text[i + k]); ++k)
         if (k >= 2 && i + 1 + k < text.size() && text[i + 1 + k] == ';') span = k;

@@ -176,6 +176,12 @@ TEST(KstHelpers, NoticeHtmlBecomesPlainText) {
       {"<table><tr><td>1</td><td a=b>2</td></tr></table>", "1 2"},
       {"x &copy; y &lt;z&gt; &#12345678;", "x  y <z> &#12345678;"},
       {"<li>one<li >two", "one\rtwo"},
+      // An unclosed '<' and entities too short or too long stay.
+      {"1 < 2 and 3 > 2 <b", "1  2 <b"},
+      {"a&b;c &toolong; &ab; kept &abcdef;x", "a&b;c &toolong;  kept x"},
+      // Blocks in either case, the last closing tag of the line; a line
+      // without one keeps its opening tag's text.
+      {"<HEAD>a</Head>b</head>c\n<head>d\n</head>e", "c\nd\ne"},
       {"", ""},
   };
   for (const Case& c : cases) EXPECT_EQ(kingstar::CleanHtmlText(c.html), c.text) << c.html;
