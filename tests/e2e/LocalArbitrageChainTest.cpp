@@ -236,8 +236,9 @@ namespace {
 // (its local tab first), the spread orders, the spread quotes. A spread of
 // the trader's own is defined in the dialog the spread quotes' 本地套利
 // opens, clicked in the spread quotes, filled in on the tab and sent by its
-// button; the spread orders list it and the order cloud works it on both
-// legs when the market rises.
+// button; the spread orders list it, its card's synchronise button loads it
+// back into the tab, and the order cloud works it on both legs when the
+// market rises.
 class LocalArbitrageShownChain : public LocalArbitrageSeen {
  protected:
   static void SetUpTestSuite() {
@@ -308,7 +309,7 @@ class LocalArbitrageShownChain : public LocalArbitrageSeen {
 // Copper's legs at simfront: last, bid, ask.
 constexpr int kCuNear[3] = {67500, 67490, 67510}, kCuFar[3] = {67600, 67590, 67620};
 
-TEST_F(LocalArbitrageShownChain, ASpreadOfTheTradersOwnIsDefinedClickedBoughtFromTheTabAndFilledOnBothLegs) {
+TEST_F(LocalArbitrageShownChain, ASpreadOfTheTradersOwnIsDefinedClickedBoughtListedSynchronizedAndFilledOnBothLegs) {
   ASSERT_FALSE(SuiteLogin().empty()) << Recent() << inst.Logs();
   ASSERT_TRUE(AwaitSimfront("order cloud: login of 10001 accepted")) << inst.Logs();
   const auto book = [](const int (&b)[3]) {
@@ -381,6 +382,31 @@ TEST_F(LocalArbitrageShownChain, ASpreadOfTheTradersOwnIsDefinedClickedBoughtFro
   }
   EXPECT_EQ(Windows(), windows) << Ask("seenwin newest runs", "seenwin");
   EXPECT_EQ(Ask("seen png main 0 " + (shots / "local-arbitrage-sent.png").string(), "seen png"), "seen png 1");
+
+  // Its synchronise button (the middle of the three the card draws on its
+  // first line): the tab, changed meanwhile, takes the order's condition,
+  // price and quantity back.
+  ASSERT_TRUE(PickInPanel(">=", "<=")) << Joined(FrameRuns("ArbitrageSendOrder"));
+  ASSERT_TRUE(TypeInPanel("<=", "1")) << Ask("seen edits main 0", "seen edits");
+  ASSERT_TRUE(TypeInPanel(e2e::Utf8(u8"数量"), "7")) << Ask("seen edits main 0", "seen edits");
+  const auto head = std::find_if(card.begin(), card.end(), [](const e2e::Seen& r) { return r.text.find("CuCal(") == 0; });
+  std::vector<e2e::Seen> buttons;
+  for (const e2e::Seen& r : card)
+    if (r.x > head->x + head->w && std::abs(r.y - head->y) < 16 && r.text.find('/') == std::string::npos) buttons.push_back(r);
+  std::sort(buttons.begin(), buttons.end(), [](const e2e::Seen& a, const e2e::Seen& b) { return a.x < b.x; });
+  ASSERT_EQ(buttons.size(), 3u) << Joined(card);
+  ASSERT_TRUE(ClickMiddle(buttons[1]));
+  ASSERT_GT(RunInUntil("ArbitrageSendOrder", ">=").w, 0) << Joined(FrameRuns("ArbitrageSendOrder")) << Recent();
+  const std::string synced = AskUntil("seen edits main 0", "seen edits", [](const std::string& l) {
+    return l.find("=-30") != std::string::npos;
+  });
+  EXPECT_NE(synced.find("=-30"), std::string::npos) << "the order's trigger price: " << synced;
+  const e2e::Seen qtyLabel = RunIn("ArbitrageSendOrder", e2e::Utf8(u8"数量"));
+  bool qtyOne = false;
+  for (const e2e::Seen& e : e2e::SeenItems(synced, "seen edits "))
+    if (e.y < qtyLabel.y + qtyLabel.h && e.y + e.h > qtyLabel.y && e.x > qtyLabel.x) qtyOne = qtyOne || e.text == "1";
+  EXPECT_TRUE(qtyOne) << "the order's quantity: " << synced;
+  EXPECT_EQ(Ask("seen png main 0 " + (shots / "local-arbitrage-synchronized.png").string(), "seen png"), "seen png 1");
 
   // cu2309 rises by 100: bought, the spread costs 20; the cloud fires the
   // order and both legs fill, as page 2's order view shows them.
