@@ -1,16 +1,22 @@
 // What the arbitrage suites share: AutoOrder's and TradeViews' test builds in
 // the installation, the read-outs' "key=value" fields, and the arbitrage
-// panel suites' looks at TradeViews' spread-order tab.
+// panel suites' looks at page 3 and at TradeViews' spread-order tab.
 #pragma once
+#include <gtest/gtest.h>
+
+#include <algorithm>
 #include <chrono>
+#include <filesystem>
 #include <set>
 #include <sstream>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "Chain.h"
 #include "Installation.h"
+#include "SeenOrders.h"
 
 namespace e2e {
 
@@ -27,10 +33,89 @@ inline std::string ArbField(const std::string& line, const std::string& key) {
   return line.substr(start, line.find(' ', start) - start);
 }
 
-// The arbitrage panel suites: TradeViews' spread-order tab ("tv spreadtab"
-// made) and the panel's sends, whose confirmation may ask.
-class SpreadPanelChain : public Chain {
+// The arbitrage panel suites: page 3 of the main window as a fresh
+// workspace lays it out (the arbitrage panel, the spread orders, the spread
+// quotes) read and clicked where it draws, TradeViews' spread-order tab of
+// its test build ("tv spreadtab" made) and the panel's sends, whose
+// confirmation may ask.
+class SpreadPanelChain : public SeenOrdersChain {
  protected:
+  // What a frame of the page shown draws (MainShell's zone name).
+  std::vector<Seen> FrameRuns(const std::string& zone) {
+    return SeenItems(Ask("seen frame " + zone, "seen frame"), "seen frame ");
+  }
+  static std::string Joined(const std::vector<Seen>& runs) {
+    std::string out;
+    for (const Seen& r : runs) out += (out.empty() ? "" : "|") + r.text;
+    return out;
+  }
+  // The first run of the frame drawn with exactly `text`; w 0 without one.
+  Seen RunIn(const std::string& zone, const std::string& text) {
+    for (const Seen& r : FrameRuns(zone))
+      if (r.text == text) return r;
+    return {};
+  }
+  // That run once the frame draws it (20 s at most).
+  Seen RunInUntil(const std::string& zone, const std::string& text) {
+    Seen at;
+    for (int i = 0; i < 200 && at.w == 0; ++i) {
+      if (i > 0) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+      at = RunIn(zone, text);
+    }
+    return at;
+  }
+  bool ClickMiddle(const Seen& at) {
+    if (at.w == 0) return false;
+    inst.Send("click " + std::to_string(at.x + at.w / 2) + " " + std::to_string(at.y + at.h / 2));
+    return true;
+  }
+  // The nearest edit of the main window right of the panel's run `text`, on
+  // its line, clicked, emptied and `value` typed: whether it then shows it.
+  bool TypeInPanel(const std::string& text, const std::string& value) {
+    const Seen at = RunIn("ArbitrageSendOrder", text);
+    if (at.w == 0) return false;
+    Seen box;
+    for (const Seen& e : SeenItems(Ask("seen edits main 0", "seen edits"), "seen edits ")) {
+      const bool onLine = e.y < at.y + at.h && e.y + e.h > at.y;
+      if (onLine && e.x >= at.x + at.w - 2 && (box.w == 0 || e.x < box.x)) box = e;
+    }
+    if (box.w == 0) return false;
+    Ask("seen type main 0 " + std::to_string(box.x + box.w / 2) + " " + std::to_string(box.y + box.h / 2) + " 0 " +
+            value,
+        "seen type");
+    const std::string where = std::to_string(box.x) + "," + std::to_string(box.y) + ",";
+    const std::string shown = AskUntil("seen edits main 0", "seen edits", [&](const std::string& l) {
+      return l.find(where + std::to_string(box.w) + "," + std::to_string(box.h) + "=" + value) != std::string::npos;
+    }, 30);
+    return shown.find(where + std::to_string(box.w) + "," + std::to_string(box.h) + "=" + value) != std::string::npos;
+  }
+  // The panel's drop-down showing `shown` opened by a click and `item`
+  // clicked where its list draws it: whether the panel then draws the item.
+  bool PickInPanel(const std::string& shown, const std::string& item) {
+    if (!ClickMiddle(RunIn("ArbitrageSendOrder", shown))) return false;
+    if (AskUntil("drawnmenu " + item, "drawnmenu", [](const std::string& l) { return l != "drawnmenu none"; }, 50) !=
+        "drawnmenu sent")
+      return false;
+    return RunInUntil("ArbitrageSendOrder", item).w > 0;
+  }
+  // A spread of the trader's own defined in the dialog the spread quotes'
+  // 本地套利 opens: the name and the legs' codes typed (Enter takes the
+  // first entry of a code's list), the sides (buy A, sell B) and "A-B" the
+  // new dialog's, 确定: whether the dialog then closed.
+  bool DefineInTheDialog(const std::string& name, const std::string& legA, const std::string& legB) {
+    const int windows = Windows();
+    if (!ClickMiddle(RunInUntil("SpreadQuote", Utf8(u8"本地套利"))) || Windows(windows + 1) != windows + 1) return false;
+    Ask("winclick 215 74", "winclick");
+    Ask("wintype " + name, "wintype");
+    for (const auto& [y, code] : {std::pair<int, std::string>{129, legA}, {164, legB}}) {
+      Ask("winclick 240 " + std::to_string(y), "winclick");
+      Ask("wintype " + code, "wintype");
+      Ask("winkey 13", "winkey");
+    }
+    Ask("winpng " + (std::filesystem::path(::testing::TempDir()) / ("spread-dialog-" + name + ".png")).string(), "winpng");
+    Ask("winclick 598 401", "winclick");
+    return Windows(windows) == windows;
+  }
   // The ids on a page of the spread-order tab (0 working, 1 the fills
   // tab's orders, 2 finished).
   std::set<std::string> SpreadIds(int page) {

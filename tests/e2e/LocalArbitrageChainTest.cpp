@@ -33,7 +33,7 @@ namespace {
 using e2e::ArbField;
 
 // What both suites read off simfront and page 2's order view.
-class LocalArbitrageSeen : public e2e::SeenOrdersChain {
+class LocalArbitrageSeen : public e2e::SpreadPanelChain {
  protected:
   // 10001's long lots of a contract at simfront.
   long LongLots(const std::string& contract) {
@@ -246,64 +246,6 @@ class LocalArbitrageShownChain : public LocalArbitrageSeen {
     StartSuite(nullptr);
     ::unsetenv("KORVANE_PROBE_PLAIN");
   }
-  // What a frame of the page shown draws (MainShell's zone name).
-  std::vector<e2e::Seen> FrameRuns(const std::string& zone) {
-    return e2e::SeenItems(Ask("seen frame " + zone, "seen frame"), "seen frame ");
-  }
-  static std::string Joined(const std::vector<e2e::Seen>& runs) {
-    std::string out;
-    for (const e2e::Seen& r : runs) out += (out.empty() ? "" : "|") + r.text;
-    return out;
-  }
-  // The first run of the frame drawn with exactly `text`; w 0 without one.
-  e2e::Seen RunIn(const std::string& zone, const std::string& text) {
-    for (const e2e::Seen& r : FrameRuns(zone))
-      if (r.text == text) return r;
-    return {};
-  }
-  // That run once the frame draws it (20 s at most).
-  e2e::Seen RunInUntil(const std::string& zone, const std::string& text) {
-    e2e::Seen at;
-    for (int i = 0; i < 200 && at.w == 0; ++i) {
-      if (i > 0) std::this_thread::sleep_for(std::chrono::milliseconds(100));
-      at = RunIn(zone, text);
-    }
-    return at;
-  }
-  bool ClickMiddle(const e2e::Seen& at) {
-    if (at.w == 0) return false;
-    inst.Send("click " + std::to_string(at.x + at.w / 2) + " " + std::to_string(at.y + at.h / 2));
-    return true;
-  }
-  // The nearest edit of the main window right of the panel's run `text`, on
-  // its line, clicked, emptied and `value` typed: whether it then shows it.
-  bool TypeInPanel(const std::string& text, const std::string& value) {
-    const e2e::Seen at = RunIn("ArbitrageSendOrder", text);
-    if (at.w == 0) return false;
-    e2e::Seen box;
-    for (const e2e::Seen& e : e2e::SeenItems(Ask("seen edits main 0", "seen edits"), "seen edits ")) {
-      const bool onLine = e.y < at.y + at.h && e.y + e.h > at.y;
-      if (onLine && e.x >= at.x + at.w - 2 && (box.w == 0 || e.x < box.x)) box = e;
-    }
-    if (box.w == 0) return false;
-    Ask("seen type main 0 " + std::to_string(box.x + box.w / 2) + " " + std::to_string(box.y + box.h / 2) + " 0 " +
-            value,
-        "seen type");
-    const std::string where = std::to_string(box.x) + "," + std::to_string(box.y) + ",";
-    const std::string shown = AskUntil("seen edits main 0", "seen edits", [&](const std::string& l) {
-      return l.find(where + std::to_string(box.w) + "," + std::to_string(box.h) + "=" + value) != std::string::npos;
-    }, 30);
-    return shown.find(where + std::to_string(box.w) + "," + std::to_string(box.h) + "=" + value) != std::string::npos;
-  }
-  // The panel's drop-down showing `shown` opened by a click and `item`
-  // clicked where its list draws it: whether the panel then draws the item.
-  bool PickInPanel(const std::string& shown, const std::string& item) {
-    if (!ClickMiddle(RunIn("ArbitrageSendOrder", shown))) return false;
-    if (AskUntil("drawnmenu " + item, "drawnmenu", [](const std::string& l) { return l != "drawnmenu none"; }, 50) !=
-        "drawnmenu sent")
-      return false;
-    return RunInUntil("ArbitrageSendOrder", item).w > 0;
-  }
 };
 
 // Copper's legs at simfront: last, bid, ask.
@@ -319,23 +261,9 @@ TEST_F(LocalArbitrageShownChain, ASpreadOfTheTradersOwnIsDefinedClickedBoughtLis
   ASSERT_EQ(inst.Control("price cu2310 " + book(kCuFar)), "OK");
   ASSERT_NE(ShowPageByItsTab(3).find(" page 3"), std::string::npos) << Recent();
 
-  // The spread quotes' 本地套利 opens the definition dialog; the name and
-  // the legs' codes typed (Enter takes the first entry of a code's list),
-  // the sides (buy A, sell B) and "A-B" the new dialog's; 确定.
   const int windows = Windows();
-  ASSERT_TRUE(ClickMiddle(RunInUntil("SpreadQuote", e2e::Utf8(u8"本地套利")))) << Joined(FrameRuns("SpreadQuote"));
-  ASSERT_EQ(Windows(windows + 1), windows + 1) << Recent();
-  EXPECT_EQ(Ask("winclick 215 74", "winclick"), "winclick sent");
-  EXPECT_EQ(Ask("wintype CuCal", "wintype"), "wintype sent");
-  for (const auto& [y, code] : {std::pair<int, const char*>{129, "cu2309"}, {164, "cu2310"}}) {
-    EXPECT_EQ(Ask("winclick 240 " + std::to_string(y), "winclick"), "winclick sent");
-    EXPECT_EQ(Ask(std::string("wintype ") + code, "wintype"), "wintype sent");
-    EXPECT_EQ(Ask("winkey 13", "winkey"), "winkey sent");
-  }
+  ASSERT_TRUE(DefineInTheDialog("CuCal", "cu2309", "cu2310")) << Ask("seenwin newest runs", "seenwin") << Recent();
   const std::filesystem::path shots = ::testing::TempDir();
-  EXPECT_EQ(Ask("winpng " + (shots / "local-spread-dialog.png").string(), "winpng"), "winpng 1");
-  EXPECT_EQ(Ask("winclick 598 401", "winclick"), "winclick sent");
-  ASSERT_EQ(Windows(windows), windows) << Ask("seenwin newest runs", "seenwin") << Recent();
 
   // The spread's card in the spread quotes, once SettingsStore has echoed
   // it; a click on its bid shows it on the local tab.
