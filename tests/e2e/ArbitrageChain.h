@@ -72,7 +72,10 @@ class SpreadPanelChain : public SeenOrdersChain {
   // The nearest edit of the main window right of the panel's run `text`, on
   // its line, clicked, emptied and `value` typed: whether it then shows it.
   bool TypeInPanel(const std::string& text, const std::string& value) {
-    const Seen at = RunIn("ArbitrageSendOrder", text);
+    return TypeBesideRun(RunIn("ArbitrageSendOrder", text), value);
+  }
+  // The same beside a run of the panel's drawing.
+  bool TypeBesideRun(const Seen& at, const std::string& value) {
     if (at.w == 0) return false;
     Seen box;
     for (const Seen& e : SeenItems(Ask("seen edits main 0", "seen edits"), "seen edits ")) {
@@ -97,6 +100,88 @@ class SpreadPanelChain : public SeenOrdersChain {
         "drawnmenu sent")
       return false;
     return RunInUntil("ArbitrageSendOrder", item).w > 0;
+  }
+  // The runs of a frame drawn with exactly `text`, top to bottom.
+  std::vector<Seen> RunsIn(const std::string& zone, const std::string& text) {
+    std::vector<Seen> out;
+    for (const Seen& r : FrameRuns(zone))
+      if (r.text == text) out.push_back(r);
+    std::sort(out.begin(), out.end(), [](const Seen& a, const Seen& b) { return a.y < b.y; });
+    return out;
+  }
+  // The buttons page 3's spread orders draw right of the card whose head
+  // is "<id> | (<state>)" on its first line, left to right (their glyphs):
+  // empty while no such card shows.
+  std::vector<Seen> CardButtons(const std::string& id) {
+    const std::vector<Seen> runs = FrameRuns("SpreadTab");
+    const auto head = std::find_if(runs.begin(), runs.end(), [&](const Seen& r) { return r.text.rfind(id + " | (", 0) == 0; });
+    std::vector<Seen> buttons;
+    if (head == runs.end()) return buttons;
+    const auto onHeadLine = [&](const Seen& r) { return r.y >= head->y - 8 && r.y < head->y + 24; };
+    int counts = 0;  // the right end of the line's matched/ordered counts
+    for (const Seen& r : runs)
+      if (onHeadLine(r) && r.text.find('/') != std::string::npos) counts = std::max(counts, r.x + r.w);
+    for (const Seen& r : runs)
+      if (counts > 0 && onHeadLine(r) && r.x > counts) buttons.push_back(r);
+    std::sort(buttons.begin(), buttons.end(), [](const Seen& a, const Seen& b) { return a.x < b.x; });
+    return buttons;
+  }
+  // The panel's tab `tab` (0 repair, 1 local arbitrage, 2 stop) shown by
+  // a click on its caption: whether the panel then shows it.
+  bool ShowTab(int tab) {
+    const char8_t* captions[3] = {u8"手动补单", u8"本地套利", u8"止盈止损"};
+    return ClickMiddle(RunIn("ArbitrageSendOrder", Utf8(captions[tab]))) &&
+           ArbField(AskUntil("ao arbpanel read", "ao arbpanel",
+                             [&](const std::string& l) { return ArbField(l, "tab") == std::to_string(tab); }),
+                    "tab") == std::to_string(tab);
+  }
+  // A click on the spread quotes' card named `name`, in the column headed
+  // `head` (买价, 卖价), once the card shows.
+  bool ClickCardQuote(const std::string& name, const std::string& head) {
+    const Seen card = RunInUntil("SpreadQuote", name), column = RunIn("SpreadQuote", head);
+    if (card.w == 0 || column.w == 0) return false;
+    inst.Send("click " + std::to_string(column.x + column.w / 2) + " " + std::to_string(card.y + card.h / 2));
+    return true;
+  }
+  // The tab's send button (下单) clicked, the questions the send asks
+  // confirmed: whether a box came and went or none came (10 s).
+  bool SentByItsButton() {
+    const int windows = Windows();
+    if (!ClickMiddle(RunIn("ArbitrageSendOrder", Utf8(u8"下单")))) return false;
+    for (int i = 0; i < 20; ++i) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+      if (Windows() > windows) Ask("box enter", "box ");
+    }
+    return Windows() == windows;
+  }
+  // The ids of the cards page 3's spread orders draw on their working
+  // page and, its tab clicked, their finished page ("<id> | (<state>)"
+  // heads each card).
+  std::set<std::string> CardIds() {
+    std::set<std::string> ids;
+    const auto gather = [&] {
+      for (const Seen& r : FrameRuns("SpreadTab")) {
+        const std::size_t bar = r.text.find(" | (");
+        if (bar != std::string::npos && bar > 0 && r.text.find_first_not_of("0123456789") == bar)
+          ids.insert(r.text.substr(0, bar));
+      }
+    };
+    gather();
+    if (ClickMiddle(RunIn("SpreadTab", Utf8(u8"已完成")))) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(300));
+      gather();
+      ClickMiddle(RunIn("SpreadTab", Utf8(u8"价差委托")));
+    }
+    return ids;
+  }
+  // A card that `before` did not hold (30 s at most), empty when none came.
+  std::string NewCardId(const std::set<std::string>& before) {
+    for (int i = 0; i < 60; ++i) {
+      for (const std::string& id : CardIds())
+        if (before.count(id) == 0) return id;
+      std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    }
+    return {};
   }
   // A spread of the trader's own defined in the dialog the spread quotes'
   // 本地套利 opens: the name and the legs' codes typed (Enter takes the

@@ -80,62 +80,6 @@ class ArbitragePanelChain : public e2e::SpreadPanelChain {
     }
     return ink;
   }
-  // The panel's tab `tab` (0 repair, 1 local arbitrage, 2 stop) shown by
-  // a click on its caption: whether the panel then shows it.
-  bool ShowTab(int tab) {
-    const char8_t* captions[3] = {u8"手动补单", u8"本地套利", u8"止盈止损"};
-    return ClickMiddle(RunIn("ArbitrageSendOrder", e2e::Utf8(captions[tab]))) &&
-           ArbField(ReadUntil([&](const std::string& l) { return ArbField(l, "tab") == std::to_string(tab); }), "tab") ==
-               std::to_string(tab);
-  }
-  // A click on the spread quotes' card named `name`, in the column headed
-  // `head` (买价, 卖价), once the card shows.
-  bool ClickCardQuote(const std::string& name, const std::string& head) {
-    const e2e::Seen card = RunInUntil("SpreadQuote", name), column = RunIn("SpreadQuote", head);
-    if (card.w == 0 || column.w == 0) return false;
-    inst.Send("click " + std::to_string(column.x + column.w / 2) + " " + std::to_string(card.y + card.h / 2));
-    return true;
-  }
-  // The tab's send button (下单) clicked, the questions the send asks
-  // confirmed: whether a box came and went or none came (10 s).
-  bool SentByItsButton() {
-    const int windows = Windows();
-    if (!ClickMiddle(RunIn("ArbitrageSendOrder", e2e::Utf8(u8"下单")))) return false;
-    for (int i = 0; i < 20; ++i) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(100));
-      if (Windows() > windows) Ask("box enter", "box ");
-    }
-    return Windows() == windows;
-  }
-  // The ids of the cards page 3's spread orders draw on their working
-  // page and, its tab clicked, their finished page ("<id> | (<state>)"
-  // heads each card).
-  std::set<std::string> CardIds() {
-    std::set<std::string> ids;
-    const auto gather = [&] {
-      for (const e2e::Seen& r : FrameRuns("SpreadTab")) {
-        const std::size_t bar = r.text.find(" | (");
-        if (bar != std::string::npos && bar > 0 && r.text.find_first_not_of("0123456789") == bar)
-          ids.insert(r.text.substr(0, bar));
-      }
-    };
-    gather();
-    if (ClickMiddle(RunIn("SpreadTab", e2e::Utf8(u8"已完成")))) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(300));
-      gather();
-      ClickMiddle(RunIn("SpreadTab", e2e::Utf8(u8"价差委托")));
-    }
-    return ids;
-  }
-  // A card that `before` did not hold (30 s at most), empty when none came.
-  std::string NewCardId(const std::set<std::string>& before) {
-    for (int i = 0; i < 60; ++i) {
-      for (const std::string& id : CardIds())
-        if (before.count(id) == 0) return id;
-      std::this_thread::sleep_for(std::chrono::milliseconds(200));
-    }
-    return {};
-  }
 };
 
 TEST_F(ArbitragePanelChain, QuoteClicksReachTheTabShownAndTheRepairTabsOrderIsListed) {
