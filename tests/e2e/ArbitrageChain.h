@@ -40,6 +40,16 @@ inline std::string ArbField(const std::string& line, const std::string& key) {
 // confirmation may ask.
 class SpreadPanelChain : public SeenOrdersChain {
  protected:
+  // simfront's lots of 10001 in `instrument`, long and short (-1 unknown).
+  std::pair<int, int> Lots(const std::string& instrument) {
+    std::istringstream in(inst.Control("position 10001 " + instrument));
+    std::pair<int, int> lots{-1, -1};
+    for (std::string word; in >> word;) {
+      if (word == "long") in >> lots.first;
+      if (word == "short") in >> lots.second;
+    }
+    return lots;
+  }
   // What a frame of the page shown draws (MainShell's zone name).
   std::vector<Seen> FrameRuns(const std::string& zone) {
     return SeenItems(Ask("seen frame " + zone, "seen frame"), "seen frame ");

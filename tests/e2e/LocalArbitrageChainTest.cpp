@@ -36,17 +36,11 @@ using e2e::ArbField;
 class LocalArbitrageSeen : public e2e::SpreadPanelChain {
  protected:
   // 10001's long lots of a contract at simfront.
-  long LongLots(const std::string& contract) {
-    const std::string answer = inst.Control("position 10001 " + contract);
-    return answer.rfind("OK long ", 0) == 0 ? std::atol(answer.c_str() + 8) : -1;
-  }
+  long LongLots(const std::string& contract) { return Lots(contract).first; }
   // simfront's long less short lots of a contract in 10001's account.
   long NetLots(const std::string& contract) {
-    const std::string answer = inst.Control("position 10001 " + contract);
-    const std::size_t at = answer.find(" short ");
-    return answer.rfind("OK long ", 0) == 0 && at != std::string::npos
-               ? std::atol(answer.c_str() + 8) - std::atol(answer.c_str() + at + 7)
-               : -1;
+    const std::pair<int, int> lots = Lots(contract);
+    return lots.first >= 0 && lots.second >= 0 ? lots.first - lots.second : -1;
   }
   // The cloud's filled orders of a leg on that side the order view shows
   // that were not among `before`.

@@ -41,14 +41,6 @@ class SpreadRepairChain : public e2e::SpreadPanelChain {
     ::unsetenv("KORVANE_PROBE_PLAIN");
   }
   std::string Position(const std::string& instrument) { return inst.Control("position 10001 " + instrument); }
-  // 10001's lots of a side ("long", "short") at simfront, -1 unknown.
-  long Lots(const std::string& instrument, const std::string& side) {
-    std::istringstream in(Position(instrument));
-    long lots = -1;
-    for (std::string word; in >> word;)
-      if (word == side) in >> lots;
-    return lots;
-  }
   // The card's head line texts ("<id> | (<state>)" and the counts) once
   // `done` holds for them (30 s at most), simfront's market stepping.
   std::string CardUntil(const std::string& id, const std::function<bool(const std::string&)>& done) {
@@ -103,18 +95,18 @@ TEST_F(SpreadRepairChain, AFirstLegLeftAloneIsRepairedFromTheFillsTabThroughTheP
   if (RunIn("ArbitrageSendOrder", ">=").w == 0) ASSERT_TRUE(PickInPanel("<=", ">=")) << Joined(FrameRuns("ArbitrageSendOrder"));
   ASSERT_TRUE(TypeInPanel(">=", "-1000")) << Ask("seen edits main 0", "seen edits");
   const std::set<std::string> before = CardIds();
-  const long heldNear = Lots("cu2309", "long"), heldFar = Lots("cu2310", "short");
+  const int heldNear = Lots("cu2309").first, heldFar = Lots("cu2310").second;
   ASSERT_TRUE(SentByItsButton()) << Recent() << inst.Logs();
   const std::string id = NewCardId(before);
   ASSERT_FALSE(id.empty()) << Joined(FrameRuns("SpreadTab")) << Recent() << inst.Logs();
-  long nearLong = heldNear;
+  int nearLong = heldNear;
   for (int step = 0; step < 100 && nearLong != heldNear + 1; ++step) {
     ASSERT_EQ(inst.Control("tick"), "OK");
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    nearLong = Lots("cu2309", "long");
+    nearLong = Lots("cu2309").first;
   }
   ASSERT_EQ(nearLong, heldNear + 1) << Position("cu2309") << "\n" << Recent() << inst.Logs();
-  EXPECT_EQ(Lots("cu2310", "short"), heldFar) << Position("cu2310");
+  EXPECT_EQ(Lots("cu2310").second, heldFar) << Position("cu2310");
 
   // The trader cancels what is left by the card's cancel button (its first),
   // confirming the question: the order ends with one leg filled and the
@@ -161,10 +153,10 @@ TEST_F(SpreadRepairChain, AFirstLegLeftAloneIsRepairedFromTheFillsTabThroughTheP
   ASSERT_TRUE(SentByItsButton()) << Recent() << inst.Logs();
   ASSERT_TRUE(AwaitSimfront(", mode 13, held as ")) << e2e::FileText(inst.root() / "simfront.err").substr(sentFrom);
   ASSERT_EQ(inst.Control("price cu2310 " + book(kRepairFar)), "OK");
-  long farShort = heldFar;
+  int farShort = heldFar;
   for (int step = 0; step < 100 && farShort != heldFar + 1; ++step) {
     if (step > 0) std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    farShort = Lots("cu2310", "short");
+    farShort = Lots("cu2310").second;
   }
   EXPECT_EQ(farShort, heldFar + 1) << Position("cu2310") << "\n" << Recent() << inst.Logs();
   EXPECT_TRUE(AwaitSimfront("lots to leg 2 of spread order " + id)) << e2e::FileText(inst.root() / "simfront.err");

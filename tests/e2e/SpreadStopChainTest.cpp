@@ -42,16 +42,6 @@ class SpreadStopChain : public e2e::SpreadPanelChain {
     ::unsetenv("KORVANE_PROBE_PLAIN");
   }
 
-  // simfront's lots of 10001 in `instrument`, long and short.
-  std::pair<int, int> Lots(const std::string& instrument) {
-    std::istringstream in(inst.Control("position 10001 " + instrument));
-    std::pair<int, int> lots{-1, -1};
-    for (std::string word; in >> word;) {
-      if (word == "long") in >> lots.first;
-      if (word == "short") in >> lots.second;
-    }
-    return lots;
-  }
   // Those lots once they are `want` (15 s at most; with `ticks`, the
   // market stepping between the looks): the last read.
   std::pair<int, int> LotsUntil(const std::string& instrument, std::pair<int, int> want, bool ticks = false) {
