@@ -1,10 +1,12 @@
 // The arbitrage panel in the whole chain: AutoOrder's chain build (its
-// probe's "ao arbpanel" commands) and TradeViews' (its spread tab) in the
-// client, ServiceHost with SharedServices and SettingsStore, and simfront's
-// exchange. The trader opens the panel from the window menu; quote clicks
-// on a spread of the trader's own reach the tab shown; the repair tab's
-// order and the stop tab's stop-loss go to the server and show on
-// TradeViews' spread tab.
+// probe's "ao arbpanel read" tells what the panel's tabs hold), the
+// installation's own TradeViews, ServiceHost with SharedServices and
+// SettingsStore, and simfront's exchange. The trader opens the panel from
+// the window menu and shows its tabs by their captions; a spread of his
+// own, defined in the dialog the spread quotes open, is clicked in the
+// spread quotes and reaches the tab shown; the repair tab's order and the
+// stop tab's stop-loss, filled in and sent by their buttons, go to the
+// server and show in page 3's spread orders.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -36,30 +38,13 @@ class ArbitragePanelChain : public e2e::SpreadPanelChain {
     // The installation's own windows only (no frame of the probe's): page
     // 3's frames as a fresh workspace lays them out.
     ::setenv("KORVANE_PROBE_PLAIN", "1", 1);  // the client inherits it
-    StartSuite(&e2e::UseArbitrageBuilds);
+    StartSuite([](e2e::Installation& inst) { inst.UsePluginBuild("AutoOrder", AUTOORDER_CHAIN_PLUGIN); });
     ::unsetenv("KORVANE_PROBE_PLAIN");
   }
   std::string spread_;
 
-  // A spread of the trader's own, copper 2309 against 2310, stored through
-  // SettingsStore: its key once ClientLink holds its configuration.
-  std::string CopperSpread() {
-    const std::string key = "SHFE|F|CU|2309-SHFE|F|CU|2310";
-    EXPECT_EQ(Ask("qb spreadadd SHFE|F|CU|2309 SHFE|F|CU|2310 CuCal 0", "qb spreadadd"), "qb spreadadd 0 " + key)
-        << Recent();
-    const std::string held = AskUntil("qb spreadconfigs", "qb spreadconfigs", [&](const std::string& l) {
-      return l.find(key) != std::string::npos;
-    });
-    return held.find(key) != std::string::npos ? key : std::string();
-  }
   std::string ReadUntil(const std::function<bool(const std::string&)>& done) {
     return AskUntil("ao arbpanel read", "ao arbpanel", done);
-  }
-  // A click on the spread's cell of the quote frames' grid.
-  void QuoteClick(int field) {
-    const std::string text = "contractid=" + spread_ + ";field=" + std::to_string(field) +
-                             ";src=grid;LastP=-40;BidP=-50;BidV=3;AskP=-30;AskV=4;";
-    ASSERT_EQ(Ask("qf send 3 QuoteFrames LButtonDown " + text, "qf send"), "qf send") << Recent();
   }
   // The panel's place in the main window from its read line: x, y, w, h.
   static std::vector<int> PanelPlace(const std::string& line) {
@@ -95,45 +80,46 @@ class ArbitragePanelChain : public e2e::SpreadPanelChain {
     }
     return ink;
   }
-  // A tab's send ("repair" or "stop"), the confirmation answered when it asks.
-  std::string Press(const std::string& tab) {
-    return AnsweringBox("ao arbpanel press " + tab, "ao arbpanel pressed " + tab);
-  }
 };
 
 TEST_F(ArbitragePanelChain, QuoteClicksReachTheTabShownAndTheRepairTabsOrderIsListed) {
   ASSERT_FALSE(SuiteLogin().empty()) << Recent() << inst.Logs();
+  ASSERT_EQ(inst.Control("price cu2309 67500 67490 67510"), "OK");
+  ASSERT_EQ(inst.Control("price cu2310 67600 67590 67620"), "OK");
   ASSERT_TRUE(PickMenuItem(e2e::Utf8(u8"窗口"), e2e::Utf8(u8"套利下单"))) << Recent();
   const std::string opened = ReadUntil([](const std::string& l) { return l.rfind("ao arbpanel tab=", 0) == 0; });
   ASSERT_EQ(ArbField(opened, "tab"), "1") << opened << Recent();
-  // Each tab as the trader sees it in the main window: its controls drawn
-  // below the tab bar, not the bare ground, and all of them, down to the
-  // send button, inside the panel's frame of a fresh page 3.
+  // Each tab, its caption clicked, as the trader sees it in the main
+  // window: its controls drawn below the tab bar, not the bare ground, and
+  // all of them, down to the send button, inside the panel's frame of a
+  // fresh page 3.
   const std::vector<int> at = PanelPlace(opened);
   ASSERT_EQ(at.size(), 4u) << opened;
   for (int tab : {1, 0, 2}) {
-    EXPECT_EQ(Ask("ao arbpanel tab " + std::to_string(tab), "ao arbpanel"), "ao arbpanel tab " + std::to_string(tab));
+    ASSERT_TRUE(ShowTab(tab)) << "tab " << tab << Recent();
     EXPECT_GT(InkBelowTheBar(at, "arbitrage-tab" + std::to_string(tab)), 500) << "tab " << tab;
     const std::string shown = ReadUntil([&](const std::string& l) { return ArbField(l, "tab") == std::to_string(tab); });
     const std::string low = ArbField(shown, "low");
     ASSERT_FALSE(low.empty()) << shown;
     EXPECT_LE(std::atoi(low.c_str()), at[1] + at[3]) << "tab " << tab << ": " << shown;
   }
-  EXPECT_EQ(Ask("ao arbpanel tab 1", "ao arbpanel"), "ao arbpanel tab 1");
-  spread_ = CopperSpread();
-  ASSERT_FALSE(spread_.empty()) << Recent() << inst.Logs();
+  ASSERT_TRUE(ShowTab(1)) << Recent();
+  ASSERT_TRUE(DefineInTheDialog("CuCal", "cu2309", "cu2310")) << Ask("seenwin newest runs", "seenwin") << Recent();
+  spread_ = "SHFE|F|CU|2309-SHFE|F|CU|2310";
 
-  // A click on the bid shows the spread on the stop tab for a sell-side stop.
-  EXPECT_EQ(Ask("ao arbpanel tab 2", "ao arbpanel"), "ao arbpanel tab 2");
-  QuoteClick(18);
+  // A click on the bid of the spread's card in the spread quotes shows the
+  // spread on the stop tab for a sell-side stop at that bid.
+  ASSERT_TRUE(ShowTab(2)) << Recent();
+  ASSERT_TRUE(ClickCardQuote("CuCal", e2e::Utf8(u8"买价"))) << Joined(FrameRuns("SpreadQuote")) << inst.Logs();
   const std::string stop = ReadUntil([&](const std::string& l) { return ArbField(l, "stop") == spread_; });
   EXPECT_EQ(ArbField(stop, "stop"), spread_) << stop << Recent();
   EXPECT_EQ(ArbField(stop, "sside"), "S") << stop;
-  EXPECT_EQ(ArbField(stop, "strigger"), "-50") << stop;
+  EXPECT_EQ(ArbField(stop, "strigger"), "-130.00") << "2309's bid less 2310's ask: " << stop;
 
-  // The repair tab's own order on the spread: one lot of each leg.
-  EXPECT_EQ(Ask("ao arbpanel tab 0", "ao arbpanel"), "ao arbpanel tab 0");
-  QuoteClick(19);
+  // The repair tab's own order on the spread, its ask clicked: one lot of
+  // each leg.
+  ASSERT_TRUE(ShowTab(0)) << Recent();
+  ASSERT_TRUE(ClickCardQuote("CuCal", e2e::Utf8(u8"卖价"))) << Joined(FrameRuns("SpreadQuote"));
   const std::string free = ReadUntil([&](const std::string& l) {
     return ArbField(l, "repair") == spread_ && ArbField(l, "r0").find(",10001") != std::string::npos;
   });
@@ -141,21 +127,21 @@ TEST_F(ArbitragePanelChain, QuoteClicksReachTheTabShownAndTheRepairTabsOrderIsLi
   EXPECT_EQ(ArbField(free, "rfixed"), "0") << free;
   EXPECT_EQ(ArbField(free, "rorder"), "") << free;
   ReadmePicture("qf png", "arbitrage");
-  ASSERT_EQ(Ask("tv spreadtab", "tv spreadtab"), "tv spreadtab made") << Recent();
-  const std::set<std::string> before = Listed();
-  ASSERT_EQ(Press("repair"), "ao arbpanel pressed repair 1") << Recent() << inst.Logs();
-  const std::string first = NewSpreadId(before);
-  ASSERT_FALSE(first.empty()) << Ask("tv spreadpage 0", "tv spreadpage") << Ask("tv spreadpage 2", "tv spreadpage")
-                              << Recent() << inst.Logs();
+  const std::set<std::string> before = CardIds();
+  ASSERT_TRUE(SentByItsButton()) << Recent() << inst.Logs();
+  const std::string first = NewCardId(before);
+  ASSERT_FALSE(first.empty()) << Joined(FrameRuns("SpreadTab")) << Recent() << inst.Logs();
 
-  // A closing stop-loss "<=" ten below the spread's bid, from the stop tab.
-  const std::set<std::string> listed = Listed();
-  EXPECT_EQ(Ask("ao arbpanel tab 2", "ao arbpanel"), "ao arbpanel tab 2");
-  EXPECT_EQ(Ask("ao arbpanel set stop condition 1", "ao arbpanel"), "ao arbpanel set");
-  EXPECT_EQ(Ask("ao arbpanel set stop openclose 1", "ao arbpanel"), "ao arbpanel set");
-  EXPECT_EQ(Ask("ao arbpanel set stop trigger -60", "ao arbpanel"), "ao arbpanel set");
-  ASSERT_EQ(Press("stop"), "ao arbpanel pressed stop 1") << Recent() << inst.Logs();
-  EXPECT_FALSE(NewSpreadId(listed).empty()) << Ask("tv spreadpage 0", "tv spreadpage") << Recent();
+  // A closing stop-loss "<=" ten below the spread's bid, from the stop tab:
+  // 平仓 picked, the trigger typed.
+  const std::set<std::string> listed = CardIds();
+  ASSERT_TRUE(ShowTab(2)) << Recent();
+  ASSERT_GT(RunInUntil("ArbitrageSendOrder", "<=").w, 0) << Joined(FrameRuns("ArbitrageSendOrder"));
+  ASSERT_TRUE(PickInPanel(e2e::Utf8(u8"开仓"), e2e::Utf8(u8"平仓"))) << Joined(FrameRuns("ArbitrageSendOrder"));
+  ASSERT_TRUE(TypeInPanel("<=", "-140")) << Ask("seen edits main 0", "seen edits");
+  EXPECT_EQ(ArbField(ReadUntil([](const std::string& l) { return ArbField(l, "strigger") == "-140"; }), "strigger"), "-140");
+  ASSERT_TRUE(SentByItsButton()) << Recent() << inst.Logs();
+  EXPECT_FALSE(NewCardId(listed).empty()) << Joined(FrameRuns("SpreadTab")) << Recent();
 }
 
 // Copper's legs at simfront: last, bid, ask. The spread of the trader's
@@ -174,38 +160,24 @@ TEST_F(ArbitragePanelChain, AClickOnTheSpreadGridsBidShowsTheSpreadOnTheLocalTab
   ASSERT_EQ(inst.Control("price cu2309 " + book(kCu2309)), "OK");
   ASSERT_EQ(inst.Control("price cu2310 " + book(kCu2310)), "OK");
   ASSERT_TRUE(PickMenuItem(e2e::Utf8(u8"窗口"), e2e::Utf8(u8"套利下单"))) << Recent();
-  ASSERT_EQ(ArbField(ReadUntil([](const std::string& l) { return l.rfind("ao arbpanel tab=", 0) == 0; }), "tab"), "1")
+  ASSERT_EQ(ReadUntil([](const std::string& l) { return l.rfind("ao arbpanel tab=", 0) == 0; }).rfind("ao arbpanel tab=", 0),
+            0u)
       << Recent();
-  spread_ = CopperSpread();
-  ASSERT_FALSE(spread_.empty()) << Recent() << inst.Logs();
+  ASSERT_TRUE(ShowTab(1)) << Recent();
+  // The spread defined in its dialog, unless the spread quotes list it
+  // already (the suite's first case defines it).
+  if (RunIn("SpreadQuote", "CuCal").w == 0)
+    ASSERT_TRUE(DefineInTheDialog("CuCal", "cu2309", "cu2310")) << Ask("seenwin newest runs", "seenwin") << Recent();
+  spread_ = "SHFE|F|CU|2309-SHFE|F|CU|2310";
 
-  // The spread grid is page 3's one quote grid; the spread's card is its
-  // first: clicks down the card's quote details (a third of the way across;
-  // the name block opens the spread's window), below the card header, until
-  // the tab shows the spread (the card comes with SettingsStore's echo).
-  const std::string rect =
-      AskUntil("qf gridrect", "qf gridrect", [](const std::string& l) { return l != "qf gridrect none"; });
-  int x = 0, y = 0, w = 0, h = 0;
-  ASSERT_EQ(std::sscanf(rect.c_str(), "qf gridrect %d %d %d %d", &x, &y, &w, &h), 4) << rect << Recent();
-  const auto shows = [&](const std::string& l) { return ArbField(l, "local") == spread_; };
-  int rowY = -1;
-  for (int pass = 0; pass < 5 && rowY < 0; ++pass)
-    for (int at = y + 40; at < y + h - 8 && rowY < 0; at += 8) {
-      inst.Send("click " + std::to_string(x + w / 3) + " " + std::to_string(at));
-      if (shows(AskUntil("ao arbpanel read", "ao arbpanel", shows, 3))) rowY = at;
-    }
-  ASSERT_GE(rowY, 0) << rect << Ask("ao arbpanel read", "ao arbpanel") << Recent();
-  // Its bid: clicks along the card, left to right, until the tab holds the
-  // bid's price with ">=" first (the details and the ask give others).
+  // The card's bid, where the spread quotes draw it: the tab holds the
+  // bid's price with ">=" first.
   const auto onBid = [&](const std::string& l) {
-    return shows(l) && ArbField(l, "lcond") == "0" && !ArbField(l, "lprice").empty() &&
+    return ArbField(l, "local") == spread_ && ArbField(l, "lcond") == "0" && !ArbField(l, "lprice").empty() &&
            std::atoi(ArbField(l, "lprice").c_str()) == kCopperSpreadBid;
   };
-  std::string shown;
-  for (int at = x + w / 3; at < x + w - 4 && !onBid(shown); at += 12) {
-    inst.Send("click " + std::to_string(at) + " " + std::to_string(rowY));
-    shown = AskUntil("ao arbpanel read", "ao arbpanel", onBid, 3);
-  }
+  ASSERT_TRUE(ClickCardQuote("CuCal", e2e::Utf8(u8"买价"))) << Joined(FrameRuns("SpreadQuote")) << inst.Logs();
+  const std::string shown = ReadUntil(onBid);
   EXPECT_TRUE(onBid(shown)) << shown << "\nbid " << kCopperSpreadBid << Recent();
   EXPECT_EQ(ArbField(shown, "tab"), "1") << shown;
 }

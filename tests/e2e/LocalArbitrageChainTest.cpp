@@ -13,13 +13,16 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <functional>
 #include <map>
 #include <set>
 #include <sstream>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "ArbitrageChain.h"
@@ -29,7 +32,49 @@ namespace {
 
 using e2e::ArbField;
 
-class LocalArbitrageChain : public e2e::SeenOrdersChain {
+// What both suites read off simfront and page 2's order view.
+class LocalArbitrageSeen : public e2e::SpreadPanelChain {
+ protected:
+  // 10001's long lots of a contract at simfront.
+  long LongLots(const std::string& contract) { return Lots(contract).first; }
+  // simfront's long less short lots of a contract in 10001's account.
+  long NetLots(const std::string& contract) {
+    const std::pair<int, int> lots = Lots(contract);
+    return lots.first >= 0 && lots.second >= 0 ? lots.first - lots.second : -1;
+  }
+  // The cloud's filled orders of a leg on that side the order view shows
+  // that were not among `before`.
+  int LegsFilledIn(const e2e::DrawnList& list, const std::set<std::string>& before, const std::string& contract,
+                   const char8_t* side) {
+    const std::string filled = StateShown(e2e::ShownState::Filled);
+    return int(std::count_if(list.rows.begin(), list.rows.end(), [&](const e2e::DrawnList::Row& r) {
+      return before.count(list.Cell(r, e2e::Utf8(u8"委托号"))) == 0 && list.Cell(r, e2e::Utf8(u8"合约")) == contract &&
+             list.Cell(r, e2e::Utf8(u8"买卖")) == e2e::Utf8(side) && list.Cell(r, e2e::Utf8(u8"状态")) == filled &&
+             list.Cell(r, e2e::Utf8(u8"来源")) == e2e::kCloudSource;
+    }));
+  }
+  // The near leg's price raised until the cloud fires the order and its
+  // long lots grow by one (10 s of ticks at most): the lots then.
+  long RaisedUntilBought(const std::string& contract, const std::string& book, long heldBefore) {
+    EXPECT_EQ(inst.Control("price " + contract + " " + book), "OK");
+    long held = heldBefore;
+    for (int step = 0; step < 100 && held == heldBefore; ++step) {
+      EXPECT_EQ(inst.Control("tick"), "OK");
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+      held = LongLots(contract);
+    }
+    return held;
+  }
+};
+
+// On the test builds: the exchange's spread reaches the tab only through
+// the probe's "ao arb spread" (no search of the status bar's box finds it,
+// and the spread quotes list the trader's own spreads only), the trader's
+// own spread of its legs only through "ao arb define" (the definition
+// dialog refuses it: it is named as the exchange's contract is), and the
+// synchronise button is pressed and its board copy handed to the tab by
+// the test builds' commands.
+class LocalArbitrageChain : public LocalArbitrageSeen {
  protected:
   static void SetUpTestSuite() { StartSuite(&e2e::UseArbitrageBuilds); }
 
@@ -42,12 +87,6 @@ class LocalArbitrageChain : public e2e::SeenOrdersChain {
       if (colon != std::string::npos && w.find(',') != std::string::npos) out[w.substr(0, colon)] = w.substr(colon + 1);
     }
     return out;
-  }
-
-  // 10001's long lots of a contract at simfront.
-  long LongLots(const std::string& contract) {
-    const std::string answer = inst.Control("position 10001 " + contract);
-    return answer.rfind("OK long ", 0) == 0 ? std::atol(answer.c_str() + 8) : -1;
   }
 
   // The shown spread bought from the tab for 10001: one lot once it costs
@@ -108,14 +147,7 @@ class LocalArbitrageChain : public e2e::SeenOrdersChain {
     ASSERT_TRUE(ShowPage(2)) << Recent();
     const std::set<std::string> listed = OrderViewNumbers();
     const double fees = SimfrontFees("10001");
-    ASSERT_EQ(inst.Control("price a2305 5300 5299 5301"), "OK");
-    long held = heldBefore;
-    for (int step = 0; step < 100 && held == heldBefore; ++step) {
-      ASSERT_EQ(inst.Control("tick"), "OK");
-      std::this_thread::sleep_for(std::chrono::milliseconds(100));
-      held = LongLots("a2305");
-    }
-    EXPECT_EQ(held, heldBefore + 1) << Recent() << inst.Logs();
+    EXPECT_EQ(RaisedUntilBought("a2305", "5300 5299 5301", heldBefore), heldBefore + 1) << Recent() << inst.Logs();
     // The order's leg orders, as the trade ledger lists them under it: both
     // legs matched one lot.
     EXPECT_EQ(Ask("lk topen 21 legs", "lk topen"), "lk topen 0");
@@ -140,25 +172,6 @@ class LocalArbitrageChain : public e2e::SeenOrdersChain {
     EXPECT_EQ(NetLots("a2309"), netFarBefore - 1) << inst.Control("position 10001 a2309");
     EXPECT_GT(SimfrontFees("10001"), fees) << inst.Control("funds 10001");
     ASSERT_TRUE(ShowPage(1)) << Recent();
-  }
-  // simfront's long less short lots of a contract in 10001's account.
-  long NetLots(const std::string& contract) {
-    const std::string answer = inst.Control("position 10001 " + contract);
-    const std::size_t at = answer.find(" short ");
-    return answer.rfind("OK long ", 0) == 0 && at != std::string::npos
-               ? std::atol(answer.c_str() + 8) - std::atol(answer.c_str() + at + 7)
-               : -1;
-  }
-  // The cloud's filled orders of a leg on that side the order view shows
-  // that were not among `before`.
-  int LegsFilledIn(const e2e::DrawnList& list, const std::set<std::string>& before, const std::string& contract,
-                   const char8_t* side) {
-    const std::string filled = StateShown(e2e::ShownState::Filled);
-    return int(std::count_if(list.rows.begin(), list.rows.end(), [&](const e2e::DrawnList::Row& r) {
-      return before.count(list.Cell(r, e2e::Utf8(u8"委托号"))) == 0 && list.Cell(r, e2e::Utf8(u8"合约")) == contract &&
-             list.Cell(r, e2e::Utf8(u8"买卖")) == e2e::Utf8(side) && list.Cell(r, e2e::Utf8(u8"状态")) == filled &&
-             list.Cell(r, e2e::Utf8(u8"来源")) == e2e::kCloudSource;
-    }));
   }
 };
 
@@ -206,6 +219,135 @@ TEST_F(LocalArbitrageChain, ASpreadBoughtFromTheTabIsListedSynchronizedWorkedAnd
   EXPECT_NE(shown.find("|10001|"), std::string::npos) << "the only account on every leg: " << shown;
 
   BuyListSynchronizeAndFill(spread, shown);
+}
+
+}  // namespace
+
+namespace {
+
+// The local arbitrage tab on the installation's own AutoOrder and
+// TradeViews, as a fresh workspace shows page 3: the arbitrage panel on top
+// (its local tab first), the spread orders, the spread quotes. A spread of
+// the trader's own is defined in the dialog the spread quotes' 本地套利
+// opens, clicked in the spread quotes, filled in on the tab and sent by its
+// button; the spread orders list it, its card's synchronise button loads it
+// back into the tab, and the order cloud works it on both legs when the
+// market rises.
+class LocalArbitrageShownChain : public LocalArbitrageSeen {
+ protected:
+  static void SetUpTestSuite() {
+    ::setenv("KORVANE_PROBE_PLAIN", "1", 1);  // the client inherits it
+    StartSuite(nullptr);
+    ::unsetenv("KORVANE_PROBE_PLAIN");
+  }
+};
+
+// Copper's legs at simfront: last, bid, ask.
+constexpr int kCuNear[3] = {67500, 67490, 67510}, kCuFar[3] = {67600, 67590, 67620};
+
+TEST_F(LocalArbitrageShownChain, ASpreadOfTheTradersOwnIsDefinedClickedBoughtListedSynchronizedAndFilledOnBothLegs) {
+  ASSERT_FALSE(SuiteLogin().empty()) << Recent() << inst.Logs();
+  ASSERT_TRUE(AwaitSimfront("order cloud: login of 10001 accepted")) << inst.Logs();
+  const auto book = [](const int (&b)[3]) {
+    return std::to_string(b[0]) + " " + std::to_string(b[1]) + " " + std::to_string(b[2]);
+  };
+  ASSERT_EQ(inst.Control("price cu2309 " + book(kCuNear)), "OK");
+  ASSERT_EQ(inst.Control("price cu2310 " + book(kCuFar)), "OK");
+  ASSERT_NE(ShowPageByItsTab(3).find(" page 3"), std::string::npos) << Recent();
+
+  const int windows = Windows();
+  ASSERT_TRUE(DefineInTheDialog("CuCal", "cu2309", "cu2310")) << Ask("seenwin newest runs", "seenwin") << Recent();
+  const std::filesystem::path shots = ::testing::TempDir();
+
+  // The spread's card in the spread quotes, once SettingsStore has echoed
+  // it; a click on its bid shows it on the local tab.
+  const e2e::Seen name = RunInUntil("SpreadQuote", "CuCal");
+  ASSERT_GT(name.w, 0) << Joined(FrameRuns("SpreadQuote")) << Recent() << inst.Logs();
+  // Its ask (卖价) clicked: the tab shows the spread bought as defined,
+  // a2309 bought and 2310 sold, 10001 on both legs at the counter price.
+  const e2e::Seen askHead = RunIn("SpreadQuote", e2e::Utf8(u8"卖价"));
+  ASSERT_GT(askHead.w, 0) << Joined(FrameRuns("SpreadQuote"));
+  inst.Send("click " + std::to_string(askHead.x + askHead.w / 2) + " " + std::to_string(name.y + name.h / 2));
+  const std::string nearLeg = e2e::Utf8(u8"A: 买 SHFE CU 2309"), farLeg = e2e::Utf8(u8"B: 卖 SHFE CU 2310");
+  ASSERT_GT(RunInUntil("ArbitrageSendOrder", nearLeg).w, 0) << Joined(FrameRuns("ArbitrageSendOrder"));
+  const std::vector<e2e::Seen> tab = FrameRuns("ArbitrageSendOrder");
+  EXPECT_GT(RunIn("ArbitrageSendOrder", farLeg).w, 0) << Joined(tab);
+  const auto count = [&](const std::string& text) {
+    return std::count_if(tab.begin(), tab.end(), [&](const e2e::Seen& r) { return r.text == text; });
+  };
+  EXPECT_EQ(count("10001"), 2) << "the only account on every leg: " << Joined(tab);
+  EXPECT_EQ(count(e2e::Utf8(u8"对手价")), 2) << "both legs at the counter price: " << Joined(tab);
+
+  // One lot once it costs 50 more than now (-80): ">=" picked, -30 typed
+  // beside it, 下单; the questions the send asks confirmed.
+  if (RunIn("ArbitrageSendOrder", ">=").w == 0) ASSERT_TRUE(PickInPanel("<=", ">=")) << Joined(FrameRuns("ArbitrageSendOrder"));
+  ASSERT_TRUE(TypeInPanel(">=", "-30")) << Ask("seen edits main 0", "seen edits");
+  ASSERT_TRUE(TypeInPanel(e2e::Utf8(u8"数量"), "1")) << Ask("seen edits main 0", "seen edits");
+  const std::vector<e2e::Seen> cardsBefore = FrameRuns("SpreadTab");
+  ASSERT_TRUE(ClickMiddle(RunIn("ArbitrageSendOrder", e2e::Utf8(u8"下单"))));
+  // No question asked: the spread orders list it, waiting, with its
+  // trigger and both legs for 10001.
+  std::vector<e2e::Seen> card;
+  const auto listed = [&] {
+    card = FrameRuns("SpreadTab");
+    const auto has = [&](const std::string& part) {
+      return std::any_of(card.begin(), card.end(), [&](const e2e::Seen& r) { return r.text.find(part) != std::string::npos; });
+    };
+    return has("CuCal(") && has(">= -30") && has("  cu2309  ") && has("  cu2310  ");
+  };
+  for (int i = 0; i < 300 && !listed(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  ASSERT_TRUE(listed()) << Joined(card) << "\nbefore: " << Joined(cardsBefore) << Recent() << inst.Logs();
+  for (const char* leg : {"  cu2309  ", "  cu2310  "}) {
+    const auto line = std::find_if(card.begin(), card.end(), [&](const e2e::Seen& r) { return r.text.find(leg) != std::string::npos; });
+    EXPECT_NE(line->text.find("10001"), std::string::npos) << line->text;
+    EXPECT_NE(line->text.find(e2e::Utf8(u8"1手")), std::string::npos) << line->text;
+  }
+  EXPECT_EQ(Windows(), windows) << Ask("seenwin newest runs", "seenwin");
+  EXPECT_EQ(Ask("seen png main 0 " + (shots / "local-arbitrage-sent.png").string(), "seen png"), "seen png 1");
+
+  // Its synchronise button (the middle of the three the card draws on its
+  // first line): the tab, changed meanwhile, takes the order's condition,
+  // price and quantity back.
+  ASSERT_TRUE(PickInPanel(">=", "<=")) << Joined(FrameRuns("ArbitrageSendOrder"));
+  ASSERT_TRUE(TypeInPanel("<=", "1")) << Ask("seen edits main 0", "seen edits");
+  ASSERT_TRUE(TypeInPanel(e2e::Utf8(u8"数量"), "7")) << Ask("seen edits main 0", "seen edits");
+  const auto head = std::find_if(card.begin(), card.end(), [](const e2e::Seen& r) { return r.text.find("CuCal(") == 0; });
+  std::vector<e2e::Seen> buttons;
+  for (const e2e::Seen& r : card)
+    if (r.x > head->x + head->w && std::abs(r.y - head->y) < 16 && r.text.find('/') == std::string::npos) buttons.push_back(r);
+  std::sort(buttons.begin(), buttons.end(), [](const e2e::Seen& a, const e2e::Seen& b) { return a.x < b.x; });
+  ASSERT_EQ(buttons.size(), 3u) << Joined(card);
+  ASSERT_TRUE(ClickMiddle(buttons[1]));
+  ASSERT_GT(RunInUntil("ArbitrageSendOrder", ">=").w, 0) << Joined(FrameRuns("ArbitrageSendOrder")) << Recent();
+  const std::string synced = AskUntil("seen edits main 0", "seen edits", [](const std::string& l) {
+    return l.find("=-30") != std::string::npos;
+  });
+  EXPECT_NE(synced.find("=-30"), std::string::npos) << "the order's trigger price: " << synced;
+  const e2e::Seen qtyLabel = RunIn("ArbitrageSendOrder", e2e::Utf8(u8"数量"));
+  bool qtyOne = false;
+  for (const e2e::Seen& e : e2e::SeenItems(synced, "seen edits "))
+    if (e.y < qtyLabel.y + qtyLabel.h && e.y + e.h > qtyLabel.y && e.x > qtyLabel.x) qtyOne = qtyOne || e.text == "1";
+  EXPECT_TRUE(qtyOne) << "the order's quantity: " << synced;
+  EXPECT_EQ(Ask("seen png main 0 " + (shots / "local-arbitrage-synchronized.png").string(), "seen png"), "seen png 1");
+
+  // cu2309 rises by 100: bought, the spread costs 20; the cloud fires the
+  // order and both legs fill, as page 2's order view shows them.
+  const long heldBefore = LongLots("cu2309"), netFarBefore = NetLots("cu2310");
+  ASSERT_TRUE(ShowPage(2)) << Recent();
+  const std::set<std::string> before = OrderViewNumbers();
+  const double fees = SimfrontFees("10001");
+  EXPECT_EQ(RaisedUntilBought("cu2309", "67600 67590 67610", heldBefore), heldBefore + 1) << Recent() << inst.Logs();
+  // (The ticks walk cu2310 too: its book back where the far leg's sell is
+  // priced, at its bid.)
+  ASSERT_EQ(inst.Control("price cu2310 " + book(kCuFar)), "OK");
+  const std::function<bool(const e2e::DrawnList&)> bothLegs = [&](const e2e::DrawnList& l) {
+    return LegsFilledIn(l, before, "cu2309", u8"买") == 1 && LegsFilledIn(l, before, "cu2310", u8"卖") == 1;
+  };
+  const e2e::DrawnList orders = FrameSeen("OrderInfo", bothLegs);
+  EXPECT_TRUE(bothLegs(orders)) << orders.Describe();
+  EXPECT_EQ(NetLots("cu2310"), netFarBefore - 1) << inst.Control("position 10001 cu2310");
+  EXPECT_GT(SimfrontFees("10001"), fees) << inst.Control("funds 10001");
+  ASSERT_TRUE(ShowPage(3)) << Recent();
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include "RefData.h"
 #include "korvane/ClientLinkApi.h"
 #include "korvane/ContractKey.h"
+#include "platform/Codepage.h"
 
 namespace clientlink {
 using namespace korvane;
@@ -282,6 +283,22 @@ void TRefData::CompleteSeries(const TOptionSeriesRow& rec) {
   if (const TContractEntry* u = FindContract(Field(rec.UnderlyingNo))) it->second.Underlying = u;
 }
 
+namespace {
+// A definition's name in ClientLink's code page (GBK, as the exchange's
+// names are and as the quote grids read them) from the trader's name the
+// server keeps (UTF-8, as the definition dialog writes it): at most 50
+// bytes, cut at a whole character.
+std::string GbkSpreadName(std::string_view utf8) {
+  std::wstring wide = platform::ToWide(utf8, platform::kCodePageUtf8);
+  std::string gbk = platform::FromWide(wide, platform::kCodePageGbk);
+  while (gbk.size() > 50 && !wide.empty()) {
+    wide.pop_back();
+    gbk = platform::FromWide(wide, platform::kCodePageGbk);
+  }
+  return gbk;
+}
+}  // namespace
+
 bool TRefData::MakeLocalSpreadDef(const void* config749) {
   TSpreadConfig cfg;
   std::memcpy(&cfg, config749, sizeof cfg);
@@ -302,7 +319,7 @@ bool TRefData::MakeLocalSpreadDef(const void* config749) {
   }
   const double decimalTick = std::pow(10.0, -double(cfg.ByteValue));
   auto fill = [&](TSpreadDefEntry& d) {
-    PutText(d.Name, Field(cfg.SpreadName).substr(0, 50));
+    PutText(d.Name, GbkSpreadName(Field(cfg.SpreadName)));
     for (int i = 0; i < 4; ++i) {
       d.Legs[i] = legs[i];
       d.LegQty[i] = cfg.LegValue[i];

@@ -1,5 +1,6 @@
 // Option chains, month-spread legs and spread definitions derived from the
 // loaded tables.
+#include <cstdio>
 #include <gtest/gtest.h>
 
 #include "RefTestRecords.h"
@@ -225,6 +226,15 @@ TEST(LocalSpreadDefTest, FractionTickFromEqualDenominatorsAndUpdateKeepsFormula)
   EXPECT_EQ(+d.Precision, 3);
   EXPECT_EQ(+d.LegCount, 2u);
   EXPECT_DOUBLE_EQ(+d.PriceTick, 0.001);
+
+  // A name of the trader's own (UTF-8 on the server) in ClientLink's GBK,
+  // as the quote grids decode a definition's name.
+  TSpreadConfig named = Config("x", {"CBOT|F|ZC|2612", "CBOT|F|ZW|2612"}, "A-B", 3);
+  const std::string copper = "\xE9\x93\x9C\xE8\xB7\xA8\xE6\x9C\x9F";  // 铜跨期 in UTF-8
+  std::snprintf(named.SpreadName, sizeof named.SpreadName, "%s", copper.c_str());
+  ASSERT_TRUE(ref.MakeLocalSpreadDef(&named));
+  ASSERT_EQ(ref.GetSpreadDefs("CBOT|F|ZC|2612-CBOT|F|ZW|2612", &d, 1, false, 'S'), 1);
+  EXPECT_EQ(std::string(d.Name), "\xCD\xAD\xBF\xE7\xC6\xDA");
 
   TSpreadConfig bad = Config("bad", {"CBOT|F|ZC|2612", "CBOT|F|XX|2612"}, "A-B", 2);
   EXPECT_FALSE(ref.MakeLocalSpreadDef(&bad));
