@@ -163,6 +163,23 @@ TEST_F(TradeViewsNamesReadOutChain, AViewMadeAfterARemovedOneHasANewNameAndItsOw
   EXPECT_GE(WaitPage(second, [](const Page& p) { return p.pages > 0; }).pages, 1) << Recent();
 }
 
+// A second client (every process started anew) names its views after its
+// own process, so none takes a name of the first client's views
+// (TradeViewsShownChain reads its page 2 without the first client's rows).
+TEST_F(TradeViewsNamesReadOutChain, ASecondClientNamesItsViewsAfterItsOwnProcess) {
+  const auto [first, firstName] = Make(9);
+  std::string why;
+  ASSERT_TRUE(inst.Restart(&why)) << why;
+  // Lines from here on are the new processes' (what the old ones still
+  // wrote came in before them).
+  const std::size_t restarted = inst.RunStart();
+  sign_.clear();  // the login was the first client's
+  ASSERT_TRUE(inst.WaitFor("lk state 10", restarted)) << inst.Logs();
+  const auto [second, secondName] = Make(9);
+  EXPECT_NE(secondName.substr(0, secondName.find('_')), firstName.substr(0, firstName.find('_')));
+  EXPECT_GE(WaitPage(second, [](const Page& p) { return p.pages > 0; }).pages, 1) << Recent();
+}
+
 // Spread views
 // The spread position dialog on simfront's a2305&a2309 spread for 10001 (as
 // ShowSpreadHoldModify fills it, OK pressed with 2 lots): the name comes
@@ -333,30 +350,6 @@ TEST_F(TradeViewsChain, TheLotAndCoverPagesFollowSettingsStore) {
   EXPECT_EQ(Ask("tv pageclick " + cover + " " + row, "tv "), "tv clicked");
   EXPECT_GT(box("0"), 0) << Recent() << inst.Logs();
 }
-
-// A second client (every process started anew) names its views after its
-// own process, so none takes a name of the first client's views, and its
-// view, without a login, shows none of the first client's orders.
-TEST_F(TradeViewsChain, ASecondClientHasOtherNamesAndNoneOfTheFirstsRows) {
-  const auto [first, firstName] = Make(9);
-  const std::string id = Insert("SHFE|F|CU|2309 2 BO 61200 1");
-  ASSERT_FALSE(id.empty());
-  ASSERT_TRUE(WaitPage(first, [&](const Page& p) { return p.Has(id + ":"); }).Has(id + ":")) << Recent();
-
-  std::string why;
-  ASSERT_TRUE(inst.Restart(&why)) << why;
-  // Lines from here on are the new processes' (what the old ones still
-  // wrote came in before them).
-  const std::size_t restarted = inst.RunStart();
-  sign_.clear();  // the login was the first client's
-  ASSERT_TRUE(inst.WaitFor("lk state 10", restarted)) << inst.Logs();
-  const auto [second, secondName] = Make(9);
-  EXPECT_NE(secondName.substr(0, secondName.find('_')), firstName.substr(0, firstName.find('_')));
-  const Page page = WaitPage(second, [](const Page& p) { return p.pages > 0; });
-  EXPECT_GE(page.pages, 1) << Recent();
-  EXPECT_EQ(page.count, 0) << Recent();
-}
-
 
 // The spread tab on the same kind of order: it shows on the working page
 // with its two legs, its whole contract text and its state, the synchronise

@@ -477,6 +477,31 @@ TEST_F(TradeViewsShownChain, TheStrategyReportOfASpreadOrderIsWrittenAndOpenedOn
   EXPECT_EQ(e2e::OpenedAddresses(inst).size(), 1u) << "opened once";
 }
 
+// A second client (every process started anew, as a trader starts the
+// system again) shows, before any login, none of the first client's orders
+// on page 2: a resting buy listed in all orders there is gone from the
+// list the new client draws. The suite's last case: the cases after a
+// restart log in again.
+TEST_F(TradeViewsShownChain, ASecondClientShowsNoneOfTheFirstClientsOrders) {
+  ASSERT_EQ(ShowPageByItsTab(2), "mainstate shown 1 page 2") << Recent();
+  const std::string id = Insert("SHFE|F|CU|2309 2 BO 61200 1");
+  ASSERT_FALSE(id.empty());
+  const DrawnList listed =
+      FrameUntil("OrderInfo", [&](const DrawnList& l) { return l.RowWith(OrderIdHead(), id) != nullptr; });
+  ASSERT_NE(listed.RowWith(OrderIdHead(), id), nullptr) << listed.Describe() << "\n" << Recent();
+
+  std::string why;
+  ASSERT_TRUE(inst.Restart(&why)) << why;
+  SuiteSign().clear();  // the login was the first client's
+  ASSERT_TRUE(inst.WaitFor("lk state 10", inst.RunStart())) << inst.Logs();
+  ASSERT_EQ(ShowPageByItsTab(2), "mainstate shown 1 page 2") << Recent();
+  const DrawnList shown = FrameUntil("OrderInfo", [](const DrawnList& l) { return !l.heads.empty(); });
+  ASSERT_FALSE(shown.heads.empty()) << Recent();
+  EXPECT_EQ(shown.RowWith(OrderIdHead(), id), nullptr) << shown.Describe();
+  EXPECT_TRUE(shown.rows.empty()) << shown.Describe();
+  Picture("second-client");
+}
+
 // Page 2 with all orders tall enough for two dozen rows and the positions
 // below them.
 void UseQuestionWorkspace(e2e::Installation& inst) {
