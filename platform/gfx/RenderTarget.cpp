@@ -9,6 +9,7 @@
 #include "GfxInternal.h"
 #ifdef KORVANE_TEXT_RUN_WATCH
 #include <mutex>
+#include <thread>
 
 #include "platform/gfx/TextRunWatch.h"
 #endif
@@ -20,6 +21,21 @@ namespace {
 std::mutex watchLock;
 bool watching = false;
 std::vector<CutTextRun> watched;
+// A record-only watch whose target has not begun its draw yet, and the
+// thread that started it (whose paint it is).
+bool recordOnlyPending = false;
+std::thread::id recordOnlyThread;
+
+// True once for the watch's record-only paint: at the first draw the
+// watch's thread begins after it started while no other target of its drew.
+bool ClaimRecordOnly(bool otherDrawing) {
+  std::lock_guard<std::mutex> lock(watchLock);
+  if (!watching || !recordOnlyPending || otherDrawing || std::this_thread::get_id() != recordOnlyThread) return false;
+  recordOnlyPending = false;
+  return true;
+}
+// Targets between BeginDraw and EndDraw on this thread.
+thread_local int drawsOpen = 0;
 
 // Records a drawn run: cut when its glyphs reach more than a pixel past what
 // it may show in (cr's clip, already narrowed to the layout box for a
@@ -52,15 +68,18 @@ void NoteTextRun(cairo_t* cr, PangoLayout* pl, double x, double y, std::wstring_
 }
 }  // namespace
 
-void StartTextRunWatch() {
+void StartTextRunWatch(WatchedPaint paint) {
   std::lock_guard<std::mutex> lock(watchLock);
   watching = true;
+  recordOnlyPending = paint == WatchedPaint::RecordOnly;
+  recordOnlyThread = std::this_thread::get_id();
   watched.clear();
 }
 
 std::vector<CutTextRun> StopTextRunWatch(bool everyRun) {
   std::lock_guard<std::mutex> lock(watchLock);
   watching = false;
+  recordOnlyPending = false;
   std::vector<CutTextRun> out;
   for (CutTextRun& run : watched)
     if (everyRun || run.cut) out.push_back(std::move(run));
@@ -84,10 +103,13 @@ struct RenderTarget::Impl {
   D2D_MATRIX_3X2_F transform{};
   AntialiasMode antialias = AntialiasMode::PerPrimitive;
   bool drawing = false;
+  // This draw only records its texts (TextRunWatch.h): it leaves the pixels.
+  bool recordOnly = false;
   int error = 0;
   struct Entry {
     Push kind;
     float opacity;
+    bool grouped;  // a layer drawn into a group (a record-only draw makes none)
   };
   std::vector<Entry> stack;
 
@@ -126,6 +148,8 @@ struct RenderTarget::Impl {
     }
     return Apply();
   }
+  // Ready, and this draw changes pixels.
+  bool Paints() { return Ready() && !recordOnly; }
   // Clips everything until the matching pop (a push under a singular transform).
   void ClipEmpty() {
     cairo_identity_matrix(cr);
@@ -251,7 +275,7 @@ struct RenderTarget::Impl {
   void PopOne() {
     Entry e = stack.back();
     stack.pop_back();
-    if (e.kind == Push::Layer) {
+    if (e.grouped) {
       cairo_pop_group_to_source(cr);
       cairo_paint_with_alpha(cr, std::clamp(static_cast<double>(e.opacity), 0.0, 1.0));
     }
@@ -341,6 +365,10 @@ void RenderTarget::BeginDraw() {
     return;
   }
   d.drawing = true;
+#ifdef KORVANE_TEXT_RUN_WATCH
+  d.recordOnly = ClaimRecordOnly(drawsOpen > 0);
+  ++drawsOpen;
+#endif
   d.error = 0;
   d.transform = {};
   cairo_save(d.cr);
@@ -360,6 +388,10 @@ int RenderTarget::EndDraw() {
   }
   cairo_restore(d.cr);
   d.drawing = false;
+#ifdef KORVANE_TEXT_RUN_WATCH
+  --drawsOpen;
+  d.recordOnly = false;
+#endif
   if (cairo_status(d.cr) != CAIRO_STATUS_SUCCESS) {
     // A cairo context in error stays in error: start a fresh one.
     cairo_destroy(d.cr);
@@ -375,7 +407,7 @@ bool RenderTarget::IsDrawing() const { return impl_->drawing; }
 
 void RenderTarget::Clear(const D3DCOLORVALUE& c) {
   Impl& d = *impl_;
-  if (!d.Ready()) return;
+  if (!d.Paints()) return;
   cairo_save(d.cr);
   cairo_identity_matrix(d.cr);
   cairo_set_operator(d.cr, CAIRO_OPERATOR_SOURCE);
@@ -391,7 +423,7 @@ AntialiasMode RenderTarget::GetAntialiasMode() const { return impl_->antialias; 
 
 void RenderTarget::FillRectangle(const D2D_RECT_F& r, const SolidBrush& brush) {
   Impl& d = *impl_;
-  if (!d.Ready()) return;
+  if (!d.Paints()) return;
   cairo_new_path(d.cr);
   cairo_rectangle(d.cr, r.left, r.top, r.right - r.left, r.bottom - r.top);
   d.Source(brush);
@@ -400,7 +432,7 @@ void RenderTarget::FillRectangle(const D2D_RECT_F& r, const SolidBrush& brush) {
 
 void RenderTarget::DrawRectangle(const D2D_RECT_F& r, const SolidBrush& brush, float width, const StrokeStyle* style) {
   Impl& d = *impl_;
-  if (!d.Ready()) return;
+  if (!d.Paints()) return;
   cairo_new_path(d.cr);
   cairo_rectangle(d.cr, r.left, r.top, r.right - r.left, r.bottom - r.top);
   d.Stroke(brush, width, style);
@@ -408,7 +440,7 @@ void RenderTarget::DrawRectangle(const D2D_RECT_F& r, const SolidBrush& brush, f
 
 void RenderTarget::FillRoundedRectangle(const D2D1_ROUNDED_RECT& rr, const SolidBrush& brush) {
   Impl& d = *impl_;
-  if (!d.Ready()) return;
+  if (!d.Paints()) return;
   d.RoundedPath(rr);
   d.Source(brush);
   cairo_fill(d.cr);
@@ -417,14 +449,14 @@ void RenderTarget::FillRoundedRectangle(const D2D1_ROUNDED_RECT& rr, const Solid
 void RenderTarget::DrawRoundedRectangle(const D2D1_ROUNDED_RECT& rr, const SolidBrush& brush, float width,
                                         const StrokeStyle* style) {
   Impl& d = *impl_;
-  if (!d.Ready()) return;
+  if (!d.Paints()) return;
   d.RoundedPath(rr);
   d.Stroke(brush, width, style);
 }
 
 void RenderTarget::FillEllipse(const D2D1_ELLIPSE& e, const SolidBrush& brush) {
   Impl& d = *impl_;
-  if (!d.Ready()) return;
+  if (!d.Paints()) return;
   d.EllipsePath(e);
   d.Source(brush);
   cairo_fill(d.cr);
@@ -432,7 +464,7 @@ void RenderTarget::FillEllipse(const D2D1_ELLIPSE& e, const SolidBrush& brush) {
 
 void RenderTarget::DrawEllipse(const D2D1_ELLIPSE& e, const SolidBrush& brush, float width, const StrokeStyle* style) {
   Impl& d = *impl_;
-  if (!d.Ready()) return;
+  if (!d.Paints()) return;
   d.EllipsePath(e);
   d.Stroke(brush, width, style);
 }
@@ -440,7 +472,7 @@ void RenderTarget::DrawEllipse(const D2D1_ELLIPSE& e, const SolidBrush& brush, f
 void RenderTarget::DrawLine(D2D_POINT_2F p0, D2D_POINT_2F p1, const SolidBrush& brush, float width,
                             const StrokeStyle* style) {
   Impl& d = *impl_;
-  if (!d.Ready()) return;
+  if (!d.Paints()) return;
   cairo_new_path(d.cr);
   cairo_move_to(d.cr, p0.x, p0.y);
   cairo_line_to(d.cr, p1.x, p1.y);
@@ -449,7 +481,7 @@ void RenderTarget::DrawLine(D2D_POINT_2F p0, D2D_POINT_2F p1, const SolidBrush& 
 
 void RenderTarget::FillGeometry(const PathGeometry& g, const SolidBrush& brush) {
   Impl& d = *impl_;
-  if (!d.Ready()) return;
+  if (!d.Paints()) return;
   g.impl().Replay(d.cr);
   cairo_set_fill_rule(d.cr, g.GetFillMode() == FillMode::Winding ? CAIRO_FILL_RULE_WINDING : CAIRO_FILL_RULE_EVEN_ODD);
   d.Source(brush);
@@ -459,7 +491,7 @@ void RenderTarget::FillGeometry(const PathGeometry& g, const SolidBrush& brush) 
 
 void RenderTarget::DrawGeometry(const PathGeometry& g, const SolidBrush& brush, float width, const StrokeStyle* style) {
   Impl& d = *impl_;
-  if (!d.Ready()) return;
+  if (!d.Paints()) return;
   g.impl().Replay(d.cr);
   d.Stroke(brush, width, style);
 }
@@ -467,7 +499,7 @@ void RenderTarget::DrawGeometry(const PathGeometry& g, const SolidBrush& brush, 
 void RenderTarget::DrawBitmap(const Bitmap& bitmap, const D2D_RECT_F* destRect, float opacity, Interpolation mode,
                               const D2D_RECT_F* srcRect) {
   Impl& d = *impl_;
-  if (!d.Ready()) return;
+  if (!d.Paints()) return;
   const float bw = static_cast<float>(bitmap.Width()), bh = static_cast<float>(bitmap.Height());
   D2D_RECT_F src = srcRect ? *srcRect : D2D_RECT_F{0, 0, bw, bh};
   D2D_RECT_F dst = destRect ? *destRect : D2D_RECT_F{0, 0, bw, bh};
@@ -491,7 +523,7 @@ void RenderTarget::DrawBitmap(const Bitmap& bitmap, const D2D_RECT_F* destRect, 
 void RenderTarget::DrawTarget(const RenderTarget& source, D2D_POINT_2F origin) {
   Impl& d = *impl_;
   const Impl& src = *source.impl_;
-  if (&src == &d || src.drawing || !d.Ready()) return;
+  if (&src == &d || src.drawing || !d.Paints()) return;
   cairo_surface_flush(src.surface);
   cairo_save(d.cr);
   cairo_translate(d.cr, origin.x, origin.y);
@@ -529,7 +561,7 @@ void RenderTarget::DrawTextLayout(D2D_POINT_2F origin, const TextLayout& layout,
 #ifdef KORVANE_TEXT_RUN_WATCH
   NoteTextRun(d.cr, pl, origin.x + li.dx, origin.y + li.dy, li.text);
 #endif
-  pango_cairo_show_layout(d.cr, pl);
+  if (!d.recordOnly) pango_cairo_show_layout(d.cr, pl);
   cairo_restore(d.cr);
 }
 
@@ -544,7 +576,7 @@ void RenderTarget::PushAxisAlignedClip(const D2D_RECT_F& rect, AntialiasMode mod
     d.ClipToDeviceBox(rect, mode == AntialiasMode::Aliased);
   else
     d.ClipEmpty();
-  d.stack.push_back({Impl::Push::Clip, 1.0f});
+  d.stack.push_back({Impl::Push::Clip, 1.0f, false});
 }
 
 void RenderTarget::PopAxisAlignedClip() {
@@ -568,8 +600,8 @@ void RenderTarget::PushLayer(const D2D_RECT_F& bounds, float opacity) {
     d.ClipToDeviceBox(bounds, false);
   else
     d.ClipEmpty();
-  cairo_push_group(d.cr);
-  d.stack.push_back({Impl::Push::Layer, std::isfinite(opacity) ? opacity : 1.0f});
+  if (!d.recordOnly) cairo_push_group(d.cr);
+  d.stack.push_back({Impl::Push::Layer, std::isfinite(opacity) ? opacity : 1.0f, !d.recordOnly});
 }
 
 void RenderTarget::PopLayer() {

@@ -5,6 +5,8 @@
 
 #include <cmath>
 #include <thread>
+#include <utility>
+#include <vector>
 
 #include "platform/gfx/Gfx.h"
 #include "platform/gfx/TextInk.h"
@@ -344,6 +346,115 @@ TEST(TextDrawTest, LayoutMadeOnAnotherThreadDrawsHere) {
   t->DrawTextLayout({0, 0}, *layout, SolidBrush({0, 0, 0, 1}));
   ASSERT_EQ(t->EndDraw(), 0);
   EXPECT_GT(InkPixels(*t), 30);
+}
+
+// A window's whole paint: a background, a kept image drawn into while the
+// window's target draws and then copied onto it, texts plain, clipped by
+// pushes, by their own box, shortened, moved and scaled by transforms and
+// inside a layer. Returns the kept image.
+std::unique_ptr<RenderTarget> PaintWatchedScene(RenderTarget& t, float dpi) {
+  const TextFormat format = Format(L"微软雅黑", 16);
+  TextFormat trimmed = Format(L"微软雅黑", 16);
+  trimmed.SetTrimming(Trimming{TrimmingGranularity::Character, true});
+  const SolidBrush black({0, 0, 0, 1}), back({0.9f, 0.95f, 1, 1}), red({0.8f, 0.1f, 0.1f, 1});
+  auto kept = RenderTarget::CreateImageTarget(120, 40, dpi, dpi);
+  t.BeginDraw();
+  t.Clear({1, 1, 1, 1});
+  t.FillRectangle({10, 10, 390, 60}, back);
+  t.DrawRectangle({10, 10, 390, 60}, red, 2);
+  kept->BeginDraw();
+  kept->Clear({1, 1, 0.8f, 1});
+  kept->DrawText(L"1234.5", format, {0, 0, 120, 40}, black);
+  kept->EndDraw();
+  t.DrawTarget(*kept, {250, 140});
+  t.DrawText(L"fits 成交量", format, {12, 12, 200, 40}, black);
+  t.PushAxisAlignedClip({0, 40, 30, 70});
+  t.DrawText(L"37.04% cut", format, {0, 40, 200, 70}, black);
+  t.DrawText(L"away", format, {100, 40, 200, 70}, black);
+  t.PopAxisAlignedClip();
+  t.DrawText(L"浮动盈亏 in a box", format, {0, 80, 40, 110}, black, kDrawTextClip);
+  t.DrawText(L"shortened with an ellipsis", trimmed, {0, 160, 60, 190}, black);
+  t.SetTransform(TranslationMatrix(150.5f, 70));
+  t.FillEllipse({{20, 20}, 10, 8}, red);
+  t.DrawText(L"moved 持仓", format, {0, 0, 120, 30}, black);
+  t.SetTransform(ScaleMatrix(1.5f, 1.5f, {150, 110}));
+  t.DrawText(L"scaled", format, {150, 110, 250, 140}, black);
+  t.SetTransform(IdentityMatrix());
+  t.PushLayer({200, 0, 400, 40}, 0.5f);
+  t.FillRectangle({200, 0, 400, 40}, red);
+  t.DrawText(L"in a layer 涨跌", format, {210, 5, 420, 35}, black);
+  t.PopLayer();
+  EXPECT_EQ(t.EndDraw(), 0);
+  return kept;
+}
+
+std::vector<uint32_t> PixelsOf(const RenderTarget& t) {
+  std::vector<uint32_t> out;
+  const SIZE s = t.GetPixelSize();
+  for (int y = 0; y < s.cy; ++y)
+    for (int x = 0; x < s.cx; ++x) out.push_back(t.ReadPixel(x, y));
+  return out;
+}
+
+// A record-only watch records of a paint exactly the runs a drawn paint
+// records (texts, ink and shown boxes, cuts and ellipses), at whole and
+// fractional scales, while the window's pixels stay those of its last drawn
+// paint; the kept image drawn meanwhile, another thread's paint and the
+// watch's later paints draw as always.
+TEST(TextRunWatchTest, ARecordOnlyPaintRecordsTheRunsADrawnPaintRecordsAndLeavesThePixels) {
+  for (const float dpi : {96.0f, 144.0f, 120.0f}) {
+    SCOPED_TRACE(dpi);
+    const int w = int(400 * dpi / 96), h = int(200 * dpi / 96);
+    auto drawn = RenderTarget::CreateImageTarget(w, h, dpi, dpi);
+    StartTextRunWatch();
+    const std::unique_ptr<RenderTarget> keptDrawn = PaintWatchedScene(*drawn, dpi);
+    const std::vector<CutTextRun> expected = StopTextRunWatch(true);
+    ASSERT_EQ(expected.size(), 8u);  // all but the run scrolled away
+
+    // The same paint recorded only, over a window last drawn otherwise.
+    auto window = RenderTarget::CreateImageTarget(w, h, dpi, dpi);
+    window->BeginDraw();
+    window->Clear({0.2f, 0.4f, 0.6f, 1});
+    window->DrawText(L"the last drawn paint", Format(), {0, 0, 300, 30}, SolidBrush({1, 1, 1, 1}));
+    ASSERT_EQ(window->EndDraw(), 0);
+    const std::vector<uint32_t> before = PixelsOf(*window);
+    StartTextRunWatch(WatchedPaint::RecordOnly);
+    auto elsewhere = RenderTarget::CreateImageTarget(40, 20);
+    std::thread([&] {
+      elsewhere->BeginDraw();
+      elsewhere->Clear({0, 0, 0, 1});
+      elsewhere->EndDraw();
+    }).join();
+    const std::unique_ptr<RenderTarget> keptRecorded = PaintWatchedScene(*window, dpi);
+    auto later = RenderTarget::CreateImageTarget(40, 20);
+    later->BeginDraw();
+    later->Clear({0, 0, 0, 1});
+    ASSERT_EQ(later->EndDraw(), 0);
+    const std::vector<CutTextRun> recorded = StopTextRunWatch(true);
+
+    ASSERT_EQ(recorded.size(), expected.size());
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+      SCOPED_TRACE(i);
+      const CutTextRun &a = expected[i], &b = recorded[i];
+      EXPECT_EQ(b.text, a.text);
+      EXPECT_EQ(b.cut, a.cut);
+      EXPECT_EQ(b.ellipsized, a.ellipsized);
+      for (const auto& [x, y] : {std::pair{b.ink, a.ink}, std::pair{b.shown, a.shown}}) {
+        EXPECT_EQ(x.left, y.left);
+        EXPECT_EQ(x.top, y.top);
+        EXPECT_EQ(x.right, y.right);
+        EXPECT_EQ(x.bottom, y.bottom);
+      }
+    }
+    EXPECT_TRUE(PixelsOf(*window) == before) << "the window's pixels stay its last drawn paint's";
+    EXPECT_TRUE(PixelsOf(*keptRecorded) == PixelsOf(*keptDrawn)) << "the kept image draws";
+    EXPECT_EQ(later->ReadPixel(5, 5), 0xFF000000u) << "a later paint of the watch draws";
+    EXPECT_EQ(elsewhere->ReadPixel(5, 5), 0xFF000000u) << "another thread's paint draws";
+
+    // Once the watch stopped the window draws again: as the drawn paint.
+    PaintWatchedScene(*window, dpi);
+    EXPECT_TRUE(PixelsOf(*window) == PixelsOf(*drawn));
+  }
 }
 
 // The tests' build records text drawn cut off: by a clip, by its own box when

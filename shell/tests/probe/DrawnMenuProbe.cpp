@@ -60,7 +60,7 @@ bool DrawnMenuProbeRun(const std::string& line) {
     MenuSay("drawnmenu none");
     return true;
   }
-  platform::gfx::StartTextRunWatch();
+  platform::gfx::StartTextRunWatch(platform::gfx::WatchedPaint::RecordOnly);
   menu->Redraw();
   const std::vector<platform::gfx::CutTextRun> runs = platform::gfx::StopTextRunWatch(true);
   const double scale = ComGetDPIMulti(1) > 0 ? ComGetDPIMulti(1) : 1.0;

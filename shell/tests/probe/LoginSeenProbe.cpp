@@ -34,7 +34,7 @@ double LoginSeenScale() { return ComGetDPIMulti(1) > 0 ? ComGetDPIMulti(1) : 1.0
 // The topmost run of exactly `text` a full paint of the form draws, in
 // DIPs; false without one.
 bool TopmostRun(VLForm* form, const std::wstring& text, D2D_RECT_F& box) {
-  platform::gfx::StartTextRunWatch();
+  platform::gfx::StartTextRunWatch(platform::gfx::WatchedPaint::RecordOnly);
   form->Redraw();
   const std::vector<platform::gfx::CutTextRun> runs = platform::gfx::StopTextRunWatch(true);
   bool found = false;

@@ -113,10 +113,11 @@ std::string ShownEdits(VLForm* form) {
 // Every text run a whole paint of the form draws whose ink's centre lies in
 // `inside` (the whole form without it), as the drawing layer records them
 // (in the window's pixels: brought back to DIPs); with `cutOnly`, those
-// drawn cut off only.
+// drawn cut off only. The paint records only: the texts, their boxes and
+// clips are those a drawn paint has, and the window keeps what it shows.
 std::string DrawnRuns(VLForm* form, const D2D_RECT_F* inside = nullptr, bool cutOnly = false) {
   const double scale = ComGetDPIMulti(1) > 0 ? ComGetDPIMulti(1) : 1.0;
-  platform::gfx::StartTextRunWatch();
+  platform::gfx::StartTextRunWatch(platform::gfx::WatchedPaint::RecordOnly);
   form->Redraw();
   const std::vector<platform::gfx::CutTextRun> runs = platform::gfx::StopTextRunWatch(true);
   std::string out;

@@ -51,7 +51,7 @@ void DoubleClickPopupText(const std::string& text) {
   VLForm* popup = DrawnMenuOpen();
   if (popup == nullptr) return PressSay("seenpress none");
   const std::wstring wanted = platform::ToWide(text, platform::kCodePageUtf8);
-  platform::gfx::StartTextRunWatch();
+  platform::gfx::StartTextRunWatch(platform::gfx::WatchedPaint::RecordOnly);
   popup->Redraw();
   const std::vector<platform::gfx::CutTextRun> runs = platform::gfx::StopTextRunWatch(true);
   const double scale = ComGetDPIMulti(1) > 0 ? ComGetDPIMulti(1) : 1.0;

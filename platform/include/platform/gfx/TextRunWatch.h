@@ -21,9 +21,21 @@ struct CutTextRun {
   bool cut = false;  // glyphs past what could show, or ellipsized
 };
 
+// How the watch's paint draws.
+enum class WatchedPaint {
+  Drawn,  // every target draws as always
+  // The first target to begin a draw after the watch starts (the window the
+  // caller repaints) only records: its texts are laid out, clipped and
+  // recorded exactly as a drawn paint records them, but it fills, strokes,
+  // blits and renders no glyphs, so its pixels stay those of its last drawn
+  // paint. Targets it draws on while it draws (a control's kept image) draw
+  // as always, so what they keep stays right. For a read of what a window
+  // draws that needs its texts only.
+  RecordOnly,
+};
 // Starts recording on every render target of the process (the calling thread
 // draws; one watch at a time). Drawing before the call is not seen.
-void StartTextRunWatch();
+void StartTextRunWatch(WatchedPaint paint = WatchedPaint::Drawn);
 // Stops recording and hands back the runs drawn cut off since
 // StartTextRunWatch (with `everyRun`, every run that showed at least in
 // part, cut or not, so a test can also see runs drawn over each other).
