@@ -228,10 +228,18 @@ TEST_F(MainIndexChain, TheCopperRowFollowsSimfrontsMainMonthInThePanelAndCharts)
     // the step, and at most a minute after the read), closing at the trade.
     chart = ChartByItsButton(timeSharing, timeSharing);
     ASSERT_TRUE(e2e::ChartTitleShows(chart, copper, timeSharing)) << e2e::JoinedTexts(e2e::ChartTitleTexts(chart));
-    const int axis = int(std::count_if(chart.runs.begin(), chart.runs.end(), [&](const e2e::Seen& r) {
-      return IsClock(r.text) && r.y > chart.box.y + chart.box.h * 3 / 4;
-    }));
-    EXPECT_GE(axis, 2) << "no time axis";
+    const auto clocksOnTheAxis = [&](const e2e::DrawnChart& c) {
+      return int(std::count_if(c.runs.begin(), c.runs.end(), [&](const e2e::Seen& r) {
+        return IsClock(r.text) && r.y > c.box.y + c.box.h * 3 / 4;
+      }));
+    };
+    // The title shows as soon as the chart is switched; its axis once the
+    // minutes it asked for have come (5 s at most).
+    for (int i = 0; i < 50 && clocksOnTheAxis(chart) < 2; ++i) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+      chart = ChartSeen();
+    }
+    EXPECT_GE(clocksOnTheAxis(chart), 2) << "no time axis";
     e2e::FiguresColumn bar;
     // The trade's minute and price once the chart has them (a trade at the
     // previous bar's close shows that price on that bar already).
