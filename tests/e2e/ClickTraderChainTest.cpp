@@ -26,8 +26,8 @@
 namespace {
 
 // The chain tests' build of ClickTrader (the shipped code with the entry
-// points the probe drives its batch groups page and reads its contract
-// lists through) in place of the shipped one.
+// points the probe reads its contract lists through) in place of the
+// shipped one.
 void UseChainBuild(e2e::Installation& inst) { inst.UsePluginBuild("ClickTrader", CLICKTRADER_CHAIN_PLUGIN); }
 
 // The installation's own ClickTrader: its log, the price-seek page another
@@ -289,12 +289,6 @@ TEST_F(ClickTraderChain, ParameterPagesKeepOneRowPerCommodityAndTheDefaultRow) {
 class ClickTraderAccounts : public e2e::OrderWindowChain {
  protected:
   static void SetUpTestSuite() { StartSuite(&e2e::UseFirmSite); }
-  // The chain build, and the firm site beside the shipped one, simfront's
-  // accounts without their AppIDs.
-  static void ChainFirmSite(e2e::Installation& inst) {
-    UseChainBuild(inst);
-    e2e::UseFirmSite(inst);
-  }
   // Waits for the offered accounts line, after the last one waited for.
   bool Offered(const std::string& line) {
     const std::size_t at = WaitForLog(inst, "offered accounts: " + line + "\n", from_);
@@ -352,7 +346,8 @@ class ClickTraderBatchGroups : public ClickTraderAccounts {
       };
       return "groups " + join(groups) + " members " + join(members) + " available " + join(available);
     }
-    std::vector<Seen> memberRuns;  // the members' account cells
+    std::vector<Seen> memberRuns;     // the members' account cells
+    std::vector<Seen> availableRuns;  // the available accounts' cells
   };
   // The page's heads as drawn and its lists' cells as the grids hold them
   // (a grid repaints unchanged rows from a kept image, drawing no text).
@@ -402,6 +397,7 @@ class ClickTraderBatchGroups : public ClickTraderAccounts {
       page.members.push_back((b + 60 < r && b + 60 < g ? "*" : "") + m.text);
     }
     page.memberRuns = members;
+    page.availableRuns = available;
     for (const Seen& a : available) page.available.push_back(a.text);
     return page;
   }
@@ -481,19 +477,51 @@ TEST_F(ClickTraderBatchGroups, TheBatchPageGroupsLoggedInAccountsAsTheServerKeep
 
 // A batch group holds at most ten members: with twelve accounts of the
 // firm site logged in, "Add all" moves the first ten into the group, the
-// other two stay offered, and the server keeps the ten. Still on the chain
-// build: the page's lists show nine or ten rows, and reading twelve off
-// them needs their scroll bars dragged, which this case does not do yet.
-class ClickTraderTwelveAccounts : public ClickTraderAccounts {
+// other two stay offered, and the server keeps the ten. The page's lists
+// show nine or ten rows: each is read down its length with the wheel, as a
+// trader scrolls it, then turned back to its top.
+class ClickTraderTwelveAccounts : public ClickTraderBatchGroups {
  protected:
   static void SetUpTestSuite() {
     StartSuite([](e2e::Installation& inst) {
-      ChainFirmSite(inst);
+      e2e::UseFirmSite(inst);
       std::ofstream simfront(inst.root() / "config/simfront/simfront.ini", std::ios::app);
       for (int n = 10003; n <= 10012; ++n)
         simfront << "\n[Account." << n << "]\nBrokerID=9999\nPassword=sim123456\nName=Sim Trader " << n
                  << "\nBalance=100000\n";
     });
+  }
+  // One of the page's lists (members or available) read down its length:
+  // the wheel turned a notch at a time over it (each notch moves its
+  // selection a row, the list scrolling once it passes the last row shown)
+  // until the selection has passed every row read and two turns bring no
+  // new one, then back up as many. The default's mark is taken from the first read only, before a
+  // selection is drawn over its row.
+  std::vector<std::string> WholeList(bool members) {
+    BatchPage page = ReadBatchPage();
+    std::vector<std::string> rows = members ? page.members : page.available;
+    const std::vector<Seen> runs = members ? page.memberRuns : page.availableRuns;
+    if (runs.empty()) return rows;
+    const std::string spot = std::to_string(runs.front().x + runs.front().w / 2) + " " +
+                             std::to_string(runs.front().y + runs.front().h / 2);
+    auto bare = [](const std::string& r) { return r.empty() || r[0] != '*' ? r : r.substr(1); };
+    std::set<std::string> seen;
+    for (const std::string& r : rows) seen.insert(bare(r));
+    int turns = 0;
+    for (int still = 0; turns < 30 && (still < 2 || turns < int(rows.size()) + 2); ++turns) {
+      if (Ask("seenpress wheel " + kOrderWindow + " " + spot + " -1", "seenpress") != "seenpress sent") break;
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+      page = ReadBatchPage();
+      bool grew = false;
+      for (const std::string& r : members ? page.members : page.available)
+        if (seen.insert(bare(r)).second) {
+          rows.push_back(bare(r));
+          grew = true;
+        }
+      still = grew ? 0 : still + 1;
+    }
+    for (int i = 0; i < turns; ++i) Ask("seenpress wheel " + kOrderWindow + " " + spot + " 1", "seenpress");
+    return rows;
   }
 };
 
@@ -508,29 +536,44 @@ TEST_F(ClickTraderTwelveAccounts, AddAllMovesTenOfTwelveAccounts) {
     const std::string ready = "lk loginstate " + std::to_string(n) + " " + sign + " 8";
     EXPECT_TRUE(inst.WaitFor(ready, since, true)) << ready << "\n" << Recent();
   }
-  // The page offers the accounts ClientLink has the users of: opened until
-  // it offers all twelve (each login's users come after its ready state).
+  // ClickTrader offers all twelve (each login's users come after its ready
+  // state) before the page is shown.
+  ASSERT_NE(WaitForLog(inst, " (entries 12)\n"), std::string::npos) << TraderLog(inst);
+  ASSERT_TRUE(ShowOrderWindowFromMenu()) << Recent();
+  ASSERT_TRUE(ClickOrderWindowText(ClickTraderText(662))) << OrderWindowSays();
   std::vector<std::string> offered;
   for (int i = 0; i < 100 && offered.size() != 12; ++i) {
-    if (i > 0) {
-      EXPECT_EQ(Ask("ct page batch close", "ct page"), "ct page closed");
-      std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    }
-    const std::string state = Ask("ct page batch open", "ct page");
-    const std::size_t at = state.find("available ");
-    offered = at == std::string::npos ? std::vector<std::string>{} : SplitBy(state.substr(at + 10), ',');
+    if (i > 0) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    offered = WholeList(false);
   }
-  ASSERT_EQ(offered.size(), 12u) << Recent();
-  EXPECT_EQ(Ask("ct page batch add 9 Cap", "ct page").rfind("ct page current 9 default  members  available ", 0), 0u)
-      << Recent();
-  const std::string state = Ask("ct page batch addall", "ct page");
-  std::string ten;
-  for (std::size_t i = 0; i < 10; ++i) ten += (i ? "," : "") + offered[i];
-  EXPECT_EQ(state, "ct page current 9 default " + offered[0] + " members " + ten + " available " + offered[10] + "," +
-                       offered[11]);
-  const std::vector<std::string> kept = {"9:" + offered[0] + ":" + ten};
+  ASSERT_EQ(offered.size(), 12u) << OrderWindowSays();
+  OrderWindowPicture("clicktrader-twelve-accounts-offered");
+  ASSERT_TRUE(NameGroup("9", "Cap")) << OrderWindowSays();
+  BatchPage named;
+  for (int i = 0; i < 100 && named.groups.empty(); ++i) {
+    if (i > 0) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    named = ReadBatchPage();
+  }
+  EXPECT_EQ(named.groups, std::vector<std::string>{"9 Cap"}) << OrderWindowSays();
+  EXPECT_TRUE(named.members.empty()) << OrderWindowSays();
+  ASSERT_TRUE(ClickOrderWindowText(ClickTraderText(71))) << OrderWindowSays();
+
+  std::vector<std::string> members, available;
+  for (int i = 0; i < 100 && members.size() != 10; ++i) {
+    if (i > 0) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    members = WholeList(true);
+  }
+  available = WholeList(false);
+  std::vector<std::string> ten(offered.begin(), offered.begin() + 10);
+  std::vector<std::string> marked = ten;
+  marked[0] = "*" + marked[0];
+  EXPECT_EQ(members, marked) << OrderWindowSays();
+  EXPECT_EQ(available, (std::vector<std::string>{offered[10], offered[11]})) << OrderWindowSays();
+  std::string joined;
+  for (const std::string& m : ten) joined += (joined.empty() ? "" : ",") + m;
+  const std::vector<std::string> kept = {"9:" + offered[0] + ":" + joined};
   EXPECT_EQ(ReportedRows(inst, 5, kept), kept) << Recent();
-  EXPECT_EQ(Ask("ct page batch close", "ct page"), "ct page closed");
+  OrderWindowPicture("clicktrader-twelve-accounts-added");
 }
 
 // ServiceHost gone under a running client: the price-seek page's save

@@ -41,6 +41,20 @@ void PressAt(VLForm* form, int x, int y, int button, int presses) {
   }
 }
 
+// The pointer moved to a point of the form and the wheel turned there.
+void WheelAt(VLForm* form, int x, int y, int notches) {
+  const double scale = ComGetDPIMulti(1) > 0 ? ComGetDPIMulti(1) : 1.0;
+  platform::window::InputEvent e;
+  e.kind = platform::window::InputEvent::Kind::MouseMove;
+  e.window = form->GetHwnd();
+  e.x = int(x * scale);
+  e.y = int(y * scale);
+  platform::window::InjectEvent(e);
+  e.kind = platform::window::InputEvent::Kind::MouseWheel;
+  e.wheelY = notches;
+  platform::window::InjectEvent(e);
+}
+
 }  // namespace
 
 void WindowPressProbeAttach(TModuleLoaderApi*, void (*say)(const std::string&)) { g_pressSay = say; }
@@ -72,14 +86,15 @@ bool WindowPressProbeRun(const std::string& line) {
   if (line.rfind("seenpress ", 0) != 0) return false;
   std::istringstream in(line.substr(10));
   std::string how, module;
-  int number = 0, x = 0, y = 0;
-  in >> how >> module >> number >> x >> y;
+  int number = 0, x = 0, y = 0, notches = 0;
+  in >> how >> module >> number >> x >> y >> notches;
   VLForm* form = SeenShownWindow(module, number);
-  if (form == nullptr || (how != "right" && how != "double")) {
+  if (form == nullptr || (how != "right" && how != "double" && how != "wheel")) {
     PressSay("seenpress none");
     return true;
   }
   if (how == "right") PressAt(form, x, y, 2, 1);
+  else if (how == "wheel") WheelAt(form, x, y, notches);
   else PressAt(form, x, y, 1, 2);
   PressSay("seenpress sent");
   return true;

@@ -8,7 +8,9 @@
 //   context menu): "seenpress sent".
 // "seenpress double <module> <n> <x> <y>": a left double click there (the
 //   second press counted as the double one): "seenpress sent".
-// Both answer "seenpress none" while that window is not shown.
+// "seenpress wheel <module> <n> <x> <y> <notches>": the pointer moved
+//   there and the wheel turned (1 up, -1 down a notch): "seenpress sent".
+// These answer "seenpress none" while that window is not shown.
 // "seenpress popup <utf8 text>": a left double click on the middle of that
 //   text as the pop-up shown now draws it (a drop-down's list, as
 //   "drawnmenu" finds it): "seenpress sent", "seenpress none" while none
