@@ -124,7 +124,7 @@ TEST_F(LineOrderChain, TheWindowShowsTheReadyAccountAndArmsItsModes) {
   });
   ASSERT_NE(line.find("open=1 max=2 "), std::string::npos) << line << Recent();
   EXPECT_NE(line.find(" qty=2 "), std::string::npos) << line;
-  EXPECT_EQ(Ask("ao lineqty press ok", "ao lineqty"), "ao lineqty pressed ok");
+  EXPECT_TRUE(e2e::ClickLineQtyButton(Asker(), 75)) << Ask("seen runs AutoOrder 83", "seen runs");
   EXPECT_TRUE(inst.WaitFor("ao line op 0", since, true)) << Recent();
   const std::string stop = CloudOrdersHolding(" F ");
   EXPECT_NE(stop.find(" F "), std::string::npos) << stop << inst.Logs();

@@ -227,7 +227,7 @@ TEST_F(LineOrderViewsChain, ADraggedPositionLinesStopIsListedOnTheTakeProfitTab)
   });
   ASSERT_NE(prompt.find("open=1 max=2 "), std::string::npos) << prompt << Recent();
   EXPECT_NE(prompt.find(" qty=2 "), std::string::npos) << prompt;
-  EXPECT_EQ(Ask("ao lineqty press ok", "ao lineqty"), "ao lineqty pressed ok");
+  EXPECT_TRUE(e2e::ClickLineQtyButton(Asker(), 75)) << Ask("seen runs AutoOrder 83", "seen runs");
   const std::string id = NewCloudOrder(before, "F2");
   ASSERT_FALSE(id.empty()) << inst.Control("cloud-orders 10001") << Recent() << inst.Logs();
   EXPECT_EQ(Lines("ao line op", since).size(), 0u) << "the drag is the chart's own call";
@@ -274,7 +274,20 @@ TEST_F(LineOrderViewsChain, ADraggedPositionLinesStopIsListedOnTheTakeProfitTab)
   const long price = std::atol(listed.c_str() + at + e2e::Utf8(u8"价格 ").size());
   EXPECT_GT(price, 67700) << listed;
   EXPECT_EQ(price % 10, 0) << listed;
-  EXPECT_EQ(Ask("ao cloudstop press close", "ao cloudstop"), "ao cloudstop pressed close");
+  // Closed by its title's close mark (the icon font's close glyph).
+  const std::string stopWindow = "AutoOrder 1910";
+  const std::vector<e2e::Seen> stopRuns = e2e::SeenItems(Ask("seen runs " + stopWindow, "seen runs"), "seen runs ");
+  const auto mark = std::find_if(stopRuns.begin(), stopRuns.end(),
+                                 [](const e2e::Seen& r) { return r.text == e2e::Utf8(u8"\uE64B"); });
+  ASSERT_NE(mark, stopRuns.end()) << Ask("seen runs " + stopWindow, "seen runs");
+  EXPECT_EQ(Ask("seen click " + stopWindow + " " + std::to_string(mark->x + mark->w / 2) + " " +
+                    std::to_string(mark->y + mark->h / 2),
+                "seen click"),
+            "seen click sent");
+  const std::string closed = AskUntil("seen window " + stopWindow, "seen window", [](const std::string& l) {
+    return l.find(" shown 0") != std::string::npos;
+  });
+  EXPECT_NE(closed.find(" shown 0"), std::string::npos) << closed << Recent();
 }
 
 // The trader's own spread of a2309 and a2305 (buy A, sell B) on page 3's

@@ -34,6 +34,21 @@ inline bool ClickLineButton(const AskProbe& ask, const std::string& text) {
   return false;
 }
 
+// The quantity prompt a dragged position line opens (its title AutoOrder's
+// text 83): a left click on the middle of its button drawing AutoOrder's
+// text `number` (75 the confirming one, 74 the closing one); false while
+// the prompt does not show or draws no such button.
+inline bool ClickLineQtyButton(const AskProbe& ask, int number) {
+  const std::string said = ask("seen text AutoOrder " + std::to_string(number), "seen text");
+  const std::string text = said.size() > 10 ? said.substr(10) : std::string();
+  for (const Seen& run : SeenItems(ask("seen runs AutoOrder 83", "seen runs"), "seen runs ")) {
+    if (text.empty() || run.text != text) continue;
+    return ask("seen click AutoOrder 83 " + std::to_string(run.x + run.w / 2) + " " + std::to_string(run.y + run.h / 2),
+               "seen click") == "seen click sent";
+  }
+  return false;
+}
+
 // The line window's runs joined for a failure message.
 inline std::string DescribeLineWindow(const AskProbe& ask) {
   std::string out;
