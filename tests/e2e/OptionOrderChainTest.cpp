@@ -112,6 +112,38 @@ class OptionOrderChain : public e2e::SeenOrdersChain {
     return AskUntil("drawnmenu " + wanted, "drawnmenu", [](const std::string& l) { return l != "drawnmenu none"; }, 100) ==
            "drawnmenu sent";
   }
+  // AutoOrder's text `number` as the installation's LangPack gives it.
+  std::string AutoOrderText(int number) {
+    const std::string said = Ask("seen text AutoOrder " + std::to_string(number), "seen text");
+    return said.size() > 10 ? said.substr(10) : std::string();
+  }
+  // The stock lock dialog (its title AutoOrder's text 913) opened by the
+  // panel's button of that text, `qty` typed into its quantity box and its
+  // button of text `button` (914 lock, 915 unlock) clicked.
+  bool LockShares(const std::string& qty, int button) {
+    const std::string dialog = "AutoOrder 913";
+    if (!ClickPanelButton(AutoOrderText(913))) return false;
+    const std::string shown = AskUntil("seen window " + dialog, "seen window", [](const std::string& l) {
+      return l.find(" shown 1") != std::string::npos;
+    }, 100);
+    if (shown.find(" shown 1") == std::string::npos) return false;
+    const std::vector<e2e::Seen> edits = e2e::SeenItems(Ask("seen edits " + dialog, "seen edits"), "seen edits ");
+    if (edits.empty()) return false;
+    const e2e::Seen& box = edits.front();
+    if (Ask("seen type " + dialog + " " + std::to_string(box.x + box.w / 2) + " " + std::to_string(box.y + box.h / 2) +
+                " 0 " + qty,
+            "seen type") != "seen type sent")
+      return false;
+    const std::string text = AutoOrderText(button);
+    // The lock button draws the title's text too: the lowest run of it.
+    const std::vector<e2e::Seen> runs = e2e::SeenItems(Ask("seen runs " + dialog, "seen runs"), "seen runs ");
+    const e2e::Seen* pressed = nullptr;
+    for (const e2e::Seen& run : runs)
+      if (!text.empty() && run.text == text && (pressed == nullptr || run.y > pressed->y)) pressed = &run;
+    return pressed != nullptr && Ask("seen click " + dialog + " " + std::to_string(pressed->x + pressed->w / 2) + " " +
+                                         std::to_string(pressed->y + pressed->h / 2),
+                                     "seen click") == "seen click sent";
+  }
   // Clicks 下单, confirming the order box when it shows: whether the hub
   // pushed an order row of the panel's orders then.
   bool PressSend() {
@@ -342,7 +374,7 @@ TEST_F(OptionOrderChain, LockedSharesShowInTheSummaryAfterARestart) {
   EXPECT_EQ(target, "SSE|T|FUNDS|510050") << rows;
 
   std::size_t since = inst.Seen().size();
-  EXPECT_EQ(Ask("ao option lock 10000 lock", "ao option"), "ao option locked 0") << Recent();
+  EXPECT_TRUE(LockShares("10000", 914)) << Ask("seen runs AutoOrder 913", "seen runs") << Recent();
   std::string accepted;
   for (std::size_t from = since; accepted.empty() && inst.WaitFor("lk orderrow push ", from, true);) {
     for (const std::string& row : Lines("lk orderrow push ", from))
