@@ -12,6 +12,7 @@
 #include <thread>
 
 #include "Chain.h"
+#include "LineWindow.h"
 
 namespace {
 
@@ -35,6 +36,15 @@ class LineOrderChain : public e2e::Chain {
     return false;
   }
   std::string Read() { return Ask("ao line read", "ao line"); }
+  // The window's read once it holds `text` (" mode=2 "): 30 s at most.
+  std::string ReadUntil(const std::string& text) {
+    return AskUntil("ao line read", "ao line", [&](const std::string& l) { return l.find(text) != std::string::npos; });
+  }
+  e2e::AskProbe Asker() {
+    return [this](const std::string& command, const std::string& answer) { return Ask(command, answer); };
+  }
+  // A click on the line window's button drawing `text`: whether it was sent.
+  bool PressLineButton(const std::string& text) { return e2e::ClickLineButton(Asker(), text); }
   // simfront's held orders of 10001 until their line holds `text`; the
   // market ticks between the looks when `ticking`.
   std::string CloudOrdersHolding(const std::string& text, bool ticking = false) {
@@ -66,27 +76,32 @@ TEST_F(LineOrderChain, TheWindowShowsTheReadyAccountAndArmsItsModes) {
   EXPECT_NE(line.find(" mode=-1 "), std::string::npos) << line;
 
   // A close line resolves the account through ClientLink's user record.
-  EXPECT_EQ(Ask("ao line press close", "ao line"), "ao line pressed close");
-  EXPECT_NE(Read().find(" mode=2 "), std::string::npos) << Recent();
-  EXPECT_EQ(Ask("ao line press buy", "ao line"), "ao line pressed buy");
-  EXPECT_NE(Read().find(" mode=0 "), std::string::npos) << Recent();
+  const std::string buy = e2e::Utf8(u8"买");
+  ASSERT_TRUE(PressLineButton(e2e::Utf8(u8"平"))) << e2e::DescribeLineWindow(Asker());
+  EXPECT_NE(ReadUntil(" mode=2 ").find(" mode=2 "), std::string::npos) << Recent();
+  ASSERT_TRUE(PressLineButton(buy)) << e2e::DescribeLineWindow(Asker());
+  EXPECT_NE(ReadUntil(" mode=0 ").find(" mode=0 "), std::string::npos) << Recent();
   // The chart's end request (operation 3) clears it.
   EXPECT_EQ(Ask("ao op end", "ao end"), "ao end 0");
   EXPECT_NE(Read().find(" mode=-1 "), std::string::npos) << Recent();
 
-  // The validity button writes block 4 and shows what it wrote.
+  // The validity button ("当" for today, "长" for long) writes block 4 and
+  // shows what it wrote.
+  const std::string today = e2e::Utf8(u8"当"), longTime = e2e::Utf8(u8"长");
   const bool before = Read().find(" longtime=1") != std::string::npos;
-  EXPECT_EQ(Ask("ao line press validity", "ao line"), "ao line pressed validity");
-  line = Read();
+  ASSERT_TRUE(PressLineButton(before ? longTime : today)) << e2e::DescribeLineWindow(Asker());
+  line = ReadUntil(before ? " longtime=0" : " longtime=1");
   EXPECT_EQ(line.find(" longtime=1") != std::string::npos, !before) << line;
-  EXPECT_EQ(Ask("ao line press validity", "ao line"), "ao line pressed validity");
-  line = Read();
+  EXPECT_NE(line.find(" validity=" + (before ? today : longTime) + " "), std::string::npos) << line;
+  ASSERT_TRUE(PressLineButton(before ? today : longTime)) << e2e::DescribeLineWindow(Asker());
+  line = ReadUntil(before ? " longtime=1" : " longtime=0");
   EXPECT_EQ(line.find(" longtime=1") != std::string::npos, before) << line;
 
   // A buy line 30 ticks below the last price, reported as the chart
   // reports a click: held by the order cloud, fired once the price is there.
   ASSERT_EQ(inst.Control("price cu2309 68000"), "OK");
-  EXPECT_EQ(Ask("ao line press buy", "ao line"), "ao line pressed buy");
+  ASSERT_TRUE(PressLineButton(buy)) << e2e::DescribeLineWindow(Asker());
+  EXPECT_NE(ReadUntil(" mode=0 ").find(" mode=0 "), std::string::npos) << Recent();
   EXPECT_EQ(Ask("ao line insert 0 SHFE|F|CU|2309 67703 68000", "ao line"), "ao line inserted 0") << Recent();
   line = Read();
   EXPECT_NE(line.find(" mode=-1 "), std::string::npos) << line;  // accepted
@@ -109,7 +124,7 @@ TEST_F(LineOrderChain, TheWindowShowsTheReadyAccountAndArmsItsModes) {
   });
   ASSERT_NE(line.find("open=1 max=2 "), std::string::npos) << line << Recent();
   EXPECT_NE(line.find(" qty=2 "), std::string::npos) << line;
-  EXPECT_EQ(Ask("ao lineqty press ok", "ao lineqty"), "ao lineqty pressed ok");
+  EXPECT_TRUE(e2e::ClickLineQtyButton(Asker(), 75)) << Ask("seen runs AutoOrder 83", "seen runs");
   EXPECT_TRUE(inst.WaitFor("ao line op 0", since, true)) << Recent();
   const std::string stop = CloudOrdersHolding(" F ");
   EXPECT_NE(stop.find(" F "), std::string::npos) << stop << inst.Logs();

@@ -16,6 +16,7 @@
 #include <string>
 #include <thread>
 
+#include "LineWindow.h"
 #include "SeenOrders.h"
 
 namespace {
@@ -36,6 +37,16 @@ class LineOrderChartChain : public e2e::SeenOrdersChain {
   std::string ConditionLines(const std::function<bool(const std::string&)>& done) {
     return AskUntil("qf chartlines", "qf chartlines", done, 300);
   }
+  e2e::AskProbe Asker() {
+    return [this](const std::string& command, const std::string& answer) { return Ask(command, answer); };
+  }
+  // A click on the line window's button drawing `text` ("买"): whether it
+  // was sent.
+  bool PressLineButton(const std::string& text) { return e2e::ClickLineButton(Asker(), text); }
+  // The line window's mode once `mode` (" mode=0 ") shows in its read.
+  std::string LineModeUntil(const std::string& mode) {
+    return AskUntil("ao line read", "ao line", [&](const std::string& l) { return l.find(mode) != std::string::npos; });
+  }
 };
 
 TEST_F(LineOrderChartChain, ALineClickedOnTheChartIsHeldDrawnAndCancelledInDeleteMode) {
@@ -50,8 +61,11 @@ TEST_F(LineOrderChartChain, ALineClickedOnTheChartIsHeldDrawnAndCancelledInDelet
   });
   ASSERT_NE(shown.find(" shown=1 "), std::string::npos) << shown << Recent();
 
-  // Buy mode, then a click in the upper part of the price area.
-  EXPECT_EQ(Ask("ao line press buy", "ao line"), "ao line pressed buy");
+  // Buy mode (the window's "买" clicked), then a click in the upper part of
+  // the price area.
+  const std::string buy = e2e::Utf8(u8"买");
+  ASSERT_TRUE(PressLineButton(buy)) << e2e::DescribeLineWindow(Asker());
+  EXPECT_NE(LineModeUntil(" mode=0 ").find(" mode=0 "), std::string::npos) << Recent();
   EXPECT_EQ(Ask("qf chartclick 50 30", "qf chartclick"), "qf chartclick 1");
   std::string line = AskUntil("ao line read", "ao line", [](const std::string& l) {
     return l.find(" mode=-1 ") != std::string::npos;
@@ -110,7 +124,10 @@ TEST_F(LineOrderChartChain, ALineClickedOnTheChartIsHeldDrawnAndCancelledInDelet
   lines = ConditionLines([&](const std::string& l) { return l.find("conditions=-") != std::string::npos; });
   EXPECT_NE(lines.find("conditions=-"), std::string::npos) << lines << Recent();
 
-  // Escape on the armed chart ends the mode without a line.
+  // Escape on the armed chart ends the mode without a line. The mode is
+  // armed through the chain build here: after a click on the window's "买"
+  // the chart no longer takes the main window's Escape (the click moved
+  // the keyboard off it), and a click that gave it back would draw a line.
   EXPECT_EQ(Ask("ao line press buy", "ao line"), "ao line pressed buy");
   EXPECT_NE(Ask("ao line read", "ao line").find(" mode=0 "), std::string::npos);
   EXPECT_EQ(Ask("qf key 27", "qf key"), "qf key");
@@ -119,7 +136,8 @@ TEST_F(LineOrderChartChain, ALineClickedOnTheChartIsHeldDrawnAndCancelledInDelet
 
   // A second line; delete mode and a click on it cancel it at the cloud
   // and its line goes.
-  EXPECT_EQ(Ask("ao line press buy", "ao line"), "ao line pressed buy");
+  ASSERT_TRUE(PressLineButton(buy)) << e2e::DescribeLineWindow(Asker());
+  EXPECT_NE(LineModeUntil(" mode=0 ").find(" mode=0 "), std::string::npos) << Recent();
   EXPECT_EQ(Ask("qf chartclick 50 30", "qf chartclick"), "qf chartclick 1");
   const std::string second = CloudOrdersHolding("10001", " D 2");
   ASSERT_NE(second.find(" D 2"), std::string::npos) << second << Recent() << inst.Logs();
@@ -130,7 +148,8 @@ TEST_F(LineOrderChartChain, ALineClickedOnTheChartIsHeldDrawnAndCancelledInDelet
   EXPECT_NE(lines.find("conditions=" + secondId + ":"), std::string::npos) << secondId << " " << lines << Recent();
   // The click lands on the line where the chart draws it now: the price
   // axis may have moved with the quotes since the line was placed.
-  EXPECT_EQ(Ask("ao line press delete", "ao line"), "ao line pressed delete");
+  ASSERT_TRUE(PressLineButton(e2e::LineDeleteGlyph())) << e2e::DescribeLineWindow(Asker());
+  EXPECT_NE(LineModeUntil(" mode=4 ").find(" mode=4 "), std::string::npos) << Recent();
   EXPECT_EQ(Ask("qf chartlineclick " + secondId, "qf chartlineclick"), "qf chartlineclick 1") << lines;
   const std::string gone = CloudOrdersUntil("10001", [](const std::string& l) { return l.find(" D 2") == std::string::npos; });
   EXPECT_EQ(gone.find(" D 2"), std::string::npos) << gone << Recent() << inst.Logs();

@@ -26,6 +26,7 @@
 
 #include "Chain.h"
 #include "DrawnList.h"
+#include "LineWindow.h"
 
 namespace {
 
@@ -54,6 +55,17 @@ class LineOrderViewsBase : public e2e::Chain {
   bool Ready() {
     return !SuiteLogin().empty() && AwaitSimfront("order cloud: login of 10001 accepted") &&
            inst.Control("price cu2309 68000") == "OK";
+  }
+  e2e::AskProbe Asker() {
+    return [this](const std::string& command, const std::string& answer) { return Ask(command, answer); };
+  }
+  // Buy mode: the line window's "买" clicked where it draws it, and the
+  // window in that mode.
+  bool PressLineBuy() {
+    return e2e::ClickLineButton(Asker(), e2e::Utf8(u8"买")) &&
+           AskUntil("ao line read", "ao line", [](const std::string& l) {
+             return l.find(" mode=0 ") != std::string::npos;
+           }).find(" mode=0 ") != std::string::npos;
   }
   // The line window shown by the main tool bar's button (what it sends on
   // the bus), once.
@@ -138,7 +150,7 @@ TEST_F(LineOrderViewsReadOutChain, AChartLineIsListedInTheConditionOrderView) {
   const std::string list = SplitLineText(made.substr(3), ' ')[0];
 
   const std::string before = inst.Control("cloud-orders 10001");
-  EXPECT_EQ(Ask("ao line press buy", "ao line"), "ao line pressed buy");
+  ASSERT_TRUE(PressLineBuy()) << e2e::DescribeLineWindow(Asker()) << Recent();
   EXPECT_EQ(Ask("qf chartclick 50 30", "qf chartclick"), "qf chartclick 1");
   const std::string id = NewCloudOrder(before, "D2");
   ASSERT_FALSE(id.empty()) << inst.Control("cloud-orders 10001") << Recent() << inst.Logs();
@@ -215,7 +227,7 @@ TEST_F(LineOrderViewsChain, ADraggedPositionLinesStopIsListedOnTheTakeProfitTab)
   });
   ASSERT_NE(prompt.find("open=1 max=2 "), std::string::npos) << prompt << Recent();
   EXPECT_NE(prompt.find(" qty=2 "), std::string::npos) << prompt;
-  EXPECT_EQ(Ask("ao lineqty press ok", "ao lineqty"), "ao lineqty pressed ok");
+  EXPECT_TRUE(e2e::ClickLineQtyButton(Asker(), 75)) << Ask("seen runs AutoOrder 83", "seen runs");
   const std::string id = NewCloudOrder(before, "F2");
   ASSERT_FALSE(id.empty()) << inst.Control("cloud-orders 10001") << Recent() << inst.Logs();
   EXPECT_EQ(Lines("ao line op", since).size(), 0u) << "the drag is the chart's own call";
@@ -262,7 +274,20 @@ TEST_F(LineOrderViewsChain, ADraggedPositionLinesStopIsListedOnTheTakeProfitTab)
   const long price = std::atol(listed.c_str() + at + e2e::Utf8(u8"价格 ").size());
   EXPECT_GT(price, 67700) << listed;
   EXPECT_EQ(price % 10, 0) << listed;
-  EXPECT_EQ(Ask("ao cloudstop press close", "ao cloudstop"), "ao cloudstop pressed close");
+  // Closed by its title's close mark (the icon font's close glyph).
+  const std::string stopWindow = "AutoOrder 1910";
+  const std::vector<e2e::Seen> stopRuns = e2e::SeenItems(Ask("seen runs " + stopWindow, "seen runs"), "seen runs ");
+  const auto mark = std::find_if(stopRuns.begin(), stopRuns.end(),
+                                 [](const e2e::Seen& r) { return r.text == e2e::Utf8(u8"\uE64B"); });
+  ASSERT_NE(mark, stopRuns.end()) << Ask("seen runs " + stopWindow, "seen runs");
+  EXPECT_EQ(Ask("seen click " + stopWindow + " " + std::to_string(mark->x + mark->w / 2) + " " +
+                    std::to_string(mark->y + mark->h / 2),
+                "seen click"),
+            "seen click sent");
+  const std::string closed = AskUntil("seen window " + stopWindow, "seen window", [](const std::string& l) {
+    return l.find(" shown 0") != std::string::npos;
+  });
+  EXPECT_NE(closed.find(" shown 0"), std::string::npos) << closed << Recent();
 }
 
 // The trader's own spread of a2309 and a2305 (buy A, sell B) on page 3's
@@ -298,7 +323,7 @@ TEST_F(LineOrderViewsChain, ASpreadChartsLineWithoutASpreadPriceIsRefused) {
   const std::string before = SpreadTabOrders();
   ASSERT_TRUE(LineWindowShown()) << Recent();
   const int windows = Windows();
-  EXPECT_EQ(Ask("ao line press buy", "ao line"), "ao line pressed buy");
+  ASSERT_TRUE(PressLineBuy()) << e2e::DescribeLineWindow(Asker()) << Recent();
   EXPECT_EQ(Ask("qf of SpreadQuote 0 chartclick 50 30", "qf of"), "qf of 1");
   EXPECT_EQ(Windows(windows + 1), windows + 1) << "the refusal's box" << Recent();
   EXPECT_EQ(Ask("box enter", "box "), "box sent");
@@ -337,7 +362,7 @@ TEST_F(LineOrderViewsReadOutChain, ALineOnTheVendorSpreadsChartIsAHeldSpreadOrde
   ASSERT_EQ(Ask("tv spreadtab", "tv spreadtab"), "tv spreadtab made") << Recent();
   ASSERT_EQ(Ask("tv spreadpage 0", "tv spreadpage"), "tv spreadpage count 0 total 0") << Recent();
   ASSERT_TRUE(LineWindowShown()) << Recent();
-  EXPECT_EQ(Ask("ao line press buy", "ao line"), "ao line pressed buy");
+  ASSERT_TRUE(PressLineBuy()) << e2e::DescribeLineWindow(Asker()) << Recent();
   EXPECT_EQ(Ask("qf chartclick 50 30", "qf chartclick"), "qf chartclick 1");
   ASSERT_TRUE(AwaitSimfront("order cloud: spread order 1 of SharedServices, mode 9, held as ")) << Recent() << inst.Logs();
   const std::string listed = AskUntil("tv spreadpage 0", "tv spreadpage", [](const std::string& l) {

@@ -1,5 +1,5 @@
 // The option order panel in the whole chain: AutoOrder's chain build (its
-// probe's "ao option" commands) in the client, ServiceHost with
+// probe's "ao option" reads) in the client, ServiceHost with
 // SharedServices and simfront's exchange. The trader opens the panel from
 // the window menu on page 7; the strategy the option grid sends over the
 // command bus shows as rows; a quantity typed into a row goes back on the
@@ -13,13 +13,16 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <set>
 #include <sstream>
 #include <string>
 #include <thread>
+#include <vector>
 
+#include "DrawnChart.h"
 #include "SeenOrders.h"
 
 namespace {
@@ -62,17 +65,97 @@ class OptionOrderChain : public e2e::SeenOrdersChain {
     return AskUntil("qf optionclick 4 " + std::to_string(list) + " " + std::to_string(at), "qf optionclick",
                     [](const std::string& l) { return l == "qf optionclick 1"; }, 100) == "qf optionclick 1";
   }
-  // Presses Send, confirming the order box when it shows; its answer.
+  // The panel as page 7 draws it: its frame's box and the texts drawn in it.
+  static constexpr const char* kPanel = "OptionSendOrder";
+  std::vector<e2e::Seen> PanelRuns() {
+    return e2e::SeenItems(Ask(std::string("seen frame ") + kPanel, "seen frame"), "seen frame ");
+  }
+  // The middle of the edit of the panel's row `row` (top to bottom) under
+  // the column head `head` ("数量", "价格"), as "<x> <y>"; empty without one.
+  std::string PanelEditSpot(std::size_t row, const std::string& head) {
+    e2e::Seen box;
+    if (std::sscanf(Ask(std::string("seen framebox ") + kPanel, "seen framebox").c_str(), "seen framebox %d,%d,%d,%d",
+                    &box.x, &box.y, &box.w, &box.h) != 4)
+      return {};
+    const std::vector<e2e::Seen> runs = PanelRuns();
+    const auto column = std::find_if(runs.begin(), runs.end(), [&](const e2e::Seen& r) { return r.text == head; });
+    if (column == runs.end()) return {};
+    const int middle = column->x + column->w / 2;
+    std::vector<e2e::Seen> edits;
+    for (const e2e::Seen& e : e2e::SeenItems(Ask("seen edits main 0", "seen edits"), "seen edits "))
+      if (box.Holds(e) && e.x <= middle && middle <= e.x + e.w && e.y > column->y) edits.push_back(e);
+    std::sort(edits.begin(), edits.end(), [](const e2e::Seen& a, const e2e::Seen& b) { return a.y < b.y; });
+    if (row >= edits.size()) return {};
+    return std::to_string(edits[row].x + edits[row].w / 2) + " " + std::to_string(edits[row].y + edits[row].h / 2);
+  }
+  // `text` typed into that edit as a trader types it (the box emptied first).
+  bool TypeInPanel(std::size_t row, const std::string& head, const std::string& text) {
+    const std::string spot = PanelEditSpot(row, head);
+    return !spot.empty() && Ask("seen type main 0 " + spot + " 0 " + text, "seen type") == "seen type sent";
+  }
+  // A click on the middle of the panel's drawn button `text` ("下单").
+  bool ClickPanelButton(const std::string& text) {
+    const std::vector<e2e::Seen> runs = PanelRuns();
+    const auto button = std::find_if(runs.begin(), runs.end(), [&](const e2e::Seen& r) { return r.text == text; });
+    if (button == runs.end()) return false;
+    inst.Send("click " + std::to_string(button->x + button->w / 2) + " " + std::to_string(button->y + button->h / 2));
+    return true;
+  }
+  // The drop-down of the panel's row `row` that shows `shown` ("指定价")
+  // opened by a click on that text, and its item `wanted` clicked.
+  bool PickInPanelList(std::size_t row, const std::string& shown, const std::string& wanted) {
+    std::vector<e2e::Seen> runs = PanelRuns();
+    runs.erase(std::remove_if(runs.begin(), runs.end(), [&](const e2e::Seen& r) { return r.text != shown; }), runs.end());
+    std::sort(runs.begin(), runs.end(), [](const e2e::Seen& a, const e2e::Seen& b) { return a.y < b.y; });
+    if (row >= runs.size()) return false;
+    inst.Send("click " + std::to_string(runs[row].x + runs[row].w / 2) + " " + std::to_string(runs[row].y + runs[row].h / 2));
+    return AskUntil("drawnmenu " + wanted, "drawnmenu", [](const std::string& l) { return l != "drawnmenu none"; }, 100) ==
+           "drawnmenu sent";
+  }
+  // AutoOrder's text `number` as the installation's LangPack gives it.
+  std::string AutoOrderText(int number) {
+    const std::string said = Ask("seen text AutoOrder " + std::to_string(number), "seen text");
+    return said.size() > 10 ? said.substr(10) : std::string();
+  }
+  // The stock lock dialog (its title AutoOrder's text 913) opened by the
+  // panel's button of that text, `qty` typed into its quantity box and its
+  // button of text `button` (914 lock, 915 unlock) clicked.
+  bool LockShares(const std::string& qty, int button) {
+    const std::string dialog = "AutoOrder 913";
+    if (!ClickPanelButton(AutoOrderText(913))) return false;
+    const std::string shown = AskUntil("seen window " + dialog, "seen window", [](const std::string& l) {
+      return l.find(" shown 1") != std::string::npos;
+    }, 100);
+    if (shown.find(" shown 1") == std::string::npos) return false;
+    const std::vector<e2e::Seen> edits = e2e::SeenItems(Ask("seen edits " + dialog, "seen edits"), "seen edits ");
+    if (edits.empty()) return false;
+    const e2e::Seen& box = edits.front();
+    if (Ask("seen type " + dialog + " " + std::to_string(box.x + box.w / 2) + " " + std::to_string(box.y + box.h / 2) +
+                " 0 " + qty,
+            "seen type") != "seen type sent")
+      return false;
+    const std::string text = AutoOrderText(button);
+    // The lock button draws the title's text too: the lowest run of it.
+    const std::vector<e2e::Seen> runs = e2e::SeenItems(Ask("seen runs " + dialog, "seen runs"), "seen runs ");
+    const e2e::Seen* pressed = nullptr;
+    for (const e2e::Seen& run : runs)
+      if (!text.empty() && run.text == text && (pressed == nullptr || run.y > pressed->y)) pressed = &run;
+    return pressed != nullptr && Ask("seen click " + dialog + " " + std::to_string(pressed->x + pressed->w / 2) + " " +
+                                         std::to_string(pressed->y + pressed->h / 2),
+                                     "seen click") == "seen click sent";
+  }
+  // Clicks 下单, confirming the order box when it shows: whether the hub
+  // pushed an order row of the panel's orders then.
   bool PressSend() {
     const std::size_t since = inst.Seen().size();
     const int windows = Windows();
-    inst.Send("ao option press send");
-    bool answered = false;
-    for (int i = 0; i < 60 && !answered; ++i) {
-      answered = inst.WaitFor("ao option pressed send", since, true, std::chrono::seconds(1));
-      if (!answered && Windows() > windows) EXPECT_EQ(Ask("box enter", "box "), "box sent");  // the confirmation
+    if (!ClickPanelButton(e2e::Utf8(u8"下单"))) return false;
+    bool pushed = false;
+    for (int i = 0; i < 60 && !pushed; ++i) {
+      pushed = inst.WaitFor("lk orderrow push ", since, true, std::chrono::seconds(1));
+      if (!pushed && Windows() > windows) EXPECT_EQ(Ask("box enter", "box "), "box sent");  // the confirmation
     }
-    return answered && inst.WaitFor("ao option pressed send 0", since);
+    return pushed;
   }
   // simfront's long lots of 10001 in the instrument, once they reach `lots`
   // (about 30 s at most); its last answer.
@@ -109,20 +192,21 @@ TEST_F(OptionOrderChain, AStraddleFromTheGridIsBoughtLegByLeg) {
 
   // A quantity typed into a row goes to the grid.
   since = inst.Seen().size();
-  EXPECT_EQ(Ask("ao option set 0 qty 2", "ao option"), "ao option set 0");
+  EXPECT_TRUE(TypeInPanel(0, e2e::Utf8(u8"数量"), "2")) << Ask("seen edits main 0", "seen edits");
   EXPECT_TRUE(inst.WaitFor(std::string("rx0 OptionSendOrder OptionSync [Sync&2;Y&") + call + "&B&2&", since, true))
       << Recent();
-  EXPECT_EQ(Ask("ao option set 0 qty 1", "ao option"), "ao option set 0");
+  EXPECT_TRUE(TypeInPanel(0, e2e::Utf8(u8"数量"), "1")) << Ask("seen edits main 0", "seen edits");
 
   // simfront's books of both legs, and prices typed at their asks.
   ASSERT_EQ(inst.Control("price SR401C6000 560 559 561"), "OK");
   ASSERT_EQ(inst.Control("price SR401P6000 60 59 61"), "OK");
-  EXPECT_EQ(Ask("ao option set 0 price 561", "ao option"), "ao option set 0");
-  EXPECT_EQ(Ask("ao option set 1 price 61", "ao option"), "ao option set 1");
+  EXPECT_TRUE(TypeInPanel(0, e2e::Utf8(u8"价格"), "561")) << Ask("seen edits main 0", "seen edits");
+  EXPECT_TRUE(TypeInPanel(1, e2e::Utf8(u8"价格"), "61")) << Ask("seen edits main 0", "seen edits");
   const std::string callCode = "SR401C6000", putCode = "SR401P6000";
   const double fees = SimfrontFees("10001");
   ASSERT_TRUE(ShowPage(2)) << Recent();
   const std::set<std::string> shownBefore = OrderViewNumbers();
+  ASSERT_TRUE(ShowPage(7)) << Recent();
   since = inst.Seen().size();
   ASSERT_TRUE(PressSend()) << Recent();
   std::string orders;
@@ -132,6 +216,7 @@ TEST_F(OptionOrderChain, AStraddleFromTheGridIsBoughtLegByLeg) {
   const std::string putLots = LongLots("SR401P6000", 1);
   EXPECT_EQ(putLots.rfind("OK long 1 ", 0), 0u) << putLots << "\n" << orders;
   // Both legs filled in the order view; simfront's account holds their fees.
+  ASSERT_TRUE(ShowPage(2)) << Recent();
   const std::string filled = StateShown(e2e::ShownState::Filled);
   const e2e::DrawnList view = FrameSeen("OrderInfo", [&](const e2e::DrawnList& l) {
     return NewRowsIn(l, shownBefore, callCode, filled) == 1 && NewRowsIn(l, shownBefore, putCode, filled) == 1;
@@ -170,7 +255,7 @@ TEST_F(OptionOrderChain, AStraddleFromTheGridIsBoughtLegByLeg) {
   });
   EXPECT_NE(held.find(" n=2 "), std::string::npos) << held << Recent();
   since = inst.Seen().size();
-  EXPECT_EQ(Ask("ao option press possync", "ao option"), "ao option pressed possync 0");
+  EXPECT_TRUE(ClickPanelButton(e2e::Utf8(u8"持仓同步"))) << Ask("seen frame OptionSendOrder", "seen frame");
   EXPECT_TRUE(inst.WaitFor(std::string("rx0 OptionSendOrder OptionSync [PosSync&2;Y&") + call + "&B&1&", since, true))
       << Recent();
 
@@ -236,7 +321,7 @@ TEST_F(OptionOrderChain, ACallShowsSimfrontsPricesAndIsALegOnceBought) {
   ASSERT_NE(quoted.find(",819.0,821.0"), std::string::npos) << quoted << Recent() << inst.Logs();
 
   // The counter price takes the ask: 821 x 1 x 10 paid.
-  EXPECT_EQ(Ask("ao option set 0 pricetype 2", "ao option"), "ao option set 0");
+  EXPECT_TRUE(PickInPanelList(0, e2e::Utf8(u8"指定价"), e2e::Utf8(u8"对手价"))) << Ask("seen frame OptionSendOrder", "seen frame");
   const std::string priced = AskUntil("ao option summary", "ao option summary", [](const std::string& l) {
     return l.find(e2e::Utf8(u8"支出:8210.00 ")) != std::string::npos;
   });
@@ -266,9 +351,15 @@ TEST_F(OptionOrderChain, LockedSharesShowInTheSummaryAfterARestart) {
   auto strategy = [&]() -> std::string {
     const std::string sign = TradeLogin("20001", "sim123456", "SimFrontEtf");
     EXPECT_FALSE(sign.empty()) << Recent() << inst.Logs();
-    const std::string picked = AskUntil("ao option account 20001", "ao option account",
-                                        [](const std::string& l) { return l != "ao option account -1"; });
-    EXPECT_NE(picked, "ao option account -1") << Recent();
+    // The account's drop-down (right of "账号") lists 20001 once ClientLink
+    // holds its login: opened and its item clicked until it does.
+    bool picked = false;
+    for (int i = 0; i < 100 && !picked; ++i) {
+      if (i > 0) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+      const std::string shown = e2e::FigureRightOf(PanelRuns(), e2e::Utf8(u8"账号"));
+      picked = !shown.empty() && PickInPanelList(0, shown, "20001");
+    }
+    EXPECT_TRUE(picked) << Ask("seen frame OptionSendOrder", "seen frame") << Recent();
     EXPECT_EQ(Ask("qf send 7 QuoteFrames OptionOrder TYPE&16;" + option + "&B;", "qf send"), "qf send");
     return AskUntil("ao option read", "ao option", [&](const std::string& l) {
       return l.find(" account=20001 ") != std::string::npos && l.find(" row0=" + option + ",") != std::string::npos;
@@ -283,7 +374,7 @@ TEST_F(OptionOrderChain, LockedSharesShowInTheSummaryAfterARestart) {
   EXPECT_EQ(target, "SSE|T|FUNDS|510050") << rows;
 
   std::size_t since = inst.Seen().size();
-  EXPECT_EQ(Ask("ao option lock 10000 lock", "ao option"), "ao option locked 0") << Recent();
+  EXPECT_TRUE(LockShares("10000", 914)) << Ask("seen runs AutoOrder 913", "seen runs") << Recent();
   std::string accepted;
   for (std::size_t from = since; accepted.empty() && inst.WaitFor("lk orderrow push ", from, true);) {
     for (const std::string& row : Lines("lk orderrow push ", from))
