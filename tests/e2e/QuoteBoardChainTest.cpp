@@ -519,7 +519,10 @@ class FrameChartReads : public e2e::Chain {
   }
   // Copper's row in page 1's grid on the SHFE plate (chosen by its tab):
   // the middle of its name cell as drawn ("<x> <y>"), empty without one.
-  std::string CopperRowSpot() {
+  std::string CopperRowSpot() { return GridRowSpot("SHFE", "cu2309"); }
+  // The row whose name cell draws `name` in page 1's grid on plate `plate`
+  // (chosen by its tab): the middle of that cell as drawn, as above.
+  std::string GridRowSpot(const std::string& plate, const std::string& name) {
     EXPECT_TRUE(WaitForLog(inst, "plate class 10:")) << BoardLog(inst);
     ShowPageByItsTab(1);
     EXPECT_TRUE(inst.WaitFor("rx0 QuoteFrames Switch_Plate []")) << Recent();
@@ -529,11 +532,11 @@ class FrameChartReads : public e2e::Chain {
       inst.Send("open " + e2e::Utf8(u8"报价"));
       AskUntil("seen quotegrid", "seen quotegrid", [](const std::string& l) { return l != "seen quotegrid none"; });
     }
-    EXPECT_EQ(ChoosePlate("SHFE"), "qf platetab 1 SHFE") << Recent();
-    const std::string name = e2e::Utf8(u8"名称");
+    EXPECT_EQ(ChoosePlate(plate), "qf platetab 1 " + plate) << Recent();
+    const std::string head = e2e::Utf8(u8"名称");
     const std::string spot = e2e::SettledCellSpot(
         [&] { return e2e::QuoteGridRows(Ask("seen quotegrid", "seen quotegrid")); },
-        [&](const e2e::DrawnList& l) { return l.RowWith(name, "cu2309"); }, name);
+        [&](const e2e::DrawnList& l) { return l.RowWith(head, name); }, head);
     EXPECT_FALSE(spot.empty()) << Recent();
     return spot;
   }
@@ -1802,52 +1805,6 @@ TEST_F(QuoteBoardChain, TheContractPickerListsSimfrontsExchangesCommoditiesAndSe
   for (std::size_t i = 1; i < srShown.size(); ++i) EXPECT_LT(srShown[i - 1].second, srShown[i].second) << line;
 }
 
-TEST_F(QuoteBoardChain, ASelfRowReplacedByTheMainContractBecomesSimfrontsMainTarget) {
-  ASSERT_TRUE(WaitForLog(inst, "plate class 10:")) << BoardLog(inst);
-  const GridPictureOnFailure picture([this](const std::string& c) { return Ask(c, "qb gridpng"); },
-                                     "quoteboard-chain-selfmain");
-  // simfront's main copper contract: its listed month expiring first.
-  const std::map<std::string, simfront::InstrumentSpec> listed = ListedByKey(inst);
-  std::vector<std::pair<std::string, std::string>> months;  // expiry, key
-  for (const auto& [key, spec] : listed)
-    if (key.rfind("SHFE|F|CU|", 0) == 0)
-      months.emplace_back(std::string(spec.record.ExpireDate, strnlen(spec.record.ExpireDate, sizeof spec.record.ExpireDate)), key);
-  std::sort(months.begin(), months.end());
-  ASSERT_GE(months.size(), 2u);
-  const std::string main = months[0].second, second = months[1].second;
-
-  // The second month into the self plate from the SHFE plate (Alt+1).
-  std::vector<std::string> rows = GridCodes(Ask("qb grid 2 SHFE", "qb grid "));
-  for (int i = 0; i < 50 && rows.empty(); ++i) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    rows = GridCodes(Ask("qb gridrows", "qb gridrows"));
-  }
-  ASSERT_EQ(Ask("qb gridselect " + second, "qb gridselect"), "qb gridselect 1") << Recent();
-  std::size_t since = inst.Seen().size();
-  ASSERT_EQ(Ask("qb gridkey 49 1", "qb gridkey"), "qb gridkey");
-  ASSERT_TRUE(inst.WaitFor("rx0 QuoteFrames Switch_Plate []", since)) << Recent();
-
-  // On the self plate: the row, then the pop-up's main-contract command (80).
-  Ask("qb grid 1 SELF", "qb grid ");
-  EXPECT_EQ(Ask("qb gridplate", "qb gridplate"), "qb gridplate SELF");
-  ASSERT_EQ(Ask("qb gridselect " + second, "qb gridselect"), "qb gridselect 1") << Recent();
-  ASSERT_EQ(Ask("qb gridmenu 80", "qb gridmenu"), "qb gridmenu 1");
-  std::vector<std::string> shown;
-  std::vector<std::pair<std::string, double>> answer;
-  ParseOrder(Ask("qb gridorder", "qb gridorder"), &shown, &answer);
-  EXPECT_EQ(shown, std::vector<std::string>{main}) << Recent();
-  EXPECT_EQ(Ask("qb gridselected", "qb gridselected"), "qb gridselected " + main);
-  // The row file holds the main target in the row's place.
-  std::ifstream selfRows(inst.root() / "config/QuoteFrames/QuoteFrames.PlateRow.SELF.pri", std::ios::binary);
-  const std::string selfText((std::istreambuf_iterator<char>(selfRows)), {});
-  EXPECT_EQ(selfText, "\"" + main + "\"\r\n") << selfText;
-
-  // On the main contract itself the command changes nothing.
-  ASSERT_EQ(Ask("qb gridmenu 80", "qb gridmenu"), "qb gridmenu 1");
-  ParseOrder(Ask("qb gridorder", "qb gridorder"), &shown, &answer);
-  EXPECT_EQ(shown, std::vector<std::string>{main}) << Recent();
-}
-
 // A folder of its own under /tmp for the CTP stand-ins' flow files, removed
 // with everything in it at the end of the scope; an empty path when it
 // could not be made.
@@ -1961,6 +1918,32 @@ TEST_F(QuoteBoardChain, AUserSpreadShowsInEverySpreadGridFollowsItsLegsAndGoesWh
 // cross brings.
 class QuoteBoardFrameChartChain : public FrameChartReads {
  protected:
+  // The grid draws its selected row framed: the ink ("RRGGBB") page 1's
+  // grid draws between the foot of the name cell showing `name` and the
+  // foot of its row (`pitch` the rows' spacing, 0 to take it from the rows
+  // drawn), once it is `want` (any when empty; 10 s at most); empty without
+  // the row. `pitch` is set when 0.
+  std::string RowFootInkUntil(const std::string& name, const std::string& want, int* pitch) {
+    const std::string head = e2e::Utf8(u8"名称");
+    std::string ink;
+    for (int i = 0; i < 100; ++i) {
+      if (i > 0) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+      const e2e::DrawnList rows = e2e::QuoteGridRows(Ask("seen quotegrid", "seen quotegrid"));
+      const e2e::DrawnList::Row* row = rows.RowWith(head, name);
+      if (row == nullptr || row->cells.count(head) == 0) continue;
+      const e2e::Seen& cell = row->cells.at(head);
+      if (*pitch == 0 && rows.rows.size() >= 2 && rows.rows[0].cells.count(head) && rows.rows[1].cells.count(head))
+        *pitch = rows.rows[1].cells.at(head).y - rows.rows[0].cells.at(head).y;
+      if (*pitch <= 0) continue;
+      const int top = cell.y + cell.h + 3, foot = cell.y + cell.h / 2 + (*pitch + 1) / 2 + 1;
+      const std::string seen = Ask("seenink " + std::to_string(cell.x) + " " + std::to_string(top) + " " +
+                                       std::to_string(cell.w) + " " + std::to_string(std::max(1, foot - top)),
+                                   "seenink");
+      ink = seen.size() > 8 ? seen.substr(8, seen.find(' ', 8) - 8) : std::string();
+      if (!ink.empty() && ink != "none" && (want.empty() || ink == want)) break;
+    }
+    return ink;
+  }
   // The value the volume indicator's legend shows ("VOL <value>").
   static std::string VolumeLegend(const e2e::DrawnChart& chart) {
     for (const e2e::Seen& run : chart.runs)
@@ -2160,6 +2143,83 @@ TEST_F(QuoteBoardFrameChartChain, APanelFromTheFactoryShowsSimfrontsLastBookAndT
   EXPECT_EQ(panel.ticks.front().rfind(last + "/", 0), 0u) << said;
   const std::string png = (std::filesystem::current_path() / "quoteboard-chain-panel.png").string();
   EXPECT_EQ(Ask("qf png " + png, "qf png"), "qf png 1");
+}
+
+// The second copper month put into the self plate from the SHFE plate
+// (Alt+1 on its row), then replaced on the self plate by the main
+// contract from the row's menu: the plate and its row file then hold
+// simfront's main copper contract (its listed month expiring first); on
+// the main contract itself the item changes nothing.
+TEST_F(QuoteBoardFrameChartChain, ASelfRowReplacedByTheMainContractBecomesSimfrontsMainTarget) {
+  const std::map<std::string, simfront::InstrumentSpec> listed = ListedByKey(inst);
+  std::vector<std::pair<std::string, const simfront::InstrumentSpec*>> months;  // expiry, contract
+  for (const auto& [key, spec] : listed)
+    if (key.rfind("SHFE|F|CU|", 0) == 0)
+      months.emplace_back(std::string(spec.record.ExpireDate, strnlen(spec.record.ExpireDate, sizeof spec.record.ExpireDate)),
+                          &spec);
+  std::sort(months.begin(), months.end());
+  ASSERT_GE(months.size(), 2u);
+  const simfront::InstrumentSpec &main = *months[0].second, &second = *months[1].second;
+
+  const std::string secondSpot = GridRowSpot("SHFE", second.names[0]);
+  ASSERT_FALSE(secondSpot.empty()) << Recent();
+  // A click picks the row: the grid frames it, which no row off the
+  // selection shows (the row under it read for that).
+  inst.Send("click " + secondSpot);
+  int pitch = 0;
+  const std::string picked = RowFootInkUntil(second.names[0], "", &pitch);
+  std::string below;  // the name of the row drawn under the second month's
+  {
+    const std::string head = e2e::Utf8(u8"名称");
+    const e2e::DrawnList rows = e2e::QuoteGridRows(Ask("seen quotegrid", "seen quotegrid"));
+    for (std::size_t i = 0; i + 1 < rows.rows.size() && below.empty(); ++i)
+      if (rows.Cell(rows.rows[i], head) == second.names[0]) below = rows.Cell(rows.rows[i + 1], head);
+  }
+  ASSERT_FALSE(below.empty()) << Recent();
+  const std::string unpicked = RowFootInkUntil(below, "", &pitch);
+  EXPECT_NE(picked, unpicked) << Recent();
+  std::size_t since = inst.Seen().size();
+  ASSERT_EQ(Ask("altpress 49", "altpress"), "altpress sent");
+  ASSERT_EQ(Ask("altup", "altup"), "altup sent");
+  ASSERT_TRUE(inst.WaitFor("rx0 QuoteFrames Switch_Plate []", since)) << Recent();
+
+  // On the self plate: a right click on the row, then the menu's
+  // main-contract item (QuoteBoard's text 439) where it is drawn.
+  const std::string replace = BoardText(439);
+  const std::string selfSpot = GridRowSpot("SELF", second.names[0]);
+  ASSERT_FALSE(selfSpot.empty()) << Recent();
+  EXPECT_EQ(Ask("rclick " + selfSpot, "rclick"), "rclick sent");
+  ASSERT_EQ(AskUntil("drawnmenu " + replace, "drawnmenu", [](const std::string& l) { return l != "drawnmenu none"; }),
+            "drawnmenu sent")
+      << Recent();
+  const std::string head = e2e::Utf8(u8"名称");
+  const auto names = [&] {
+    std::vector<std::string> out;
+    const e2e::DrawnList rows = e2e::QuoteGridRows(Ask("seen quotegrid", "seen quotegrid"));
+    for (const e2e::DrawnList::Row& row : rows.rows) out.push_back(rows.Cell(row, head));
+    return out;
+  };
+  const std::vector<std::string> onlyMain = {main.names[0]};
+  std::vector<std::string> shown;
+  for (int i = 0; i < 200 && (shown = names()) != onlyMain; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  EXPECT_EQ(shown, onlyMain) << Recent();
+  // The main contract's row is the grid's selected one.
+  EXPECT_EQ(RowFootInkUntil(main.names[0], picked, &pitch), picked) << Recent();
+  // The row file holds the main target in the row's place.
+  std::ifstream selfRows(inst.root() / "config/QuoteFrames/QuoteFrames.PlateRow.SELF.pri", std::ios::binary);
+  const std::string selfText((std::istreambuf_iterator<char>(selfRows)), {});
+  EXPECT_EQ(selfText, "\"" + main.quoteCode + "\"\r\n") << selfText;
+
+  // On the main contract itself the item changes nothing.
+  const std::string mainSpot = GridRowSpot("SELF", main.names[0]);
+  ASSERT_FALSE(mainSpot.empty()) << Recent();
+  EXPECT_EQ(Ask("rclick " + mainSpot, "rclick"), "rclick sent");
+  ASSERT_EQ(AskUntil("drawnmenu " + replace, "drawnmenu", [](const std::string& l) { return l != "drawnmenu none"; }),
+            "drawnmenu sent")
+      << Recent();
+  // The item is drawn greyed out there and the menu stays open: Esc in it.
+  EXPECT_EQ(Ask("winkey 27", "winkey"), "winkey sent");
+  EXPECT_EQ(names(), onlyMain) << Recent();
 }
 
 }  // namespace
