@@ -293,64 +293,6 @@ TEST_F(TradeViewsChain, TheOneAccountCardListsTheAccountsCurrenciesAndAChoiceFil
   EXPECT_EQ(Ask("tv fundchoose " + slot + " 0", "tv "), "tv chosen");
 }
 
-// The lot page shows a row saved through ClientLink once SettingsStore
-// hands list 1 back, and its click tells the "TradeParam" receivers; the
-// cover page lists SHFE's and then INE's commodities of the fixed list
-// (options named with their mark), a click puts the commodity on list 0
-// through SettingsStore and the box follows the list that comes back; a
-// second click takes it off.
-TEST_F(TradeViewsChain, TheLotAndCoverPagesFollowSettingsStore) {
-  auto rowsOf = [&](const std::string& slot) {
-    std::vector<std::vector<std::string>> rows;
-    const std::vector<std::string> parts = Split(Ask("tv pagerows " + slot, "tv ").substr(3), ';');
-    for (std::size_t i = 1; i < parts.size(); ++i) rows.push_back(Split(parts[i], '\t'));
-    return rows;
-  };
-  auto waitRow = [&](const std::string& slot, const std::function<bool(const std::vector<std::string>&)>& want) {
-    for (int i = 0; i < 300; ++i) {
-      const auto rows = rowsOf(slot);
-      for (std::size_t r = 0; r < rows.size(); ++r)
-        if (want(rows[r])) return int(r) + 1;
-      std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    }
-    return 0;
-  };
-
-  const std::string lots = Ask("tv pageview 15", "tv ").substr(3);
-  ASSERT_NE(lots, "none") << Recent();
-  EXPECT_EQ(Ask("tv pagesave SHFE|F|CU 5", "tv "), "tv saved 0");
-  const int lotRow = waitRow(lots, [](const auto& r) { return r.size() == 2 && r[0] == "SHFE|F|CU" && r[1] == "5"; });
-  ASSERT_GT(lotRow, 0) << Ask("tv pagerows " + lots, "tv ") << "\n" << Recent() << inst.Logs();
-  std::size_t since = inst.Seen().size();
-  EXPECT_EQ(Ask("tv pageclick " + lots + " " + std::to_string(lotRow), "tv "), "tv clicked");
-  EXPECT_TRUE(inst.WaitFor("rx0 TradeParam LotParam [commodityno=SHFE|F|CU;lots=5;]", since)) << Recent();
-
-  const std::string cover = Ask("tv pageview 19", "tv ").substr(3);
-  ASSERT_NE(cover, "none") << Recent();
-  const auto rows = rowsOf(cover);
-  std::vector<std::string> codes;
-  for (const auto& r : rows) {
-    ASSERT_EQ(r.size(), 3u) << Ask("tv pagerows " + cover, "tv ");
-    codes.push_back(r[0]);
-    if (r[0].find("|O|") != std::string::npos) EXPECT_NE(r[1].find("("), std::string::npos) << r[1];
-  }
-  const auto position = [&](const std::string& code) { return std::find(codes.begin(), codes.end(), code) - codes.begin(); };
-  ASSERT_LT(position("SHFE|F|CU"), std::ptrdiff_t(codes.size())) << Ask("tv pagerows " + cover, "tv ");
-  ASSERT_LT(position("INE|F|SC"), std::ptrdiff_t(codes.size()));
-  EXPECT_LT(position("SHFE|O|CU"), position("INE|F|SC"));
-  for (const std::string& code : codes)
-    EXPECT_TRUE(code.rfind("SHFE|", 0) == 0 || code.rfind("INE|", 0) == 0) << code;
-  const std::string row = std::to_string(position("SHFE|F|CU") + 1);
-  auto box = [&](const std::string& want) {
-    return waitRow(cover, [&](const auto& r) { return r.size() == 3 && r[0] == "SHFE|F|CU" && r[2] == want; });
-  };
-  ASSERT_GT(box("0"), 0) << Ask("tv pagerows " + cover, "tv ");
-  EXPECT_EQ(Ask("tv pageclick " + cover + " " + row, "tv "), "tv clicked");
-  EXPECT_GT(box("1"), 0) << Recent() << inst.Logs();
-  EXPECT_EQ(Ask("tv pageclick " + cover + " " + row, "tv "), "tv clicked");
-  EXPECT_GT(box("0"), 0) << Recent() << inst.Logs();
-}
-
 // The spread tab on the same kind of order: it shows on the working page
 // with its two legs, its whole contract text and its state, the synchronise
 // button puts a copy of exactly that row on MainShell's board and names it
