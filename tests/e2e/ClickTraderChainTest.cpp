@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -399,6 +400,87 @@ TEST_F(ClickTraderChain, TheCoverWindowListsSHFEsThenINEsCommoditiesAndItsBoxFol
                      [](const std::string& l) { return l.rfind("seen window exists 0", 0) == 0; })
                 .rfind("seen window exists 0", 0),
             0u);
+}
+
+// The funds tab of the click-order window's list: the all/one-account
+// toggle at the strip's right end switches between the table of every
+// account's rows and the one-account card. The card's currency cell lists
+// the account's currencies as ClientLink learnt them from the server
+// (simfront's accounts hold CNY; the server learns it from the funds answer
+// that comes after the login is ready), and a choice filters the card by
+// the account and that currency: it shows 10001's CNY record, as the table
+// shows it.
+TEST_F(ClickTraderChain, TheOneAccountFundsCardListsTheAccountsCurrenciesAndAChoiceFiltersByIt) {
+  ASSERT_TRUE(ShowWindowLoggedIn()) << Recent() << inst.Logs();
+  // The order page (the tree's first node under 下单), where earlier cases
+  // left a settings page.
+  ASSERT_TRUE(ClickOrderWindowText(e2e::Utf8(u8"普通下单"))) << OrderWindowSays();
+  bool tab = false;
+  for (int i = 0; i < 100 && !(tab = ClickListTab(615)); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  ASSERT_TRUE(tab) << OrderWindowSays();
+  const Seen strip = ListStrip();
+  ASSERT_GT(strip.w, 0) << OrderWindowSays();
+  const std::string currencyHead = e2e::Utf8(u8"币种"), accountHead = e2e::Utf8(u8"资金账号"),
+                    availableHead = e2e::Utf8(u8"昨可用");  // drawn by both layouts within the list's width
+  auto draws = [](const std::vector<Seen>& runs, const std::string& text) {
+    return std::any_of(runs.begin(), runs.end(), [&](const Seen& r) { return r.text == text; });
+  };
+  auto toggle = [&] { return ClickOrderWindow(strip.x + strip.w + 11, strip.y + 11); };
+  // The card's value right of its label, on the label's line ("" without one).
+  auto cardValue = [](const std::vector<Seen>& runs, const std::string& label) {
+    for (const Seen& l : runs)
+      if (l.text == label)
+        for (const Seen& v : runs)
+          if (v.x > l.x + l.w && v.x < l.x + l.w + 120 && v.y < l.y + l.h && v.y + v.h > l.y) return v;
+    return Seen{};
+  };
+  // The table of every account: 10001's available funds of the day before in CNY.
+  std::vector<Seen> runs = ListRunsUntil(strip, [&](const std::vector<Seen>& r) { return draws(r, currencyHead); });
+  if (!draws(runs, accountHead)) ASSERT_TRUE(toggle());
+  double available = std::nan("");
+  ListRunsUntil(strip, [&](const std::vector<Seen>& r) {
+    const e2e::DrawnList list = e2e::ReadDrawnList(r);
+    for (const e2e::DrawnList::Row& row : list.rows)
+      if (list.Cell(row, accountHead) == "10001" && list.Cell(row, currencyHead) == "CNY")
+        available = e2e::AmountOf(list.Cell(row, availableHead));
+    return !std::isnan(available);
+  });
+  ASSERT_FALSE(std::isnan(available)) << OrderWindowSays();
+  OrderWindowPicture("clicktrader-funds-all-accounts");
+
+  // The card, by the toggle: its currency cell lists CNY.
+  ASSERT_TRUE(toggle());
+  runs = ListRunsUntil(strip, [&](const std::vector<Seen>& r) {
+    return !draws(r, accountHead) && cardValue(r, currencyHead).text == "CNY";
+  });
+  const Seen currency = cardValue(runs, currencyHead);
+  ASSERT_EQ(currency.text, "CNY") << OrderWindowSays();
+  ASSERT_TRUE(ClickOrderWindow(currency.x + currency.w / 2, currency.y + currency.h / 2));
+  std::vector<Seen> listed;
+  for (int i = 0; i < 100; ++i) {
+    if (i > 0) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    listed = e2e::SeenItems(Ask("seenwin newest runs", "seenwin newest"), "seenwin newest ");
+    if (!listed.empty() && !draws(listed, currencyHead)) break;
+  }
+  ASSERT_EQ(listed.size(), 1u) << Ask("seenwin newest runs", "seenwin newest");
+  EXPECT_EQ(listed[0].text, "CNY");
+  ASSERT_EQ(Ask("seenwin newest click " + std::to_string(listed[0].x + listed[0].w / 2) + " " +
+                    std::to_string(listed[0].y + listed[0].h / 2),
+                "seenwin newest"),
+            "seenwin newest clicked");
+  // The choice closes the list; the card shows that record.
+  // The choice closes the list: the newest window is the click-order window again.
+  EXPECT_NE(AskUntil("seenwin newest runs", "seenwin newest",
+                     [&](const std::string& l) { return l.find(availableHead) != std::string::npos; })
+                .find(availableHead),
+            std::string::npos);
+  runs = ListRunsUntil(strip, [&](const std::vector<Seen>& r) {
+    return cardValue(r, currencyHead).text == "CNY" &&
+           std::fabs(e2e::AmountOf(cardValue(r, availableHead).text) - available) < 0.011;
+  });
+  EXPECT_EQ(cardValue(runs, currencyHead).text, "CNY") << OrderWindowSays();
+  EXPECT_NEAR(e2e::AmountOf(cardValue(runs, availableHead).text), available, 0.011) << OrderWindowSays();
+  OrderWindowPicture("clicktrader-funds-one-account");
 }
 
 // Two accounts traded at once: the firm site (e2e::UseFirmSite).

@@ -263,36 +263,6 @@ TEST_F(TradeViewsFundsChain, TheFundsViewShowsEveryAccountsFundsAndFollowsAFill)
                               << Ask("seen frame MultiFund", "seen frame");
 }
 
-// The one-account card of 10001: its currency cell lists the account's
-// currencies as ClientLink learnt them from the server (simfront's
-// accounts hold CNY; the server learns it from the funds answer that comes
-// after the login is ready), and a choice filters the card's table by the
-// account and that currency: the card shows that record.
-TEST_F(TradeViewsChain, TheOneAccountCardListsTheAccountsCurrenciesAndAChoiceFiltersByIt) {
-  std::istringstream made(Ask("tv fundcard 10001 " + sign_, "tv ").substr(3));
-  std::string slot;
-  made >> slot;
-  ASSERT_FALSE(slot.empty() || slot == "none") << Recent();
-  std::string shown;
-  for (int i = 0; i < 300; ++i) {
-    shown = Ask("tv fundcurrency " + slot, "tv ");
-    if (shown.ends_with(" list CNY")) break;
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-  }
-  EXPECT_EQ(shown.substr(shown.find(" list")), " list CNY") << shown << "\n" << Recent() << inst.Logs();
-  EXPECT_EQ(Ask("tv fundchoose " + slot + " 0", "tv "), "tv chosen");
-  std::string page, cell;
-  for (int i = 0; i < 300; ++i) {
-    page = Ask("tv fundpage " + slot, "tv ").substr(3);
-    cell = Ask("tv fundcurrency " + slot, "tv ");
-    if (page == "10001:CNY" && cell.rfind("tv cell CNY ", 0) == 0) break;
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-  }
-  EXPECT_EQ(page, "10001:CNY") << Recent();
-  EXPECT_EQ(cell, "tv cell CNY list CNY") << Recent();
-  EXPECT_EQ(Ask("tv fundchoose " + slot + " 0", "tv "), "tv chosen");
-}
-
 // The spread tab on the same kind of order: it shows on the working page
 // with its two legs, its whole contract text and its state, the synchronise
 // button puts a copy of exactly that row on MainShell's board and names it
