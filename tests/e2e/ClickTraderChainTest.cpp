@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
@@ -283,6 +285,202 @@ TEST_F(ClickTraderChain, ParameterPagesKeepOneRowPerCommodityAndTheDefaultRow) {
   const std::vector<std::string> left = {lotsBefore[0], "SHFE|F|RB:3:0"};
   EXPECT_EQ(ReportedRows(inst, 1, left), left) << Recent();
   OrderWindowPicture("clicktrader-default-lot-rows");
+}
+
+// The default-quantity page's list (TradeViews' lot page beside the
+// page's boxes) shows a row saved through the page once SettingsStore hands
+// list 1 back, and a click on the row tells the "TradeParam" receivers its
+// commodity and lots; the row deleted again leaves the list as it was.
+TEST_F(ClickTraderChain, TheDefaultQuantityListShowsASavedRowAndItsClickTellsTheParameterReceivers) {
+  ASSERT_TRUE(ShowWindowLoggedIn()) << Recent() << inst.Logs();
+  const std::vector<std::string> before = ReportedRows(inst, 1, {});
+  ASSERT_TRUE(ClickOrderWindowText(ClickTraderText(620))) << OrderWindowSays();
+  ASSERT_TRUE(PickCommodity("SHFE", e2e::Utf8(u8"CU[铜]"), "CU")) << pickerSays_ << "\n" << OrderWindowSays();
+  ASSERT_TRUE(TypeIntoPage(527, "5")) << OrderWindowSays();
+  ASSERT_TRUE(ClickPageButton(525)) << OrderWindowSays();
+  // The list draws right of the page's boxes: the row's commodity and, on
+  // its line, its lots.
+  const int listLeft = LeftmostRun(524).x + 220;
+  Seen row;
+  for (int i = 0; i < 100 && row.w == 0; ++i) {
+    if (i > 0) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    const std::vector<Seen> runs = OrderWindowRuns();
+    for (const Seen& r : runs)
+      if (r.text == "SHFE|F|CU" && r.x > listLeft)
+        for (const Seen& lots : runs)
+          if (lots.text == "5" && lots.x > r.x && lots.y < r.y + r.h && lots.y + lots.h > r.y) row = r;
+  }
+  ASSERT_GT(row.w, 0) << OrderWindowSays() << "\n" << Recent() << inst.Logs();
+  OrderWindowPicture("clicktrader-default-lot-list");
+  const std::size_t since = inst.Seen().size();
+  ASSERT_TRUE(ClickOrderWindow(row.x + row.w / 2, row.y + row.h / 2));
+  EXPECT_TRUE(inst.WaitFor("rx0 TradeParam LotParam [commodityno=SHFE|F|CU;lots=5;]", since)) << Recent();
+  ASSERT_TRUE(PickCommodity("SHFE", e2e::Utf8(u8"CU[铜]"), "CU")) << pickerSays_ << "\n" << OrderWindowSays();
+  ASSERT_TRUE(ClickPageButton(526)) << OrderWindowSays();
+  EXPECT_EQ(ReportedRows(inst, 1, before), before) << Recent();
+}
+
+// The options page's cover button opens the cover window (TradeViews'
+// cover page): it lists SHFE's and then INE's commodities of the fixed list
+// by their names (options named with their mark), and a click on a row's
+// box puts the commodity on list 0 through SettingsStore: the box drawn
+// follows the list that comes back (checked, then clear after a second
+// click).
+TEST_F(ClickTraderChain, TheCoverWindowListsSHFEsThenINEsCommoditiesAndItsBoxFollowsTheList) {
+  ASSERT_TRUE(ShowWindowLoggedIn()) << Recent() << inst.Logs();
+  ASSERT_TRUE(ClickOrderWindowText(ClickTraderText(619))) << OrderWindowSays();
+  ASSERT_TRUE(ClickOrderWindowText(ClickTraderText(552))) << OrderWindowSays();
+  const std::string window = "ClickTrader 552";
+  auto runs = [&] { return e2e::SeenItems(Ask("seen runs " + window, "seen runs"), "seen runs "); };
+  // The rows' names top to bottom, under the head of the box column.
+  std::vector<Seen> names;
+  Seen head;
+  for (int i = 0; i < 100 && names.empty(); ++i) {
+    if (i > 0) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    std::vector<Seen> shown = runs();
+    const auto boxHead = std::find_if(shown.begin(), shown.end(), [](const Seen& r) { return r.text == e2e::Utf8(u8"平今"); });
+    if (boxHead == shown.end()) continue;
+    head = *boxHead;
+    for (const Seen& r : shown)
+      if (r.y > head.y + head.h && r.x > head.x + head.w) names.push_back(r);
+  }
+  ASSERT_FALSE(names.empty()) << Ask("seen runs " + window, "seen runs");
+  std::sort(names.begin(), names.end(), [](const Seen& a, const Seen& b) { return a.y < b.y; });
+  const std::string says = Ask("seen runs " + window, "seen runs");
+  auto row = [&](const std::string& name) {
+    return std::find_if(names.begin(), names.end(), [&](const Seen& r) { return r.text == name; }) - names.begin();
+  };
+  const std::ptrdiff_t copper = row(e2e::Utf8(u8"铜")), gold = row(e2e::Utf8(u8"黄金")),
+                       copperOptions = row(e2e::Utf8(u8"铜期权(期权)")), crude = row(e2e::Utf8(u8"原油")),
+                       crudeOptions = row(e2e::Utf8(u8"原油期权(期权)")), count = std::ptrdiff_t(names.size());
+  ASSERT_LT(copper, count) << says;
+  ASSERT_LT(gold, count) << says;
+  ASSERT_LT(copperOptions, count) << says;
+  ASSERT_LT(crude, count) << says;
+  ASSERT_LT(crudeOptions, count) << says;
+  for (const std::ptrdiff_t shfe : {copper, gold, copperOptions}) EXPECT_LT(shfe, crude) << says;
+  // No commodity of another exchange: dalian's soybean meal.
+  EXPECT_EQ(row(e2e::Utf8(u8"豆粕")), count) << says;
+  OrderWindowPicture("clicktrader-cover-list", window);
+
+  // Copper's box: the middle of the box column (the head is drawn at its
+  // right, 11 in), on copper's row; its ink tells a checked box from a clear one.
+  const Seen& name = names[std::size_t(copper)];
+  const int boxX = head.x + head.w + 11 - 45, boxY = name.y + name.h / 2;
+  auto ink = [&] {
+    int inked = 0, total = 0;
+    std::sscanf(Ask("seenwin ink " + window + " " + std::to_string(boxX - 12) + " " + std::to_string(boxY - 12) + " 24 24",
+                    "seenwin ink").c_str(),
+                "seenwin ink %d of %d", &inked, &total);
+    return inked;
+  };
+  auto inkUntil = [&](const std::function<bool(int)>& want) {
+    int got = ink();
+    for (int i = 0; i < 100 && !want(got); ++i) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+      got = ink();
+    }
+    return got;
+  };
+  const int clear = ink();
+  ASSERT_GT(clear, 0) << "no box drawn at " << boxX << "," << boxY;
+  ASSERT_EQ(Ask("seen click " + window + " " + std::to_string(boxX) + " " + std::to_string(boxY), "seen click"),
+            "seen click sent");
+  const int checked = inkUntil([&](int got) { return got > clear + 10; });
+  EXPECT_GT(checked, clear + 10) << "copper's box stays clear";
+  OrderWindowPicture("clicktrader-cover-checked", window);
+  ASSERT_EQ(Ask("seen click " + window + " " + std::to_string(boxX) + " " + std::to_string(boxY), "seen click"),
+            "seen click sent");
+  EXPECT_LT(inkUntil([&](int got) { return got + 10 < checked; }) + 10, checked) << "copper's box stays checked";
+  // Closed by the close mark at its title bar's right end.
+  int x = 0, y = 0, w = 0, h = 0;
+  ASSERT_EQ(std::sscanf(Ask("seen ctrl " + window + " 1 1", "seen ctrl").c_str(), "seen ctrl %d,%d,%d,%d", &x, &y, &w, &h), 4);
+  Ask("seen click " + window + " " + std::to_string(w - 24) + " 18", "seen click");
+  EXPECT_EQ(AskUntil("seen window " + window, "seen window",
+                     [](const std::string& l) { return l.rfind("seen window exists 0", 0) == 0; })
+                .rfind("seen window exists 0", 0),
+            0u);
+}
+
+// The funds tab of the click-order window's list: the all/one-account
+// toggle at the strip's right end switches between the table of every
+// account's rows and the one-account card. The card's currency cell lists
+// the account's currencies as ClientLink learnt them from the server
+// (simfront's accounts hold CNY; the server learns it from the funds answer
+// that comes after the login is ready), and a choice filters the card by
+// the account and that currency: it shows 10001's CNY record, as the table
+// shows it.
+TEST_F(ClickTraderChain, TheOneAccountFundsCardListsTheAccountsCurrenciesAndAChoiceFiltersByIt) {
+  ASSERT_TRUE(ShowWindowLoggedIn()) << Recent() << inst.Logs();
+  // The order page (the tree's first node under 下单), where earlier cases
+  // left a settings page.
+  ASSERT_TRUE(ClickOrderWindowText(e2e::Utf8(u8"普通下单"))) << OrderWindowSays();
+  bool tab = false;
+  for (int i = 0; i < 100 && !(tab = ClickListTab(615)); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  ASSERT_TRUE(tab) << OrderWindowSays();
+  const Seen strip = ListStrip();
+  ASSERT_GT(strip.w, 0) << OrderWindowSays();
+  const std::string currencyHead = e2e::Utf8(u8"币种"), accountHead = e2e::Utf8(u8"资金账号"),
+                    availableHead = e2e::Utf8(u8"昨可用");  // drawn by both layouts within the list's width
+  auto draws = [](const std::vector<Seen>& runs, const std::string& text) {
+    return std::any_of(runs.begin(), runs.end(), [&](const Seen& r) { return r.text == text; });
+  };
+  auto toggle = [&] { return ClickOrderWindow(strip.x + strip.w + 11, strip.y + 11); };
+  // The card's value right of its label, on the label's line ("" without one).
+  auto cardValue = [](const std::vector<Seen>& runs, const std::string& label) {
+    for (const Seen& l : runs)
+      if (l.text == label)
+        for (const Seen& v : runs)
+          if (v.x > l.x + l.w && v.x < l.x + l.w + 120 && v.y < l.y + l.h && v.y + v.h > l.y) return v;
+    return Seen{};
+  };
+  // The table of every account: 10001's available funds of the day before in CNY.
+  std::vector<Seen> runs = ListRunsUntil(strip, [&](const std::vector<Seen>& r) { return draws(r, currencyHead); });
+  if (!draws(runs, accountHead)) ASSERT_TRUE(toggle());
+  double available = std::nan("");
+  ListRunsUntil(strip, [&](const std::vector<Seen>& r) {
+    const e2e::DrawnList list = e2e::ReadDrawnList(r);
+    for (const e2e::DrawnList::Row& row : list.rows)
+      if (list.Cell(row, accountHead) == "10001" && list.Cell(row, currencyHead) == "CNY")
+        available = e2e::AmountOf(list.Cell(row, availableHead));
+    return !std::isnan(available);
+  });
+  ASSERT_FALSE(std::isnan(available)) << OrderWindowSays();
+  OrderWindowPicture("clicktrader-funds-all-accounts");
+
+  // The card, by the toggle: its currency cell lists CNY.
+  ASSERT_TRUE(toggle());
+  runs = ListRunsUntil(strip, [&](const std::vector<Seen>& r) {
+    return !draws(r, accountHead) && cardValue(r, currencyHead).text == "CNY";
+  });
+  const Seen currency = cardValue(runs, currencyHead);
+  ASSERT_EQ(currency.text, "CNY") << OrderWindowSays();
+  ASSERT_TRUE(ClickOrderWindow(currency.x + currency.w / 2, currency.y + currency.h / 2));
+  std::vector<Seen> listed;
+  for (int i = 0; i < 100; ++i) {
+    if (i > 0) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    listed = e2e::SeenItems(Ask("seenwin newest runs", "seenwin newest"), "seenwin newest ");
+    if (!listed.empty() && !draws(listed, currencyHead)) break;
+  }
+  ASSERT_EQ(listed.size(), 1u) << Ask("seenwin newest runs", "seenwin newest");
+  EXPECT_EQ(listed[0].text, "CNY");
+  ASSERT_EQ(Ask("seenwin newest click " + std::to_string(listed[0].x + listed[0].w / 2) + " " +
+                    std::to_string(listed[0].y + listed[0].h / 2),
+                "seenwin newest"),
+            "seenwin newest clicked");
+  // The choice closes the list; the card shows that record.
+  // The choice closes the list: the newest window is the click-order window again.
+  EXPECT_NE(AskUntil("seenwin newest runs", "seenwin newest",
+                     [&](const std::string& l) { return l.find(availableHead) != std::string::npos; })
+                .find(availableHead),
+            std::string::npos);
+  runs = ListRunsUntil(strip, [&](const std::vector<Seen>& r) {
+    return cardValue(r, currencyHead).text == "CNY" &&
+           std::fabs(e2e::AmountOf(cardValue(r, availableHead).text) - available) < 0.011;
+  });
+  EXPECT_EQ(cardValue(runs, currencyHead).text, "CNY") << OrderWindowSays();
+  EXPECT_NEAR(e2e::AmountOf(cardValue(runs, availableHead).text), available, 0.011) << OrderWindowSays();
+  OrderWindowPicture("clicktrader-funds-one-account");
 }
 
 // Two accounts traded at once: the firm site (e2e::UseFirmSite).
