@@ -31,7 +31,7 @@ class AutoOrderChain : public e2e::Chain {
 TEST_F(AutoOrderChain, ThePluginBindsAndTakesClientLinksRightsAfterTheLogin) {
   // Bound and started: the read-out answers from the plug-in's own object.
   EXPECT_EQ(Ask("ao contract", "ao "), "ao contract ");
-  ASSERT_FALSE(TradeLogin("10001", "sim123456").empty()) << Recent() << inst.Logs();
+  ASSERT_FALSE(SuiteLogin().empty()) << Recent() << inst.Logs();
   const std::string link = Ask("lk rights", "lk rights");
   ASSERT_EQ(link.rfind("lk rights ", 0), 0u) << link;
   const std::string expected = "ao rights " + link.substr(10);
@@ -51,7 +51,7 @@ TEST_F(AutoOrderChain, ThePluginBindsAndTakesClientLinksRightsAfterTheLogin) {
 // menu opened by a click on its button, and its window keys on the
 // keyboard: Shift+F3 shows the radar results.
 TEST_F(AutoOrderChain, TheMainWindowsMenusAndKeysReachIt) {
-  ASSERT_FALSE(TradeLogin("10001", "sim123456").empty()) << Recent() << inst.Logs();
+  ASSERT_FALSE(SuiteLogin().empty()) << Recent() << inst.Logs();
   // The probe speaks UTF-8; this file's plain literals are GB18030.
   auto utf8 = [](const char8_t* text) { return std::string(reinterpret_cast<const char*>(text)); };
   const struct {
@@ -80,7 +80,7 @@ TEST_F(AutoOrderChain, TheMainWindowsMenusAndKeysReachIt) {
 // ports in this installation) with their names, and the package's web site
 // as its link, drawn over its picture; a click on its close spot closes it.
 TEST_F(AutoOrderChain, TheAboutWindowShowsTheVersionTheQuoteServersAndTheSite) {
-  ASSERT_FALSE(TradeLogin("10001", "sim123456").empty()) << Recent() << inst.Logs();
+  ASSERT_FALSE(SuiteLogin().empty()) << Recent() << inst.Logs();
   ASSERT_TRUE(PickMenuItem(e2e::Utf8(u8"帮助"), e2e::Utf8(u8"关于"))) << Recent();
   const std::string about =
       AskUntil("ao about", "ao about", [](const std::string& l) { return l.rfind("ao about 1|", 0) == 0; });
@@ -182,6 +182,7 @@ TEST_F(AutoOrderChain, APriceAlertSavedInItsWindowComesBackAndFires) {
   // PriceWatch with the first ready state.
   std::string why;
   ASSERT_TRUE(inst.Restart(&why)) << why;
+  SuiteSign().clear();  // the restart ended the suite's login
   const std::string again = AskUntil("ao alert grid alerts", "ao alert grid",
                                      [](const std::string& l) { return l.rfind("ao alert grid 1 ", 0) == 0; });
   EXPECT_EQ(again.rfind("ao alert grid 1 ", 0), 0u) << again << Recent() << inst.Logs();
@@ -239,7 +240,7 @@ TEST_F(AutoOrderChain, TheChosenAlertSoundReachesPriceWatchsNextAdd) {
 // ticks move them; and the mode, the contracts and an alarm are back after
 // a restart.
 TEST_F(AutoOrderChain, TheStateBarAndTheMessageManagerInTheStatusBar) {
-  ASSERT_FALSE(TradeLogin("10001", "sim123456").empty()) << Recent() << inst.Logs();
+  ASSERT_FALSE(SuiteLogin().empty()) << Recent() << inst.Logs();
   auto utf8 = [](const char8_t* text) { return std::string(reinterpret_cast<const char*>(text)); };
   // Both drawn on the status bar: the button at item 2, the bar at item 4,
   // each in entry 75 where it shows its background.
@@ -298,6 +299,7 @@ TEST_F(AutoOrderChain, TheStateBarAndTheMessageManagerInTheStatusBar) {
 
   std::string why;
   ASSERT_TRUE(inst.Restart(&why)) << why;
+  SuiteSign().clear();
   ASSERT_TRUE(inst.WaitFor("lk state 10", inst.RunStart())) << inst.Logs();
   const std::string back = AskUntil("ao statebar", "ao statebar", [](const std::string& l) {
     return l.find("SHFE|F|CU|2310") != std::string::npos;

@@ -4,11 +4,15 @@
 // TLS; the login's cloud byte (TLoginInfo 204) as ClientLink hears it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <fstream>
 #include <functional>
+#include <sstream>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "Chain.h"
 
@@ -68,6 +72,32 @@ class CloudSessionChain : public e2e::Chain {
       inst.WaitFor(prefix, i, true, std::chrono::seconds(5));
     }
     return 0;
+  }
+  // simfront's held orders of `user` ("cloud-orders": "OK <count>", then
+  // each order's cloud number, hub id, kind and state), in its order. A
+  // restarted hub numbers its orders afresh: `withHub` false leaves the hub
+  // ids out.
+  struct HeldAtCloud {
+    std::string number, hub, kind, state;
+    bool operator==(const HeldAtCloud&) const = default;
+  };
+  std::vector<HeldAtCloud> CloudHeld(bool withHub = true, const std::string& user = "10001") {
+    std::istringstream in(inst.Control("cloud-orders " + user));
+    std::string ok;
+    std::size_t count = 0;
+    std::vector<HeldAtCloud> held;
+    if (!(in >> ok >> count) || ok != "OK") return held;
+    for (HeldAtCloud h; held.size() < count && in >> h.number >> h.hub >> h.kind >> h.state;) {
+      if (!withHub) h.hub.clear();
+      held.push_back(h);
+    }
+    return held;
+  }
+  // The next cloud number after those of `held` (1 on a day without any).
+  static std::string NextCloudNumber(const std::vector<HeldAtCloud>& held) {
+    long last = 0;
+    for (const HeldAtCloud& h : held) last = std::max(last, std::atol(h.number.c_str()));
+    return std::to_string(last + 1);
   }
 };
 
@@ -142,6 +172,7 @@ TEST_F(CloudSessionChain, AHeldOrderOutlivesARestartOfEveryProcessAndStillFires)
   ASSERT_FALSE(sign.empty()) << Recent() << inst.Logs();
   ASSERT_NE(CloudNotice("10001", 1, 0), 0u) << Recent() << inst.Logs();
   ASSERT_EQ(inst.Control("price cu2309 68000"), "OK");
+  const std::vector<HeldAtCloud> earlier = CloudHeld();
   std::size_t since = inst.Seen().size();
   const std::string sent = Ask("lk order 10001 " + sign + " SHFE|F|CU|2309 2 BO 0 1 cond LG 68030 M", "lk order ");
   ASSERT_EQ(sent.rfind("lk order 0 seq ", 0), 0u) << sent;
@@ -149,8 +180,13 @@ TEST_F(CloudSessionChain, AHeldOrderOutlivesARestartOfEveryProcessAndStillFires)
     return l.find(" state 2 contract SHFE|F|CU|2309 ") != std::string::npos;
   });
   ASSERT_FALSE(held.empty()) << Recent() << inst.Logs();
-  const std::string before = inst.Control("cloud-orders 10001");
-  ASSERT_EQ(before.rfind("OK 1 1 ", 0), 0u) << before;
+  // The cloud holds it, next after the day's earlier held orders.
+  const std::vector<HeldAtCloud> before = CloudHeld();
+  ASSERT_EQ(before.size(), earlier.size() + 1) << inst.Control("cloud-orders 10001");
+  ASSERT_TRUE(std::equal(earlier.begin(), earlier.end(), before.begin())) << inst.Control("cloud-orders 10001");
+  const HeldAtCloud own = before.back();
+  ASSERT_EQ(own, (HeldAtCloud{NextCloudNumber(earlier), e2e::Field(held, "id"), "D", "2"}))
+      << inst.Control("cloud-orders 10001");
 
   std::string why;
   ASSERT_TRUE(inst.Restart(&why)) << why;
@@ -161,7 +197,9 @@ TEST_F(CloudSessionChain, AHeldOrderOutlivesARestartOfEveryProcessAndStillFires)
   const std::string again = LoggedIn();
   ASSERT_FALSE(again.empty()) << Recent() << inst.Logs();
   ASSERT_NE(CloudNotice("10001", 1, restarted), 0u) << Recent() << inst.Logs();
-  EXPECT_EQ(inst.Control("cloud-orders 10001").substr(0, 7), "OK 1 1 ");
+  std::vector<HeldAtCloud> unnumbered = before;
+  for (HeldAtCloud& h : unnumbered) h.hub.clear();
+  EXPECT_EQ(CloudHeld(false), unnumbered) << inst.Control("cloud-orders 10001");
   since = restarted;
   const std::string listed = NextRow(since, [](const std::string& l) {
     return l.find(" state 2 contract SHFE|F|CU|2309 ") != std::string::npos;
@@ -175,7 +213,9 @@ TEST_F(CloudSessionChain, AHeldOrderOutlivesARestartOfEveryProcessAndStillFires)
     return e2e::Field(l, "id") == id && l.find(" state H ") != std::string::npos;
   });
   EXPECT_FALSE(fired.empty()) << Recent() << inst.Logs();
-  EXPECT_NE(inst.Control("cloud-orders 10001").find(" D H"), std::string::npos);
+  const std::vector<HeldAtCloud> after = CloudHeld(false);
+  EXPECT_NE(std::find(after.begin(), after.end(), HeldAtCloud{own.number, "", "D", "H"}), after.end())
+      << inst.Control("cloud-orders 10001");
 }
 
 // A change of a held order: with offset 'N' the hub asks the cloud to change
@@ -193,7 +233,8 @@ TEST_F(CloudSessionChain, AHeldOrderIsChangedInPlaceOnlyWhenTheChangeKeepsItsOff
   });
   ASSERT_FALSE(held.empty()) << Recent() << inst.Logs();
   const std::string id = e2e::Field(held, "id");
-  const std::string cloudId = inst.Control("cloud-orders 10001").substr(5);  // "1 <number> <hub id> D 2"
+  const std::string cloudId = inst.Control("cloud-orders 10001").substr(5);  // "<count> <number> <hub id> D 2..."
+  const std::size_t heldCount = CloudHeld().size();
 
   ASSERT_EQ(Ask("lk modify " + id + " 10001 " + sign + " SHFE|F|CU|2309 2 BN 0 2 cond LG 68400 M", "lk modify ")
                 .rfind("lk modify 0 ", 0), 0u);
@@ -216,7 +257,7 @@ TEST_F(CloudSessionChain, AHeldOrderIsChangedInPlaceOnlyWhenTheChangeKeepsItsOff
   });
   ASSERT_FALSE(renewed.empty()) << Recent() << inst.Logs();
   const std::string now = inst.Control("cloud-orders 10001");
-  EXPECT_EQ(now.rfind("OK 1 ", 0), 0u) << now;
+  EXPECT_EQ(CloudHeld().size(), heldCount) << "the old order no longer held: " << now;
   EXPECT_NE(now.find(" " + e2e::Field(renewed, "id") + " D 2"), std::string::npos) << now;
 }
 

@@ -427,7 +427,9 @@ TEST_F(HeldConditionOrdersChain, AFilledConditionOrderLeavesItsStopHeld) {
   // Last <= the last + 20 ticks (holds at once), then "更多>>" (AutoOrder's
   // text 704) clicked for the stop panel: its stop box (text 1862) ticked,
   // the stop kind as it opens (text 39), the stop price typed beside its
-  // text (1903) 500 ticks under the last.
+  // text (1903) 500 ticks under the last. The window opens with the kind
+  // of condition last sent from it: 价格条件 (text 62) clicked first.
+  ASSERT_TRUE(ClickCond(AutoOrderText(62))) << Ask("seen runs AutoOrder 44", "seen runs");
   ASSERT_TRUE(FillLastCondition("<=", std::to_string(last + 20 * 10), "5", "1"))
       << Ask("seen runs AutoOrder 44", "seen runs") << Recent();
   ASSERT_TRUE(ClickCond(AutoOrderText(704))) << Ask("seen runs AutoOrder 44", "seen runs");
