@@ -23,6 +23,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <chrono>
 #include <string>
 #include <mutex>
 #include <thread>
@@ -916,16 +917,20 @@ void Run(const std::string& line) {
     // The commands of the menu open now, as its view lists them for the
     // trader: "menuitems|<text>|<text>..." (separators and hidden commands
     // left out), then Escape closes it; "menuitems none" when no menu
-    // showed within two seconds.
-    static int waited = 0;
+    // showed within ten seconds (a loaded machine's client can take more
+    // than two to answer a right click on a list that is being refilled).
+    static std::chrono::steady_clock::time_point asked{};
+    static bool waiting = false;
+    if (!waiting) asked = std::chrono::steady_clock::now();
     platform::window::Window* window = OpenMenuWindow();
     VLForm* form = window != nullptr ? VL_FormOfWindow(window) : nullptr;
     VCMenuView* view = form != nullptr ? FindMenuView(form->GetInline()) : nullptr;
-    if (view == nullptr && ++waited < 100) {
+    if (view == nullptr && std::chrono::steady_clock::now() - asked < std::chrono::seconds(10)) {
+      waiting = true;
       Requeue(line);  // under its tag: the asker waits for this answer
       return;
     }
-    waited = 0;
+    waiting = false;
     if (view == nullptr || view->GetMenu() == nullptr) {
       Say("menuitems none");
       return;
