@@ -1,21 +1,21 @@
 // The click-order window in the whole chain: ClickTrader makes it hidden
 // once ServiceHost's quote and access data are ready, the menu command and
 // the space bar show and hide it (on the installation's own ClickTrader),
-// and, in ClickTrader's chain build, a price-seek record reaches the page
-// its id names (the window's own, another plug-in's borrowed one) and no
-// page when nobody holds the id, and the strategy page shows simfront's
-// last price of the contract linked to it. The position page's cases run
-// on the shipped plug-ins in ClickOrderPositionsChainTest.cpp.
+// the strategy page shows simfront's last price of the contract linked to
+// it by a click on page 1's quote grid, and, in ClickTrader's chain build,
+// a price-seek record reaches the page its id names (the window's own,
+// another plug-in's borrowed one) and no page when nobody holds the id.
+// The position page's cases run on the shipped plug-ins in
+// ClickOrderPositionsChainTest.cpp.
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <sstream>
+#include <cstdlib>
 #include <string>
 #include <thread>
 
 #include "Chain.h"
 #include "OrderWindowChain.h"
-#include "PriceWalk.h"
 
 namespace {
 
@@ -35,14 +35,6 @@ class ClickOrderWindowChain : public e2e::Chain {
     }
     return state;
   }
-  // Logs 10001 in and shows the window: the login's sign.
-  std::string LoginAndShow() {
-    EXPECT_EQ(WindowState("ct window exists 1 shown 0"), "ct window exists 1 shown 0") << Recent() << inst.Logs();
-    const std::string sign = TradeLogin("10001", "sim123456");
-    EXPECT_FALSE(sign.empty()) << Recent() << inst.Logs();
-    EXPECT_EQ(Ask("ct window menu", "ct window "), "ct window exists 1 shown 1");
-    return sign;
-  }
 };
 
 // The installation's own ClickTrader: the window as the desktop shows it,
@@ -58,6 +50,38 @@ class ClickOrderWindowShownChain : public e2e::OrderWindowChain {
   std::string MenuCommand(const std::string& want) {
     EXPECT_TRUE(PickMenuItem(e2e::Utf8(u8"功能"), ClickTraderText(640))) << Recent();
     return OrderWindowStateUntil(want);
+  }
+  // The strategy page's box of caption `caption` (ClickTrader's text: 502
+  // the contract's, 504 the price's): the nearest edit right of a run of
+  // the caption on its row; of the captions with one, the rightmost (the
+  // page lies right of the order panel, which draws the same captions; the
+  // lists' heads draw them with no edit beside).
+  e2e::Seen StrategyBox(int caption) {
+    const std::string text = ClickTraderText(caption);
+    const std::vector<e2e::Seen> edits = OrderWindowEdits();
+    e2e::Seen found;
+    int foundAt = -1;
+    for (const e2e::Seen& label : OrderWindowRuns()) {
+      if (label.text != text || label.x < foundAt) continue;
+      e2e::Seen beside;
+      for (const e2e::Seen& edit : edits)
+        if (edit.x >= label.x + label.w - 2 && edit.y < label.y + label.h && edit.y + edit.h > label.y &&
+            (beside.w == 0 || edit.x < beside.x))
+          beside = edit;
+      if (beside.w > 0) found = beside, foundAt = label.x;
+    }
+    return found;
+  }
+  e2e::Seen StrategyPriceBox() { return StrategyBox(504); }
+  // The page's contract box once it names a contract (20 s at most): its
+  // text ("-" while empty, "" while the page draws no contract caption).
+  std::string StrategyContractUntil() {
+    std::string shown;
+    for (int i = 0; i < 200 && (shown.empty() || shown == "-"); ++i) {
+      if (i > 0) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+      shown = StrategyBox(502).text;
+    }
+    return shown;
   }
 };
 
@@ -88,31 +112,39 @@ TEST_F(ClickOrderWindowChain, APriceSeekRecordReachesThePageItsIdNames) {
   EXPECT_EQ(Ask("ct window seek unknown 9", "ct window "), "ct window own 7 other 8");
 }
 
-// On the window's strategy page, with 10001 chosen and copper linked, the
+// On the window's strategy page (its tree node 云端策略 clicked, 10001
+// logged in), copper linked by a click on its row of page 1's quote grid
+// as a trader links a contract: the contract box names copper and the
 // price box takes simfront's last price from the watch's first record.
-TEST_F(ClickOrderWindowChain, TheStrategyPageShowsSimfrontsLastPriceOfTheLinkedContract) {
-  const std::string sign = LoginAndShow();
-  ASSERT_FALSE(sign.empty());
-  EXPECT_EQ(Ask("ct window strategy price", "ct window ").rfind("ct window strategy price ", 0), 0u);
-  ASSERT_EQ(Ask("ct window strategy SHFE|F|CU|2309", "ct window "), "ct window strategy shown");
-  simfront::PriceWalk walk(e2e::ShippedSeed(inst), "cu2309", 6800);
-  for (int i = 0; i < e2e::g_ticks; ++i) walk.Step();
+TEST_F(ClickOrderWindowShownChain, TheStrategyPageShowsSimfrontsLastPriceOfTheLinkedContract) {
+  ASSERT_FALSE(TradeLogin("10001", "sim123456").empty()) << Recent() << inst.Logs();
+  if (OrderWindowState() != "seen window exists 1 shown 1") ASSERT_TRUE(ShowOrderWindowFromMenu()) << Recent();
+  const std::string node = ClickTraderText(828);
+  ASSERT_TRUE(ClickOrderWindowText(node)) << OrderWindowSays();
+  ShowPageByItsTab(1);
+  ASSERT_EQ(ChoosePlate("SHFE"), "qf platetab 1 SHFE") << Recent();
+  const std::string name = e2e::Utf8(u8"名称");
+  auto rows = [&] { return e2e::QuoteGridRows(Ask("seen quotegrid", "seen quotegrid")); };
+  const std::string spot =
+      e2e::SettledCellSpot(rows, [&](const e2e::DrawnList& l) { return l.RowWith(name, "cu2309"); }, name);
+  ASSERT_FALSE(spot.empty()) << rows().Describe() << "\n" << Recent();
+  inst.Send("click " + spot);
+  const std::string shownName = StrategyContractUntil();  // the box writes in capitals
+  ASSERT_EQ(shownName, "CU2309") << OrderWindowSays();
   ASSERT_EQ(inst.Control("tick"), "OK");
   ++e2e::g_ticks;
-  const double simfrontLast = double(walk.Step()) * 10;
-  std::string state;
+  const std::string last = inst.Control("last cu2309");
+  ASSERT_EQ(last.rfind("OK ", 0), 0u) << last;
+  const double simfrontLast = std::atof(last.substr(3).c_str());
+  std::string box;
   for (int i = 0; i < 150; ++i) {
     if (i > 0) std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    state = Ask("ct window strategy price", "ct window ");
-    if (state.find(" pending 0 ") != std::string::npos) break;
+    box = StrategyPriceBox().text;
+    if (!box.empty() && box != "-" && std::atof(box.c_str()) == simfrontLast) break;
   }
-  std::istringstream in(state.substr(std::string("ct window strategy price ").size()));
-  std::string box, word, pending, contract;
-  in >> box >> word >> pending >> word >> contract;
-  ASSERT_EQ(pending, "0") << state << "\n" << Recent() << inst.Logs();
-  EXPECT_EQ(contract, "SHFE|F|CU|2309");
-  ASSERT_NE(box, "-") << state;
-  EXPECT_DOUBLE_EQ(std::stod(box), simfrontLast) << state;
+  ASSERT_TRUE(!box.empty() && box != "-") << OrderWindowSays();
+  EXPECT_DOUBLE_EQ(std::atof(box.c_str()), simfrontLast) << box << " against simfront's " << last;
+  OrderWindowPicture("strategy-page");
 }
 
 }  // namespace
