@@ -250,7 +250,10 @@ void BaseDlg::SetSize(int width, int height) {
   VLForm::SetSize(unsigned(width), unsigned(height));
 }
 
+// The title band draws the text; the window's own caption carries it too,
+// so the desktop names the dialog as its band does.
 void BaseDlg::SetTitle(const wchar_t* text) {
+  if (text != nullptr) SetCaption(text);
   if (titleCtrl_) titleCtrl_->SetTitle(text);
 }
 
