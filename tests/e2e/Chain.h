@@ -301,6 +301,35 @@ class Chain : public ::testing::Test {
     return shown;
   }
 
+  // A list exported as a trader does: a right click on the drawn cell
+  // `spot`, 导出 in its menu, the save chooser (FuncPanels') answered with
+  // Enter; true once a file with content is in `folder`, the chooser's last
+  // folder (10 s at most). `picture` names a picture of the open chooser.
+  bool ExportedFromItsMenu(const std::string& spot, const std::filesystem::path& folder,
+                           const std::string& picture = "") {
+    const int windows = Windows();
+    EXPECT_EQ(Ask("rclick " + spot, "rclick"), "rclick sent");
+    EXPECT_EQ(AskUntil("drawnmenu " + Utf8(u8"导出"), "drawnmenu",
+                       [](const std::string& l) { return l != "drawnmenu none"; }),
+              "drawnmenu sent");
+    if (Windows(windows + 1) != windows + 1) {
+      ADD_FAILURE() << "no save chooser";
+      return false;
+    }
+    if (!picture.empty())
+      EXPECT_EQ(Ask("winpng " + (std::filesystem::current_path() / (picture + ".png")).string(), "winpng"),
+                "winpng 1");
+    EXPECT_EQ(Ask("winkey 13", "winkey"), "winkey sent");
+    EXPECT_EQ(Windows(windows), windows);
+    for (int i = 0; i < 100; ++i) {
+      if (i > 0) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+      std::error_code error;
+      for (const auto& entry : std::filesystem::directory_iterator(folder, error))
+        if (entry.is_regular_file() && entry.file_size() > 0) return true;
+    }
+    return false;
+  }
+
   // The probe command sent and the `questions` boxes it asks confirmed as
   // they come (an order window's send: its boxes are modal); the line of
   // its answer that starts with `answer`, empty when none came.

@@ -686,21 +686,7 @@ TEST_F(OrderListsChain, ABuyIsShownRepricedAndCancelledFromTheLists) {
   spot = e2e::SettledCellSpot([&] { return FrameList("OrderInfo"); },
                               [&](const DrawnList& l) { return l.RowWith(idHead, live); }, kContractHead);
   ASSERT_FALSE(spot.empty()) << Recent();
-  EXPECT_EQ(Ask("rclick " + spot, "rclick"), "rclick sent");
-  EXPECT_EQ(AskUntil("drawnmenu " + Utf8(u8"导出"), "drawnmenu", [](const std::string& l) { return l != "drawnmenu none"; }),
-            "drawnmenu sent")
-      << Recent();
-  ASSERT_EQ(Windows(windows + 1), windows + 1) << "the save chooser" << Recent();
-  EXPECT_EQ(Ask("winkey 13", "winkey"), "winkey sent") << Recent();
-  EXPECT_EQ(Windows(windows), windows) << Recent();
-  bool written = false;
-  for (int i = 0; i < 100 && !written; ++i) {
-    if (i > 0) std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    std::error_code error;
-    for (const auto& entry : fs::directory_iterator(folder, error))
-      written = written || (entry.is_regular_file() && entry.file_size() > 0);
-  }
-  EXPECT_TRUE(written) << Recent() << inst.Logs();
+  EXPECT_TRUE(ExportedFromItsMenu(spot, folder)) << Recent() << inst.Logs();
 
   // The filter taken off again: the resting order shows.
   toggleCancelledFilter();

@@ -389,23 +389,7 @@ TEST_F(TradeViewsShownChain, AFillShowsInTheThreeTabsAndIsExported) {
                                                 [&](const DrawnList& l) { return l.RowWith(numberHead, number); },
                                                 Utf8(u8"合约"));
   ASSERT_FALSE(spot.empty()) << Recent();
-  const int windows = Windows();
-  EXPECT_EQ(Ask("rclick " + spot, "rclick"), "rclick sent");
-  EXPECT_EQ(AskUntil("drawnmenu " + Utf8(u8"导出"), "drawnmenu", [](const std::string& l) { return l != "drawnmenu none"; }),
-            "drawnmenu sent")
-      << Recent();
-  ASSERT_EQ(Windows(windows + 1), windows + 1) << "the save chooser" << Recent();
-  EXPECT_EQ(Ask("winpng " + (fs::current_path() / "TradeViewsShown-export-chooser.png").string(), "winpng"), "winpng 1");
-  EXPECT_EQ(Ask("winkey 13", "winkey"), "winkey sent") << Recent();
-  EXPECT_EQ(Windows(windows), windows) << Recent();
-  bool written = false;
-  for (int i = 0; i < 100 && !written; ++i) {
-    if (i > 0) std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    std::error_code error;
-    for (const auto& entry : fs::directory_iterator(folder, error))
-      written = written || (entry.is_regular_file() && entry.file_size() > 0);
-  }
-  EXPECT_TRUE(written) << Recent() << inst.Logs();
+  EXPECT_TRUE(ExportedFromItsMenu(spot, folder, "TradeViewsShown-export-chooser")) << Recent() << inst.Logs();
 }
 
 // A spread order on "SP a2305&a2309" placed through ClientLink (0x6250),
