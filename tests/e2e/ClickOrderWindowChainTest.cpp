@@ -126,12 +126,10 @@ TEST_F(ClickOrderWindowShownChain, TheStrategyPageShowsSimfrontsLastPriceOfTheLi
   ASSERT_TRUE(ClickOrderWindowText(node)) << OrderWindowSays();
   ShowPageByItsTab(1);
   ASSERT_EQ(ChoosePlate("SHFE"), "qf platetab 1 SHFE") << Recent();
-  const std::string name = e2e::Utf8(u8"名称");
-  auto rows = [&] { return e2e::QuoteGridRows(Ask("seen quotegrid", "seen quotegrid")); };
-  const std::string spot =
-      e2e::SettledCellSpot(rows, [&](const e2e::DrawnList& l) { return l.RowWith(name, "cu2309"); }, name);
-  ASSERT_FALSE(spot.empty()) << rows().Describe() << "\n" << Recent();
-  inst.Send("click " + spot);
+  const e2e::GridRowSpot copper =
+      e2e::QuoteGridRowSpot([this](const std::string& c, const std::string& a) { return Ask(c, a); }, "cu2309");
+  ASSERT_FALSE(copper.spot.empty()) << copper.rows << "\n" << Recent();
+  inst.Send("click " + copper.spot);
   const std::string shownName = StrategyContractUntil();  // the box writes in capitals
   ASSERT_EQ(shownName, "CU2309") << OrderWindowSays();
   ASSERT_EQ(inst.Control("tick"), "OK");

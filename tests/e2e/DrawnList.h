@@ -165,4 +165,35 @@ inline std::string SettledCellSpot(const std::function<DrawnList()>& read,
   return spot;
 }
 
+// The quote grid's row named `code` (its 名称 cell) once the grid's layout
+// has settled, read through `ask` (a probe's "seen quotegrid"); with the
+// grid's rows it was found in, for a message when it was not.
+struct GridRowSpot {
+  std::string spot;  // "<x> <y>", empty when no read showed the row
+  std::string rows;  // the last read, described
+};
+inline GridRowSpot QuoteGridRowSpot(const std::function<std::string(const std::string&, const std::string&)>& ask,
+                                    const std::string& code) {
+  const std::string name = reinterpret_cast<const char*>(u8"名称");
+  auto rows = [&] { return QuoteGridRows(ask("seen quotegrid", "seen quotegrid")); };
+  GridRowSpot found;
+  found.spot = SettledCellSpot(rows, [&](const DrawnList& l) { return l.RowWith(name, code); }, name);
+  if (found.spot.empty()) found.rows = rows().Describe();
+  return found;
+}
+
+// Whether the probe's "seenink" answer for a drawn text is the rise colour
+// (red) the views draw a buy in.
+inline bool InkIsRiseRed(const std::string& ink) {
+  if (ink.size() != 24u) return false;
+  const unsigned colour = unsigned(std::stoul(ink.substr(8, 6), nullptr, 16));
+  const int red = int(colour >> 16), green = int((colour >> 8) & 0xFF), blue = int(colour & 0xFF);
+  return red > 0xC0 && red > green + 0x40 && red > blue + 0x40;
+}
+// The "seenink" command for a drawn text's box.
+inline std::string InkCommand(const Seen& text) {
+  return "seenink " + std::to_string(text.x) + " " + std::to_string(text.y) + " " + std::to_string(text.w) + " " +
+         std::to_string(text.h);
+}
+
 }  // namespace e2e

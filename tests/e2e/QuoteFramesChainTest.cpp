@@ -31,12 +31,10 @@ class QuoteFramesChain : public e2e::Chain {
   // at the grid's foot, then a click on copper's row as the grid draws it.
   void PickCopper() {
     ASSERT_EQ(ChoosePlate("SHFE"), "qf platetab 1 SHFE") << Recent();
-    const std::string name = e2e::Utf8(u8"名称");
-    auto rows = [&] { return e2e::QuoteGridRows(Ask("seen quotegrid", "seen quotegrid")); };
-    const std::string spot =
-        e2e::SettledCellSpot(rows, [&](const e2e::DrawnList& l) { return l.RowWith(name, "cu2309"); }, name);
-    ASSERT_FALSE(spot.empty()) << rows().Describe() << "\n" << Recent();
-    inst.Send("click " + spot);
+    const e2e::GridRowSpot copper =
+        e2e::QuoteGridRowSpot([this](const std::string& c, const std::string& a) { return Ask(c, a); }, "cu2309");
+    ASSERT_FALSE(copper.spot.empty()) << copper.rows << "\n" << Recent();
+    inst.Send("click " + copper.spot);
     const std::string row = AskUntil("qf row", "qf row", [](const std::string& l) {
       return l.rfind("qf row SHFE|F|CU|2309 ", 0) == 0;
     });

@@ -550,13 +550,8 @@ TEST_F(OrderListsChain, ABuyIsShownRepricedAndCancelledFromTheLists) {
     const e2e::Seen side = row->cells.at(kSideHead);
     EXPECT_FALSE(side.text.empty()) << zone;
     // The buy drawn in the rise colour (red).
-    const std::string ink = Ask("seenink " + std::to_string(side.x) + " " + std::to_string(side.y) + " " +
-                                    std::to_string(side.w) + " " + std::to_string(side.h),
-                                "seenink");
-    ASSERT_EQ(ink.size(), 24u) << ink;
-    const unsigned colour = unsigned(std::stoul(ink.substr(8, 6), nullptr, 16));
-    const int red = int(colour >> 16), green = int((colour >> 8) & 0xFF), blue = int(colour & 0xFF);
-    EXPECT_TRUE(red > 0xC0 && red > green + 0x40 && red > blue + 0x40) << zone << " " << ink;
+    const std::string ink = Ask(e2e::InkCommand(side), "seenink");
+    EXPECT_TRUE(e2e::InkIsRiseRed(ink)) << zone << " " << ink;
   }
   // The middle of the `head` cell of the order's queued row of the working
   // orders, once it stays put.

@@ -312,13 +312,8 @@ TEST_F(TradeViewsShownChain, AFillShowsInTheThreeTabsAndIsExported) {
   // The buy's side drawn in the rise colour (red).
   ASSERT_EQ(mine->cells.count(sideHead), 1u) << detail.Describe();
   const e2e::Seen side = mine->cells.at(sideHead);
-  const std::string ink = Ask("seenink " + std::to_string(side.x) + " " + std::to_string(side.y) + " " +
-                                  std::to_string(side.w) + " " + std::to_string(side.h),
-                              "seenink");
-  ASSERT_EQ(ink.size(), 24u) << ink;
-  const unsigned colour = unsigned(std::stoul(ink.substr(8, 6), nullptr, 16));
-  const int red = int(colour >> 16), green = int((colour >> 8) & 0xFF), blue = int(colour & 0xFF);
-  EXPECT_TRUE(red > 0xC0 && red > green + 0x40 && red > blue + 0x40) << ink;
+  const std::string ink = Ask(e2e::InkCommand(side), "seenink");
+  EXPECT_TRUE(e2e::InkIsRiseRed(ink)) << ink;
   auto decimals = [](const std::string& text) {
     const std::size_t dot = text.find('.');
     return dot == std::string::npos ? 0 : int(text.size() - dot - 1);
