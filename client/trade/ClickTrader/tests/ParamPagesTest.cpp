@@ -27,6 +27,15 @@ using clicktrader::TStopLoss;
 
 using ParamRowsTest = SettingsPageTest;
 
+// Copper's over-price row with its buy and sell ticks.
+korvane::TOverPriceRow CopperOverRow(int buy, int sell) {
+  korvane::TOverPriceRow row{};
+  std::strcpy(row.Key, "cu");
+  row.Value1 = buy;
+  row.Value2 = sell;
+  return row;
+}
+
 // The messages a view type was sent, in order.
 std::vector<fakes::FakeTradeViews::Message> ViewMessages(const fakes::FakeTradeViews& views, int type,
                                                          unsigned msg) {
@@ -94,10 +103,7 @@ TEST_F(ParamRowsTest, TheOverPriceBaseIsSentAtEveryHide) {
 TEST_F(ParamRowsTest, ARowPickedInTheListFillsTheOverPriceFields) {
   link_.SetContractTexts("cu", "", "Copper");
   auto* page = Host(new TOverSet());
-  korvane::TOverPriceRow row{};
-  std::strcpy(row.Key, "cu");
-  row.Value1 = 3;
-  row.Value2 = 0;
+  const korvane::TOverPriceRow row = CopperOverRow(3, 0);
   page->ShowRow(&row);
   EXPECT_EQ(TextOf(page->buy), L"3");
   EXPECT_EQ(TextOf(page->sell), L"0");
@@ -177,10 +183,7 @@ TEST_F(ParamRowsTest, TheRowBoxesOfTheOverPriceAndSeekPagesDrawTheirTextsWhole) 
   UseShippedTexts(0);
   link_.SetContractTexts("cu", "", "Copper");
   auto* over = Host(new TOverSet());
-  korvane::TOverPriceRow row{};
-  std::strcpy(row.Key, "cu");
-  row.Value1 = 12;
-  row.Value2 = 34;
+  const korvane::TOverPriceRow row = CopperOverRow(12, 34);
   over->ShowRow(&row);
   Pump();
   {
