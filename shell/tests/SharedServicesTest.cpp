@@ -885,9 +885,11 @@ TEST_F(SharedServicesTest, SpreadOrdersAreWorkedByTheOrderCloud) {
   Frame row;
   ASSERT_TRUE(rowIn(2, '2', &row));
   // The cloud takes the orders on its own time: the market moves until the
-  // first one has traded both legs.
+  // first one has traded both legs (a minute at most by the clock: on a
+  // loaded machine sixty steps can pass before the cloud has worked one).
   bool done = false;
-  for (int k = 0; k < 60 && !done; ++k) {
+  const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while (!done && std::chrono::steady_clock::now() < giveUp) {
     ASSERT_NO_FATAL_FAILURE(step());
     const uint32_t first = 1;
     Send('T', 0x6260, Bytes(&first, 4), 4);
